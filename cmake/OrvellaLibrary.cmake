@@ -1,0 +1,44 @@
+# Helpers that turn a source folder into the area's static library and a test
+# folder into the area's GoogleTest program. Sources are globbed so that a new
+# file joins its library without touching the build files.
+
+# orvella_add_library(<name> DIRS <dir>... [RECURSE_DIRS <dir>...] [LINK <lib>...])
+function(orvella_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;LINK" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS ARG_RECURSE_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # An area whose first sources have not landed yet still links.
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// no sources yet\n")
+    list(APPEND sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK} OpenMP::OpenMP_CXX)
+endfunction()
+
+# orvella_add_tests(<area> LINK <lib>...)
+function(orvella_add_tests area)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(exe test_${area})
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${exe} PRIVATE
+      ORVELLA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      ORVELLA_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT "ORVELLA_TEST_AREA=${area}")
+endfunction()
