@@ -10,6 +10,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
   libutf8proc-dev libexpat1-dev zlib1g-dev
+  # fonts, glyph outlines and the font the tests use
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # pen tablet input
   libx11-dev libxi-dev libwacom-dev
 )

@@ -2,6 +2,11 @@
 // stands in for it before the shell starts.
 #include "platform/app_services.h"
 
+#include "platform/kvo_string.h"
+
+#include <string>
+#include <sys/stat.h>
+
 namespace Zantiq::Orvella::Framework {
 namespace {
 
@@ -17,6 +22,12 @@ HeadlessServices g_headless;
 ICombinedServices* g_services = nullptr;
 
 } // namespace
+
+bool ICombinedServices::FileExists(const TKvoStringUTF8& path) {
+    const std::string bytes = path.GetUTF8();
+    struct stat info;
+    return !bytes.empty() && ::stat(bytes.c_str(), &info) == 0;
+}
 
 void RegisterAppServices(ICombinedServices* services) { g_services = services; }
 

@@ -6,6 +6,8 @@
 
 #include "platform/classic/mac_types.h"
 
+class TKvoStringUTF8;
+
 namespace Zantiq::Orvella::Utility {
 struct Rect;
 }
@@ -28,9 +30,18 @@ public:
     virtual bool memoryPrepare(unsigned long bytes) = 0;
 };
 
-class ICombinedServices : public IMonitorServices, public IMemoryServices {
+class IFileServices {
+public:
+    virtual ~IFileServices() = default;
+    // True when a file or folder exists at the full path (UTF-8).
+    virtual bool FileExists(const TKvoStringUTF8& path) = 0;
+};
+
+class ICombinedServices : public IMonitorServices, public IMemoryServices, public IFileServices {
 public:
     ~ICombinedServices() override = default;
+    // Default for objects that do not answer it themselves: a plain stat.
+    bool FileExists(const TKvoStringUTF8& path) override;
 };
 
 // Installs the process-wide services object (null restores the default).

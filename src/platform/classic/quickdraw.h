@@ -1,0 +1,23 @@
+// The classic QuickDraw rectangle and point routines on the 16-bit Rect and
+// Point, with their classic semantics (right and bottom edges exclusive).
+#pragma once
+
+#include "platform/classic/mac_types.h"
+
+// Note the argument order: left, top, right, bottom.
+void SetRect(Rect* r, short left, short top, short right, short bottom);
+void OffsetRect(Rect* r, short dh, short dv);
+void InsetRect(Rect* r, short dh, short dv);
+// Bounding rectangle of a and b (empty inputs are not treated specially); out
+// may be a or b.
+void UnionRect(const Rect* a, const Rect* b, Rect* out);
+// Intersection of a and b; when it is empty, out is zeroed and the answer is
+// false. out may be a or b.
+Boolean SectRect(const Rect* a, const Rect* b, Rect* out);
+Boolean EmptyRect(const Rect* r);
+Boolean PtInRect(Point p, const Rect* r);
+Boolean EqualRect(const Rect* a, const Rect* b);
+// The rectangle with a and b as opposite corners.
+void Pt2Rect(Point a, Point b, Rect* out);
+void SetPt(Point& p, short h, short v);
+Boolean EqualPt(Point a, Point b);

@@ -1,0 +1,43 @@
+// The Linux font registry: fontconfig lists and finds the installed faces,
+// FreeType opens them. Opened faces are kept by name until ShutDown; like the
+// rest of the platform layer it is used from the main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef struct FT_FaceRec_* FT_Face;
+
+namespace LNXFonts {
+
+// One installed face as fontconfig describes it (UTF-8 names).
+struct ListedFace {
+    std::string family;         // the family name (English where fontconfig has it)
+    std::string style;          // the face within the family
+    std::string fullName;       // family and style together
+    std::string postscriptName; // empty when the face has none
+    std::string file;
+    int index = 0;              // face index within the file
+};
+
+// Every scalable face installed, in a stable order (family, style, file,
+// index). Faces fontconfig gives no family or full name are left out.
+std::vector<ListedFace> ListFaces();
+
+// The face drawing the font of that name: the face whose full name or else
+// PostScript name it is, else the face fontconfig picks for it as a family
+// name (its substitute when no such family is installed). Null when no face
+// can be opened at all. The registry owns the face until ShutDown.
+FT_Face FaceForName(const std::string& name);
+
+// The full name of the face fontconfig picks for a family name; empty when
+// it picks none.
+std::string MatchFullName(const std::string& family);
+
+// Starts FreeType; false when it cannot.
+bool InitFreeType();
+
+// Closes every face, stops FreeType and empties the caches.
+void ShutDown();
+
+} // namespace LNXFonts

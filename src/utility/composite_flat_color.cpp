@@ -1,0 +1,165 @@
+// Flat-colour kernels: one colour word composited into a destination row through a 32-bit,
+// 8-bit or inverted 8-bit coverage row, the opacity alone, or a pattern-gated mask row.
+#include "utility/composite_methods.h"
+
+using namespace composite_detail;
+
+namespace {
+
+constexpr int kFullOpacity = 0x10000;
+
+struct FlatMask32 {
+    CPixel color;
+    const int* mask;
+    int opacity;
+    CPixel source(int) const { return color; }
+    int weight(int i) const { return weight32(mask[i], opacity); }
+};
+
+struct FlatMask8 {
+    CPixel color;
+    const unsigned char* mask;
+    int opacity;
+    CPixel source(int) const { return color; }
+    int weight(int i) const { return weight8(mask[i], opacity); }
+};
+
+struct FlatMask8Inverse {
+    CPixel color;
+    const unsigned char* mask;
+    int opacity;
+    CPixel source(int) const { return color; }
+    int weight(int i) const { return weight8(255u - mask[i], opacity); }
+};
+
+struct FlatNoMask {
+    CPixel color;
+    int opacity;
+    CPixel source(int) const { return color; }
+    int weight(int) const { return opacity; }
+};
+
+// Full-opacity normal-method weights of the 8-bit kernels: mask x 257 (a full byte gives
+// 65535, which lays the colour under the destination's own mask byte) and, for the inverted
+// mask, coverage x 257 with a full byte raised to 0x10000 (the colour word whole).
+struct FastFlatMask8 {
+    CPixel color;
+    const unsigned char* mask;
+    CPixel source(int) const { return color; }
+    int weight(int i) const { return int(mask[i] * 257u); }
+};
+
+struct FastFlatMask8Inverse {
+    CPixel color;
+    const unsigned char* mask;
+    CPixel source(int) const { return color; }
+    int weight(int i) const { return full_weight8(255u - mask[i]); }
+};
+
+bool nothing_to_do(short method, int opacity, short count) {
+    return count <= 0 || opacity == 0 || !valid_method(method);
+}
+
+// Full-opacity normal method through a 32-bit mask when the colour word is 0: each channel
+// moves down by floor(d * t / 32768), one step less than the general path would.
+inline void black_path_pixel(CPixel& d, int m) {
+    if (m >= 0x10000) {
+        d = 0u;
+        return;
+    }
+    if (m < 0) return;
+    int t = m >> 1;
+    uint32_t out = d.value & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int cd = int((d.value >> shift) & 0xFF);
+        out |= uint32_t(cd - ((cd * t) >> 15)) << shift;
+    }
+    d = out;
+}
+
+// Full-opacity normal method through a 32-bit mask for any other colour: the colour whole at
+// full coverage, else each channel moved by floor((k - d) * t / 32768) without rounding.
+inline void general_path_pixel(CPixel& d, CPixel k, int m) {
+    if (m <= 0) return;
+    if (m >= 0x10000) {
+        d = k;
+        return;
+    }
+    int t = m >> 1;
+    uint32_t out = d.value & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int cd = int((d.value >> shift) & 0xFF), ck = int((k.value >> shift) & 0xFF);
+        out |= uint32_t(cd + (((ck - cd) * t) >> 15)) << shift;
+    }
+    d = out;
+}
+
+// Normal method through a 32-bit mask, for every pixel where gate(i) is true.
+template <class Gate>
+void flat_normal32(int opacity, CPixel* dst, CPixel color, const int* mask, int count,
+                   const Gate& gate) {
+    if (opacity != kFullOpacity) {
+        for (int i = 0; i < count; ++i)
+            if (gate(i)) dst[i] = mix(dst[i], color, weight32(mask[i], opacity));
+    } else if (color.value == 0) {
+        for (int i = 0; i < count; ++i)
+            if (gate(i)) black_path_pixel(dst[i], mask[i]);
+    } else {
+        for (int i = 0; i < count; ++i)
+            if (gate(i)) general_path_pixel(dst[i], color, mask[i]);
+    }
+}
+
+struct AlwaysOn {
+    bool operator()(int) const { return true; }
+};
+
+} // namespace
+
+void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color,
+                          const int* mask, short count) {
+    if (nothing_to_do(method, opacity, count)) return;
+    if (method == kCompositeNormal) {
+        flat_normal32(opacity, dst, color, mask, count, AlwaysOn{});
+        return;
+    }
+    dispatch<true>(method, dst, FlatMask32{color, mask, opacity}, count);
+}
+
+void composite_flat_color8(short method, int opacity, CPixel* dst, CPixel color,
+                           const unsigned char* mask, short count) {
+    if (nothing_to_do(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity)
+        return run_normal<true>(dst, FastFlatMask8{color, mask}, count);
+    dispatch<true>(method, dst, FlatMask8{color, mask, opacity}, count);
+}
+
+void composite_flat_color8_inverse(short method, int opacity, CPixel* dst, CPixel color,
+                                   const unsigned char* mask, short count) {
+    if (nothing_to_do(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity)
+        return run_normal<true>(dst, FastFlatMask8Inverse{color, mask}, count);
+    dispatch<true>(method, dst, FlatMask8Inverse{color, mask, opacity}, count);
+}
+
+void composite_overlay_flat_color(short method, int opacity, CPixel* dst, CPixel color,
+                                  short count) {
+    if (nothing_to_do(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity) {
+        for (int i = 0; i < count; ++i) dst[i] = color;
+        return;
+    }
+    dispatch<true>(method, dst, FlatNoMask{color, opacity}, count);
+}
+
+void composite_flat_color_opacity(int opacity, CPixel* dst, CPixel color, const int* mask,
+                                  short count, const bool* pattern, unsigned short length,
+                                  unsigned short start) {
+    // An empty pattern has no "on" position (and would divide by zero).
+    if (count <= 0 || opacity == 0 || length == 0) return;
+    auto gate = [&](int i) {
+        unsigned k = ((unsigned(start) + unsigned(i)) & 0xFFFFu) % length;
+        return pattern[k];
+    };
+    flat_normal32(opacity, dst, color, mask, count, gate);
+}

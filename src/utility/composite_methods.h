@@ -1,0 +1,272 @@
+// Per-pixel rules of the eighteen composite methods and the one-switch dispatcher that runs a
+// method's own loop over a row; shared by the scan and flat-colour kernels.
+#pragma once
+
+#include "utility/color_mix.h"
+#include "utility/composite.h"
+#include "utility/hls.h"
+#include "utility/random.h"
+
+namespace composite_detail {
+
+// --- Blend pixels: each returns false where the method leaves the pixel alone. ---
+
+// Builds P channel by channel from F(d, s); P carries S's mask byte.
+template <class F>
+struct ChannelBlend {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        uint32_t out = s.value & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int cd = int((d.value >> shift) & 0xFF), cs = int((s.value >> shift) & 0xFF);
+            out |= uint32_t(F::channel(cd, cs)) << shift;
+        }
+        p = out;
+        return true;
+    }
+};
+
+// n / 255 without a divide; exact for 0 <= n <= 65534, which covers every product below.
+inline int div255(int n) { return (n + 1 + (n >> 8)) >> 8; }
+
+struct Multiply {
+    // Divides by 256, so white times white gives 254.
+    static int channel(int d, int s) { return (d * s) >> 8; }
+};
+struct Screen {
+    static int channel(int d, int s) { return 255 - div255((255 - d) * (255 - s)); }
+};
+// The two-sided methods form both sides and select, which compiles without branches (the
+// side depends on the pixel data). The side not taken may be out of range; it is discarded.
+struct Overlay {
+    static int channel(int d, int s) {
+        int low = div255(2 * d * s);
+        int high = 255 - div255((511 - 2 * d) * (255 - s));
+        return d < 128 ? low : high;
+    }
+};
+struct SoftLight {
+    // n / 510 as (n / 2) / 255, both floored, for the non-negative side taken.
+    static int channel(int d, int s) {
+        int low = d - div255(((128 - s) * d) >> 1);
+        int high = d + div255(((s - 128) * (255 - d)) >> 1);
+        return s < 128 ? low : high;
+    }
+};
+struct HardLight {
+    static int channel(int d, int s) {
+        int low = div255(2 * s * d);
+        int high = 255 - div255((511 - 2 * s) * (255 - d));
+        return s < 128 ? low : high;
+    }
+};
+struct Darken {
+    static int channel(int d, int s) { return d < s ? d : s; }
+};
+struct Lighten {
+    static int channel(int d, int s) { return d > s ? d : s; }
+};
+struct Source {
+    static int channel(int, int s) { return s; }
+};
+
+// Hue and saturation of S on the lightness of D (floating-point HLS); D's mask byte.
+struct ReplaceChroma {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        uint32_t hd = RGBToHSV(d), hs = RGBToHSV(s);
+        p = hsv2rgb(CPixel((hs & 0xFFFF0000u) | (hd & 0x0000FFFFu)));
+        return true;
+    }
+};
+
+// D's HLS word with its hue replaced by the lightness of S; D's mask byte.
+struct Pseudocolor {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        uint32_t hd = RGBToHSV(d), hs = RGBToHSV(s);
+        p = hsv2rgb(CPixel((((hs >> 8) & 0xFF) << 24) | (hd & 0x00FFFFFFu)));
+        return true;
+    }
+};
+
+// The complement of the whole destination word, mask byte included; S is not read.
+struct ReverseOut {
+    static bool blend(CPixel d, CPixel, CPixel& p) {
+        p = ~d.value;
+        return true;
+    }
+};
+
+// S where it is brighter (30 R + 59 G + 11 B) than D; equal brightness keeps D.
+struct ZBuffer {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        int bs = 30 * int(s.red()) + 59 * int(s.green()) + 11 * int(s.blue());
+        int bd = 30 * int(d.red()) + 59 * int(d.green()) + 11 * int(d.blue());
+        p = s;
+        return bs > bd;
+    }
+};
+
+// HSB methods: hue, saturation and brightness words recombined; the low byte of D's word
+// (its mask byte) goes back into P's mask byte.
+struct Hue {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
+        p = hsb2rgb(CPixel((hs & 0xFF000000u) | (hd & 0x00FFFFFFu)));
+        return true;
+    }
+};
+struct Saturation {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        uint32_t hs = rgb2hsb(s);
+        if ((hs & 0x00FF0000u) == 0) return false; // a grey source leaves D alone
+        uint32_t hd = rgb2hsb(d);
+        p = hsb2rgb(CPixel((hd & 0xFF00FFFFu) | (hs & 0x00FF0000u)));
+        return true;
+    }
+};
+struct Color {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
+        p = hsb2rgb(CPixel((hs & 0xFFFF0000u) | (hd & 0x0000FFFFu)));
+        return true;
+    }
+};
+struct Luminosity {
+    static bool blend(CPixel d, CPixel s, CPixel& p) {
+        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
+        p = hsb2rgb(CPixel((hd & 0xFFFF00FFu) | (hs & 0x0000FF00u)));
+        return true;
+    }
+};
+
+// --- Pixel rules: what happens to D given S and the weight w. ---
+
+// D := mix(D, P, w). With ColorMask, P takes S's mask byte whatever the method (the
+// flat-colour kernels lay the colour word's mask byte in every method).
+template <class Blend, bool ColorMask>
+struct MixRule {
+    static void apply(CPixel& d, CPixel s, int w) {
+        if (w <= 0) return; // mix returns D itself
+        CPixel p;
+        if (!Blend::blend(d, s, p)) return;
+        if (ColorMask) p = (p.value & 0x00FFFFFFu) | (s.value & 0xFF000000u);
+        d = mix(d, p, w);
+    }
+};
+
+// Channel methods (normal included) without branches, so that the row loop vectorises:
+// the weight is limited to 0-0x10000 and the mix rule then gives D at w <= 0 and P (with S's
+// mask byte) at w >= 0x10000, exactly as mix does.
+template <class F, bool ColorMask>
+struct MixRule<ChannelBlend<F>, ColorMask> {
+    static void apply(CPixel& d, CPixel s, int w) {
+        int limited = w < 0 ? 0 : w > 0x10000 ? 0x10000 : w;
+        int t = limited >> 1;
+        uint32_t out = (w >= 0x10000 ? s.value : d.value) & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int cd = int((d.value >> shift) & 0xFF), cs = int((s.value >> shift) & 0xFF);
+            int p = F::channel(cd, cs);
+            out |= uint32_t(cd + (((p - cd) * t + 0x4000) >> 15)) << shift;
+        }
+        d = out;
+    }
+};
+
+// One draw of the engine stream per pixel; S whole where the dither value is within w.
+struct DissolveRule {
+    static void apply(CPixel& d, CPixel s, int w) {
+        eng_rnd();
+        int r = (eng_seed >> 12) & 0xFFFF;
+        if (r <= w) d = s;
+    }
+};
+
+// |v - d| per channel with v = S's channel scaled by w; D's mask byte kept.
+struct DifferenceRule {
+    static void apply(CPixel& d, CPixel s, int w) {
+        uint32_t out = d.value & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int cd = int((d.value >> shift) & 0xFF), cs = int((s.value >> shift) & 0xFF);
+            int v = (cs * w + 0x8000) >> 16;
+            int diff = v > cd ? v - cd : cd - v;
+            out |= uint32_t(diff & 0xFF) << shift;
+        }
+        d = out;
+    }
+};
+
+// --- Loop and dispatch. ---
+
+// Coverage sources provide weight(i) (0x10000 = 1.0) and source(i) (the pixel S).
+template <class Rule, class Cover>
+inline void run_row(CPixel* dst, const Cover& cover, int count) {
+    for (int i = 0; i < count; ++i) Rule::apply(dst[i], cover.source(i), cover.weight(i));
+}
+
+// Selects the method once per call; each method runs its own loop. Methods outside 0-17
+// leave the row alone.
+template <bool ColorMask, class Cover>
+void dispatch(short method, CPixel* dst, const Cover& cover, int count) {
+    switch (method) {
+    case kCompositeNormal:
+        return run_row<MixRule<ChannelBlend<Source>, ColorMask>>(dst, cover, count);
+    case kCompositeReplaceChroma:
+        return run_row<MixRule<ReplaceChroma, ColorMask>>(dst, cover, count);
+    case kCompositeReverseOut:
+        return run_row<MixRule<ReverseOut, ColorMask>>(dst, cover, count);
+    case kCompositeZBuffer:
+        return run_row<MixRule<ZBuffer, ColorMask>>(dst, cover, count);
+    case kCompositePseudocolor:
+        return run_row<MixRule<Pseudocolor, ColorMask>>(dst, cover, count);
+    case kCompositeDissolve:
+        return run_row<DissolveRule>(dst, cover, count);
+    case kCompositeMultiply:
+        return run_row<MixRule<ChannelBlend<Multiply>, ColorMask>>(dst, cover, count);
+    case kCompositeScreen:
+        return run_row<MixRule<ChannelBlend<Screen>, ColorMask>>(dst, cover, count);
+    case kCompositeOverlay:
+        return run_row<MixRule<ChannelBlend<Overlay>, ColorMask>>(dst, cover, count);
+    case kCompositeSoftLight:
+        return run_row<MixRule<ChannelBlend<SoftLight>, ColorMask>>(dst, cover, count);
+    case kCompositeHardLight:
+        return run_row<MixRule<ChannelBlend<HardLight>, ColorMask>>(dst, cover, count);
+    case kCompositeDarken:
+        return run_row<MixRule<ChannelBlend<Darken>, ColorMask>>(dst, cover, count);
+    case kCompositeLighten:
+        return run_row<MixRule<ChannelBlend<Lighten>, ColorMask>>(dst, cover, count);
+    case kCompositeDifference:
+        return run_row<DifferenceRule>(dst, cover, count);
+    case kCompositeHue:
+        return run_row<MixRule<Hue, ColorMask>>(dst, cover, count);
+    case kCompositeSaturation:
+        return run_row<MixRule<Saturation, ColorMask>>(dst, cover, count);
+    case kCompositeColor:
+        return run_row<MixRule<Color, ColorMask>>(dst, cover, count);
+    case kCompositeLuminosity:
+        return run_row<MixRule<Luminosity, ColorMask>>(dst, cover, count);
+    default:
+        return;
+    }
+}
+
+// Weight from a 32-bit coverage: ((c >> 1) * (opacity >> 3)) >> 12, signed.
+inline int weight32(int coverage, int opacity) { return ((coverage >> 1) * (opacity >> 3)) >> 12; }
+
+// Weight from an 8-bit coverage: (((c * 257) >> 1) * (opacity >> 3)) >> 12, unsigned.
+inline int weight8(unsigned coverage, int opacity) {
+    return int((((coverage * 257u) >> 1) * unsigned(opacity >> 3)) >> 12);
+}
+
+// Weight of a full-opacity normal-method pixel from an 8-bit coverage: coverage x 257, with
+// 255 raised to 0x10000 so that the whole pixel is copied.
+inline int full_weight8(unsigned coverage) { return int(coverage * 257u + (coverage == 255u)); }
+
+// Runs the normal method with the weights the cover gives as they are (the full-opacity
+// fast paths: whole copies at 0x10000 and above, nothing at 0 and below, mix otherwise).
+template <bool ColorMask, class Cover>
+inline void run_normal(CPixel* dst, const Cover& cover, int count) {
+    run_row<MixRule<ChannelBlend<Source>, ColorMask>>(dst, cover, count);
+}
+
+inline bool valid_method(short method) { return method >= 0 && method < kCompositeMethodCount; }
+
+} // namespace composite_detail

@@ -1,0 +1,29 @@
+// Small value types of the drawing core: whole-pixel points and offsets and
+// the single-precision points and vectors of the floating code.
+#pragma once
+
+#include <cstdint>
+
+// Position in whole pixels.
+struct CPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// Offset in whole pixels.
+struct CVector {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// Position in floating pixels.
+struct CPoint2D {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Vector in floating units.
+struct Vector2D {
+    float x = 0.0f;
+    float y = 0.0f;
+};

@@ -1,0 +1,91 @@
+// The global random streams, seeded from the tick count on first use, and CRandom.
+// The streams are plain process-wide state used by one thread at a time.
+#include "utility/random.h"
+
+#include "platform/classic/events.h"
+
+namespace {
+
+constexpr int kFallbackSeed = 0x1234567;
+constexpr float kTwoToMinus31 = 0x1p-31f; // 4.656613e-10
+
+} // namespace
+
+int seed = 0;
+bool random_going = false;
+int eng_seed = 0;
+bool eng_random_going = false;
+float randfactor = 0.0f;
+
+int random_step(int state) {
+    int hi = state / 127773;
+    int lo = state - hi * 127773;
+    int t = 16807 * lo - 2836 * hi;
+    return t > 0 ? t : t + 2147483647;
+}
+
+namespace {
+
+void seed_first_stream() {
+    seed = int(TickCount());
+    if (seed == 0) seed = kFallbackSeed;
+    random_going = true;
+}
+
+} // namespace
+
+void rnd() {
+    if (!random_going) seed_first_stream();
+    seed = random_step(seed);
+}
+
+int FixRand() {
+    rnd();
+    return (seed >> 15) & 0xFFFF;
+}
+
+int start_rnd() {
+    if (!random_going) seed_first_stream();
+    return seed;
+}
+
+void eng_rnd() {
+    if (!eng_random_going) {
+        eng_seed = int(TickCount());
+        if (eng_seed <= 0) eng_seed = kFallbackSeed;
+        randfactor = kTwoToMinus31;
+        eng_random_going = true;
+    }
+    eng_seed = random_step(eng_seed);
+}
+
+double urand() {
+    eng_rnd();
+    return double(float(eng_seed) * randfactor);
+}
+
+CRandom::CRandom() : seed(int(TickCount())), index(0), scale(kTwoToMinus31), table{} {
+    if (seed < 1) seed = kFallbackSeed;
+    FillTable();
+}
+
+int CRandom::Random() {
+    seed = random_step(seed);
+    return seed;
+}
+
+void CRandom::SetSeed(int s) { seed = s <= 0 ? kFallbackSeed : s; }
+
+void CRandom::Reset(int s) {
+    seed = s;
+    FillTable();
+}
+
+void CRandom::FillTable() {
+    for (float& entry : table) {
+        seed = random_step(seed);
+        float unit = float(seed) * scale;
+        entry = float(double(unit) * 0.6666667 - 0.3333333);
+    }
+    index = 0;
+}

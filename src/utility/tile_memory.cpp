@@ -1,0 +1,18 @@
+// The process-wide registration of the tile manager used by the allocators.
+#include "utility/tile_memory.h"
+
+namespace Zantiq::Orvella::Utility {
+
+namespace {
+ITileManager* g_tileManager = nullptr;
+}
+
+void RegisterTileManager(ITileManager* manager) { g_tileManager = manager; }
+
+ITileManager* RegisteredTileManager() { return g_tileManager; }
+
+bool TileMemoryPrep(unsigned long long bytes) {
+    return g_tileManager ? g_tileManager->memory_prep(bytes) : true;
+}
+
+} // namespace Zantiq::Orvella::Utility

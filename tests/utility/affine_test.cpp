@@ -1,0 +1,296 @@
+// Tests of the 16.16 affine transform: its three point-mapping paths, inverse
+// mappings and inversion, bounds, scaling, composition and the round trip
+// through the decomposed master form.
+#include "utility/affine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "utility/fixed.h"
+
+namespace {
+
+constexpr int kOne = 0x10000;
+
+CAffine2D Make(int xx, int yx, int xy, int yy, int tx, int ty) {
+    CAffine2D t;
+    t.Init(xx, yx, xy, yy, tx, ty);
+    return t;
+}
+
+::testing::AssertionResult Fields(const CAffine2D& t, int xx, int yx, int xy, int yy, int tx, int ty) {
+    int f[6];
+    t.Fetch(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+    if (f[0] == xx && f[1] == yx && f[2] == xy && f[3] == yy && f[4] == tx && f[5] == ty)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << std::hex << f[0] << " " << f[1] << " " << f[2] << " " << f[3]
+                                         << " " << f[4] << " " << f[5];
+}
+
+CFixedPoint2 Mapped(const CAffine2D& t, int x, int y) {
+    CFixedPoint2 out;
+    t.Transform(CFixedPoint2(x, y), out);
+    return out;
+}
+
+const CAffine2D kRot90 = Make(0, kOne, -kOne, 0, 0, 0);
+
+TEST(CAffine2D, IdentityAndTranslationMapExactly) {
+    CAffine2D t = Make(1, 2, 3, 4, 5, 6);
+    t.SetIdentity();
+    EXPECT_TRUE(Fields(t, kOne, 0, 0, kOne, 0, 0));
+    EXPECT_EQ(Mapped(t, 0x12345, -0x7654321), CFixedPoint2(0x12345, -0x7654321));
+    t.Translate(CFixedVector2(kOne, -3));
+    t.Translate(CFixedVector2(1, 0));
+    EXPECT_TRUE(Fields(t, kOne, 0, 0, kOne, kOne + 1, -3));
+    EXPECT_EQ(Mapped(t, INT32_MAX, 7), CFixedPoint2(INT32_MIN + kOne, 4));  // wraps, no overflow trap
+}
+
+TEST(CAffine2D, TransformPaths) {
+    // Axis-aligned scale 2 with tx = 1.0: (1, 1) -> (3, 2).
+    const CAffine2D s = Make(2 * kOne, 0, 0, 2 * kOne, kOne, 0);
+    EXPECT_EQ(Mapped(s, kOne, kOne), CFixedPoint2(3 * kOne, 2 * kOne));
+    // Axis-aligned products truncate toward zero: 0.5 * -3/65536 = -1.5/65536 -> -1.
+    const CAffine2D half = Make(kOne / 2, 0, 0, kOne / 2, 0, 0);
+    EXPECT_EQ(Mapped(half, -3, 3), CFixedPoint2(-1, 1));
+    // General path: the sum is truncated once, not each product.
+    const CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 0, 0);
+    EXPECT_EQ(Mapped(shear, 1, 1), CFixedPoint2(1, 1));  // 0.5/65536 + 0.5/65536 = 1/65536
+    EXPECT_EQ(Mapped(kRot90, kOne, 0), CFixedPoint2(0, kOne));
+    // The one-argument form works in place.
+    CFixedPoint2 p(kOne, 0);
+    kRot90.Transform(p);
+    EXPECT_EQ(p, CFixedPoint2(0, kOne));
+}
+
+TEST(CAffine2D, VecTransformTruncatesEachProductAndIgnoresTranslation) {
+    const CAffine2D shear = Make(kOne / 2, 0, kOne / 2, kOne, 5 * kOne, 5 * kOne);
+    CFixedVector2 v(1, 1);
+    shear.VecTransform(v);
+    EXPECT_EQ(v, CFixedVector2(0, 1));  // 0 + 0 for x, unlike the point path
+    CFixedVector2 w(kOne, 0);
+    kRot90.VecTransform(w);
+    EXPECT_EQ(w, CFixedVector2(0, kOne));
+}
+
+TEST(CAffine2D, InverseMappingsUndoTheTransform) {
+    CFixedPoint2 p(0, kOne);
+    kRot90.InverseTransform(p);
+    EXPECT_EQ(p, CFixedPoint2(kOne, 0));
+
+    const CAffine2D t = Make(3 * kOne, kOne / 4, -kOne / 2, 2 * kOne, 7 * kOne, -kOne);
+    const CFixedPoint2 src(5 * kOne + 123, -2 * kOne);
+    CFixedPoint2 q = Mapped(t, src.x, src.y);
+    t.InverseTransform(q);
+    EXPECT_NEAR(q.x, src.x, 2);
+    EXPECT_NEAR(q.y, src.y, 2);
+
+    CFixedVector2 v(kOne, 2 * kOne);
+    t.VecTransform(v);
+    t.InverseTransformVec(v);
+    EXPECT_NEAR(v.x, kOne, 2);
+    EXPECT_NEAR(v.y, 2 * kOne, 2);
+
+    // Inverse() then Transform gives exactly InverseTransform.
+    CAffine2D inv = t;
+    inv.Inverse();
+    for (const CFixedPoint2& pt : {CFixedPoint2(0, 0), CFixedPoint2(kOne, kOne), CFixedPoint2(-0x345678, 0x12345)}) {
+        CFixedPoint2 a = pt;
+        t.InverseTransform(a);
+        EXPECT_NEAR(Mapped(inv, pt.x, pt.y).x, a.x, 1);
+        EXPECT_NEAR(Mapped(inv, pt.x, pt.y).y, a.y, 1);
+    }
+}
+
+TEST(CAffine2D, InverseFigures) {
+    CAffine2D t = Make(2 * kOne, 0, 0, 2 * kOne, kOne, 0);
+    t.Inverse();
+    EXPECT_TRUE(Fields(t, 0x8000, 0, 0, 0x8000, -0x8000, 0));
+    CAffine2D rot = kRot90;
+    rot.Translate(CFixedVector2(kOne, 2 * kOne));
+    rot.Inverse();
+    EXPECT_TRUE(Fields(rot, 0, -kOne, kOne, 0, -2 * kOne, kOne));
+}
+
+TEST(CAffine2D, SingularTransformInvertsToZeros) {
+    CAffine2D zero = Make(0, 0, 0, 0, 0, 0);
+    zero.Inverse();
+    EXPECT_TRUE(Fields(zero, 0, 0, 0, 0, 0, 0));
+
+    // Rank one with a translation: every point and vector maps back to (0, 0).
+    CAffine2D rank1 = Make(kOne, kOne, 2 * kOne, 2 * kOne, 3 * kOne, 4 * kOne);
+    CFixedPoint2 p(5 * kOne, 6 * kOne);
+    rank1.InverseTransform(p);
+    EXPECT_EQ(p, CFixedPoint2(0, 0));
+    CFixedVector2 v(5 * kOne, 6 * kOne);
+    rank1.InverseTransformVec(v);
+    EXPECT_EQ(v, CFixedVector2(0, 0));
+    rank1.Inverse();
+    EXPECT_TRUE(Fields(rank1, 0, 0, 0, 0, 0, 0));
+}
+
+TEST(CAffine2D, TransformBounds) {
+    CBounds empty(0, 10, 5, 2);  // right < left
+    const CBounds before = empty;
+    kRot90.TransformBounds(&empty);
+    kRot90.InverseTransformBounds(&empty);
+    EXPECT_EQ(empty.left, before.left);
+    EXPECT_EQ(empty.right, before.right);
+    EXPECT_EQ(empty.top, before.top);
+    EXPECT_EQ(empty.bottom, before.bottom);
+
+    CBounds b(0, 0, kOne, kOne);  // top, left, bottom, right
+    kRot90.TransformBounds(&b);
+    EXPECT_EQ(b.left, -kOne);
+    EXPECT_EQ(b.right, 0);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ(b.bottom, kOne);
+    kRot90.InverseTransformBounds(&b);
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.right, kOne);
+    EXPECT_EQ(b.top, 0);
+    EXPECT_EQ(b.bottom, kOne);
+
+    // A single point (zero width and height) is not empty.
+    CBounds pt(kOne, 2 * kOne, kOne, 2 * kOne);
+    Make(2 * kOne, 0, 0, 3 * kOne, kOne, 0).TransformBounds(&pt);
+    EXPECT_EQ(pt.left, 5 * kOne);
+    EXPECT_EQ(pt.right, 5 * kOne);
+    EXPECT_EQ(pt.top, 3 * kOne);
+    EXPECT_EQ(pt.bottom, 3 * kOne);
+}
+
+TEST(CAffine2D, ScaleFromDeterminant) {
+    EXPECT_FLOAT_EQ(Make(2 * kOne, 0, 0, 2 * kOne, 9, 9).GetScaleSquared(), 4.0f);
+    EXPECT_EQ(Make(2 * kOne, 0, 0, 2 * kOne, 9, 9).GetScale(), 2 * kOne);
+    // Mirrored: the absolute value of the determinant.
+    EXPECT_FLOAT_EQ(Make(-3 * kOne, 0, 0, 3 * kOne, 0, 0).GetScaleSquared(), 9.0f);
+    EXPECT_EQ(kRot90.GetScale(), kOne);
+    EXPECT_EQ(Make(0, 0, 0, 0, 0, 0).GetScale(), 0);
+}
+
+TEST(CAffine2D, SetScalingAboutCentre) {
+    CAffine2D t;
+    t.SetIdentity();
+    t.SetScaling(2 * kOne, CFixedPoint2(kOne, kOne));
+    EXPECT_EQ(Mapped(t, kOne, kOne), CFixedPoint2(kOne, kOne));
+    EXPECT_EQ(Mapped(t, 2 * kOne, kOne), CFixedPoint2(3 * kOne, kOne));
+
+    // s * (T(p) - c) + c for a rotated, translated transform.
+    CAffine2D r = kRot90;
+    r.Translate(CFixedVector2(4 * kOne, 0));
+    r.SetScaling(kOne / 2, CFixedPoint2(0, 2 * kOne));
+    const CFixedPoint2 p = Mapped(r, kOne, 0);  // T(p) = (4, 1)
+    EXPECT_EQ(p, CFixedPoint2(2 * kOne, kOne + kOne / 2));
+}
+
+TEST(CAffine2D, ComposeBeforeAppliesOtherFirst) {
+    CAffine2D t;
+    t.SetIdentity();
+    t.Translate(CFixedVector2(kOne, 0));
+    const CAffine2D scale2 = Make(2 * kOne, 0, 0, 2 * kOne, 0, 0);
+    t.ComposeBefore(&scale2);
+    EXPECT_EQ(Mapped(t, kOne, 0), CFixedPoint2(3 * kOne, 0));
+
+    // Rotation after a translation by (1, 2): (0, 0) -> (1, 2) -> (-2, 1).
+    CAffine2D rot = kRot90;
+    const CAffine2D move = Make(kOne, 0, 0, kOne, kOne, 2 * kOne);
+    rot.ComposeBefore(&move);
+    EXPECT_TRUE(Fields(rot, 0, kOne, -kOne, 0, -2 * kOne, kOne));
+
+    // Composing with itself reads every field before writing any.
+    CAffine2D twice = kRot90;
+    twice.ComposeBefore(&twice);
+    EXPECT_TRUE(Fields(twice, -kOne, 0, 0, -kOne, 0, 0));
+}
+
+TEST(CAffine2D, MasterRoundTrip) {
+    const CAffine2D cases[] = {
+        Make(kOne, 0, 0, kOne, 0, 0),
+        Make(0x1A000, -0x8000, 0x4000, 0x13000, 0x123456, -0x654321),
+        Make(2 * kOne, 0, 0, -3 * kOne, kOne, kOne),     // mirrored: flipY
+        Make(-kOne, 0, 0, kOne, 0, 0),                   // mirrored in x
+        Make(0, kOne, -kOne, 0, 0, 0),                   // xx = 0 takes the other skew formula
+        Make(0, -2 * kOne, 3 * kOne, kOne / 3, 5, -5),   // xx = 0 with skew
+        Make(0x30000, 0x20000, -0x10000, 0x8000, 0, 0),  // strong skew
+    };
+    for (const CAffine2D& t : cases) {
+        CMasterAffine2D m;
+        t.ComputeMaster(m);
+        EXPECT_FALSE(m.flipX);
+        EXPECT_EQ(m.scaleX, 1.0);
+        CAffine2D back = Make(0, 0, 0, 0, 0, 0);
+        back.Master(&m);
+        EXPECT_NEAR(back.xx, t.xx, 1);
+        EXPECT_NEAR(back.yx, t.yx, 1);
+        EXPECT_NEAR(back.xy, t.xy, 1);
+        EXPECT_NEAR(back.yy, t.yy, 1);
+        EXPECT_EQ(back.tx, t.tx);
+        EXPECT_EQ(back.ty, t.ty);
+    }
+    CMasterAffine2D m;
+    Make(2 * kOne, 0, 0, -3 * kOne, 0, 0).ComputeMaster(m);
+    EXPECT_TRUE(m.flipY);
+    EXPECT_DOUBLE_EQ(m.scaleY, 1.5);
+    EXPECT_DOUBLE_EQ(m.scale, 2.0);
+    EXPECT_EQ(m.skew, 0.0);
+}
+
+TEST(CAffine2D, ComputeMasterOfZeroFirstColumnKeepsStartValues) {
+    CMasterAffine2D m;
+    Make(0, 0, kOne, kOne, 3 * kOne, -kOne / 2).ComputeMaster(m);
+    EXPECT_EQ(m.scale, 0.0);
+    EXPECT_EQ(m.skew, 1.0);
+    EXPECT_EQ(m.angle, 1.0);
+    EXPECT_EQ(m.scaleY, 1.0);
+    EXPECT_FALSE(m.flipY);
+    EXPECT_EQ(m.offset[0], 3.0);
+    EXPECT_EQ(m.offset[1], -0.5);
+}
+
+TEST(CMasterAffine2D, MasterMatchesItsOwnTransform) {
+    double offset[2] = {10.0, -4.5};
+    CMasterAffine2D m;
+    m.Init(true, false, 1.5, 0.75, 0.25, 2.0, 0.6, offset);
+    CAffine2D t;
+    t.Master(&m);
+    const double points[][2] = {{1.0, 0.0}, {-3.0, 2.5}};
+    for (const double* pt : points) {
+        double p[2] = {pt[0], pt[1]};
+        m.Transform(p);
+        const CFixedPoint2 q = Mapped(t, RoundToFixed(pt[0]), RoundToFixed(pt[1]));
+        EXPECT_NEAR(q.x / 65536.0, p[0], 1e-3);
+        EXPECT_NEAR(q.y / 65536.0, p[1], 1e-3);
+        double v[2] = {pt[0], pt[1]};
+        m.VecTransform(v);
+        EXPECT_NEAR(v[0], p[0] - offset[0], 1e-12);
+        EXPECT_NEAR(v[1], p[1] - offset[1], 1e-12);
+    }
+}
+
+TEST(CMasterAffine2D, OrthonormalAndJustOffset) {
+    CMasterAffine2D m;
+    m.SetIdentity();
+    EXPECT_TRUE(m.Orthonormal());
+    EXPECT_TRUE(m.JustOffset());
+    double offset[2] = {3.0, 4.0};
+    m.Init(false, false, 1.0, 1.0, 0.0, 1.0, 0.0, offset);
+    EXPECT_TRUE(m.JustOffset());
+    m.Init(false, false, 1.0, 1.0, 0.0, 2.5, 1.2, offset);  // rotated and scaled
+    EXPECT_TRUE(m.Orthonormal());
+    EXPECT_FALSE(m.JustOffset());
+    struct Case {
+        bool flipX, flipY;
+        double scaleX, scaleY, skew;
+    } notOrtho[] = {{true, false, 1, 1, 0}, {false, true, 1, 1, 0}, {false, false, 2, 1, 0},
+                    {false, false, 1, 0.5, 0}, {false, false, 1, 1, 0.1}};
+    for (const Case& c : notOrtho) {
+        m.Init(c.flipX, c.flipY, c.scaleX, c.scaleY, c.skew, 1.0, 0.0, offset);
+        EXPECT_FALSE(m.Orthonormal());
+        EXPECT_FALSE(m.JustOffset());
+    }
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// Byte-string routines: decimal conversion both ways, copying, comparing,
+// case changes and scanning, each within its NUL or count.
+#include "utility/byte_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+TEST(ByteStrings, TextToInt) {
+    const struct {
+        const char* text;
+        short value;
+    } cases[] = {
+        {"-12a3", -123}, {"", 0},         {"42", 42},       {"a1b2c3", 123},
+        {"--5", -5},     {"x-7", 7},      {"32767", 32767}, {"65536", 0},
+        {"65537", 1},    {"-32768", -32768},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texttoint(c.text), c.value) << c.text;
+}
+
+TEST(ByteStrings, IntToTextWritesDigitsAndReturnsNul) {
+    const struct {
+        short value;
+        const char* text;
+    } cases[] = {{0, "0"}, {-305, "-305"}, {10000, "10000"}, {32767, "32767"}, {-32767, "-32767"},
+                 {7, "7"}, {-32768, "-32768"}};
+    for (const auto& c : cases) {
+        const size_t len = std::strlen(c.text);
+        auto buf = std::make_unique<char[]>(len + 1); // exact size
+        char* end = inttotext(buf.get(), c.value);
+        EXPECT_STREQ(buf.get(), c.text);
+        EXPECT_EQ(end, buf.get() + len);
+        EXPECT_EQ(texttoint(buf.get()), c.value);
+    }
+}
+
+TEST(ByteStrings, CpystrReturnsNulOfDestination) {
+    char dst[8];
+    std::memset(dst, 'x', sizeof dst);
+    char* end = cpystr(dst, "abc");
+    EXPECT_STREQ(dst, "abc");
+    EXPECT_EQ(end, dst + 3);
+    EXPECT_EQ(dst[4], 'x');
+    end = cpystr(dst, "");
+    EXPECT_EQ(end, dst);
+    EXPECT_EQ(dst[0], '\0');
+}
+
+TEST(ByteStrings, CmpbufComparesFirstBytesOnly) {
+    EXPECT_TRUE(cmpbuf("abcX", "abcY", 3));
+    EXPECT_FALSE(cmpbuf("abcX", "abcY", 4));
+    EXPECT_TRUE(cmpbuf(nullptr, nullptr, 0));
+    EXPECT_TRUE(cmpbuf("a", "b", -3));
+    EXPECT_TRUE(cmpbuf("a\0b", "a\0b", 3)); // NUL bytes are compared like others
+    EXPECT_FALSE(cmpbuf("a\0b", "a\0c", 3));
+}
+
+TEST(ByteStrings, UpperAndLowerChangeLettersInCount) {
+    char s[] = "abZ-9yzAZ";
+    upper(s, 4);
+    EXPECT_STREQ(s, "ABZ-9yzAZ");
+    lower(s, 9);
+    EXPECT_STREQ(s, "abz-9yzaz");
+    upper(s, 0);
+    upper(s, -2);
+    EXPECT_STREQ(s, "abz-9yzaz");
+    char edge[] = "`{@[";
+    upper(edge, 4);
+    lower(edge, 4);
+    EXPECT_STREQ(edge, "`{@["); // neighbours of the letter ranges stay
+}
+
+TEST(ByteStrings, ScnstrFindsCharOrLength) {
+    EXPECT_EQ(scnstr("abc", 'z'), 3);
+    EXPECT_EQ(scnstr("abc", 'a'), 0);
+    EXPECT_EQ(scnstr("abcb", 'b'), 1);
+    EXPECT_EQ(scnstr("", 'q'), 0);
+    EXPECT_EQ(scnstr("abc", '\0'), 3);
+}
+
+} // namespace

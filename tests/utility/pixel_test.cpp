@@ -1,0 +1,179 @@
+// Tests of the pixel words and their integer HSB, HLS, 12-bit HLS and grey conversions.
+#include "utility/composite.h"
+#include "utility/pixel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(PixelWord, ByteLayout) {
+    CPixel p = make_pixel(0x80, 0x11, 0x22, 0x33);
+    EXPECT_EQ(p.value, 0x80112233u);
+    EXPECT_EQ(p.mask(), 0x80u);
+    EXPECT_EQ(p.red(), 0x11u);
+    EXPECT_EQ(p.green(), 0x22u);
+    EXPECT_EQ(p.blue(), 0x33u);
+    // In memory (little-endian) the bytes run blue, green, red, mask.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&p);
+    EXPECT_EQ(bytes[0], 0x33);
+    EXPECT_EQ(bytes[3], 0x80);
+}
+
+struct HsbCase {
+    uint32_t pixel, hsb, back;
+};
+
+TEST(PixelConversion, HsbPairTable) {
+    const HsbCase cases[] = {
+        {0x00FFFFFF, 0x0000FF00, 0x00FFFFFF}, // white: hue 0, saturation 0
+        {0x7BFFFFFF, 0x0000FF7B, 0x7BFFFFFF}, // mask byte travels to the low byte and back
+        {0x00FF0000, 0x55FFFF00, 0x00FF0000}, // pure red: hue 85
+        {0x0000FF00, 0xABFFFF00, 0x0000FF00}, // pure green: hue 171
+        {0x000000FF, 0x00FFFF00, 0x000000FF}, // pure blue: hue 0
+        {0x000064C8, 0xEBFFC800, 0x00005DC8}, // raw hue -21 wraps to 235
+        {0x12345678, 0xEB907812, 0x12355478},
+        {0xAB102030, 0xEBAA30AB, 0xAB101F30},
+        {0x00808080, 0x00008000, 0x00808080}, // grey
+    };
+    for (const HsbCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
+        EXPECT_EQ(rgb2hsb(c.pixel), c.hsb);
+        EXPECT_EQ(hsb2rgb(c.hsb), c.back);
+        // The pixel-word copies used by the composite methods give the same results.
+        EXPECT_EQ(rgb2hsb(CPixel(c.pixel)).value, c.hsb);
+        EXPECT_EQ(hsb2rgb(CPixel(c.hsb)).value, c.back);
+    }
+}
+
+// The HSB form written with plain truncating divisions, for the exhaustive check below.
+uint32_t rgb2hsb_by_division(uint32_t p) {
+    int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+    int max = std::max({r, g, b}), diff = max - std::min({r, g, b});
+    if (diff == 0) return uint32_t(max) << 8 | (p >> 24);
+    int hue = r == max   ? ((g - b) * 256) / (6 * diff) + 85
+              : g == max ? ((b - r) * 256) / (6 * diff) - 85
+                         : ((r - g) * 256) / (6 * diff);
+    return (uint32_t(hue) & 0xFF) << 24 | uint32_t(diff * 255 / max) << 16 | uint32_t(max) << 8 |
+           (p >> 24);
+}
+
+// The HSB-to-pixel table written as six hue ranges, for the sampled check below.
+uint32_t hsb2rgb_by_ranges(uint32_t w) {
+    int h = int(w >> 24), s = int((w >> 16) & 0xFF), v = int((w >> 8) & 0xFF);
+    int m = s * v / 255, low = v - m, k = 6 * m, r, g, b;
+    if (h < 43)
+        r = low + ((h * k) >> 8), g = low, b = v;
+    else if (h < 85)
+        r = v, g = low, b = low + (((85 - h) * k) >> 8);
+    else if (h < 128)
+        r = v, g = low + (((h - 85) * k) >> 8), b = low;
+    else if (h < 171)
+        r = low + (((170 - h) * k) >> 8), g = v, b = low;
+    else if (h < 213)
+        r = low, g = v, b = low + (((h - 171) * k) >> 8);
+    else
+        r = low, g = low + (((255 - h) * k) >> 8), b = v;
+    return (w & 0xFF) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+TEST(PixelConversion, HsbReciprocalDivisionIsExact) {
+    // Every quotient the HSB form takes: diff x 255 / max and |difference| x 256 / (6 diff).
+    for (uint64_t diff = 1; diff < 256; ++diff) {
+        for (uint64_t max = diff; max < 256; ++max)
+            ASSERT_EQ((diff * 255 * pixel_detail::kReciprocal[max]) >> 32, diff * 255 / max);
+        for (uint64_t num = 0; num <= diff; ++num)
+            ASSERT_EQ((num * 256 * pixel_detail::kReciprocal6[diff]) >> 32,
+                      num * 256 / (6 * diff));
+    }
+}
+
+TEST(PixelConversion, HsbMatchesPlainDivision) {
+    for (uint32_t p = 0; p < 0x1000000u; p += 97) {
+        uint32_t word = p | ((p * 7) << 24);
+        uint32_t hsb_word = (p << 8) | (p >> 16); // every hue, saturation, brightness
+        ASSERT_EQ(hsb2rgb(hsb_word), hsb2rgb_by_ranges(hsb_word)) << std::hex << hsb_word;
+        uint32_t hsb = rgb2hsb(word);
+        ASSERT_EQ(hsb, rgb2hsb_by_division(word)) << std::hex << word;
+        ASSERT_EQ(rgb2hsb(CPixel(word)).value, hsb);
+        ASSERT_EQ(hsb2rgb(word), hsb2rgb_by_ranges(word)) << std::hex << word;
+        ASSERT_EQ(hsb2rgb(CPixel(word)).value, hsb2rgb(word));
+        // Falling ramps anchor at 170 and 255, so no channel exceeds the brightness.
+        uint32_t back = hsb2rgb(word), v = (word >> 8) & 0xFF;
+        ASSERT_LE(std::max({back >> 16 & 0xFF, back >> 8 & 0xFF, back & 0xFF}), v);
+    }
+}
+
+struct HlsCase {
+    uint32_t pixel, hls, back;
+};
+
+TEST(PixelConversion, HlsPairTable) {
+    const HlsCase cases[] = {
+        {0x00FFFFFF, 0x0000FF00, 0x00FFFFFF}, // white: lightness 255, saturation 0
+        {0x00000000, 0x00000000, 0x00000000},
+        {0x00FF0000, 0x55FF8000, 0x00FF0101}, // pure red: not an exact inverse
+        {0x0000FF00, 0xAAFF8000, 0x0001FF01}, // pure green: hue 170
+        {0x000000FF, 0x00FF8000, 0x000101FF},
+        {0x00FFFFFE, 0x8080FF00, 0x00FFFFFE}, // 511 - sum divisor (2): saturation 128
+        {0xAB102030, 0xEB8020AB, 0xAB102030}, // mask byte there and back
+        {0xC0804020, 0x639950C0, 0xC07F3F21},
+        {0x0033CC99, 0xC7998000, 0x0034CC9B},
+    };
+    for (const HlsCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
+        EXPECT_EQ(rgb2hsv(c.pixel), c.hls);
+        EXPECT_EQ(hsv2rgb(c.hls), c.back);
+    }
+}
+
+TEST(PixelConversion, HlsSaturationNeverExceeds255) {
+    for (uint32_t p = 0; p < 0x1000000u; p += 0x000A0B07) {
+        uint32_t hls = rgb2hsv(p);
+        ASSERT_LE((hls >> 16) & 0xFF, 255u);
+        ASSERT_EQ((hls >> 8) & 0xFF, (std::max({p >> 16, (p >> 8) & 0xFF, p & 0xFF}) +
+                                      std::min({p >> 16, (p >> 8) & 0xFF, p & 0xFF}) + 1) >>
+                                         1);
+    }
+}
+
+struct Hls12Case {
+    uint32_t pixel;
+    short hue, saturation, lightness;
+    uint32_t back;
+};
+
+TEST(PixelConversion, TwelveBitHlsTable) {
+    const Hls12Case cases[] = {
+        {0x00FFFFFF, 0, 0, 4095, 0x00FFFFFF},
+        {0x00000000, 0, 0, 0, 0x00000000},
+        {0x00FF0000, 1365, 4095, 2048, 0x00FF0000},
+        {0x0000FF00, 2731, 4095, 2048, 0x0000FF00},
+        {0x000000FF, 0, 4095, 2048, 0x000000FF},
+        {0x000064C8, 3755, 4095, 1606, 0x000063C8},
+        {0xAB102030, 3755, 2048, 514, 0x00102030}, // the triple carries no mask byte
+        {0x00FFFFFE, 2047, 4095, 4087, 0x00FFFFFE},
+        {0x00804020, 1592, 2457, 1285, 0x00804020},
+    };
+    for (const Hls12Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
+        short hls[3] = {-1, -1, -1};
+        rgb2hsv2(c.pixel, hls);
+        EXPECT_EQ(hls[0], c.hue);
+        EXPECT_EQ(hls[1], c.saturation);
+        EXPECT_EQ(hls[2], c.lightness);
+        EXPECT_EQ(hsv2rgb2(hls), c.back);
+    }
+}
+
+TEST(PixelConversion, GreyTruncates) {
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0x00FFFFFF, 0x00FFFFFF}, {0x7F010101, 0x00000000}, // 0.999... truncates
+        {0x00808080, 0x007F7F7F}, {0x00FF0000, 0x004C4C4C},
+        {0x0000FF00, 0x00959595}, {0x000000FF, 0x001D1D1D},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(rgb2gray(in), out) << std::hex << in;
+}
+
+} // namespace

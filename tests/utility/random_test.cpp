@@ -1,0 +1,161 @@
+// Tests of the Park-Miller streams (program-wide, engine) and of CRandom.
+#include "utility/random.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RandomStep, KnownSteps) {
+    EXPECT_EQ(random_step(1), 16807);
+    EXPECT_EQ(random_step(2147483646), 2147466840);
+    EXPECT_EQ(random_step(127773), 2147480811); // t = -2836 made positive
+    EXPECT_EQ(random_step(0), 2147483647);      // 0 and 2^31 - 1 are stuck
+    EXPECT_EQ(random_step(2147483647), 2147483647);
+    int s = 1;
+    for (int i = 0; i < 10000; ++i) s = random_step(s);
+    EXPECT_EQ(s, 1043618065); // the minimal standard's published check value
+}
+
+// Saves and restores the global streams around each test.
+class GlobalStreams : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {seed, random_going, eng_seed, eng_random_going, randfactor};
+    }
+    void TearDown() override {
+        seed = saved_.seed;
+        random_going = saved_.going;
+        eng_seed = saved_.eng_seed;
+        eng_random_going = saved_.eng_going;
+        randfactor = saved_.factor;
+    }
+
+private:
+    struct {
+        int seed;
+        bool going;
+        int eng_seed;
+        bool eng_going;
+        float factor;
+    } saved_{};
+};
+
+TEST_F(GlobalStreams, FirstStreamAdvancesAndFixRandTakesBits15To30) {
+    seed = 1;
+    random_going = true;
+    rnd();
+    EXPECT_EQ(seed, 16807);
+    EXPECT_EQ(FixRand(), (random_step(16807) >> 15) & 0xFFFF);
+    EXPECT_EQ(seed, random_step(16807));
+    seed = 2147483646;
+    EXPECT_EQ(FixRand(), 2147466840 >> 15); // 65535 at most
+    for (int i = 0; i < 1000; ++i) {
+        int r = FixRand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 65535);
+        ASSERT_EQ(r == 0, seed < 32768);
+    }
+}
+
+TEST_F(GlobalStreams, StartRndSeedsWithoutStepping) {
+    seed = 99;
+    random_going = true;
+    EXPECT_EQ(start_rnd(), 99);
+    EXPECT_EQ(seed, 99);
+
+    random_going = false;
+    int first = start_rnd();
+    EXPECT_TRUE(random_going);
+    EXPECT_NE(first, 0); // a tick count of 0 becomes 0x1234567
+    EXPECT_EQ(seed, first);
+    rnd();
+    EXPECT_EQ(seed, random_step(first));
+}
+
+TEST_F(GlobalStreams, FirstUseSeedsFromTheTickCount) {
+    random_going = false;
+    rnd();
+    EXPECT_TRUE(random_going);
+    EXPECT_GE(seed, 1);
+    EXPECT_LE(seed, 2147483646);
+
+    eng_random_going = false;
+    randfactor = 0.0f;
+    eng_rnd();
+    EXPECT_TRUE(eng_random_going);
+    EXPECT_EQ(randfactor, 0x1p-31f);
+    EXPECT_GE(eng_seed, 1);
+    EXPECT_LE(eng_seed, 2147483646);
+}
+
+TEST_F(GlobalStreams, EngineStreamAndUrand) {
+    eng_random_going = false;
+    eng_rnd(); // seeds and sets randfactor
+    eng_seed = 1;
+    eng_rnd();
+    EXPECT_EQ(eng_seed, 16807);
+    double u = urand();
+    EXPECT_EQ(eng_seed, random_step(16807));
+    EXPECT_EQ(u, double(float(eng_seed) * 0x1p-31f));
+    for (int i = 0; i < 1000; ++i) {
+        double v = urand();
+        ASSERT_GT(v, 0.0);
+        ASSERT_LE(v, 1.0);
+    }
+}
+
+TEST(CRandomObject, ConstructedFromTheTickCount) {
+    CRandom r;
+    EXPECT_GE(r.seed, 1);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_EQ(r.scale, 0x1p-31f);
+    for (float v : r.table) {
+        EXPECT_GE(v, -0.3333333f);
+        EXPECT_LT(v, 0.3333334f);
+    }
+}
+
+TEST(CRandomObject, SetSeedReplacesNonPositiveSeeds) {
+    CRandom r;
+    float first = r.table[0];
+    r.SetSeed(0);
+    EXPECT_EQ(r.seed, 0x1234567);
+    r.SetSeed(-7);
+    EXPECT_EQ(r.seed, 0x1234567);
+    r.SetSeed(5);
+    EXPECT_EQ(r.seed, 5);
+    EXPECT_EQ(r.table[0], first); // the table is not touched
+    EXPECT_EQ(r.Random(), 5 * 16807);
+    EXPECT_EQ(r.seed, 5 * 16807);
+}
+
+TEST(CRandomObject, ResetRefillsTheTableRepeatably) {
+    CRandom r;
+    r.index = 17;
+    r.Reset(1);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_EQ(r.seed, 1012028144); // 191 steps after 1
+    EXPECT_EQ(r.table[0], -0.3333280682563782f);
+    EXPECT_EQ(r.table[1], -0.24564142525196075f);
+    EXPECT_EQ(r.table[190], -0.019158393144607544f);
+
+    CRandom other;
+    IRandomInitializer& as_initializer = other;
+    as_initializer.Reset(1);
+    for (int i = 0; i < CRandom::kTableSize; ++i) ASSERT_EQ(other.table[i], r.table[i]);
+    EXPECT_EQ(other.Random(), r.Random());
+}
+
+TEST(CRandomObject, ResetToZeroIsStuck) {
+    CRandom r;
+    r.Reset(0); // no check: 0 leads to 2^31 - 1 for ever
+    EXPECT_EQ(r.seed, 2147483647);
+    EXPECT_EQ(r.Random(), 2147483647);
+    EXPECT_EQ(r.Random(), 2147483647);
+    for (float v : r.table) {
+        EXPECT_GE(v, -0.3333333f);
+        EXPECT_LE(v, 0.3333334f);
+    }
+}
+
+} // namespace
