@@ -14,9 +14,9 @@ constexpr int kRowWidth = 1024;
 constexpr int kRows = 1024; // 1 megapixel in all
 
 const char* const kMethodNames[kCompositeMethodCount] = {
-    "normal",     "replace_chroma", "reverse_out", "z_buffer",   "pseudocolor", "dissolve",
-    "multiply",   "screen",         "overlay",     "soft_light", "hard_light",  "darken",
-    "lighten",    "difference",     "hue",         "saturation", "color",       "luminosity"};
+    "normal",   "replace_chroma", "reverse_out", "z_buffer",   "pseudocolor", "dissolve",
+    "multiply", "screen",         "overlay",     "soft_light", "hard_light",  "darken",
+    "lighten",  "difference",     "hue",         "saturation", "color",       "luminosity"};
 
 // Deterministic pixel rows and a coverage row mixing empty, partial and full entries.
 struct RowSet {

@@ -39,6 +39,18 @@ function(orvella_add_tests area)
   target_compile_definitions(${exe} PRIVATE
       ORVELLA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       ORVELLA_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "ORVELLA_TEST_AREA=${area}")
+  # One CTest entry per suite, listed after each build of the program.
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${exe}> -DOUT=${ctest_file}
+            -DAREA=${area} -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${ctest_file}\")\n"
+    "  include(\"${ctest_file}\")\n"
+    "else()\n"
+    "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -14,6 +14,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # pen tablet input
   libx11-dev libxi-dev libwacom-dev
+  # image codecs (PNG, JPEG)
+  libpng-dev libjpeg62-turbo-dev
 )
 
 missing=()

@@ -140,8 +140,10 @@ int TFontList::FindFontNum(short number, TKvoFont*& out) {
 }
 
 void TFontList::CountType(KvoFontType type, int delta) {
-    if (type == 0) fType0Count = UInt16(fType0Count + delta);
-    else if (type == 1) fType1Count = UInt16(fType1Count + delta);
+    if (type == 0)
+        fType0Count = UInt16(fType0Count + delta);
+    else if (type == 1)
+        fType1Count = UInt16(fType1Count + delta);
 }
 
 void TFontList::MergeFace(TKvoFont& existing, TKvoFont& face) {
@@ -191,7 +193,8 @@ void TFontList::GetPStringAt(const char* list, char* dst, short n) {
     if (n < 1) n = 1;
     if (n > count) return; // beyond the list: an empty string
     const char* entry = list + 2;
-    for (short i = 1; i < n; ++i) entry += 1 + static_cast<unsigned char>(*entry);
+    for (short i = 1; i < n; ++i)
+        entry += 1 + static_cast<unsigned char>(*entry);
     const size_t length = static_cast<unsigned char>(*entry);
     std::strncpy(dst, entry, length + 1);
 }

@@ -27,7 +27,8 @@ void MakeLengthPrefixedName(const TKvoStringUTF8& name, unsigned char (&out)[256
     size_t length = utf8 ? std::strlen(utf8) : 0;
     if (length > 255) {
         length = 255;
-        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
+        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+            --length;
     }
     out[0] = static_cast<unsigned char>(length);
     if (length) std::memcpy(out + 1, utf8, length);
@@ -92,7 +93,8 @@ bool KvoSelectKerningPairs(const UInt8* record, size_t size, UInt8 wanted, KvoKe
     if (bestScore == 0) return false;
 
     if (bestCount == 0) return true;
-    auto* copy = static_cast<KvoKerningPair*>(std::malloc(size_t(bestCount) * sizeof(KvoKerningPair)));
+    auto* copy =
+        static_cast<KvoKerningPair*>(std::malloc(size_t(bestCount) * sizeof(KvoKerningPair)));
     if (!copy) return false;
     for (int i = 0; i < bestCount; ++i) {
         const UInt8* p = record + bestPairsAt + size_t(i) * 4;
@@ -140,8 +142,8 @@ void TKvoFamilyKerning::LoadTable() {
     MakeLengthPrefixedName(fFont->Name(), name);
     std::vector<UInt8> record;
     if (!GetFamilyRecord(name, record)) return;
-    KvoSelectKerningPairs(record.data(), record.size(), KvoKerningWantedStyle(fFont->GetFontStyle()),
-                          &fPairs, &fPairCount);
+    KvoSelectKerningPairs(record.data(), record.size(),
+                          KvoKerningWantedStyle(fFont->GetFontStyle()), &fPairs, &fPairCount);
 }
 
 float TKvoFamilyKerning::FindKerning(unsigned short first, unsigned short second) {

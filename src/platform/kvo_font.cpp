@@ -64,7 +64,8 @@ const TKvoStringUTF8* TKvoFont::GetSystemFontName() {
     if (!sSystemFontNameLookedUp) {
         sSystemFontNameLookedUp = true;
         TKvoStringUTF8 name;
-        if (SysDepGetSystemFontName(name) && !name.IsEmpty()) sSystemFontName = new TKvoStringUTF8(name);
+        if (SysDepGetSystemFontName(name) && !name.IsEmpty())
+            sSystemFontName = new TKvoStringUTF8(name);
     }
     return sSystemFontName;
 }

@@ -209,9 +209,9 @@ public:
 private:
     void CopyCommon(const TKvoFont& other);
 
-    TKvoStringUTF8 fName;           // full name: family and style
-    TKvoStringUTF8 fDisplayName;    // family name; the list's order
-    TKvoStringUTF8 fStyleName;      // face within the family
+    TKvoStringUTF8 fName;        // full name: family and style
+    TKvoStringUTF8 fDisplayName; // family name; the list's order
+    TKvoStringUTF8 fStyleName;   // face within the family
     TKvoStringUTF8 fPostscriptName;
     SInt16 fFontNum = 0;
     KvoFontType fFontType = kKvoFontTypeAny;

@@ -145,7 +145,9 @@ public:
     bool loadFromMemory(const std::string& text);
 
     // Write the document in the fixed layout; nothing at all when empty.
-    void save(const TKvoStringUTF8& path) const;
+    // Writes the document to the file (replacing it whole); false when there is
+    // no root or the file could not be written, the old file then unchanged.
+    bool save(const TKvoStringUTF8& path) const;
     void saveToMemory(std::string& out) const;
 
     // Expat callbacks that build the tree; userData is the address of the

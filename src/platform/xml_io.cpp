@@ -12,6 +12,7 @@
 
 #include "platform/app_services.h"
 #include "platform/kvo_string.h"
+#include "platform/linux/lnx_replace_file.h"
 #include "platform/string_conversions.h"
 
 #include <algorithm>
@@ -373,12 +374,13 @@ void Node::write(std::ostream& stream, unsigned depth) const {
     stream << "</" << name << '>';
 }
 
-void Document::save(const TKvoStringUTF8& path) const {
-    if (!root) return;
-    std::ofstream file(std::string(path.GetUTF8()), std::ios::binary | std::ios::trunc);
-    if (!file) return;
-    file << kDeclaration;
-    root->write(file, 0);
+bool Document::save(const TKvoStringUTF8& path) const {
+    if (!root) return false;
+    // The text goes through a temporary file that replaces the old one in one
+    // rename, so a failed write leaves the previous file whole.
+    std::string text;
+    saveToMemory(text);
+    return Platform::Linux::ReplaceFileContents(std::string(path.GetUTF8()), text) == 0;
 }
 
 void Document::saveToMemory(std::string& out) const {

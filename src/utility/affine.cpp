@@ -132,14 +132,14 @@ void CAffine2D::SetScaling(int s, const CFixedPoint2& centre) {
     yx = MulTrunc(yx, s);
     xy = MulTrunc(xy, s);
     yy = MulTrunc(yy, s);
-    const double keep = (65536.0 - s) * kInv65536;  // weight of the centre
-    tx = WrapAdd(tx, TruncateToInt32((double(centre.x) - tx) * keep));
-    ty = WrapAdd(ty, TruncateToInt32((double(centre.y) - ty) * keep));
+    // The translation moves toward the centre by the weight (1 - s).
+    tx = WrapAdd(tx, TruncateToInt32((double(centre.x) - tx) * (65536.0 - s) / 65536.0));
+    ty = WrapAdd(ty, TruncateToInt32((double(centre.y) - ty) * (65536.0 - s) / 65536.0));
 }
 
 void CAffine2D::ComposeBefore(const CAffine2D* other) {
     const CAffine2D a = *this;
-    const CAffine2D& b = *other;
+    const CAffine2D b = *other;
     xx = WrapAdd(MulTrunc(a.xx, b.xx), MulTrunc(a.xy, b.yx));
     yx = WrapAdd(MulTrunc(a.yy, b.yx), MulTrunc(a.yx, b.xx));
     xy = WrapAdd(MulTrunc(a.xy, b.yy), MulTrunc(a.xx, b.xy));
@@ -231,7 +231,7 @@ void CMasterAffine2D::Init(bool flipX_, bool flipY_, double scaleX_, double scal
     offset[1] = offset_[1];
 }
 
-void CMasterAffine2D::VecTransform(double* p) {
+void CMasterAffine2D::VecTransform(double* p) const {
     const double px = flipX ? -p[0] : p[0];
     const double py = flipY ? -p[1] : p[1];
     const double k = std::cos(angle);
@@ -240,14 +240,14 @@ void CMasterAffine2D::VecTransform(double* p) {
     p[1] = -scaleX * scale * s * px + scaleY * scale * (k - skew * s) * py;
 }
 
-void CMasterAffine2D::Transform(double* p) {
+void CMasterAffine2D::Transform(double* p) const {
     VecTransform(p);
     p[0] += offset[0];
     p[1] += offset[1];
 }
 
-bool CMasterAffine2D::Orthonormal() {
+bool CMasterAffine2D::Orthonormal() const {
     return !flipX && !flipY && scaleX == 1.0 && scaleY == 1.0 && skew == 0.0;
 }
 
-bool CMasterAffine2D::JustOffset() { return Orthonormal() && scale == 1.0 && angle == 0.0; }
+bool CMasterAffine2D::JustOffset() const { return Orthonormal() && scale == 1.0 && angle == 0.0; }

@@ -26,12 +26,12 @@ struct CMasterAffine2D {
     void Init(bool flipX_, bool flipY_, double scaleX_, double scaleY_, double skew_, double scale_,
               double angle_, double* offset_);
     // Maps p[0], p[1] in place; VecTransform leaves out the offset.
-    void Transform(double* p);
-    void VecTransform(double* p);
+    void Transform(double* p) const;
+    void VecTransform(double* p) const;
     // No flip, unit axis scales and no skew (rotation and uniform scale free).
-    bool Orthonormal();
+    bool Orthonormal() const;
     // Orthonormal with unit scale and no rotation: only the offset remains.
-    bool JustOffset();
+    bool JustOffset() const;
 };
 
 // x' = xx*x + xy*y + tx, y' = yx*x + yy*y + ty, all fields 16.16.

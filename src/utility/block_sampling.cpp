@@ -8,7 +8,9 @@
 namespace {
 
 // Positions outside 0..size-1 taken to the nearest edge.
-inline int clampIndex(int i, int size) { return i < 0 ? 0 : (i >= size ? size - 1 : i); }
+inline int clampIndex(int i, int size) {
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
 
 // Positions outside 0..size-1 wrapped around (the block tiles endlessly).
 inline int wrapIndex(int i, int size) {
@@ -94,7 +96,9 @@ Neighbours neighboursRepeated(const CPicture& picture, const CFixedPoint2& point
     return n;
 }
 
-inline bool emptyPicture(const CPicture& p) { return int16_t(p.width) <= 0 || int16_t(p.height) <= 0; }
+inline bool emptyPicture(const CPicture& p) {
+    return int16_t(p.width) <= 0 || int16_t(p.height) <= 0;
+}
 
 // Two bytes per lane pair: floor((a x (256 - f) + b x f) / 256), which equals
 // a + floor((b - a) x f / 256), on the lanes 0x00FF00FF of a and b.
@@ -146,7 +150,9 @@ CPixel CPicture::GetPixelDirect(short x, short y) {
     return Row(clampIndex(y, height))[clampIndex(x, width)];
 }
 
-CPixel CPicture::GetPixel(float x, float y) { return GetPixelDirect(truefloor(x), truefloor(y)); }
+CPixel CPicture::GetPixel(float x, float y) {
+    return GetPixelDirect(truefloor(x), truefloor(y));
+}
 
 CPixel CPicture::GetPixelInterpolated(float x, float y) {
     return interpolateWrapped<CPixel>(*this, x, y, kFields32);
@@ -187,7 +193,9 @@ Pixel16 CPicture16::GetPixelDirect(short x, short y) {
     return Row(clampIndex(y, height))[clampIndex(x, width)];
 }
 
-Pixel16 CPicture16::GetPixel(float x, float y) { return GetPixelDirect(truefloor(x), truefloor(y)); }
+Pixel16 CPicture16::GetPixel(float x, float y) {
+    return GetPixelDirect(truefloor(x), truefloor(y));
+}
 
 Pixel16 CPicture16::GetPixelInterpolated(float x, float y) {
     return interpolateWrapped<Pixel16>(*this, x, y, kFields16);

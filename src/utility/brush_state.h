@@ -3,8 +3,8 @@
 #pragma once
 
 struct BrushStateRec {
-    short* atab = nullptr;          // absorption of each channel value 0-255 (not negative)
-    unsigned char* dtab = nullptr;  // channel value showing each summed absorption
+    short* atab = nullptr;         // absorption of each channel value 0-255 (not negative)
+    unsigned char* dtab = nullptr; // channel value showing each summed absorption
 };
 
 // The record itself, of static lifetime.

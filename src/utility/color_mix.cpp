@@ -119,7 +119,8 @@ void mix_colors_float_SSE2(unsigned int* dst, const unsigned int* src, float x, 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), mix4(a, b, weights));
     }
 #endif
-    for (; i < count; ++i) dst[i] = mix_rgb(dst[i], src[i], t);
+    for (; i < count; ++i)
+        dst[i] = mix_rgb(dst[i], src[i], t);
 }
 
 void mix_colors_float_const_SSE2(unsigned int* dst, unsigned int color, float x, int count) {
@@ -136,7 +137,8 @@ void mix_colors_float_const_SSE2(unsigned int* dst, unsigned int color, float x,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), mix4(a, b, weights));
     }
 #endif
-    for (; i < count; ++i) dst[i] = mix_rgb(dst[i], color, t);
+    for (; i < count; ++i)
+        dst[i] = mix_rgb(dst[i], color, t);
 }
 
 unsigned int remove_color(unsigned int a, unsigned int b, unsigned short w) {

@@ -29,8 +29,12 @@ constexpr int kCompositeMethodCount = 18;
 
 // The HSB pair on pixel words, inlined into the hue, saturation, colour and luminosity
 // methods; same results as rgb2hsb and hsb2rgb on unsigned words.
-inline CPixel rgb2hsb(CPixel pixel) { return pixel_detail::rgb2hsb(pixel.value); }
-inline CPixel hsb2rgb(CPixel hsb) { return pixel_detail::hsb2rgb(hsb.value); }
+inline CPixel rgb2hsb(CPixel pixel) {
+    return pixel_detail::rgb2hsb(pixel.value);
+}
+inline CPixel hsb2rgb(CPixel hsb) {
+    return pixel_detail::hsb2rgb(hsb.value);
+}
 
 // Kernels whose source is a row of pixels. A count <= 0, an opacity of 0 or a method outside
 // 0-17 leaves the destination untouched. Opacity and 32-bit coverage use 0x10000 = 1.0.
@@ -50,8 +54,8 @@ void composite_scan32_flat_color(short method, int opacity, CPixel* dst, const C
 // Kernels laying one colour word (its mask byte included) through a coverage row.
 
 // Coverage from a 32-bit mask row (0x10000 = full).
-void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color,
-                          const int* mask, short count);
+void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color, const int* mask,
+                          short count);
 // Coverage from an 8-bit mask row (255 = full).
 void composite_flat_color8(short method, int opacity, CPixel* dst, CPixel color,
                            const unsigned char* mask, short count);

@@ -19,10 +19,13 @@ constexpr unsigned kFieldMask = 0x1F;
 constexpr unsigned kColourBits = 0x7FFF;
 
 bool nothing_to_do(short method, int opacity, short count) {
-    return count <= 0 || opacity == 0 || (method != kCompositeNormal && method != kCompositeMultiply);
+    return count <= 0 || opacity == 0 ||
+           (method != kCompositeNormal && method != kCompositeMultiply);
 }
 
-bool present(Pixel16 p) { return (p & kPixel16Present) != 0; }
+bool present(Pixel16 p) {
+    return (p & kPixel16Present) != 0;
+}
 
 // Each 5-bit field (d x s) >> 5, so white times white gives 30; the flag comes from s.
 inline Pixel16 multiply16(Pixel16 d, Pixel16 s) {
@@ -118,15 +121,13 @@ struct FlatNoMask {
     int weight(int) const { return opacity; }
 };
 
-template <class Rule, class Cover>
-void run_row16(Pixel16* dst, const Cover& cover, int count) {
+template <class Rule, class Cover> void run_row16(Pixel16* dst, const Cover& cover, int count) {
     for (int i = 0; i < count; ++i)
         if (cover.open(i)) Rule::apply(dst[i], cover.source(i), cover.weight(i));
 }
 
 // The general path of both methods; the caller has checked the method.
-template <class Cover>
-void dispatch16(short method, Pixel16* dst, const Cover& cover, int count) {
+template <class Cover> void dispatch16(short method, Pixel16* dst, const Cover& cover, int count) {
     if (method == kCompositeNormal)
         run_row16<NormalRule>(dst, cover, count);
     else
@@ -172,7 +173,8 @@ inline void general_path_pixel16(Pixel16& d, Pixel16 k, int m) {
 // floor((that + 256) / 512) equals floor((diff x t + 16384) / 32768).
 inline __m128i mix_field8(__m128i d, __m128i kShifted, __m128i t) {
     const __m128i diff = _mm_sub_epi16(kShifted, _mm_slli_epi16(d, 10));
-    const __m128i step = _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(diff, t), _mm_set1_epi16(256)), 9);
+    const __m128i step =
+        _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(diff, t), _mm_set1_epi16(256)), 9);
     return _mm_max_epi16(_mm_add_epi16(d, step), _mm_setzero_si128());
 }
 
@@ -187,7 +189,8 @@ void overlay_normal16(Pixel16* dst, Pixel16 color, int opacity, int count) {
     }
     if (opacity >= 0x10000) {
         const __m128i eight = _mm_set1_epi16(short(color));
-        for (; i + 8 <= count; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), eight);
+        for (; i + 8 <= count; i += 8)
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), eight);
     } else {
         const __m128i t = _mm_set1_epi16(short(opacity >> 1));
         const __m128i field = _mm_set1_epi16(short(kFieldMask));
@@ -207,7 +210,8 @@ void overlay_normal16(Pixel16* dst, Pixel16 color, int opacity, int count) {
             _mm_store_si128(p, out);
         }
     }
-    for (; i < count; ++i) dst[i] = mix16(dst[i], color, opacity);
+    for (; i < count; ++i)
+        dst[i] = mix16(dst[i], color, opacity);
 }
 
 } // namespace
@@ -244,7 +248,8 @@ void composite_scan8_16(short method, int opacity, Pixel16* dst, const Pixel16* 
     dispatch16(method, dst, ScanMask8{src, mask, opacity}, count);
 }
 
-void composite_scan16_alpha(short method, int opacity, Pixel16* dst, const Pixel16* src, short count) {
+void composite_scan16_alpha(short method, int opacity, Pixel16* dst, const Pixel16* src,
+                            short count) {
     if (nothing_to_do(method, opacity, count)) return;
     if (method == kCompositeNormal && opacity == kFullOpacity) {
         for (int i = 0; i < count; ++i)
@@ -270,9 +275,11 @@ void composite_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 col
     if (nothing_to_do(method, opacity, count)) return;
     if (method == kCompositeNormal && opacity == kFullOpacity) {
         if (color == 0) {
-            for (int i = 0; i < count; ++i) black_path_pixel16(dst[i], mask[i]);
+            for (int i = 0; i < count; ++i)
+                black_path_pixel16(dst[i], mask[i]);
         } else {
-            for (int i = 0; i < count; ++i) general_path_pixel16(dst[i], color, mask[i]);
+            for (int i = 0; i < count; ++i)
+                general_path_pixel16(dst[i], color, mask[i]);
         }
         return;
     }
@@ -311,7 +318,8 @@ void composite_flat_color8_inverse16(short method, int opacity, Pixel16* dst, Pi
     dispatch16(method, dst, FlatMask8Inverse{color, mask, opacity}, count);
 }
 
-void composite_overlay_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 color, short count) {
+void composite_overlay_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 color,
+                                    short count) {
     if (nothing_to_do(method, opacity, count)) return;
     if (method == kCompositeNormal) {
         overlay_normal16(dst, color, opacity, count);

@@ -16,7 +16,8 @@ void composite_scan16(short method, int opacity, Pixel16* dst, const Pixel16* sr
 void composite_scan8_16(short method, int opacity, Pixel16* dst, const Pixel16* src,
                         const unsigned char* mask, short count);
 // Source row, only where the source pixel's presence flag is set; the opacity is the weight.
-void composite_scan16_alpha(short method, int opacity, Pixel16* dst, const Pixel16* src, short count);
+void composite_scan16_alpha(short method, int opacity, Pixel16* dst, const Pixel16* src,
+                            short count);
 // One colour where the source pixel's presence flag is set; the opacity is the weight.
 void composite_scan16_flat_color(short method, int opacity, Pixel16* dst, const Pixel16* src,
                                  short count, Pixel16 color);
@@ -30,4 +31,5 @@ void composite_flat_color8_16(short method, int opacity, Pixel16* dst, Pixel16 c
 void composite_flat_color8_inverse16(short method, int opacity, Pixel16* dst, Pixel16 color,
                                      const unsigned char* mask, short count);
 // One colour over every pixel; the opacity is the weight.
-void composite_overlay_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 color, short count);
+void composite_overlay_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 color,
+                                    short count);

@@ -116,8 +116,8 @@ struct AlwaysOn {
 
 } // namespace
 
-void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color,
-                          const int* mask, short count) {
+void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color, const int* mask,
+                          short count) {
     if (nothing_to_do(method, opacity, count)) return;
     if (method == kCompositeNormal) {
         flat_normal32(opacity, dst, color, mask, count, AlwaysOn{});
@@ -146,7 +146,8 @@ void composite_overlay_flat_color(short method, int opacity, CPixel* dst, CPixel
                                   short count) {
     if (nothing_to_do(method, opacity, count)) return;
     if (method == kCompositeNormal && opacity == kFullOpacity) {
-        for (int i = 0; i < count; ++i) dst[i] = color;
+        for (int i = 0; i < count; ++i)
+            dst[i] = color;
         return;
     }
     dispatch<true>(method, dst, FlatNoMask{color, opacity}, count);

@@ -73,5 +73,6 @@ void f2b_composite_flat_color8(int opacity, CPixel* dst, CPixel color, const uns
 void f2b_composite_flat_color(int opacity, CPixel* dst, CPixel color, short count) {
     if (count <= 0 || opacity == 0) return;
     int a = opacity == kFullOpacity ? 255 : (opacity * 255) >> 16;
-    for (int i = 0; i < count; ++i) lay_behind(dst[i], color, a);
+    for (int i = 0; i < count; ++i)
+        lay_behind(dst[i], color, a);
 }

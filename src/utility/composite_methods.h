@@ -12,8 +12,7 @@ namespace composite_detail {
 // --- Blend pixels: each returns false where the method leaves the pixel alone. ---
 
 // Builds P channel by channel from F(d, s); P carries S's mask byte.
-template <class F>
-struct ChannelBlend {
+template <class F> struct ChannelBlend {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
         uint32_t out = s.value & 0xFF000000u;
         for (int shift = 0; shift <= 16; shift += 8) {
@@ -26,7 +25,9 @@ struct ChannelBlend {
 };
 
 // n / 255 without a divide; exact for 0 <= n <= 65534, which covers every product below.
-inline int div255(int n) { return (n + 1 + (n >> 8)) >> 8; }
+inline int div255(int n) {
+    return (n + 1 + (n >> 8)) >> 8;
+}
 
 struct Multiply {
     // Divides by 256, so white times white gives 254.
@@ -142,8 +143,7 @@ struct Luminosity {
 
 // D := mix(D, P, w). With ColorMask, P takes S's mask byte whatever the method (the
 // flat-colour kernels lay the colour word's mask byte in every method).
-template <class Blend, bool ColorMask>
-struct MixRule {
+template <class Blend, bool ColorMask> struct MixRule {
     static void apply(CPixel& d, CPixel s, int w) {
         if (w <= 0) return; // mix returns D itself
         CPixel p;
@@ -156,8 +156,7 @@ struct MixRule {
 // Channel methods (normal included) without branches, so that the row loop vectorises:
 // the weight is limited to 0-0x10000 and the mix rule then gives D at w <= 0 and P (with S's
 // mask byte) at w >= 0x10000, exactly as mix does.
-template <class F, bool ColorMask>
-struct MixRule<ChannelBlend<F>, ColorMask> {
+template <class F, bool ColorMask> struct MixRule<ChannelBlend<F>, ColorMask> {
     static void apply(CPixel& d, CPixel s, int w) {
         int limited = w < 0 ? 0 : w > 0x10000 ? 0x10000 : w;
         int t = limited >> 1;
@@ -197,9 +196,9 @@ struct DifferenceRule {
 // --- Loop and dispatch. ---
 
 // Coverage sources provide weight(i) (0x10000 = 1.0) and source(i) (the pixel S).
-template <class Rule, class Cover>
-inline void run_row(CPixel* dst, const Cover& cover, int count) {
-    for (int i = 0; i < count; ++i) Rule::apply(dst[i], cover.source(i), cover.weight(i));
+template <class Rule, class Cover> inline void run_row(CPixel* dst, const Cover& cover, int count) {
+    for (int i = 0; i < count; ++i)
+        Rule::apply(dst[i], cover.source(i), cover.weight(i));
 }
 
 // Selects the method once per call; each method runs its own loop. Methods outside 0-17
@@ -249,7 +248,9 @@ void dispatch(short method, CPixel* dst, const Cover& cover, int count) {
 }
 
 // Weight from a 32-bit coverage: ((c >> 1) * (opacity >> 3)) >> 12, signed.
-inline int weight32(int coverage, int opacity) { return ((coverage >> 1) * (opacity >> 3)) >> 12; }
+inline int weight32(int coverage, int opacity) {
+    return ((coverage >> 1) * (opacity >> 3)) >> 12;
+}
 
 // Weight from an 8-bit coverage: (((c * 257) >> 1) * (opacity >> 3)) >> 12, unsigned.
 inline int weight8(unsigned coverage, int opacity) {
@@ -258,7 +259,9 @@ inline int weight8(unsigned coverage, int opacity) {
 
 // Weight of a full-opacity normal-method pixel from an 8-bit coverage: coverage x 257, with
 // 255 raised to 0x10000 so that the whole pixel is copied.
-inline int full_weight8(unsigned coverage) { return int(coverage * 257u + (coverage == 255u)); }
+inline int full_weight8(unsigned coverage) {
+    return int(coverage * 257u + (coverage == 255u));
+}
 
 // Runs the normal method with the weights the cover gives as they are (the full-opacity
 // fast paths: whole copies at 0x10000 and above, nothing at 0 and below, mix otherwise).
@@ -267,6 +270,8 @@ inline void run_normal(CPixel* dst, const Cover& cover, int count) {
     run_row<MixRule<ChannelBlend<Source>, ColorMask>>(dst, cover, count);
 }
 
-inline bool valid_method(short method) { return method >= 0 && method < kCompositeMethodCount; }
+inline bool valid_method(short method) {
+    return method >= 0 && method < kCompositeMethodCount;
+}
 
 } // namespace composite_detail

@@ -14,7 +14,8 @@ struct Ramp {
 inline Ramp rampAt(short direction, double start, double end, int i, int n) {
     const double nd = n;
     const double span = end - start;
-    if (direction == 0 || direction == 1) return {1.0 - i / nd, end - i * span / nd, -1.0 / nd, -(span / nd)};
+    if (direction == 0 || direction == 1)
+        return {1.0 - i / nd, end - i * span / nd, -1.0 / nd, -(span / nd)};
     return {(i + 1) / nd, start + (i + 1) * span / nd, 1.0 / nd, span / nd};
 }
 

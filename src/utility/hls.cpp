@@ -44,8 +44,8 @@ CPixel RGBToHSV(CPixel pixel) {
         else
             h = (r - g) / (6.0 * diff);
     }
-    return (unit_byte(h, 256.0) << 24) | (unit_byte(s, 255.0) << 16) |
-           (unit_byte(l, 255.0) << 8) | pixel.mask();
+    return (unit_byte(h, 256.0) << 24) | (unit_byte(s, 255.0) << 16) | (unit_byte(l, 255.0) << 8) |
+           pixel.mask();
 }
 
 CPixel hsv2rgb(CPixel hls) {
@@ -71,8 +71,8 @@ CPixel hsv2rgb(CPixel hls) {
     } else {
         r = M1, g = std::min(1.0, M1 + d6 - d6 * h), b = M2;
     }
-    return ((hls.value & 0xFF) << 24) | (unit_byte(r, 255.0) << 16) |
-           (unit_byte(g, 255.0) << 8) | unit_byte(b, 255.0);
+    return ((hls.value & 0xFF) << 24) | (unit_byte(r, 255.0) << 16) | (unit_byte(g, 255.0) << 8) |
+           unit_byte(b, 255.0);
 }
 
 CPixel mix_colors(CPixel a, CPixel b, unsigned short weight) {

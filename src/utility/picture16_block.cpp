@@ -18,8 +18,7 @@ constexpr unsigned kField = 0x1F;
 constexpr unsigned kColourBits = 0x7FFF;
 
 // Each 5-bit field moved by F(field of p, field of target); the flag bits given apart.
-template <class F>
-Pixel16 mapFields(Pixel16 p, Pixel16 target, unsigned flag, F f) {
+template <class F> Pixel16 mapFields(Pixel16 p, Pixel16 target, unsigned flag, F f) {
     unsigned out = flag;
     for (int shift = 0; shift <= 10; shift += 5) {
         const int c = int((p >> shift) & kField);
@@ -43,11 +42,13 @@ Pixel16 collapsePixel16(Pixel16 d, Pixel16 s, int a) {
     if (a == 255 || (d & kPixel16Present) == 0)
         return Pixel16((s & kColourBits) | (a > 127 ? kPixel16Present : 0u));
     const int w = a * 257;
-    return mapFields(d, s, kPixel16Present, [w](int c, int k) { return c + (((k - c) * w + 32768) >> 16); });
+    return mapFields(d, s, kPixel16Present,
+                     [w](int c, int k) { return c + (((k - c) * w + 32768) >> 16); });
 }
 
 void gradePixel16(Pixel16& px, Pixel16 colour, int w) {
-    px = mapFields(px, colour, px & kPixel16Present, [w](int c, int k) { return c + (((k - c) * w) >> 12); });
+    px = mapFields(px, colour, px & kPixel16Present,
+                   [w](int c, int k) { return c + (((k - c) * w) >> 12); });
 }
 
 } // namespace
@@ -55,7 +56,8 @@ void gradePixel16(Pixel16& px, Pixel16 colour, int w) {
 void CPicture16::Fill(Pixel16 pixel) {
     for (int r = 0; r < height; ++r) {
         Pixel16* p = Row(r);
-        for (int x = 0; x < width; ++x) p[x] = pixel;
+        for (int x = 0; x < width; ++x)
+            p[x] = pixel;
     }
 }
 
@@ -63,7 +65,8 @@ void CPicture16::FillMask(short value) {
     const unsigned flag = (value & 1) ? kPixel16Present : 0u;
     for (int r = 0; r < height; ++r) {
         Pixel16* p = Row(r);
-        for (int x = 0; x < width; ++x) p[x] = Pixel16((p[x] & kColourBits) | flag);
+        for (int x = 0; x < width; ++x)
+            p[x] = Pixel16((p[x] & kColourBits) | flag);
     }
 }
 
@@ -75,25 +78,30 @@ void CPicture16::Overlay(Pixel16 colour, int opacity) {
     for (int r = 0; r < height; ++r) {
         Pixel16* p = Row(r);
         for (int x = 0; x < width; ++x)
-            p[x] = mapFields(p[x], colour, flag, [k](int c, int t) { return c + (((t - c) * k + 16384) >> 15); });
+            p[x] = mapFields(p[x], colour, flag,
+                             [k](int c, int t) { return c + (((t - c) * k + 16384) >> 15); });
     }
 }
 
 void CPicture16::Composite8(CMask8* mask, CPicture16* destination, short method, int opacity) {
     if (!mask || !destination) return;
     for (int r = 0; r < height; ++r)
-        composite_scan8_16(method, opacity, destination->Row(r), Row(r), mask->Row(r), short(width));
+        composite_scan8_16(method, opacity, destination->Row(r), Row(r), mask->Row(r),
+                           short(width));
 }
 
 void CPicture16::Composite16(CPicture16* destination, short method, int opacity) {
     if (!destination) return;
-    for (int r = 0; r < height; ++r) composite_scan16_alpha(method, opacity, destination->Row(r), Row(r), short(width));
+    for (int r = 0; r < height; ++r)
+        composite_scan16_alpha(method, opacity, destination->Row(r), Row(r), short(width));
 }
 
-void CPicture16::Composite16FlatColor(CPicture16* destination, short method, int opacity, Pixel16 colour) {
+void CPicture16::Composite16FlatColor(CPicture16* destination, short method, int opacity,
+                                      Pixel16 colour) {
     if (!destination) return;
     for (int r = 0; r < height; ++r)
-        composite_scan16_flat_color(method, opacity, destination->Row(r), Row(r), short(width), colour);
+        composite_scan16_flat_color(method, opacity, destination->Row(r), Row(r), short(width),
+                                    colour);
 }
 
 void CPicture16::CollapseProc(CPicture16* source, CMask8* mask, int opacity) {
@@ -102,7 +110,8 @@ void CPicture16::CollapseProc(CPicture16* source, CMask8* mask, int opacity) {
         Pixel16* d = Row(r);
         const Pixel16* s = source->Row(r);
         const unsigned char* m = mask->Row(r);
-        for (int x = 0; x < width; ++x) d[x] = collapsePixel16(d[x], s[x], collapseCoverage(m[x], opacity));
+        for (int x = 0; x < width; ++x)
+            d[x] = collapsePixel16(d[x], s[x], collapseCoverage(m[x], opacity));
     }
 }
 
@@ -111,7 +120,8 @@ void CPicture16::CollapseShadow(CMask8* mask, int opacity, Pixel16 colour) {
     for (int r = 0; r < mask->height; ++r) {
         Pixel16* d = Row(r);
         const unsigned char* m = mask->Row(r);
-        for (int x = 0; x < mask->width; ++x) d[x] = collapsePixel16(d[x], colour, collapseCoverage(m[x], opacity));
+        for (int x = 0; x < mask->width; ++x)
+            d[x] = collapsePixel16(d[x], colour, collapseCoverage(m[x], opacity));
     }
 }
 
@@ -120,13 +130,17 @@ void CPicture16::ExtractMask(CMask8* mask) {
     for (int r = 0; r < height; ++r) {
         const Pixel16* p = Row(r);
         unsigned char* m = mask->Row(r);
-        for (int x = 0; x < width; ++x) m[x] = (p[x] & kPixel16Present) ? 255 : 0;
+        for (int x = 0; x < width; ++x)
+            m[x] = (p[x] & kPixel16Present) ? 255 : 0;
     }
 }
 
-double CPicture16::InterpolationFunction(short curve, double t) { return CPicture::InterpolationFunction(curve, t); }
+double CPicture16::InterpolationFunction(short curve, double t) {
+    return CPicture::InterpolationFunction(curve, t);
+}
 
-void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start, double end, short curve) {
+void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start, double end,
+                                  short curve) {
     if (direction < 0 || direction > 3) return;
     const bool alongRows = direction == 0 || direction == 2;
     const int n = alongRows ? height : width;
@@ -136,22 +150,25 @@ void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start,
         const int w = gradationWeight(ramp.p, InterpolationFunction(curve, ramp.t));
         if (alongRows) {
             Pixel16* p = Row(i);
-            for (int x = 0; x < width; ++x) gradePixel16(p[x], colour, w);
+            for (int x = 0; x < width; ++x)
+                gradePixel16(p[x], colour, w);
         } else {
-            for (int r = 0; r < height; ++r) gradePixel16(Row(r)[i], colour, w);
+            for (int r = 0; r < height; ++r)
+                gradePixel16(Row(r)[i], colour, w);
         }
         ramp.t += ramp.dt;
         ramp.p += ramp.dp;
     }
 }
 
-void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start, double end, short curve,
-                                  CRect& area, CRect& gradient) {
+void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start, double end,
+                                  short curve, CRect& area, CRect& gradient) {
     if (height <= 0 || direction < 0 || direction > 3) return;
     CRect r = area;
     r -= CVector{gradient.left, gradient.top}; // the area in gradient coordinates
     const bool alongRows = direction == 0 || direction == 2;
-    const int64_t extent = alongRows ? int64_t(gradient.bottom) - gradient.top : int64_t(gradient.right) - gradient.left;
+    const int64_t extent = alongRows ? int64_t(gradient.bottom) - gradient.top
+                                     : int64_t(gradient.right) - gradient.left;
     const int n = int16_t(uint16_t(uint64_t(extent) & 0xFFFF));
     const int first = alongRows ? r.top : r.left;
     const int last = alongRows ? r.bottom : r.right; // exclusive
@@ -161,9 +178,11 @@ void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start,
         const int w = gradationWeight(ramp.p, InterpolationFunction(curve, ramp.t));
         if (alongRows) {
             Pixel16* p = Row(int(i - first));
-            for (int64_t x = 0; x < across; ++x) gradePixel16(p[x], colour, w);
+            for (int64_t x = 0; x < across; ++x)
+                gradePixel16(p[x], colour, w);
         } else {
-            for (int row = 0; row < across; ++row) gradePixel16(Row(row)[i - first], colour, w);
+            for (int row = 0; row < across; ++row)
+                gradePixel16(Row(row)[i - first], colour, w);
         }
         ramp.t += ramp.dt;
         ramp.p += ramp.dp;

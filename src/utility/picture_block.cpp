@@ -2,6 +2,7 @@
 // through the scan-line kernels, collapsing masked layers, coverage
 // extraction and gradient overlays.
 #include "utility/composite.h"
+#include "utility/gradation_ramp.h"
 #include "utility/pixel_blocks.h"
 #include "utility/word_fill.h"
 
@@ -9,6 +10,10 @@
 #include <cmath>
 
 namespace {
+
+using gradation_detail::gradationWeight;
+using gradation_detail::Ramp;
+using gradation_detail::rampAt;
 
 // Source-over of non-premultiplied colour s with coverage a (0..255) onto d.
 CPixel collapsePixel(CPixel d, CPixel s, int a) {
@@ -41,14 +46,6 @@ int collapseCoverage(int m, int opacity) {
     return int(std::clamp<int64_t>(a, 0, 255));
 }
 
-// Gradient weight 4096 x p x f, truncated; limited to 0..4096 (NaN gives 0).
-int gradationWeight(double p, double f) {
-    const double w = 4096.0 * p * f;
-    if (!(w > 0.0)) return 0;
-    if (w >= 4096.0) return 4096;
-    return int(w);
-}
-
 void gradePixel(CPixel& px, CPixel colour, int w) {
     uint32_t v = px.value & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -57,19 +54,6 @@ void gradePixel(CPixel& px, CPixel colour, int w) {
         v |= uint32_t((c + (((k - c) * w) >> 12)) & 0xFF) << shift; // >> 12 floors
     }
     px = v;
-}
-
-// The ramp's starting values at step i of n, and its increments.
-struct Ramp {
-    double t, p, dt, dp;
-};
-
-Ramp rampAt(short direction, double start, double end, int i, int n) {
-    const double nd = n;
-    const double span = end - start;
-    if (direction == 0 || direction == 1)
-        return {1.0 - i / nd, end - i * span / nd, -1.0 / nd, -(span / nd)};
-    return {(i + 1) / nd, start + (i + 1) * span / nd, 1.0 / nd, span / nd};
 }
 
 } // namespace

@@ -28,9 +28,13 @@ uint32_t pack_rgb(uint32_t mask, int r, int g, int b) {
 
 } // namespace
 
-uint32_t rgb2hsb(unsigned int pixel) { return pixel_detail::rgb2hsb(pixel); }
+uint32_t rgb2hsb(unsigned int pixel) {
+    return pixel_detail::rgb2hsb(pixel);
+}
 
-uint32_t hsb2rgb(unsigned int hsb) { return pixel_detail::hsb2rgb(hsb); }
+uint32_t hsb2rgb(unsigned int hsb) {
+    return pixel_detail::hsb2rgb(hsb);
+}
 
 uint32_t rgb2hsv(unsigned int pixel) {
     Channels c = split(pixel);

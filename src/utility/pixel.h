@@ -2,7 +2,6 @@
 // conversions between a pixel word and its hue-based forms (HSB, HLS, 12-bit HLS, grey).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -53,29 +52,17 @@ uint32_t rgb2gray(unsigned int pixel);
 
 namespace pixel_detail {
 
-// ceil(2^32 / (scale x d)) for d = 1-255: multiplying by it and shifting right by 32 divides
-// exactly any numerator below 2^16 (the error stays under the smallest fraction step).
-constexpr std::array<uint64_t, 256> make_reciprocals(uint64_t scale) {
-    std::array<uint64_t, 256> table{};
-    for (uint64_t d = 1; d < 256; ++d) table[d] = ((uint64_t(1) << 32) + scale * d - 1) / (scale * d);
-    return table;
-}
-inline constexpr std::array<uint64_t, 256> kReciprocal = make_reciprocals(1);
-inline constexpr std::array<uint64_t, 256> kReciprocal6 = make_reciprocals(6);
-
-// Hue on the 256-step circle measured from blue, shared by every HSB conversion: the
-// differences x 256 divided (truncating) by 6 x diff.
+// Hue on the 256-step circle measured from blue, shared by every HSB conversion.
 constexpr uint32_t hsb_hue(int r, int g, int b, int max, int diff) {
     if (diff == 0) return 0;
-    int num, offset;
+    int d6 = 6 * diff;
+    int hue;
     if (r == max)
-        num = g - b, offset = 85;
+        hue = ((g - b) * 256) / d6 + 85;
     else if (g == max)
-        num = b - r, offset = -85;
+        hue = ((b - r) * 256) / d6 - 85;
     else
-        num = r - g, offset = 0;
-    int magnitude = int((uint64_t((num < 0 ? -num : num) * 256) * kReciprocal6[diff]) >> 32);
-    int hue = (num < 0 ? -magnitude : magnitude) + offset;
+        hue = ((r - g) * 256) / d6;
     return uint32_t(hue) & 0xFF;
 }
 
@@ -86,46 +73,31 @@ constexpr uint32_t rgb2hsb(uint32_t p) {
     int min = r < g ? r : g;
     if (b < min) min = b;
     int diff = max - min;
-    // diff x 255 / max (diff > 0 implies max > 0).
-    uint32_t sat = diff == 0 ? 0 : uint32_t((uint64_t(diff * 255) * kReciprocal[max]) >> 32);
+    uint32_t sat = diff == 0 ? 0 : uint32_t(diff * 255 / max);
     uint32_t hue = sat == 0 ? 0 : hsb_hue(r, g, b, max, diff);
     return (hue << 24) | (sat << 16) | (uint32_t(max) << 8) | (p >> 24);
 }
-
-// The six hue sectors of hsb2rgb as data, so that the conversion runs without branches on
-// the (data-dependent) hue: the sector of each hue, and per sector the ramp's position
-// (sign x H + base: rising from 0, 85 and 171, falling to 85, 170 and 255) and the bit
-// positions of the brightness, the low value and the ramp in the pixel word.
-struct HueSector {
-    int8_t sign;
-    int16_t base;
-    uint8_t shift_v, shift_low, shift_ramp;
-};
-inline constexpr HueSector kHueSectors[6] = {
-    {1, 0, 0, 8, 16},     // 0-42: red rises, blue full
-    {-1, 85, 16, 8, 0},   // 43-84: red full, blue falls
-    {1, -85, 16, 0, 8},   // 85-127: red full, green rises
-    {-1, 170, 8, 0, 16},  // 128-170: green full, red falls
-    {1, -171, 8, 16, 0},  // 171-212: green full, blue rises
-    {-1, 255, 0, 16, 8},  // 213-255: blue full, green falls
-};
-constexpr std::array<uint8_t, 256> make_hue_sector_table() {
-    std::array<uint8_t, 256> t{};
-    for (int h = 0; h < 256; ++h)
-        t[h] = uint8_t(h < 43 ? 0 : h < 85 ? 1 : h < 128 ? 2 : h < 171 ? 3 : h < 213 ? 4 : 5);
-    return t;
-}
-inline constexpr std::array<uint8_t, 256> kHueSectorOf = make_hue_sector_table();
 
 constexpr uint32_t hsb2rgb(uint32_t w) {
     int h = int(w >> 24), s = int((w >> 16) & 0xFF), v = int((w >> 8) & 0xFF);
     int m = s * v / 255; // the chroma
     int low = v - m;
     int k = 6 * m;
-    const HueSector& sector = kHueSectors[kHueSectorOf[h]];
-    int ramp = low + (((sector.sign * h + sector.base) * k) >> 8);
-    return ((w & 0xFF) << 24) | (uint32_t(v) << sector.shift_v) |
-           (uint32_t(low) << sector.shift_low) | (uint32_t(ramp) << sector.shift_ramp);
+    int r, g, b;
+    if (h < 43) {
+        r = low + ((h * k) >> 8), g = low, b = v;
+    } else if (h < 85) {
+        r = v, g = low, b = low + (((85 - h) * k) >> 8);
+    } else if (h < 128) {
+        r = v, g = low + (((h - 85) * k) >> 8), b = low;
+    } else if (h < 171) {
+        r = low + (((170 - h) * k) >> 8), g = v, b = low;
+    } else if (h < 213) {
+        r = low, g = v, b = low + (((h - 171) * k) >> 8);
+    } else {
+        r = low, g = low + (((255 - h) * k) >> 8), b = v;
+    }
+    return ((w & 0xFF) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
 } // namespace pixel_detail

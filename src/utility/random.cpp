@@ -74,7 +74,9 @@ int CRandom::Random() {
     return seed;
 }
 
-void CRandom::SetSeed(int s) { seed = s <= 0 ? kFallbackSeed : s; }
+void CRandom::SetSeed(int s) {
+    seed = s <= 0 ? kFallbackSeed : s;
+}
 
 void CRandom::Reset(int s) {
     seed = s;

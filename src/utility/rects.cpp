@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/classic/quickdraw.h"
 #include "utility/fixed.h"
 
 namespace {
@@ -328,27 +329,11 @@ bool RectOutsideRect(Rect* a, Rect* b) {
            a->top >= b->bottom;
 }
 
-void offset_rect(Rect* r, short dh, short dv) {
-    r->left = static_cast<int16_t>(r->left + dh);
-    r->right = static_cast<int16_t>(r->right + dh);
-    r->top = static_cast<int16_t>(r->top + dv);
-    r->bottom = static_cast<int16_t>(r->bottom + dv);
-}
+void offset_rect(Rect* r, short dh, short dv) { OffsetRect(r, dh, dv); }
 
-void inset_rect(Rect* r, short dh, short dv) {
-    r->left = static_cast<int16_t>(r->left + dh);
-    r->right = static_cast<int16_t>(r->right - dh);
-    r->top = static_cast<int16_t>(r->top + dv);
-    r->bottom = static_cast<int16_t>(r->bottom - dv);
-}
+void inset_rect(Rect* r, short dh, short dv) { InsetRect(r, dh, dv); }
 
-void merge_rect(const Rect* src, Rect* dst) {
-    const Rect s = *src;
-    dst->top = std::min(dst->top, s.top);
-    dst->left = std::min(dst->left, s.left);
-    dst->bottom = std::max(dst->bottom, s.bottom);
-    dst->right = std::max(dst->right, s.right);
-}
+void merge_rect(const Rect* src, Rect* dst) { UnionRect(dst, src, dst); }
 
 void intersect_rect(const Rect* src, Rect* dst) {
     const Rect s = *src;

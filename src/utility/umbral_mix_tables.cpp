@@ -54,7 +54,9 @@ unsigned char* getDensityTable() {
     return overridden ? override_density : tables().density.data();
 }
 
-size_t getDensityTableSize() { return tables().density.size(); }
+size_t getDensityTableSize() {
+    return tables().density.size();
+}
 
 void overrideMixTables(short* absorption, unsigned char* density) {
     overridden = true;

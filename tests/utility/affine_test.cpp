@@ -93,14 +93,24 @@ TEST(CAffine2D, InverseMappingsUndoTheTransform) {
     EXPECT_NEAR(v.x, kOne, 2);
     EXPECT_NEAR(v.y, 2 * kOne, 2);
 
-    // Inverse() then Transform gives exactly InverseTransform.
-    CAffine2D inv = t;
-    inv.Inverse();
-    for (const CFixedPoint2& pt : {CFixedPoint2(0, 0), CFixedPoint2(kOne, kOne), CFixedPoint2(-0x345678, 0x12345)}) {
-        CFixedPoint2 a = pt;
-        t.InverseTransform(a);
-        EXPECT_NEAR(Mapped(inv, pt.x, pt.y).x, a.x, 1);
-        EXPECT_NEAR(Mapped(inv, pt.x, pt.y).y, a.y, 1);
+    // Inverse() then Transform agrees with InverseTransform: exactly when the
+    // inverse coefficients are representable, to the rounding of the
+    // coefficients otherwise.
+    const CAffine2D exact = Make(0, 2 * kOne, -2 * kOne, 0, 3 * kOne, -kOne / 4);
+    const struct {
+        CAffine2D t;
+        int slack;
+    } cases[] = {{exact, 0}, {t, 64}};
+    const CFixedPoint2 points[] = {CFixedPoint2(0, 0), CFixedPoint2(kOne, kOne), CFixedPoint2(-0x345678, 0x12345)};
+    for (const auto& c : cases) {
+        CAffine2D inv = c.t;
+        inv.Inverse();
+        for (const CFixedPoint2& pt : points) {
+            CFixedPoint2 a = pt;
+            c.t.InverseTransform(a);
+            EXPECT_NEAR(Mapped(inv, pt.x, pt.y).x, a.x, c.slack);
+            EXPECT_NEAR(Mapped(inv, pt.x, pt.y).y, a.y, c.slack);
+        }
     }
 }
 

@@ -51,10 +51,8 @@ TEST(ColorMix, MixColorsFloatAlphaTable) {
         {0x20102030, 0xFF00FF00, 1.0f, 0x20102030},      // b fully transparent
         {0x20102030, 0x00F0E0D0, 0.000001f, 0x20102030}, // weight below 0.00001
         {0xFF123456, 0x00000000, 1.0f, 0x00000000},      // over nothing: b's colour, opaque
-        {0xFF123456, 0x80ABCDEF, 0.5f, 0xC0ABCDEF},
-        {0x00FFFFFF, 0x00000000, 0.5f, 0x007F7F7F},
-        {0x80FF0000, 0x400000FF, 0.75f, 0x384700B8},
-        {0x20102030, 0xC0F0E0D0, 0.3f, 0x1E23303D},
+        {0xFF123456, 0x80ABCDEF, 0.5f, 0xC0ABCDEF},      {0x00FFFFFF, 0x00000000, 0.5f, 0x007F7F7F},
+        {0x80FF0000, 0x400000FF, 0.75f, 0x384700B8},     {0x20102030, 0xC0F0E0D0, 0.3f, 0x1E23303D},
     };
     for (const AlphaCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.a << " " << c.b << " " << c.x);
@@ -68,8 +66,10 @@ TEST(ColorMix, Sse2RunsMatchSinglePixelMix) {
     for (float x : {0.0f, 0.001f, 0.25f, 0.5f, 0.7071f, 0.99999f, 0.9999999f, 1.0f, 3.0f}) {
         for (int offset = 0; offset < 4; ++offset) {
             for (int count : {0, 1, 3, 4, 5, 17, 60}) {
-                for (auto& v : src) v = gen();
-                for (auto& v : dst) v = gen();
+                for (auto& v : src)
+                    v = gen();
+                for (auto& v : dst)
+                    v = gen();
                 std::vector<uint32_t> run = dst, run_const = dst;
                 uint32_t color = gen();
                 mix_colors_float_SSE2(run.data() + offset, src.data() + offset, x, count);
@@ -97,13 +97,13 @@ TEST(ColorMix, RemoveColor) {
 }
 
 TEST(ColorMix, CoverageMix) {
-    EXPECT_EQ(mix(kA, kB, 0x10000).value, kB);               // b whole, mask byte included
+    EXPECT_EQ(mix(kA, kB, 0x10000).value, kB); // b whole, mask byte included
     EXPECT_EQ(mix(kA, kB, 0x7FFFFFFF).value, kB);
-    EXPECT_EQ(mix(kA, kB, 0xFFFF).value, 0x40326496u);       // b's colour, a's mask byte
+    EXPECT_EQ(mix(kA, kB, 0xFFFF).value, 0x40326496u); // b's colour, a's mask byte
     EXPECT_EQ(mix(kA, kB, -5).value, kA);
     EXPECT_EQ(mix(kA, kB, 0).value, kA);
-    EXPECT_EQ(mix(kA, kB, 0x8000).value, 0x407D6464u);       // rounding constant 0x4000
-    EXPECT_EQ(mix(0x00000000, 0x00FFFFFF, 1).value, 0u);     // t = 0
+    EXPECT_EQ(mix(kA, kB, 0x8000).value, 0x407D6464u);   // rounding constant 0x4000
+    EXPECT_EQ(mix(0x00000000, 0x00FFFFFF, 1).value, 0u); // t = 0
     EXPECT_EQ(mix(0x00000000, 0x00FFFFFF, 0x101).value, 0x00010101u);
 }
 
@@ -160,7 +160,8 @@ TEST_F(SubtractiveMix, LoadStoresBothPointersInTheRecord) {
 TEST_F(SubtractiveMix, TablesArePhysicalAndCoverEveryReachableIndex) {
     const short* atab = BSR.atab;
     EXPECT_EQ(atab[255], 0); // white absorbs nothing
-    for (int v = 0; v < 255; ++v) ASSERT_GT(atab[v], atab[v + 1]) << v; // darker absorbs more
+    for (int v = 0; v < 255; ++v)
+        ASSERT_GT(atab[v], atab[v + 1]) << v; // darker absorbs more
     // Largest indices the two mixes can form, with a = b = black and w = 65535.
     size_t max1 = size_t(atab[0] + ((atab[0] * 65535) >> 16));
     size_t max3 = size_t(atab[0] + ((atab[0] * 65535) >> 13));
@@ -168,7 +169,8 @@ TEST_F(SubtractiveMix, TablesArePhysicalAndCoverEveryReachableIndex) {
     EXPECT_LT(max3, Umbral::getDensityTableSize());
     EXPECT_EQ(BSR.dtab[Umbral::getDensityTableSize() - 1], 0);
     // Density is the inverse of absorption, and never rises as absorption grows.
-    for (int v = 0; v < 256; ++v) ASSERT_EQ(BSR.dtab[atab[v]], v) << v;
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(BSR.dtab[atab[v]], v) << v;
     for (size_t x = 1; x < Umbral::getDensityTableSize(); ++x)
         ASSERT_LE(BSR.dtab[x], BSR.dtab[x - 1]) << x;
     // The darkest mix still reads inside the table.
@@ -181,8 +183,8 @@ TEST_F(SubtractiveMix, MixesBehaveLikePigment) {
     for (int n = 0; n < 2000; ++n) {
         uint32_t c = gen() & 0x00FFFFFFu, d = gen() & 0x00FFFFFFu;
         unsigned short w = (unsigned short)gen();
-        ASSERT_EQ(colormix1(c, d, 0), c);              // no weight, no change
-        ASSERT_EQ(colormix3(0x00FFFFFF, c, 8192), c);  // white plus full c is c
+        ASSERT_EQ(colormix1(c, d, 0), c);             // no weight, no change
+        ASSERT_EQ(colormix3(0x00FFFFFF, c, 8192), c); // white plus full c is c
         uint32_t tinted = colormix1(0x00FFFFFF, c, 65535);
         uint32_t self = colormix1(c, c, w);
         uint32_t both = colormix1(c, d, w);

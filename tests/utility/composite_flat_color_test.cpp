@@ -1,6 +1,7 @@
 // Tests of the flat-colour composite kernels: coverage rows, overlay and pattern gating.
 #include "utility/color_mix.h"
 #include "utility/composite.h"
+#include "utility/random.h"
 
 #include <gtest/gtest.h>
 
@@ -62,15 +63,13 @@ TEST(CompositeFlatColor, FullOpacityPaths) {
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33C8C8C8, 0, 0), 0x33C8C8C8u);
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33010101, 0, 0x8000), 0x33010101u);
     // General path: no rounding, so 0 toward 255 by half is 127 (mix would give 128).
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33000000, 0x00FFFFFF, 0x8000),
-              0x337F7F7Fu);
+    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33000000, 0x00FFFFFF, 0x8000), 0x337F7F7Fu);
     EXPECT_EQ(mix(0x33000000, 0x00FFFFFF, 0x8000).value, 0x33808080u);
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0x8000), 0x40E37229u);
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0x10000), kColor);
     EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, kD, kColor, 0), kD);
     // A black colour with a mask byte is not the black path: it steps one further.
-    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33010101, 0x01000000, 0x8000),
-              0x33000000u);
+    EXPECT_EQ(flat_one(kCompositeNormal, 0x10000, 0x33010101, 0x01000000, 0x8000), 0x33000000u);
     // Below full opacity the normal method mixes by w.
     EXPECT_EQ(flat_one(kCompositeNormal, 0x8000, kD, kColor, 0x10000),
               mix(kD, kColor, 0x8000).value);
@@ -104,10 +103,12 @@ TEST(CompositeFlatColor, EightBitMasks) {
 TEST(CompositeFlatColor, OverlayFillsAtFullOpacity) {
     std::vector<CPixel> row(5, CPixel(kD));
     composite_overlay_flat_color(kCompositeNormal, 0x10000, row.data(), kColor, 5);
-    for (const CPixel& p : row) EXPECT_EQ(p.value, kColor);
+    for (const CPixel& p : row)
+        EXPECT_EQ(p.value, kColor);
     std::vector<CPixel> half(3, CPixel(0x00000000u));
     composite_overlay_flat_color(kCompositeNormal, 0x8000, half.data(), 0x00FFFFFFu, 3);
-    for (const CPixel& p : half) EXPECT_EQ(p.value, 0x00808080u);
+    for (const CPixel& p : half)
+        EXPECT_EQ(p.value, 0x00808080u);
 }
 
 TEST(CompositeFlatColor, NothingHappensWithoutCountOpacityOrValidMethod) {
@@ -131,17 +132,35 @@ TEST(CompositeFlatColor, NothingHappensWithoutCountOpacityOrValidMethod) {
     EXPECT_EQ(row[1].value, kD);
 }
 
+TEST(CompositeFlatColor, DissolveCopiesTheColourWordWhole) {
+    bool saved_going = eng_random_going;
+    int saved_seed = eng_seed;
+    eng_random_going = true;
+    eng_seed = 1;
+    // Dither values from seed 1: 4, 3427, 2938, 43856, 17179, 49261, 24664, 28240; with the
+    // opacity as the weight (32768) all but the fourth and sixth are copied.
+    std::vector<CPixel> row(8, CPixel(kD));
+    composite_overlay_flat_color(kCompositeDissolve, 0x8000, row.data(), kColor, 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(row[i].value, i == 3 || i == 5 ? kD : kColor) << i;
+    EXPECT_EQ(eng_seed, 1457850878);
+    eng_random_going = saved_going;
+    eng_seed = saved_seed;
+}
+
 TEST(CompositeFlatColor, PatternGating) {
     const bool on_off[2] = {true, false};
     const std::vector<int> full(6, 0x10000);
     // Start 1: pixels 1, 3, 5 read pattern[0] (on).
     std::vector<CPixel> row(6, CPixel(kD));
     composite_flat_color_opacity(0x10000, row.data(), kColor, full.data(), 6, on_off, 2, 1);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(row[i].value, i % 2 ? kColor : kD) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(row[i].value, i % 2 ? kColor : kD) << i;
     // The black path honours the pattern too.
     std::vector<CPixel> black(6, CPixel(kD));
     composite_flat_color_opacity(0x10000, black.data(), 0u, full.data(), 6, on_off, 2, 1);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(black[i].value, i % 2 ? 0u : kD) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(black[i].value, i % 2 ? 0u : kD) << i;
     // Below full opacity: mix by w where the pattern is on.
     std::vector<CPixel> soft(6, CPixel(kD));
     composite_flat_color_opacity(0x8000, soft.data(), kColor, full.data(), 6, on_off, 2, 0);

@@ -20,9 +20,7 @@ TEST(FrontToBack, LayBehindTable) {
         {0x00C86432, 255, 0x00C86432}, // opaque pixel never changes
         {0x80C86432, 128, 0x3F956454}, // L = 192, e = 22186, mask 63
         {0x80C86432, 255, 0x007D6464}, // e = 32896 = 257 x 128, mask 0
-        {0x80C86432, 100, 0x4D9D644F},
-        {0x80C86432, 1, 0x7FC76433},
-        {0x80C86432, 64, 0x5FA96447},
+        {0x80C86432, 100, 0x4D9D644F}, {0x80C86432, 1, 0x7FC76433}, {0x80C86432, 64, 0x5FA96447},
     };
     for (const BehindCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.d << " a=" << std::dec << c.coverage);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -25,10 +26,14 @@ uint32_t scan_one(short method, uint32_t d, uint32_t s, int w) {
 
 // Pairs: D (mask 0x40; 200, 100, 50) with S (mask 0x10; 50, 100, 150); white with
 // (128, 64, 32); black (mask 0x20) with orange (mask 0x80). Weights 1.0 and 0.5.
-#define PAIRS(r0, r1, r2, r3, r4, r5)                                                           \
-    {{0x40C86432, 0x10326496, 0x10000, r0}, {0x40C86432, 0x10326496, 0x8000, r1},              \
-     {0x00FFFFFF, 0x00804020, 0x10000, r2}, {0x00FFFFFF, 0x00804020, 0x8000, r3},              \
-     {0x20000000, 0x80FF8000, 0x10000, r4}, {0x20000000, 0x80FF8000, 0x8000, r5}}
+#define PAIRS(r0, r1, r2, r3, r4, r5)                                                              \
+    {                                                                                              \
+        {0x40C86432, 0x10326496, 0x10000, r0}, {0x40C86432, 0x10326496, 0x8000, r1},               \
+            {0x00FFFFFF, 0x00804020, 0x10000, r2}, {0x00FFFFFF, 0x00804020, 0x8000, r3},           \
+            {0x20000000, 0x80FF8000, 0x10000, r4}, {                                               \
+            0x20000000, 0x80FF8000, 0x8000, r5                                                     \
+        }                                                                                          \
+    }
 
 const PixelCase kMethodCases[18][6] = {
     // 0 normal: P = S (at w = 0x10000 S whole, mask byte included).
@@ -81,6 +86,46 @@ TEST(CompositeMethods, PixelTables) {
     }
 }
 
+// The channel methods written with plain divisions, checked for every pair of channel values.
+int channel_by_division(short method, int d, int s) {
+    switch (method) {
+    case kCompositeMultiply:
+        return (d * s) >> 8;
+    case kCompositeScreen:
+        return 255 - ((255 - d) * (255 - s)) / 255;
+    case kCompositeOverlay:
+        return d < 128 ? (2 * d * s) / 255 : 255 - ((511 - 2 * d) * (255 - s)) / 255;
+    case kCompositeSoftLight:
+        return s < 128 ? d - ((128 - s) * d) / 510 : d + ((s - 128) * (255 - d)) / 510;
+    case kCompositeHardLight:
+        return s < 128 ? (2 * s * d) / 255 : 255 - ((511 - 2 * s) * (255 - d)) / 255;
+    case kCompositeDarken:
+        return std::min(d, s);
+    default:
+        return std::max(d, s);
+    }
+}
+
+TEST(CompositeMethods, ChannelMethodsExactForEveryPair) {
+    const short methods[] = {kCompositeMultiply,  kCompositeScreen,    kCompositeOverlay,
+                             kCompositeSoftLight, kCompositeHardLight, kCompositeDarken,
+                             kCompositeLighten};
+    std::vector<CPixel> dst(256), src(256);
+    std::vector<int> full(256, 0x10000);
+    for (short method : methods) {
+        for (int d = 0; d < 256; ++d) {
+            for (int s = 0; s < 256; ++s) {
+                dst[s] = uint32_t(d) * 0x00010101u;
+                src[s] = uint32_t(s) * 0x00010101u;
+            }
+            composite_scan(method, 0x10000, dst.data(), src.data(), full.data(), 256);
+            for (int s = 0; s < 256; ++s)
+                ASSERT_EQ(dst[s].value, uint32_t(channel_by_division(method, d, s)) * 0x010101u)
+                    << "method " << method << " d=" << d << " s=" << s;
+        }
+    }
+}
+
 struct EdgeCase {
     const char* what;
     short method;
@@ -91,14 +136,14 @@ struct EdgeCase {
 
 TEST(CompositeMethods, EdgeCases) {
     const EdgeCase cases[] = {
-        {"multiply white by white gives 254", kCompositeMultiply, 0x00FFFFFF, 0x00FFFFFF,
-         0x10000, 0x00FEFEFE},
+        {"multiply white by white gives 254", kCompositeMultiply, 0x00FFFFFF, 0x00FFFFFF, 0x10000,
+         0x00FEFEFE},
         {"screen black with black gives 0", kCompositeScreen, 0x00000000, 0x00000000, 0x10000,
          0x00000000},
-        {"reverse out complements the mask byte at full weight", kCompositeReverseOut,
-         0x30123456, 0x00000000, 0x10000, 0xCFEDCBA9},
-        {"z-buffer keeps D at equal brightness", kCompositeZBuffer, 0x000B0000, 0x0000001E,
-         0x10000, 0x000B0000}, // 30 x 11 = 11 x 30
+        {"reverse out complements the mask byte at full weight", kCompositeReverseOut, 0x30123456,
+         0x00000000, 0x10000, 0xCFEDCBA9},
+        {"z-buffer keeps D at equal brightness", kCompositeZBuffer, 0x000B0000, 0x0000001E, 0x10000,
+         0x000B0000}, // 30 x 11 = 11 x 30
         {"z-buffer takes a brighter S", kCompositeZBuffer, 0x000B0000, 0x0000001F, 0x10000,
          0x0000001F},
         {"difference at weight 0 leaves D", kCompositeDifference, 0x40C86432, 0x10326496, 0,
@@ -109,11 +154,12 @@ TEST(CompositeMethods, EdgeCases) {
          0x10000, 0x40FF0103},
         {"pseudocolour: lightness 171 turns red green", kCompositePseudocolor, 0x20FF0000,
          0x00ABABAB, 0x10000, 0x2001FF03},
-        {"pseudocolour: lightness 0 turns red blue", kCompositePseudocolor, 0x20FF0000,
-         0x00000000, 0x10000, 0x200101FF},
+        {"pseudocolour: lightness 0 turns red blue", kCompositePseudocolor, 0x20FF0000, 0x00000000,
+         0x10000, 0x200101FF},
         {"weight 0 changes nothing", kCompositeMultiply, 0x40C86432, 0x10326496, 0, 0x40C86432},
     };
-    for (const EdgeCase& c : cases) EXPECT_EQ(scan_one(c.method, c.d, c.s, c.w), c.expected) << c.what;
+    for (const EdgeCase& c : cases)
+        EXPECT_EQ(scan_one(c.method, c.d, c.s, c.w), c.expected) << c.what;
 }
 
 // A row of varied pixels for the no-op checks.
@@ -150,7 +196,8 @@ TEST_F(ScanRow, NothingHappensWithoutCountOpacityOrValidMethod) {
         composite_scan32(method, 0x10000, dst.data(), src.data(), -3);
         composite_scan32_flat_color(method, 0, dst.data(), src.data(), kCount, 0u);
     }
-    for (int i = 0; i < kCount; ++i) EXPECT_EQ(dst[i].value, before[i].value) << i;
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(dst[i].value, before[i].value) << i;
     EXPECT_EQ(eng_seed, rnd_before); // dissolve drew nothing
 }
 

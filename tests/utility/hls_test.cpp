@@ -59,7 +59,8 @@ TEST(PictureHls, MixColors16) {
     EXPECT_EQ(mix_colors16(a, b, 0), Pixel16(a & 0x7FFF));
     EXPECT_EQ(mix_colors16(a, b, 32768), Pixel16((16 << 10) | (15 << 5) | 16));
     EXPECT_EQ(mix_colors16(a, b, 65535), Pixel16(b & 0x7FFF));
-    for (unsigned w = 0; w < 65536; w += 4099) EXPECT_EQ(mix_colors16(a, b, w) & 0x8000, 0);
+    for (unsigned w = 0; w < 65536; w += 4099)
+        EXPECT_EQ(mix_colors16(a, b, w) & 0x8000, 0);
 }
 
 } // namespace

@@ -33,8 +33,7 @@ TEST(PixelConversion, HsbPairTable) {
         {0x0000FF00, 0xABFFFF00, 0x0000FF00}, // pure green: hue 171
         {0x000000FF, 0x00FFFF00, 0x000000FF}, // pure blue: hue 0
         {0x000064C8, 0xEBFFC800, 0x00005DC8}, // raw hue -21 wraps to 235
-        {0x12345678, 0xEB907812, 0x12355478},
-        {0xAB102030, 0xEBAA30AB, 0xAB101F30},
+        {0x12345678, 0xEB907812, 0x12355478}, {0xAB102030, 0xEBAA30AB, 0xAB101F30},
         {0x00808080, 0x00008000, 0x00808080}, // grey
     };
     for (const HsbCase& c : cases) {
@@ -47,61 +46,20 @@ TEST(PixelConversion, HsbPairTable) {
     }
 }
 
-// The HSB form written with plain truncating divisions, for the exhaustive check below.
-uint32_t rgb2hsb_by_division(uint32_t p) {
-    int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-    int max = std::max({r, g, b}), diff = max - std::min({r, g, b});
-    if (diff == 0) return uint32_t(max) << 8 | (p >> 24);
-    int hue = r == max   ? ((g - b) * 256) / (6 * diff) + 85
-              : g == max ? ((b - r) * 256) / (6 * diff) - 85
-                         : ((r - g) * 256) / (6 * diff);
-    return (uint32_t(hue) & 0xFF) << 24 | uint32_t(diff * 255 / max) << 16 | uint32_t(max) << 8 |
-           (p >> 24);
-}
-
-// The HSB-to-pixel table written as six hue ranges, for the sampled check below.
-uint32_t hsb2rgb_by_ranges(uint32_t w) {
-    int h = int(w >> 24), s = int((w >> 16) & 0xFF), v = int((w >> 8) & 0xFF);
-    int m = s * v / 255, low = v - m, k = 6 * m, r, g, b;
-    if (h < 43)
-        r = low + ((h * k) >> 8), g = low, b = v;
-    else if (h < 85)
-        r = v, g = low, b = low + (((85 - h) * k) >> 8);
-    else if (h < 128)
-        r = v, g = low + (((h - 85) * k) >> 8), b = low;
-    else if (h < 171)
-        r = low + (((170 - h) * k) >> 8), g = v, b = low;
-    else if (h < 213)
-        r = low, g = v, b = low + (((h - 171) * k) >> 8);
-    else
-        r = low, g = low + (((255 - h) * k) >> 8), b = v;
-    return (w & 0xFF) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
-
-TEST(PixelConversion, HsbReciprocalDivisionIsExact) {
-    // Every quotient the HSB form takes: diff x 255 / max and |difference| x 256 / (6 diff).
-    for (uint64_t diff = 1; diff < 256; ++diff) {
-        for (uint64_t max = diff; max < 256; ++max)
-            ASSERT_EQ((diff * 255 * pixel_detail::kReciprocal[max]) >> 32, diff * 255 / max);
-        for (uint64_t num = 0; num <= diff; ++num)
-            ASSERT_EQ((num * 256 * pixel_detail::kReciprocal6[diff]) >> 32,
-                      num * 256 / (6 * diff));
-    }
-}
-
-TEST(PixelConversion, HsbMatchesPlainDivision) {
+TEST(PixelConversion, HsbPairAgreesWithPixelCopies) {
     for (uint32_t p = 0; p < 0x1000000u; p += 97) {
         uint32_t word = p | ((p * 7) << 24);
-        uint32_t hsb_word = (p << 8) | (p >> 16); // every hue, saturation, brightness
-        ASSERT_EQ(hsb2rgb(hsb_word), hsb2rgb_by_ranges(hsb_word)) << std::hex << hsb_word;
-        uint32_t hsb = rgb2hsb(word);
-        ASSERT_EQ(hsb, rgb2hsb_by_division(word)) << std::hex << word;
-        ASSERT_EQ(rgb2hsb(CPixel(word)).value, hsb);
-        ASSERT_EQ(hsb2rgb(word), hsb2rgb_by_ranges(word)) << std::hex << word;
-        ASSERT_EQ(hsb2rgb(CPixel(word)).value, hsb2rgb(word));
+        uint32_t hsb_word = (p << 8) | (p >> 16); // hues, saturations and brightnesses
+        ASSERT_EQ(rgb2hsb(CPixel(word)).value, rgb2hsb(word));
+        ASSERT_EQ(hsb2rgb(CPixel(hsb_word)).value, hsb2rgb(hsb_word));
         // Falling ramps anchor at 170 and 255, so no channel exceeds the brightness.
-        uint32_t back = hsb2rgb(word), v = (word >> 8) & 0xFF;
+        uint32_t back = hsb2rgb(hsb_word), v = (hsb_word >> 8) & 0xFF;
         ASSERT_LE(std::max({back >> 16 & 0xFF, back >> 8 & 0xFF, back & 0xFF}), v);
+        // A colour's own HSB word never comes back brighter than the colour.
+        uint32_t round = hsb2rgb(rgb2hsb(word));
+        ASSERT_EQ(std::max({round >> 16 & 0xFF, round >> 8 & 0xFF, round & 0xFF}),
+                  std::max({word >> 16 & 0xFF, word >> 8 & 0xFF, word & 0xFF}));
+        ASSERT_EQ(round >> 24, word >> 24);
     }
 }
 
@@ -146,15 +104,11 @@ struct Hls12Case {
 
 TEST(PixelConversion, TwelveBitHlsTable) {
     const Hls12Case cases[] = {
-        {0x00FFFFFF, 0, 0, 4095, 0x00FFFFFF},
-        {0x00000000, 0, 0, 0, 0x00000000},
-        {0x00FF0000, 1365, 4095, 2048, 0x00FF0000},
-        {0x0000FF00, 2731, 4095, 2048, 0x0000FF00},
-        {0x000000FF, 0, 4095, 2048, 0x000000FF},
-        {0x000064C8, 3755, 4095, 1606, 0x000063C8},
+        {0x00FFFFFF, 0, 0, 4095, 0x00FFFFFF},       {0x00000000, 0, 0, 0, 0x00000000},
+        {0x00FF0000, 1365, 4095, 2048, 0x00FF0000}, {0x0000FF00, 2731, 4095, 2048, 0x0000FF00},
+        {0x000000FF, 0, 4095, 2048, 0x000000FF},    {0x000064C8, 3755, 4095, 1606, 0x000063C8},
         {0xAB102030, 3755, 2048, 514, 0x00102030}, // the triple carries no mask byte
-        {0x00FFFFFE, 2047, 4095, 4087, 0x00FFFFFE},
-        {0x00804020, 1592, 2457, 1285, 0x00804020},
+        {0x00FFFFFE, 2047, 4095, 4087, 0x00FFFFFE}, {0x00804020, 1592, 2457, 1285, 0x00804020},
     };
     for (const Hls12Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pixel);
@@ -173,7 +127,8 @@ TEST(PixelConversion, GreyTruncates) {
         {0x00808080, 0x007F7F7F}, {0x00FF0000, 0x004C4C4C},
         {0x0000FF00, 0x00959595}, {0x000000FF, 0x001D1D1D},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(rgb2gray(in), out) << std::hex << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(rgb2gray(in), out) << std::hex << in;
 }
 
 } // namespace

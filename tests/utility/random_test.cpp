@@ -12,16 +12,15 @@ TEST(RandomStep, KnownSteps) {
     EXPECT_EQ(random_step(0), 2147483647);      // 0 and 2^31 - 1 are stuck
     EXPECT_EQ(random_step(2147483647), 2147483647);
     int s = 1;
-    for (int i = 0; i < 10000; ++i) s = random_step(s);
+    for (int i = 0; i < 10000; ++i)
+        s = random_step(s);
     EXPECT_EQ(s, 1043618065); // the minimal standard's published check value
 }
 
 // Saves and restores the global streams around each test.
 class GlobalStreams : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {seed, random_going, eng_seed, eng_random_going, randfactor};
-    }
+    void SetUp() override { saved_ = {seed, random_going, eng_seed, eng_random_going, randfactor}; }
     void TearDown() override {
         seed = saved_.seed;
         random_going = saved_.going;
@@ -142,7 +141,8 @@ TEST(CRandomObject, ResetRefillsTheTableRepeatably) {
     CRandom other;
     IRandomInitializer& as_initializer = other;
     as_initializer.Reset(1);
-    for (int i = 0; i < CRandom::kTableSize; ++i) ASSERT_EQ(other.table[i], r.table[i]);
+    for (int i = 0; i < CRandom::kTableSize; ++i)
+        ASSERT_EQ(other.table[i], r.table[i]);
     EXPECT_EQ(other.Random(), r.Random());
 }
 

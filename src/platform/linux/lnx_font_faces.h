@@ -1,6 +1,7 @@
-// The Linux font registry: fontconfig lists and finds the installed faces,
-// FreeType opens them. Opened faces are kept by name until ShutDown; like the
-// rest of the platform layer it is used from the main thread only.
+// The Linux font registry: fontconfig (with a configuration of its own) lists
+// and finds the installed faces, FreeType opens them. Opened faces are kept by
+// name until ShutDown; like the rest of the platform layer it is used from the
+// main thread only.
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@ struct ListedFace {
     std::string fullName;       // family and style together
     std::string postscriptName; // empty when the face has none
     std::string file;
-    int index = 0;              // face index within the file
+    int index = 0; // face index within the file
 };
 
 // Every scalable face installed, in a stable order (family, style, file,

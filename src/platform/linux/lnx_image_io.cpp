@@ -1,0 +1,466 @@
+// PNG and JPEG decoding and encoding for the image services stand-in. libpng
+// and libjpeg report errors by longjmp: each codec call runs in a function of
+// its own that keeps only plain data between setjmp and the library calls,
+// frees everything it took on the error path, and reports failure.
+#include "platform/linux/lnx_image_io.h"
+
+#include "platform/linux/lnx_quartz_internal.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+
+const char* const kUTTypePNG = "public.png";
+const char* const kUTTypeJPEG = "public.jpeg";
+
+namespace {
+
+void FreeDecodedPixels(void*, const void* data, size_t) { std::free(const_cast<void*>(data)); }
+
+// Wraps decoded RGBA or RGBX rows (malloc'd, width x 4 bytes each) as an
+// image that frees them; frees them itself when no image can be made.
+CGImageRef MakeDecodedImage(unsigned char* pixels, size_t width, size_t height, bool alpha, bool interpolate) {
+    CGDataProviderRef provider =
+        CGDataProviderCreateWithData(nullptr, pixels, width * height * 4, FreeDecodedPixels);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGImageRef image = CGImageCreate(width, height, 8, 32, width * 4, space,
+                                     alpha ? kCGImageAlphaLast : kCGImageAlphaNoneSkipLast, provider, nullptr,
+                                     interpolate, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+bool SizeAcceptable(size_t width, size_t height) {
+    return width > 0 && height > 0 && width <= kKvoMaxDecodedSide && height <= kKvoMaxDecodedSide &&
+           width * height <= kKvoMaxDecodedPixels;
+}
+
+// ---- PNG
+
+struct PngSource {
+    const unsigned char* data;
+    size_t size;
+    size_t position;
+};
+
+struct PngDecoded {
+    unsigned char* pixels = nullptr;
+    png_bytep* rows = nullptr;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool alpha = false;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t count) {
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->position) png_error(png, "truncated");
+    std::memcpy(out, source->data + source->position, count);
+    source->position += count;
+}
+
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// Decodes into out (malloc'd pixels, 4 bytes per pixel); false on any error.
+// Everything it allocates is reached through out, so the error path frees it.
+bool DecodePng(PngSource* source, PngDecoded* out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::free(out->rows);
+        std::free(out->pixels);
+        out->rows = nullptr;
+        out->pixels = nullptr;
+        return false;
+    }
+    png_set_read_fn(png, source, PngRead);
+    png_set_user_limits(png, kKvoMaxDecodedSide, kKvoMaxDecodedSide);
+    png_read_info(png, info);
+    out->width = png_get_image_width(png, info);
+    out->height = png_get_image_height(png, info);
+    if (!SizeAcceptable(out->width, out->height)) png_error(png, "size");
+    const int colorType = png_get_color_type(png, info);
+    out->alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    if (!out->alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != (size_t)out->width * 4) png_error(png, "layout");
+    out->pixels = static_cast<unsigned char*>(std::malloc((size_t)out->width * out->height * 4));
+    out->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * out->height));
+    if (!out->pixels || !out->rows) png_error(png, "memory");
+    for (png_uint_32 y = 0; y < out->height; ++y) out->rows[y] = out->pixels + (size_t)y * out->width * 4;
+    png_read_image(png, out->rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::free(out->rows);
+    out->rows = nullptr;
+    return true;
+}
+
+struct PngSink {
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+};
+
+void PngWrite(png_structp png, png_bytep bytes, png_size_t count) {
+    PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if (count > sink->capacity - sink->size) {
+        size_t capacity = sink->capacity ? sink->capacity : 65536;
+        while (capacity - sink->size < count) {
+            if (capacity > SIZE_MAX / 2) png_error(png, "memory");
+            capacity *= 2;
+        }
+        unsigned char* grown = static_cast<unsigned char*>(std::realloc(sink->data, capacity));
+        if (!grown) png_error(png, "memory");
+        sink->data = grown;
+        sink->capacity = capacity;
+    }
+    std::memcpy(sink->data + sink->size, bytes, count);
+    sink->size += count;
+}
+
+void PngFlush(png_structp) {}
+
+// One image row as RGBA (alpha) or RGB bytes, colours unpremultiplied.
+void ConvertRow(CGImageRef image, const kvo_quartz::PixelLayout& layout, size_t y, bool alpha, unsigned char* out) {
+    const unsigned char* p = KvoImageGetBytes(image) + y * CGImageGetBytesPerRow(image);
+    const size_t width = CGImageGetWidth(image);
+    for (size_t x = 0; x < width; ++x, p += 4) {
+        unsigned char r = p[layout.red], g = p[layout.green], b = p[layout.blue];
+        const unsigned char a = layout.alpha >= 0 ? p[layout.alpha] : 255;
+        if (layout.alpha >= 0 && layout.premultiplied && a < 255) {
+            if (a == 0) {
+                r = g = b = 0;
+            } else {
+                r = (unsigned char)std::min(255, (r * 255 + a / 2) / a);
+                g = (unsigned char)std::min(255, (g * 255 + a / 2) / a);
+                b = (unsigned char)std::min(255, (b * 255 + a / 2) / a);
+            }
+        }
+        *out++ = r;
+        *out++ = g;
+        *out++ = b;
+        if (alpha) *out++ = a;
+    }
+}
+
+// Encodes the image as PNG into sink; false on any error.
+bool EncodePng(CGImageRef image, PngSink* sink, unsigned char* volatile* row) {
+    kvo_quartz::PixelLayout layout;
+    if (!kvo_quartz::LayoutFor(CGImageGetBitmapInfo(image), layout)) return false;
+    const bool alpha = layout.alpha >= 0;
+    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, sink, PngWrite, PngFlush);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    *row = static_cast<unsigned char*>(std::malloc(width * 4));
+    if (!*row) png_error(png, "memory");
+    for (size_t y = 0; y < height; ++y) {
+        ConvertRow(image, layout, y, alpha, *row);
+        png_write_row(png, *row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// ---- JPEG
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+
+// Warnings (level -1) mean damaged or truncated data: the decoder would go on
+// with made-up pixels, so they end decoding as errors do.
+void JpegEmitMessage(j_common_ptr info, int level) {
+    if (level < 0) std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+struct JpegDecoded {
+    unsigned char* pixels = nullptr;
+    unsigned char* cmykRow = nullptr;
+    JDIMENSION width = 0;
+    JDIMENSION height = 0;
+};
+
+bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegErrorExit;
+    errors.manager.emit_message = JpegEmitMessage;
+    errors.manager.output_message = JpegOutputMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::free(out->pixels);
+        std::free(out->cmykRow);
+        out->pixels = nullptr;
+        out->cmykRow = nullptr;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, (unsigned long)size);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) ERREXIT(&info, JERR_NO_IMAGE);
+    out->width = info.image_width;
+    out->height = info.image_height;
+    if (!SizeAcceptable(out->width, out->height)) ERREXIT(&info, JERR_IMAGE_TOO_BIG);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    jpeg_start_decompress(&info);
+    if (info.output_width != out->width || info.output_height != out->height || info.output_components != 4)
+        ERREXIT(&info, JERR_BAD_LENGTH);
+    out->pixels = static_cast<unsigned char*>(std::malloc((size_t)out->width * out->height * 4));
+    if (!out->pixels) ERREXIT(&info, JERR_OUT_OF_MEMORY);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out->pixels + (size_t)info.output_scanline * out->width * 4;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) ERREXIT(&info, JERR_INPUT_EOF);
+        if (cmyk) {
+            // Inverted CMYK as Adobe writes it: each ink byte is 255 - coverage.
+            for (JDIMENSION x = 0; x < out->width; ++x) {
+                unsigned char* p = row + (size_t)x * 4;
+                const unsigned k = p[3];
+                p[0] = (unsigned char)((p[0] * k + 127) / 255);
+                p[1] = (unsigned char)((p[1] * k + 127) / 255);
+                p[2] = (unsigned char)((p[2] * k + 127) / 255);
+                p[3] = 255;
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// A growable memory destination whose buffer stays reachable (and freeable)
+// whichever way encoding ends.
+struct JpegSink {
+    jpeg_destination_mgr manager;
+    unsigned char* data = nullptr;
+    size_t capacity = 0;
+    size_t size = 0;
+};
+
+void JpegInitDestination(j_compress_ptr info) {
+    JpegSink* sink = reinterpret_cast<JpegSink*>(info->dest);
+    sink->capacity = 65536;
+    sink->data = static_cast<unsigned char*>(std::malloc(sink->capacity));
+    if (!sink->data) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    sink->manager.next_output_byte = sink->data;
+    sink->manager.free_in_buffer = sink->capacity;
+}
+
+boolean JpegEmptyOutputBuffer(j_compress_ptr info) {
+    JpegSink* sink = reinterpret_cast<JpegSink*>(info->dest);
+    if (sink->capacity > SIZE_MAX / 2) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    unsigned char* grown = static_cast<unsigned char*>(std::realloc(sink->data, sink->capacity * 2));
+    if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    sink->data = grown;
+    sink->manager.next_output_byte = grown + sink->capacity;
+    sink->manager.free_in_buffer = sink->capacity;
+    sink->capacity *= 2;
+    return TRUE;
+}
+
+void JpegTermDestination(j_compress_ptr info) {
+    JpegSink* sink = reinterpret_cast<JpegSink*>(info->dest);
+    sink->size = sink->capacity - sink->manager.free_in_buffer;
+}
+
+bool EncodeJpeg(CGImageRef image, JpegSink* sink, unsigned char* volatile* row) {
+    kvo_quartz::PixelLayout layout;
+    if (!kvo_quartz::LayoutFor(CGImageGetBitmapInfo(image), layout)) return false;
+    const size_t width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) return false;
+    jpeg_compress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegErrorExit;
+    errors.manager.output_message = JpegOutputMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    sink->manager.init_destination = JpegInitDestination;
+    sink->manager.empty_output_buffer = JpegEmptyOutputBuffer;
+    sink->manager.term_destination = JpegTermDestination;
+    info.dest = &sink->manager;
+    info.image_width = (JDIMENSION)width;
+    info.image_height = (JDIMENSION)height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    *row = static_cast<unsigned char*>(std::malloc(width * 3));
+    if (!*row) ERREXIT(&info, JERR_OUT_OF_MEMORY);
+    jpeg_start_compress(&info, TRUE);
+    for (size_t y = 0; y < height; ++y) {
+        ConvertRow(image, layout, y, false, *row);
+        JSAMPROW rowPointer = *row;
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const unsigned char* data, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += (size_t)n;
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+} // namespace
+
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CGFloat*, bool shouldInterpolate,
+                                            CGColorRenderingIntent) {
+    if (!provider || KvoDataProviderGetSize(provider) < 8 ||
+        png_sig_cmp(KvoDataProviderGetBytes(provider), 0, 8) != 0)
+        return nullptr;
+    PngSource source{KvoDataProviderGetBytes(provider), KvoDataProviderGetSize(provider), 0};
+    PngDecoded decoded;
+    if (!DecodePng(&source, &decoded)) return nullptr;
+    return MakeDecodedImage(decoded.pixels, decoded.width, decoded.height, decoded.alpha, shouldInterpolate);
+}
+
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const CGFloat*, bool shouldInterpolate,
+                                             CGColorRenderingIntent) {
+    if (!provider || KvoDataProviderGetSize(provider) < 4) return nullptr;
+    const unsigned char* bytes = KvoDataProviderGetBytes(provider);
+    if (bytes[0] != 0xFF || bytes[1] != 0xD8) return nullptr;
+    JpegDecoded decoded;
+    if (!DecodeJpeg(bytes, KvoDataProviderGetSize(provider), &decoded)) return nullptr;
+    return MakeDecodedImage(decoded.pixels, decoded.width, decoded.height, false, shouldInterpolate);
+}
+
+struct CGImageDestination {
+    bool jpeg = false;
+    std::vector<unsigned char>* data = nullptr;
+    std::string path;
+    size_t count = 0;
+    std::vector<CGImageRef> images;
+};
+
+namespace {
+
+CGImageDestination* NewDestination(const char* type, size_t count) {
+    if (!type || count == 0) return nullptr;
+    const std::string kind = type;
+    if (kind != kUTTypePNG && kind != kUTTypeJPEG) return nullptr;
+    CGImageDestination* destination = new CGImageDestination();
+    destination->jpeg = kind == kUTTypeJPEG;
+    destination->count = count;
+    return destination;
+}
+
+} // namespace
+
+CGImageDestinationRef CGImageDestinationCreateWithData(std::vector<unsigned char>* data, const char* type,
+                                                       size_t count, const void*) {
+    if (!data) return nullptr;
+    CGImageDestination* destination = NewDestination(type, count);
+    if (destination) destination->data = data;
+    return destination;
+}
+
+CGImageDestinationRef CGImageDestinationCreateWithFilename(const char* path, const char* type, size_t count,
+                                                           const void*) {
+    if (!path || !*path) return nullptr;
+    CGImageDestination* destination = NewDestination(type, count);
+    if (destination) destination->path = path;
+    return destination;
+}
+
+void CGImageDestinationAddImage(CGImageDestinationRef destination, CGImageRef image, const void*) {
+    if (!destination || !image || destination->images.size() >= destination->count) return;
+    destination->images.push_back(CGImageRetain(image));
+}
+
+bool CGImageDestinationFinalize(CGImageDestinationRef destination) {
+    if (!destination || destination->images.empty()) return false;
+    CGImageRef image = destination->images.front();
+    unsigned char* bytes = nullptr;
+    size_t size = 0;
+    unsigned char* volatile row = nullptr;
+    bool ok;
+    if (destination->jpeg) {
+        JpegSink sink;
+        ok = EncodeJpeg(image, &sink, &row);
+        bytes = sink.data;
+        size = sink.size;
+    } else {
+        PngSink sink;
+        ok = EncodePng(image, &sink, &row);
+        bytes = sink.data;
+        size = sink.size;
+    }
+    std::free(row);
+    if (ok && bytes) {
+        if (destination->data) {
+            try {
+                destination->data->assign(bytes, bytes + size);
+            } catch (...) {
+                ok = false;
+            }
+        } else {
+            ok = WriteWholeFile(destination->path, bytes, size);
+        }
+    }
+    std::free(bytes);
+    return ok && size > 0;
+}
+
+void CGImageDestinationRelease(CGImageDestinationRef destination) {
+    if (!destination) return;
+    for (CGImageRef image : destination->images) CGImageRelease(image);
+    delete destination;
+}

@@ -1,0 +1,46 @@
+// Our stand-in for the image input and output services: PNG (libpng) and JPEG
+// (libjpeg) decoders that turn a data provider's bytes into an image, and image
+// destinations that encode one image into memory or a file. Damaged, truncated
+// or oversized input gives no image, never a partly decoded one.
+#pragma once
+
+#include "platform/linux/lnx_quartz.h"
+
+#include <cstddef>
+#include <vector>
+
+// Largest width or height, and largest pixel count, that the decoders accept.
+constexpr size_t kKvoMaxDecodedSide = 65535;
+constexpr size_t kKvoMaxDecodedPixels = size_t(1) << 28;
+
+// Decoded images are 8-bit RGBA not premultiplied (alpha information 3) when
+// the file carries transparency, else RGB and an ignored byte (5); the default
+// byte order. Null when the bytes are not a complete, valid image of the kind.
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CGFloat* decode,
+                                            bool shouldInterpolate, CGColorRenderingIntent intent);
+CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const CGFloat* decode,
+                                             bool shouldInterpolate, CGColorRenderingIntent intent);
+
+// Type identifiers of the encoders.
+extern const char* const kUTTypePNG;
+extern const char* const kUTTypeJPEG;
+
+// A destination for one or more images of one type; the encoders' defaults
+// apply (PNG: zlib's default level; JPEG: quality 75). Colours of images with
+// premultiplied alpha are written unpremultiplied; JPEG drops alpha.
+struct CGImageDestination;
+typedef CGImageDestination* CGImageDestinationRef;
+// Encoded bytes replace the vector's contents when the destination finishes.
+// Null for an unknown type, a null vector or a count of 0.
+CGImageDestinationRef CGImageDestinationCreateWithData(std::vector<unsigned char>* data, const char* type,
+                                                       size_t count, const void* options);
+// The file at the path (UTF-8) is written only when the destination finishes.
+CGImageDestinationRef CGImageDestinationCreateWithFilename(const char* path, const char* type, size_t count,
+                                                           const void* options);
+// Adds an image (retained) while fewer than count were added; properties are
+// not read.
+void CGImageDestinationAddImage(CGImageDestinationRef destination, CGImageRef image, const void* properties);
+// Encodes the first image; false when there is none, encoding fails or the
+// file cannot be written in full.
+bool CGImageDestinationFinalize(CGImageDestinationRef destination);
+void CGImageDestinationRelease(CGImageDestinationRef destination);

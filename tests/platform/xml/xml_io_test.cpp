@@ -1,0 +1,473 @@
+// Tests of reading XML through expat into the tree and writing the tree in
+// the fixed layout: exact output, round trips, escaping, hostile input and
+// the free parseXML entry points.
+#include "platform/xml_document.h"
+
+#include "platform/app_services.h"
+#include "platform/kvo_string.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace Zantiq::Orvella::Utility::XML;
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+std::string written(const Document& doc) {
+    std::string out;
+    doc.saveToMemory(out);
+    return out;
+}
+
+TKvoStringUTF8 utf8Path(const std::string& path) {
+    TKvoStringUTF8 s;
+    s.FromUTF8(path.c_str());
+    return s;
+}
+
+// A scratch folder for the file tests, removed afterwards.
+class XmlFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvella_xml_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        for (const std::string& f : made) std::remove(f.c_str());
+        ::rmdir(dir.c_str());
+    }
+    std::string file(const std::string& name) {
+        made.push_back(dir + "/" + name);
+        return made.back();
+    }
+    static void writeFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string dir;
+    std::vector<std::string> made;
+};
+
+// ---- layout ----
+
+TEST(XmlWrite, FixedLayoutOfASmallDocument) {
+    Document doc;
+    doc.create("root")->attributes.set("version", "2");
+    doc.root->children.create("child")->value = "text";
+    EXPECT_EQ(written(doc), kDecl + "\n<root version=\"2\">\n\t<child>text</child>\n</root>");
+}
+
+TEST(XmlWrite, EmptyElementsClosedWithSpaceSlashAttributesByName) {
+    Document doc;
+    Node* root = doc.create("r");
+    Node* e = root->children.create("e");
+    for (const char* name : {"z", "a", "M"}) e->attributes.set(name, name);
+    root->children.create("deep")->children.create("leaf");
+    EXPECT_EQ(written(doc), kDecl +
+                                "\n<r>"
+                                "\n\t<e M=\"M\" a=\"a\" z=\"z\" />"
+                                "\n\t<deep>"
+                                "\n\t\t<leaf />"
+                                "\n\t</deep>"
+                                "\n</r>");
+    Document lone;
+    lone.create("only");
+    EXPECT_EQ(written(lone), kDecl + "\n<only />");
+}
+
+TEST(XmlWrite, ValueWithChildrenFollowsTheStartTagAndReadsBack) {
+    Document doc;
+    Node* root = doc.create("r");
+    root->value = "head";
+    root->children.create("c")->value = "v";
+    const std::string text = written(doc);
+    EXPECT_EQ(text, kDecl + "\n<r>head\n\t<c>v</c>\n</r>");
+
+    Document back;
+    ASSERT_TRUE(back.loadFromMemory(text));
+    EXPECT_EQ(back.root->value, "head");
+    ASSERT_EQ(back.root->children.size(), 1u);
+    EXPECT_EQ(back.root->children.at(0)->value, "v");
+    EXPECT_EQ(back.root->children.at(0)->parent, back.root);
+}
+
+TEST(XmlWrite, EmptyDocumentWritesNothing) {
+    Document doc;
+    std::string out = "unchanged";
+    doc.saveToMemory(out);
+    EXPECT_EQ(out, "unchanged");
+}
+
+// ---- escaping ----
+
+TEST(XmlEscape, SafeTextTable) {
+    struct Case {
+        std::string plain, safe;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"a<b>&'\"", "a&lt;b&gt;&amp;&apos;&quot;"},
+        {"&lt;", "&amp;lt;"},
+        {"&&", "&amp;&amp;"},
+        {"\xC3\xA9<", "\xC3\xA9&lt;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toSafeXML(c.plain), c.safe) << c.plain;
+        EXPECT_EQ(fromSafeXML(c.safe), c.plain) << c.safe;
+        std::string inPlace = c.plain;
+        Node::processXMLString(inPlace, true);
+        EXPECT_EQ(inPlace, c.safe);
+        Node::processXMLString(inPlace, false);
+        EXPECT_EQ(inPlace, c.plain);
+    }
+    // Other entities and character references stay as they are.
+    EXPECT_EQ(fromSafeXML("&#9;&nbsp;&amp"), "&#9;&nbsp;&amp");
+}
+
+TEST(XmlEscape, SpecialCharactersRoundTripInValuesAndAttributes) {
+    Document doc;
+    Node* root = doc.create("r");
+    root->value = "1 < 2 & 'x' > \"y\"";
+    root->attributes.set("a", "<&'\">");
+    const std::string text = written(doc);
+    EXPECT_NE(text.find(">1 &lt; 2 &amp; &apos;x&apos; &gt; &quot;y&quot;</r>"), std::string::npos);
+    EXPECT_NE(text.find("a=\"&lt;&amp;&apos;&quot;&gt;\""), std::string::npos);
+
+    Document back;
+    ASSERT_TRUE(back.loadFromMemory(text));
+    EXPECT_EQ(back.root->value, root->value);
+    EXPECT_EQ(back.root->attributes["a"], "<&'\">");
+}
+
+// Tab, line feed and carriage return in attribute values are written as
+// character references; raw, the reader would turn them into spaces.
+TEST(XmlEscape, WhitespaceInAttributeValuesSurvivesARoundTrip) {
+    Document doc;
+    doc.create("r")->attributes.set("v", "a\tb\nc\rd\r\n e");
+    const std::string text = written(doc);
+    EXPECT_EQ(text, kDecl + "\n<r v=\"a&#9;b&#10;c&#13;d&#13;&#10; e\" />");
+    Document back;
+    ASSERT_TRUE(back.loadFromMemory(text));
+    EXPECT_EQ(back.root->attributes["v"], "a\tb\nc\rd\r\n e");
+}
+
+TEST(XmlEscape, ControlCharactersXmlCannotCarryAreDropped) {
+    Document doc;
+    Node* root = doc.create("r");
+    root->value = std::string("a\x01z\x1F", 4);
+    root->attributes.set("k", std::string("\x02q\x0B", 3));
+    const std::string text = written(doc);
+    EXPECT_EQ(text, kDecl + "\n<r k=\"q\">az</r>");
+    Document back;
+    EXPECT_TRUE(back.loadFromMemory(text));
+}
+
+// ---- reading ----
+
+TEST(XmlRead, TabsAndLineFeedsLeaveElementValuesSpacesStay) {
+    Document doc;
+    Node* root = doc.create("r");
+    root->children.create("t")->value = "a\tb\nc";
+    root->children.create("s")->value = "   ";
+    const std::string text = written(doc);
+    EXPECT_NE(text.find("<t>a\tb\nc</t>"), std::string::npos);
+
+    Document back;
+    ASSERT_TRUE(back.loadFromMemory(text));
+    EXPECT_EQ(back.root->value, "");
+    EXPECT_EQ(back.root->children.at(0)->value, "abc");
+    EXPECT_EQ(back.root->children.at(1)->value, "   ");
+}
+
+TEST(XmlRead, TextBetweenChildrenJoinsTheParentsValue) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory("<r>\n  <a x=\"1\">one</a>\n  mid<b/>\tend\n</r>"));
+    EXPECT_EQ(doc.root->value, "    midend");
+    ASSERT_EQ(doc.root->children.size(), 2u);
+    EXPECT_EQ(doc.root->children.at(0)->attributes["x"], "1");
+    EXPECT_EQ(doc.root->children.at(1)->value, "");
+}
+
+TEST(XmlRead, MarkupTheModelDoesNotKeep) {
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory(
+        "<?xml version=\"1.0\"?><!DOCTYPE p:r><!-- note --><?pi data?>"
+        "<p:r xmlns:p=\"urn:x\"><![CDATA[<raw> & ]]><!-- c -->t&#65;&lt;</p:r>"));
+    EXPECT_EQ(doc.root->name, "p:r");
+    EXPECT_EQ(doc.root->attributes["xmlns:p"], "urn:x");
+    EXPECT_EQ(doc.root->value, "<raw> & tA<");
+}
+
+TEST(XmlRead, BadInputFailsAndLeavesNoTree) {
+    auto nested = [](unsigned depth) {
+        std::string s;
+        for (unsigned i = 0; i < depth; ++i) s += "<a>";
+        for (unsigned i = 0; i < depth; ++i) s += "</a>";
+        return s;
+    };
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE r ["
+        "<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+        "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+        "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
+        "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">"
+        "]><r k=\"&i;\">&i;</r>";
+    const std::string quadratic = "<!DOCTYPE r [<!ENTITY q \"" + std::string(100000, 'q') +
+                                  "\">]><r>" + [] {
+                                      std::string refs;
+                                      for (int i = 0; i < 100000; ++i) refs += "&q;";
+                                      return refs;
+                                  }() + "</r>";
+    const std::string cases[] = {
+        "",
+        "   ",
+        "just text",
+        "<r>",
+        "<r><c></c>",
+        "<r></x>",
+        "<r a=\"1\" a=\"2\"/>",
+        "<r/><s/>",
+        "<r>&undefined;</r>",
+        "<r a=\"" + std::string(1 << 20, 'x'),
+        std::string("<r>\x01</r>"),
+        "<r>\xFF\xFE</r>",
+        nested(kMaxElementDepth + 1),
+        nested(100000),
+        laughs,
+        quadratic,
+    };
+    for (const std::string& text : cases) {
+        Document doc;
+        doc.create("old")->children.create("kept?");
+        EXPECT_FALSE(doc.loadFromMemory(text)) << text.substr(0, 40);
+        EXPECT_EQ(doc.root, nullptr) << text.substr(0, 40);
+    }
+}
+
+TEST(XmlRead, NestingUpToTheLimitLoads) {
+    std::string text;
+    for (unsigned i = 0; i < kMaxElementDepth; ++i) text += "<a>";
+    for (unsigned i = 0; i < kMaxElementDepth; ++i) text += "</a>";
+    Document doc;
+    ASSERT_TRUE(doc.loadFromMemory(text));
+    unsigned depth = 1;
+    for (Node* n = doc.root; !n->children.empty(); n = n->children.at(0)) ++depth;
+    EXPECT_EQ(depth, kMaxElementDepth);
+    EXPECT_EQ(doc.root->parent, nullptr);
+}
+
+TEST(XmlRead, LargeAttributeRoundTrips) {
+    Document doc;
+    const std::string big(4 << 20, 'v');
+    doc.create("r")->attributes.set("big", big);
+    Document back;
+    ASSERT_TRUE(back.loadFromMemory(written(doc)));
+    EXPECT_EQ(back.root->attributes["big"], big);
+}
+
+TEST_F(XmlFiles, ExternalEntitiesAreNeverLoaded) {
+    const std::string secret = file("secret.txt");
+    writeFile(secret, "SECRET");
+    const std::string dtd = file("ext.dtd");
+    writeFile(dtd, "<!ENTITY leak \"SECRET\">");
+    const std::string texts[] = {
+        "<!DOCTYPE r [<!ENTITY ext SYSTEM \"file://" + secret + "\">]><r>&ext;</r>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file://" + dtd + "\"> %p;]><r>x</r>",
+        "<!DOCTYPE r SYSTEM \"file://" + dtd + "\"><r>x</r>",
+    };
+    for (const std::string& text : texts) {
+        Document doc;
+        doc.loadFromMemory(text); // either outcome is fine; the file stays unread
+        if (doc.root) {
+            EXPECT_EQ(doc.root->value.find("SECRET"), std::string::npos) << text;
+        }
+    }
+}
+
+// ---- attribute arrays ----
+
+TEST(XmlAttributes, GetAttributesFromAnExpatArray) {
+    const XML_Char* none[] = {nullptr};
+    std::map<std::string, std::string> out{{"pre", "1"}};
+    EXPECT_EQ(NodeAttributes::getAttributes(none, &out), 0u);
+    EXPECT_EQ(out.size(), 1u);
+
+    const XML_Char* atts[] = {"b", "2", "skip", nullptr, "pre", "new", "b", "3", "\xC3\xA9", "\xC3\xA8", nullptr};
+    EXPECT_EQ(NodeAttributes::getAttributes(atts, &out), 4u);
+    EXPECT_EQ(out, (std::map<std::string, std::string>{{"pre", "1"}, {"b", "2"}, {"\xC3\xA9", "\xC3\xA8"}}));
+    EXPECT_EQ(NodeAttributes::getAttributes(atts, static_cast<std::map<std::string, std::string>*>(nullptr)), 4u);
+
+    std::map<std::wstring, std::wstring> wide;
+    EXPECT_EQ(NodeAttributes::getAttributes(atts, &wide), 4u);
+    EXPECT_EQ(wide.at(L"\u00E9"), L"\u00E8");
+    EXPECT_EQ(wide.at(L"b"), L"2");
+    EXPECT_FALSE(wide.count(L"skip"));
+}
+
+// ---- files ----
+
+TEST_F(XmlFiles, SaveAndLoadRoundTripAcrossReadPieces) {
+    Document doc;
+    Node* root = doc.create("library");
+    for (int i = 0; i < 300; ++i) {
+        Node* item = root->children.create("item");
+        item->attributes.set("key", "k" + std::to_string(i) + "\xE2\x82\xAC");
+        item->value = "v\xF0\x9F\x8E\xA8" + std::to_string(i);
+    }
+    const std::string path = file("doc.xml");
+    EXPECT_TRUE(doc.save(utf8Path(path)));
+    const std::string bytes = readFile(path);
+    EXPECT_GT(bytes.size(), 4096u);
+    EXPECT_EQ(bytes, written(doc));
+
+    Document back;
+    ASSERT_TRUE(back.load(utf8Path(path)));
+    ASSERT_EQ(back.root->children.size(), 300u);
+    EXPECT_EQ(back.root->children.getAll_string("item", "key"), root->children.getAll_string("item", "key"));
+    EXPECT_EQ(back.root->children.at(299)->value, "v\xF0\x9F\x8E\xA8" "299");
+    EXPECT_EQ(written(back), bytes);
+}
+
+TEST_F(XmlFiles, LoadFailuresEmptyTheDocument) {
+    const std::string empty = file("empty.xml");
+    writeFile(empty, "");
+    const std::string truncated = file("cut.xml");
+    writeFile(truncated, kDecl + "\n<r>\n\t<c />");
+    const std::string cases[] = {dir + "/missing.xml", empty, truncated, dir};
+    for (const std::string& path : cases) {
+        Document doc;
+        doc.create("old");
+        EXPECT_FALSE(doc.load(utf8Path(path))) << path;
+        EXPECT_EQ(doc.root, nullptr) << path;
+    }
+}
+
+TEST_F(XmlFiles, SaveOfAnEmptyDocumentLeavesTheFileAlone) {
+    const std::string path = file("keep.xml");
+    writeFile(path, "old content");
+    Document doc;
+    EXPECT_FALSE(doc.save(utf8Path(path)));
+    EXPECT_EQ(readFile(path), "old content");
+    EXPECT_FALSE(doc.save(utf8Path(file("never.xml"))));
+    EXPECT_NE(::access((dir + "/never.xml").c_str(), F_OK), 0);
+}
+
+// A write that cannot complete reports failure and leaves the previous file
+// whole. The file-size limit makes the write fail even for the super-user.
+TEST_F(XmlFiles, FailedSaveKeepsThePreviousFile) {
+    const std::string path = file("prefs.xml");
+    writeFile(path, "previous");
+    Document doc;
+    doc.create("root")->value = std::string(4096, 'x');
+
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = old;
+    tight.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool saved = doc.save(utf8Path(path));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFile(path), "previous");
+}
+
+// The existence check goes through the application services.
+TEST_F(XmlFiles, FileExistsOfTheServicesDecides) {
+    struct NoFiles final : Zantiq::Orvella::Framework::ICombinedServices {
+        ::Rect getMainMonitorRect(bool) override { return {}; }
+        void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+        bool memoryPrepare(unsigned long) override { return true; }
+        bool FileExists(const TKvoStringUTF8&) override { return false; }
+    } noFiles;
+    const std::string path = file("there.xml");
+    writeFile(path, "<r/>");
+    EXPECT_TRUE(_AppServices()->FileExists(utf8Path(path)));
+    EXPECT_FALSE(_AppServices()->FileExists(utf8Path(dir + "/not-there")));
+
+    Zantiq::Orvella::Framework::RegisterAppServices(&noFiles);
+    Document doc;
+    const bool loaded = doc.load(utf8Path(path));
+    Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(doc.load(utf8Path(path)));
+}
+
+// ---- parseXML with the caller's handlers ----
+
+struct Counts {
+    int starts = 0, ends = 0;
+    std::string text;
+};
+void XMLCALL countStart(void* data, const XML_Char*, const XML_Char**) { ++static_cast<Counts*>(data)->starts; }
+void XMLCALL countEnd(void* data, const XML_Char*) { ++static_cast<Counts*>(data)->ends; }
+void XMLCALL countText(void* data, const XML_Char* s, int n) { static_cast<Counts*>(data)->text.append(s, n); }
+void XMLCALL throwingStart(void*, const XML_Char* name, const XML_Char**) {
+    if (std::string(name) == "boom") throw std::bad_alloc();
+}
+
+TEST_F(XmlFiles, ParseXmlRunsTheCallersHandlers) {
+    const std::string text = "<r><a>x</a><b/>y</r>";
+    Counts fromText;
+    EXPECT_TRUE(parseXML(nullptr, text, countStart, countEnd, countText, &fromText));
+    EXPECT_EQ(fromText.starts, 3);
+    EXPECT_EQ(fromText.ends, 3);
+    EXPECT_EQ(fromText.text, "xy");
+
+    const std::string path = file("p.xml");
+    writeFile(path, text);
+    Counts fromFile;
+    EXPECT_TRUE(parseXML(nullptr, utf8Path(path), countStart, nullptr, nullptr, &fromFile));
+    EXPECT_EQ(fromFile.starts, 3);
+    EXPECT_EQ(fromFile.ends, 0);
+    EXPECT_TRUE(parseXML(nullptr, text, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(parseXML(nullptr, std::string("<r>"), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(parseXML(nullptr, utf8Path(dir + "/none.xml"), countStart, nullptr, nullptr, &fromFile));
+}
+
+TEST(XmlParse, CallersParserKeepsItsSettingsAndHandlers) {
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    ASSERT_NE(parser, nullptr);
+    Counts counts;
+    EXPECT_TRUE(parseXML(parser, std::string("<r><a/></r>"), countStart, countEnd, nullptr, &counts));
+    EXPECT_EQ(counts.starts, 2);
+    EXPECT_EQ(XML_GetUserData(parser), &counts);
+    XML_ParserFree(parser);
+
+    XML_Parser deep = XML_ParserCreate(nullptr);
+    std::string nested;
+    for (unsigned i = 0; i <= kMaxElementDepth; ++i) nested += "<a>";
+    EXPECT_FALSE(parseXML(deep, nested, nullptr, nullptr, nullptr, nullptr));
+    XML_ParserFree(deep);
+}
+
+TEST(XmlParse, HandlerExceptionReachesTheCallerAfterCleanup) {
+    EXPECT_THROW(parseXML(nullptr, std::string("<r><boom/></r>"), throwingStart, nullptr, nullptr, nullptr),
+                 std::bad_alloc);
+}
+
+} // namespace
