@@ -33,6 +33,9 @@ HeadlessServices& headless() {
     return *services;
 }
 ICombinedServices* g_services = nullptr;
+// The binding library's registries, once it has installed them.
+IDataServices* g_dataBackend = nullptr;
+IEventServices* g_eventBackend = nullptr;
 
 // The platform environment's brand values, by the keys the shell's
 // environment uses for them.
@@ -62,6 +65,23 @@ std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+// The user's preference folder: $XDG_CONFIG_HOME/Orvella, or
+// ~/.config/Orvella when XDG_CONFIG_HOME is unset, empty or relative; empty
+// when no home is known.
+std::string preferenceFolder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return withoutTrailingSlashes(xdg) + "/Orvella";
+    const std::string home = Platform::Linux::HomeFolder();
+    if (home.empty()) return {};
+    return withoutTrailingSlashes(home) + "/.config/Orvella";
+}
+
+// A plain file name: not empty, no folder part, not "." or "..".
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 TKvoStringUTF8 fromUTF8(const std::string& bytes) {
@@ -171,13 +191,73 @@ std::wstring ICombinedServices::getUserPresetsPath() {
     return utf8_to_w(data + "/Orvella/Presets");
 }
 
-DataBinding::IDataSource* ICombinedServices::findDataSource(const std::string&, bool) {
-    return nullptr;
+// ---- data: the binding library's registry once installed ----
+
+DataBinding::IDataSource* ICombinedServices::findDataSource(const std::string& name, bool flag) {
+    return g_dataBackend ? g_dataBackend->findDataSource(name, flag) : nullptr;
+}
+
+DataBinding::IDataSource* ICombinedServices::findDataSource(const std::wstring& name, bool flag) {
+    return g_dataBackend ? g_dataBackend->findDataSource(name, flag) : nullptr;
+}
+
+void ICombinedServices::wait(const std::string& name, DataBinding::IDataListener* listener) {
+    if (g_dataBackend) g_dataBackend->wait(name, listener);
+}
+
+void ICombinedServices::addToRegistry(DataBinding::INamedDataSource* source) {
+    if (g_dataBackend) g_dataBackend->addToRegistry(source);
+}
+
+void ICombinedServices::removeFromRegistry(DataBinding::INamedDataSource* source) {
+    if (g_dataBackend) g_dataBackend->removeFromRegistry(source);
+}
+
+bool ICombinedServices::isRegistryInitialized() {
+    return g_dataBackend && g_dataBackend->isRegistryInitialized();
+}
+
+bool ICombinedServices::serializerValid() {
+    return g_dataBackend && g_dataBackend->serializerValid();
+}
+
+DataBinding::DataSourceSerializer* ICombinedServices::serializerInstance() {
+    return g_dataBackend ? g_dataBackend->serializerInstance() : nullptr;
+}
+
+// ---- user preferences ----
+
+std::wstring ICombinedServices::getDefaultFileName(int kind) {
+    return kind == 22 ? std::wstring(L"UserPrefs.xml") : std::wstring();
+}
+
+int ICombinedServices::openUserPrefs(const std::wstring& name, int domain) {
+    if (domain != 3 || !isPlainFileName(w_to_utf8(name))) return paramErr;
+    const std::string folder = preferenceFolder();
+    if (folder.empty() || !Platform::Linux::MakeFolders(folder, 0700)) return dirNFErr;
+    return noErr;
+}
+
+std::wstring ICombinedServices::getUserPrefsPath(const std::wstring& name) {
+    const std::string folder = preferenceFolder();
+    if (folder.empty()) return {};
+    return utf8_to_w(folder + "/" + w_to_utf8(name));
+}
+
+std::wstring ICombinedServices::getUserFolderPath() {
+    const std::string folder = preferenceFolder();
+    return folder.empty() ? std::wstring() : utf8_to_w(folder + "/");
+}
+
+bool ICombinedServices::validateUserPrefs() {
+    const std::string folder = preferenceFolder();
+    return !folder.empty() && Platform::Linux::MakeFolders(folder, 0700);
 }
 
 // ---- events ----
 
 void ICombinedServices::registerEvent(DataBinding::IEventResponder* responder) {
+    if (g_eventBackend) return g_eventBackend->registerEvent(responder);
     if (!responder) return;
     // Registered again, it moves to the end: the latest of a name answers.
     std::erase(mEventResponders, responder);
@@ -185,10 +265,12 @@ void ICombinedServices::registerEvent(DataBinding::IEventResponder* responder) {
 }
 
 void ICombinedServices::unregisterEvent(DataBinding::IEventResponder* responder) {
+    if (g_eventBackend) return g_eventBackend->unregisterEvent(responder);
     std::erase(mEventResponders, responder);
 }
 
 DataBinding::IEventResponder* ICombinedServices::findEvent(const std::string& name) {
+    if (g_eventBackend) return g_eventBackend->findEvent(name);
     if (name.empty()) return nullptr;
     const auto found =
         std::find_if(mEventResponders.rbegin(), mEventResponders.rend(),
@@ -197,10 +279,12 @@ DataBinding::IEventResponder* ICombinedServices::findEvent(const std::string& na
 }
 
 DataBinding::IEventResponder* ICombinedServices::findEvent(const std::wstring& name) {
+    if (g_eventBackend) return g_eventBackend->findEvent(name);
     return findEvent(w_to_utf8(name));
 }
 
 bool ICombinedServices::bind(const std::string& name, DataBinding::IEvent* event) {
+    if (g_eventBackend) return g_eventBackend->bind(name, event);
     DataBinding::IEventResponder* responder = findEvent(name);
     if (!responder || !event) return false;
     event->registerForEvent(responder);
@@ -209,6 +293,23 @@ bool ICombinedServices::bind(const std::string& name, DataBinding::IEvent* event
 
 void RegisterAppServices(ICombinedServices* services) {
     g_services = services;
+}
+
+void RegisterBindingServices(IDataServices* data, IEventServices* events) {
+    g_dataBackend = data;
+    g_eventBackend = events;
+    if (!events) return;
+    // Responders that registered before the binding library was present
+    // (static objects, for instance) move over in their order, so the latest
+    // of a name still answers.
+    ICombinedServices& fallback = headless();
+    for (ICombinedServices* owner : {g_services, static_cast<ICombinedServices*>(&fallback)}) {
+        if (!owner) continue;
+        const std::vector<DataBinding::IEventResponder*> waiting = std::move(owner->mEventResponders);
+        owner->mEventResponders.clear();
+        for (DataBinding::IEventResponder* responder : waiting)
+            events->registerEvent(responder);
+    }
 }
 
 } // namespace Zantiq::Orvella::Framework

@@ -20,6 +20,9 @@ class Table;
 
 namespace Zantiq::Orvella::DataBinding {
 class IDataSource;
+class INamedDataSource;
+class IDataListener;
+class DataSourceSerializer;
 class IEvent;
 class IEventResponder;
 } // namespace Zantiq::Orvella::DataBinding
@@ -33,6 +36,12 @@ public:
     virtual ::Rect getMainMonitorRect(bool cached) = 0;
     // Takes the scroll-bar width off width and height when scroll bars are shown.
     virtual void adjustRectForScrollBars(Utility::Rect& rect) const = 0;
+    // Dots per inch of the monitor with the given index, -1 when there is no
+    // such monitor. Default: one monitor of 72 dots per inch.
+    virtual float getDPI(int index) { return index == 0 ? 72.0f : -1.0f; }
+    // The base length unit in pixels: 0.8 times the height of the menu bar.
+    // Default: that of a 22-pixel menu bar.
+    virtual float getBaseUnit() { return 0.8f * 22.0f; }
 };
 
 class IMemoryServices {
@@ -86,8 +95,39 @@ public:
 class IDataServices {
 public:
     virtual ~IDataServices() = default;
-    // The data source registered under the name, or null.
+    // The data source registered under the name (UTF-8), or one made on
+    // demand, or null.
     virtual DataBinding::IDataSource* findDataSource(const std::string& name, bool) = 0;
+    virtual DataBinding::IDataSource* findDataSource(const std::wstring& name, bool) = 0;
+    // Parks the listener until a data source of that name is registered.
+    virtual void wait(const std::string& name, DataBinding::IDataListener* listener) = 0;
+    // Enters a named data source in the registry, or takes it out again.
+    virtual void addToRegistry(DataBinding::INamedDataSource* source) = 0;
+    virtual void removeFromRegistry(DataBinding::INamedDataSource* source) = 0;
+    // Whether the registry's start-up pass has run.
+    virtual bool isRegistryInitialized() = 0;
+    // Whether the data-source preference store may be used, and the
+    // serializer of its default file.
+    virtual bool serializerValid() = 0;
+    virtual DataBinding::DataSourceSerializer* serializerInstance() = 0;
+};
+
+// Where the user's preference content lives.
+class IPreferenceServices {
+public:
+    virtual ~IPreferenceServices() = default;
+    // The default file name of a kind of content (22: "UserPrefs.xml"); empty
+    // for a kind without one.
+    virtual std::wstring getDefaultFileName(int kind) = 0;
+    // Opens the named entry of the user's preference content in a domain
+    // (3: the user folder); 0 on success, another value on failure.
+    virtual int openUserPrefs(const std::wstring& name, int domain) = 0;
+    // The full path of the named entry inside the preference content.
+    virtual std::wstring getUserPrefsPath(const std::wstring& name) = 0;
+    // The full path of the user's content folder, ending with "/".
+    virtual std::wstring getUserFolderPath() = 0;
+    // True when the user's preference content is usable.
+    virtual bool validateUserPrefs() = 0;
 };
 
 class IEventServices {
@@ -113,8 +153,11 @@ public:
 // - brand values from a built-in table, no beta tag;
 // - no feature is enabled;
 // - presets live in $XDG_DATA_HOME/Orvella/Presets;
-// - no data source is registered;
-// - event responders are kept in a list, the latest of a name answering.
+// - user preferences live in $XDG_CONFIG_HOME/Orvella (made on demand);
+// - data and event services go to the binding library once it has installed
+//   itself (RegisterBindingServices); before that no data source is
+//   registered and event responders are kept in a list, the latest of a name
+//   answering.
 class ICombinedServices : public IMonitorServices,
                           public IMemoryServices,
                           public IFileServices,
@@ -123,7 +166,8 @@ class ICombinedServices : public IMonitorServices,
                           public IFeatureServices,
                           public IContentServices,
                           public IDataServices,
-                          public IEventServices {
+                          public IEventServices,
+                          public IPreferenceServices {
 public:
     ~ICombinedServices() override = default;
     // Default for objects that do not answer it themselves: a plain stat.
@@ -143,6 +187,19 @@ public:
     std::wstring getUserPresetsPath() override;
 
     DataBinding::IDataSource* findDataSource(const std::string& name, bool) override;
+    DataBinding::IDataSource* findDataSource(const std::wstring& name, bool) override;
+    void wait(const std::string& name, DataBinding::IDataListener* listener) override;
+    void addToRegistry(DataBinding::INamedDataSource* source) override;
+    void removeFromRegistry(DataBinding::INamedDataSource* source) override;
+    bool isRegistryInitialized() override;
+    bool serializerValid() override;
+    DataBinding::DataSourceSerializer* serializerInstance() override;
+
+    std::wstring getDefaultFileName(int kind) override;
+    int openUserPrefs(const std::wstring& name, int domain) override;
+    std::wstring getUserPrefsPath(const std::wstring& name) override;
+    std::wstring getUserFolderPath() override;
+    bool validateUserPrefs() override;
 
     void registerEvent(DataBinding::IEventResponder* responder) override;
     void unregisterEvent(DataBinding::IEventResponder* responder) override;
@@ -157,12 +214,19 @@ public:
     static std::string preferredLocalization();
 
 private:
+    friend void RegisterBindingServices(IDataServices* data, IEventServices* events);
     std::vector<DataBinding::IEventResponder*> mEventResponders;
 };
 
 // Installs the process-wide services object (null restores the default).
 // The caller keeps ownership.
 void RegisterAppServices(ICombinedServices* services);
+
+// Installs the binding library's registries behind the default data and
+// event services (null removes them). Responders kept in the default list
+// until then move over to the new event services. The caller keeps
+// ownership; the objects must outlive every use of the services.
+void RegisterBindingServices(IDataServices* data, IEventServices* events);
 
 } // namespace Zantiq::Orvella::Framework
 

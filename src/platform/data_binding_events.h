@@ -1,11 +1,13 @@
 // Events of the binding framework as far as the platform layer uses them: the
-// event, sender, argument and responder interfaces, and the named responder
-// that forwards an event to a member function of its owner. The binding
-// library supplies the concrete events that the interface framework fires.
+// event, sender, argument and responder interfaces, the plain event and its
+// gesture kinds, the named responder that dispatches by gesture, and the
+// handler that forwards an event to a member function of its owner. The
+// binding library adds the responder registry and the property-changed event.
 #pragma once
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Zantiq::Orvella::DataBinding {
 
@@ -51,17 +53,54 @@ public:
     virtual void unregisterAsSubscriber(IEvent* event) = 0;
 };
 
+// The concrete event: its responders in registration order, without
+// duplicates and not owned. Firing walks a copy, so responders may subscribe
+// or unsubscribe (themselves or others) while it runs.
+class Event : public IEvent {
+public:
+    Event() = default;
+    // Tells every responder still subscribed, first to last, that the event
+    // is going away (unregisterAsSubscriber).
+    ~Event() override;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void fireEvent(const IEventSender* sender) override;
+    void fireEvent(const IEventSender* sender, const IEventArguments* arguments) override;
+    void registerForEvent(IEventResponder* responder) override;
+    void unregisterForEvent(IEventResponder* responder, bool notify) override;
+
+    const std::vector<IEventResponder*>& responders() const { return mResponders; }
+
+private:
+    std::vector<IEventResponder*> mResponders;
+};
+
+// The gesture events of the interface framework's controls; the kind of user
+// action is told only by the class of the event object.
+class EventClick : public Event {};
+class EventDoubleClick : public Event {};
+class EventClickAndHold : public Event {};
+class EventDrag : public Event {};
+class EventRightClick : public Event {};
+
 // A responder with a name and the events it is subscribed to. A named
 // responder registers itself with the application's event services from
 // construction until clear() or destruction; an unnamed one never does.
 class EventResponder : public IEventResponder {
 public:
+    // An anonymous responder, never registered.
+    EventResponder() = default;
     explicit EventResponder(const std::string& name);
     ~EventResponder() override;
     EventResponder(const EventResponder&) = delete;
     EventResponder& operator=(const EventResponder&) = delete;
 
     const std::string& getName() const override { return mName; }
+    // Calls onClick, onDoubleClick, onClickAndHold, onDrag or onRightClick by
+    // the event's class; a null event or any other class does nothing.
+    void onEvent(const IEvent* event, const IEventSender* sender,
+                 const IEventArguments* arguments) override;
     void registerAsSubscriber(IEvent* event) override;
     void unregisterAsSubscriber(IEvent* event) override;
 

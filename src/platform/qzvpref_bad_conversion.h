@@ -1,15 +1,5 @@
-// The exception a conversion from text raises when it rejects the text. The
-// preferences library converts values with it; data sources pass it on from
-// fromString.
+// Older include name of the preference framework's conversion exception; the
+// definition lives in qzv_pref_bad_conversion.h.
 #pragma once
 
-#include <exception>
-
-namespace QzvPref::Detail {
-
-class BadConversion : public std::exception {
-public:
-    const char* what() const noexcept override { return "bad conversion"; }
-};
-
-} // namespace QzvPref::Detail
+#include "platform/qzv_pref_bad_conversion.h"

@@ -5,11 +5,14 @@
 #pragma once
 
 #include "platform/data_binding_types.h"
+#include "platform/qzv_pref.h"
+#include "platform/string_conversions.h"
 
 #include <cstddef>
 #include <expat.h>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,11 @@ public:
     std::vector<std::string> getAll_string(const std::string& name, const std::string& attrName) const;
     std::map<std::string, std::string> getAll() const;
 
+    // Replaces every child by one new element of the given name per item, in
+    // order, each holding the item's preference text.
+    template <typename T>
+    void setAll(const std::string& name, const std::vector<T>& items);
+
     void cleanup();
 
     // Writes each child, in list order, at the given depth.
@@ -121,11 +129,34 @@ public:
     NodeChildren children;
     Node* parent = nullptr;
 
+    // The value as the UTF-8 form of the preference text of a typed value;
+    // name, attributes and children are untouched.
+    template <typename T>
+    void setValue(const T& typedValue) {
+        value = w_to_utf8(QzvPref::ToString<T>(typedValue));
+    }
+    // The typed value of the preference text in value; throws
+    // QzvPref::Detail::BadConversion when it does not convert.
+    template <typename T>
+    T getValue() const {
+        return QzvPref::FromString<T>(utf8_to_w(value));
+    }
+
     // Writes the element and its subtree, starting on a new line at depth.
     void write(std::ostream& stream, unsigned depth) const;
     // Escapes (toSafe) or unescapes the five special characters in place.
     static void processXMLString(std::string& text, bool toSafe);
 };
+
+template <typename T>
+void NodeChildren::setAll(const std::string& name, const std::vector<T>& items) {
+    cleanup();
+    for (const T& item : items) {
+        auto node = std::make_unique<Node>(name);
+        node->setValue<T>(item);
+        insert(node.release());
+    }
+}
 
 // A document owns its root node and through it the whole tree.
 class Document {

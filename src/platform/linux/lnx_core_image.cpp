@@ -17,9 +17,11 @@ const char* const kCIInputRadiusKey = "inputRadius";
 
 namespace {
 
-// Largest side of a filter's output, so that a wild transform cannot ask for
-// unbounded memory.
+// Largest side of a filter's input or output, so that a wild transform or a
+// huge picture cannot ask for unbounded memory.
 constexpr double kMaxSide = 16384;
+// Largest picture taken in: 64 M pixels are 1 GiB of floating-point colour.
+constexpr size_t kMaxPixels = size_t(1) << 26;
 
 std::shared_ptr<CIImage> EmptyImage() { return std::make_shared<CIImage>(0, 0, 0, 0); }
 
@@ -173,6 +175,7 @@ std::shared_ptr<const CIImage> CIImage::imageWithCGImage(CGImageRef image) {
     kvo_quartz::PixelLayout layout;
     if (!image || !kvo_quartz::LayoutFor(CGImageGetBitmapInfo(image), layout)) return nullptr;
     const size_t w = CGImageGetWidth(image), h = CGImageGetHeight(image);
+    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return nullptr;
     auto out = std::make_shared<CIImage>(0, 0, w, h);
     const unsigned char* bytes = KvoImageGetBytes(image);
     for (size_t row = 0; row < h; ++row)

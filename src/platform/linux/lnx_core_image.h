@@ -36,7 +36,8 @@ struct CIVector {
 // (whole pixels) of the y-up plane; transparent outside it.
 class CIImage {
 public:
-    // The image's pixels at the origin; null for a null or unreadable image.
+    // The image's pixels at the origin; null for a null or unreadable image
+    // and for one wider or taller than 16384 or of more than 2^26 pixels.
     static std::shared_ptr<const CIImage> imageWithCGImage(CGImageRef image);
 
     CIImage(long x, long y, size_t width, size_t height);

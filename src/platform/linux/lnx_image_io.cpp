@@ -182,6 +182,9 @@ bool EncodePng(CGImageRef image, PngSink* sink, unsigned char* volatile* row) {
         return false;
     }
     png_set_write_fn(png, sink, PngWrite, PngFlush);
+    // zlib's default level with the Paeth filter on every row: smaller and
+    // quicker than trying every filter per row on painted and grainy images.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -26,7 +26,7 @@ extern const char* const kUTTypePNG;
 extern const char* const kUTTypeJPEG;
 
 // A destination for one or more images of one type; the encoders' defaults
-// apply (PNG: zlib's default level; JPEG: quality 75). Colours of images with
+// apply (PNG: zlib's default level, Paeth filter; JPEG: libjpeg's quality 75). Colours of images with
 // premultiplied alpha are written unpremultiplied; JPEG drops alpha.
 struct CGImageDestination;
 typedef CGImageDestination* CGImageDestinationRef;

@@ -493,7 +493,18 @@ void CGContextStrokeRect(CGContextRef ctx, CGRect rect) {
 
 void CGContextClearRect(CGContextRef ctx, CGRect rect) {
     if (!ctx) return;
-    kvo_quartz::Rasterize({RectPolygon(ctx, rect)}, (int)ctx->width, (int)ctx->height,
+    // Whole pixels without a clip: the rows are simply zeroed.
+    const Polygon device = RectPolygon(ctx, rect);
+    if (!ctx->state.clip && device[0].y == device[1].y && device[1].x == device[2].x && IsInteger(device[0].x) &&
+        IsInteger(device[0].y) && IsInteger(device[2].x) && IsInteger(device[2].y)) {
+        const long x0 = std::max(0L, (long)std::llround(std::min(device[0].x, device[2].x)));
+        const long x1 = std::min((long)ctx->width, (long)std::llround(std::max(device[0].x, device[2].x)));
+        const long y0 = std::max(0L, (long)std::llround(std::min(device[0].y, device[2].y)));
+        const long y1 = std::min((long)ctx->height, (long)std::llround(std::max(device[0].y, device[2].y)));
+        for (long y = y0; y < y1 && x0 < x1; ++y) std::memset(ctx->Pixel((int)x0, (int)y), 0, (size_t)(x1 - x0) * 4);
+        return;
+    }
+    kvo_quartz::Rasterize({device}, (int)ctx->width, (int)ctx->height,
                           [&](int y, int x0, int count, const float* coverage) {
                               for (int i = 0; i < count; ++i) {
                                   const float k = coverage[i] * ctx->ClipAt(x0 + i, y);
@@ -536,6 +547,14 @@ void CGContextDrawImage(CGContextRef ctx, CGRect rect, CGImageRef image) {
             const unsigned char* s = bytes + (size_t)(y - oy) * image->bytesPerRow + (size_t)(x0 - ox) * 4;
             unsigned char* d = ctx->Pixel((int)x0, (int)y);
             for (long x = x0; x < x1; ++x, s += 4, d += 4) {
+                // Opaque source pixels at full strength are stored as they are.
+                if (alpha >= 1.0f && !ctx->state.clip && (source.alpha < 0 || s[source.alpha] == 255)) {
+                    d[dest.red] = s[source.red];
+                    d[dest.green] = s[source.green];
+                    d[dest.blue] = s[source.blue];
+                    d[dest.alpha < 0 ? dest.skip : dest.alpha] = 255;
+                    continue;
+                }
                 const float k = alpha * ctx->ClipAt((int)x, (int)y);
                 if (k <= 0.0f) continue;
                 Premul p = kvo_quartz::ReadPixel(s, source);
@@ -586,7 +605,7 @@ void CGContextDrawLinearGradient(CGContextRef ctx, CGGradientRef gradient, CGPoi
             if (t < 0 && !(options & kCGGradientDrawsBeforeStartLocation)) continue;
             if (t > 1 && !(options & kCGGradientDrawsAfterEndLocation)) continue;
             t = std::clamp(t, 0.0, 1.0);
-            CGFloat rgba[4];
+            CGFloat rgba[4] = {0, 0, 0, 0};
             if (t <= stops.front().location) {
                 std::copy(stops.front().rgba, stops.front().rgba + 4, rgba);
             } else if (t >= stops.back().location) {

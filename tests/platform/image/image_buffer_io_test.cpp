@@ -95,7 +95,7 @@ protected:
 
 TEST_F(ImageCodecTest, PngRoundTripIsExactForOpaquePixels) {
     const ImageBuffer source = Pattern(37, 11);
-    const std::string path = folder / "p.png";
+    const std::string path = folder / "pïcture ü.png"; // UTF-8 file name
     ASSERT_TRUE(source.saveToPNG(U(path)));
     ImageBuffer loaded;
     ASSERT_TRUE(loaded.fromFile(U(path)));

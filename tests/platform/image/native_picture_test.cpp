@@ -92,7 +92,9 @@ TEST(NativePictureLoad, RawHostWordsAreReordered) {
         EXPECT_EQ(px[1], 0xE0);
         EXPECT_EQ(px[2], 0xD0);
         EXPECT_EQ(px[3], 0xC0);
-        if (c.alpha >= 0) EXPECT_EQ(px[0], c.alpha);
+        if (c.alpha >= 0) {
+            EXPECT_EQ(px[0], c.alpha);
+        }
     }
     // Alpha last: the bytes as they are, the inverted flag ignored.
     const unsigned char rgba[4] = {1, 2, 3, 4};
@@ -239,12 +241,12 @@ TEST(NativePicturePixels, CopiesAndLifetime) {
     assigned = assigned;
     EXPECT_TRUE(assigned.Valid());
 
-    CGImage* image = assigned.getImage();
-    assigned.getRawBitmap();
-    EXPECT_EQ(assigned.InitNativeBitmap(), 0); // forgets without releasing
-    EXPECT_FALSE(assigned.Valid());
-    EXPECT_EQ(assigned.getRawBitmapSize(), -1);
-    CGImageRelease(image); // released here instead (the context leaks as the operation allows)
+    NativePicture forgetful(a.get());
+    CGImage* image = forgetful.getImage();
+    EXPECT_EQ(forgetful.InitNativeBitmap(), 0); // forgets without releasing
+    EXPECT_FALSE(forgetful.Valid());
+    EXPECT_EQ(forgetful.getRawBitmapSize(), -1);
+    CGImageRelease(image); // released here instead
 
     CGImage* held = CGImageRetain(a->getImage());
     NativePicture::DisposeNativeBitmap(held);
@@ -289,7 +291,8 @@ TEST(NativePictureVariants, OverlayIsCentredAndKeepsProportions) {
     EXPECT_EQ(RawRGB(*base, 3, 5), (std::vector<int>{255, 255, 255}));
 
     auto half = FromRGBA(2, 2, std::vector<unsigned char>(16, 255));
-    half->ApplyOverlay(red.get(), 1.0f, 0.5f);
+    auto redSquare = FromRGBA(1, 1, {255, 0, 0, 255});
+    half->ApplyOverlay(redSquare.get(), 1.0f, 0.5f);
     EXPECT_EQ(RawRGB(*half, 0, 0), (std::vector<int>{255, 128, 128}));
     half->ApplyOverlay(nullptr, 1.0f, 1.0f);
     EXPECT_EQ(half->getWidth(), 2);

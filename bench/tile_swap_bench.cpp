@@ -1,0 +1,110 @@
+// Throughput of the tile store's swap file: tiles written out to their slots,
+// read back in, and the eviction-and-reload cycle of a picture larger than the
+// tile budget.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "rip/tile.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+constexpr int kSlots = 64;
+
+// The tile manager with its swap file, shut down (and the file removed) at exit.
+struct SwapStore {
+    SwapStore() {
+        manager = ITileManager::instance();
+        manager->SetPhysicalMemoryUsage(75);
+        manager->max_tiles = 16;
+        controls = std::vector<ITileControl>(kSlots);
+        for (ITileControl& control : controls) manager->allocate_tile_in_temp_file(&control);
+        tile = manager->grab_tile();
+        uint32_t x = 0x12345678;
+        for (int i = 0; i < kTileWords; ++i) {
+            x = x * 1664525u + 1013904223u;
+            tile->data[i] = x;
+        }
+    }
+    ~SwapStore() {
+        controls.clear();
+        ITileManager::finalize();
+    }
+    ITileManager* manager;
+    std::vector<ITileControl> controls;
+    ITile* tile;
+};
+
+SwapStore& Store() {
+    static SwapStore store;
+    return store;
+}
+
+void BM_TileSwapOut(benchmark::State& state) {
+    SwapStore& store = Store();
+    int i = 0;
+    for (auto _ : state) {
+        ITileControl& control = store.controls[size_t(i++ % kSlots)];
+        store.tile->flags |= TILE_DIRTY;
+        if (!store.manager->write_tile(store.tile, &control)) state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * kTileBytes);
+}
+BENCHMARK(BM_TileSwapOut);
+
+void BM_TileSwapIn(benchmark::State& state) {
+    SwapStore& store = Store();
+    for (ITileControl& control : store.controls) store.manager->write_tile(store.tile, &control);
+    ITile* target = store.manager->grab_tile();
+    int i = 0;
+    for (auto _ : state) {
+        const ITileControl& control = store.controls[size_t(i++ % kSlots)];
+        if (!store.manager->read_tile(target, control.swap_pos)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(target->data[0]);
+    }
+    store.manager->ungrab_tile(target);
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * kTileBytes);
+}
+BENCHMARK(BM_TileSwapIn);
+
+// Cells loaded round robin over four times the budget: each load evicts a
+// dirty tile to the swap file and reads the next cell back.
+void BM_TileEvictAndReload(benchmark::State& state) {
+    SwapStore& store = Store();
+    constexpr int kCells = 64;
+    std::vector<ITileControl> cells(kCells);
+    for (ITileControl& cell : cells) {
+        cell.flags = CTL_CONST;
+        cell.const_value = 0xFF000000;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        ITileControl& cell = cells[size_t(i % kCells)];
+        ITile* tile = store.manager->get_free_tile(gft_any, 0);
+        if (tile == nullptr) {
+            state.SkipWithError("no tile");
+            break;
+        }
+        cell.tile = tile;
+        tile->control = &cell;
+        tile->flags = 0;
+        tile->UpdateLRUTime();
+        if (cell.flags & CTL_CONST)
+            for (int w = 0; w < kTileWords; ++w) tile->data[w] = 0xFF000000;
+        else if (!store.manager->read_tile(tile, cell.swap_pos))
+            state.SkipWithError("read failed");
+        cell.DirtyTile(tile);
+        tile->data[(i * 7919) % kTileWords] = uint32_t(i);
+        ++i;
+    }
+    for (ITileControl& cell : cells) cell.cleanse_undo_tile();
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * 2 * kTileBytes);
+}
+BENCHMARK(BM_TileEvictAndReload);
+
+} // namespace

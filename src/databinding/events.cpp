@@ -1,0 +1,87 @@
+// The event-responder registry: filing responders by name, finding them from
+// a layout's responder name, and binding them to the events of controls.
+#include "databinding/events.h"
+
+#include "databinding/binding_services.h"
+#include "databinding/data_source_names.h"
+
+namespace Zantiq::Orvella::DataBinding {
+namespace {
+
+std::vector<EventResponderRegistry::LookupFallback>& lookupFallbacks() {
+    static std::vector<EventResponderRegistry::LookupFallback> fallbacks;
+    return fallbacks;
+}
+
+// The text after key up to the next separator, spaces (only) stripped at both
+// ends; false, out unchanged, when the key or the separator is missing or the
+// token is empty.
+bool getToken(const std::string& text, const std::string& key, char separator, std::string& out) {
+    const std::size_t keyAt = text.find(key);
+    if (keyAt == std::string::npos) return false;
+    const std::size_t start = keyAt + key.size();
+    const std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) return false;
+    std::size_t first = start;
+    std::size_t last = end;
+    while (first < last && text[first] == ' ')
+        ++first;
+    while (last > first && text[last - 1] == ' ')
+        --last;
+    if (first == last) return false;
+    out = text.substr(first, last - first);
+    return true;
+}
+
+} // namespace
+
+EventResponderRegistry* EventResponderRegistry::mpInstance = nullptr;
+
+EventResponderRegistry* EventResponderRegistry::instance() {
+    if (!mpInstance) {
+        // The services forward to this registry from now on.
+        BindingServices();
+        mpInstance = new EventResponderRegistry;
+    }
+    return mpInstance;
+}
+
+void EventResponderRegistry::add(IEventResponder* responder) {
+    if (!responder) return;
+    const std::string& name = responder->getName();
+    if (!name.empty()) mResponders[name] = responder;
+}
+
+void EventResponderRegistry::remove(IEventResponder* responder) {
+    if (!responder) return;
+    const std::string& name = responder->getName();
+    if (!name.empty()) mResponders.erase(name);
+}
+
+IEventResponder* EventResponderRegistry::find(const std::string& name) {
+    // The tag is dropped only where it stands in front of the name.
+    std::string key = name;
+    if (key.compare(0, kEventResponderTag.size(), kEventResponderTag) == 0)
+        key.erase(0, kEventResponderTag.size());
+    const auto found = mResponders.find(key);
+    if (found != mResponders.end()) return found->second;
+    const std::vector<LookupFallback> fallbacks = lookupFallbacks();
+    for (LookupFallback fallback : fallbacks)
+        if (IEventResponder* made = fallback(key)) return made;
+    return nullptr;
+}
+
+bool EventResponderRegistry::bind(const std::string& spec, IEvent* event) {
+    std::string name;
+    if (!getToken(spec, kEventResponderTag, ';', name)) name = spec;
+    IEventResponder* responder = find(name);
+    if (!responder || !event) return false;
+    event->registerForEvent(responder);
+    return true;
+}
+
+void EventResponderRegistry::addLookupFallback(LookupFallback fallback) {
+    if (fallback) lookupFallbacks().push_back(fallback);
+}
+
+} // namespace Zantiq::Orvella::DataBinding

@@ -1,0 +1,38 @@
+// The darken and lighten composite methods: each colour channel takes the smaller or the
+// larger of the layer's and the destination's value.
+#include "rip/combine_kernels.h"
+
+namespace rip_combine {
+namespace {
+
+// Floating-point form shared by both: where the layer's channel wins (the products compared
+// by the caller), the layer lies over the destination, otherwise the destination over it.
+// Both forms are formed and one is selected, which compiles without a branch on the data.
+inline float darken_lighten_alpha(bool source_wins, float sa, float sc, float da, float dc) {
+    float source_over = sc + dc * (1.0f - sa);
+    float dest_over = sc * (1.0f - da) + dc;
+    return source_wins ? source_over : dest_over;
+}
+
+struct DarkenFamily : ChannelFamily<DarkenFamily> {
+    static inline uint32_t channel(uint32_t d, uint32_t s) { return s < d ? s : d; }
+    static inline float channel_alpha(float sa, float sc, float da, float dc) {
+        return darken_lighten_alpha(sa * dc > sc * da, sa, sc, da, dc);
+    }
+};
+
+struct LightenFamily : ChannelFamily<LightenFamily> {
+    static inline uint32_t channel(uint32_t d, uint32_t s) { return s > d ? s : d; }
+    static inline float channel_alpha(float sa, float sc, float da, float dc) {
+        return darken_lighten_alpha(sc * da > sa * dc, sa, sc, da, dc);
+    }
+};
+
+} // namespace
+} // namespace rip_combine
+
+using rip_combine::DarkenFamily;
+using rip_combine::LightenFamily;
+
+RIP_FC_DEFINE_FAMILY(darken, DarkenFamily)
+RIP_FC_DEFINE_FAMILY(lighten, LightenFamily)

@@ -1,0 +1,76 @@
+// The composite methods that recombine hue, saturation and brightness (hue, saturation, color,
+// luminosity) or hue, saturation and lightness (replace chroma, pseudocolor) of the layer and
+// the destination.
+#include "rip/combine_kernels.h"
+
+namespace rip_combine {
+namespace {
+
+// Bytes of the packed words: hue, saturation, and brightness or lightness.
+constexpr uint32_t kHue = 0xFF000000u;
+constexpr uint32_t kSat = 0x00FF0000u;
+constexpr uint32_t kLevel = 0x0000FF00u;
+
+// X of an HSB family: the bytes in SourceBytes from the source's HSB word, the others from the
+// destination's, converted back (top byte 0).
+template <uint32_t SourceBytes> inline uint32_t hsb_blend(uint32_t d, uint32_t s) {
+    uint32_t hd = RIP_rgb2hsb(d), hs = RIP_rgb2hsb(s);
+    return RIP_hsb2rgb((hs & SourceBytes) | (hd & ~SourceBytes & 0xFFFFFF00u));
+}
+
+struct HueFamily : BlendColorFamily<HueFamily> {
+    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kHue>(d, s); }
+};
+
+struct ColorFamily : BlendColorFamily<ColorFamily> {
+    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kHue | kSat>(d, s); }
+};
+
+struct LuminosityFamily : BlendColorFamily<LuminosityFamily> {
+    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kLevel>(d, s); }
+};
+
+// A grey source (saturation 0) leaves the destination as it is, except in invmask_inv.
+struct SaturationFamily : BlendColorFamily<SaturationFamily> {
+    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kSat>(d, s); }
+
+    template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
+        if constexpr (Variant != V::invmask_inv) {
+            if ((RIP_rgb2hsb(s) & kSat) == 0) return;
+        }
+        MixFamily<SaturationFamily>::pixel<Variant>(d, s, op);
+    }
+};
+
+// Replace chroma: hue and saturation of the source on the destination's lightness.
+struct ColorizeFamily : BlendColorFamily<ColorizeFamily> {
+    static inline uint32_t blend(uint32_t d, uint32_t s) {
+        uint32_t hd = RIP_rgb2hsv(d), hs = RIP_rgb2hsv(s);
+        return RIP_hsv2rgb((hs & (kHue | kSat)) | (hd & kLevel));
+    }
+};
+
+// Pseudocolor: the source's lightness taken as the hue of the destination.
+struct PseudocolorFamily : BlendColorFamily<PseudocolorFamily> {
+    static inline uint32_t blend(uint32_t d, uint32_t s) {
+        uint32_t hd = RIP_rgb2hsv(d), hs = RIP_rgb2hsv(s);
+        return RIP_hsv2rgb(((hs & kLevel) << 16) | (hd & (kSat | kLevel)));
+    }
+};
+
+} // namespace
+} // namespace rip_combine
+
+using rip_combine::ColorFamily;
+using rip_combine::ColorizeFamily;
+using rip_combine::HueFamily;
+using rip_combine::LuminosityFamily;
+using rip_combine::PseudocolorFamily;
+using rip_combine::SaturationFamily;
+
+RIP_FC_DEFINE_FAMILY(hue, HueFamily)
+RIP_FC_DEFINE_FAMILY(saturation, SaturationFamily)
+RIP_FC_DEFINE_FAMILY(color, ColorFamily)
+RIP_FC_DEFINE_FAMILY(luminosity, LuminosityFamily)
+RIP_FC_DEFINE_FAMILY(colorize, ColorizeFamily)
+RIP_FC_DEFINE_FAMILY(psc, PseudocolorFamily)

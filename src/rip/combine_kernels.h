@@ -1,0 +1,285 @@
+// Building blocks of the composite span procedures (internal to the raster store): the weight
+// of each variant, the premultiplied form, the family templates that turn one per-pixel rule
+// into ten span procedures, and the macro that names them.
+#pragma once
+
+#include "rip/combine_methods.h"
+#include "rip/combine_setup.h"
+#include "rip/rip_color_helpers.h"
+
+#include <cstdint>
+
+namespace rip_combine {
+
+using V = CombineVariant;
+
+// --- Weights. s and d are the top bytes of the source and destination pixels. ---
+
+// The opacity-scaled weight of a variant before its final shift right by 16 (unsigned 32-bit
+// products that never overflow); unmask_flat is op itself, stored as op << 16.
+template <V Variant> constexpr uint32_t scaled_weight_full(uint32_t s, uint32_t d, uint32_t op) {
+    if constexpr (Variant == V::mask_flat || Variant == V::mask_flat_alpha)
+        return (0xFFFFu - 257u * s) * op;
+    else if constexpr (Variant == V::mask_norm)
+        return op * (255u - s) * d;
+    else if constexpr (Variant == V::mask_inv)
+        return op * (255u - s) * (255u - d);
+    else if constexpr (Variant == V::invmask_flat)
+        return 257u * s * op;
+    else if constexpr (Variant == V::invmask_norm)
+        return op * s * d;
+    else if constexpr (Variant == V::invmask_inv)
+        return op * s * (255u - d);
+    else if constexpr (Variant == V::unmask_flat)
+        return op << 16;
+    else if constexpr (Variant == V::unmask_norm)
+        return 257u * d * op;
+    else
+        return (0xFFFFu - 257u * d) * op;
+}
+
+// The 16-bit weight w of the opacity-scaled families.
+template <V Variant> constexpr uint32_t scaled_weight(uint32_t s, uint32_t d, uint32_t op) {
+    return scaled_weight_full<Variant>(s, d, op) >> 16;
+}
+
+// The weight of the full-opacity family `max`: the same factors without the opacity (two byte
+// factors multiply as bytes, so full coverage on both sides is 65,025).
+template <V Variant> constexpr uint32_t max_weight(uint32_t s, uint32_t d) {
+    if constexpr (Variant == V::mask_flat)
+        return 0xFFFFu - 257u * s;
+    else if constexpr (Variant == V::mask_norm)
+        return d * (255u - s);
+    else if constexpr (Variant == V::mask_inv)
+        return (255u - d) * (255u - s);
+    else if constexpr (Variant == V::invmask_flat)
+        return 257u * s;
+    else if constexpr (Variant == V::invmask_norm)
+        return d * s;
+    else if constexpr (Variant == V::invmask_inv)
+        return (255u - d) * s;
+    else if constexpr (Variant == V::unmask_flat)
+        return 0xFFFFu;
+    else if constexpr (Variant == V::unmask_norm)
+        return 257u * d;
+    else
+        return 0xFFFFu - 257u * d;
+}
+
+// --- Pixels. ---
+
+constexpr uint32_t kTop = 0xFF000000u;
+constexpr uint32_t kColor = 0x00FFFFFFu;
+
+// Channel i of a pixel: 0 red, 1 green, 2 blue.
+constexpr uint32_t component(uint32_t p, int i) {
+    return (p >> (16 - 8 * i)) & 0xFF;
+}
+
+// The word of three channel values (red first), top byte 0.
+constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return (r << 16) | (g << 8) | b;
+}
+
+// Premultiplied alpha and colour (c[0] red, c[1] green, c[2] blue).
+struct Premult {
+    float a, c[3];
+};
+
+inline Premult premultiply(uint32_t p) {
+    Premult m;
+    RIP_premultiply_alpha(p, m.a, m.c[0], m.c[1], m.c[2]);
+    return m;
+}
+
+// The source's premultiplied form with the opacity applied.
+inline Premult premultiply_source(uint32_t p, float o) {
+    Premult m = premultiply(p);
+    RIP_ApplyOpacity(o, m.a, m.c[0], m.c[1], m.c[2]);
+    return m;
+}
+
+inline uint32_t unpremultiply(const Premult& m) {
+    return RIP_unpremultiply_alpha(m.a, m.c[0], m.c[1], m.c[2]);
+}
+
+// Alpha of the source laid over the destination.
+inline float over_alpha(float sa, float da) {
+    return (sa + da) - sa * da;
+}
+
+// The colour of d mixed towards x by w, d's top byte kept.
+inline void mix_into(uint32_t& d, uint32_t x, uint32_t w) {
+    d = (d & kTop) | RIP_mix_colors(d, x, uint16_t(w));
+}
+
+// The source laid over the destination in premultiplied form: normal's floating-point rule.
+inline void over_alpha_pixel(uint32_t& d, uint32_t s, float o) {
+    Premult S = premultiply_source(s, o);
+    Premult D = premultiply(d);
+    Premult R;
+    R.a = over_alpha(S.a, D.a);
+    for (int i = 0; i < 3; ++i) R.c[i] = D.c[i] * (1.0f - S.a) + S.c[i];
+    d = unpremultiply(R);
+}
+
+// --- Family templates. ---
+
+// A family whose integer variants mix the destination towards Derived::blend(d, s) by the
+// variant's opacity-scaled weight, and whose floating-point variant lays
+// Derived::blend_alpha(d, s, S, D) into the destination.
+template <class Derived> struct MixFamily {
+    static constexpr bool kReadsOpacity = true;
+    // Whether the blend costs enough to skip it where the weight leaves the pixel as it is
+    // (w = 0 and w = 1 give the destination exactly).
+    static constexpr bool kSkipIdle = false;
+
+    template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
+        uint32_t w = scaled_weight<Variant>(s >> 24, d >> 24, op);
+        if constexpr (Derived::kSkipIdle) {
+            if (w <= 1) return;
+        }
+        mix_into(d, Derived::blend(d, s), w);
+    }
+
+    static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) {
+        Premult S = premultiply_source(s, o);
+        Premult D = premultiply(d);
+        d = unpremultiply(Derived::blend_alpha(d, s, S, D));
+    }
+};
+
+// A family of one rule per colour channel: Derived::channel(D, S) for the integer blend and
+// Derived::channel_alpha(Sa, Sc, Da, Dc) with Derived::result_alpha(Sa, Da) for the float form.
+template <class Derived> struct ChannelFamily : MixFamily<Derived> {
+    static inline uint32_t blend(uint32_t d, uint32_t s) {
+        return rgb(Derived::channel(component(d, 0), component(s, 0)),
+                   Derived::channel(component(d, 1), component(s, 1)),
+                   Derived::channel(component(d, 2), component(s, 2)));
+    }
+    static inline float result_alpha(float sa, float da) { return over_alpha(sa, da); }
+    static inline Premult blend_alpha(uint32_t, uint32_t, const Premult& S, const Premult& D) {
+        Premult R;
+        R.a = Derived::result_alpha(S.a, D.a);
+        for (int i = 0; i < 3; ++i) R.c[i] = Derived::channel_alpha(S.a, S.c[i], D.a, D.c[i]);
+        return R;
+    }
+};
+
+// A non-separable family: X is Derived::blend(d, s) of the stored pixels; the float form lays X
+// where both pixels cover and each pixel's own colour where only it covers.
+template <class Derived> struct BlendColorFamily : MixFamily<Derived> {
+    static constexpr bool kSkipIdle = true;
+    static inline Premult blend_alpha(uint32_t d, uint32_t s, const Premult& S, const Premult& D) {
+        // X counts as opaque: its top byte is 0, so its premultiplied colour is X / 255.
+        Premult X = premultiply(Derived::blend(d, s) & kColor);
+        float p = S.a * D.a;
+        Premult R;
+        R.a = (S.a - p) + D.a;
+        for (int i = 0; i < 3; ++i)
+            R.c[i] = ((X.c[i] * p) + S.c[i] * (1.0f - D.a)) + D.c[i] * (1.0f - S.a);
+        return R;
+    }
+};
+
+// --- Spans. ---
+
+// The pure span of a family and variant with the opacity given. A family may take over the
+// whole span with a member template span<Variant>.
+template <class F, V Variant>
+void combine_kernel(unsigned int* dst, const unsigned int* src, int count, unsigned short op) {
+    if constexpr (requires { F::template span<Variant>(dst, src, count, op); }) {
+        F::template span<Variant>(dst, src, count, op);
+    } else if constexpr (Variant == V::mask_flat_alpha) {
+        float o = float(op) * (1.0f / 65536.0f);
+        for (int i = 0; i < count; ++i) F::alpha_pixel(dst[i], src[i], o);
+    } else {
+        for (int i = 0; i < count; ++i) F::template pixel<Variant>(dst[i], src[i], op);
+    }
+}
+
+// The span procedure: reads the calling thread's opacity once (unless the family never uses
+// it) and runs the kernel.
+template <class F, V Variant> void combine_proc(unsigned int* dst, unsigned int* src, short count) {
+    if (count <= 0) return;
+    unsigned short op = F::kReadsOpacity ? RIPFloatCombine::GetFloatCombineOpacity() : 0;
+    combine_kernel<F, Variant>(dst, src, count, op);
+}
+
+// Procedures and kernels of one family, in the order of CombineVariant.
+struct CombineFamilyTable {
+    RIPCombineProc procs[kCombineVariantCount];
+    RIPCombineKernel kernels[kCombineVariantCount];
+};
+
+// --- Dissolve position of a thread slot. ---
+
+// Own cache line per slot: spans on several threads advance their positions at once.
+struct alignas(64) DissolveSeed {
+    int x = 1, y = 1;
+};
+// The calling thread's position; null before InitializeFloatCombine.
+DissolveSeed* calling_thread_dissolve_seed();
+
+} // namespace rip_combine
+
+#define RIP_FC_DEFINE_PROC(Family, family, variant)                                             \
+    void RIP_fc_##family##_##variant(unsigned int* dst, unsigned int* src, short count) {        \
+        rip_combine::combine_proc<Family, CombineVariant::variant>(dst, src, count);             \
+    }
+
+#define RIP_FC_KERNEL(Family, variant) &rip_combine::combine_kernel<Family, CombineVariant::variant>
+
+// Defines the ten procedures RIP_fc_<family>_<variant> of a family and its table
+// rip_combine::combine_family_<family>.
+#define RIP_FC_DEFINE_FAMILY(family, Family)                                                    \
+    RIP_FC_DEFINE_PROC(Family, family, mask_flat)                                               \
+    RIP_FC_DEFINE_PROC(Family, family, mask_flat_alpha)                                         \
+    RIP_FC_DEFINE_PROC(Family, family, mask_norm)                                               \
+    RIP_FC_DEFINE_PROC(Family, family, mask_inv)                                                \
+    RIP_FC_DEFINE_PROC(Family, family, invmask_flat)                                            \
+    RIP_FC_DEFINE_PROC(Family, family, invmask_norm)                                            \
+    RIP_FC_DEFINE_PROC(Family, family, invmask_inv)                                             \
+    RIP_FC_DEFINE_PROC(Family, family, unmask_flat)                                             \
+    RIP_FC_DEFINE_PROC(Family, family, unmask_norm)                                             \
+    RIP_FC_DEFINE_PROC(Family, family, unmask_inv)                                              \
+    namespace rip_combine {                                                                     \
+    extern const CombineFamilyTable combine_family_##family = {                                 \
+        {RIP_fc_##family##_mask_flat, RIP_fc_##family##_mask_flat_alpha,                        \
+         RIP_fc_##family##_mask_norm, RIP_fc_##family##_mask_inv,                               \
+         RIP_fc_##family##_invmask_flat, RIP_fc_##family##_invmask_norm,                        \
+         RIP_fc_##family##_invmask_inv, RIP_fc_##family##_unmask_flat,                          \
+         RIP_fc_##family##_unmask_norm, RIP_fc_##family##_unmask_inv},                          \
+        {RIP_FC_KERNEL(Family, mask_flat), RIP_FC_KERNEL(Family, mask_flat_alpha),              \
+         RIP_FC_KERNEL(Family, mask_norm), RIP_FC_KERNEL(Family, mask_inv),                     \
+         RIP_FC_KERNEL(Family, invmask_flat), RIP_FC_KERNEL(Family, invmask_norm),              \
+         RIP_FC_KERNEL(Family, invmask_inv), RIP_FC_KERNEL(Family, unmask_flat),                \
+         RIP_FC_KERNEL(Family, unmask_norm), RIP_FC_KERNEL(Family, unmask_inv)}};               \
+    }
+
+// The family tables, one per CombineFamily.
+namespace rip_combine {
+#define RIP_FC_DECLARE_TABLE(family) extern const CombineFamilyTable combine_family_##family;
+RIP_FC_DECLARE_TABLE(opacity)
+RIP_FC_DECLARE_TABLE(max)
+RIP_FC_DECLARE_TABLE(dissolve)
+RIP_FC_DECLARE_TABLE(darken)
+RIP_FC_DECLARE_TABLE(lighten)
+RIP_FC_DECLARE_TABLE(hue)
+RIP_FC_DECLARE_TABLE(saturation)
+RIP_FC_DECLARE_TABLE(color)
+RIP_FC_DECLARE_TABLE(luminosity)
+RIP_FC_DECLARE_TABLE(colorize)
+RIP_FC_DECLARE_TABLE(psc)
+RIP_FC_DECLARE_TABLE(dye)
+RIP_FC_DECLARE_TABLE(rev)
+RIP_FC_DECLARE_TABLE(mul)
+RIP_FC_DECLARE_TABLE(zb)
+RIP_FC_DECLARE_TABLE(screen)
+RIP_FC_DECLARE_TABLE(overlay)
+RIP_FC_DECLARE_TABLE(soft_light)
+RIP_FC_DECLARE_TABLE(hard_light)
+RIP_FC_DECLARE_TABLE(difference)
+RIP_FC_DECLARE_TABLE(gelcover)
+#undef RIP_FC_DECLARE_TABLE
+} // namespace rip_combine

@@ -1,0 +1,20 @@
+// The multiply composite method (numbers 4 and 11): the layer darkens what lies beneath it
+// by the product of the two colours.
+#include "rip/combine_kernels.h"
+
+namespace rip_combine {
+namespace {
+
+struct MultiplyFamily : ChannelFamily<MultiplyFamily> {
+    static inline uint32_t channel(uint32_t d, uint32_t s) { return (s * d + 127) / 255; }
+    static inline float channel_alpha(float sa, float sc, float da, float dc) {
+        return ((dc + (1.0f - da)) * sc) + dc * (1.0f - sa);
+    }
+};
+
+} // namespace
+} // namespace rip_combine
+
+using rip_combine::MultiplyFamily;
+
+RIP_FC_DEFINE_FAMILY(mul, MultiplyFamily)

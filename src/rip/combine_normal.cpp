@@ -1,0 +1,92 @@
+// The normal composite method (families `opacity` and, at full opacity, `max`) and the three
+// procedures outside the families: opacity 0 and the view of a layer's mask as grey.
+#include "rip/combine_kernels.h"
+
+namespace rip_combine {
+namespace {
+
+// Normal: the source colour laid over the destination.
+struct OpacityFamily : MixFamily<OpacityFamily> {
+    static inline uint32_t blend(uint32_t, uint32_t s) { return s & kColor; }
+    static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) { over_alpha_pixel(d, s, o); }
+
+    // mask_flat skips a fully transparent source pixel and takes the opacity itself as the
+    // weight of an opaque one.
+    template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
+        if constexpr (Variant == V::mask_flat) {
+            uint32_t st = s >> 24;
+            if (st == 255) return;
+            mix_into(d, s, st == 0 ? op : scaled_weight<V::mask_flat>(st, 0, op));
+        } else {
+            MixFamily<OpacityFamily>::pixel<Variant>(d, s, op);
+        }
+    }
+};
+
+// Normal at full opacity: weights without the opacity; the flat variants copy the source
+// colour where the weight is full.
+struct MaxFamily {
+    static constexpr bool kReadsOpacity = false;
+
+    template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t) {
+        if constexpr (Variant == V::unmask_flat) {
+            d = (d & kTop) | (s & kColor);
+        } else if constexpr (Variant == V::mask_flat) {
+            uint32_t st = s >> 24;
+            if (st == 255) return;
+            if (st == 0)
+                d = (d & kTop) | (s & kColor);
+            else
+                mix_into(d, s, max_weight<V::mask_flat>(st, 0));
+        } else {
+            mix_into(d, s, max_weight<Variant>(s >> 24, d >> 24));
+        }
+    }
+};
+
+} // namespace
+} // namespace rip_combine
+
+using rip_combine::MaxFamily;
+using rip_combine::OpacityFamily;
+
+RIP_FC_DEFINE_FAMILY(opacity, OpacityFamily)
+
+// `max` has nine procedures; its table answers the floating-point variant with the opacity
+// family's, which then reads the opacity (0xFFFF) from the slot.
+RIP_FC_DEFINE_PROC(MaxFamily, max, mask_flat)
+RIP_FC_DEFINE_PROC(MaxFamily, max, mask_norm)
+RIP_FC_DEFINE_PROC(MaxFamily, max, mask_inv)
+RIP_FC_DEFINE_PROC(MaxFamily, max, invmask_flat)
+RIP_FC_DEFINE_PROC(MaxFamily, max, invmask_norm)
+RIP_FC_DEFINE_PROC(MaxFamily, max, invmask_inv)
+RIP_FC_DEFINE_PROC(MaxFamily, max, unmask_flat)
+RIP_FC_DEFINE_PROC(MaxFamily, max, unmask_norm)
+RIP_FC_DEFINE_PROC(MaxFamily, max, unmask_inv)
+
+namespace rip_combine {
+extern const CombineFamilyTable combine_family_max = {
+    {RIP_fc_max_mask_flat, RIP_fc_opacity_mask_flat_alpha, RIP_fc_max_mask_norm,
+     RIP_fc_max_mask_inv, RIP_fc_max_invmask_flat, RIP_fc_max_invmask_norm,
+     RIP_fc_max_invmask_inv, RIP_fc_max_unmask_flat, RIP_fc_max_unmask_norm,
+     RIP_fc_max_unmask_inv},
+    {RIP_FC_KERNEL(MaxFamily, mask_flat), RIP_FC_KERNEL(OpacityFamily, mask_flat_alpha),
+     RIP_FC_KERNEL(MaxFamily, mask_norm), RIP_FC_KERNEL(MaxFamily, mask_inv),
+     RIP_FC_KERNEL(MaxFamily, invmask_flat), RIP_FC_KERNEL(MaxFamily, invmask_norm),
+     RIP_FC_KERNEL(MaxFamily, invmask_inv), RIP_FC_KERNEL(MaxFamily, unmask_flat),
+     RIP_FC_KERNEL(MaxFamily, unmask_norm), RIP_FC_KERNEL(MaxFamily, unmask_inv)}};
+} // namespace rip_combine
+
+void RIP_fc_zero_opacity(unsigned int*, unsigned int*, short) {}
+
+// The source's top byte as grey (opaque black, transparent white), mixed in by the opacity.
+void RIP_fc_viewmask_flat(unsigned int* dst, unsigned int* src, short count) {
+    if (count <= 0) return;
+    unsigned short op = RIPFloatCombine::GetFloatCombineOpacity();
+    for (int i = 0; i < count; ++i) rip_combine::mix_into(dst[i], (src[i] >> 24) * 0x010101u, op);
+}
+
+void RIP_fc_max_viewmask_flat(unsigned int* dst, unsigned int* src, short count) {
+    for (int i = 0; i < count; ++i)
+        dst[i] = (dst[i] & rip_combine::kTop) | ((src[i] >> 24) * 0x010101u);
+}

@@ -1,0 +1,21 @@
+// The reverse out composite method: the layer inverts what lies beneath it wherever it covers;
+// its own colour plays no part.
+#include "rip/combine_kernels.h"
+
+namespace rip_combine {
+namespace {
+
+struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
+    static inline uint32_t channel(uint32_t d, uint32_t) { return 255 - d; }
+    static inline uint32_t blend(uint32_t d, uint32_t) { return ~d & kColor; }
+    static inline float channel_alpha(float sa, float sc, float da, float dc) {
+        return ((sc * (1.0f - da) + sa * da) - dc * (sa + sa)) + dc;
+    }
+};
+
+} // namespace
+} // namespace rip_combine
+
+using rip_combine::ReverseOutFamily;
+
+RIP_FC_DEFINE_FAMILY(rev, ReverseOutFamily)

@@ -1,0 +1,23 @@
+// The screen composite method: the layer lightens what lies beneath it by the complement of
+// the product of the two complements.
+#include "rip/combine_kernels.h"
+
+namespace rip_combine {
+namespace {
+
+struct ScreenFamily : ChannelFamily<ScreenFamily> {
+    // Truncated, with no rounding term.
+    static inline uint32_t channel(uint32_t d, uint32_t s) {
+        return 255 - ((255 - s) * (255 - d)) / 255;
+    }
+    static inline float channel_alpha(float, float sc, float, float dc) {
+        return (sc + dc) - sc * dc;
+    }
+};
+
+} // namespace
+} // namespace rip_combine
+
+using rip_combine::ScreenFamily;
+
+RIP_FC_DEFINE_FAMILY(screen, ScreenFamily)

@@ -1,0 +1,38 @@
+// The z-buffer composite method: brightness is depth, and the brighter of the layer's and the
+// destination's pixel is in front.
+#include "rip/combine_kernels.h"
+
+namespace rip_combine {
+namespace {
+
+// Depth of a pixel from its colour channels, whatever its top byte.
+inline uint32_t depth(uint32_t p) {
+    return 30 * component(p, 0) + 59 * component(p, 1) + 11 * component(p, 2);
+}
+
+struct ZBufferFamily : MixFamily<ZBufferFamily> {
+    // Only a layer pixel in front changes the destination; equal depths leave it.
+    template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
+        if (depth(s) > depth(d)) mix_into(d, s, scaled_weight<Variant>(s >> 24, d >> 24, op));
+    }
+
+    // The pixel in front (T) lies over the other (B); the opacity scales the layer either way.
+    static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) {
+        Premult S = premultiply_source(s, o);
+        Premult D = premultiply(d);
+        bool source_front = depth(s) > depth(d);
+        const Premult& T = source_front ? S : D;
+        const Premult& B = source_front ? D : S;
+        Premult R;
+        R.a = over_alpha(T.a, B.a);
+        for (int i = 0; i < 3; ++i) R.c[i] = B.c[i] * (1.0f - T.a) + T.c[i];
+        d = unpremultiply(R);
+    }
+};
+
+} // namespace
+} // namespace rip_combine
+
+using rip_combine::ZBufferFamily;
+
+RIP_FC_DEFINE_FAMILY(zb, ZBufferFamily)

@@ -1,0 +1,101 @@
+// Pixel colour helpers of the raster store that its composite procedures are built from: the
+// 16-bit mix, the HSB and HLS words, the subtractive mix on the host's tables and the
+// premultiplied single-precision form of a pixel.
+#pragma once
+
+#include "utility/color_mix.h"
+#include "utility/pixel.h"
+
+#include <cstdint>
+
+// Process-wide values the host hands to the store; these two are the tables of the host's
+// colour-mixing model, kept as given (never copied, changed or freed) and read at each use.
+namespace HostInfoStorage {
+// Absorption of each 8-bit channel value (256 entries, none negative).
+inline short* absorption_table = nullptr;
+// Channel value showing a summed absorption; covers every sum the mixes form.
+inline unsigned char* density_table = nullptr;
+} // namespace HostInfoStorage
+
+// Red, green and blue of p moved towards x by w (w >> 1 of 32768, rounded with 0x3FFF and an
+// arithmetic shift); top byte 0. w = 0xFFFF gives x exactly, w = 0 or 1 gives p.
+inline unsigned int RIP_mix_colors(unsigned int p, unsigned int x, unsigned short w) {
+    return mix_colors(p, x, w);
+}
+
+// Pixel to HSB word: hue << 24 | saturation << 16 | brightness << 8 | the pixel's top byte.
+inline unsigned int RIP_rgb2hsb(unsigned int p) {
+    return pixel_detail::rgb2hsb(p);
+}
+// HSB word to pixel; the word's low byte becomes the top byte.
+inline unsigned int RIP_hsb2rgb(unsigned int h) {
+    return pixel_detail::hsb2rgb(h);
+}
+// Pixel to HLS word: hue << 24 | saturation << 16 | lightness << 8 | the pixel's top byte.
+inline unsigned int RIP_rgb2hsv(unsigned int p) {
+    return rgb2hsv(p);
+}
+// HLS word to pixel; the word's low byte becomes the top byte.
+inline unsigned int RIP_hsv2rgb(unsigned int h) {
+    return hsv2rgb(h);
+}
+
+// Subtractive mix on the host's tables: per channel density[absorption[P] + ((absorption[X] *
+// w) >> 16)], signed product and arithmetic shift; top byte 0. The tables must be installed.
+inline unsigned int RIP_colormix1(unsigned int p, unsigned int x, unsigned short w) {
+    const short* absorption = HostInfoStorage::absorption_table;
+    const unsigned char* density = HostInfoStorage::density_table;
+    unsigned int out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int cp = int((p >> shift) & 0xFF), cx = int((x >> shift) & 0xFF);
+        out |= unsigned(density[absorption[cp] + ((absorption[cx] * int(w)) >> 16)]) << shift;
+    }
+    return out;
+}
+
+// v limited to 0..1.
+inline float ClampChannel(float v) {
+    if (v < 0.0f) return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+// 1/255 as the single-precision constant every premultiplied form uses.
+constexpr float kRIPInv255 = 1.0f / 255.0f;
+
+// Premultiplied alpha and colour of a pixel whose top byte is its transparency.
+inline void RIP_premultiply_alpha(unsigned int p, float& a, float& r, float& g, float& b) {
+    float t = float(p >> 24) * kRIPInv255;
+    a = 1.0f - t;
+    r = (float((p >> 16) & 0xFF) * kRIPInv255) * a;
+    g = (float((p >> 8) & 0xFF) * kRIPInv255) * a;
+    b = (float(p & 0xFF) * kRIPInv255) * a;
+}
+
+// Each of the four premultiplied values scaled by the opacity o.
+inline void RIP_ApplyOpacity(float o, float& a, float& r, float& g, float& b) {
+    a *= o;
+    r *= o;
+    g *= o;
+    b *= o;
+}
+
+namespace rip_detail {
+// trunc(v * q + 0.5) with the product in single and the sum in double precision, limited to a
+// byte so that a colour above its alpha can never spill into the neighbouring channel.
+inline unsigned int unpremultiplied_byte(float v, float q) {
+    double x = double(v * q) + 0.5;
+    if (!(x < 255.0)) return 255;
+    return x > 0.0 ? unsigned(x) : 0;
+}
+} // namespace rip_detail
+
+// Pixel of premultiplied alpha and colour: the colours limited to 0..1 and divided by a, the top
+// byte 255 - round(a * 255). a = 0 gives 0xFF000000, fully transparent black.
+inline unsigned int RIP_unpremultiply_alpha(float a, float r, float g, float b) {
+    if (a == 0.0f) return 0xFF000000u;
+    float q = 255.0f / a;
+    unsigned int top = 255u - unsigned(int(double(a * 255.0f) + 0.5));
+    return (top << 24) | (rip_detail::unpremultiplied_byte(ClampChannel(r), q) << 16) |
+           (rip_detail::unpremultiplied_byte(ClampChannel(g), q) << 8) |
+           rip_detail::unpremultiplied_byte(ClampChannel(b), q);
+}

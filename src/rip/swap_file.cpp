@@ -1,0 +1,365 @@
+// The swap file of the tile manager: its private, uniquely named file in the
+// user's cache folder, the slot map and the file's growth, saving tiles (with
+// the detection of constant tiles, which are never written), reading them back,
+// and the idle-time writer.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/text_encoding.h"
+#include "rip/tile_host_info.h"
+#include "rip/tile_manager.h"
+#include "rip/tile_server.h"
+
+namespace {
+
+constexpr uint64_t kReadFailedMark = ~uint64_t(0);
+
+// The folder of a special-folder reference, or "" when it cannot be had.
+std::string FindFolderPath(OSType type) {
+    FSRef folder;
+    if (FSFindFolder(kUserDomain, type, true, &folder) != noErr) return {};
+    char path[kFSRefPathCapacity];
+    if (FSRefMakePath(&folder, reinterpret_cast<UInt8*>(path), sizeof path) != noErr) return {};
+    return path;
+}
+
+// The file name made of the name record: UTF-8, with separators and control
+// characters replaced, "Temp" when nothing usable remains.
+std::string SwapBaseName(const HFSUniStr255& name) {
+    std::string utf8;
+    size_t length = std::min<size_t>(name.length, 255);
+    if (!KvoUTF16ToUTF8(reinterpret_cast<const char16_t*>(name.unicode), length, utf8)) utf8.clear();
+    for (char& c : utf8)
+        if (c == '/' || (unsigned char)c < 0x20) c = '_';
+    if (utf8.size() > 160) utf8.resize(160);
+    if (utf8.empty() || utf8 == "." || utf8 == "..") utf8 = "Temp";
+    return utf8;
+}
+
+bool PreadAll(int fd, void* buffer, size_t count, uint64_t position) {
+    char* bytes = static_cast<char*>(buffer);
+    while (count > 0) {
+        ssize_t done = ::pread(fd, bytes, count, off_t(position));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        count -= size_t(done);
+        position += uint64_t(done);
+    }
+    return true;
+}
+
+} // namespace
+
+void GetUnicodeString(const unsigned char* text, HFSUniStr255& name) {
+    name.length = 0;
+    if (text == nullptr) return;
+    while (name.length < 255 && text[name.length] != 0) {
+        name.unicode[name.length] = KvoSystemByteToUnit(text[name.length]);
+        ++name.length;
+    }
+}
+
+void ITileManager::SetTempFileName(const HFSUniStr255& name) {
+    swap_file_name = name;
+    if (swap_file_name.length > 255) swap_file_name.length = 255;
+}
+
+// ---------------------------------------------------------------- the file itself
+
+bool ITileManager::SwapFileIsOurs() const {
+    if (!swap_file_created) return false;
+    struct stat st;
+    if (::lstat(swap_file_path.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && st.st_dev == swap_file_dev && st.st_ino == swap_file_ino;
+}
+
+bool ITileManager::DescriptorIsSwapFile(int fd) const {
+    if (!swap_file_created || fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    return S_ISREG(st.st_mode) && st.st_dev == swap_file_dev && st.st_ino == swap_file_ino;
+}
+
+bool ITileManager::RemoveOwnSwapFile() {
+    if (!SwapFileIsOurs()) return false;
+    bool removed = ::unlink(swap_file_path.c_str()) == 0;
+    if (removed) swap_file_created = false;
+    return removed;
+}
+
+bool ITileManager::generate_mac_swap_file_path() {
+    if (SwapFileIsOurs()) return true;
+    // The user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made if needed.
+    std::string folder = FindFolderPath(kCachedDataFolderType);
+    if (folder.empty()) return false;
+    if (swap_file_name.length == 0) GetUnicodeString(reinterpret_cast<const unsigned char*>("Temp"), swap_file_name);
+    // A name of our own, made with O_EXCL and mode 0600: an existing file is
+    // never reused, followed or deleted.
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += SwapBaseName(swap_file_name) + "-" + std::to_string(::getuid()) + "-XXXXXX";
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    swap_file_path = path;
+    swap_file_dev = st.st_dev;
+    swap_file_ino = st.st_ino;
+    swap_file_created = true;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &swap_file_ref, nullptr) != noErr)
+        std::memset(&swap_file_ref, 0, sizeof swap_file_ref);
+    return true;
+}
+
+char* ITileManager::getSwapFilePath() {
+    if (generate_mac_swap_file_path() && HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar)
+        HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar(swap_file_ref, swap_path_buffer);
+    return swap_path_buffer;
+}
+
+bool ITileManager::OpenTempFileLocked() {
+    if (!generate_mac_swap_file_path()) {
+        showSwapFileError = true;
+        return false;
+    }
+    if (fork_ref >= 0) ::close(fork_ref);
+    fork_ref = ::open(swap_file_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fork_ref >= 0 && !DescriptorIsSwapFile(fork_ref)) {
+        ::close(fork_ref);
+        fork_ref = -1;
+    }
+    if (slot_map == nullptr)
+        slot_map = static_cast<unsigned char*>(std::calloc(size_t(slot_map_capacity), 1));
+    if (fork_ref < 0 || slot_map == nullptr) {
+        showSwapFileError = true;
+        return false;
+    }
+    slot_size = kTileBytes;
+    temp_file_open = true;
+    std::memset(slot_map, 0, size_t(slot_map_capacity));
+    slot_count = 1;
+    first_free_slot = 1;
+    return true;
+}
+
+bool ITileManager::open_temp_file(bool) {
+    bool opened;
+#pragma omp critical(gWorkingFile)
+    opened = OpenTempFileLocked();
+    return opened;
+}
+
+bool ITileManager::close_temp_file() {
+    bool result = true;
+#pragma omp critical(gWorkingFile)
+    {
+        if (temp_file_open) {
+            if (fork_ref >= 0) ::close(fork_ref);
+            fork_ref = -1;
+            result = RemoveOwnSwapFile();
+            temp_file_open = false;
+            slot_count = 0;
+        }
+    }
+    return result;
+}
+
+void ITileManager::cleanupTiles() { close_temp_file(); }
+
+// ---------------------------------------------------------------- slots
+
+bool ITileManager::ExpandTempFileLocked(long long last) {
+    if (last + 1 <= slot_count) return true;
+    if (!temp_file_open && !OpenTempFileLocked()) return false;
+    if (last + 1 > slot_map_capacity) {
+        long long capacity = std::max(2 * slot_map_capacity, (3 * last + 3) / 2);
+        auto* map = static_cast<unsigned char*>(std::calloc(size_t(capacity), 1));
+        if (map == nullptr) return false;
+        if (slot_map) std::memcpy(map, slot_map, size_t(slot_count));
+        std::free(slot_map);
+        slot_map = map;
+        slot_map_capacity = capacity;
+    }
+    long long before = slot_count;
+    slot_count = last + 1;
+    if (!TileServerController::getInstance()->resizeFile((unsigned long long)(slot_count * slot_size))) {
+        slot_count = before;
+        return false;
+    }
+    return true;
+}
+
+bool ITileManager::expand_temp_file(long long last) {
+    bool grown;
+#pragma omp critical(gWorkingFile)
+    grown = ExpandTempFileLocked(last);
+    return grown;
+}
+
+bool ITileManager::allocate_tile_in_temp_file(ITileControl* control) {
+    if (control == nullptr) return false;
+    for (;;) {
+        bool found = false;
+        long long count = 0;
+#pragma omp critical(gWorkingFile)
+        {
+            // Opened first, so that the first growth gives slot 0 and 251 more.
+            if (!temp_file_open && slot_count == 0) OpenTempFileLocked();
+            count = slot_count;
+            long long i = std::max(1LL, first_free_slot);
+            for (; i < slot_count; ++i) {
+                if (slot_map[i] == 0) {
+                    slot_map[i] = 1;
+                    control->swap_pos = i * slot_size;
+                    control->flags |= CTL_SLOT;
+                    found = true;
+                    break;
+                }
+            }
+            first_free_slot = found ? i + 1 : std::max(first_free_slot, slot_count);
+        }
+        if (found) return true;
+        if (expand_temp_file(count + kSwapGrowthSlots - 1)) continue;
+        // Discarded undo levels release slots.
+        if (!showSwapFileError && HostInfoStorage::pfnAppFreeMemCallback &&
+            HostInfoStorage::pfnAppFreeMemCallback())
+            continue;
+        return false;
+    }
+}
+
+void ITileManager::free_tile_in_temp_file(ITileControl* control) {
+    if (control == nullptr) return;
+#pragma omp critical(gWorkingFile)
+    {
+        if (control->flags & CTL_SLOT) {
+            control->flags &= ~CTL_SLOT;
+            if (slot_size > 0) {
+                TileServerController::getInstance()->killTile((unsigned long long)control->swap_pos);
+                long long i = control->swap_pos / slot_size;
+                if (i > 0 && i < slot_map_capacity && slot_map) {
+                    slot_map[i] = 0;
+                    if (i < first_free_slot) first_free_slot = i;
+                }
+            }
+            control->swap_pos = 0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- saving and reading
+
+bool ITileManager::write_tile(ITile* tile, ITileControl* control) {
+    if (tile == nullptr || control == nullptr || tile->data == nullptr) return false;
+    const unsigned int* words = tile->data;
+    const unsigned int v = words[0];
+    bool constant = words[1] == v && words[239] == v && words[57360] == v && words[57599] == v &&
+                    words[28800] == v;
+    for (int i = 0; constant && i < kTileWords; ++i) constant = words[i] == v;
+
+    if (constant) {
+        control->const_value = v;
+        control->flags |= CTL_CONST;
+        tile->const_value = v;
+        tile->flags = (tile->flags & ~TILE_DIRTY) | TILE_CONST;
+        UpdateConstiness(tile);
+        if (tile_bounds_proc) tile_bounds_proc(tile);
+        free_tile_in_temp_file(control);
+        return true;
+    }
+
+    if (tile_bounds_proc) tile_bounds_proc(tile);
+    if (!(control->flags & CTL_SLOT) && !allocate_tile_in_temp_file(control)) {
+        // No slot can be had: the host is told through the overflow flag, and
+        // the content stays in the tile, still dirty, rather than being given up.
+        temp_file_overflow = true;
+        return false;
+    }
+    bool sent;
+#pragma omp critical(gWorkingFile)
+    {
+        control->flags &= ~CTL_LOST;
+        sent = TileServerController::getInstance()->sendTile(tile->data,
+                                                              (unsigned long long)control->swap_pos);
+        if (!sent) disk_error = true;
+    }
+    // A tile whose write failed stays dirty, so that it is never reclaimed
+    // without being written.
+    if (sent) tile->flags &= ~TILE_DIRTY;
+    return !disk_error;
+}
+
+bool ITileManager::flush_tile(ITile* tile, bool release) {
+    if (tile == nullptr || tile->control == nullptr) return false;
+    ITileControl* control = tile->control;
+    if (tile->flags & TILE_DIRTY) {
+        if (!write_tile(tile, control)) return false;
+        tile->flags &= ~TILE_DIRTY;
+    }
+    if (!release) return true;
+    control->tile = nullptr;
+    control->DisposeCache();
+    tile->init_tile();
+    return true;
+}
+
+bool ITileManager::read_tile(ITile* tile, long long pos) {
+    if (pos <= 0 || tile == nullptr || tile->data == nullptr) return false;
+    bool ok;
+#pragma omp critical(gWorkingFile)
+    {
+        // The failure mark is set first, so that a server that does not answer
+        // (no connection) leaves no position taken from earlier pixels.
+        uint64_t mark = kReadFailedMark;
+        std::memcpy(tile->data, &mark, sizeof mark);
+        ok = TileServerController::getInstance()->getTile(tile->data, (unsigned long long)pos);
+        if (!ok) {
+            std::memcpy(&mark, tile->data, sizeof mark);
+            if (mark != kReadFailedMark && fork_ref >= 0) ok = PreadAll(fork_ref, tile->data, kTileBytes, mark);
+        }
+        if (!ok) disk_error = true;
+    }
+    return ok;
+}
+
+bool ITileManager::write_dirty_buffer() {
+    if (!temp_file_open) return false;
+    bool found = false;
+    bool failed = false;
+    {
+        LockTilesPool();
+        ITile* oldest = nullptr;
+        for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
+            ITile* tile = ITile::FromListLink(link);
+            if (!(tile->flags & TILE_DIRTY) || tile->control == nullptr) continue;
+            uint64_t stamp = __atomic_load_n(&tile->lru_stamp, __ATOMIC_RELAXED);
+            if (stamp == ~uint64_t(0)) continue;
+            if (oldest == nullptr || stamp < oldest->lru_stamp) oldest = tile;
+        }
+        if (oldest) {
+            found = true;
+            if (write_tile(oldest, oldest->control))
+                MoveToListBack(oldest);
+            else
+                failed = (oldest->flags & TILE_DIRTY) != 0;
+        }
+        UnlockTilesPool();
+    }
+    ITileControl::checkTempFileError();
+    // A tile that could not be written is not counted as written, so that the
+    // host's idle loop ends instead of retrying it forever.
+    return found && !failed;
+}

@@ -1,0 +1,305 @@
+// Tiles and tile controls: the tile's life cycle and use stamps, the control's
+// reduced-copy caches, dirtying, and the sharing of swap slots with undo copies.
+#include "rip/tile.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#else
+#include <ctime>
+#endif
+
+#include "rip/tile_host_info.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+// A reading of the processor's time-stamp counter (a monotonic clock where
+// there is none), never 0 so that a stamped tile never looks fresh.
+uint64_t ReadTimeStamp() {
+#if defined(__x86_64__) || defined(__i386__)
+    uint64_t stamp = __rdtsc();
+#else
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t stamp = uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+#endif
+    return stamp == 0 ? 1 : stamp;
+}
+
+// Takes the tile off the recently stamped queue if it is on it.
+void LeaveLRUQueue(ITile* tile) {
+    if (__atomic_load_n(&tile->lru_linked, __ATOMIC_RELAXED) == 0) return;
+#pragma omp critical(lruUpdate)
+    {
+        if (tile->lru_linked) {
+            remqueue(&tile->lru_link);
+            tile->lru_link.next = tile->lru_link.prev = &tile->lru_link;
+            __atomic_store_n(&tile->lru_linked, 0, __ATOMIC_RELAXED);
+        }
+    }
+}
+
+void ApplyListRule(ITile* tile) {
+    if (ITileManager::m_instance) ITileManager::m_instance->UpdateConstiness(tile);
+}
+
+void AppendHex(std::string& out, uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    out += text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ITile
+
+ITile::ITile(char* buffer)
+    : control(nullptr), lru_linked(0), lru_tile(this), flags(0), lru_stamp(0), database(nullptr),
+      top(0), left(0), bottom(0), right(0), const_value(0),
+      data(reinterpret_cast<unsigned int*>(buffer)) {
+    list_link.next = list_link.prev = &list_link;
+    lru_link.next = lru_link.prev = &lru_link;
+    init_tile();
+}
+
+ITile::~ITile() {
+    LeaveLRUQueue(this);
+    flags = 0;
+    ApplyListRule(this);
+    std::free(data);
+}
+
+void ITile::init_tile() {
+    LeaveLRUQueue(this);
+    control = nullptr;
+    flags = TILE_FREE;
+    __atomic_store_n(&lru_stamp, uint64_t(0), __ATOMIC_RELAXED);
+    database = nullptr;
+    top = left = bottom = right = 0;
+    ApplyListRule(this);
+}
+
+void ITile::UpdateLRUTime() {
+    __atomic_store_n(&lru_stamp, ReadTimeStamp(), __ATOMIC_RELAXED);
+    UpdateLRUTimeList();
+}
+
+void ITile::UpdateLRUTimeList() {
+    if (__atomic_load_n(&lru_linked, __ATOMIC_RELAXED) != 0) return;
+    ITileManager* manager = ITileManager::instance();
+#pragma omp critical(lruUpdate)
+    {
+        if (lru_linked == 0) {
+            __atomic_store_n(&lru_linked, 1, __ATOMIC_RELAXED);
+            insqueue(&manager->lru_queue, &lru_link);
+        }
+    }
+}
+
+std::string ITile::GetDataAsText(int columns, int rows, bool checksum) const {
+    if (control == nullptr) return "No Tile Control!";
+    std::string out;
+    if (control->flags & CTL_CONST) {
+        out = "Const tile, const value = ";
+        AppendHex(out, const_value);
+        out += '\n';
+        return out;
+    }
+    if (data == nullptr) return "No Data!";
+    if (checksum) {
+        uint32_t sum = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                uint32_t index = uint32_t(r * kTileSize + c);
+                sum += data[index] ^ index;
+            }
+        AppendHex(out, sum);
+        out += '\n';
+        return out;
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            AppendHex(out, data[r * kTileSize + c]);
+            out += ' ';
+            if (c % 30 == 29) out += '\n';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+ITile* ITile::FromListLink(queue* link) {
+    return reinterpret_cast<ITile*>(reinterpret_cast<char*>(link) - offsetof(ITile, list_link));
+}
+
+ITile* ITile::FromLRULink(queue* link) {
+    return reinterpret_cast<ITile*>(reinterpret_cast<char*>(link) - offsetof(ITile, lru_link));
+}
+
+// ---------------------------------------------------------------- ITileControl
+
+ITileControl::ITileControl()
+    : bounds{kTileBoundsWhole, kTileBoundsWhole}, tile(nullptr), flags(0), const_value(0),
+      swap_pos(0), cache{}, cache_stale{1, 1, 1, 1} {}
+
+ITileControl::~ITileControl() { DisposeCache(); }
+
+ITileControl& ITileControl::operator=(const ITileControl& other) {
+    if (this == &other) return *this;
+    bounds[0] = other.bounds[0];
+    bounds[1] = other.bounds[1];
+    tile = other.tile;
+    flags = other.flags;
+    const_value = other.const_value;
+    swap_pos = other.swap_pos;
+    DisposeCache();
+    return *this;
+}
+
+void ITileControl::Clear() {
+    tile = nullptr;
+    flags = 0;
+    const_value = 0;
+    swap_pos = 0;
+    DisposeCache();
+}
+
+ITile* ITileControl::RGetTile(bool keepCaches) {
+    if (!keepCaches) MarkCachesStale();
+    return tile;
+}
+
+void ITileControl::RCopyBounds(const ITileControl& other) {
+    bounds[0] = other.bounds[0];
+    bounds[1] = other.bounds[1];
+    DisposeCache();
+}
+
+void ITileControl::RSwapBounds(ITileControl& other) {
+    std::swap(bounds[0], other.bounds[0]);
+    std::swap(bounds[1], other.bounds[1]);
+    DisposeCache();
+    other.DisposeCache();
+}
+
+void ITileControl::DirtyTile(ITile* t) {
+    flags &= ~(CTL_CONST | CTL_ALIASED);
+    if (t == nullptr) return;
+    t->flags |= TILE_DIRTY;
+    if (t->flags & TILE_CONST) {
+        t->flags &= ~TILE_CONST;
+        ApplyListRule(t);
+    }
+}
+
+bool ITileControl::GetCacheTile(cache_type type, void*& buffer) {
+    int i = int(type);
+    if (i < 0 || i >= kCacheTypes) {
+        buffer = nullptr;
+        return false;
+    }
+    if (cache[i] == nullptr) {
+        cache[i] = std::malloc(size_t(kCacheBytes[i]));
+        buffer = cache[i];
+        return true;
+    }
+    buffer = cache[i];
+    return cache_stale[i] != 0;
+}
+
+void ITileControl::ValidateCache(cache_type type) {
+    int i = int(type);
+    if (i >= 0 && i < kCacheTypes) cache_stale[i] = 0;
+}
+
+void ITileControl::DisposeCache() {
+    for (int i = 0; i < kCacheTypes; ++i) {
+        std::free(cache[i]);
+        cache[i] = nullptr;
+        cache_stale[i] = 1;
+    }
+}
+
+int ITileControl::GetCacheMemoryAllocated() const {
+    int total = 0;
+    for (int i = 0; i < kCacheTypes; ++i)
+        if (cache[i]) total += kCacheBytes[i];
+    return total;
+}
+
+void ITileControl::GetTileUseCounts(int* counts) {
+    for (int i = 0; i < 4; ++i) counts[i] = 0;
+}
+
+int ITileControl::GetTotalCacheMemoryAllocated() { return 0; }
+
+int ITileControl::GetCacheCount(unsigned long*) { return 0; }
+
+void ITileControl::MarkCachesStale() {
+    for (int i = 0; i < kCacheTypes; ++i) cache_stale[i] = 1;
+}
+
+bool ITileControl::alias_tile_for_undo(ITileControl* current, ITileControl* undo) {
+    ITileManager* manager = ITileManager::instance();
+    if (!manager->GetTempFileOpen()) return false;
+    if ((current->flags & CTL_LOST) || (undo->flags & CTL_LOST)) return false;
+    current->MarkCachesStale();
+    undo->MarkCachesStale();
+    if (undo->tile && !manager->flush_tile(undo->tile, true)) {
+        checkTempFileError();
+        return false;
+    }
+    if (current->tile && (current->tile->flags & TILE_DIRTY) &&
+        !manager->flush_tile(current->tile, false)) {
+        checkTempFileError();
+        return false;
+    }
+    if ((current->flags & CTL_LOST) || (undo->flags & CTL_LOST)) return false;
+    uint32_t currentSlot = current->flags & CTL_SLOT;
+    current->flags = (current->flags & ~CTL_SLOT) | (undo->flags & CTL_SLOT);
+    undo->flags = (undo->flags & ~CTL_SLOT) | currentSlot;
+    std::swap(current->swap_pos, undo->swap_pos);
+    undo->flags = (undo->flags & ~CTL_CONST) | (current->flags & CTL_CONST);
+    undo->const_value = current->const_value;
+    current->flags |= CTL_ALIASED;
+    return true;
+}
+
+bool ITileControl::unalias_tile_for_undo(ITileControl* current, ITileControl* undo) {
+    ITileManager* manager = ITileManager::instance();
+    if (!manager->GetTempFileOpen() || !(current->flags & CTL_ALIASED)) return false;
+    undo->MarkCachesStale();
+    if (undo->tile && !manager->flush_tile(undo->tile, true)) {
+        checkTempFileError();
+        return false;
+    }
+    uint32_t currentSlot = current->flags & CTL_SLOT;
+    current->flags = (current->flags & ~CTL_SLOT) | (undo->flags & CTL_SLOT);
+    undo->flags = (undo->flags & ~CTL_SLOT) | currentSlot;
+    std::swap(current->swap_pos, undo->swap_pos);
+    current->flags &= ~CTL_ALIASED;
+    return true;
+}
+
+void ITileControl::cleanse_undo_tile() {
+    ITileManager* manager = ITileManager::instance();
+    MarkCachesStale();
+    if (tile) {
+        ITile* t = tile;
+        t->init_tile();
+        manager->MoveToListFront(t);
+        tile = nullptr;
+        DisposeCache();
+    }
+    manager->free_tile_in_temp_file(this);
+}
+
+void ITileControl::checkTempFileError() {
+    if (showSwapFileError.exchange(false) && HostInfoStorage::pfnAppStopAlertCallback)
+        HostInfoStorage::pfnAppStopAlertCallback(kSwapFileErrorCode);
+}

@@ -1,0 +1,152 @@
+// Tiles and tile controls of the raster store: a tile is one 240 by 240 buffer
+// of 32-bit words lent by the tile manager; a control is one permanent grid cell
+// of a picture database that says where its pixels are (a tile, a swap slot, or
+// one constant value) and keeps the cell's reduced copies for zoomed-out views.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "utility/queues.h"
+
+class IPictureDatabase;
+class ITileControl;
+
+// Tile geometry, fixed for the whole system. The word of row r, column c is
+// word r * kTileSize + c.
+constexpr int kTileSize = 240;
+constexpr int kTileWords = kTileSize * kTileSize; // 57,600
+constexpr int kTileBytes = kTileWords * 4;        // 230,400
+
+// Tile flags (ITile::flags).
+enum : uint32_t {
+    TILE_FREE = 0x1,        // belongs to no cell
+    TILE_LOCKED = 0x4,      // in use by a running operation; never evicted
+    TILE_DIRTY = 0x8,       // differs from the cell's copy in the swap file
+    TILE_KEEP = 0x20,       // never evicted
+    TILE_GRABBED = 0x40,    // scratch tile handed out by grab_tile
+    TILE_SCRATCH = 0x80,    // content disposable: reclaimed without writing
+    TILE_CONST = 0x8000,    // every word equals const_value; on the constant-tile list
+    TILE_LOST = 0x80000,    // content could not be saved
+};
+
+// Control flags (ITileControl::flags).
+enum : uint32_t {
+    CTL_CONST = 0x8000,     // the whole cell is const_value
+    CTL_SLOT = 0x10000,     // owns the swap slot at swap_pos
+    CTL_SAVED = 0x20000,    // kept by the picture database on undo copies
+    CTL_ALIASED = 0x40000,  // saved pixels are those of the paired undo control
+    CTL_LOST = 0x80000,     // content lost; constant with a fallback value
+};
+
+// Bounds words of a control: four tile-relative bytes top, left, bottom,
+// right (top in the most significant byte).
+constexpr uint32_t kTileBoundsWhole = 0x0000EFEF;
+constexpr uint32_t kTileBoundsEmpty = 0xFFFFFFFF;
+
+// One tile of pixel memory and the bookkeeping the tile manager needs to lend
+// it to a cell, stamp its use and write it to the swap file.
+class ITile {
+public:
+    // Takes ownership of a page-aligned buffer of kTileBytes bytes (freed with
+    // free()); the tile starts free.
+    explicit ITile(char* data);
+    ~ITile();
+    ITile(const ITile&) = delete;
+    ITile& operator=(const ITile&) = delete;
+
+    // Makes the tile free: off the recently stamped queue and the constant-tile
+    // list, no cell, flags TILE_FREE, unstamped. data and list_link stay.
+    void init_tile();
+    // Stamps the tile with the time-stamp counter and queues it for the
+    // manager's next drain if it is not queued yet.
+    void UpdateLRUTime();
+    // Queues the tile as UpdateLRUTime does without changing the stamp.
+    void UpdateLRUTimeList();
+    // Diagnostic text dump of the first rows by columns words (both 0 to 240),
+    // or their checksum.
+    std::string GetDataAsText(int columns, int rows, bool checksum) const;
+
+    queue list_link;          // place in the manager's tile list
+    ITileControl* control;    // cell holding the tile; null when free
+    queue lru_link;           // place in the manager's recently stamped queue
+    int32_t lru_linked;       // 1 while on that queue
+    ITile* lru_tile;          // always this tile
+    uint32_t flags;
+    uint64_t lru_stamp;       // time of last use; 0 when never stamped since freed
+    IPictureDatabase* database;
+    int16_t top, left, bottom, right; // the cell's rectangle in picture pixels
+    uint32_t const_value;
+    unsigned int* data;       // kTileWords words, page-aligned, owned
+
+    // The tile whose list_link or lru_link is the given queue element.
+    static ITile* FromListLink(queue* link);
+    static ITile* FromLRULink(queue* link);
+};
+
+// One grid cell of a picture database.
+class ITileControl {
+public:
+    // Reduced copies for zoomed-out display, by view scale.
+    enum cache_type : int {
+        cache_half = 0,      // 1/2: 120 x 120 pixels
+        cache_quarter = 1,   // 1/4: 60 x 60
+        cache_eighth = 2,    // 1/8: 30 x 30
+        cache_sixteenth = 3, // 1/16: 15 x 15
+    };
+    static constexpr int kCacheTypes = 4;
+    // Bytes of the cache buffer of each type.
+    static constexpr int kCacheBytes[kCacheTypes] = {57600, 14400, 3600, 900};
+
+    ITileControl();
+    ~ITileControl();
+    ITileControl(const ITileControl&) = delete;
+    // Copies bounds, tile, flags, const_value and swap_pos; never the caches
+    // (its own are freed and marked stale).
+    ITileControl& operator=(const ITileControl& other);
+
+    // tile, flags, const_value and swap_pos to 0, caches freed; bounds kept.
+    void Clear();
+    // The attached tile (may be null). With keepCaches false every cache is
+    // first marked stale: a caller that may write asks with false.
+    ITile* RGetTile(bool keepCaches);
+    void RCopyBounds(const ITileControl& other);
+    void RSwapBounds(ITileControl& other);
+    // Records that the cell is about to change through its own tile: the
+    // control loses CTL_CONST and CTL_ALIASED, the tile becomes dirty and
+    // stops being constant.
+    void DirtyTile(ITile* tile);
+
+    // Gives the cache buffer of the type, allocating it when absent; true when
+    // its content must be (re)computed.
+    bool GetCacheTile(cache_type type, void*& buffer);
+    void ValidateCache(cache_type type);
+    void DisposeCache();
+    int GetCacheMemoryAllocated() const;
+    void GetTileUseCounts(int* counts);
+    static int GetTotalCacheMemoryAllocated();
+    static int GetCacheCount(unsigned long* count);
+
+    // Lets undo keep current's saved pixels by taking over its swap slot;
+    // false (nothing changed) when the swap file is closed, a control is lost
+    // or a write fails.
+    static bool alias_tile_for_undo(ITileControl* current, ITileControl* undo);
+    // Gives the slot back; false when the swap file is closed or current is
+    // not aliased.
+    static bool unalias_tile_for_undo(ITileControl* current, ITileControl* undo);
+    // Discards the cell's tile (unwritten) and its swap slot.
+    void cleanse_undo_tile();
+    // Reports a pending swap-file creation error (code 603) to the host once.
+    static void checkTempFileError();
+
+    uint32_t bounds[2];       // alpha bounds, data bounds
+    ITile* tile;
+    uint32_t flags;
+    uint32_t const_value;
+    int64_t swap_pos;         // byte position of the slot; 0 = none
+    void* cache[kCacheTypes];
+    unsigned char cache_stale[kCacheTypes];
+
+private:
+    void MarkCachesStale();
+};

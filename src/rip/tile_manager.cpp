@@ -1,0 +1,446 @@
+// The tile pool: the memory budget, handing out free tiles (new, reused or
+// evicted in least-recently-used order), scratch tiles, batch reservation,
+// trimming the pool when other code needs memory, and the constant-tile list.
+#include "rip/tile_manager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+#include <omp.h>
+#include <unistd.h>
+
+#include "rip/tile_host_info.h"
+#include "rip/tile_server.h"
+
+ITileManager* ITileManager::m_instance = nullptr;
+void (*ITileManager::tile_bounds_proc)(ITile*) = nullptr;
+
+namespace {
+
+// The tilesPool section. It is a nestable lock rather than a named critical
+// section because the host's free-memory callback, called while a tile is
+// evicted, releases undo tiles and so reorders the tile list again on the same
+// thread.
+omp_nest_lock_t* TilesPool() {
+    struct Lock {
+        omp_nest_lock_t lock;
+        Lock() { omp_init_nest_lock(&lock); }
+    };
+    static Lock* pool = new Lock;
+    return &pool->lock;
+}
+
+class TilesPoolSection {
+public:
+    TilesPoolSection() { ITileManager::LockTilesPool(); }
+    ~TilesPoolSection() { ITileManager::UnlockTilesPool(); }
+    TilesPoolSection(const TilesPoolSection&) = delete;
+    TilesPoolSection& operator=(const TilesPoolSection&) = delete;
+};
+
+bool IsEvictable(const ITile* tile) {
+    return __atomic_load_n(&tile->lru_stamp, __ATOMIC_RELAXED) != ~uint64_t(0) &&
+           !(tile->flags & (TILE_LOCKED | TILE_KEEP));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- budget
+
+unsigned ComputeMaxTiles(long long megabytes, int percent) {
+    long long share = (megabytes * 1048576 / 100) * percent;
+    long long avail = share - kSystemReservedBytes;
+    if (avail < 0) avail = 0;
+    if (avail < kMinimumTileBytes) avail = kMinimumTileBytes;
+    long long tiles = avail / kTileBudgetBytes;
+    if (tiles < kMinimumTiles) tiles = kMinimumTiles;
+    if (tiles > UINT_MAX) tiles = UINT_MAX;
+    return unsigned(tiles);
+}
+
+long long PhysicalMemoryMegabytes() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return (long long)pages * pageSize / 1048576;
+}
+
+// ---------------------------------------------------------------- singleton
+
+ITileManager::ITileManager() {
+    initqueue(&tile_list);
+    initqueue(&lru_queue);
+}
+
+ITileManager::~ITileManager() {
+    // The process is shutting down: every tile, buffer and the slot map go,
+    // and the swap file if it is still there.
+    if (fork_ref >= 0) ::close(fork_ref);
+    fork_ref = -1;
+    RemoveOwnSwapFile();
+    while (tile_list.next != &tile_list) {
+        queue* link = tile_list.next;
+        remqueue(link);
+        link->next = link->prev = link;
+        delete ITile::FromListLink(link);
+    }
+    const_tiles.clear();
+    const_listed.clear();
+    std::free(slot_map);
+    slot_map = nullptr;
+}
+
+ITileManager* ITileManager::instance() {
+    ITileManager* manager = __atomic_load_n(&m_instance, __ATOMIC_ACQUIRE);
+    if (manager) return manager;
+#pragma omp critical(tileManagerInstance)
+    {
+        if (m_instance == nullptr) {
+            ITileManager* created = new ITileManager();
+            __atomic_store_n(&m_instance, created, __ATOMIC_RELEASE);
+            Zantiq::Orvella::Utility::RegisterTileManager(created);
+        }
+        manager = m_instance;
+    }
+    return manager;
+}
+
+void ITileManager::finalize() {
+    TileServerController::finalize();
+    ITileManager* manager = m_instance;
+    if (manager == nullptr) return;
+    if (Zantiq::Orvella::Utility::RegisteredTileManager() == manager)
+        Zantiq::Orvella::Utility::RegisterTileManager(nullptr);
+    // Cleared first so that the tiles destroyed with the manager no longer
+    // reach it.
+    __atomic_store_n(&m_instance, static_cast<ITileManager*>(nullptr), __ATOMIC_RELEASE);
+    delete manager;
+}
+
+void ITileManager::LockTilesPool() { omp_set_nest_lock(TilesPool()); }
+
+void ITileManager::UnlockTilesPool() { omp_unset_nest_lock(TilesPool()); }
+
+// ---------------------------------------------------------------- settings
+
+void ITileManager::ComputeBudget() {
+    max_tiles = ComputeMaxTiles(PhysicalMemoryMegabytes(), memory_percent);
+}
+
+bool ITileManager::init_tiles() {
+    if (initialised) return true;
+    initialised = true;
+    ComputeBudget();
+    TileServerController::getInstance()->establishConnection();
+    HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
+    if (slot_map == nullptr)
+        slot_map = static_cast<unsigned char*>(std::calloc(size_t(slot_map_capacity), 1));
+    return slot_map != nullptr;
+}
+
+void ITileManager::SetupMaximumTiles() {
+    ComputeBudget();
+    TileServerController::getInstance()->establishConnection();
+    HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
+}
+
+void ITileManager::SetPhysicalMemoryUsage(int percent) {
+    memory_percent = percent;
+    if (!initialised) init_tiles();
+    if (n_tiles > max_tiles) free_mem((long long)(n_tiles - max_tiles) * kTileBudgetBytes);
+}
+
+unsigned long long ITileManager::GetTotalMemForApp() const {
+    return (unsigned long long)max_tiles * kTileBudgetBytes;
+}
+
+unsigned long long ITileManager::GetFreeMem() const {
+    unsigned maxTiles = max_tiles, nTiles = n_tiles;
+    return nTiles >= maxTiles ? 0 : (unsigned long long)(maxTiles - nTiles) * kTileBudgetBytes;
+}
+
+unsigned long long ITileManager::GetDesiredFreeMem() const { return desired_free_mem; }
+
+// ---------------------------------------------------------------- trimming
+
+bool ITileManager::memory_prep(unsigned long long bytes) {
+    if (n_tiles == 0) return true;
+    long long wanted = bytes > (unsigned long long)LLONG_MAX ? LLONG_MAX : (long long)bytes;
+    long long free = ((long long)max_tiles - (long long)n_tiles) * kTileBudgetBytes;
+    if (free >= wanted) return true;
+    long long need = wanted - free;
+    return free_mem(need) >= need;
+}
+
+long long ITileManager::free_mem(long long bytes) {
+    if (bytes < 0) return 0;
+    long long count = bytes / kTileBudgetBytes + (bytes % kTileBudgetBytes != 0 ? 1 : 0);
+    long long freed = 0;
+    while (count > 0 && n_tiles > 1) {
+        ITile* tile;
+        {
+            // No other request may take the tile between choosing and unlinking it.
+            TilesPoolSection pool;
+            tile = get_free_tile(gft_reuse, 0);
+            if (tile == nullptr) break;
+            remqueue(&tile->list_link);
+            tile->list_link.next = tile->list_link.prev = &tile->list_link;
+            --n_tiles;
+        }
+        // The destructor leaves the stamped queue and the constant-tile list.
+        FreeTile(tile);
+        --count;
+        freed += kTileBudgetBytes;
+    }
+    return freed;
+}
+
+// ---------------------------------------------------------------- handing out tiles
+
+void ITileManager::DrainLRUQueue() {
+#pragma omp critical(lruUpdate)
+    {
+        if (lru_queue.next != &lru_queue) {
+            queue_mergesort(&lru_queue, lruDirtyComparison, &lru_queue);
+            while (lru_queue.next != &lru_queue) {
+                queue* link = lru_queue.next;
+                remqueue(link);
+                link->next = link->prev = link;
+                ITile* tile = ITile::FromLRULink(link);
+                __atomic_store_n(&tile->lru_linked, 0, __ATOMIC_RELAXED);
+                remqueue(&tile->list_link);
+                LinkAtTail(tile);
+            }
+        }
+    }
+}
+
+void ITileManager::LinkAtTail(ITile* tile) { insqueue(tile_list.prev, &tile->list_link); }
+
+ITile* ITileManager::FirstEvictable() {
+    for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
+        ITile* tile = ITile::FromListLink(link);
+        if (IsEvictable(tile)) return tile;
+    }
+    return nullptr;
+}
+
+ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
+    ITile* result = nullptr;
+    {
+        TilesPoolSection pool;
+        DrainLRUQueue();
+        ITile* candidate = kind == gft_const ? FindConstTile(value) : FirstEvictable();
+        bool grows = kind == gft_any || kind == gft_any_too;
+        if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < max_tiles) {
+            result = AllocTile();
+            if (result) {
+                LinkAtTail(result);
+                ++n_tiles;
+            }
+        }
+        if (result == nullptr && candidate != nullptr) {
+            bool reclaimed = true;
+            if (!(candidate->flags & TILE_FREE)) {
+                if (candidate->flags & TILE_SCRATCH)
+                    candidate->init_tile();
+                else
+                    reclaimed = flush_tile(candidate, true);
+            }
+            // A tile that could not be written stays with its cell, dirty;
+            // behind the others it no longer blocks the next request.
+            MoveToListBack(candidate);
+            if (reclaimed) result = candidate;
+        }
+    }
+    ITileControl::checkTempFileError();
+    return result;
+}
+
+ITile* ITileManager::grab_tile() {
+    TilesPoolSection pool;
+    ITile* tile = get_free_tile(gft_any, 0);
+    if (tile) tile->flags |= TILE_GRABBED | TILE_LOCKED;
+    return tile;
+}
+
+void ITileManager::ungrab_tile(ITile* tile) {
+    if (tile == nullptr) return;
+    TilesPoolSection pool;
+    tile->init_tile();
+    MoveToListFront(tile);
+}
+
+void ITileManager::virtual_reserve_pages(short count) {
+    int wanted = count;
+    if (uint32_t(n_tiles - uint32_t(wanted)) < kMinimumTiles) wanted = int(n_tiles) - int(kMinimumTiles);
+    wanted = std::min(wanted, kMaxReservedTiles);
+    if (wanted < 2) return;
+    ITile* reserved[kMaxReservedTiles];
+    int got = 0;
+    for (int i = 0; i < wanted; ++i) {
+        TilesPoolSection pool;
+        ITile* tile = get_free_tile(gft_any, 0);
+        if (tile) {
+            tile->flags |= TILE_LOCKED;
+            reserved[got++] = tile;
+        }
+    }
+    TilesPoolSection pool;
+    for (int i = 0; i < got; ++i) {
+        reserved[i]->flags &= ~TILE_LOCKED;
+        MoveToListFront(reserved[i]);
+    }
+}
+
+ITile* ITileManager::AllocTile() {
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0) pageSize = 4096;
+    void* buffer = nullptr;
+    if (posix_memalign(&buffer, size_t(pageSize), kTileBytes) != 0) return nullptr;
+    ITile* tile = new (std::nothrow) ITile(static_cast<char*>(buffer));
+    if (tile == nullptr) std::free(buffer);
+    return tile;
+}
+
+void ITileManager::FreeTile(ITile* tile) { delete tile; }
+
+void ITileManager::MoveToListFront(ITile* tile) {
+    TilesPoolSection pool;
+    remqueue(&tile->list_link);
+    insqueue(&tile_list, &tile->list_link);
+}
+
+void ITileManager::MoveToListBack(ITile* tile) {
+    TilesPoolSection pool;
+    remqueue(&tile->list_link);
+    LinkAtTail(tile);
+}
+
+void ITileManager::UpdateConstiness(ITile* tile) {
+#pragma omp critical(constTiles)
+    {
+        bool listed = const_listed.count(tile) != 0;
+        if (tile->flags & TILE_CONST) {
+            if (!listed) {
+                const_tiles.push_back(tile);
+                const_listed.insert(tile);
+            }
+        } else if (listed) {
+            const_tiles.erase(std::remove(const_tiles.begin(), const_tiles.end(), tile), const_tiles.end());
+            const_listed.erase(tile);
+        }
+    }
+}
+
+ITile* ITileManager::FindConstTile(unsigned int value) {
+    ITile* found = nullptr;
+#pragma omp critical(constTiles)
+    {
+        for (ITile* tile : const_tiles) {
+            if ((tile->flags & TILE_CONST) && !(tile->flags & (TILE_LOCKED | TILE_KEEP)) &&
+                tile->const_value == value) {
+                found = tile;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+unsigned int ITileManager::get_n_tiles() const { return n_tiles; }
+
+int ITileManager::free_tiles() {
+    TilesPoolSection pool;
+    int count = 0;
+    for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
+        uint32_t flags = ITile::FromListLink(link)->flags;
+        if ((flags & TILE_FREE) && !(flags & (TILE_LOCKED | TILE_GRABBED))) ++count;
+    }
+    return count;
+}
+
+int ITileManager::locked_tiles() {
+    TilesPoolSection pool;
+    int count = 0;
+    for (queue* link = tile_list.next; link != &tile_list; link = link->next)
+        if (ITile::FromListLink(link)->flags & (TILE_LOCKED | TILE_GRABBED)) ++count;
+    return count;
+}
+
+int ITileManager::memory_free_tiles() {
+    TilesPoolSection pool;
+    int count = 0;
+    for (queue* link = tile_list.next; link != &tile_list; link = link->next)
+        if (ITile::FromListLink(link)->flags & TILE_FREE) ++count;
+    return count;
+}
+
+// ---------------------------------------------------------------- queue order
+
+int lruDirtyComparison(queue* a, queue* b) {
+    uint64_t stampA = __atomic_load_n(&ITile::FromLRULink(a)->lru_stamp, __ATOMIC_RELAXED);
+    uint64_t stampB = __atomic_load_n(&ITile::FromLRULink(b)->lru_stamp, __ATOMIC_RELAXED);
+    if (stampA == 0) return -1;
+    if (stampB == 0) return 1;
+    if (stampA > stampB) return -1;
+    return stampA == stampB ? 0 : 1;
+}
+
+void queue_mergesort(queue* head, int (*compare)(queue*, queue*), queue* newHead) {
+    if (head->next == head) return;
+    // Work on a null-terminated run linked through next.
+    queue* list = head->next;
+    head->prev->next = nullptr;
+    initqueue(head);
+    for (int runLength = 1;; runLength *= 2) {
+        queue* p = list;
+        queue* tail = nullptr;
+        list = nullptr;
+        int merges = 0;
+        while (p) {
+            ++merges;
+            queue* q = p;
+            int pSize = 0;
+            while (pSize < runLength && q) {
+                ++pSize;
+                q = q->next;
+            }
+            int qSize = runLength;
+            while (pSize > 0 || (qSize > 0 && q)) {
+                queue* e;
+                if (pSize == 0) {
+                    e = q;
+                    q = q->next;
+                    --qSize;
+                } else if (qSize == 0 || q == nullptr || compare(p, q) <= 0) {
+                    e = p;
+                    p = p->next;
+                    --pSize;
+                } else {
+                    e = q;
+                    q = q->next;
+                    --qSize;
+                }
+                if (tail)
+                    tail->next = e;
+                else
+                    list = e;
+                tail = e;
+            }
+            p = q;
+        }
+        tail->next = nullptr;
+        if (merges <= 1) break;
+    }
+    initqueue(newHead);
+    for (queue* e = list; e;) {
+        queue* next = e->next;
+        insqueue(newHead->prev, e);
+        e = next;
+    }
+}
+
+int getNumElements(const char*) { return 2; }

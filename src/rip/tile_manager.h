@@ -1,0 +1,178 @@
+// The process-wide tile pool: lends tiles to the cells of picture databases
+// within a memory budget drawn from physical memory, evicts the least recently
+// used unlocked tile to the swap file when the budget is full, and keeps the
+// swap file's slots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "platform/classic/file_manager.h"
+#include "platform/classic/hfs_unistr.h"
+#include "rip/tile.h"
+#include "utility/tile_memory.h"
+
+// Budget charged for one tile: its pixel buffer and its record.
+constexpr long long kTileBudgetBytes = 230504;
+// Memory left to the system by the budget: 500 MiB.
+constexpr long long kSystemReservedBytes = 524288000;
+// The smallest budget in tiles and in bytes of tiles.
+constexpr unsigned kMinimumTiles = 8;
+constexpr long long kMinimumTileBytes = 16777216;
+// Swap file growth step in slots, and the initial slot map size in bytes.
+constexpr long long kSwapGrowthSlots = 251;
+constexpr long long kInitialSlotMapBytes = 2000;
+// The most tiles virtual_reserve_pages prepares at once.
+constexpr int kMaxReservedTiles = 136;
+
+// Request kinds of get_free_tile.
+enum gft_types : int {
+    gft_any = 0,      // a fresh tile, a new one under budget, else an eviction
+    gft_reuse = 1,    // reuse only (shrinking the pool); never allocates
+    gft_any_too = 2,  // as gft_any
+    gft_const = 3,    // a constant tile already holding the value; never allocates
+};
+
+// Counts shown by the memory information dialog.
+struct RIPInfo {
+    int32_t n_tiles;
+    int32_t locked_tiles;
+    int32_t free_tiles;
+};
+
+// Tile budget for a physical memory size in megabytes and a percentage: the
+// share less 500 MiB for the system, at least 16 MiB of tiles and 8 tiles.
+unsigned ComputeMaxTiles(long long megabytes, int percent);
+// Physical memory in megabytes.
+long long PhysicalMemoryMegabytes();
+
+class ITileManager : public Zantiq::Orvella::Utility::ITileManager {
+public:
+    // The singleton, created on first use (and registered as the utility
+    // library's tile manager).
+    static ITileManager* instance();
+    // Finalizes the tile server and destroys the singleton.
+    static void finalize();
+
+    ITileManager(const ITileManager&) = delete;
+    ITileManager& operator=(const ITileManager&) = delete;
+
+    // Budget and pool.
+    bool init_tiles();
+    void SetupMaximumTiles();
+    void SetPhysicalMemoryUsage(int percent);
+    unsigned long long GetTotalMemForApp() const;
+    unsigned long long GetFreeMem() const;
+    unsigned long long GetDesiredFreeMem() const;
+    bool memory_prep(unsigned long long bytes) override;
+    long long free_mem(long long bytes);
+    ITile* get_free_tile(gft_types kind, unsigned int value);
+    ITile* grab_tile();
+    void ungrab_tile(ITile* tile);
+    void virtual_reserve_pages(short count);
+    ITile* AllocTile();
+    void FreeTile(ITile* tile);
+    // These two take the tilesPool section themselves.
+    void MoveToListFront(ITile* tile);
+    void MoveToListBack(ITile* tile);
+    // Lists the tile on const_tiles exactly when it has TILE_CONST.
+    void UpdateConstiness(ITile* tile);
+    ITile* FindConstTile(unsigned int value);
+    unsigned int get_n_tiles() const;
+    int free_tiles();
+    int locked_tiles();
+    int memory_free_tiles();
+
+    // The tilesPool section guards the order of tile_list and the choice of
+    // eviction candidates. It may be taken again by the thread holding it.
+    static void LockTilesPool();
+    static void UnlockTilesPool();
+
+    // Swap file.
+    void SetTempFileName(const HFSUniStr255& name);
+    bool generate_mac_swap_file_path();
+    char* getSwapFilePath();
+    bool open_temp_file(bool unused = false);
+    bool close_temp_file();
+    void cleanupTiles();
+    bool expand_temp_file(long long last);
+    bool allocate_tile_in_temp_file(ITileControl* control);
+    void free_tile_in_temp_file(ITileControl* control);
+    bool write_tile(ITile* tile, ITileControl* control);
+    bool flush_tile(ITile* tile, bool release);
+    bool read_tile(ITile* tile, long long pos);
+    bool write_dirty_buffer();
+    bool GetTempFileOpen() const { return temp_file_open; }
+    bool GetTempFileOverflow() const { return temp_file_overflow; }
+    void SetTempFileOverflow(bool value) { temp_file_overflow = value; }
+    bool GetDiskError() const { return disk_error; }
+    void SetDiskError(bool value) { disk_error = value; }
+
+    // The swap file's full path ("" before it exists), and whether the path
+    // still names the file this manager created.
+    const std::string& SwapFilePath() const { return swap_file_path; }
+    bool SwapFileIsOurs() const;
+    // Whether an open descriptor refers to the file this manager created.
+    bool DescriptorIsSwapFile(int fd) const;
+    // Removes the swap file when the path still names the file this manager
+    // created; true when it was removed.
+    bool RemoveOwnSwapFile();
+
+    // Measures a tile's data bounds into its control when it is saved; set by
+    // the picture database layer (null: the bounds are left alone).
+    static void (*tile_bounds_proc)(ITile* tile);
+
+    static ITileManager* m_instance;
+
+    unsigned int max_tiles = kMinimumTiles;
+    unsigned int n_tiles = 0;
+    int memory_percent = 75;
+    bool temp_file_open = false;
+    bool temp_file_overflow = false;
+    unsigned long long desired_free_mem = 5000000;
+    queue tile_list;
+    std::vector<ITile*> const_tiles;
+    queue lru_queue;
+    int fork_ref = -1;                 // read-only descriptor; -1 when closed
+    FSRef swap_file_ref{};
+    HFSUniStr255 swap_file_name{};
+    long long slot_map_capacity = kInitialSlotMapBytes;
+    unsigned char* slot_map = nullptr;
+    long long slot_count = 0;
+    long long slot_size = 0;
+    bool disk_error = false;
+
+private:
+    ITileManager();
+    ~ITileManager() override;
+
+    void ComputeBudget();
+    void DrainLRUQueue();
+    ITile* FirstEvictable();
+    void LinkAtTail(ITile* tile);
+    bool OpenTempFileLocked();
+    bool ExpandTempFileLocked(long long last);
+
+    bool initialised = false;          // first-time initialisation has run
+    std::unordered_set<ITile*> const_listed; // membership of const_tiles
+    long long first_free_slot = 1;     // no free slot below this number
+    std::string swap_file_path;
+    bool swap_file_created = false;
+    dev_t swap_file_dev = 0;
+    ino_t swap_file_ino = 0;
+    char swap_path_buffer[2048] = {};
+};
+
+// Order of two recently stamped queue entries: unstamped first, then from the
+// latest stamp to the earliest.
+int lruDirtyComparison(queue* a, queue* b);
+// Stable merge sort of the circular queue at head; the sorted run is linked
+// behind newHead.
+void queue_mergesort(queue* head, int (*compare)(queue*, queue*), queue* newHead);
+int getNumElements(const char* name);
+// Converts zero-terminated Mac Roman text into a name record (at most 255 units).
+void GetUnicodeString(const unsigned char* text, HFSUniStr255& name);

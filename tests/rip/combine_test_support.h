@@ -1,0 +1,82 @@
+// Shared fixture of the composite method tests: small invertible absorption and density
+// tables, fresh per-thread slots, and the check of one family against a table of pixel cases.
+#pragma once
+
+#include "rip/combine_methods.h"
+#include "rip/combine_setup.h"
+#include "rip/rip_color_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace combine_test {
+
+using V = CombineVariant;
+
+// One pixel laid by one variant: destination, source, opacity and the expected destination.
+struct PixelCase {
+    V variant;
+    uint16_t op;
+    uint32_t dst, src, expected;
+};
+
+// absorption[v] = (255 - v)^2 / 64 and density[i] = 255 - floor(sqrt(64 i)) (limited at 0),
+// covering every sum of two absorptions: nearly, but not exactly, inverse to each other.
+struct TestMixTables {
+    short absorption[256];
+    unsigned char density[2041];
+    TestMixTables() {
+        for (int v = 0; v < 256; ++v) absorption[v] = short(((255 - v) * (255 - v)) >> 6);
+        for (int i = 0; i < 2041; ++i) {
+            int root = 0;
+            while ((root + 1) * (root + 1) <= 64 * i) ++root;
+            density[i] = (unsigned char)(root >= 255 ? 0 : 255 - root);
+        }
+    }
+};
+
+class CombineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_absorption_ = HostInfoStorage::absorption_table;
+        saved_density_ = HostInfoStorage::density_table;
+        HostInfoStorage::absorption_table = tables_.absorption;
+        HostInfoStorage::density_table = tables_.density;
+        RIPFloatCombine::InitializeFloatCombine();
+    }
+    void TearDown() override {
+        RIPFloatCombine::FinalizeFloatCombine();
+        HostInfoStorage::absorption_table = saved_absorption_;
+        HostInfoStorage::density_table = saved_density_;
+    }
+
+    // Each case through the pure kernel and through the named procedure with the opacity in
+    // the slot (pixel in the middle of a span of three, whose neighbours must stay).
+    static void CheckFamily(CombineFamily family, std::initializer_list<PixelCase> cases) {
+        for (const PixelCase& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << CombineFamilyName(family) << " " << CombineVariantName(c.variant)
+                         << std::hex << " op " << c.op << " dst " << c.dst << " src " << c.src);
+            uint32_t d = c.dst, s = c.src;
+            CombineKernel(family, c.variant)(&d, &s, 1, c.op);
+            EXPECT_EQ(d, c.expected) << "kernel";
+
+            RIPFloatCombine::SetFloatCombineOpacity(c.op);
+            unsigned int dst[3] = {0x11223344u, c.dst, 0x55667788u};
+            unsigned int src[3] = {0x00ABCDEFu, c.src, 0x00FEDCBAu};
+            CombineProcedure(family, c.variant)(dst + 1, src + 1, 1);
+            EXPECT_EQ(dst[1], c.expected) << "procedure";
+            EXPECT_EQ(dst[0], 0x11223344u);
+            EXPECT_EQ(dst[2], 0x55667788u);
+        }
+    }
+
+private:
+    TestMixTables tables_;
+    short* saved_absorption_ = nullptr;
+    unsigned char* saved_density_ = nullptr;
+};
+
+} // namespace combine_test

@@ -1,0 +1,574 @@
+// Tests of the swap file: where and how it is created and removed, slots and
+// growth, constant tiles, failed writes and reads, overflow, the idle-time
+// writer, undo aliasing, and pictures larger than the budget written and read
+// back through it, also from parallel workers.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tile_store_fixture.h"
+
+namespace {
+
+class SwapFileTest : public TileStoreTest {
+protected:
+    // A non-constant, dirty tile attached to the control.
+    static ITile* DirtyTileFor(ITileManager* manager, ITileControl& control, int cell) {
+        ITile* tile = manager->get_free_tile(gft_any, 0);
+        if (tile == nullptr) return nullptr;
+        control.tile = tile;
+        tile->control = &control;
+        tile->flags = 0;
+        FillPattern(tile, cell);
+        control.DirtyTile(tile);
+        tile->UpdateLRUTime();
+        return tile;
+    }
+};
+
+std::vector<short> gReported;
+void RecordReport(short code) { gReported.push_back(code); }
+
+TEST_F(SwapFileTest, CreatedPrivatelyInTheCacheFolderAndRemovedAtShutdown) {
+    // A file of the old fixed name is neither reused nor deleted.
+    std::ofstream(mCache + "/Temp") << "someone else's";
+    ITileManager* manager = StartedManager(8);
+    const std::string path = manager->SwapFilePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(mCache));
+    const std::string prefix = "Temp-" + std::to_string(getuid()) + "-";
+    EXPECT_EQ(std::filesystem::path(path).filename().string().rfind(prefix, 0), 0u);
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(manager->SwapFileIsOurs());
+
+    ITileManager::finalize();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{"Temp"});
+}
+
+TEST_F(SwapFileTest, TwoManagersNeverShareAFile) {
+    ITileManager* manager = StartedManager(8);
+    const std::string first = manager->SwapFilePath();
+    ITileManager::finalize();
+    // Leave a file at the first name, as a crashed run would.
+    std::ofstream(first) << "left over";
+    manager = StartedManager(8);
+    EXPECT_NE(manager->SwapFilePath(), first);
+    ITileManager::finalize();
+    std::ifstream in(first);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "left over");
+}
+
+TEST_F(SwapFileTest, NamedByTheHostAndReportedThroughThePathCallback) {
+    HFSUniStr255 name;
+    GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella/Swap"), name);
+    EXPECT_EQ(name.length, 12);
+    static std::string given;
+    HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = [](FSRef& ref, char* buffer) {
+        given = reinterpret_cast<const char*>(ref.hidden);
+        std::strcpy(buffer, "/given/path");
+    };
+    ITileManager* manager = ITileManager::instance();
+    manager->SetTempFileName(name);
+    manager->SetPhysicalMemoryUsage(75);
+    EXPECT_STREQ(manager->getSwapFilePath(), "/given/path");
+    EXPECT_EQ(given, manager->SwapFilePath());
+    const std::string file = std::filesystem::path(manager->SwapFilePath()).filename().string();
+    EXPECT_EQ(file.rfind("Orvella_Swap-", 0), 0u); // the separator cannot escape the folder
+}
+
+TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
+    ITileManager* manager = StartedManager(8);
+    ITileControl control;
+    ASSERT_NE(DirtyTileFor(manager, control, 1), nullptr);
+    ASSERT_TRUE(manager->flush_tile(control.tile, true));
+    ASSERT_TRUE(manager->GetTempFileOpen());
+    const std::string path = manager->SwapFilePath();
+    std::filesystem::rename(path, path + ".moved");
+    std::ofstream(path) << "not ours";
+    EXPECT_FALSE(manager->SwapFileIsOurs());
+    EXPECT_FALSE(manager->close_temp_file()); // nothing of ours to delete
+    ITileManager::finalize();
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(SwapFileTest, SlotsAndGrowth) {
+    ITileManager* manager = StartedManager(8);
+    EXPECT_EQ(manager->slot_size, 0);
+    std::vector<ITileControl> controls(253);
+    ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[0]));
+    EXPECT_EQ(controls[0].swap_pos, 230400);
+    EXPECT_EQ(controls[0].flags, CTL_SLOT);
+    EXPECT_EQ(manager->slot_count, 252);
+    EXPECT_EQ(manager->slot_size, 230400);
+    for (int i = 1; i < 251; ++i) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[size_t(i)]));
+    EXPECT_EQ(controls[250].swap_pos, 251LL * 230400);
+    EXPECT_EQ(manager->slot_count, 252);
+    ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[251])); // the 252nd request
+    EXPECT_EQ(manager->slot_count, 503);
+    EXPECT_EQ(controls[251].swap_pos, 252LL * 230400);
+
+    // A released slot is handed out again first.
+    manager->free_tile_in_temp_file(&controls[9]);
+    EXPECT_EQ(controls[9].flags, 0u);
+    EXPECT_EQ(controls[9].swap_pos, 0);
+    ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[252]));
+    EXPECT_EQ(controls[252].swap_pos, 10LL * 230400);
+    manager->free_tile_in_temp_file(nullptr);
+    ITileControl none;
+    manager->free_tile_in_temp_file(&none);
+    EXPECT_EQ(none.flags, 0u);
+}
+
+TEST_F(SwapFileTest, SlotMapGrowth) {
+    ITileManager* manager = StartedManager(8);
+    ASSERT_TRUE(manager->open_temp_file());
+    EXPECT_EQ(manager->slot_count, 1);
+    EXPECT_EQ(manager->slot_map_capacity, 2000);
+    ASSERT_TRUE(manager->expand_temp_file(2008));
+    EXPECT_EQ(manager->slot_map_capacity, 4000);
+    EXPECT_EQ(manager->slot_count, 2009);
+    EXPECT_TRUE(manager->expand_temp_file(100)); // nothing to do
+    EXPECT_EQ(manager->slot_count, 2009);
+    ASSERT_TRUE(manager->expand_temp_file(9999));
+    EXPECT_EQ(manager->slot_map_capacity, 15000); // half again the new need
+}
+
+TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
+    ITileManager* manager = StartedManager(8);
+    ITileControl control;
+    ITile* tile = DirtyTileFor(manager, control, 3);
+    ASSERT_TRUE(manager->write_tile(tile, &control));
+    ASSERT_EQ(control.swap_pos, 230400);
+    EXPECT_EQ(tile->flags & TILE_DIRTY, 0u);
+
+    // Now every word is equal: the slot is released and the cell is constant.
+    longfilllong(tile->data, kTileWords, 0x7F102030);
+    control.DirtyTile(tile);
+    ASSERT_TRUE(manager->write_tile(tile, &control));
+    EXPECT_EQ(control.flags, CTL_CONST);
+    EXPECT_EQ(control.const_value, 0x7F102030u);
+    EXPECT_EQ(control.swap_pos, 0);
+    EXPECT_EQ(tile->flags, TILE_CONST);
+    EXPECT_EQ(tile->const_value, 0x7F102030u);
+    ASSERT_EQ(manager->const_tiles.size(), 1u);
+    EXPECT_EQ(manager->const_tiles[0], tile);
+
+    // A tile that differs only in word 28,801 passes the samples yet is not constant.
+    ITileControl other;
+    ITile* second = DirtyTileFor(manager, other, 4);
+    longfilllong(second->data, kTileWords, 0x7F102030);
+    second->data[28801] = 0x7F102031;
+    ASSERT_TRUE(manager->write_tile(second, &other));
+    EXPECT_EQ(other.flags, CTL_SLOT);
+    EXPECT_EQ(other.swap_pos, 230400); // the released slot again
+}
+
+TEST_F(SwapFileTest, SavedBoundsAreMeasuredThroughTheDatabaseHook) {
+    static int measured = 0;
+    ITileManager::tile_bounds_proc = [](ITile* tile) {
+        ++measured;
+        tile->control->bounds[1] = 0x01020304;
+    };
+    ITileManager* manager = StartedManager(8);
+    ITileControl control;
+    ITile* tile = DirtyTileFor(manager, control, 5);
+    ASSERT_TRUE(manager->write_tile(tile, &control));
+    EXPECT_EQ(measured, 1);
+    EXPECT_EQ(control.bounds[1], 0x01020304u);
+}
+
+TEST_F(SwapFileTest, ReadBackAndReadFailures) {
+    ITileManager* manager = StartedManager(8);
+    ITileControl control;
+    ITile* tile = DirtyTileFor(manager, control, 6);
+    ASSERT_TRUE(manager->flush_tile(tile, true));
+    EXPECT_EQ(control.tile, nullptr);
+    EXPECT_EQ(tile->flags, TILE_FREE);
+
+    ITile* back = manager->get_free_tile(gft_any, 0);
+    std::memset(back->data, 0, kTileBytes);
+    EXPECT_FALSE(manager->read_tile(back, 0));
+    EXPECT_FALSE(manager->GetDiskError());
+    ASSERT_TRUE(manager->read_tile(back, control.swap_pos));
+    EXPECT_EQ(PatternMismatches(back, 6), 0);
+
+    // Beyond the written part of the file.
+    EXPECT_FALSE(manager->read_tile(back, 200LL * 230400));
+    EXPECT_TRUE(manager->GetDiskError());
+    manager->SetDiskError(false);
+
+    // Without a connection the buffer's old words are never taken for a
+    // position to read from.
+    TileServerController::getInstance()->disconnect();
+    const uint64_t position = uint64_t(control.swap_pos);
+    std::memcpy(back->data, &position, sizeof position);
+    EXPECT_FALSE(manager->read_tile(back, control.swap_pos));
+    EXPECT_TRUE(manager->GetDiskError());
+}
+
+TEST_F(SwapFileTest, ClosingAndIdleWritingOnAClosedFile) {
+    ITileManager* manager = StartedManager(8);
+    EXPECT_FALSE(manager->GetTempFileOpen());
+    EXPECT_FALSE(manager->write_dirty_buffer());
+    EXPECT_TRUE(manager->close_temp_file());
+    ASSERT_TRUE(manager->open_temp_file());
+    const std::string path = manager->SwapFilePath();
+    EXPECT_TRUE(manager->close_temp_file());
+    EXPECT_FALSE(manager->GetTempFileOpen());
+    EXPECT_EQ(manager->slot_count, 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    manager->cleanupTiles();
+}
+
+TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
+    ITileManager* manager = StartedManager(8);
+    ASSERT_TRUE(manager->open_temp_file());
+    std::vector<ITileControl> controls(3);
+    std::vector<ITile*> tiles;
+    for (int i = 0; i < 3; ++i) tiles.push_back(DirtyTileFor(manager, controls[size_t(i)], i));
+    tiles[0]->lru_stamp = 300;
+    tiles[1]->lru_stamp = 100;
+    tiles[2]->lru_stamp = ~uint64_t(0); // never taken
+    EXPECT_TRUE(manager->write_dirty_buffer());
+    EXPECT_EQ(tiles[1]->flags & TILE_DIRTY, 0u);
+    EXPECT_EQ(manager->tile_list.prev, &tiles[1]->list_link);
+    EXPECT_TRUE(manager->write_dirty_buffer());
+    EXPECT_EQ(tiles[0]->flags & TILE_DIRTY, 0u);
+    EXPECT_FALSE(manager->write_dirty_buffer());
+    EXPECT_NE(tiles[2]->flags & TILE_DIRTY, 0u);
+    tiles[2]->lru_stamp = 1;
+}
+
+// Lowers the file size limit of the process for its life; writes beyond it
+// fail with EFBIG instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = mOld;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+
+private:
+    rlimit mOld;
+    void (*mOldHandler)(int);
+};
+
+TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
+    ITileManager* manager = StartedManager(2);
+    ASSERT_TRUE(manager->expand_temp_file(251)); // space reserved before the limit
+    TestGrid grid(4, 0xFF000000);
+    for (int cell = 0; cell < 2; ++cell) {
+        ITile* tile = grid.Load(cell, true);
+        ASSERT_NE(tile, nullptr);
+        FillPattern(tile, cell);
+        TestGrid::Release(tile);
+    }
+    {
+        // Room for slot 1 only: the second eviction cannot be written.
+        ScopedFileSizeLimit limit(2 * kTileBytes);
+        ITile* third = grid.Load(2, true); // evicts cell 0 into slot 1
+        ASSERT_NE(third, nullptr);
+        FillPattern(third, 2);
+        TestGrid::Release(third);
+        EXPECT_FALSE(manager->GetDiskError());
+        EXPECT_EQ(grid[0].tile, nullptr);
+
+        EXPECT_EQ(grid.Load(3, true), nullptr); // cell 1's write fails
+        EXPECT_TRUE(manager->GetDiskError());
+        ASSERT_NE(grid[1].tile, nullptr);
+        EXPECT_NE(grid[1].tile->flags & TILE_DIRTY, 0u);
+        EXPECT_EQ(PatternMismatches(grid[1].tile, 1), 0);
+        // The failing tile moved behind, so clean tiles can still be
+        // reclaimed: cell 2's tile is dirty too, and it fails the same way.
+        EXPECT_EQ(grid.Load(3, true), nullptr);
+        EXPECT_NE(grid[2].tile, nullptr);
+        EXPECT_FALSE(manager->write_dirty_buffer()); // nothing written: the idle loop ends
+    }
+    // Until the host clears the flag every save answers false.
+    manager->SetDiskError(false);
+    for (int round = 0; round < 2; ++round) {
+        for (int cell = 0; cell < 3; ++cell) {
+            ITile* tile = grid.Load(cell, false);
+            ASSERT_NE(tile, nullptr) << cell;
+            EXPECT_EQ(PatternMismatches(tile, cell), 0) << cell;
+            TestGrid::Release(tile);
+        }
+    }
+    EXPECT_FALSE(manager->GetDiskError());
+}
+
+TEST_F(SwapFileTest, StickyDiskErrorFailsLaterSaves) {
+    ITileManager* manager = StartedManager(8);
+    ITileControl control;
+    ITile* tile = DirtyTileFor(manager, control, 8);
+    manager->SetDiskError(true);
+    EXPECT_FALSE(manager->write_tile(tile, &control));
+    EXPECT_EQ(tile->flags & TILE_DIRTY, 0u); // written all the same
+    control.DirtyTile(tile);
+    EXPECT_FALSE(manager->flush_tile(tile, true));
+    EXPECT_EQ(control.tile, tile);
+    manager->SetDiskError(false);
+    control.DirtyTile(tile);
+    EXPECT_TRUE(manager->flush_tile(tile, true));
+    EXPECT_EQ(control.tile, nullptr);
+}
+
+TEST_F(SwapFileTest, OverflowKeepsTheContentAndAsksTheHostForMemory) {
+    ITileManager* manager = StartedManager(8);
+    std::vector<ITileControl> controls(251);
+    for (ITileControl& control : controls) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
+    // The file can no longer grow.
+    TileServerController::getInstance()->disconnect();
+    static ITileControl* toRelease;
+    static int asked;
+    toRelease = &controls[40];
+    asked = 0;
+    HostInfoStorage::pfnAppFreeMemCallback = [] {
+        ++asked;
+        if (toRelease == nullptr) return false;
+        ITileManager::instance()->free_tile_in_temp_file(toRelease);
+        toRelease = nullptr;
+        return true;
+    };
+    ITileControl extra;
+    ASSERT_TRUE(manager->allocate_tile_in_temp_file(&extra));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(extra.swap_pos, 41LL * 230400);
+
+    ITileControl cell;
+    ITile* tile = DirtyTileFor(manager, cell, 9);
+    EXPECT_FALSE(manager->write_tile(tile, &cell));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(manager->GetTempFileOverflow());
+    EXPECT_NE(tile->flags & TILE_DIRTY, 0u);
+    EXPECT_EQ(cell.flags & (CTL_CONST | CTL_LOST), 0u);
+    EXPECT_EQ(PatternMismatches(tile, 9), 0);
+    manager->SetTempFileOverflow(false);
+    EXPECT_FALSE(manager->GetTempFileOverflow());
+    tile->flags &= ~TILE_DIRTY;
+}
+
+TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
+    // The cache folder cannot be made.
+    const std::string blocker = mRoot + "/file";
+    std::ofstream(blocker) << "x";
+    ScopedEnv cache("XDG_CACHE_HOME", (blocker + "/cache").c_str());
+    gReported.clear();
+    HostInfoStorage::pfnAppStopAlertCallback = RecordReport;
+
+    ITileManager* manager = StartedManager(1);
+    EXPECT_TRUE(manager->SwapFilePath().empty());
+    ITileControl control;
+    ITile* tile = DirtyTileFor(manager, control, 2);
+    EXPECT_FALSE(manager->write_tile(tile, &control));
+    EXPECT_TRUE(manager->GetTempFileOverflow());
+    EXPECT_TRUE(showSwapFileError);
+    EXPECT_EQ(manager->get_free_tile(gft_any, 0), nullptr); // the dirty tile cannot go
+    EXPECT_EQ(gReported, std::vector<short>{603});
+    ITileControl::checkTempFileError(); // nothing pending any more
+    EXPECT_EQ(gReported.size(), 1u);
+    EXPECT_EQ(PatternMismatches(tile, 2), 0);
+    tile->flags &= ~TILE_DIRTY;
+}
+
+TEST_F(SwapFileTest, AliasingForUndo) {
+    ITileManager* manager = StartedManager(8);
+    ITileControl current, undo;
+    // Without an open swap file nothing changes.
+    current.flags = CTL_CONST;
+    EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(current.flags, CTL_CONST);
+
+    ITile* tile = DirtyTileFor(manager, current, 11);
+    ASSERT_TRUE(manager->write_tile(tile, &current)); // opens the file: slot 1
+    FillPattern(tile, 12);
+    current.DirtyTile(tile);
+    ITileControl holder;
+    ASSERT_TRUE(manager->allocate_tile_in_temp_file(&holder)); // slot 2 for undo
+    undo.flags = holder.flags;
+    undo.swap_pos = holder.swap_pos;
+    holder.flags = 0;
+    holder.swap_pos = 0;
+
+    ASSERT_TRUE(ITileControl::alias_tile_for_undo(&current, &undo));
+    // current's dirty tile was written first; undo owns that slot now.
+    EXPECT_EQ(tile->flags & TILE_DIRTY, 0u);
+    EXPECT_EQ(current.tile, tile);
+    EXPECT_EQ(undo.swap_pos, 230400);
+    EXPECT_EQ(current.swap_pos, 2LL * 230400);
+    EXPECT_EQ(current.flags, CTL_SLOT | CTL_ALIASED);
+    EXPECT_EQ(undo.flags, CTL_SLOT);
+    ITile* check = manager->get_free_tile(gft_any, 0);
+    ASSERT_TRUE(manager->read_tile(check, undo.swap_pos));
+    EXPECT_EQ(PatternMismatches(check, 12), 0);
+    manager->ungrab_tile(check);
+
+    ASSERT_TRUE(ITileControl::unalias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(current.swap_pos, 230400);
+    EXPECT_EQ(undo.swap_pos, 2LL * 230400);
+    EXPECT_EQ(current.flags, CTL_SLOT);
+    EXPECT_FALSE(ITileControl::unalias_tile_for_undo(&current, &undo));
+
+    // A lost control is never aliased.
+    undo.flags |= CTL_LOST;
+    EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(current.flags, CTL_SLOT);
+    undo.flags &= ~CTL_LOST;
+
+    // Throwing the undo cell away frees its slot; its tile goes to the front.
+    ITile* undoTile = manager->get_free_tile(gft_any, 0);
+    undo.tile = undoTile;
+    undoTile->control = &undo;
+    undoTile->flags = TILE_DIRTY;
+    undo.cleanse_undo_tile();
+    EXPECT_EQ(undo.tile, nullptr);
+    EXPECT_EQ(undo.flags, 0u);
+    EXPECT_EQ(undo.swap_pos, 0);
+    EXPECT_EQ(undoTile->flags, TILE_FREE);
+    EXPECT_EQ(manager->tile_list.next, &undoTile->list_link);
+    EXPECT_EQ(manager->slot_map[2], 0);
+}
+
+TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
+    ITileManager* manager = StartedManager(8);
+    constexpr int kCells = 48; // six times the budget
+    TestGrid grid(kCells, 0xFF000000);
+    for (int cell = 0; cell < kCells; ++cell) {
+        ITile* tile = grid.Load(cell, true);
+        ASSERT_NE(tile, nullptr);
+        // Every third cell stays one colour and never reaches the file.
+        if (cell % 3 == 0)
+            longfilllong(tile->data, kTileWords, int(0x00102030 + cell));
+        else
+            FillPattern(tile, cell);
+        TestGrid::Release(tile);
+    }
+    EXPECT_LE(manager->get_n_tiles(), 8u);
+    EXPECT_GT(manager->slot_count, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int cell = kCells - 1; cell >= 0; --cell) {
+            ITile* tile = grid.Load(cell, false);
+            ASSERT_NE(tile, nullptr);
+            if (cell % 3 == 0) {
+                int bad = 0;
+                for (int i = 0; i < kTileWords; ++i) bad += tile->data[i] != 0x00102030u + unsigned(cell);
+                EXPECT_EQ(bad, 0) << cell;
+            } else {
+                EXPECT_EQ(PatternMismatches(tile, cell), 0) << cell;
+            }
+            TestGrid::Release(tile);
+        }
+    }
+    int stored = 0, constant = 0;
+    for (int cell = 0; cell < kCells; ++cell) {
+        stored += (grid[cell].flags & CTL_SLOT) != 0;
+        constant += (grid[cell].flags & CTL_CONST) != 0;
+    }
+    EXPECT_GE(stored, 2 * kCells / 3 - 8);
+    EXPECT_GE(constant, kCells / 3 - 8);
+    EXPECT_FALSE(manager->GetDiskError());
+    EXPECT_FALSE(manager->GetTempFileOverflow());
+}
+
+TEST_F(SwapFileTest, ParallelWorkersWriteAndReadEveryPixel) {
+    ITileManager* manager = StartedManager(12);
+    constexpr int kCells = 96;
+    TestGrid grid(kCells, 0xFF000000);
+    for (unsigned round = 0; round < 2; ++round) {
+        int failures = 0;
+#pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : failures)
+        for (int cell = 0; cell < kCells; ++cell) {
+            if (round == 1 && cell % 2) continue; // the second round rewrites half
+            ITile* tile = grid.Load(cell, true);
+            if (tile == nullptr) {
+                ++failures;
+                continue;
+            }
+            FillPattern(tile, cell, round);
+            // Another thread's request may evict it now that it is unlocked.
+            TestGrid::Release(tile);
+        }
+        EXPECT_EQ(failures, 0);
+    }
+    long long mismatches = 0;
+    int failures = 0;
+#pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : mismatches, failures)
+    for (int cell = 0; cell < kCells; ++cell) {
+        ITile* tile = grid.Load(cell, false);
+        if (tile == nullptr) {
+            ++failures;
+            continue;
+        }
+        mismatches += PatternMismatches(tile, cell, cell % 2 ? 0 : 1);
+        TestGrid::Release(tile);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_LE(manager->get_n_tiles(), 12u);
+    EXPECT_FALSE(manager->GetDiskError());
+}
+
+} // namespace
+
+namespace {
+
+class TilePoolThreadsTest : public TileStoreTest {};
+
+TEST_F(TilePoolThreadsTest, ParallelScratchTilesKeepThePoolConsistent) {
+    ITileManager* manager = StartedManager(8);
+    // Cells evicted by the scratch requests go through the swap file.
+    TestGrid grid(16, 0xFF000000);
+    for (int cell = 0; cell < grid.size(); ++cell) {
+        ITile* tile = grid.Load(cell, true);
+        ASSERT_NE(tile, nullptr);
+        FillPattern(tile, cell);
+        TestGrid::Release(tile);
+    }
+    int failures = 0;
+    long long mismatches = 0;
+#pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : failures, mismatches)
+    for (int job = 0; job < 400; ++job) {
+        ITile* tile = manager->grab_tile();
+        if (tile == nullptr) {
+            ++failures;
+            continue;
+        }
+        FillPattern(tile, 1000 + job);
+        tile->UpdateLRUTime();
+        mismatches += PatternMismatches(tile, 1000 + job);
+        manager->ungrab_tile(tile);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_LE(manager->get_n_tiles(), 8u);
+    EXPECT_EQ(countqueue(&manager->tile_list), int(manager->get_n_tiles()));
+    EXPECT_EQ(manager->locked_tiles(), 0);
+    for (int cell = 0; cell < grid.size(); ++cell) {
+        ITile* tile = grid.Load(cell, false);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(PatternMismatches(tile, cell), 0) << cell;
+        TestGrid::Release(tile);
+    }
+}
+
+} // namespace

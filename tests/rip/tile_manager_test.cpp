@@ -1,0 +1,327 @@
+// Tests of the tile pool: the budget, handing out, reusing and evicting
+// tiles, scratch tiles, batch reservation, trimming and the stamp order.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tile_store_fixture.h"
+#include "utility/tile_memory.h"
+
+namespace {
+
+class TileManagerTest : public TileStoreTest {
+protected:
+    // A tile of the pool attached, clean and stamped, to the control.
+    static ITile* Attach(ITileManager* manager, ITileControl& control) {
+        ITile* tile = manager->get_free_tile(gft_any, 0);
+        if (tile == nullptr) return nullptr;
+        control.tile = tile;
+        tile->control = &control;
+        tile->flags = 0;
+        tile->UpdateLRUTime();
+        return tile;
+    }
+
+    static std::vector<ITile*> ListOrder(ITileManager* manager) {
+        std::vector<ITile*> order;
+        for (queue* link = manager->tile_list.next; link != &manager->tile_list; link = link->next)
+            order.push_back(ITile::FromListLink(link));
+        return order;
+    }
+};
+
+struct BudgetCase {
+    long long megabytes;
+    int percent;
+    unsigned tiles;
+};
+
+TEST(TileBudget, FiguresOfTheBudget) {
+    const BudgetCase cases[] = {
+        {512, 75, 72},       {1024, 75, 1219},    {2048, 75, 4712},  {4096, 75, 11700},
+        {8192, 75, 25674},   {16384, 75, 53624},  {16384, 100, 72257},
+        {0, 75, 72},         {100000, 0, 72},     {100000, -5, 72},
+    };
+    for (const BudgetCase& c : cases)
+        EXPECT_EQ(ComputeMaxTiles(c.megabytes, c.percent), c.tiles) << c.megabytes << " MB at " << c.percent;
+}
+
+TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
+    ITileManager* manager = ITileManager::instance();
+    EXPECT_EQ(manager->max_tiles, 8u);
+    EXPECT_EQ(manager->GetTotalMemForApp(), 8u * 230504u);
+    EXPECT_EQ(manager->GetDesiredFreeMem(), 5000000u);
+    EXPECT_EQ(HostInfoStorage::gSystemReservedMemory, 0);
+    ASSERT_GT(PhysicalMemoryMegabytes(), 0);
+
+    manager->SetPhysicalMemoryUsage(60);
+    unsigned budget = ComputeMaxTiles(PhysicalMemoryMegabytes(), 60);
+    EXPECT_EQ(manager->max_tiles, budget);
+    EXPECT_EQ(HostInfoStorage::gSystemReservedMemory, 524288000);
+    EXPECT_NE(manager->slot_map, nullptr);
+    EXPECT_TRUE(manager->init_tiles()); // later calls do nothing
+
+    manager->SetPhysicalMemoryUsage(10);
+    EXPECT_EQ(manager->memory_percent, 10);
+    EXPECT_EQ(manager->max_tiles, budget);
+    EXPECT_EQ(manager->GetFreeMem(), (unsigned long long)budget * 230504u);
+}
+
+TEST_F(TileManagerTest, LaterPercentageTrimsAPoolAboveTheBudget) {
+    ITileManager* manager = StartedManager(10);
+    std::vector<ITileControl> controls(10);
+    for (ITileControl& control : controls) ASSERT_NE(Attach(manager, control), nullptr);
+    manager->max_tiles = 4;
+    manager->SetPhysicalMemoryUsage(50);
+    EXPECT_EQ(manager->get_n_tiles(), 4u);
+    int detached = 0;
+    for (ITileControl& control : controls) detached += control.tile == nullptr;
+    EXPECT_EQ(detached, 6);
+}
+
+TEST_F(TileManagerTest, FirstRequestsOnAnEmptyPool) {
+    ITileManager* manager = ITileManager::instance();
+    EXPECT_EQ(manager->get_free_tile(gft_reuse, 0), nullptr);
+    EXPECT_EQ(manager->get_free_tile(gft_const, 0), nullptr);
+    ITile* tile = manager->get_free_tile(gft_any, 0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(manager->get_n_tiles(), 1u);
+    EXPECT_EQ(tile->flags, TILE_FREE);
+    // A fresh free tile is reused before the pool grows.
+    EXPECT_EQ(manager->get_free_tile(gft_any_too, 0), tile);
+    EXPECT_EQ(manager->get_n_tiles(), 1u);
+}
+
+TEST_F(TileManagerTest, PoolGrowsToTheBudgetThenEvictsTheOldest) {
+    ITileManager* manager = ITileManager::instance(); // budget 8
+    std::vector<ITileControl> controls(9);
+    std::vector<ITile*> tiles;
+    for (int i = 0; i < 8; ++i) tiles.push_back(Attach(manager, controls[size_t(i)]));
+    EXPECT_EQ(manager->get_n_tiles(), 8u);
+    // Tile 0 is used again, so tile 1 is now the least recently used.
+    tiles[0]->UpdateLRUTime();
+    ITile* evicted = Attach(manager, controls[8]);
+    EXPECT_EQ(evicted, tiles[1]);
+    EXPECT_EQ(controls[1].tile, nullptr);
+    EXPECT_EQ(manager->get_n_tiles(), 8u);
+}
+
+TEST_F(TileManagerTest, LockedAndKeptTilesAreNeverEvicted) {
+    ITileManager* manager = ITileManager::instance();
+    std::vector<ITileControl> controls(8);
+    for (int i = 0; i < 8; ++i) {
+        ITile* tile = Attach(manager, controls[size_t(i)]);
+        tile->flags |= (i % 2) ? TILE_LOCKED : TILE_KEEP;
+    }
+    EXPECT_EQ(manager->get_free_tile(gft_any, 0), nullptr);
+    EXPECT_EQ(manager->grab_tile(), nullptr);
+    EXPECT_EQ(manager->get_free_tile(gft_reuse, 0), nullptr);
+    for (ITileControl& control : controls) EXPECT_NE(control.tile, nullptr);
+    for (ITileControl& control : controls) control.tile->flags = 0;
+}
+
+TEST_F(TileManagerTest, ConstantTileRequest) {
+    ITileManager* manager = ITileManager::instance();
+    ITileControl owner;
+    ITile* tile = Attach(manager, owner);
+    longfilllong(tile->data, kTileWords, int(0xFF000000));
+    tile->flags = TILE_CONST;
+    tile->const_value = 0xFF000000;
+    manager->UpdateConstiness(tile);
+    owner.flags = CTL_CONST;
+    owner.const_value = 0xFF000000;
+
+    // No constant tile holds the value: null, even with budget to spare.
+    EXPECT_EQ(manager->get_free_tile(gft_const, 0x12345678), nullptr);
+    tile->flags |= TILE_LOCKED;
+    EXPECT_EQ(manager->get_free_tile(gft_const, 0xFF000000), nullptr);
+    tile->flags &= ~TILE_LOCKED;
+
+    ITile* found = manager->get_free_tile(gft_const, 0xFF000000);
+    ASSERT_EQ(found, tile);
+    EXPECT_EQ(owner.tile, nullptr);
+    EXPECT_EQ(found->flags, TILE_FREE);
+    EXPECT_TRUE(manager->const_tiles.empty());
+    EXPECT_EQ(found->data[0], 0xFF000000u);
+    EXPECT_EQ(found->data[kTileWords - 1], 0xFF000000u);
+    EXPECT_EQ(manager->get_n_tiles(), 1u);
+}
+
+TEST_F(TileManagerTest, GrabbedTileIsLockedAndHandedBackFirst) {
+    ITileManager* manager = ITileManager::instance();
+    std::vector<ITileControl> controls(3);
+    for (ITileControl& control : controls) Attach(manager, control);
+    ITile* grabbed = manager->grab_tile();
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_EQ(grabbed->flags & (TILE_GRABBED | TILE_LOCKED), TILE_GRABBED | TILE_LOCKED);
+    EXPECT_EQ(manager->locked_tiles(), 1);
+    manager->ungrab_tile(grabbed);
+    manager->ungrab_tile(nullptr);
+    EXPECT_EQ(grabbed->flags, TILE_FREE);
+    EXPECT_EQ(manager->get_free_tile(gft_any, 0), grabbed);
+}
+
+TEST_F(TileManagerTest, FreeMemKeepsTheLastTile) {
+    ITileManager* manager = ITileManager::instance();
+    std::vector<ITileControl> controls(4);
+    for (ITileControl& control : controls) Attach(manager, control);
+    EXPECT_EQ(manager->free_mem(-1), 0);
+    EXPECT_EQ(manager->get_n_tiles(), 4u);
+    EXPECT_EQ(manager->free_mem(0), 0);
+    EXPECT_EQ(manager->free_mem(1), 230504);
+    EXPECT_EQ(manager->get_n_tiles(), 3u);
+    EXPECT_EQ(manager->free_mem(230504 * 100LL), 2 * 230504);
+    EXPECT_EQ(manager->get_n_tiles(), 1u);
+    EXPECT_EQ(manager->free_mem(1), 0);
+    int attached = 0;
+    for (ITileControl& control : controls) attached += control.tile != nullptr;
+    EXPECT_EQ(attached, 1);
+}
+
+TEST_F(TileManagerTest, MemoryPrep) {
+    ITileManager* manager = ITileManager::instance();
+    EXPECT_TRUE(manager->memory_prep(1ull << 40)); // no tiles at all
+    std::vector<ITileControl> controls(8);
+    for (ITileControl& control : controls) Attach(manager, control);
+    EXPECT_TRUE(manager->memory_prep(0));
+    EXPECT_TRUE(manager->memory_prep(2 * 230504));
+    EXPECT_EQ(manager->get_n_tiles(), 6u);
+    EXPECT_TRUE(manager->memory_prep(2 * 230504)); // already free
+    EXPECT_EQ(manager->get_n_tiles(), 6u);
+    // The last tile stays, so a request for everything fails.
+    EXPECT_FALSE(manager->memory_prep(100 * 230504));
+    EXPECT_EQ(manager->get_n_tiles(), 1u);
+}
+
+TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
+    ITileManager* manager = ITileManager::instance();
+    EXPECT_EQ(Zantiq::Orvella::Utility::RegisteredTileManager(), manager);
+    std::vector<ITileControl> controls(8);
+    for (ITileControl& control : controls) Attach(manager, control);
+    EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(3 * 230504));
+    EXPECT_EQ(manager->get_n_tiles(), 5u);
+    ITileManager::finalize();
+    EXPECT_EQ(Zantiq::Orvella::Utility::RegisteredTileManager(), nullptr);
+    for (ITileControl& control : controls) control.tile = nullptr;
+}
+
+TEST_F(TileManagerTest, ReservePagesLimits) {
+    ITileManager* manager = ITileManager::instance();
+    manager->max_tiles = 300;
+    manager->virtual_reserve_pages(1);
+    EXPECT_EQ(manager->get_n_tiles(), 0u);
+    manager->virtual_reserve_pages(1000);
+    EXPECT_EQ(manager->get_n_tiles(), 136u);
+    EXPECT_EQ(manager->memory_free_tiles(), 136);
+    EXPECT_EQ(manager->free_tiles(), 136);
+    EXPECT_EQ(manager->locked_tiles(), 0);
+}
+
+TEST_F(TileManagerTest, ReservedTilesAreFreeUnlockedAtTheFront) {
+    ITileManager* manager = ITileManager::instance();
+    manager->max_tiles = 10;
+    std::vector<ITileControl> controls(10);
+    for (ITileControl& control : controls) Attach(manager, control);
+    // 10 tiles and a request of 5 would leave fewer than 8: cut to 2.
+    manager->virtual_reserve_pages(5);
+    EXPECT_EQ(manager->memory_free_tiles(), 2);
+    std::vector<ITile*> order = ListOrder(manager);
+    ASSERT_EQ(order.size(), 10u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(order[size_t(i)]->flags, TILE_FREE);
+        EXPECT_EQ(order[size_t(i)]->lru_stamp, 0u);
+    }
+    // The next requests take them without evicting anything else.
+    ITile* a = manager->get_free_tile(gft_any, 0);
+    EXPECT_TRUE(a == order[0] || a == order[1]);
+    EXPECT_EQ(manager->memory_free_tiles(), 2);
+}
+
+TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
+    ITileManager* manager = ITileManager::instance();
+    manager->max_tiles = 20;
+    std::vector<ITileControl> controls(6);
+    std::vector<ITile*> tiles;
+    for (ITileControl& control : controls) tiles.push_back(Attach(manager, control));
+    manager->get_free_tile(gft_any, 0); // drains the stamps of attaching
+    // Stamp four tiles in a chosen order with chosen times.
+    struct Stamp {
+        int tile;
+        uint64_t stamp;
+    };
+    const Stamp stamps[] = {{2, 500}, {3, 0}, {4, 900}, {5, 700}};
+    for (const Stamp& s : stamps) {
+        tiles[size_t(s.tile)]->lru_stamp = s.stamp;
+        tiles[size_t(s.tile)]->UpdateLRUTimeList();
+    }
+    // This request drains them, then adds a new tile at the very tail.
+    ITile* added = manager->get_free_tile(gft_any, 0);
+    ASSERT_NE(added, nullptr);
+    std::vector<ITile*> order = ListOrder(manager);
+    ASSERT_EQ(order.size(), 8u);
+    EXPECT_EQ(order[7], added);
+    // Unstamped first, then from the latest stamp to the earliest.
+    EXPECT_EQ(order[3], tiles[3]);
+    EXPECT_EQ(order[4], tiles[4]);
+    EXPECT_EQ(order[5], tiles[5]);
+    EXPECT_EQ(order[6], tiles[2]);
+    EXPECT_EQ(countqueue(&manager->lru_queue), 0);
+}
+
+TEST_F(TileManagerTest, CountsOfTheMemoryDialog) {
+    ITileManager* manager = ITileManager::instance();
+    std::vector<ITileControl> controls(4);
+    std::vector<ITile*> tiles;
+    for (ITileControl& control : controls) tiles.push_back(Attach(manager, control));
+    tiles[0]->flags |= TILE_LOCKED;
+    ITile* grabbed = manager->grab_tile(); // the fifth tile
+    ASSERT_NE(grabbed, nullptr);
+    tiles[3]->init_tile();
+    controls[3].tile = nullptr;
+    RIPInfo info{int32_t(manager->get_n_tiles()), manager->locked_tiles(), manager->free_tiles()};
+    EXPECT_EQ(info.n_tiles, 5);
+    EXPECT_EQ(info.locked_tiles, 2);
+    EXPECT_EQ(info.free_tiles, 1);
+    tiles[0]->flags &= ~TILE_LOCKED;
+}
+
+struct SortItem {
+    queue link;
+    int key;
+    int order;
+};
+
+int CompareItems(queue* a, queue* b) {
+    int ka = reinterpret_cast<SortItem*>(a)->key, kb = reinterpret_cast<SortItem*>(b)->key;
+    return ka < kb ? -1 : (ka == kb ? 0 : 1);
+}
+
+TEST(TileQueueSort, StableMergeSortOfACircularQueue) {
+    for (int n : {0, 1, 2, 3, 7, 64, 65}) {
+        std::vector<SortItem> items(static_cast<size_t>(n));
+        queue head;
+        initqueue(&head);
+        for (int i = 0; i < n; ++i) {
+            items[size_t(i)].key = (i * 7919) % 5;
+            items[size_t(i)].order = i;
+            insqueue(head.prev, &items[size_t(i)].link);
+        }
+        queue_mergesort(&head, CompareItems, &head);
+        ASSERT_EQ(countqueue(&head), n);
+        const SortItem* previous = nullptr;
+        for (queue* e = head.next; e != &head; e = e->next) {
+            const SortItem* item = reinterpret_cast<SortItem*>(e);
+            EXPECT_EQ(e->next->prev, e);
+            if (previous) {
+                EXPECT_LE(previous->key, item->key);
+                if (previous->key == item->key) {
+                    EXPECT_LT(previous->order, item->order);
+                }
+            }
+            previous = item;
+        }
+    }
+    EXPECT_EQ(getNumElements("anything"), 2);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// Shared set-up of the tile store tests: a fresh tile manager per test with
+// its cache folder in a private temporary folder, and a small grid of cells
+// loaded the way the picture database loads them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rip/tile.h"
+#include "rip/tile_host_info.h"
+#include "rip/tile_manager.h"
+#include "rip/tile_server.h"
+#include "utility/word_fill.h"
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name) {
+        if (const char* old = std::getenv(name)) mOld = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (mOld)
+            setenv(mName.c_str(), mOld->c_str(), 1);
+        else
+            unsetenv(mName.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName;
+    std::optional<std::string> mOld;
+};
+
+class TileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetStore();
+        char pattern[] = "/tmp/rip_tiles_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        mRoot = pattern;
+        mCache = mRoot + "/cache";
+        std::filesystem::create_directory(mCache);
+        mCacheEnv.emplace("XDG_CACHE_HOME", mCache.c_str());
+    }
+
+    void TearDown() override {
+        ResetStore();
+        mCacheEnv.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    static void ResetStore() {
+        ITileManager::finalize();
+        HostInfoStorage::pfnAppFreeMemCallback = nullptr;
+        HostInfoStorage::pfnAppStopAlertCallback = nullptr;
+        HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = nullptr;
+        HostInfoStorage::gSystemReservedMemory = 0;
+        ITileManager::tile_bounds_proc = nullptr;
+        showSwapFileError = false;
+    }
+
+    // The manager with its budget computed and the swap file connected, then
+    // its budget set to the given number of tiles.
+    static ITileManager* StartedManager(unsigned maxTiles) {
+        ITileManager* manager = ITileManager::instance();
+        manager->SetPhysicalMemoryUsage(75);
+        manager->max_tiles = maxTiles;
+        return manager;
+    }
+
+    std::vector<std::string> CacheFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(mCache))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string mRoot;
+    std::string mCache;
+    std::optional<ScopedEnv> mCacheEnv;
+};
+
+// A grid of cells, each starting constant at a fill value, whose tiles are
+// loaded as the picture database loads them: one load at a time, an attached
+// tile stamped, a missing one taken from the manager and filled from the
+// cell's constant or read from its swap slot. A loaded tile stays locked
+// until Release.
+class TestGrid {
+public:
+    TestGrid(int cells, unsigned int fill) : mControls(size_t(cells)) {
+        for (ITileControl& control : mControls) {
+            control.flags = CTL_CONST;
+            control.const_value = fill;
+        }
+    }
+
+    ~TestGrid() {
+        for (ITileControl& control : mControls) {
+            if (ITileManager::m_instance) control.cleanse_undo_tile();
+            control.tile = nullptr;
+        }
+    }
+
+    ITileControl& operator[](int i) { return mControls[size_t(i)]; }
+    int size() const { return int(mControls.size()); }
+
+    ITile* Load(int i, bool forWrite) {
+        ITileControl& control = mControls[size_t(i)];
+        ITileManager* manager = ITileManager::instance();
+        ITile* tile = nullptr;
+#pragma omp critical(testTileLoad)
+        {
+            tile = control.RGetTile(false);
+            if (tile) {
+                tile->UpdateLRUTime();
+            } else if ((tile = manager->get_free_tile(gft_any, 0)) != nullptr) {
+                control.tile = tile;
+                control.DisposeCache();
+                tile->control = &control;
+                tile->const_value = control.const_value;
+                tile->flags = 0;
+                tile->top = tile->left = 0;
+                tile->bottom = tile->right = kTileSize;
+                tile->UpdateLRUTime();
+                if (control.flags & CTL_CONST) {
+                    longfilllong(tile->data, kTileWords, int(control.const_value));
+                } else if (!manager->read_tile(tile, control.swap_pos)) {
+                    tile->init_tile();
+                    control.tile = nullptr;
+                    tile = nullptr;
+                }
+            }
+            if (tile) {
+                if (forWrite) control.DirtyTile(tile);
+                tile->flags |= TILE_LOCKED;
+            }
+        }
+        return tile;
+    }
+
+    static void Release(ITile* tile) {
+#pragma omp critical(testTileLoad)
+        tile->flags &= ~TILE_LOCKED;
+    }
+
+private:
+    std::vector<ITileControl> mControls;
+};
+
+// The word that the tests write at position i of cell `cell`.
+inline unsigned int PatternWord(int cell, int i, unsigned int round = 0) {
+    unsigned int x = unsigned(cell) * 0x9E3779B1u ^ unsigned(i) * 0x85EBCA77u ^ round * 0xC2B2AE3Du;
+    x ^= x >> 15;
+    x *= 0x2C1B3C6Du;
+    x ^= x >> 12;
+    return x;
+}
+
+inline void FillPattern(ITile* tile, int cell, unsigned int round = 0) {
+    for (int i = 0; i < kTileWords; ++i) tile->data[i] = PatternWord(cell, i, round);
+}
+
+// Number of words of the tile that differ from the pattern.
+inline int PatternMismatches(const ITile* tile, int cell, unsigned int round = 0) {
+    int bad = 0;
+    for (int i = 0; i < kTileWords; ++i) bad += tile->data[i] != PatternWord(cell, i, round);
+    return bad;
+}

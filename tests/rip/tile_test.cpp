@@ -1,0 +1,197 @@
+// Tests of tiles and tile controls: free tiles, use stamps, dirtying, the
+// reduced-copy caches, copying controls and the text dump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "tile_store_fixture.h"
+
+namespace {
+
+class TileTest : public TileStoreTest {};
+
+bool Listed(ITileManager* manager, ITile* tile) {
+    for (ITile* t : manager->const_tiles)
+        if (t == tile) return true;
+    return false;
+}
+
+TEST_F(TileTest, NewTileIsFreeUnstampedAndOwnsItsBuffer) {
+    ITileManager* manager = ITileManager::instance();
+    ITile* tile = manager->AllocTile();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->flags, TILE_FREE);
+    EXPECT_EQ(tile->lru_stamp, 0u);
+    EXPECT_EQ(tile->lru_linked, 0);
+    EXPECT_EQ(tile->lru_tile, tile);
+    EXPECT_EQ(tile->control, nullptr);
+    EXPECT_EQ(tile->database, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(tile->data) % 4096, 0u);
+    EXPECT_EQ(manager->get_n_tiles(), 0u); // AllocTile neither lists nor counts
+    // The whole buffer is usable.
+    tile->data[0] = 1;
+    tile->data[kTileWords - 1] = 2;
+    manager->FreeTile(tile);
+    manager->FreeTile(nullptr);
+}
+
+TEST_F(TileTest, StampingQueuesOnceAndKeepsPlace) {
+    ITileManager* manager = ITileManager::instance();
+    ITile* a = manager->AllocTile();
+    ITile* b = manager->AllocTile();
+    a->UpdateLRUTime();
+    b->UpdateLRUTime();
+    // The newest stamp goes to the front.
+    EXPECT_EQ(manager->lru_queue.next, &b->lru_link);
+    EXPECT_EQ(manager->lru_queue.prev, &a->lru_link);
+    uint64_t first = a->lru_stamp;
+    EXPECT_NE(first, 0u);
+    a->UpdateLRUTime();
+    EXPECT_GE(a->lru_stamp, first);
+    EXPECT_EQ(manager->lru_queue.prev, &a->lru_link);
+    EXPECT_EQ(countqueue(&manager->lru_queue), 2);
+    // Stamp-free queueing leaves the stamp alone; init_tile takes it off.
+    a->init_tile();
+    EXPECT_EQ(a->lru_stamp, 0u);
+    EXPECT_EQ(a->lru_linked, 0);
+    a->UpdateLRUTimeList();
+    EXPECT_EQ(a->lru_stamp, 0u);
+    EXPECT_EQ(a->lru_linked, 1);
+    manager->FreeTile(a);
+    manager->FreeTile(b);
+    EXPECT_EQ(countqueue(&manager->lru_queue), 0);
+}
+
+TEST_F(TileTest, DirtyTileOnConstantTileLeavesTheConstantList) {
+    ITileManager* manager = ITileManager::instance();
+    ITile* tile = manager->AllocTile();
+    ITileControl control;
+    control.flags = CTL_CONST | CTL_ALIASED | CTL_SLOT;
+    tile->flags = TILE_CONST;
+    manager->UpdateConstiness(tile);
+    manager->UpdateConstiness(tile); // listed once only
+    ASSERT_EQ(manager->const_tiles.size(), 1u);
+    control.DirtyTile(tile);
+    EXPECT_EQ(control.flags, CTL_SLOT);
+    EXPECT_EQ(tile->flags, TILE_DIRTY);
+    EXPECT_FALSE(Listed(manager, tile));
+    // A freed constant tile leaves the list too.
+    tile->flags = TILE_CONST;
+    manager->UpdateConstiness(tile);
+    tile->init_tile();
+    EXPECT_FALSE(Listed(manager, tile));
+    manager->FreeTile(tile);
+}
+
+TEST_F(TileTest, CacheProtocol) {
+    ITileControl control;
+    void* buffer = nullptr;
+    EXPECT_TRUE(control.GetCacheTile(ITileControl::cache_quarter, buffer));
+    ASSERT_NE(buffer, nullptr);
+    std::memset(buffer, 0xAB, 14400); // the table's size is usable
+    void* again = nullptr;
+    EXPECT_TRUE(control.GetCacheTile(ITileControl::cache_quarter, again)); // still stale
+    EXPECT_EQ(again, buffer);
+    control.ValidateCache(ITileControl::cache_quarter);
+    EXPECT_FALSE(control.GetCacheTile(ITileControl::cache_quarter, again));
+    EXPECT_EQ(control.RGetTile(true), nullptr); // keeps the caches valid
+    EXPECT_FALSE(control.GetCacheTile(ITileControl::cache_quarter, again));
+    EXPECT_EQ(control.RGetTile(false), nullptr); // no tile, caches still stale
+    EXPECT_TRUE(control.GetCacheTile(ITileControl::cache_quarter, again));
+    EXPECT_EQ(again, buffer);
+    control.ValidateCache(ITileControl::cache_quarter);
+    control.DisposeCache();
+    EXPECT_EQ(control.GetCacheMemoryAllocated(), 0);
+    EXPECT_TRUE(control.GetCacheTile(ITileControl::cache_quarter, again));
+}
+
+TEST_F(TileTest, CacheMemoryCountsEveryType) {
+    ITileControl control;
+    void* buffer;
+    const int expected[] = {57600, 57600 + 14400, 57600 + 14400 + 3600, 76500};
+    for (int type = 0; type < 4; ++type) {
+        control.GetCacheTile(ITileControl::cache_type(type), buffer);
+        EXPECT_EQ(control.GetCacheMemoryAllocated(), expected[type]);
+    }
+    int counts[4] = {7, 7, 7, 7};
+    control.GetTileUseCounts(counts);
+    EXPECT_EQ(counts[0] + counts[1] + counts[2] + counts[3], 0);
+    unsigned long n = 5;
+    EXPECT_EQ(ITileControl::GetCacheCount(&n), 0);
+    EXPECT_EQ(n, 5u);
+    EXPECT_EQ(ITileControl::GetTotalCacheMemoryAllocated(), 0);
+}
+
+TEST_F(TileTest, ClearAssignAndBounds) {
+    ITileControl a;
+    EXPECT_EQ(a.bounds[0], kTileBoundsWhole);
+    EXPECT_EQ(a.bounds[1], kTileBoundsWhole);
+    a.bounds[0] = 0x01020304;
+    a.bounds[1] = 0x05060708;
+    a.flags = CTL_SLOT | CTL_CONST;
+    a.const_value = 0x11223344;
+    a.swap_pos = 230400;
+    void* buffer;
+    a.GetCacheTile(ITileControl::cache_half, buffer);
+
+    ITileControl b;
+    b.GetCacheTile(ITileControl::cache_sixteenth, buffer);
+    b.ValidateCache(ITileControl::cache_sixteenth);
+    b = a;
+    EXPECT_EQ(b.bounds[0], 0x01020304u);
+    EXPECT_EQ(b.bounds[1], 0x05060708u);
+    EXPECT_EQ(b.flags, CTL_SLOT | CTL_CONST);
+    EXPECT_EQ(b.const_value, 0x11223344u);
+    EXPECT_EQ(b.swap_pos, 230400);
+    EXPECT_EQ(b.GetCacheMemoryAllocated(), 0); // caches never copied, own ones freed
+    EXPECT_EQ(b.cache_stale[3], 1);
+
+    a.Clear();
+    EXPECT_EQ(a.flags, 0u);
+    EXPECT_EQ(a.const_value, 0u);
+    EXPECT_EQ(a.swap_pos, 0);
+    EXPECT_EQ(a.GetCacheMemoryAllocated(), 0);
+    EXPECT_EQ(a.bounds[0], 0x01020304u); // kept
+
+    ITileControl c;
+    c.RSwapBounds(a);
+    EXPECT_EQ(c.bounds[1], 0x05060708u);
+    EXPECT_EQ(a.bounds[1], kTileBoundsWhole);
+    a.RCopyBounds(c);
+    EXPECT_EQ(a.bounds[0], 0x01020304u);
+}
+
+TEST_F(TileTest, TextDump) {
+    ITileManager* manager = ITileManager::instance();
+    ITile* tile = manager->AllocTile();
+    EXPECT_EQ(tile->GetDataAsText(240, 240, false), "No Tile Control!");
+
+    ITileControl control;
+    tile->control = &control;
+    control.flags = CTL_CONST;
+    tile->const_value = 0xFF000000;
+    EXPECT_EQ(tile->GetDataAsText(3, 3, true), "Const tile, const value = ff000000\n");
+
+    control.flags = 0;
+    std::memset(tile->data, 0, kTileBytes);
+    EXPECT_EQ(tile->GetDataAsText(240, 1, true), "7008\n");
+
+    tile->data[0] = 0xA;
+    tile->data[1] = 0x10;
+    tile->data[240] = 0xFF00;
+    EXPECT_EQ(tile->GetDataAsText(2, 2, false), "a 10 \nff00 0 \n");
+    std::string wide = tile->GetDataAsText(31, 1, false);
+    EXPECT_EQ(wide.substr(0, 4), "a 10");
+    // A line break after each thirtieth column, then one after the row.
+    EXPECT_EQ(wide.substr(wide.size() - 6), "0 \n0 \n");
+
+    unsigned int* saved = tile->data;
+    tile->data = nullptr;
+    EXPECT_EQ(tile->GetDataAsText(1, 1, false), "No Data!");
+    tile->data = saved;
+    tile->control = nullptr;
+    manager->FreeTile(tile);
+}
+
+} // namespace
