@@ -46,8 +46,8 @@ public:
     IEventResponder* findEvent(const std::wstring& name) override {
         return EventResponderRegistry::instance()->find(w_to_utf8(name));
     }
-    bool bind(const std::string& spec, IEvent* event) override {
-        return EventResponderRegistry::instance()->bind(spec, event);
+    bool bind(const std::string& binding, IEvent* event) override {
+        return EventResponderRegistry::instance()->bind(binding, event);
     }
 };
 

@@ -13,9 +13,10 @@
 namespace Zantiq::Orvella::DataBinding {
 namespace {
 
+// Never destroyed: lookups may still come from static objects at exit.
 std::vector<DataSourceRegistry::LookupFallback>& lookupFallbacks() {
-    static std::vector<DataSourceRegistry::LookupFallback> fallbacks;
-    return fallbacks;
+    static auto* const fallbacks = new std::vector<DataSourceRegistry::LookupFallback>;
+    return *fallbacks;
 }
 
 DataSourceRegistry::LegacyLinkLoader gLegacyLinkLoader = nullptr;
@@ -111,7 +112,8 @@ void DataSourceRegistry::setLegacyLinkLoader(LegacyLinkLoader loader) {
 
 void DataSourceRegistry::forgetListener(const IDataListener* listener) {
     if (!mpInstance) return;
-    std::erase_if(mpInstance->mWaiting, [&](const auto& entry) { return entry.second == listener; });
+    std::erase_if(mpInstance->mWaiting,
+                  [&](const auto& entry) { return entry.second == listener; });
 }
 
 void DataSourceRegistry::initializeSource(INamedDataSource* source) {

@@ -5,7 +5,7 @@
 // initializers activated at start-up.
 #pragma once
 
-#include "databinding/xml_values.h"
+#include "platform/string_conversions.h"
 #include "platform/xml_document.h"
 
 #include <map>
@@ -84,15 +84,16 @@ private:
 };
 
 template <class T> bool DataSourceSerializer::Read(const wchar_t* name, T& value) {
-    Utility::XML::Node* node = entry(w_to_utf8(name ? std::wstring(name) : std::wstring()), false);
+    const Utility::XML::Node* node =
+        entry(w_to_utf8(name ? std::wstring(name) : std::wstring()), false);
     if (!node) return false;
-    value = GetNodeValue<T>(*node);
+    value = node->getValue<T>();
     return true;
 }
 
 template <class T> void DataSourceSerializer::Write(const wchar_t* name, const T& value) {
     Utility::XML::Node* node = entry(w_to_utf8(name ? std::wstring(name) : std::wstring()), true);
-    if (node) SetNodeValue<T>(*node, value);
+    if (node) node->setValue<T>(value);
 }
 
 // An object activated once at start-up. Derived objects are static; each
@@ -115,7 +116,10 @@ public:
 // does when it is made and destroyed runs once at start-up.
 template <class T> class FireUpOnes : public GeneralInitializer {
 public:
-    void OnInitialize() const override { T once; (void)once; }
+    void OnInitialize() const override {
+        T once;
+        (void)once;
+    }
 };
 
 } // namespace Zantiq::Orvella::DataBinding

@@ -8,9 +8,10 @@
 namespace Zantiq::Orvella::DataBinding {
 namespace {
 
+// Never destroyed: lookups may still come from static objects at exit.
 std::vector<EventResponderRegistry::LookupFallback>& lookupFallbacks() {
-    static std::vector<EventResponderRegistry::LookupFallback> fallbacks;
-    return fallbacks;
+    static auto* const fallbacks = new std::vector<EventResponderRegistry::LookupFallback>;
+    return *fallbacks;
 }
 
 // The text after key up to the next separator, spaces (only) stripped at both
@@ -71,9 +72,9 @@ IEventResponder* EventResponderRegistry::find(const std::string& name) {
     return nullptr;
 }
 
-bool EventResponderRegistry::bind(const std::string& spec, IEvent* event) {
+bool EventResponderRegistry::bind(const std::string& binding, IEvent* event) {
     std::string name;
-    if (!getToken(spec, kEventResponderTag, ';', name)) name = spec;
+    if (!getToken(binding, kEventResponderTag, ';', name)) name = binding;
     IEventResponder* responder = find(name);
     if (!responder || !event) return false;
     event->registerForEvent(responder);

@@ -32,10 +32,10 @@ public:
     // The responder of that name (an "event-responder:" tag in front is
     // dropped), or one a lookup fallback makes, or null.
     IEventResponder* find(const std::string& name);
-    // Subscribes the responder named by the spec ("event-responder: name;",
+    // Subscribes the responder named by the binding text ("event-responder: name;",
     // "event-responder:name" or the bare name) to the event; false when
     // there is none.
-    bool bind(const std::string& spec, IEvent* event);
+    bool bind(const std::string& binding, IEvent* event);
 
     // Lookup fallbacks (the proxy events), tried in the order added.
     static void addLookupFallback(LookupFallback fallback);
@@ -102,7 +102,8 @@ public:
     void bind(Event* event, T* owner, typename EventHandler<T>::EventProc eventProc,
               typename EventHandler<T>::FinishProc finishProc = nullptr) {
         if (!event || !owner) return;
-        auto handler = std::make_shared<EventHandler<T>>(std::string(), owner, eventProc, finishProc);
+        auto handler =
+            std::make_shared<EventHandler<T>>(std::string(), owner, eventProc, finishProc);
         event->registerForEvent(handler.get());
         mHandlers.push_back(std::move(handler));
     }

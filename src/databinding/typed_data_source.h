@@ -86,9 +86,7 @@ template <class T> class TypedDataSource : public virtual IDataSource {
 public:
     explicit TypedDataSource(const T& value = T()) : mValue(value) {}
     // Detaches every listener without calling it.
-    ~TypedDataSource() override {
-        detachAll();
-    }
+    ~TypedDataSource() override { detachAll(); }
     TypedDataSource(const TypedDataSource&) = delete;
 
     void registerForChangeNotifications(IDataListener* listener, bool notifyNow) override {
@@ -152,11 +150,7 @@ public:
     // Lets every listener go at once while the source lives on.
     void removeNotify() { detachAll(); }
 
-    operator bool() const
-        requires std::same_as<T, bool>
-    {
-        return getValue();
-    }
+    operator bool() const requires std::same_as<T, bool> { return getValue(); }
 
 protected:
     T mValue;
@@ -164,7 +158,9 @@ protected:
     std::vector<IDataListener*> mHasChangedListeners;
 
 private:
+    // A null listener is ignored.
     void attach(std::vector<IDataListener*>& list, IDataListener* listener, bool notifyNow) {
+        if (!listener) return;
         IDataSource* self = this;
         listener->setDataSource(self);
         list.push_back(listener);

@@ -305,7 +305,8 @@ void RegisterBindingServices(IDataServices* data, IEventServices* events) {
     ICombinedServices& fallback = headless();
     for (ICombinedServices* owner : {g_services, static_cast<ICombinedServices*>(&fallback)}) {
         if (!owner) continue;
-        const std::vector<DataBinding::IEventResponder*> waiting = std::move(owner->mEventResponders);
+        const std::vector<DataBinding::IEventResponder*> waiting =
+            std::move(owner->mEventResponders);
         owner->mEventResponders.clear();
         for (DataBinding::IEventResponder* responder : waiting)
             events->registerEvent(responder);

@@ -201,6 +201,14 @@ public:
     std::wstring getUserFolderPath() override;
     bool validateUserPrefs() override;
 
+    // The framework folder: the user's folder for this version of the
+    // program, ending with "/" (default: getUserFolderPath()); empty when
+    // unknown.
+    virtual std::wstring getFrameworkPath();
+    // getFrameworkPath() followed directly by relative, or the empty string
+    // when nothing exists at that path.
+    virtual std::wstring getFrameworkPath(const std::wstring& relative);
+
     void registerEvent(DataBinding::IEventResponder* responder) override;
     void unregisterEvent(DataBinding::IEventResponder* responder) override;
     DataBinding::IEventResponder* findEvent(const std::string& name) override;

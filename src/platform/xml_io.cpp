@@ -50,21 +50,21 @@ const char* entityFor(char c) {
 }
 
 // Writes a value as the writer stores it. Beside the five entities, control
-// characters XML cannot carry are dropped; in attribute values tab, line feed
-// and carriage return become character references, because a reader turns
-// them into spaces when they stand raw.
-void writeEscaped(std::ostream& stream, const std::string& text, bool attribute) {
+// characters XML cannot carry are dropped; tab, line feed and carriage return
+// become character references, because raw ones are layout to the reader (it
+// drops them from element text and turns them into spaces in attributes).
+void writeEscaped(std::ostream& stream, const std::string& text) {
     for (const char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (const char* entity = entityFor(c)) {
             stream << entity;
         } else if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
             continue;
-        } else if (attribute && c == '\t') {
+        } else if (c == '\t') {
             stream << "&#9;";
-        } else if (attribute && c == '\n') {
+        } else if (c == '\n') {
             stream << "&#10;";
-        } else if (attribute && c == '\r') {
+        } else if (c == '\r') {
             stream << "&#13;";
         } else {
             stream.put(c);
@@ -127,6 +127,10 @@ void XMLCALL runEnd(void* data, const XML_Char* name) {
     if (run.end) guarded(run, [&] { run.end(run.userData, name); });
 }
 
+// The parse running on this thread, so that the document's text callback can
+// ask where its characters came from.
+thread_local ParseRun* tCurrentRun = nullptr;
+
 void XMLCALL runText(void* data, const XML_Char* text, int length) {
     ParseRun& run = *static_cast<ParseRun*>(data);
     if (run.stopped) return;
@@ -158,7 +162,10 @@ bool runParse(XML_Parser given, XML_StartElementHandler start, XML_EndElementHan
     XML_SetElementHandler(parser, runStart, runEnd);
     XML_SetCharacterDataHandler(parser, text ? runText : nullptr);
 
+    ParseRun* const outerRun = tCurrentRun;
+    tCurrentRun = &run;
     const bool ok = feed(parser) && !run.stopped;
+    tCurrentRun = outerRun;
 
     if (given) {
         // The caller's parser keeps the caller's handlers, as if installed
@@ -295,19 +302,21 @@ void XMLCALL Document::XMLTagStart(void* userData, const XML_Char* name, const X
 void XMLCALL Document::XMLTagEnd(void* userData, const XML_Char*) {
     if (!userData) return;
     Node*& cursor = *static_cast<Node**>(userData);
-    if (!cursor) return;
-    std::string& value = cursor->value;
-    if (!value.empty())
-        value.erase(std::remove_if(value.begin(), value.end(),
-                                   [](char c) { return c == '\n' || c == '\t'; }),
-                    value.end());
-    if (cursor->parent) cursor = cursor->parent;
+    if (cursor && cursor->parent) cursor = cursor->parent;
 }
 
+// Tabs and line feeds standing raw in element text are layout (indentation and
+// line breaks between elements) and are dropped; those written as character
+// references are part of the value and kept. Expat hands each reference over
+// in a call of its own, one character made from more than two bytes of input.
 void XMLCALL Document::XMLText(void* userData, const XML_Char* text, int length) {
     if (!userData) return;
     Node* cursor = *static_cast<Node**>(userData);
-    if (cursor && length > 0) cursor->value.append(text, static_cast<std::size_t>(length));
+    if (!cursor || length <= 0) return;
+    const bool fromReference = length == 1 && tCurrentRun &&
+                               XML_GetCurrentByteCount(tCurrentRun->parser) > 2;
+    for (int i = 0; i < length; ++i)
+        if (fromReference || (text[i] != '\n' && text[i] != '\t')) cursor->value += text[i];
 }
 
 // After a parse the root slot may still point into the tree (an early stop);
@@ -348,7 +357,7 @@ bool Document::loadFromMemory(const std::string& text) {
 void NodeAttributes::write(std::ostream& stream) const {
     for (const auto& [name, value] : mMap) {
         stream << ' ' << name << "=\"";
-        writeEscaped(stream, value, true);
+        writeEscaped(stream, value);
         stream << '"';
     }
 }
@@ -366,7 +375,7 @@ void Node::write(std::ostream& stream, unsigned depth) const {
         return;
     }
     stream << '>';
-    writeEscaped(stream, value, false);
+    writeEscaped(stream, value);
     if (!children.empty()) {
         children.write(stream, depth + 1);
         writeIndent(stream, depth);

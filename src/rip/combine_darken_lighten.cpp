@@ -11,7 +11,7 @@ namespace {
 inline float darken_lighten_alpha(bool source_wins, float sa, float sc, float da, float dc) {
     float source_over = sc + dc * (1.0f - sa);
     float dest_over = sc * (1.0f - da) + dc;
-    return source_wins ? source_over : dest_over;
+    return select_float(source_wins, source_over, dest_over);
 }
 
 struct DarkenFamily : ChannelFamily<DarkenFamily> {

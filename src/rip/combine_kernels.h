@@ -7,6 +7,7 @@
 #include "rip/combine_setup.h"
 #include "rip/rip_color_helpers.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace rip_combine {
@@ -103,6 +104,14 @@ inline uint32_t unpremultiply(const Premult& m) {
     return RIP_unpremultiply_alpha(m.a, m.c[0], m.c[1], m.c[2]);
 }
 
+// a where c holds, else b, chosen by bit masks: the compiler keeps data-dependent choices
+// between two floating-point forms free of branches that would mispredict pixel by pixel.
+inline float select_float(bool c, float a, float b) {
+    uint32_t mask = 0u - uint32_t(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) |
+                                (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
 // Alpha of the source laid over the destination.
 inline float over_alpha(float sa, float da) {
     return (sa + da) - sa * da;
@@ -119,7 +128,8 @@ inline void over_alpha_pixel(uint32_t& d, uint32_t s, float o) {
     Premult D = premultiply(d);
     Premult R;
     R.a = over_alpha(S.a, D.a);
-    for (int i = 0; i < 3; ++i) R.c[i] = D.c[i] * (1.0f - S.a) + S.c[i];
+    for (int i = 0; i < 3; ++i)
+        R.c[i] = D.c[i] * (1.0f - S.a) + S.c[i];
     d = unpremultiply(R);
 }
 
@@ -161,7 +171,8 @@ template <class Derived> struct ChannelFamily : MixFamily<Derived> {
     static inline Premult blend_alpha(uint32_t, uint32_t, const Premult& S, const Premult& D) {
         Premult R;
         R.a = Derived::result_alpha(S.a, D.a);
-        for (int i = 0; i < 3; ++i) R.c[i] = Derived::channel_alpha(S.a, S.c[i], D.a, D.c[i]);
+        for (int i = 0; i < 3; ++i)
+            R.c[i] = Derived::channel_alpha(S.a, S.c[i], D.a, D.c[i]);
         return R;
     }
 };
@@ -192,9 +203,11 @@ void combine_kernel(unsigned int* dst, const unsigned int* src, int count, unsig
         F::template span<Variant>(dst, src, count, op);
     } else if constexpr (Variant == V::mask_flat_alpha) {
         float o = float(op) * (1.0f / 65536.0f);
-        for (int i = 0; i < count; ++i) F::alpha_pixel(dst[i], src[i], o);
+        for (int i = 0; i < count; ++i)
+            F::alpha_pixel(dst[i], src[i], o);
     } else {
-        for (int i = 0; i < count; ++i) F::template pixel<Variant>(dst[i], src[i], op);
+        for (int i = 0; i < count; ++i)
+            F::template pixel<Variant>(dst[i], src[i], op);
     }
 }
 
@@ -223,38 +236,38 @@ DissolveSeed* calling_thread_dissolve_seed();
 
 } // namespace rip_combine
 
-#define RIP_FC_DEFINE_PROC(Family, family, variant)                                             \
-    void RIP_fc_##family##_##variant(unsigned int* dst, unsigned int* src, short count) {        \
-        rip_combine::combine_proc<Family, CombineVariant::variant>(dst, src, count);             \
+#define RIP_FC_DEFINE_PROC(Family, family, variant)                                                \
+    void RIP_fc_##family##_##variant(unsigned int* dst, unsigned int* src, short count) {          \
+        rip_combine::combine_proc<Family, CombineVariant::variant>(dst, src, count);               \
     }
 
 #define RIP_FC_KERNEL(Family, variant) &rip_combine::combine_kernel<Family, CombineVariant::variant>
 
 // Defines the ten procedures RIP_fc_<family>_<variant> of a family and its table
 // rip_combine::combine_family_<family>.
-#define RIP_FC_DEFINE_FAMILY(family, Family)                                                    \
-    RIP_FC_DEFINE_PROC(Family, family, mask_flat)                                               \
-    RIP_FC_DEFINE_PROC(Family, family, mask_flat_alpha)                                         \
-    RIP_FC_DEFINE_PROC(Family, family, mask_norm)                                               \
-    RIP_FC_DEFINE_PROC(Family, family, mask_inv)                                                \
-    RIP_FC_DEFINE_PROC(Family, family, invmask_flat)                                            \
-    RIP_FC_DEFINE_PROC(Family, family, invmask_norm)                                            \
-    RIP_FC_DEFINE_PROC(Family, family, invmask_inv)                                             \
-    RIP_FC_DEFINE_PROC(Family, family, unmask_flat)                                             \
-    RIP_FC_DEFINE_PROC(Family, family, unmask_norm)                                             \
-    RIP_FC_DEFINE_PROC(Family, family, unmask_inv)                                              \
-    namespace rip_combine {                                                                     \
-    extern const CombineFamilyTable combine_family_##family = {                                 \
-        {RIP_fc_##family##_mask_flat, RIP_fc_##family##_mask_flat_alpha,                        \
-         RIP_fc_##family##_mask_norm, RIP_fc_##family##_mask_inv,                               \
-         RIP_fc_##family##_invmask_flat, RIP_fc_##family##_invmask_norm,                        \
-         RIP_fc_##family##_invmask_inv, RIP_fc_##family##_unmask_flat,                          \
-         RIP_fc_##family##_unmask_norm, RIP_fc_##family##_unmask_inv},                          \
-        {RIP_FC_KERNEL(Family, mask_flat), RIP_FC_KERNEL(Family, mask_flat_alpha),              \
-         RIP_FC_KERNEL(Family, mask_norm), RIP_FC_KERNEL(Family, mask_inv),                     \
-         RIP_FC_KERNEL(Family, invmask_flat), RIP_FC_KERNEL(Family, invmask_norm),              \
-         RIP_FC_KERNEL(Family, invmask_inv), RIP_FC_KERNEL(Family, unmask_flat),                \
-         RIP_FC_KERNEL(Family, unmask_norm), RIP_FC_KERNEL(Family, unmask_inv)}};               \
+#define RIP_FC_DEFINE_FAMILY(family, Family)                                                       \
+    RIP_FC_DEFINE_PROC(Family, family, mask_flat)                                                  \
+    RIP_FC_DEFINE_PROC(Family, family, mask_flat_alpha)                                            \
+    RIP_FC_DEFINE_PROC(Family, family, mask_norm)                                                  \
+    RIP_FC_DEFINE_PROC(Family, family, mask_inv)                                                   \
+    RIP_FC_DEFINE_PROC(Family, family, invmask_flat)                                               \
+    RIP_FC_DEFINE_PROC(Family, family, invmask_norm)                                               \
+    RIP_FC_DEFINE_PROC(Family, family, invmask_inv)                                                \
+    RIP_FC_DEFINE_PROC(Family, family, unmask_flat)                                                \
+    RIP_FC_DEFINE_PROC(Family, family, unmask_norm)                                                \
+    RIP_FC_DEFINE_PROC(Family, family, unmask_inv)                                                 \
+    namespace rip_combine {                                                                        \
+    extern const CombineFamilyTable combine_family_##family = {                                    \
+        {RIP_fc_##family##_mask_flat, RIP_fc_##family##_mask_flat_alpha,                           \
+         RIP_fc_##family##_mask_norm, RIP_fc_##family##_mask_inv, RIP_fc_##family##_invmask_flat,  \
+         RIP_fc_##family##_invmask_norm, RIP_fc_##family##_invmask_inv,                            \
+         RIP_fc_##family##_unmask_flat, RIP_fc_##family##_unmask_norm,                             \
+         RIP_fc_##family##_unmask_inv},                                                            \
+        {RIP_FC_KERNEL(Family, mask_flat), RIP_FC_KERNEL(Family, mask_flat_alpha),                 \
+         RIP_FC_KERNEL(Family, mask_norm), RIP_FC_KERNEL(Family, mask_inv),                        \
+         RIP_FC_KERNEL(Family, invmask_flat), RIP_FC_KERNEL(Family, invmask_norm),                 \
+         RIP_FC_KERNEL(Family, invmask_inv), RIP_FC_KERNEL(Family, unmask_flat),                   \
+         RIP_FC_KERNEL(Family, unmask_norm), RIP_FC_KERNEL(Family, unmask_inv)}};                  \
     }
 
 // The family tables, one per CombineFamily.

@@ -19,8 +19,10 @@ struct OverlayFamily : ChannelFamily<OverlayFamily> {
     }
     static inline float result_alpha(float sa, float da) { return light_alpha(sa, da); }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
-        if (da > dc + dc) return (((sc + sc) + (1.0f - sa)) * dc) + sc * (1.0f - da);
-        return sc * (1.0f - da) + ((dc * (1.0f - sa) + sa * da) - ((da - dc) * 2.0f) * (sa - sc));
+        float multiply = (((sc + sc) + (1.0f - sa)) * dc) + sc * (1.0f - da);
+        float screen =
+            sc * (1.0f - da) + ((dc * (1.0f - sa) + sa * da) - ((da - dc) * 2.0f) * (sa - sc));
+        return select_float(da > dc + dc, multiply, screen);
     }
 };
 
@@ -31,8 +33,10 @@ struct HardLightFamily : ChannelFamily<HardLightFamily> {
     }
     static inline float result_alpha(float sa, float da) { return light_alpha(sa, da); }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
-        if (sa > sc + sc) return (((sc + sc) + (1.0f - sa)) * dc) + sc * (1.0f - da);
-        return ((sc * (1.0f - da) + sa * da) - ((sa - sc) * 2.0f) * (da - dc)) + dc * (1.0f - sa);
+        float multiply = (((sc + sc) + (1.0f - sa)) * dc) + sc * (1.0f - da);
+        float screen =
+            ((sc * (1.0f - da) + sa * da) - ((sa - sc) * 2.0f) * (da - dc)) + dc * (1.0f - sa);
+        return select_float(sa > sc + sc, multiply, screen);
     }
 };
 
@@ -42,17 +46,18 @@ struct SoftLightFamily : ChannelFamily<SoftLightFamily> {
         return s < 128 ? d - ((128 - s) * d) / 510 : d + ((s - 128) * (255 - d)) / 510;
     }
     // The floating-point form follows its own curve (m is the destination's unpremultiplied
-    // colour); its last branch is formed in double precision and rounded once.
+    // colour); its last form is made in double precision and rounded once. All three forms are
+    // made and one selected.
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
         float m = da == 0.0f ? 0.0f : dc / da;
         float k = (sc + sc) - sa;
-        if (sa > sc + sc) return ((sa - (1.0f - m) * k) + (1.0f - sa)) * dc + sc * (1.0f - da);
-        if (da >= 8.0f * dc)
-            return ((sa - ((1.0f - m) * (3.0f - m * 8.0f)) * k) + (1.0f - sa)) * dc +
-                   sc * (1.0f - da);
+        float dark = ((sa - (1.0f - m) * k) + (1.0f - sa)) * dc + sc * (1.0f - da);
+        float low =
+            ((sa - ((1.0f - m) * (3.0f - m * 8.0f)) * k) + (1.0f - sa)) * dc + sc * (1.0f - da);
         double first = double(sc * (1.0f - da)) + double(sa * dc);
         double curve = double(k) * (std::sqrt(double(m)) * double(da) - double(dc));
-        return float((first + curve) + double(dc * (1.0f - sa)));
+        float high = float((first + curve) + double(dc * (1.0f - sa)));
+        return select_float(sa > sc + sc, dark, select_float(da >= 8.0f * dc, low, high));
     }
 };
 

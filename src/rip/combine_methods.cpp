@@ -64,9 +64,9 @@ const rip_combine::CombineFamilyTable* const kFamilies[kCombineFamilyCount] = {
 };
 
 constexpr const char* kFamilyNames[kCombineFamilyCount] = {
-    "opacity", "max",    "dissolve", "darken",  "lighten",    "hue",        "saturation",
-    "color",   "luminosity", "colorize", "psc", "dye",        "rev",        "mul",
-    "zb",      "screen", "overlay",  "soft_light", "hard_light", "difference", "gelcover",
+    "opacity", "max",        "dissolve", "darken",     "lighten",    "hue",        "saturation",
+    "color",   "luminosity", "colorize", "psc",        "dye",        "rev",        "mul",
+    "zb",      "screen",     "overlay",  "soft_light", "hard_light", "difference", "gelcover",
 };
 
 constexpr const char* kVariantNames[kCombineVariantCount] = {

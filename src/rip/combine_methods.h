@@ -55,16 +55,43 @@ typedef void (*RIPCombineKernel)(unsigned int* dst, const unsigned int* src, int
 // Families of span procedures; each composite method selects one (normal selects `max` at
 // full opacity).
 enum class CombineFamily : uint8_t {
-    opacity, max, dissolve, darken, lighten, hue, saturation, color, luminosity, colorize, psc,
-    dye, rev, mul, zb, screen, overlay, soft_light, hard_light, difference, gelcover,
+    opacity,
+    max,
+    dissolve,
+    darken,
+    lighten,
+    hue,
+    saturation,
+    color,
+    luminosity,
+    colorize,
+    psc,
+    dye,
+    rev,
+    mul,
+    zb,
+    screen,
+    overlay,
+    soft_light,
+    hard_light,
+    difference,
+    gelcover,
 };
 constexpr int kCombineFamilyCount = 21;
 
 // How the source's top byte s (mask, invmask, unmask) and the destination's top byte d (flat,
 // norm, inv) weight a pixel; mask_flat_alpha is the premultiplied floating-point form.
 enum class CombineVariant : uint8_t {
-    mask_flat, mask_flat_alpha, mask_norm, mask_inv, invmask_flat, invmask_norm, invmask_inv,
-    unmask_flat, unmask_norm, unmask_inv,
+    mask_flat,
+    mask_flat_alpha,
+    mask_norm,
+    mask_inv,
+    invmask_flat,
+    invmask_norm,
+    invmask_inv,
+    unmask_flat,
+    unmask_norm,
+    unmask_inv,
 };
 constexpr int kCombineVariantCount = 10;
 
@@ -89,13 +116,13 @@ void RIP_fc_max_viewmask_flat(unsigned int* dst, unsigned int* src, short count)
 
 // Every family's procedures RIP_fc_<family>_<variant>, e.g. RIP_fc_soft_light_invmask_norm:
 // ten per family, nine for `max` (no mask_flat_alpha).
-#define RIP_FC_INTEGER_VARIANTS(X, family)                                                      \
-    X(family, mask_flat) X(family, mask_norm) X(family, mask_inv) X(family, invmask_flat)       \
-    X(family, invmask_norm) X(family, invmask_inv) X(family, unmask_flat)                       \
-    X(family, unmask_norm) X(family, unmask_inv)
-#define RIP_FC_DECLARE(family, variant)                                                         \
+#define RIP_FC_INTEGER_VARIANTS(X, family)                                                         \
+    X(family, mask_flat)                                                                           \
+    X(family, mask_norm) X(family, mask_inv) X(family, invmask_flat) X(family, invmask_norm)       \
+        X(family, invmask_inv) X(family, unmask_flat) X(family, unmask_norm) X(family, unmask_inv)
+#define RIP_FC_DECLARE(family, variant)                                                            \
     void RIP_fc_##family##_##variant(unsigned int* dst, unsigned int* src, short count);
-#define RIP_FC_DECLARE_FAMILY(family)                                                           \
+#define RIP_FC_DECLARE_FAMILY(family)                                                              \
     RIP_FC_INTEGER_VARIANTS(RIP_FC_DECLARE, family) RIP_FC_DECLARE(family, mask_flat_alpha)
 
 RIP_FC_DECLARE_FAMILY(opacity)

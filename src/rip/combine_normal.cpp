@@ -67,9 +67,8 @@ RIP_FC_DEFINE_PROC(MaxFamily, max, unmask_inv)
 namespace rip_combine {
 extern const CombineFamilyTable combine_family_max = {
     {RIP_fc_max_mask_flat, RIP_fc_opacity_mask_flat_alpha, RIP_fc_max_mask_norm,
-     RIP_fc_max_mask_inv, RIP_fc_max_invmask_flat, RIP_fc_max_invmask_norm,
-     RIP_fc_max_invmask_inv, RIP_fc_max_unmask_flat, RIP_fc_max_unmask_norm,
-     RIP_fc_max_unmask_inv},
+     RIP_fc_max_mask_inv, RIP_fc_max_invmask_flat, RIP_fc_max_invmask_norm, RIP_fc_max_invmask_inv,
+     RIP_fc_max_unmask_flat, RIP_fc_max_unmask_norm, RIP_fc_max_unmask_inv},
     {RIP_FC_KERNEL(MaxFamily, mask_flat), RIP_FC_KERNEL(OpacityFamily, mask_flat_alpha),
      RIP_FC_KERNEL(MaxFamily, mask_norm), RIP_FC_KERNEL(MaxFamily, mask_inv),
      RIP_FC_KERNEL(MaxFamily, invmask_flat), RIP_FC_KERNEL(MaxFamily, invmask_norm),
@@ -83,7 +82,8 @@ void RIP_fc_zero_opacity(unsigned int*, unsigned int*, short) {}
 void RIP_fc_viewmask_flat(unsigned int* dst, unsigned int* src, short count) {
     if (count <= 0) return;
     unsigned short op = RIPFloatCombine::GetFloatCombineOpacity();
-    for (int i = 0; i < count; ++i) rip_combine::mix_into(dst[i], (src[i] >> 24) * 0x010101u, op);
+    for (int i = 0; i < count; ++i)
+        rip_combine::mix_into(dst[i], (src[i] >> 24) * 0x010101u, op);
 }
 
 void RIP_fc_max_viewmask_flat(unsigned int* dst, unsigned int* src, short count) {

@@ -32,7 +32,8 @@ template <class F> void for_slots_in_range(F f) {
         if (slot >= 0) f(slot);
         return;
     }
-    for (int slot = 0; slot < slot_count; ++slot) f(slot);
+    for (int slot = 0; slot < slot_count; ++slot)
+        f(slot);
 }
 
 // Variant from the mask switches (each "invert" counts only with its "use").
@@ -105,9 +106,9 @@ bool RIPFloatCombine::float_combine_setup(unsigned short opacity, bool viewMask,
         // Never leave a stale or null procedure for a method that does not exist.
         proc = RIP_fc_zero_opacity;
     } else {
-        proc = CombineProcedure(family, choose_variant(useSourceMask, invertSourceMask,
-                                                       useDestinationMask, invertDestinationMask,
-                                                       destinationAlpha));
+        proc = CombineProcedure(family,
+                                choose_variant(useSourceMask, invertSourceMask, useDestinationMask,
+                                               invertDestinationMask, destinationAlpha));
         if (method == Umbral::MergeModes::alg_dissolve) coords = SetDissolvePosition;
     }
     RIPFloatCombineStore::store(opacity, proc, coords);

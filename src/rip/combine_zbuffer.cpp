@@ -11,9 +11,12 @@ inline uint32_t depth(uint32_t p) {
 }
 
 struct ZBufferFamily : MixFamily<ZBufferFamily> {
-    // Only a layer pixel in front changes the destination; equal depths leave it.
+    // Only a layer pixel in front changes the destination; equal depths leave it. The mix is
+    // made either way and selected, so that the data-dependent test costs no branch.
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
-        if (depth(s) > depth(d)) mix_into(d, s, scaled_weight<Variant>(s >> 24, d >> 24, op));
+        uint32_t mixed = d;
+        mix_into(mixed, s, scaled_weight<Variant>(s >> 24, d >> 24, op));
+        d = depth(s) > depth(d) ? mixed : d;
     }
 
     // The pixel in front (T) lies over the other (B); the opacity scales the layer either way.
@@ -25,7 +28,8 @@ struct ZBufferFamily : MixFamily<ZBufferFamily> {
         const Premult& B = source_front ? D : S;
         Premult R;
         R.a = over_alpha(T.a, B.a);
-        for (int i = 0; i < 3; ++i) R.c[i] = B.c[i] * (1.0f - T.a) + T.c[i];
+        for (int i = 0; i < 3; ++i)
+            R.c[i] = B.c[i] * (1.0f - T.a) + T.c[i];
         d = unpremultiply(R);
     }
 };

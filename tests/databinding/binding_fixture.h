@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,7 +70,8 @@ protected:
         return text.str();
     }
     // A preference document with the given "datasource" entries.
-    static std::string prefsDocument(const std::vector<std::pair<std::string, std::string>>& entries) {
+    static std::string
+    prefsDocument(const std::vector<std::pair<std::string, std::string>>& entries) {
         std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences>";
         for (const auto& [name, value] : entries)
             text += "<datasource name=\"" + name + "\">" + value + "</datasource>";

@@ -132,7 +132,8 @@ TEST_F(Serializer, OtherContentOfALoadedFileIsKept) {
 }
 
 TEST_F(Serializer, DamagedFilesAreKeptAsideNeverOverwritten) {
-    const std::string truncated = "<?xml version=\"1.0\"?>\n<preferences><datasource name=\"a\">1</da";
+    const std::string truncated =
+        "<?xml version=\"1.0\"?>\n<preferences><datasource name=\"a\">1</da";
     const std::string garbage = "not xml at all \x01\x02";
     for (const std::string& damaged : {truncated, garbage}) {
         writeFile(prefsPath(), damaged);

@@ -101,6 +101,15 @@ TEST_F(NamedDataSource, UnreadableStoredValueKeepsTheDefaultAndStartUpGoesOn) {
     EXPECT_THROW(a.initialize(), QzvPref::Detail::BadConversion);
 }
 
+TEST_F(NamedDataSource, DamagedPreferenceFileLeavesTheDefaults) {
+    writeFile(prefsPath(), prefsDocument({{"opacity", "40"}}).substr(0, 60));
+    DataSource<int> opacity("opacity", 100, true);
+    DataSourceRegistry::instance()->initialize();
+    EXPECT_EQ(opacity.getValue(), 100);
+    EXPECT_EQ(prefs().loadStatus(), DataSourceSerializer::LoadStatus::Damaged);
+    EXPECT_EQ(readFile(prefs().keptAsidePath()), prefsDocument({{"opacity", "40"}}).substr(0, 60));
+}
+
 TEST_F(NamedDataSource, FinalizeRunsOnceAndStoresThePersistentValue) {
     RecordingListener listener;
     auto source = std::make_unique<DataSource<float>>("brush-size", 12.5f, true);
@@ -163,15 +172,17 @@ TEST_F(NamedDataSource, ValuesSurviveARestart) {
     DataSourceRegistry::instance()->initialize();
     EXPECT_TRUE(flag.getValue());
     EXPECT_EQ(count.getValue(), 5000000000ul);
-    EXPECT_TRUE(ValueEquals<Utility::Rect>::equal(frame.getValue(), Utility::Rect{10, 20, 300, 400}));
+    EXPECT_TRUE(
+        ValueEquals<Utility::Rect>::equal(frame.getValue(), Utility::Rect{10, 20, 300, 400}));
 }
 
 TEST_F(NamedDataSource, StringListsAreKeptAsListElements) {
-    writeFile(prefsPath(), "<?xml version=\"1.0\" encoding=\"utf-8\"?><preferences>"
-                           "<datasource name=\"recent\">text<listElement>a</listElement><other>x"
-                           "</other><listElement>b&lt;c</listElement><listElement /></datasource>"
-                           "<datasource name=\"emptied\"><listElement>gone</listElement></datasource>"
-                           "</preferences>");
+    writeFile(prefsPath(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><preferences>"
+              "<datasource name=\"recent\">text<listElement>a</listElement><other>x"
+              "</other><listElement>b&lt;c</listElement><listElement /></datasource>"
+              "<datasource name=\"emptied\"><listElement>gone</listElement></datasource>"
+              "</preferences>");
     DataSourceRegistry::instance()->initialize();
     {
         DataSource<std::vector<WString>> recent("recent", {}, true);
@@ -279,9 +290,11 @@ TEST(DataSourceText, Booleans) {
 }
 
 TEST(DataSourceText, Integers) {
-    expectRoundTrips<int>({{-5, L"-5"}, {2147483647, L"2147483647"}, {-2147483647 - 1, L"-2147483648"}});
+    expectRoundTrips<int>(
+        {{-5, L"-5"}, {2147483647, L"2147483647"}, {-2147483647 - 1, L"-2147483648"}});
     expectReads<int>({{12, L"+12"}, {7, L"+7"}, {0, L"-0"}, {7, L"007"}});
-    expectRefused<int>(3, {L"7-", L"+-7", L"-+7", L"+", L"-", L"", L" 7", L"7 ", L"1.0", L"2147483648"});
+    expectRefused<int>(
+        3, {L"7-", L"+-7", L"-+7", L"+", L"-", L"", L" 7", L"7 ", L"1.0", L"2147483648"});
     expectRoundTrips<short>({{32767, L"32767"}, {-32768, L"-32768"}});
     expectRefused<short>(1, {L"32768", L"-32769"});
     expectRoundTrips<unsigned int>({{4294967295u, L"4294967295"}});
@@ -296,7 +309,12 @@ TEST(DataSourceText, Integers) {
 TEST(DataSourceText, Reals) {
     expectRoundTrips<float>({{12.5f, L"12.5"}, {0.1f, L"0.1"}});
     expectRoundTrips<double>({{12.5, L"12.5"}, {1e-05, L"1e-05"}});
-    expectReads<double>({{1000.0, L"1e3"}, {1000.0, L"1E3"}, {1.2, L"1.2.3"}, {0.0, L"-"}, {0.0, L"."}, {0.0, L"1e"}});
+    expectReads<double>({{1000.0, L"1e3"},
+                         {1000.0, L"1E3"},
+                         {1.2, L"1.2.3"},
+                         {0.0, L"-"},
+                         {0.0, L"."},
+                         {0.0, L"1e"}});
     expectRefused<double>(2.0, {L"1,5", L"", L"1 "});
     DataSource<double> rounded("", 1234567.0, false);
     std::wstring text;
@@ -320,7 +338,8 @@ TEST(DataSourceText, StringsAndLists) {
     expectRefused<std::vector<WString>>({L"keep"}, {L"ab", L"<>ab", L"<x>ab"});
 
     using Map = std::map<TKvoStringUTF8, TKvoStringUTF8>;
-    expectRoundTrips<Map>({{Map{}, L""}, {Map{{TKvoStringUTF8(L"a"), TKvoStringUTF8(L"xy")}}, L"<1>a<2>xy"}});
+    expectRoundTrips<Map>(
+        {{Map{}, L""}, {Map{{TKvoStringUTF8(L"a"), TKvoStringUTF8(L"xy")}}, L"<1>a<2>xy"}});
     DataSource<Map> map("", Map{}, false);
     map.fromString(L"<1>a<1>b<1>a<1>c");
     ASSERT_EQ(map.getValue().size(), 1u);
@@ -338,7 +357,8 @@ TEST(DataSourceText, RectanglesAndPoints) {
                        {Rect{0, 0, -2147483647 - 1, -2147483647 - 1}, L""}});
     expectRoundTrips<GoodPoint>({{GoodPoint{0.5, 120.0}, L"0.5 120"}});
     expectReads<GoodPoint>({{GoodPoint{3.0, 0.0}, L"3"}});
-    expectRoundTrips<BrushTrackingPoint>({{BrushTrackingPoint{1.5, 2.0, 0.25, 7}, L"1.5 2 0.25 7"}});
+    expectRoundTrips<BrushTrackingPoint>(
+        {{BrushTrackingPoint{1.5, 2.0, 0.25, 7}, L"1.5 2 0.25 7"}});
     expectReads<BrushTrackingPoint>(
         {{BrushTrackingPoint{1.5, 0.0, 0.0, 0}, L"1.5 x"}, {BrushTrackingPoint{}, L""}});
 }

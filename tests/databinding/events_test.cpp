@@ -109,7 +109,8 @@ TEST(Event, GestureDispatchByEventClass) {
     Event plain;
     IEventSender sender;
     IEventArguments arguments;
-    for (Event* event : std::initializer_list<Event*>{&drag, &click, &doubleClick, &changed, &plain})
+    for (Event* event :
+         std::initializer_list<Event*>{&drag, &click, &doubleClick, &changed, &plain})
         event->registerForEvent(&responder);
     drag.fireEvent(&sender, &arguments);
     EXPECT_EQ(responder.lastSender, &sender);
@@ -173,13 +174,12 @@ TEST(EventResponderRegistry, NamedRespondersAreFoundAndBound) {
         EventHandler<Owner> tagged("sixteen-chars-->event-responder:", &owner, &Owner::handle);
         EXPECT_EQ(registry->find("sixteen-chars-->event-responder:"), &tagged);
 
-        for (const std::string spec : {"event-responder: paper-texture-click ;",
-                                       "event-responder:paper-texture-click;",
-                                       "event-responder:paper-texture-click",
-                                       "paper-texture-click"}) {
+        for (const std::string binding :
+             {"event-responder: paper-texture-click ;", "event-responder:paper-texture-click;",
+              "event-responder:paper-texture-click", "paper-texture-click"}) {
             Event bound;
-            EXPECT_TRUE(BindingServices()->bind(spec, &bound)) << spec;
-            EXPECT_EQ(bound.responders(), std::vector<IEventResponder*>{&handler}) << spec;
+            EXPECT_TRUE(BindingServices()->bind(binding, &bound)) << binding;
+            EXPECT_EQ(bound.responders(), std::vector<IEventResponder*>{&handler}) << binding;
         }
         EXPECT_FALSE(registry->bind("event-responder: unknown;", &event));
         EXPECT_FALSE(registry->bind("paper-texture-click", nullptr));
@@ -256,7 +256,8 @@ TEST(Names, TablesHoldDistinctTexts) {
         EXPECT_TRUE(sourceTexts.insert(row.text).second) << row.constant;
     for (const NameRow& row : EventResponderNames::kTable)
         EXPECT_TRUE(responderTexts.insert(row.text).second) << row.constant;
-    EXPECT_EQ(DataSourceNames::kSelectedEsotMTChangeColour, "esoterica-mt-change-colour-change-col");
+    EXPECT_EQ(DataSourceNames::kSelectedEsotMTChangeColour,
+              "esoterica-mt-change-colour-change-col");
     EXPECT_EQ(DataSourceNames::kSelectedEsotMTChangeColour.size(), 37u);
     EXPECT_EQ(DataSourceNames::kSelectedAdjustSelectedColorsDialogColor.size(), 41u);
     EXPECT_EQ(DataSourceNames::kLooksList, "look-list");

@@ -54,6 +54,21 @@ TEST(TypedDataSource, RegistrationRecordsTheSourceAndMayNotifyAtOnce) {
     EXPECT_FALSE(static_cast<bool>(source));
     source = true;
     EXPECT_TRUE(static_cast<bool>(source));
+    source.registerForChangeNotifications(nullptr, true); // ignored
+    source.registerForHasChangedNotifications(nullptr, false);
+    source = false;
+    EXPECT_EQ(now.calls, 3);
+}
+
+TEST(TypedDataSource, ACopiedListenerStartsDetached) {
+    auto source = std::make_unique<TypedDataSource<int>>(0);
+    RecordingListener original;
+    source->registerForChangeNotifications(&original, false);
+    RecordingListener copy(original);
+    EXPECT_EQ(copy.getDataSource(), nullptr);
+    source.reset();
+    // Neither listener touches the destroyed source when it goes (ASan).
+    EXPECT_EQ(original.getDataSource(), nullptr);
 }
 
 TEST(TypedDataSource, DuplicatesAreCalledTwiceAndLeaveTogether) {

@@ -25,8 +25,10 @@ TEST_F(CombineFirstGroup, NormalTable) {
         {V::unmask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40AC6445},
         {V::unmask_inv, 0xC000, 0x40C86432, 0x80326496, 0x4074646A},
         {V::mask_flat, 0x0000, 0x40C86432, 0x80326496, 0x40C86432},
-        {V::mask_flat, 0xFFFF, 0x40C86432, 0x00326496, 0x40326496},  // opaque source at full opacity: exactly the source colour
-        {V::mask_flat, 0xFFFF, 0x40C86432, 0xFF326496, 0x40C86432},  // a fully transparent source pixel is skipped
+        // opaque source at full opacity: exactly the source colour
+        {V::mask_flat, 0xFFFF, 0x40C86432, 0x00326496, 0x40326496},
+        // a fully transparent source pixel is skipped
+        {V::mask_flat, 0xFFFF, 0x40C86432, 0xFF326496, 0x40C86432},
         {V::unmask_norm, 0xFFFF, 0x00C86432, 0x80326496, 0x00C86432},  // d = 0 leaves the colour
         {V::unmask_norm, 0xFFFF, 0xFFC86432, 0x80326496, 0xFF326496},
         {V::mask_inv, 0xFFFF, 0x00C86432, 0x00326496, 0x00336495},
@@ -51,19 +53,22 @@ TEST_F(CombineFirstGroup, NormalFullOpacityTable) {
         {V::invmask_flat, 0xC000, 0x40C86432, 0x80326496, 0x407D6464},
         {V::invmask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40B5643E},
         {V::invmask_inv, 0xC000, 0x40C86432, 0x80326496, 0x40906457},
-        {V::unmask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40326496},  // the source colour, the top byte kept
+        // the source colour, the top byte kept
+        {V::unmask_flat, 0xC000, 0x40C86432, 0x80326496, 0x40326496},
         {V::unmask_norm, 0xC000, 0x40C86432, 0x80326496, 0x40A2644B},
         {V::unmask_inv, 0xC000, 0x40C86432, 0x80326496, 0x4058647D},
         {V::mask_flat, 0x0000, 0x40C86432, 0x80326496, 0x407D6464},
         {V::mask_flat, 0xFFFF, 0x40C86432, 0x00326496, 0x40326496},
-        {V::mask_flat, 0xFFFF, 0x40C86432, 0xFF326496, 0x40C86432},  // a fully transparent source pixel is skipped
+        // a fully transparent source pixel is skipped
+        {V::mask_flat, 0xFFFF, 0x40C86432, 0xFF326496, 0x40C86432},
         {V::unmask_norm, 0xFFFF, 0x00C86432, 0x80326496, 0x00C86432},
         {V::unmask_norm, 0xFFFF, 0xFFC86432, 0x80326496, 0xFF326496},
         {V::mask_inv, 0xFFFF, 0x00C86432, 0x00326496, 0x00336495},
         {V::invmask_norm, 0x8000, 0xFF204060, 0xFF90A0B0, 0xFF8F9FAF},
         {V::unmask_flat, 0xFFFF, 0x00FFFFFF, 0x00000000, 0x00000000},
         {V::unmask_flat, 0xFFFF, 0x00000000, 0x00FFFFFF, 0x00FFFFFF},
-        {V::mask_norm, 0xFFFF, 0xFF000000, 0x00FFFFFF, 0xFFFDFDFD},  // full coverage both sides is 65,025: 0xFD, not white
+        // full coverage both sides is 65,025: 0xFD, not white
+        {V::mask_norm, 0xFFFF, 0xFF000000, 0x00FFFFFF, 0xFFFDFDFD},
         {V::mask_flat, 0xFFFF, 0x00000000, 0x01FFFFFF, 0x00FEFEFE},
         {V::invmask_inv, 0xFFFF, 0x00000000, 0xFFFFFFFF, 0x00FDFDFD},
         {V::mask_flat_alpha, 0xFFFF, 0xFF000000, 0x80326496, 0x80326496},
@@ -156,7 +161,8 @@ TEST_F(CombineFirstGroup, HueTable) {
         {V::mask_flat_alpha, 0x8000, 0x00FFFFFF, 0x00000000, 0x00FFFFFF},
         {V::mask_flat_alpha, 0xFFFF, 0x20C86432, 0x00326496, 0x003375C2},
         {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFF000000},
-        {V::unmask_flat, 0xFFFF, 0x00808080, 0x00FF0000, 0x00808080},  // a grey destination stays grey
+        // a grey destination stays grey
+        {V::unmask_flat, 0xFFFF, 0x00808080, 0x00FF0000, 0x00808080},
         {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x0000FF00, 0x0000FF00},
     });
 }
@@ -187,10 +193,13 @@ TEST_F(CombineFirstGroup, SaturationTable) {
         {V::mask_flat_alpha, 0x8000, 0x00FFFFFF, 0x00000000, 0x00FFFFFF},
         {V::mask_flat_alpha, 0xFFFF, 0x20C86432, 0x00326496, 0x00B56D4D},
         {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFF000000},
-        {V::mask_flat, 0xFFFF, 0x40C86432, 0x00808080, 0x40C86432},  // grey source: unchanged even at full weight
+        // grey source: unchanged even at full weight
+        {V::mask_flat, 0xFFFF, 0x40C86432, 0x00808080, 0x40C86432},
         {V::unmask_flat, 0xFFFF, 0x00FF8000, 0x00404040, 0x00FF8000},  // grey source: unchanged
-        {V::invmask_inv, 0xFFFF, 0x00FF8000, 0xFF404040, 0x00FFFEFD},  // invmask_inv has no grey test: towards white
-        {V::mask_flat_alpha, 0xFFFF, 0x00FF8000, 0x00404040, 0x00FFFFFF},  // nor has the floating-point variant
+        // invmask_inv has no grey test: towards white
+        {V::invmask_inv, 0xFFFF, 0x00FF8000, 0xFF404040, 0x00FFFEFD},
+        // nor has the floating-point variant
+        {V::mask_flat_alpha, 0xFFFF, 0x00FF8000, 0x00404040, 0x00FFFFFF},
         {V::unmask_flat, 0xFFFF, 0x00808080, 0x00FF0000, 0x00000080},
     });
 }
@@ -308,8 +317,10 @@ TEST_F(CombineFirstGroup, PseudocolorTable) {
         {V::mask_flat_alpha, 0xFFFF, 0x20C86432, 0x00326496, 0x00B4673F},
         {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFF000000},
         {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00000000, 0x000101FF},  // black source: X = 0x0101FF
-        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00FFFFFF, 0x000101FF},  // white: lightness 255 wraps next to hue 0
-        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00808080, 0x00FDFF01},  // mid grey: red 0xFD, green 0xFF, blue 0x01
+        // white: lightness 255 wraps next to hue 0
+        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00FFFFFF, 0x000101FF},
+        // mid grey: red 0xFD, green 0xFF, blue 0x01
+        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00808080, 0x00FDFF01},
     });
 }
 // Dissolve: the pixel is taken whole (top byte kept) where the position's hash r is below w

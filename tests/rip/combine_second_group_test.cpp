@@ -23,8 +23,10 @@ TEST_F(CombineSecondGroup, DyeAbsorptionTable) {
         {V::unmask_inv, 0xC000, 0x40C86432, 0x80326496, 0x405D3E24},
         {V::mask_flat, 0x0000, 0x40C86432, 0x80326496, 0x40C96533},
         {V::mask_flat, 0xFFFF, 0x40C86432, 0x00326496, 0x402C2519},
-        {V::mask_flat, 0xFFFF, 0x40C86432, 0xFF326496, 0x40C86432},  // transparent source skipped bit for bit
-        {V::unmask_norm, 0xFFFF, 0x00C86432, 0x80326496, 0x00C96533},  // d = 0 still goes through the tables
+        // transparent source skipped bit for bit
+        {V::mask_flat, 0xFFFF, 0x40C86432, 0xFF326496, 0x40C86432},
+        // d = 0 still goes through the tables
+        {V::unmask_norm, 0xFFFF, 0x00C86432, 0x80326496, 0x00C96533},
         {V::unmask_norm, 0xFFFF, 0xFFC86432, 0x80326496, 0xFF2C2519},
         {V::mask_inv, 0xFFFF, 0x00C86432, 0x00326496, 0x002C251A},
         {V::invmask_norm, 0x8000, 0xFF204060, 0xFF90A0B0, 0xFF133557},
@@ -33,9 +35,11 @@ TEST_F(CombineSecondGroup, DyeAbsorptionTable) {
         {V::mask_flat_alpha, 0xFFFF, 0xFF000000, 0x80326496, 0x80336597},
         {V::mask_flat_alpha, 0x8000, 0x00FFFFFF, 0x00000000, 0x00808080},
         {V::mask_flat_alpha, 0xFFFF, 0x20C86432, 0x00326496, 0x002D3230},
-        {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFFFFFFFF},  // nothing covers: transparent, density[0]
+        // nothing covers: transparent, density[0]
+        {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFFFFFFFF},
         {V::mask_norm, 0xFFFF, 0x00C86432, 0x00326496, 0x00C96533},
-        {V::unmask_norm, 0xFFFF, 0x00C86432, 0x00326496, 0x00C96533},  // d = 0 still goes through the tables
+        // d = 0 still goes through the tables
+        {V::unmask_norm, 0xFFFF, 0x00C86432, 0x00326496, 0x00C96533},
         {V::mask_flat_alpha, 0xFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF},
     });
 }
@@ -66,7 +70,8 @@ TEST_F(CombineSecondGroup, ReverseOutTable) {
         {V::mask_flat_alpha, 0x8000, 0x00FFFFFF, 0x00000000, 0x00808080},
         {V::mask_flat_alpha, 0xFFFF, 0x20C86432, 0x00326496, 0x003694C6},
         {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFF000000},
-        {V::mask_flat, 0xFFFF, 0x00C86432, 0x00000000, 0x00379BCD},  // opaque source at full opacity: 255 - D
+        // opaque source at full opacity: 255 - D
+        {V::mask_flat, 0xFFFF, 0x00C86432, 0x00000000, 0x00379BCD},
         {V::mask_flat, 0xFFFF, 0x00C86432, 0x00FFFFFF, 0x00379BCD},  // whatever the source colour
         {V::mask_flat_alpha, 0xFFFF, 0xFF000000, 0x80FF8000, 0x80FF8000},
     });
@@ -129,10 +134,13 @@ TEST_F(CombineSecondGroup, ZBufferTable) {
         {V::mask_flat_alpha, 0x8000, 0x00FFFFFF, 0x00000000, 0x00FFFFFF},
         {V::mask_flat_alpha, 0xFFFF, 0x20C86432, 0x00326496, 0x00B5643F},
         {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFF000000},
-        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00C41E00, 0x00FF0000},  // equal depths (7650) leave the destination
+        // equal depths (7650) leave the destination
+        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00C41E00, 0x00FF0000},
         {V::mask_flat, 0x4000, 0x00FF0000, 0x00C41E00, 0x00FF0000},  // at any opacity
-        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00C51E00, 0x00C51E00},  // one step deeper in front: taken
-        {V::mask_flat_alpha, 0x4000, 0x00FFFFFF, 0x00000000, 0x00FFFFFF},  // brighter opaque destination: unchanged
+        // one step deeper in front: taken
+        {V::unmask_flat, 0xFFFF, 0x00FF0000, 0x00C51E00, 0x00C51E00},
+        // brighter opaque destination: unchanged
+        {V::mask_flat_alpha, 0x4000, 0x00FFFFFF, 0x00000000, 0x00FFFFFF},
         {V::mask_flat_alpha, 0x4000, 0x80FFFFFF, 0x00000000, 0x60CCCCCC},
         {V::mask_flat_alpha, 0x4000, 0x00000000, 0x40FFFFFF, 0x00303030},
     });
@@ -230,7 +238,8 @@ TEST_F(CombineSecondGroup, SoftLightTable) {
         {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFF000000},
         {V::unmask_flat, 0xFFFF, 0x00123456, 0x00808080, 0x00123456},  // S = 128: X = D
         {V::unmask_flat, 0xFFFF, 0x00FF0080, 0x0000FFFF, 0x00BF3F9F},
-        {V::mask_flat_alpha, 0x9000, 0xFF808080, 0x40102030, 0x94102030},  // transparent destination: the source with the opacity
+        // transparent destination: the source with the opacity
+        {V::mask_flat_alpha, 0x9000, 0xFF808080, 0x40102030, 0x94102030},
         {V::mask_flat_alpha, 0xFFFF, 0x00808080, 0x00102030, 0x00B8B0A8},
         {V::mask_flat_alpha, 0xFFFF, 0x40100804, 0x00F0F0F0, 0x002F3438},
         {V::mask_flat_alpha, 0xFFFF, 0x40C0C0C0, 0x00F0F0F0, 0x00DFDFDF},
@@ -329,8 +338,10 @@ TEST_F(CombineSecondGroup, GelCoverTable) {
         {V::mask_flat_alpha, 0xFFFF, 0xFF000000, 0x80326496, 0x8F3A6A9B},
         {V::mask_flat_alpha, 0x8000, 0x00FFFFFF, 0x00000000, 0x00A5A5A5},
         {V::mask_flat_alpha, 0xFFFF, 0x20C86432, 0x00326496, 0x00336596},
-        {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFFFFFFFF},  // nothing covers: transparent, density[0]
-        {V::unmask_flat, 0xFFFF, 0x40C86432, 0x80326496, 0x40326496},  // t = 0xFFFF: the source colour, top byte kept
+        // nothing covers: transparent, density[0]
+        {V::mask_flat_alpha, 0xFFFF, 0xFF123456, 0xFF654321, 0xFFFFFFFF},
+        // t = 0xFFFF: the source colour, top byte kept
+        {V::unmask_flat, 0xFFFF, 0x40C86432, 0x80326496, 0x40326496},
         {V::unmask_norm, 0xFFFF, 0x01C86432, 0x80326496, 0x01C66433},
         {V::invmask_flat, 0xFFFF, 0x40C86432, 0x00326496, 0x40C86432},
         {V::mask_flat_alpha, 0xFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF},

@@ -54,7 +54,8 @@ protected:
         return pos;
     }
     static void ExpectEverySlot(RIPCombineProc proc) {
-        for (RIPCombineProc p : SlotProcs()) EXPECT_EQ(p, proc);
+        for (RIPCombineProc p : SlotProcs())
+            EXPECT_EQ(p, proc);
     }
 
     // Set-up of a layer with no masks.
@@ -69,8 +70,10 @@ private:
 
 TEST_F(CombineSetup, FreshSlotsHoldNothing) {
     ExpectEverySlot(nullptr);
-    for (unsigned short op : SlotOpacities()) EXPECT_EQ(op, 0);
-    for (auto pos : SlotDissolvePositions()) EXPECT_EQ(pos, std::make_pair(1, 1));
+    for (unsigned short op : SlotOpacities())
+        EXPECT_EQ(op, 0);
+    for (auto pos : SlotDissolvePositions())
+        EXPECT_EQ(pos, std::make_pair(1, 1));
     RIPFloatCombine::FinalizeFloatCombine();
     EXPECT_EQ(RIPFloatCombine::GetFloatCombineProc(), nullptr);
     EXPECT_EQ(RIPFloatCombine::GetFloatCombineOpacity(), 0);
@@ -80,7 +83,8 @@ TEST_F(CombineSetup, OpacityZeroWinsOverEverything) {
     EXPECT_TRUE(RIPFloatCombine::float_combine_setup(0, true, alg_dissolve, true, true, true, true,
                                                      true, false));
     ExpectEverySlot(RIP_fc_zero_opacity);
-    for (unsigned short op : SlotOpacities()) EXPECT_EQ(op, 0);
+    for (unsigned short op : SlotOpacities())
+        EXPECT_EQ(op, 0);
 }
 
 TEST_F(CombineSetup, ViewMask) {
@@ -123,23 +127,35 @@ TEST_F(CombineSetup, FamilyOfEveryMethod) {
         F below, full;
     };
     const Row rows[] = {
-        {0, F::opacity, F::max},     {1, F::dye, F::dye},
-        {2, F::colorize, F::colorize}, {3, F::rev, F::rev},
-        {4, F::mul, F::mul},         {5, F::zb, F::zb},
-        {6, F::psc, F::psc},         {8, F::opacity, F::max},
-        {9, F::dissolve, F::dissolve}, {11, F::mul, F::mul},
-        {12, F::screen, F::screen},  {13, F::overlay, F::overlay},
-        {14, F::soft_light, F::soft_light}, {15, F::hard_light, F::hard_light},
-        {17, F::darken, F::darken},  {18, F::lighten, F::lighten},
-        {19, F::difference, F::difference}, {21, F::hue, F::hue},
-        {22, F::saturation, F::saturation}, {23, F::color, F::color},
-        {24, F::luminosity, F::luminosity}, {25, F::gelcover, F::gelcover},
+        {0, F::opacity, F::max},
+        {1, F::dye, F::dye},
+        {2, F::colorize, F::colorize},
+        {3, F::rev, F::rev},
+        {4, F::mul, F::mul},
+        {5, F::zb, F::zb},
+        {6, F::psc, F::psc},
+        {8, F::opacity, F::max},
+        {9, F::dissolve, F::dissolve},
+        {11, F::mul, F::mul},
+        {12, F::screen, F::screen},
+        {13, F::overlay, F::overlay},
+        {14, F::soft_light, F::soft_light},
+        {15, F::hard_light, F::hard_light},
+        {17, F::darken, F::darken},
+        {18, F::lighten, F::lighten},
+        {19, F::difference, F::difference},
+        {21, F::hue, F::hue},
+        {22, F::saturation, F::saturation},
+        {23, F::color, F::color},
+        {24, F::luminosity, F::luminosity},
+        {25, F::gelcover, F::gelcover},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.method);
-        for (auto [op, family] : {std::pair{uint16_t(0x8000), r.below}, std::pair{uint16_t(0xFFFF), r.full}}) {
-            EXPECT_TRUE(RIPFloatCombine::float_combine_setup(op, false, r.method, true, false,
-                                                             true, false, false, false));
+        for (auto [op, family] :
+             {std::pair{uint16_t(0x8000), r.below}, std::pair{uint16_t(0xFFFF), r.full}}) {
+            EXPECT_TRUE(RIPFloatCombine::float_combine_setup(op, false, r.method, true, false, true,
+                                                             false, false, false));
             CombineFamily f;
             CombineVariant v;
             ASSERT_TRUE(CombineProcedureName(RIPFloatCombine::GetFloatCombineProc(), f, v));
@@ -204,7 +220,8 @@ TEST_F(CombineSetup, UnknownMethodIsRejected) {
         RIPFloatCombine::InitializeFloatCombine();
         EXPECT_FALSE(Setup(0x8000, method));
         ExpectEverySlot(RIP_fc_zero_opacity);
-        for (unsigned short op : SlotOpacities()) EXPECT_EQ(op, 0x8000);
+        for (unsigned short op : SlotOpacities())
+            EXPECT_EQ(op, 0x8000);
 
         // After a valid layer, too.
         EXPECT_TRUE(Setup(0x8000, alg_screen));
@@ -214,8 +231,8 @@ TEST_F(CombineSetup, UnknownMethodIsRejected) {
         ExpectEverySlot(RIP_fc_zero_opacity);
     }
     // The view mask does not depend on the method and is still shown.
-    EXPECT_FALSE(RIPFloatCombine::float_combine_setup(0xFFFF, true, 7, false, false, false,
-                                                      false, false, false));
+    EXPECT_FALSE(RIPFloatCombine::float_combine_setup(0xFFFF, true, 7, false, false, false, false,
+                                                      false, false));
     ExpectEverySlot(RIP_fc_max_viewmask_flat);
 }
 
@@ -224,7 +241,8 @@ TEST_F(CombineSetup, Shapes) {
     ExpectEverySlot(RIP_fc_max_mask_flat);
     EXPECT_TRUE(RIPFloatCombine::float_combine_setup_shapes(0x1234, alg_opacity));
     ExpectEverySlot(RIP_fc_opacity_mask_flat);
-    for (unsigned short op : SlotOpacities()) EXPECT_EQ(op, 0x1234);
+    for (unsigned short op : SlotOpacities())
+        EXPECT_EQ(op, 0x1234);
     EXPECT_TRUE(RIPFloatCombine::float_combine_setup_shapes(0xFFFF, alg_soft_light));
     ExpectEverySlot(RIP_fc_soft_light_mask_flat);
     EXPECT_TRUE(RIPFloatCombine::float_combine_setup_shapes(0, alg_soft_light));
@@ -232,27 +250,32 @@ TEST_F(CombineSetup, Shapes) {
     // Gel cover is not available to shapes.
     EXPECT_FALSE(RIPFloatCombine::float_combine_setup_shapes(0x8000, alg_gelcover));
     ExpectEverySlot(RIP_fc_zero_opacity);
-    for (unsigned short op : SlotOpacities()) EXPECT_EQ(op, 0x8000);
+    for (unsigned short op : SlotOpacities())
+        EXPECT_EQ(op, 0x8000);
     // A dissolve shape gets no coordinate callback: it works from the position last set.
     RIPFloatCombine::float_combine_setup_shapes(0x8000, alg_dissolve);
     ExpectEverySlot(RIP_fc_dissolve_mask_flat);
     SetDissolvePosition(5, 6);
     RIPFloatCombine::SetCombineCoordinates(100, 7);
-    for (auto pos : SlotDissolvePositions()) EXPECT_EQ(pos, std::make_pair(5, 6));
+    for (auto pos : SlotDissolvePositions())
+        EXPECT_EQ(pos, std::make_pair(5, 6));
 }
 
 TEST_F(CombineSetup, DissolveCoordinates) {
     Setup(0x8000, alg_dissolve);
     ExpectEverySlot(RIP_fc_dissolve_unmask_flat);
     RIPFloatCombine::SetCombineCoordinates(100, 7);
-    for (auto pos : SlotDissolvePositions()) EXPECT_EQ(pos, std::make_pair(100, 7));
+    for (auto pos : SlotDissolvePositions())
+        EXPECT_EQ(pos, std::make_pair(100, 7));
     RIPFloatCombine::ResetDissolveSeed();
-    for (auto pos : SlotDissolvePositions()) EXPECT_EQ(pos, std::make_pair(1, 1));
+    for (auto pos : SlotDissolvePositions())
+        EXPECT_EQ(pos, std::make_pair(1, 1));
 
     // Another method clears the callback.
     Setup(0x8000, alg_darken);
     RIPFloatCombine::SetCombineCoordinates(100, 7);
-    for (auto pos : SlotDissolvePositions()) EXPECT_EQ(pos, std::make_pair(1, 1));
+    for (auto pos : SlotDissolvePositions())
+        EXPECT_EQ(pos, std::make_pair(1, 1));
 }
 
 // Inside a region each thread sets up, reads and sets only its own slot; outside, the setters
@@ -267,14 +290,16 @@ TEST_F(CombineSetup, SlotsInsideAndOutsideParallelRegions) {
         Setup(uint16_t(0x1000 * (t + 1)), methods[t]);
         RIPFloatCombine::SetCombineCoordinates(10 * t, t);
     }
-    for (int n : threads) ASSERT_EQ(n, kThreads);
+    for (int n : threads)
+        ASSERT_EQ(n, kThreads);
     auto procs = SlotProcs();
     EXPECT_EQ(procs[0], RIP_fc_screen_unmask_flat);
     EXPECT_EQ(procs[1], RIP_fc_dissolve_unmask_flat);
     EXPECT_EQ(procs[2], RIP_fc_hue_unmask_flat);
     EXPECT_EQ(procs[3], RIP_fc_difference_unmask_flat);
     auto ops = SlotOpacities();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(ops[t], 0x1000 * (t + 1));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(ops[t], 0x1000 * (t + 1));
     // Only the dissolve slot had a callback, and it moved only its own position.
     auto pos = SlotDissolvePositions();
     EXPECT_EQ(pos[0], std::make_pair(1, 1));
@@ -288,14 +313,16 @@ TEST_F(CombineSetup, SlotsInsideAndOutsideParallelRegions) {
         RIPFloatCombine::SetFloatCombineProc(t == 2 ? RIP_fc_zero_opacity : nullptr);
     }
     ops = SlotOpacities();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(ops[t], t + 1);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(ops[t], t + 1);
     procs = SlotProcs();
     EXPECT_EQ(procs[2], RIP_fc_zero_opacity);
     EXPECT_EQ(procs[3], nullptr);
 
     RIPFloatCombine::SetFloatCombineOpacity(0x4242);
     RIPFloatCombine::SetFloatCombineProc(RIP_fc_lighten_mask_inv);
-    for (unsigned short op : SlotOpacities()) EXPECT_EQ(op, 0x4242);
+    for (unsigned short op : SlotOpacities())
+        EXPECT_EQ(op, 0x4242);
     ExpectEverySlot(RIP_fc_lighten_mask_inv);
 }
 
@@ -313,8 +340,7 @@ TEST_F(CombineSetup, DissolveOnManyThreads) {
                                                      false, false, false, false));
     for (int row = 0; row < kHeight; ++row) {
         RIPFloatCombine::SetCombineCoordinates(0, row);
-        RIPFloatCombine::GetFloatCombineProc()(&serial[row * kWidth], &layer[row * kWidth],
-                                               kWidth);
+        RIPFloatCombine::GetFloatCombineProc()(&serial[row * kWidth], &layer[row * kWidth], kWidth);
     }
     for (int round = 0; round < 4; ++round) {
         std::fill(parallel.begin(), parallel.end(), 0u);
@@ -346,14 +372,15 @@ TEST_F(CombineSetup, EveryProcedureKeepsToItsCount) {
             unsigned int src[8], dst[8], before[8];
             for (int i = 0; i < 8; ++i) {
                 src[i] = (0x00102030u * unsigned(i + 1)) | (unsigned(i * 30) << 24);
-                dst[i] = before[i] = (0x00F0E0D0u - 0x00101010u * unsigned(i)) |
-                                     (unsigned(255 - i * 20) << 24);
+                dst[i] = before[i] =
+                    (0x00F0E0D0u - 0x00101010u * unsigned(i)) | (unsigned(255 - i * 20) << 24);
             }
             proc(dst, src, 0);
             proc(dst, src, -3);
             EXPECT_EQ(std::memcmp(dst, before, sizeof dst), 0);
             proc(dst, src, 5);
-            for (int i = 5; i < 8; ++i) EXPECT_EQ(dst[i], before[i]);
+            for (int i = 5; i < 8; ++i)
+                EXPECT_EQ(dst[i], before[i]);
         }
     }
     // 21 families of ten, less the borrowed floating-point entry of `max`.
@@ -366,13 +393,32 @@ TEST_F(CombineSetup, EveryProcedureKeepsToItsCount) {
 }
 
 TEST(CombineMethodTable, TextForms) {
-    const char* const names[] = {"alg_opacity", "alg_dye_absorption", "alg_replace_chroma",
-                                 "alg_reverse_out", "alg_multiply_down", "alg_z_buffer",
-                                 "alg_pseudocolor", nullptr, "alg_normal", "alg_dissolve",
-                                 nullptr, "alg_multiply", "alg_screen", "alg_overlay",
-                                 "alg_soft_light", "alg_hard_light", nullptr, "alg_darken",
-                                 "alg_lighten", "alg_difference", nullptr, "alg_hue",
-                                 "alg_saturation", "alg_color", "alg_luminosity", "alg_gelcover"};
+    const char* const names[] = {"alg_opacity",
+                                 "alg_dye_absorption",
+                                 "alg_replace_chroma",
+                                 "alg_reverse_out",
+                                 "alg_multiply_down",
+                                 "alg_z_buffer",
+                                 "alg_pseudocolor",
+                                 nullptr,
+                                 "alg_normal",
+                                 "alg_dissolve",
+                                 nullptr,
+                                 "alg_multiply",
+                                 "alg_screen",
+                                 "alg_overlay",
+                                 "alg_soft_light",
+                                 "alg_hard_light",
+                                 nullptr,
+                                 "alg_darken",
+                                 "alg_lighten",
+                                 "alg_difference",
+                                 nullptr,
+                                 "alg_hue",
+                                 "alg_saturation",
+                                 "alg_color",
+                                 "alg_luminosity",
+                                 "alg_gelcover"};
     for (short m = 0; m <= kLastLayerCombine; ++m) {
         SCOPED_TRACE(m);
         EXPECT_EQ(IsLayerCombine(m), names[m] != nullptr);

@@ -28,10 +28,12 @@ struct TestMixTables {
     short absorption[256];
     unsigned char density[2041];
     TestMixTables() {
-        for (int v = 0; v < 256; ++v) absorption[v] = short(((255 - v) * (255 - v)) >> 6);
+        for (int v = 0; v < 256; ++v)
+            absorption[v] = short(((255 - v) * (255 - v)) >> 6);
         for (int i = 0; i < 2041; ++i) {
             int root = 0;
-            while ((root + 1) * (root + 1) <= 64 * i) ++root;
+            while ((root + 1) * (root + 1) <= 64 * i)
+                ++root;
             density[i] = (unsigned char)(root >= 255 ? 0 : 255 - root);
         }
     }

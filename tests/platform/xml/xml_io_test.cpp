@@ -181,19 +181,26 @@ TEST(XmlEscape, ControlCharactersXmlCannotCarryAreDropped) {
 
 // ---- reading ----
 
-TEST(XmlRead, TabsAndLineFeedsLeaveElementValuesSpacesStay) {
+// Tabs, line feeds and carriage returns of a value are written as character
+// references and survive a write and read; raw ones in a file are layout.
+TEST(XmlRead, TabsAndLineFeedsOfValuesSurviveRawOnesAreLayout) {
     Document doc;
     Node* root = doc.create("r");
-    root->children.create("t")->value = "a\tb\nc";
+    root->children.create("t")->value = "a\tb\nc\r\n";
     root->children.create("s")->value = "   ";
     const std::string text = written(doc);
-    EXPECT_NE(text.find("<t>a\tb\nc</t>"), std::string::npos);
+    EXPECT_NE(text.find("<t>a&#9;b&#10;c&#13;&#10;</t>"), std::string::npos);
 
     Document back;
     ASSERT_TRUE(back.loadFromMemory(text));
     EXPECT_EQ(back.root->value, "");
-    EXPECT_EQ(back.root->children.at(0)->value, "abc");
+    EXPECT_EQ(back.root->children.at(0)->value, "a\tb\nc\r\n");
     EXPECT_EQ(back.root->children.at(1)->value, "   ");
+
+    Document raw;
+    ASSERT_TRUE(raw.loadFromMemory("<r>\n\t<t>a\tb\r\nc&#x9;</t>\n</r>"));
+    EXPECT_EQ(raw.root->value, "");
+    EXPECT_EQ(raw.root->children.at(0)->value, "abc\t");
 }
 
 TEST(XmlRead, TextBetweenChildrenJoinsTheParentsValue) {

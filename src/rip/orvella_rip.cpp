@@ -1,0 +1,109 @@
+// The raster store's entry object: start-up, host callbacks and tables, and the forwards to the
+// tile manager, the random data and the view procedures.
+#include "rip/orvella_rip.h"
+
+#include "rip/tile_host_info.h"
+
+IRIP* RIP_instance() {
+    static IRIP store;
+    return &store;
+}
+
+bool IRIP::init() {
+    InitializeFloatCombine();
+    ITileManager::tile_bounds_proc = RIP_measure_saved_tile;
+    RIP::RRandomData::instance();
+    return RIP_setup_transfer_tables();
+}
+
+void IRIP::SetFreeMemoryRequestCallback(bool (*callback)()) {
+    HostInfoStorage::pfnAppFreeMemCallback = callback;
+}
+
+void IRIP::SetReportRipErrorCallback(void (*callback)(short)) {
+    HostInfoStorage::pfnAppStopAlertCallback = callback;
+}
+
+void IRIP::SetGivenFSRefReturnUnicodeCharCallback(void (*callback)(FSRef&, char*)) {
+    HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar = callback;
+}
+
+void IRIP::SetAbsorbtionDensityTables(short* absorption, unsigned char* density) {
+    HostInfoStorage::absorption_table = absorption;
+    HostInfoStorage::density_table = density;
+}
+
+ITileManager* IRIP::GetTileManager() {
+    return ITileManager::instance();
+}
+
+RIP::RRandomData* IRIP::GetRandomData() {
+    return RIP::RRandomData::instance();
+}
+
+IPictureDatabase* IRIP::CreatePictureDatabase(short width, short height, unsigned int fill,
+                                              tile_data_type type, double low, double high) {
+    auto* database = new IPictureDatabase();
+    database->new_database(width, height, fill, type, low, high);
+    return database;
+}
+
+IPictureDatabase* IRIP::CreatePictureDatabase(short width, short height, IPictureDatabase* model) {
+    auto* database = new IPictureDatabase();
+    database->new_database(width, height, model);
+    return database;
+}
+
+TileToViewProc IRIP::get_view_tracing(short kind) {
+    switch (kind) {
+    case 2: return tile_to_view_tracing;
+    case 3: return tile_to_view_tracing3;
+    case 4: return tile_to_view_tracing4;
+    case 5: return tile_to_view_tracing5;
+    default: return nullptr;
+    }
+}
+
+int IRIP::GetSystemReservedMemory() {
+    return HostInfoStorage::gSystemReservedMemory;
+}
+
+void IRIP::SetSystemPreferences(const char* volume) {
+    HostInfoStorage::SetTempFileLocation(volume);
+}
+
+void IRIP::SetTempFileName(const HFSUniStr255& name) {
+    ITileManager::instance()->SetTempFileName(name);
+}
+
+void IRIP::SetPhysicalMemoryUsage(int percent) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(percent);
+}
+
+unsigned long long IRIP::GetTotalMemForApp() {
+    return ITileManager::instance()->GetTotalMemForApp();
+}
+
+RIPInfo IRIP::GetRIPInfo() {
+    ITileManager* manager = ITileManager::instance();
+    return RIPInfo{int32_t(manager->n_tiles), int32_t(manager->locked_tiles()),
+                   int32_t(manager->free_tiles())};
+}
+
+bool IRIP::IsTileServerMemorySwapPossible() {
+    return HostInfoStorage::gTileServerIPCMemSwapPossible;
+}
+
+bool IRIP::IsTileServerMemorySwapOn() {
+    return HostInfoStorage::gTileServerIPCMemSwapOn;
+}
+
+void IRIP::SetTileServerToMemorySwap(bool on) {
+    HostInfoStorage::gTileServerIPCMemSwapOn = on;
+}
+
+void RIP_terminate() {
+    if (ITileManager* manager = ITileManager::m_instance) manager->cleanupTiles();
+    IRIP::FinalizeFloatCombine();
+    ITileManager::finalize();
+}

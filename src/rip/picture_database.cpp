@@ -1,0 +1,401 @@
+// The picture database's grid of tile cells: creation, reset, resize and
+// disposal, the tile load protocol that every pixel operation goes through,
+// the detached tile at an unaligned corner, and flushing to the swap file.
+#include "rip/picture_database.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "rip/tile_manager.h"
+#include "utility/word_fill.h"
+
+namespace {
+
+// A range end counts as zero strictly inside this distance of it.
+bool NearZero(double value) { return value > -1e-32 && value < 1e-32; }
+
+// The largest float, the range of float data.
+constexpr double kLargestFloat = 3.4028234663852886e38;
+
+int FloorDiv(int value, int divisor) {
+    int q = value / divisor;
+    return (value % divisor != 0 && value < 0) ? q - 1 : q;
+}
+
+void MakeConstant(ITileControl& control, uint32_t value) {
+    control.flags = CTL_CONST;
+    control.const_value = value;
+}
+
+} // namespace
+
+IPictureDatabase::IPictureDatabase()
+    : valid(0), data_type(0), tiles_across(0), tiles_down(0), value_min(0), value_max(0),
+      fill_value(0), controls(nullptr), parent(nullptr), child(nullptr) {}
+
+IPictureDatabase::~IPictureDatabase() {
+    // A database that was never disposed must not leave tiles pointing at it.
+    if (controls) {
+        if (ITileManager::m_instance) ReleaseCells();
+        delete[] controls;
+        controls = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- creation
+
+int IPictureDatabase::new_database(short width, short height, unsigned int fill, tile_data_type type,
+                                   double low, double high) {
+    valid = 0;
+    parent = nullptr;
+    child = nullptr;
+    data_type = type;
+    tiles_across = int16_t((int(width) + 239) / 240);
+    tiles_down = int16_t((int(height) + 239) / 240);
+    fill_value = fill;
+    if (type == tile_data_int32 && NearZero(low) && NearZero(high)) {
+        low = -2147483647.0;
+        high = 2147483647.0;
+    } else if (type == tile_data_float && NearZero(low) && NearZero(high)) {
+        low = -kLargestFloat;
+        high = kLargestFloat;
+    }
+    value_min = low;
+    value_max = high;
+
+    // A database rebuilt in place gives back what it held first.
+    if (controls) {
+        ReleaseCells();
+        delete[] controls;
+        controls = nullptr;
+    }
+    if (tiles_across <= 0 || tiles_down <= 0) return 0;
+    controls = new (std::nothrow) ITileControl[size_t(cell_count())];
+    if (controls == nullptr) return 0;
+    init_database();
+    valid = 1;
+    return 1;
+}
+
+int IPictureDatabase::new_database(short width, short height, const IPictureDatabase* model) {
+    if (model == nullptr) return 0;
+    return new_database(width, height, model->fill_value, tile_data_type(model->data_type),
+                        model->value_min, model->value_max);
+}
+
+void IPictureDatabase::init_database() {
+    if (controls == nullptr) return;
+    for (int i = 0, n = cell_count(); i < n; ++i) MakeConstant(controls[i], fill_value);
+}
+
+ITileControl* IPictureDatabase::control_at(int column, int row) const {
+    if (controls == nullptr || column < 0 || row < 0 || column >= tiles_across || row >= tiles_down)
+        return nullptr;
+    return &controls[row * tiles_across + column];
+}
+
+// ---------------------------------------------------------------- release
+
+void IPictureDatabase::ReleaseCells() {
+    ITileManager* manager = ITileManager::instance();
+    for (int i = 0, n = cell_count(); i < n; ++i) {
+        ITileControl& control = controls[i];
+        if (ITile* tile = control.tile) {
+            tile->init_tile();
+            manager->MoveToListFront(tile);
+            control.tile = nullptr;
+            control.DisposeCache();
+        }
+        manager->free_tile_in_temp_file(&control);
+        MakeConstant(control, fill_value);
+    }
+}
+
+void IPictureDatabase::free_database() {
+    if (controls) ReleaseCells();
+}
+
+void IPictureDatabase::dispose_database() {
+    if (!valid) return;
+    ReleaseCells();
+    delete[] controls;
+    controls = nullptr;
+    valid = 0;
+    delete this;
+}
+
+void IPictureDatabase::ClearTiles() {
+    if (controls == nullptr) return;
+    for (int i = 0, n = cell_count(); i < n; ++i) {
+        ITileControl& control = controls[i];
+        if ((control.flags & CTL_CONST) && control.const_value == fill_value) continue;
+        control.cleanse_undo_tile();
+        MakeConstant(control, fill_value);
+    }
+}
+
+void IPictureDatabase::database_new_picture() {
+    for (int i = 0, n = controls ? cell_count() : 0; i < n; ++i)
+        if (controls[i].tile) controls[i].tile->database = this;
+}
+
+// ---------------------------------------------------------------- resize
+
+int IPictureDatabase::resize_database(short top, short left, short bottom, short right) {
+    if (!valid) return 0;
+    int newDown = int(tiles_down) + top + bottom;
+    int newAcross = int(tiles_across) + left + right;
+    if (newDown <= 0 || newAcross <= 0 || newDown > 32767 || newAcross > 32767) return 0;
+    ITileControl* fresh = new (std::nothrow) ITileControl[size_t(newDown) * size_t(newAcross)];
+    if (fresh == nullptr) return 0;
+    for (int i = 0; i < newDown * newAcross; ++i) MakeConstant(fresh[i], fill_value);
+
+    ITileControl* old = controls;
+    const int oldAcross = tiles_across, oldDown = tiles_down;
+    controls = fresh;
+    tiles_across = int16_t(newAcross);
+    tiles_down = int16_t(newDown);
+
+    for (int r = 0; r < oldDown; ++r) {
+        for (int c = 0; c < oldAcross; ++c) {
+            int nc = c + left, nr = r + top;
+            if (nc < 0 || nr < 0 || nc >= newAcross || nr >= newDown) continue;
+            ITileControl& from = old[r * oldAcross + c];
+            ITileControl& to = fresh[nr * newAcross + nc];
+            to = from;
+            if (ITile* tile = to.tile) {
+                tile->control = &to;
+                tile->top = int16_t(nr * kTileSize);
+                tile->left = int16_t(nc * kTileSize);
+                tile->bottom = int16_t(tile->top + kTileSize);
+                tile->right = int16_t(tile->left + kTileSize);
+            }
+            from.Clear();
+        }
+    }
+
+    // What was cut off is released; its tiles are reused first.
+    ITileManager* manager = ITileManager::instance();
+    for (int i = 0; i < oldAcross * oldDown; ++i) {
+        ITileControl& control = old[i];
+        if (ITile* tile = control.tile) {
+            tile->init_tile();
+            manager->MoveToListFront(tile);
+            control.tile = nullptr;
+        }
+        manager->free_tile_in_temp_file(&control);
+    }
+    delete[] old;
+    return 1;
+}
+
+// ---------------------------------------------------------------- loading
+
+void IPictureDatabase::SetUpTile(ITile* tile, ITileControl* control, int column, int row,
+                                 uint32_t flags) {
+    tile->control = control;
+    tile->const_value = control->const_value;
+    tile->flags = flags;
+    tile->database = this;
+    tile->UpdateLRUTime();
+    tile->top = int16_t(row * kTileSize);
+    tile->left = int16_t(column * kTileSize);
+    tile->bottom = int16_t(tile->top + kTileSize);
+    tile->right = int16_t(tile->left + kTileSize);
+    // The constant-tile list follows TILE_CONST.
+    ITileManager::instance()->UpdateConstiness(tile);
+}
+
+ITile* IPictureDatabase::load_tile(short column, short row, bool for_write, bool skip_read,
+                                   bool keep_caches) {
+    if (!valid) return nullptr;
+    ITileControl* control = control_at(column, row);
+    if (control == nullptr) return nullptr;
+    ITileManager* manager = ITileManager::instance();
+    ITile* result = nullptr;
+
+#pragma omp critical(topLevelLockForTileLoad)
+    for (;;) {
+        ITile* tile = control->RGetTile(keep_caches);
+        if (tile) {
+            tile->UpdateLRUTime();
+            if (for_write) control->DirtyTile(tile);
+            result = tile;
+            break;
+        }
+
+        uint32_t setupFlags = 0;
+        bool raced = false;
+        if ((control->flags & CTL_CONST) && !for_write) {
+            // A tile that already holds the constant needs no filling.
+            ITile* found = nullptr;
+#pragma omp critical(GetTileOPMSafe)
+            {
+                if (control->tile) {
+                    raced = true;
+                } else if ((found = manager->get_free_tile(gft_const, control->const_value))) {
+                    found->control = control;
+                    control->tile = found;
+                    control->DisposeCache();
+                }
+            }
+            if (raced) continue;
+            if (found) {
+                SetUpTile(found, control, column, row, TILE_CONST);
+                result = found;
+                break;
+            }
+            setupFlags = TILE_CONST;
+        }
+
+        ITile* fresh = nullptr;
+#pragma omp critical(GetTileOPMSafe)
+        {
+            if (control->tile) {
+                raced = true;
+            } else if ((fresh = manager->get_free_tile(gft_any, 0))) {
+                fresh->control = control;
+                control->tile = fresh;
+                control->DisposeCache();
+            }
+        }
+        if (raced) continue;
+        if (fresh == nullptr) break;
+        if ((control->flags & CTL_CONST) && !skip_read)
+            longfilllong(fresh->data, kTileWords, int(control->const_value));
+        SetUpTile(fresh, control, column, row, setupFlags);
+
+        bool ok = true;
+        bool unread = false;
+        if (!(control->flags & CTL_CONST) && !skip_read) {
+            if (control->flags & CTL_ALIASED) {
+                if (parent == nullptr || !parent->valid) {
+                    // The saved content is out of reach: the tile is used as it is.
+                    unread = true;
+                } else {
+                    ITileControl* saved = parent->control_at(column, row);
+                    ITile* savedTile = saved ? saved->tile : nullptr;
+                    if (savedTile)
+                        std::memcpy(fresh->data, savedTile->data, kTileBytes);
+                    else
+                        ok = saved && manager->read_tile(fresh, saved->swap_pos);
+                }
+            } else {
+                ok = manager->read_tile(fresh, control->swap_pos);
+            }
+        }
+        if (!ok) {
+            fresh->init_tile();
+            control->tile = nullptr;
+            control->DisposeCache();
+            break;
+        }
+        if (for_write && !unread) control->DirtyTile(fresh);
+        result = fresh;
+        break;
+    }
+    return result;
+}
+
+ITile* IPictureDatabase::load_tile_read_only(short column, short row) {
+    return load_tile(column, row, false, false, true);
+}
+
+ITile* IPictureDatabase::GetLoadTile(short row, short column, bool for_write, ITile* keep) {
+    ITileControl* control = control_at(column, row);
+    if (control == nullptr) return nullptr;
+    if (ITile* tile = control->RGetTile(false)) {
+        tile->UpdateLRUTime();
+        if (for_write) control->DirtyTile(tile);
+        return tile;
+    }
+    bool pinned = keep && !(keep->flags & TILE_LOCKED);
+    if (pinned) keep->flags |= TILE_LOCKED;
+    ITile* tile = load_tile(column, row, for_write, false, false);
+    if (pinned) keep->flags &= ~TILE_LOCKED;
+    return tile;
+}
+
+ITile* IPictureDatabase::load_unaligned_tile(const Rect& rect, bool force) {
+    if (!valid) return nullptr;
+    const int column = FloorDiv(rect.left, kTileSize);
+    const int row = FloorDiv(rect.top, kTileSize);
+    const int dx = rect.left - column * kTileSize;
+    const int dy = rect.top - row * kTileSize;
+    if (dx == 0 && dy == 0 && !force) return load_tile(short(column), short(row), false, false, false);
+
+    ITileManager* manager = ITileManager::instance();
+    ITile* tile = manager->get_free_tile(gft_any, 0);
+    if (tile == nullptr) return nullptr;
+    tile->flags = TILE_SCRATCH | TILE_LOCKED;
+
+    // The four grid tiles the square overlaps: destination rows and columns,
+    // source tile, and the source's first row and column.
+    struct Part {
+        int rowFrom, rowTo, colFrom, colTo, tileColumn, tileRow, srcRow, srcCol;
+    };
+    const Part parts[4] = {
+        {0, kTileSize - dy, 0, kTileSize - dx, column, row, dy, dx},
+        {0, kTileSize - dy, kTileSize - dx, kTileSize, column + 1, row, dy, 0},
+        {kTileSize - dy, kTileSize, 0, kTileSize - dx, column, row + 1, 0, dx},
+        {kTileSize - dy, kTileSize, kTileSize - dx, kTileSize, column + 1, row + 1, 0, 0},
+    };
+    for (const Part& part : parts) {
+        const int rows = part.rowTo - part.rowFrom, cols = part.colTo - part.colFrom;
+        if (rows <= 0 || cols <= 0) continue;
+        ITileControl* control = control_at(part.tileColumn, part.tileRow);
+        const unsigned int* source = nullptr;
+        uint32_t value = fill_value;
+        if (control && (control->flags & CTL_CONST)) {
+            value = control->const_value;
+        } else if (control) {
+            ITile* from = load_tile(short(part.tileColumn), short(part.tileRow), false, false, false);
+            if (from == nullptr) {
+                tile->flags &= ~TILE_LOCKED;
+                return nullptr;
+            }
+            source = from->data;
+        }
+        for (int r = 0; r < rows; ++r) {
+            unsigned int* out = tile->data + (part.rowFrom + r) * kTileSize + part.colFrom;
+            if (source)
+                std::memcpy(out, source + (part.srcRow + r) * kTileSize + part.srcCol, size_t(cols) * 4);
+            else
+                longfilllong(out, cols, int(value));
+        }
+    }
+
+    const unsigned int first = tile->data[0];
+    bool uniform = true;
+    for (int i = 1; uniform && i < kTileWords; ++i) uniform = tile->data[i] == first;
+    if (uniform) tile->flags |= TILE_CONST;
+    tile->const_value = first;
+    manager->UpdateConstiness(tile);
+    tile->flags &= ~TILE_LOCKED;
+    return tile;
+}
+
+// ---------------------------------------------------------------- flushing
+
+bool IPictureDatabase::comp_tile_da(const ITileControl* a, const ITileControl* b) {
+    return a->swap_pos > b->swap_pos;
+}
+
+void IPictureDatabase::flush_database() {
+    ITileManager* manager = ITileManager::instance();
+    if (!valid || !manager->GetTempFileOpen()) return;
+    if ((unsigned)cell_count() < manager->get_n_tiles()) return;
+    std::vector<ITileControl*> dirty;
+    for (int i = 0, n = cell_count(); i < n; ++i) {
+        ITileControl* control = &controls[i];
+        ITile* tile = control->tile;
+        if (tile == nullptr || !(tile->flags & TILE_DIRTY)) continue;
+        if (tile->control != control) return;
+        dirty.push_back(control);
+    }
+    std::stable_sort(dirty.begin(), dirty.end(), comp_tile_da);
+    for (ITileControl* control : dirty)
+        if (control->tile) manager->write_tile(control->tile, control);
+}

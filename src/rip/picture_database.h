@@ -1,0 +1,200 @@
+// A picture database: the raster of one picture, layer, mask or data plane as a
+// grid of 240 by 240 tile cells, with the one tile load protocol, pixel runs in
+// and out of the grid, undo copies that share cells, and the bounds of its data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/classic/mac_types.h"
+#include "rip/tile.h"
+
+// What the words of a database mean.
+enum tile_data_type : uint8_t {
+    tile_data_pixels = 0,  // transparency byte and 24-bit colour; also packed masks
+    tile_data_int32 = 2,   // signed 32-bit integers
+    tile_data_float = 3,   // 32-bit floats (liquid-ink and wet-oil layers)
+    tile_data_wet_oil = 5, // wet-oil layer data
+};
+
+// What FindTileDataBounds measures.
+enum FindTileDataBoundsMode : int {
+    kBoundsDataOnly = 0,      // data bounds scanned; alpha bounds equal to them
+    kBoundsAlphaOnly = 1,     // data bounds the whole tile; alpha bounds scanned
+    kBoundsDataAndAlpha = 2,  // both scanned; clean tiles measured too
+};
+
+// The side of a tile an edge search looks at.
+enum FindTileDataBoundsEdge : int {
+    kEdgeTop = 0,
+    kEdgeLeft = 1,
+    kEdgeBottom = 2,
+    kEdgeRight = 3,
+};
+
+// Mask values per tile row of a packed mask database (four per word).
+constexpr int kMaskTileSpan = kTileSize * 4;
+
+// A row described as spans of words that point straight into tile memory (with
+// fills for the parts outside the grid), filled by pb_get_scanline. The tiles
+// the spans point into stay pinned (TILE_LOCKED) until the iterator is used
+// again, initialised, released or destroyed.
+class ScanLineIter {
+public:
+    ScanLineIter();
+    ~ScanLineIter();
+    ScanLineIter(const ScanLineIter&) = delete;
+    ScanLineIter& operator=(const ScanLineIter&) = delete;
+
+    // Unpins the held tiles and sizes the arrays for the given number of tiles.
+    void Init(unsigned int tileCapacity);
+    // Unpins the held tiles.
+    void ReleaseTiles();
+    void TestScanlineAlignment(bool) {}
+
+    // The word k positions ahead of cur, looking at most one span ahead; a
+    // dummy word past the spans.
+    unsigned int* operator[](int k);
+    // The same viewed as a float (a dummy float of its own past the spans).
+    float* operator()(int k);
+    // Advances cur by k words through the spans.
+    ScanLineIter& operator+=(int k);
+
+    unsigned int** span_begin = nullptr;
+    unsigned int** span_end = nullptr;
+    unsigned int* cur_end = nullptr;
+    int32_t span_count = 0;
+    unsigned int* cur = nullptr;
+    ITile** pinned_tiles = nullptr;
+    alignas(void*) unsigned char local_store[63 * sizeof(void*)];
+    int32_t span_index = 0;
+    uint32_t capacity = 0;
+    bool on_heap = false;
+};
+
+class IPictureDatabase {
+public:
+    // Every field zero: an invalid, empty database until new_database succeeds.
+    IPictureDatabase();
+    // Releases what a database that was not disposed still holds.
+    ~IPictureDatabase();
+    IPictureDatabase(const IPictureDatabase&) = delete;
+    IPictureDatabase& operator=(const IPictureDatabase&) = delete;
+
+    // ------------------------------------------------ grid and lifecycle
+    // Builds the grid for width by height pixels, every cell constant at the
+    // fill value; 1 on success, 0 when the controls cannot be allocated.
+    int new_database(short width, short height, unsigned int fill, tile_data_type type,
+                     double low, double high);
+    // The same with the type, fill value and range of another database.
+    int new_database(short width, short height, const IPictureDatabase* model);
+    // Every control constant at fill_value; nothing released.
+    void init_database();
+    // Releases every tile and slot; every control constant at fill_value.
+    void free_database();
+    // On a valid database (allocated with new): releases everything and
+    // deletes the record. An invalid database is left to its owner.
+    void dispose_database();
+    // Discards the tile and slot of every cell that is not constant at
+    // fill_value.
+    void ClearTiles();
+    // Adds (or with negative counts removes) tile rows and columns at each
+    // side; 0 when the new grid would be empty or cannot be allocated.
+    int resize_database(short top, short left, short bottom, short right);
+    // Points every attached tile at this database.
+    void database_new_picture();
+
+    // The tile load protocol: the cell's tile, attached and set up, or null.
+    ITile* load_tile(short column, short row, bool for_write, bool skip_read, bool keep_caches);
+    ITile* load_tile_read_only(short column, short row);
+    // Loads a cell while keeping another tile pinned (row first).
+    ITile* GetLoadTile(short row, short column, bool for_write, ITile* keep);
+    void preload_tile(short, short) {}
+    void preload_tile(short, short, short, short) {}
+    // A detached scratch tile holding the 240 by 240 square whose corner is
+    // the rectangle's top left, or the grid tile itself at an aligned corner
+    // unless forced.
+    ITile* load_unaligned_tile(const Rect& rect, bool force);
+    // Writes the dirty tiles of a database at least as large as the tile pool
+    // to the swap file, in descending slot order.
+    void flush_database();
+    // The ordering of flush_database: a before b when a's slot lies later.
+    static bool comp_tile_da(const ITileControl* a, const ITileControl* b);
+
+    // The control of a tile cell, or null outside the grid.
+    ITileControl* control_at(int column, int row) const;
+    int cell_count() const { return int(tiles_across) * int(tiles_down); }
+
+    // ------------------------------------------------ pixel runs
+    void pb_get(short row, short column, short count, unsigned int* dst);
+    void pb_put(short row, short column, short count, const unsigned int* src);
+    void pb_get_column(short row, short column, short count, unsigned int* dst);
+    void pb_put_column(short row, short column, short count, const unsigned int* src);
+    void pb_put_alpha(short row, short column, short count, const unsigned int* src);
+    void pb_put_nomask(short row, short column, short count, const unsigned int* src);
+    void pb_get_extended(short row, short column, short count, unsigned int* dst);
+    void pb_get_column_extended(short row, short column, short count, unsigned int* dst);
+    void pb_get_mask(short row, short column, short count, unsigned int* dst, int channel, bool invert);
+    void pb_put_mask(short row, short column, short count, const unsigned int* src, int channel,
+                     bool invert);
+    void pb_get_mask_column(short row, short column, short count, unsigned int* dst, int channel);
+    void pb_put_mask_column(short row, short column, short count, const unsigned int* src,
+                            int channel);
+    void pb_get_mask_packed(short row, short column, short count, unsigned char* dst, bool invert);
+    void pb_put_mask_packed(short row, short column, short count, const unsigned char* src);
+    void pb_get_rect(const Rect& rect, unsigned int* dst);
+    void pb_put_rect(const Rect& rect, const unsigned int* src);
+    // Called on an undo copy: the row as it was before the change it records.
+    void pb_get_combined(IPictureDatabase* live, short row, short column, short count,
+                         unsigned int* dst);
+    void pb_get_scanline(short row, short column, short count, unsigned int* buffer,
+                         ScanLineIter& iter);
+    unsigned int GetPixel(short row, short column);
+    unsigned int GetMaskPixel(short row, short column);
+    void invert_mask_database(short rows, short width);
+
+    // ------------------------------------------------ undo copies
+    bool alias_db(bool alias, IPictureDatabase* undo, int top, int left, int bottom, int right);
+    void TouchTile(IPictureDatabase* undo, short column, short row);
+    int cleanup_aliased_pdb();
+    void SwapTileArrays(IPictureDatabase* undo, bool mask, Rect& rect);
+    void swap_tile_identities(short column, short row, IPictureDatabase* other, short otherColumn,
+                              short otherRow);
+    Rect GetUndoneRect();
+
+    // ------------------------------------------------ bounds, border and dump
+    // (defined with the bounds search, in picture_database_bounds.cpp)
+    void FindTileDataBounds(ITile* tile, FindTileDataBoundsMode mode);
+    bool FindTileAlphaEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
+                           bool rescan);
+    bool FindTileFullEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
+                          bool rescan);
+    bool FindDatabaseTileBounds(int& top, int& left, int& bottom, int& right, uint32_t mask);
+    void FillExtraData(short width, short height, unsigned int value);
+    std::string GetDataAsText(short width, short height, bool checksum);
+
+    // ------------------------------------------------ record
+    uint8_t valid;
+    uint8_t data_type;
+    int16_t tiles_across;
+    int16_t tiles_down;
+    double value_min;
+    double value_max;
+    uint32_t fill_value;
+    ITileControl* controls;
+    IPictureDatabase* parent;
+    IPictureDatabase* child;
+
+    // The cell's tile for a run: the attached one stamped (and dirtied for a
+    // write), else loaded by the protocol; null outside the grid.
+    ITile* RunTile(int column, int row, bool for_write);
+    // Reserves pool tiles at once for the cells of tile row `row`, columns
+    // firstColumn to lastColumn, that a multi-tile read will have to load.
+    void ReserveForRead(int row, int firstColumn, int lastColumn);
+
+private:
+    // Sets up a tile newly attached to the cell at (column, row).
+    void SetUpTile(ITile* tile, ITileControl* control, int column, int row, uint32_t flags);
+    // Releases every tile and slot of the grid and makes every cell constant.
+    void ReleaseCells();
+};

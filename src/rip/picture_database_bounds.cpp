@@ -1,0 +1,229 @@
+// The bounds of a picture database's data: each tile's data and alpha boxes (measured when the
+// tile is saved), the edge of a tile's data on one side, the rectangle of non-blank tiles, the
+// fill of the grid beyond the picture's size and the database's text dump.
+#include "rip/picture_database.h"
+#include "rip/orvella_rip.h"
+
+#include "utility/word_fill.h"
+
+#include <algorithm>
+
+namespace {
+
+// One bounds word: tile-relative, inclusive top, left, bottom and right.
+uint32_t PackBounds(int top, int left, int bottom, int right) {
+    return uint32_t(top) << 24 | uint32_t(left) << 16 | uint32_t(bottom) << 8 | uint32_t(right);
+}
+
+struct Box {
+    int top, left, bottom, right;
+};
+
+// Whether a word counts as data: differs from the fill value in the bits of `bits`.
+struct Differs {
+    uint32_t fill, bits;
+    bool operator()(uint32_t w) const { return ((w ^ fill) & bits) != 0; }
+};
+
+bool RowHas(const unsigned int* data, int row, int left, int right, Differs differs) {
+    const unsigned int* p = data + row * kTileSize;
+    for (int x = left; x <= right; ++x)
+        if (differs(p[x])) return true;
+    return false;
+}
+
+bool ColumnHas(const unsigned int* data, int column, int top, int bottom, Differs differs) {
+    for (int y = top; y <= bottom; ++y)
+        if (differs(data[y * kTileSize + column])) return true;
+    return false;
+}
+
+// The box of the differing words inside `within`; false when there is none.
+bool ScanBox(const unsigned int* data, const Box& within, Differs differs, Box& found) {
+    int top = within.top;
+    while (top <= within.bottom && !RowHas(data, top, within.left, within.right, differs))
+        ++top;
+    if (top > within.bottom) return false;
+    int bottom = within.bottom;
+    while (!RowHas(data, bottom, within.left, within.right, differs))
+        --bottom;
+    int left = within.left;
+    while (!ColumnHas(data, left, top, bottom, differs))
+        ++left;
+    int right = within.right;
+    while (!ColumnHas(data, right, top, bottom, differs))
+        --right;
+    found = {top, left, bottom, right};
+    return true;
+}
+
+constexpr Box kWholeTile = {0, 0, kTileSize - 1, kTileSize - 1};
+
+// The edge search shared by the full and alpha forms (Algorithms of the bounds).
+bool FindEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position, bool rescan,
+              Differs differs) {
+    if (tile == nullptr || tile->control == nullptr) return false;
+    const bool stored = (!(tile->flags & TILE_DIRTY) && !rescan) || tile->data == nullptr;
+    const uint32_t bounds = tile->control->bounds[1];
+    const unsigned int* data = tile->data;
+    const int last = kTileSize - 1;
+    switch (edge) {
+    case kEdgeTop:
+    case kEdgeLeft: {
+        if (stored) {
+            unsigned char b = (unsigned char)(bounds >> (edge == kEdgeTop ? 24 : 16));
+            if (b > position) return false;
+            position = b;
+            return true;
+        }
+        // A position beyond the tile searches the whole tile, never past its last line.
+        const int end = std::min<int>(position, last);
+        for (int i = 0; i <= end; ++i) {
+            bool has = edge == kEdgeTop ? RowHas(data, i, 0, last, differs)
+                                        : ColumnHas(data, i, 0, last, differs);
+            if (has) {
+                position = (unsigned char)i;
+                return true;
+            }
+        }
+        return false;
+    }
+    case kEdgeBottom:
+    case kEdgeRight: {
+        if (stored) {
+            unsigned char b = (unsigned char)(bounds >> (edge == kEdgeBottom ? 8 : 0));
+            if (b < position || b == 255) return false;
+            position = b;
+            return true;
+        }
+        if (position > last) return false;
+        for (int i = last; i >= position; --i) {
+            bool has = edge == kEdgeBottom ? RowHas(data, i, 0, last, differs)
+                                           : ColumnHas(data, i, 0, last, differs);
+            if (has) {
+                position = (unsigned char)i;
+                return true;
+            }
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+void IPictureDatabase::FindTileDataBounds(ITile* tile, FindTileDataBoundsMode mode) {
+    if (tile == nullptr || tile->control == nullptr) return;
+    if (!(tile->flags & TILE_DIRTY) && mode != kBoundsDataAndAlpha) return;
+    uint32_t* bounds = tile->control->bounds;
+    if (tile->flags & TILE_CONST) {
+        if (tile->const_value == fill_value) {
+            bounds[0] = bounds[1] = kTileBoundsEmpty;
+        } else if (fill_value == (tile->const_value & 0xFF000000u)) {
+            bounds[0] = kTileBoundsEmpty;
+            bounds[1] = kTileBoundsWhole;
+        } else {
+            bounds[0] = bounds[1] = kTileBoundsWhole;
+        }
+        return;
+    }
+    if (tile->data == nullptr) return;
+
+    Box data = kWholeTile;
+    if (mode != kBoundsAlphaOnly && !ScanBox(tile->data, kWholeTile, {fill_value, 0xFFFFFFFFu}, data)) {
+        bounds[0] = bounds[1] = kTileBoundsEmpty;
+        return;
+    }
+    const uint32_t dataWord = PackBounds(data.top, data.left, data.bottom, data.right);
+    uint32_t alphaWord = dataWord;
+    if (mode != kBoundsDataOnly) {
+        Box alpha;
+        alphaWord = ScanBox(tile->data, data, {fill_value, 0xFF000000u}, alpha)
+                        ? PackBounds(alpha.top, alpha.left, alpha.bottom, alpha.right)
+                        : kTileBoundsEmpty;
+    }
+    bounds[0] = alphaWord;
+    bounds[1] = dataWord;
+}
+
+bool IPictureDatabase::FindTileAlphaEdge(ITile* tile, FindTileDataBoundsEdge edge,
+                                         unsigned char& position, bool rescan) {
+    return FindEdge(tile, edge, position, rescan, {fill_value, 0xFF000000u});
+}
+
+bool IPictureDatabase::FindTileFullEdge(ITile* tile, FindTileDataBoundsEdge edge,
+                                        unsigned char& position, bool rescan) {
+    return FindEdge(tile, edge, position, rescan, {fill_value, 0xFFFFFFFFu});
+}
+
+bool IPictureDatabase::FindDatabaseTileBounds(int& top, int& left, int& bottom, int& right,
+                                              uint32_t mask) {
+    const int across = controls ? tiles_across : 0, down = controls ? tiles_down : 0;
+    auto blank = [&](int c, int r) {
+        const ITileControl& control = controls[r * across + c];
+        return (control.flags & CTL_CONST) && (control.const_value & mask) == (fill_value & mask);
+    };
+    auto rowBlank = [&](int r) {
+        for (int c = 0; c < across; ++c)
+            if (!blank(c, r)) return false;
+        return true;
+    };
+    auto columnBlank = [&](int c) {
+        for (int r = top; r <= bottom; ++r)
+            if (!blank(c, r)) return false;
+        return true;
+    };
+    for (top = 0; top < down && rowBlank(top); ++top) {}
+    for (bottom = down - 1; bottom >= 0 && rowBlank(bottom); --bottom) {}
+    for (left = 0; left < across && columnBlank(left); ++left) {}
+    for (right = across - 1; right >= 0 && columnBlank(right); --right) {}
+    return true;
+}
+
+void IPictureDatabase::FillExtraData(short width, short height, unsigned int value) {
+    // Grid size in int: the 16-bit products of the largest grids would wrap.
+    const int gridWidth = kTileSize * tiles_across, gridHeight = kTileSize * tiles_down;
+    if (width == gridWidth && height == gridHeight) return;
+    const int fromColumn = std::max<int>(width, 0), fromRow = std::max<int>(height, 0);
+    for (int r = 0; r < tiles_down; ++r) {
+        const int top = r * kTileSize;
+        for (int c = 0; c < tiles_across; ++c) {
+            const int left = c * kTileSize;
+            // Tile-relative first column and row of the area beyond the picture (240: none).
+            const int x0 = std::clamp(fromColumn - left, 0, kTileSize);
+            const int y0 = std::clamp(fromRow - top, 0, kTileSize);
+            if (x0 == kTileSize && y0 == kTileSize) continue;
+            ITile* tile = load_tile(short(c), short(r), true, false, false);
+            if (tile == nullptr) continue; // a tile that cannot be loaded is skipped
+            unsigned int* data = tile->data;
+            for (int y = 0; y < y0; ++y)
+                longfilllong(data + y * kTileSize + x0, kTileSize - x0, int(value));
+            longfilllong(data + y0 * kTileSize, (kTileSize - y0) * kTileSize, int(value));
+        }
+    }
+}
+
+std::string IPictureDatabase::GetDataAsText(short width, short height, bool checksum) {
+    std::string text;
+    for (int r = 0; r < tiles_down && kTileSize * r <= height; ++r) {
+        for (int c = 0; c < tiles_across && kTileSize * c <= width; ++c) {
+            ITile* tile = load_tile(short(c), short(r), false, false, false);
+            text += "Tile: " + std::to_string(c) + "," + std::to_string(r) + "\n";
+            if (tile == nullptr) {
+                text += "Null Tile!";
+                continue;
+            }
+            const int columns = width >= kTileSize * c + kTileSize ? kTileSize : width % kTileSize;
+            const int rows = height >= kTileSize * r + kTileSize ? kTileSize : height % kTileSize;
+            text += tile->GetDataAsText(columns, rows, checksum);
+        }
+    }
+    return text;
+}
+
+// Measures a tile's bounds as the swap file saves it (both boxes, clean tiles too).
+void RIP_measure_saved_tile(ITile* tile) {
+    if (tile != nullptr && tile->database != nullptr)
+        tile->database->FindTileDataBounds(tile, kBoundsDataAndAlpha);
+}

@@ -1,0 +1,581 @@
+// Pixel runs in and out of a picture database: horizontal and vertical runs of
+// words, of transparency or colour only, of packed 8-bit mask values,
+// rectangles, single pixels, and rows described as spans into tile memory.
+#include "rip/picture_database.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "rip/tile_manager.h"
+#include "utility/word_fill.h"
+
+namespace {
+
+int FloorDiv(int value, int divisor) {
+    int q = value / divisor;
+    return (value % divisor != 0 && value < 0) ? q - 1 : q;
+}
+
+// Calls f(tile index, first position in the tile, length, position in the run)
+// for each piece of a run of count positions from first, cut at multiples of
+// span.
+template <class F>
+void ForEachSegment(int first, int count, int span, F&& f) {
+    if (count <= 0) return;
+    const int last = first + count - 1;
+    const int firstTile = FloorDiv(first, span), lastTile = FloorDiv(last, span);
+    int pos = 0;
+    for (int t = firstTile; t <= lastTile; ++t) {
+        const int start = t == firstTile ? first - t * span : 0;
+        const int end = t == lastTile ? last - t * span : span - 1;
+        const int len = end - start + 1;
+        f(t, start, len, pos);
+        pos += len;
+    }
+}
+
+unsigned char MaskByte(uint32_t value) { return (unsigned char)(value & 0xFF); }
+
+} // namespace
+
+// ---------------------------------------------------------------- shared walk
+
+ITile* IPictureDatabase::RunTile(int column, int row, bool for_write) {
+    ITileControl* control = control_at(column, row);
+    if (control == nullptr) return nullptr;
+    if (ITile* tile = control->RGetTile(false)) {
+        tile->UpdateLRUTime();
+        if (for_write) control->DirtyTile(tile);
+        return tile;
+    }
+    return load_tile(short(column), short(row), for_write, false, false);
+}
+
+void IPictureDatabase::ReserveForRead(int row, int firstColumn, int lastColumn) {
+    if (lastColumn <= firstColumn) return;
+    int missing = 0;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        ITileControl* control = control_at(c, row);
+        if (control && control->tile == nullptr && !(control->flags & CTL_CONST)) ++missing;
+    }
+    if (missing > 0) ITileManager::instance()->virtual_reserve_pages(short(missing));
+}
+
+namespace {
+
+// Walks a run of whole words (Unit unsigned int, Span 240 per tile row) or of
+// packed mask bytes (Unit unsigned char, Span 960) along a row or down a
+// column. op(at, value, pos, len, stride) gets, for each piece, its first
+// element in the tile and the distance between neighbours of the run there;
+// a read of a constant cell gets a null `at` and the constant. Pieces outside
+// the grid, or whose tile cannot be had, leave their part of the buffer alone.
+template <class Unit, int Span, class Op>
+void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, bool write,
+          bool reserve, Op&& op) {
+    if (!db.valid || count <= 0) return;
+    auto piece = [&](int tileColumn, int tileRow, int offset, int pos, int len, int stride) {
+        ITileControl* control = db.control_at(tileColumn, tileRow);
+        if (control == nullptr) return;
+        if (!write && (control->flags & CTL_CONST)) {
+            op(static_cast<Unit*>(nullptr), control->const_value, pos, len, stride);
+            return;
+        }
+        if (ITile* tile = db.RunTile(tileColumn, tileRow, write))
+            op(reinterpret_cast<Unit*>(tile->data) + offset, 0u, pos, len, stride);
+    };
+    if (!vertical) {
+        const int tileRow = FloorDiv(row, kTileSize);
+        if (tileRow < 0 || tileRow >= db.tiles_down) return;
+        const int rowOffset = (row - tileRow * kTileSize) * Span;
+        if (reserve && !write)
+            db.ReserveForRead(tileRow, FloorDiv(column, Span), FloorDiv(column + count - 1, Span));
+        ForEachSegment(column, count, Span, [&](int tile, int start, int len, int pos) {
+            piece(tile, tileRow, rowOffset + start, pos, len, 1);
+        });
+    } else {
+        const int tileColumn = FloorDiv(column, Span);
+        if (tileColumn < 0 || tileColumn >= db.tiles_across) return;
+        const int columnOffset = column - tileColumn * Span;
+        ForEachSegment(row, count, kTileSize, [&](int tile, int start, int len, int pos) {
+            piece(tileColumn, tile, start * Span + columnOffset, pos, len, Span);
+        });
+    }
+}
+
+template <class Op>
+void WalkWords(IPictureDatabase& db, bool vertical, int row, int column, int count, bool write,
+               bool reserve, Op&& op) {
+    Walk<unsigned int, kTileSize>(db, vertical, row, column, count, write, reserve, op);
+}
+
+template <class Op>
+void WalkMask(IPictureDatabase& db, bool vertical, int row, int column, int count, bool write,
+              bool reserve, Op&& op) {
+    Walk<unsigned char, kMaskTileSpan>(db, vertical, row, column, count, write, reserve, op);
+}
+
+// Reads of whole words into dst, along a row or down a column.
+auto ReadWords(unsigned int* dst) {
+    return [dst](const unsigned int* at, uint32_t value, int pos, int len, int stride) {
+        if (at == nullptr)
+            filllong(dst + pos, (unsigned long)len, int(value));
+        else if (stride == 1)
+            std::memcpy(dst + pos, at, size_t(len) * 4);
+        else
+            for (int i = 0; i < len; ++i) dst[pos + i] = at[i * stride];
+    };
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- whole words
+
+void IPictureDatabase::pb_get(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr) return;
+    WalkWords(*this, false, row, column, count, false, true, ReadWords(dst));
+}
+
+void IPictureDatabase::pb_put(short row, short column, short count, const unsigned int* src) {
+    if (src == nullptr || !valid || row < 0 || row >= kTileSize * tiles_down || count < 0 ||
+        column < 0 || int(column) + count > kTileSize * tiles_across)
+        return;
+    WalkWords(*this, false, row, column, count, true, false,
+              [src](unsigned int* at, uint32_t, int pos, int len, int) {
+                  std::memcpy(at, src + pos, size_t(len) * 4);
+              });
+}
+
+void IPictureDatabase::pb_get_column(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr) return;
+    WalkWords(*this, true, row, column, count, false, false, ReadWords(dst));
+}
+
+void IPictureDatabase::pb_put_column(short row, short column, short count, const unsigned int* src) {
+    if (src == nullptr) return;
+    WalkWords(*this, true, row, column, count, true, false,
+              [src](unsigned int* at, uint32_t, int pos, int len, int stride) {
+                  for (int i = 0; i < len; ++i) at[i * stride] = src[pos + i];
+              });
+}
+
+void IPictureDatabase::pb_put_alpha(short row, short column, short count, const unsigned int* src) {
+    if (src == nullptr) return;
+    WalkWords(*this, false, row, column, count, true, false,
+              [src](unsigned int* at, uint32_t, int pos, int len, int) {
+                  for (int i = 0; i < len; ++i)
+                      at[i] = (at[i] & 0x00FFFFFFu) | (src[pos + i] & 0xFF000000u);
+              });
+}
+
+void IPictureDatabase::pb_put_nomask(short row, short column, short count, const unsigned int* src) {
+    if (src == nullptr) return;
+    WalkWords(*this, false, row, column, count, true, false,
+              [src](unsigned int* at, uint32_t, int pos, int len, int) {
+                  for (int i = 0; i < len; ++i)
+                      at[i] = (at[i] & 0xFF000000u) | (src[pos + i] & 0x00FFFFFFu);
+              });
+}
+
+// Positions outside the grid read as fill_value; the inside part is read
+// without reserving tiles.
+void IPictureDatabase::pb_get_extended(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr || count <= 0) return;
+    int pos = 0, first = column, rest = count;
+    const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
+    if (!valid || row < 0 || row >= height) {
+        filllong(dst, (unsigned long)rest, int(fill_value));
+        return;
+    }
+    if (first < 0) {
+        pos = std::min(rest, -first);
+        filllong(dst, (unsigned long)pos, int(fill_value));
+        rest -= pos;
+        first = 0;
+    }
+    const int inside = std::max(0, std::min(rest, width - first));
+    WalkWords(*this, false, row, first, inside, false, false, ReadWords(dst + pos));
+    filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
+}
+
+void IPictureDatabase::pb_get_column_extended(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr || count <= 0) return;
+    int pos = 0, first = row, rest = count;
+    const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
+    if (!valid || column < 0 || column >= width) {
+        filllong(dst, (unsigned long)rest, int(fill_value));
+        return;
+    }
+    if (first < 0) {
+        pos = std::min(rest, -first);
+        filllong(dst, (unsigned long)pos, int(fill_value));
+        rest -= pos;
+        first = 0;
+    }
+    const int inside = std::max(0, std::min(rest, height - first));
+    WalkWords(*this, true, first, column, inside, false, false, ReadWords(dst + pos));
+    filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
+}
+
+// ---------------------------------------------------------------- packed masks
+
+void IPictureDatabase::pb_get_mask(short row, short column, short count, unsigned int* dst,
+                                   int channel, bool invert) {
+    if (dst == nullptr || channel < 0 || channel > 3) return;
+    unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
+    const unsigned char flip = invert ? 0xFF : 0x00;
+    WalkMask(*this, false, row, column, count, false, true,
+             [out, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
+                 if (at == nullptr) {
+                     const unsigned char b = MaskByte(value) ^ flip;
+                     for (int i = 0; i < len; ++i) out[(pos + i) * 4] = b;
+                 } else {
+                     for (int i = 0; i < len; ++i) out[(pos + i) * 4] = at[i] ^ flip;
+                 }
+             });
+}
+
+void IPictureDatabase::pb_put_mask(short row, short column, short count, const unsigned int* src,
+                                   int channel, bool invert) {
+    if (src == nullptr || channel < 0 || channel > 3) return;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(src) + channel;
+    const unsigned char flip = invert ? 0xFF : 0x00;
+    WalkMask(*this, false, row, column, count, true, false,
+             [in, flip](unsigned char* at, uint32_t, int pos, int len, int) {
+                 for (int i = 0; i < len; ++i) at[i] = in[(pos + i) * 4] ^ flip;
+             });
+}
+
+void IPictureDatabase::pb_get_mask_column(short row, short column, short count, unsigned int* dst,
+                                          int channel) {
+    if (dst == nullptr || channel < 0 || channel > 3) return;
+    unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
+    WalkMask(*this, true, row, column, count, false, false,
+             [out](const unsigned char* at, uint32_t value, int pos, int len, int stride) {
+                 for (int i = 0; i < len; ++i)
+                     out[(pos + i) * 4] = at ? at[i * stride] : MaskByte(value);
+             });
+}
+
+void IPictureDatabase::pb_put_mask_column(short row, short column, short count,
+                                          const unsigned int* src, int channel) {
+    if (src == nullptr || channel < 0 || channel > 3) return;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(src) + channel;
+    WalkMask(*this, true, row, column, count, true, false,
+             [in](unsigned char* at, uint32_t, int pos, int len, int stride) {
+                 for (int i = 0; i < len; ++i) at[i * stride] = in[(pos + i) * 4];
+             });
+}
+
+void IPictureDatabase::pb_get_mask_packed(short row, short column, short count, unsigned char* dst,
+                                          bool invert) {
+    if (dst == nullptr || !valid || row < 0 || row >= kTileSize * tiles_down || count < 0 ||
+        column < 0 || int(column) + count > kMaskTileSpan * tiles_across)
+        return;
+    const unsigned char flip = invert ? 0xFF : 0x00;
+    WalkMask(*this, false, row, column, count, false, true,
+             [dst, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
+                 if (at == nullptr)
+                     std::memset(dst + pos, MaskByte(value) ^ flip, size_t(len));
+                 else if (flip == 0)
+                     std::memcpy(dst + pos, at, size_t(len));
+                 else
+                     for (int i = 0; i < len; ++i) dst[pos + i] = at[i] ^ flip;
+             });
+}
+
+void IPictureDatabase::pb_put_mask_packed(short row, short column, short count,
+                                          const unsigned char* src) {
+    if (src == nullptr) return;
+    WalkMask(*this, false, row, column, count, true, false,
+             [src](unsigned char* at, uint32_t, int pos, int len, int) {
+                 std::memcpy(at, src + pos, size_t(len));
+             });
+}
+
+unsigned int IPictureDatabase::GetMaskPixel(short row, short column) {
+    const int tileColumn = FloorDiv(column, kMaskTileSpan), tileRow = FloorDiv(row, kTileSize);
+    ITileControl* control = control_at(tileColumn, tileRow);
+    if (!valid || control == nullptr) return 0;
+    if (control->flags & CTL_CONST) {
+        const int shift = 8 * (column & 3);
+        return ((control->const_value >> shift) & 0xFFu) << 24;
+    }
+    ITile* tile = RunTile(tileColumn, tileRow, false);
+    if (tile == nullptr) return 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(tile->data);
+    const int offset = (row - tileRow * kTileSize) * kMaskTileSpan + (column - tileColumn * kMaskTileSpan);
+    return unsigned(bytes[offset]) << 24;
+}
+
+void IPictureDatabase::invert_mask_database(short rows, short width) {
+    if (!valid || rows <= 0) return;
+    const int lastColumn = (int(width) - 1) / kMaskTileSpan;
+    for (int r = 0; r < rows; ++r) {
+        const int tileRow = r / kTileSize;
+        for (int c = 0; c <= lastColumn; ++c) {
+            ITile* tile = RunTile(c, tileRow, true);
+            if (tile == nullptr) continue;
+            unsigned char* bytes =
+                reinterpret_cast<unsigned char*>(tile->data) + (r % kTileSize) * kMaskTileSpan;
+            const int n = c == lastColumn ? (int(width) - 1) % kMaskTileSpan + 1 : kMaskTileSpan;
+            for (int i = 0; i < n; ++i) bytes[i] = (unsigned char)~bytes[i];
+        }
+    }
+}
+
+// ---------------------------------------------------------------- rectangles and pixels
+
+namespace {
+
+// The tiles a rectangle touches, clipped to the grid; false when none.
+bool RectTiles(const IPictureDatabase& db, const Rect& rect, int& r0, int& r1, int& c0, int& c1) {
+    const int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
+    if (!db.valid || bottom <= top || right <= left) return false;
+    if (left / kTileSize >= db.tiles_across || top / kTileSize >= db.tiles_down ||
+        (right - 1) / kTileSize < 0 || (bottom - 1) / kTileSize < 0)
+        return false;
+    r0 = std::max(top / kTileSize, 0);
+    r1 = std::min(db.tiles_down - 1, (bottom - 1) / kTileSize);
+    c0 = std::max(left / kTileSize, 0);
+    c1 = std::min(db.tiles_across - 1, (right - 1) / kTileSize);
+    return true;
+}
+
+} // namespace
+
+void IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
+    int r0, r1, c0, c1;
+    if (dst == nullptr || !RectTiles(*this, rect, r0, r1, c0, c1)) return;
+    const int stride = rect.right - rect.left;
+    for (int tr = r0; tr <= r1; ++tr) {
+        const int y0 = std::max<int>(rect.top, tr * kTileSize), y1 = std::min<int>(rect.bottom, tr * kTileSize + kTileSize);
+        for (int tc = c0; tc <= c1; ++tc) {
+            const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
+            if (y1 <= y0 || x1 <= x0) continue;
+            ITileControl* control = control_at(tc, tr);
+            const unsigned int* words = nullptr;
+            if (!(control->flags & CTL_CONST)) {
+                ITile* tile = RunTile(tc, tr, false);
+                if (tile == nullptr) return;
+                words = tile->data;
+            }
+            for (int y = y0; y < y1; ++y) {
+                unsigned int* out = dst + (y - rect.top) * stride + (x0 - rect.left);
+                if (words)
+                    std::memcpy(out, words + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
+                                size_t(x1 - x0) * 4);
+                else
+                    filllong(out, (unsigned long)(x1 - x0), int(control->const_value));
+            }
+        }
+    }
+}
+
+void IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* src) {
+    int r0, r1, c0, c1;
+    if (src == nullptr || !RectTiles(*this, rect, r0, r1, c0, c1)) return;
+    const int stride = rect.right - rect.left;
+    for (int tr = r0; tr <= r1; ++tr) {
+        const int y0 = std::max<int>(rect.top, tr * kTileSize), y1 = std::min<int>(rect.bottom, tr * kTileSize + kTileSize);
+        for (int tc = c0; tc <= c1; ++tc) {
+            const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
+            if (y1 <= y0 || x1 <= x0) continue;
+            ITile* tile = RunTile(tc, tr, true);
+            if (tile == nullptr) return;
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(tile->data + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
+                            src + (y - rect.top) * stride + (x0 - rect.left), size_t(x1 - x0) * 4);
+        }
+    }
+}
+
+unsigned int IPictureDatabase::GetPixel(short row, short column) {
+    const int tileColumn = FloorDiv(column, kTileSize), tileRow = FloorDiv(row, kTileSize);
+    ITileControl* control = control_at(tileColumn, tileRow);
+    if (!valid || control == nullptr) return 0;
+    if (control->flags & CTL_CONST) return control->const_value;
+    ITile* tile = RunTile(tileColumn, tileRow, false);
+    if (tile == nullptr) return 0;
+    return tile->data[(row - tileRow * kTileSize) * kTileSize + (column - tileColumn * kTileSize)];
+}
+
+// ---------------------------------------------------------------- before the change
+
+void IPictureDatabase::pb_get_combined(IPictureDatabase* live, short row, short column, short count,
+                                       unsigned int* dst) {
+    if (dst == nullptr || live == nullptr || !valid || !live->valid || count <= 0) return;
+    const int tileRow = FloorDiv(row, kTileSize);
+    if (tileRow < 0) return;
+    const int rowOffset = (row - tileRow * kTileSize) * kTileSize;
+    ForEachSegment(column, count, kTileSize, [&](int tile, int start, int len, int pos) {
+        ITileControl* saved = control_at(tile, tileRow);
+        IPictureDatabase* from = (saved && (saved->flags & CTL_SAVED)) ? this : live;
+        ITileControl* control = from->control_at(tile, tileRow);
+        if (control == nullptr) return;
+        if (control->flags & CTL_CONST) {
+            filllong(dst + pos, (unsigned long)len, int(control->const_value));
+            return;
+        }
+        if (ITile* t = from->RunTile(tile, tileRow, false))
+            std::memcpy(dst + pos, t->data + rowOffset + start, size_t(len) * 4);
+    });
+}
+
+// ---------------------------------------------------------------- spans into tiles
+
+void IPictureDatabase::pb_get_scanline(short row, short column, short count, unsigned int* buffer,
+                                       ScanLineIter& iter) {
+    iter.ReleaseTiles();
+    const int n = count > 0 ? count : 0;
+    const unsigned need = unsigned(n / kTileSize + 2);
+    if (iter.capacity < need) iter.Init(need);
+    int spans = 0, pinned = 0;
+    const int maxSpans = int(iter.capacity) + 1;
+    auto addSpan = [&](unsigned int* begin, unsigned int* end) {
+        if (spans >= maxSpans) return;
+        iter.span_begin[spans] = begin;
+        iter.span_end[spans] = end;
+        ++spans;
+    };
+    auto finish = [&] {
+        if (iter.pinned_tiles) iter.pinned_tiles[pinned] = nullptr;
+        iter.span_count = spans;
+        iter.span_index = 0;
+        iter.cur = spans ? iter.span_begin[0] : buffer;
+        iter.cur_end = spans ? iter.span_end[0] : buffer;
+    };
+    if (iter.capacity < need || buffer == nullptr) {
+        // No room for the spans: nothing is described.
+        spans = 0;
+        finish();
+        return;
+    }
+
+    int pos = 0, first = column, rest = n;
+    if (rest > 0 && first < 0) {
+        pos = std::min(rest, -first);
+        filllong(buffer, (unsigned long)pos, int(fill_value));
+        rest -= pos;
+        first = 0;
+    }
+    const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
+    if (rest > 0 && (!valid || row < 0 || row >= height || first >= width)) {
+        filllong(buffer + pos, (unsigned long)rest, int(fill_value));
+        addSpan(buffer, buffer + pos + rest);
+        finish();
+        return;
+    }
+    if (pos > 0) addSpan(buffer, buffer + pos);
+    if (rest == 0) {
+        finish();
+        return;
+    }
+    const int inside = std::min(rest, width - first);
+    const int excess = rest - inside;
+    if (excess > 0) filllong(buffer + pos + inside, (unsigned long)excess, int(fill_value));
+
+    const int tileRow = row / kTileSize;
+    const int rowOffset = (row % kTileSize) * kTileSize;
+    bool complete = true;
+    ForEachSegment(first, inside, kTileSize, [&](int tile, int start, int len, int) {
+        if (!complete) return;
+        ITileControl* control = control_at(tile, tileRow);
+        ITile* t = nullptr;
+        if (control && pinned < int(iter.capacity))
+            t = load_tile(short(tile), short(tileRow), (control->flags & CTL_CONST) != 0, false, false);
+        if (t == nullptr) {
+            // The spans before it stay valid; nothing after it is described.
+            complete = false;
+            return;
+        }
+        t->flags |= TILE_LOCKED;
+        iter.pinned_tiles[pinned++] = t;
+        unsigned int* begin = t->data + rowOffset + start;
+        addSpan(begin, begin + len);
+    });
+    if (complete && excess > 0) addSpan(buffer + pos + inside, buffer + pos + inside + excess);
+    finish();
+}
+
+// ---------------------------------------------------------------- ScanLineIter
+
+namespace {
+unsigned int gDummyWord;
+float gDummyFloat;
+} // namespace
+
+ScanLineIter::ScanLineIter() {}
+
+ScanLineIter::~ScanLineIter() {
+    ReleaseTiles();
+    if (on_heap) std::free(span_begin);
+}
+
+void ScanLineIter::ReleaseTiles() {
+    if (pinned_tiles == nullptr) return;
+    for (uint32_t i = 0; i < capacity && pinned_tiles[i]; ++i) pinned_tiles[i]->flags &= ~TILE_LOCKED;
+    pinned_tiles[0] = nullptr;
+}
+
+void ScanLineIter::Init(unsigned int tileCapacity) {
+    ReleaseTiles();
+    if (tileCapacity > capacity) {
+        if (on_heap) std::free(span_begin);
+        on_heap = false;
+        span_begin = span_end = nullptr;
+        pinned_tiles = nullptr;
+        capacity = 0;
+        unsigned char* block;
+        const size_t entries = size_t(tileCapacity) + 1;
+        if (3 * size_t(tileCapacity) <= 60) {
+            block = local_store;
+        } else {
+            block = static_cast<unsigned char*>(std::malloc(3 * entries * sizeof(void*)));
+            if (block == nullptr) return;
+            on_heap = true;
+        }
+        span_begin = reinterpret_cast<unsigned int**>(block);
+        span_end = reinterpret_cast<unsigned int**>(block + entries * sizeof(void*));
+        pinned_tiles = reinterpret_cast<ITile**>(block + 2 * entries * sizeof(void*));
+        capacity = tileCapacity;
+    }
+    if (pinned_tiles) pinned_tiles[0] = nullptr;
+}
+
+unsigned int* ScanLineIter::operator[](int k) {
+    if (cur == nullptr) return &gDummyWord;
+    const ptrdiff_t left = cur_end - cur;
+    if (k >= 0 && k < left) return cur + k;
+    if (k >= left && span_index < span_count - 1) {
+        const ptrdiff_t into = k - left;
+        unsigned int* begin = span_begin[span_index + 1];
+        // A word beyond the next span is not looked up.
+        if (into < span_end[span_index + 1] - begin) return begin + into;
+    }
+    return &gDummyWord;
+}
+
+float* ScanLineIter::operator()(int k) {
+    unsigned int* word = (*this)[k];
+    if (word == &gDummyWord) return &gDummyFloat;
+    return reinterpret_cast<float*>(word);
+}
+
+ScanLineIter& ScanLineIter::operator+=(int k) {
+    if (cur == nullptr || span_index >= span_count) return *this;
+    ptrdiff_t step = k;
+    while (step >= cur_end - cur) {
+        step -= cur_end - cur;
+        ++span_index;
+        if (span_index >= span_count) {
+            span_index = span_count;
+            cur = cur_end;
+            return *this;
+        }
+        cur = span_begin[span_index];
+        cur_end = span_end[span_index];
+    }
+    cur += step;
+    return *this;
+}

@@ -1,0 +1,162 @@
+// Undo copies of a picture database: saving cells into the undo copy by taking
+// over their swap slots (aliasing) or by copying, saving one tile before its
+// first change, exchanging saved cells for undo and redo, and ending aliasing.
+#include "rip/picture_database.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "rip/tile_manager.h"
+
+namespace {
+
+void SetTileCell(ITile* tile, ITileControl* control, IPictureDatabase* db, int column, int row) {
+    tile->control = control;
+    tile->database = db;
+    tile->top = int16_t(row * kTileSize);
+    tile->left = int16_t(column * kTileSize);
+    tile->bottom = int16_t(tile->top + kTileSize);
+    tile->right = int16_t(tile->left + kTileSize);
+}
+
+int16_t Saturate(int value) { return int16_t(std::clamp(value, -32767, 32767)); }
+
+} // namespace
+
+bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int left, int bottom,
+                                int right) {
+    if (undo == nullptr) return false;
+    ITileManager* manager = ITileManager::instance();
+    if (alias) {
+        parent = undo;
+        const long long cells = (long long)(bottom - top + 1) * (right - left + 1);
+        if ((long long)manager->get_n_tiles() < 3 * cells) flush_database();
+    }
+    undo->child = this;
+
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            ITileControl* live = control_at(column, row);
+            ITileControl* saved = undo->control_at(column, row);
+            if (alias) {
+                // The cells are kept inside both grids by the caller; a cell
+                // outside either cannot be saved.
+                if (live == nullptr || saved == nullptr) return false;
+                if (!ITileControl::alias_tile_for_undo(live, saved)) return false;
+            } else {
+                if (!valid || live == nullptr) return false;
+                ITile* liveTile = load_tile(short(column), short(row), false, false, false);
+                if (liveTile == nullptr) return false;
+                const bool pinned = !(liveTile->flags & TILE_LOCKED);
+                if (pinned) liveTile->flags |= TILE_LOCKED;
+                if (!undo->valid || saved == nullptr) {
+                    if (pinned) liveTile->flags &= ~TILE_LOCKED;
+                    return false;
+                }
+                ITile* undoTile = undo->load_tile(short(column), short(row), true, true, false);
+                if (pinned) liveTile->flags &= ~TILE_LOCKED;
+                if (undoTile == nullptr || (undoTile->flags & TILE_LOST)) return false;
+                std::memcpy(undoTile->data, liveTile->data, kTileBytes);
+                saved->RCopyBounds(*live);
+            }
+            saved->flags |= CTL_SAVED;
+        }
+    }
+    return true;
+}
+
+void IPictureDatabase::TouchTile(IPictureDatabase* undo, short column, short row) {
+    if (!valid || control_at(column, row) == nullptr) return;
+    ITile* liveTile = load_tile(column, row, true, false, false);
+    if (liveTile == nullptr || undo == nullptr) return;
+    const long long index = (long long)row * undo->tiles_across + column;
+    if (index >= undo->cell_count()) return;
+    ITileControl* saved = undo->control_at(column, row);
+    if (saved == nullptr || (saved->flags & CTL_SAVED)) return;
+
+    const bool pinned = !(liveTile->flags & TILE_LOCKED);
+    if (pinned) liveTile->flags |= TILE_LOCKED;
+    if (!undo->valid) {
+        if (pinned) liveTile->flags &= ~TILE_LOCKED;
+        return;
+    }
+    ITile* undoTile = undo->load_tile(column, row, true, true, false);
+    if (pinned) liveTile->flags &= ~TILE_LOCKED;
+    if (undoTile == nullptr || (undoTile->flags & TILE_LOST)) return;
+    saved->flags |= CTL_SAVED;
+    std::memcpy(undoTile->data, liveTile->data, kTileBytes);
+}
+
+int IPictureDatabase::cleanup_aliased_pdb() {
+    if (child == nullptr || child->parent == nullptr) return 0;
+    IPictureDatabase* live = child;
+    live->parent = nullptr;
+    int failures = 0, notAliased = 0;
+    const int cells = std::min(cell_count(), live->controls ? live->cell_count() : 0);
+    for (int i = 0; i < cell_count(); ++i) {
+        ITileControl* liveControl = i < cells ? &live->controls[i] : nullptr;
+        if (liveControl && (liveControl->flags & CTL_ALIASED)) {
+            controls[i].flags &= ~CTL_SAVED;
+            if (!ITileControl::unalias_tile_for_undo(liveControl, &controls[i])) ++failures;
+        } else {
+            ++notAliased;
+        }
+    }
+    if ((long long)ITileManager::instance()->get_n_tiles() < 2LL * notAliased) live->flush_database();
+    return failures;
+}
+
+void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDatabase* other,
+                                            short otherColumn, short otherRow) {
+    if (other == nullptr) return;
+    ITileControl* a = control_at(column, row);
+    ITileControl* b = other->control_at(otherColumn, otherRow);
+    if (a == nullptr || b == nullptr || a == b) return;
+
+    std::swap(a->swap_pos, b->swap_pos);
+    std::swap(a->const_value, b->const_value);
+    const uint32_t moved = CTL_CONST | CTL_SLOT;
+    const uint32_t aBits = a->flags & moved, bBits = b->flags & moved;
+    a->flags = (a->flags & ~moved) | bBits;
+    b->flags = (b->flags & ~moved) | aBits;
+
+    std::swap(a->tile, b->tile);
+    a->DisposeCache();
+    b->DisposeCache();
+    a->RSwapBounds(*b);
+
+    if (a->tile) SetTileCell(a->tile, a, this, column, row);
+    if (b->tile) SetTileCell(b->tile, b, other, otherColumn, otherRow);
+}
+
+void IPictureDatabase::SwapTileArrays(IPictureDatabase* undo, bool mask, Rect& rect) {
+    if (undo == nullptr || undo->controls == nullptr) return;
+    const int w = mask ? kMaskTileSpan : kTileSize;
+    for (int j = 0; j < undo->tiles_down; ++j) {
+        for (int k = 0; k < undo->tiles_across; ++k) {
+            if (!(undo->controls[j * undo->tiles_across + k].flags & CTL_SAVED)) continue;
+            if (control_at(k, j) == nullptr) continue;
+            swap_tile_identities(short(k), short(j), undo, short(k), short(j));
+            rect.top = std::min<int16_t>(rect.top, Saturate(kTileSize * j));
+            rect.bottom = std::max<int16_t>(rect.bottom, Saturate(kTileSize * j + kTileSize));
+            rect.left = std::min<int16_t>(rect.left, Saturate(w * k));
+            rect.right = std::max<int16_t>(rect.right, Saturate(w * k + w));
+        }
+    }
+}
+
+Rect IPictureDatabase::GetUndoneRect() {
+    Rect result{32767, 32767, -32767, -32767};
+    if (!valid) return result;
+    for (int j = 0; j < tiles_down; ++j) {
+        for (int k = 0; k < tiles_across; ++k) {
+            if (!(controls[j * tiles_across + k].flags & CTL_SAVED)) continue;
+            if (load_tile(short(k), short(j), false, false, false) == nullptr) continue;
+            result.top = std::min<int16_t>(result.top, Saturate(kTileSize * j));
+            result.left = std::min<int16_t>(result.left, Saturate(kTileSize * k));
+            result.bottom = std::max<int16_t>(result.bottom, Saturate(kTileSize * j + kTileSize));
+            result.right = std::max<int16_t>(result.right, Saturate(kTileSize * k + kTileSize));
+        }
+    }
+    return result;
+}

@@ -1,0 +1,70 @@
+// Tests of the hook through which the binding library takes over the default
+// data and event services: calls are forwarded once it is installed, and
+// responders registered before that move over in their order.
+#include "platform/app_services.h"
+
+#include "platform/data_binding_events.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+
+// Records what reaches it and answers every lookup with the last responder.
+class RecordingBackend : public Framework::IDataServices, public Framework::IEventServices {
+public:
+    DataBinding::IDataSource* findDataSource(const std::string& name, bool) override {
+        asked.push_back(name);
+        return nullptr;
+    }
+    DataBinding::IDataSource* findDataSource(const std::wstring&, bool) override { return nullptr; }
+    void wait(const std::string&, DataBinding::IDataListener*) override {}
+    void addToRegistry(DataBinding::INamedDataSource*) override {}
+    void removeFromRegistry(DataBinding::INamedDataSource*) override {}
+    bool isRegistryInitialized() override { return true; }
+    bool serializerValid() override { return true; }
+    DataBinding::DataSourceSerializer* serializerInstance() override { return nullptr; }
+
+    void registerEvent(DataBinding::IEventResponder* responder) override {
+        registered.push_back(responder->getName());
+        last = responder;
+    }
+    void unregisterEvent(DataBinding::IEventResponder* responder) override {
+        unregistered.push_back(responder->getName());
+    }
+    DataBinding::IEventResponder* findEvent(const std::string&) override { return last; }
+    DataBinding::IEventResponder* findEvent(const std::wstring&) override { return last; }
+    bool bind(const std::string&, DataBinding::IEvent*) override { return false; }
+
+    std::vector<std::string> asked, registered, unregistered;
+    DataBinding::IEventResponder* last = nullptr;
+};
+
+struct Owner {
+    void handle(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {}
+};
+
+TEST(BindingServicesHook, EarlierRespondersMoveOverAndCallsAreForwarded) {
+    Owner owner;
+    RecordingBackend backend;
+    {
+        DataBinding::EventHandler<Owner> early("early-click", &owner, &Owner::handle);
+        DataBinding::EventHandler<Owner> later("later-click", &owner, &Owner::handle);
+        Framework::RegisterBindingServices(&backend, &backend);
+        EXPECT_EQ(backend.registered, (std::vector<std::string>{"early-click", "later-click"}));
+        EXPECT_EQ(_AppServices()->findEvent("anything"), &later);
+        EXPECT_TRUE(_AppServices()->isRegistryInitialized());
+        _AppServices()->findDataSource("some-source", false);
+        EXPECT_EQ(backend.asked, std::vector<std::string>{"some-source"});
+    }
+    EXPECT_EQ(backend.unregistered, (std::vector<std::string>{"later-click", "early-click"}));
+    Framework::RegisterBindingServices(nullptr, nullptr);
+    EXPECT_FALSE(_AppServices()->isRegistryInitialized());
+    EXPECT_EQ(_AppServices()->findEvent("early-click"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// Tests of the raster store's entry object: start-up of the per-thread tables and the random
+// data, the host callbacks installed through it (and the safe behaviour without them), the
+// tile manager it hands out, database creation, the forwarded settings, shut-down and the two
+// mixing helpers kept with it.
+#include "rip/orvella_rip.h"
+
+#include "tile_store_fixture.h"
+#include "utility/tile_memory.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+namespace {
+
+class RipInstanceTest : public TileStoreTest {
+protected:
+    void TearDown() override {
+        IRIP::FinalizeFloatCombine();
+        RIP::RRandomData::finalize();
+        HostInfoStorage::absorption_table = nullptr;
+        HostInfoStorage::density_table = nullptr;
+        HostInfoStorage::gTileServerIPCMemSwapOn = true;
+        HostInfoStorage::SetTempFileLocation(nullptr);
+        omp_set_num_threads(mThreads);
+        TileStoreTest::TearDown();
+    }
+
+    int mThreads = omp_get_max_threads();
+};
+
+std::vector<short> gReports;
+int gFreeMemoryAsked = 0;
+std::string gPathSeen;
+
+TEST_F(RipInstanceTest, OneObjectForEveryCaller) {
+    IRIP* store = RIP_instance();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(RIP_instance(), store);
+}
+
+TEST_F(RipInstanceTest, InitBuildsOneClearedSlotPerThread) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        ASSERT_TRUE(RIP_instance()->init());
+        EXPECT_EQ(IRIP::FloatCombineSlotCount(), threads);
+        EXPECT_EQ(IRIP::GetFloatCombineProc(), nullptr);
+        EXPECT_EQ(IRIP::GetFloatCombineOpacity(), 0);
+        ASSERT_NE(RIP::RRandomData::m_instance, nullptr);
+        EXPECT_EQ(IRIP::GetRandomData(), RIP::RRandomData::m_instance);
+        // The bounds of saved tiles are measured from now on.
+        EXPECT_EQ(ITileManager::tile_bounds_proc, RIP_measure_saved_tile);
+        // Every thread of a parallel region finds its own slot.
+        int found = 0;
+#pragma omp parallel reduction(+ : found)
+        {
+            IRIP::SetFloatCombineOpacity(0x1234);
+            found += IRIP::GetFloatCombineOpacity() == 0x1234;
+        }
+        EXPECT_EQ(found, threads);
+    }
+    IRIP::FinalizeFloatCombine();
+    EXPECT_EQ(IRIP::FloatCombineSlotCount(), 0);
+    EXPECT_EQ(IRIP::GetFloatCombineProc(), nullptr);
+}
+
+TEST_F(RipInstanceTest, ErrorReportInstalledThroughTheStore) {
+    // Without a host nothing is called and the pending error is still cleared.
+    showSwapFileError = true;
+    ITileControl::checkTempFileError();
+    EXPECT_FALSE(showSwapFileError);
+
+    gReports.clear();
+    RIP_instance()->SetReportRipErrorCallback([](short code) { gReports.push_back(code); });
+    showSwapFileError = true;
+    ITileControl::checkTempFileError();
+    ITileControl::checkTempFileError();
+    EXPECT_EQ(gReports, std::vector<short>{603}); // once per pending error
+    RIP_instance()->SetReportRipErrorCallback(nullptr);
+    showSwapFileError = true;
+    ITileControl::checkTempFileError();
+    EXPECT_EQ(gReports.size(), 1u);
+}
+
+TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
+    ITileManager* manager = StartedManager(8);
+    std::vector<ITileControl> controls(251);
+    for (ITileControl& control : controls) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
+    TileServerController::getInstance()->disconnect(); // the file cannot grow any more
+
+    // Without a host the manager gives up at once.
+    ITileControl extra;
+    EXPECT_FALSE(manager->allocate_tile_in_temp_file(&extra));
+
+    // The host's routine is asked; it releases a slot and the manager tries again.
+    static ITileControl* toRelease;
+    toRelease = &controls[7];
+    gFreeMemoryAsked = 0;
+    RIP_instance()->SetFreeMemoryRequestCallback([] {
+        ++gFreeMemoryAsked;
+        if (toRelease == nullptr) return false;
+        ITileManager::instance()->free_tile_in_temp_file(toRelease);
+        toRelease = nullptr;
+        return true;
+    });
+    EXPECT_TRUE(manager->allocate_tile_in_temp_file(&extra));
+    EXPECT_EQ(gFreeMemoryAsked, 1);
+    EXPECT_EQ(extra.swap_pos, 8LL * kTileBytes);
+    ITileControl more;
+    EXPECT_FALSE(manager->allocate_tile_in_temp_file(&more));
+    EXPECT_EQ(gFreeMemoryAsked, 2);
+}
+
+TEST_F(RipInstanceTest, PathCallbackInstalledThroughTheStore) {
+    ITileManager* manager = StartedManager(8);
+    // Without a host the buffer stays as it was.
+    char* buffer = manager->getSwapFilePath();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_STREQ(buffer, "");
+
+    gPathSeen.clear();
+    RIP_instance()->SetGivenFSRefReturnUnicodeCharCallback([](FSRef& file, char* out) {
+        gPathSeen = reinterpret_cast<const char*>(file.hidden);
+        std::strcpy(out, "/host/path");
+    });
+    EXPECT_STREQ(manager->getSwapFilePath(), "/host/path");
+    EXPECT_EQ(gPathSeen, manager->SwapFilePath());
+}
+
+TEST_F(RipInstanceTest, TablesAreKeptAsGiven) {
+    short absorption[256] = {};
+    unsigned char density[512] = {};
+    for (int i = 0; i < 256; ++i) absorption[i] = short(255 - i);
+    for (int i = 0; i < 512; ++i) density[i] = (unsigned char)(i < 255 ? 255 - i : 0);
+    RIP_instance()->SetAbsorbtionDensityTables(absorption, density);
+    EXPECT_EQ(HostInfoStorage::absorption_table, absorption);
+    EXPECT_EQ(HostInfoStorage::density_table, density);
+    // density[absorption[0x40] + ((absorption[0x80] * 0x8000) >> 16)] = 255 - (191 + 63).
+    EXPECT_EQ(RIP_colormix1(0x00404040, 0x00808080, 0x8000), 0x00010101u);
+}
+
+TEST_F(RipInstanceTest, TileManagerAnswersTheMemoryHook) {
+    using Zantiq::Orvella::Utility::RegisteredTileManager;
+    ITileManager* manager = RIP_instance()->GetTileManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager, ITileManager::instance());
+    EXPECT_EQ(RegisteredTileManager(), manager);
+    EXPECT_TRUE(Zantiq::Orvella::Utility::TileMemoryPrep(1024));
+    RIP_terminate();
+    EXPECT_EQ(RegisteredTileManager(), nullptr);
+}
+
+TEST_F(RipInstanceTest, CreatePictureDatabase) {
+    struct Case {
+        short width, height;
+        tile_data_type type;
+        double low, high;
+        int across, down;
+        double min, max;
+    };
+    const double largest = double(std::numeric_limits<float>::max());
+    const Case cases[] = {
+        {241, 240, tile_data_pixels, 0, 0, 2, 1, 0, 0},
+        {240, 240, tile_data_float, 0, 0, 1, 1, -largest, largest},
+        {240, 480, tile_data_float, 0, 1, 1, 2, 0, 1},
+        {1, 1, tile_data_int32, 0, 0, 1, 1, -2147483647.0, 2147483647.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        IPictureDatabase* db =
+            IRIP::CreatePictureDatabase(c.width, c.height, 0xFF000000, c.type, c.low, c.high);
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->valid, 1);
+        EXPECT_EQ(db->tiles_across, c.across);
+        EXPECT_EQ(db->tiles_down, c.down);
+        EXPECT_EQ(db->value_min, c.min);
+        EXPECT_EQ(db->value_max, c.max);
+        EXPECT_EQ(db->fill_value, 0xFF000000u);
+
+        // The undo form copies type, fill value and range.
+        IPictureDatabase* copy = RIP_instance()->CreatePictureDatabase(500, 10, db);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->valid, 1);
+        EXPECT_EQ(copy->tiles_across, 3);
+        EXPECT_EQ(copy->tiles_down, 1);
+        EXPECT_EQ(copy->data_type, db->data_type);
+        EXPECT_EQ(copy->value_min, c.min);
+        EXPECT_EQ(copy->value_max, c.max);
+        copy->dispose_database();
+        db->dispose_database();
+    }
+    // A database whose grid could not be built is still returned, marked not valid.
+    IPictureDatabase* empty = IRIP::CreatePictureDatabase(0, 10, 0, tile_data_pixels, 0, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->valid, 0);
+    delete empty;
+    IPictureDatabase* noModel = IRIP::CreatePictureDatabase(10, 10, nullptr);
+    ASSERT_NE(noModel, nullptr);
+    EXPECT_EQ(noModel->valid, 0);
+    delete noModel;
+}
+
+TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
+    EXPECT_EQ(IRIP::GetSystemReservedMemory(), 0);
+    IRIP::SetPhysicalMemoryUsage(50);
+    EXPECT_EQ(IRIP::GetSystemReservedMemory(), 524288000);
+    ITileManager* manager = ITileManager::instance();
+    EXPECT_EQ(manager->memory_percent, 50);
+    EXPECT_EQ(IRIP::GetTotalMemForApp(), manager->GetTotalMemForApp());
+
+    ITile* tile = manager->get_free_tile(gft_any, 0);
+    ASSERT_NE(tile, nullptr);
+    tile->flags = TILE_LOCKED;
+    RIPInfo info = IRIP::GetRIPInfo();
+    EXPECT_EQ(info.n_tiles, int32_t(manager->n_tiles));
+    EXPECT_EQ(info.locked_tiles, 1);
+    EXPECT_EQ(info.free_tiles, manager->free_tiles());
+    tile->init_tile();
+
+    HFSUniStr255 name{};
+    GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella Swap"), name);
+    IRIP::SetTempFileName(name);
+    EXPECT_EQ(std::memcmp(&manager->swap_file_name, &name, sizeof name), 0);
+
+    std::string longName(300, 'v');
+    IRIP::SetSystemPreferences(longName.c_str());
+    EXPECT_EQ(std::string(HostInfoStorage::tempFileLocation), longName.substr(0, 255));
+
+    EXPECT_FALSE(IRIP::IsTileServerMemorySwapPossible());
+    EXPECT_TRUE(IRIP::IsTileServerMemorySwapOn());
+    IRIP::SetTileServerToMemorySwap(false);
+    EXPECT_FALSE(IRIP::IsTileServerMemorySwapOn());
+}
+
+TEST_F(RipInstanceTest, TerminateDeletesTheSwapFileAndReleasesEverything) {
+    ASSERT_TRUE(IRIP::init());
+    ITileManager* manager = StartedManager(8);
+    ITileControl control;
+    ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
+    const std::string path = manager->SwapFilePath();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    RIP_terminate();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ITileManager::m_instance, nullptr);
+    EXPECT_EQ(IRIP::FloatCombineSlotCount(), 0);
+    EXPECT_EQ(IRIP::GetFloatCombineProc(), nullptr);
+    control.flags = 0; // its slot went with the file
+    RIP_terminate();    // nothing left to release
+}
+
+TEST(RipMixHelpers, MaskAndFloatMixes) {
+    const unsigned int p = 0x40C86432, x = 0x80326496;
+    EXPECT_EQ(RIP_mix_colors_mask(p, x, 0xFFFF), x);
+    EXPECT_EQ(RIP_mix_colors_mask(p, x, 0), p);
+    EXPECT_EQ(RIP_mix_colors_mask(p, x, 1), p);
+    EXPECT_EQ(RIP_mix_colors_mask(0x00000000, 0xFFFFFFFF, 0x8000), 0x7F7F7F7Fu);
+    // The float weight: 1 and anything rounding to 65536 reach x; the top byte is 0.
+    EXPECT_EQ(RIP_mix_colors_float(p, x, 1.0f), 0x00326496u);
+    EXPECT_EQ(RIP_mix_colors_float(p, x, 0.99999994f), RIP_mix_colors_float(p, x, 1.0f));
+    EXPECT_EQ(RIP_mix_colors_float(p, x, 0.0f), 0x00C86432u);
+    EXPECT_EQ(RIP_mix_colors_float(p, x, 0.5f), RIP_mix_colors(p, x, 0x8000));
+    // Outside 0..1 below: no channel spills into another.
+    EXPECT_EQ(RIP_mix_colors_float(p, x, -2.0f), 0x00C86432u);
+}
+
+} // namespace

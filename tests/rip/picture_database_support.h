@@ -1,0 +1,59 @@
+// Shared set-up of the picture database tests: databases owned by a handle
+// that disposes them, a reference image to compare whole databases against,
+// and the word pattern the tests write.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "rip/picture_database.h"
+#include "tile_store_fixture.h"
+
+struct DatabaseDisposer {
+    void operator()(IPictureDatabase* db) const {
+        if (db == nullptr) return;
+        if (db->valid)
+            db->dispose_database();
+        else
+            delete db;
+    }
+};
+using DatabasePtr = std::unique_ptr<IPictureDatabase, DatabaseDisposer>;
+
+inline DatabasePtr MakeDatabase(short width, short height, unsigned int fill,
+                                tile_data_type type = tile_data_pixels, double low = 0,
+                                double high = 0) {
+    DatabasePtr db(new IPictureDatabase());
+    db->new_database(width, height, fill, type, low, high);
+    return db;
+}
+
+// The word the tests put at pixel (x, y); `round` tells writes apart.
+inline unsigned int PixelWord(int x, int y, unsigned int round = 0) {
+    return PatternWord(y * 65536 + x, 7, round);
+}
+
+// Number of tiles currently attached to cells of the database.
+inline int AttachedTiles(const IPictureDatabase& db) {
+    int n = 0;
+    for (int i = 0; i < db.cell_count(); ++i) n += db.controls[i].tile != nullptr;
+    return n;
+}
+
+// A whole database read back row by row.
+inline std::vector<unsigned int> ReadAll(IPictureDatabase& db) {
+    const int w = kTileSize * db.tiles_across, h = kTileSize * db.tiles_down;
+    std::vector<unsigned int> image(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) db.pb_get(short(y), 0, short(w), image.data() + size_t(y) * w);
+    return image;
+}
+
+// Number of pixels of the database that differ from the image.
+inline long Mismatches(IPictureDatabase& db, const std::vector<unsigned int>& image) {
+    std::vector<unsigned int> now = ReadAll(db);
+    long bad = 0;
+    for (size_t i = 0; i < now.size(); ++i) bad += now[i] != image[i];
+    return bad;
+}
+
+class PictureDatabaseTest : public TileStoreTest {};
