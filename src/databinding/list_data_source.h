@@ -11,6 +11,7 @@
 #include "databinding/events.h"
 #include "databinding/pair.h"
 #include "platform/data_binding_types.h"
+#include "platform/kvo_string.h"
 #include "platform/qzv_pref.h"
 
 #include <algorithm>
@@ -75,8 +76,14 @@ bool loadListFromXML(const std::string& name, std::vector<WString>& keys,
 
 } // namespace ListFiles
 
+// T is the key type; the instances differ in nothing else. The value (through
+// DataSource<unsigned long>) is the selected index. The operations this class
+// adds are declared in the order of their virtual slots.
 template <class T> class ListDataSource : public IListDataSource, public DataSource<unsigned long> {
 public:
+    // Starts with no items and nothing selected, registered under a non-empty
+    // name; once the registry has run its start-up pass, the list file is
+    // loaded here and the default key's item selected.
     ListDataSource(const std::string& name, const T& defaultKey, bool persistent)
         : DataSource<unsigned long>(name, NoSelection, persistent), defaultKey(defaultKey) {
         construct();
@@ -172,6 +179,39 @@ public:
         store(index, key, value, enabled);
     }
 
+    // ---- removing ----
+
+    // Removes the item at index ("list"); the selection follows its item or,
+    // when that item went, is cleared. An index at or beyond count() does
+    // nothing.
+    virtual void remove_at(const unsigned long& index) {
+        const unsigned long at = index;
+        if (at >= count() || at >= items.size()) return;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+        if (at < enabledFlags.size())
+            enabledFlags.erase(enabledFlags.begin() + static_cast<std::ptrdiff_t>(at));
+        if (batchDepth == 0) this->notifyPropertyChanged(ListProperty::kList);
+        const unsigned long selected = this->getValue();
+        if (selected == NoSelection) return;
+        if (selected == at) {
+            setSelectedIndex(NoSelection);
+        } else if (at < selected) {
+            const unsigned long moved = selected - 1;
+            setSelectedIndex(moved);
+        }
+    }
+
+    virtual void remove(const T& key) { remove_at(getIndexOfKey(key)); }
+
+    // Removes every item and the selection: "selection" (when something was
+    // selected), then "list".
+    void clear() override {
+        items.clear();
+        enabledFlags.clear();
+        setSelectedIndex(NoSelection);
+        if (batchDepth == 0) this->notifyPropertyChanged(ListProperty::kList);
+    }
+
     // ---- selection and lookup ----
 
     bool empty() const override { return items.empty(); }
@@ -210,6 +250,20 @@ public:
         return items[selected].value;
     }
 
+    // Gives the first item with that key a new text; true when it changed.
+    virtual bool renameItemByKey(const T& key, const std::wstring& value) {
+        const unsigned long at = getIndexOfKey(key);
+        // The lookup is virtual: never trust it with a position this list
+        // does not have.
+        if (at == NoSelection || at >= items.size()) return false;
+        if (items[at].value == value) return false;
+        items[at].value = value;
+        if (batchDepth > 0) return true;
+        this->notifyPropertyChanged(ListProperty::kList);
+        if (at == getSelectedIndex()) this->notifyPropertyChanged(ListProperty::kSelection);
+        return true;
+    }
+
     // The first item with that key, or NoSelection.
     virtual unsigned long getIndexOfKey(const T& key) const {
         for (std::size_t i = 0; i < items.size(); ++i)
@@ -237,52 +291,7 @@ public:
     std::string getItemCommand() const override { return itemCommand; }
     virtual void setItemCommand(const std::string& command) { itemCommand = command; }
 
-    // ---- editing ----
-
-    // Removes the item at index ("list"); the selection follows its item or,
-    // when that item went, is cleared. An index at or beyond count() does
-    // nothing.
-    virtual void remove_at(const unsigned long& index) {
-        const unsigned long at = index;
-        if (at >= count() || at >= items.size()) return;
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
-        if (at < enabledFlags.size())
-            enabledFlags.erase(enabledFlags.begin() + static_cast<std::ptrdiff_t>(at));
-        if (batchDepth == 0) this->notifyPropertyChanged(ListProperty::kList);
-        const unsigned long selected = this->getValue();
-        if (selected == NoSelection) return;
-        if (selected == at) {
-            setSelectedIndex(NoSelection);
-        } else if (at < selected) {
-            const unsigned long moved = selected - 1;
-            setSelectedIndex(moved);
-        }
-    }
-
-    virtual void remove(const T& key) { remove_at(getIndexOfKey(key)); }
-
-    // Removes every item and the selection: "selection" (when something was
-    // selected), then "list".
-    void clear() override {
-        items.clear();
-        enabledFlags.clear();
-        setSelectedIndex(NoSelection);
-        if (batchDepth == 0) this->notifyPropertyChanged(ListProperty::kList);
-    }
-
-    // Gives the first item with that key a new text; true when it changed.
-    virtual bool renameItemByKey(const T& key, const std::wstring& value) {
-        const unsigned long at = getIndexOfKey(key);
-        // The lookup is virtual: never trust it with a position this list
-        // does not have.
-        if (at == NoSelection || at >= items.size()) return false;
-        if (items[at].value == value) return false;
-        items[at].value = value;
-        if (batchDepth > 0) return true;
-        this->notifyPropertyChanged(ListProperty::kList);
-        if (at == getSelectedIndex()) this->notifyPropertyChanged(ListProperty::kSelection);
-        return true;
-    }
+    // ---- enabled flags and copying ----
 
     // A position without a flag reads as enabled.
     bool getIsEnabledAtIndex(const unsigned long& index) const override {

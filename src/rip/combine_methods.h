@@ -118,8 +118,9 @@ void RIP_fc_max_viewmask_flat(unsigned int* dst, unsigned int* src, short count)
 // ten per family, nine for `max` (no mask_flat_alpha).
 #define RIP_FC_INTEGER_VARIANTS(X, family)                                                         \
     X(family, mask_flat)                                                                           \
-    X(family, mask_norm) X(family, mask_inv) X(family, invmask_flat) X(family, invmask_norm)       \
-        X(family, invmask_inv) X(family, unmask_flat) X(family, unmask_norm) X(family, unmask_inv)
+    X(family, mask_norm)                                                                           \
+    X(family, mask_inv) X(family, invmask_flat) X(family, invmask_norm) X(family, invmask_inv)     \
+        X(family, unmask_flat) X(family, unmask_norm) X(family, unmask_inv)
 #define RIP_FC_DECLARE(family, variant)                                                            \
     void RIP_fc_##family##_##variant(unsigned int* dst, unsigned int* src, short count);
 #define RIP_FC_DECLARE_FAMILY(family)                                                              \

@@ -50,8 +50,6 @@ CombineVariant choose_variant(bool useSourceMask, bool invertSourceMask, bool us
     return kMask[dest];
 }
 
-} // namespace
-
 // Writes a set-up's values into the slots in range through the protected tables.
 struct RIPFloatCombineStore : RIPFloatCombine {
     static void store(unsigned short opacity, RIPCombineProc proc, RIPCombineCoordsProc coords) {
@@ -62,6 +60,8 @@ struct RIPFloatCombineStore : RIPFloatCombine {
         });
     }
 };
+
+} // namespace
 
 void RIPFloatCombine::InitializeFloatCombine() {
     FinalizeFloatCombine();

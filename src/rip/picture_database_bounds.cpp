@@ -2,8 +2,8 @@
 // tile is saved), the edge of a tile's data on one side, the rectangle of non-blank tiles, the
 // fill of the grid beyond the picture's size and the database's text dump.
 #include "rip/picture_database.h"
-#include "rip/orvella_rip.h"
 
+#include "rip/orvella_rip.h"
 #include "utility/word_fill.h"
 
 #include <algorithm>

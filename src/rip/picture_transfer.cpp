@@ -70,6 +70,7 @@ template <int N, class Rule>
 inline void TransferArea(ITile* const (&tiles)[5], unsigned int* view, short tile_step,
                          short view_stride, short reduction, const Rect* area, Rule rule) {
     const int r = reduction;
+    if (r < 1) return; // a reduction below 1 draws nothing rather than dividing by zero
     const int rows = short((area->bottom - area->top) / r);
     const int cols = short((area->right - area->left) / r);
     if (rows < 1 || cols < 1) return;

@@ -9,9 +9,9 @@
 // The view procedures' shared signature: picture tile, tracing tile, three further tracing
 // tiles (only those a procedure reads need be valid), the view pixel matching the tile's
 // top-left pixel at this reduction, the tile position step from one drawn row to the next, the
-// view row stride, the reduction (at least 1) and the area inside the tile (0..240). Nothing is
-// checked: the caller keeps every position read inside its tiles and every pixel written
-// inside the view.
+// view row stride, the reduction (at least 1; below 1 nothing is drawn) and the area inside the
+// tile (0..240). Nothing else is checked: the caller keeps every position read inside its tiles
+// and every pixel written inside the view.
 typedef void (*TileToViewProc)(ITile* t1, ITile* t2, ITile* t3, ITile* t4, ITile* t5,
                                unsigned int* view, short tile_step, short view_stride,
                                short reduction, Rect* area);

@@ -70,16 +70,19 @@ namespace {
 // element in the tile and the distance between neighbours of the run there;
 // a read of a constant cell gets a null `at` and the constant. Pieces outside
 // the grid, or whose tile cannot be had, leave their part of the buffer alone.
-template <class Unit, int Span, class Op>
-void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, bool write,
-          bool reserve, Op&& op) {
+template <class Unit, int Span, bool kWrite, class Op>
+void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
+          Op&& op) {
+    constexpr bool write = kWrite;
     if (!db.valid || count <= 0) return;
     auto piece = [&](int tileColumn, int tileRow, int offset, int pos, int len, int stride) {
         ITileControl* control = db.control_at(tileColumn, tileRow);
         if (control == nullptr) return;
-        if (!write && (control->flags & CTL_CONST)) {
-            op(static_cast<Unit*>(nullptr), control->const_value, pos, len, stride);
-            return;
+        if constexpr (!kWrite) {
+            if (control->flags & CTL_CONST) {
+                op(static_cast<Unit*>(nullptr), control->const_value, pos, len, stride);
+                return;
+            }
         }
         if (ITile* tile = db.RunTile(tileColumn, tileRow, write))
             op(reinterpret_cast<Unit*>(tile->data) + offset, 0u, pos, len, stride);
@@ -103,16 +106,16 @@ void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, b
     }
 }
 
-template <class Op>
-void WalkWords(IPictureDatabase& db, bool vertical, int row, int column, int count, bool write,
-               bool reserve, Op&& op) {
-    Walk<unsigned int, kTileSize>(db, vertical, row, column, count, write, reserve, op);
+template <bool kWrite, class Op>
+void WalkWords(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
+               Op&& op) {
+    Walk<unsigned int, kTileSize, kWrite>(db, vertical, row, column, count, reserve, op);
 }
 
-template <class Op>
-void WalkMask(IPictureDatabase& db, bool vertical, int row, int column, int count, bool write,
-              bool reserve, Op&& op) {
-    Walk<unsigned char, kMaskTileSpan>(db, vertical, row, column, count, write, reserve, op);
+template <bool kWrite, class Op>
+void WalkMask(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
+              Op&& op) {
+    Walk<unsigned char, kMaskTileSpan, kWrite>(db, vertical, row, column, count, reserve, op);
 }
 
 // Reads of whole words into dst, along a row or down a column.
@@ -133,14 +136,14 @@ auto ReadWords(unsigned int* dst) {
 
 void IPictureDatabase::pb_get(short row, short column, short count, unsigned int* dst) {
     if (dst == nullptr) return;
-    WalkWords(*this, false, row, column, count, false, true, ReadWords(dst));
+    WalkWords<false>(*this, false, row, column, count, true, ReadWords(dst));
 }
 
 void IPictureDatabase::pb_put(short row, short column, short count, const unsigned int* src) {
     if (src == nullptr || !valid || row < 0 || row >= kTileSize * tiles_down || count < 0 ||
         column < 0 || int(column) + count > kTileSize * tiles_across)
         return;
-    WalkWords(*this, false, row, column, count, true, false,
+    WalkWords<true>(*this, false, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int) {
                   std::memcpy(at, src + pos, size_t(len) * 4);
               });
@@ -148,12 +151,12 @@ void IPictureDatabase::pb_put(short row, short column, short count, const unsign
 
 void IPictureDatabase::pb_get_column(short row, short column, short count, unsigned int* dst) {
     if (dst == nullptr) return;
-    WalkWords(*this, true, row, column, count, false, false, ReadWords(dst));
+    WalkWords<false>(*this, true, row, column, count, false, ReadWords(dst));
 }
 
 void IPictureDatabase::pb_put_column(short row, short column, short count, const unsigned int* src) {
     if (src == nullptr) return;
-    WalkWords(*this, true, row, column, count, true, false,
+    WalkWords<true>(*this, true, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int stride) {
                   for (int i = 0; i < len; ++i) at[i * stride] = src[pos + i];
               });
@@ -161,7 +164,7 @@ void IPictureDatabase::pb_put_column(short row, short column, short count, const
 
 void IPictureDatabase::pb_put_alpha(short row, short column, short count, const unsigned int* src) {
     if (src == nullptr) return;
-    WalkWords(*this, false, row, column, count, true, false,
+    WalkWords<true>(*this, false, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int) {
                   for (int i = 0; i < len; ++i)
                       at[i] = (at[i] & 0x00FFFFFFu) | (src[pos + i] & 0xFF000000u);
@@ -170,7 +173,7 @@ void IPictureDatabase::pb_put_alpha(short row, short column, short count, const 
 
 void IPictureDatabase::pb_put_nomask(short row, short column, short count, const unsigned int* src) {
     if (src == nullptr) return;
-    WalkWords(*this, false, row, column, count, true, false,
+    WalkWords<true>(*this, false, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int) {
                   for (int i = 0; i < len; ++i)
                       at[i] = (at[i] & 0xFF000000u) | (src[pos + i] & 0x00FFFFFFu);
@@ -194,7 +197,7 @@ void IPictureDatabase::pb_get_extended(short row, short column, short count, uns
         first = 0;
     }
     const int inside = std::max(0, std::min(rest, width - first));
-    WalkWords(*this, false, row, first, inside, false, false, ReadWords(dst + pos));
+    WalkWords<false>(*this, false, row, first, inside, false, ReadWords(dst + pos));
     filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
 }
 
@@ -213,7 +216,7 @@ void IPictureDatabase::pb_get_column_extended(short row, short column, short cou
         first = 0;
     }
     const int inside = std::max(0, std::min(rest, height - first));
-    WalkWords(*this, true, first, column, inside, false, false, ReadWords(dst + pos));
+    WalkWords<false>(*this, true, first, column, inside, false, ReadWords(dst + pos));
     filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
 }
 
@@ -224,7 +227,7 @@ void IPictureDatabase::pb_get_mask(short row, short column, short count, unsigne
     if (dst == nullptr || channel < 0 || channel > 3) return;
     unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
     const unsigned char flip = invert ? 0xFF : 0x00;
-    WalkMask(*this, false, row, column, count, false, true,
+    WalkMask<false>(*this, false, row, column, count, true,
              [out, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
                  if (at == nullptr) {
                      const unsigned char b = MaskByte(value) ^ flip;
@@ -240,7 +243,7 @@ void IPictureDatabase::pb_put_mask(short row, short column, short count, const u
     if (src == nullptr || channel < 0 || channel > 3) return;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(src) + channel;
     const unsigned char flip = invert ? 0xFF : 0x00;
-    WalkMask(*this, false, row, column, count, true, false,
+    WalkMask<true>(*this, false, row, column, count, false,
              [in, flip](unsigned char* at, uint32_t, int pos, int len, int) {
                  for (int i = 0; i < len; ++i) at[i] = in[(pos + i) * 4] ^ flip;
              });
@@ -250,7 +253,7 @@ void IPictureDatabase::pb_get_mask_column(short row, short column, short count, 
                                           int channel) {
     if (dst == nullptr || channel < 0 || channel > 3) return;
     unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
-    WalkMask(*this, true, row, column, count, false, false,
+    WalkMask<false>(*this, true, row, column, count, false,
              [out](const unsigned char* at, uint32_t value, int pos, int len, int stride) {
                  for (int i = 0; i < len; ++i)
                      out[(pos + i) * 4] = at ? at[i * stride] : MaskByte(value);
@@ -261,7 +264,7 @@ void IPictureDatabase::pb_put_mask_column(short row, short column, short count,
                                           const unsigned int* src, int channel) {
     if (src == nullptr || channel < 0 || channel > 3) return;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(src) + channel;
-    WalkMask(*this, true, row, column, count, true, false,
+    WalkMask<true>(*this, true, row, column, count, false,
              [in](unsigned char* at, uint32_t, int pos, int len, int stride) {
                  for (int i = 0; i < len; ++i) at[i * stride] = in[(pos + i) * 4];
              });
@@ -273,7 +276,7 @@ void IPictureDatabase::pb_get_mask_packed(short row, short column, short count, 
         column < 0 || int(column) + count > kMaskTileSpan * tiles_across)
         return;
     const unsigned char flip = invert ? 0xFF : 0x00;
-    WalkMask(*this, false, row, column, count, false, true,
+    WalkMask<false>(*this, false, row, column, count, true,
              [dst, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
                  if (at == nullptr)
                      std::memset(dst + pos, MaskByte(value) ^ flip, size_t(len));
@@ -287,7 +290,7 @@ void IPictureDatabase::pb_get_mask_packed(short row, short column, short count, 
 void IPictureDatabase::pb_put_mask_packed(short row, short column, short count,
                                           const unsigned char* src) {
     if (src == nullptr) return;
-    WalkMask(*this, false, row, column, count, true, false,
+    WalkMask<true>(*this, false, row, column, count, false,
              [src](unsigned char* at, uint32_t, int pos, int len, int) {
                  std::memcpy(at, src + pos, size_t(len));
              });

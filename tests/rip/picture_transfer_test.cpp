@@ -14,7 +14,9 @@ namespace {
 
 // A tile of its own buffer, not lent by the tile manager.
 std::unique_ptr<ITile> MakeTile(unsigned int fill = 0) {
-    char* buffer = static_cast<char*>(std::aligned_alloc(4096, kTileBytes));
+    void* memory = nullptr;
+    if (posix_memalign(&memory, 4096, kTileBytes) != 0) return nullptr;
+    char* buffer = static_cast<char*>(memory);
     auto tile = std::make_unique<ITile>(buffer);
     for (int i = 0; i < kTileWords; ++i) tile->data[i] = fill;
     return tile;
@@ -60,6 +62,7 @@ TEST_F(TileToViewTest, TraversalOfTheAreaAtAReduction) {
         {{10, 10, 10, 50}, 1, kTileSize, 0, 40},       // top = bottom: nothing
         {{10, 10, 50, 10}, 1, kTileSize, 40, 0},       // left = right: nothing
         {{0, 0, 240, 3}, 4, 4 * kTileSize, 60, 0},     // reduction wider than the area
+        {{0, 0, 240, 240}, 0, kTileSize, 0, 0},        // no reduction: nothing, no division
     };
     const short stride = 256;
     for (const Case& c : cases) {
@@ -67,7 +70,7 @@ TEST_F(TileToViewTest, TraversalOfTheAreaAtAReduction) {
         std::vector<unsigned int> view(size_t(stride) * 241, kUntouched);
         tile_to_view_transfer(tiles[0].get(), nullptr, nullptr, nullptr, nullptr, view.data(),
                               c.tileStep, stride, c.reduction, const_cast<Rect*>(&c.area));
-        const int r = c.reduction;
+        const int r = c.reduction > 0 ? c.reduction : 1;
         const int origin = c.area.left / r + (c.area.top / r) * stride;
         int written = 0;
         for (int at = 0; at < int(view.size()); ++at) {

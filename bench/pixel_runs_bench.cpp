@@ -1,0 +1,81 @@
+// Throughput of the picture database's pixel runs: rows of a 4096 by 4096
+// database read and written in runs of several lengths, in pixels per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "rip/picture_database.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+
+// A 4096 by 4096 database with every cell resident, and a budget that holds
+// it all (the earlier budget is put back afterwards).
+class ResidentDatabase {
+public:
+    ResidentDatabase() : manager(ITileManager::instance()), savedBudget(manager->max_tiles) {
+        if (manager->max_tiles < 400) manager->max_tiles = 400;
+        db = new IPictureDatabase();
+        db->new_database(kSide, kSide, 0xFF000000, tile_data_pixels, 0, 0);
+        std::vector<unsigned int> row(kSide);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y);
+            db->pb_put(short(y), 0, short(kSide), row.data());
+        }
+    }
+    ~ResidentDatabase() {
+        db->dispose_database();
+        manager->max_tiles = savedBudget;
+    }
+    ITileManager* manager;
+    unsigned savedBudget;
+    IPictureDatabase* db;
+};
+
+// One pass over the whole database in runs of state.range(0) pixels.
+template <bool kPut>
+void PixelRuns(benchmark::State& state) {
+    ResidentDatabase store;
+    if (!store.db->valid) {
+        state.SkipWithError("database not built");
+        return;
+    }
+    const int length = int(state.range(0));
+    std::vector<unsigned int> buffer(size_t(length), 0x00123456);
+    for (auto _ : state) {
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x + length <= kSide; x += length) {
+                if (kPut)
+                    store.db->pb_put(short(y), short(x), short(length), buffer.data());
+                else
+                    store.db->pb_get(short(y), short(x), short(length), buffer.data());
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * int64_t(kSide / length * length));
+}
+
+void BM_PixelRunGet(benchmark::State& state) { PixelRuns<false>(state); }
+void BM_PixelRunPut(benchmark::State& state) { PixelRuns<true>(state); }
+
+BENCHMARK(BM_PixelRunGet)->Arg(64)->Arg(240)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixelRunPut)->Arg(64)->Arg(240)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// Columns cross a tile per 240 pixels and step 240 words per pixel.
+void BM_PixelColumnGet(benchmark::State& state) {
+    ResidentDatabase store;
+    std::vector<unsigned int> buffer(kSide);
+    for (auto _ : state) {
+        for (int x = 0; x < kSide; ++x) store.db->pb_get_column(0, short(x), short(kSide), buffer.data());
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+BENCHMARK(BM_PixelColumnGet)->Unit(benchmark::kMillisecond);
+
+} // namespace

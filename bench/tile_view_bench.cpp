@@ -1,0 +1,53 @@
+// Speed of drawing a tile into the view (plain transfer and a tinted tracing blend, at full size
+// and reduced) and of measuring a tile's data bounds as the swap file saves it.
+#include "rip/orvella_rip.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<ITile> PatternTile(unsigned int salt) {
+    void* memory = nullptr;
+    if (posix_memalign(&memory, 4096, kTileBytes) != 0) std::abort();
+    auto tile = std::make_unique<ITile>(static_cast<char*>(memory));
+    for (int i = 0; i < kTileWords; ++i) tile->data[i] = unsigned(i) * 2654435761u ^ salt;
+    return tile;
+}
+
+void BM_TileToView(benchmark::State& state, TileToViewProc proc) {
+    const short r = short(state.range(0));
+    auto picture = PatternTile(1), tracing = PatternTile(2);
+    std::vector<unsigned int> view(static_cast<size_t>(kTileWords));
+    Rect area{0, 0, kTileSize, kTileSize};
+    for (auto _ : state) {
+        proc(picture.get(), tracing.get(), nullptr, nullptr, nullptr, view.data(),
+             short(kTileSize * r), kTileSize, r, &area);
+        benchmark::DoNotOptimize(view.data());
+    }
+    state.SetItemsProcessed(state.iterations() * (kTileSize / r) * (kTileSize / r));
+}
+BENCHMARK_CAPTURE(BM_TileToView, transfer, tile_to_view_transfer)->Arg(1)->Arg(4);
+BENCHMARK_CAPTURE(BM_TileToView, tracing_tfrisket, tile_to_view_tracing_tfrisket)->Arg(1)->Arg(4);
+
+void BM_FindTileDataBounds(benchmark::State& state) {
+    IPictureDatabase db;
+    db.fill_value = 0xFF000000;
+    ITileControl control;
+    auto tile = PatternTile(0);
+    for (int i = 0; i < kTileWords; ++i) tile->data[i] = db.fill_value;
+    tile->data[120 * kTileSize + 7] = 0x00FFFFFF; // one word of data in the middle
+    tile->control = &control;
+    tile->flags = TILE_DIRTY;
+    for (auto _ : state) {
+        db.FindTileDataBounds(tile.get(), kBoundsDataAndAlpha);
+        benchmark::DoNotOptimize(control.bounds[1]);
+    }
+    tile->control = nullptr;
+}
+BENCHMARK(BM_FindTileDataBounds);
+
+} // namespace

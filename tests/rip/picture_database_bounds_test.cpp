@@ -1,0 +1,324 @@
+// Tests of a database's data bounds: the boxes measured into a tile's control, the edge
+// searches on one side of a tile, the rectangle of non-blank tiles, the fill of the grid beyond
+// the picture's size (exact at tile edges and at the grid's end) and the text dump.
+#include "rip/orvella_rip.h"
+
+#include "tile_store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class DatabaseBoundsTest : public TileStoreTest {
+protected:
+    void SetUp() override {
+        TileStoreTest::SetUp();
+        StartedManager(64);
+    }
+    void TearDown() override {
+        for (IPictureDatabase* db : mDatabases) db->dispose_database();
+        TileStoreTest::TearDown();
+    }
+
+    IPictureDatabase* Make(short width, short height, unsigned int fill) {
+        IPictureDatabase* db = IRIP::CreatePictureDatabase(width, height, fill, tile_data_pixels, 0, 0);
+        mDatabases.push_back(db);
+        return db;
+    }
+
+    // Tile (0, 0) loaded for writing, every word at the fill value, with the given words set.
+    struct Word {
+        int row, column;
+        unsigned int value;
+    };
+    static ITile* WrittenTile(IPictureDatabase* db, std::vector<Word> words) {
+        ITile* tile = db->load_tile(0, 0, true, false, false);
+        if (tile == nullptr) return nullptr;
+        for (const Word& w : words) tile->data[w.row * kTileSize + w.column] = w.value;
+        return tile;
+    }
+
+    std::vector<IPictureDatabase*> mDatabases;
+};
+
+constexpr uint32_t B(int top, int left, int bottom, int right) {
+    return uint32_t(top) << 24 | uint32_t(left) << 16 | uint32_t(bottom) << 8 | uint32_t(right);
+}
+constexpr uint32_t kEmpty = 0xFFFFFFFF, kWhole = 0x0000EFEF;
+constexpr unsigned int kFill = 0xFF000000;
+
+TEST_F(DatabaseBoundsTest, MeasuredBoxesOfADirtyTile) {
+    struct Case {
+        const char* name;
+        std::vector<Word> words;
+        FindTileDataBoundsMode mode;
+        uint32_t alpha, data;
+    };
+    const Case cases[] = {
+        {"all fill", {}, kBoundsDataAndAlpha, kEmpty, kEmpty},
+        {"all fill, mode 0", {}, kBoundsDataOnly, kEmpty, kEmpty},
+        {"colour only, mode 2", {{10, 20, 0xFF000001}}, kBoundsDataAndAlpha, kEmpty, B(10, 20, 10, 20)},
+        {"colour only, mode 0", {{10, 20, 0xFF000001}}, kBoundsDataOnly, B(10, 20, 10, 20),
+         B(10, 20, 10, 20)},
+        {"colour only, mode 1", {{10, 20, 0xFF000001}}, kBoundsAlphaOnly, kEmpty, kWhole},
+        {"alpha, mode 1", {{10, 20, 0x00000000}}, kBoundsAlphaOnly, B(10, 20, 10, 20), kWhole},
+        {"corners", {{0, 0, 0}, {239, 239, 0}}, kBoundsDataAndAlpha, kWhole, kWhole},
+        {"last row, first column", {{239, 0, 0xFE000000}}, kBoundsDataAndAlpha, B(239, 0, 239, 0),
+         B(239, 0, 239, 0)},
+        {"first row, last column", {{0, 239, 0x7F000000}}, kBoundsDataAndAlpha, B(0, 239, 0, 239),
+         B(0, 239, 0, 239)},
+        {"two words", {{5, 200, 0xFF000001}, {100, 3, 0xFF010000}}, kBoundsDataAndAlpha, kEmpty,
+         B(5, 3, 100, 200)},
+        // Alpha box inside the data box.
+        {"mixed", {{5, 200, 0xFF000001}, {100, 3, 0xFF010000}, {50, 60, 0x00FFFFFF}, {70, 40, 0x10000000}},
+         kBoundsDataAndAlpha, B(50, 40, 70, 60), B(5, 3, 100, 200)},
+    };
+    IPictureDatabase* db = Make(240, 240, kFill);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->free_database();
+        ITile* tile = WrittenTile(db, c.words);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_NE(tile->flags & TILE_DIRTY, 0u);
+        db->FindTileDataBounds(tile, c.mode);
+        EXPECT_EQ(db->controls[0].bounds[0], c.alpha);
+        EXPECT_EQ(db->controls[0].bounds[1], c.data);
+    }
+}
+
+TEST_F(DatabaseBoundsTest, ConstantCleanAndMissingTiles) {
+    IPictureDatabase* db = Make(240, 240, kFill);
+    ITile* tile = WrittenTile(db, {});
+    ASSERT_NE(tile, nullptr);
+    struct Case {
+        unsigned int value;
+        uint32_t alpha, data;
+    };
+    const Case cases[] = {
+        {kFill, kEmpty, kEmpty},
+        {0xFF0000FF, kEmpty, kWhole}, // the fill is the value with its colour cleared
+        {0x00000000, kWhole, kWhole},
+        {0x80000000, kWhole, kWhole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        tile->flags = TILE_DIRTY | TILE_CONST;
+        tile->const_value = c.value;
+        db->FindTileDataBounds(tile, kBoundsDataOnly);
+        EXPECT_EQ(db->controls[0].bounds[0], c.alpha);
+        EXPECT_EQ(db->controls[0].bounds[1], c.data);
+    }
+
+    // A clean tile is measured only by mode 2.
+    tile->flags = 0;
+    tile->data[7 * kTileSize + 9] = 0;
+    db->controls[0].bounds[0] = db->controls[0].bounds[1] = 0x01020304;
+    db->FindTileDataBounds(tile, kBoundsDataOnly);
+    db->FindTileDataBounds(tile, kBoundsAlphaOnly);
+    EXPECT_EQ(db->controls[0].bounds[1], 0x01020304u);
+    db->FindTileDataBounds(tile, kBoundsDataAndAlpha);
+    EXPECT_EQ(db->controls[0].bounds[0], B(7, 9, 7, 9));
+    EXPECT_EQ(db->controls[0].bounds[1], B(7, 9, 7, 9));
+    tile->flags |= TILE_DIRTY;
+
+    // No tile or no control: nothing happens.
+    db->FindTileDataBounds(nullptr, kBoundsDataAndAlpha);
+    ITileControl* control = tile->control;
+    tile->control = nullptr;
+    db->FindTileDataBounds(tile, kBoundsDataAndAlpha);
+    unsigned char position = 100;
+    EXPECT_FALSE(db->FindTileFullEdge(tile, kEdgeTop, position, true));
+    EXPECT_FALSE(db->FindTileAlphaEdge(nullptr, kEdgeTop, position, true));
+    tile->control = control;
+}
+
+TEST_F(DatabaseBoundsTest, BoundsMeasuredWhenTheSwapFileSavesATile) {
+    ASSERT_TRUE(IRIP::init());
+    IPictureDatabase* db = Make(240, 240, kFill);
+    ITile* tile = WrittenTile(db, {{30, 40, 0xFF123456}, {31, 41, 0x00000000}});
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(ITileManager::instance()->write_tile(tile, tile->control));
+    EXPECT_EQ(db->controls[0].bounds[0], B(31, 41, 31, 41));
+    EXPECT_EQ(db->controls[0].bounds[1], B(30, 40, 31, 41));
+    IRIP::FinalizeFloatCombine();
+}
+
+TEST_F(DatabaseBoundsTest, EdgeFromStoredBounds) {
+    IPictureDatabase* db = Make(240, 240, kFill);
+    ITile* tile = WrittenTile(db, {});
+    ASSERT_NE(tile, nullptr);
+    tile->flags &= ~TILE_DIRTY; // clean: the stored data bounds answer
+    struct Case {
+        uint32_t bounds;
+        FindTileDataBoundsEdge edge;
+        unsigned char position;
+        bool found;
+        unsigned char after;
+    };
+    const Case cases[] = {
+        {B(12, 30, 200, 220), kEdgeTop, 239, true, 12},
+        {B(12, 30, 200, 220), kEdgeTop, 12, true, 12},
+        {B(12, 30, 200, 220), kEdgeTop, 5, false, 5},
+        {B(12, 30, 200, 220), kEdgeLeft, 31, true, 30},
+        {B(12, 30, 200, 220), kEdgeLeft, 29, false, 29},
+        {B(12, 30, 200, 220), kEdgeBottom, 0, true, 200},
+        {B(12, 30, 200, 220), kEdgeBottom, 200, true, 200},
+        {B(12, 30, 200, 220), kEdgeBottom, 201, false, 201},
+        {B(12, 30, 200, 220), kEdgeRight, 219, true, 220},
+        {B(12, 30, 200, 220), kEdgeRight, 221, false, 221},
+        {kEmpty, kEdgeTop, 239, false, 239},
+        {kEmpty, kEdgeBottom, 0, false, 0},
+        {kEmpty, kEdgeRight, 0, false, 0},
+        {B(12, 30, 200, 220), FindTileDataBoundsEdge(4), 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edge << " from " << int(c.position));
+        db->controls[0].bounds[0] = kEmpty;
+        db->controls[0].bounds[1] = c.bounds;
+        for (bool alpha : {false, true}) {
+            unsigned char position = c.position;
+            bool found = alpha ? db->FindTileAlphaEdge(tile, c.edge, position, false)
+                               : db->FindTileFullEdge(tile, c.edge, position, false);
+            EXPECT_EQ(found, c.found);
+            EXPECT_EQ(position, c.after);
+        }
+    }
+}
+
+TEST_F(DatabaseBoundsTest, EdgeFromThePixels) {
+    IPictureDatabase* db = Make(240, 240, kFill);
+    // Colour-only words at rows 20 and 180, columns 15 and 225; one alpha word at (100, 120).
+    ITile* tile = WrittenTile(db, {{20, 225, 0xFF000001}, {180, 15, 0xFF000001}, {100, 120, 0x00000000}});
+    ASSERT_NE(tile, nullptr);
+    db->controls[0].bounds[1] = kEmpty; // stale stored bounds are not used
+    struct Case {
+        bool alpha;
+        FindTileDataBoundsEdge edge;
+        unsigned char position;
+        bool found;
+        unsigned char after;
+    };
+    const Case cases[] = {
+        {false, kEdgeTop, 239, true, 20},    {false, kEdgeTop, 20, true, 20},
+        {false, kEdgeTop, 19, false, 19},    {false, kEdgeLeft, 239, true, 15},
+        {false, kEdgeBottom, 0, true, 180},  {false, kEdgeBottom, 180, true, 180},
+        {false, kEdgeBottom, 181, false, 181}, {false, kEdgeRight, 0, true, 225},
+        {false, kEdgeRight, 239, false, 239}, {false, kEdgeBottom, 240, false, 240},
+        {false, kEdgeTop, 255, true, 20},    // beyond the tile: the whole tile is searched
+        {true, kEdgeTop, 239, true, 100},    {true, kEdgeLeft, 239, true, 120},
+        {true, kEdgeBottom, 0, true, 100},   {true, kEdgeRight, 0, true, 120},
+        {true, kEdgeTop, 99, false, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.alpha ? "alpha " : "full ") << c.edge << " from "
+                                        << int(c.position));
+        unsigned char position = c.position;
+        bool found = c.alpha ? db->FindTileAlphaEdge(tile, c.edge, position, false)
+                             : db->FindTileFullEdge(tile, c.edge, position, false);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(position, c.after);
+    }
+    // A clean tile searches its pixels when asked to rescan.
+    tile->flags &= ~TILE_DIRTY;
+    unsigned char position = 239;
+    EXPECT_FALSE(db->FindTileFullEdge(tile, kEdgeTop, position, false));
+    EXPECT_TRUE(db->FindTileFullEdge(tile, kEdgeTop, position, true));
+    EXPECT_EQ(position, 20);
+    tile->flags |= TILE_DIRTY;
+}
+
+TEST_F(DatabaseBoundsTest, RectangleOfNonBlankTiles) {
+    IPictureDatabase* db = Make(720, 480, kFill); // 3 by 2 tiles
+    int top, left, bottom, right;
+    ASSERT_TRUE(db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF));
+    EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({2, 3, -1, -1}));
+
+    unsigned int word = 0x00FFFFFF;
+    db->pb_put(10, 300, 1, &word); // tile column 1, row 0
+    ASSERT_TRUE(db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF));
+    EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({0, 1, 0, 1}));
+    EXPECT_NE(db->controls[1].flags & CTL_CONST, CTL_CONST);
+
+    // A constant cell differing only in masked-out bits counts as blank; a loaded tile never
+    // does.
+    db->free_database();
+    db->controls[5].const_value = 0xFF00FF00; // column 2, row 1
+    db->FindDatabaseTileBounds(top, left, bottom, right, 0xFF000000);
+    EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({2, 3, -1, -1}));
+    db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF);
+    EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({1, 2, 1, 2}));
+    db->controls[5].const_value = kFill;
+    ASSERT_NE(db->load_tile(0, 1, false, false, false), nullptr);
+    db->controls[3].flags &= ~CTL_CONST;
+    db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF);
+    EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({1, 0, 1, 0}));
+    db->controls[3].flags |= CTL_CONST;
+}
+
+TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
+    struct Case {
+        short gridWidth, gridHeight; // database size in pixels
+        short width, height;         // picture size
+    };
+    const Case cases[] = {
+        {480, 480, 300, 300}, {480, 480, 480, 480}, {480, 480, 240, 240}, {480, 480, 239, 241},
+        {480, 480, 0, 0},     {480, 480, 480, 0},   {480, 480, 1, 480},   {480, 480, 479, 479},
+        {720, 240, 481, 240}, {241, 241, 241, 241}, {480, 480, 600, 100}, {480, 480, -5, 480},
+    };
+    const unsigned int value = 0x00808080;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in " << c.gridWidth
+                                        << " x " << c.gridHeight);
+        IPictureDatabase* db = Make(c.gridWidth, c.gridHeight, kFill);
+        db->FillExtraData(c.width, c.height, value);
+        const int W = kTileSize * db->tiles_across, H = kTileSize * db->tiles_down;
+        int wrong = 0;
+        std::vector<unsigned int> row(static_cast<size_t>(W));
+        for (int y = 0; y < H; ++y) {
+            db->pb_get(short(y), 0, short(W), row.data());
+            for (int x = 0; x < W; ++x) {
+                unsigned int expected = x >= c.width || y >= c.height ? value : kFill;
+                wrong += row[size_t(x)] != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // Tiles wholly inside the picture are never loaded.
+        for (int r = 0; r < db->tiles_down; ++r)
+            for (int col = 0; col < db->tiles_across; ++col) {
+                if (kTileSize * (col + 1) <= c.width && kTileSize * (r + 1) <= c.height) {
+                    EXPECT_EQ(db->controls[r * db->tiles_across + col].flags, CTL_CONST);
+                }
+            }
+        db->dispose_database();
+        mDatabases.pop_back();
+    }
+}
+
+TEST_F(DatabaseBoundsTest, TextDump) {
+    IPictureDatabase* db = Make(240, 240, kFill);
+    unsigned int word = 0x00ABCDEF;
+    db->pb_put(3, 4, 1, &word);
+    const std::string text = db->GetDataAsText(100, 50, false);
+    ITile* tile = db->load_tile(0, 0, false, false, false);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(text, "Tile: 0,0\n" + tile->GetDataAsText(100, 50, false));
+    EXPECT_EQ(db->GetDataAsText(100, 50, true), "Tile: 0,0\n" + tile->GetDataAsText(100, 50, true));
+
+    // Tiles by rows then columns, each cut to the picture; a tile not loaded is named.
+    IPictureDatabase* wide = Make(720, 480, kFill);
+    wide->pb_put(0, 250, 1, &word);
+    const std::string dump = wide->GetDataAsText(300, 200, true);
+    ITile* second = wide->load_tile(1, 0, false, false, false);
+    ITile* first = wide->load_tile(0, 0, false, false, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(dump, "Tile: 0,0\n" + first->GetDataAsText(240, 200, true) + "Tile: 1,0\n" +
+                        second->GetDataAsText(60, 200, true));
+    wide->valid = 0;
+    EXPECT_EQ(wide->GetDataAsText(300, 200, false), "Tile: 0,0\nNull Tile!Tile: 1,0\nNull Tile!");
+    wide->valid = 1;
+}
+
+} // namespace

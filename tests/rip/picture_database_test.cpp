@@ -1,0 +1,306 @@
+// Tests of the picture database's grid: creation and value ranges, the tile
+// load protocol for constant, stored and resident cells, the detached tile at
+// an unaligned corner, resizing, releasing and flushing to the swap file.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cfloat>
+#include <set>
+
+#include "picture_database_support.h"
+
+namespace {
+
+struct GridCase {
+    short width, height;
+    int across, down;
+};
+
+TEST_F(PictureDatabaseTest, GridCoversWholeTiles) {
+    const GridCase cases[] = {
+        {241, 240, 2, 1}, {240, 240, 1, 1}, {1, 1, 1, 1}, {480, 481, 2, 3}, {4096, 4096, 18, 18},
+    };
+    for (const GridCase& c : cases) {
+        DatabasePtr db = MakeDatabase(c.width, c.height, 0xFF000000);
+        ASSERT_EQ(db->valid, 1);
+        EXPECT_EQ(db->tiles_across, c.across) << c.width;
+        EXPECT_EQ(db->tiles_down, c.down) << c.height;
+        EXPECT_EQ(db->parent, nullptr);
+        EXPECT_EQ(db->child, nullptr);
+        for (int i = 0; i < db->cell_count(); ++i) {
+            EXPECT_EQ(db->controls[i].flags, CTL_CONST);
+            EXPECT_EQ(db->controls[i].const_value, 0xFF000000u);
+        }
+    }
+}
+
+struct RangeCase {
+    tile_data_type type;
+    double low, high, wantLow, wantHigh;
+};
+
+TEST_F(PictureDatabaseTest, RangeDefaultsByType) {
+    const RangeCase cases[] = {
+        {tile_data_float, 0, 0, -3.4028234663852886e38, 3.4028234663852886e38},
+        {tile_data_float, 1e-33, -1e-33, -3.4028234663852886e38, 3.4028234663852886e38},
+        {tile_data_float, 0, 1, 0, 1},
+        {tile_data_pixels, 0, 0, 0, 0},
+        {tile_data_int32, 0, 0, -2147483647.0, 2147483647.0},
+        {tile_data_wet_oil, 0, 0, 0, 0},
+    };
+    for (const RangeCase& c : cases) {
+        DatabasePtr db = MakeDatabase(100, 100, 0, c.type, c.low, c.high);
+        EXPECT_EQ(db->value_min, c.wantLow) << int(c.type);
+        EXPECT_EQ(db->value_max, c.wantHigh) << int(c.type);
+    }
+    // The float range is exactly the largest float.
+    DatabasePtr floats = MakeDatabase(10, 10, 0, tile_data_float, 0, 0);
+    EXPECT_EQ(floats->value_max, double(FLT_MAX));
+    // The second form copies type, fill value and range from its model.
+    DatabasePtr model = MakeDatabase(10, 10, 0x12345678, tile_data_float, 0, 1);
+    DatabasePtr copy(new IPictureDatabase());
+    ASSERT_EQ(copy->new_database(500, 10, model.get()), 1);
+    EXPECT_EQ(copy->data_type, tile_data_float);
+    EXPECT_EQ(copy->fill_value, 0x12345678u);
+    EXPECT_EQ(copy->value_max, 1.0);
+    EXPECT_EQ(copy->tiles_across, 3);
+}
+
+TEST_F(PictureDatabaseTest, FreshDatabaseReadsFillWithoutTiles) {
+    ITileManager* manager = StartedManager(64);
+    DatabasePtr db = MakeDatabase(700, 500, 0xFF000000);
+    std::vector<unsigned int> row(700, 0);
+    db->pb_get(499, 0, 700, row.data());
+    for (unsigned int word : row) ASSERT_EQ(word, 0xFF000000u);
+    EXPECT_EQ(db->GetPixel(250, 650), 0xFF000000u);
+    EXPECT_EQ(manager->get_n_tiles(), 0u);
+    EXPECT_EQ(AttachedTiles(*db), 0);
+}
+
+TEST_F(PictureDatabaseTest, ConstantCellStaysConstantForReadsOnly) {
+    StartedManager(64);
+    DatabasePtr db = MakeDatabase(480, 240, 0x11223344);
+    ITile* read = db->load_tile(0, 0, false, false, false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(db->controls[0].flags & CTL_CONST);
+    EXPECT_TRUE(read->flags & TILE_CONST);
+    EXPECT_FALSE(read->flags & TILE_DIRTY);
+    EXPECT_EQ(read->database, db.get());
+    EXPECT_EQ(read->control, &db->controls[0]);
+    EXPECT_EQ(read->data[kTileWords - 1], 0x11223344u);
+
+    ITile* written = db->load_tile(1, 0, true, false, false);
+    ASSERT_NE(written, nullptr);
+    EXPECT_FALSE(db->controls[1].flags & CTL_CONST);
+    EXPECT_TRUE(written->flags & TILE_DIRTY);
+    EXPECT_FALSE(written->flags & TILE_CONST);
+    for (int i = 0; i < kTileWords; ++i) ASSERT_EQ(written->data[i], 0x11223344u);
+    EXPECT_EQ(written->left, 240);
+    EXPECT_EQ(written->right, 480);
+    EXPECT_EQ(written->top, 0);
+    EXPECT_EQ(written->bottom, 240);
+}
+
+TEST_F(PictureDatabaseTest, ConstantReadReusesTileHoldingTheValue) {
+    ITileManager* manager = StartedManager(64);
+    DatabasePtr a = MakeDatabase(240, 240, 0x0000FF00);
+    DatabasePtr b = MakeDatabase(240, 240, 0x0000FF00);
+    ITile* first = a->load_tile(0, 0, false, false, false);
+    ASSERT_NE(first, nullptr);
+    ITile* second = b->load_tile(0, 0, false, false, false);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(a->controls[0].tile, nullptr);
+    EXPECT_EQ(b->controls[0].tile, first);
+    EXPECT_EQ(manager->get_n_tiles(), 1u);
+    EXPECT_TRUE(a->controls[0].flags & CTL_CONST);
+}
+
+TEST_F(PictureDatabaseTest, LoadRefusesOutsideGridAndInvalidDatabase) {
+    StartedManager(64);
+    DatabasePtr db = MakeDatabase(480, 480, 0);
+    EXPECT_EQ(db->load_tile(2, 0, false, false, false), nullptr);
+    EXPECT_EQ(db->load_tile(0, 2, true, false, false), nullptr);
+    EXPECT_EQ(db->load_tile(-1, 0, false, false, false), nullptr);
+    IPictureDatabase invalid;
+    EXPECT_EQ(invalid.load_tile(0, 0, false, false, false), nullptr);
+    EXPECT_EQ(invalid.GetPixel(0, 0), 0u);
+}
+
+// Writes the pattern into every pixel of the database and returns it.
+std::vector<unsigned int> FillWithPattern(IPictureDatabase& db, unsigned int round = 0) {
+    const int w = kTileSize * db.tiles_across, h = kTileSize * db.tiles_down;
+    std::vector<unsigned int> image(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
+        db.pb_put(short(y), 0, short(w), image.data() + size_t(y) * w);
+    }
+    return image;
+}
+
+TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
+    StartedManager(64);
+    DatabasePtr db = MakeDatabase(480, 480, 0xFF000000);
+    std::vector<unsigned int> image = FillWithPattern(*db);
+    const int w = 480;
+
+    Rect aligned{240, 240, 480, 480};
+    EXPECT_EQ(db->load_unaligned_tile(aligned, false), db->controls[3].tile);
+
+    struct Corner {
+        short top, left;
+    };
+    for (Corner corner : {Corner{240, 240}, Corner{-10, -10}, Corner{100, 37}, Corner{239, 1},
+                          Corner{300, 400}}) {
+        Rect rect{corner.top, corner.left, short(corner.top + 240), short(corner.left + 240)};
+        ITile* tile = db->load_unaligned_tile(rect, true);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->control, nullptr);
+        EXPECT_TRUE(tile->flags & TILE_SCRATCH);
+        EXPECT_FALSE(tile->flags & TILE_LOCKED);
+        int bad = 0;
+        for (int r = 0; r < 240; ++r) {
+            for (int c = 0; c < 240; ++c) {
+                int x = corner.left + c, y = corner.top + r;
+                unsigned int want = (x < 0 || y < 0 || x >= w || y >= 480) ? 0xFF000000u
+                                                                         : image[size_t(y) * w + x];
+                bad += tile->data[r * 240 + c] != want;
+            }
+        }
+        EXPECT_EQ(bad, 0) << corner.top << "," << corner.left;
+    }
+}
+
+TEST_F(PictureDatabaseTest, UnalignedUniformSquareIsConstant) {
+    StartedManager(64);
+    DatabasePtr db = MakeDatabase(480, 480, 0x7F010203);
+    Rect rect{-100, 50, 140, 290};
+    ITile* tile = db->load_unaligned_tile(rect, false);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->flags & TILE_CONST);
+    EXPECT_EQ(tile->const_value, 0x7F010203u);
+    EXPECT_EQ(AttachedTiles(*db), 0); // constant cells are read without loading
+}
+
+TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
+    ITileManager* manager = StartedManager(64);
+    DatabasePtr db = MakeDatabase(480, 240, 0xFF000000);
+    std::vector<unsigned int> image = FillWithPattern(*db);
+    ITile* second = db->controls[1].tile;
+    ASSERT_NE(second, nullptr);
+
+    ASSERT_EQ(db->resize_database(0, 1, 0, 0), 1);
+    ASSERT_EQ(db->tiles_across, 3);
+    EXPECT_EQ(db->controls[0].flags, CTL_CONST);
+    EXPECT_EQ(db->controls[0].tile, nullptr);
+    EXPECT_EQ(db->controls[2].tile, second);
+    EXPECT_EQ(second->control, &db->controls[2]);
+    EXPECT_EQ(second->left, 480);
+    EXPECT_EQ(second->right, 720);
+    for (int y = 0; y < 240; y += 7)
+        for (int x = 0; x < 480; x += 5)
+            ASSERT_EQ(db->GetPixel(short(y), short(x + 240)), image[size_t(y) * 480 + x]);
+
+    // A one-row grid cannot lose its row.
+    EXPECT_EQ(db->resize_database(-1, 0, 0, 0), 0);
+    EXPECT_EQ(db->tiles_down, 1);
+    EXPECT_EQ(db->controls[2].tile, second);
+
+    // Cutting the right column frees its tile and puts it first for reuse.
+    ASSERT_EQ(db->resize_database(0, 0, 0, -1), 1);
+    EXPECT_EQ(db->tiles_across, 2);
+    EXPECT_TRUE(second->flags & TILE_FREE);
+    EXPECT_EQ(ITile::FromListLink(manager->tile_list.next), second);
+    EXPECT_EQ(db->GetPixel(0, 240), image[0]);
+}
+
+TEST_F(PictureDatabaseTest, InvalidDatabaseIsLeftToItsOwner) {
+    IPictureDatabase* db = new IPictureDatabase();
+    EXPECT_EQ(db->new_database(0, 100, 0, tile_data_pixels, 0, 0), 0);
+    EXPECT_EQ(db->valid, 0);
+    db->dispose_database(); // does nothing: the record is still ours
+    EXPECT_EQ(db->valid, 0);
+    delete db;
+}
+
+TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
+    ITileManager* manager = StartedManager(64);
+    ASSERT_TRUE(manager->open_temp_file());
+    DatabasePtr db = MakeDatabase(480, 480, 0xFF000000);
+    FillWithPattern(*db);
+    // Cell 0 to the swap file, cell 3 constant at another value.
+    ASSERT_TRUE(manager->flush_tile(db->controls[0].tile, true));
+    ASSERT_TRUE(db->controls[0].flags & CTL_SLOT);
+    db->controls[3].cleanse_undo_tile();
+    db->controls[3].flags = CTL_CONST;
+    db->controls[3].const_value = 5;
+
+    db->ClearTiles();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(db->controls[i].flags, CTL_CONST) << i;
+        EXPECT_EQ(db->controls[i].const_value, 0xFF000000u) << i;
+        EXPECT_EQ(db->controls[i].tile, nullptr) << i;
+        EXPECT_EQ(db->controls[i].swap_pos, 0) << i;
+    }
+    FillWithPattern(*db, 1);
+    ITile* tile = db->controls[2].tile;
+    db->free_database();
+    EXPECT_TRUE(tile->flags & TILE_FREE);
+    EXPECT_EQ(db->GetPixel(300, 300), 0xFF000000u);
+    EXPECT_EQ(AttachedTiles(*db), 0);
+    EXPECT_EQ(db->valid, 1);
+}
+
+TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
+    ITileManager* manager = StartedManager(64);
+    ASSERT_TRUE(manager->open_temp_file());
+    // Eight tiles in the pool.
+    std::vector<ITile*> grabbed;
+    for (int i = 0; i < 8; ++i) grabbed.push_back(manager->grab_tile());
+    for (ITile* tile : grabbed) manager->ungrab_tile(tile);
+    ASSERT_EQ(manager->get_n_tiles(), 8u);
+
+    DatabasePtr small = MakeDatabase(480, 480, 0);
+    FillWithPattern(*small);
+    small->flush_database();
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small->controls[i].tile->flags & TILE_DIRTY);
+
+    DatabasePtr large = MakeDatabase(960, 480, 0); // 8 cells, as many as the tiles
+    small->free_database();
+    std::vector<unsigned int> image = FillWithPattern(*large);
+    ASSERT_EQ(manager->get_n_tiles(), 8u);
+    large->flush_database();
+    std::set<long long> slots;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(large->controls[i].tile->flags & TILE_DIRTY);
+        EXPECT_TRUE(large->controls[i].flags & CTL_SLOT);
+        slots.insert(large->controls[i].swap_pos);
+    }
+    EXPECT_EQ(slots.size(), 8u);
+    EXPECT_EQ(Mismatches(*large, image), 0);
+}
+
+TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
+    ITileManager* manager = StartedManager(64);
+    DatabasePtr db = MakeDatabase(240, 240, 0);
+    std::vector<unsigned int> image = FillWithPattern(*db);
+    ASSERT_TRUE(manager->flush_tile(db->controls[0].tile, true));
+    ASSERT_EQ(db->controls[0].tile, nullptr);
+
+    std::vector<ITile*> seen(32, nullptr);
+#pragma omp parallel for num_threads(8)
+    for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
+    for (ITile* tile : seen) EXPECT_EQ(tile, db->controls[0].tile);
+    EXPECT_EQ(Mismatches(*db, image), 0);
+}
+
+TEST_F(PictureDatabaseTest, ComparisonOrdersSlotsFromLastToFirst) {
+    ITileControl a, b;
+    a.swap_pos = 230400 * 3;
+    b.swap_pos = 230400;
+    EXPECT_TRUE(IPictureDatabase::comp_tile_da(&a, &b));
+    EXPECT_FALSE(IPictureDatabase::comp_tile_da(&b, &a));
+    EXPECT_FALSE(IPictureDatabase::comp_tile_da(&a, &a));
+}
+
+} // namespace

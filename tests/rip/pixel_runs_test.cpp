@@ -1,0 +1,490 @@
+// Tests of the pixel runs of a picture database: rows and columns across tile
+// edges and at the grid's bounds, reads outside the grid, transparency and
+// colour writes, packed masks, rectangles, spans into tile memory, the swap
+// file under a small budget, and writers on parallel threads.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <sys/stat.h>
+
+#include "picture_database_support.h"
+
+namespace {
+
+constexpr unsigned int kEmpty = 0xFF000000;
+
+// A 720 by 480 database (3 by 2 tiles) and the image it should hold.
+class PixelRunTest : public PictureDatabaseTest {
+protected:
+    void SetUp() override {
+        PictureDatabaseTest::SetUp();
+        manager = StartedManager(256);
+        db = MakeDatabase(720, 480, kEmpty);
+        image.assign(size_t(kW) * kH, kEmpty);
+    }
+    void TearDown() override {
+        db.reset();
+        PictureDatabaseTest::TearDown();
+    }
+    unsigned int& At(int x, int y) { return image[size_t(y) * kW + x]; }
+
+    static constexpr int kW = 720, kH = 480;
+    ITileManager* manager = nullptr;
+    DatabasePtr db;
+    std::vector<unsigned int> image;
+};
+
+struct RunCase {
+    const char* what;
+    short row, column, count;
+};
+
+const RunCase kRowRuns[] = {
+    {"inside one tile", 5, 10, 20},
+    {"across one edge", 239, 235, 10},
+    {"across two edges", 240, 100, 500},
+    {"from the left bound", 0, 0, 240},
+    {"to the right bound", 479, 480, 240},
+    {"the whole row", 250, 0, 720},
+    {"the last pixel", 479, 719, 1},
+    {"one word each side of an edge", 100, 479, 2},
+};
+
+TEST_F(PixelRunTest, RowRunsAreExactAtEveryEdge) {
+    unsigned int round = 1;
+    for (const RunCase& c : kRowRuns) {
+        std::vector<unsigned int> words(size_t(c.count));
+        for (int i = 0; i < c.count; ++i) At(c.column + i, c.row) = words[size_t(i)] = PixelWord(c.column + i, c.row, round);
+        db->pb_put(c.row, c.column, c.count, words.data());
+        std::vector<unsigned int> back(size_t(c.count) + 2, 0xABABABAB);
+        db->pb_get(c.row, c.column, c.count, back.data() + 1);
+        EXPECT_EQ(back.front(), 0xABABABABu) << c.what;
+        EXPECT_EQ(back.back(), 0xABABABABu) << c.what;
+        EXPECT_TRUE(std::equal(words.begin(), words.end(), back.begin() + 1)) << c.what;
+        EXPECT_EQ(Mismatches(*db, image), 0) << c.what;
+        ++round;
+    }
+}
+
+TEST_F(PixelRunTest, ColumnRunsAreExactAtEveryEdge) {
+    const RunCase runs[] = {
+        {"inside one tile", 10, 5, 20},       {"across the edge", 235, 239, 10},
+        {"the whole column", 0, 719, 480},   {"from the top bound", 0, 240, 240},
+        {"to the bottom bound", 240, 0, 240}, {"the last pixel", 479, 719, 1},
+    };
+    unsigned int round = 1;
+    for (const RunCase& c : runs) {
+        std::vector<unsigned int> words(size_t(c.count));
+        for (int i = 0; i < c.count; ++i) At(c.column, c.row + i) = words[size_t(i)] = PixelWord(c.column, c.row + i, round);
+        db->pb_put_column(c.row, c.column, c.count, words.data());
+        std::vector<unsigned int> back(size_t(c.count), 0);
+        db->pb_get_column(c.row, c.column, c.count, back.data());
+        EXPECT_EQ(back, words) << c.what;
+        EXPECT_EQ(Mismatches(*db, image), 0) << c.what;
+        ++round;
+    }
+}
+
+TEST_F(PixelRunTest, RunAcrossAnEdgeSplitsBetweenTiles) {
+    std::vector<unsigned int> words(10);
+    for (int i = 0; i < 10; ++i) words[size_t(i)] = 100u + unsigned(i);
+    db->pb_put(7, 235, 10, words.data());
+    ITile* left = db->controls[0].tile;
+    ITile* right = db->controls[1].tile;
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(left->data[7 * 240 + 235 + i], 100u + unsigned(i));
+        EXPECT_EQ(right->data[7 * 240 + i], 105u + unsigned(i));
+    }
+    EXPECT_EQ(db->controls[2].tile, nullptr);
+    EXPECT_EQ(db->controls[3].tile, nullptr);
+}
+
+TEST_F(PixelRunTest, PutOutsideTheGridWritesNothing) {
+    std::vector<unsigned int> words(800, 0x01020304);
+    const RunCase rejected[] = {
+        {"one past the right bound", 0, 480, 241}, {"a negative column", 0, -1, 10},
+        {"a negative row", -1, 0, 10},             {"the row below the grid", 480, 0, 10},
+        {"a negative count", 0, 0, -1},
+    };
+    for (const RunCase& c : rejected) {
+        db->pb_put(c.row, c.column, c.count, words.data());
+        EXPECT_EQ(AttachedTiles(*db), 0) << c.what;
+    }
+    db->pb_put(0, 0, 10, nullptr);
+    EXPECT_EQ(Mismatches(*db, image), 0);
+}
+
+TEST_F(PixelRunTest, AlphaAndColourWritesKeepTheOtherPart) {
+    std::vector<unsigned int> base(300), src(300);
+    for (int i = 0; i < 300; ++i) {
+        base[size_t(i)] = PixelWord(i, 0);
+        src[size_t(i)] = PixelWord(i, 1);
+    }
+    db->pb_put(3, 100, 300, base.data());
+    db->pb_put_alpha(3, 100, 300, src.data());
+    db->pb_put(4, 100, 300, base.data());
+    db->pb_put_nomask(4, 100, 300, src.data());
+    std::vector<unsigned int> alpha(300), colour(300);
+    db->pb_get(3, 100, 300, alpha.data());
+    db->pb_get(4, 100, 300, colour.data());
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(alpha[size_t(i)], (src[size_t(i)] & 0xFF000000u) | (base[size_t(i)] & 0x00FFFFFFu));
+        ASSERT_EQ(colour[size_t(i)], (base[size_t(i)] & 0xFF000000u) | (src[size_t(i)] & 0x00FFFFFFu));
+    }
+    // On a constant cell the kept part is the constant's.
+    unsigned int one = 0x00ABCDEF;
+    db->pb_put_alpha(300, 300, 1, &one);
+    EXPECT_EQ(db->GetPixel(300, 300), 0x00000000u);
+}
+
+TEST_F(PixelRunTest, ExtendedReadsGiveFillOutsideTheGrid) {
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) At(x, y) = PixelWord(x, y);
+        db->pb_put(short(y), 0, kW, &At(0, y));
+    }
+    auto expected = [&](int x, int y) {
+        return (x < 0 || y < 0 || x >= kW || y >= kH) ? kEmpty : At(x, y);
+    };
+    struct Case {
+        short row, column, count;
+    };
+    const Case cases[] = {{0, -5, 10},  {10, 715, 10}, {-1, 0, 50},   {480, 0, 50},
+                          {30, -5, 730}, {30, 800, 5},  {30, -20, 10}, {479, 0, 720}};
+    for (const Case& c : cases) {
+        std::vector<unsigned int> row(size_t(c.count)), column(size_t(c.count));
+        db->pb_get_extended(c.row, c.column, c.count, row.data());
+        // The column form, with rows and columns exchanged.
+        db->pb_get_column_extended(c.column, c.row, c.count, column.data());
+        for (int i = 0; i < c.count; ++i) {
+            ASSERT_EQ(row[size_t(i)], expected(c.column + i, c.row)) << c.row << "," << c.column << " " << i;
+            ASSERT_EQ(column[size_t(i)], expected(c.row, c.column + i)) << c.row << "," << c.column << " " << i;
+        }
+    }
+}
+
+TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
+    std::vector<unsigned int> src(size_t(300) * 200);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = PatternWord(3, int(i));
+    Rect rect{-50, 600, 150, 900}; // 200 rows, 300 columns, partly outside
+    db->pb_put_rect(rect, src.data());
+    for (int y = 0; y < 150; ++y)
+        for (int x = 600; x < 720; ++x) At(x, y) = src[size_t(y + 50) * 300 + size_t(x - 600)];
+    EXPECT_EQ(Mismatches(*db, image), 0);
+
+    std::vector<unsigned int> back(src.size(), 0x5A5A5A5A);
+    db->pb_get_rect(rect, back.data());
+    for (int r = 0; r < 200; ++r) {
+        for (int c = 0; c < 300; ++c) {
+            int y = r - 50, x = c + 600;
+            unsigned int want = (y < 0 || x >= kW) ? 0x5A5A5A5Au : src[size_t(r) * 300 + size_t(c)];
+            ASSERT_EQ(back[size_t(r) * 300 + size_t(c)], want) << r << "," << c;
+        }
+    }
+    // A rectangle wholly outside does nothing.
+    Rect outside{0, 800, 10, 900};
+    db->pb_get_rect(outside, back.data());
+    EXPECT_EQ(back[0], 0x5A5A5A5Au);
+}
+
+// ---------------------------------------------------------------- packed masks
+
+TEST_F(PixelRunTest, MaskReadSetsOneByteOfEachWord) {
+    // A mask value of 0x40 read through channel 3 with invert gives 0xBF.
+    DatabasePtr mask = MakeDatabase(short((2000 + 3) / 4), 300, 0xFFFFFFFF);
+    unsigned int in = 0x40000000;
+    mask->pb_put_mask(5, 1000, 1, &in, 3, false);
+    unsigned int out = 0x00123456;
+    mask->pb_get_mask(5, 1000, 1, &out, 3, true);
+    EXPECT_EQ(out, 0xBF123456u);
+    // A constant cell gives its lowest byte.
+    out = 0x11223344;
+    mask->pb_get_mask(5, 0, 1, &out, 0, false);
+    EXPECT_EQ(out, 0x112233FFu);
+}
+
+TEST_F(PixelRunTest, MaskRunsRoundTripAcrossTileEdges) {
+    DatabasePtr mask = MakeDatabase(short((2000 + 3) / 4), 300, 0xFFFFFFFF); // 3 by 2 tiles
+    ASSERT_EQ(mask->tiles_across, 3);
+    const int count = 1100; // mask columns 900 to 1999: across the edge at 960 and 1920
+    std::vector<unsigned int> words(count);
+    std::vector<unsigned char> bytes(count);
+    for (int i = 0; i < count; ++i) {
+        words[size_t(i)] = PatternWord(9, i);
+        bytes[size_t(i)] = (unsigned char)words[size_t(i)];
+    }
+    mask->pb_put_mask(239, 900, count, words.data(), 0, false);
+    std::vector<unsigned char> packed(count);
+    mask->pb_get_mask_packed(239, 900, count, packed.data(), false);
+    EXPECT_EQ(packed, bytes);
+    mask->pb_get_mask_packed(239, 900, count, packed.data(), true);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(packed[size_t(i)], (unsigned char)~bytes[size_t(i)]);
+    // Mask byte (x, y) lies at byte (y mod 240) * 960 + x mod 960 of its tile.
+    const unsigned char* tile1 = reinterpret_cast<unsigned char*>(mask->controls[1].tile->data);
+    EXPECT_EQ(tile1[239 * 960 + 0], bytes[60]);
+    EXPECT_EQ(mask->GetMaskPixel(239, 1000), unsigned(bytes[100]) << 24);
+
+    // Written inverted through channel 3, read back inverted: the same values.
+    std::vector<unsigned int> shifted(count), back(count, 0);
+    for (int i = 0; i < count; ++i) shifted[size_t(i)] = unsigned(bytes[size_t(i)]) << 24;
+    mask->pb_put_mask(240, 900, count, shifted.data(), 3, true);
+    mask->pb_get_mask(240, 900, count, back.data(), 3, true);
+    EXPECT_EQ(back, shifted);
+
+    // Packed writes and the column forms.
+    mask->pb_put_mask_packed(10, 950, 20, bytes.data());
+    std::vector<unsigned char> some(20);
+    mask->pb_get_mask_packed(10, 950, 20, some.data(), false);
+    EXPECT_TRUE(std::equal(some.begin(), some.end(), bytes.begin()));
+    std::vector<unsigned int> column(300, 0);
+    mask->pb_put_mask_column(0, 1919, 300, words.data(), 1);
+    mask->pb_get_mask_column(0, 1919, 300, column.data(), 2);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ((column[size_t(i)] >> 16) & 0xFF, (words[size_t(i)] >> 8) & 0xFF);
+}
+
+TEST_F(PixelRunTest, PackedMaskReadChecksItsBounds) {
+    DatabasePtr mask = MakeDatabase(240, 240, 0xFFFFFFFF); // 960 mask columns
+    std::vector<unsigned char> out(10, 7);
+    mask->pb_get_mask_packed(0, 955, 10, out.data(), false);
+    EXPECT_EQ(out[0], 7);
+    mask->pb_get_mask_packed(240, 0, 10, out.data(), false);
+    EXPECT_EQ(out[0], 7);
+    mask->pb_get_mask_packed(0, 950, 10, out.data(), false);
+    EXPECT_EQ(out[0], 0xFF);
+}
+
+TEST_F(PixelRunTest, MaskPixelOfAConstantCellTakesTheByteOfItsColumn) {
+    DatabasePtr mask = MakeDatabase(240, 240, 0x44332211);
+    EXPECT_EQ(mask->GetMaskPixel(0, 6), 0x33000000u);
+    EXPECT_EQ(mask->GetMaskPixel(0, 4), 0x11000000u);
+    EXPECT_EQ(mask->GetMaskPixel(0, 7), 0x44000000u);
+}
+
+TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
+    DatabasePtr mask = MakeDatabase(500, 300, 0x00000000); // 1920 by 480 mask values
+    mask->invert_mask_database(250, 1000);
+    std::vector<unsigned char> row(1920);
+    for (int y : {0, 239, 240, 249, 250}) {
+        mask->pb_get_mask_packed(short(y), 0, 1920, row.data(), false);
+        for (int x = 0; x < 1920; ++x) {
+            unsigned char want = (y < 250 && x < 1000) ? 0xFF : 0x00;
+            ASSERT_EQ(row[size_t(x)], want) << y << "," << x;
+        }
+    }
+    // Width 0 changes nothing.
+    DatabasePtr other = MakeDatabase(240, 240, 0x01010101);
+    other->invert_mask_database(10, 0);
+    EXPECT_EQ(other->GetMaskPixel(0, 0), 0x01000000u);
+}
+
+// ---------------------------------------------------------------- spans into tiles
+
+TEST_F(PixelRunTest, ScanlineBelowTheGridIsOneFilledSpan) {
+    std::vector<unsigned int> buffer(50, 0);
+    ScanLineIter iter;
+    db->pb_get_scanline(480, 0, 50, buffer.data(), iter);
+    ASSERT_EQ(iter.span_count, 1);
+    EXPECT_EQ(iter.span_begin[0], buffer.data());
+    EXPECT_EQ(iter.span_end[0], buffer.data() + 50);
+    EXPECT_EQ(iter.cur, buffer.data());
+    EXPECT_EQ(iter.cur_end, buffer.data() + 50);
+    EXPECT_EQ(iter.pinned_tiles[0], nullptr);
+    for (unsigned int word : buffer) ASSERT_EQ(word, kEmpty);
+}
+
+TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
+    std::vector<unsigned int> buffer(500, 0);
+    ScanLineIter iter;
+    db->pb_get_scanline(30, 100, 500, buffer.data(), iter);
+    ASSERT_EQ(iter.span_count, 3);
+    const long lengths[] = {140, 240, 120};
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(iter.span_end[s] - iter.span_begin[s], lengths[s]);
+        ITile* tile = iter.pinned_tiles[s];
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->flags & TILE_LOCKED);
+        EXPECT_EQ(tile, db->controls[s].tile);
+        // Constant cells were made real for writing through the spans.
+        EXPECT_FALSE(db->controls[s].flags & CTL_CONST);
+    }
+    EXPECT_EQ(iter.pinned_tiles[3], nullptr);
+    EXPECT_EQ(iter.span_begin[0], db->controls[0].tile->data + 30 * 240 + 100);
+
+    // Writing through the spans reaches the database.
+    int i = 0;
+    for (int s = 0; s < iter.span_count; ++s)
+        for (unsigned int* p = iter.span_begin[s]; p < iter.span_end[s]; ++p) *p = At(100 + i, 30) = PixelWord(100 + i, 30), ++i;
+    EXPECT_EQ(Mismatches(*db, image), 0);
+
+    // Stepping: [] looks one span ahead, += moves through the spans.
+    EXPECT_EQ(iter[139], iter.span_begin[0] + 139);
+    EXPECT_EQ(iter[140], iter.span_begin[1]);
+    EXPECT_EQ(*iter(0), *reinterpret_cast<float*>(iter.span_begin[0]));
+    iter += 150;
+    EXPECT_EQ(iter.span_index, 1);
+    EXPECT_EQ(iter.cur, iter.span_begin[1] + 10);
+    EXPECT_EQ(*iter[0], PixelWord(250, 30));
+    iter += 350;
+    EXPECT_EQ(iter.span_index, 3);
+    unsigned int* dummy = iter[0];
+    EXPECT_EQ(iter[5], dummy);
+
+    // Using the iterator again unpins the tiles it held.
+    ITile* first = iter.pinned_tiles[0];
+    db->pb_get_scanline(479, 0, 10, buffer.data(), iter);
+    EXPECT_FALSE(first->flags & TILE_LOCKED);
+    iter.ReleaseTiles();
+    EXPECT_FALSE(db->controls[3].tile->flags & TILE_LOCKED);
+}
+
+TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
+    for (int x = 0; x < 240; ++x) At(x, 0) = PixelWord(x, 0);
+    db->pb_put(0, 0, 240, &At(0, 0));
+    std::vector<unsigned int> buffer(740, 0);
+    ScanLineIter iter;
+    db->pb_get_scanline(0, -10, 740, buffer.data(), iter);
+    // Leading fill, three tiles, trailing fill.
+    ASSERT_EQ(iter.span_count, 5);
+    EXPECT_EQ(iter.span_begin[0], buffer.data());
+    EXPECT_EQ(iter.span_end[0], buffer.data() + 10);
+    EXPECT_EQ(iter.span_begin[4], buffer.data() + 730);
+    EXPECT_EQ(iter.span_end[4], buffer.data() + 740);
+    EXPECT_EQ(buffer[9], kEmpty);
+    EXPECT_EQ(buffer[735], kEmpty);
+    std::vector<unsigned int> seen;
+    for (int s = 0; s < iter.span_count; ++s) seen.insert(seen.end(), iter.span_begin[s], iter.span_end[s]);
+    ASSERT_EQ(seen.size(), 740u);
+    for (int i = 0; i < 740; ++i) {
+        int x = i - 10;
+        ASSERT_EQ(seen[size_t(i)], (x < 0 || x >= kW) ? kEmpty : At(x, 0)) << i;
+    }
+
+    // All of it left of the grid: one span of fill.
+    db->pb_get_scanline(0, -100, 50, buffer.data(), iter);
+    EXPECT_EQ(iter.span_count, 1);
+    EXPECT_EQ(iter.span_end[0] - iter.span_begin[0], 50);
+}
+
+TEST_F(PixelRunTest, ScanlineIteratorGrowsOntoTheHeapForLongRuns) {
+    DatabasePtr wide = MakeDatabase(6000, 240, kEmpty);
+    std::vector<unsigned int> buffer(6000);
+    ScanLineIter iter;
+    iter.Init(4);
+    EXPECT_FALSE(iter.on_heap);
+    wide->pb_get_scanline(0, 0, 6000, buffer.data(), iter);
+    EXPECT_TRUE(iter.on_heap);
+    EXPECT_GE(iter.capacity, 27u);
+    EXPECT_EQ(iter.span_count, 25);
+    wide->pb_get_scanline(0, 0, 4000, buffer.data(), iter); // keeps its arrays
+    EXPECT_EQ(iter.span_count, 17);
+}
+
+// ---------------------------------------------------------------- swapping and threads
+
+TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
+    ITileManager* manager = StartedManager(8);
+    DatabasePtr db = MakeDatabase(2400, 1200, kEmpty); // 50 cells
+    const int w = 2400, h = 1200;
+    std::vector<unsigned int> image(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = PixelWord(x, y);
+        db->pb_put(short(y), 0, short(w), image.data() + size_t(y) * w);
+    }
+    EXPECT_LE(manager->get_n_tiles(), 8u);
+    EXPECT_LE(AttachedTiles(*db), 8);
+    EXPECT_GE(manager->slot_count, 43);
+    struct stat info {};
+    ASSERT_EQ(stat(manager->SwapFilePath().c_str(), &info), 0);
+    EXPECT_GE(info.st_size, 42LL * kTileBytes);
+
+    // Read back by columns, so that every tile goes out and comes back again.
+    long bad = 0;
+    std::vector<unsigned int> column(h);
+    for (int x = 0; x < w; x += 7) {
+        db->pb_get_column(0, short(x), short(h), column.data());
+        for (int y = 0; y < h; ++y) bad += column[size_t(y)] != image[size_t(y) * w + x];
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(Mismatches(*db, image), 0);
+    // With room to grow, reads of rows reserve their tiles ahead first.
+    manager->max_tiles = 32;
+    EXPECT_EQ(Mismatches(*db, image), 0);
+    EXPECT_GT(manager->get_n_tiles(), 8u);
+    EXPECT_FALSE(manager->GetDiskError());
+    EXPECT_FALSE(manager->GetTempFileOverflow());
+}
+
+TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
+    StartedManager(256);
+    const int w = 1440, h = 1200; // 6 by 5 cells
+    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    const int cells = db->cell_count();
+    // Each worker writes whole cells, row by row, with runs of its own.
+#pragma omp parallel for num_threads(4) schedule(dynamic)
+    for (int cell = 0; cell < cells; ++cell) {
+        const int left = (cell % 6) * 240, top = (cell / 6) * 240;
+        std::vector<unsigned int> run(240);
+        for (int y = top; y < top + 240; ++y) {
+            for (int x = 0; x < 240; ++x) run[size_t(x)] = PixelWord(left + x, y, 5);
+            db->pb_put(short(y), short(left), 240, run.data());
+        }
+    }
+    // And rectangles straddling cells, written by rows from parallel workers.
+#pragma omp parallel for num_threads(4)
+    for (int y = 100; y < 1100; ++y) {
+        std::vector<unsigned int> run(1000);
+        for (int x = 0; x < 1000; ++x) run[size_t(x)] = PixelWord(200 + x, y, 6);
+        Rect rect{short(y), 200, short(y + 1), 1200};
+        db->pb_put_rect(rect, run.data());
+    }
+    std::vector<unsigned int> image(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image[size_t(y) * w + x] =
+                (y >= 100 && y < 1100 && x >= 200 && x < 1200) ? PixelWord(x, y, 6) : PixelWord(x, y, 5);
+    EXPECT_EQ(Mismatches(*db, image), 0);
+    // Parallel readers see the same.
+    long bad = 0;
+#pragma omp parallel for num_threads(4) reduction(+ : bad)
+    for (int y = 0; y < h; ++y) {
+        std::vector<unsigned int> row(w);
+        db->pb_get(short(y), 0, short(w), row.data());
+        for (int x = 0; x < w; ++x) bad += row[size_t(x)] != image[size_t(y) * w + x];
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
+    ITileManager* manager = StartedManager(16);
+    const int w = 1440, h = 1200; // 30 cells, almost twice the budget
+    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    const int cells = db->cell_count();
+#pragma omp parallel for num_threads(4) schedule(dynamic)
+    for (int cell = 0; cell < cells; ++cell) {
+        const int left = (cell % 6) * 240, top = (cell / 6) * 240;
+        std::vector<unsigned int> run(240);
+        for (int y = top; y < top + 240; ++y) {
+            for (int x = 0; x < 240; ++x) run[size_t(x)] = PixelWord(left + x, y, 7);
+            db->pb_put(short(y), short(left), 240, run.data());
+        }
+    }
+    EXPECT_LE(manager->get_n_tiles(), 16u);
+    EXPECT_GT(manager->slot_count, 1);
+    // Every cell read back on parallel workers, each through its own cells.
+    long bad = 0;
+#pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : bad)
+    for (int cell = 0; cell < cells; ++cell) {
+        const int left = (cell % 6) * 240, top = (cell / 6) * 240;
+        std::vector<unsigned int> run(240);
+        for (int y = top; y < top + 240; ++y) {
+            db->pb_get(short(y), short(left), 240, run.data());
+            for (int x = 0; x < 240; ++x) bad += run[size_t(x)] != PixelWord(left + x, y, 7);
+        }
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_FALSE(manager->GetDiskError());
+}
+
+} // namespace

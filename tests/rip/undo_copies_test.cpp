@@ -1,0 +1,256 @@
+// Tests of undo copies: saving cells by aliasing their swap slots, by copying
+// and by touching a tile before its first change; reading the state before
+// the change; undo and redo by exchanging cells; and ending the aliasing.
+#include <gtest/gtest.h>
+
+#include "picture_database_support.h"
+
+namespace {
+
+constexpr unsigned int kEmpty = 0xFF000000;
+
+std::vector<unsigned int> Paint(IPictureDatabase& db, int x0, int y0, int x1, int y1,
+                                std::vector<unsigned int> image, unsigned int round) {
+    const int w = kTileSize * db.tiles_across;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
+        db.pb_put(short(y), short(x0), short(x1 - x0), image.data() + size_t(y) * w + x0);
+    }
+    return image;
+}
+
+// The whole database as the undo copy remembers it before the change.
+std::vector<unsigned int> ReadBefore(IPictureDatabase& undo, IPictureDatabase& live) {
+    const int w = kTileSize * live.tiles_across, h = kTileSize * live.tiles_down;
+    std::vector<unsigned int> image(size_t(w) * h);
+    for (int y = 0; y < h; ++y) undo.pb_get_combined(&live, short(y), 0, short(w), image.data() + size_t(y) * w);
+    return image;
+}
+
+enum class SaveMode { kAlias, kCopy, kTouch };
+
+struct UndoCase {
+    const char* what;
+    SaveMode mode;
+    unsigned budget;
+};
+
+TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
+    const UndoCase cases[] = {
+        {"aliasing", SaveMode::kAlias, 256},      {"copying", SaveMode::kCopy, 256},
+        {"touching", SaveMode::kTouch, 256},      {"aliasing, swapping", SaveMode::kAlias, 8},
+        {"copying, swapping", SaveMode::kCopy, 8}, {"touching, swapping", SaveMode::kTouch, 8},
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetStore();
+        ITileManager* manager = StartedManager(c.budget);
+        ASSERT_TRUE(manager->open_temp_file());
+        const int w = 1200, h = 960; // 5 by 4 cells
+        DatabasePtr live = MakeDatabase(w, h, kEmpty);
+        std::vector<unsigned int> before =
+            Paint(*live, 0, 0, w, h, std::vector<unsigned int>(size_t(w) * h), 0);
+        DatabasePtr undo(new IPictureDatabase());
+        ASSERT_EQ(undo->new_database(short(w), short(h), live.get()), 1);
+
+        // Save tile rows 1 to 2, columns 1 to 3, then change pixels inside them.
+        if (c.mode == SaveMode::kTouch) {
+            for (int row = 1; row <= 2; ++row)
+                for (int column = 1; column <= 3; ++column) live->TouchTile(undo.get(), short(column), short(row));
+        } else {
+            ASSERT_TRUE(live->alias_db(c.mode == SaveMode::kAlias, undo.get(), 1, 1, 2, 3));
+        }
+        EXPECT_EQ(live->parent, c.mode == SaveMode::kAlias ? undo.get() : nullptr);
+        EXPECT_EQ(undo->child, c.mode == SaveMode::kTouch ? nullptr : live.get());
+        EXPECT_EQ(Mismatches(*live, before), 0);
+        std::vector<unsigned int> after = Paint(*live, 250, 300, 950, 700, before, 1);
+        EXPECT_EQ(Mismatches(*live, after), 0);
+        EXPECT_EQ(ReadBefore(*undo, *live), before);
+
+        // Undo, redo, undo again.
+        Rect rect{32767, 32767, -32767, -32767};
+        live->SwapTileArrays(undo.get(), false, rect);
+        EXPECT_EQ(rect.top, 240);
+        EXPECT_EQ(rect.left, 240);
+        EXPECT_EQ(rect.bottom, 720);
+        EXPECT_EQ(rect.right, 960);
+        EXPECT_EQ(Mismatches(*live, before), 0);
+        live->SwapTileArrays(undo.get(), false, rect);
+        EXPECT_EQ(Mismatches(*live, after), 0);
+        live->SwapTileArrays(undo.get(), false, rect);
+        EXPECT_EQ(Mismatches(*live, before), 0);
+        live->SwapTileArrays(undo.get(), false, rect);
+
+        EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
+        EXPECT_EQ(live->parent, nullptr);
+        undo.reset();
+        EXPECT_EQ(Mismatches(*live, after), 0);
+        EXPECT_FALSE(manager->GetDiskError());
+        live.reset();
+    }
+}
+
+TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
+    ITileManager* manager = StartedManager(64);
+    ASSERT_TRUE(manager->open_temp_file());
+    DatabasePtr live = MakeDatabase(240, 240, kEmpty);
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 240, 240, std::vector<unsigned int>(kTileWords), 0);
+    DatabasePtr undo(new IPictureDatabase());
+    undo->new_database(240, 240, live.get());
+
+    ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
+    ITileControl& cell = live->controls[0];
+    ITileControl& saved = undo->controls[0];
+    EXPECT_TRUE(cell.flags & CTL_ALIASED);
+    EXPECT_TRUE(saved.flags & CTL_SAVED);
+    EXPECT_TRUE(saved.flags & CTL_SLOT);
+    EXPECT_FALSE(cell.flags & CTL_SLOT);
+    EXPECT_EQ(Mismatches(*live, before), 0);
+
+    // Evicted and reloaded while aliased, the cell reads the undo copy's slot.
+    ASSERT_TRUE(manager->flush_tile(cell.tile, true));
+    ASSERT_EQ(cell.tile, nullptr);
+    EXPECT_EQ(Mismatches(*live, before), 0);
+    EXPECT_TRUE(cell.flags & CTL_ALIASED);
+
+    // The first write ends the aliasing; the undo copy keeps the old pixels.
+    std::vector<unsigned int> after = Paint(*live, 10, 10, 20, 20, before, 1);
+    EXPECT_FALSE(cell.flags & CTL_ALIASED);
+    EXPECT_EQ(Mismatches(*undo, before), 0);
+    EXPECT_EQ(Mismatches(*live, after), 0);
+    // Its next save takes a slot of its own.
+    ASSERT_TRUE(manager->flush_tile(cell.tile, true));
+    EXPECT_TRUE(cell.flags & CTL_SLOT);
+    EXPECT_NE(cell.swap_pos, saved.swap_pos);
+    EXPECT_EQ(Mismatches(*live, after), 0);
+    EXPECT_EQ(Mismatches(*undo, before), 0);
+}
+
+TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
+    StartedManager(64); // no tile has been written out yet: the file is not open
+    DatabasePtr live = MakeDatabase(240, 240, kEmpty);
+    DatabasePtr undo(new IPictureDatabase());
+    undo->new_database(240, 240, live.get());
+    EXPECT_FALSE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
+    EXPECT_FALSE(undo->controls[0].flags & CTL_SAVED);
+    EXPECT_FALSE(live->controls[0].flags & CTL_ALIASED);
+    // Copying saves outside the grid fail at that cell.
+    EXPECT_FALSE(live->alias_db(false, undo.get(), 0, 0, 0, 1));
+    EXPECT_TRUE(undo->controls[0].flags & CTL_SAVED);
+}
+
+TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
+    ITileManager* manager = StartedManager(64);
+    ASSERT_TRUE(manager->open_temp_file());
+    DatabasePtr live = MakeDatabase(480, 240, kEmpty);
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 240, std::vector<unsigned int>(2 * kTileWords), 0);
+    DatabasePtr undo(new IPictureDatabase());
+    undo->new_database(480, 240, live.get());
+    ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 1));
+    const long long slot = undo->controls[1].swap_pos;
+    std::vector<unsigned int> after = Paint(*live, 0, 0, 5, 5, before, 1); // cell 0 no longer aliased
+
+    EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
+    EXPECT_EQ(live->parent, nullptr);
+    EXPECT_FALSE(live->controls[1].flags & CTL_ALIASED);
+    EXPECT_EQ(live->controls[1].swap_pos, slot);
+    EXPECT_TRUE(live->controls[1].flags & CTL_SLOT);
+    EXPECT_FALSE(undo->controls[1].flags & CTL_SAVED);
+    EXPECT_TRUE(undo->controls[0].flags & CTL_SAVED);
+    undo.reset();
+    // The live cell reads its pixels from the slot it got back.
+    ASSERT_TRUE(manager->flush_tile(live->controls[1].tile, true));
+    EXPECT_EQ(Mismatches(*live, after), 0);
+    // A second cleanup finds nothing to do.
+    DatabasePtr copy(new IPictureDatabase());
+    copy->new_database(480, 240, live.get());
+    ASSERT_TRUE(live->alias_db(false, copy.get(), 0, 0, 0, 1));
+    EXPECT_EQ(copy->cleanup_aliased_pdb(), 0);
+    EXPECT_EQ(live->parent, nullptr);
+}
+
+TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
+    StartedManager(64);
+    DatabasePtr live = MakeDatabase(480, 480, kEmpty);
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 480, std::vector<unsigned int>(4 * kTileWords), 0);
+    DatabasePtr undo(new IPictureDatabase());
+    undo->new_database(480, 480, live.get());
+    live->TouchTile(undo.get(), 1, 1);
+    std::vector<unsigned int> after = Paint(*live, 240, 240, 480, 480, before, 1);
+    live->TouchTile(undo.get(), 1, 1); // already saved: nothing is copied
+    EXPECT_EQ(ReadBefore(*undo, *live), before);
+    EXPECT_EQ(Mismatches(*live, after), 0);
+    live->TouchTile(undo.get(), 2, 0); // outside the grid: nothing
+    live->TouchTile(nullptr, 0, 0);
+    int saved = 0;
+    for (int i = 0; i < 4; ++i) saved += (undo->controls[i].flags & CTL_SAVED) != 0;
+    EXPECT_EQ(saved, 1);
+}
+
+TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
+    StartedManager(64);
+    DatabasePtr live = MakeDatabase(720, 240, kEmpty);
+    std::vector<unsigned int> before = Paint(*live, 0, 0, 720, 240, std::vector<unsigned int>(3 * kTileWords), 0);
+    DatabasePtr undo(new IPictureDatabase());
+    undo->new_database(720, 240, live.get());
+    live->TouchTile(undo.get(), 1, 0);
+    std::vector<unsigned int> after = Paint(*live, 0, 100, 720, 101, before, 1);
+    std::vector<unsigned int> row(600);
+    undo->pb_get_combined(live.get(), 100, 60, 600, row.data());
+    for (int i = 0; i < 600; ++i) {
+        const int x = 60 + i;
+        const auto& source = (x >= 240 && x < 480) ? before : after;
+        ASSERT_EQ(row[size_t(i)], source[size_t(100) * 720 + x]) << x;
+    }
+}
+
+TEST_F(PictureDatabaseTest, UndoneRectCoversTheSavedCells) {
+    StartedManager(64);
+    DatabasePtr live = MakeDatabase(720, 720, kEmpty);
+    DatabasePtr undo(new IPictureDatabase());
+    undo->new_database(720, 720, live.get());
+    Rect none = undo->GetUndoneRect();
+    EXPECT_EQ(none.top, 32767);
+    EXPECT_EQ(none.left, 32767);
+    EXPECT_EQ(none.bottom, -32767);
+    EXPECT_EQ(none.right, -32767);
+
+    ASSERT_TRUE(live->alias_db(false, undo.get(), 1, 0, 1, 0));
+    live->TouchTile(undo.get(), 2, 2);
+    Rect some = undo->GetUndoneRect();
+    EXPECT_EQ(some.top, 240);
+    EXPECT_EQ(some.left, 0);
+    EXPECT_EQ(some.bottom, 720);
+    EXPECT_EQ(some.right, 720);
+
+    // Mask databases count 960 mask columns per tile column.
+    Rect rect{32767, 32767, -32767, -32767};
+    live->SwapTileArrays(undo.get(), true, rect);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.right, 2880);
+    EXPECT_EQ(rect.top, 240);
+    EXPECT_EQ(rect.bottom, 720);
+}
+
+TEST_F(PictureDatabaseTest, SwappingIdentitiesRepointsTiles) {
+    StartedManager(64);
+    DatabasePtr a = MakeDatabase(480, 240, kEmpty);
+    DatabasePtr b = MakeDatabase(240, 480, 0x01010101);
+    Paint(*a, 0, 0, 240, 240, std::vector<unsigned int>(2 * kTileWords), 0);
+    ITile* tile = a->controls[0].tile;
+    a->controls[0].bounds[1] = 0x01020304;
+    a->swap_tile_identities(0, 0, b.get(), 0, 1);
+    EXPECT_EQ(b->controls[1].tile, tile);
+    EXPECT_EQ(tile->control, &b->controls[1]);
+    EXPECT_EQ(tile->database, b.get());
+    EXPECT_EQ(tile->top, 240);
+    EXPECT_EQ(tile->left, 0);
+    EXPECT_EQ(b->controls[1].bounds[1], 0x01020304u);
+    EXPECT_TRUE(a->controls[0].flags & CTL_CONST);
+    EXPECT_EQ(a->controls[0].const_value, 0x01010101u);
+    EXPECT_FALSE(b->controls[1].flags & CTL_CONST);
+    EXPECT_EQ(b->GetPixel(240, 0), PixelWord(0, 0, 0));
+    EXPECT_EQ(a->GetPixel(0, 0), 0x01010101u);
+}
+
+} // namespace
