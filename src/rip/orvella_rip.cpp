@@ -3,6 +3,7 @@
 #include "rip/orvella_rip.h"
 
 #include "rip/tile_host_info.h"
+#include "utility/umbral_mix_tables.h"
 
 IRIP* RIP_instance() {
     static IRIP store;
@@ -11,6 +12,10 @@ IRIP* RIP_instance() {
 
 bool IRIP::init() {
     InitializeFloatCombine();
+    // The pigment methods read these tables; until the host hands over its
+    // own, the drawing core's tables serve so that no null table is read.
+    if (!HostInfoStorage::absorption_table || !HostInfoStorage::density_table)
+        SetAbsorbtionDensityTables(Umbral::getAbsorptionTable(), Umbral::getDensityTable());
     ITileManager::tile_bounds_proc = RIP_measure_saved_tile;
     RIP::RRandomData::instance();
     return RIP_setup_transfer_tables();

@@ -6,6 +6,7 @@
 
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
+#include "utility/umbral_mix_tables.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -142,6 +143,23 @@ TEST_F(RipInstanceTest, TablesAreKeptAsGiven) {
     EXPECT_EQ(HostInfoStorage::density_table, density);
     // density[absorption[0x40] + ((absorption[0x80] * 0x8000) >> 16)] = 255 - (191 + 63).
     EXPECT_EQ(RIP_colormix1(0x00404040, 0x00808080, 0x8000), 0x00010101u);
+}
+
+// Without tables from the host, start-up installs the drawing core's own, so
+// the pigment methods never read through a null table.
+TEST_F(RipInstanceTest, InitInstallsDefaultMixTablesAndKeepsTheHosts) {
+    ASSERT_TRUE(RIP_instance()->init());
+    EXPECT_EQ(HostInfoStorage::absorption_table, Umbral::getAbsorptionTable());
+    EXPECT_EQ(HostInfoStorage::density_table, Umbral::getDensityTable());
+    EXPECT_EQ(RIP_colormix1(0x00FFFFFF, 0x00FFFFFF, 0x8000), 0x00FFFFFFu);
+
+    short absorption[256] = {};
+    unsigned char density[1] = {};
+    RIP_instance()->SetAbsorbtionDensityTables(absorption, density);
+    IRIP::FinalizeFloatCombine();
+    ASSERT_TRUE(RIP_instance()->init());
+    EXPECT_EQ(HostInfoStorage::absorption_table, absorption);
+    EXPECT_EQ(HostInfoStorage::density_table, density);
 }
 
 TEST_F(RipInstanceTest, TileManagerAnswersTheMemoryHook) {
