@@ -2,6 +2,7 @@
 // registry behind the application services' default data and event services.
 #include "databinding/binding_services.h"
 
+#include "databinding/binding_factories.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "databinding/events.h"
@@ -57,6 +58,7 @@ bool installServices() {
     static RegistryServices* const services = [] {
         auto* made = new RegistryServices;
         Framework::RegisterBindingServices(made, made);
+        InstallBindingFactories();
         return made;
     }();
     return services != nullptr;

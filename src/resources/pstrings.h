@@ -62,5 +62,5 @@ void percent_to_pstring(short value, Str255 out, bool addPercent);
 void percent_to_pstring_trimmed(short value, Str255 out, bool addPercent);
 // One fraction digit below 1000 with the locale's separator and trailing zeros
 // trimmed, else no fraction; optionally followed by "%". out must hold the
-// text: 8 bytes for values up to 9999, 42 for any float.
+// text: 8 bytes for values from -99 up to 9999, 44 for any float.
 void float_percent_to_cstring_trimmed(float value, char* out, bool addPercent);

@@ -72,6 +72,38 @@ public:
     bool on_heap = false;
 };
 
+
+// A tile held in place: the tile manager never evicts a pinned tile, so a run
+// can be copied into or out of it while other threads load tiles.
+class TilePin {
+public:
+    TilePin() = default;
+    explicit TilePin(ITile* tile) : mTile(tile) {}
+    TilePin(TilePin&& other) noexcept : mTile(other.mTile) { other.mTile = nullptr; }
+    TilePin& operator=(TilePin&& other) noexcept {
+        if (this != &other) {
+            reset();
+            mTile = other.mTile;
+            other.mTile = nullptr;
+        }
+        return *this;
+    }
+    TilePin(const TilePin&) = delete;
+    TilePin& operator=(const TilePin&) = delete;
+    ~TilePin() { reset(); }
+
+    ITile* get() const { return mTile; }
+    ITile* operator->() const { return mTile; }
+    explicit operator bool() const { return mTile != nullptr; }
+    void reset() {
+        if (mTile) __atomic_sub_fetch(&mTile->pins, 1, __ATOMIC_RELEASE);
+        mTile = nullptr;
+    }
+
+private:
+    ITile* mTile = nullptr;
+};
+
 class IPictureDatabase {
 public:
     // Every field zero: an invalid, empty database until new_database succeeds.
@@ -185,9 +217,11 @@ public:
     IPictureDatabase* parent;
     IPictureDatabase* child;
 
-    // The cell's tile for a run: the attached one stamped (and dirtied for a
-    // write), else loaded by the protocol; null outside the grid.
-    ITile* RunTile(int column, int row, bool for_write);
+    // The cell's tile for a run, pinned until the returned holder goes: the
+    // attached one stamped (and dirtied for a write), else loaded by the
+    // protocol; empty outside the grid or when no tile can be had. The pin
+    // keeps other threads' loads from evicting the tile in mid-copy.
+    TilePin RunTile(int column, int row, bool for_write);
     // Reserves pool tiles at once for the cells of tile row `row`, columns
     // firstColumn to lastColumn, that a multi-tile read will have to load.
     void ReserveForRead(int row, int firstColumn, int lastColumn);

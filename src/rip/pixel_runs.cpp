@@ -41,15 +41,25 @@ unsigned char MaskByte(uint32_t value) { return (unsigned char)(value & 0xFF); }
 
 // ---------------------------------------------------------------- shared walk
 
-ITile* IPictureDatabase::RunTile(int column, int row, bool for_write) {
+TilePin IPictureDatabase::RunTile(int column, int row, bool for_write) {
     ITileControl* control = control_at(column, row);
-    if (control == nullptr) return nullptr;
-    if (ITile* tile = control->RGetTile(false)) {
-        tile->UpdateLRUTime();
-        if (for_write) control->DirtyTile(tile);
-        return tile;
+    if (control == nullptr) return {};
+    // Evictions happen under the pool lock, so a tile found attached there and
+    // pinned there stays with this cell until the pin goes. A tile loaded here
+    // may be taken again before it is pinned; the next round loads it anew.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        ITileManager::LockTilesPool();
+        ITile* tile = control->RGetTile(false);
+        if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
+        ITileManager::UnlockTilesPool();
+        if (tile) {
+            tile->UpdateLRUTime();
+            if (for_write) control->DirtyTile(tile);
+            return TilePin(tile);
+        }
+        if (load_tile(short(column), short(row), for_write, false, false) == nullptr) return {};
     }
-    return load_tile(short(column), short(row), for_write, false, false);
+    return {};
 }
 
 void IPictureDatabase::ReserveForRead(int row, int firstColumn, int lastColumn) {
@@ -84,7 +94,7 @@ void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, b
                 return;
             }
         }
-        if (ITile* tile = db.RunTile(tileColumn, tileRow, write))
+        if (TilePin tile = db.RunTile(tileColumn, tileRow, write))
             op(reinterpret_cast<Unit*>(tile->data) + offset, 0u, pos, len, stride);
     };
     if (!vertical) {
@@ -304,8 +314,8 @@ unsigned int IPictureDatabase::GetMaskPixel(short row, short column) {
         const int shift = 8 * (column & 3);
         return ((control->const_value >> shift) & 0xFFu) << 24;
     }
-    ITile* tile = RunTile(tileColumn, tileRow, false);
-    if (tile == nullptr) return 0;
+    TilePin tile = RunTile(tileColumn, tileRow, false);
+    if (!tile) return 0;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(tile->data);
     const int offset = (row - tileRow * kTileSize) * kMaskTileSpan + (column - tileColumn * kMaskTileSpan);
     return unsigned(bytes[offset]) << 24;
@@ -317,8 +327,8 @@ void IPictureDatabase::invert_mask_database(short rows, short width) {
     for (int r = 0; r < rows; ++r) {
         const int tileRow = r / kTileSize;
         for (int c = 0; c <= lastColumn; ++c) {
-            ITile* tile = RunTile(c, tileRow, true);
-            if (tile == nullptr) continue;
+            TilePin tile = RunTile(c, tileRow, true);
+            if (!tile) continue;
             unsigned char* bytes =
                 reinterpret_cast<unsigned char*>(tile->data) + (r % kTileSize) * kMaskTileSpan;
             const int n = c == lastColumn ? (int(width) - 1) % kMaskTileSpan + 1 : kMaskTileSpan;
@@ -358,9 +368,10 @@ void IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
             if (y1 <= y0 || x1 <= x0) continue;
             ITileControl* control = control_at(tc, tr);
             const unsigned int* words = nullptr;
+            TilePin tile;
             if (!(control->flags & CTL_CONST)) {
-                ITile* tile = RunTile(tc, tr, false);
-                if (tile == nullptr) return;
+                tile = RunTile(tc, tr, false);
+                if (!tile) return;
                 words = tile->data;
             }
             for (int y = y0; y < y1; ++y) {
@@ -384,8 +395,8 @@ void IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* src) {
         for (int tc = c0; tc <= c1; ++tc) {
             const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
             if (y1 <= y0 || x1 <= x0) continue;
-            ITile* tile = RunTile(tc, tr, true);
-            if (tile == nullptr) return;
+            TilePin tile = RunTile(tc, tr, true);
+            if (!tile) return;
             for (int y = y0; y < y1; ++y)
                 std::memcpy(tile->data + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
                             src + (y - rect.top) * stride + (x0 - rect.left), size_t(x1 - x0) * 4);
@@ -398,8 +409,8 @@ unsigned int IPictureDatabase::GetPixel(short row, short column) {
     ITileControl* control = control_at(tileColumn, tileRow);
     if (!valid || control == nullptr) return 0;
     if (control->flags & CTL_CONST) return control->const_value;
-    ITile* tile = RunTile(tileColumn, tileRow, false);
-    if (tile == nullptr) return 0;
+    TilePin tile = RunTile(tileColumn, tileRow, false);
+    if (!tile) return 0;
     return tile->data[(row - tileRow * kTileSize) * kTileSize + (column - tileColumn * kTileSize)];
 }
 
@@ -420,7 +431,7 @@ void IPictureDatabase::pb_get_combined(IPictureDatabase* live, short row, short 
             filllong(dst + pos, (unsigned long)len, int(control->const_value));
             return;
         }
-        if (ITile* t = from->RunTile(tile, tileRow, false))
+        if (TilePin t = from->RunTile(tile, tileRow, false))
             std::memcpy(dst + pos, t->data + rowOffset + start, size_t(len) * 4);
     });
 }

@@ -78,6 +78,7 @@ public:
     int16_t top, left, bottom, right; // the cell's rectangle in picture pixels
     uint32_t const_value;
     unsigned int* data;       // kTileWords words, page-aligned, owned
+    int32_t pins = 0;         // runs copying into or out of the tile now; never evicted while > 0
 
     // The tile whose list_link or lru_link is the given queue element.
     static ITile* FromListLink(queue* link);

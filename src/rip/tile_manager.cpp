@@ -42,7 +42,8 @@ public:
 
 bool IsEvictable(const ITile* tile) {
     return __atomic_load_n(&tile->lru_stamp, __ATOMIC_RELAXED) != ~uint64_t(0) &&
-           !(tile->flags & (TILE_LOCKED | TILE_KEEP));
+           !(tile->flags & (TILE_LOCKED | TILE_KEEP)) &&
+           __atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) == 0;
 }
 
 } // namespace
@@ -341,7 +342,7 @@ ITile* ITileManager::FindConstTile(unsigned int value) {
     {
         for (ITile* tile : const_tiles) {
             if ((tile->flags & TILE_CONST) && !(tile->flags & (TILE_LOCKED | TILE_KEEP)) &&
-                tile->const_value == value) {
+                __atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) == 0 && tile->const_value == value) {
                 found = tile;
                 break;
             }

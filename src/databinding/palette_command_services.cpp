@@ -1,0 +1,35 @@
+// The headless command services and the registration of the real ones.
+#include "databinding/palette_command_services.h"
+
+#include "platform/kvo_string.h"
+
+namespace Zantiq::Orvella::DataBinding {
+namespace {
+
+ICommandServices* gRegistered = nullptr;
+
+} // namespace
+
+short ICommandServices::NameToCategory(const char*) { return -1; }
+void ICommandServices::function_dispatcher(const unsigned char*, IPaletteObject*, int, short) {}
+void ICommandServices::update_table_manager(bool, short, IPaletteObject*) {}
+void ICommandServices::tool_double_click(short) {}
+void ICommandServices::tool_double_click(const TKvoStringUTF8&) {}
+bool ICommandServices::hasEnableValue(short) const { return false; }
+bool ICommandServices::getEnableValue(short) const { return false; }
+bool ICommandServices::getBoolValue(short) const { return false; }
+short ICommandServices::getShortValue(short) const { return 0; }
+int ICommandServices::getFixedValue(short) const { return 0; }
+TKvoStringUTF8 ICommandServices::getStringValue(short) const { return TKvoStringUTF8(); }
+short ICommandServices::getCurrentKeyModifiers() { return 0; }
+
+ICommandServices* CommandServices() {
+    // Never destroyed: proxies may leave the update table from static
+    // objects at exit.
+    static ICommandServices* const headless = new ICommandServices;
+    return gRegistered ? gRegistered : headless;
+}
+
+void RegisterCommandServices(ICommandServices* services) { gRegistered = services; }
+
+} // namespace Zantiq::Orvella::DataBinding

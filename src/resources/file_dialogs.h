@@ -1,0 +1,86 @@
+// The table of the program's file types and their extensions, and the common open and
+// save dialogs that the import, export, open and save commands run. The dialog itself
+// is whatever panel the user-interface layer registers (tests and scripts answer it).
+#pragma once
+
+#include "platform/classic/file_manager.h"
+#include "platform/kvo_string.h"
+
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::Framework {
+
+// The remembered folder of a dialog, supplied by the caller.
+class IFileDialogLocations {
+public:
+    virtual ~IFileDialogLocations() = default;
+    // The folder to start in: the remembered one, else the default folder.
+    virtual std::wstring get() = 0;
+    // Remembers the folder the user ended in.
+    virtual void set(const std::wstring& folder) = 0;
+    // The name of the data source under which the folder is kept.
+    virtual std::string dataSource() = 0;
+};
+
+// What an open or save dialog is set up with.
+struct FileDialogRequest {
+    bool save = false;
+    std::wstring title;
+    std::wstring fileName;
+    std::wstring location;
+    std::string dataSource;
+    std::vector<unsigned int> types;  // offered types, each once, in order
+    unsigned int defaultType = 0;     // 0 when no default type was set
+};
+
+// What the user chose: the folder (ending with "/"), the file name and, for an open
+// dialog, the file's type when the panel knows it (0 otherwise).
+struct FileDialogAnswer {
+    std::wstring location;
+    std::wstring fileName;
+    unsigned int type = 0;
+};
+
+// The dialog panel: runs one dialog modally; true when the user confirmed.
+class IFileDialogPanel {
+public:
+    virtual ~IFileDialogPanel() = default;
+    virtual bool run(const FileDialogRequest& request, FileDialogAnswer& answer) = 0;
+};
+
+// Installs the panel (null removes it); the caller keeps ownership. Without a panel
+// every dialog counts as cancelled.
+void RegisterFileDialogPanel(IFileDialogPanel* panel);
+IFileDialogPanel* FileDialogPanel();
+
+} // namespace Zantiq::Orvella::Framework
+
+// One entry of the extension table: a type and its short and long extensions, stored
+// without the full stop.
+struct wp_mac_map_entry {
+    unsigned long type;
+    wchar_t shortExt[9];
+    wchar_t longExt[77];
+};
+
+constexpr int kFileTypeMapCount = 71;
+// The extension table, ended by a 0 type.
+extern const wp_mac_map_entry wp_mac_map[kFileTypeMapCount + 1];
+
+// Sets type from the name's extension (short or long, ignoring case). False, type
+// unchanged, when type already holds a type of the table or nothing matches.
+bool GetFileTypeFromExt(const TKvoStringUTF8& name, unsigned int& type);
+// The same for the file-name part of a reference's path.
+bool GetFileTypeFromExt(const FSRef& file, unsigned int& type);
+// The extension of the first entry of type (long or short form, as stored), or empty.
+TKvoStringUTF8 GetExtFromFileType(const unsigned int& type, bool longForm);
+
+// Runs the open dialog; on confirmation path is the chosen file and type its type.
+bool POpenFileDialogEx(TKvoStringUTF8& path, unsigned int& type, const TKvoStringUTF8& title,
+                       int typeCount, const unsigned int* types,
+                       Zantiq::Orvella::Framework::IFileDialogLocations& locations);
+// Runs the save dialog; on confirmation path is the full path to save to.
+bool PSaveFileDialogEx(TKvoStringUTF8& path, const TKvoStringUTF8& title,
+                       const TKvoStringUTF8& fileName, int typeCount, const unsigned int* types,
+                       Zantiq::Orvella::Framework::IFileDialogLocations& locations);

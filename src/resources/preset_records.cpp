@@ -1,0 +1,138 @@
+// The preset-record layer the settings dialogs use, over the registered preset store,
+// name dialog and popup controls.
+#include "resources/preset_records.h"
+
+#include "platform/classic/memory.h"
+#include "platform/string_table.h"
+#include "resources/alerts.h"
+
+#include <map>
+
+namespace Zantiq::Orvella::Framework {
+
+namespace {
+IPresetRecordStore* gStore = nullptr;
+INameDialog* gNameDialog = nullptr;
+IPopupControls* gPopups = nullptr;
+} // namespace
+
+void RegisterPresetRecordStore(IPresetRecordStore* store) { gStore = store; }
+void RegisterNameDialog(INameDialog* dialog) { gNameDialog = dialog; }
+void RegisterPopupControls(IPopupControls* controls) { gPopups = controls; }
+
+namespace detail {
+IPresetRecordStore* store() { return gStore; }
+INameDialog* nameDialog() { return gNameDialog; }
+IPopupControls* popups() { return gPopups; }
+} // namespace detail
+
+} // namespace Zantiq::Orvella::Framework
+
+namespace {
+
+namespace fw = Zantiq::Orvella::Framework;
+
+constexpr short kReplaceList = 222;
+constexpr short kReplaceIndex = 538;
+constexpr size_t kMaxNameLength = 31;
+
+std::map<unsigned int, CReverseLookup>& reverseStringTableMap() {
+    static std::map<unsigned int, CReverseLookup> map;
+    return map;
+}
+
+// The name as a length-prefixed string in the system encoding (empty when it does not
+// fit) and back.
+TKvoStringUTF8 throughPascal(const TKvoStringUTF8& name, unsigned char (&buffer)[256]) {
+    buffer[0] = 0;
+    if (!name.ToPPtr(buffer))
+        buffer[0] = 0;
+    return TKvoStringUTF8(buffer);
+}
+
+} // namespace
+
+CReverseLookup& get_preset_lookup_table(unsigned int type) { return reverseStringTableMap()[type]; }
+
+bool save_resource(unsigned int type, const TKvoStringUTF8& name, int length, void (*pack)(char**),
+                   bool ask) {
+    fw::IPresetRecordStore* store = fw::detail::store();
+    if (store == nullptr)
+        return false;
+    const bool exists = store->DoesPresetExist(type, name);
+    if (exists && ask && caution_alert(kReplaceList, kReplaceIndex, TKvoStringUTF8(), 2) == 2)
+        return false;
+
+    // The new block is made and filled before the old record goes, so a failure keeps it.
+    if (length < 0)
+        return false;
+    Handle block = NewHandleClear(static_cast<Size>(length));
+    if (block == nullptr)
+        return false;
+    if (pack != nullptr)
+        pack(block);
+    if (exists)
+        store->DeletePreset(type, name);
+    store->AddUniquIdPreset(block, type, name);
+    DisposeHandle(block);
+    return true;
+}
+
+void restore_resource(unsigned int type, const TKvoStringUTF8& name, void (*unpack)(char**),
+                      bool translate) {
+    fw::IPresetRecordStore* store = fw::detail::store();
+    unsigned char buffer[256];
+    TKvoStringUTF8 stored = throughPascal(name, buffer);
+    if (translate) {
+        unsigned char key[256];
+        get_preset_lookup_table(type).getKey(buffer, key);
+        stored = TKvoStringUTF8(key);
+    }
+    if (store == nullptr)
+        return;
+    Handle block = store->GetByOstAndName(type, stored);
+    if (block == nullptr)
+        return;
+    if (unpack != nullptr)
+        unpack(block);
+    DisposeHandle(block);
+}
+
+bool remove_resource(unsigned int type, const TKvoStringUTF8& name) {
+    fw::IPresetRecordStore* store = fw::detail::store();
+    if (store == nullptr || !store->DoesPresetExist(type, name))
+        return false;
+    store->DeletePreset(type, name);
+    return true;
+}
+
+bool get_resource_name(short dialog, TKvoStringUTF8& name) {
+    const std::wstring proposed = static_cast<std::wstring>(name);
+    for (;;) {
+        std::wstring answer;
+        fw::INameDialog* names = fw::detail::nameDialog();
+        if (names != nullptr && (dialog == 318 || dialog == 539))
+            answer = names->askName("Save-Stroke-Preset-Name|SaveAs",
+                                    dialog == 318 ? "Save-Stroke-Preset-Name|Title"
+                                                  : "Save-Stroke-Preset-Name|TitleTwo",
+                                    proposed);
+        if (answer.empty())
+            return false;
+        if (answer.size() <= kMaxNameLength) {
+            name = answer;
+            return true;
+        }
+        const std::wstring warning = Zantiq::Orvella::Utility::String::Table::instance()->getString(
+            L"Save-Stroke-Preset-Name", L"WarningChar");
+        if (auto* box = fw::AlertPresenter())
+            box->showMessage(warning, 1);
+    }
+}
+
+short get_cur_menu_selection(short item) {
+    fw::IPopupControls* popups = fw::detail::popups();
+    short value = -1;
+    if (popups != nullptr && popups->selectedValue(item, value))
+        return value;
+    return -1;
+}

@@ -1,0 +1,71 @@
+// Saving, restoring and removing small named settings blocks in the preset record
+// store, asking the user for preset names, and the per-type tables that turn names
+// shown in a popup back into stored names.
+#pragma once
+
+#include "platform/classic/mac_types.h"
+#include "platform/kvo_string.h"
+#include "resources/reverse_lookup.h"
+
+#include <string>
+
+namespace Zantiq::Orvella::Framework {
+
+// The preset record store of the preferences layer; records are identified by a
+// four-character type and a name and hold a relocatable block.
+class IPresetRecordStore {
+public:
+    virtual ~IPresetRecordStore() = default;
+    virtual bool DoesPresetExist(unsigned int type, const TKvoStringUTF8& name) = 0;
+    // A new block with the record's data (the caller disposes of it), or null.
+    virtual char** GetByOstAndName(unsigned int type, const TKvoStringUTF8& name) = 0;
+    // Adds a record holding a copy of the block's bytes under a new id.
+    virtual void AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) = 0;
+    virtual void DeletePreset(unsigned int type, const TKvoStringUTF8& name) = 0;
+};
+
+// The name dialog of the message box: two string-table references ("category|key")
+// and the initial text; the typed name, empty when the user cancelled.
+class INameDialog {
+public:
+    virtual ~INameDialog() = default;
+    virtual std::wstring askName(const std::string& promptRef, const std::string& titleRef,
+                                 const std::wstring& initial) = 0;
+};
+
+// The popup controls of the control-update table: the selected value of the popup
+// registered under a control number; false when there is none or it holds no value.
+class IPopupControls {
+public:
+    virtual ~IPopupControls() = default;
+    virtual bool selectedValue(short item, short& value) = 0;
+};
+
+// Install (null removes) each service; the caller keeps ownership. Without a store
+// nothing is saved or found; without a name dialog every request counts as cancelled;
+// without popup controls no popup is found.
+void RegisterPresetRecordStore(IPresetRecordStore* store);
+void RegisterNameDialog(INameDialog* dialog);
+void RegisterPopupControls(IPopupControls* controls);
+
+} // namespace Zantiq::Orvella::Framework
+
+// The name table of a preset type, created empty on first use; it lives as long as the
+// process.
+CReverseLookup& get_preset_lookup_table(unsigned int type);
+
+// Saves a block of `length` bytes filled by `pack` under type and name; with `ask`, a
+// record of that name is replaced only when the user agrees. True when saved.
+bool save_resource(unsigned int type, const TKvoStringUTF8& name, int length, void (*pack)(char**),
+                   bool ask);
+// Passes the record's block to `unpack`; with `translate` the name is a shown name and
+// goes through the type's table first. A missing record is silent.
+void restore_resource(unsigned int type, const TKvoStringUTF8& name, void (*unpack)(char**),
+                      bool translate);
+// True when the record existed and was deleted.
+bool remove_resource(unsigned int type, const TKvoStringUTF8& name);
+// Asks for a preset name in dialog 318 or 539 until one of 1 to 31 characters is
+// entered (true, name replaced) or the user cancels (false).
+bool get_resource_name(short dialog, TKvoStringUTF8& name);
+// The selected value of the popup under the control number, or -1.
+short get_cur_menu_selection(short item);
