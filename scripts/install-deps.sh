@@ -9,7 +9,7 @@ PACKAGES=(
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the program links
-  libutf8proc-dev libexpat1-dev zlib1g-dev
+  libutf8proc-dev libexpat1-dev zlib1g-dev libsqlite3-dev
   # fonts, glyph outlines and the font the tests use
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # pen tablet input

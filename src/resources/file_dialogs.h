@@ -34,8 +34,9 @@ struct FileDialogRequest {
     unsigned int defaultType = 0;     // 0 when no default type was set
 };
 
-// What the user chose: the folder (ending with "/"), the file name and, for an open
-// dialog, the file's type when the panel knows it (0 otherwise).
+// What the user chose: the folder (a missing trailing "/" is added), the file name and,
+// for an open dialog, the file's own type when the panel knows it (0: taken from the
+// name, else the default type).
 struct FileDialogAnswer {
     std::wstring location;
     std::wstring fileName;

@@ -109,6 +109,10 @@ public:
             Wmb_ByteSwapWORDS(reinterpret_cast<unsigned short*>(mData + offset), count * 2);
             return;
         }
+        if (kind == U32) {
+            Wmb_ByteSwapINTS(reinterpret_cast<int*>(mData + offset), count * 4);
+            return;
+        }
         for (uint64_t i = 0; i < count; ++i)
             flip(offset + i * kind, kind);
     }
