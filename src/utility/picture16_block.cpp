@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 
-using gradation_detail::gradationWeight;
-using gradation_detail::Ramp;
-using gradation_detail::rampAt;
 
 namespace {
 
@@ -141,50 +138,12 @@ double CPicture16::InterpolationFunction(short curve, double t) {
 
 void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start, double end,
                                   short curve) {
-    if (direction < 0 || direction > 3) return;
-    const bool alongRows = direction == 0 || direction == 2;
-    const int n = alongRows ? height : width;
-    if (n <= 0) return;
-    Ramp ramp = rampAt(direction, start, end, 0, n);
-    for (int i = 0; i < n; ++i) {
-        const int w = gradationWeight(ramp.p, InterpolationFunction(curve, ramp.t));
-        if (alongRows) {
-            Pixel16* p = Row(i);
-            for (int x = 0; x < width; ++x)
-                gradePixel16(p[x], colour, w);
-        } else {
-            for (int r = 0; r < height; ++r)
-                gradePixel16(Row(r)[i], colour, w);
-        }
-        ramp.t += ramp.dt;
-        ramp.p += ramp.dp;
-    }
+    gradation_detail::overlayGradation(*this, direction, start, end, curve,
+                                       [&](Pixel16& px, int w) { gradePixel16(px, colour, w); });
 }
 
 void CPicture16::OverlayGradation(Pixel16 colour, short direction, double start, double end,
                                   short curve, CRect& area, CRect& gradient) {
-    if (height <= 0 || direction < 0 || direction > 3) return;
-    CRect r = area;
-    r -= CVector{gradient.left, gradient.top}; // the area in gradient coordinates
-    const bool alongRows = direction == 0 || direction == 2;
-    const int64_t extent = alongRows ? int64_t(gradient.bottom) - gradient.top
-                                     : int64_t(gradient.right) - gradient.left;
-    const int n = int16_t(uint16_t(uint64_t(extent) & 0xFFFF));
-    const int first = alongRows ? r.top : r.left;
-    const int last = alongRows ? r.bottom : r.right; // exclusive
-    const int64_t across = alongRows ? int64_t(r.right) - r.left : int64_t(r.bottom) - r.top;
-    Ramp ramp = rampAt(direction, start, end, first, n);
-    for (int64_t i = first; i < last; ++i) {
-        const int w = gradationWeight(ramp.p, InterpolationFunction(curve, ramp.t));
-        if (alongRows) {
-            Pixel16* p = Row(int(i - first));
-            for (int64_t x = 0; x < across; ++x)
-                gradePixel16(p[x], colour, w);
-        } else {
-            for (int row = 0; row < across; ++row)
-                gradePixel16(Row(row)[i - first], colour, w);
-        }
-        ramp.t += ramp.dt;
-        ramp.p += ramp.dp;
-    }
+    gradation_detail::overlayGradation(*this, direction, start, end, curve, area, gradient,
+                                       [&](Pixel16& px, int w) { gradePixel16(px, colour, w); });
 }

@@ -11,10 +11,6 @@
 
 namespace {
 
-using gradation_detail::gradationWeight;
-using gradation_detail::Ramp;
-using gradation_detail::rampAt;
-
 // Source-over of non-premultiplied colour s with coverage a (0..255) onto d.
 CPixel collapsePixel(CPixel d, CPixel s, int a) {
     if (a == 0) return d;
@@ -167,47 +163,14 @@ double CPicture::InterpolationFunction(short curve, double t) {
     }
 }
 
-void CPicture::OverlayGradation(CPixel colour, short direction, double start, double end, short curve) {
-    if (direction < 0 || direction > 3) return;
-    const bool alongRows = direction == 0 || direction == 2;
-    const int n = alongRows ? height : width;
-    if (n <= 0) return;
-    Ramp ramp = rampAt(direction, start, end, 0, n);
-    for (int i = 0; i < n; ++i) {
-        const int w = gradationWeight(ramp.p, InterpolationFunction(curve, ramp.t));
-        if (alongRows) {
-            CPixel* p = Row(i);
-            for (int x = 0; x < width; ++x) gradePixel(p[x], colour, w);
-        } else {
-            for (int r = 0; r < height; ++r) gradePixel(Row(r)[i], colour, w);
-        }
-        ramp.t += ramp.dt;
-        ramp.p += ramp.dp;
-    }
+void CPicture::OverlayGradation(CPixel colour, short direction, double start, double end,
+                                  short curve) {
+    gradation_detail::overlayGradation(*this, direction, start, end, curve,
+                                       [&](CPixel& px, int w) { gradePixel(px, colour, w); });
 }
 
-void CPicture::OverlayGradation(CPixel colour, short direction, double start, double end, short curve,
-                                CRect& area, CRect& gradient) {
-    if (height <= 0 || direction < 0 || direction > 3) return;
-    CRect r = area;
-    r -= CVector{gradient.left, gradient.top}; // the area in gradient coordinates
-    const bool alongRows = direction == 0 || direction == 2;
-    const int64_t extent = alongRows ? int64_t(gradient.bottom) - gradient.top
-                                     : int64_t(gradient.right) - gradient.left;
-    const int n = int16_t(uint16_t(uint64_t(extent) & 0xFFFF));
-    const int first = alongRows ? r.top : r.left;
-    const int last = alongRows ? r.bottom : r.right; // exclusive
-    const int64_t across = alongRows ? int64_t(r.right) - r.left : int64_t(r.bottom) - r.top;
-    Ramp ramp = rampAt(direction, start, end, first, n);
-    for (int64_t i = first; i < last; ++i) {
-        const int w = gradationWeight(ramp.p, InterpolationFunction(curve, ramp.t));
-        if (alongRows) {
-            CPixel* p = Row(int(i - first));
-            for (int64_t x = 0; x < across; ++x) gradePixel(p[x], colour, w);
-        } else {
-            for (int row = 0; row < across; ++row) gradePixel(Row(row)[i - first], colour, w);
-        }
-        ramp.t += ramp.dt;
-        ramp.p += ramp.dp;
-    }
+void CPicture::OverlayGradation(CPixel colour, short direction, double start, double end,
+                                  short curve, CRect& area, CRect& gradient) {
+    gradation_detail::overlayGradation(*this, direction, start, end, curve, area, gradient,
+                                       [&](CPixel& px, int w) { gradePixel(px, colour, w); });
 }
