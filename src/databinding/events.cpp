@@ -4,6 +4,7 @@
 
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
+#include "databinding/tokenizer.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace {
@@ -12,26 +13,6 @@ namespace {
 std::vector<EventResponderRegistry::LookupFallback>& lookupFallbacks() {
     static auto* const fallbacks = new std::vector<EventResponderRegistry::LookupFallback>;
     return *fallbacks;
-}
-
-// The text after key up to the next separator, spaces (only) stripped at both
-// ends; false, out unchanged, when the key or the separator is missing or the
-// token is empty.
-bool getToken(const std::string& text, const std::string& key, char separator, std::string& out) {
-    const std::size_t keyAt = text.find(key);
-    if (keyAt == std::string::npos) return false;
-    const std::size_t start = keyAt + key.size();
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string::npos) return false;
-    std::size_t first = start;
-    std::size_t last = end;
-    while (first < last && text[first] == ' ')
-        ++first;
-    while (last > first && text[last - 1] == ' ')
-        --last;
-    if (first == last) return false;
-    out = text.substr(first, last - first);
-    return true;
 }
 
 } // namespace
@@ -74,7 +55,8 @@ IEventResponder* EventResponderRegistry::find(const std::string& name) {
 
 bool EventResponderRegistry::bind(const std::string& binding, IEvent* event) {
     std::string name;
-    if (!getToken(binding, kEventResponderTag, ';', name)) name = binding;
+    if (!Utility::String::Tokenizer<char>::getToken(binding, kEventResponderTag, ';', name))
+        name = binding;
     IEventResponder* responder = find(name);
     if (!responder || !event) return false;
     event->registerForEvent(responder);
