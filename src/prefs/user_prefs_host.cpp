@@ -43,7 +43,8 @@ float ApplicationDefaultFloat(const std::string& key, float fallback) {
     float value = 0.0f;
     const char* first = text->data();
     const char* last = first + text->size();
-    while (first != last && (*first == ' ' || *first == '\t')) ++first;
+    while (first != last && (*first == ' ' || *first == '\t'))
+        ++first;
     if (first != last && *first == '+') ++first;
     const auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end == first) return fallback;

@@ -1,0 +1,458 @@
+// The SQLite wrapper: connections, statements, queries, result tables and
+// scoped transactions over the SQLite C interface, every failure turned into
+// a CppSQLite3Exception carrying SQLite's code and message.
+#include "prefs/sqlite_wrapper.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+[[noreturn]] void throwError(int code, const std::string& message) {
+    throw CppSQLite3Exception(code, message);
+}
+
+// SQLite's message for the connection (the generic text of the code when
+// there is no connection).
+[[noreturn]] void throwFromDB(sqlite3* db, int code) {
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    throwError(code, message ? message : "unknown SQLite error");
+}
+
+// A decimal integer as atoi reads it, without its overflow: leading blanks,
+// a sign, then digits; anything else ends the number.
+long long leadingInteger(const char* text) {
+    if (!text) return 0;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    long long value = 0;
+    constexpr long long limit = 1'000'000'000'000'000'000LL; // stops well before overflow
+    for (; *text >= '0' && *text <= '9'; ++text)
+        if (value < limit) value = value * 10 + (*text - '0');
+    return negative ? -value : value;
+}
+
+int clampToInt(long long value) {
+    if (value > 2147483647LL) return 2147483647;
+    if (value < -2147483647LL - 1) return -2147483647 - 1;
+    return int(value);
+}
+
+} // namespace
+
+// ---- exception ----
+
+CppSQLite3Exception::CppSQLite3Exception(int code, std::string message)
+    : mCode(code), mMessage(std::move(message)) {}
+
+std::string SQLiteQuoteIdentifier(const std::string& name) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '"';
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+// ---- query ----
+
+CppSQLite3Query::CppSQLite3Query(sqlite3* db, sqlite3_stmt* stmt, bool eof, bool ownsStatement)
+    : mDB(db), mStmt(stmt), mEof(eof), mOwnsStatement(ownsStatement) {}
+
+CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
+    : mDB(std::exchange(other.mDB, nullptr)), mStmt(std::exchange(other.mStmt, nullptr)),
+      mEof(std::exchange(other.mEof, true)), mOwnsStatement(std::exchange(other.mOwnsStatement, false)) {}
+
+CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
+    if (this != &other) {
+        release();
+        mDB = std::exchange(other.mDB, nullptr);
+        mStmt = std::exchange(other.mStmt, nullptr);
+        mEof = std::exchange(other.mEof, true);
+        mOwnsStatement = std::exchange(other.mOwnsStatement, false);
+    }
+    return *this;
+}
+
+CppSQLite3Query::~CppSQLite3Query() {
+    release();
+}
+
+void CppSQLite3Query::release() noexcept {
+    if (!mStmt) return;
+    if (mOwnsStatement)
+        sqlite3_finalize(mStmt);
+    else
+        sqlite3_reset(mStmt);
+    mStmt = nullptr;
+    mEof = true;
+}
+
+void CppSQLite3Query::nextRow() {
+    if (!mStmt) throwError(CPPSQLITE_ERROR, "Null query");
+    if (mEof) return;
+    const int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_ROW) return;
+    mEof = true;
+    if (rc == SQLITE_DONE) return;
+    const int code = sqlite3_reset(mStmt);
+    throwFromDB(mDB, code != SQLITE_OK ? code : rc);
+}
+
+int CppSQLite3Query::numFields() const {
+    return mStmt ? sqlite3_column_count(mStmt) : 0;
+}
+
+int CppSQLite3Query::fieldIndex(const char* name) const {
+    if (mStmt && name) {
+        const int count = sqlite3_column_count(mStmt);
+        for (int i = 0; i < count; ++i) {
+            const char* column = sqlite3_column_name(mStmt, i);
+            if (column && std::strcmp(column, name) == 0) return i;
+        }
+    }
+    throwError(CPPSQLITE_ERROR, std::string("Invalid field name requested: ") + (name ? name : ""));
+}
+
+void CppSQLite3Query::checkRow(int field) const {
+    if (!mStmt || mEof) throwError(CPPSQLITE_ERROR, "No current row");
+    if (field < 0 || field >= sqlite3_column_count(mStmt))
+        throwError(CPPSQLITE_ERROR, "Invalid field index requested");
+}
+
+bool CppSQLite3Query::fieldIsNull(int field) const {
+    checkRow(field);
+    return sqlite3_column_type(mStmt, field) == SQLITE_NULL;
+}
+
+int CppSQLite3Query::getIntField(int field, int nullValue) const {
+    return clampToInt(getInt64Field(field, nullValue));
+}
+
+int CppSQLite3Query::getIntField(const char* name, int nullValue) const {
+    return getIntField(fieldIndex(name), nullValue);
+}
+
+long long CppSQLite3Query::getInt64Field(int field, long long nullValue) const {
+    if (fieldIsNull(field)) return nullValue;
+    return sqlite3_column_int64(mStmt, field);
+}
+
+const char* CppSQLite3Query::getStringField(int field, const char* nullValue) const {
+    if (fieldIsNull(field)) return nullValue;
+    const unsigned char* text = sqlite3_column_text(mStmt, field);
+    if (!text) throwFromDB(mDB, SQLITE_NOMEM);
+    return reinterpret_cast<const char*>(text);
+}
+
+const char* CppSQLite3Query::getStringField(const char* name, const char* nullValue) const {
+    return getStringField(fieldIndex(name), nullValue);
+}
+
+const unsigned char* CppSQLite3Query::getBlobField(int field, int& length) const {
+    length = 0;
+    if (fieldIsNull(field)) return nullptr;
+    const void* bytes = sqlite3_column_blob(mStmt, field);
+    const int count = sqlite3_column_bytes(mStmt, field);
+    if (!bytes && count > 0) throwFromDB(mDB, SQLITE_NOMEM);
+    length = count;
+    return static_cast<const unsigned char*>(bytes);
+}
+
+const unsigned char* CppSQLite3Query::getBlobField(const char* name, int& length) const {
+    return getBlobField(fieldIndex(name), length);
+}
+
+// ---- table ----
+
+void CppSQLite3Table::setRow(int row) {
+    if (row < 0 || row >= numRows()) throwError(CPPSQLITE_ERROR, "Invalid row index requested");
+    mCurrent = row;
+}
+
+const std::optional<std::string>& CppSQLite3Table::cell(int field) const {
+    if (mRows.empty()) throwError(CPPSQLITE_ERROR, "No current row");
+    if (field < 0 || field >= numFields()) throwError(CPPSQLITE_ERROR, "Invalid field index requested");
+    return mRows[size_t(mCurrent)][size_t(field)];
+}
+
+bool CppSQLite3Table::fieldIsNull(int field) const {
+    return !cell(field).has_value();
+}
+
+const char* CppSQLite3Table::fieldName(int field) const {
+    if (field < 0 || field >= numFields()) throwError(CPPSQLITE_ERROR, "Invalid field index requested");
+    return mColumns[size_t(field)].c_str();
+}
+
+int CppSQLite3Table::getIntField(int field, int nullValue) const {
+    return clampToInt(getInt64Field(field, nullValue));
+}
+
+long long CppSQLite3Table::getInt64Field(int field, long long nullValue) const {
+    const auto& value = cell(field);
+    return value ? leadingInteger(value->c_str()) : nullValue;
+}
+
+const char* CppSQLite3Table::getStringField(int field, const char* nullValue) const {
+    const auto& value = cell(field);
+    return value ? value->c_str() : nullValue;
+}
+
+// ---- statement ----
+
+CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : mDB(db), mStmt(stmt) {}
+
+CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept
+    : mDB(std::exchange(other.mDB, nullptr)), mStmt(std::exchange(other.mStmt, nullptr)) {}
+
+CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept {
+    if (this != &other) {
+        if (mStmt) sqlite3_finalize(mStmt);
+        mDB = std::exchange(other.mDB, nullptr);
+        mStmt = std::exchange(other.mStmt, nullptr);
+    }
+    return *this;
+}
+
+CppSQLite3Statement::~CppSQLite3Statement() {
+    if (mStmt) sqlite3_finalize(mStmt);
+}
+
+void CppSQLite3Statement::checkStatement() const {
+    if (!mDB) throwError(CPPSQLITE_ERROR, "Database not open");
+    if (!mStmt) throwError(CPPSQLITE_ERROR, "Null Virtual Machine pointer");
+}
+
+void CppSQLite3Statement::checkBind(int rc) const {
+    if (rc != SQLITE_OK) throwFromDB(mDB, rc);
+}
+
+void CppSQLite3Statement::bind(int param, int value) {
+    checkStatement();
+    checkBind(sqlite3_bind_int(mStmt, param, value));
+}
+
+void CppSQLite3Statement::bind(int param, long long value) {
+    checkStatement();
+    checkBind(sqlite3_bind_int64(mStmt, param, value));
+}
+
+void CppSQLite3Statement::bind(int param, const char* text) {
+    checkStatement();
+    checkBind(text ? sqlite3_bind_text(mStmt, param, text, -1, SQLITE_TRANSIENT)
+                   : sqlite3_bind_null(mStmt, param));
+}
+
+void CppSQLite3Statement::bind(int param, const unsigned char* bytes, int length) {
+    checkStatement();
+    if (length < 0) throwError(SQLITE_RANGE, "Negative BLOB length");
+    if (!bytes) {
+        checkBind(sqlite3_bind_null(mStmt, param));
+        return;
+    }
+    // sqlite3_bind_blob binds NULL for a null pointer only; an empty block
+    // must stay an empty BLOB.
+    checkBind(length == 0 ? sqlite3_bind_zeroblob(mStmt, param, 0)
+                          : sqlite3_bind_blob(mStmt, param, bytes, length, SQLITE_TRANSIENT));
+}
+
+void CppSQLite3Statement::bindNull(int param) {
+    checkStatement();
+    checkBind(sqlite3_bind_null(mStmt, param));
+}
+
+int CppSQLite3Statement::execDML() {
+    checkStatement();
+    const int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        const int changes = sqlite3_changes(mDB);
+        const int reset = sqlite3_reset(mStmt);
+        if (reset != SQLITE_OK) throwFromDB(mDB, reset);
+        return changes;
+    }
+    const int reset = sqlite3_reset(mStmt);
+    throwFromDB(mDB, reset != SQLITE_OK ? reset : rc);
+}
+
+CppSQLite3Query CppSQLite3Statement::execQuery() {
+    checkStatement();
+    const int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_DONE) return CppSQLite3Query(mDB, mStmt, true, false);
+    if (rc == SQLITE_ROW) return CppSQLite3Query(mDB, mStmt, false, false);
+    const int reset = sqlite3_reset(mStmt);
+    throwFromDB(mDB, reset != SQLITE_OK ? reset : rc);
+}
+
+void CppSQLite3Statement::reset() {
+    if (!mStmt) return;
+    const int rc = sqlite3_reset(mStmt);
+    if (rc != SQLITE_OK) throwFromDB(mDB, rc);
+}
+
+void CppSQLite3Statement::finalize() {
+    if (!mStmt) return;
+    const int rc = sqlite3_finalize(mStmt);
+    mStmt = nullptr;
+    if (rc != SQLITE_OK) throwFromDB(mDB, rc);
+}
+
+// ---- connection ----
+
+CppSQLite3DB::CppSQLite3DB() = default;
+
+CppSQLite3DB::~CppSQLite3DB() {
+    close();
+}
+
+int CppSQLite3DB::openWithFlags(const char* path, int flags, std::string* message) {
+    close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path ? path : "", &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (message) *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db); // a handle is returned even on failure
+        return rc;
+    }
+    sqlite3_busy_timeout(db, mBusyTimeoutMs);
+    mDB = db;
+    return SQLITE_OK;
+}
+
+bool CppSQLite3DB::open(const char* path) {
+    std::string message;
+    const int rc = openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &message);
+    if (rc != SQLITE_OK) throwError(rc, message);
+    return true;
+}
+
+int CppSQLite3DB::close() {
+    if (!mDB) return SQLITE_OK;
+    // Statements still alive are the caller's fault; close_v2 defers the
+    // release until they are finalised instead of leaving the file open.
+    const int rc = sqlite3_close_v2(mDB);
+    mDB = nullptr;
+    return rc;
+}
+
+void CppSQLite3DB::checkDB() const {
+    if (!mDB) throwError(CPPSQLITE_ERROR, "Database not open");
+}
+
+bool CppSQLite3DB::tableExists(const char* table) {
+    CppSQLite3Statement statement =
+        compileStatement("select count(*) from sqlite_master where type='table' and name=?;");
+    statement.bind(1, table ? table : "");
+    CppSQLite3Query query = statement.execQuery();
+    return !query.eof() && query.getIntField(0, 0) > 0;
+}
+
+int CppSQLite3DB::execDML(const char* sql) {
+    checkDB();
+    // Runs every statement of the text in turn, as sqlite3_exec would.
+    const char* tail = sql ? sql : "";
+    int changes = 0;
+    while (*tail) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        int rc = sqlite3_prepare_v2(mDB, tail, -1, &stmt, &next);
+        if (rc != SQLITE_OK) throwFromDB(mDB, rc);
+        if (!stmt) break; // only blanks or comments remain
+        CppSQLite3Statement statement(mDB, stmt);
+        changes = statement.execDML();
+        tail = next;
+    }
+    return changes;
+}
+
+CppSQLite3Query CppSQLite3DB::execQuery(const char* sql) {
+    CppSQLite3Statement statement = compileStatement(sql);
+    CppSQLite3Query query = statement.execQuery();
+    // The query takes the statement over and finalises it.
+    query.mOwnsStatement = true;
+    statement.mStmt = nullptr;
+    return query;
+}
+
+CppSQLite3Table CppSQLite3DB::getTable(const char* sql) {
+    CppSQLite3Statement statement = compileStatement(sql);
+    CppSQLite3Table table;
+    const int columns = sqlite3_column_count(statement.mStmt);
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(statement.mStmt, i);
+        table.mColumns.emplace_back(name ? name : "");
+    }
+    for (CppSQLite3Query query = statement.execQuery(); !query.eof(); query.nextRow()) {
+        std::vector<std::optional<std::string>> row;
+        row.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i)
+            if (query.fieldIsNull(i))
+                row.emplace_back(std::nullopt);
+            else
+                row.emplace_back(query.getStringField(i));
+        table.mRows.push_back(std::move(row));
+    }
+    return table;
+}
+
+CppSQLite3Statement CppSQLite3DB::compileStatement(const char* sql) {
+    checkDB();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(mDB, sql ? sql : "", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) throwFromDB(mDB, rc);
+    if (!stmt) throwError(SQLITE_MISUSE, "Empty SQL statement");
+    return CppSQLite3Statement(mDB, stmt);
+}
+
+void CppSQLite3DB::setBusyTimeout(int milliseconds) {
+    mBusyTimeoutMs = milliseconds;
+    if (mDB) sqlite3_busy_timeout(mDB, mBusyTimeoutMs);
+}
+
+bool CppSQLite3DB::inTransaction() const {
+    return mDB && sqlite3_get_autocommit(mDB) == 0;
+}
+
+CppSQLite3DBEx::CppSQLite3DBEx(bool readOnly) : mReadOnly(readOnly) {}
+
+bool CppSQLite3DBEx::open(const char* path) {
+    const int flags = mReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return openWithFlags(path, flags, nullptr) == SQLITE_OK;
+}
+
+// ---- transaction ----
+
+CppSQLite3Transaction::CppSQLite3Transaction(CppSQLite3DB& db) : mDB(db), mNested(db.inTransaction()) {
+    // A write scope takes the write lock at once, so that two connections
+    // never both read first and then deadlock on the upgrade.
+    mDB.execDML(mNested ? "SAVEPOINT orvella_scope;" : "BEGIN IMMEDIATE;");
+}
+
+CppSQLite3Transaction::~CppSQLite3Transaction() {
+    if (mDone) return;
+    try {
+        if (mNested) {
+            // The outer transaction may already have been undone by SQLite
+            // after an I/O or memory error.
+            if (mDB.inTransaction()) mDB.execDML("ROLLBACK TO orvella_scope; RELEASE orvella_scope;");
+        } else if (mDB.inTransaction()) {
+            mDB.execDML("ROLLBACK;");
+        }
+    } catch (const CppSQLite3Exception&) {
+        // Nothing more can be done on the way out; closing the connection
+        // drops whatever is left of the transaction.
+    }
+}
+
+void CppSQLite3Transaction::commit() {
+    if (mDone) return;
+    mDB.execDML(mNested ? "RELEASE orvella_scope;" : "COMMIT;");
+    mDone = true;
+}
