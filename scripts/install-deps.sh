@@ -13,7 +13,7 @@ PACKAGES=(
   # fonts, glyph outlines and the font the tests use
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # pen tablet input
-  libx11-dev libxi-dev libwacom-dev
+  libx11-dev libxi-dev
   # image codecs (PNG, JPEG)
   libpng-dev libjpeg62-turbo-dev
 )
