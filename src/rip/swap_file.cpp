@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/lnx_fd_io.h"
 #include "platform/text_encoding.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_manager.h"
@@ -41,19 +42,6 @@ std::string SwapBaseName(const HFSUniStr255& name) {
     if (utf8.size() > 160) utf8.resize(160);
     if (utf8.empty() || utf8 == "." || utf8 == "..") utf8 = "Temp";
     return utf8;
-}
-
-bool PreadAll(int fd, void* buffer, size_t count, uint64_t position) {
-    char* bytes = static_cast<char*>(buffer);
-    while (count > 0) {
-        ssize_t done = ::pread(fd, bytes, count, off_t(position));
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        count -= size_t(done);
-        position += uint64_t(done);
-    }
-    return true;
 }
 
 } // namespace
@@ -328,7 +316,7 @@ bool ITileManager::read_tile(ITile* tile, long long pos) {
         ok = TileServerController::getInstance()->getTile(tile->data, (unsigned long long)pos);
         if (!ok) {
             std::memcpy(&mark, tile->data, sizeof mark);
-            if (mark != kReadFailedMark && fork_ref >= 0) ok = PreadAll(fork_ref, tile->data, kTileBytes, mark);
+            if (mark != kReadFailedMark && fork_ref >= 0) ok = Zantiq::Orvella::Platform::Linux::PreadFully(fork_ref, tile->data, kTileBytes, mark);
         }
         if (!ok) disk_error = true;
     }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/lnx_fd_io.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
 
@@ -20,32 +21,6 @@ TileServerController* TileServerController::pInstance = nullptr;
 TileDiskClient* pClient = nullptr;
 
 namespace {
-
-bool PwriteAll(int fd, const void* buffer, size_t count, unsigned long long position) {
-    const char* bytes = static_cast<const char*>(buffer);
-    while (count > 0) {
-        ssize_t done = ::pwrite(fd, bytes, count, off_t(position));
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        count -= size_t(done);
-        position += (unsigned long long)done;
-    }
-    return true;
-}
-
-bool PreadAll(int fd, void* buffer, size_t count, unsigned long long position) {
-    char* bytes = static_cast<char*>(buffer);
-    while (count > 0) {
-        ssize_t done = ::pread(fd, bytes, count, off_t(position));
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        count -= size_t(done);
-        position += (unsigned long long)done;
-    }
-    return true;
-}
 
 std::string PathOfRef(const FSRef& ref) {
     size_t length = strnlen(reinterpret_cast<const char*>(ref.hidden), sizeof ref.hidden);
@@ -81,12 +56,12 @@ bool TileDiskClient::connectToServer() {
 
 bool TileDiskClient::sendTile(const unsigned int* buffer, unsigned long long diskOffset) {
     if (forkRefNum < 0 || buffer == nullptr) return false;
-    return PwriteAll(forkRefNum, buffer, kTileBytes, diskOffset);
+    return Zantiq::Orvella::Platform::Linux::PwriteFully(forkRefNum, buffer, kTileBytes, diskOffset);
 }
 
 bool TileDiskClient::getTile(unsigned int* buffer, unsigned long long diskOffset) {
     if (buffer == nullptr) return false;
-    if (forkRefNum >= 0 && PreadAll(forkRefNum, buffer, kTileBytes, diskOffset)) return true;
+    if (forkRefNum >= 0 && Zantiq::Orvella::Platform::Linux::PreadFully(forkRefNum, buffer, kTileBytes, diskOffset)) return true;
     const uint64_t mark = ~uint64_t(0);
     std::memcpy(buffer, &mark, sizeof mark);
     return false;

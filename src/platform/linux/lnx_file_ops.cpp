@@ -2,6 +2,8 @@
 // freedesktop Trash (files/ and info/<name>.trashinfo) for the Linux layer.
 #include "platform/linux/lnx_file_ops.h"
 
+#include "platform/linux/lnx_fd_io.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -144,16 +146,8 @@ int CopyFile(const std::string& from, const std::string& to, const struct stat& 
         }
         if (got == 0)
             break;
-        ssize_t put = 0;
-        while (put < got) {
-            ssize_t n = ::write(out, buffer.data() + put, size_t(got - put));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            put += n;
-        }
+        if (int error = WriteFully(out, buffer.data(), size_t(got)))
+            return error;
     }
     ::fchmod(out, st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -300,20 +294,6 @@ std::string DeletionDate() {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t put = 0;
-    while (put < text.size()) {
-        ssize_t n = ::write(fd, text.data() + put, text.size() - put);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        put += size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool DeleteTree(const std::string& path) {
@@ -439,7 +419,7 @@ bool MoveToTrashFolder(const std::string& path, std::string* trashedName) {
                 continue;
             return false;
         }
-        bool written = WriteAll(fd, info);
+        bool written = WriteFully(fd, info.data(), info.size()) == 0;
         if (::close(fd) != 0)
             written = false;
         if (!written) {

@@ -5,6 +5,7 @@
 #include "platform/linux/lnx_image_io.h"
 
 #include "platform/linux/lnx_quartz_internal.h"
+#include "platform/linux/lnx_replace_file.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -344,23 +345,6 @@ bool EncodeJpeg(CGImageRef image, JpegSink* sink, unsigned char* volatile* row) 
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const unsigned char* data, size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += (size_t)n;
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
 
 } // namespace
 
@@ -455,7 +439,8 @@ bool CGImageDestinationFinalize(CGImageDestinationRef destination) {
                 ok = false;
             }
         } else {
-            ok = WriteWholeFile(destination->path, bytes, size);
+            // Through a temporary file and a rename: a failed write keeps the old file.
+            ok = Zantiq::Orvella::Platform::Linux::ReplaceFileContents(destination->path, bytes, size) == 0;
         }
     }
     std::free(bytes);

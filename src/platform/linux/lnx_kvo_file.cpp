@@ -17,6 +17,7 @@
 
 #include "platform/file_iterator.h"
 #include "platform/linux/lnx_errno.h"
+#include "platform/linux/lnx_fd_io.h"
 #include "platform/linux/lnx_file_ops.h"
 
 using namespace Zantiq::Orvella::Platform::Linux;
@@ -90,38 +91,6 @@ int WriteFinderInfo(const std::string& path, const unsigned char (&bytes)[kFinde
     }
     if (::setxattr(path.c_str(), kLNXFinderInfoAttribute, bytes, sizeof bytes, 0) != 0 && !NoAttributeSupport(errno))
         return errno;
-    return 0;
-}
-
-// Full read or write at the current position, retrying interrupted and
-// partial transfers; answers 0 or errno, the count moved in *moved.
-int ReadAll(int fd, char* buffer, unsigned long count, unsigned long* moved) {
-    *moved = 0;
-    while (*moved < count) {
-        ssize_t n = ::read(fd, buffer + *moved, count - *moved);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        *moved += static_cast<unsigned long>(n);
-    }
-    return 0;
-}
-
-int WriteAll(int fd, const char* buffer, unsigned long count, unsigned long* moved) {
-    *moved = 0;
-    while (*moved < count) {
-        ssize_t n = ::write(fd, buffer + *moved, count - *moved);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        *moved += static_cast<unsigned long>(n);
-    }
     return 0;
 }
 
@@ -638,8 +607,8 @@ UInt32 TLNX_KvoFile::Read(void* buffer, unsigned long count, unsigned long* done
             *done = 0;
         return OSErrToKvoErr(permErr);
     }
-    unsigned long got = 0;
-    int e = ReadAll(mForkRefNum, static_cast<char*>(buffer), count, &got);
+    std::size_t got = 0;
+    int e = ReadFully(mForkRefNum, buffer, count, &got);
     if (done != nullptr)
         *done = got;
     if (e != 0)
@@ -657,8 +626,8 @@ UInt32 TLNX_KvoFile::Write(const void* buffer, unsigned long count, unsigned lon
             *done = 0;
         return OSErrToKvoErr(wrPermErr);
     }
-    unsigned long put = 0;
-    int e = WriteAll(mForkRefNum, static_cast<const char*>(buffer), count, &put);
+    std::size_t put = 0;
+    int e = WriteFully(mForkRefNum, buffer, count, &put);
     if (done != nullptr)
         *done = put;
     return e != 0 ? KvoErrFromErrno(e) : kKvoNoErr;

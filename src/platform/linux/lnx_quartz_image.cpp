@@ -1,5 +1,6 @@
 // Geometry, colour spaces, data providers, images and gradients of the Core
 // Graphics stand-in.
+#include "platform/linux/lnx_fd_io.h"
 #include "platform/linux/lnx_quartz_internal.h"
 
 #include <algorithm>
@@ -155,12 +156,11 @@ CGDataProviderRef CGDataProviderCreateWithFilename(const char* path) {
     } catch (...) {
         ok = false;
     }
-    size_t done = 0;
-    while (ok && done < provider->owned.size()) {
-        const ssize_t n = ::read(fd, provider->owned.data() + done, provider->owned.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += (size_t)n;
+    if (ok) {
+        size_t done = 0;
+        const int error = Zantiq::Orvella::Platform::Linux::ReadFully(
+            fd, provider->owned.data(), provider->owned.size(), &done);
+        ok = error == 0 && done == provider->owned.size();
     }
     ::close(fd);
     if (!ok) {

@@ -1,6 +1,8 @@
 // Replacing a file's contents through a temporary file and a rename.
 #include "platform/linux/lnx_replace_file.h"
 
+#include "platform/linux/lnx_fd_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -9,19 +11,6 @@
 
 namespace Zantiq::Orvella::Platform::Linux {
 namespace {
-
-int writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 // The mode a newly created file would get: 0666 less the process umask.
 mode_t newFileMode() {
@@ -32,7 +21,7 @@ mode_t newFileMode() {
 
 } // namespace
 
-int ReplaceFileContents(const std::string& path, const std::string& bytes) {
+int ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
     if (path.empty() || path.back() == '/') return EINVAL;
     const std::size_t slash = path.find_last_of('/');
     const std::string folder =
@@ -46,12 +35,16 @@ int ReplaceFileContents(const std::string& path, const std::string& bytes) {
     struct stat old;
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
     int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    if (!error) error = writeAll(fd, bytes);
+    if (!error) error = WriteFully(fd, data, size);
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error) ::unlink(temporary.c_str());
     return error;
+}
+
+int ReplaceFileContents(const std::string& path, const std::string& bytes) {
+    return ReplaceFileContents(path, bytes.data(), bytes.size());
 }
 
 } // namespace Zantiq::Orvella::Platform::Linux

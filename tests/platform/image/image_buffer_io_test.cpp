@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using Zantiq::Orvella::Utility::ImageBuffer;
 namespace UI = Zantiq::Orvella::Utility;
@@ -146,6 +149,32 @@ TEST_F(ImageCodecTest, EmptyBuffersAndBadPathsDoNotEncode) {
     const ImageBuffer source = Pattern(2, 2);
     EXPECT_FALSE(source.saveToPNG(U(folder / "missing/x.png")));
     EXPECT_FALSE(source.saveToJPG(U(folder.path()))); // a folder cannot be written as a file
+}
+
+// A save that cannot be written whole reports failure and leaves the previous
+// picture file as it was. The file-size limit makes the write fail even for
+// the super-user.
+TEST_F(ImageCodecTest, FailedSaveKeepsThePreviousFile) {
+    const std::string path = folder / "kept.png";
+    const ImageBuffer small = Pattern(3, 3);
+    ASSERT_TRUE(small.saveToPNG(U(path)));
+    const std::string before = Encode(small, L"image/png");
+
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = old;
+    tight.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool saved = Pattern(300, 300).saveToPNG(U(path));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    ImageBuffer loaded;
+    ASSERT_TRUE(loaded.fromFile(U(path)));
+    EXPECT_EQ(Words(loaded), Words(small));
+    EXPECT_EQ(Encode(loaded, L"image/png"), before);
 }
 
 TEST_F(ImageCodecTest, JpegBlobsAndFiles) {
