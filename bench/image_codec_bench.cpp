@@ -1,8 +1,8 @@
 // Speed of PNG encoding and decoding of a 4096 x 4096 image buffer, in pixels
 // per second: encoding into memory, and loading the encoded file back. The
 // argument picks the picture: 0 smooth gradients, 1 the same with grain.
-#include "platform/image_buffer.h"
-#include "platform/kvo_string.h"
+#include "platform/image/image_buffer.h"
+#include "platform/strings/kvo_string.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/tokenizer.h"
-#include "platform/string_conversions.h"
-#include "platform/ui_geometry.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/ui/ui_geometry.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace {

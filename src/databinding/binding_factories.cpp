@@ -6,8 +6,8 @@
 #include "databinding/events.h"
 #include "databinding/legacy_links.h"
 #include "databinding/proxy_data_source.h"
-#include "platform/debug_output.h"
-#include "platform/qzv_pref_bad_conversion.h"
+#include "platform/services/debug_output.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace {

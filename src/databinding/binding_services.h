@@ -4,7 +4,7 @@
 // named data source and responder reaches the registries.
 #pragma once
 
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 
 namespace Zantiq::Orvella::DataBinding {
 

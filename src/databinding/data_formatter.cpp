@@ -5,10 +5,10 @@
 
 #include "databinding/data_formatter_text.h"
 #include "databinding/typed_data_source.h"
-#include "platform/app_services.h"
-#include "platform/float_to_int.h"
-#include "platform/string_table.h"
-#include "platform/ui_geometry.h"
+#include "platform/services/app_services.h"
+#include "platform/core/float_to_int.h"
+#include "platform/strings/string_table.h"
+#include "platform/ui/ui_geometry.h"
 
 #include <algorithm>
 #include <cmath>

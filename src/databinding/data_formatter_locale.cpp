@@ -2,7 +2,7 @@
 // separator (the numeric category of the user's locale settings).
 #include "databinding/data_formatter_locale.h"
 
-#include "platform/string_conversions.h"
+#include "platform/strings/string_conversions.h"
 
 #include <clocale>
 #include <cstring>

@@ -4,7 +4,7 @@
 // replaceable source so that the shell (or a test) can say what it is.
 #pragma once
 
-#include "platform/decimal_locale.h"
+#include "platform/strings/decimal_locale.h"
 
 #include <locale>
 #include <string>

@@ -8,7 +8,7 @@
 #include "databinding/data_source_serializer.h"
 #include "databinding/typed_data_source.h"
 #include "databinding/xml_values.h"
-#include "platform/qzv_pref.h"
+#include "platform/prefvalues/qzv_pref.h"
 
 #include <string>
 

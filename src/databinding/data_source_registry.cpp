@@ -6,9 +6,9 @@
 #include "databinding/binding_services.h"
 #include "databinding/data_source_serializer.h"
 #include "databinding/typed_data_source.h"
-#include "platform/debug_output.h"
-#include "platform/qzv_pref_bad_conversion.h"
-#include "platform/string_conversions.h"
+#include "platform/services/debug_output.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
+#include "platform/strings/string_conversions.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace {

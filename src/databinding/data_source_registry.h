@@ -4,7 +4,7 @@
 // and keeps the table of data sources shared between several owners.
 #pragma once
 
-#include "platform/data_binding_sources.h"
+#include "platform/binding/data_binding_sources.h"
 
 #include <map>
 #include <memory>

@@ -4,9 +4,9 @@
 // initializers.
 #include "databinding/data_source_serializer.h"
 
-#include "platform/app_services.h"
-#include "platform/debug_output.h"
-#include "platform/kvo_string.h"
+#include "platform/services/app_services.h"
+#include "platform/services/debug_output.h"
+#include "platform/strings/kvo_string.h"
 #include "platform/linux/lnx_file_ops.h"
 
 #include <cerrno>

@@ -5,8 +5,8 @@
 // initializers activated at start-up.
 #pragma once
 
-#include "platform/string_conversions.h"
-#include "platform/xml_document.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
 
 #include <map>
 #include <string>

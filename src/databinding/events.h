@@ -4,7 +4,7 @@
 // owns unnamed handlers.
 #pragma once
 
-#include "platform/data_binding_events.h"
+#include "platform/binding/data_binding_events.h"
 
 #include <map>
 #include <memory>

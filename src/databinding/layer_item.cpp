@@ -5,8 +5,8 @@
 
 #include "databinding/binding_services.h"
 #include "databinding/layers_data_source.h"
-#include "platform/string_conversions.h"
-#include "platform/string_table.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 
 #include <algorithm>
 #include <vector>

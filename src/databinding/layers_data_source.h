@@ -6,8 +6,8 @@
 
 #include "databinding/layer_change.h"
 #include "databinding/layer_item.h"
-#include "platform/data_binding_events.h"
-#include "platform/data_binding_sources.h"
+#include "platform/binding/data_binding_events.h"
+#include "platform/binding/data_binding_sources.h"
 
 #include <deque>
 #include <string>

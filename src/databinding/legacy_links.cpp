@@ -4,10 +4,10 @@
 
 #include "databinding/binding_services.h"
 #include "databinding/list_data_source.h"
-#include "platform/debug_output.h"
-#include "platform/kvo_string.h"
-#include "platform/string_conversions.h"
-#include "platform/xml_document.h"
+#include "platform/services/debug_output.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
 
 namespace Zantiq::Orvella::DataBinding {
 

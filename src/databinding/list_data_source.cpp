@@ -2,9 +2,9 @@
 // "data-sources" folder) and the list instances the program uses.
 #include "databinding/list_data_source.h"
 
-#include "platform/kvo_string.h"
-#include "platform/string_conversions.h"
-#include "platform/xml_document.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace ListFiles {

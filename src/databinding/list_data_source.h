@@ -10,9 +10,9 @@
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "databinding/pair.h"
-#include "platform/data_binding_types.h"
-#include "platform/kvo_string.h"
-#include "platform/qzv_pref.h"
+#include "platform/binding/data_binding_types.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/prefvalues/qzv_pref.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The headless command services and the registration of the real ones.
 #include "databinding/palette_command_services.h"
 
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace {

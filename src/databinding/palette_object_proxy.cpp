@@ -4,7 +4,7 @@
 
 #include "databinding/data_source.h"
 #include "databinding/palette_command_services.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <algorithm>
 #include <cstring>

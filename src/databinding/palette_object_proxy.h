@@ -5,7 +5,7 @@
 #pragma once
 
 #include "databinding/typed_data_source.h"
-#include "platform/data_binding_events.h"
+#include "platform/binding/data_binding_events.h"
 
 #include <string>
 

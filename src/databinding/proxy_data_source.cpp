@@ -7,8 +7,8 @@
 #include "databinding/events.h"
 #include "databinding/palette_command_services.h"
 #include "databinding/tokenizer.h"
-#include "platform/string_conversions.h"
-#include "platform/ui_geometry.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/ui/ui_geometry.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
-#include "platform/data_binding_sources.h"
+#include "platform/binding/data_binding_sources.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include "databinding/data_formatter_text.h"
 #include "databinding/typed_data_source.h"
-#include "platform/app_services.h"
-#include "platform/kvo_string.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/kvo_string.h"
 
 namespace Zantiq::Orvella::Framework {
 

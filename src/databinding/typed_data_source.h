@@ -3,9 +3,9 @@
 // are told synchronously, in registration order, whenever the value changes.
 #pragma once
 
-#include "platform/data_binding_sources.h"
-#include "platform/data_binding_types.h"
-#include "platform/ui_geometry.h"
+#include "platform/binding/data_binding_sources.h"
+#include "platform/binding/data_binding_types.h"
+#include "platform/ui/ui_geometry.h"
 
 #include <algorithm>
 #include <concepts>

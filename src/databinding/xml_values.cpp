@@ -1,7 +1,7 @@
 // Reading a list of wide strings back from the child elements of one element.
 #include "databinding/xml_values.h"
 
-#include "platform/string_conversions.h"
+#include "platform/strings/string_conversions.h"
 
 namespace Zantiq::Orvella::DataBinding {
 

@@ -3,8 +3,8 @@
 // one "listElement" child per item.
 #pragma once
 
-#include "platform/data_binding_types.h"
-#include "platform/xml_document.h"
+#include "platform/binding/data_binding_types.h"
+#include "platform/xml/xml_document.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // with the memory share, and writes everything back on Commit.
 #include "prefs/performance_page.h"
 
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 #include "prefs/performance_prefs.h"
 #include "prefs/prefs_dialog_host.h"
 #include "prefs/user_prefs.h"

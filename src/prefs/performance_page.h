@@ -7,7 +7,7 @@
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // the three settings kept in the configuration serializer.
 #include "prefs/performance_prefs.h"
 
-#include "platform/app_services.h"
-#include "platform/debug_output.h"
+#include "platform/services/app_services.h"
+#include "platform/services/debug_output.h"
 #include "prefs/user_prefs_host.h"
 
 #include <algorithm>

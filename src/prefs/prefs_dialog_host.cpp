@@ -2,9 +2,9 @@
 // defaults, and the stand-in shape preference record.
 #include "prefs/prefs_dialog_host.h"
 
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 #include "platform/classic/memory.h"
-#include "platform/kvo_volume.h"
+#include "platform/file/kvo_volume.h"
 #include "prefs/settings_store.h"
 #include "prefs/user_prefs_host.h"
 

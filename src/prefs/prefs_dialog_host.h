@@ -8,7 +8,7 @@
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <cmath>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <set>
 

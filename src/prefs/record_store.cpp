@@ -3,7 +3,7 @@
 #include "prefs/record_store.h"
 
 #include "platform/classic/memory.h"
-#include "platform/text_encoding.h"
+#include "platform/strings/text_encoding.h"
 #include "prefs/sqlite_wrapper.h"
 
 #include <sqlite3.h>

@@ -4,7 +4,7 @@
 // until then a default keeps one workspace in the user's data folder.
 #pragma once
 
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 namespace Zantiq::Orvella::Prefs {
 

@@ -3,7 +3,7 @@
 // and read-write for writers, and closes it before returning.
 #include "prefs/settings_store.h"
 
-#include "platform/string_conversions.h"
+#include "platform/strings/string_conversions.h"
 #include "prefs/record_store_locations.h"
 #include "prefs/sqlite_wrapper.h"
 

@@ -3,7 +3,7 @@
 // finalized at a workspace change or at exit.
 #include "prefs/user_prefs.h"
 
-#include "platform/kvo_file.h"
+#include "platform/file/kvo_file.h"
 #include "resources/string_lists.h"
 
 namespace UserPreferences {

@@ -5,8 +5,8 @@
 #include "resources/alerts.h"
 
 #include "platform/linux/lnx_file_ops.h"
-#include "platform/string_conversions.h"
-#include "platform/string_table.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "resources/common_routines.h"
 #include "resources/string_lists.h"
 

@@ -4,7 +4,7 @@
 // the text goes to the alert log instead and the answer is 1.
 #pragma once
 
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "platform/classic/file_manager.h"
 #include "platform/classic/mac_types.h"
 #include "platform/classic/pixmap.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // values are the string list number, the entry index and the key.
 #include "resources/category_names.h"
 
-#include "platform/kvo_file.h"
+#include "platform/file/kvo_file.h"
 #include "resources/pstrings.h"
 #include "resources/string_encodings.h"
 #include "resources/substitution.h"

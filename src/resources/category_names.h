@@ -3,7 +3,7 @@
 // brush-category lookup file or entry by entry.
 #pragma once
 
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <map>
 #include <string>

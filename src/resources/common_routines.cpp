@@ -3,7 +3,7 @@
 // test, 16-bit fills and the classic calls kept as stand-ins.
 #include "resources/common_routines.h"
 
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 #include "platform/classic/memory.h"
 #include "resources/resource_manager.h"
 #include "utility/random.h"

@@ -3,7 +3,7 @@
 // dialog panel.
 #include "resources/file_dialogs.h"
 
-#include "platform/kvo_file.h"
+#include "platform/file/kvo_file.h"
 #include "utility/fileutils.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/classic/file_manager.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <string>
 #include <vector>

@@ -3,10 +3,10 @@
 #include "resources/legacy_resources.h"
 
 #include "platform/classic/memory.h"
-#include "platform/kvo_file.h"
-#include "platform/string_conversions.h"
-#include "platform/string_table.h"
-#include "platform/xml_document.h"
+#include "platform/file/kvo_file.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+#include "platform/xml/xml_document.h"
 #include "resources/flippers.h"
 #include "resources/localized_resources.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <string>
 #include <vector>

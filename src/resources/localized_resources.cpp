@@ -2,8 +2,8 @@
 // the language folder's name, display paths and the application's folder.
 #include "resources/localized_resources.h"
 
-#include "platform/app_services.h"
-#include "platform/string_conversions.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
 #include "utility/fileutils.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "resources/preset_records.h"
 
 #include "platform/classic/memory.h"
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 
 #include <map>

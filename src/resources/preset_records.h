@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 #include "resources/reverse_lookup.h"
 
 #include <string>

@@ -4,8 +4,8 @@
 #include "resources/progress.h"
 
 #include "platform/classic/events.h"
-#include "platform/kvo_string.h"
-#include "platform/string_table.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_table.h"
 #include "resources/common_routines.h"
 
 #include <cstdint>

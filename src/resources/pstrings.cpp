@@ -3,7 +3,7 @@
 // result never exceeds 255 characters.
 #include "resources/pstrings.h"
 
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 #include "resources/string_encodings.h"
 
 #include <algorithm>

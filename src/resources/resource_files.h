@@ -5,7 +5,7 @@
 
 #include "platform/classic/file_manager.h"
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 // The open map of the file at path (already open: its reference number),
 // read-and-write when write is set, read-only otherwise; -1 on failure.

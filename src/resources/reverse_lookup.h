@@ -2,7 +2,7 @@
 // the record it came from. A name that was never recorded is its own key.
 #pragma once
 
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <map>
 

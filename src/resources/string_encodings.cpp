@@ -2,8 +2,8 @@
 // strings, the Mac Roman expansion table and the locale's decimal point.
 #include "resources/string_encodings.h"
 
-#include "platform/kvo_string.h"
-#include "platform/text_encoding.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/text_encoding.h"
 
 #include <clocale>
 #include <cstdlib>

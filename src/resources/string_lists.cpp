@@ -3,9 +3,9 @@
 // older resource-based lookup did.
 #include "resources/string_lists.h"
 
-#include "platform/kvo_string.h"
-#include "platform/string_conversions.h"
-#include "platform/string_table.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "resources/substitution.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // under the key "<list>_<index>" (list 1, index 209: "1_209").
 #pragma once
 
-#include "platform/platform_string.h"
+#include "platform/strings/platform_string.h"
 
 #include <string>
 

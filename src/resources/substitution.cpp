@@ -4,9 +4,9 @@
 // substitution pair of brush variant files.
 #include "resources/substitution.h"
 
-#include "platform/kvo_string.h"
-#include "platform/string_conversions.h"
-#include "platform/string_table.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "resources/localized_resources.h"
 #include "resources/pstrings.h"
 #include "resources/resource_files.h"

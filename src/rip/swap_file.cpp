@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/linux/lnx_fd_io.h"
-#include "platform/text_encoding.h"
+#include "platform/strings/text_encoding.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/float_to_int.h"
+#include "platform/core/float_to_int.h"
 #include "utility/fixed.h"
 
 namespace {

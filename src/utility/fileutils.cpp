@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/kvo_file.h"
+#include "platform/file/kvo_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/classic/file_manager.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 class IKvoFile;
 

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/float_to_int.h"
+#include "platform/core/float_to_int.h"
 
 // Rounds a double to 16.16, nearest with ties to even, the platform way: add
 // 1.5 * 2^36 and keep the low word of the sum's bit pattern (wraps when the

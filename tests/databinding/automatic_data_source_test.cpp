@@ -5,7 +5,7 @@
 #include "factory_test_support.h"
 
 #include "databinding/data_formatter.h"
-#include "platform/qzv_pref_bad_conversion.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
 
 #include <memory>
 

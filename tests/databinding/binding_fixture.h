@@ -6,7 +6,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "databinding/typed_data_source.h"
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 #include "platform/linux/lnx_file_ops.h"
 
 #include <gtest/gtest.h>

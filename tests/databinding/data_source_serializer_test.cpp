@@ -3,8 +3,8 @@
 // damaged files, the kept answer of Validate and the start-up initializers.
 #include "binding_fixture.h"
 
-#include "platform/qzv_pref_bad_conversion.h"
-#include "platform/string_conversions.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
+#include "platform/strings/string_conversions.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

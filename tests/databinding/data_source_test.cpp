@@ -5,8 +5,8 @@
 
 #include "databinding/binding_services.h"
 #include "databinding/data_source.h"
-#include "platform/qzv_pref_bad_conversion.h"
-#include "platform/string_conversions.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
+#include "platform/strings/string_conversions.h"
 
 #include <cmath>
 #include <limits>

@@ -9,7 +9,7 @@
 #include "databinding/palette_command_services.h"
 #include "databinding/palette_object_proxy.h"
 #include "databinding/proxy_data_source.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <algorithm>
 #include <map>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "databinding/data_formatter_locale.h"
-#include "platform/app_services.h"
-#include "platform/kvo_string.h"
-#include "platform/string_table.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_table.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "layers_test_model.h"
 
 #include "databinding/binding_services.h"
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 
 #include <fstream>
 

@@ -7,8 +7,8 @@
 #include "databinding/layer_item.h"
 #include "databinding/layers_data_source.h"
 #include "databinding/layers_model.h"
-#include "platform/image_buffer.h"
-#include "platform/string_conversions.h"
+#include "platform/image/image_buffer.h"
+#include "platform/strings/string_conversions.h"
 
 #include <algorithm>
 #include <functional>

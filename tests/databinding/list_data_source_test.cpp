@@ -3,8 +3,8 @@
 // notifications, batches, and the safety of listeners that leave or die.
 #include "list_test_support.h"
 
-#include "platform/kvo_string.h"
-#include "platform/qzv_pref_bad_conversion.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
 
 #include <climits>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
-#include "platform/qzv_pref_bad_conversion.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
 
 #include <climits>
 

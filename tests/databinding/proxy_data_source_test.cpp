@@ -7,7 +7,7 @@
 
 #include "databinding/binding_services.h"
 #include "databinding/events.h"
-#include "platform/qzv_pref_bad_conversion.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "databinding/palette_item_interfaces.h"
 #include "databinding/typed_data_source.h"
 #include "formatter_test_support.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 #include <gtest/gtest.h>
 

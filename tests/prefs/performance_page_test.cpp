@@ -1,7 +1,7 @@
 // Tests of the Performance and Shapes page groups: memory share and its
 // megabyte text, the scratch volume list, undo levels, the performance
 // switches and core counts, and the shape flags and colours.
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 #include "prefs/performance_page.h"
 #include "prefs/shapes_page.h"
 #include "prefs_dialog_fixture.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/classic/memory.h"
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 #include "platform/linux/lnx_file_ops.h"
 #include "prefs/presets_store.h"
 #include "prefs/sqlite_wrapper.h"

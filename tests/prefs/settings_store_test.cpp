@@ -3,7 +3,7 @@
 // ids, replaced records, one write that fails as a whole) and damaged files.
 #include "prefs/settings_store.h"
 
-#include "platform/string_conversions.h"
+#include "platform/strings/string_conversions.h"
 #include "prefs/record_store_locations.h"
 #include "record_store_test_support.h"
 

@@ -7,7 +7,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "databinding/typed_data_source.h"
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 #include "platform/linux/lnx_file_ops.h"
 #include "prefs/tablet_prefs.h"
 #include "prefs/user_prefs.h"

@@ -4,7 +4,7 @@
 // good ones, and what the shut-down pass writes back.
 #include "user_prefs_fixture.h"
 
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 #include "prefs/performance_prefs.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "indexed_strings_fixture.h"
 
-#include "platform/string_conversions.h"
+#include "platform/strings/string_conversions.h"
 #include "resources/common_routines.h"
 
 #include <cstdio>

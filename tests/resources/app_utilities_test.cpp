@@ -7,7 +7,7 @@
 #include "resources/resource_manager.h"
 #include "resources/string_encodings.h"
 
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 
 #include "platform/classic/memory.h"
 

@@ -2,7 +2,7 @@
 // override names.
 #include "resources/category_names.h"
 
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 
 #include <gtest/gtest.h>
 

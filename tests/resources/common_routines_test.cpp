@@ -2,7 +2,7 @@
 // the alert switch, the abort test, 16-bit fills and the PICH block.
 #include "resources/common_routines.h"
 
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 #include "platform/classic/memory.h"
 #include "utility/random.h"
 

@@ -4,8 +4,8 @@
 // added on top.
 #pragma once
 
-#include "platform/kvo_string.h"
-#include "platform/string_table.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_table.h"
 #include "resources/substitution.h"
 
 #include "../platform/support/scratch.h"

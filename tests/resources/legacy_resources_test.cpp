@@ -4,7 +4,7 @@
 #include "resources/localized_resources.h"
 
 #include "platform/classic/memory.h"
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "resources/common_routines.h"
 #include "resources/progress.h"
 
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 
 #include <gtest/gtest.h>
 

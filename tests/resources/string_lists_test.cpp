@@ -5,8 +5,8 @@
 
 #include "indexed_strings_fixture.h"
 
-#include "platform/app_services.h"
-#include "platform/string_conversions.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
 
 #include <memory>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "indexed_strings_fixture.h"
 
-#include "platform/string_conversions.h"
+#include "platform/strings/string_conversions.h"
 #include "resources/resource_manager.h"
 #include "resources/reverse_lookup.h"
 #include "resources/string_lists.h"

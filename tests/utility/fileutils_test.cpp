@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "../platform/file/file_test_support.h"
-#include "platform/kvo_counted.h"
-#include "platform/kvo_file.h"
+#include "platform/core/kvo_counted.h"
+#include "platform/file/kvo_file.h"
 #include "utility/fileutils.h"
 
 using namespace file_test;

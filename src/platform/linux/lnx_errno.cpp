@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_file_status.h"
+#include "platform/file/kvo_file_status.h"
 
 namespace Zantiq::Orvella::Platform::Linux {
 

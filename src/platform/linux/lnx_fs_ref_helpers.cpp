@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/classic/file_manager.h"
-#include "platform/kvo_file_status.h"
+#include "platform/file/kvo_file_status.h"
 #include "platform/linux/lnx_errno.h"
 #include "platform/linux/lnx_file_manager.h"
 #include "platform/linux/lnx_kvo_file.h"

@@ -3,7 +3,7 @@
 // the 7-bit characters (the only ones a family record's pairs can match).
 #pragma once
 
-#include "platform/kerning_table.h"
+#include "platform/font/kerning_table.h"
 
 typedef struct FT_FaceRec_* FT_Face;
 

@@ -15,7 +15,7 @@
 
 #include <new>
 
-#include "platform/file_iterator.h"
+#include "platform/file/file_iterator.h"
 #include "platform/linux/lnx_errno.h"
 #include "platform/linux/lnx_fd_io.h"
 #include "platform/linux/lnx_file_ops.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/kvo_file.h"
+#include "platform/file/kvo_file.h"
 
 // The catalog description of a file as the Linux layer reads and writes it.
 struct TLNX_CatalogInfo {

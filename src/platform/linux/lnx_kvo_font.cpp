@@ -1,8 +1,8 @@
 // The Linux services behind the platform font: the font list from fontconfig,
 // glyph outlines and advance widths from FreeType, the interface font's name
 // and the face that stands in for the fallback font.
-#include "platform/kvo_file_status.h"
-#include "platform/kvo_font.h"
+#include "platform/file/kvo_file_status.h"
+#include "platform/font/kvo_font.h"
 #include "platform/linux/lnx_font_faces.h"
 
 #include <ft2build.h>

@@ -5,7 +5,7 @@
 // display exists) or from whoever dispatches them, such as tests.
 #pragma once
 
-#include "platform/kvo_tablet.h"
+#include "platform/tablet/kvo_tablet.h"
 #include "platform/linux/lnx_tablet_events.h"
 
 #include <cstdint>

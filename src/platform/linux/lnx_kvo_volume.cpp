@@ -12,8 +12,8 @@
 #include <new>
 
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_file.h"
-#include "platform/kvo_file_status.h"
+#include "platform/file/kvo_file.h"
+#include "platform/file/kvo_file_status.h"
 #include "platform/linux/lnx_errno.h"
 
 using Zantiq::Orvella::Platform::Linux::KvoErrFromErrno;

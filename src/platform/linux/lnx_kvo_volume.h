@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kvo_volume.h"
+#include "platform/file/kvo_volume.h"
 
 // One mounted file system as the mount table lists it.
 struct TLNX_MountEntry {

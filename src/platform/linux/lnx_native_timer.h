@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/native_timer.h"
-#include "platform/non_copyable.h"
-#include "platform/run_loop.h"
+#include "platform/timer/native_timer.h"
+#include "platform/core/non_copyable.h"
+#include "platform/timer/run_loop.h"
 
 namespace Zantiq::Orvella {
 

@@ -1,10 +1,10 @@
 // Platform utilities on Linux: the monotonic tick clock, xdg-open started with
 // an argument vector (never through a shell) for addresses, and a name lookup
 // standing in for the reachability probe of the maker's web site.
-#include "platform/platform_utilities.h"
+#include "platform/core/platform_utilities.h"
 
 #include "platform/classic/events.h"
-#include "platform/text_encoding.h"
+#include "platform/strings/text_encoding.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Text measuring on Linux: unhinted advance widths and kerning of the
 // interface font's FreeType face, scaled to the interface font size.
-#include "platform/kvo_font.h"
+#include "platform/font/kvo_font.h"
 #include "platform/linux/lnx_font_faces.h"
-#include "platform/text_metrics.h"
+#include "platform/font/text_metrics.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

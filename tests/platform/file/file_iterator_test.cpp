@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "file_test_support.h"
-#include "platform/file_iterator.h"
+#include "platform/file/file_iterator.h"
 #include "platform/linux/lnx_file_ops.h"
 
 using namespace file_test;

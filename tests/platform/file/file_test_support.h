@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kvo_string.h"
+#include "platform/strings/kvo_string.h"
 
 namespace file_test {
 

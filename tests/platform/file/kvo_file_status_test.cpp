@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/kvo_file_status.h"
+#include "platform/file/kvo_file_status.h"
 #include "platform/linux/lnx_errno.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "file_test_support.h"
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_file.h"
-#include "platform/kvo_file_type.h"
+#include "platform/file/kvo_file.h"
+#include "platform/file/kvo_file_type.h"
 
 using namespace file_test;
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "file_test_support.h"
-#include "platform/kvo_file.h"
-#include "platform/kvo_volume.h"
+#include "platform/file/kvo_file.h"
+#include "platform/file/kvo_volume.h"
 #include "platform/linux/lnx_kvo_volume.h"
 
 using namespace file_test;

@@ -14,7 +14,7 @@
 
 #include "file_test_support.h"
 #include "platform/classic/mac_types.h"
-#include "platform/kvo_file.h"
+#include "platform/file/kvo_file.h"
 #include "platform/linux/lnx_kvo_file.h"
 
 using namespace file_test;

@@ -1,7 +1,7 @@
 // The font list on hand-made faces: family order, merging of duplicate faces,
 // the lookups by name (with the fallback) and by number, and the
 // length-prefixed string list reader.
-#include "platform/kvo_font.h"
+#include "platform/font/kvo_font.h"
 
 #include <gtest/gtest.h>
 

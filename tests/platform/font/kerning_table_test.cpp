@@ -1,7 +1,7 @@
 // Family-record kerning tables: the wanted style, the entry chosen by style
 // score, the width scale with its sign-and-magnitude form, bounds on cut or
 // broken records, and the kerning source that loads a table once.
-#include "platform/kerning_table.h"
+#include "platform/font/kerning_table.h"
 
 #include <gtest/gtest.h>
 

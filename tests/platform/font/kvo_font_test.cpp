@@ -1,6 +1,6 @@
 // The platform font object: values of a new font, the factories, what copies
 // and assignment carry over, and the font-definition copy.
-#include "platform/kvo_font.h"
+#include "platform/font/kvo_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The Linux font services against the DejaVu fonts that fonts-dejavu-core
 // installs: the system font list, glyph outlines, kerning from the face's
 // kerning table and text measuring.
-#include "platform/kvo_font.h"
+#include "platform/font/kvo_font.h"
 #include "platform/linux/lnx_kerning.h"
-#include "platform/text_metrics.h"
+#include "platform/font/text_metrics.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 
 #include "../file/file_test_support.h"
 #include "platform/classic/file_manager.h"
-#include "platform/kvo_file.h"
+#include "platform/file/kvo_file.h"
 
 using namespace file_test;
 

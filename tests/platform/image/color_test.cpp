@@ -1,9 +1,9 @@
 // Tests of the colour value's word, classic, text and drawing conversions,
 // and of the shared colour constants and message names.
-#include "platform/color.h"
+#include "platform/image/color.h"
 #include "platform/linux/lnx_appkit_images.h"
 #include "platform/linux/lnx_quartz.h"
-#include "platform/shared_constants.h"
+#include "platform/core/shared_constants.h"
 #include "utility/pixel.h"
 
 #include <gtest/gtest.h>

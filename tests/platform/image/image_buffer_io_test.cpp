@@ -1,8 +1,8 @@
 // Tests of image buffer decoding, encoding and rotation: PNG and JPEG round
 // trips, folders of pictures, blobs, damaged and oversized files made here,
 // the byte-order rule, and the rotated sizes, points and pixels.
-#include "platform/image_buffer.h"
-#include "platform/kvo_string.h"
+#include "platform/image/image_buffer.h"
+#include "platform/strings/kvo_string.h"
 #include "platform/linux/lnx_quartz.h"
 
 #include "../support/scratch.h"

@@ -1,8 +1,8 @@
 // Tests of image buffers and pixel views: creation, the whole-buffer pixel
 // passes with their exact formulas, cropping, copies, lock counts and the
 // views' clipped fills and lines.
-#include "platform/app_services.h"
-#include "platform/image_buffer.h"
+#include "platform/services/app_services.h"
+#include "platform/image/image_buffer.h"
 
 #include <gtest/gtest.h>
 

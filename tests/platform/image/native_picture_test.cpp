@@ -1,9 +1,9 @@
 // Tests of native pictures: loading encoded and raw pixels, folders of sizes
 // and switching between them, cropping, raw bitmaps and comparison, effect
 // variants, overlays and encoding.
-#include "platform/image_buffer.h"
+#include "platform/image/image_buffer.h"
 #include "platform/linux/lnx_quartz.h"
-#include "platform/native_picture.h"
+#include "platform/image/native_picture.h"
 
 #include "../support/scratch.h"
 

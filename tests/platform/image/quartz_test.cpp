@@ -3,7 +3,7 @@
 // rounded rectangle paths, picture effects and the AppKit-style conversions.
 #include "platform/linux/lnx_appkit_images.h"
 #include "platform/linux/lnx_quartz.h"
-#include "platform/quartz_utilities.h"
+#include "platform/image/quartz_utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // preset lists, applying presets to data sources (also when their listeners
 // select presets meanwhile), storing and deleting presets in the unprotected
 // lists only, and writing the file without ever losing the old one.
-#include "platform/presets_serializer.h"
+#include "platform/presets/presets_serializer.h"
 
-#include "platform/app_services.h"
-#include "platform/data_binding_sources.h"
-#include "platform/kvo_string.h"
-#include "platform/qzvpref_bad_conversion.h"
-#include "platform/string_conversions.h"
+#include "platform/services/app_services.h"
+#include "platform/binding/data_binding_sources.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/prefvalues/qzv_pref_bad_conversion.h"
+#include "platform/strings/string_conversions.h"
 
 #include "../support/scratch.h"
 

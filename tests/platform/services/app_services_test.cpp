@@ -1,12 +1,12 @@
 // Tests of the headless application services: resource lookup with its
 // localisation order, brand values, features, the presets folder, and the
 // event-responder list with the named responders that use it.
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 
-#include "platform/data_binding_events.h"
-#include "platform/kvo_file.h"
-#include "platform/kvo_string.h"
-#include "platform/string_conversions.h"
+#include "platform/binding/data_binding_events.h"
+#include "platform/file/kvo_file.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
 
 #include "../support/scratch.h"
 

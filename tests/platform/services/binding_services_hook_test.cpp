@@ -1,9 +1,9 @@
 // Tests of the hook through which the binding library takes over the default
 // data and event services: calls are forwarded once it is installed, and
 // responders registered before that move over in their order.
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 
-#include "platform/data_binding_events.h"
+#include "platform/binding/data_binding_events.h"
 
 #include <gtest/gtest.h>
 

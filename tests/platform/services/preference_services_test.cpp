@@ -1,9 +1,9 @@
 // Tests of the headless preference services: the user's preference folder
 // under XDG_CONFIG_HOME, the default preference file name, and the answers
 // of the data services before the binding library installs its registries.
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 
-#include "platform/string_conversions.h"
+#include "platform/strings/string_conversions.h"
 
 #include "../support/scratch.h"
 

@@ -2,10 +2,10 @@
 // (categories, indexes, platform filter, ampersands, product placeholders),
 // the lookups, and the process-wide table with its fixed file list, both over
 // crafted resource folders and over the files the program ships.
-#include "platform/string_table.h"
+#include "platform/strings/string_table.h"
 
-#include "platform/app_services.h"
-#include "platform/kvo_string.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/kvo_string.h"
 
 #include "../support/scratch.h"
 

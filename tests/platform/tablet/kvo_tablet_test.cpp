@@ -1,6 +1,6 @@
 // Scaling of raw pen packets by the portable tablet: the tilt grid, the
 // bilinear tilt and bearing, and the ratios of pressure, wheel and rotation.
-#include "platform/kvo_tablet.h"
+#include "platform/tablet/kvo_tablet.h"
 
 #include <gtest/gtest.h>
 

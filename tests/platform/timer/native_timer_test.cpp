@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/linux/lnx_native_timer.h"
-#include "platform/native_timer.h"
-#include "platform/run_loop.h"
+#include "platform/timer/native_timer.h"
+#include "platform/timer/run_loop.h"
 
 using Zantiq::Orvella::NativeTimer;
 using Zantiq::Orvella::Platform::RunLoop;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_loop.h"
+#include "platform/timer/run_loop.h"
 
 using Zantiq::Orvella::Platform::RunLoop;
 using Zantiq::Orvella::Platform::RunLoopTimer;

@@ -1,9 +1,9 @@
 // Tests of the mouse tracker, driven headless through the named events that
 // it registers with the application's event services.
-#include "platform/mouse_tracker.h"
+#include "platform/ui/mouse_tracker.h"
 
-#include "platform/app_services.h"
-#include "platform/mouse_event_arguments.h"
+#include "platform/services/app_services.h"
+#include "platform/ui/mouse_event_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the XML tree model: walking cursor, lookups by name and attribute,
 // removal, the bulk readers and ownership of nodes.
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Tests of reading XML through expat into the tree and writing the tree in
 // the fixed layout: exact output, round trips, escaping, hostile input and
 // the free parseXML entry points.
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 
-#include "platform/app_services.h"
-#include "platform/kvo_string.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/kvo_string.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the node's UTF-8 value and read back, refusals passed to the caller with the
 // node unchanged, the map's escaping in the written file, and replacing a
 // child list by one element per item.
-#include "platform/xml_document.h"
+#include "platform/xml/xml_document.h"
 
-#include "platform/app_services.h"
+#include "platform/services/app_services.h"
 
 #include <gtest/gtest.h>
 

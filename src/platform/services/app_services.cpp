@@ -1,0 +1,321 @@
+// The registered application-services object and the headless default that
+// stands in for it before the shell starts.
+#include "platform/services/app_services.h"
+
+#include "platform/binding/data_binding_events.h"
+#include "platform/file/kvo_file.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/linux/lnx_file_ops.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+#include "platform/strings/system_language.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace Zantiq::Orvella::Framework {
+namespace {
+
+// A 1920 x 1080 main monitor without scroll bars, and no raster store to ask.
+class HeadlessServices final : public ICombinedServices {
+public:
+    ::Rect getMainMonitorRect(bool) override { return ::Rect{0, 0, 1080, 1920}; }
+    void adjustRectForScrollBars(Utility::Rect&) const override {}
+    bool memoryPrepare(unsigned long) override { return true; }
+};
+
+// Made on first use and never destroyed, so that responders torn down by
+// other static objects at exit still find their event list.
+HeadlessServices& headless() {
+    static HeadlessServices* const services = new HeadlessServices;
+    return *services;
+}
+ICombinedServices* g_services = nullptr;
+// The binding library's registries, once it has installed them.
+IDataServices* g_dataBackend = nullptr;
+IEventServices* g_eventBackend = nullptr;
+
+// The platform environment's brand values, by the keys the shell's
+// environment uses for them.
+struct BrandValue {
+    const char* key;
+    const wchar_t* value;
+};
+constexpr BrandValue kBrandValues[] = {
+    {"ShortProductName", L"Orvella"},
+    {"SimpleProductName", L"Orvella Paint"},
+    {"FullProductName", L"Orvella Paint 2025"},
+    {"CopyrightYearStr", L"2025"},
+};
+
+std::wstring brandValue(const std::string& key) {
+    for (const BrandValue& row : kBrandValues)
+        if (key == row.key) return row.value;
+    return {};
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The user's preference folder: $XDG_CONFIG_HOME/Orvella, or
+// ~/.config/Orvella when XDG_CONFIG_HOME is unset, empty or relative; empty
+// when no home is known.
+std::string preferenceFolder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return withoutTrailingSlashes(xdg) + "/Orvella";
+    const std::string home = Platform::Linux::HomeFolder();
+    if (home.empty()) return {};
+    return withoutTrailingSlashes(home) + "/.config/Orvella";
+}
+
+// A plain file name: not empty, no folder part, not "." or "..".
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+TKvoStringUTF8 fromUTF8(const std::string& bytes) {
+    TKvoStringUTF8 s;
+    s.FromUTF8(bytes.c_str());
+    return s;
+}
+
+} // namespace
+
+bool ICombinedServices::FileExists(const TKvoStringUTF8& path) {
+    const std::string bytes = path.GetUTF8();
+    struct stat info;
+    return !bytes.empty() && ::stat(bytes.c_str(), &info) == 0;
+}
+
+// ---- resources ----
+
+std::string ICombinedServices::resourcesFolder() {
+    const char* named = std::getenv("ORVELLA_RESOURCES");
+    if (named && *named) return withoutTrailingSlashes(named);
+    // "resources" beside the folder that holds the executable.
+    TKvoStringUTF8 app;
+    if (TKvoFile::GetAppPath(app, false) != 0) return {};
+    std::string folder = withoutTrailingSlashes(app.GetUTF8());
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return folder.substr(0, slash) + "/resources";
+}
+
+std::string ICombinedServices::preferredLocalization() {
+    const std::string code = KvoLanguageCodeFromLocaleName(std::getenv("LANG"));
+    // A code that is not a plain folder-name part falls back as well.
+    if (code.empty() || code.find('/') != std::string::npos || code == "..") return "en";
+    return code;
+}
+
+bool ICombinedServices::getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path,
+                                             bool) {
+    const std::string folder = resourcesFolder();
+    const std::string wanted = name.GetUTF8();
+    if (folder.empty() || wanted.empty()) return false;
+    const std::string language = preferredLocalization();
+
+    // The whole name inside the preferred localisation's folder.
+    const std::string localized = folder + "/" + language + ".lproj/" + wanted;
+    if (pathExists(localized)) {
+        path = fromUTF8(localized);
+        return true;
+    }
+
+    // The resource named by the first component, looked up as the bundle
+    // does (unlocalised, preferred localisation, development localisation),
+    // with the rest of the name appended.
+    const std::size_t slash = wanted.find('/');
+    const std::string first = wanted.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? std::string() : wanted.substr(slash + 1);
+    const std::string places[] = {folder, folder + "/" + language + ".lproj", folder + "/en.lproj"};
+    for (const std::string& place : places) {
+        const std::string found = place + "/" + first;
+        if (!first.empty() && pathExists(found)) {
+            path = fromUTF8(rest.empty() ? found : found + "/" + rest);
+            return true;
+        }
+    }
+    return false;
+}
+
+Utility::String::Table* ICombinedServices::stringTable() {
+    return Utility::String::Table::instance();
+}
+
+// ---- brand ----
+
+std::wstring ICombinedServices::getShortProductName() const {
+    return brandValue("ShortProductName");
+}
+std::wstring ICombinedServices::getSimpleProductName() const {
+    return brandValue("SimpleProductName");
+}
+std::wstring ICombinedServices::getFullProductName() const {
+    return brandValue("FullProductName");
+}
+std::wstring ICombinedServices::getCopyrightYear() const {
+    return brandValue("CopyrightYearStr");
+}
+std::wstring ICombinedServices::getBetaTag() const {
+    return {};
+}
+
+// ---- features, content, data ----
+
+bool ICombinedServices::FeatureEnabled(const std::string&) {
+    return false;
+}
+
+std::wstring ICombinedServices::getUserPresetsPath() {
+    std::string data;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        data = withoutTrailingSlashes(xdg);
+    } else {
+        const std::string home = Platform::Linux::HomeFolder();
+        if (home.empty()) return {};
+        data = withoutTrailingSlashes(home) + "/.local/share";
+    }
+    return utf8_to_w(data + "/Orvella/Presets");
+}
+
+// ---- data: the binding library's registry once installed ----
+
+DataBinding::IDataSource* ICombinedServices::findDataSource(const std::string& name, bool flag) {
+    return g_dataBackend ? g_dataBackend->findDataSource(name, flag) : nullptr;
+}
+
+DataBinding::IDataSource* ICombinedServices::findDataSource(const std::wstring& name, bool flag) {
+    return g_dataBackend ? g_dataBackend->findDataSource(name, flag) : nullptr;
+}
+
+void ICombinedServices::wait(const std::string& name, DataBinding::IDataListener* listener) {
+    if (g_dataBackend) g_dataBackend->wait(name, listener);
+}
+
+void ICombinedServices::addToRegistry(DataBinding::INamedDataSource* source) {
+    if (g_dataBackend) g_dataBackend->addToRegistry(source);
+}
+
+void ICombinedServices::removeFromRegistry(DataBinding::INamedDataSource* source) {
+    if (g_dataBackend) g_dataBackend->removeFromRegistry(source);
+}
+
+bool ICombinedServices::isRegistryInitialized() {
+    return g_dataBackend && g_dataBackend->isRegistryInitialized();
+}
+
+bool ICombinedServices::serializerValid() {
+    return g_dataBackend && g_dataBackend->serializerValid();
+}
+
+DataBinding::DataSourceSerializer* ICombinedServices::serializerInstance() {
+    return g_dataBackend ? g_dataBackend->serializerInstance() : nullptr;
+}
+
+// ---- user preferences ----
+
+std::wstring ICombinedServices::getDefaultFileName(int kind) {
+    return kind == 22 ? std::wstring(L"UserPrefs.xml") : std::wstring();
+}
+
+int ICombinedServices::openUserPrefs(const std::wstring& name, int domain) {
+    if (domain != 3 || !isPlainFileName(w_to_utf8(name))) return paramErr;
+    const std::string folder = preferenceFolder();
+    if (folder.empty() || !Platform::Linux::MakeFolders(folder, 0700)) return dirNFErr;
+    return noErr;
+}
+
+std::wstring ICombinedServices::getUserPrefsPath(const std::wstring& name) {
+    const std::string folder = preferenceFolder();
+    if (folder.empty()) return {};
+    return utf8_to_w(folder + "/" + w_to_utf8(name));
+}
+
+std::wstring ICombinedServices::getUserFolderPath() {
+    const std::string folder = preferenceFolder();
+    return folder.empty() ? std::wstring() : utf8_to_w(folder + "/");
+}
+
+bool ICombinedServices::validateUserPrefs() {
+    const std::string folder = preferenceFolder();
+    return !folder.empty() && Platform::Linux::MakeFolders(folder, 0700);
+}
+
+// ---- events ----
+
+void ICombinedServices::registerEvent(DataBinding::IEventResponder* responder) {
+    if (g_eventBackend) return g_eventBackend->registerEvent(responder);
+    if (!responder) return;
+    // Registered again, it moves to the end: the latest of a name answers.
+    std::erase(mEventResponders, responder);
+    mEventResponders.push_back(responder);
+}
+
+void ICombinedServices::unregisterEvent(DataBinding::IEventResponder* responder) {
+    if (g_eventBackend) return g_eventBackend->unregisterEvent(responder);
+    std::erase(mEventResponders, responder);
+}
+
+DataBinding::IEventResponder* ICombinedServices::findEvent(const std::string& name) {
+    if (g_eventBackend) return g_eventBackend->findEvent(name);
+    if (name.empty()) return nullptr;
+    const auto found =
+        std::find_if(mEventResponders.rbegin(), mEventResponders.rend(),
+                     [&](DataBinding::IEventResponder* r) { return r->getName() == name; });
+    return found == mEventResponders.rend() ? nullptr : *found;
+}
+
+DataBinding::IEventResponder* ICombinedServices::findEvent(const std::wstring& name) {
+    if (g_eventBackend) return g_eventBackend->findEvent(name);
+    return findEvent(w_to_utf8(name));
+}
+
+bool ICombinedServices::bind(const std::string& name, DataBinding::IEvent* event) {
+    if (g_eventBackend) return g_eventBackend->bind(name, event);
+    DataBinding::IEventResponder* responder = findEvent(name);
+    if (!responder || !event) return false;
+    event->registerForEvent(responder);
+    return true;
+}
+
+void RegisterAppServices(ICombinedServices* services) {
+    g_services = services;
+}
+
+void RegisterBindingServices(IDataServices* data, IEventServices* events) {
+    g_dataBackend = data;
+    g_eventBackend = events;
+    if (!events) return;
+    // Responders that registered before the binding library was present
+    // (static objects, for instance) move over in their order, so the latest
+    // of a name still answers.
+    ICombinedServices& fallback = headless();
+    for (ICombinedServices* owner : {g_services, static_cast<ICombinedServices*>(&fallback)}) {
+        if (!owner) continue;
+        const std::vector<DataBinding::IEventResponder*> waiting =
+            std::move(owner->mEventResponders);
+        owner->mEventResponders.clear();
+        for (DataBinding::IEventResponder* responder : waiting)
+            events->registerEvent(responder);
+    }
+}
+
+} // namespace Zantiq::Orvella::Framework
+
+Zantiq::Orvella::Framework::ICombinedServices* _AppServices() {
+    using namespace Zantiq::Orvella::Framework;
+    return g_services ? g_services : &headless();
+}

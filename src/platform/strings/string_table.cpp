@@ -1,0 +1,282 @@
+// The localised string table: reading string-table XML files (categories of
+// keyed texts, with product-name placeholders and menu ampersands handled as
+// the file asks) and the lookups by key, by index and by "category|key".
+#include "platform/strings/string_table.h"
+
+#include "platform/services/app_services.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
+
+#include <memory>
+
+namespace Zantiq::Orvella::Utility::String {
+
+Table* Table::mpInstance = nullptr;
+
+namespace {
+
+const std::string kFlurrinFeature = "FlurrinPlugin_ui";
+
+// The files of the process-wide table, in loading order; a later file
+// overrides an earlier one for the same category and key.
+struct TableFile {
+    const char* name;
+    bool needsFeature;
+    bool brandAll;
+};
+constexpr TableFile kFirstFiles[] = {
+    {"Framework/NTS_StringData.xml", false, false},
+    {"OrvellaStrings.xml", false, false},
+    {"BrandedStrings.xml", false, true},
+    {"StringData.xml", false, false},
+};
+constexpr TableFile kPluginStringFiles[] = {
+    {"StringData_qt.xml", true, false},
+    {"StringData_plugin.xml", true, false},
+};
+constexpr TableFile kSubstitutionFiles[] = {
+    {"SubstitutionTables.xml", false, false},
+};
+constexpr TableFile kPluginSubstitutionFiles[] = {
+    {"SubstitutionTables_plugin.xml", true, false},
+};
+constexpr TableFile kLastFiles[] = {
+    {"LocalizableConfig.xml", false, false},
+};
+
+// Placeholders of branded texts and the brand service that replaces each.
+struct Placeholder {
+    const wchar_t* text;
+    std::wstring (Framework::IBrandServices::*value)() const;
+};
+const Placeholder kPlaceholders[] = {
+    {L"{ShortProductName}", &Framework::IBrandServices::getShortProductName},
+    {L"{SimpleProductName}", &Framework::IBrandServices::getSimpleProductName},
+    {L"{FullProductName}", &Framework::IBrandServices::getFullProductName},
+    {L"{CopyrightYear}", &Framework::IBrandServices::getCopyrightYear},
+    {L"{betatag}", &Framework::IBrandServices::getBetaTag},
+};
+
+// Replaces the first occurrence of each placeholder, asking the brand
+// services only for the placeholders that occur.
+void substituteBrand(std::wstring& text) {
+    for (const Placeholder& p : kPlaceholders) {
+        const std::wstring placeholder = p.text;
+        const std::size_t at = text.find(placeholder);
+        if (at == std::wstring::npos) continue;
+        const Framework::IBrandServices& brand = *_AppServices();
+        text.replace(at, placeholder.size(), (brand.*p.value)());
+    }
+}
+
+const std::wstring* attribute(const std::map<std::wstring, std::wstring>& attributes,
+                              const wchar_t* name) {
+    const auto found = attributes.find(name);
+    return found == attributes.end() ? nullptr : &found->second;
+}
+
+// "category<separator>key" split at the first separator; false without one.
+bool splitCategoryAndKey(const std::wstring& text, wchar_t separator, std::wstring& category,
+                         std::wstring& key) {
+    const std::size_t at = text.find(separator);
+    if (at == std::wstring::npos) return false;
+    category = text.substr(0, at);
+    key = text.substr(at + 1);
+    return true;
+}
+
+wchar_t widen(char c) {
+    return static_cast<wchar_t>(static_cast<unsigned char>(c));
+}
+
+std::wstring missing(const std::wstring& key) {
+    return L"?" + key + L"?";
+}
+
+struct ParserFree {
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+} // namespace
+
+// ---- the process-wide table ----
+
+Table* Table::instance() {
+    if (!mpInstance) {
+        // Stored before loading, so that a call made while the files load
+        // answers this table instead of making a second one.
+        mpInstance = new Table;
+        initialize();
+    }
+    return mpInstance;
+}
+
+void Table::initialize() {
+    if (!mpInstance) {
+        instance(); // creates the table and comes back here
+        return;
+    }
+    const auto loadAll = [](const auto& files) {
+        for (const TableFile& file : files)
+            mpInstance->initTable(file.name, file.brandAll, false);
+    };
+    Framework::IFeatureServices& features = *_AppServices();
+    loadAll(kFirstFiles);
+    if (features.FeatureEnabled(kFlurrinFeature)) loadAll(kPluginStringFiles);
+    loadAll(kSubstitutionFiles);
+    if (features.FeatureEnabled(kFlurrinFeature)) loadAll(kPluginSubstitutionFiles);
+    loadAll(kLastFiles);
+}
+
+void Table::finalize() {
+    delete mpInstance;
+    mpInstance = nullptr;
+}
+
+// ---- loading ----
+
+bool Table::load(const TKvoStringUTF8& path, bool brandAll, bool stripAmpersand) {
+    return parseFile(path, brandAll, stripAmpersand);
+}
+
+void Table::initTable(const TKvoStringUTF8& resourceName, bool brandAll, bool stripAmpersand) {
+    // The process-wide table is the target whatever object this is; it is
+    // made when nobody asked for it yet rather than written through null.
+    Table* target = mpInstance ? mpInstance : instance();
+    TKvoStringUTF8 path;
+    if (!_AppServices()->getLocalizedResource(resourceName, path, false)) return;
+    target->parseFile(path, brandAll, stripAmpersand);
+}
+
+bool Table::parseFile(const TKvoStringUTF8& path, bool brandAll, bool stripAmpersand) {
+    // Table files are UTF-8 whatever their declaration says.
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
+    if (!parser) return false;
+    ParseState state;
+    state.table = this;
+    state.brandAll = brandAll;
+    state.stripAmpersand = stripAmpersand;
+    return XML::parseXML(parser.get(), path, XMLTagStart, nullptr, nullptr, &state);
+}
+
+void XMLCALL Table::XMLTagStart(void* userData, const XML_Char* name, const XML_Char** atts) {
+    ParseState* state = static_cast<ParseState*>(userData);
+    if (!state || !state->table || !name) return;
+    const std::wstring element = utf8_to_w(name);
+    if (element != L"category" && element != L"string") return;
+
+    std::map<std::wstring, std::wstring> attributes;
+    XML::NodeAttributes::getAttributes(atts, &attributes);
+    const std::wstring* key = attribute(attributes, L"key");
+
+    if (element == L"category") {
+        // A category without a key leaves the current one and its count.
+        if (!key || key->empty()) return;
+        state->counter = 0;
+        state->category = &state->table->mCategories[*key];
+        return;
+    }
+
+    const std::wstring* value = attribute(attributes, L"value");
+    const std::wstring* os = attribute(attributes, L"os");
+    if (!key || key->empty() || !value) return;
+    if (os && !os->empty() && *os != L"mac") return;
+    // A text before the file's first keyed category has nowhere to go.
+    if (!state->category) return;
+
+    std::wstring text = *value;
+    if (state->stripAmpersand) {
+        const std::size_t amp = text.find(L'&');
+        if (amp != std::wstring::npos) text.erase(amp, 1);
+    }
+    const std::wstring* branded = attribute(attributes, L"branded");
+    if (state->brandAll || (branded && *branded == L"true")) substituteBrand(text);
+
+    Entry& entry = (*state->category)[*key];
+    entry.index = static_cast<uint32_t>(state->counter);
+    state->counter = static_cast<int32_t>(static_cast<uint32_t>(state->counter) + 1u);
+    entry.value = std::move(text);
+}
+
+// ---- lookups ----
+
+const Table::Entry* Table::find(const std::wstring& category, const std::wstring& key) const {
+    const auto c = mCategories.find(category);
+    if (c == mCategories.end()) return nullptr;
+    const auto e = c->second.find(key);
+    return e == c->second.end() ? nullptr : &e->second;
+}
+
+const Table::Category::value_type* Table::findIndex(const std::wstring& category,
+                                                    uint32_t index) const {
+    const auto c = mCategories.find(category);
+    if (c == mCategories.end()) return nullptr;
+    for (const auto& item : c->second)
+        if (item.second.index == index) return &item;
+    return nullptr;
+}
+
+std::wstring Table::getString(const std::wstring& category, const std::wstring& key) const {
+    const Entry* entry = find(category, key);
+    return entry ? entry->value : missing(key);
+}
+
+std::wstring Table::getString(const std::wstring& category, const std::wstring& key,
+                              bool& found) const {
+    const Entry* entry = find(category, key);
+    found = entry != nullptr;
+    return entry ? entry->value : missing(key);
+}
+
+std::wstring Table::getString(const std::wstring& categoryAndKey, char separator) const {
+    std::wstring category, key;
+    if (!splitCategoryAndKey(categoryAndKey, widen(separator), category, key))
+        return categoryAndKey;
+    return getString(category, key);
+}
+
+std::wstring Table::getString(const std::string& categoryAndKey) const {
+    const std::wstring wide = mb_to_w(categoryAndKey);
+    std::wstring category, key;
+    if (!splitCategoryAndKey(wide, L'|', category, key)) return wide;
+    return getString(category, key);
+}
+
+std::wstring Table::getString(const std::wstring& category, uint32_t index) const {
+    const auto* item = findIndex(category, index);
+    return item ? item->second.value : std::wstring();
+}
+
+std::wstring Table::getKey(const std::wstring& category, uint32_t index) const {
+    const auto* item = findIndex(category, index);
+    return item ? item->first : std::wstring();
+}
+
+uint32_t Table::getIndex(const std::wstring& category, const std::wstring& key) const {
+    const Entry* entry = find(category, key);
+    return entry ? entry->index : 0;
+}
+
+bool Table::stringExists(const std::wstring& category, const std::wstring& key) const {
+    return find(category, key) != nullptr;
+}
+
+bool Table::stringExists(const std::wstring& categoryAndKey, char separator) const {
+    std::wstring category, key;
+    return splitCategoryAndKey(categoryAndKey, widen(separator), category, key) &&
+           stringExists(category, key);
+}
+
+bool Table::stringExists(const std::string& categoryAndKey, char separator) const {
+    return stringExists(mb_to_w(categoryAndKey), separator);
+}
+
+void Table::getNTSCategory(const std::string& category, std::vector<std::string>& list) const {
+    const auto c = mCategories.find(mb_to_w(category));
+    if (c == mCategories.end()) return;
+    for (const auto& item : c->second)
+        list.push_back(w_to_mb(item.second.value));
+}
+
+} // namespace Zantiq::Orvella::Utility::String

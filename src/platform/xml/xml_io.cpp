@@ -1,0 +1,403 @@
+// Reading XML into the tree model through expat, and writing the tree back in
+// the program's one fixed layout; also the entity escaping offered to modules
+// that write XML by hand.
+
+// Exposes expat's entity-amplification settings (the installed library is
+// built with DTD support; the macro only unhides their declarations).
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
+
+#include "platform/xml/xml_document.h"
+
+#include "platform/services/app_services.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/linux/lnx_replace_file.h"
+#include "platform/strings/string_conversions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace Zantiq::Orvella::Utility::XML {
+
+// The five special characters and their entities; "&" first so that the
+// ampersands of later entities are not escaped again.
+struct EscapeRow {
+    char character;
+    const char* entity;
+};
+const EscapeRow to_process[5] = {
+    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\'', "&apos;"}, {'"', "&quot;"},
+};
+
+namespace {
+
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+constexpr std::size_t kReadPiece = 1024;
+
+// ---- escaping ----
+
+const char* entityFor(char c) {
+    for (const EscapeRow& row : to_process)
+        if (row.character == c) return row.entity;
+    return nullptr;
+}
+
+// Writes a value as the writer stores it. Beside the five entities, control
+// characters XML cannot carry are dropped; tab, line feed and carriage return
+// become character references, because raw ones are layout to the reader (it
+// drops them from element text and turns them into spaces in attributes).
+void writeEscaped(std::ostream& stream, const std::string& text) {
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (const char* entity = entityFor(c)) {
+            stream << entity;
+        } else if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            continue;
+        } else if (c == '\t') {
+            stream << "&#9;";
+        } else if (c == '\n') {
+            stream << "&#10;";
+        } else if (c == '\r') {
+            stream << "&#13;";
+        } else {
+            stream.put(c);
+        }
+    }
+}
+
+void writeIndent(std::ostream& stream, unsigned depth) {
+    stream.put('\n');
+    for (unsigned i = 0; i < depth; ++i) stream.put('\t');
+}
+
+// ---- one parse ----
+
+// The state of one parse: the caller's handlers and data, the element depth,
+// and whatever stopped the parser early. The parser's user data points here;
+// the caller's handlers still receive the caller's own user data.
+struct ParseRun {
+    XML_Parser parser;
+    XML_StartElementHandler start;
+    XML_EndElementHandler end;
+    XML_CharacterDataHandler text;
+    void* userData;
+    unsigned depth = 0;
+    bool stopped = false;
+    std::exception_ptr error;
+};
+
+void stopRun(ParseRun& run) {
+    run.stopped = true;
+    XML_StopParser(run.parser, XML_FALSE);
+}
+
+// Calls a handler; an exception (out of memory) stops the parse and is
+// passed on to the caller once the parser is released, never through expat.
+template <class Call>
+void guarded(ParseRun& run, Call&& call) {
+    try {
+        call();
+    } catch (...) {
+        run.error = std::current_exception();
+        stopRun(run);
+    }
+}
+
+void XMLCALL runStart(void* data, const XML_Char* name, const XML_Char** atts) {
+    ParseRun& run = *static_cast<ParseRun*>(data);
+    if (run.stopped) return;
+    if (++run.depth > kMaxElementDepth) {
+        stopRun(run);
+        return;
+    }
+    if (run.start) guarded(run, [&] { run.start(run.userData, name, atts); });
+}
+
+void XMLCALL runEnd(void* data, const XML_Char* name) {
+    ParseRun& run = *static_cast<ParseRun*>(data);
+    if (run.stopped) return;
+    --run.depth;
+    if (run.end) guarded(run, [&] { run.end(run.userData, name); });
+}
+
+// The parse running on this thread, so that the document's text callback can
+// ask where its characters came from.
+thread_local ParseRun* tCurrentRun = nullptr;
+
+void XMLCALL runText(void* data, const XML_Char* text, int length) {
+    ParseRun& run = *static_cast<ParseRun*>(data);
+    if (run.stopped) return;
+    guarded(run, [&] { run.text(run.userData, text, length); });
+}
+
+// Bounds entity expansion ("billion laughs") on a parser made here. Expat
+// 2.4 and later guard by default; the figures are set here so that they do
+// not depend on the library's build.
+void guardEntityExpansion([[maybe_unused]] XML_Parser parser) {
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, 100.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, 8ull << 20);
+#endif
+}
+
+// Makes a parser when none is given, installs the handlers, lets feed pass
+// the input and releases what was made here. No external entity handler is
+// installed, so expat never loads anything from outside the input.
+template <class Feed>
+bool runParse(XML_Parser given, XML_StartElementHandler start, XML_EndElementHandler end,
+              XML_CharacterDataHandler text, void* userData, Feed&& feed) {
+    XML_Parser parser = given ? given : XML_ParserCreate(nullptr);
+    if (!parser) return false;
+    if (!given) guardEntityExpansion(parser);
+
+    ParseRun run{parser, start, end, text, userData, 0, false, {}};
+    XML_SetUserData(parser, &run);
+    XML_SetElementHandler(parser, runStart, runEnd);
+    XML_SetCharacterDataHandler(parser, text ? runText : nullptr);
+
+    ParseRun* const outerRun = tCurrentRun;
+    tCurrentRun = &run;
+    const bool ok = feed(parser) && !run.stopped;
+    tCurrentRun = outerRun;
+
+    if (given) {
+        // The caller's parser keeps the caller's handlers, as if installed
+        // directly, and no pointer to this run.
+        XML_SetUserData(given, userData);
+        XML_SetElementHandler(given, start, end);
+        XML_SetCharacterDataHandler(given, text);
+    } else {
+        XML_ParserFree(parser);
+    }
+    if (run.error) std::rethrow_exception(run.error);
+    return ok;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Passes a file to the parser in pieces read straight into its buffer. A file
+// that cannot be opened gives one empty final piece, which the parser rejects.
+bool feedFile(XML_Parser parser, const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    off_t size = 0;
+    if (file && fseeko(file.get(), 0, SEEK_END) == 0) {
+        size = std::max<off_t>(ftello(file.get()), 0);
+        if (fseeko(file.get(), 0, SEEK_SET) != 0) size = 0;
+    }
+    off_t done = 0;
+    for (;;) {
+        void* buffer = XML_GetBuffer(parser, static_cast<int>(kReadPiece));
+        if (!buffer) return false;
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<off_t>(static_cast<off_t>(kReadPiece), size - done));
+        const std::size_t got = file && want ? std::fread(buffer, 1, want, file.get()) : 0;
+        done += static_cast<off_t>(got);
+        // A short read (a folder, a file that shrank) ends the input too.
+        const bool last = done >= size || got < want;
+        if (XML_ParseBuffer(parser, static_cast<int>(got), last) != XML_STATUS_OK) return false;
+        if (last) return true;
+    }
+}
+
+// Passes a whole text to the parser in one buffer.
+bool feedText(XML_Parser parser, const std::string& text) {
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    const int length = static_cast<int>(text.size());
+    if (length > 0) {
+        void* buffer = XML_GetBuffer(parser, length);
+        if (!buffer) return false;
+        std::memcpy(buffer, text.data(), text.size());
+    }
+    return XML_ParseBuffer(parser, length, XML_TRUE) == XML_STATUS_OK;
+}
+
+} // namespace
+
+// ---- escaping ----
+
+std::string toSafeXML(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (const char* entity = entityFor(c))
+            out += entity;
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string fromSafeXML(const std::string& text) {
+    std::string out = text;
+    for (int row = 4; row >= 0; --row) {
+        const std::string entity = to_process[row].entity;
+        std::size_t at = 0;
+        while ((at = out.find(entity, at)) != std::string::npos) {
+            out.replace(at, entity.size(), 1, to_process[row].character);
+            at += 1;
+        }
+    }
+    return out;
+}
+
+void Node::processXMLString(std::string& text, bool toSafe) {
+    text = toSafe ? toSafeXML(text) : fromSafeXML(text);
+}
+
+// ---- reading ----
+
+bool parseXML(XML_Parser parser, const TKvoStringUTF8& path, XML_StartElementHandler startHandler,
+              XML_EndElementHandler endHandler, XML_CharacterDataHandler textHandler, void* userData) {
+    if (!_AppServices()->FileExists(path)) return false;
+    const std::string bytes = path.GetUTF8();
+    return runParse(parser, startHandler, endHandler, textHandler, userData,
+                    [&](XML_Parser p) { return feedFile(p, bytes); });
+}
+
+bool parseXML(XML_Parser parser, const std::string& text, XML_StartElementHandler startHandler,
+              XML_EndElementHandler endHandler, XML_CharacterDataHandler textHandler, void* userData) {
+    return runParse(parser, startHandler, endHandler, textHandler, userData,
+                    [&](XML_Parser p) { return feedText(p, text); });
+}
+
+std::size_t NodeAttributes::getAttributes(const XML_Char** atts,
+                                          std::map<std::string, std::string>* out) {
+    std::size_t n = 0;
+    for (; atts && atts[0]; atts += 2) {
+        if (!atts[1]) continue;
+        ++n;
+        if (out) out->emplace(atts[0], atts[1]);
+    }
+    return n;
+}
+
+std::size_t NodeAttributes::getAttributes(const XML_Char** atts,
+                                          std::map<std::wstring, std::wstring>* out) {
+    std::size_t n = 0;
+    for (; atts && atts[0]; atts += 2) {
+        if (!atts[1]) continue;
+        ++n;
+        if (out) out->emplace(utf8_to_w(atts[0]), utf8_to_w(atts[1]));
+    }
+    return n;
+}
+
+void XMLCALL Document::XMLTagStart(void* userData, const XML_Char* name, const XML_Char** atts) {
+    if (!userData) return;
+    Node*& cursor = *static_cast<Node**>(userData);
+    cursor = cursor ? cursor->children.create(name) : new Node(name);
+    for (; atts && atts[0]; atts += 2)
+        if (atts[1] && !cursor->attributes.contains(atts[0])) cursor->attributes.set(atts[0], atts[1]);
+}
+
+void XMLCALL Document::XMLTagEnd(void* userData, const XML_Char*) {
+    if (!userData) return;
+    Node*& cursor = *static_cast<Node**>(userData);
+    if (cursor && cursor->parent) cursor = cursor->parent;
+}
+
+// Tabs and line feeds standing raw in element text are layout (indentation and
+// line breaks between elements) and are dropped; those written as character
+// references are part of the value and kept. Expat hands each reference over
+// in a call of its own, one character made from more than two bytes of input.
+void XMLCALL Document::XMLText(void* userData, const XML_Char* text, int length) {
+    if (!userData) return;
+    Node* cursor = *static_cast<Node**>(userData);
+    if (!cursor || length <= 0) return;
+    const bool fromReference = length == 1 && tCurrentRun &&
+                               XML_GetCurrentByteCount(tCurrentRun->parser) > 2;
+    for (int i = 0; i < length; ++i)
+        if (fromReference || (text[i] != '\n' && text[i] != '\t')) cursor->value += text[i];
+}
+
+// After a parse the root slot may still point into the tree (an early stop);
+// it is brought back to the top, and a failed parse leaves no tree at all.
+void Document::finishParse(bool ok) {
+    while (root && root->parent) root = root->parent;
+    if (!ok) clear();
+}
+
+bool Document::load(const TKvoStringUTF8& path) {
+    clear();
+    bool ok = false;
+    try {
+        ok = parseXML(nullptr, path, XMLTagStart, XMLTagEnd, XMLText, &root);
+    } catch (...) {
+        finishParse(false);
+        throw;
+    }
+    finishParse(ok);
+    return ok;
+}
+
+bool Document::loadFromMemory(const std::string& text) {
+    clear();
+    bool ok = false;
+    try {
+        ok = parseXML(nullptr, text, XMLTagStart, XMLTagEnd, XMLText, &root);
+    } catch (...) {
+        finishParse(false);
+        throw;
+    }
+    finishParse(ok);
+    return ok;
+}
+
+// ---- writing ----
+
+void NodeAttributes::write(std::ostream& stream) const {
+    for (const auto& [name, value] : mMap) {
+        stream << ' ' << name << "=\"";
+        writeEscaped(stream, value);
+        stream << '"';
+    }
+}
+
+void NodeChildren::write(std::ostream& stream, unsigned depth) const {
+    for (const Node* node : mNodes) node->write(stream, depth);
+}
+
+void Node::write(std::ostream& stream, unsigned depth) const {
+    writeIndent(stream, depth);
+    stream << '<' << name;
+    attributes.write(stream);
+    if (children.empty() && value.empty()) {
+        stream << " />";
+        return;
+    }
+    stream << '>';
+    writeEscaped(stream, value);
+    if (!children.empty()) {
+        children.write(stream, depth + 1);
+        writeIndent(stream, depth);
+    }
+    stream << "</" << name << '>';
+}
+
+bool Document::save(const TKvoStringUTF8& path) const {
+    if (!root) return false;
+    // The text goes through a temporary file that replaces the old one in one
+    // rename, so a failed write leaves the previous file whole.
+    std::string text;
+    saveToMemory(text);
+    return Platform::Linux::ReplaceFileContents(std::string(path.GetUTF8()), text) == 0;
+}
+
+void Document::saveToMemory(std::string& out) const {
+    if (!root) return;
+    std::ostringstream stream;
+    stream << kDeclaration;
+    root->write(stream, 0);
+    out = stream.str();
+}
+
+} // namespace Zantiq::Orvella::Utility::XML
