@@ -1,0 +1,257 @@
+// The document object: construction and tear-down, the current document,
+// window and edit-area forwarding, file name and folder, the window frame
+// text, duplication through the native format, papers and the list of
+// selected layers.
+#include "picture/canvas.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "picture/picture_fill.h"
+#include "picture/tile_store.h"
+#include "platform/classic/memory.h"
+
+canvas* canvas::main_buffer = nullptr;
+canvas* main_drawing_buffer = nullptr;
+
+CChangesBool& CChangesBool::operator=(bool value) {
+    mValue = value;
+    if (mOwner) Neighbour<IDocumentParts>::get().thumbnails_changed(mOwner);
+    return *this;
+}
+
+canvas::canvas(bool colour_managed) : changes(this) {
+    initqueue(&undo_queue);
+    initqueue(&redo_queue);
+    initqueue(&mosaic_tiles);
+    initqueue(&mosaic_attributes);
+    initqueue(&channels);
+    initqueue(&edges);
+    current_undo_list = &undo_queue;
+    current_redo_list = &redo_queue;
+    update_transforms();
+    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    autopaint = parts.CreateAutoPaintingSettings();
+    file_type = parts.new_file_type();
+    if (colour_managed) cm_document = parts.createNewCMDocument();
+}
+
+canvas::~canvas() {
+    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    parts.delete_autopaint_settings(autopaint);
+    autopaint = nullptr;
+    if (main_drawing_buffer == this) main_drawing_buffer = nullptr;
+    if (main_buffer == this) main_buffer = nullptr;
+    if (document_canvas) {
+        if (clone_picture) clone_picture->Dispose();
+        clone_picture = nullptr;
+        Neighbour<IMediaState>::get().delete_impasto(impasto);
+        impasto = nullptr;
+        destroy_ghost_info(this);
+        Neighbour<ISelections>::get().destroy_wand_info(this);
+        parts.destroy_crop_info(this);
+        dispose_undo_queue(&undo_queue, false);
+        dispose_undo_queue(&redo_queue, true);
+        parts.free_mosaic(this);
+        Neighbour<IMasks>::get().cleanup_edges(this);
+        parts.delete_thumbnails(thumbnails);
+        thumbnails = nullptr;
+        Neighbour<ISelections>::get().delete_frisket_backup(selection_backup);
+        selection_backup = nullptr;
+        parts.delete_file_type(file_type);
+        file_type = nullptr;
+        parts.delete_paper(paper);
+        paper = nullptr;
+    }
+    parts.delete_cm_document(cm_document);
+    cm_document = nullptr;
+    if (guides) DisposePtr(reinterpret_cast<Ptr>(guides));
+    if (ruler) DisposePtr(reinterpret_cast<Ptr>(ruler));
+    guides = nullptr;
+    ruler = nullptr;
+    window = nullptr;
+    if (clone_reference_owner) clone_reference_owner->clone_reference = nullptr;
+    if (clone_reference) clone_reference->clone_reference_owner = nullptr;
+    clone_reference_owner = clone_reference = nullptr;
+}
+
+void canvas::Dispose() {
+    canvas* self = this;
+    picture::Dispose();
+    // Only the pointer is passed on: the canvas may be gone by now.
+    Neighbour<ILayersModel>::get().RunClear(self);
+}
+
+bool canvas::GetFloatingOrSelected() const {
+    if (selected_cruiser) return false;
+    return selected;
+}
+
+Zantiq::Orvella::Document::EditArea* canvas::GetEditArea() const {
+    if (window == nullptr) return nullptr;
+    return Neighbour<IDocumentWindows>::get().GetEditArea(window);
+}
+
+void canvas::UpdateWindowTitle() {
+    if (auto* area = GetEditArea()) Neighbour<IDocumentWindows>::get().UpdateWindowTitle(area);
+}
+
+void canvas::Invalidate() {
+    if (auto* area = GetEditArea()) Neighbour<IDocumentWindows>::get().invalidate(area);
+}
+
+void canvas::Invalidate(const Rect& r) {
+    if (auto* area = GetEditArea())
+        Neighbour<IDocumentWindows>::get().invalidate(area, r.left, r.top, r.right - r.left,
+                                                      r.bottom - r.top);
+}
+
+void canvas::set_selected_cruiser(cruiser* c) {
+    selected_cruiser = c;
+    selected_cruiser_type = Neighbour<ILayersModel>::get().GetCruiserType(c);
+}
+
+void canvas::SnapToGrid(Point* window_point, int* fixed, int* fixed_copy) {
+    transforms.window_point_to_picture_fixed(window_point, fixed);
+    Neighbour<IDocumentWindows>::get().snap_point_to_grid(fixed);
+    if (fixed_copy) {
+        fixed_copy[0] = fixed[0];
+        fixed_copy[1] = fixed[1];
+    }
+    transforms.picture_fixed_to_window_point(fixed, window_point);
+}
+
+base_undo_stack_entry* canvas::get_latest_undo() {
+    if (current_undo_list == nullptr || emptyqueue(current_undo_list)) return nullptr;
+    return base_undo_stack_entry::FromLink(current_undo_list->next);
+}
+
+void canvas::setPathPOSIX(const TKvoStringUTF8& folder) {
+    if (folder.Length() < 2) {
+        path_posix = TKvoStringUTF8();
+        return;
+    }
+    path_posix = folder;
+    if (!folder.IsCharAt(folder.Length() - 1, TKvoStringUTF8("/"))) path_posix += '/';
+}
+
+void canvas::setFullPathPOSIX(const TKvoStringUTF8& path) {
+    const unsigned long slash = path.FindPosFromRight(TKvoStringUTF8("/"));
+    if (slash == TKvoStringUTF8::kNotFound) {
+        // A bare file name has no folder part.
+        setPathPOSIX(TKvoStringUTF8());
+        file_name = path;
+        return;
+    }
+    setPathPOSIX(path.SubString(0, slash + 1));
+    file_name = path.SubString(slash + 1, path.Length() - slash - 1);
+}
+
+TKvoStringUTF8 canvas::getWindowFrameString() const {
+    if (window == nullptr) return TKvoStringUTF8("0,0,0,0");
+    const Rect frame = Neighbour<IDocumentWindows>::get().getContentFrame(window);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d", frame.left, frame.top, frame.right,
+                  frame.bottom);
+    return TKvoStringUTF8(text);
+}
+
+Rect canvas::decodeWindowFrameString(TKvoStringUTF8 text) const {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    Rect r = {0, 0, 0, 0};
+    const std::string utf8 = text.GetUTF8() ? text.GetUTF8() : "";
+    if (std::sscanf(utf8.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) != 4) return r;
+    auto fits = [](int value) { return value >= -32768 && value <= 32767; };
+    // Numbers that do not fit a Rect are unreadable too.
+    if (!fits(left) || !fits(top) || !fits(right) || !fits(bottom)) return r;
+    r.left = int16_t(left);
+    r.top = int16_t(top);
+    r.right = int16_t(right);
+    r.bottom = int16_t(bottom);
+    return r;
+}
+
+canvas* canvas::duplicate() {
+    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    if (parts.write_RIFF(&stream, this, true, false) != 0) return nullptr;
+    stream.seekg(0);
+    return parts.open_RIFF(stream, TKvoStringUTF8());
+}
+
+void canvas::setPaperFrom(const Zantiq::Orvella::Content::Paper& from) {
+    IDocumentParts& parts = Neighbour<IDocumentParts>::get();
+    paper = parts.copy_paper(paper, from);
+    paper_id = parts.paper_id(from);
+}
+
+void canvas::setFlowMapFrom(const Zantiq::Orvella::Content::FlowMap& from) {
+    flow_map_id = Neighbour<IDocumentParts>::get().flow_map_id(from);
+}
+
+namespace {
+
+// A group for the selected-layer walk: kind 1, or an image layer with children.
+bool IsGroup(cruiser* c) {
+    if (c->kind == kCruiserGroup) return true;
+    if (c->kind == kCruiserImage)
+        if (auto* group = dynamic_cast<cruiser_group*>(c)) return !emptyqueue(&group->children);
+    return false;
+}
+
+template <class Visit>
+void ForEachMember(queue* list, Visit visit) {
+    for (queue* q = list->next; q != list && q != nullptr; q = q->next) visit(cruiser::FromLink(q));
+}
+
+} // namespace
+
+std::vector<cruiser*>& canvas::GetSelectedLayers() {
+    selected_layers.clear();
+    ForEachMember(&children, [&](cruiser* member) {
+        if (member->selected) {
+            if (IsGroup(member))
+                SelectAllInsideGroup(static_cast<cruiser_group*>(member));
+            else
+                selected_layers.push_back(member);
+        } else if (IsGroup(member)) {
+            LookInsideGroup(static_cast<cruiser_group*>(member));
+        }
+    });
+    return selected_layers;
+}
+
+void canvas::SelectAllInsideGroup(cruiser_group* group) {
+    ForEachMember(&group->children, [&](cruiser* member) {
+        if (IsGroup(member)) {
+            if (member->kind == kCruiserGroup)
+                SelectAllInsideGroup(static_cast<cruiser_group*>(member));
+        } else {
+            selected_layers.push_back(member);
+        }
+    });
+}
+
+void canvas::LookInsideGroup(cruiser_group* group) {
+    ForEachMember(&group->children, [&](cruiser* member) {
+        if (member->selected) {
+            if (IsGroup(member)) {
+                if (member->kind == kCruiserGroup)
+                    SelectAllInsideGroup(static_cast<cruiser_group*>(member));
+            } else {
+                selected_layers.push_back(member);
+            }
+        } else if (IsGroup(member)) {
+            LookInsideGroup(static_cast<cruiser_group*>(member));
+        }
+    });
+}
+
+void canvas::AddToLayerList(cruiser* c) {
+    if (c == nullptr) return;
+    if (IsGroup(c)) {
+        SelectAllInsideGroup(static_cast<cruiser_group*>(c));
+        return;
+    }
+    selected_layers.push_back(c);
+}

@@ -1,0 +1,208 @@
+// The document object: the root picture whose pixels are the background and
+// whose child list is the layer list, with everything that belongs to the
+// document as a whole (window, names and folder, paper, undo queues, view
+// and its coordinate transforms, channels, colour document), and the
+// process-wide current document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picture/canvas_transforms.h"
+#include "picture/neighbours.h"
+#include "picture/picture.h"
+#include "picture/undo_entry.h"
+
+class canvas;
+
+// The document's modified flag; a new value marks the document's layer
+// caches and thumbnails out of date.
+class CChangesBool {
+public:
+    explicit CChangesBool(canvas* owner) : mOwner(owner) {}
+    CChangesBool& operator=(bool value);
+    operator bool() const { return mValue; }
+
+private:
+    canvas* mOwner;
+    bool mValue = false;
+};
+
+// The rulers of a document window.
+struct ruler_record {
+    uint8_t shown;
+    int16_t unit;
+    int32_t origin[2]; // 16.16
+    uint8_t flag;
+};
+
+// The ruler guides of a document window.
+struct guide_record {
+    uint8_t flag1;
+    uint8_t flag2;
+    queue horizontal;
+    queue vertical;
+};
+
+class canvas : public picture {
+public:
+    explicit canvas(bool colour_managed);
+    ~canvas() override;
+
+    // The picture's Dispose, then the layers panel is told the list is gone.
+    void Dispose() override;
+    // False while a current layer is set; else the canvas's own selected flag.
+    bool GetFloatingOrSelected() const override;
+
+    static canvas* GetCanvasMainBuffer() { return main_buffer; }
+    static canvas** GetPointerToCanvasMainBuffer() { return &main_buffer; }
+    static void SetCanvasMainBuffer(canvas* c) { main_buffer = c; }
+
+    Zantiq::Orvella::Document::DocWindow* getWindow() const { return window; }
+    Zantiq::Orvella::Document::EditArea* GetEditArea() const;
+    void UpdateWindowTitle();
+    void Invalidate();
+    void Invalidate(const Rect& r);
+    void set_selected_cruiser(cruiser* c);
+    void SnapToGrid(Point* window_point, int* fixed, int* fixed_copy);
+    base_undo_stack_entry* get_latest_undo();
+
+    void setFileName(const TKvoStringUTF8& name) { file_name = name; }
+    TKvoStringUTF8 getPathPOSIX() const { return path_posix; }
+    TKvoStringUTF8 getFullPathPOSIX() const { return path_posix + file_name; }
+    // Empty for a text shorter than 2 characters, else with a final "/".
+    void setPathPOSIX(const TKvoStringUTF8& folder);
+    // Splits at the last "/": the folder (by the rule above) and the file name.
+    void setFullPathPOSIX(const TKvoStringUTF8& path);
+    // "left top right bottom" of the window's content frame; "0,0,0,0" without a window.
+    TKvoStringUTF8 getWindowFrameString() const;
+    // The four numbers back; the empty rectangle when they can't all be read.
+    Rect decodeWindowFrameString(TKvoStringUTF8 text) const;
+
+    // A full copy through the native format, without a window; null when the
+    // document can't be written.
+    canvas* duplicate();
+    void setPaperFrom(const Zantiq::Orvella::Content::Paper& from);
+    void setFlowMapFrom(const Zantiq::Orvella::Content::FlowMap& from);
+
+    // The selected layers, depth first; groups are never listed themselves.
+    std::vector<cruiser*>& GetSelectedLayers();
+    void SelectAllInsideGroup(cruiser_group* group);
+    void LookInsideGroup(cruiser_group* group);
+    void AddToLayerList(cruiser* c);
+
+    // ---- coordinate conversions (forwarded to `transforms`)
+    void _window_point_to_picture_point(Point* in, Point* out) const;
+    void _picture_point_to_window_point(Point* in, Point* out) const;
+    void _picture_point_to_window_fixed(Point* in, int* out) const;
+    void _window_rect_to_picture_rect(const Rect* in, Rect* out) const;
+    void _picture_rect_to_window_rect(Rect* in, Rect* out) const;
+    void _picture_fixed_to_window_fixed(int* in, int* out) const;
+    void _picture_fixed_to_window_point(int* in, Point* out) const;
+    void _window_fixed_to_picture_point(int* in, Point* out) const;
+    void _window_fixed_to_picture_fixed(int* in, int* out) const;
+    void _window_fixed_to_picture_fixed_vector(int* in, int* out) const;
+    void _window_point_to_picture_fixed(Point* in, int* out) const;
+    void _window_rect_to_picture_rect4(const Rect* in, int* corners) const;
+    void _picture_rect_to_window_rect4(Rect* in, int* corners) const;
+    // Zoom-only scalings.
+    void _picture_to_window_pair(short* a, short* b) const;
+    int _one_pixel() const;
+    int _at_least_one_pixel() const;
+    int _window_scale(int n) const;
+    int _picture_scale(int n) const;
+    // Picture 16.16 to and from the scrollable raster of window pixels.
+    void _picture_fixed_to_raster_long(int* p, long_point* out) const;
+    void _picture_fixed_to_raster_fixed24(int* p, int* out) const;
+    void _raster_long_to_picture_fixed(long_point* r, int* out) const;
+    void _raster_fixed24_to_picture_fixed(int* r, int* out) const;
+    void _raster_bounding_longrect(Rect* r, long_rect* out) const;
+    void _picture_rect_to_raster_longrect4(Rect* r, int* out) const;
+    bool _screen_bounding_rect(Rect* r, Rect* out) const;
+    void _screen_bounding_rect_noclip(Rect* r, Rect* out) const;
+    // Sets `transforms` from the view state.
+    void update_transforms();
+    // The rotation matrix of an angle in 16.16 radians.
+    static void rotation_matrix_for(int32_t angle, int32_t* matrix);
+
+    static canvas* main_buffer;
+
+    CChangesBool changes;
+    CThumbnails* thumbnails = nullptr;
+    bool is_frame_stack = false;
+    bool undo_suspended = false;
+    queue undo_queue;
+    queue redo_queue;
+    int16_t undo_in_progress = 0;
+    bool selection_visible = false;
+    cruiser* selected_cruiser = nullptr;
+    int32_t selected_cruiser_type = 0;
+    // view state
+    int32_t zoom = 0;
+    int16_t scroll_scale = 0;
+    long_rect raster_rect = {0, 0, 0, 0};
+    long_rect visible_raster_rect = {0, 0, 0, 0};
+    Rect window_rect = {0, 0, 0, 0};
+    Rect edit_rect = {0, 0, 0, 0};
+    int32_t margin_v = 0;
+    int32_t margin_h = 0;
+    int32_t window_centre[2] = {0, 0};
+    int32_t picture_centre[2] = {0, 0};
+    int32_t window_offset[2] = {0, 0};
+    int32_t picture_offset[2] = {0, 0};
+    int32_t rotation = 0;
+    int32_t rotation_matrix[4] = {0, 0, 0, 0};
+    CanvasTransforms transforms;
+    bool impasto_enabled = false;
+    impasto_state* impasto = nullptr;
+    int16_t doc_header1 = 0;
+    int16_t doc_header2 = 0;
+    bool doc_flag = false;
+    uint32_t paper_color = 0;
+    float resolution = 0.0f;
+    int16_t units_extra = 0;
+    int16_t width_units = 0;
+    int16_t height_units = 0;
+    int16_t resolution_units = 0;
+    bool floating_flag1 = false;
+    bool floating_flag2 = false;
+    int16_t frame_values[3] = {0, 0, 0};
+    multiframe_file* frame_stack = nullptr;
+    queue mosaic_tiles;
+    queue mosaic_attributes;
+    ruler_record* ruler = nullptr;
+    guide_record* guides = nullptr;
+    int16_t channel_counter = 0;
+    mask_entry* current_mask = nullptr;
+    queue channels;
+    queue edges;
+    void* marquee_state_ptr = nullptr;
+    void* channel_view_ptr = nullptr;
+    frisket_backup* selection_backup = nullptr;
+    autopaint_settings* autopaint = nullptr;
+    bool autopaint_new = false;
+    Zantiq::Orvella::Document::DocWindow* window = nullptr;
+    OrvlFileType* file_type = nullptr;
+    picture* clone_picture = nullptr;
+    bool clone_update_pending = false;
+    bool clone_reference_warned = false;
+    canvas* clone_reference = nullptr;
+    canvas* clone_reference_owner = nullptr;
+    TKvoStringUTF8 source_name;
+    TKvoStringUTF8 file_name;
+    TKvoStringUTF8 untitled_name;
+    TKvoStringUTF8 path_posix;
+    Zantiq::Orvella::Content::Paper* paper = nullptr;
+    std::wstring paper_id;
+    std::wstring flow_map_id;
+    ICMDocument* cm_document = nullptr;
+    std::vector<cruiser*> selected_layers;
+    queue* current_undo_list;
+    queue* current_redo_list;
+    void* meta_undo = nullptr;
+    int16_t meta_undo_depth = 0;
+};
+
+// The canvas being drawn into; cleared when that canvas is destroyed.
+extern canvas* main_drawing_buffer;

@@ -1,0 +1,237 @@
+// Window and picture coordinate maps of a document view. The rounding rules
+// are part of what callers rely on: maps truncate toward zero, whole pixels
+// take (value + 15) >> 16.
+#include "picture/canvas_transforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+int32_t trunc_to_int32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+int16_t fixed_to_pixel(int32_t value) {
+    return int16_t((int64_t(value) + 15) >> 16);
+}
+
+void COffsetAffine2D::Init(int a_, int b_, int c_, int d_, int dst_x_, int dst_y_, int src_x_,
+                           int src_y_) {
+    a = a_;
+    b = b_;
+    c = c_;
+    d = d_;
+    dst_x = dst_x_;
+    dst_y = dst_y_;
+    src_x = src_x_;
+    src_y = src_y_;
+}
+
+void COffsetAffine2D::Fetch(int* a_, int* b_, int* c_, int* d_, int* tx, int* ty, int* sx,
+                            int* sy) const {
+    if (a_) *a_ = a;
+    if (b_) *b_ = b;
+    if (c_) *c_ = c;
+    if (d_) *d_ = d;
+    if (tx) *tx = dst_x;
+    if (ty) *ty = dst_y;
+    if (sx) *sx = src_x;
+    if (sy) *sy = src_y;
+}
+
+void COffsetAffine2D::Transform(int* p) const {
+    const double x = double(p[0]) - double(src_x), y = double(p[1]) - double(src_y);
+    if (a == 0x10000 && d == 0x10000 && b == 0 && c == 0) {
+        p[0] = trunc_to_int32(x + double(dst_x));
+        p[1] = trunc_to_int32(y + double(dst_y));
+        return;
+    }
+    p[0] = trunc_to_int32(std::trunc((double(a) * x + double(c) * y) / 65536.0) + double(dst_x));
+    p[1] = trunc_to_int32(std::trunc((double(b) * x + double(d) * y) / 65536.0) + double(dst_y));
+}
+
+void COffsetAffine2D::VecTransform(int* v) const {
+    if (a == 0x10000 && d == 0x10000 && b == 0 && c == 0) return;
+    const double x = v[0], y = v[1];
+    v[0] = trunc_to_int32((double(a) * x + double(c) * y) / 65536.0);
+    v[1] = trunc_to_int32((double(b) * x + double(d) * y) / 65536.0);
+}
+
+void COffsetAffine2D::Transform(double* p) const {
+    const double x = p[0] - double(src_x), y = p[1] - double(src_y);
+    p[0] = (double(a) * x + double(c) * y) / 65536.0 + double(dst_x);
+    p[1] = (double(b) * x + double(d) * y) / 65536.0 + double(dst_y);
+}
+
+CanvasTransforms::CanvasTransforms() {
+    int zero[2] = {0, 0};
+    int identity[4] = {0x10000, 0, 0, 0x10000};
+    Init(zero, zero, 0x10000, identity);
+}
+
+namespace {
+
+// One matrix term: computed in double, truncated, stored through a float.
+int32_t Term(double value) { return trunc_to_int32(double(float(double(trunc_to_int32(value))))); }
+
+void MapCorners(const COffsetAffine2D& map, const Rect* r, int* corners) {
+    const int xs[2] = {int(r->left) << 16, int(r->right) << 16};
+    const int ys[2] = {int(r->top) << 16, int(r->bottom) << 16};
+    for (int i = 0; i < 4; ++i) {
+        corners[2 * i] = xs[i & 1];
+        corners[2 * i + 1] = ys[i >> 1];
+        map.Transform(corners + 2 * i);
+    }
+}
+
+} // namespace
+
+void CanvasTransforms::Init(int* P, int* W, int s, int* m) {
+    const double zoom = s;
+    picture_to_window.Init(Term(m[0] * zoom / 65536.0), Term(m[2] * zoom / 65536.0),
+                           Term(m[1] * zoom / 65536.0), Term(m[3] * zoom / 65536.0), W[0], W[1],
+                           P[0], P[1]);
+    // A zero zoom has no inverse: the terms of not-a-number come out 0.
+    window_to_picture.Init(Term(m[0] / zoom * 65536.0), Term(m[1] / zoom * 65536.0),
+                           Term(m[2] / zoom * 65536.0), Term(m[3] / zoom * 65536.0), P[0], P[1],
+                           W[0], W[1]);
+}
+
+void CanvasTransforms::picture_fixed_to_window_fixed(int* in, int* out) const {
+    int p[2] = {in[0], in[1]};
+    picture_to_window.Transform(p);
+    out[0] = p[0];
+    out[1] = p[1];
+}
+
+void CanvasTransforms::picture_fixed_to_window_fixed_vector(int* in, int* out) const {
+    int v[2] = {in[0], in[1]};
+    picture_to_window.VecTransform(v);
+    out[0] = v[0];
+    out[1] = v[1];
+}
+
+void CanvasTransforms::picture_point_to_window_fixed(Point* in, int* out) const {
+    int p[2] = {int(in->h) * 65536, int(in->v) * 65536};
+    picture_fixed_to_window_fixed(p, out);
+}
+
+void CanvasTransforms::picture_fixed_to_window_point(int* in, Point* out) const {
+    int p[2];
+    picture_fixed_to_window_fixed(in, p);
+    out->h = fixed_to_pixel(p[0]);
+    out->v = fixed_to_pixel(p[1]);
+}
+
+void CanvasTransforms::picture_point_to_window_point(Point* in, Point* out) const {
+    int p[2];
+    picture_point_to_window_fixed(in, p);
+    out->h = fixed_to_pixel(p[0]);
+    out->v = fixed_to_pixel(p[1]);
+}
+
+void CanvasTransforms::picture_rect_to_window_rect4(Rect* in, int* corners) const {
+    MapCorners(picture_to_window, in, corners);
+}
+
+void CanvasTransforms::picture_rect_to_window_rect(Rect* in, Rect* out) const {
+    int corners[8];
+    MapCorners(picture_to_window, in, corners);
+    Rect4Bounds(corners, out);
+}
+
+void CanvasTransforms::picture_fixed_to_window_real64(int* in, double* out) const {
+    double p[2] = {double(in[0]), double(in[1])};
+    picture_to_window.Transform(p);
+    out[0] = p[0];
+    out[1] = p[1];
+}
+
+void CanvasTransforms::window_fixed_to_picture_fixed(int* in, int* out) const {
+    int p[2] = {in[0], in[1]};
+    window_to_picture.Transform(p);
+    out[0] = p[0];
+    out[1] = p[1];
+}
+
+void CanvasTransforms::window_fixed_to_picture_fixed_vector(int* in, int* out) const {
+    int v[2] = {in[0], in[1]};
+    window_to_picture.VecTransform(v);
+    out[0] = v[0];
+    out[1] = v[1];
+}
+
+void CanvasTransforms::window_fixed_to_picture_point(int* in, Point* out) const {
+    int p[2];
+    window_fixed_to_picture_fixed(in, p);
+    out->h = fixed_to_pixel(p[0]);
+    out->v = fixed_to_pixel(p[1]);
+}
+
+void CanvasTransforms::window_point_to_picture_fixed(Point* in, int* out) const {
+    int p[2] = {int(in->h) * 65536, int(in->v) * 65536};
+    window_fixed_to_picture_fixed(p, out);
+}
+
+void CanvasTransforms::window_point_to_picture_point(Point* in, Point* out) const {
+    int p[2];
+    window_point_to_picture_fixed(in, p);
+    out->h = fixed_to_pixel(p[0]);
+    out->v = fixed_to_pixel(p[1]);
+}
+
+void CanvasTransforms::window_rect_to_picture_rect4(const Rect* in, int* corners) const {
+    MapCorners(window_to_picture, in, corners);
+}
+
+void CanvasTransforms::window_rect_to_picture_rect(const Rect* in, Rect* out) const {
+    int corners[8];
+    MapCorners(window_to_picture, in, corners);
+    Rect4Bounds(corners, out);
+}
+
+void OrientRect4(int* source, int* dest) {
+    int sorted[8];
+    std::memcpy(sorted, source, sizeof sorted);
+    for (int i = 1; i < 4; ++i) {
+        const int x = sorted[2 * i], y = sorted[2 * i + 1];
+        int j = i - 1;
+        while (j >= 0 && (sorted[2 * j + 1] > y || (sorted[2 * j + 1] == y && sorted[2 * j] > x))) {
+            sorted[2 * (j + 1)] = sorted[2 * j];
+            sorted[2 * (j + 1) + 1] = sorted[2 * j + 1];
+            --j;
+        }
+        sorted[2 * (j + 1)] = x;
+        sorted[2 * (j + 1) + 1] = y;
+    }
+    std::memcpy(dest, sorted, sizeof sorted);
+}
+
+void Rect4Bounds(int* corners, Rect* r) {
+    int minX = corners[0], maxX = corners[0], minY = corners[1], maxY = corners[1];
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[2 * i]);
+        maxX = std::max(maxX, corners[2 * i]);
+        minY = std::min(minY, corners[2 * i + 1]);
+        maxY = std::max(maxY, corners[2 * i + 1]);
+    }
+    r->left = fixed_to_pixel(minX);
+    r->top = fixed_to_pixel(minY);
+    r->right = int16_t(fixed_to_pixel(maxX) + 1);
+    r->bottom = int16_t(fixed_to_pixel(maxY) + 1);
+}
+
+void longrect4Bounds(int* corners, long_rect* r) {
+    int minX = corners[0], maxX = corners[0], minY = corners[1], maxY = corners[1];
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[2 * i]);
+        maxX = std::max(maxX, corners[2 * i]);
+        minY = std::min(minY, corners[2 * i + 1]);
+        maxY = std::max(maxY, corners[2 * i + 1]);
+    }
+    *r = long_rect{minY, minX, maxY, maxX};
+}

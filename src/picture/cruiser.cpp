@@ -1,0 +1,15 @@
+// Construction of the cruiser base objects and the list helpers.
+#include "picture/cruiser.h"
+
+base_cruiser::base_cruiser() {
+    link.next = link.prev = nullptr;
+    link.item = this;
+}
+
+cruiser_group::cruiser_group() { initqueue(&children); }
+
+void append_cruiser(queue* list, cruiser* item) { insqueue(list->prev, &item->link); }
+
+void dispose_cruiser(cruiser* item) {
+    if (item) item->Dispose();
+}

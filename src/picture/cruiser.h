@@ -1,0 +1,89 @@
+// The base of every object that floats on a document: a cruiser is an element
+// of its parent's list with a kind, flags, a position and bounds; a cruiser
+// group also carries a list of child cruisers. Pictures, layers, shapes and
+// text objects are built on these; the layers model owns their behaviour.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+#include "platform/strings/kvo_string.h"
+#include "utility/queues.h"
+
+class base_cruiser;
+class cruiser;
+struct layer_mask;
+
+// Kinds of cruiser.
+enum : int16_t {
+    kCruiserImage = 0,
+    kCruiserGroup = 1,
+    kCruiserShape = 2,
+    kCruiserPlugin = 3,
+    kCruiserWaterColor = 4,
+    kCruiserLiquidInk = 5,
+    kCruiserText = 6,
+};
+
+// Bits of the cruiser flags word.
+enum : uint32_t {
+    kCruiserHasFill = 0x2,
+    kCruiserHasStroke = 0x4,
+    kCruiserHidden = 0x40,
+    kCruiserCompanion = 0x8000,
+    kCruiserPrivate = 0x10000,
+};
+
+// A list link that knows the cruiser it belongs to.
+struct cruiser_link : queue {
+    base_cruiser* item;
+};
+
+class base_cruiser {
+public:
+    base_cruiser();
+    virtual ~base_cruiser() = default;
+    base_cruiser(const base_cruiser&) = delete;
+    base_cruiser& operator=(const base_cruiser&) = delete;
+
+    virtual bool isPrivateLayer() const { return false; }
+
+    // The cruiser whose link this is.
+    static base_cruiser* FromLink(queue* link) { return static_cast<cruiser_link*>(link)->item; }
+
+    cruiser_link link; // place in the parent's list
+};
+
+class cruiser : public base_cruiser {
+public:
+    cruiser() = default;
+    // Deletes the object (the older layer ends objects through this).
+    virtual void Dispose() { delete this; }
+    virtual bool GetFloatingOrSelected() const { return selected; }
+
+    static cruiser* FromLink(queue* link) {
+        return static_cast<cruiser*>(base_cruiser::FromLink(link));
+    }
+
+    int16_t kind = kCruiserImage;
+    bool selected = false;
+    bool document_canvas = false; // set on document canvases, clear on scratch pictures
+    bool in_group = false;
+    bool is_open = false;         // a group is expanded in the layer list
+    uint32_t flags = 0;
+    int16_t h = 0, v = 0;         // canvas position of pixel (0, 0) of the planes
+    Rect bounds = {0, 0, 0, 0};   // canvas coordinates
+    TKvoStringUTF8 name;
+    layer_mask* mask = nullptr;   // the layer mask, owned by the masks code
+};
+
+class cruiser_group : public cruiser {
+public:
+    cruiser_group();
+    queue children; // child cruisers, linked through their link
+};
+
+// Appends `item` to the end of `list`.
+void append_cruiser(queue* list, cruiser* item);
+// Disposes of a cruiser through its Dispose; null is ignored.
+void dispose_cruiser(cruiser* item);

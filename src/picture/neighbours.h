@@ -1,0 +1,189 @@
+// What the picture model asks of the subsystems above it (layers model, layer
+// operations, selections, masks, wet media, text, plug-ins, the document
+// window, files): one small interface per neighbour. Each holds a headless
+// default that does nothing and answers "none"; the neighbour registers its
+// own implementation at start-up, tests register theirs.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "platform/classic/mac_types.h"
+#include "platform/strings/kvo_string.h"
+#include "utility/queues.h"
+
+class canvas;
+class cruiser;
+class layer;
+class picture;
+class text_cruiser;
+
+// Objects owned by a picture or canvas but made by a neighbour; the picture
+// model only holds them and hands them back to their maker to delete.
+class Mip;
+class DigitalWet;
+class CText;
+class CThumbnails;
+class OrvlFileType;
+class ICMDocument;
+class frisket_backup;
+struct mask_entry;
+struct multiframe_file;
+namespace Zantiq::Orvella::Content {
+class Paper;
+class FlowMap;
+}
+namespace Zantiq::Orvella::Document {
+class DocWindow;
+class EditArea;
+}
+struct impasto_state;
+struct autopaint_settings;
+
+// The registered implementation of one neighbour interface, or its default.
+template <class Interface>
+class Neighbour {
+public:
+    static Interface& get() { return current ? *current : fallback(); }
+    // Registers an implementation (null: back to the default); returns the
+    // one registered before.
+    static Interface* set(Interface* implementation) {
+        Interface* before = current;
+        current = implementation;
+        return before;
+    }
+
+private:
+    static Interface& fallback() {
+        static Interface headless;
+        return headless;
+    }
+    static inline Interface* current = nullptr;
+};
+
+// Layers model and layer operations: the layer list, the current layer and
+// the layers panel.
+class ILayersModel {
+public:
+    virtual ~ILayersModel() = default;
+    // A plain copy of a layer over its bounds, or null.
+    virtual cruiser* duplicate_cruiser(cruiser*, Rect*) { return nullptr; }
+    virtual void set_floating_picture(canvas*, cruiser*, bool, bool) {}
+    virtual void redo_flo_list() {}
+    virtual int GetCruiserType(cruiser*) { return 0; }
+    virtual void removeFromLayerView(cruiser*) {}
+    virtual void DisposeWrapperForCruiser(cruiser*) {}
+    // Layer operations run on the layers data source: clearing a canvas's
+    // list, a layer turned private, a raw layer created.
+    virtual void RunClear(canvas*) {}
+    virtual void RunPrivateChanged(layer*) {}
+    virtual void RunCreateRawLayer(canvas*, cruiser*) {}
+    // Undo records of a layer replaced by its copy (deletion, insertion).
+    virtual void RecordLayerDeleted(canvas*, cruiser*) {}
+    virtual void RecordLayerInserted(canvas*, cruiser*) {}
+    virtual void update_menus() {}
+};
+
+// Selections, seed fill and magic wand.
+class ISelections {
+public:
+    virtual ~ISelections() = default;
+    virtual void free_frisket_queue(queue*) {}
+    virtual void destroy_wand_info(canvas*) {}
+    virtual void delete_frisket_backup(frisket_backup*) {}
+    virtual void do_selection_none(canvas*) {}
+    virtual void inval_floating_selection(canvas*, cruiser*, Rect*) {}
+};
+
+// Channels, masks and path selections.
+class IMasks {
+public:
+    virtual ~IMasks() = default;
+    virtual void dispose_mask_params(picture*) {}
+    virtual void init_edges(canvas*) {}
+    virtual void cleanup_edges(canvas*) {}
+    // A channel entry of a kind (0: the selection channel) added to the
+    // canvas's channel list; null when none is made.
+    virtual mask_entry* new_mask(canvas*, picture*, int /*kind*/, const TKvoStringUTF8&) {
+        return nullptr;
+    }
+    virtual void select_mask(canvas*, mask_entry*, bool /*refresh*/) {}
+    virtual void mask_list_reset() {}
+    virtual void layer_mask_cover_oversize(cruiser*, const Rect&, bool) {}
+    // Moves every path selection of a list by a 16.16 (h, v) offset.
+    virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
+};
+
+// Media state a picture owns: mip levels, wet paint, impasto, text records,
+// plug-in layers, and the pattern library's clone source.
+class IMediaState {
+public:
+    virtual ~IMediaState() = default;
+    virtual void delete_mip(Mip*) {}
+    virtual void delete_digital_wet(DigitalWet*) {}
+    virtual void delete_text(CText*) {}
+    virtual void delete_impasto(impasto_state*) {}
+    virtual void create_impasto_db(picture*) {}
+    virtual picture* GetCurrentPatternFromLibrary() { return nullptr; }
+    virtual void set_clone_to_pattern(picture*) {}
+    // A plug-in layer lets go of its plug-in: `lens` for a lens plug-in,
+    // `holds_use` when the layer holds a use of the loaded plug-in.
+    virtual void release_plugin(void* /*instance*/, bool /*lens*/, bool /*holds_use*/) {}
+};
+
+// Document window, edit area, cursors and tools.
+class IDocumentWindows {
+public:
+    virtual ~IDocumentWindows() = default;
+    virtual void set_cursor(int /*number*/) {}
+    virtual Zantiq::Orvella::Document::EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow*) {
+        return nullptr;
+    }
+    virtual Rect getContentFrame(Zantiq::Orvella::Document::DocWindow*) { return Rect{0, 0, 0, 0}; }
+    virtual void UpdateWindowTitle(Zantiq::Orvella::Document::EditArea*) {}
+    virtual void invalidate(Zantiq::Orvella::Document::EditArea*) {}
+    virtual void invalidate(Zantiq::Orvella::Document::EditArea*, int /*left*/, int /*top*/,
+                            int /*width*/, int /*height*/) {}
+    virtual void snap_point_to_grid(int* /*fixed_point*/) {}
+    virtual void LocalToGlobal(Zantiq::Orvella::Document::DocWindow*, Point*) {}
+    virtual void zoom_window(int /*zoom*/, Zantiq::Orvella::Document::EditArea*) {}
+    virtual void DrawOverlay(Zantiq::Orvella::Document::EditArea*) {}
+    // Queues a canvas area for redraw behind a layer (all of it for null).
+    virtual void inval_back(canvas*, cruiser*, Rect*) {}
+    // The user's preferred units of new documents (1 pixels, 2 inches ...).
+    virtual int16_t preferred_units() { return 1; }
+    // The colour drawn beyond a picture's edge.
+    virtual uint32_t window_background_color() { return 0x00808080; }
+};
+
+// Document-wide objects of other subsystems: files, colour management,
+// thumbnails, auto-painting, papers, crop, mosaics.
+class IDocumentParts {
+public:
+    virtual ~IDocumentParts() = default;
+    virtual ICMDocument* createNewCMDocument() { return nullptr; }
+    virtual void delete_cm_document(ICMDocument*) {}
+    virtual autopaint_settings* CreateAutoPaintingSettings() { return nullptr; }
+    virtual void delete_autopaint_settings(autopaint_settings*) {}
+    virtual OrvlFileType* new_file_type() { return nullptr; }
+    virtual void delete_file_type(OrvlFileType*) {}
+    virtual CThumbnails* CreateThumbnailContainer() { return nullptr; }
+    virtual void delete_thumbnails(CThumbnails*) {}
+    virtual void thumbnails_changed(canvas*) {}
+    virtual void destroy_crop_info(canvas*) {}
+    virtual void free_mosaic(canvas*) {}
+    // Papers: a copy owned by the document, assigned from another paper.
+    virtual Zantiq::Orvella::Content::Paper* copy_paper(Zantiq::Orvella::Content::Paper* into,
+                                                        const Zantiq::Orvella::Content::Paper&) {
+        return into;
+    }
+    virtual void delete_paper(Zantiq::Orvella::Content::Paper*) {}
+    virtual std::wstring paper_id(const Zantiq::Orvella::Content::Paper&) { return {}; }
+    virtual std::wstring flow_map_id(const Zantiq::Orvella::Content::FlowMap&) { return {}; }
+    // The native format: 0 when the document was written.
+    virtual int write_RIFF(std::ostream*, canvas*, bool, bool) { return -1; }
+    virtual canvas* open_RIFF(std::istream&, const TKvoStringUTF8&) { return nullptr; }
+    // Resets the symmetry settings and centres them on a picture.
+    virtual void ResetSymmetry(canvas*, short /*height*/, short /*width*/) {}
+};

@@ -1,0 +1,174 @@
+// The objects a document is made of: pictures with their five tiled planes
+// (colour, watercolour, impasto depth, wet paint, wet marker), layers,
+// plug-in layers, shapes and text objects, and the start-up and shut-down
+// hooks of the picture code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "picture/cruiser.h"
+#include "picture/database_handle.h"
+
+class canvas;
+class Mip;
+class DigitalWet;
+class CText;
+
+// A reference layer's transform, kept by value (the layer operations own its
+// meaning).
+struct ref_trans {
+    int32_t terms[8] = {};
+};
+
+class picture : public cruiser_group {
+public:
+    picture();
+    ~picture() override;
+
+    // Deletes the picture when it has one holder, else counts one holder down.
+    void Dispose() override;
+
+    // Writes the text form of every plane that holds a database.
+    void dump_to_text_file(const std::string& path, const std::string& title, bool append,
+                           bool flag);
+
+    // The planes in field order, for walks over all of them.
+    static constexpr int kPlanes = 5;
+    picture_database* plane(int index);
+
+    Rect selection_rect = {0, 0, 0, 0};
+    Rect effect_rect = {0, 0, 0, 0};
+    Rect marquee_rect = {0, 0, 0, 0};
+    bool is_floating = false;
+    int16_t use_count = 0;
+    int16_t height = 0;
+    int16_t width = 0;
+    int16_t frame_h = 0;
+    int16_t frame_v = 0;
+    picture_database pixel_db;
+    picture_database water_db;
+    picture_database depth_db;
+    picture_database wet_db;
+    picture_database marker_db;
+    Rect selection_bounds = {0, 0, 0, 0};
+    queue frisket_queue;
+    bool feathered = false;
+    int32_t feather = 0;
+    bool has_path_selection = false;
+    bool has_mask_selection = false;
+    bool frisket_draw_mode = false;
+    bool frisket_drawing = false;
+    bool frisket_shown = false;
+    uint8_t marquee_state = 0;
+    bool is_pattern = false;
+    int16_t pattern_type = 0;
+    int16_t pattern_shift = 0;
+    int16_t pattern_aux1 = 0;
+    int16_t pattern_aux2 = 0;
+    queue user_masks;
+    Mip* mip = nullptr;
+    DigitalWet* digital_wet = nullptr;
+};
+
+class layer : public picture {
+public:
+    layer() = default;
+    ~layer() override;
+
+    bool isPrivateLayer() const override { return is_private; }
+    // Makes the layer private and tells the layers panel; no undo entry.
+    void setPrivate();
+    // Plain layers do nothing; wet-media layers take on a floating picture's type.
+    virtual void PoseAsFloatingPictureType(bool) {}
+    // Replaces the layer in its list by a plain copy; false after alert 11
+    // when the copy can't be made (the layer is then unchanged).
+    virtual bool Commit();
+
+    bool is_private = false;
+    bool is_new = false;
+    bool bounds_dirty = false;
+    bool mask_inverted = false;
+    bool mask_protect = false;
+    bool mask_visible = false;
+    int16_t composite_method = 0;
+    int16_t depth_method = 0;
+    uint16_t opacity = 0;
+    float resolution = 0.0f;
+    int16_t units_extra = 0;
+    int16_t width_units = 0;
+    int16_t height_units = 0;
+    int16_t resolution_units = 0;
+    bool is_reference = false;
+    picture* reference_source = nullptr;
+    ref_trans reference_transform;
+    int16_t reference_mode = 0;
+    int16_t reference_aux = 0;
+    bool reference_option = false;
+    bool painted = false;
+};
+
+// Bits of cruiser_plugin::plugin_flags.
+enum : uint32_t {
+    kPluginLens = 0x4,
+    kPluginHoldsUse = 0x80,
+};
+
+class cruiser_plugin : public layer {
+public:
+    cruiser_plugin() = default;
+    ~cruiser_plugin() override;
+
+    void* plugin_instance = nullptr;
+    Handle plugin_data = nullptr;
+    Handle plugin_params = nullptr;
+    uint32_t plugin_flags = 0;
+    cruiser* plugin_object = nullptr;
+    uint8_t plugin_extra1[8] = {};
+    uint8_t plugin_extra2[8] = {};
+    uint8_t plugin_extra3[8] = {};
+};
+
+class shape : public cruiser {
+public:
+    shape();
+    ~shape() override;
+
+    int16_t shape_kind = 0;
+    void* shape_link = nullptr;
+    bool shape_flag1 = false;
+    bool shape_flag2 = false;
+    uint32_t fill_color = 0;
+    uint32_t stroke_color = 0;
+    int32_t stroke_width = 0;
+    int32_t shape_value = 0;
+    int16_t shape_short = 0;
+    int16_t point_count = 0;
+    Handle points = nullptr;
+    queue children;
+    int32_t shape_param1 = 0;
+    int32_t shape_param2 = 0;
+    int32_t shape_param3 = 0;
+    int32_t shape_param4 = 0;
+    int16_t fill_opacity = 0;
+    int16_t stroke_opacity = 0;
+    layer* fill_layer = nullptr;
+    layer* stroke_layer = nullptr;
+};
+
+class text_cruiser : public cruiser {
+public:
+    text_cruiser();
+    ~text_cruiser() override;
+
+    CText* text = nullptr;
+};
+
+// The picture strokes paint into and the process-wide clone source; cleared
+// by the destructor of the picture they point to.
+extern picture* main_drawing_picture;
+extern picture* clone_source;
+// Start-up hook of the picture code: 1 (success).
+int picture_init();
+// Shut-down hook: frees the display code's per-thread scratch.
+void deinitializeDisplayCode();

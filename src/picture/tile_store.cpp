@@ -1,0 +1,133 @@
+// The picture model's calls into the raster tile store, kept in this one file.
+#include "picture/tile_store.h"
+
+#include <new>
+#include <type_traits>
+
+#include "rip/orvella_rip.h"
+#include "rip/tile.h"
+#include "rip/tile_manager.h"
+
+namespace tile_store {
+
+namespace {
+
+// A pixel write reports success however the store's write answers: nothing
+// (always taken), a bool, or a status code where 0 is success.
+template <class Write>
+bool WriteTaken(Write&& write) {
+    using Result = decltype(write());
+    if constexpr (std::is_void_v<Result>) {
+        write();
+        return true;
+    } else if constexpr (std::is_same_v<Result, bool>) {
+        return write();
+    } else {
+        return write() == 0;
+    }
+}
+
+constexpr int kLast = kTileSize - 1;
+
+} // namespace
+
+IPictureDatabase* create(short width, short height, unsigned int fill, tile_data_type type,
+                         double low, double high) {
+    return IRIP::CreatePictureDatabase(width, height, fill, type, low, high);
+}
+
+IPictureDatabase* create_like(short width, short height, IPictureDatabase* model) {
+    return IRIP::CreatePictureDatabase(width, height, model);
+}
+
+bool live(const IPictureDatabase* db) { return db != nullptr && db->valid != 0; }
+
+void dispose(IPictureDatabase* db) {
+    if (db == nullptr) return;
+    if (live(db))
+        db->dispose_database();
+    else
+        delete db;
+}
+
+int tiles_across(const IPictureDatabase* db) { return live(db) ? db->tiles_across : 0; }
+int tiles_down(const IPictureDatabase* db) { return live(db) ? db->tiles_down : 0; }
+unsigned int fill_value(const IPictureDatabase* db) { return db ? db->fill_value : 0; }
+
+bool resize(IPictureDatabase* db, int top, int left, int bottom, int right) {
+    if (!live(db)) return false;
+    return db->resize_database(short(top), short(left), short(bottom), short(right)) != 0;
+}
+
+void repoint_tiles(IPictureDatabase* db) {
+    if (live(db)) db->database_new_picture();
+}
+
+void get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    db->pb_get(short(row), short(column), short(count), dst);
+}
+
+bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
+    return WriteTaken([&] { return db->pb_put(short(row), short(column), short(count), src); });
+}
+
+bool tile_bounds(IPictureDatabase* db, int& top, int& left, int& bottom, int& right,
+                 uint32_t mask) {
+    if (!live(db)) return false;
+    // The store answers true even for a blank grid; its rows then cross.
+    if (!db->FindDatabaseTileBounds(top, left, bottom, right, mask)) return false;
+    return top <= bottom && left <= right;
+}
+
+bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool alpha,
+                       int& edge) {
+    if (!live(db)) return false;
+    ITileControl* control = db->control_at(column, row);
+    if (control == nullptr) return false;
+    const bool towardsStart = side == 0 || side == 1;
+    const uint32_t bits = alpha ? 0xFF000000u : 0xFFFFFFFFu;
+    // Content at or beyond the edge (towards its side) moves the edge there.
+    auto take = [&](int found) {
+        if (towardsStart ? found <= edge : found >= edge) {
+            edge = found;
+            return true;
+        }
+        return false;
+    };
+    if (control->flags & CTL_CONST) {
+        // A flat cell has content everywhere or nowhere.
+        if (((control->const_value ^ db->fill_value) & bits) == 0) return false;
+        return take(towardsStart ? 0 : kLast);
+    }
+    if (ITile* tile = control->RGetTile(true)) {
+        unsigned char position = (unsigned char)edge;
+        const auto which = FindTileDataBoundsEdge(side);
+        const bool found = alpha ? db->FindTileAlphaEdge(tile, which, position, true)
+                                 : db->FindTileFullEdge(tile, which, position, true);
+        return found && take(position);
+    }
+    // Swapped out: the edge cached when the tile was saved, 255 when none is known.
+    const uint32_t word = control->bounds[alpha ? 0 : 1];
+    static constexpr int kShift[4] = {24, 16, 8, 0};
+    const int cached = int((word >> kShift[side & 3]) & 0xFF);
+    if (cached == 255) return false;
+    return take(cached);
+}
+
+void fill_extra(IPictureDatabase* db, int width, int height, unsigned int value) {
+    if (live(db)) db->FillExtraData(short(width), short(height), value);
+}
+
+std::string as_text(IPictureDatabase* db, int width, int height, bool flag) {
+    return db->GetDataAsText(short(width), short(height), flag);
+}
+
+ITile* grab_tile() { return IRIP::GetTileManager()->grab_tile(); }
+
+void ungrab_tile(ITile* tile) {
+    if (tile) IRIP::GetTileManager()->ungrab_tile(tile);
+}
+
+unsigned int* tile_pixels(ITile* tile) { return tile ? tile->data : nullptr; }
+
+} // namespace tile_store

@@ -1,0 +1,69 @@
+// The picture model's one way into the raster tile store: creating, testing,
+// disposing and resizing databases, pixel runs, tile bounds and scratch tiles.
+// Every other file of the picture model goes through these calls, so a change
+// of the store's surface is absorbed here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/classic/mac_types.h"
+#include "rip/picture_database.h"
+
+class ITile;
+
+namespace tile_store {
+
+// A new database of width by height pixels, every pixel `fill`; or with the
+// format of `model` (null: an empty default-format database). Never null
+// unless memory runs out; test it with live().
+IPictureDatabase* create(short width, short height, unsigned int fill, tile_data_type type,
+                         double low, double high);
+IPictureDatabase* create_like(short width, short height, IPictureDatabase* model);
+
+// Whether the store set the database up and it has not been disposed of.
+bool live(const IPictureDatabase* db);
+// Disposes of a live database (tiles, grid and object); a database the store
+// never made live is freed as it is. Null is ignored.
+void dispose(IPictureDatabase* db);
+
+// Tile grid size and fill value.
+int tiles_across(const IPictureDatabase* db);
+int tiles_down(const IPictureDatabase* db);
+unsigned int fill_value(const IPictureDatabase* db);
+
+// Adds (positive) or removes (negative) whole tile rows and columns; false,
+// nothing changed, when the grid would be empty or cannot be allocated.
+bool resize(IPictureDatabase* db, int top, int left, int bottom, int right);
+// Points every resident tile back at the database.
+void repoint_tiles(IPictureDatabase* db);
+
+// One row run. The caller clips runs to the database first; a write reports
+// whether the store took it.
+void get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
+bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
+
+// The tile rows and columns holding data in the bits of `mask`; false when
+// no tile does.
+bool tile_bounds(IPictureDatabase* db, int& top, int& left, int& bottom, int& right,
+                 uint32_t mask);
+
+// The edge of the content of one tile cell on one side (0 top, 1 left,
+// 2 bottom, 3 right), for the whole word (`alpha` false) or the mask byte:
+// true, with `edge` moved there, when the cell holds content at or beyond
+// `edge` towards that side (top and left: at `edge` or before it; bottom and
+// right: at `edge` or after it).
+bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool alpha,
+                       int& edge);
+
+// Fills the pixels between the picture's size and the edge of the grid.
+void fill_extra(IPictureDatabase* db, int width, int height, unsigned int value);
+// The text form of the database's content for a debugging dump.
+std::string as_text(IPictureDatabase* db, int width, int height, bool flag);
+
+// A scratch tile of the tile manager, and giving it back.
+ITile* grab_tile();
+void ungrab_tile(ITile* tile);
+unsigned int* tile_pixels(ITile* tile);
+
+} // namespace tile_store

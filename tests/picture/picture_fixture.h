@@ -1,0 +1,136 @@
+// Shared set-up of the picture model tests: a fresh tile store per test with
+// its swap folder in a private temporary folder, alerts recorded instead of
+// shown, and recording stand-ins for the neighbours that tests look at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/display_scratch.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "resources/alerts.h"
+#include "rip/tile_manager.h"
+
+// Records every alert style shown.
+class RecordingAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring&, int style) override {
+        styles.push_back(style);
+        return 1;
+    }
+    signed char showKeyedMessage(const std::string&, int style, const std::string&,
+                                 const std::string&, const std::string&) override {
+        styles.push_back(style);
+        return 1;
+    }
+    std::vector<int> styles;
+};
+
+// The layers model as the tests watch it.
+class RecordingLayers : public ILayersModel {
+public:
+    cruiser* duplicate_cruiser(cruiser* c, Rect*) override {
+        ++duplicates;
+        (void)c;
+        return copy_to_return;
+    }
+    void RunClear(canvas* c) override { cleared.push_back(c); }
+    void RunPrivateChanged(layer* l) override { made_private.push_back(l); }
+    void RunCreateRawLayer(canvas*, cruiser* c) override { raw_created.push_back(c); }
+    void RecordLayerDeleted(canvas*, cruiser* c) override { deleted.push_back(c); }
+    void set_floating_picture(canvas*, cruiser* c, bool, bool) override { floating = c; }
+
+    cruiser* copy_to_return = nullptr;
+    int duplicates = 0;
+    std::vector<canvas*> cleared;
+    std::vector<layer*> made_private;
+    std::vector<cruiser*> raw_created;
+    std::vector<cruiser*> deleted;
+    cruiser* floating = nullptr;
+};
+
+// The document window as the tests watch it.
+class RecordingWindows : public IDocumentWindows {
+public:
+    void set_cursor(int number) override { cursors.push_back(number); }
+    Rect getContentFrame(Zantiq::Orvella::Document::DocWindow*) override { return frame; }
+    void inval_back(canvas*, cruiser*, Rect* r) override {
+        invalidated.push_back(r ? *r : Rect{0, 0, 0, 0});
+    }
+    std::vector<int> cursors;
+    std::vector<Rect> invalidated;
+    Rect frame = {0, 0, 0, 0};
+};
+
+class PictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ITileManager::finalize();
+        char pattern[] = "/tmp/picture_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        mRoot = pattern;
+        std::filesystem::create_directory(mRoot + "/cache");
+        std::filesystem::create_directory(mRoot + "/data");
+        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
+        SaveEnv("XDG_DATA_HOME", mRoot + "/data");
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        Neighbour<ILayersModel>::set(&layers);
+        Neighbour<IDocumentWindows>::set(&windows);
+    }
+
+    void TearDown() override {
+        canvas::SetCanvasMainBuffer(nullptr);
+        Neighbour<ILayersModel>::set(nullptr);
+        Neighbour<IDocumentWindows>::set(nullptr);
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        display_scratch::release_all();
+        ITileManager::finalize();
+        for (auto& [name, value] : mSavedEnv) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    void SaveEnv(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+
+    // Pixel (column x, row y) of a picture's colour plane.
+    static unsigned int PixelAt(picture* p, int x, int y) {
+        unsigned int value = 0;
+        tile_store::get_row(p->pixel_db.get(), y, x, 1, &value);
+        return value;
+    }
+    static void SetPixel(picture* p, int x, int y, unsigned int value) {
+        ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, x, 1, &value));
+    }
+
+    // Unlinks and disposes of every member of a list, as the layers model
+    // does before a document goes.
+    static void DisposeMembers(queue* list) {
+        while (!emptyqueue(list)) {
+            queue* first = list->next;
+            remqueue(first);
+            dispose_cruiser(cruiser::FromLink(first));
+        }
+    }
+
+    RecordingAlerts alerts;
+    RecordingLayers layers;
+    RecordingWindows windows;
+    std::string mRoot;
+    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
+};

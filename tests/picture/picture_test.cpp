@@ -1,0 +1,210 @@
+// Pictures, layers, plug-in layers, shapes and text objects: holders,
+// tear-down order, the global pointers, private layers, Commit and the dump.
+#include <fstream>
+#include <sstream>
+
+#include "picture/picture_create.h"
+#include "picture_fixture.h"
+#include "platform/classic/memory.h"
+
+namespace {
+
+class PictureObjectsTest : public PictureTest {};
+
+// The media neighbour as the tests watch it.
+class RecordingMedia : public IMediaState {
+public:
+    picture* GetCurrentPatternFromLibrary() override { return pattern; }
+    void set_clone_to_pattern(picture* p) override { clone_source = p; }
+    void release_plugin(void* instance, bool lens, bool holds_use) override {
+        released.push_back({instance, lens, holds_use});
+    }
+    struct Release {
+        void* instance;
+        bool lens, holds_use;
+    };
+    picture* pattern = nullptr;
+    std::vector<Release> released;
+};
+
+TEST_F(PictureObjectsTest, DisposeCountsHoldersDown) {
+    struct Case {
+        int16_t use_count;
+        bool deleted;
+        int16_t left;
+    };
+    for (const Case& c : {Case{0, true, 0}, Case{1, true, 0}, Case{3, false, 2}}) {
+        SCOPED_TRACE(c.use_count);
+        picture* p = new picture();
+        main_drawing_picture = p; // cleared only when the object goes
+        p->use_count = c.use_count;
+        p->Dispose();
+        EXPECT_EQ(main_drawing_picture == nullptr, c.deleted);
+        if (!c.deleted) {
+            EXPECT_EQ(p->use_count, c.left);
+            p->use_count = 1;
+            p->Dispose();
+            EXPECT_EQ(main_drawing_picture, nullptr);
+        }
+    }
+}
+
+TEST_F(PictureObjectsTest, DestroyingAPictureDisposesPlanesThatUndoStillShares) {
+    layer* l = make_picture_scrap(100, 100, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    picture_database kept = l->pixel_db; // as an undo entry keeps it
+    ASSERT_TRUE(kept.valid());
+    dispose_picture(l);
+    EXPECT_FALSE(kept.valid());
+    EXPECT_EQ(kept.get(), nullptr);
+}
+
+TEST_F(PictureObjectsTest, DestroyingTheCloneSourceFallsBackToTheCurrentPattern) {
+    RecordingMedia media;
+    Neighbour<IMediaState>::set(&media);
+    picture pattern;
+    for (picture* current : {&pattern, static_cast<picture*>(nullptr)}) {
+        media.pattern = current;
+        picture* p = new picture();
+        clone_source = p;
+        p->Dispose();
+        // Without a pattern the clone source stays null.
+        EXPECT_EQ(clone_source, current);
+        clone_source = nullptr;
+    }
+    Neighbour<IMediaState>::set(nullptr);
+}
+
+TEST_F(PictureObjectsTest, DumpWritesTitleAndEachPlaneThatHoldsADatabase) {
+    layer* l = make_picture_scrap(10, 10, 0xFF000000u, false);
+    const std::string path = mRoot + "/dump.txt";
+    l->dump_to_text_file(path, "first", false, true);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string dump = text.str();
+    EXPECT_EQ(dump.rfind("first\npd\n", 0), 0u);
+    for (const char* tag : {"\nfd\n", "\nwd\n", "\ndd\n", "\ntd\n"})
+        EXPECT_EQ(dump.find(tag), std::string::npos) << tag;
+
+    // Appending adds; an unopenable path writes nothing and reports nothing.
+    l->dump_to_text_file(path, "second", true, true);
+    std::ifstream again(path);
+    std::stringstream both;
+    both << again.rdbuf();
+    EXPECT_NE(both.str().find("second\npd\n"), std::string::npos);
+    l->dump_to_text_file(mRoot + "/missing/folder/dump.txt", "x", false, true);
+    EXPECT_FALSE(std::filesystem::exists(mRoot + "/missing"));
+    dispose_picture(l);
+}
+
+TEST_F(PictureObjectsTest, OnlyLayersCanBePrivate) {
+    picture p;
+    shape s;
+    text_cruiser t;
+    layer l;
+    EXPECT_FALSE(p.isPrivateLayer());
+    EXPECT_FALSE(s.isPrivateLayer());
+    EXPECT_FALSE(t.isPrivateLayer());
+    EXPECT_FALSE(l.isPrivateLayer());
+    l.setPrivate();
+    EXPECT_TRUE(l.isPrivateLayer());
+    ASSERT_EQ(layers.made_private.size(), 1u);
+    EXPECT_EQ(layers.made_private[0], &l);
+}
+
+TEST_F(PictureObjectsTest, PluginLayerGivesItsPluginBackAndFreesWhatItOwns) {
+    RecordingMedia media;
+    Neighbour<IMediaState>::set(&media);
+    struct Case {
+        uint32_t flags;
+        bool lens, holds_use;
+    };
+    int instance = 0;
+    for (const Case& c : {Case{0, false, false}, Case{kPluginLens, true, true},
+                          Case{kPluginHoldsUse, false, true}}) {
+        media.released.clear();
+        auto* plugin = new cruiser_plugin();
+        plugin->plugin_instance = &instance;
+        plugin->plugin_flags = c.flags;
+        plugin->plugin_data = NewHandle(16);
+        plugin->plugin_params = NewHandle(8);
+        plugin->plugin_object = new shape();
+        plugin->Dispose(); // ASan checks the handles and the object are freed
+        ASSERT_EQ(media.released.size(), 1u);
+        EXPECT_EQ(media.released[0].lens, c.lens);
+        EXPECT_EQ(media.released[0].holds_use, c.holds_use);
+    }
+    Neighbour<IMediaState>::set(nullptr);
+}
+
+TEST_F(PictureObjectsTest, ShapeFreesItsPointsAndChildren) {
+    auto* s = new shape();
+    EXPECT_EQ(s->kind, kCruiserShape);
+    s->points = NewHandle(24);
+    append_cruiser(&s->children, new shape());
+    append_cruiser(&s->children, new text_cruiser());
+    s->Dispose(); // ASan checks nothing is left behind
+}
+
+TEST_F(PictureObjectsTest, FloatingReferenceLayerDisposesItsSource) {
+    layer* l = new layer();
+    picture* source = new picture();
+    l->is_floating = true;
+    l->is_reference = true;
+    l->reference_source = source;
+    main_drawing_picture = source;
+    l->Dispose();
+    EXPECT_EQ(main_drawing_picture, nullptr); // the source went with it
+}
+
+TEST_F(PictureObjectsTest, CommitThatCannotCopyReportsAndLeavesTheLayer) {
+    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    canvas::SetCanvasMainBuffer(doc);
+    layer* l = new layer();
+    append_cruiser(&doc->children, l);
+    l->selected = true;
+    EXPECT_FALSE(l->Commit());
+    EXPECT_EQ(alerts.styles.size(), 1u);
+    EXPECT_TRUE(l->selected);
+    EXPECT_EQ(doc->children.next, &l->link);
+    DisposeMembers(&doc->children);
+    dispose_picture(doc);
+}
+
+TEST_F(PictureObjectsTest, CommitPutsTheCopyInTheLayersPlace) {
+    canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
+    canvas::SetCanvasMainBuffer(doc);
+    layer* below = new layer();
+    layer* l = new layer();
+    layer* above = new layer();
+    for (layer* each : {below, l, above}) append_cruiser(&doc->children, each);
+    layer* copy = new layer();
+    layers.copy_to_return = copy;
+    l->selected = true;
+    EXPECT_TRUE(l->Commit());
+    EXPECT_FALSE(l->selected);
+    EXPECT_EQ(doc->children.next, &below->link);
+    EXPECT_EQ(below->link.next, &copy->link);
+    EXPECT_EQ(copy->link.next, &above->link);
+    EXPECT_EQ(layers.deleted, std::vector<cruiser*>{l});
+    EXPECT_EQ(layers.raw_created, std::vector<cruiser*>{copy});
+    EXPECT_EQ(layers.floating, copy);
+    l->Dispose(); // kept by the undo record in the program
+    DisposeMembers(&doc->children);
+    dispose_picture(doc);
+}
+
+TEST_F(PictureObjectsTest, PictureInitSucceedsAndShutDownFreesTheScratch) {
+    EXPECT_EQ(picture_init(), 1);
+    canvas* doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    ASSERT_NE(display_scratch::buffer_guards(), nullptr);
+    ASSERT_TRUE(reallocate_ppof_buffer(480));
+    deinitializeDisplayCode();
+    EXPECT_EQ(display_scratch::buffer_guards(), nullptr);
+    EXPECT_EQ(get_ppof_buf(), nullptr);
+    EXPECT_EQ(get_ppof_pixel_cnt(), 0);
+    dispose_picture(doc);
+}
+
+} // namespace
