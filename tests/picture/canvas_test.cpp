@@ -1,0 +1,221 @@
+// The document object: folder and file names, the window frame text, the
+// selected layers, the current layer, undo access and tear-down.
+#include "picture/picture_create.h"
+#include "picture_fixture.h"
+#include "platform/classic/memory.h"
+
+namespace {
+
+class CanvasTest : public PictureTest {};
+
+TEST_F(CanvasTest, FolderPathGetsOneFinalSlash) {
+    struct Case {
+        const char* given;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"/", ""}, {"", ""}, {"a", ""}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"},
+        {"/home/user/pictures", "/home/user/pictures/"},
+    };
+    canvas c(false);
+    for (const Case& each : cases) {
+        c.setPathPOSIX(each.given);
+        EXPECT_EQ(std::string(c.getPathPOSIX()), each.kept) << each.given;
+    }
+}
+
+TEST_F(CanvasTest, FullPathSplitsAtTheLastSlash) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"/home/user/art/sketch.rif", "/home/user/art/", "sketch.rif"},
+        {"/sketch.rif", "", "sketch.rif"}, // a lone slash is no folder
+        {"sketch.rif", "", "sketch.rif"},  // nor is a bare name
+        {"/home/user/", "/home/user/", ""},
+    };
+    canvas c(false);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.path);
+        c.setFullPathPOSIX(each.path);
+        EXPECT_EQ(std::string(c.getPathPOSIX()), each.folder);
+        EXPECT_EQ(std::string(c.file_name), each.file);
+    }
+    c.setFullPathPOSIX("/home/user/art/sketch.rif");
+    EXPECT_EQ(std::string(c.getFullPathPOSIX()), "/home/user/art/sketch.rif");
+}
+
+TEST_F(CanvasTest, WindowFrameTextRoundTrips) {
+    canvas c(false);
+    EXPECT_EQ(std::string(c.getWindowFrameString()), "0,0,0,0");
+    const Rect none = c.decodeWindowFrameString("0,0,0,0");
+    EXPECT_EQ(none.left | none.top | none.right | none.bottom, 0);
+
+    int window = 0;
+    c.window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window);
+    windows.frame = Rect{20, 10, 620, 810}; // top, left, bottom, right
+    const TKvoStringUTF8 text = c.getWindowFrameString();
+    EXPECT_EQ(std::string(text), "10 20 810 620");
+    const Rect back = c.decodeWindowFrameString(text);
+    EXPECT_EQ(back.left, 10);
+    EXPECT_EQ(back.top, 20);
+    EXPECT_EQ(back.right, 810);
+    EXPECT_EQ(back.bottom, 620);
+    c.window = nullptr;
+}
+
+TEST_F(CanvasTest, UnreadableWindowFrameTextGivesTheEmptyRectangle) {
+    canvas c(false);
+    for (const char* text : {"", "10 20 30", "a b c d", "10 20 30 99999", "-40000 0 0 0"}) {
+        const Rect r = c.decodeWindowFrameString(text);
+        EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0) << text;
+    }
+}
+
+// A small layer list: groups hold members, everything else is a plain layer.
+class SelectedLayersTest : public CanvasTest {
+protected:
+    cruiser* Layer(queue* list, bool selected) {
+        auto* l = new layer();
+        l->selected = selected;
+        append_cruiser(list, l);
+        return l;
+    }
+    cruiser_group* Group(queue* list, bool selected, int16_t kind = kCruiserGroup) {
+        auto* g = new layer();
+        g->kind = kind;
+        g->selected = selected;
+        append_cruiser(list, g);
+        return g;
+    }
+    void TearDown() override {
+        DisposeTree(&doc.children);
+        CanvasTest::TearDown();
+    }
+    static void DisposeTree(queue* list) {
+        while (!emptyqueue(list)) {
+            queue* first = list->next;
+            remqueue(first);
+            auto* c = cruiser::FromLink(first);
+            if (auto* g = dynamic_cast<cruiser_group*>(c)) DisposeTree(&g->children);
+            dispose_cruiser(c);
+        }
+    }
+    canvas doc{false};
+};
+
+TEST_F(SelectedLayersTest, ASelectedGroupGivesAllItsLayersAtAnyDepth) {
+    cruiser_group* g = Group(&doc.children, true);
+    cruiser* a = Layer(&g->children, false);
+    cruiser_group* inner = Group(&g->children, false);
+    cruiser* b = Layer(&inner->children, false);
+    cruiser* c = Layer(&inner->children, true);
+    EXPECT_EQ(doc.GetSelectedLayers(), (std::vector<cruiser*>{a, b, c}));
+}
+
+TEST_F(SelectedLayersTest, ASelectedLayerInsideAnUnselectedGroupComesAlone) {
+    Layer(&doc.children, false);
+    cruiser_group* g = Group(&doc.children, false);
+    Layer(&g->children, false);
+    cruiser* b = Layer(&g->children, true);
+    EXPECT_EQ(doc.GetSelectedLayers(), std::vector<cruiser*>{b});
+}
+
+TEST_F(SelectedLayersTest, NothingSelectedGivesAnEmptyListAndImageLayersWithChildrenAreNotListed) {
+    Layer(&doc.children, false);
+    EXPECT_TRUE(doc.GetSelectedLayers().empty());
+
+    // An image layer carrying objects of its own counts as a group: inside a
+    // selected group it is skipped with its members.
+    cruiser_group* g = Group(&doc.children, true);
+    cruiser* a = Layer(&g->children, false);
+    cruiser_group* carrier = Group(&g->children, true, kCruiserImage);
+    Layer(&carrier->children, true);
+    EXPECT_EQ(doc.GetSelectedLayers(), std::vector<cruiser*>{a});
+
+    doc.selected_layers.clear();
+    doc.AddToLayerList(nullptr);
+    doc.AddToLayerList(a);
+    EXPECT_EQ(doc.selected_layers, std::vector<cruiser*>{a});
+}
+
+TEST_F(CanvasTest, ACurrentLayerMeansTheCanvasIsNotTheFloatingTarget) {
+    canvas c(false);
+    layer l;
+    for (bool own : {false, true}) {
+        c.selected = own;
+        c.set_selected_cruiser(&l);
+        EXPECT_FALSE(c.GetFloatingOrSelected());
+        c.set_selected_cruiser(nullptr);
+        EXPECT_EQ(c.GetFloatingOrSelected(), own);
+    }
+}
+
+TEST_F(CanvasTest, LatestUndoOfAnEmptyListIsNull) {
+    canvas c(false);
+    EXPECT_EQ(c.get_latest_undo(), nullptr);
+    auto* entry = new undo_stack_entry();
+    insqueue(&c.undo_queue, &entry->link);
+    EXPECT_EQ(c.get_latest_undo(), entry);
+    dispose_undo_stack_entry(entry);
+    EXPECT_EQ(c.get_latest_undo(), nullptr);
+}
+
+// Counts the undo entries freed.
+struct CountedEntry : undo_stack_entry {
+    explicit CountedEntry(int& freed) : freed(freed) {}
+    ~CountedEntry() override { ++freed; }
+    int& freed;
+};
+
+TEST_F(CanvasTest, OnlyADocumentCanvasTearsDownItsUndoHistory) {
+    for (bool document : {false, true}) {
+        SCOPED_TRACE(document);
+        int freed = 0;
+        auto* c = new canvas(false);
+        c->document_canvas = document;
+        c->ruler = reinterpret_cast<ruler_record*>(NewPtrClear(sizeof(ruler_record)));
+        c->guides = reinterpret_cast<guide_record*>(NewPtrClear(sizeof(guide_record)));
+        auto* undo = new CountedEntry(freed);
+        auto* redo = new CountedEntry(freed);
+        insqueue(&c->undo_queue, &undo->link);
+        insqueue(&c->redo_queue, &redo->link);
+        c->Dispose();
+        EXPECT_EQ(freed, document ? 2 : 0);
+        if (!document) {
+            delete undo; // the scratch canvas left them to their owner
+            delete redo;
+        }
+    }
+}
+
+TEST_F(CanvasTest, DisposeTellsTheLayersPanelAndClearsTheGlobalPointers) {
+    auto* c = new canvas(false);
+    canvas::SetCanvasMainBuffer(c);
+    main_drawing_buffer = c;
+    c->Dispose();
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(main_drawing_buffer, nullptr);
+    ASSERT_EQ(layers.cleared.size(), 1u);
+    EXPECT_EQ(layers.cleared[0], c); // compared only, never touched
+}
+
+TEST_F(CanvasTest, CloneReferencePairIsUnlinkedFromBothSides) {
+    auto* owner = new canvas(false);
+    auto* reference = new canvas(false);
+    owner->clone_reference = reference;
+    reference->clone_reference_owner = owner;
+    reference->Dispose();
+    EXPECT_EQ(owner->clone_reference, nullptr);
+    owner->Dispose();
+}
+
+TEST_F(CanvasTest, DuplicateWithoutTheNativeFormatGivesNull) {
+    canvas* doc = make_picture(10, 10, "", 0xFFFFFFFFu, false, false);
+    EXPECT_EQ(doc->duplicate(), nullptr);
+    dispose_picture(doc);
+}
+
+} // namespace
