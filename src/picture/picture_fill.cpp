@@ -25,24 +25,26 @@ std::unique_ptr<unsigned int[]> RunBuffer(int count) {
     return std::unique_ptr<unsigned int[]>(new (std::nothrow) unsigned int[size_t(count)]);
 }
 
-void PutConstantRow(picture_database& db, int row, int column, int count, unsigned int value,
+bool PutConstantRow(picture_database& db, int row, int column, int count, unsigned int value,
                     unsigned int* buffer) {
-    if (!db.valid()) return;
+    if (!db.valid()) return true;
     std::fill(buffer, buffer + count, value);
-    tile_store::put_row(db.get(), row, column, count, buffer);
+    return tile_store::put_row(db.get(), row, column, count, buffer);
 }
 
 } // namespace
 
-void fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixels,
+bool fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixels,
                        bool progress) {
-    if (p == nullptr || r == nullptr || !p->pixel_db.valid()) return;
+    if (p == nullptr || r == nullptr || !p->pixel_db.valid()) return false;
+    // Only the picture's own area is written, whatever rectangle is asked for.
     Rect area;
     const Rect whole = {0, 0, p->height, p->width};
-    if (!SectRect(r, &whole, &area)) return;
+    if (!SectRect(r, &whole, &area)) return true;
     const int width = area.right - area.left, rows = area.bottom - area.top;
     auto buffer = RunBuffer(width);
-    if (!buffer) return;
+    if (!buffer) return false;
+    bool written = true;
     Neighbour<IDocumentWindows>::get().set_cursor(4);
     if (progress) {
         unsigned char title[256] = {0};
@@ -59,24 +61,29 @@ void fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixe
             for (int i = 0; i < width; ++i)
                 buffer[i] = (buffer[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
         }
-        tile_store::put_row(pixels, row, area.left, width, buffer.get());
+        written = tile_store::put_row(pixels, row, area.left, width, buffer.get());
         if (p->kind == kCruiserWaterColor) {
             for (picture_database* db : {&p->depth_db, &p->wet_db, &p->water_db})
-                PutConstantRow(*db, row, area.left, width, 0, buffer.get());
+                written = PutConstantRow(*db, row, area.left, width, 0, buffer.get()) && written;
         } else if (p->kind == kCruiserLiquidInk) {
-            PutConstantRow(p->depth_db, row, area.left, width, kLiquidInkEmptyDepth, buffer.get());
-            PutConstantRow(p->water_db, row, area.left, width, kLiquidInkEmptyWater, buffer.get());
+            written = PutConstantRow(p->depth_db, row, area.left, width, kLiquidInkEmptyDepth,
+                                     buffer.get()) && written;
+            written = PutConstantRow(p->water_db, row, area.left, width, kLiquidInkEmptyWater,
+                                     buffer.get()) && written;
         } else {
-            PutConstantRow(p->depth_db, row, area.left, width,
-                           tile_store::fill_value(p->depth_db.get()), buffer.get());
-            PutConstantRow(p->wet_db, row, area.left, width, 0, buffer.get());
+            written = PutConstantRow(p->depth_db, row, area.left, width,
+                                     tile_store::fill_value(p->depth_db.get()), buffer.get()) &&
+                      written;
+            written = PutConstantRow(p->wet_db, row, area.left, width, 0, buffer.get()) && written;
         }
+        if (!written) break;
         if (progress) {
             fraction += 1.0f / float(rows);
             wk_fraction(fraction, true);
         }
     }
     if (progress) wk_done();
+    return written;
 }
 
 namespace {
@@ -100,20 +107,20 @@ bool ClipCopy(int& sh, int& sv, int& width, int& height, int& dh, int& dv, int s
 
 } // namespace
 
-void blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, picture* source,
+bool blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, picture* source,
              picture* dest) {
-    if (source_rect == nullptr || source == nullptr || dest == nullptr) return;
-    if (!source->pixel_db.valid() || !dest->pixel_db.valid()) return;
+    if (source_rect == nullptr || source == nullptr || dest == nullptr) return false;
+    if (!source->pixel_db.valid() || !dest->pixel_db.valid()) return false;
     int sh = source_rect->left, sv = source_rect->top;
     int width = source_rect->right - source_rect->left;
     int height = source_rect->bottom - source_rect->top;
     int dh = dest_h, dv = dest_v;
     if (!ClipCopy(sh, sv, width, height, dh, dv, source->width, source->height, dest->width,
                   dest->height))
-        return;
+        return true;
     auto from = RunBuffer(width);
     auto to = RunBuffer(width);
-    if (!from || !to) return;
+    if (!from || !to) return false;
     IPictureDatabase* src = source->pixel_db.get();
     IPictureDatabase* dst = dest->pixel_db.get();
     const bool sameDatabase = src == dst;
@@ -128,8 +135,9 @@ void blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, p
             for (int x = 0; x < width; ++x)
                 from[x] = (from[x] & bit_mask) | (to[x] & ~bit_mask);
         }
-        tile_store::put_row(dst, dv + y, dh, width, from.get());
+        if (!tile_store::put_row(dst, dv + y, dh, width, from.get())) return false;
     }
+    return true;
 }
 
 void gray_border(picture* p) {

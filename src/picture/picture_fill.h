@@ -7,12 +7,14 @@
 
 // Fills a rectangle (clipped to the picture): whole pixels, or the colour
 // only with each pixel's mask byte kept; the data planes are cleared to
-// their empty value by kind of layer.
-void fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixels, bool progress);
+// their empty value by kind of layer. False when a row could not be written
+// (the fill stops there) or nothing could be done.
+bool fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixels, bool progress);
 // Copies a rectangle of `source` to (dest_h, dest_v) of `dest` through a bit
 // mask, clipped against both pictures; overlapping copies within one picture
-// are safe.
-void blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, picture* source,
+// are safe. False when a row could not be written (the copy stops there) or
+// its buffers could not be had; an empty clipped copy is done at once.
+bool blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, picture* source,
              picture* dest);
 void gray_border(picture* p);
 void inval_picture_rect(canvas* c, Rect* r);

@@ -81,6 +81,8 @@ protected:
         SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
         SaveEnv("XDG_DATA_HOME", mRoot + "/data");
         Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        // The store as start-up leaves it: its tile budget computed.
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
         Neighbour<ILayersModel>::set(&layers);
         Neighbour<IDocumentWindows>::set(&windows);
     }
