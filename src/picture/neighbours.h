@@ -151,6 +151,8 @@ public:
     virtual void DrawOverlay(Zantiq::Orvella::Document::EditArea*) {}
     // Queues a canvas area for redraw behind a layer (all of it for null).
     virtual void inval_back(canvas*, cruiser*, Rect*) {}
+    // Redraws an edit area completely.
+    virtual void draw_picture(Zantiq::Orvella::Document::EditArea*) {}
     // The user's preferred units of new documents (1 pixels, 2 inches ...).
     virtual int16_t preferred_units() { return 1; }
     // The colour drawn beyond a picture's edge.
@@ -186,4 +188,28 @@ public:
     virtual canvas* open_RIFF(std::istream&, const TKvoStringUTF8&) { return nullptr; }
     // Resets the symmetry settings and centres them on a picture.
     virtual void ResetSymmetry(canvas*, short /*height*/, short /*width*/) {}
+};
+
+// The user-interface framework: its dialogs and its background colour.
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+    // Runs the named dialog modally; false when the framework has none.
+    virtual bool run_dialog(const std::string& /*name*/) { return false; }
+    virtual uint32_t GetBackgroundColor() { return 0x00FFFFFF; }
+};
+
+// Picture sampling and resampling.
+class IResampling {
+public:
+    virtual ~IResampling() = default;
+    // Reads one source row into the buffer, or takes one destination row from it.
+    using row_proc = void (*)(void* context, unsigned int* row);
+    // Resamples a source_height x source_width image into dest_height x
+    // dest_width, pulling and pushing rows in order; false when not done.
+    virtual bool resizepic(int /*source_height*/, int /*source_width*/, int /*dest_height*/,
+                           int /*dest_width*/, row_proc /*read_row*/, void* /*read_context*/,
+                           row_proc /*write_row*/, void* /*write_context*/) {
+        return false;
+    }
 };

@@ -67,6 +67,10 @@ void get_row(IPictureDatabase* db, int row, int column, int count, unsigned int*
     db->pb_get(short(row), short(column), short(count), dst);
 }
 
+void get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    db->pb_get_extended(short(row), short(column), short(count), dst);
+}
+
 bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
     return WriteTaken([&] { return db->pb_put(short(row), short(column), short(count), src); });
 }

@@ -42,6 +42,9 @@ void repoint_tiles(IPictureDatabase* db);
 // whether the store took it.
 void get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
 bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
+// A row read where the run may lie partly or wholly outside the grid: those
+// positions read as the database's fill value.
+void get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
 
 // The tile rows and columns holding data in the bits of `mask`; false when
 // no tile does.

@@ -1,0 +1,96 @@
+// The display settings published to the interface, their listeners, the
+// memory information dialog and the sampler choice of the display.
+#include "picture/memory_info.h"
+
+#include <cmath>
+
+#include "picture/canvas.h"
+#include "resources/string_lists.h"
+#include "rip/orvella_rip.h"
+
+using Zantiq::Orvella::DataBinding::DataSource;
+using Zantiq::Orvella::DataBinding::IDataListener;
+using Zantiq::Orvella::DataBinding::IDataSource;
+
+DataSource<bool> sHighQualityDisplay("high-quality-display", true, false);
+DataSource<float> sCacheLevels("cache-levels", 4.0f, false);
+int16_t sZoomFactorCached = 16;
+
+display_sampler bilinearproc = nullptr;
+display_sampler bilinearalphaproc = nullptr;
+bool g_useSSE = false;
+
+namespace {
+
+// Redraws the current document's edit area when the quality setting changes.
+class HighQualityListener : public IDataListener {
+public:
+    HighQualityListener() { sHighQualityDisplay.registerForChangeNotifications(this, false); }
+    void onSourceChanged(const IDataSource*) override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr) return;
+        if (auto* area = c->GetEditArea()) Neighbour<IDocumentWindows>::get().draw_picture(area);
+    }
+};
+
+// Keeps the cached zoom factor in step with the cache levels.
+class CacheLevelsListener : public IDataListener {
+public:
+    CacheLevelsListener() { sCacheLevels.registerForChangeNotifications(this, false); }
+    void onSourceChanged(const IDataSource*) override {
+        const double factor = std::pow(2.0, 5.0 - double(sCacheLevels.getValue()));
+        sZoomFactorCached = int16_t(trunc_to_int32(factor));
+    }
+};
+
+HighQualityListener gHighQualityListener;
+CacheLevelsListener gCacheLevelsListener;
+
+display_samplers gSamplers = {nullptr, nullptr, nullptr, nullptr};
+
+// Indexed string 109/index with its "^n" placeholder replaced by the number.
+std::wstring ReportLine(short index, const char* placeholder, unsigned long long value) {
+    TKvoStringUTF8 text;
+    GetIndexString(text, 109, index);
+    const TKvoStringUTF8 marker(placeholder);
+    const unsigned long at = text.SearchStr(marker, 0);
+    if (at != TKvoStringUTF8::kNotFound) {
+        text.EraseStr(at, marker.Length());
+        text.InsertStr(TKvoStringUTF8(std::to_string(value)), at);
+    }
+    return static_cast<std::wstring>(text);
+}
+
+} // namespace
+
+void resume_mem_with_mainbuf() {
+    ITileManager* manager = IRIP::GetTileManager();
+    manager->memory_prep(manager->GetDesiredFreeMem());
+}
+
+memory_report make_memory_report() {
+    const RIPInfo info = IRIP::GetRIPInfo();
+    const unsigned long long kilobytes = IRIP::GetTotalMemForApp() / 1024;
+    return {ReportLine(5, "^0", (unsigned long long)info.n_tiles),
+            ReportLine(3, "^1", (unsigned long long)info.locked_tiles),
+            ReportLine(6, "^2", (unsigned long long)info.free_tiles),
+            ReportLine(4, "^3", kilobytes)};
+}
+
+bool memory_info() {
+    const memory_report report = make_memory_report();
+    // Unregistered in name only for the registry's life: they go with the dialog.
+    DataSource<std::wstring> total("Memory-Info-Dialog-Total-Tiles", report.total_tiles, false);
+    DataSource<std::wstring> locked("Memory-Info-Dialog-Locked-Tiles", report.locked_tiles, false);
+    DataSource<std::wstring> free_tiles("Memory-Info-Dialog-Free-Tiles", report.free_tiles, false);
+    DataSource<std::wstring> heap("Memory-Info-Dialog-Free-Heap", report.free_heap, false);
+    return Neighbour<IUserInterface>::get().run_dialog("Memory Info");
+}
+
+void set_display_samplers(const display_samplers& samplers) { gSamplers = samplers; }
+
+void SelectDisplayOptions(bool use_simd) {
+    g_useSSE = use_simd;
+    bilinearproc = use_simd ? gSamplers.bilinear_sse : gSamplers.bilinear;
+    bilinearalphaproc = use_simd ? gSamplers.bilinear_alpha_sse : gSamplers.bilinear_alpha;
+}

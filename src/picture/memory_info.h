@@ -1,0 +1,42 @@
+// Small process-wide services of the picture code: giving memory back to the
+// tile store after a large allocation, the memory information dialog, the
+// choice of display samplers, and the two display settings published as data
+// sources ("high-quality-display", "cache-levels").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "databinding/data_source.h"
+
+extern Zantiq::Orvella::DataBinding::DataSource<bool> sHighQualityDisplay;
+extern Zantiq::Orvella::DataBinding::DataSource<float> sCacheLevels;
+// The smallest area-averaging factor whose reduced tiles are cached:
+// trunc(2^(5 - cache levels)), 16 at start.
+extern int16_t sZoomFactorCached;
+
+// Asks the tile manager to make free memory up to its desired free amount.
+void resume_mem_with_mainbuf();
+
+// The four texts of the memory information dialog, in dialog order: total,
+// locked and free tiles, and the tile store's budget in kilobytes.
+struct memory_report {
+    std::wstring total_tiles, locked_tiles, free_tiles, free_heap;
+};
+memory_report make_memory_report();
+// Publishes the report as the dialog's four data sources while the "Memory
+// Info" dialog runs; false when the interface framework has no such dialog.
+bool memory_info();
+
+// The bilinear display samplers (colour, and colour with mask): one span of
+// the display's sampling, set once at start-up.
+using display_sampler = void (*)(const void* parameters);
+struct display_samplers {
+    display_sampler bilinear, bilinear_alpha, bilinear_sse, bilinear_alpha_sse;
+};
+// The display rasteriser hands over its samplers; until then none is chosen.
+void set_display_samplers(const display_samplers& samplers);
+void SelectDisplayOptions(bool use_simd);
+extern display_sampler bilinearproc;
+extern display_sampler bilinearalphaproc;
+extern bool g_useSSE;

@@ -1,0 +1,120 @@
+// Display settings published as data sources, the memory report and the
+// sampler choice of the display.
+#include "picture/memory_info.h"
+#include "picture/picture_create.h"
+#include "picture_fixture.h"
+#include "platform/strings/string_table.h"
+#include "rip/orvella_rip.h"
+
+namespace {
+
+class MemoryInfoTest : public PictureTest {
+protected:
+    // The shipped string tables, loaded afresh.
+    void SetUp() override {
+        PictureTest::SetUp();
+        SaveEnv("ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR);
+        SaveEnv("LANG", "en_US.UTF-8");
+        Zantiq::Orvella::Utility::String::Table::finalize();
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Utility::String::Table::finalize();
+        PictureTest::TearDown();
+    }
+};
+
+TEST_F(MemoryInfoTest, CacheLevelsSetTheCachedZoomFactor) {
+    const float saved = sCacheLevels.getValue();
+    struct Case {
+        float levels;
+        int factor;
+    };
+    for (const Case& c : {Case{1, 16}, Case{2, 8}, Case{3, 4}, Case{4, 2}, Case{5, 1},
+                          Case{5.5f, 0}}) {
+        sCacheLevels.setValue(c.levels, nullptr);
+        EXPECT_EQ(sZoomFactorCached, c.factor) << c.levels;
+    }
+    sCacheLevels.setValue(saved, nullptr);
+}
+
+// Counts the edit areas redrawn.
+struct CountingWindows : RecordingWindows {
+    Zantiq::Orvella::Document::EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow*) override {
+        return reinterpret_cast<Zantiq::Orvella::Document::EditArea*>(this);
+    }
+    void draw_picture(Zantiq::Orvella::Document::EditArea*) override { ++redraws; }
+    int redraws = 0;
+};
+
+TEST_F(MemoryInfoTest, HighQualityChangeRedrawsTheCurrentDocumentOnly) {
+    CountingWindows counting;
+    Neighbour<IDocumentWindows>::set(&counting);
+    const bool saved = sHighQualityDisplay.getValue();
+    sHighQualityDisplay.setValue(!saved, nullptr); // no document: nothing
+    EXPECT_EQ(counting.redraws, 0);
+    canvas* doc = make_picture(10, 10, "", 0, false, false);
+    canvas::SetCanvasMainBuffer(doc);
+    sHighQualityDisplay.setValue(saved, nullptr); // no window: nothing
+    EXPECT_EQ(counting.redraws, 0);
+    int window = 0;
+    doc->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window);
+    sHighQualityDisplay.setValue(!saved, nullptr);
+    EXPECT_EQ(counting.redraws, 1);
+    sHighQualityDisplay.setValue(saved, nullptr);
+    doc->window = nullptr;
+    dispose_picture(doc);
+    Neighbour<IDocumentWindows>::set(&windows);
+}
+
+TEST_F(MemoryInfoTest, ReportShowsTheTileBudgetInKilobytes) {
+    ITileManager::instance()->max_tiles = 1000;
+    const memory_report report = make_memory_report();
+    // 1000 tiles of 230504 bytes: 225101 KB, rounded down.
+    EXPECT_EQ(report.free_heap, L"Tile memory: 225101 KB");
+    const RIPInfo info = IRIP::GetRIPInfo();
+    EXPECT_EQ(report.total_tiles, L"Tiles: " + std::to_wstring(info.n_tiles));
+    EXPECT_EQ(report.locked_tiles, L"Locked tiles: " + std::to_wstring(info.locked_tiles));
+    EXPECT_EQ(report.free_tiles, L"Free tiles: " + std::to_wstring(info.free_tiles));
+}
+
+TEST_F(MemoryInfoTest, DialogRunsOnlyWhenTheFrameworkHasIt) {
+    EXPECT_FALSE(memory_info());
+    struct Dialogs : IUserInterface {
+        bool run_dialog(const std::string& name) override {
+            names.push_back(name);
+            return true;
+        }
+        std::vector<std::string> names;
+    } dialogs;
+    Neighbour<IUserInterface>::set(&dialogs);
+    EXPECT_TRUE(memory_info());
+    EXPECT_EQ(dialogs.names, std::vector<std::string>{"Memory Info"});
+    Neighbour<IUserInterface>::set(nullptr);
+}
+
+void SamplerA(const void*) {}
+void SamplerB(const void*) {}
+void SamplerC(const void*) {}
+void SamplerD(const void*) {}
+
+TEST_F(MemoryInfoTest, DisplayOptionsPickThePlainOrSimdSamplers) {
+    set_display_samplers({SamplerA, SamplerB, SamplerC, SamplerD});
+    SelectDisplayOptions(true);
+    EXPECT_TRUE(g_useSSE);
+    EXPECT_EQ(bilinearproc, &SamplerC);
+    EXPECT_EQ(bilinearalphaproc, &SamplerD);
+    SelectDisplayOptions(false);
+    EXPECT_FALSE(g_useSSE);
+    EXPECT_EQ(bilinearproc, &SamplerA);
+    EXPECT_EQ(bilinearalphaproc, &SamplerB);
+    set_display_samplers({nullptr, nullptr, nullptr, nullptr});
+}
+
+TEST_F(MemoryInfoTest, ResumingMemoryKeepsTheStoreUsable) {
+    resume_mem_with_mainbuf();
+    layer* l = make_picture_scrap(10, 10, 0, false);
+    EXPECT_TRUE(l->pixel_db.valid());
+    dispose_picture(l);
+}
+
+} // namespace
