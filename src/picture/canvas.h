@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/canvas_transforms.h"
+#include "picture/guide_settings.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
@@ -121,6 +122,26 @@ public:
     void _picture_rect_to_raster_longrect4(Rect* r, int* out) const;
     bool _screen_bounding_rect(Rect* r, Rect* out) const;
     void _screen_bounding_rect_noclip(Rect* r, Rect* out) const;
+    // ---- document guides and their stored records
+    bool SaveGoldenGridSettings(RIFF_Golden_Grid* record);
+    void RestoreGoldenGridSettings(RIFF_Golden_Grid* record);
+    bool SaveLayoutGridSettings(RIFF_Layout_Grid* record);
+    void RestoreLayoutGridSettings(RIFF_Layout_Grid* record);
+    bool SavePerspectiveGridSettings(RIFF_Perspective_Grid_Data* record);
+    void RestorePerspectiveGridSettings(RIFF_Perspective_Grid_Data* record);
+    bool SaveSymmetryPaintingSettings(RIFF_Symmetry_Data* record);
+    void RestoreSymmetryPaintingSettings(RIFF_Symmetry_Data* record);
+    // The grids follow a change of canvas size (amounts per side, negative
+    // crops), a flip and a rotation; nothing while a grid is disabled.
+    void PadGoldenGrid(short top, short left, short bottom, short right);
+    void PadLayoutGrid(short top, short left, short bottom, short right);
+    void ResizeGoldenGrid(short top, short left, short bottom, short right);
+    void ResizeLayoutGrid(short top, short left, short bottom, short right);
+    void FlipGoldenGrid(bool horizontal);
+    void FlipLayoutGrid(bool horizontal);
+    void RotateGoldenGrid(double angle, short old_width, short old_height);
+    void RotateLayoutGrid(double angle, short old_width, short old_height);
+
     // Sets `transforms` from the view state.
     void update_transforms();
     // The rotation matrix of an angle in 16.16 radians.
@@ -180,6 +201,12 @@ public:
     void* marquee_state_ptr = nullptr;
     void* channel_view_ptr = nullptr;
     frisket_backup* selection_backup = nullptr;
+    GoldenGridSettings golden_grid;
+    bool golden_grid_enabled = false;
+    LayoutGridSettings layout_grid;
+    bool layout_grid_enabled = false;
+    PerspectiveGuidesData perspective_guides;
+    CSymmetryData symmetry;
     autopaint_settings* autopaint = nullptr;
     bool autopaint_new = false;
     Zantiq::Orvella::Document::DocWindow* window = nullptr;

@@ -213,3 +213,15 @@ public:
         return false;
     }
 };
+
+struct CSymmetryData;
+
+// Composition guides and the symmetry tool: control refreshes and the
+// symmetry planes derived from their settings.
+class IGuideTools {
+public:
+    virtual ~IGuideTools() = default;
+    virtual void update_golden_grid_controls(bool) {}
+    virtual void update_layout_grid_controls(bool) {}
+    virtual void UpdatePlanes(CSymmetryData&) {}
+};
