@@ -16,6 +16,8 @@ PACKAGES=(
   libx11-dev libxi-dev
   # image codecs (PNG, JPEG)
   libpng-dev libjpeg62-turbo-dev
+  # colour profiles and transforms
+  liblcms2-dev
 )
 
 missing=()

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "picture/canvas_transforms.h"
+#include "picture/color_engine.h"
 #include "picture/guide_settings.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
 
 class canvas;
+namespace Zantiq::Orvella::Utility {
+class NativePicture;
+}
 
 // The document's modified flag; a new value marks the document's layer
 // caches and thumbnails out of date.
@@ -122,6 +126,21 @@ public:
     void _picture_rect_to_raster_longrect4(Rect* r, int* out) const;
     bool _screen_bounding_rect(Rect* r, Rect* out) const;
     void _screen_bounding_rect_noclip(Rect* r, Rect* out) const;
+    // ---- colour, previews and icons
+    // Converts every pixel and stored colour to `target`; the transform's
+    // release() result.
+    int ConvertToProfile(ICMProfile* target, unsigned int cmm, unsigned int intent, bool flatten);
+    void OnColorManagementChanged();
+    // The window background colour as the document's display shows it.
+    unsigned int getBackgroundColor();
+    // A preview document in the default RGB profile (owned by the caller), or null.
+    canvas* getPreview(int size);
+    // The centre of the composited document, at most width x height; null
+    // when it can't be made.
+    Zantiq::Orvella::Utility::NativePicture* CreateNativePicture(int width, int height);
+    // A width x height icon sampled from the selected area; null without a selection.
+    Zantiq::Orvella::Utility::NativePicture* makeIconFromSelection(int width, int height);
+
     // ---- document guides and their stored records
     bool SaveGoldenGridSettings(RIFF_Golden_Grid* record);
     void RestoreGoldenGridSettings(RIFF_Golden_Grid* record);
@@ -233,3 +252,16 @@ public:
 
 // The canvas being drawn into; cleared when that canvas is destroyed.
 extern canvas* main_drawing_buffer;
+
+// The transform the per-item conversion uses while a document converts.
+extern ICMTransform* g_pTransform;
+// The layer-walk callback of a conversion: converts one item with
+// g_pTransform; always 1 (go on).
+short convertColorUsingTransform(cruiser_group* parent, cruiser* item, short, short, int*);
+void convertPath(shape* s, ICMTransform* transform);
+void convertText(text_cruiser* t, ICMTransform* transform);
+void convertPicture(picture* p, ICMTransform* transform);
+// The current document's colour-plane database, or null.
+IPictureDatabase* qt_get_main_pd();
+// Attaches a frame stack to the current document.
+void qt_set_frame_stack(multiframe_file* file);

@@ -83,6 +83,10 @@ public:
     virtual void RecordLayerDeleted(canvas*, cruiser*) {}
     virtual void RecordLayerInserted(canvas*, cruiser*) {}
     virtual void update_menus() {}
+    // A row span of the composited document (canvas and visible layers);
+    // false when it can't be made. Without the layers model only a document
+    // without layers can be composited: its canvas pixels are the image.
+    virtual bool pb_get_composited(canvas*, int row, int column, int count, unsigned int* dst);
 };
 
 // Selections, seed fill and magic wand.
@@ -93,6 +97,11 @@ public:
     virtual void destroy_wand_info(canvas*) {}
     virtual void delete_frisket_backup(frisket_backup*) {}
     virtual void do_selection_none(canvas*) {}
+    // Drops every floating object of the canvas into it.
+    virtual void drop_all(canvas*, bool, bool) {}
+    // Whether an effect would apply to a selection; sets the canvas's
+    // effect rectangle.
+    virtual bool is_selection_effect(canvas*) { return false; }
     virtual void inval_floating_selection(canvas*, cruiser*, Rect*) {}
 };
 
@@ -127,6 +136,12 @@ public:
     virtual void create_impasto_db(picture*) {}
     virtual picture* GetCurrentPatternFromLibrary() { return nullptr; }
     virtual void set_clone_to_pattern(picture*) {}
+    // Asks whether to dry a picture's wet paint and dries it when agreed.
+    virtual void dry_digital_wet_dialog(picture*, bool& answer, bool) { answer = false; }
+    // A text record's text and shadow colours, and setting them.
+    virtual bool text_colors(CText*, uint32_t* /*two pixels*/) { return false; }
+    virtual void ColorChange(CText*, uint32_t) {}
+    virtual void ShadowColorChange(CText*, uint32_t) {}
     // A plug-in layer lets go of its plug-in: `lens` for a lens plug-in,
     // `holds_use` when the layer holds a use of the loaded plug-in.
     virtual void release_plugin(void* /*instance*/, bool /*lens*/, bool /*holds_use*/) {}
@@ -186,6 +201,10 @@ public:
     // The native format: 0 when the document was written.
     virtual int write_RIFF(std::ostream*, canvas*, bool, bool) { return -1; }
     virtual canvas* open_RIFF(std::istream&, const TKvoStringUTF8&) { return nullptr; }
+    // A reduced preview document of a canvas (owned by the caller), or null.
+    virtual canvas* GetCanvasPreview(short /*size*/, canvas*) { return nullptr; }
+    // Sets up a frame stack's sheets for the document and opens its window.
+    virtual void attach_frame_stack(multiframe_file*, canvas*) {}
     // Resets the symmetry settings and centres them on a picture.
     virtual void ResetSymmetry(canvas*, short /*height*/, short /*width*/) {}
 };
@@ -210,6 +229,12 @@ public:
     virtual bool resizepic(int /*source_height*/, int /*source_width*/, int /*dest_height*/,
                            int /*dest_width*/, row_proc /*read_row*/, void* /*read_context*/,
                            row_proc /*write_row*/, void* /*write_context*/) {
+        return false;
+    }
+    // The average of the pixels within a radius (16.16) around a point,
+    // honouring the picture's pattern wrap; false when it can't be had.
+    virtual bool load_averaged_pixel(picture*, short /*column*/, short /*row*/, int /*radius*/,
+                                     uint32_t& /*pixel*/) {
         return false;
     }
 };

@@ -126,6 +126,23 @@ std::string as_text(IPictureDatabase* db, int width, int height, bool flag) {
     return db->GetDataAsText(short(width), short(height), flag);
 }
 
+bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int*, int),
+                         void* context) {
+    if (!live(db)) return false;
+    bool all = true;
+    for (int column = 0; column < db->tiles_across; ++column)
+        for (int row = 0; row < db->tiles_down; ++row) {
+            // Held for the visit: no other thread's load evicts it meanwhile.
+            TilePin tile = db->RunTile(column, row, true);
+            if (!tile || tile->data == nullptr) {
+                all = false;
+                continue;
+            }
+            visit(context, tile->data, kTileWords);
+        }
+    return all;
+}
+
 ITile* grab_tile() { return IRIP::GetTileManager()->grab_tile(); }
 
 void ungrab_tile(ITile* tile) {

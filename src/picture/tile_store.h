@@ -64,9 +64,28 @@ void fill_extra(IPictureDatabase* db, int width, int height, unsigned int value)
 // The text form of the database's content for a debugging dump.
 std::string as_text(IPictureDatabase* db, int width, int height, bool flag);
 
+// Hands every tile of the grid to `visit` (its 240 x 240 words, held in
+// memory and marked changed), column by column, each column top to bottom;
+// constant tiles become real ones. False when a tile could not be had (that
+// tile is skipped).
+template <class Visit>
+bool for_each_tile(IPictureDatabase* db, Visit visit);
+
 // A scratch tile of the tile manager, and giving it back.
 ITile* grab_tile();
 void ungrab_tile(ITile* tile);
 unsigned int* tile_pixels(ITile* tile);
+
+bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int*, int),
+                         void* context);
+
+template <class Visit>
+bool for_each_tile(IPictureDatabase* db, Visit visit) {
+    return for_each_tile_words(
+        db, [](void* context, unsigned int* words, int count) {
+            (*static_cast<Visit*>(context))(words, count);
+        },
+        &visit);
+}
 
 } // namespace tile_store

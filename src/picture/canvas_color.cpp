@@ -1,0 +1,206 @@
+// Colour work done on the document object: converting a document to another
+// profile, following colour-management changes, the displayed background
+// colour, previews, native pictures of the document and icons of the
+// selection.
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "platform/classic/fix_math.h"
+#include "platform/image/native_picture.h"
+
+using Zantiq::Orvella::Utility::NativePicture;
+
+ICMTransform* g_pTransform = nullptr;
+
+namespace {
+
+// Converts two colours as one row of two pixels.
+void ConvertPair(ICMTransform* transform, uint32_t& first, uint32_t& second) {
+    unsigned int row[2] = {first, second};
+    CMSManager::instance()->ApplyTransform(transform, row, sizeof row, 1);
+    first = row[0];
+    second = row[1];
+}
+
+void ConvertItem(cruiser* item, ICMTransform* transform) {
+    switch (item->kind) {
+    case kCruiserShape:
+        if (auto* s = dynamic_cast<shape*>(item)) convertPath(s, transform);
+        return;
+    case kCruiserText:
+        if (auto* t = dynamic_cast<text_cruiser*>(item)) convertText(t, transform);
+        return;
+    case kCruiserGroup:
+        return; // the walk visits the members
+    default:
+        if (auto* p = dynamic_cast<picture*>(item)) {
+            if (p->document_canvas && p->digital_wet) {
+                bool answer = false;
+                Neighbour<IMediaState>::get().dry_digital_wet_dialog(p, answer, false);
+            }
+            convertPicture(p, transform);
+        }
+    }
+}
+
+// Every cruiser under a list, members of groups included, in list order.
+template <class Visit>
+void WalkDeep(cruiser_group* parent, Visit visit) {
+    for (queue* q = parent->children.next; q != &parent->children && q != nullptr; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        visit(parent, item);
+        if (auto* group = dynamic_cast<cruiser_group*>(item)) WalkDeep(group, visit);
+    }
+}
+
+NativePicture* PictureFromPixels(std::vector<unsigned int>& pixels, int width, int height) {
+    return NativePicture::Load(reinterpret_cast<const unsigned char*>(pixels.data()),
+                               int(pixels.size() * 4), width, height, width, false, false, false);
+}
+
+} // namespace
+
+void convertPath(shape* s, ICMTransform* transform) {
+    if (s) ConvertPair(transform, s->fill_color, s->stroke_color);
+}
+
+void convertText(text_cruiser* t, ICMTransform* transform) {
+    if (t == nullptr || t->text == nullptr) return;
+    IMediaState& media = Neighbour<IMediaState>::get();
+    uint32_t colours[2];
+    if (!media.text_colors(t->text, colours)) return;
+    ConvertPair(transform, colours[0], colours[1]);
+    media.ColorChange(t->text, colours[0]);
+    media.ShadowColorChange(t->text, colours[1]);
+}
+
+void convertPicture(picture* p, ICMTransform* transform) {
+    if (p == nullptr || !p->pixel_db.valid() || tile_store::tiles_across(p->pixel_db.get()) < 1)
+        return;
+    tile_store::for_each_tile(p->pixel_db.get(), [transform](unsigned int* words, int) {
+        CMSManager::instance()->ApplyTransform(transform, words, kTileSize * 4, kTileSize);
+    });
+}
+
+short convertColorUsingTransform(cruiser_group*, cruiser* item, short, short, int*) {
+    if (item) ConvertItem(item, g_pTransform);
+    return 1;
+}
+
+int canvas::ConvertToProfile(ICMProfile* target, unsigned int cmm, unsigned int intent,
+                             bool flatten) {
+    ICMTransform* transform = createICMTransform();
+    ICMProfile* current = cm_document ? cm_document->getCurrentProfile() : nullptr;
+    if (transform->buildConvertTransform(current, target, cmm, intent)) {
+        g_pTransform = transform;
+        if (flatten) Neighbour<ISelections>::get().drop_all(this, true, true);
+        WalkDeep(this, [](cruiser_group* parent, cruiser* item) {
+            convertColorUsingTransform(parent, item, 1, 0, nullptr);
+        });
+        ConvertItem(this, transform);
+        g_pTransform = nullptr;
+        if (target && !target->name().empty() && cm_document) cm_document->setProfile(target->name());
+        changes = true;
+    }
+    CMSManager::instance()->ReselectCMM();
+    return transform->release();
+}
+
+void canvas::OnColorManagementChanged() {
+    if (cm_document) cm_document->rebuildTransform(-1);
+    Neighbour<IDocumentParts>::get().thumbnails_changed(this);
+    if (auto* area = GetEditArea()) {
+        IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+        windows.invalidate(area);
+        windows.UpdateWindowTitle(area);
+    }
+}
+
+unsigned int canvas::getBackgroundColor() {
+    unsigned int colour = Neighbour<IDocumentWindows>::get().window_background_color();
+    if (cm_document && cm_document->enabled())
+        if (ICMTransform* display = cm_document->getCurrentTransform(-1))
+            CMSManager::instance()->ApplyTransform(display, &colour, 4, 1);
+    return colour;
+}
+
+canvas* canvas::getPreview(int size) {
+    canvas* preview = Neighbour<IDocumentParts>::get().GetCanvasPreview(short(size), this);
+    if (preview == nullptr) return nullptr;
+    if (preview->cm_document && preview->cm_document->embedProfile()) {
+        ICMProfile* profile = createICMProfile();
+        CMSManager* manager = CMSManager::instance();
+        const std::wstring name = manager->hasProfile(manager->getDefaultRGBProfile())
+                                      ? manager->getDefaultRGBProfile()
+                                      : std::wstring();
+        if (profile->init(name))
+            preview->ConvertToProfile(profile, manager->getCurrentCMMSignature(),
+                                      manager->getRenderingIntent(), false);
+        profile->release();
+    }
+    return preview;
+}
+
+NativePicture* canvas::CreateNativePicture(int w, int h) {
+    if (w < 1 || h < 1) return nullptr;
+    h = std::min(h, int(height));
+    w = std::min(w, int(width));
+    if (w < 1 || h < 1) return nullptr;
+    const int top = (height - h) / 2, left = (width - w) / 2;
+    std::vector<unsigned int> pixels;
+    try {
+        pixels.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    for (int row = 0; row < h; ++row)
+        if (!layers.pb_get_composited(this, top + row, left, w, pixels.data() + size_t(row) * w))
+            return nullptr;
+    return PictureFromPixels(pixels, w, h);
+}
+
+NativePicture* canvas::makeIconFromSelection(int w, int h) {
+    if (w < 1 || h < 1) return nullptr;
+    if (!Neighbour<ISelections>::get().is_selection_effect(this)) return nullptr;
+    std::vector<unsigned int> pixels;
+    try {
+        pixels.resize(size_t(w) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const Rect& s = selection_rect;
+    const int stepV = FixRatio(int16_t(s.bottom - s.top), int16_t(h));
+    const int stepH = FixRatio(int16_t(s.right - s.left), int16_t(w));
+    const int radius = stepV / 3;
+    IResampling& sampling = Neighbour<IResampling>::get();
+    for (int r = 0; r < h; ++r) {
+        const int y = s.top * 65536 + r * stepV;
+        for (int k = 0; k < w; ++k) {
+            const int x = s.left * 65536 + 32768 + k * stepH;
+            uint32_t pixel = 0;
+            if (!sampling.load_averaged_pixel(this, short(x >> 16), short((y + 32768) >> 16),
+                                              radius, pixel))
+                return nullptr;
+            pixels[size_t(r) * w + k] = pixel;
+        }
+    }
+    return PictureFromPixels(pixels, w, h);
+}
+
+IPictureDatabase* qt_get_main_pd() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return c ? c->pixel_db.get() : nullptr;
+}
+
+void qt_set_frame_stack(multiframe_file* file) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    c->frame_stack = file;
+    c->is_frame_stack = true;
+    Neighbour<IDocumentParts>::get().attach_frame_stack(file, c);
+}

@@ -1,0 +1,264 @@
+// Converting documents between colour profiles through LittleCMS, the
+// displayed background colour, native pictures of a document and icons.
+#include <lcms2.h>
+
+#include <memory>
+
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture_fixture.h"
+#include "platform/image/native_picture.h"
+
+using Zantiq::Orvella::Utility::NativePicture;
+
+namespace {
+
+const std::wstring kLinear = L"Linear RGB (test)";
+
+// sRGB primaries with a gamma of 1.0, registered under kLinear.
+void RegisterLinearProfile() {
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> icc(size);
+    cmsSaveProfileToMem(profile, icc.data(), &size);
+    cmsCloseProfile(profile);
+    ASSERT_TRUE(CMSManager::instance()->registerProfile(kLinear, icc));
+}
+
+// A document's colour state as the colour-management code would keep it.
+class TestCMDocument : public ICMDocument {
+public:
+    TestCMDocument() {
+        current = createICMProfile();
+        current->init(CMSManager::kDefaultRGBName);
+    }
+    ~TestCMDocument() override {
+        current->release();
+        if (display) display->release();
+    }
+    bool enabled() const override { return on; }
+    bool embedProfile() const override { return embed; }
+    ICMProfile* getCurrentProfile() override { return current; }
+    ICMTransform* getCurrentTransform(int) override { return display; }
+    void setProfile(const std::wstring& name) override { recorded = name; }
+    void rebuildTransform(int index) override { rebuilt.push_back(index); }
+
+    ICMProfile* current;
+    ICMTransform* display = nullptr;
+    bool on = false, embed = false;
+    std::wstring recorded = L"(unchanged)";
+    std::vector<int> rebuilt;
+};
+
+class CanvasColorTest : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        RegisterLinearProfile();
+        doc = make_picture(300, 500, "", 0x00808080u, false, false);
+        doc->cm_document = &cm;
+        target = createICMProfile();
+        ASSERT_TRUE(target->init(kLinear));
+    }
+    void TearDown() override {
+        doc->cm_document = nullptr;
+        DisposeMembers(&doc->children);
+        dispose_picture(doc);
+        target->release();
+        PictureTest::TearDown();
+    }
+    TestCMDocument cm;
+    canvas* doc = nullptr;
+    ICMProfile* target = nullptr;
+};
+
+// sRGB 128 is 21.6 % linear light: 55 in a linear profile.
+bool NearLinearGrey(unsigned int pixel, unsigned int mask) {
+    for (int shift : {0, 8, 16}) {
+        const int c = int((pixel >> shift) & 0xFF);
+        if (c < 54 || c > 56) return false;
+    }
+    return (pixel & 0xFF000000u) == mask;
+}
+
+TEST_F(CanvasColorTest, ConvertsEveryTileShapeAndPixelKeepingMaskBytes) {
+    SetPixel(doc, 499, 299, 0x7F808080u); // a half-transparent pixel in the last tile
+    auto* group = new layer();
+    group->kind = kCruiserGroup;
+    append_cruiser(&doc->children, group);
+    auto* a = new shape();
+    a->fill_color = 0x00808080u;
+    a->stroke_color = 0x00FFFFFFu;
+    append_cruiser(&group->children, a);
+    auto* b = new shape();
+    b->fill_color = 0x00000000u;
+    b->stroke_color = 0x00808080u;
+    append_cruiser(&group->children, b);
+    layer* paint = make_picture_scrap(10, 10, 0x00808080u, false);
+    append_cruiser(&doc->children, paint);
+
+    EXPECT_EQ(doc->ConvertToProfile(target, 0, 0, false), 0); // released
+    EXPECT_TRUE(NearLinearGrey(PixelAt(doc, 0, 0), 0));
+    EXPECT_TRUE(NearLinearGrey(PixelAt(doc, 499, 299), 0x7F000000u));
+    EXPECT_TRUE(NearLinearGrey(PixelAt(paint, 9, 9), 0));
+    EXPECT_TRUE(NearLinearGrey(a->fill_color, 0));
+    EXPECT_EQ(a->stroke_color, 0x00FFFFFFu); // white stays white
+    EXPECT_EQ(b->fill_color, 0x00000000u);
+    EXPECT_TRUE(NearLinearGrey(b->stroke_color, 0));
+    EXPECT_EQ(cm.recorded, kLinear);
+    EXPECT_TRUE(doc->changes);
+    EXPECT_EQ(g_pTransform, nullptr);
+    DisposeMembers(&group->children);
+}
+
+TEST_F(CanvasColorTest, UnnamedTargetConvertsWithoutRecordingTheProfile) {
+    ICMProfile* unnamed = createICMProfile();
+    ASSERT_TRUE(unnamed->init(L"")); // the default RGB profile, no name
+    doc->ConvertToProfile(unnamed, 0, 0, false);
+    EXPECT_EQ(cm.recorded, L"(unchanged)");
+    EXPECT_TRUE(doc->changes);
+    unnamed->release();
+}
+
+TEST_F(CanvasColorTest, ATransformThatCannotBeBuiltLeavesTheDocumentUntouched) {
+    struct Case {
+        const char* what;
+        bool withDocument;
+        unsigned int intent;
+    };
+    for (const Case& c : {Case{"no colour document", false, 0}, Case{"no such intent", true, 9}}) {
+        doc->cm_document = c.withDocument ? &cm : nullptr;
+        EXPECT_EQ(doc->ConvertToProfile(target, 0, c.intent, false), 0) << c.what;
+        EXPECT_EQ(PixelAt(doc, 0, 0), 0x00808080u) << c.what;
+        EXPECT_FALSE(doc->changes) << c.what;
+    }
+    doc->cm_document = &cm;
+    ICMProfile* unknown = createICMProfile();
+    EXPECT_FALSE(unknown->init(L"No Such Profile"));
+    EXPECT_EQ(doc->ConvertToProfile(unknown, 0, 0, false), 0);
+    EXPECT_EQ(PixelAt(doc, 0, 0), 0x00808080u);
+    unknown->release();
+}
+
+TEST_F(CanvasColorTest, FlattenDropsTheLayersFirst) {
+    struct Dropping : ISelections {
+        void drop_all(canvas* c, bool, bool) override {
+            drops++;
+            while (!emptyqueue(&c->children)) {
+                queue* first = c->children.next;
+                remqueue(first);
+                dispose_cruiser(cruiser::FromLink(first));
+            }
+        }
+        int drops = 0;
+    } dropping;
+    Neighbour<ISelections>::set(&dropping);
+    append_cruiser(&doc->children, make_picture_scrap(10, 10, 0, false));
+    doc->ConvertToProfile(target, 0, 0, true);
+    EXPECT_EQ(dropping.drops, 1);
+    EXPECT_TRUE(emptyqueue(&doc->children));
+    Neighbour<ISelections>::set(nullptr);
+}
+
+TEST_F(CanvasColorTest, BackgroundColourGoesThroughTheDisplayTransform) {
+    EXPECT_EQ(doc->getBackgroundColor(), 0x00808080u); // colour management off
+    cm.on = true;
+    cm.display = createICMTransform();
+    ASSERT_TRUE(cm.display->buildConvertTransform(cm.current, target, 0, 0));
+    EXPECT_TRUE(NearLinearGrey(doc->getBackgroundColor(), 0));
+    doc->OnColorManagementChanged();
+    EXPECT_EQ(cm.rebuilt, std::vector<int>{-1});
+}
+
+TEST_F(CanvasColorTest, NativePictureIsTheDocumentsCentre) {
+    canvas* wide = make_picture(200, 300, "", 0x00000000u, false, false);
+    SetPixel(wide, 100, 50, 0x00FF0000u);  // the area's top-left pixel
+    SetPixel(wide, 199, 149, 0x000000FFu); // its bottom-right pixel
+    std::unique_ptr<NativePicture> picture(wide->CreateNativePicture(100, 100));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getWidth(), 100);
+    EXPECT_EQ(picture->getHeight(), 100);
+    const unsigned char* raw = picture->getRawBitmap();
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw[0], 0xFF); // red
+    EXPECT_EQ(raw[2], 0x00);
+    const size_t last = (size_t(99) * 100 + 99) * 4;
+    EXPECT_EQ(raw[last], 0x00);
+    EXPECT_EQ(raw[last + 2], 0xFF); // blue
+    unsigned char* png = nullptr;
+    unsigned long length = 0;
+    EXPECT_TRUE(picture->SaveToBuffer(L"image/png", &png, &length)); // a real image
+    ASSERT_GT(length, 8u);
+    EXPECT_EQ(png[1], 'P');
+    std::unique_ptr<NativePicture> decoded(
+        NativePicture::Load(png, int(length), 0, 0, 0, false, false, false));
+    delete[] png;
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->getWidth(), 100);
+
+    canvas* small = make_picture(50, 80, "", 0, false, false);
+    std::unique_ptr<NativePicture> whole(small->CreateNativePicture(100, 100));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->getWidth(), 80);
+    EXPECT_EQ(whole->getHeight(), 50);
+    // With layers and no layers model there is no composite to show.
+    append_cruiser(&small->children, make_picture_scrap(5, 5, 0, false));
+    EXPECT_EQ(small->CreateNativePicture(10, 10), nullptr);
+    DisposeMembers(&small->children);
+    dispose_picture(small);
+    dispose_picture(wide);
+}
+
+TEST_F(CanvasColorTest, IconSamplesTheSelectionOnItsGrid) {
+    EXPECT_EQ(doc->makeIconFromSelection(64, 64), nullptr); // no selection
+    struct Selecting : ISelections {
+        bool is_selection_effect(canvas*) override { return true; }
+    } selecting;
+    struct Sampling : IResampling {
+        bool load_averaged_pixel(picture*, short column, short row, int radius,
+                                 uint32_t& pixel) override {
+            calls.push_back({column, row, radius});
+            pixel = 0x00102030u;
+            return true;
+        }
+        struct Call {
+            int column, row, radius;
+        };
+        std::vector<Call> calls;
+    } sampling;
+    Neighbour<ISelections>::set(&selecting);
+    Neighbour<IResampling>::set(&sampling);
+    doc->selection_rect = Rect{10, 20, 138, 148}; // 128 x 128
+    std::unique_ptr<NativePicture> icon(doc->makeIconFromSelection(64, 64));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getWidth(), 64);
+    ASSERT_EQ(sampling.calls.size(), 64u * 64u);
+    EXPECT_EQ(sampling.calls[0].radius, 43690);
+    EXPECT_EQ(sampling.calls[0].column, 20);
+    EXPECT_EQ(sampling.calls[0].row, 10);
+    EXPECT_EQ(sampling.calls[1].column, 22); // every second pixel
+    EXPECT_EQ(sampling.calls[64].row, 12);
+    Neighbour<ISelections>::set(nullptr);
+    Neighbour<IResampling>::set(nullptr);
+}
+
+TEST_F(CanvasColorTest, FrameStackEntryPointsActOnTheCurrentDocument) {
+    EXPECT_EQ(qt_get_main_pd(), nullptr);
+    qt_set_frame_stack(nullptr); // no current document: nothing
+    canvas::SetCanvasMainBuffer(doc);
+    EXPECT_EQ(qt_get_main_pd(), doc->pixel_db.get());
+    int file = 0;
+    qt_set_frame_stack(reinterpret_cast<multiframe_file*>(&file));
+    EXPECT_TRUE(doc->is_frame_stack);
+    EXPECT_EQ(doc->frame_stack, reinterpret_cast<multiframe_file*>(&file));
+    doc->frame_stack = nullptr;
+}
+
+} // namespace
