@@ -100,6 +100,20 @@ TEST_F(LayerBoundsTest, BorderLeavesOtherLayersAlone) {
     dispose_picture(reference);
 }
 
+TEST_F(LayerBoundsTest, APlaneThatCannotFollowUndoesTheWholeChange) {
+    layer* l = Floating(5, 5, -100, -600); // top margin 600: two rows to give up
+    picture_database::new_database(l->water_db, l, 240, 240, 0, tile_data_pixels, true, 0, 0);
+    SetPixel(l, 300, 1000, 0x00123456u);
+    normalize_orphan_layer_border(l, 500, 1000); // every other margin in range
+    // The one-row water plane can't lose two rows: nothing changes anywhere.
+    EXPECT_EQ(tile_store::tiles_down(l->pixel_db.get()), 5);
+    EXPECT_EQ(tile_store::tiles_down(l->water_db.get()), 1);
+    EXPECT_EQ(l->height, 1200);
+    EXPECT_EQ(l->v, -600);
+    EXPECT_EQ(PixelAt(l, 300, 1000), 0x00123456u);
+    dispose_picture(l);
+}
+
 TEST_F(LayerBoundsTest, EmptyLayerKeepsAtLeastOneTile) {
     layer* l = Floating(3, 3, -1000, -1000);
     normalize_orphan_layer_border(l, 10, 10); // every side far beyond the canvas
