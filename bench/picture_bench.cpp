@@ -11,12 +11,8 @@ namespace {
 constexpr short kDocHeight = 3000, kDocWidth = 4000;
 constexpr short kSide = 2048;
 
-// The tile store as start-up leaves it, with room for the pictures here.
-void PrepareStore() {
-    ITileManager* manager = ITileManager::instance();
-    manager->SetPhysicalMemoryUsage(75);
-    if (manager->max_tiles < 1200) manager->max_tiles = 1200;
-}
+// The tile store as start-up leaves it: its budget drawn from physical memory.
+void PrepareStore() { ITileManager::instance()->SetPhysicalMemoryUsage(75); }
 
 void CanvasWithFiveLayers(benchmark::State& state) {
     PrepareStore();

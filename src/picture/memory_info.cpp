@@ -3,6 +3,7 @@
 #include "picture/memory_info.h"
 
 #include <cmath>
+#include <vector>
 
 #include "picture/canvas.h"
 #include "resources/string_lists.h"
@@ -15,6 +16,23 @@ using Zantiq::Orvella::DataBinding::IDataSource;
 DataSource<bool> sHighQualityDisplay("high-quality-display", true, false);
 DataSource<float> sCacheLevels("cache-levels", 4.0f, false);
 int16_t sZoomFactorCached = 16;
+
+namespace {
+constexpr size_t kInitialSpanSize = 2048;
+// The span arrays live for the whole process.
+std::vector<uint8_t> gWx(kInitialSpanSize), gWy(kInitialSpanSize);
+std::vector<uint16_t> gLMalpha(kInitialSpanSize);
+std::vector<uint32_t> gP1(kInitialSpanSize), gP2(kInitialSpanSize), gP3(kInitialSpanSize),
+    gP4(kInitialSpanSize);
+} // namespace
+int g_alloc_span_size = int(kInitialSpanSize);
+uint8_t* g_aWx = gWx.data();
+uint8_t* g_aWy = gWy.data();
+uint16_t* g_anLMalpha = gLMalpha.data();
+uint32_t* g_aP1 = gP1.data();
+uint32_t* g_aP2 = gP2.data();
+uint32_t* g_aP3 = gP3.data();
+uint32_t* g_aP4 = gP4.data();
 
 display_sampler bilinearproc = nullptr;
 display_sampler bilinearalphaproc = nullptr;

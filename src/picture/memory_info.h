@@ -28,6 +28,17 @@ memory_report make_memory_report();
 // Info" dialog runs; false when the interface framework has no such dialog.
 bool memory_info();
 
+// The display's span arrays, made at start with g_alloc_span_size entries:
+// two weight bytes, a layer-mask alpha and four neighbour pixels per entry.
+extern int g_alloc_span_size;
+extern uint8_t* g_aWx;
+extern uint8_t* g_aWy;
+extern uint16_t* g_anLMalpha;
+extern uint32_t* g_aP1;
+extern uint32_t* g_aP2;
+extern uint32_t* g_aP3;
+extern uint32_t* g_aP4;
+
 // The bilinear display samplers (colour, and colour with mask): one span of
 // the display's sampling, set once at start-up.
 using display_sampler = void (*)(const void* parameters);

@@ -67,10 +67,11 @@ TEST_F(MemoryInfoTest, HighQualityChangeRedrawsTheCurrentDocumentOnly) {
 }
 
 TEST_F(MemoryInfoTest, ReportShowsTheTileBudgetInKilobytes) {
-    ITileManager::instance()->max_tiles = 1000;
     const memory_report report = make_memory_report();
-    // 1000 tiles of 230504 bytes: 225101 KB, rounded down.
-    EXPECT_EQ(report.free_heap, L"Tile memory: 225101 KB");
+    // The budget in tiles of 230504 bytes, in kilobytes rounded down.
+    const unsigned long long budget = IRIP::GetTotalMemForApp();
+    ASSERT_EQ(budget % 230504, 0u);
+    EXPECT_EQ(report.free_heap, L"Tile memory: " + std::to_wstring(budget / 1024) + L" KB");
     const RIPInfo info = IRIP::GetRIPInfo();
     EXPECT_EQ(report.total_tiles, L"Tiles: " + std::to_wstring(info.n_tiles));
     EXPECT_EQ(report.locked_tiles, L"Locked tiles: " + std::to_wstring(info.locked_tiles));
@@ -108,6 +109,19 @@ TEST_F(MemoryInfoTest, DisplayOptionsPickThePlainOrSimdSamplers) {
     EXPECT_EQ(bilinearproc, &SamplerA);
     EXPECT_EQ(bilinearalphaproc, &SamplerB);
     set_display_samplers({nullptr, nullptr, nullptr, nullptr});
+}
+
+TEST_F(MemoryInfoTest, SpanArraysExistFromTheStart) {
+    EXPECT_EQ(g_alloc_span_size, 2048);
+    for (const void* array : {static_cast<const void*>(g_aWx), static_cast<const void*>(g_aWy),
+                              static_cast<const void*>(g_anLMalpha), static_cast<const void*>(g_aP1),
+                              static_cast<const void*>(g_aP2), static_cast<const void*>(g_aP3),
+                              static_cast<const void*>(g_aP4)})
+        EXPECT_NE(array, nullptr);
+    g_aP4[g_alloc_span_size - 1] = 1; // every entry is usable (ASan checks)
+    g_aWy[g_alloc_span_size - 1] = 1;
+    EXPECT_EQ(sHighQualityDisplay.getName(), "high-quality-display");
+    EXPECT_EQ(sCacheLevels.getName(), "cache-levels");
 }
 
 TEST_F(MemoryInfoTest, ResumingMemoryKeepsTheStoreUsable) {

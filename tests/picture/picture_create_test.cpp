@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include "picture_fixture.h"
+#include "platform/strings/string_table.h"
 
 namespace {
 
@@ -67,6 +68,39 @@ TEST_F(PictureCreateTest, NewDocumentDefaults) {
     EXPECT_EQ(window.h, 200);
     EXPECT_EQ(window.v, 200);
     dispose_picture(doc);
+}
+
+TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
+    SaveEnv("ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR);
+    SaveEnv("LANG", "en_US.UTF-8");
+    Zantiq::Orvella::Utility::String::Table::finalize();
+    struct Masks : IMasks {
+        mask_entry* new_mask(canvas*, picture*, int kind, const TKvoStringUTF8& name) override {
+            kinds.push_back(kind);
+            names.push_back(std::string(name));
+            return reinterpret_cast<mask_entry*>(&entry);
+        }
+        void select_mask(canvas*, mask_entry* e, bool refresh) override {
+            selected = e;
+            refreshed = refresh;
+        }
+        int entry = 0;
+        std::vector<int> kinds;
+        std::vector<std::string> names;
+        mask_entry* selected = nullptr;
+        bool refreshed = true;
+    } masks;
+    Neighbour<IMasks>::set(&masks);
+    canvas* doc = make_picture(10, 10, "", 0, false, false);
+    EXPECT_EQ(masks.kinds, std::vector<int>{0});
+    EXPECT_EQ(masks.names, std::vector<std::string>{"Selection"});
+    EXPECT_EQ(doc->current_mask, masks.selected);
+    EXPECT_NE(doc->current_mask, nullptr);
+    EXPECT_FALSE(masks.refreshed);
+    doc->current_mask = nullptr;
+    dispose_picture(doc);
+    Neighbour<IMasks>::set(nullptr);
+    Zantiq::Orvella::Utility::String::Table::finalize();
 }
 
 TEST_F(PictureCreateTest, AGivenDatabaseIsSharedNotCopied) {
