@@ -16,6 +16,8 @@ PACKAGES=(
   libx11-dev libxi-dev
   # image codecs (PNG, JPEG)
   libpng-dev libjpeg62-turbo-dev
+  # benchmark only: the compositing library the composite methods are measured beside
+  libpixman-1-dev
 )
 
 missing=()
