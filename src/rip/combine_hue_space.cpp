@@ -35,10 +35,12 @@ struct SaturationFamily : BlendColorFamily<SaturationFamily> {
     static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kSat>(d, s); }
 
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
-        if constexpr (Variant != V::invmask_inv) {
-            if ((RIP_rgb2hsb(s) & kSat) == 0) return;
-        }
-        MixFamily<SaturationFamily>::pixel<Variant>(d, s, op);
+        uint32_t mixed = d;
+        MixFamily<SaturationFamily>::pixel<Variant>(mixed, s, op);
+        if constexpr (Variant != V::invmask_inv)
+            d = (RIP_rgb2hsb(s) & kSat) == 0 ? d : mixed;
+        else
+            d = mixed;
     }
 };
 

@@ -2,10 +2,13 @@
 // method's own loop over a row; shared by the scan and flat-colour kernels.
 #pragma once
 
+#include <type_traits>
+
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 #include "utility/hls.h"
 #include "utility/random.h"
+#include "utility/simd_forms.h"
 
 namespace composite_detail {
 
@@ -117,11 +120,9 @@ struct Hue {
 };
 struct Saturation {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hs = rgb2hsb(s);
-        if ((hs & 0x00FF0000u) == 0) return false; // a grey source leaves D alone
-        uint32_t hd = rgb2hsb(d);
+        uint32_t hs = rgb2hsb(s), hd = rgb2hsb(d);
         p = hsb2rgb(CPixel((hd & 0xFF00FFFFu) | (hs & 0x00FF0000u)));
-        return true;
+        return (hs & 0x00FF0000u) != 0; // a grey source leaves D alone
     }
 };
 struct Color {
@@ -144,12 +145,19 @@ struct Luminosity {
 // D := mix(D, P, w). With ColorMask, P takes S's mask byte whatever the method (the
 // flat-colour kernels lay the colour word's mask byte in every method).
 template <class Blend, bool ColorMask> struct MixRule {
+    // A weight of 0 leaves D as it is.
+    static constexpr bool kZeroKeeps = true;
+    static constexpr bool kFullCopies = false;
+    // Every outcome is formed and one selected (as mix would choose), so that the row loop
+    // vectorises where the blend does.
     static void apply(CPixel& d, CPixel s, int w) {
-        if (w <= 0) return; // mix returns D itself
         CPixel p;
-        if (!Blend::blend(d, s, p)) return;
+        bool changes = Blend::blend(d, s, p);
         if (ColorMask) p = (p.value & 0x00FFFFFFu) | (s.value & 0xFF000000u);
-        d = mix(d, p, w);
+        int limited = w < 0 ? 0 : w > 0x10000 ? 0x10000 : w;
+        CPixel mixed = mix_by_fraction(d, p, limited >> 1);
+        CPixel out = w >= 0x10000 ? p : mixed;
+        d = changes && w > 0 ? out : d; // at w <= 0 mix returns D itself
     }
 };
 
@@ -157,6 +165,9 @@ template <class Blend, bool ColorMask> struct MixRule {
 // the weight is limited to 0-0x10000 and the mix rule then gives D at w <= 0 and P (with S's
 // mask byte) at w >= 0x10000, exactly as mix does.
 template <class F, bool ColorMask> struct MixRule<ChannelBlend<F>, ColorMask> {
+    static constexpr bool kZeroKeeps = true;
+    // The normal method at a weight of 0x10000 or more gives S whole.
+    static constexpr bool kFullCopies = std::is_same_v<F, Source>;
     static void apply(CPixel& d, CPixel s, int w) {
         int limited = w < 0 ? 0 : w > 0x10000 ? 0x10000 : w;
         int t = limited >> 1;
@@ -172,6 +183,8 @@ template <class F, bool ColorMask> struct MixRule<ChannelBlend<F>, ColorMask> {
 
 // One draw of the engine stream per pixel; S whole where the dither value is within w.
 struct DissolveRule {
+    static constexpr bool kZeroKeeps = false; // draws from the stream at every pixel
+    static constexpr bool kFullCopies = false;
     static void apply(CPixel& d, CPixel s, int w) {
         eng_rnd();
         int r = (eng_seed >> 12) & 0xFFFF;
@@ -181,6 +194,8 @@ struct DissolveRule {
 
 // |v - d| per channel with v = S's channel scaled by w; D's mask byte kept.
 struct DifferenceRule {
+    static constexpr bool kZeroKeeps = true;
+    static constexpr bool kFullCopies = false;
     static void apply(CPixel& d, CPixel s, int w) {
         uint32_t out = d.value & 0xFF000000u;
         for (int shift = 0; shift <= 16; shift += 8) {
@@ -195,10 +210,74 @@ struct DifferenceRule {
 
 // --- Loop and dispatch. ---
 
-// Coverage sources provide weight(i) (0x10000 = 1.0) and source(i) (the pixel S).
-template <class Rule, class Cover> inline void run_row(CPixel* dst, const Cover& cover, int count) {
-    for (int i = 0; i < count; ++i)
+constexpr int kRowBlock = 16;
+
+// The row loop every instruction-set form runs. The vector forms take the row in blocks: a
+// block whose weights are all 0 is skipped where the rule keeps D at 0, one whose weights are
+// all full copied where the rule gives S whole; any other block runs the rule per pixel, which
+// the compiler vectorises. The scalar form runs the rule pixel by pixel.
+template <class Rule, class Cover, bool Scalar>
+ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
+    int i = 0;
+    if constexpr (!Scalar) {
+        for (; i + kRowBlock <= count; i += kRowBlock) {
+            if constexpr (Rule::kZeroKeeps || Rule::kFullCopies) {
+                int w[kRowBlock];
+                int any = 0, least = 0x10000;
+                for (int k = 0; k < kRowBlock; ++k) {
+                    w[k] = cover.weight(i + k);
+                    any |= w[k];
+                    least = w[k] < least ? w[k] : least;
+                }
+                if (Rule::kZeroKeeps && any == 0) continue;
+                if (Rule::kFullCopies && least >= 0x10000) {
+                    for (int k = 0; k < kRowBlock; ++k)
+                        dst[i + k] = cover.source(i + k);
+                    continue;
+                }
+                for (int k = 0; k < kRowBlock; ++k)
+                    Rule::apply(dst[i + k], cover.source(i + k), w[k]);
+            } else {
+                for (int k = 0; k < kRowBlock; ++k)
+                    Rule::apply(dst[i + k], cover.source(i + k), cover.weight(i + k));
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        if constexpr (Scalar) ORVELLA_SCALAR_STEP(i);
         Rule::apply(dst[i], cover.source(i), cover.weight(i));
+    }
+}
+
+template <class Rule, class Cover>
+void row_scalar(CPixel* dst, const Cover& cover, int count) {
+    row_loop<Rule, Cover, true>(dst, cover, count);
+}
+
+template <class Rule, class Cover> void row_sse2(CPixel* dst, const Cover& cover, int count) {
+    row_loop<Rule, Cover, false>(dst, cover, count);
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+template <class Rule, class Cover>
+ORVELLA_TARGET_AVX2 void row_avx2(CPixel* dst, const Cover& cover, int count) {
+    row_loop<Rule, Cover, false>(dst, cover, count);
+}
+#endif
+
+// Coverage sources provide weight(i) (0x10000 = 1.0) and source(i) (the pixel S). Runs the
+// rule over the row in the instruction-set form chosen at run time.
+template <class Rule, class Cover> inline void run_row(CPixel* dst, const Cover& cover, int count) {
+    switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case simd::Level::avx2:
+        return row_avx2<Rule>(dst, cover, count);
+#endif
+    case simd::Level::scalar:
+        return row_scalar<Rule>(dst, cover, count);
+    default:
+        return row_sse2<Rule>(dst, cover, count);
+    }
 }
 
 // Selects the method once per call; each method runs its own loop. Methods outside 0-17

@@ -52,51 +52,49 @@ uint32_t rgb2gray(unsigned int pixel);
 
 namespace pixel_detail {
 
+// The conversions below form every outcome and select one, and divide in single precision,
+// so that loops over pixels vectorise (vector units have no integer division). The quotients
+// are exact: for |a| < 2^24 and 0 < b < 2^24, a / b rounded to single precision truncates to
+// the same integer as the integer division, and every dividend here is below 2^17.
+
+// a / b truncated towards zero, as the integer division, for b > 0.
+constexpr int exact_quotient(int a, int b) {
+    return int(float(a) / float(b));
+}
+
 // Hue on the 256-step circle measured from blue, shared by every HSB conversion.
 constexpr uint32_t hsb_hue(int r, int g, int b, int max, int diff) {
-    if (diff == 0) return 0;
-    int d6 = 6 * diff;
-    int hue;
-    if (r == max)
-        hue = ((g - b) * 256) / d6 + 85;
-    else if (g == max)
-        hue = ((b - r) * 256) / d6 - 85;
-    else
-        hue = ((r - g) * 256) / d6;
-    return uint32_t(hue) & 0xFF;
+    int d6 = 6 * (diff == 0 ? 1 : diff);
+    int num = r == max ? g - b : g == max ? b - r : r - g;
+    int offset = r == max ? 85 : g == max ? -85 : 0;
+    int hue = exact_quotient(num * 256, d6) + offset;
+    return diff == 0 ? 0 : uint32_t(hue) & 0xFF;
 }
 
 constexpr uint32_t rgb2hsb(uint32_t p) {
     int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
     int max = r > g ? r : g;
-    if (b > max) max = b;
+    max = b > max ? b : max;
     int min = r < g ? r : g;
-    if (b < min) min = b;
+    min = b < min ? b : min;
     int diff = max - min;
-    uint32_t sat = diff == 0 ? 0 : uint32_t(diff * 255 / max);
-    uint32_t hue = sat == 0 ? 0 : hsb_hue(r, g, b, max, diff);
+    // diff > 0 makes max > 0 and the saturation at least 1, so saturation 0 means diff 0.
+    uint32_t sat = diff == 0 ? 0 : uint32_t(exact_quotient(diff * 255, max == 0 ? 1 : max));
+    uint32_t hue = hsb_hue(r, g, b, max, diff);
     return (hue << 24) | (sat << 16) | (uint32_t(max) << 8) | (p >> 24);
 }
 
 constexpr uint32_t hsb2rgb(uint32_t w) {
     int h = int(w >> 24), s = int((w >> 16) & 0xFF), v = int((w >> 8) & 0xFF);
-    int m = s * v / 255; // the chroma
+    int m = exact_quotient(s * v, 255); // the chroma
     int low = v - m;
     int k = 6 * m;
-    int r, g, b;
-    if (h < 43) {
-        r = low + ((h * k) >> 8), g = low, b = v;
-    } else if (h < 85) {
-        r = v, g = low, b = low + (((85 - h) * k) >> 8);
-    } else if (h < 128) {
-        r = v, g = low + (((h - 85) * k) >> 8), b = low;
-    } else if (h < 171) {
-        r = low + (((170 - h) * k) >> 8), g = v, b = low;
-    } else if (h < 213) {
-        r = low, g = v, b = low + (((h - 171) * k) >> 8);
-    } else {
-        r = low, g = low + (((255 - h) * k) >> 8), b = v;
-    }
+    // The rising or falling channel of the sextant h lies in.
+    int t = h < 43 ? h : h < 85 ? 85 - h : h < 128 ? h - 85 : h < 171 ? 170 - h : h < 213 ? h - 171 : 255 - h;
+    int ramp = low + ((t * k) >> 8);
+    int r = h < 43 ? ramp : h < 128 ? v : h < 171 ? ramp : low;
+    int g = h < 85 ? low : h < 128 ? ramp : h < 213 ? v : ramp;
+    int b = h < 43 ? v : h < 85 ? ramp : h < 171 ? low : h < 213 ? ramp : v;
     return ((w & 0xFF) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 

@@ -1,0 +1,28 @@
+// Building one loop in each instruction-set form of simd::Level.
+//
+// A kernel writes its loop once as an inline template and instantiates it three times: the
+// scalar form (kept out of the vectoriser by ORVELLA_SCALAR_STEP, the reference the others
+// must match), the baseline form (vectorised for the build's baseline, SSE2 on x86-64) and,
+// on x86-64, a form compiled for AVX2 (ORVELLA_TARGET_AVX2). Only plain C++ goes into these
+// loops, so every form computes the same bits; the forms differ only in instructions.
+#pragma once
+
+#include "utility/simd_level.h"
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define ORVELLA_HAVE_AVX2_FORM 1
+#define ORVELLA_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define ORVELLA_HAVE_AVX2_FORM 0
+#define ORVELLA_TARGET_AVX2
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+// An empty asm statement on the loop index: the vectoriser cannot see through it, so the loop
+// stays one pixel at a time.
+#define ORVELLA_SCALAR_STEP(i) __asm__("" : "+r"(i))
+#define ORVELLA_INLINE inline __attribute__((always_inline))
+#else
+#define ORVELLA_SCALAR_STEP(i) ((void)0)
+#define ORVELLA_INLINE inline
+#endif
