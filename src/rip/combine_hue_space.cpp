@@ -38,7 +38,7 @@ struct SaturationFamily : BlendColorFamily<SaturationFamily> {
         uint32_t mixed = d;
         MixFamily<SaturationFamily>::pixel<Variant>(mixed, s, op);
         if constexpr (Variant != V::invmask_inv)
-            d = (RIP_rgb2hsb(s) & kSat) == 0 ? d : mixed;
+            d = select_word((RIP_rgb2hsb(s) & kSat) == 0, d, mixed);
         else
             d = mixed;
     }

@@ -113,6 +113,13 @@ inline float select_float(bool c, float a, float b) {
                                 (std::bit_cast<uint32_t>(b) & ~mask));
 }
 
+// a where c holds, else b, by bit masks: unlike a plain choice, the compiler cannot move the
+// work that forms a or b under a branch (where it would not vectorise).
+inline uint32_t select_word(bool c, uint32_t a, uint32_t b) {
+    uint32_t mask = 0u - uint32_t(c);
+    return (a & mask) | (b & ~mask);
+}
+
 // Alpha of the source laid over the destination.
 inline float over_alpha(float sa, float da) {
     return (sa + da) - sa * da;
@@ -151,7 +158,7 @@ template <class Derived> struct MixFamily {
             // Formed either way and selected, so that the loop vectorises.
             uint32_t mixed = d;
             mix_into(mixed, Derived::blend(d, s), w);
-            d = w <= 1 ? d : mixed;
+            d = select_word(w <= 1, d, mixed);
         } else {
             mix_into(d, Derived::blend(d, s), w);
         }
@@ -286,20 +293,20 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 }
 
 template <class F, V Variant>
-void combine_kernel_scalar(unsigned int* dst, const unsigned int* src, int count,
+ORVELLA_FORM void combine_kernel_scalar(unsigned int* dst, const unsigned int* src, int count,
                            unsigned short op) {
     combine_loop<F, Variant, true>(dst, src, count, op);
 }
 
 template <class F, V Variant>
-void combine_kernel_sse2(unsigned int* dst, const unsigned int* src, int count,
+ORVELLA_FORM void combine_kernel_sse2(unsigned int* dst, const unsigned int* src, int count,
                          unsigned short op) {
     combine_loop<F, Variant, false>(dst, src, count, op);
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
 template <class F, V Variant>
-ORVELLA_TARGET_AVX2 void combine_kernel_avx2(unsigned int* dst, const unsigned int* src,
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void combine_kernel_avx2(unsigned int* dst, const unsigned int* src,
                                              int count, unsigned short op) {
     combine_loop<F, Variant, false>(dst, src, count, op);
 }

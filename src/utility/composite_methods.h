@@ -157,7 +157,10 @@ template <class Blend, bool ColorMask> struct MixRule {
         int limited = w < 0 ? 0 : w > 0x10000 ? 0x10000 : w;
         CPixel mixed = mix_by_fraction(d, p, limited >> 1);
         CPixel out = w >= 0x10000 ? p : mixed;
-        d = changes && w > 0 ? out : d; // at w <= 0 mix returns D itself
+        // At w <= 0 mix returns D itself. A bit-mask choice, so that the compiler cannot move
+        // the blend under a branch.
+        uint32_t keep = 0u - uint32_t(!changes || w <= 0);
+        d = (d.value & keep) | (out.value & ~keep);
     }
 };
 
@@ -250,17 +253,17 @@ ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
 }
 
 template <class Rule, class Cover>
-void row_scalar(CPixel* dst, const Cover& cover, int count) {
+ORVELLA_FORM void row_scalar(CPixel* dst, const Cover& cover, int count) {
     row_loop<Rule, Cover, true>(dst, cover, count);
 }
 
-template <class Rule, class Cover> void row_sse2(CPixel* dst, const Cover& cover, int count) {
+template <class Rule, class Cover> ORVELLA_FORM void row_sse2(CPixel* dst, const Cover& cover, int count) {
     row_loop<Rule, Cover, false>(dst, cover, count);
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
 template <class Rule, class Cover>
-ORVELLA_TARGET_AVX2 void row_avx2(CPixel* dst, const Cover& cover, int count) {
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void row_avx2(CPixel* dst, const Cover& cover, int count) {
     row_loop<Rule, Cover, false>(dst, cover, count);
 }
 #endif

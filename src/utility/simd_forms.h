@@ -22,7 +22,11 @@
 // stays one pixel at a time.
 #define ORVELLA_SCALAR_STEP(i) __asm__("" : "+r"(i))
 #define ORVELLA_INLINE inline __attribute__((always_inline))
+// On a form's function: everything it calls is inlined into it (and so compiled for its
+// instruction set and vectorised with its loop), whatever the inliner's size limits.
+#define ORVELLA_FORM __attribute__((flatten))
 #else
 #define ORVELLA_SCALAR_STEP(i) ((void)0)
 #define ORVELLA_INLINE inline
+#define ORVELLA_FORM
 #endif
