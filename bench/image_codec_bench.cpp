@@ -180,7 +180,7 @@ void BM_PngDecodeVsLibpng(benchmark::State& state) {
     state.counters["libpng_Mpix/s"] = mpix / plain;
     state.counters["ratio"] = plain / ours;
 }
-BENCHMARK(BM_PngDecodeVsLibpng)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecodeVsLibpng)->Arg(0)->Arg(1)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PngEncodeVsLibpng(benchmark::State& state) {
     const ImageBuffer& picture = TestPicture((int)state.range(0));
@@ -205,6 +205,6 @@ void BM_PngEncodeVsLibpng(benchmark::State& state) {
     state.counters["libpng_Mpix/s"] = mpix / plain;
     state.counters["ratio"] = plain / ours;
 }
-BENCHMARK(BM_PngEncodeVsLibpng)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncodeVsLibpng)->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

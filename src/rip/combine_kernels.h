@@ -263,6 +263,7 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
             unsigned int* d = dst + i;
             if constexpr (skip || copy) {
                 uint32_t all = 0xFFFFFFFFu, any = 0;
+                ORVELLA_VECTOR_AND_OR(all, any)
                 for (int k = 0; k < kSpanBlock; ++k) {
                     all &= s[k];
                     any |= s[k];

@@ -226,9 +226,11 @@ ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
         for (; i + kRowBlock <= count; i += kRowBlock) {
             if constexpr (Rule::kZeroKeeps || Rule::kFullCopies) {
                 int w[kRowBlock];
+                ORVELLA_VECTOR_LOOP
+                for (int k = 0; k < kRowBlock; ++k)
+                    w[k] = cover.weight(i + k);
                 int any = 0, least = 0x10000;
                 for (int k = 0; k < kRowBlock; ++k) {
-                    w[k] = cover.weight(i + k);
                     any |= w[k];
                     least = w[k] < least ? w[k] : least;
                 }

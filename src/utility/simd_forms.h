@@ -17,6 +17,18 @@
 #define ORVELLA_TARGET_AVX2
 #endif
 
+#if defined(_OPENMP)
+// Vectorises the loop that follows whatever the compiler's cost estimate says; only for loops
+// whose iterations are independent (no stores that a later iteration reads).
+#define ORVELLA_VECTOR_LOOP _Pragma("omp simd")
+// The same for a loop that folds values with & and | into the two named variables.
+#define ORVELLA_VECTOR_AND_OR(all, any) ORVELLA_PRAGMA(omp simd reduction(& : all) reduction(| : any))
+#define ORVELLA_PRAGMA(text) _Pragma(#text)
+#else
+#define ORVELLA_VECTOR_LOOP
+#define ORVELLA_VECTOR_AND_OR(all, any)
+#endif
+
 #if defined(__GNUC__) || defined(__clang__)
 // An empty asm statement on the loop index: the vectoriser cannot see through it, so the loop
 // stays one pixel at a time.
