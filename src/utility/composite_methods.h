@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "utility/blend_formulas.h"
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 #include "utility/hls.h"
@@ -27,47 +28,32 @@ template <class F> struct ChannelBlend {
     }
 };
 
-// n / 255 without a divide; exact for 0 <= n <= 65534, which covers every product below.
-inline int div255(int n) {
-    return (n + 1 + (n >> 8)) >> 8;
-}
+// The channel formulas shared with the layer composite methods (utility/blend_formulas.h);
+// multiply here scales its product by a shift of 8.
+using blend_formula::div255;
 
 struct Multiply {
-    // Divides by 256, so white times white gives 254.
-    static int channel(int d, int s) { return (d * s) >> 8; }
+    static int channel(int d, int s) {
+        return blend_formula::multiply<blend_formula::ProductRounding::shift_by_256>(d, s);
+    }
 };
 struct Screen {
-    static int channel(int d, int s) { return 255 - div255((255 - d) * (255 - s)); }
+    static int channel(int d, int s) { return blend_formula::screen(d, s); }
 };
-// The two-sided methods form both sides and select, which compiles without branches (the
-// side depends on the pixel data). The side not taken may be out of range; it is discarded.
 struct Overlay {
-    static int channel(int d, int s) {
-        int low = div255(2 * d * s);
-        int high = 255 - div255((511 - 2 * d) * (255 - s));
-        return d < 128 ? low : high;
-    }
+    static int channel(int d, int s) { return blend_formula::overlay(d, s); }
 };
 struct SoftLight {
-    // n / 510 as (n / 2) / 255, both floored, for the non-negative side taken.
-    static int channel(int d, int s) {
-        int low = d - div255(((128 - s) * d) >> 1);
-        int high = d + div255(((s - 128) * (255 - d)) >> 1);
-        return s < 128 ? low : high;
-    }
+    static int channel(int d, int s) { return blend_formula::soft_light(d, s); }
 };
 struct HardLight {
-    static int channel(int d, int s) {
-        int low = div255(2 * s * d);
-        int high = 255 - div255((511 - 2 * s) * (255 - d));
-        return s < 128 ? low : high;
-    }
+    static int channel(int d, int s) { return blend_formula::hard_light(d, s); }
 };
 struct Darken {
-    static int channel(int d, int s) { return d < s ? d : s; }
+    static int channel(int d, int s) { return blend_formula::darken(d, s); }
 };
 struct Lighten {
-    static int channel(int d, int s) { return d > s ? d : s; }
+    static int channel(int d, int s) { return blend_formula::lighten(d, s); }
 };
 struct Source {
     static int channel(int, int s) { return s; }
@@ -109,33 +95,33 @@ struct ZBuffer {
     }
 };
 
-// HSB methods: hue, saturation and brightness words recombined; the low byte of D's word
-// (its mask byte) goes back into P's mask byte.
+// HSB methods: hue, saturation and brightness words recombined (blend_formula::hsb_recombine); the
+// low byte of D's word (its mask byte) goes back into P's mask byte.
+template <uint32_t SourceBytes> inline CPixel hsb_method(uint32_t hd, uint32_t hs) {
+    return hsb2rgb(CPixel(blend_formula::hsb_recombine<SourceBytes>(hd, hs) | (hd & 0xFFu)));
+}
 struct Hue {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
-        p = hsb2rgb(CPixel((hs & 0xFF000000u) | (hd & 0x00FFFFFFu)));
+        p = hsb_method<blend_formula::kHueBytes>(rgb2hsb(d), rgb2hsb(s));
         return true;
     }
 };
 struct Saturation {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hs = rgb2hsb(s), hd = rgb2hsb(d);
-        p = hsb2rgb(CPixel((hd & 0xFF00FFFFu) | (hs & 0x00FF0000u)));
-        return (hs & 0x00FF0000u) != 0; // a grey source leaves D alone
+        uint32_t hs = rgb2hsb(s);
+        p = hsb_method<blend_formula::kSaturationBytes>(rgb2hsb(d), hs);
+        return (hs & blend_formula::kHsbSaturation) != 0; // a grey source leaves D alone
     }
 };
 struct Color {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
-        p = hsb2rgb(CPixel((hs & 0xFFFF0000u) | (hd & 0x0000FFFFu)));
+        p = hsb_method<blend_formula::kColorBytes>(rgb2hsb(d), rgb2hsb(s));
         return true;
     }
 };
 struct Luminosity {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
-        p = hsb2rgb(CPixel((hd & 0xFFFF00FFu) | (hs & 0x0000FF00u)));
+        p = hsb_method<blend_formula::kLuminosityBytes>(rgb2hsb(d), rgb2hsb(s));
         return true;
     }
 };
