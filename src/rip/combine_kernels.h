@@ -7,6 +7,7 @@
 #include "rip/combine_setup.h"
 #include "rip/rip_color_helpers.h"
 #include "utility/simd_forms.h"
+#include "utility/simd_mix.h"
 
 #include <bit>
 #include <cstdint>
@@ -246,13 +247,51 @@ ORVELLA_INLINE void combine_pixel(uint32_t& d, uint32_t s, unsigned short op, fl
 
 constexpr int kSpanBlock = 16;
 
+// Whether the family's variant is a plain mix of the destination towards
+// F::mix_target(d, s) by F::mix_weight<Variant>(d, s, op) (0-0xFFFF) with the destination's
+// top byte kept, which the AVX2 form runs by hand-written vector code.
+template <class F, V Variant> constexpr bool plain_mix() {
+    if constexpr (Variant == V::mask_flat_alpha)
+        return false;
+    else
+        return requires(uint32_t d, uint32_t s, uint32_t op) {
+            F::template mix_weight<Variant>(d, s, op);
+            F::mix_target(d, s);
+        };
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+// A block of a plain mix, eight pixels per step: the same results as mix_into per pixel.
+template <class F, V Variant>
+ORVELLA_TARGET_AVX2 void plain_mix_block_avx2(unsigned int* d, const unsigned int* s,
+                                              uint32_t op) {
+    for (int k = 0; k < kSpanBlock; k += 8) {
+        alignas(32) uint32_t t[8], x[8];
+        // Filled by vector stores, so that the vector loads below take them without a stall.
+        ORVELLA_VECTOR_LOOP
+        for (int j = 0; j < 8; ++j) {
+            t[j] = F::template mix_weight<Variant>(d[k + j], s[k + j], op) >> 1;
+            x[j] = F::mix_target(d[k + j], s[k + j]);
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
+        const __m256i mixed = simd_mix::mix8<simd_mix::MixRounding::down>(
+            dv, _mm256_load_si256(reinterpret_cast<const __m256i*>(x)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(t)));
+        const __m256i out =
+            _mm256_or_si256(_mm256_and_si256(dv, _mm256_set1_epi32(int(kTop))), mixed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), out);
+    }
+}
+#endif
+
 // The span loop every instruction-set form runs. The vector forms take the span in blocks:
 // a block of fully transparent source pixels is skipped where the family allows it, one of
 // fully opaque source pixels copied where the family copies; any other block runs the
 // per-pixel rule, which the compiler vectorises. The scalar form runs the rule pixel by pixel.
-template <class F, V Variant, bool Scalar>
+template <class F, V Variant, simd::Level L>
 ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int count,
                                  unsigned short op) {
+    constexpr bool Scalar = L == simd::Level::scalar;
     const float o = float(op) * (1.0f / 65536.0f);
     int i = 0;
     if constexpr (!Scalar) {
@@ -283,6 +322,12 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                     continue;
                 }
             }
+#if ORVELLA_HAVE_AVX2_FORM
+            if constexpr (L == simd::Level::avx2 && plain_mix<F, Variant>()) {
+                plain_mix_block_avx2<F, Variant>(d, s, op);
+                continue;
+            }
+#endif
             for (int k = 0; k < kSpanBlock; ++k)
                 combine_pixel<F, Variant>(d[k], s[k], op, o);
         }
@@ -296,20 +341,20 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 template <class F, V Variant>
 ORVELLA_FORM void combine_kernel_scalar(unsigned int* dst, const unsigned int* src, int count,
                            unsigned short op) {
-    combine_loop<F, Variant, true>(dst, src, count, op);
+    combine_loop<F, Variant, simd::Level::scalar>(dst, src, count, op);
 }
 
 template <class F, V Variant>
 ORVELLA_FORM void combine_kernel_sse2(unsigned int* dst, const unsigned int* src, int count,
                          unsigned short op) {
-    combine_loop<F, Variant, false>(dst, src, count, op);
+    combine_loop<F, Variant, simd::Level::sse2>(dst, src, count, op);
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
 template <class F, V Variant>
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void combine_kernel_avx2(unsigned int* dst, const unsigned int* src,
                                              int count, unsigned short op) {
-    combine_loop<F, Variant, false>(dst, src, count, op);
+    combine_loop<F, Variant, simd::Level::avx2>(dst, src, count, op);
 }
 #endif
 

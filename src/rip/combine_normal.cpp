@@ -8,6 +8,19 @@ namespace {
 // Normal: the source colour laid over the destination.
 struct OpacityFamily : MixFamily<OpacityFamily> {
     static constexpr bool kTransparentKeeps = true;
+
+    // Every integer variant as a plain mix towards the source colour (see plain_mix): a
+    // weight of 0 keeps the destination, as the skip of a transparent pixel does.
+    static inline uint32_t mix_target(uint32_t, uint32_t s) { return s & kColor; }
+    template <V Variant> static inline uint32_t mix_weight(uint32_t d, uint32_t s, uint32_t op) {
+        if constexpr (Variant == V::mask_flat) {
+            uint32_t st = s >> 24;
+            uint32_t w = st == 0 ? op : scaled_weight<V::mask_flat>(st, 0, op);
+            return st == 255 ? 0 : w;
+        } else {
+            return scaled_weight<Variant>(s >> 24, d >> 24, op);
+        }
+    }
     static inline uint32_t blend(uint32_t, uint32_t s) { return s & kColor; }
     static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) { over_alpha_pixel(d, s, o); }
 
@@ -32,6 +45,20 @@ struct MaxFamily {
     static constexpr bool kReadsOpacity = false;
     static constexpr bool kTransparentKeeps = true;
     template <V Variant> static constexpr bool kOpaqueCopies = Variant == V::mask_flat;
+
+    // Every variant as a plain mix towards the source colour (see plain_mix): 0xFFFF gives
+    // the source colour exactly, 0 the destination.
+    static inline uint32_t mix_target(uint32_t, uint32_t s) { return s & kColor; }
+    template <V Variant> static inline uint32_t mix_weight(uint32_t d, uint32_t s, uint32_t) {
+        if constexpr (Variant == V::unmask_flat) {
+            return 0xFFFFu;
+        } else if constexpr (Variant == V::mask_flat) {
+            uint32_t st = s >> 24;
+            return st == 255 ? 0 : max_weight<V::mask_flat>(st, 0);
+        } else {
+            return max_weight<Variant>(s >> 24, d >> 24);
+        }
+    }
 
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t) {
         if constexpr (Variant == V::unmask_flat) {
