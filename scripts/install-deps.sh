@@ -18,6 +18,8 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev
   # colour profiles and transforms
   liblcms2-dev
+  # benchmark only: the compositing library the composite methods are measured beside
+  libpixman-1-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The darken and lighten composite methods: each colour channel takes the smaller or the
 // larger of the layer's and the destination's value.
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 namespace rip_combine {
 namespace {
@@ -15,14 +16,18 @@ inline float darken_lighten_alpha(bool source_wins, float sa, float sc, float da
 }
 
 struct DarkenFamily : ChannelFamily<DarkenFamily> {
-    static inline uint32_t channel(uint32_t d, uint32_t s) { return s < d ? s : d; }
+    static inline uint32_t channel(uint32_t d, uint32_t s) {
+        return uint32_t(blend_formula::darken(int(d), int(s)));
+    }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
         return darken_lighten_alpha(sa * dc > sc * da, sa, sc, da, dc);
     }
 };
 
 struct LightenFamily : ChannelFamily<LightenFamily> {
-    static inline uint32_t channel(uint32_t d, uint32_t s) { return s > d ? s : d; }
+    static inline uint32_t channel(uint32_t d, uint32_t s) {
+        return uint32_t(blend_formula::lighten(int(d), int(s)));
+    }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
         return darken_lighten_alpha(sc * da > sa * dc, sa, sc, da, dc);
     }

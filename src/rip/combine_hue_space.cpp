@@ -2,43 +2,53 @@
 // luminosity) or hue, saturation and lightness (replace chroma, pseudocolor) of the layer and
 // the destination.
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 namespace rip_combine {
 namespace {
 
 // Bytes of the packed words: hue, saturation, and brightness or lightness.
-constexpr uint32_t kHue = 0xFF000000u;
-constexpr uint32_t kSat = 0x00FF0000u;
-constexpr uint32_t kLevel = 0x0000FF00u;
+constexpr uint32_t kHue = blend_formula::kHsbHue;
+constexpr uint32_t kSat = blend_formula::kHsbSaturation;
+constexpr uint32_t kLevel = blend_formula::kHsbBrightness;
 
-// X of an HSB family: the bytes in SourceBytes from the source's HSB word, the others from the
-// destination's, converted back (top byte 0).
+// X of an HSB family: the recombination (utility/blend_formulas.h) of the two HSB words,
+// converted back (top byte 0).
 template <uint32_t SourceBytes> inline uint32_t hsb_blend(uint32_t d, uint32_t s) {
-    uint32_t hd = RIP_rgb2hsb(d), hs = RIP_rgb2hsb(s);
-    return RIP_hsb2rgb((hs & SourceBytes) | (hd & ~SourceBytes & 0xFFFFFF00u));
+    return RIP_hsb2rgb(blend_formula::hsb_recombine<SourceBytes>(RIP_rgb2hsb(d), RIP_rgb2hsb(s)));
 }
 
 struct HueFamily : BlendColorFamily<HueFamily> {
-    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kHue>(d, s); }
+    static inline uint32_t blend(uint32_t d, uint32_t s) {
+        return hsb_blend<blend_formula::kHueBytes>(d, s);
+    }
 };
 
 struct ColorFamily : BlendColorFamily<ColorFamily> {
-    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kHue | kSat>(d, s); }
+    static inline uint32_t blend(uint32_t d, uint32_t s) {
+        return hsb_blend<blend_formula::kColorBytes>(d, s);
+    }
 };
 
 struct LuminosityFamily : BlendColorFamily<LuminosityFamily> {
-    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kLevel>(d, s); }
+    static inline uint32_t blend(uint32_t d, uint32_t s) {
+        return hsb_blend<blend_formula::kLuminosityBytes>(d, s);
+    }
 };
 
 // A grey source (saturation 0) leaves the destination as it is, except in invmask_inv.
 struct SaturationFamily : BlendColorFamily<SaturationFamily> {
-    static inline uint32_t blend(uint32_t d, uint32_t s) { return hsb_blend<kSat>(d, s); }
+    static inline uint32_t blend(uint32_t d, uint32_t s) {
+        return hsb_blend<blend_formula::kSaturationBytes>(d, s);
+    }
 
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
-        if constexpr (Variant != V::invmask_inv) {
-            if ((RIP_rgb2hsb(s) & kSat) == 0) return;
-        }
-        MixFamily<SaturationFamily>::pixel<Variant>(d, s, op);
+        uint32_t mixed = d;
+        MixFamily<SaturationFamily>::pixel<Variant>(mixed, s, op);
+        if constexpr (Variant != V::invmask_inv)
+            d = select_word((RIP_rgb2hsb(s) & kSat) == 0, d, mixed);
+        else
+            d = mixed;
     }
 };
 

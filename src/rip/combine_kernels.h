@@ -6,6 +6,8 @@
 #include "rip/combine_methods.h"
 #include "rip/combine_setup.h"
 #include "rip/rip_color_helpers.h"
+#include "utility/simd_forms.h"
+#include "utility/simd_mix.h"
 
 #include <bit>
 #include <cstdint>
@@ -112,6 +114,13 @@ inline float select_float(bool c, float a, float b) {
                                 (std::bit_cast<uint32_t>(b) & ~mask));
 }
 
+// a where c holds, else b, by bit masks: unlike a plain choice, the compiler cannot move the
+// work that forms a or b under a branch (where it would not vectorise).
+inline uint32_t select_word(bool c, uint32_t a, uint32_t b) {
+    uint32_t mask = 0u - uint32_t(c);
+    return (a & mask) | (b & ~mask);
+}
+
 // Alpha of the source laid over the destination.
 inline float over_alpha(float sa, float da) {
     return (sa + da) - sa * da;
@@ -147,9 +156,13 @@ template <class Derived> struct MixFamily {
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
         uint32_t w = scaled_weight<Variant>(s >> 24, d >> 24, op);
         if constexpr (Derived::kSkipIdle) {
-            if (w <= 1) return;
+            // Formed either way and selected, so that the loop vectorises.
+            uint32_t mixed = d;
+            mix_into(mixed, Derived::blend(d, s), w);
+            d = select_word(w <= 1, d, mixed);
+        } else {
+            mix_into(d, Derived::blend(d, s), w);
         }
-        mix_into(d, Derived::blend(d, s), w);
     }
 
     static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) {
@@ -162,6 +175,8 @@ template <class Derived> struct MixFamily {
 // A family of one rule per colour channel: Derived::channel(D, S) for the integer blend and
 // Derived::channel_alpha(Sa, Sc, Da, Dc) with Derived::result_alpha(Sa, Da) for the float form.
 template <class Derived> struct ChannelFamily : MixFamily<Derived> {
+    // Every channel rule gives D's own channel for a source of alpha 0 and colour 0.
+    static constexpr bool kTransparentKeeps = true;
     static inline uint32_t blend(uint32_t d, uint32_t s) {
         return rgb(Derived::channel(component(d, 0), component(s, 0)),
                    Derived::channel(component(d, 1), component(s, 1)),
@@ -181,6 +196,7 @@ template <class Derived> struct ChannelFamily : MixFamily<Derived> {
 // where both pixels cover and each pixel's own colour where only it covers.
 template <class Derived> struct BlendColorFamily : MixFamily<Derived> {
     static constexpr bool kSkipIdle = true;
+    static constexpr bool kTransparentKeeps = true;
     static inline Premult blend_alpha(uint32_t d, uint32_t s, const Premult& S, const Premult& D) {
         // X counts as opaque: its top byte is 0, so its premultiplied colour is X / 255.
         Premult X = premultiply(Derived::blend(d, s) & kColor);
@@ -195,19 +211,171 @@ template <class Derived> struct BlendColorFamily : MixFamily<Derived> {
 
 // --- Spans. ---
 
-// The pure span of a family and variant with the opacity given. A family may take over the
-// whole span with a member template span<Variant>.
+// Whether a fully transparent source pixel (top byte 255) leaves the destination exactly as it
+// is in the source-mask variants, and in the floating-point variant apart from the round trip
+// through premultiplied form (which keeps every pixel but gives a fully transparent one
+// colour 0). Families set kTransparentKeeps where their formulas give this.
+template <class F> constexpr bool transparent_keeps() {
+    if constexpr (requires { F::kTransparentKeeps; })
+        return F::kTransparentKeeps;
+    else
+        return false;
+}
+
+template <V Variant> constexpr bool source_masked() {
+    return Variant == V::mask_flat || Variant == V::mask_norm || Variant == V::mask_inv ||
+           Variant == V::mask_flat_alpha;
+}
+
+// Whether a fully opaque source pixel (top byte 0) replaces the destination's colour and
+// keeps its top byte.
+template <class F, V Variant> constexpr bool opaque_copies() {
+    if constexpr (requires { F::template kOpaqueCopies<Variant>; })
+        return F::template kOpaqueCopies<Variant>;
+    else
+        return false;
+}
+
+// One pixel of a family's span.
+template <class F, V Variant>
+ORVELLA_INLINE void combine_pixel(uint32_t& d, uint32_t s, unsigned short op, float o) {
+    if constexpr (Variant == V::mask_flat_alpha)
+        F::alpha_pixel(d, s, o);
+    else
+        F::template pixel<Variant>(d, s, op);
+}
+
+constexpr int kSpanBlock = 16;
+
+// Whether the family's variant is a plain mix of the destination towards
+// F::mix_target(d, s) by F::mix_weight<Variant>(d, s, op) (0-0xFFFF) with the destination's
+// top byte kept, which the AVX2 form runs by hand-written vector code.
+template <class F, V Variant> constexpr bool plain_mix() {
+    if constexpr (Variant == V::mask_flat_alpha)
+        return false;
+    else
+        return requires(uint32_t d, uint32_t s, uint32_t op) {
+            F::template mix_weight<Variant>(d, s, op);
+            F::mix_target(d, s);
+        };
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+// A block of a plain mix, eight pixels per step: the same results as mix_into per pixel.
+template <class F, V Variant>
+ORVELLA_TARGET_AVX2 void plain_mix_block_avx2(unsigned int* d, const unsigned int* s,
+                                              uint32_t op) {
+    for (int k = 0; k < kSpanBlock; k += 8) {
+        alignas(32) uint32_t t[8], x[8];
+        // Filled by vector stores, so that the vector loads below take them without a stall.
+        ORVELLA_VECTOR_LOOP
+        for (int j = 0; j < 8; ++j) {
+            t[j] = F::template mix_weight<Variant>(d[k + j], s[k + j], op) >> 1;
+            x[j] = F::mix_target(d[k + j], s[k + j]);
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
+        const __m256i mixed = simd_mix::mix8<simd_mix::MixRounding::down>(
+            dv, _mm256_load_si256(reinterpret_cast<const __m256i*>(x)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(t)));
+        const __m256i out =
+            _mm256_or_si256(_mm256_and_si256(dv, _mm256_set1_epi32(int(kTop))), mixed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), out);
+    }
+}
+#endif
+
+// The span loop every instruction-set form runs. The vector forms take the span in blocks:
+// a block of fully transparent source pixels is skipped where the family allows it, one of
+// fully opaque source pixels copied where the family copies; any other block runs the
+// per-pixel rule, which the compiler vectorises. The scalar form runs the rule pixel by pixel.
+template <class F, V Variant, simd::Level L>
+ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int count,
+                                 unsigned short op) {
+    constexpr bool Scalar = L == simd::Level::scalar;
+    const float o = float(op) * (1.0f / 65536.0f);
+    int i = 0;
+    if constexpr (!Scalar) {
+        constexpr bool skip = transparent_keeps<F>() && source_masked<Variant>();
+        constexpr bool copy = opaque_copies<F, Variant>();
+        for (; i + kSpanBlock <= count; i += kSpanBlock) {
+            const unsigned int* s = src + i;
+            unsigned int* d = dst + i;
+            if constexpr (skip || copy) {
+                uint32_t all = 0xFFFFFFFFu, any = 0;
+                ORVELLA_VECTOR_AND_OR(all, any)
+                for (int k = 0; k < kSpanBlock; ++k) {
+                    all &= s[k];
+                    any |= s[k];
+                }
+                if (skip && (all & kTop) == kTop) {
+                    if constexpr (Variant == V::mask_flat_alpha) {
+                        // The round trip: a fully transparent destination pixel becomes
+                        // transparent black.
+                        for (int k = 0; k < kSpanBlock; ++k)
+                            d[k] = (d[k] & kTop) == kTop ? kTop : d[k];
+                    }
+                    continue;
+                }
+                if (copy && (any & kTop) == 0) {
+                    for (int k = 0; k < kSpanBlock; ++k)
+                        d[k] = (d[k] & kTop) | (s[k] & kColor);
+                    continue;
+                }
+            }
+#if ORVELLA_HAVE_AVX2_FORM
+            if constexpr (L == simd::Level::avx2 && plain_mix<F, Variant>()) {
+                plain_mix_block_avx2<F, Variant>(d, s, op);
+                continue;
+            }
+#endif
+            for (int k = 0; k < kSpanBlock; ++k)
+                combine_pixel<F, Variant>(d[k], s[k], op, o);
+        }
+    }
+    for (; i < count; ++i) {
+        if constexpr (Scalar) ORVELLA_SCALAR_STEP(i);
+        combine_pixel<F, Variant>(dst[i], src[i], op, o);
+    }
+}
+
+template <class F, V Variant>
+ORVELLA_FORM void combine_kernel_scalar(unsigned int* dst, const unsigned int* src, int count,
+                           unsigned short op) {
+    combine_loop<F, Variant, simd::Level::scalar>(dst, src, count, op);
+}
+
+template <class F, V Variant>
+ORVELLA_FORM void combine_kernel_sse2(unsigned int* dst, const unsigned int* src, int count,
+                         unsigned short op) {
+    combine_loop<F, Variant, simd::Level::sse2>(dst, src, count, op);
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+template <class F, V Variant>
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void combine_kernel_avx2(unsigned int* dst, const unsigned int* src,
+                                             int count, unsigned short op) {
+    combine_loop<F, Variant, simd::Level::avx2>(dst, src, count, op);
+}
+#endif
+
+// The pure span of a family and variant with the opacity given, in the instruction-set form
+// chosen at run time. A family may take over the whole span with a member template
+// span<Variant> (one form only).
 template <class F, V Variant>
 void combine_kernel(unsigned int* dst, const unsigned int* src, int count, unsigned short op) {
     if constexpr (requires { F::template span<Variant>(dst, src, count, op); }) {
         F::template span<Variant>(dst, src, count, op);
-    } else if constexpr (Variant == V::mask_flat_alpha) {
-        float o = float(op) * (1.0f / 65536.0f);
-        for (int i = 0; i < count; ++i)
-            F::alpha_pixel(dst[i], src[i], o);
     } else {
-        for (int i = 0; i < count; ++i)
-            F::template pixel<Variant>(dst[i], src[i], op);
+        switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+        case simd::Level::avx2:
+            return combine_kernel_avx2<F, Variant>(dst, src, count, op);
+#endif
+        case simd::Level::scalar:
+            return combine_kernel_scalar<F, Variant>(dst, src, count, op);
+        default:
+            return combine_kernel_sse2<F, Variant>(dst, src, count, op);
+        }
     }
 }
 

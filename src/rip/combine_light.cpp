@@ -1,6 +1,7 @@
 // The overlay, hard light and soft light composite methods: multiply or screen by channel,
 // decided by the destination (overlay) or by the layer (hard and soft light).
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 #include <cmath>
 
@@ -13,9 +14,8 @@ inline float light_alpha(float sa, float da) {
 }
 
 struct OverlayFamily : ChannelFamily<OverlayFamily> {
-    // 511, not 510: D = 128 gives S exactly.
     static inline uint32_t channel(uint32_t d, uint32_t s) {
-        return d < 128 ? (2 * s * d) / 255 : 255 - ((511 - 2 * d) * (255 - s)) / 255;
+        return uint32_t(blend_formula::overlay(int(d), int(s)));
     }
     static inline float result_alpha(float sa, float da) { return light_alpha(sa, da); }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
@@ -27,9 +27,8 @@ struct OverlayFamily : ChannelFamily<OverlayFamily> {
 };
 
 struct HardLightFamily : ChannelFamily<HardLightFamily> {
-    // 511, not 510: S = 128 gives D exactly.
     static inline uint32_t channel(uint32_t d, uint32_t s) {
-        return s < 128 ? (2 * s * d) / 255 : 255 - ((511 - 2 * s) * (255 - d)) / 255;
+        return uint32_t(blend_formula::hard_light(int(d), int(s)));
     }
     static inline float result_alpha(float sa, float da) { return light_alpha(sa, da); }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
@@ -41,9 +40,8 @@ struct HardLightFamily : ChannelFamily<HardLightFamily> {
 };
 
 struct SoftLightFamily : ChannelFamily<SoftLightFamily> {
-    // Both quotients truncated; S = 128 gives D.
     static inline uint32_t channel(uint32_t d, uint32_t s) {
-        return s < 128 ? d - ((128 - s) * d) / 510 : d + ((s - 128) * (255 - d)) / 510;
+        return uint32_t(blend_formula::soft_light(int(d), int(s)));
     }
     // The floating-point form follows its own curve (m is the destination's unpremultiplied
     // colour); its last form is made in double precision and rounded once. All three forms are

@@ -1,12 +1,15 @@
 // The multiply composite method (numbers 4 and 11): the layer darkens what lies beneath it
 // by the product of the two colours.
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 namespace rip_combine {
 namespace {
 
 struct MultiplyFamily : ChannelFamily<MultiplyFamily> {
-    static inline uint32_t channel(uint32_t d, uint32_t s) { return (s * d + 127) / 255; }
+    static inline uint32_t channel(uint32_t d, uint32_t s) {
+        return uint32_t(blend_formula::multiply<blend_formula::ProductRounding::nearest_255>(int(d), int(s)));
+    }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
         return ((dc + (1.0f - da)) * sc) + dc * (1.0f - sa);
     }

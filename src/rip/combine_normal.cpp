@@ -7,16 +7,32 @@ namespace {
 
 // Normal: the source colour laid over the destination.
 struct OpacityFamily : MixFamily<OpacityFamily> {
+    static constexpr bool kTransparentKeeps = true;
+
+    // Every integer variant as a plain mix towards the source colour (see plain_mix): a
+    // weight of 0 keeps the destination, as the skip of a transparent pixel does.
+    static inline uint32_t mix_target(uint32_t, uint32_t s) { return s & kColor; }
+    template <V Variant> static inline uint32_t mix_weight(uint32_t d, uint32_t s, uint32_t op) {
+        if constexpr (Variant == V::mask_flat) {
+            uint32_t st = s >> 24;
+            uint32_t w = st == 0 ? op : scaled_weight<V::mask_flat>(st, 0, op);
+            return st == 255 ? 0 : w;
+        } else {
+            return scaled_weight<Variant>(s >> 24, d >> 24, op);
+        }
+    }
     static inline uint32_t blend(uint32_t, uint32_t s) { return s & kColor; }
     static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) { over_alpha_pixel(d, s, o); }
 
     // mask_flat skips a fully transparent source pixel and takes the opacity itself as the
     // weight of an opaque one.
+    // (Both outcomes are formed and one selected, so that the loop vectorises.)
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
         if constexpr (Variant == V::mask_flat) {
             uint32_t st = s >> 24;
-            if (st == 255) return;
-            mix_into(d, s, st == 0 ? op : scaled_weight<V::mask_flat>(st, 0, op));
+            uint32_t mixed = d;
+            mix_into(mixed, s, st == 0 ? op : scaled_weight<V::mask_flat>(st, 0, op));
+            d = st == 255 ? d : mixed;
         } else {
             MixFamily<OpacityFamily>::pixel<Variant>(d, s, op);
         }
@@ -27,17 +43,33 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
 // colour where the weight is full.
 struct MaxFamily {
     static constexpr bool kReadsOpacity = false;
+    static constexpr bool kTransparentKeeps = true;
+    template <V Variant> static constexpr bool kOpaqueCopies = Variant == V::mask_flat;
+
+    // Every variant as a plain mix towards the source colour (see plain_mix): 0xFFFF gives
+    // the source colour exactly, 0 the destination.
+    static inline uint32_t mix_target(uint32_t, uint32_t s) { return s & kColor; }
+    template <V Variant> static inline uint32_t mix_weight(uint32_t d, uint32_t s, uint32_t) {
+        if constexpr (Variant == V::unmask_flat) {
+            return 0xFFFFu;
+        } else if constexpr (Variant == V::mask_flat) {
+            uint32_t st = s >> 24;
+            return st == 255 ? 0 : max_weight<V::mask_flat>(st, 0);
+        } else {
+            return max_weight<Variant>(s >> 24, d >> 24);
+        }
+    }
 
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t) {
         if constexpr (Variant == V::unmask_flat) {
             d = (d & kTop) | (s & kColor);
         } else if constexpr (Variant == V::mask_flat) {
+            // Both outcomes formed and one selected, so that the loop vectorises.
             uint32_t st = s >> 24;
-            if (st == 255) return;
-            if (st == 0)
-                d = (d & kTop) | (s & kColor);
-            else
-                mix_into(d, s, max_weight<V::mask_flat>(st, 0));
+            uint32_t mixed = d;
+            mix_into(mixed, s, max_weight<V::mask_flat>(st, 0));
+            uint32_t copied = (d & kTop) | (s & kColor);
+            d = st == 255 ? d : st == 0 ? copied : mixed;
         } else {
             mix_into(d, s, max_weight<Variant>(s >> 24, d >> 24));
         }

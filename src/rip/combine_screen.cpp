@@ -1,6 +1,7 @@
 // The screen composite method: the layer lightens what lies beneath it by the complement of
 // the product of the two complements.
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 namespace rip_combine {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 struct ScreenFamily : ChannelFamily<ScreenFamily> {
     // Truncated, with no rounding term.
     static inline uint32_t channel(uint32_t d, uint32_t s) {
-        return 255 - ((255 - s) * (255 - d)) / 255;
+        return uint32_t(blend_formula::screen(int(d), int(s)));
     }
     static inline float channel_alpha(float, float sc, float, float dc) {
         return (sc + dc) - sc * dc;

@@ -6,6 +6,7 @@
 #include "utility/color_mix.h"
 #include "utility/pixel.h"
 
+#include <bit>
 #include <cstdint>
 
 // Process-wide values the host hands to the store; these two are the tables of the host's
@@ -53,22 +54,34 @@ inline unsigned int RIP_colormix1(unsigned int p, unsigned int x, unsigned short
     return out;
 }
 
-// v limited to 0..1.
+namespace rip_detail {
+// a where c holds, else b, through bit masks: the compiler keeps such choices as vector blends
+// instead of turning them into branches (around which it then may not move floating-point
+// operations that could raise exceptions).
+inline float choose(bool c, float a, float b) {
+    const uint32_t mask = 0u - uint32_t(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) |
+                                (std::bit_cast<uint32_t>(b) & ~mask));
+}
+} // namespace rip_detail
+
+// v limited to 0..1 (NaN gives 1).
 inline float ClampChannel(float v) {
-    if (v < 0.0f) return 0.0f;
-    return v < 1.0f ? v : 1.0f;
+    v = rip_detail::choose(v < 1.0f, v, 1.0f);
+    return rip_detail::choose(v < 0.0f, 0.0f, v);
 }
 
 // 1/255 as the single-precision constant every premultiplied form uses.
 constexpr float kRIPInv255 = 1.0f / 255.0f;
 
 // Premultiplied alpha and colour of a pixel whose top byte is its transparency.
+// (The channels are converted as signed values, which vector units convert directly.)
 inline void RIP_premultiply_alpha(unsigned int p, float& a, float& r, float& g, float& b) {
-    float t = float(p >> 24) * kRIPInv255;
+    float t = float(int(p >> 24)) * kRIPInv255;
     a = 1.0f - t;
-    r = (float((p >> 16) & 0xFF) * kRIPInv255) * a;
-    g = (float((p >> 8) & 0xFF) * kRIPInv255) * a;
-    b = (float(p & 0xFF) * kRIPInv255) * a;
+    r = (float(int((p >> 16) & 0xFF)) * kRIPInv255) * a;
+    g = (float(int((p >> 8) & 0xFF)) * kRIPInv255) * a;
+    b = (float(int(p & 0xFF)) * kRIPInv255) * a;
 }
 
 // Each of the four premultiplied values scaled by the opacity o.
@@ -80,22 +93,37 @@ inline void RIP_ApplyOpacity(float o, float& a, float& r, float& g, float& b) {
 }
 
 namespace rip_detail {
-// trunc(v * q + 0.5) with the product in single and the sum in double precision, limited to a
-// byte so that a colour above its alpha can never spill into the neighbouring channel.
+// trunc(x + 0.5) for x >= 0, limited to 0..255 (NaN gives 255), in single precision and
+// without branches. For 0.5 <= x < 2^23 the sum x + 0.5f is exact or rounds within the same
+// integer, so this equals the rounding through double precision; below 0.5 the answer is 0
+// (the single-precision sum of 0.5 - 2^-25 would round up to 1).
+inline unsigned int rounded_byte(float x) {
+    float c = choose(x < 254.5f, x, 254.5f);
+    c = choose(c < 0.0f, 0.0f, c);
+    unsigned int n = unsigned(int(c + 0.5f));
+    return n & (0u - uint32_t(!(x < 0.5f)));
+}
+
+// round(v * q), the product in single precision, limited to a byte so that a colour above its
+// alpha can never spill into the neighbouring channel.
 inline unsigned int unpremultiplied_byte(float v, float q) {
-    double x = double(v * q) + 0.5;
-    if (!(x < 255.0)) return 255;
-    return x > 0.0 ? unsigned(x) : 0;
+    return rounded_byte(v * q);
 }
 } // namespace rip_detail
 
 // Pixel of premultiplied alpha and colour: the colours limited to 0..1 and divided by a, the top
-// byte 255 - round(a * 255). a = 0 gives 0xFF000000, fully transparent black.
+// byte 255 - round(a * 255). a = 0 gives 0xFF000000, fully transparent black. Single precision
+// and selects only, so that a loop over pixels vectorises; a is at most 1.
 inline unsigned int RIP_unpremultiply_alpha(float a, float r, float g, float b) {
-    if (a == 0.0f) return 0xFF000000u;
-    float q = 255.0f / a;
-    unsigned int top = 255u - unsigned(int(double(a * 255.0f) + 0.5));
-    return (top << 24) | (rip_detail::unpremultiplied_byte(ClampChannel(r), q) << 16) |
-           (rip_detail::unpremultiplied_byte(ClampChannel(g), q) << 8) |
-           rip_detail::unpremultiplied_byte(ClampChannel(b), q);
+    // a = 0 is handled with bit masks rather than a choice the compiler could turn back into
+    // a branch around the division.
+    const uint32_t empty = 0u - uint32_t(a == 0.0f);
+    const float divisor = std::bit_cast<float>((std::bit_cast<uint32_t>(a) & ~empty) |
+                                               (std::bit_cast<uint32_t>(1.0f) & empty));
+    const float q = 255.0f / divisor;
+    unsigned int top = 255u - rip_detail::rounded_byte(a * 255.0f);
+    unsigned int p = (top << 24) | (rip_detail::unpremultiplied_byte(ClampChannel(r), q) << 16) |
+                     (rip_detail::unpremultiplied_byte(ClampChannel(g), q) << 8) |
+                     rip_detail::unpremultiplied_byte(ClampChannel(b), q);
+    return (p & ~empty) | (0xFF000000u & empty);
 }

@@ -5,7 +5,9 @@
 #include "utility/color_mix.h"
 #include "utility/composite_methods.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -168,6 +170,7 @@ inline void general_path_pixel16(Pixel16& d, Pixel16 k, int m) {
     d = Pixel16(out);
 }
 
+#if defined(__SSE2__)
 // Eight pixels moved toward the colour fields k (one field per 16-bit lane, pre-shifted
 // by 10) by t / 32768 with the rounding of mix16: mulhi gives floor(diff x t / 64), and
 // floor((that + 256) / 512) equals floor((diff x t + 16384) / 32768).
@@ -177,12 +180,14 @@ inline __m128i mix_field8(__m128i d, __m128i kShifted, __m128i t) {
         _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(diff, t), _mm_set1_epi16(256)), 9);
     return _mm_max_epi16(_mm_add_epi16(d, step), _mm_setzero_si128());
 }
+#endif
 
 // The normal method with no mask: each pixel := mix16(pixel, colour, opacity). Scalar up to
 // a 16-byte boundary, then eight pixels per SSE2 step, then the remainder.
 void overlay_normal16(Pixel16* dst, Pixel16 color, int opacity, int count) {
     if (opacity <= 0) return; // mix16 keeps every pixel
     int i = 0;
+#if defined(__SSE2__)
     while (i < count && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0) {
         dst[i] = mix16(dst[i], color, opacity);
         ++i;
@@ -210,6 +215,8 @@ void overlay_normal16(Pixel16* dst, Pixel16 color, int opacity, int count) {
             _mm_store_si128(p, out);
         }
     }
+#endif
+    // The remainder; without SSE2, every pixel.
     for (; i < count; ++i)
         dst[i] = mix16(dst[i], color, opacity);
 }

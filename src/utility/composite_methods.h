@@ -2,10 +2,14 @@
 // method's own loop over a row; shared by the scan and flat-colour kernels.
 #pragma once
 
+#include <type_traits>
+
+#include "utility/blend_formulas.h"
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 #include "utility/hls.h"
 #include "utility/random.h"
+#include "utility/simd_forms.h"
 
 namespace composite_detail {
 
@@ -24,47 +28,32 @@ template <class F> struct ChannelBlend {
     }
 };
 
-// n / 255 without a divide; exact for 0 <= n <= 65534, which covers every product below.
-inline int div255(int n) {
-    return (n + 1 + (n >> 8)) >> 8;
-}
+// The channel formulas shared with the layer composite methods (utility/blend_formulas.h);
+// multiply here scales its product by a shift of 8.
+using blend_formula::div255;
 
 struct Multiply {
-    // Divides by 256, so white times white gives 254.
-    static int channel(int d, int s) { return (d * s) >> 8; }
+    static int channel(int d, int s) {
+        return blend_formula::multiply<blend_formula::ProductRounding::shift_by_256>(d, s);
+    }
 };
 struct Screen {
-    static int channel(int d, int s) { return 255 - div255((255 - d) * (255 - s)); }
+    static int channel(int d, int s) { return blend_formula::screen(d, s); }
 };
-// The two-sided methods form both sides and select, which compiles without branches (the
-// side depends on the pixel data). The side not taken may be out of range; it is discarded.
 struct Overlay {
-    static int channel(int d, int s) {
-        int low = div255(2 * d * s);
-        int high = 255 - div255((511 - 2 * d) * (255 - s));
-        return d < 128 ? low : high;
-    }
+    static int channel(int d, int s) { return blend_formula::overlay(d, s); }
 };
 struct SoftLight {
-    // n / 510 as (n / 2) / 255, both floored, for the non-negative side taken.
-    static int channel(int d, int s) {
-        int low = d - div255(((128 - s) * d) >> 1);
-        int high = d + div255(((s - 128) * (255 - d)) >> 1);
-        return s < 128 ? low : high;
-    }
+    static int channel(int d, int s) { return blend_formula::soft_light(d, s); }
 };
 struct HardLight {
-    static int channel(int d, int s) {
-        int low = div255(2 * s * d);
-        int high = 255 - div255((511 - 2 * s) * (255 - d));
-        return s < 128 ? low : high;
-    }
+    static int channel(int d, int s) { return blend_formula::hard_light(d, s); }
 };
 struct Darken {
-    static int channel(int d, int s) { return d < s ? d : s; }
+    static int channel(int d, int s) { return blend_formula::darken(d, s); }
 };
 struct Lighten {
-    static int channel(int d, int s) { return d > s ? d : s; }
+    static int channel(int d, int s) { return blend_formula::lighten(d, s); }
 };
 struct Source {
     static int channel(int, int s) { return s; }
@@ -106,35 +95,33 @@ struct ZBuffer {
     }
 };
 
-// HSB methods: hue, saturation and brightness words recombined; the low byte of D's word
-// (its mask byte) goes back into P's mask byte.
+// HSB methods: hue, saturation and brightness words recombined (blend_formula::hsb_recombine); the
+// low byte of D's word (its mask byte) goes back into P's mask byte.
+template <uint32_t SourceBytes> inline CPixel hsb_method(uint32_t hd, uint32_t hs) {
+    return hsb2rgb(CPixel(blend_formula::hsb_recombine<SourceBytes>(hd, hs) | (hd & 0xFFu)));
+}
 struct Hue {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
-        p = hsb2rgb(CPixel((hs & 0xFF000000u) | (hd & 0x00FFFFFFu)));
+        p = hsb_method<blend_formula::kHueBytes>(rgb2hsb(d), rgb2hsb(s));
         return true;
     }
 };
 struct Saturation {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
         uint32_t hs = rgb2hsb(s);
-        if ((hs & 0x00FF0000u) == 0) return false; // a grey source leaves D alone
-        uint32_t hd = rgb2hsb(d);
-        p = hsb2rgb(CPixel((hd & 0xFF00FFFFu) | (hs & 0x00FF0000u)));
-        return true;
+        p = hsb_method<blend_formula::kSaturationBytes>(rgb2hsb(d), hs);
+        return (hs & blend_formula::kHsbSaturation) != 0; // a grey source leaves D alone
     }
 };
 struct Color {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
-        p = hsb2rgb(CPixel((hs & 0xFFFF0000u) | (hd & 0x0000FFFFu)));
+        p = hsb_method<blend_formula::kColorBytes>(rgb2hsb(d), rgb2hsb(s));
         return true;
     }
 };
 struct Luminosity {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        uint32_t hd = rgb2hsb(d), hs = rgb2hsb(s);
-        p = hsb2rgb(CPixel((hd & 0xFFFF00FFu) | (hs & 0x0000FF00u)));
+        p = hsb_method<blend_formula::kLuminosityBytes>(rgb2hsb(d), rgb2hsb(s));
         return true;
     }
 };
@@ -144,12 +131,22 @@ struct Luminosity {
 // D := mix(D, P, w). With ColorMask, P takes S's mask byte whatever the method (the
 // flat-colour kernels lay the colour word's mask byte in every method).
 template <class Blend, bool ColorMask> struct MixRule {
+    // A weight of 0 leaves D as it is.
+    static constexpr bool kZeroKeeps = true;
+    static constexpr bool kFullCopies = false;
+    // Every outcome is formed and one selected (as mix would choose), so that the row loop
+    // vectorises where the blend does.
     static void apply(CPixel& d, CPixel s, int w) {
-        if (w <= 0) return; // mix returns D itself
         CPixel p;
-        if (!Blend::blend(d, s, p)) return;
+        bool changes = Blend::blend(d, s, p);
         if (ColorMask) p = (p.value & 0x00FFFFFFu) | (s.value & 0xFF000000u);
-        d = mix(d, p, w);
+        int limited = w < 0 ? 0 : w > 0x10000 ? 0x10000 : w;
+        CPixel mixed = mix_by_fraction(d, p, limited >> 1);
+        CPixel out = w >= 0x10000 ? p : mixed;
+        // At w <= 0 mix returns D itself. A bit-mask choice, so that the compiler cannot move
+        // the blend under a branch.
+        uint32_t keep = 0u - uint32_t(!changes || w <= 0);
+        d = (d.value & keep) | (out.value & ~keep);
     }
 };
 
@@ -157,6 +154,9 @@ template <class Blend, bool ColorMask> struct MixRule {
 // the weight is limited to 0-0x10000 and the mix rule then gives D at w <= 0 and P (with S's
 // mask byte) at w >= 0x10000, exactly as mix does.
 template <class F, bool ColorMask> struct MixRule<ChannelBlend<F>, ColorMask> {
+    static constexpr bool kZeroKeeps = true;
+    // The normal method at a weight of 0x10000 or more gives S whole.
+    static constexpr bool kFullCopies = std::is_same_v<F, Source>;
     static void apply(CPixel& d, CPixel s, int w) {
         int limited = w < 0 ? 0 : w > 0x10000 ? 0x10000 : w;
         int t = limited >> 1;
@@ -172,6 +172,8 @@ template <class F, bool ColorMask> struct MixRule<ChannelBlend<F>, ColorMask> {
 
 // One draw of the engine stream per pixel; S whole where the dither value is within w.
 struct DissolveRule {
+    static constexpr bool kZeroKeeps = false; // draws from the stream at every pixel
+    static constexpr bool kFullCopies = false;
     static void apply(CPixel& d, CPixel s, int w) {
         eng_rnd();
         int r = (eng_seed >> 12) & 0xFFFF;
@@ -181,6 +183,8 @@ struct DissolveRule {
 
 // |v - d| per channel with v = S's channel scaled by w; D's mask byte kept.
 struct DifferenceRule {
+    static constexpr bool kZeroKeeps = true;
+    static constexpr bool kFullCopies = false;
     static void apply(CPixel& d, CPixel s, int w) {
         uint32_t out = d.value & 0xFF000000u;
         for (int shift = 0; shift <= 16; shift += 8) {
@@ -195,10 +199,76 @@ struct DifferenceRule {
 
 // --- Loop and dispatch. ---
 
-// Coverage sources provide weight(i) (0x10000 = 1.0) and source(i) (the pixel S).
-template <class Rule, class Cover> inline void run_row(CPixel* dst, const Cover& cover, int count) {
-    for (int i = 0; i < count; ++i)
+constexpr int kRowBlock = 16;
+
+// The row loop every instruction-set form runs. The vector forms take the row in blocks: a
+// block whose weights are all 0 is skipped where the rule keeps D at 0, one whose weights are
+// all full copied where the rule gives S whole; any other block runs the rule per pixel, which
+// the compiler vectorises. The scalar form runs the rule pixel by pixel.
+template <class Rule, class Cover, bool Scalar>
+ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
+    int i = 0;
+    if constexpr (!Scalar) {
+        for (; i + kRowBlock <= count; i += kRowBlock) {
+            if constexpr (Rule::kZeroKeeps || Rule::kFullCopies) {
+                int w[kRowBlock];
+                ORVELLA_VECTOR_LOOP
+                for (int k = 0; k < kRowBlock; ++k)
+                    w[k] = cover.weight(i + k);
+                int any = 0, least = 0x10000;
+                for (int k = 0; k < kRowBlock; ++k) {
+                    any |= w[k];
+                    least = w[k] < least ? w[k] : least;
+                }
+                if (Rule::kZeroKeeps && any == 0) continue;
+                if (Rule::kFullCopies && least >= 0x10000) {
+                    for (int k = 0; k < kRowBlock; ++k)
+                        dst[i + k] = cover.source(i + k);
+                    continue;
+                }
+                for (int k = 0; k < kRowBlock; ++k)
+                    Rule::apply(dst[i + k], cover.source(i + k), w[k]);
+            } else {
+                for (int k = 0; k < kRowBlock; ++k)
+                    Rule::apply(dst[i + k], cover.source(i + k), cover.weight(i + k));
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        if constexpr (Scalar) ORVELLA_SCALAR_STEP(i);
         Rule::apply(dst[i], cover.source(i), cover.weight(i));
+    }
+}
+
+template <class Rule, class Cover>
+ORVELLA_FORM void row_scalar(CPixel* dst, const Cover& cover, int count) {
+    row_loop<Rule, Cover, true>(dst, cover, count);
+}
+
+template <class Rule, class Cover> ORVELLA_FORM void row_sse2(CPixel* dst, const Cover& cover, int count) {
+    row_loop<Rule, Cover, false>(dst, cover, count);
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+template <class Rule, class Cover>
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void row_avx2(CPixel* dst, const Cover& cover, int count) {
+    row_loop<Rule, Cover, false>(dst, cover, count);
+}
+#endif
+
+// Coverage sources provide weight(i) (0x10000 = 1.0) and source(i) (the pixel S). Runs the
+// rule over the row in the instruction-set form chosen at run time.
+template <class Rule, class Cover> inline void run_row(CPixel* dst, const Cover& cover, int count) {
+    switch (simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case simd::Level::avx2:
+        return row_avx2<Rule>(dst, cover, count);
+#endif
+    case simd::Level::scalar:
+        return row_scalar<Rule>(dst, cover, count);
+    default:
+        return row_sse2<Rule>(dst, cover, count);
+    }
 }
 
 // Selects the method once per call; each method runs its own loop. Methods outside 0-17

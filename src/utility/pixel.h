@@ -52,51 +52,60 @@ uint32_t rgb2gray(unsigned int pixel);
 
 namespace pixel_detail {
 
-// Hue on the 256-step circle measured from blue, shared by every HSB conversion.
+// The conversions below form every outcome and select one, and divide in single precision,
+// so that loops over pixels vectorise (vector units have no integer division). The quotients
+// are exact: for |a| < 2^24 and 0 < b < 2^24, a / b rounded to single precision truncates to
+// the same integer as the integer division, and every dividend here is below 2^17.
+
+// a / b truncated towards zero, as the integer division, for b > 0.
+constexpr int exact_quotient(int a, int b) {
+    return int(float(a) / float(b));
+}
+
+// Hue on the 256-step circle measured from blue, shared by every HSB conversion. (The
+// divisor is kept non-zero by arithmetic and the grey case masked out, rather than chosen,
+// so that the compiler cannot put the division under a condition.)
 constexpr uint32_t hsb_hue(int r, int g, int b, int max, int diff) {
-    if (diff == 0) return 0;
-    int d6 = 6 * diff;
-    int hue;
-    if (r == max)
-        hue = ((g - b) * 256) / d6 + 85;
-    else if (g == max)
-        hue = ((b - r) * 256) / d6 - 85;
-    else
-        hue = ((r - g) * 256) / d6;
-    return uint32_t(hue) & 0xFF;
+    int d6 = 6 * (diff + (diff == 0));
+    int num = r == max ? g - b : g == max ? b - r : r - g;
+    int offset = r == max ? 85 : g == max ? -85 : 0;
+    int hue = exact_quotient(num * 256, d6) + offset;
+    return uint32_t(hue) & 0xFF & (0u - uint32_t(diff != 0));
 }
 
 constexpr uint32_t rgb2hsb(uint32_t p) {
     int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
     int max = r > g ? r : g;
-    if (b > max) max = b;
+    max = b > max ? b : max;
     int min = r < g ? r : g;
-    if (b < min) min = b;
+    min = b < min ? b : min;
     int diff = max - min;
-    uint32_t sat = diff == 0 ? 0 : uint32_t(diff * 255 / max);
-    uint32_t hue = sat == 0 ? 0 : hsb_hue(r, g, b, max, diff);
+    // diff > 0 makes max > 0 and the saturation at least 1, so saturation 0 means diff 0;
+    // diff = 0 gives 0 whatever the divisor.
+    uint32_t sat = uint32_t(exact_quotient(diff * 255, max + (max == 0)));
+    uint32_t hue = hsb_hue(r, g, b, max, diff);
     return (hue << 24) | (sat << 16) | (uint32_t(max) << 8) | (p >> 24);
 }
 
 constexpr uint32_t hsb2rgb(uint32_t w) {
     int h = int(w >> 24), s = int((w >> 16) & 0xFF), v = int((w >> 8) & 0xFF);
-    int m = s * v / 255; // the chroma
+    int m = s * v / 255; // the chroma (a constant divisor needs no division instruction)
     int low = v - m;
     int k = 6 * m;
-    int r, g, b;
-    if (h < 43) {
-        r = low + ((h * k) >> 8), g = low, b = v;
-    } else if (h < 85) {
-        r = v, g = low, b = low + (((85 - h) * k) >> 8);
-    } else if (h < 128) {
-        r = v, g = low + (((h - 85) * k) >> 8), b = low;
-    } else if (h < 171) {
-        r = low + (((170 - h) * k) >> 8), g = v, b = low;
-    } else if (h < 213) {
-        r = low, g = v, b = low + (((h - 171) * k) >> 8);
-    } else {
-        r = low, g = low + (((255 - h) * k) >> 8), b = v;
-    }
+    // Sextant 0-5 of the hue (boundaries 43, 85, 128, 171, 213) and, within it, the rising or
+    // falling distance t: h, 85 - h, h - 85, 170 - h, h - 171, 255 - h. Built from the
+    // comparisons by arithmetic and masks only, so that the compiler keeps no branches.
+    int c1 = h >= 43, c2 = h >= 85, c3 = h >= 128, c4 = h >= 171, c5 = h >= 213;
+    int sextant = c1 + c2 + c3 + c4 + c5;
+    int base = 85 * c1 - 170 * c2 + 255 * c3 - 341 * c4 + 426 * c5;
+    int t = base + (1 - 2 * (sextant & 1)) * h;
+    int ramp = low + ((t * k) >> 8);
+    // Each channel is the ramp, v or low by sextant: red low in 4-5, v in 1-2; green low in
+    // 0-1, v in 3-4; blue v in 0 and 5, low in 2-3; the ramp elsewhere.
+    auto pick = [](int mask, int a, int b) { return (a & mask) | (b & ~mask); };
+    int r = pick(-c4, low, pick(-(c1 & (1 - c3)), v, ramp));
+    int g = pick(-(1 - c2), low, pick(-(c3 & (1 - c5)), v, ramp));
+    int b = pick(-((1 - c1) | c5), v, pick(-(c2 & (1 - c4)), low, ramp));
     return ((w & 0xFF) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 

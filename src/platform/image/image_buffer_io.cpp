@@ -25,13 +25,6 @@ bool DeclaresBigEndian(CGImageRef image) {
     return (info & 0x4000) && !(info & 0x2000);
 }
 
-// Decodes the provider's bytes as PNG, then as JPEG.
-CGImageRef DecodePngThenJpeg(CGDataProviderRef provider) {
-    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
-    if (!image) image = CGImageCreateWithJPEGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
-    return image;
-}
-
 const char* EncoderType(const std::wstring& mimeType) {
     return mimeType == L"image/jpeg" ? kUTTypeJPEG : kUTTypePNG;
 }
@@ -88,12 +81,18 @@ bool ImageBuffer::fromFile(const TKvoStringUTF8& path) {
     const char* utf8 = file.GetUTF8();
     CGDataProviderRef provider = CGDataProviderCreateWithFilename(utf8);
     if (!provider) return false;
-    CGImageRef image = DecodePngThenJpeg(provider);
+    // Decoded straight into the buffer's own pixels (premultiplied as takeImage draws them),
+    // so that the picture is neither drawn a second time nor held twice in memory.
+    unsigned char* decoded = nullptr;
+    size_t w = 0, h = 0;
+    const bool ok = KvoDecodeImagePremultiplied(
+        provider, [](size_t bytes) { return malloc_checked(bytes); }, &decoded, &w, &h);
     CGDataProviderRelease(provider);
-    if (!image) return false;
-    const bool ok = takeImage(image);
-    CGImageRelease(image);
-    return ok;
+    if (!ok) return false;
+    pixels = reinterpret_cast<unsigned int*>(decoded);
+    width = w;
+    height = h;
+    return true;
 }
 
 void ImageBuffer::fromJpegEncodedBuffer(const unsigned char* data, unsigned long length) {

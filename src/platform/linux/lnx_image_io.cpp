@@ -54,7 +54,13 @@ struct PngSource {
     size_t position;
 };
 
+// Allocates the decoded pixels; whatever it returns is released with std::free.
+using PixelAllocator = void* (*)(size_t);
+
+void* PlainAllocate(size_t bytes) { return std::malloc(bytes); }
+
 struct PngDecoded {
+    PixelAllocator allocate = PlainAllocate;
     unsigned char* pixels = nullptr;
     png_bytep* rows = nullptr;
     png_uint_32 width = 0;
@@ -105,7 +111,7 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (size_t)out->width * 4) png_error(png, "layout");
-    out->pixels = static_cast<unsigned char*>(std::malloc((size_t)out->width * out->height * 4));
+    out->pixels = static_cast<unsigned char*>(out->allocate((size_t)out->width * out->height * 4));
     out->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * out->height));
     if (!out->pixels || !out->rows) png_error(png, "memory");
     for (png_uint_32 y = 0; y < out->height; ++y) out->rows[y] = out->pixels + (size_t)y * out->width * 4;
@@ -219,6 +225,7 @@ void JpegEmitMessage(j_common_ptr info, int level) {
 void JpegOutputMessage(j_common_ptr) {}
 
 struct JpegDecoded {
+    PixelAllocator allocate = PlainAllocate;
     unsigned char* pixels = nullptr;
     unsigned char* cmykRow = nullptr;
     JDIMENSION width = 0;
@@ -251,7 +258,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     jpeg_start_decompress(&info);
     if (info.output_width != out->width || info.output_height != out->height || info.output_components != 4)
         ERREXIT(&info, JERR_BAD_LENGTH);
-    out->pixels = static_cast<unsigned char*>(std::malloc((size_t)out->width * out->height * 4));
+    out->pixels = static_cast<unsigned char*>(out->allocate((size_t)out->width * out->height * 4));
     if (!out->pixels) ERREXIT(&info, JERR_OUT_OF_MEMORY);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out->pixels + (size_t)info.output_scanline * out->width * 4;
@@ -367,6 +374,73 @@ CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const C
     JpegDecoded decoded;
     if (!DecodeJpeg(bytes, KvoDataProviderGetSize(provider), &decoded)) return nullptr;
     return MakeDecodedImage(decoded.pixels, decoded.width, decoded.height, false, shouldInterpolate);
+}
+
+namespace {
+
+// Premultiplied channel of every alpha and straight channel value, as drawing a decoded image
+// into a cleared premultiplied bitmap gives it: the channel and alpha read as c/255 and a/255,
+// multiplied in single precision and written back rounded.
+struct PremultiplyTable {
+    unsigned char channel[256][256]; // [alpha][value]
+    unsigned char alpha[256];
+    PremultiplyTable() {
+        constexpr float k = 1.0f / 255.0f;
+        for (int a = 0; a < 256; ++a) {
+            const float fa = a * k;
+            alpha[a] = kvo_quartz::ToByte(fa);
+            for (int c = 0; c < 256; ++c) channel[a][c] = kvo_quartz::ToByte(c * k * fa);
+        }
+    }
+};
+
+// RGBA rows in place; opaque pixels are stored as they are.
+void PremultiplyInPlace(unsigned char* p, size_t count) {
+    static const PremultiplyTable table;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        p[0] = table.channel[a][p[0]];
+        p[1] = table.channel[a][p[1]];
+        p[2] = table.channel[a][p[2]];
+        p[3] = table.alpha[a];
+    }
+}
+
+} // namespace
+
+bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
+                                 size_t* width, size_t* height) {
+    if (!provider || !allocate || !pixels || !width || !height) return false;
+    const unsigned char* bytes = KvoDataProviderGetBytes(provider);
+    const size_t size = KvoDataProviderGetSize(provider);
+    if (size >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
+        PngSource source{bytes, size, 0};
+        PngDecoded decoded;
+        decoded.allocate = allocate;
+        if (DecodePng(&source, &decoded)) {
+            // Without alpha the filler byte is already 255.
+            if (decoded.alpha) PremultiplyInPlace(decoded.pixels, (size_t)decoded.width * decoded.height);
+            *pixels = decoded.pixels;
+            *width = decoded.width;
+            *height = decoded.height;
+            return true;
+        }
+    }
+    if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        JpegDecoded decoded;
+        decoded.allocate = allocate;
+        if (DecodeJpeg(bytes, size, &decoded)) {
+            // The ignored byte becomes 255, as drawing an image without alpha writes it.
+            unsigned char* p = decoded.pixels;
+            for (size_t i = 0, n = (size_t)decoded.width * decoded.height; i < n; ++i, p += 4) p[3] = 255;
+            *pixels = decoded.pixels;
+            *width = decoded.width;
+            *height = decoded.height;
+            return true;
+        }
+    }
+    return false;
 }
 
 struct CGImageDestination {

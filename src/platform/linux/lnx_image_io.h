@@ -21,6 +21,14 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CG
 CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const CGFloat* decode,
                                              bool shouldInterpolate, CGColorRenderingIntent intent);
 
+// The provider's bytes decoded (PNG first, then JPEG) straight into the pixels an image buffer
+// keeps: one block from `allocate` (released with std::free), 8-bit RGBA in the default byte
+// order, colour premultiplied by alpha exactly as drawing the decoded image into a cleared
+// premultiplied-last bitmap of its size gives it, alpha 255 where the file has none. False
+// (nothing kept) when the bytes are neither kind of image or are damaged.
+bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
+                                 size_t* width, size_t* height);
+
 // Type identifiers of the encoders.
 extern const char* const kUTTypePNG;
 extern const char* const kUTTypeJPEG;

@@ -1,0 +1,241 @@
+// Our composite methods beside pixman's operators on the same 2048 x 2048 pixels, one thread,
+// measured back to back in the same iterations so that load on the machine hits both alike.
+// Each benchmark reports ours and pixman's rate (Mpix/s) and their ratio, and, where the two
+// formulas are the same, checks that the results agree (largest premultiplied channel
+// difference, reported as max_diff; a difference beyond the rounding of 8-bit arithmetic is
+// an error). A memcpy of the same buffer gives the memory-bandwidth ceiling.
+#include <benchmark/benchmark.h>
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rip/combine_methods.h"
+#include "rip/combine_setup.h"
+#include "utility/composite.h"
+
+namespace {
+
+constexpr int kSide = 2048;
+constexpr size_t kPixels = size_t(kSide) * kSide;
+constexpr unsigned short kOpacity = 0xC000;
+
+using Clock = std::chrono::steady_clock;
+
+// Our pixel: top byte the transparency (255 = none), straight colour. pixman's a8r8g8b8:
+// top byte the alpha, colour premultiplied.
+uint32_t to_pixman(uint32_t p) {
+    uint32_t a = 255u - (p >> 24);
+    auto pm = [a](uint32_t c) { return (c * a + 127u) / 255u; };
+    return (a << 24) | (pm((p >> 16) & 0xFF) << 16) | (pm((p >> 8) & 0xFF) << 8) | pm(p & 0xFF);
+}
+
+// The premultiplied channels of one of our pixels, to compare with pixman's.
+uint32_t premultiplied(uint32_t p) {
+    return to_pixman(p);
+}
+
+// The layer (runs of opaque and of transparent pixels between partly covered ones) and two
+// canvases: opaque, and of every coverage.
+struct Pictures {
+    std::vector<uint32_t> layer, opaque_canvas, alpha_canvas;
+    std::vector<uint32_t> px_layer, px_opaque_canvas, px_alpha_canvas;
+
+    Pictures()
+        : layer(kPixels), opaque_canvas(kPixels), alpha_canvas(kPixels), px_layer(kPixels),
+          px_opaque_canvas(kPixels), px_alpha_canvas(kPixels) {
+        uint32_t x = 12345;
+        for (size_t i = 0; i < kPixels; ++i) {
+            x = x * 1664525u + 1013904223u;
+            uint32_t top = (i / 61) % 4 == 0 ? 0xFF : (i / 61) % 4 == 1 ? 0x00 : x >> 24;
+            layer[i] = (top << 24) | (x & 0x00FFFFFFu);
+            x = x * 1664525u + 1013904223u;
+            opaque_canvas[i] = x & 0x00FFFFFFu;
+            alpha_canvas[i] = x ^ (x << 7 & 0xFF000000u);
+            px_layer[i] = to_pixman(layer[i]);
+            px_opaque_canvas[i] = to_pixman(opaque_canvas[i]);
+            px_alpha_canvas[i] = to_pixman(alpha_canvas[i]);
+        }
+        RIPFloatCombine::InitializeFloatCombine();
+    }
+};
+
+Pictures& pictures() {
+    static Pictures p;
+    return p;
+}
+
+// What runs on our side: a layer method on the float path (both alphas kept) or the integer
+// path, or the 32-bit scan kernel.
+enum class Ours { layer_float, layer_integer, scan32 };
+
+struct Case {
+    const char* name;
+    Ours ours;
+    short method;           // layer method number, or composite method for scan32
+    unsigned short opacity; // 0xFFFF: full
+    pixman_op_t op;
+    bool same_formula; // whether results are compared
+};
+
+const Case kCases[] = {
+    {"normal_float", Ours::layer_float, 0, kOpacity, PIXMAN_OP_OVER, true},
+    {"normal_float_full", Ours::layer_float, 0, 0xFFFF, PIXMAN_OP_OVER, true},
+    {"normal_integer", Ours::layer_integer, 0, kOpacity, PIXMAN_OP_OVER, true},
+    {"normal_integer_full", Ours::layer_integer, 0, 0xFFFF, PIXMAN_OP_OVER, true},
+    {"scan32_normal", Ours::scan32, kCompositeNormal, kOpacity, PIXMAN_OP_OVER, true},
+    {"scan32_normal_full", Ours::scan32, kCompositeNormal, 0xFFFF, PIXMAN_OP_OVER, true},
+    {"multiply_float", Ours::layer_float, 11, kOpacity, PIXMAN_OP_MULTIPLY, true},
+    {"screen_float", Ours::layer_float, 12, kOpacity, PIXMAN_OP_SCREEN, true},
+    {"darken_float", Ours::layer_float, 17, kOpacity, PIXMAN_OP_DARKEN, true},
+    {"lighten_float", Ours::layer_float, 18, kOpacity, PIXMAN_OP_LIGHTEN, true},
+    {"difference_float", Ours::layer_float, 19, kOpacity, PIXMAN_OP_DIFFERENCE, true},
+    {"hue_float", Ours::layer_float, 21, kOpacity, PIXMAN_OP_HSL_HUE, false},
+    {"saturation_float", Ours::layer_float, 22, kOpacity, PIXMAN_OP_HSL_SATURATION, false},
+    {"color_float", Ours::layer_float, 23, kOpacity, PIXMAN_OP_HSL_COLOR, false},
+    {"luminosity_float", Ours::layer_float, 24, kOpacity, PIXMAN_OP_HSL_LUMINOSITY, false},
+    {"multiply_integer", Ours::layer_integer, 11, kOpacity, PIXMAN_OP_MULTIPLY, false},
+    {"screen_integer", Ours::layer_integer, 12, kOpacity, PIXMAN_OP_SCREEN, false},
+    {"hue_integer", Ours::layer_integer, 21, kOpacity, PIXMAN_OP_HSL_HUE, false},
+};
+
+// One side of the comparison: our pixels and pixman's images over them.
+struct Run {
+    const Case& c;
+    std::vector<uint32_t> ours_dst, px_dst;
+    const std::vector<uint32_t>*ours_pristine, *px_pristine;
+    pixman_image_t *src = nullptr, *dst = nullptr, *mask = nullptr;
+
+    explicit Run(const Case& cs) : c(cs) {
+        Pictures& p = pictures();
+        // The float path keeps the destination's alpha: a canvas of every coverage. The
+        // integer paths keep the destination's mask byte as it is: an opaque canvas, which
+        // pixman sees as x8r8g8b8.
+        const bool alpha = c.ours == Ours::layer_float;
+        ours_pristine = alpha ? &p.alpha_canvas : &p.opaque_canvas;
+        px_pristine = alpha ? &p.px_alpha_canvas : &p.px_opaque_canvas;
+        ours_dst = *ours_pristine;
+        px_dst = *px_pristine;
+        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, p.px_layer.data(),
+                                       kSide * 4);
+        dst = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kSide, kSide,
+                                       px_dst.data(), kSide * 4);
+        if (c.opacity != 0xFFFF) {
+            pixman_color_t m = {0, 0, 0, uint16_t(c.opacity)};
+            mask = pixman_image_create_solid_fill(&m);
+        }
+        if (c.ours != Ours::scan32)
+            RIPFloatCombine::float_combine_setup(c.opacity, false, c.method, true, false, false,
+                                                 false, alpha, false);
+    }
+    ~Run() {
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+        if (mask) pixman_image_unref(mask);
+    }
+
+    void restore() {
+        std::memcpy(ours_dst.data(), ours_pristine->data(), kPixels * 4);
+        std::memcpy(px_dst.data(), px_pristine->data(), kPixels * 4);
+    }
+
+    void run_ours() {
+        Pictures& p = pictures();
+        if (c.ours == Ours::scan32) {
+            const int opacity = c.opacity == 0xFFFF ? 0x10000 : c.opacity;
+            for (int row = 0; row < kSide; ++row) {
+                size_t at = size_t(row) * kSide;
+                composite_scan32(c.method, opacity, reinterpret_cast<CPixel*>(&ours_dst[at]),
+                                 reinterpret_cast<const CPixel*>(&p.layer[at]), short(kSide));
+            }
+            return;
+        }
+        RIPCombineProc proc = RIPFloatCombine::GetFloatCombineProc();
+        for (int row = 0; row < kSide; ++row) {
+            size_t at = size_t(row) * kSide;
+            RIPFloatCombine::SetCombineCoordinates(0, row);
+            proc(&ours_dst[at], &p.layer[at], short(kSide));
+        }
+    }
+
+    void run_pixman() {
+        pixman_image_composite32(c.op, src, mask, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+    }
+
+    // Largest premultiplied channel difference (alpha included on the float path).
+    int max_difference() const {
+        const bool alpha = c.ours == Ours::layer_float;
+        int worst = 0;
+        for (size_t i = 0; i < kPixels; ++i) {
+            uint32_t a = premultiplied(ours_dst[i]), b = px_dst[i];
+            if (!alpha) a = (a & 0x00FFFFFFu), b = (b & 0x00FFFFFFu);
+            for (int shift = 0; shift < 32; shift += 8) {
+                int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                worst = std::max(worst, d < 0 ? -d : d);
+            }
+        }
+        return worst;
+    }
+};
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_vs_pixman(benchmark::State& state) {
+    const Case& c = kCases[state.range(0)];
+    Run run(c);
+    int worst = -1;
+    if (c.same_formula) {
+        run.run_ours();
+        run.run_pixman();
+        worst = run.max_difference();
+    }
+    double ours = 0, px = 0;
+    for (auto _ : state) {
+        run.restore();
+        auto t0 = Clock::now();
+        run.run_ours();
+        auto t1 = Clock::now();
+        run.run_pixman();
+        auto t2 = Clock::now();
+        benchmark::ClobberMemory();
+        ours += seconds(t0, t1);
+        px += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t2));
+    }
+    const double mpix = double(state.iterations()) * double(kPixels) / 1e6;
+    state.counters["ours_Mpix/s"] = mpix / ours;
+    state.counters["pixman_Mpix/s"] = mpix / px;
+    state.counters["ratio"] = px / ours;
+    if (worst >= 0) state.counters["max_diff"] = worst;
+    state.SetLabel(c.name);
+    // pixman rounds each 8-bit product; ours rounds once from single precision.
+    if (worst > 3) state.SkipWithError(("results differ by " + std::to_string(worst)).c_str());
+}
+BENCHMARK(BM_vs_pixman)
+    ->DenseRange(0, int(sizeof(kCases) / sizeof(kCases[0])) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The ceiling: a memcpy of the same buffer (read one, write one, as a composite reads the
+// layer and reads and writes the canvas).
+void BM_memcpy_ceiling(benchmark::State& state) {
+    Pictures& p = pictures();
+    std::vector<uint32_t> out(kPixels);
+    for (auto _ : state) {
+        std::memcpy(out.data(), p.layer.data(), kPixels * 4);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpix/s"] =
+        benchmark::Counter(double(state.iterations()) * double(kPixels) / 1e6,
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_memcpy_ceiling)->Unit(benchmark::kMillisecond);
+
+} // namespace

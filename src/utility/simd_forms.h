@@ -1,0 +1,44 @@
+// Building one loop in each instruction-set form of simd::Level.
+//
+// A kernel writes its loop once as an inline template and instantiates it three times: the
+// scalar form (kept out of the vectoriser by ORVELLA_SCALAR_STEP, the reference the others
+// must match), the baseline form (vectorised for the build's baseline, SSE2 on x86-64) and,
+// on x86-64, a form compiled for AVX2 (ORVELLA_TARGET_AVX2). Only plain C++ goes into these
+// loops, so every form computes the same bits; the forms differ only in instructions.
+#pragma once
+
+#include "utility/simd_level.h"
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define ORVELLA_HAVE_AVX2_FORM 1
+#define ORVELLA_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define ORVELLA_HAVE_AVX2_FORM 0
+#define ORVELLA_TARGET_AVX2
+#endif
+
+#if defined(_OPENMP)
+// Vectorises the loop that follows whatever the compiler's cost estimate says; only for loops
+// whose iterations are independent (no stores that a later iteration reads).
+#define ORVELLA_VECTOR_LOOP _Pragma("omp simd")
+// The same for a loop that folds values with & and | into the two named variables.
+#define ORVELLA_VECTOR_AND_OR(all, any) ORVELLA_PRAGMA(omp simd reduction(& : all) reduction(| : any))
+#define ORVELLA_PRAGMA(text) _Pragma(#text)
+#else
+#define ORVELLA_VECTOR_LOOP
+#define ORVELLA_VECTOR_AND_OR(all, any)
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+// An empty asm statement on the loop index: the vectoriser cannot see through it, so the loop
+// stays one pixel at a time.
+#define ORVELLA_SCALAR_STEP(i) __asm__("" : "+r"(i))
+#define ORVELLA_INLINE inline __attribute__((always_inline))
+// On a form's function: everything it calls is inlined into it (and so compiled for its
+// instruction set and vectorised with its loop), whatever the inliner's size limits.
+#define ORVELLA_FORM __attribute__((flatten))
+#else
+#define ORVELLA_SCALAR_STEP(i) ((void)0)
+#define ORVELLA_INLINE inline
+#define ORVELLA_FORM
+#endif

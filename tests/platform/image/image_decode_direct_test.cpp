@@ -1,0 +1,183 @@
+// Files decoded straight into an image buffer's pixels against the same files decoded into an
+// image and drawn into a buffer (takeImage), which they must match bit for bit: PNG of every
+// colour type, bit depth, transparency kind and interlacing, and JPEG; and failures that keep
+// nothing.
+#include "platform/image/image_buffer.h"
+#include "platform/linux/lnx_image_io.h"
+#include "platform/linux/lnx_quartz.h"
+#include "platform/strings/kvo_string.h"
+
+#include "../support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using Zantiq::Orvella::Utility::ImageBuffer;
+
+namespace {
+
+TKvoStringUTF8 U(const std::string& utf8) {
+    TKvoStringUTF8 s;
+    s.FromUTF8(utf8.c_str());
+    return s;
+}
+
+void Append(png_structp png, png_bytep bytes, png_size_t count) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(bytes), count);
+}
+void Flush(png_structp) {}
+
+struct PngKind {
+    const char* name;
+    int color_type;
+    int bit_depth;
+    bool trns; // a transparent entry (palette) or colour (grey, RGB)
+    bool interlaced;
+};
+
+// A PNG of the kind, 256 x 67 pixels of seeded random samples (so every alpha meets many
+// channel values).
+std::string MakePng(const PngKind& kind) {
+    constexpr int kW = 256, kH = 67;
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &out, Append, Flush);
+    png_set_IHDR(png, info, kW, kH, kind.bit_depth, kind.color_type,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    int channels = 0;
+    switch (kind.color_type) {
+    case PNG_COLOR_TYPE_GRAY: channels = 1; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+    case PNG_COLOR_TYPE_RGB: channels = 3; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+    case PNG_COLOR_TYPE_PALETTE: channels = 1; break;
+    }
+    if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[256];
+        png_byte alpha[256];
+        for (int i = 0; i < 256; ++i) {
+            palette[i] = png_color{png_byte(i), png_byte(255 - i), png_byte(i * 7)};
+            alpha[i] = png_byte(i * 3);
+        }
+        png_set_PLTE(png, info, palette, 256);
+        if (kind.trns) png_set_tRNS(png, info, alpha, 256, nullptr);
+    } else if (kind.trns) {
+        png_color_16 transparent{};
+        transparent.red = transparent.green = transparent.blue = transparent.gray = 3;
+        png_set_tRNS(png, info, nullptr, 0, &transparent);
+    }
+    png_write_info(png, info);
+    const int bytes_per_sample = kind.bit_depth == 16 ? 2 : 1;
+    std::vector<png_byte> image(size_t(kW) * kH * channels * bytes_per_sample);
+    std::mt19937 rng(kind.color_type * 100 + kind.bit_depth);
+    for (auto& b : image) b = png_byte(rng() % 4 == 0 ? 3 : rng());
+    std::vector<png_bytep> rows(kH);
+    for (int y = 0; y < kH; ++y) rows[y] = image.data() + size_t(y) * kW * channels * bytes_per_sample;
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The file decoded into an image and drawn into a buffer by takeImage.
+bool DrawnBuffer(const std::string& path, ImageBuffer& out) {
+    CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.c_str());
+    if (!provider) return false;
+    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    if (!image) image = CGImageCreateWithJPEGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    if (!image) return false;
+    const bool ok = out.fromCGImage(image);
+    CGImageRelease(image);
+    return ok;
+}
+
+void ExpectSamePixels(const ImageBuffer& got, const ImageBuffer& want) {
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    ASSERT_NE(got.pixels, nullptr);
+    for (size_t i = 0; i < got.width * got.height; ++i)
+        ASSERT_EQ(got.pixels[i], want.pixels[i]) << "pixel " << i;
+}
+
+TEST(ImageDecodeDirect, PngOfEveryKindMatchesTheDrawnImage) {
+    const PngKind kinds[] = {
+        {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+        {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+        {"rgba8_interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true},
+        {"rgb8", PNG_COLOR_TYPE_RGB, 8, false, false},
+        {"rgb8_trns", PNG_COLOR_TYPE_RGB, 8, true, false},
+        {"gray8", PNG_COLOR_TYPE_GRAY, 8, false, false},
+        {"gray4_trns", PNG_COLOR_TYPE_GRAY, 4, true, false},
+        {"gray_alpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"palette_trns", PNG_COLOR_TYPE_PALETTE, 8, true, false},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+    };
+    orvella_test::ScratchFolder folder;
+    for (const PngKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string bytes = MakePng(kind);
+        ASSERT_FALSE(bytes.empty());
+        const std::string path = folder.write(std::string(kind.name) + ".png", bytes);
+        ImageBuffer drawn, direct;
+        ASSERT_TRUE(DrawnBuffer(path, drawn));
+        ASSERT_TRUE(direct.fromFile(U(path)));
+        ExpectSamePixels(direct, drawn);
+    }
+}
+
+TEST(ImageDecodeDirect, JpegMatchesTheDrawnImage) {
+    ImageBuffer source;
+    source.makeSolidPicture(97, 41, 0);
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < 97 * 41; ++i) source.pixels[i] = rng() | 0xFF000000u;
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    ASSERT_TRUE(source.saveToBuffer(L"image/jpeg", &bytes, &length));
+    orvella_test::ScratchFolder folder;
+    const std::string path =
+        folder.write("picture.jpg", std::string(reinterpret_cast<char*>(bytes), length));
+    delete[] bytes;
+    ImageBuffer drawn, direct;
+    ASSERT_TRUE(DrawnBuffer(path, drawn));
+    ASSERT_TRUE(direct.fromFile(U(path)));
+    ExpectSamePixels(direct, drawn);
+}
+
+TEST(ImageDecodeDirect, DamagedOrForeignBytesKeepNothing) {
+    orvella_test::ScratchFolder folder;
+    std::string png = MakePng({"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "not a picture at all"},
+        {"truncated_png", png.substr(0, png.size() / 2)},
+        {"signature_only", png.substr(0, 8)},
+        {"jpeg_start_only", std::string("\xFF\xD8\xFF\xE0", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageBuffer b;
+        b.makeSolidPicture(3, 3, 0x12345678u);
+        EXPECT_FALSE(b.fromFile(U(folder.write(c.name, c.bytes))));
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(b.width, 0u);
+        EXPECT_EQ(b.height, 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// Every instruction-set form of the composite span kernels against the scalar form: seeded
+// random rows of every length from 0 to 17 at every alignment, and long rows of runs of fully
+// transparent and fully opaque pixels that take the block fast paths, for every family,
+// variant and a spread of opacities. The forms must agree bit for bit.
+#include "rip/combine_methods.h"
+#include "rip/combine_setup.h"
+#include "rip/rip_color_helpers.h"
+#include "utility/simd_level.h"
+#include "utility/umbral_mix_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Puts back the form in use before the test.
+struct LevelGuard {
+    simd::Level before = simd::active_level();
+    ~LevelGuard() { simd::set_active_level(before); }
+};
+
+// The forms above scalar that this processor runs.
+std::vector<simd::Level> vector_forms() {
+    std::vector<simd::Level> out;
+    for (simd::Level l : {simd::Level::sse2, simd::Level::avx2})
+        if (int(l) <= int(simd::detected_level())) out.push_back(l);
+    return out;
+}
+
+// A pixel word whose top byte is fully transparent, fully opaque or anything, in equal parts,
+// and whose channels lean towards 0 and 255.
+uint32_t random_pixel(std::mt19937& rng) {
+    uint32_t x = rng();
+    uint32_t top;
+    switch (rng() % 3) {
+    case 0: top = 0xFF; break;
+    case 1: top = 0x00; break;
+    default: top = x >> 24; break;
+    }
+    uint32_t color = x & 0x00FFFFFFu;
+    if (rng() % 8 == 0) color = (rng() % 2) ? 0x00FFFFFFu : 0;
+    return (top << 24) | color;
+}
+
+// A row of runs (lengths 1 to 40) each of one kind: transparent, opaque, or mixed.
+void fill_runs(std::mt19937& rng, uint32_t* row, int count) {
+    int i = 0;
+    while (i < count) {
+        int run = 1 + int(rng() % 40);
+        int kind = int(rng() % 3);
+        for (int k = 0; k < run && i < count; ++k, ++i) {
+            uint32_t p = random_pixel(rng);
+            if (kind == 0) p |= 0xFF000000u;
+            if (kind == 1) p &= 0x00FFFFFFu;
+            row[i] = p;
+        }
+    }
+}
+
+class CombineSimdForms : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RIPFloatCombine::InitializeFloatCombine();
+        HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
+        HostInfoStorage::density_table = Umbral::getDensityTable();
+    }
+
+    // Runs kernel over dst/src copies in the scalar form and in `form`; reports the first
+    // difference.
+    static ::testing::AssertionResult same_as_scalar(RIPCombineKernel kernel, simd::Level form,
+                                                     const std::vector<uint32_t>& dst,
+                                                     const std::vector<uint32_t>& src,
+                                                     int dst_at, int src_at, int count,
+                                                     unsigned short op) {
+        std::vector<uint32_t> want = dst, got = dst;
+        simd::set_active_level(simd::Level::scalar);
+        RIPFloatCombine::ResetDissolveSeed();
+        kernel(want.data() + dst_at, src.data() + src_at, count, op);
+        simd::set_active_level(form);
+        RIPFloatCombine::ResetDissolveSeed();
+        kernel(got.data() + dst_at, src.data() + src_at, count, op);
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (want[i] != got[i]) {
+                return ::testing::AssertionFailure()
+                       << simd::level_name(form) << " pixel " << i << " (count " << count
+                       << ", dst at " << dst_at << ", src at " << src_at << ", opacity " << op
+                       << "): scalar " << std::hex << want[i] << ", vector " << got[i]
+                       << " from dst " << dst[i] << " src "
+                       << (i >= size_t(dst_at) && i < size_t(dst_at + count)
+                               ? src[src_at + (i - dst_at)]
+                               : 0u);
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+constexpr unsigned short kOpacities[] = {0xFFFF, 0xC000, 0x8000, 0x0101};
+
+TEST_F(CombineSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
+    LevelGuard guard;
+    std::mt19937 rng(20240611);
+    constexpr int kSlack = 8; // every alignment within 32 bytes
+    for (simd::Level form : vector_forms()) {
+        for (int f = 0; f < kCombineFamilyCount; ++f) {
+            for (int v = 0; v < kCombineVariantCount; ++v) {
+                RIPCombineKernel kernel = CombineKernel(CombineFamily(f), CombineVariant(v));
+                for (unsigned short op : kOpacities) {
+                    for (int count = 0; count <= 17; ++count) {
+                        for (int align = 0; align < kSlack; ++align) {
+                            std::vector<uint32_t> dst(count + 2 * kSlack), src(dst.size());
+                            for (auto& p : dst) p = random_pixel(rng);
+                            for (auto& p : src) p = random_pixel(rng);
+                            int src_at = (align * 3 + count) % kSlack;
+                            ASSERT_TRUE(same_as_scalar(kernel, form, dst, src, align, src_at,
+                                                       count, op))
+                                << CombineFamilyName(CombineFamily(f)) << "_"
+                                << CombineVariantName(CombineVariant(v));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CombineSimdForms, LongRowsOfTransparentAndOpaqueRunsMatchScalar) {
+    LevelGuard guard;
+    std::mt19937 rng(77);
+    for (simd::Level form : vector_forms()) {
+        for (int f = 0; f < kCombineFamilyCount; ++f) {
+            for (int v = 0; v < kCombineVariantCount; ++v) {
+                RIPCombineKernel kernel = CombineKernel(CombineFamily(f), CombineVariant(v));
+                for (unsigned short op : kOpacities) {
+                    for (int count : {33, 100, 517}) {
+                        std::vector<uint32_t> dst(count + 8), src(count + 8);
+                        fill_runs(rng, dst.data(), int(dst.size()));
+                        fill_runs(rng, src.data(), int(src.size()));
+                        int at = int(rng() % 8);
+                        ASSERT_TRUE(same_as_scalar(kernel, form, dst, src, at, 7 - at, count, op))
+                            << CombineFamilyName(CombineFamily(f)) << "_"
+                            << CombineVariantName(CombineVariant(v));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A fully transparent source over a destination of every top byte and channel value: the
+// cases where the vector forms skip whole blocks.
+TEST_F(CombineSimdForms, TransparentBlocksOverEveryDestinationMatchScalar) {
+    LevelGuard guard;
+    std::vector<uint32_t> dst(256 * 16), src(dst.size(), 0xFF123456u);
+    for (size_t i = 0; i < dst.size(); ++i)
+        dst[i] = (uint32_t(i % 256) << 24) | uint32_t((i / 256) * 0x111111u);
+    for (simd::Level form : vector_forms())
+        for (int f = 0; f < kCombineFamilyCount; ++f)
+            for (int v = 0; v < kCombineVariantCount; ++v)
+                for (unsigned short op : kOpacities)
+                    ASSERT_TRUE(same_as_scalar(CombineKernel(CombineFamily(f), CombineVariant(v)),
+                                               form, dst, src, 0, 0, int(dst.size()), op))
+                        << CombineFamilyName(CombineFamily(f)) << "_"
+                        << CombineVariantName(CombineVariant(v));
+}
+
+TEST(SimdLevel, FormsAreLimitedToWhatTheProcessorRuns) {
+    LevelGuard guard;
+    EXPECT_EQ(simd::set_active_level(simd::Level::scalar), simd::Level::scalar);
+    EXPECT_EQ(simd::active_level(), simd::Level::scalar);
+    EXPECT_EQ(simd::set_active_level(simd::Level::avx2), simd::detected_level());
+    EXPECT_EQ(simd::active_level(), simd::detected_level());
+#if defined(__x86_64__)
+    EXPECT_GE(int(simd::detected_level()), int(simd::Level::sse2));
+#endif
+}
+
+} // namespace

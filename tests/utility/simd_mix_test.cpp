@@ -1,0 +1,66 @@
+// The hand-written AVX2 colour mix against the scalar rules for every channel difference and
+// every fraction, both roundings (the rounding ties included).
+#include "utility/color_mix.h"
+#include "utility/simd_level.h"
+#include "utility/simd_mix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+#if ORVELLA_HAVE_AVX2_FORM
+template <simd_mix::MixRounding R>
+ORVELLA_TARGET_AVX2 void mix_with_avx2(const uint32_t* d, const uint32_t* x, const uint32_t* t,
+                                       uint32_t* out) {
+    const __m256i r = simd_mix::mix8<R>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+}
+#endif
+
+// The scan-line kernels' rounding (0x4000) on one channel.
+int mix_half(int c, int x, int t) {
+    return c + (((x - c) * t + 0x4000) >> 15);
+}
+
+TEST(SimdMix, EveryDifferenceAndFractionMatchesTheScalarMix) {
+#if ORVELLA_HAVE_AVX2_FORM
+    if (simd::detected_level() != simd::Level::avx2) GTEST_SKIP() << "no AVX2 here";
+    // Pixel j of each call: channel c in red, green and blue (varied so that the three lanes
+    // differ), x = c + difference; the mask bytes are arbitrary.
+    uint32_t d[8], x[8], t[8], down[8], half[8];
+    for (int diff_base = -255; diff_base <= 255; diff_base += 8) {
+        for (int tt = 0; tt < 32768; ++tt) {
+            for (int j = 0; j < 8; ++j) {
+                int diff = diff_base + j;
+                if (diff > 255) diff = 255;
+                int c = diff < 0 ? 255 : 0;
+                int c2 = diff < 0 ? 200 : 40, c3 = diff < 0 ? -diff : 255 - diff;
+                int x1 = c + diff, x2 = c2 + diff / 2, x3 = c3 + diff;
+                d[j] = (uint32_t(j * 31) << 24) | (uint32_t(c) << 16) | (uint32_t(c2) << 8) | uint32_t(c3);
+                x[j] = 0xA5000000u | (uint32_t(x1) << 16) | (uint32_t(x2) << 8) | uint32_t(x3);
+                t[j] = uint32_t(tt);
+            }
+            mix_with_avx2<simd_mix::MixRounding::down>(d, x, t, down);
+            mix_with_avx2<simd_mix::MixRounding::half>(d, x, t, half);
+            for (int j = 0; j < 8; ++j) {
+                const uint32_t want = mix_colors(d[j], x[j], (unsigned short)(t[j] << 1));
+                ASSERT_EQ(down[j], want) << std::hex << d[j] << " " << x[j] << " t " << t[j];
+                uint32_t want_half = 0;
+                for (int shift = 0; shift <= 16; shift += 8)
+                    want_half |= uint32_t(mix_half(int((d[j] >> shift) & 0xFF),
+                                                   int((x[j] >> shift) & 0xFF), int(t[j])))
+                                 << shift;
+                ASSERT_EQ(half[j], want_half) << std::hex << d[j] << " " << x[j] << " t " << t[j];
+            }
+        }
+    }
+#else
+    GTEST_SKIP() << "no AVX2 form in this build";
+#endif
+}
+
+} // namespace
