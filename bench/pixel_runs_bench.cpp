@@ -23,7 +23,7 @@ public:
         std::vector<unsigned int> row(kSide);
         for (int y = 0; y < kSide; ++y) {
             for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y);
-            db->pb_put(short(y), 0, short(kSide), row.data());
+            if (db->pb_put(short(y), 0, short(kSide), row.data()) != PixelStatus::done) built = false;
         }
     }
     ~ResidentDatabase() {
@@ -32,6 +32,7 @@ public:
     }
     ITileManager* manager;
     unsigned savedBudget;
+    bool built = true;
     IPictureDatabase* db;
 };
 
@@ -39,24 +40,28 @@ public:
 template <bool kPut>
 void PixelRuns(benchmark::State& state) {
     ResidentDatabase store;
-    if (!store.db->valid) {
+    if (!store.db->valid || !store.built) {
         state.SkipWithError("database not built");
         return;
     }
     const int length = int(state.range(0));
     std::vector<unsigned int> buffer(size_t(length), 0x00123456);
+    bool failed = false;
     for (auto _ : state) {
         for (int y = 0; y < kSide; ++y) {
             for (int x = 0; x + length <= kSide; x += length) {
+                PixelStatus status;
                 if (kPut)
-                    store.db->pb_put(short(y), short(x), short(length), buffer.data());
+                    status = store.db->pb_put(short(y), short(x), short(length), buffer.data());
                 else
-                    store.db->pb_get(short(y), short(x), short(length), buffer.data());
+                    status = store.db->pb_get(short(y), short(x), short(length), buffer.data());
+                failed |= status != PixelStatus::done;
             }
         }
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
+    if (failed) state.SkipWithError("a run failed");
     state.SetItemsProcessed(state.iterations() * int64_t(kSide) * int64_t(kSide / length * length));
 }
 
@@ -70,10 +75,13 @@ BENCHMARK(BM_PixelRunPut)->Arg(64)->Arg(240)->Arg(4096)->Unit(benchmark::kMillis
 void BM_PixelColumnGet(benchmark::State& state) {
     ResidentDatabase store;
     std::vector<unsigned int> buffer(kSide);
+    bool failed = false;
     for (auto _ : state) {
-        for (int x = 0; x < kSide; ++x) store.db->pb_get_column(0, short(x), short(kSide), buffer.data());
+        for (int x = 0; x < kSide; ++x)
+            failed |= store.db->pb_get_column(0, short(x), short(kSide), buffer.data()) != PixelStatus::done;
         benchmark::DoNotOptimize(buffer.data());
     }
+    if (failed) state.SkipWithError("a run failed");
     state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
 }
 BENCHMARK(BM_PixelColumnGet)->Unit(benchmark::kMillisecond);

@@ -27,7 +27,7 @@ struct SwappedPicture {
         std::vector<unsigned int> row(size_t(kAcross) * kTileSize);
         for (int y = 0; y < kDown * kTileSize; ++y) {
             for (size_t x = 0; x < row.size(); ++x) row[x] = uint32_t(x) * 2654435761u ^ uint32_t(y);
-            db->pb_put(short(y), 0, short(row.size()), row.data());
+            if (db->pb_put(short(y), 0, short(row.size()), row.data()) != PixelStatus::done) built = false;
         }
     }
     ~SwappedPicture() {
@@ -35,6 +35,7 @@ struct SwappedPicture {
         ITileManager::finalize();
     }
     IPictureDatabase* db;
+    bool built = true;
 };
 
 SwappedPicture& Picture() {
@@ -44,6 +45,10 @@ SwappedPicture& Picture() {
 
 void BM_ParallelSwapLoads(benchmark::State& state) {
     SwappedPicture& picture = Picture();
+    if (!picture.built) {
+        state.SkipWithError("picture not built");
+        return;
+    }
     const int threads = int(state.range(0));
     const int cells = kAcross * kDown;
     uint64_t round = 0;

@@ -1,6 +1,7 @@
 // Speed of drawing a tile into the view (plain transfer and a tinted tracing blend, at full size
 // and reduced) and of measuring a tile's data bounds as the swap file saves it.
 #include "rip/orvella_rip.h"
+#include "rip/picture_database.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,12 @@
 // tile manager, the random data and the view procedures.
 #include "rip/orvella_rip.h"
 
+#include "platform/classic/file_manager.h"
+#include "platform/classic/hfs_unistr.h"
+#include "rip/picture_database.h"
+#include "rip/random_data.h"
 #include "rip/tile_host_info.h"
+#include "rip/tile_manager.h"
 #include "utility/umbral_mix_tables.h"
 
 IRIP* RIP_instance() {

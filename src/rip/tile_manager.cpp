@@ -85,7 +85,9 @@ ITileManager::~ITileManager() {
         queue* link = tile_list.next;
         remqueue(link);
         link->next = link->prev = link;
-        delete ITile::FromListLink(link);
+        ITile* tile = ITile::FromListLink(link);
+        tile->pool = nullptr; // the lists go with the manager
+        delete tile;
     }
     const_tiles.clear();
     const_listed.clear();
@@ -134,7 +136,7 @@ bool ITileManager::init_tiles() {
     if (initialised) return true;
     initialised = true;
     ComputeBudget();
-    TileServerController::getInstance()->establishConnection();
+    ConnectSwapClient();
     HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
     if (slot_map == nullptr)
         slot_map = static_cast<unsigned char*>(std::calloc(size_t(slot_map_capacity), 1));
@@ -143,7 +145,7 @@ bool ITileManager::init_tiles() {
 
 void ITileManager::SetupMaximumTiles() {
     ComputeBudget();
-    TileServerController::getInstance()->establishConnection();
+    ConnectSwapClient();
     HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
 }
 
@@ -260,6 +262,20 @@ ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
     return result;
 }
 
+ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value) {
+    TilesPoolSection pool;
+    ITile* tile = get_free_tile(kind, value);
+    if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
+    return tile;
+}
+
+bool ITileManager::AnyTilePinned() {
+    TilesPoolSection pool;
+    for (queue* link = tile_list.next; link != &tile_list; link = link->next)
+        if (__atomic_load_n(&ITile::FromListLink(link)->pins, __ATOMIC_ACQUIRE) > 0) return true;
+    return false;
+}
+
 ITile* ITileManager::grab_tile() {
     TilesPoolSection pool;
     ITile* tile = get_free_tile(gft_any, 0);
@@ -301,7 +317,7 @@ ITile* ITileManager::AllocTile() {
     if (pageSize <= 0) pageSize = 4096;
     void* buffer = nullptr;
     if (posix_memalign(&buffer, size_t(pageSize), kTileBytes) != 0) return nullptr;
-    ITile* tile = new (std::nothrow) ITile(static_cast<char*>(buffer));
+    ITile* tile = new (std::nothrow) ITile(static_cast<char*>(buffer), this);
     if (tile == nullptr) std::free(buffer);
     return tile;
 }
@@ -332,6 +348,16 @@ void ITileManager::UpdateConstiness(ITile* tile) {
         } else if (listed) {
             const_tiles.erase(std::remove(const_tiles.begin(), const_tiles.end(), tile), const_tiles.end());
             const_listed.erase(tile);
+        }
+    }
+}
+
+void ITileManager::QueueStamped(ITile* tile) {
+#pragma omp critical(lruUpdate)
+    {
+        if (tile->lru_linked == 0) {
+            __atomic_store_n(&tile->lru_linked, 1, __ATOMIC_RELAXED);
+            insqueue(&lru_queue, &tile->lru_link);
         }
     }
 }

@@ -11,10 +11,10 @@
 
 #include <sys/types.h>
 
-#include "platform/classic/file_manager.h"
-#include "platform/classic/hfs_unistr.h"
 #include "rip/tile.h"
 #include "utility/tile_memory.h"
+
+struct HFSUniStr255;
 
 // Budget charged for one tile: its pixel buffer and its record.
 constexpr long long kTileBudgetBytes = 230504;
@@ -50,7 +50,7 @@ unsigned ComputeMaxTiles(long long megabytes, int percent);
 // Physical memory in megabytes.
 long long PhysicalMemoryMegabytes();
 
-class ITileManager : public Zantiq::Orvella::Utility::ITileManager {
+class ITileManager final : public Zantiq::Orvella::Utility::IMemoryPreparer, public ITilePool {
 public:
     // The singleton, created on first use (and registered as the utility
     // library's tile manager).
@@ -71,6 +71,12 @@ public:
     bool memory_prep(unsigned long long bytes) override;
     long long free_mem(long long bytes);
     ITile* get_free_tile(gft_types kind, unsigned int value);
+    // A tile as get_free_tile gives it, already pinned (pins 1) before any other
+    // request can take it; null when none can be had.
+    ITile* TakePinnedTile(gft_types kind, unsigned int value);
+    // Whether some tile is pinned now: a request that found no free tile may
+    // then wait for the copy that holds it to end.
+    bool AnyTilePinned();
     ITile* grab_tile();
     void ungrab_tile(ITile* tile);
     void virtual_reserve_pages(short count);
@@ -80,7 +86,8 @@ public:
     void MoveToListFront(ITile* tile);
     void MoveToListBack(ITile* tile);
     // Lists the tile on const_tiles exactly when it has TILE_CONST.
-    void UpdateConstiness(ITile* tile);
+    void UpdateConstiness(ITile* tile) override;
+    void QueueStamped(ITile* tile) override;
     ITile* FindConstTile(unsigned int value);
     unsigned int get_n_tiles() const;
     int free_tiles();
@@ -115,6 +122,8 @@ public:
     // The swap file's full path ("" before it exists), and whether the path
     // still names the file this manager created.
     const std::string& SwapFilePath() const { return swap_file_path; }
+    // The name the host gave the swap file (UTF-16; empty for the default).
+    const std::u16string& SwapFileName() const { return swap_file_name; }
     bool SwapFileIsOurs() const;
     // Whether an open descriptor refers to the file this manager created.
     bool DescriptorIsSwapFile(int fd) const;
@@ -138,8 +147,6 @@ public:
     std::vector<ITile*> const_tiles;
     queue lru_queue;
     int fork_ref = -1;                 // read-only descriptor; -1 when closed
-    FSRef swap_file_ref{};
-    HFSUniStr255 swap_file_name{};
     long long slot_map_capacity = kInitialSlotMapBytes;
     unsigned char* slot_map = nullptr;
     long long slot_count = 0;
@@ -155,11 +162,14 @@ private:
     ITile* FirstEvictable();
     void LinkAtTail(ITile* tile);
     bool OpenTempFileLocked();
+    // Makes the swap file if needed and connects the disk client to it.
+    bool ConnectSwapClient();
     bool ExpandTempFileLocked(long long last);
 
     bool initialised = false;          // first-time initialisation has run
     std::unordered_set<ITile*> const_listed; // membership of const_tiles
     long long first_free_slot = 1;     // no free slot below this number
+    std::u16string swap_file_name;
     std::string swap_file_path;
     bool swap_file_created = false;
     dev_t swap_file_dev = 0;

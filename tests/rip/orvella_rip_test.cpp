@@ -3,6 +3,10 @@
 // tile manager it hands out, database creation, the forwarded settings, shut-down and the two
 // mixing helpers kept with it.
 #include "rip/orvella_rip.h"
+#include "platform/classic/hfs_unistr.h"
+#include "rip/picture_database.h"
+#include "rip/random_data.h"
+#include "rip/tile_manager.h"
 
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
@@ -243,7 +247,7 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
     HFSUniStr255 name{};
     GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella Swap"), name);
     IRIP::SetTempFileName(name);
-    EXPECT_EQ(std::memcmp(&manager->swap_file_name, &name, sizeof name), 0);
+    EXPECT_EQ(manager->SwapFileName(), u"Orvella Swap");
 
     std::string longName(300, 'v');
     IRIP::SetSystemPreferences(longName.c_str());

@@ -2,6 +2,8 @@
 // searches on one side of a tile, the rectangle of non-blank tiles, the fill of the grid beyond
 // the picture's size (exact at tile edges and at the grid's end) and the text dump.
 #include "rip/orvella_rip.h"
+#include "rip/picture_database.h"
+#include "rip/tile_manager.h"
 
 #include "tile_store_fixture.h"
 
@@ -236,7 +238,7 @@ TEST_F(DatabaseBoundsTest, RectangleOfNonBlankTiles) {
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({2, 3, -1, -1}));
 
     unsigned int word = 0x00FFFFFF;
-    db->pb_put(10, 300, 1, &word); // tile column 1, row 0
+    EXPECT_EQ(db->pb_put(10, 300, 1, &word), PixelStatus::done); // tile column 1, row 0
     ASSERT_TRUE(db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF));
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({0, 1, 0, 1}));
     EXPECT_NE(db->controls[1].flags & CTL_CONST, CTL_CONST);
@@ -277,7 +279,7 @@ TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
         int wrong = 0;
         std::vector<unsigned int> row(static_cast<size_t>(W));
         for (int y = 0; y < H; ++y) {
-            db->pb_get(short(y), 0, short(W), row.data());
+            EXPECT_EQ(db->pb_get(short(y), 0, short(W), row.data()), PixelStatus::done);
             for (int x = 0; x < W; ++x) {
                 unsigned int expected = x >= c.width || y >= c.height ? value : kFill;
                 wrong += row[size_t(x)] != expected;
@@ -299,7 +301,7 @@ TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
 TEST_F(DatabaseBoundsTest, TextDump) {
     IPictureDatabase* db = Make(240, 240, kFill);
     unsigned int word = 0x00ABCDEF;
-    db->pb_put(3, 4, 1, &word);
+    EXPECT_EQ(db->pb_put(3, 4, 1, &word), PixelStatus::done);
     const std::string text = db->GetDataAsText(100, 50, false);
     ITile* tile = db->load_tile(0, 0, false, false, false);
     ASSERT_NE(tile, nullptr);
@@ -308,7 +310,7 @@ TEST_F(DatabaseBoundsTest, TextDump) {
 
     // Tiles by rows then columns, each cut to the picture; a tile not loaded is named.
     IPictureDatabase* wide = Make(720, 480, kFill);
-    wide->pb_put(0, 250, 1, &word);
+    EXPECT_EQ(wide->pb_put(0, 250, 1, &word), PixelStatus::done);
     const std::string dump = wide->GetDataAsText(300, 200, true);
     ITile* second = wide->load_tile(1, 0, false, false, false);
     ITile* first = wide->load_tile(0, 0, false, false, false);

@@ -4,10 +4,16 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "rip/picture_database.h"
 #include "tile_store_fixture.h"
+
+// Readable failure messages for the status of pixel operations.
+inline void PrintTo(PixelStatus status, std::ostream* out) {
+    *out << (status == PixelStatus::done ? "done" : "failed");
+}
 
 struct DatabaseDisposer {
     void operator()(IPictureDatabase* db) const {
@@ -44,7 +50,8 @@ inline int AttachedTiles(const IPictureDatabase& db) {
 inline std::vector<unsigned int> ReadAll(IPictureDatabase& db) {
     const int w = kTileSize * db.tiles_across, h = kTileSize * db.tiles_down;
     std::vector<unsigned int> image(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) db.pb_get(short(y), 0, short(w), image.data() + size_t(y) * w);
+    for (int y = 0; y < h; ++y)
+        EXPECT_EQ(db.pb_get(short(y), 0, short(w), image.data() + size_t(y) * w), PixelStatus::done);
     return image;
 }
 

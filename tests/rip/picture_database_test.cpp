@@ -71,7 +71,7 @@ TEST_F(PictureDatabaseTest, FreshDatabaseReadsFillWithoutTiles) {
     ITileManager* manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(700, 500, 0xFF000000);
     std::vector<unsigned int> row(700, 0);
-    db->pb_get(499, 0, 700, row.data());
+    EXPECT_EQ(db->pb_get(499, 0, 700, row.data()), PixelStatus::done);
     for (unsigned int word : row) ASSERT_EQ(word, 0xFF000000u);
     EXPECT_EQ(db->GetPixel(250, 650), 0xFF000000u);
     EXPECT_EQ(manager->get_n_tiles(), 0u);
@@ -133,7 +133,7 @@ std::vector<unsigned int> FillWithPattern(IPictureDatabase& db, unsigned int rou
     std::vector<unsigned int> image(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
-        db.pb_put(short(y), 0, short(w), image.data() + size_t(y) * w);
+        EXPECT_EQ(db.pb_put(short(y), 0, short(w), image.data() + size_t(y) * w), PixelStatus::done);
     }
     return image;
 }

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/classic/hfs_unistr.h"
+#include "platform/classic/file_manager.h"
 #include "tile_store_fixture.h"
 
 namespace {

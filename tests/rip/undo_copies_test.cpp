@@ -14,7 +14,7 @@ std::vector<unsigned int> Paint(IPictureDatabase& db, int x0, int y0, int x1, in
     const int w = kTileSize * db.tiles_across;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
-        db.pb_put(short(y), short(x0), short(x1 - x0), image.data() + size_t(y) * w + x0);
+        EXPECT_EQ(db.pb_put(short(y), short(x0), short(x1 - x0), image.data() + size_t(y) * w + x0), PixelStatus::done);
     }
     return image;
 }
@@ -23,7 +23,9 @@ std::vector<unsigned int> Paint(IPictureDatabase& db, int x0, int y0, int x1, in
 std::vector<unsigned int> ReadBefore(IPictureDatabase& undo, IPictureDatabase& live) {
     const int w = kTileSize * live.tiles_across, h = kTileSize * live.tiles_down;
     std::vector<unsigned int> image(size_t(w) * h);
-    for (int y = 0; y < h; ++y) undo.pb_get_combined(&live, short(y), 0, short(w), image.data() + size_t(y) * w);
+    for (int y = 0; y < h; ++y)
+        EXPECT_EQ(undo.pb_get_combined(&live, short(y), 0, short(w), image.data() + size_t(y) * w),
+                  PixelStatus::done);
     return image;
 }
 
@@ -196,7 +198,7 @@ TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
     live->TouchTile(undo.get(), 1, 0);
     std::vector<unsigned int> after = Paint(*live, 0, 100, 720, 101, before, 1);
     std::vector<unsigned int> row(600);
-    undo->pb_get_combined(live.get(), 100, 60, 600, row.data());
+    EXPECT_EQ(undo->pb_get_combined(live.get(), 100, 60, 600, row.data()), PixelStatus::done);
     for (int i = 0; i < 600; ++i) {
         const int x = 60 + i;
         const auto& source = (x >= 240 && x < 480) ? before : after;
