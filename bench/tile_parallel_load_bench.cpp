@@ -22,6 +22,10 @@ struct SwappedPicture {
         ITileManager* manager = ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
         manager->max_tiles = kBudgetTiles;
+        // Tiles left in the pool by other benchmarks go, so the loads below
+        // really read from the swap file.
+        if (manager->get_n_tiles() > kBudgetTiles)
+            manager->free_mem((long long)(manager->get_n_tiles() - kBudgetTiles) * kTileBudgetBytes);
         db = new IPictureDatabase();
         db->new_database(kAcross * kTileSize, kDown * kTileSize, 0xFF000000, tile_data_pixels, 0, 0);
         std::vector<unsigned int> row(size_t(kAcross) * kTileSize);

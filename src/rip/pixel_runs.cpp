@@ -42,6 +42,19 @@ unsigned char MaskByte(uint32_t value) { return (unsigned char)(value & 0xFF); }
 // ---------------------------------------------------------------- shared walk
 
 TilePin IPictureDatabase::RunTile(int column, int row, bool for_write) {
+    ITileControl* control = control_at(column, row);
+    if (control == nullptr) return {};
+    // The common case without a call: an attached tile, pinned under the pool
+    // lock where evictions choose (LoadPinned does the same first).
+    ITileManager::LockTilesPool();
+    ITile* tile = control->RGetTile(false);
+    if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
+    ITileManager::UnlockTilesPool();
+    if (tile) {
+        tile->UpdateLRUTime();
+        if (for_write) control->DirtyTile(tile);
+        return TilePin(tile);
+    }
     return LoadPinned(column, row, for_write, false, false);
 }
 

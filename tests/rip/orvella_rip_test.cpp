@@ -3,6 +3,7 @@
 // tile manager it hands out, database creation, the forwarded settings, shut-down and the two
 // mixing helpers kept with it.
 #include "rip/orvella_rip.h"
+#include "platform/classic/file_manager.h"
 #include "platform/classic/hfs_unistr.h"
 #include "rip/picture_database.h"
 #include "rip/random_data.h"

@@ -254,26 +254,7 @@ TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
     tiles[2]->lru_stamp = 1;
 }
 
-// Lowers the file size limit of the process for its life; writes beyond it
-// fail with EFBIG instead of raising SIGXFSZ.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = mOld;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld;
-    void (*mOldHandler)(int);
-};
+using orvella_test::ScopedFileSizeLimit;
 
 TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
     ITileManager* manager = StartedManager(2);
