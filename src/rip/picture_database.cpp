@@ -250,7 +250,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         ITile* fresh = nullptr;
         ITile* copyFrom = nullptr;    // the parent's tile an aliased cell copies
         long long readPos = 0;        // the slot to read, 0 for none
-        bool busy = false, noTile = false, unread = false;
+        bool busy = false, noTile = false, waitForPin = false, unread = false;
 #pragma omp critical(topLevelLockForTileLoad)
         {
             if (control->loading) {
@@ -281,7 +281,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
                 }
                 if (attached == nullptr) {
 #pragma omp critical(GetTileOPMSafe)
-                    fresh = manager->TakePinnedTile(gft_any, 0);
+                    fresh = manager->TakePinnedTile(gft_any, 0, &waitForPin);
                     if (fresh == nullptr) {
                         noTile = true;
                     } else if (constant || skip_read) {
@@ -327,8 +327,8 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
             continue;
         }
         if (noTile) {
-            // Every tile is held by copies in progress: one ends soon.
-            if (manager->AnyTilePinned()) {
+            // Tiles held by copies in progress were passed over: one ends soon.
+            if (waitForPin) {
                 std::this_thread::yield();
                 continue;
             }

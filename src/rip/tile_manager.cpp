@@ -226,6 +226,7 @@ ITile* ITileManager::FirstEvictable() {
     for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
         ITile* tile = ITile::FromListLink(link);
         if (IsEvictable(tile)) return tile;
+        if (__atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) > 0) passed_pinned = true;
     }
     return nullptr;
 }
@@ -235,7 +236,10 @@ ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
     {
         TilesPoolSection pool;
         DrainLRUQueue();
+        passed_pinned = false;
         ITile* candidate = kind == gft_const ? FindConstTile(value) : FirstEvictable();
+        // Waiting helps only when nothing could be chosen at all.
+        if (candidate) passed_pinned = false;
         bool grows = kind == gft_any || kind == gft_any_too;
         if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < max_tiles) {
             result = AllocTile();
@@ -262,18 +266,12 @@ ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
     return result;
 }
 
-ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value) {
+ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* busy) {
     TilesPoolSection pool;
     ITile* tile = get_free_tile(kind, value);
     if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
+    if (busy) *busy = tile == nullptr && passed_pinned;
     return tile;
-}
-
-bool ITileManager::AnyTilePinned() {
-    TilesPoolSection pool;
-    for (queue* link = tile_list.next; link != &tile_list; link = link->next)
-        if (__atomic_load_n(&ITile::FromListLink(link)->pins, __ATOMIC_ACQUIRE) > 0) return true;
-    return false;
 }
 
 ITile* ITileManager::grab_tile() {

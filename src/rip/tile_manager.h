@@ -72,11 +72,10 @@ public:
     long long free_mem(long long bytes);
     ITile* get_free_tile(gft_types kind, unsigned int value);
     // A tile as get_free_tile gives it, already pinned (pins 1) before any other
-    // request can take it; null when none can be had.
-    ITile* TakePinnedTile(gft_types kind, unsigned int value);
-    // Whether some tile is pinned now: a request that found no free tile may
-    // then wait for the copy that holds it to end.
-    bool AnyTilePinned();
+    // request can take it; null when none can be had. *busy (when given) then
+    // tells whether a tile was passed over only because a copy held it
+    // pinned: the request may wait for that copy to end and ask again.
+    ITile* TakePinnedTile(gft_types kind, unsigned int value, bool* busy = nullptr);
     ITile* grab_tile();
     void ungrab_tile(ITile* tile);
     void virtual_reserve_pages(short count);
@@ -160,6 +159,9 @@ private:
     void ComputeBudget();
     void DrainLRUQueue();
     ITile* FirstEvictable();
+    // Set by get_free_tile under the tilesPool section: its last choice passed
+    // over a tile that was evictable but for its pins.
+    bool passed_pinned = false;
     void LinkAtTail(ITile* tile);
     bool OpenTempFileLocked();
     // Makes the swap file if needed and connects the disk client to it.
