@@ -16,8 +16,8 @@ constexpr int kSide = 4096;
 // it all (the earlier budget is put back afterwards).
 class ResidentDatabase {
 public:
-    ResidentDatabase() : manager(ITileManager::instance()), savedBudget(manager->max_tiles) {
-        if (manager->max_tiles < 400) manager->max_tiles = 400;
+    ResidentDatabase() : manager(ITileManager::instance()), savedBudget(manager->GetMaxTiles()) {
+        if (manager->GetMaxTiles() < 400) manager->SetMaxTiles(400);
         db = new IPictureDatabase();
         db->new_database(kSide, kSide, 0xFF000000, tile_data_pixels, 0, 0);
         std::vector<unsigned int> row(kSide);
@@ -28,7 +28,7 @@ public:
     }
     ~ResidentDatabase() {
         db->dispose_database();
-        manager->max_tiles = savedBudget;
+        manager->SetMaxTiles(savedBudget);
     }
     ITileManager* manager;
     unsigned savedBudget;

@@ -21,7 +21,7 @@ struct SwappedPicture {
     SwappedPicture() {
         ITileManager* manager = ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
-        manager->max_tiles = kBudgetTiles;
+        manager->SetMaxTiles(kBudgetTiles);
         // Tiles left in the pool by other benchmarks go, so the loads below
         // really read from the swap file.
         if (manager->get_n_tiles() > kBudgetTiles)

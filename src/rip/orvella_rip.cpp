@@ -96,7 +96,7 @@ unsigned long long IRIP::GetTotalMemForApp() {
 
 RIPInfo IRIP::GetRIPInfo() {
     ITileManager* manager = ITileManager::instance();
-    return RIPInfo{int32_t(manager->n_tiles), int32_t(manager->locked_tiles()),
+    return RIPInfo{int32_t(manager->get_n_tiles()), int32_t(manager->locked_tiles()),
                    int32_t(manager->free_tiles())};
 }
 
@@ -113,7 +113,7 @@ void IRIP::SetTileServerToMemorySwap(bool on) {
 }
 
 void RIP_terminate() {
-    if (ITileManager* manager = ITileManager::m_instance) manager->cleanupTiles();
+    if (ITileManager* manager = ITileManager::existing()) manager->cleanupTiles();
     IRIP::FinalizeFloatCombine();
     ITileManager::finalize();
 }

@@ -39,7 +39,7 @@ IPictureDatabase::IPictureDatabase()
 IPictureDatabase::~IPictureDatabase() {
     // A database that was never disposed must not leave tiles pointing at it.
     if (controls) {
-        if (ITileManager::m_instance) ReleaseCells();
+        if (ITileManager::existing()) ReleaseCells();
         delete[] controls;
         controls = nullptr;
     }

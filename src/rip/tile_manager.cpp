@@ -360,6 +360,13 @@ void ITileManager::QueueStamped(ITile* tile) {
     }
 }
 
+std::vector<ITile*> ITileManager::ConstTiles() {
+    std::vector<ITile*> tiles;
+#pragma omp critical(constTiles)
+    tiles = const_tiles;
+    return tiles;
+}
+
 ITile* ITileManager::FindConstTile(unsigned int value) {
     ITile* found = nullptr;
 #pragma omp critical(constTiles)

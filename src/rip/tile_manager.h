@@ -134,23 +134,30 @@ public:
     // the picture database layer (null: the bounds are left alone).
     static void (*tile_bounds_proc)(ITile* tile);
 
-    static ITileManager* m_instance;
+    // The singleton if it exists; never creates it.
+    static ITileManager* existing() { return __atomic_load_n(&m_instance, __ATOMIC_ACQUIRE); }
 
-    unsigned int max_tiles = kMinimumTiles;
-    unsigned int n_tiles = 0;
-    int memory_percent = 75;
-    bool temp_file_open = false;
-    bool temp_file_overflow = false;
-    unsigned long long desired_free_mem = 5000000;
-    queue tile_list;
-    std::vector<ITile*> const_tiles;
-    queue lru_queue;
-    int fork_ref = -1;                 // read-only descriptor; -1 when closed
-    long long slot_map_capacity = kInitialSlotMapBytes;
-    unsigned char* slot_map = nullptr;
-    long long slot_count = 0;
-    long long slot_size = 0;
-    bool disk_error = false;
+    // The budget in tiles, and its replacement (the pool shrinks to it as
+    // tiles are asked for); the memory percentage it was computed from.
+    unsigned int GetMaxTiles() const { return max_tiles; }
+    void SetMaxTiles(unsigned int tiles) { max_tiles = tiles; }
+    int GetMemoryPercent() const { return memory_percent; }
+
+    // What the swap file's bookkeeping holds, for the memory dialog and checks:
+    // slots in the file, bytes per slot, the slot map's size and one entry.
+    long long SlotCount() const { return slot_count; }
+    long long SlotSize() const { return slot_size; }
+    long long SlotMapCapacity() const { return slot_map_capacity; }
+    bool HasSlotMap() const { return slot_map != nullptr; }
+    bool SlotInUse(long long slot) const {
+        return slot_map && slot >= 0 && slot < slot_map_capacity && slot_map[slot] != 0;
+    }
+
+    // The pool's lists as they stand, for inspection: the tile list in
+    // eviction order, the recently stamped queue and the constant tiles.
+    queue* TileListHead() { return &tile_list; }
+    queue* LRUQueueHead() { return &lru_queue; }
+    std::vector<ITile*> ConstTiles();
 
 private:
     ITileManager();
@@ -168,6 +175,23 @@ private:
     bool ConnectSwapClient();
     bool ExpandTempFileLocked(long long last);
 
+    static ITileManager* m_instance;
+
+    unsigned int max_tiles = kMinimumTiles;
+    unsigned int n_tiles = 0;
+    int memory_percent = 75;
+    bool temp_file_open = false;
+    bool temp_file_overflow = false;
+    unsigned long long desired_free_mem = 5000000;
+    queue tile_list;
+    std::vector<ITile*> const_tiles;
+    queue lru_queue;
+    int fork_ref = -1;                 // read-only descriptor; -1 when closed
+    long long slot_map_capacity = kInitialSlotMapBytes;
+    unsigned char* slot_map = nullptr;
+    long long slot_count = 0;
+    long long slot_size = 0;
+    bool disk_error = false;
     bool initialised = false;          // first-time initialisation has run
     std::unordered_set<ITile*> const_listed; // membership of const_tiles
     long long first_free_slot = 1;     // no free slot below this number

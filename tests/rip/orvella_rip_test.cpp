@@ -233,14 +233,14 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
     IRIP::SetPhysicalMemoryUsage(50);
     EXPECT_EQ(IRIP::GetSystemReservedMemory(), 524288000);
     ITileManager* manager = ITileManager::instance();
-    EXPECT_EQ(manager->memory_percent, 50);
+    EXPECT_EQ(manager->GetMemoryPercent(), 50);
     EXPECT_EQ(IRIP::GetTotalMemForApp(), manager->GetTotalMemForApp());
 
     ITile* tile = manager->get_free_tile(gft_any, 0);
     ASSERT_NE(tile, nullptr);
     tile->flags = TILE_LOCKED;
     RIPInfo info = IRIP::GetRIPInfo();
-    EXPECT_EQ(info.n_tiles, int32_t(manager->n_tiles));
+    EXPECT_EQ(info.n_tiles, int32_t(manager->get_n_tiles()));
     EXPECT_EQ(info.locked_tiles, 1);
     EXPECT_EQ(info.free_tiles, manager->free_tiles());
     tile->init_tile();
@@ -269,7 +269,7 @@ TEST_F(RipInstanceTest, TerminateDeletesTheSwapFileAndReleasesEverything) {
     ASSERT_TRUE(std::filesystem::exists(path));
     RIP_terminate();
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ITileManager::m_instance, nullptr);
+    EXPECT_EQ(ITileManager::existing(), nullptr);
     EXPECT_EQ(IRIP::FloatCombineSlotCount(), 0);
     EXPECT_EQ(IRIP::GetFloatCombineProc(), nullptr);
     control.flags = 0; // its slot went with the file

@@ -210,7 +210,7 @@ TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
     ASSERT_EQ(db->resize_database(0, 0, 0, -1), 1);
     EXPECT_EQ(db->tiles_across, 2);
     EXPECT_TRUE(second->flags & TILE_FREE);
-    EXPECT_EQ(ITile::FromListLink(manager->tile_list.next), second);
+    EXPECT_EQ(ITile::FromListLink(manager->TileListHead()->next), second);
     EXPECT_EQ(db->GetPixel(0, 240), image[0]);
 }
 

@@ -397,7 +397,7 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     }
     EXPECT_LE(manager->get_n_tiles(), 8u);
     EXPECT_LE(AttachedTiles(*db), 8);
-    EXPECT_GE(manager->slot_count, 43);
+    EXPECT_GE(manager->SlotCount(), 43);
     struct stat info {};
     ASSERT_EQ(stat(manager->SwapFilePath().c_str(), &info), 0);
     EXPECT_GE(info.st_size, 42LL * kTileBytes);
@@ -412,7 +412,7 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(Mismatches(*db, image), 0);
     // With room to grow, reads of rows reserve their tiles ahead first.
-    manager->max_tiles = 32;
+    manager->SetMaxTiles(32);
     EXPECT_EQ(Mismatches(*db, image), 0);
     EXPECT_GT(manager->get_n_tiles(), 8u);
     EXPECT_FALSE(manager->GetDiskError());
@@ -474,7 +474,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
         }
     }
     EXPECT_LE(manager->get_n_tiles(), 16u);
-    EXPECT_GT(manager->slot_count, 1);
+    EXPECT_GT(manager->SlotCount(), 1);
     // Every cell read back on parallel workers, each through its own cells.
     long bad = 0;
 #pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : bad)

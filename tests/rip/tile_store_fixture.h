@@ -51,7 +51,7 @@ protected:
     static ITileManager* StartedManager(unsigned maxTiles) {
         ITileManager* manager = ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
-        manager->max_tiles = maxTiles;
+        manager->SetMaxTiles(maxTiles);
         return manager;
     }
 
@@ -84,7 +84,7 @@ public:
 
     ~TestGrid() {
         for (ITileControl& control : mControls) {
-            if (ITileManager::m_instance) control.cleanse_undo_tile();
+            if (ITileManager::existing()) control.cleanse_undo_tile();
             control.tile = nullptr;
         }
     }
