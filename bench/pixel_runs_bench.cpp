@@ -40,7 +40,7 @@ public:
 template <bool kPut>
 void PixelRuns(benchmark::State& state) {
     ResidentDatabase store;
-    if (!store.db->valid || !store.built) {
+    if (!store.db->IsValid() || !store.built) {
         state.SkipWithError("database not built");
         return;
     }

@@ -217,16 +217,23 @@ public:
     std::string GetDataAsText(short width, short height, bool checksum);
 
     // ------------------------------------------------ record
-    uint8_t valid;
-    uint8_t data_type;
-    int16_t tiles_across;
-    int16_t tiles_down;
-    double value_min;
-    double value_max;
-    uint32_t fill_value;
-    ITileControl* controls;
-    IPictureDatabase* parent;
-    IPictureDatabase* child;
+    // Whether the grid was built; what the words mean and their range; the
+    // grid's size in tiles; the value of cells never written; the undo copy
+    // this database is aliased to (parent) and the database whose undo copy
+    // this one is (child).
+    bool IsValid() const { return valid != 0; }
+    tile_data_type DataType() const { return tile_data_type(data_type); }
+    int16_t TilesAcross() const { return tiles_across; }
+    int16_t TilesDown() const { return tiles_down; }
+    double ValueMin() const { return value_min; }
+    double ValueMax() const { return value_max; }
+    uint32_t FillValue() const { return fill_value; }
+    IPictureDatabase* Parent() const { return parent; }
+    IPictureDatabase* Child() const { return child; }
+    // The control of cell `index` (row * TilesAcross() + column); the index
+    // must lie in the grid.
+    ITileControl& Cell(int index) { return controls[index]; }
+    const ITileControl& Cell(int index) const { return controls[index]; }
 
     // The cell's tile for a run, pinned until the returned holder goes: the
     // attached one stamped (and dirtied for a write), else loaded by the
@@ -238,6 +245,17 @@ public:
     void ReserveForRead(int row, int firstColumn, int lastColumn);
 
 private:
+    uint8_t valid;
+    uint8_t data_type;
+    int16_t tiles_across;
+    int16_t tiles_down;
+    double value_min;
+    double value_max;
+    uint32_t fill_value;
+    ITileControl* controls;
+    IPictureDatabase* parent;
+    IPictureDatabase* child;
+
     // The load protocol proper: the cell's tile pinned, so that no other
     // thread's load evicts it until the pin goes; empty when no tile can be
     // had or the cell's saved pixels cannot be read. The saved pixels are read

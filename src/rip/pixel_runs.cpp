@@ -82,7 +82,7 @@ template <class Unit, int Span, bool kWrite, class Op>
 PixelStatus Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
                  Op&& op) {
     constexpr bool write = kWrite;
-    if (!db.valid) return PixelStatus::failed;
+    if (!db.IsValid()) return PixelStatus::failed;
     if (count <= 0) return PixelStatus::done;
     bool failed = false;
     auto piece = [&](int tileColumn, int tileRow, int offset, int pos, int len, int stride) {
@@ -101,7 +101,7 @@ PixelStatus Walk(IPictureDatabase& db, bool vertical, int row, int column, int c
     };
     if (!vertical) {
         const int tileRow = FloorDiv(row, kTileSize);
-        if (tileRow < 0 || tileRow >= db.tiles_down) return PixelStatus::done;
+        if (tileRow < 0 || tileRow >= db.TilesDown()) return PixelStatus::done;
         const int rowOffset = (row - tileRow * kTileSize) * Span;
         if (reserve && !write)
             db.ReserveForRead(tileRow, FloorDiv(column, Span), FloorDiv(column + count - 1, Span));
@@ -110,7 +110,7 @@ PixelStatus Walk(IPictureDatabase& db, bool vertical, int row, int column, int c
         });
     } else {
         const int tileColumn = FloorDiv(column, Span);
-        if (tileColumn < 0 || tileColumn >= db.tiles_across) return PixelStatus::done;
+        if (tileColumn < 0 || tileColumn >= db.TilesAcross()) return PixelStatus::done;
         const int columnOffset = column - tileColumn * Span;
         ForEachSegment(row, count, kTileSize, [&](int tile, int start, int len, int pos) {
             piece(tileColumn, tile, start * Span + columnOffset, pos, len, Span);
@@ -359,14 +359,14 @@ namespace {
 // The tiles a rectangle touches, clipped to the grid; false when none.
 bool RectTiles(const IPictureDatabase& db, const Rect& rect, int& r0, int& r1, int& c0, int& c1) {
     const int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
-    if (!db.valid || bottom <= top || right <= left) return false;
-    if (left / kTileSize >= db.tiles_across || top / kTileSize >= db.tiles_down ||
+    if (!db.IsValid() || bottom <= top || right <= left) return false;
+    if (left / kTileSize >= db.TilesAcross() || top / kTileSize >= db.TilesDown() ||
         (right - 1) / kTileSize < 0 || (bottom - 1) / kTileSize < 0)
         return false;
     r0 = std::max(top / kTileSize, 0);
-    r1 = std::min(db.tiles_down - 1, (bottom - 1) / kTileSize);
+    r1 = std::min(db.TilesDown() - 1, (bottom - 1) / kTileSize);
     c0 = std::max(left / kTileSize, 0);
-    c1 = std::min(db.tiles_across - 1, (right - 1) / kTileSize);
+    c1 = std::min(db.TilesAcross() - 1, (right - 1) / kTileSize);
     return true;
 }
 
@@ -447,7 +447,7 @@ unsigned int IPictureDatabase::GetPixel(short row, short column) {
 
 PixelStatus IPictureDatabase::pb_get_combined(IPictureDatabase* live, short row, short column, short count,
                                        unsigned int* dst) {
-    if (dst == nullptr || live == nullptr || !valid || !live->valid) return PixelStatus::failed;
+    if (dst == nullptr || live == nullptr || !valid || !live->IsValid()) return PixelStatus::failed;
     const int tileRow = FloorDiv(row, kTileSize);
     if (count <= 0 || tileRow < 0) return PixelStatus::done;
     bool failed = false;

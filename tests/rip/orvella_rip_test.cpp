@@ -198,33 +198,33 @@ TEST_F(RipInstanceTest, CreatePictureDatabase) {
         IPictureDatabase* db =
             IRIP::CreatePictureDatabase(c.width, c.height, 0xFF000000, c.type, c.low, c.high);
         ASSERT_NE(db, nullptr);
-        EXPECT_EQ(db->valid, 1);
-        EXPECT_EQ(db->tiles_across, c.across);
-        EXPECT_EQ(db->tiles_down, c.down);
-        EXPECT_EQ(db->value_min, c.min);
-        EXPECT_EQ(db->value_max, c.max);
-        EXPECT_EQ(db->fill_value, 0xFF000000u);
+        EXPECT_EQ(db->IsValid(), 1);
+        EXPECT_EQ(db->TilesAcross(), c.across);
+        EXPECT_EQ(db->TilesDown(), c.down);
+        EXPECT_EQ(db->ValueMin(), c.min);
+        EXPECT_EQ(db->ValueMax(), c.max);
+        EXPECT_EQ(db->FillValue(), 0xFF000000u);
 
         // The undo form copies type, fill value and range.
         IPictureDatabase* copy = RIP_instance()->CreatePictureDatabase(500, 10, db);
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->valid, 1);
-        EXPECT_EQ(copy->tiles_across, 3);
-        EXPECT_EQ(copy->tiles_down, 1);
-        EXPECT_EQ(copy->data_type, db->data_type);
-        EXPECT_EQ(copy->value_min, c.min);
-        EXPECT_EQ(copy->value_max, c.max);
+        EXPECT_EQ(copy->IsValid(), 1);
+        EXPECT_EQ(copy->TilesAcross(), 3);
+        EXPECT_EQ(copy->TilesDown(), 1);
+        EXPECT_EQ(copy->DataType(), db->DataType());
+        EXPECT_EQ(copy->ValueMin(), c.min);
+        EXPECT_EQ(copy->ValueMax(), c.max);
         copy->dispose_database();
         db->dispose_database();
     }
     // A database whose grid could not be built is still returned, marked not valid.
     IPictureDatabase* empty = IRIP::CreatePictureDatabase(0, 10, 0, tile_data_pixels, 0, 0);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->valid, 0);
+    EXPECT_FALSE(empty->IsValid());
     delete empty;
     IPictureDatabase* noModel = IRIP::CreatePictureDatabase(10, 10, nullptr);
     ASSERT_NE(noModel, nullptr);
-    EXPECT_EQ(noModel->valid, 0);
+    EXPECT_FALSE(noModel->IsValid());
     delete noModel;
 }
 
