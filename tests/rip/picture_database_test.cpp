@@ -294,6 +294,31 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
     EXPECT_EQ(Mismatches(*db, image), 0);
 }
 
+// Loads of one stored cell that cannot be read back: every load, the one that
+// read and the ones that waited for it, answers null; the cell keeps no tile
+// and no tile of the pool stays pinned.
+TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
+    ITileManager* manager = StartedManager(64);
+    DatabasePtr db = MakeDatabase(480, 240, 0);
+    FillWithPattern(*db);
+    ASSERT_TRUE(manager->flush_tile(db->Cell(0).tile, true));
+    TileServerController::getInstance()->disconnect();
+
+    std::vector<ITile*> seen(32, reinterpret_cast<ITile*>(1));
+#pragma omp parallel for num_threads(8)
+    for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
+    for (ITile* tile : seen) EXPECT_EQ(tile, nullptr);
+    EXPECT_EQ(db->Cell(0).tile, nullptr);
+    int pinned = 0;
+    for (queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
+        pinned += ITile::FromListLink(link)->pins != 0;
+    EXPECT_EQ(pinned, 0);
+    // The other cell, still in memory, is read as before.
+    std::vector<unsigned int> row(240);
+    EXPECT_EQ(db->pb_get(5, 240, 240, row.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_get(5, 0, 240, row.data()), PixelStatus::failed);
+}
+
 TEST_F(PictureDatabaseTest, ComparisonOrdersSlotsFromLastToFirst) {
     ITileControl a, b;
     a.swap_pos = 230400 * 3;
