@@ -16,22 +16,23 @@ constexpr int kSide = 4096;
 // it all (the earlier budget is put back afterwards).
 class ResidentDatabase {
 public:
-    ResidentDatabase() : manager(ITileManager::instance()), savedBudget(manager->max_tiles) {
-        if (manager->max_tiles < 400) manager->max_tiles = 400;
+    ResidentDatabase() : manager(ITileManager::instance()), savedBudget(manager->GetMaxTiles()) {
+        if (manager->GetMaxTiles() < 400) manager->SetMaxTiles(400);
         db = new IPictureDatabase();
         db->new_database(kSide, kSide, 0xFF000000, tile_data_pixels, 0, 0);
         std::vector<unsigned int> row(kSide);
         for (int y = 0; y < kSide; ++y) {
             for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y);
-            db->pb_put(short(y), 0, short(kSide), row.data());
+            if (db->pb_put(short(y), 0, short(kSide), row.data()) != PixelStatus::done) built = false;
         }
     }
     ~ResidentDatabase() {
         db->dispose_database();
-        manager->max_tiles = savedBudget;
+        manager->SetMaxTiles(savedBudget);
     }
     ITileManager* manager;
     unsigned savedBudget;
+    bool built = true;
     IPictureDatabase* db;
 };
 
@@ -39,24 +40,28 @@ public:
 template <bool kPut>
 void PixelRuns(benchmark::State& state) {
     ResidentDatabase store;
-    if (!store.db->valid) {
+    if (!store.db->IsValid() || !store.built) {
         state.SkipWithError("database not built");
         return;
     }
     const int length = int(state.range(0));
     std::vector<unsigned int> buffer(size_t(length), 0x00123456);
+    bool failed = false;
     for (auto _ : state) {
         for (int y = 0; y < kSide; ++y) {
             for (int x = 0; x + length <= kSide; x += length) {
+                PixelStatus status;
                 if (kPut)
-                    store.db->pb_put(short(y), short(x), short(length), buffer.data());
+                    status = store.db->pb_put(short(y), short(x), short(length), buffer.data());
                 else
-                    store.db->pb_get(short(y), short(x), short(length), buffer.data());
+                    status = store.db->pb_get(short(y), short(x), short(length), buffer.data());
+                failed |= status != PixelStatus::done;
             }
         }
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
+    if (failed) state.SkipWithError("a run failed");
     state.SetItemsProcessed(state.iterations() * int64_t(kSide) * int64_t(kSide / length * length));
 }
 
@@ -70,10 +75,13 @@ BENCHMARK(BM_PixelRunPut)->Arg(64)->Arg(240)->Arg(4096)->Unit(benchmark::kMillis
 void BM_PixelColumnGet(benchmark::State& state) {
     ResidentDatabase store;
     std::vector<unsigned int> buffer(kSide);
+    bool failed = false;
     for (auto _ : state) {
-        for (int x = 0; x < kSide; ++x) store.db->pb_get_column(0, short(x), short(kSide), buffer.data());
+        for (int x = 0; x < kSide; ++x)
+            failed |= store.db->pb_get_column(0, short(x), short(kSide), buffer.data()) != PixelStatus::done;
         benchmark::DoNotOptimize(buffer.data());
     }
+    if (failed) state.SkipWithError("a run failed");
     state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
 }
 BENCHMARK(BM_PixelColumnGet)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,7 @@ struct SwapStore {
     SwapStore() {
         manager = ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
-        manager->max_tiles = 16;
+        manager->SetMaxTiles(16);
         controls = std::vector<ITileControl>(kSlots);
         for (ITileControl& control : controls) manager->allocate_tile_in_temp_file(&control);
         tile = manager->grab_tile();

@@ -1,6 +1,7 @@
 // Speed of drawing a tile into the view (plain transfer and a tinted tracing blend, at full size
 // and reduced) and of measuring a tile's data bounds as the swap file saves it.
 #include "rip/orvella_rip.h"
+#include "rip/picture_database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,10 +36,10 @@ BENCHMARK_CAPTURE(BM_TileToView, tracing_tfrisket, tile_to_view_tracing_tfrisket
 
 void BM_FindTileDataBounds(benchmark::State& state) {
     IPictureDatabase db;
-    db.fill_value = 0xFF000000;
+    db.new_database(kTileSize, kTileSize, 0xFF000000, tile_data_pixels, 0, 0);
     ITileControl control;
     auto tile = PatternTile(0);
-    for (int i = 0; i < kTileWords; ++i) tile->data[i] = db.fill_value;
+    for (int i = 0; i < kTileWords; ++i) tile->data[i] = db.FillValue();
     tile->data[120 * kTileSize + 7] = 0x00FFFFFF; // one word of data in the middle
     tile->control = &control;
     tile->flags = TILE_DIRTY;

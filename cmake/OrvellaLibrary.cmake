@@ -35,7 +35,8 @@ function(orvella_add_tests area)
   endif()
   set(exe test_${area})
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${ARG_LINK} orvella_test_support GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE
       ORVELLA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       ORVELLA_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")

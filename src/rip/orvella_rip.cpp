@@ -2,7 +2,12 @@
 // tile manager, the random data and the view procedures.
 #include "rip/orvella_rip.h"
 
+#include "platform/classic/file_manager.h"
+#include "platform/classic/hfs_unistr.h"
+#include "rip/picture_database.h"
+#include "rip/random_data.h"
 #include "rip/tile_host_info.h"
+#include "rip/tile_manager.h"
 #include "utility/umbral_mix_tables.h"
 
 IRIP* RIP_instance() {
@@ -91,7 +96,7 @@ unsigned long long IRIP::GetTotalMemForApp() {
 
 RIPInfo IRIP::GetRIPInfo() {
     ITileManager* manager = ITileManager::instance();
-    return RIPInfo{int32_t(manager->n_tiles), int32_t(manager->locked_tiles()),
+    return RIPInfo{int32_t(manager->get_n_tiles()), int32_t(manager->locked_tiles()),
                    int32_t(manager->free_tiles())};
 }
 
@@ -108,7 +113,7 @@ void IRIP::SetTileServerToMemorySwap(bool on) {
 }
 
 void RIP_terminate() {
-    if (ITileManager* manager = ITileManager::m_instance) manager->cleanupTiles();
+    if (ITileManager* manager = ITileManager::existing()) manager->cleanupTiles();
     IRIP::FinalizeFloatCombine();
     ITileManager::finalize();
 }

@@ -3,14 +3,25 @@
 // picture databases, composite procedures, view procedures and airbrush random data.
 #pragma once
 
-#include "platform/classic/file_manager.h"
-#include "platform/classic/hfs_unistr.h"
+#include <cstdint>
+
 #include "rip/combine_setup.h"
-#include "rip/picture_database.h"
 #include "rip/picture_transfer.h"
-#include "rip/random_data.h"
 #include "rip/rip_color_helpers.h"
-#include "rip/tile_manager.h"
+
+// The store's parts are declared by their own headers (picture_database.h,
+// tile_manager.h, random_data.h); this one names them only. The classic
+// file-system records the host passes by reference come from the platform's
+// classic headers, which callers that fill them include.
+struct FSRef;
+struct HFSUniStr255;
+struct RIPInfo;
+class IPictureDatabase;
+class ITileManager;
+enum tile_data_type : uint8_t;
+namespace RIP {
+class RRandomData;
+}
 
 // The store's entry object. It has no data of its own: every operation is class-level and may
 // be called as IRIP::X() or through RIP_instance(). The composite set-up operations come from

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "rip/tile_manager.h"
@@ -38,7 +39,7 @@ IPictureDatabase::IPictureDatabase()
 IPictureDatabase::~IPictureDatabase() {
     // A database that was never disposed must not leave tiles pointing at it.
     if (controls) {
-        if (ITileManager::m_instance) ReleaseCells();
+        if (ITileManager::existing()) ReleaseCells();
         delete[] controls;
         controls = nullptr;
     }
@@ -208,95 +209,166 @@ void IPictureDatabase::SetUpTile(ITile* tile, ITileControl* control, int column,
     ITileManager::instance()->UpdateConstiness(tile);
 }
 
-ITile* IPictureDatabase::load_tile(short column, short row, bool for_write, bool skip_read,
-                                   bool keep_caches) {
-    if (!valid) return nullptr;
+namespace {
+
+// Gives a tile taken for a cell back to the pool, unpinned and free.
+void GiveBack(ITileManager* manager, ITile* tile) {
+    ITileManager::LockTilesPool();
+    tile->init_tile();
+    manager->MoveToListFront(tile);
+    __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
+    ITileManager::UnlockTilesPool();
+}
+
+} // namespace
+
+TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool skip_read,
+                                     bool keep_caches) {
+    if (!valid) return {};
     ITileControl* control = control_at(column, row);
-    if (control == nullptr) return nullptr;
+    if (control == nullptr) return {};
     ITileManager* manager = ITileManager::instance();
-    ITile* result = nullptr;
+
+    for (;;) {
+        // An attached tile is pinned under the pool lock, where evictions
+        // choose, and then stays with the cell until the pin goes. A tile is
+        // attached only once its pixels are in.
+        ITileManager::LockTilesPool();
+        ITile* present = control->RGetTile(keep_caches);
+        if (present) __atomic_add_fetch(&present->pins, 1, __ATOMIC_ACQ_REL);
+        ITileManager::UnlockTilesPool();
+        if (present) {
+            present->UpdateLRUTime();
+            if (for_write) control->DirtyTile(present);
+            return TilePin(present);
+        }
+
+        // Under the load lock: an attached tile is pinned and used; a missing
+        // one is taken from the pool pinned, so no other request can evict it,
+        // and the cell is marked as loading while its pixels are read.
+        ITile* attached = nullptr;
+        ITile* fresh = nullptr;
+        ITile* copyFrom = nullptr;    // the parent's tile an aliased cell copies
+        long long readPos = 0;        // the slot to read, 0 for none
+        bool busy = false, noTile = false, waitForPin = false, unread = false;
+#pragma omp critical(topLevelLockForTileLoad)
+        {
+            if (control->loading) {
+                busy = true;
+            } else {
+                ITileManager::LockTilesPool();
+                attached = control->RGetTile(keep_caches);
+                if (attached) __atomic_add_fetch(&attached->pins, 1, __ATOMIC_ACQ_REL);
+                ITileManager::UnlockTilesPool();
+            }
+            if (attached) {
+                attached->UpdateLRUTime();
+                if (for_write) control->DirtyTile(attached);
+            } else if (!busy) {
+                const bool constant = (control->flags & CTL_CONST) != 0;
+                if (constant && !for_write) {
+                    // A tile that already holds the constant needs no filling.
+#pragma omp critical(GetTileOPMSafe)
+                    fresh = manager->TakePinnedTile(gft_const, control->const_value);
+                    if (fresh) {
+                        fresh->control = control;
+                        control->tile = fresh;
+                        control->DisposeCache();
+                        SetUpTile(fresh, control, column, row, TILE_CONST);
+                        attached = fresh;
+                        fresh = nullptr;
+                    }
+                }
+                if (attached == nullptr) {
+#pragma omp critical(GetTileOPMSafe)
+                    fresh = manager->TakePinnedTile(gft_any, 0, &waitForPin);
+                    if (fresh == nullptr) {
+                        noTile = true;
+                    } else if (constant || skip_read) {
+                        // Nothing to read: the tile is ready under the lock.
+                        if (constant && !skip_read)
+                            longfilllong(fresh->data, kTileWords, int(control->const_value));
+                        fresh->control = control;
+                        control->tile = fresh;
+                        control->DisposeCache();
+                        SetUpTile(fresh, control, column, row, constant && !for_write ? uint32_t(TILE_CONST) : 0u);
+                        if (for_write) control->DirtyTile(fresh);
+                        attached = fresh;
+                        fresh = nullptr;
+                    } else {
+                        // The tile joins the cell once its pixels are in.
+                        fresh->control = control;
+                        SetUpTile(fresh, control, column, row, 0);
+                        control->loading = 1;
+                        if (control->flags & CTL_ALIASED) {
+                            ITileControl* saved =
+                                parent && parent->valid ? parent->control_at(column, row) : nullptr;
+                            if (parent == nullptr || !parent->valid) {
+                                // The saved content is out of reach: the tile is used as it is.
+                                unread = true;
+                            } else if (saved) {
+                                ITileManager::LockTilesPool();
+                                copyFrom = saved->tile;
+                                if (copyFrom) __atomic_add_fetch(&copyFrom->pins, 1, __ATOMIC_ACQ_REL);
+                                ITileManager::UnlockTilesPool();
+                                if (copyFrom == nullptr) readPos = saved->swap_pos;
+                            }
+                        } else {
+                            readPos = control->swap_pos;
+                        }
+                    }
+                }
+            }
+        }
+        if (attached) return TilePin(attached);
+        if (busy) {
+            // Another thread is reading this cell: its tile is used when in.
+            std::this_thread::yield();
+            continue;
+        }
+        if (noTile) {
+            // Tiles held by copies in progress were passed over: one ends soon.
+            if (waitForPin) {
+                std::this_thread::yield();
+                continue;
+            }
+            return {};
+        }
+
+        // Outside the load lock: the saved pixels come in.
+        bool ok = true;
+        if (copyFrom) {
+            std::memcpy(fresh->data, copyFrom->data, kTileBytes);
+            __atomic_sub_fetch(&copyFrom->pins, 1, __ATOMIC_RELEASE);
+        } else if (!unread) {
+            ok = readPos > 0 && manager->read_tile(fresh, readPos);
+        }
 
 #pragma omp critical(topLevelLockForTileLoad)
-    for (;;) {
-        ITile* tile = control->RGetTile(keep_caches);
-        if (tile) {
-            tile->UpdateLRUTime();
-            if (for_write) control->DirtyTile(tile);
-            result = tile;
-            break;
-        }
-
-        uint32_t setupFlags = 0;
-        bool raced = false;
-        if ((control->flags & CTL_CONST) && !for_write) {
-            // A tile that already holds the constant needs no filling.
-            ITile* found = nullptr;
-#pragma omp critical(GetTileOPMSafe)
-            {
-                if (control->tile) {
-                    raced = true;
-                } else if ((found = manager->get_free_tile(gft_const, control->const_value))) {
-                    found->control = control;
-                    control->tile = found;
-                    control->DisposeCache();
-                }
-            }
-            if (raced) continue;
-            if (found) {
-                SetUpTile(found, control, column, row, TILE_CONST);
-                result = found;
-                break;
-            }
-            setupFlags = TILE_CONST;
-        }
-
-        ITile* fresh = nullptr;
-#pragma omp critical(GetTileOPMSafe)
         {
-            if (control->tile) {
-                raced = true;
-            } else if ((fresh = manager->get_free_tile(gft_any, 0))) {
-                fresh->control = control;
+            if (ok) {
+                ITileManager::LockTilesPool();
                 control->tile = fresh;
+                ITileManager::UnlockTilesPool();
                 control->DisposeCache();
+                if (for_write && !unread) control->DirtyTile(fresh);
             }
-        }
-        if (raced) continue;
-        if (fresh == nullptr) break;
-        if ((control->flags & CTL_CONST) && !skip_read)
-            longfilllong(fresh->data, kTileWords, int(control->const_value));
-        SetUpTile(fresh, control, column, row, setupFlags);
-
-        bool ok = true;
-        bool unread = false;
-        if (!(control->flags & CTL_CONST) && !skip_read) {
-            if (control->flags & CTL_ALIASED) {
-                if (parent == nullptr || !parent->valid) {
-                    // The saved content is out of reach: the tile is used as it is.
-                    unread = true;
-                } else {
-                    ITileControl* saved = parent->control_at(column, row);
-                    ITile* savedTile = saved ? saved->tile : nullptr;
-                    if (savedTile)
-                        std::memcpy(fresh->data, savedTile->data, kTileBytes);
-                    else
-                        ok = saved && manager->read_tile(fresh, saved->swap_pos);
-                }
-            } else {
-                ok = manager->read_tile(fresh, control->swap_pos);
-            }
+            control->loading = 0;
         }
         if (!ok) {
-            fresh->init_tile();
-            control->tile = nullptr;
-            control->DisposeCache();
-            break;
+            GiveBack(manager, fresh);
+            return {};
         }
-        if (for_write && !unread) control->DirtyTile(fresh);
-        result = fresh;
-        break;
+        return TilePin(fresh);
     }
-    return result;
+}
+
+ITile* IPictureDatabase::load_tile(short column, short row, bool for_write, bool skip_read,
+                                   bool keep_caches) {
+    // The tile is handed over unpinned, as the protocol always has: callers
+    // that copy while other threads load pin it with RunTile instead.
+    TilePin pin = LoadPinned(column, row, for_write, skip_read, keep_caches);
+    return pin.get();
 }
 
 ITile* IPictureDatabase::load_tile_read_only(short column, short row) {

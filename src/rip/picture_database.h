@@ -32,6 +32,17 @@ enum FindTileDataBoundsEdge : int {
     kEdgeRight = 3,
 };
 
+// What a pixel operation reports. done: every pixel of the request that lies
+// in the grid was read or written (parts outside the grid are clipped).
+// failed: the request was refused (no buffer, an invalid database, a run the
+// operation does not take) or some tile could not be had (the pool held no
+// free tile, or the swap file could not be read or written); the pieces whose
+// tiles were had are still done, the others are left alone.
+enum class [[nodiscard]] PixelStatus : uint8_t {
+    done = 0,
+    failed = 1,
+};
+
 // Mask values per tile row of a packed mask database (four per word).
 constexpr int kMaskTileSpan = kTileSize * 4;
 
@@ -50,7 +61,6 @@ public:
     void Init(unsigned int tileCapacity);
     // Unpins the held tiles.
     void ReleaseTiles();
-    void TestScanlineAlignment(bool) {}
 
     // The word k positions ahead of cur, looking at most one span ahead; a
     // dummy word past the spans.
@@ -158,32 +168,33 @@ public:
     int cell_count() const { return int(tiles_across) * int(tiles_down); }
 
     // ------------------------------------------------ pixel runs
-    void pb_get(short row, short column, short count, unsigned int* dst);
-    void pb_put(short row, short column, short count, const unsigned int* src);
-    void pb_get_column(short row, short column, short count, unsigned int* dst);
-    void pb_put_column(short row, short column, short count, const unsigned int* src);
-    void pb_put_alpha(short row, short column, short count, const unsigned int* src);
-    void pb_put_nomask(short row, short column, short count, const unsigned int* src);
-    void pb_get_extended(short row, short column, short count, unsigned int* dst);
-    void pb_get_column_extended(short row, short column, short count, unsigned int* dst);
-    void pb_get_mask(short row, short column, short count, unsigned int* dst, int channel, bool invert);
-    void pb_put_mask(short row, short column, short count, const unsigned int* src, int channel,
+    // Each reports whether it was done (PixelStatus); a caller must look.
+    PixelStatus pb_get(short row, short column, short count, unsigned int* dst);
+    PixelStatus pb_put(short row, short column, short count, const unsigned int* src);
+    PixelStatus pb_get_column(short row, short column, short count, unsigned int* dst);
+    PixelStatus pb_put_column(short row, short column, short count, const unsigned int* src);
+    PixelStatus pb_put_alpha(short row, short column, short count, const unsigned int* src);
+    PixelStatus pb_put_nomask(short row, short column, short count, const unsigned int* src);
+    PixelStatus pb_get_extended(short row, short column, short count, unsigned int* dst);
+    PixelStatus pb_get_column_extended(short row, short column, short count, unsigned int* dst);
+    PixelStatus pb_get_mask(short row, short column, short count, unsigned int* dst, int channel, bool invert);
+    PixelStatus pb_put_mask(short row, short column, short count, const unsigned int* src, int channel,
                      bool invert);
-    void pb_get_mask_column(short row, short column, short count, unsigned int* dst, int channel);
-    void pb_put_mask_column(short row, short column, short count, const unsigned int* src,
+    PixelStatus pb_get_mask_column(short row, short column, short count, unsigned int* dst, int channel);
+    PixelStatus pb_put_mask_column(short row, short column, short count, const unsigned int* src,
                             int channel);
-    void pb_get_mask_packed(short row, short column, short count, unsigned char* dst, bool invert);
-    void pb_put_mask_packed(short row, short column, short count, const unsigned char* src);
-    void pb_get_rect(const Rect& rect, unsigned int* dst);
-    void pb_put_rect(const Rect& rect, const unsigned int* src);
+    PixelStatus pb_get_mask_packed(short row, short column, short count, unsigned char* dst, bool invert);
+    PixelStatus pb_put_mask_packed(short row, short column, short count, const unsigned char* src);
+    PixelStatus pb_get_rect(const Rect& rect, unsigned int* dst);
+    PixelStatus pb_put_rect(const Rect& rect, const unsigned int* src);
     // Called on an undo copy: the row as it was before the change it records.
-    void pb_get_combined(IPictureDatabase* live, short row, short column, short count,
+    PixelStatus pb_get_combined(IPictureDatabase* live, short row, short column, short count,
                          unsigned int* dst);
-    void pb_get_scanline(short row, short column, short count, unsigned int* buffer,
+    PixelStatus pb_get_scanline(short row, short column, short count, unsigned int* buffer,
                          ScanLineIter& iter);
     unsigned int GetPixel(short row, short column);
     unsigned int GetMaskPixel(short row, short column);
-    void invert_mask_database(short rows, short width);
+    PixelStatus invert_mask_database(short rows, short width);
 
     // ------------------------------------------------ undo copies
     bool alias_db(bool alias, IPictureDatabase* undo, int top, int left, int bottom, int right);
@@ -206,16 +217,23 @@ public:
     std::string GetDataAsText(short width, short height, bool checksum);
 
     // ------------------------------------------------ record
-    uint8_t valid;
-    uint8_t data_type;
-    int16_t tiles_across;
-    int16_t tiles_down;
-    double value_min;
-    double value_max;
-    uint32_t fill_value;
-    ITileControl* controls;
-    IPictureDatabase* parent;
-    IPictureDatabase* child;
+    // Whether the grid was built; what the words mean and their range; the
+    // grid's size in tiles; the value of cells never written; the undo copy
+    // this database is aliased to (parent) and the database whose undo copy
+    // this one is (child).
+    bool IsValid() const { return valid != 0; }
+    tile_data_type DataType() const { return tile_data_type(data_type); }
+    int16_t TilesAcross() const { return tiles_across; }
+    int16_t TilesDown() const { return tiles_down; }
+    double ValueMin() const { return value_min; }
+    double ValueMax() const { return value_max; }
+    uint32_t FillValue() const { return fill_value; }
+    IPictureDatabase* Parent() const { return parent; }
+    IPictureDatabase* Child() const { return child; }
+    // The control of cell `index` (row * TilesAcross() + column); the index
+    // must lie in the grid.
+    ITileControl& Cell(int index) { return controls[index]; }
+    const ITileControl& Cell(int index) const { return controls[index]; }
 
     // The cell's tile for a run, pinned until the returned holder goes: the
     // attached one stamped (and dirtied for a write), else loaded by the
@@ -227,6 +245,22 @@ public:
     void ReserveForRead(int row, int firstColumn, int lastColumn);
 
 private:
+    uint8_t valid;
+    uint8_t data_type;
+    int16_t tiles_across;
+    int16_t tiles_down;
+    double value_min;
+    double value_max;
+    uint32_t fill_value;
+    ITileControl* controls;
+    IPictureDatabase* parent;
+    IPictureDatabase* child;
+
+    // The load protocol proper: the cell's tile pinned, so that no other
+    // thread's load evicts it until the pin goes; empty when no tile can be
+    // had or the cell's saved pixels cannot be read. The saved pixels are read
+    // outside the load lock while the cell is marked as loading.
+    TilePin LoadPinned(int column, int row, bool for_write, bool skip_read, bool keep_caches);
     // Sets up a tile newly attached to the cell at (column, row).
     void SetUpTile(ITile* tile, ITileControl* control, int column, int row, uint32_t flags);
     // Releases every tile and slot of the grid and makes every cell constant.

@@ -4,6 +4,7 @@
 #include "rip/picture_database.h"
 
 #include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
 #include "utility/word_fill.h"
 
 #include <algorithm>

@@ -44,22 +44,18 @@ unsigned char MaskByte(uint32_t value) { return (unsigned char)(value & 0xFF); }
 TilePin IPictureDatabase::RunTile(int column, int row, bool for_write) {
     ITileControl* control = control_at(column, row);
     if (control == nullptr) return {};
-    // Evictions happen under the pool lock, so a tile found attached there and
-    // pinned there stays with this cell until the pin goes. A tile loaded here
-    // may be taken again before it is pinned; the next round loads it anew.
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        ITileManager::LockTilesPool();
-        ITile* tile = control->RGetTile(false);
-        if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
-        ITileManager::UnlockTilesPool();
-        if (tile) {
-            tile->UpdateLRUTime();
-            if (for_write) control->DirtyTile(tile);
-            return TilePin(tile);
-        }
-        if (load_tile(short(column), short(row), for_write, false, false) == nullptr) return {};
+    // The common case without a call: an attached tile, pinned under the pool
+    // lock where evictions choose (LoadPinned does the same first).
+    ITileManager::LockTilesPool();
+    ITile* tile = control->RGetTile(false);
+    if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
+    ITileManager::UnlockTilesPool();
+    if (tile) {
+        tile->UpdateLRUTime();
+        if (for_write) control->DirtyTile(tile);
+        return TilePin(tile);
     }
-    return {};
+    return LoadPinned(column, row, for_write, false, false);
 }
 
 void IPictureDatabase::ReserveForRead(int row, int firstColumn, int lastColumn) {
@@ -79,12 +75,16 @@ namespace {
 // column. op(at, value, pos, len, stride) gets, for each piece, its first
 // element in the tile and the distance between neighbours of the run there;
 // a read of a constant cell gets a null `at` and the constant. Pieces outside
-// the grid, or whose tile cannot be had, leave their part of the buffer alone.
+// the grid leave their part of the buffer alone. A piece whose tile cannot be
+// had is left alone too, the other pieces are still done, and the walk
+// reports the failure.
 template <class Unit, int Span, bool kWrite, class Op>
-void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
-          Op&& op) {
+PixelStatus Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
+                 Op&& op) {
     constexpr bool write = kWrite;
-    if (!db.valid || count <= 0) return;
+    if (!db.IsValid()) return PixelStatus::failed;
+    if (count <= 0) return PixelStatus::done;
+    bool failed = false;
     auto piece = [&](int tileColumn, int tileRow, int offset, int pos, int len, int stride) {
         ITileControl* control = db.control_at(tileColumn, tileRow);
         if (control == nullptr) return;
@@ -96,10 +96,12 @@ void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, b
         }
         if (TilePin tile = db.RunTile(tileColumn, tileRow, write))
             op(reinterpret_cast<Unit*>(tile->data) + offset, 0u, pos, len, stride);
+        else
+            failed = true;
     };
     if (!vertical) {
         const int tileRow = FloorDiv(row, kTileSize);
-        if (tileRow < 0 || tileRow >= db.tiles_down) return;
+        if (tileRow < 0 || tileRow >= db.TilesDown()) return PixelStatus::done;
         const int rowOffset = (row - tileRow * kTileSize) * Span;
         if (reserve && !write)
             db.ReserveForRead(tileRow, FloorDiv(column, Span), FloorDiv(column + count - 1, Span));
@@ -108,24 +110,25 @@ void Walk(IPictureDatabase& db, bool vertical, int row, int column, int count, b
         });
     } else {
         const int tileColumn = FloorDiv(column, Span);
-        if (tileColumn < 0 || tileColumn >= db.tiles_across) return;
+        if (tileColumn < 0 || tileColumn >= db.TilesAcross()) return PixelStatus::done;
         const int columnOffset = column - tileColumn * Span;
         ForEachSegment(row, count, kTileSize, [&](int tile, int start, int len, int pos) {
             piece(tileColumn, tile, start * Span + columnOffset, pos, len, Span);
         });
     }
+    return failed ? PixelStatus::failed : PixelStatus::done;
 }
 
 template <bool kWrite, class Op>
-void WalkWords(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
-               Op&& op) {
-    Walk<unsigned int, kTileSize, kWrite>(db, vertical, row, column, count, reserve, op);
+PixelStatus WalkWords(IPictureDatabase& db, bool vertical, int row, int column, int count,
+                      bool reserve, Op&& op) {
+    return Walk<unsigned int, kTileSize, kWrite>(db, vertical, row, column, count, reserve, op);
 }
 
 template <bool kWrite, class Op>
-void WalkMask(IPictureDatabase& db, bool vertical, int row, int column, int count, bool reserve,
-              Op&& op) {
-    Walk<unsigned char, kMaskTileSpan, kWrite>(db, vertical, row, column, count, reserve, op);
+PixelStatus WalkMask(IPictureDatabase& db, bool vertical, int row, int column, int count,
+                     bool reserve, Op&& op) {
+    return Walk<unsigned char, kMaskTileSpan, kWrite>(db, vertical, row, column, count, reserve, op);
 }
 
 // Reads of whole words into dst, along a row or down a column.
@@ -144,46 +147,46 @@ auto ReadWords(unsigned int* dst) {
 
 // ---------------------------------------------------------------- whole words
 
-void IPictureDatabase::pb_get(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr) return;
-    WalkWords<false>(*this, false, row, column, count, true, ReadWords(dst));
+PixelStatus IPictureDatabase::pb_get(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr) return PixelStatus::failed;
+    return WalkWords<false>(*this, false, row, column, count, true, ReadWords(dst));
 }
 
-void IPictureDatabase::pb_put(short row, short column, short count, const unsigned int* src) {
+PixelStatus IPictureDatabase::pb_put(short row, short column, short count, const unsigned int* src) {
     if (src == nullptr || !valid || row < 0 || row >= kTileSize * tiles_down || count < 0 ||
         column < 0 || int(column) + count > kTileSize * tiles_across)
-        return;
-    WalkWords<true>(*this, false, row, column, count, false,
+        return PixelStatus::failed;
+    return WalkWords<true>(*this, false, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int) {
                   std::memcpy(at, src + pos, size_t(len) * 4);
               });
 }
 
-void IPictureDatabase::pb_get_column(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr) return;
-    WalkWords<false>(*this, true, row, column, count, false, ReadWords(dst));
+PixelStatus IPictureDatabase::pb_get_column(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr) return PixelStatus::failed;
+    return WalkWords<false>(*this, true, row, column, count, false, ReadWords(dst));
 }
 
-void IPictureDatabase::pb_put_column(short row, short column, short count, const unsigned int* src) {
-    if (src == nullptr) return;
-    WalkWords<true>(*this, true, row, column, count, false,
+PixelStatus IPictureDatabase::pb_put_column(short row, short column, short count, const unsigned int* src) {
+    if (src == nullptr) return PixelStatus::failed;
+    return WalkWords<true>(*this, true, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int stride) {
                   for (int i = 0; i < len; ++i) at[i * stride] = src[pos + i];
               });
 }
 
-void IPictureDatabase::pb_put_alpha(short row, short column, short count, const unsigned int* src) {
-    if (src == nullptr) return;
-    WalkWords<true>(*this, false, row, column, count, false,
+PixelStatus IPictureDatabase::pb_put_alpha(short row, short column, short count, const unsigned int* src) {
+    if (src == nullptr) return PixelStatus::failed;
+    return WalkWords<true>(*this, false, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int) {
                   for (int i = 0; i < len; ++i)
                       at[i] = (at[i] & 0x00FFFFFFu) | (src[pos + i] & 0xFF000000u);
               });
 }
 
-void IPictureDatabase::pb_put_nomask(short row, short column, short count, const unsigned int* src) {
-    if (src == nullptr) return;
-    WalkWords<true>(*this, false, row, column, count, false,
+PixelStatus IPictureDatabase::pb_put_nomask(short row, short column, short count, const unsigned int* src) {
+    if (src == nullptr) return PixelStatus::failed;
+    return WalkWords<true>(*this, false, row, column, count, false,
               [src](unsigned int* at, uint32_t, int pos, int len, int) {
                   for (int i = 0; i < len; ++i)
                       at[i] = (at[i] & 0xFF000000u) | (src[pos + i] & 0x00FFFFFFu);
@@ -192,13 +195,14 @@ void IPictureDatabase::pb_put_nomask(short row, short column, short count, const
 
 // Positions outside the grid read as fill_value; the inside part is read
 // without reserving tiles.
-void IPictureDatabase::pb_get_extended(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr || count <= 0) return;
+PixelStatus IPictureDatabase::pb_get_extended(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr) return PixelStatus::failed;
+    if (count <= 0) return PixelStatus::done;
     int pos = 0, first = column, rest = count;
     const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
     if (!valid || row < 0 || row >= height) {
         filllong(dst, (unsigned long)rest, int(fill_value));
-        return;
+        return valid ? PixelStatus::done : PixelStatus::failed;
     }
     if (first < 0) {
         pos = std::min(rest, -first);
@@ -207,17 +211,20 @@ void IPictureDatabase::pb_get_extended(short row, short column, short count, uns
         first = 0;
     }
     const int inside = std::max(0, std::min(rest, width - first));
-    WalkWords<false>(*this, false, row, first, inside, false, ReadWords(dst + pos));
+    const PixelStatus status =
+        WalkWords<false>(*this, false, row, first, inside, false, ReadWords(dst + pos));
     filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
+    return status;
 }
 
-void IPictureDatabase::pb_get_column_extended(short row, short column, short count, unsigned int* dst) {
-    if (dst == nullptr || count <= 0) return;
+PixelStatus IPictureDatabase::pb_get_column_extended(short row, short column, short count, unsigned int* dst) {
+    if (dst == nullptr) return PixelStatus::failed;
+    if (count <= 0) return PixelStatus::done;
     int pos = 0, first = row, rest = count;
     const int width = kTileSize * tiles_across, height = kTileSize * tiles_down;
     if (!valid || column < 0 || column >= width) {
         filllong(dst, (unsigned long)rest, int(fill_value));
-        return;
+        return valid ? PixelStatus::done : PixelStatus::failed;
     }
     if (first < 0) {
         pos = std::min(rest, -first);
@@ -226,18 +233,20 @@ void IPictureDatabase::pb_get_column_extended(short row, short column, short cou
         first = 0;
     }
     const int inside = std::max(0, std::min(rest, height - first));
-    WalkWords<false>(*this, true, first, column, inside, false, ReadWords(dst + pos));
+    const PixelStatus status =
+        WalkWords<false>(*this, true, first, column, inside, false, ReadWords(dst + pos));
     filllong(dst + pos + inside, (unsigned long)(rest - inside), int(fill_value));
+    return status;
 }
 
 // ---------------------------------------------------------------- packed masks
 
-void IPictureDatabase::pb_get_mask(short row, short column, short count, unsigned int* dst,
+PixelStatus IPictureDatabase::pb_get_mask(short row, short column, short count, unsigned int* dst,
                                    int channel, bool invert) {
-    if (dst == nullptr || channel < 0 || channel > 3) return;
+    if (dst == nullptr || channel < 0 || channel > 3) return PixelStatus::failed;
     unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
     const unsigned char flip = invert ? 0xFF : 0x00;
-    WalkMask<false>(*this, false, row, column, count, true,
+    return WalkMask<false>(*this, false, row, column, count, true,
              [out, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
                  if (at == nullptr) {
                      const unsigned char b = MaskByte(value) ^ flip;
@@ -248,45 +257,45 @@ void IPictureDatabase::pb_get_mask(short row, short column, short count, unsigne
              });
 }
 
-void IPictureDatabase::pb_put_mask(short row, short column, short count, const unsigned int* src,
+PixelStatus IPictureDatabase::pb_put_mask(short row, short column, short count, const unsigned int* src,
                                    int channel, bool invert) {
-    if (src == nullptr || channel < 0 || channel > 3) return;
+    if (src == nullptr || channel < 0 || channel > 3) return PixelStatus::failed;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(src) + channel;
     const unsigned char flip = invert ? 0xFF : 0x00;
-    WalkMask<true>(*this, false, row, column, count, false,
+    return WalkMask<true>(*this, false, row, column, count, false,
              [in, flip](unsigned char* at, uint32_t, int pos, int len, int) {
                  for (int i = 0; i < len; ++i) at[i] = in[(pos + i) * 4] ^ flip;
              });
 }
 
-void IPictureDatabase::pb_get_mask_column(short row, short column, short count, unsigned int* dst,
+PixelStatus IPictureDatabase::pb_get_mask_column(short row, short column, short count, unsigned int* dst,
                                           int channel) {
-    if (dst == nullptr || channel < 0 || channel > 3) return;
+    if (dst == nullptr || channel < 0 || channel > 3) return PixelStatus::failed;
     unsigned char* out = reinterpret_cast<unsigned char*>(dst) + channel;
-    WalkMask<false>(*this, true, row, column, count, false,
+    return WalkMask<false>(*this, true, row, column, count, false,
              [out](const unsigned char* at, uint32_t value, int pos, int len, int stride) {
                  for (int i = 0; i < len; ++i)
                      out[(pos + i) * 4] = at ? at[i * stride] : MaskByte(value);
              });
 }
 
-void IPictureDatabase::pb_put_mask_column(short row, short column, short count,
+PixelStatus IPictureDatabase::pb_put_mask_column(short row, short column, short count,
                                           const unsigned int* src, int channel) {
-    if (src == nullptr || channel < 0 || channel > 3) return;
+    if (src == nullptr || channel < 0 || channel > 3) return PixelStatus::failed;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(src) + channel;
-    WalkMask<true>(*this, true, row, column, count, false,
+    return WalkMask<true>(*this, true, row, column, count, false,
              [in](unsigned char* at, uint32_t, int pos, int len, int stride) {
                  for (int i = 0; i < len; ++i) at[i * stride] = in[(pos + i) * 4];
              });
 }
 
-void IPictureDatabase::pb_get_mask_packed(short row, short column, short count, unsigned char* dst,
+PixelStatus IPictureDatabase::pb_get_mask_packed(short row, short column, short count, unsigned char* dst,
                                           bool invert) {
     if (dst == nullptr || !valid || row < 0 || row >= kTileSize * tiles_down || count < 0 ||
         column < 0 || int(column) + count > kMaskTileSpan * tiles_across)
-        return;
+        return PixelStatus::failed;
     const unsigned char flip = invert ? 0xFF : 0x00;
-    WalkMask<false>(*this, false, row, column, count, true,
+    return WalkMask<false>(*this, false, row, column, count, true,
              [dst, flip](const unsigned char* at, uint32_t value, int pos, int len, int) {
                  if (at == nullptr)
                      std::memset(dst + pos, MaskByte(value) ^ flip, size_t(len));
@@ -297,10 +306,10 @@ void IPictureDatabase::pb_get_mask_packed(short row, short column, short count, 
              });
 }
 
-void IPictureDatabase::pb_put_mask_packed(short row, short column, short count,
+PixelStatus IPictureDatabase::pb_put_mask_packed(short row, short column, short count,
                                           const unsigned char* src) {
-    if (src == nullptr) return;
-    WalkMask<true>(*this, false, row, column, count, false,
+    if (src == nullptr) return PixelStatus::failed;
+    return WalkMask<true>(*this, false, row, column, count, false,
              [src](unsigned char* at, uint32_t, int pos, int len, int) {
                  std::memcpy(at, src + pos, size_t(len));
              });
@@ -321,20 +330,26 @@ unsigned int IPictureDatabase::GetMaskPixel(short row, short column) {
     return unsigned(bytes[offset]) << 24;
 }
 
-void IPictureDatabase::invert_mask_database(short rows, short width) {
-    if (!valid || rows <= 0) return;
+PixelStatus IPictureDatabase::invert_mask_database(short rows, short width) {
+    if (!valid) return PixelStatus::failed;
+    if (rows <= 0) return PixelStatus::done;
+    bool failed = false;
     const int lastColumn = (int(width) - 1) / kMaskTileSpan;
     for (int r = 0; r < rows; ++r) {
         const int tileRow = r / kTileSize;
         for (int c = 0; c <= lastColumn; ++c) {
             TilePin tile = RunTile(c, tileRow, true);
-            if (!tile) continue;
+            if (!tile) {
+                failed = true;
+                continue;
+            }
             unsigned char* bytes =
                 reinterpret_cast<unsigned char*>(tile->data) + (r % kTileSize) * kMaskTileSpan;
             const int n = c == lastColumn ? (int(width) - 1) % kMaskTileSpan + 1 : kMaskTileSpan;
             for (int i = 0; i < n; ++i) bytes[i] = (unsigned char)~bytes[i];
         }
     }
+    return failed ? PixelStatus::failed : PixelStatus::done;
 }
 
 // ---------------------------------------------------------------- rectangles and pixels
@@ -344,22 +359,24 @@ namespace {
 // The tiles a rectangle touches, clipped to the grid; false when none.
 bool RectTiles(const IPictureDatabase& db, const Rect& rect, int& r0, int& r1, int& c0, int& c1) {
     const int top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
-    if (!db.valid || bottom <= top || right <= left) return false;
-    if (left / kTileSize >= db.tiles_across || top / kTileSize >= db.tiles_down ||
+    if (!db.IsValid() || bottom <= top || right <= left) return false;
+    if (left / kTileSize >= db.TilesAcross() || top / kTileSize >= db.TilesDown() ||
         (right - 1) / kTileSize < 0 || (bottom - 1) / kTileSize < 0)
         return false;
     r0 = std::max(top / kTileSize, 0);
-    r1 = std::min(db.tiles_down - 1, (bottom - 1) / kTileSize);
+    r1 = std::min(db.TilesDown() - 1, (bottom - 1) / kTileSize);
     c0 = std::max(left / kTileSize, 0);
-    c1 = std::min(db.tiles_across - 1, (right - 1) / kTileSize);
+    c1 = std::min(db.TilesAcross() - 1, (right - 1) / kTileSize);
     return true;
 }
 
 } // namespace
 
-void IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
+PixelStatus IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
     int r0, r1, c0, c1;
-    if (dst == nullptr || !RectTiles(*this, rect, r0, r1, c0, c1)) return;
+    if (dst == nullptr || !valid) return PixelStatus::failed;
+    if (!RectTiles(*this, rect, r0, r1, c0, c1)) return PixelStatus::done;
+    bool failed = false;
     const int stride = rect.right - rect.left;
     for (int tr = r0; tr <= r1; ++tr) {
         const int y0 = std::max<int>(rect.top, tr * kTileSize), y1 = std::min<int>(rect.bottom, tr * kTileSize + kTileSize);
@@ -371,7 +388,11 @@ void IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
             TilePin tile;
             if (!(control->flags & CTL_CONST)) {
                 tile = RunTile(tc, tr, false);
-                if (!tile) return;
+                if (!tile) {
+                    // The rest of the rectangle is still read.
+                    failed = true;
+                    continue;
+                }
                 words = tile->data;
             }
             for (int y = y0; y < y1; ++y) {
@@ -384,11 +405,14 @@ void IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
             }
         }
     }
+    return failed ? PixelStatus::failed : PixelStatus::done;
 }
 
-void IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* src) {
+PixelStatus IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* src) {
     int r0, r1, c0, c1;
-    if (src == nullptr || !RectTiles(*this, rect, r0, r1, c0, c1)) return;
+    if (src == nullptr || !valid) return PixelStatus::failed;
+    if (!RectTiles(*this, rect, r0, r1, c0, c1)) return PixelStatus::done;
+    bool failed = false;
     const int stride = rect.right - rect.left;
     for (int tr = r0; tr <= r1; ++tr) {
         const int y0 = std::max<int>(rect.top, tr * kTileSize), y1 = std::min<int>(rect.bottom, tr * kTileSize + kTileSize);
@@ -396,12 +420,17 @@ void IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* src) {
             const int x0 = std::max<int>(rect.left, tc * kTileSize), x1 = std::min<int>(rect.right, tc * kTileSize + kTileSize);
             if (y1 <= y0 || x1 <= x0) continue;
             TilePin tile = RunTile(tc, tr, true);
-            if (!tile) return;
+            if (!tile) {
+                // The rest of the rectangle is still written.
+                failed = true;
+                continue;
+            }
             for (int y = y0; y < y1; ++y)
                 std::memcpy(tile->data + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
                             src + (y - rect.top) * stride + (x0 - rect.left), size_t(x1 - x0) * 4);
         }
     }
+    return failed ? PixelStatus::failed : PixelStatus::done;
 }
 
 unsigned int IPictureDatabase::GetPixel(short row, short column) {
@@ -416,11 +445,12 @@ unsigned int IPictureDatabase::GetPixel(short row, short column) {
 
 // ---------------------------------------------------------------- before the change
 
-void IPictureDatabase::pb_get_combined(IPictureDatabase* live, short row, short column, short count,
+PixelStatus IPictureDatabase::pb_get_combined(IPictureDatabase* live, short row, short column, short count,
                                        unsigned int* dst) {
-    if (dst == nullptr || live == nullptr || !valid || !live->valid || count <= 0) return;
+    if (dst == nullptr || live == nullptr || !valid || !live->IsValid()) return PixelStatus::failed;
     const int tileRow = FloorDiv(row, kTileSize);
-    if (tileRow < 0) return;
+    if (count <= 0 || tileRow < 0) return PixelStatus::done;
+    bool failed = false;
     const int rowOffset = (row - tileRow * kTileSize) * kTileSize;
     ForEachSegment(column, count, kTileSize, [&](int tile, int start, int len, int pos) {
         ITileControl* saved = control_at(tile, tileRow);
@@ -433,12 +463,15 @@ void IPictureDatabase::pb_get_combined(IPictureDatabase* live, short row, short 
         }
         if (TilePin t = from->RunTile(tile, tileRow, false))
             std::memcpy(dst + pos, t->data + rowOffset + start, size_t(len) * 4);
+        else
+            failed = true;
     });
+    return failed ? PixelStatus::failed : PixelStatus::done;
 }
 
 // ---------------------------------------------------------------- spans into tiles
 
-void IPictureDatabase::pb_get_scanline(short row, short column, short count, unsigned int* buffer,
+PixelStatus IPictureDatabase::pb_get_scanline(short row, short column, short count, unsigned int* buffer,
                                        ScanLineIter& iter) {
     iter.ReleaseTiles();
     const int n = count > 0 ? count : 0;
@@ -463,7 +496,7 @@ void IPictureDatabase::pb_get_scanline(short row, short column, short count, uns
         // No room for the spans: nothing is described.
         spans = 0;
         finish();
-        return;
+        return PixelStatus::failed;
     }
 
     int pos = 0, first = column, rest = n;
@@ -478,12 +511,12 @@ void IPictureDatabase::pb_get_scanline(short row, short column, short count, uns
         filllong(buffer + pos, (unsigned long)rest, int(fill_value));
         addSpan(buffer, buffer + pos + rest);
         finish();
-        return;
+        return valid ? PixelStatus::done : PixelStatus::failed;
     }
     if (pos > 0) addSpan(buffer, buffer + pos);
     if (rest == 0) {
         finish();
-        return;
+        return PixelStatus::done;
     }
     const int inside = std::min(rest, width - first);
     const int excess = rest - inside;
@@ -495,21 +528,23 @@ void IPictureDatabase::pb_get_scanline(short row, short column, short count, uns
     ForEachSegment(first, inside, kTileSize, [&](int tile, int start, int len, int) {
         if (!complete) return;
         ITileControl* control = control_at(tile, tileRow);
-        ITile* t = nullptr;
+        TilePin t;
         if (control && pinned < int(iter.capacity))
-            t = load_tile(short(tile), short(tileRow), (control->flags & CTL_CONST) != 0, false, false);
-        if (t == nullptr) {
+            t = LoadPinned(tile, tileRow, (control->flags & CTL_CONST) != 0, false, false);
+        if (!t) {
             // The spans before it stay valid; nothing after it is described.
             complete = false;
             return;
         }
+        // Locked while still pinned, so that it cannot be evicted in between.
         t->flags |= TILE_LOCKED;
-        iter.pinned_tiles[pinned++] = t;
+        iter.pinned_tiles[pinned++] = t.get();
         unsigned int* begin = t->data + rowOffset + start;
         addSpan(begin, begin + len);
     });
     if (complete && excess > 0) addSpan(buffer + pos + inside, buffer + pos + inside + excess);
     finish();
+    return complete ? PixelStatus::done : PixelStatus::failed;
 }
 
 // ---------------------------------------------------------------- ScanLineIter

@@ -1,7 +1,7 @@
 // The swap file of the tile manager: its private, uniquely named file in the
 // user's cache folder, the slot map and the file's growth, saving tiles (with
 // the detection of constant tiles, which are never written), reading them back,
-// and the idle-time writer.
+// the idle-time writer, and the sharing of swap slots with undo copies.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/linux/lnx_fd_io.h"
+#include "platform/classic/file_manager.h"
+#include "platform/classic/hfs_unistr.h"
 #include "platform/strings/text_encoding.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_manager.h"
@@ -33,10 +34,9 @@ std::string FindFolderPath(OSType type) {
 
 // The file name made of the name record: UTF-8, with separators and control
 // characters replaced, "Temp" when nothing usable remains.
-std::string SwapBaseName(const HFSUniStr255& name) {
+std::string SwapBaseName(const std::u16string& name) {
     std::string utf8;
-    size_t length = std::min<size_t>(name.length, 255);
-    if (!KvoUTF16ToUTF8(reinterpret_cast<const char16_t*>(name.unicode), length, utf8)) utf8.clear();
+    if (!KvoUTF16ToUTF8(name.data(), name.size(), utf8)) utf8.clear();
     for (char& c : utf8)
         if (c == '/' || (unsigned char)c < 0x20) c = '_';
     if (utf8.size() > 160) utf8.resize(160);
@@ -56,8 +56,15 @@ void GetUnicodeString(const unsigned char* text, HFSUniStr255& name) {
 }
 
 void ITileManager::SetTempFileName(const HFSUniStr255& name) {
-    swap_file_name = name;
-    if (swap_file_name.length > 255) swap_file_name.length = 255;
+    size_t length = std::min<size_t>(name.length, 255);
+    swap_file_name.assign(reinterpret_cast<const char16_t*>(name.unicode), length);
+}
+
+bool ITileManager::ConnectSwapClient() {
+    getSwapFilePath();
+    if (!SwapFileIsOurs()) return false;
+    return TileServerController::getInstance()->establishConnection(
+        {swap_file_path, uint64_t(swap_file_dev), uint64_t(swap_file_ino)});
 }
 
 // ---------------------------------------------------------------- the file itself
@@ -88,7 +95,7 @@ bool ITileManager::generate_mac_swap_file_path() {
     // The user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made if needed.
     std::string folder = FindFolderPath(kCachedDataFolderType);
     if (folder.empty()) return false;
-    if (swap_file_name.length == 0) GetUnicodeString(reinterpret_cast<const unsigned char*>("Temp"), swap_file_name);
+    if (swap_file_name.empty()) swap_file_name = u"Temp";
     // A name of our own, made with O_EXCL and mode 0600: an existing file is
     // never reused, followed or deleted.
     std::string path = folder;
@@ -107,14 +114,16 @@ bool ITileManager::generate_mac_swap_file_path() {
     swap_file_dev = st.st_dev;
     swap_file_ino = st.st_ino;
     swap_file_created = true;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &swap_file_ref, nullptr) != noErr)
-        std::memset(&swap_file_ref, 0, sizeof swap_file_ref);
     return true;
 }
 
 char* ITileManager::getSwapFilePath() {
-    if (generate_mac_swap_file_path() && HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar)
-        HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar(swap_file_ref, swap_path_buffer);
+    if (generate_mac_swap_file_path() && HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar) {
+        FSRef ref{};
+        if (FSPathMakeRef(reinterpret_cast<const UInt8*>(swap_file_path.c_str()), &ref, nullptr) != noErr)
+            std::memset(&ref, 0, sizeof ref);
+        HostInfoStorage::pfnAppGivenFSRefReturnUnicodeChar(ref, swap_path_buffer);
+    }
     return swap_path_buffer;
 }
 
@@ -306,19 +315,17 @@ bool ITileManager::flush_tile(ITile* tile, bool release) {
 
 bool ITileManager::read_tile(ITile* tile, long long pos) {
     if (pos <= 0 || tile == nullptr || tile->data == nullptr) return false;
-    bool ok;
+    // Reads run outside the swap file's section, so that loads of different
+    // cells read at the same time; the client's reads are positioned and the
+    // slot being read belongs to a cell whose load is in progress. The failure
+    // mark is set first, so that a server that does not answer (no
+    // connection) leaves no position taken from earlier pixels.
+    uint64_t mark = kReadFailedMark;
+    std::memcpy(tile->data, &mark, sizeof mark);
+    bool ok = TileServerController::getInstance()->getTile(tile->data, (unsigned long long)pos);
+    if (!ok) {
 #pragma omp critical(gWorkingFile)
-    {
-        // The failure mark is set first, so that a server that does not answer
-        // (no connection) leaves no position taken from earlier pixels.
-        uint64_t mark = kReadFailedMark;
-        std::memcpy(tile->data, &mark, sizeof mark);
-        ok = TileServerController::getInstance()->getTile(tile->data, (unsigned long long)pos);
-        if (!ok) {
-            std::memcpy(&mark, tile->data, sizeof mark);
-            if (mark != kReadFailedMark && fork_ref >= 0) ok = Zantiq::Orvella::Platform::Linux::PreadFully(fork_ref, tile->data, kTileBytes, mark);
-        }
-        if (!ok) disk_error = true;
+        disk_error = true;
     }
     return ok;
 }
@@ -350,4 +357,66 @@ bool ITileManager::write_dirty_buffer() {
     // A tile that could not be written is not counted as written, so that the
     // host's idle loop ends instead of retrying it forever.
     return found && !failed;
+}
+
+// ---------------------------------------------------------------- slots shared with undo copies
+
+bool ITileControl::alias_tile_for_undo(ITileControl* current, ITileControl* undo) {
+    ITileManager* manager = ITileManager::instance();
+    if (!manager->GetTempFileOpen()) return false;
+    if ((current->flags & CTL_LOST) || (undo->flags & CTL_LOST)) return false;
+    current->MarkCachesStale();
+    undo->MarkCachesStale();
+    if (undo->tile && !manager->flush_tile(undo->tile, true)) {
+        checkTempFileError();
+        return false;
+    }
+    if (current->tile && (current->tile->flags & TILE_DIRTY) &&
+        !manager->flush_tile(current->tile, false)) {
+        checkTempFileError();
+        return false;
+    }
+    if ((current->flags & CTL_LOST) || (undo->flags & CTL_LOST)) return false;
+    uint32_t currentSlot = current->flags & CTL_SLOT;
+    current->flags = (current->flags & ~CTL_SLOT) | (undo->flags & CTL_SLOT);
+    undo->flags = (undo->flags & ~CTL_SLOT) | currentSlot;
+    std::swap(current->swap_pos, undo->swap_pos);
+    undo->flags = (undo->flags & ~CTL_CONST) | (current->flags & CTL_CONST);
+    undo->const_value = current->const_value;
+    current->flags |= CTL_ALIASED;
+    return true;
+}
+
+bool ITileControl::unalias_tile_for_undo(ITileControl* current, ITileControl* undo) {
+    ITileManager* manager = ITileManager::instance();
+    if (!manager->GetTempFileOpen() || !(current->flags & CTL_ALIASED)) return false;
+    undo->MarkCachesStale();
+    if (undo->tile && !manager->flush_tile(undo->tile, true)) {
+        checkTempFileError();
+        return false;
+    }
+    uint32_t currentSlot = current->flags & CTL_SLOT;
+    current->flags = (current->flags & ~CTL_SLOT) | (undo->flags & CTL_SLOT);
+    undo->flags = (undo->flags & ~CTL_SLOT) | currentSlot;
+    std::swap(current->swap_pos, undo->swap_pos);
+    current->flags &= ~CTL_ALIASED;
+    return true;
+}
+
+void ITileControl::cleanse_undo_tile() {
+    ITileManager* manager = ITileManager::instance();
+    MarkCachesStale();
+    if (tile) {
+        ITile* t = tile;
+        t->init_tile();
+        manager->MoveToListFront(t);
+        tile = nullptr;
+        DisposeCache();
+    }
+    manager->free_tile_in_temp_file(this);
+}
+
+void ITileControl::checkTempFileError() {
+    if (showSwapFileError.exchange(false) && HostInfoStorage::pfnAppStopAlertCallback)
+        HostInfoStorage::pfnAppStopAlertCallback(kSwapFileErrorCode);
 }

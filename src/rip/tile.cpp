@@ -1,5 +1,6 @@
 // Tiles and tile controls: the tile's life cycle and use stamps, the control's
-// reduced-copy caches, dirtying, and the sharing of swap slots with undo copies.
+// reduced-copy caches and dirtying. A tile reaches its pool only through the
+// ITilePool it was made with.
 #include "rip/tile.h"
 
 #include <cstddef>
@@ -12,9 +13,6 @@
 #else
 #include <ctime>
 #endif
-
-#include "rip/tile_host_info.h"
-#include "rip/tile_manager.h"
 
 namespace {
 
@@ -45,7 +43,7 @@ void LeaveLRUQueue(ITile* tile) {
 }
 
 void ApplyListRule(ITile* tile) {
-    if (ITileManager::m_instance) ITileManager::m_instance->UpdateConstiness(tile);
+    if (tile->pool) tile->pool->UpdateConstiness(tile);
 }
 
 void AppendHex(std::string& out, uint32_t value) {
@@ -58,10 +56,10 @@ void AppendHex(std::string& out, uint32_t value) {
 
 // ---------------------------------------------------------------- ITile
 
-ITile::ITile(char* buffer)
+ITile::ITile(char* buffer, ITilePool* lender)
     : control(nullptr), lru_linked(0), lru_tile(this), flags(0), lru_stamp(0), database(nullptr),
       top(0), left(0), bottom(0), right(0), const_value(0),
-      data(reinterpret_cast<unsigned int*>(buffer)) {
+      data(reinterpret_cast<unsigned int*>(buffer)), pool(lender) {
     list_link.next = list_link.prev = &list_link;
     lru_link.next = lru_link.prev = &lru_link;
     init_tile();
@@ -90,15 +88,8 @@ void ITile::UpdateLRUTime() {
 }
 
 void ITile::UpdateLRUTimeList() {
-    if (__atomic_load_n(&lru_linked, __ATOMIC_RELAXED) != 0) return;
-    ITileManager* manager = ITileManager::instance();
-#pragma omp critical(lruUpdate)
-    {
-        if (lru_linked == 0) {
-            __atomic_store_n(&lru_linked, 1, __ATOMIC_RELAXED);
-            insqueue(&manager->lru_queue, &lru_link);
-        }
-    }
+    if (pool == nullptr || __atomic_load_n(&lru_linked, __ATOMIC_RELAXED) != 0) return;
+    pool->QueueStamped(this);
 }
 
 std::string ITile::GetDataAsText(int columns, int rows, bool checksum) const {
@@ -242,64 +233,4 @@ int ITileControl::GetCacheCount(unsigned long*) { return 0; }
 
 void ITileControl::MarkCachesStale() {
     for (int i = 0; i < kCacheTypes; ++i) cache_stale[i] = 1;
-}
-
-bool ITileControl::alias_tile_for_undo(ITileControl* current, ITileControl* undo) {
-    ITileManager* manager = ITileManager::instance();
-    if (!manager->GetTempFileOpen()) return false;
-    if ((current->flags & CTL_LOST) || (undo->flags & CTL_LOST)) return false;
-    current->MarkCachesStale();
-    undo->MarkCachesStale();
-    if (undo->tile && !manager->flush_tile(undo->tile, true)) {
-        checkTempFileError();
-        return false;
-    }
-    if (current->tile && (current->tile->flags & TILE_DIRTY) &&
-        !manager->flush_tile(current->tile, false)) {
-        checkTempFileError();
-        return false;
-    }
-    if ((current->flags & CTL_LOST) || (undo->flags & CTL_LOST)) return false;
-    uint32_t currentSlot = current->flags & CTL_SLOT;
-    current->flags = (current->flags & ~CTL_SLOT) | (undo->flags & CTL_SLOT);
-    undo->flags = (undo->flags & ~CTL_SLOT) | currentSlot;
-    std::swap(current->swap_pos, undo->swap_pos);
-    undo->flags = (undo->flags & ~CTL_CONST) | (current->flags & CTL_CONST);
-    undo->const_value = current->const_value;
-    current->flags |= CTL_ALIASED;
-    return true;
-}
-
-bool ITileControl::unalias_tile_for_undo(ITileControl* current, ITileControl* undo) {
-    ITileManager* manager = ITileManager::instance();
-    if (!manager->GetTempFileOpen() || !(current->flags & CTL_ALIASED)) return false;
-    undo->MarkCachesStale();
-    if (undo->tile && !manager->flush_tile(undo->tile, true)) {
-        checkTempFileError();
-        return false;
-    }
-    uint32_t currentSlot = current->flags & CTL_SLOT;
-    current->flags = (current->flags & ~CTL_SLOT) | (undo->flags & CTL_SLOT);
-    undo->flags = (undo->flags & ~CTL_SLOT) | currentSlot;
-    std::swap(current->swap_pos, undo->swap_pos);
-    current->flags &= ~CTL_ALIASED;
-    return true;
-}
-
-void ITileControl::cleanse_undo_tile() {
-    ITileManager* manager = ITileManager::instance();
-    MarkCachesStale();
-    if (tile) {
-        ITile* t = tile;
-        t->init_tile();
-        manager->MoveToListFront(t);
-        tile = nullptr;
-        DisposeCache();
-    }
-    manager->free_tile_in_temp_file(this);
-}
-
-void ITileControl::checkTempFileError() {
-    if (showSwapFileError.exchange(false) && HostInfoStorage::pfnAppStopAlertCallback)
-        HostInfoStorage::pfnAppStopAlertCallback(kSwapFileErrorCode);
 }

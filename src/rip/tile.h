@@ -10,7 +10,23 @@
 #include "utility/queues.h"
 
 class IPictureDatabase;
+class ITile;
 class ITileControl;
+
+// What a tile needs of the pool that lent it: a place on the recently stamped
+// queue and an up-to-date entry on the constant-tile list. The tile manager
+// implements it and hands itself to every tile it makes, so a tile never looks
+// the manager up.
+class ITilePool {
+public:
+    // Queues the tile for the next drain unless it is queued already.
+    virtual void QueueStamped(ITile* tile) = 0;
+    // Lists the tile on the constant-tile list exactly when it has TILE_CONST.
+    virtual void UpdateConstiness(ITile* tile) = 0;
+
+protected:
+    ~ITilePool() = default;
+};
 
 // Tile geometry, fixed for the whole system. The word of row r, column c is
 // word r * kTileSize + c.
@@ -49,8 +65,9 @@ constexpr uint32_t kTileBoundsEmpty = 0xFFFFFFFF;
 class ITile {
 public:
     // Takes ownership of a page-aligned buffer of kTileBytes bytes (freed with
-    // free()); the tile starts free.
-    explicit ITile(char* data);
+    // free()); the tile starts free. pool is the pool that lends the tile (null
+    // for a tile of no pool: it is then never queued or listed).
+    explicit ITile(char* data, ITilePool* pool = nullptr);
     ~ITile();
     ITile(const ITile&) = delete;
     ITile& operator=(const ITile&) = delete;
@@ -79,6 +96,7 @@ public:
     uint32_t const_value;
     unsigned int* data;       // kTileWords words, page-aligned, owned
     int32_t pins = 0;         // runs copying into or out of the tile now; never evicted while > 0
+    ITilePool* pool;          // the pool that lent the tile; null for none
 
     // The tile whose list_link or lru_link is the given queue element.
     static ITile* FromListLink(queue* link);
@@ -147,6 +165,9 @@ public:
     int64_t swap_pos;         // byte position of the slot; 0 = none
     void* cache[kCacheTypes];
     unsigned char cache_stale[kCacheTypes];
+    // Set while a load reads the cell's saved pixels outside the load lock;
+    // other loads of the cell wait for it. Read and written under that lock.
+    uint8_t loading = 0;
 
 private:
     void MarkCachesStale();

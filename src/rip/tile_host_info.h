@@ -5,7 +5,9 @@
 
 #include <atomic>
 
-#include "platform/classic/file_manager.h"
+// The classic file reference the path callback is given; its definition is in
+// the platform's classic file manager header.
+struct FSRef;
 
 namespace HostInfoStorage {
 

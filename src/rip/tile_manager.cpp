@@ -85,7 +85,9 @@ ITileManager::~ITileManager() {
         queue* link = tile_list.next;
         remqueue(link);
         link->next = link->prev = link;
-        delete ITile::FromListLink(link);
+        ITile* tile = ITile::FromListLink(link);
+        tile->pool = nullptr; // the lists go with the manager
+        delete tile;
     }
     const_tiles.clear();
     const_listed.clear();
@@ -134,7 +136,7 @@ bool ITileManager::init_tiles() {
     if (initialised) return true;
     initialised = true;
     ComputeBudget();
-    TileServerController::getInstance()->establishConnection();
+    ConnectSwapClient();
     HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
     if (slot_map == nullptr)
         slot_map = static_cast<unsigned char*>(std::calloc(size_t(slot_map_capacity), 1));
@@ -143,7 +145,7 @@ bool ITileManager::init_tiles() {
 
 void ITileManager::SetupMaximumTiles() {
     ComputeBudget();
-    TileServerController::getInstance()->establishConnection();
+    ConnectSwapClient();
     HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
 }
 
@@ -224,6 +226,7 @@ ITile* ITileManager::FirstEvictable() {
     for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
         ITile* tile = ITile::FromListLink(link);
         if (IsEvictable(tile)) return tile;
+        if (__atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) > 0) passed_pinned = true;
     }
     return nullptr;
 }
@@ -233,7 +236,10 @@ ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
     {
         TilesPoolSection pool;
         DrainLRUQueue();
+        passed_pinned = false;
         ITile* candidate = kind == gft_const ? FindConstTile(value) : FirstEvictable();
+        // Waiting helps only when nothing could be chosen at all.
+        if (candidate) passed_pinned = false;
         bool grows = kind == gft_any || kind == gft_any_too;
         if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < max_tiles) {
             result = AllocTile();
@@ -258,6 +264,14 @@ ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
     }
     ITileControl::checkTempFileError();
     return result;
+}
+
+ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* busy) {
+    TilesPoolSection pool;
+    ITile* tile = get_free_tile(kind, value);
+    if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
+    if (busy) *busy = tile == nullptr && passed_pinned;
+    return tile;
 }
 
 ITile* ITileManager::grab_tile() {
@@ -301,7 +315,7 @@ ITile* ITileManager::AllocTile() {
     if (pageSize <= 0) pageSize = 4096;
     void* buffer = nullptr;
     if (posix_memalign(&buffer, size_t(pageSize), kTileBytes) != 0) return nullptr;
-    ITile* tile = new (std::nothrow) ITile(static_cast<char*>(buffer));
+    ITile* tile = new (std::nothrow) ITile(static_cast<char*>(buffer), this);
     if (tile == nullptr) std::free(buffer);
     return tile;
 }
@@ -334,6 +348,23 @@ void ITileManager::UpdateConstiness(ITile* tile) {
             const_listed.erase(tile);
         }
     }
+}
+
+void ITileManager::QueueStamped(ITile* tile) {
+#pragma omp critical(lruUpdate)
+    {
+        if (tile->lru_linked == 0) {
+            __atomic_store_n(&tile->lru_linked, 1, __ATOMIC_RELAXED);
+            insqueue(&lru_queue, &tile->lru_link);
+        }
+    }
+}
+
+std::vector<ITile*> ITileManager::ConstTiles() {
+    std::vector<ITile*> tiles;
+#pragma omp critical(constTiles)
+    tiles = const_tiles;
+    return tiles;
 }
 
 ITile* ITileManager::FindConstTile(unsigned int value) {

@@ -11,10 +11,10 @@
 
 #include <sys/types.h>
 
-#include "platform/classic/file_manager.h"
-#include "platform/classic/hfs_unistr.h"
 #include "rip/tile.h"
 #include "utility/tile_memory.h"
+
+struct HFSUniStr255;
 
 // Budget charged for one tile: its pixel buffer and its record.
 constexpr long long kTileBudgetBytes = 230504;
@@ -50,7 +50,7 @@ unsigned ComputeMaxTiles(long long megabytes, int percent);
 // Physical memory in megabytes.
 long long PhysicalMemoryMegabytes();
 
-class ITileManager : public Zantiq::Orvella::Utility::ITileManager {
+class ITileManager final : public Zantiq::Orvella::Utility::IMemoryPreparer, public ITilePool {
 public:
     // The singleton, created on first use (and registered as the utility
     // library's tile manager).
@@ -71,6 +71,11 @@ public:
     bool memory_prep(unsigned long long bytes) override;
     long long free_mem(long long bytes);
     ITile* get_free_tile(gft_types kind, unsigned int value);
+    // A tile as get_free_tile gives it, already pinned (pins 1) before any other
+    // request can take it; null when none can be had. *busy (when given) then
+    // tells whether a tile was passed over only because a copy held it
+    // pinned: the request may wait for that copy to end and ask again.
+    ITile* TakePinnedTile(gft_types kind, unsigned int value, bool* busy = nullptr);
     ITile* grab_tile();
     void ungrab_tile(ITile* tile);
     void virtual_reserve_pages(short count);
@@ -80,7 +85,8 @@ public:
     void MoveToListFront(ITile* tile);
     void MoveToListBack(ITile* tile);
     // Lists the tile on const_tiles exactly when it has TILE_CONST.
-    void UpdateConstiness(ITile* tile);
+    void UpdateConstiness(ITile* tile) override;
+    void QueueStamped(ITile* tile) override;
     ITile* FindConstTile(unsigned int value);
     unsigned int get_n_tiles() const;
     int free_tiles();
@@ -115,6 +121,8 @@ public:
     // The swap file's full path ("" before it exists), and whether the path
     // still names the file this manager created.
     const std::string& SwapFilePath() const { return swap_file_path; }
+    // The name the host gave the swap file (UTF-16; empty for the default).
+    const std::u16string& SwapFileName() const { return swap_file_name; }
     bool SwapFileIsOurs() const;
     // Whether an open descriptor refers to the file this manager created.
     bool DescriptorIsSwapFile(int fd) const;
@@ -125,6 +133,47 @@ public:
     // Measures a tile's data bounds into its control when it is saved; set by
     // the picture database layer (null: the bounds are left alone).
     static void (*tile_bounds_proc)(ITile* tile);
+
+    // The singleton if it exists; never creates it.
+    static ITileManager* existing() { return __atomic_load_n(&m_instance, __ATOMIC_ACQUIRE); }
+
+    // The budget in tiles, and its replacement (the pool shrinks to it as
+    // tiles are asked for); the memory percentage it was computed from.
+    unsigned int GetMaxTiles() const { return max_tiles; }
+    void SetMaxTiles(unsigned int tiles) { max_tiles = tiles; }
+    int GetMemoryPercent() const { return memory_percent; }
+
+    // What the swap file's bookkeeping holds, for the memory dialog and checks:
+    // slots in the file, bytes per slot, the slot map's size and one entry.
+    long long SlotCount() const { return slot_count; }
+    long long SlotSize() const { return slot_size; }
+    long long SlotMapCapacity() const { return slot_map_capacity; }
+    bool HasSlotMap() const { return slot_map != nullptr; }
+    bool SlotInUse(long long slot) const {
+        return slot_map && slot >= 0 && slot < slot_map_capacity && slot_map[slot] != 0;
+    }
+
+    // The pool's lists as they stand, for inspection: the tile list in
+    // eviction order, the recently stamped queue and the constant tiles.
+    queue* TileListHead() { return &tile_list; }
+    queue* LRUQueueHead() { return &lru_queue; }
+    std::vector<ITile*> ConstTiles();
+
+private:
+    ITileManager();
+    ~ITileManager() override;
+
+    void ComputeBudget();
+    void DrainLRUQueue();
+    ITile* FirstEvictable();
+    // Set by get_free_tile under the tilesPool section: its last choice passed
+    // over a tile that was evictable but for its pins.
+    bool passed_pinned = false;
+    void LinkAtTail(ITile* tile);
+    bool OpenTempFileLocked();
+    // Makes the swap file if needed and connects the disk client to it.
+    bool ConnectSwapClient();
+    bool ExpandTempFileLocked(long long last);
 
     static ITileManager* m_instance;
 
@@ -138,28 +187,15 @@ public:
     std::vector<ITile*> const_tiles;
     queue lru_queue;
     int fork_ref = -1;                 // read-only descriptor; -1 when closed
-    FSRef swap_file_ref{};
-    HFSUniStr255 swap_file_name{};
     long long slot_map_capacity = kInitialSlotMapBytes;
     unsigned char* slot_map = nullptr;
     long long slot_count = 0;
     long long slot_size = 0;
     bool disk_error = false;
-
-private:
-    ITileManager();
-    ~ITileManager() override;
-
-    void ComputeBudget();
-    void DrainLRUQueue();
-    ITile* FirstEvictable();
-    void LinkAtTail(ITile* tile);
-    bool OpenTempFileLocked();
-    bool ExpandTempFileLocked(long long last);
-
     bool initialised = false;          // first-time initialisation has run
     std::unordered_set<ITile*> const_listed; // membership of const_tiles
     long long first_free_slot = 1;     // no free slot below this number
+    std::u16string swap_file_name;
     std::string swap_file_path;
     bool swap_file_created = false;
     dev_t swap_file_dev = 0;

@@ -5,29 +5,22 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/linux/lnx_fd_io.h"
+#include "platform/file/kvo_positioned_io.h"
 #include "rip/tile.h"
-#include "rip/tile_manager.h"
 
 TileServerController* TileServerController::pInstance = nullptr;
 TileDiskClient* pClient = nullptr;
 
-namespace {
-
-std::string PathOfRef(const FSRef& ref) {
-    size_t length = strnlen(reinterpret_cast<const char*>(ref.hidden), sizeof ref.hidden);
-    return std::string(reinterpret_cast<const char*>(ref.hidden), length);
-}
-
-} // namespace
+using Zantiq::Orvella::Platform::KvoReadAt;
+using Zantiq::Orvella::Platform::KvoWriteAt;
 
 // ---------------------------------------------------------------- client
 
@@ -35,39 +28,43 @@ TileDiskClient::~TileDiskClient() {
     if (forkRefNum >= 0) ::close(forkRefNum);
 }
 
-bool TileDiskClient::startServer() { return true; }
-
-bool TileDiskClient::connectToServer() {
+bool TileDiskClient::connectToServer(const SwapFileIdentity& file) {
+    std::unique_lock<std::shared_mutex> exclusive(mAccess);
     fileSize = 0;
-    ITileManager* manager = ITileManager::instance();
-    manager->getSwapFilePath();
-    if (!manager->SwapFileIsOurs()) return false;
-    std::memcpy(&swapFileRef, &manager->swap_file_ref, sizeof swapFileRef);
-    int fd = ::open(manager->SwapFilePath().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (file.path.empty()) return false;
+    int fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    if (!manager->DescriptorIsSwapFile(fd)) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_dev) != file.device ||
+        uint64_t(st.st_ino) != file.inode) {
         ::close(fd);
         return false;
     }
     if (forkRefNum >= 0) ::close(forkRefNum);
     forkRefNum = fd;
+    mPath = file.path;
     return true;
 }
 
 bool TileDiskClient::sendTile(const unsigned int* buffer, unsigned long long diskOffset) {
-    if (forkRefNum < 0 || buffer == nullptr) return false;
-    return Zantiq::Orvella::Platform::Linux::PwriteFully(forkRefNum, buffer, kTileBytes, diskOffset);
+    if (buffer == nullptr) return false;
+    std::shared_lock<std::shared_mutex> shared(mAccess);
+    return forkRefNum >= 0 && KvoWriteAt(forkRefNum, buffer, kTileBytes, diskOffset);
 }
 
 bool TileDiskClient::getTile(unsigned int* buffer, unsigned long long diskOffset) {
     if (buffer == nullptr) return false;
-    if (forkRefNum >= 0 && Zantiq::Orvella::Platform::Linux::PreadFully(forkRefNum, buffer, kTileBytes, diskOffset)) return true;
+    {
+        std::shared_lock<std::shared_mutex> shared(mAccess);
+        if (forkRefNum >= 0 && KvoReadAt(forkRefNum, buffer, kTileBytes, diskOffset)) return true;
+    }
     const uint64_t mark = ~uint64_t(0);
     std::memcpy(buffer, &mark, sizeof mark);
     return false;
 }
 
 bool TileDiskClient::resizeFile(unsigned long long size) {
+    std::unique_lock<std::shared_mutex> exclusive(mAccess);
     if (forkRefNum < 0) return false;
     if (size > fileSize) {
         int result;
@@ -84,22 +81,17 @@ bool TileDiskClient::resizeFile(unsigned long long size) {
 
 void TileDiskClient::killTile(unsigned long long) {}
 
-void TileDiskClient::handleMachMessage(void*) {}
-
-void TileDiskClient::portDied(void*) {}
-
 void TileDiskClient::terminate() {
+    std::unique_lock<std::shared_mutex> exclusive(mAccess);
     if (forkRefNum >= 0) {
         // Deleted only while the path still names the file this client wrote.
         struct stat open, named;
-        std::string path = PathOfRef(swapFileRef);
-        if (!path.empty() && ::fstat(forkRefNum, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        if (!mPath.empty() && ::fstat(forkRefNum, &open) == 0 && ::lstat(mPath.c_str(), &named) == 0 &&
             S_ISREG(named.st_mode) && open.st_dev == named.st_dev && open.st_ino == named.st_ino)
-            ::unlink(path.c_str());
+            ::unlink(mPath.c_str());
         ::close(forkRefNum);
         forkRefNum = -1;
     }
-    if (ITileManager::m_instance) ITileManager::m_instance->RemoveOwnSwapFile();
 }
 
 // ---------------------------------------------------------------- controller
@@ -126,11 +118,11 @@ void TileServerController::finalize() {
     pInstance = nullptr;
 }
 
-bool TileServerController::establishConnection() {
+bool TileServerController::establishConnection(const SwapFileIdentity& file) {
     if (pClient) return true;
     pClient = new (std::nothrow) TileDiskClient();
     if (pClient == nullptr) return false;
-    return pClient->startServer() && pClient->connectToServer();
+    return pClient->connectToServer(file);
 }
 
 bool TileServerController::disconnect() {
@@ -156,18 +148,4 @@ bool TileServerController::resizeFile(unsigned long long size) {
 
 void TileServerController::killTile(unsigned long long position) {
     if (pClient) pClient->killTile(position);
-}
-
-bool testTileSwap() {
-    TileServerController* controller = TileServerController::getInstance();
-    std::vector<unsigned int> buffer(kTileWords, 0);
-    const unsigned long long base = 1073741824ull;
-    bool ok = true;
-    for (unsigned long long offset = 0; offset <= 9300; offset += 100) {
-        for (unsigned long long j = 0; j < 100; ++j)
-            ok = controller->sendTile(buffer.data(), base + offset + j) && ok;
-        for (unsigned long long j = 0; j < 100; ++j)
-            ok = controller->getTile(buffer.data(), base + offset + j) && ok;
-    }
-    return ok;
 }

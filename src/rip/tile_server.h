@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <shared_mutex>
+#include <string>
 
-#include <sys/types.h>
+// The swap file a client is to open: its path and the device and inode it had
+// when the tile manager made it. The client opens the path only while it still
+// names that file.
+struct SwapFileIdentity {
+    std::string path;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
 
-#include "platform/classic/file_manager.h"
-
-// Does the transfers on the swap file for the controller.
+// Does the transfers on the swap file for the controller. Transfers may run
+// from several threads at once; connecting, growing and shutting down wait
+// for them.
 class TileDiskClient {
 public:
     TileDiskClient() = default;
@@ -17,9 +26,8 @@ public:
     TileDiskClient(const TileDiskClient&) = delete;
     TileDiskClient& operator=(const TileDiskClient&) = delete;
 
-    bool startServer();
-    // Opens the manager's swap file (made if needed) for reading and writing.
-    bool connectToServer();
+    // Opens the given swap file for reading and writing.
+    bool connectToServer(const SwapFileIdentity& file);
     // One tile (230,400 bytes) to or from the byte position. A failed read
     // leaves all ones in the buffer's first 8 bytes.
     bool sendTile(const unsigned int* buffer, unsigned long long diskOffset);
@@ -27,15 +35,16 @@ public:
     // Reserves disk space up to size bytes without moving the file's end.
     bool resizeFile(unsigned long long size);
     void killTile(unsigned long long diskOffset);
-    void handleMachMessage(void* message);
-    void portDied(void* notification);
-    // Closes the descriptor and deletes the swap file (only the one the tile
-    // manager created).
+    // Closes the descriptor and deletes the swap file (only while its path
+    // still names the file the client opened).
     void terminate();
 
     int forkRefNum = -1;
     unsigned long long fileSize = 0;
-    FSRef swapFileRef{};
+
+private:
+    std::string mPath;
+    std::shared_mutex mAccess; // shared by transfers, exclusive for the rest
 };
 
 // The process-wide front; every request fails without a client.
@@ -44,7 +53,8 @@ public:
     static TileServerController* getInstance();
     static void finalize();
 
-    bool establishConnection();
+    // Makes the client and connects it to the file, unless one exists.
+    bool establishConnection(const SwapFileIdentity& file);
     bool disconnect();
     bool sendTile(unsigned int* buffer, unsigned long long position);
     bool getTile(unsigned int* buffer, unsigned long long position);
@@ -59,6 +69,3 @@ private:
 
 // The process-wide client; null when there is none.
 extern TileDiskClient* pClient;
-
-// Self-test of the transfers at positions beyond 1 GiB; nothing calls it.
-bool testTileSwap();

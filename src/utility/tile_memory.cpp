@@ -4,12 +4,12 @@
 namespace Zantiq::Orvella::Utility {
 
 namespace {
-ITileManager* g_tileManager = nullptr;
+IMemoryPreparer* g_tileManager = nullptr;
 }
 
-void RegisterTileManager(ITileManager* manager) { g_tileManager = manager; }
+void RegisterTileManager(IMemoryPreparer* manager) { g_tileManager = manager; }
 
-ITileManager* RegisteredTileManager() { return g_tileManager; }
+IMemoryPreparer* RegisteredTileManager() { return g_tileManager; }
 
 bool TileMemoryPrep(unsigned long long bytes) {
     return g_tileManager ? g_tileManager->memory_prep(bytes) : true;

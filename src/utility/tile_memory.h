@@ -5,10 +5,12 @@
 
 namespace Zantiq::Orvella::Utility {
 
-// What the allocators of this library need of the raster store's tile manager.
-class ITileManager {
+// What the allocators of this library need of the raster store's tile manager:
+// only its memory preparation. The tile manager itself (ITileManager) lives in
+// the raster store and implements this.
+class IMemoryPreparer {
 public:
-    virtual ~ITileManager() = default;
+    virtual ~IMemoryPreparer() = default;
     // Makes room for an allocation of the given size before it is made;
     // answers whether the room is there. Allocates nothing itself.
     virtual bool memory_prep(unsigned long long bytes) = 0;
@@ -16,8 +18,8 @@ public:
 
 // Installs the process-wide tile manager (null removes it). The caller keeps
 // ownership and unregisters it before destroying it.
-void RegisterTileManager(ITileManager* manager);
-ITileManager* RegisteredTileManager();
+void RegisterTileManager(IMemoryPreparer* manager);
+IMemoryPreparer* RegisteredTileManager();
 
 // Asks the registered tile manager to make room; true when none is registered.
 bool TileMemoryPrep(unsigned long long bytes);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/test_support.h"
 
 namespace Zantiq::Orvella::DataBinding::Testing {
 
@@ -43,9 +44,8 @@ private:
 class BindingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/orvella-binding-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        mFolder = folder;
+        mScratch.emplace("orvella-binding-");
+        mFolder = mScratch->path();
         ::setenv("XDG_CONFIG_HOME", mFolder.c_str(), 1);
         DataSourceSerializer::ForgetValidation();
     }
@@ -53,7 +53,7 @@ protected:
         DataSourceRegistry::instance()->finalize();
         Framework::RegisterAppServices(nullptr);
         DataSourceSerializer::ForgetValidation();
-        Platform::Linux::DeleteTree(mFolder);
+        mScratch.reset();
     }
 
     // The default preference file of this test.
@@ -78,6 +78,7 @@ protected:
         return text + "</preferences>";
     }
 
+    std::optional<orvella_test::ScratchFolder> mScratch;
     std::string mFolder;
 };
 

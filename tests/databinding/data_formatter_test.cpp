@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/test_support.h"
 
 using namespace Zantiq::Orvella::Framework;
 using Zantiq::Orvella::DataBinding::IDataListener;
@@ -442,28 +443,6 @@ TEST_F(FormatterTest, DegreeTextsAndParsing) {
 
 // ---- locales ----
 
-namespace {
-
-// Punctuation of a locale that writes "1.234.567,5": grouping by three.
-class GroupingPunctuation : public std::numpunct<wchar_t> {
-protected:
-    wchar_t do_decimal_point() const override { return L','; }
-    wchar_t do_thousands_sep() const override { return L'.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
-// Makes a grouping locale the global one for its lifetime.
-class GlobalGroupingLocale {
-public:
-    GlobalGroupingLocale()
-        : mPrevious(std::locale::global(std::locale(std::locale(), new GroupingPunctuation))) {}
-    ~GlobalGroupingLocale() { std::locale::global(mPrevious); }
-
-private:
-    std::locale mPrevious;
-};
-
-} // namespace
 
 TEST_F(FormatterTest, PlainNumbersIgnoreTheUserSeparator) {
     numberFormat.separator = L",";
@@ -481,7 +460,8 @@ TEST_F(FormatterTest, PlainNumbersIgnoreTheUserSeparator) {
 }
 
 TEST(DataFormatterLocale, PlainNumbersCarryNoGroupingEvenUnderAGroupingGlobalLocale) {
-    const GlobalGroupingLocale grouping;
+    // A locale that writes "1.234.567,5": grouping by three.
+    const orvella_test::ScopedGlobalLocale grouping(orvella_test::CommaDecimalLocale());
     FloatDataFormatter f;
     DoubleDataFormatter d;
     Configure(f, 0, 1e7, 1, 1);

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/test_support.h"
 
 using namespace Zantiq::Orvella::Framework;
 using Zantiq::Orvella::DataBinding::IChannel;
@@ -191,16 +192,14 @@ TEST(PathDataFormatterText, ShowsTheDisplayFormButKeepsTheRealPath) {
 }
 
 TEST(PathDisplayServicesDefault, ExistingPathsLoseTheTrailingSeparatorOthersStay) {
-    char folder[] = "/tmp/orvella-path-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::wstring dir(folder, folder + std::char_traits<char>::length(folder));
+    orvella_test::ScratchFolder scratch("orvella-path-");
+    const std::wstring dir(scratch.path().begin(), scratch.path().end());
     IPathDisplayServices* display = PathDisplayServices();
     EXPECT_EQ(display->getLocalizedPath(dir + L"/"), dir);
     EXPECT_EQ(display->getLocalizedPath(dir), dir);
     EXPECT_EQ(display->getLocalizedPath(dir + L"/missing/"), dir + L"/missing/");
     EXPECT_EQ(display->getLocalizedPath(L"/"), L"/");
     EXPECT_EQ(display->getLocalizedPath(L""), L"");
-    ::rmdir(folder);
 }
 
 // ---- pixels and resolutions ----

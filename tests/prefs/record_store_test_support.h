@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include "support/test_support.h"
 
 namespace record_store_test {
 
@@ -73,27 +74,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Sets an environment variable for the life of the object, then puts the
-// previous value (or its absence) back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : mName(name) {
-        if (const char* old = std::getenv(name)) mOld = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (mOld)
-            ::setenv(mName, mOld->c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using orvella_test::ScopedEnv;
 
 // Every test gets a scratch folder; XDG_DATA_HOME (the workspace folder lives
 // below it) and the resources folder point into it, and the presets store
@@ -101,9 +82,8 @@ private:
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvella-records-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        mFolder = pattern;
+        mScratch.emplace("orvella-records-");
+        mFolder = mScratch->path();
         ::mkdir((mFolder + "/data").c_str(), 0700);
         ::mkdir((mFolder + "/resources").c_str(), 0700);
         mData.emplace("XDG_DATA_HOME", mFolder + "/data");
@@ -114,7 +94,7 @@ protected:
         OstBasedPresets::instance()->Reset();
         mData.reset();
         mResources.reset();
-        Zantiq::Orvella::Platform::Linux::DeleteTree(mFolder);
+        mScratch.reset();
     }
 
     std::string path(const std::string& name) const { return mFolder + "/" + name; }
@@ -123,6 +103,7 @@ protected:
         return dataHome + "/Orvella/Workspaces/Default/";
     }
 
+    std::optional<orvella_test::ScratchFolder> mScratch;
     std::string mFolder;
     std::optional<ScopedEnv> mData;
     std::optional<ScopedEnv> mResources;

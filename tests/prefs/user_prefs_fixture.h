@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/test_support.h"
 
 namespace orvella_prefs_test {
 
@@ -45,9 +46,8 @@ inline std::string text(const TKvoStringUTF8& s) {
 class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/orvella-prefs-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        mFolder = folder;
+        mScratch.emplace("orvella-prefs-");
+        mFolder = mScratch->path();
         useConfigHome(mFolder);
         UserPreferences::RegisterApplicationDefaults([this](const std::string& key) {
             mAskedDefaults.push_back(key);
@@ -71,7 +71,7 @@ protected:
         Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
         ::setenv("XDG_CONFIG_HOME", GuardFolder().c_str(), 1);
         Zantiq::Orvella::DataBinding::DataSourceSerializer::ForgetValidation();
-        Zantiq::Orvella::Platform::Linux::DeleteTree(mFolder);
+        mScratch.reset();
     }
 
     // Whether SetUp runs the registry's start-up pass (when it has not run).
@@ -121,6 +121,7 @@ protected:
         return node ? node->value : std::string("<absent>");
     }
 
+    std::optional<orvella_test::ScratchFolder> mScratch;
     std::string mFolder;
     std::map<std::string, std::string> mDefaults;
     std::vector<std::string> mAskedDefaults;

@@ -8,7 +8,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/substitution.h"
 
-#include "../platform/support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,35 +1,14 @@
 // A private temporary folder for tests that write files; removed afterwards.
 #pragma once
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/linux/lnx_file_ops.h"
+#include "support/test_support.h"
 
-class TempFolder {
+// The shared scratch folder, with paths and files named relative to it.
+class TempFolder : public orvella_test::ScratchFolder {
 public:
-    TempFolder() {
-        char pattern[] = "/tmp/orvella_resources_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        mPath = made ? made : "";
-    }
-    ~TempFolder() {
-        if (!mPath.empty()) Zantiq::Orvella::Platform::Linux::DeleteTree(mPath);
-    }
-    const std::string& path() const { return mPath; }
-    std::string file(const std::string& name) const { return mPath + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void folder(const std::string& name) const { ::mkdir(file(name).c_str(), 0700); }
-
-private:
-    std::string mPath;
+    TempFolder() : ScratchFolder("orvella_resources_") {}
+    std::string file(const std::string& name) const { return *this / name; }
+    std::string read(const std::string& name) const { return ScratchFolder::read(file(name)); }
 };

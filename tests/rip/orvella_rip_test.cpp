@@ -3,6 +3,11 @@
 // tile manager it hands out, database creation, the forwarded settings, shut-down and the two
 // mixing helpers kept with it.
 #include "rip/orvella_rip.h"
+#include "platform/classic/file_manager.h"
+#include "platform/classic/hfs_unistr.h"
+#include "rip/picture_database.h"
+#include "rip/random_data.h"
+#include "rip/tile_manager.h"
 
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
@@ -193,33 +198,33 @@ TEST_F(RipInstanceTest, CreatePictureDatabase) {
         IPictureDatabase* db =
             IRIP::CreatePictureDatabase(c.width, c.height, 0xFF000000, c.type, c.low, c.high);
         ASSERT_NE(db, nullptr);
-        EXPECT_EQ(db->valid, 1);
-        EXPECT_EQ(db->tiles_across, c.across);
-        EXPECT_EQ(db->tiles_down, c.down);
-        EXPECT_EQ(db->value_min, c.min);
-        EXPECT_EQ(db->value_max, c.max);
-        EXPECT_EQ(db->fill_value, 0xFF000000u);
+        EXPECT_EQ(db->IsValid(), 1);
+        EXPECT_EQ(db->TilesAcross(), c.across);
+        EXPECT_EQ(db->TilesDown(), c.down);
+        EXPECT_EQ(db->ValueMin(), c.min);
+        EXPECT_EQ(db->ValueMax(), c.max);
+        EXPECT_EQ(db->FillValue(), 0xFF000000u);
 
         // The undo form copies type, fill value and range.
         IPictureDatabase* copy = RIP_instance()->CreatePictureDatabase(500, 10, db);
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->valid, 1);
-        EXPECT_EQ(copy->tiles_across, 3);
-        EXPECT_EQ(copy->tiles_down, 1);
-        EXPECT_EQ(copy->data_type, db->data_type);
-        EXPECT_EQ(copy->value_min, c.min);
-        EXPECT_EQ(copy->value_max, c.max);
+        EXPECT_EQ(copy->IsValid(), 1);
+        EXPECT_EQ(copy->TilesAcross(), 3);
+        EXPECT_EQ(copy->TilesDown(), 1);
+        EXPECT_EQ(copy->DataType(), db->DataType());
+        EXPECT_EQ(copy->ValueMin(), c.min);
+        EXPECT_EQ(copy->ValueMax(), c.max);
         copy->dispose_database();
         db->dispose_database();
     }
     // A database whose grid could not be built is still returned, marked not valid.
     IPictureDatabase* empty = IRIP::CreatePictureDatabase(0, 10, 0, tile_data_pixels, 0, 0);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->valid, 0);
+    EXPECT_FALSE(empty->IsValid());
     delete empty;
     IPictureDatabase* noModel = IRIP::CreatePictureDatabase(10, 10, nullptr);
     ASSERT_NE(noModel, nullptr);
-    EXPECT_EQ(noModel->valid, 0);
+    EXPECT_FALSE(noModel->IsValid());
     delete noModel;
 }
 
@@ -228,14 +233,14 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
     IRIP::SetPhysicalMemoryUsage(50);
     EXPECT_EQ(IRIP::GetSystemReservedMemory(), 524288000);
     ITileManager* manager = ITileManager::instance();
-    EXPECT_EQ(manager->memory_percent, 50);
+    EXPECT_EQ(manager->GetMemoryPercent(), 50);
     EXPECT_EQ(IRIP::GetTotalMemForApp(), manager->GetTotalMemForApp());
 
     ITile* tile = manager->get_free_tile(gft_any, 0);
     ASSERT_NE(tile, nullptr);
     tile->flags = TILE_LOCKED;
     RIPInfo info = IRIP::GetRIPInfo();
-    EXPECT_EQ(info.n_tiles, int32_t(manager->n_tiles));
+    EXPECT_EQ(info.n_tiles, int32_t(manager->get_n_tiles()));
     EXPECT_EQ(info.locked_tiles, 1);
     EXPECT_EQ(info.free_tiles, manager->free_tiles());
     tile->init_tile();
@@ -243,7 +248,7 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
     HFSUniStr255 name{};
     GetUnicodeString(reinterpret_cast<const unsigned char*>("Orvella Swap"), name);
     IRIP::SetTempFileName(name);
-    EXPECT_EQ(std::memcmp(&manager->swap_file_name, &name, sizeof name), 0);
+    EXPECT_EQ(manager->SwapFileName(), u"Orvella Swap");
 
     std::string longName(300, 'v');
     IRIP::SetSystemPreferences(longName.c_str());
@@ -264,7 +269,7 @@ TEST_F(RipInstanceTest, TerminateDeletesTheSwapFileAndReleasesEverything) {
     ASSERT_TRUE(std::filesystem::exists(path));
     RIP_terminate();
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ITileManager::m_instance, nullptr);
+    EXPECT_EQ(ITileManager::existing(), nullptr);
     EXPECT_EQ(IRIP::FloatCombineSlotCount(), 0);
     EXPECT_EQ(IRIP::GetFloatCombineProc(), nullptr);
     control.flags = 0; // its slot went with the file

@@ -2,6 +2,8 @@
 // searches on one side of a tile, the rectangle of non-blank tiles, the fill of the grid beyond
 // the picture's size (exact at tile edges and at the grid's end) and the text dump.
 #include "rip/orvella_rip.h"
+#include "rip/picture_database.h"
+#include "rip/tile_manager.h"
 
 #include "tile_store_fixture.h"
 
@@ -83,8 +85,8 @@ TEST_F(DatabaseBoundsTest, MeasuredBoxesOfADirtyTile) {
         ASSERT_NE(tile, nullptr);
         ASSERT_NE(tile->flags & TILE_DIRTY, 0u);
         db->FindTileDataBounds(tile, c.mode);
-        EXPECT_EQ(db->controls[0].bounds[0], c.alpha);
-        EXPECT_EQ(db->controls[0].bounds[1], c.data);
+        EXPECT_EQ(db->Cell(0).bounds[0], c.alpha);
+        EXPECT_EQ(db->Cell(0).bounds[1], c.data);
     }
 }
 
@@ -107,20 +109,20 @@ TEST_F(DatabaseBoundsTest, ConstantCleanAndMissingTiles) {
         tile->flags = TILE_DIRTY | TILE_CONST;
         tile->const_value = c.value;
         db->FindTileDataBounds(tile, kBoundsDataOnly);
-        EXPECT_EQ(db->controls[0].bounds[0], c.alpha);
-        EXPECT_EQ(db->controls[0].bounds[1], c.data);
+        EXPECT_EQ(db->Cell(0).bounds[0], c.alpha);
+        EXPECT_EQ(db->Cell(0).bounds[1], c.data);
     }
 
     // A clean tile is measured only by mode 2.
     tile->flags = 0;
     tile->data[7 * kTileSize + 9] = 0;
-    db->controls[0].bounds[0] = db->controls[0].bounds[1] = 0x01020304;
+    db->Cell(0).bounds[0] = db->Cell(0).bounds[1] = 0x01020304;
     db->FindTileDataBounds(tile, kBoundsDataOnly);
     db->FindTileDataBounds(tile, kBoundsAlphaOnly);
-    EXPECT_EQ(db->controls[0].bounds[1], 0x01020304u);
+    EXPECT_EQ(db->Cell(0).bounds[1], 0x01020304u);
     db->FindTileDataBounds(tile, kBoundsDataAndAlpha);
-    EXPECT_EQ(db->controls[0].bounds[0], B(7, 9, 7, 9));
-    EXPECT_EQ(db->controls[0].bounds[1], B(7, 9, 7, 9));
+    EXPECT_EQ(db->Cell(0).bounds[0], B(7, 9, 7, 9));
+    EXPECT_EQ(db->Cell(0).bounds[1], B(7, 9, 7, 9));
     tile->flags |= TILE_DIRTY;
 
     // No tile or no control: nothing happens.
@@ -140,8 +142,8 @@ TEST_F(DatabaseBoundsTest, BoundsMeasuredWhenTheSwapFileSavesATile) {
     ITile* tile = WrittenTile(db, {{30, 40, 0xFF123456}, {31, 41, 0x00000000}});
     ASSERT_NE(tile, nullptr);
     ASSERT_TRUE(ITileManager::instance()->write_tile(tile, tile->control));
-    EXPECT_EQ(db->controls[0].bounds[0], B(31, 41, 31, 41));
-    EXPECT_EQ(db->controls[0].bounds[1], B(30, 40, 31, 41));
+    EXPECT_EQ(db->Cell(0).bounds[0], B(31, 41, 31, 41));
+    EXPECT_EQ(db->Cell(0).bounds[1], B(30, 40, 31, 41));
     IRIP::FinalizeFloatCombine();
 }
 
@@ -175,8 +177,8 @@ TEST_F(DatabaseBoundsTest, EdgeFromStoredBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.edge << " from " << int(c.position));
-        db->controls[0].bounds[0] = kEmpty;
-        db->controls[0].bounds[1] = c.bounds;
+        db->Cell(0).bounds[0] = kEmpty;
+        db->Cell(0).bounds[1] = c.bounds;
         for (bool alpha : {false, true}) {
             unsigned char position = c.position;
             bool found = alpha ? db->FindTileAlphaEdge(tile, c.edge, position, false)
@@ -192,7 +194,7 @@ TEST_F(DatabaseBoundsTest, EdgeFromThePixels) {
     // Colour-only words at rows 20 and 180, columns 15 and 225; one alpha word at (100, 120).
     ITile* tile = WrittenTile(db, {{20, 225, 0xFF000001}, {180, 15, 0xFF000001}, {100, 120, 0x00000000}});
     ASSERT_NE(tile, nullptr);
-    db->controls[0].bounds[1] = kEmpty; // stale stored bounds are not used
+    db->Cell(0).bounds[1] = kEmpty; // stale stored bounds are not used
     struct Case {
         bool alpha;
         FindTileDataBoundsEdge edge;
@@ -236,25 +238,25 @@ TEST_F(DatabaseBoundsTest, RectangleOfNonBlankTiles) {
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({2, 3, -1, -1}));
 
     unsigned int word = 0x00FFFFFF;
-    db->pb_put(10, 300, 1, &word); // tile column 1, row 0
+    EXPECT_EQ(db->pb_put(10, 300, 1, &word), PixelStatus::done); // tile column 1, row 0
     ASSERT_TRUE(db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF));
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({0, 1, 0, 1}));
-    EXPECT_NE(db->controls[1].flags & CTL_CONST, CTL_CONST);
+    EXPECT_NE(db->Cell(1).flags & CTL_CONST, CTL_CONST);
 
     // A constant cell differing only in masked-out bits counts as blank; a loaded tile never
     // does.
     db->free_database();
-    db->controls[5].const_value = 0xFF00FF00; // column 2, row 1
+    db->Cell(5).const_value = 0xFF00FF00; // column 2, row 1
     db->FindDatabaseTileBounds(top, left, bottom, right, 0xFF000000);
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({2, 3, -1, -1}));
     db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF);
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({1, 2, 1, 2}));
-    db->controls[5].const_value = kFill;
+    db->Cell(5).const_value = kFill;
     ASSERT_NE(db->load_tile(0, 1, false, false, false), nullptr);
-    db->controls[3].flags &= ~CTL_CONST;
+    db->Cell(3).flags &= ~CTL_CONST;
     db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF);
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({1, 0, 1, 0}));
-    db->controls[3].flags |= CTL_CONST;
+    db->Cell(3).flags |= CTL_CONST;
 }
 
 TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
@@ -273,11 +275,11 @@ TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
                                         << " x " << c.gridHeight);
         IPictureDatabase* db = Make(c.gridWidth, c.gridHeight, kFill);
         db->FillExtraData(c.width, c.height, value);
-        const int W = kTileSize * db->tiles_across, H = kTileSize * db->tiles_down;
+        const int W = kTileSize * db->TilesAcross(), H = kTileSize * db->TilesDown();
         int wrong = 0;
         std::vector<unsigned int> row(static_cast<size_t>(W));
         for (int y = 0; y < H; ++y) {
-            db->pb_get(short(y), 0, short(W), row.data());
+            EXPECT_EQ(db->pb_get(short(y), 0, short(W), row.data()), PixelStatus::done);
             for (int x = 0; x < W; ++x) {
                 unsigned int expected = x >= c.width || y >= c.height ? value : kFill;
                 wrong += row[size_t(x)] != expected;
@@ -285,10 +287,10 @@ TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
         }
         EXPECT_EQ(wrong, 0);
         // Tiles wholly inside the picture are never loaded.
-        for (int r = 0; r < db->tiles_down; ++r)
-            for (int col = 0; col < db->tiles_across; ++col) {
+        for (int r = 0; r < db->TilesDown(); ++r)
+            for (int col = 0; col < db->TilesAcross(); ++col) {
                 if (kTileSize * (col + 1) <= c.width && kTileSize * (r + 1) <= c.height) {
-                    EXPECT_EQ(db->controls[r * db->tiles_across + col].flags, CTL_CONST);
+                    EXPECT_EQ(db->Cell(r * db->TilesAcross() + col).flags, CTL_CONST);
                 }
             }
         db->dispose_database();
@@ -299,7 +301,7 @@ TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
 TEST_F(DatabaseBoundsTest, TextDump) {
     IPictureDatabase* db = Make(240, 240, kFill);
     unsigned int word = 0x00ABCDEF;
-    db->pb_put(3, 4, 1, &word);
+    EXPECT_EQ(db->pb_put(3, 4, 1, &word), PixelStatus::done);
     const std::string text = db->GetDataAsText(100, 50, false);
     ITile* tile = db->load_tile(0, 0, false, false, false);
     ASSERT_NE(tile, nullptr);
@@ -308,7 +310,7 @@ TEST_F(DatabaseBoundsTest, TextDump) {
 
     // Tiles by rows then columns, each cut to the picture; a tile not loaded is named.
     IPictureDatabase* wide = Make(720, 480, kFill);
-    wide->pb_put(0, 250, 1, &word);
+    EXPECT_EQ(wide->pb_put(0, 250, 1, &word), PixelStatus::done);
     const std::string dump = wide->GetDataAsText(300, 200, true);
     ITile* second = wide->load_tile(1, 0, false, false, false);
     ITile* first = wide->load_tile(0, 0, false, false, false);
@@ -316,9 +318,17 @@ TEST_F(DatabaseBoundsTest, TextDump) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(dump, "Tile: 0,0\n" + first->GetDataAsText(240, 200, true) + "Tile: 1,0\n" +
                         second->GetDataAsText(60, 200, true));
-    wide->valid = 0;
-    EXPECT_EQ(wide->GetDataAsText(300, 200, false), "Tile: 0,0\nNull Tile!Tile: 1,0\nNull Tile!");
-    wide->valid = 1;
+    // With every tile of the pool held elsewhere, no tile can be loaded and
+    // each is named as such.
+    ITileManager* manager = ITileManager::instance();
+    const unsigned budget = manager->GetMaxTiles();
+    manager->SetMaxTiles(manager->get_n_tiles() + 1);
+    std::vector<ITile*> held;
+    while (ITile* t = manager->grab_tile()) held.push_back(t);
+    IPictureDatabase* unloaded = Make(720, 480, kFill);
+    EXPECT_EQ(unloaded->GetDataAsText(300, 200, false), "Tile: 0,0\nNull Tile!Tile: 1,0\nNull Tile!");
+    for (ITile* t : held) manager->ungrab_tile(t);
+    manager->SetMaxTiles(budget);
 }
 
 } // namespace

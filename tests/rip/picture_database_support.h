@@ -4,15 +4,21 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "rip/picture_database.h"
 #include "tile_store_fixture.h"
 
+// Readable failure messages for the status of pixel operations.
+inline void PrintTo(PixelStatus status, std::ostream* out) {
+    *out << (status == PixelStatus::done ? "done" : "failed");
+}
+
 struct DatabaseDisposer {
     void operator()(IPictureDatabase* db) const {
         if (db == nullptr) return;
-        if (db->valid)
+        if (db->IsValid())
             db->dispose_database();
         else
             delete db;
@@ -36,15 +42,16 @@ inline unsigned int PixelWord(int x, int y, unsigned int round = 0) {
 // Number of tiles currently attached to cells of the database.
 inline int AttachedTiles(const IPictureDatabase& db) {
     int n = 0;
-    for (int i = 0; i < db.cell_count(); ++i) n += db.controls[i].tile != nullptr;
+    for (int i = 0; i < db.cell_count(); ++i) n += db.Cell(i).tile != nullptr;
     return n;
 }
 
 // A whole database read back row by row.
 inline std::vector<unsigned int> ReadAll(IPictureDatabase& db) {
-    const int w = kTileSize * db.tiles_across, h = kTileSize * db.tiles_down;
+    const int w = kTileSize * db.TilesAcross(), h = kTileSize * db.TilesDown();
     std::vector<unsigned int> image(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) db.pb_get(short(y), 0, short(w), image.data() + size_t(y) * w);
+    for (int y = 0; y < h; ++y)
+        EXPECT_EQ(db.pb_get(short(y), 0, short(w), image.data() + size_t(y) * w), PixelStatus::done);
     return image;
 }
 

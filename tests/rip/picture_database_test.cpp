@@ -23,14 +23,14 @@ TEST_F(PictureDatabaseTest, GridCoversWholeTiles) {
     };
     for (const GridCase& c : cases) {
         DatabasePtr db = MakeDatabase(c.width, c.height, 0xFF000000);
-        ASSERT_EQ(db->valid, 1);
-        EXPECT_EQ(db->tiles_across, c.across) << c.width;
-        EXPECT_EQ(db->tiles_down, c.down) << c.height;
-        EXPECT_EQ(db->parent, nullptr);
-        EXPECT_EQ(db->child, nullptr);
+        ASSERT_EQ(db->IsValid(), 1);
+        EXPECT_EQ(db->TilesAcross(), c.across) << c.width;
+        EXPECT_EQ(db->TilesDown(), c.down) << c.height;
+        EXPECT_EQ(db->Parent(), nullptr);
+        EXPECT_EQ(db->Child(), nullptr);
         for (int i = 0; i < db->cell_count(); ++i) {
-            EXPECT_EQ(db->controls[i].flags, CTL_CONST);
-            EXPECT_EQ(db->controls[i].const_value, 0xFF000000u);
+            EXPECT_EQ(db->Cell(i).flags, CTL_CONST);
+            EXPECT_EQ(db->Cell(i).const_value, 0xFF000000u);
         }
     }
 }
@@ -51,27 +51,27 @@ TEST_F(PictureDatabaseTest, RangeDefaultsByType) {
     };
     for (const RangeCase& c : cases) {
         DatabasePtr db = MakeDatabase(100, 100, 0, c.type, c.low, c.high);
-        EXPECT_EQ(db->value_min, c.wantLow) << int(c.type);
-        EXPECT_EQ(db->value_max, c.wantHigh) << int(c.type);
+        EXPECT_EQ(db->ValueMin(), c.wantLow) << int(c.type);
+        EXPECT_EQ(db->ValueMax(), c.wantHigh) << int(c.type);
     }
     // The float range is exactly the largest float.
     DatabasePtr floats = MakeDatabase(10, 10, 0, tile_data_float, 0, 0);
-    EXPECT_EQ(floats->value_max, double(FLT_MAX));
+    EXPECT_EQ(floats->ValueMax(), double(FLT_MAX));
     // The second form copies type, fill value and range from its model.
     DatabasePtr model = MakeDatabase(10, 10, 0x12345678, tile_data_float, 0, 1);
     DatabasePtr copy(new IPictureDatabase());
     ASSERT_EQ(copy->new_database(500, 10, model.get()), 1);
-    EXPECT_EQ(copy->data_type, tile_data_float);
-    EXPECT_EQ(copy->fill_value, 0x12345678u);
-    EXPECT_EQ(copy->value_max, 1.0);
-    EXPECT_EQ(copy->tiles_across, 3);
+    EXPECT_EQ(copy->DataType(), tile_data_float);
+    EXPECT_EQ(copy->FillValue(), 0x12345678u);
+    EXPECT_EQ(copy->ValueMax(), 1.0);
+    EXPECT_EQ(copy->TilesAcross(), 3);
 }
 
 TEST_F(PictureDatabaseTest, FreshDatabaseReadsFillWithoutTiles) {
     ITileManager* manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(700, 500, 0xFF000000);
     std::vector<unsigned int> row(700, 0);
-    db->pb_get(499, 0, 700, row.data());
+    EXPECT_EQ(db->pb_get(499, 0, 700, row.data()), PixelStatus::done);
     for (unsigned int word : row) ASSERT_EQ(word, 0xFF000000u);
     EXPECT_EQ(db->GetPixel(250, 650), 0xFF000000u);
     EXPECT_EQ(manager->get_n_tiles(), 0u);
@@ -83,16 +83,16 @@ TEST_F(PictureDatabaseTest, ConstantCellStaysConstantForReadsOnly) {
     DatabasePtr db = MakeDatabase(480, 240, 0x11223344);
     ITile* read = db->load_tile(0, 0, false, false, false);
     ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(db->controls[0].flags & CTL_CONST);
+    EXPECT_TRUE(db->Cell(0).flags & CTL_CONST);
     EXPECT_TRUE(read->flags & TILE_CONST);
     EXPECT_FALSE(read->flags & TILE_DIRTY);
     EXPECT_EQ(read->database, db.get());
-    EXPECT_EQ(read->control, &db->controls[0]);
+    EXPECT_EQ(read->control, &db->Cell(0));
     EXPECT_EQ(read->data[kTileWords - 1], 0x11223344u);
 
     ITile* written = db->load_tile(1, 0, true, false, false);
     ASSERT_NE(written, nullptr);
-    EXPECT_FALSE(db->controls[1].flags & CTL_CONST);
+    EXPECT_FALSE(db->Cell(1).flags & CTL_CONST);
     EXPECT_TRUE(written->flags & TILE_DIRTY);
     EXPECT_FALSE(written->flags & TILE_CONST);
     for (int i = 0; i < kTileWords; ++i) ASSERT_EQ(written->data[i], 0x11223344u);
@@ -110,10 +110,10 @@ TEST_F(PictureDatabaseTest, ConstantReadReusesTileHoldingTheValue) {
     ASSERT_NE(first, nullptr);
     ITile* second = b->load_tile(0, 0, false, false, false);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(a->controls[0].tile, nullptr);
-    EXPECT_EQ(b->controls[0].tile, first);
+    EXPECT_EQ(a->Cell(0).tile, nullptr);
+    EXPECT_EQ(b->Cell(0).tile, first);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
-    EXPECT_TRUE(a->controls[0].flags & CTL_CONST);
+    EXPECT_TRUE(a->Cell(0).flags & CTL_CONST);
 }
 
 TEST_F(PictureDatabaseTest, LoadRefusesOutsideGridAndInvalidDatabase) {
@@ -129,11 +129,11 @@ TEST_F(PictureDatabaseTest, LoadRefusesOutsideGridAndInvalidDatabase) {
 
 // Writes the pattern into every pixel of the database and returns it.
 std::vector<unsigned int> FillWithPattern(IPictureDatabase& db, unsigned int round = 0) {
-    const int w = kTileSize * db.tiles_across, h = kTileSize * db.tiles_down;
+    const int w = kTileSize * db.TilesAcross(), h = kTileSize * db.TilesDown();
     std::vector<unsigned int> image(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
-        db.pb_put(short(y), 0, short(w), image.data() + size_t(y) * w);
+        EXPECT_EQ(db.pb_put(short(y), 0, short(w), image.data() + size_t(y) * w), PixelStatus::done);
     }
     return image;
 }
@@ -145,7 +145,7 @@ TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
     const int w = 480;
 
     Rect aligned{240, 240, 480, 480};
-    EXPECT_EQ(db->load_unaligned_tile(aligned, false), db->controls[3].tile);
+    EXPECT_EQ(db->load_unaligned_tile(aligned, false), db->Cell(3).tile);
 
     struct Corner {
         short top, left;
@@ -186,15 +186,15 @@ TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
     ITileManager* manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0xFF000000);
     std::vector<unsigned int> image = FillWithPattern(*db);
-    ITile* second = db->controls[1].tile;
+    ITile* second = db->Cell(1).tile;
     ASSERT_NE(second, nullptr);
 
     ASSERT_EQ(db->resize_database(0, 1, 0, 0), 1);
-    ASSERT_EQ(db->tiles_across, 3);
-    EXPECT_EQ(db->controls[0].flags, CTL_CONST);
-    EXPECT_EQ(db->controls[0].tile, nullptr);
-    EXPECT_EQ(db->controls[2].tile, second);
-    EXPECT_EQ(second->control, &db->controls[2]);
+    ASSERT_EQ(db->TilesAcross(), 3);
+    EXPECT_EQ(db->Cell(0).flags, CTL_CONST);
+    EXPECT_EQ(db->Cell(0).tile, nullptr);
+    EXPECT_EQ(db->Cell(2).tile, second);
+    EXPECT_EQ(second->control, &db->Cell(2));
     EXPECT_EQ(second->left, 480);
     EXPECT_EQ(second->right, 720);
     for (int y = 0; y < 240; y += 7)
@@ -203,23 +203,23 @@ TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
 
     // A one-row grid cannot lose its row.
     EXPECT_EQ(db->resize_database(-1, 0, 0, 0), 0);
-    EXPECT_EQ(db->tiles_down, 1);
-    EXPECT_EQ(db->controls[2].tile, second);
+    EXPECT_EQ(db->TilesDown(), 1);
+    EXPECT_EQ(db->Cell(2).tile, second);
 
     // Cutting the right column frees its tile and puts it first for reuse.
     ASSERT_EQ(db->resize_database(0, 0, 0, -1), 1);
-    EXPECT_EQ(db->tiles_across, 2);
+    EXPECT_EQ(db->TilesAcross(), 2);
     EXPECT_TRUE(second->flags & TILE_FREE);
-    EXPECT_EQ(ITile::FromListLink(manager->tile_list.next), second);
+    EXPECT_EQ(ITile::FromListLink(manager->TileListHead()->next), second);
     EXPECT_EQ(db->GetPixel(0, 240), image[0]);
 }
 
 TEST_F(PictureDatabaseTest, InvalidDatabaseIsLeftToItsOwner) {
     IPictureDatabase* db = new IPictureDatabase();
     EXPECT_EQ(db->new_database(0, 100, 0, tile_data_pixels, 0, 0), 0);
-    EXPECT_EQ(db->valid, 0);
+    EXPECT_EQ(db->IsValid(), 0);
     db->dispose_database(); // does nothing: the record is still ours
-    EXPECT_EQ(db->valid, 0);
+    EXPECT_EQ(db->IsValid(), 0);
     delete db;
 }
 
@@ -229,26 +229,26 @@ TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
     DatabasePtr db = MakeDatabase(480, 480, 0xFF000000);
     FillWithPattern(*db);
     // Cell 0 to the swap file, cell 3 constant at another value.
-    ASSERT_TRUE(manager->flush_tile(db->controls[0].tile, true));
-    ASSERT_TRUE(db->controls[0].flags & CTL_SLOT);
-    db->controls[3].cleanse_undo_tile();
-    db->controls[3].flags = CTL_CONST;
-    db->controls[3].const_value = 5;
+    ASSERT_TRUE(manager->flush_tile(db->Cell(0).tile, true));
+    ASSERT_TRUE(db->Cell(0).flags & CTL_SLOT);
+    db->Cell(3).cleanse_undo_tile();
+    db->Cell(3).flags = CTL_CONST;
+    db->Cell(3).const_value = 5;
 
     db->ClearTiles();
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(db->controls[i].flags, CTL_CONST) << i;
-        EXPECT_EQ(db->controls[i].const_value, 0xFF000000u) << i;
-        EXPECT_EQ(db->controls[i].tile, nullptr) << i;
-        EXPECT_EQ(db->controls[i].swap_pos, 0) << i;
+        EXPECT_EQ(db->Cell(i).flags, CTL_CONST) << i;
+        EXPECT_EQ(db->Cell(i).const_value, 0xFF000000u) << i;
+        EXPECT_EQ(db->Cell(i).tile, nullptr) << i;
+        EXPECT_EQ(db->Cell(i).swap_pos, 0) << i;
     }
     FillWithPattern(*db, 1);
-    ITile* tile = db->controls[2].tile;
+    ITile* tile = db->Cell(2).tile;
     db->free_database();
     EXPECT_TRUE(tile->flags & TILE_FREE);
     EXPECT_EQ(db->GetPixel(300, 300), 0xFF000000u);
     EXPECT_EQ(AttachedTiles(*db), 0);
-    EXPECT_EQ(db->valid, 1);
+    EXPECT_EQ(db->IsValid(), 1);
 }
 
 TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
@@ -263,7 +263,7 @@ TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     DatabasePtr small = MakeDatabase(480, 480, 0);
     FillWithPattern(*small);
     small->flush_database();
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small->controls[i].tile->flags & TILE_DIRTY);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small->Cell(i).tile->flags & TILE_DIRTY);
 
     DatabasePtr large = MakeDatabase(960, 480, 0); // 8 cells, as many as the tiles
     small->free_database();
@@ -272,9 +272,9 @@ TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     large->flush_database();
     std::set<long long> slots;
     for (int i = 0; i < 8; ++i) {
-        EXPECT_FALSE(large->controls[i].tile->flags & TILE_DIRTY);
-        EXPECT_TRUE(large->controls[i].flags & CTL_SLOT);
-        slots.insert(large->controls[i].swap_pos);
+        EXPECT_FALSE(large->Cell(i).tile->flags & TILE_DIRTY);
+        EXPECT_TRUE(large->Cell(i).flags & CTL_SLOT);
+        slots.insert(large->Cell(i).swap_pos);
     }
     EXPECT_EQ(slots.size(), 8u);
     EXPECT_EQ(Mismatches(*large, image), 0);
@@ -284,14 +284,39 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
     ITileManager* manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(240, 240, 0);
     std::vector<unsigned int> image = FillWithPattern(*db);
-    ASSERT_TRUE(manager->flush_tile(db->controls[0].tile, true));
-    ASSERT_EQ(db->controls[0].tile, nullptr);
+    ASSERT_TRUE(manager->flush_tile(db->Cell(0).tile, true));
+    ASSERT_EQ(db->Cell(0).tile, nullptr);
 
     std::vector<ITile*> seen(32, nullptr);
 #pragma omp parallel for num_threads(8)
     for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
-    for (ITile* tile : seen) EXPECT_EQ(tile, db->controls[0].tile);
+    for (ITile* tile : seen) EXPECT_EQ(tile, db->Cell(0).tile);
     EXPECT_EQ(Mismatches(*db, image), 0);
+}
+
+// Loads of one stored cell that cannot be read back: every load, the one that
+// read and the ones that waited for it, answers null; the cell keeps no tile
+// and no tile of the pool stays pinned.
+TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
+    ITileManager* manager = StartedManager(64);
+    DatabasePtr db = MakeDatabase(480, 240, 0);
+    FillWithPattern(*db);
+    ASSERT_TRUE(manager->flush_tile(db->Cell(0).tile, true));
+    TileServerController::getInstance()->disconnect();
+
+    std::vector<ITile*> seen(32, reinterpret_cast<ITile*>(1));
+#pragma omp parallel for num_threads(8)
+    for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
+    for (ITile* tile : seen) EXPECT_EQ(tile, nullptr);
+    EXPECT_EQ(db->Cell(0).tile, nullptr);
+    int pinned = 0;
+    for (queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
+        pinned += ITile::FromListLink(link)->pins != 0;
+    EXPECT_EQ(pinned, 0);
+    // The other cell, still in memory, is read as before.
+    std::vector<unsigned int> row(240);
+    EXPECT_EQ(db->pb_get(5, 240, 240, row.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_get(5, 0, 240, row.data()), PixelStatus::failed);
 }
 
 TEST_F(PictureDatabaseTest, ComparisonOrdersSlotsFromLastToFirst) {

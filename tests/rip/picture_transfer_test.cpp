@@ -2,6 +2,8 @@
 // of each procedure (transfer tables, selection tints, tracing blends, mask views) and the
 // transfer tables, which show the pixels unchanged until other tables are loaded.
 #include "rip/orvella_rip.h"
+#include "rip/picture_database.h"
+#include "rip/tile_manager.h"
 #include "rip/picture_transfer.h"
 
 #include <gtest/gtest.h>

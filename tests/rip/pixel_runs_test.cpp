@@ -6,6 +6,8 @@
 
 #include <omp.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "picture_database_support.h"
@@ -56,9 +58,9 @@ TEST_F(PixelRunTest, RowRunsAreExactAtEveryEdge) {
     for (const RunCase& c : kRowRuns) {
         std::vector<unsigned int> words(size_t(c.count));
         for (int i = 0; i < c.count; ++i) At(c.column + i, c.row) = words[size_t(i)] = PixelWord(c.column + i, c.row, round);
-        db->pb_put(c.row, c.column, c.count, words.data());
+        EXPECT_EQ(db->pb_put(c.row, c.column, c.count, words.data()), PixelStatus::done);
         std::vector<unsigned int> back(size_t(c.count) + 2, 0xABABABAB);
-        db->pb_get(c.row, c.column, c.count, back.data() + 1);
+        EXPECT_EQ(db->pb_get(c.row, c.column, c.count, back.data() + 1), PixelStatus::done);
         EXPECT_EQ(back.front(), 0xABABABABu) << c.what;
         EXPECT_EQ(back.back(), 0xABABABABu) << c.what;
         EXPECT_TRUE(std::equal(words.begin(), words.end(), back.begin() + 1)) << c.what;
@@ -77,9 +79,9 @@ TEST_F(PixelRunTest, ColumnRunsAreExactAtEveryEdge) {
     for (const RunCase& c : runs) {
         std::vector<unsigned int> words(size_t(c.count));
         for (int i = 0; i < c.count; ++i) At(c.column, c.row + i) = words[size_t(i)] = PixelWord(c.column, c.row + i, round);
-        db->pb_put_column(c.row, c.column, c.count, words.data());
+        EXPECT_EQ(db->pb_put_column(c.row, c.column, c.count, words.data()), PixelStatus::done);
         std::vector<unsigned int> back(size_t(c.count), 0);
-        db->pb_get_column(c.row, c.column, c.count, back.data());
+        EXPECT_EQ(db->pb_get_column(c.row, c.column, c.count, back.data()), PixelStatus::done);
         EXPECT_EQ(back, words) << c.what;
         EXPECT_EQ(Mismatches(*db, image), 0) << c.what;
         ++round;
@@ -89,17 +91,17 @@ TEST_F(PixelRunTest, ColumnRunsAreExactAtEveryEdge) {
 TEST_F(PixelRunTest, RunAcrossAnEdgeSplitsBetweenTiles) {
     std::vector<unsigned int> words(10);
     for (int i = 0; i < 10; ++i) words[size_t(i)] = 100u + unsigned(i);
-    db->pb_put(7, 235, 10, words.data());
-    ITile* left = db->controls[0].tile;
-    ITile* right = db->controls[1].tile;
+    EXPECT_EQ(db->pb_put(7, 235, 10, words.data()), PixelStatus::done);
+    ITile* left = db->Cell(0).tile;
+    ITile* right = db->Cell(1).tile;
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(left->data[7 * 240 + 235 + i], 100u + unsigned(i));
         EXPECT_EQ(right->data[7 * 240 + i], 105u + unsigned(i));
     }
-    EXPECT_EQ(db->controls[2].tile, nullptr);
-    EXPECT_EQ(db->controls[3].tile, nullptr);
+    EXPECT_EQ(db->Cell(2).tile, nullptr);
+    EXPECT_EQ(db->Cell(3).tile, nullptr);
 }
 
 TEST_F(PixelRunTest, PutOutsideTheGridWritesNothing) {
@@ -110,10 +112,11 @@ TEST_F(PixelRunTest, PutOutsideTheGridWritesNothing) {
         {"a negative count", 0, 0, -1},
     };
     for (const RunCase& c : rejected) {
-        db->pb_put(c.row, c.column, c.count, words.data());
+        // Refused as a whole, and the caller is told.
+        EXPECT_EQ(db->pb_put(c.row, c.column, c.count, words.data()), PixelStatus::failed) << c.what;
         EXPECT_EQ(AttachedTiles(*db), 0) << c.what;
     }
-    db->pb_put(0, 0, 10, nullptr);
+    EXPECT_EQ(db->pb_put(0, 0, 10, nullptr), PixelStatus::failed);
     EXPECT_EQ(Mismatches(*db, image), 0);
 }
 
@@ -123,27 +126,27 @@ TEST_F(PixelRunTest, AlphaAndColourWritesKeepTheOtherPart) {
         base[size_t(i)] = PixelWord(i, 0);
         src[size_t(i)] = PixelWord(i, 1);
     }
-    db->pb_put(3, 100, 300, base.data());
-    db->pb_put_alpha(3, 100, 300, src.data());
-    db->pb_put(4, 100, 300, base.data());
-    db->pb_put_nomask(4, 100, 300, src.data());
+    EXPECT_EQ(db->pb_put(3, 100, 300, base.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_put_alpha(3, 100, 300, src.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_put(4, 100, 300, base.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_put_nomask(4, 100, 300, src.data()), PixelStatus::done);
     std::vector<unsigned int> alpha(300), colour(300);
-    db->pb_get(3, 100, 300, alpha.data());
-    db->pb_get(4, 100, 300, colour.data());
+    EXPECT_EQ(db->pb_get(3, 100, 300, alpha.data()), PixelStatus::done);
+    EXPECT_EQ(db->pb_get(4, 100, 300, colour.data()), PixelStatus::done);
     for (int i = 0; i < 300; ++i) {
         ASSERT_EQ(alpha[size_t(i)], (src[size_t(i)] & 0xFF000000u) | (base[size_t(i)] & 0x00FFFFFFu));
         ASSERT_EQ(colour[size_t(i)], (base[size_t(i)] & 0xFF000000u) | (src[size_t(i)] & 0x00FFFFFFu));
     }
     // On a constant cell the kept part is the constant's.
     unsigned int one = 0x00ABCDEF;
-    db->pb_put_alpha(300, 300, 1, &one);
+    EXPECT_EQ(db->pb_put_alpha(300, 300, 1, &one), PixelStatus::done);
     EXPECT_EQ(db->GetPixel(300, 300), 0x00000000u);
 }
 
 TEST_F(PixelRunTest, ExtendedReadsGiveFillOutsideTheGrid) {
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) At(x, y) = PixelWord(x, y);
-        db->pb_put(short(y), 0, kW, &At(0, y));
+        EXPECT_EQ(db->pb_put(short(y), 0, kW, &At(0, y)), PixelStatus::done);
     }
     auto expected = [&](int x, int y) {
         return (x < 0 || y < 0 || x >= kW || y >= kH) ? kEmpty : At(x, y);
@@ -155,9 +158,9 @@ TEST_F(PixelRunTest, ExtendedReadsGiveFillOutsideTheGrid) {
                           {30, -5, 730}, {30, 800, 5},  {30, -20, 10}, {479, 0, 720}};
     for (const Case& c : cases) {
         std::vector<unsigned int> row(size_t(c.count)), column(size_t(c.count));
-        db->pb_get_extended(c.row, c.column, c.count, row.data());
+        EXPECT_EQ(db->pb_get_extended(c.row, c.column, c.count, row.data()), PixelStatus::done);
         // The column form, with rows and columns exchanged.
-        db->pb_get_column_extended(c.column, c.row, c.count, column.data());
+        EXPECT_EQ(db->pb_get_column_extended(c.column, c.row, c.count, column.data()), PixelStatus::done);
         for (int i = 0; i < c.count; ++i) {
             ASSERT_EQ(row[size_t(i)], expected(c.column + i, c.row)) << c.row << "," << c.column << " " << i;
             ASSERT_EQ(column[size_t(i)], expected(c.row, c.column + i)) << c.row << "," << c.column << " " << i;
@@ -169,13 +172,13 @@ TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
     std::vector<unsigned int> src(size_t(300) * 200);
     for (size_t i = 0; i < src.size(); ++i) src[i] = PatternWord(3, int(i));
     Rect rect{-50, 600, 150, 900}; // 200 rows, 300 columns, partly outside
-    db->pb_put_rect(rect, src.data());
+    EXPECT_EQ(db->pb_put_rect(rect, src.data()), PixelStatus::done);
     for (int y = 0; y < 150; ++y)
         for (int x = 600; x < 720; ++x) At(x, y) = src[size_t(y + 50) * 300 + size_t(x - 600)];
     EXPECT_EQ(Mismatches(*db, image), 0);
 
     std::vector<unsigned int> back(src.size(), 0x5A5A5A5A);
-    db->pb_get_rect(rect, back.data());
+    EXPECT_EQ(db->pb_get_rect(rect, back.data()), PixelStatus::done);
     for (int r = 0; r < 200; ++r) {
         for (int c = 0; c < 300; ++c) {
             int y = r - 50, x = c + 600;
@@ -185,7 +188,7 @@ TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
     }
     // A rectangle wholly outside does nothing.
     Rect outside{0, 800, 10, 900};
-    db->pb_get_rect(outside, back.data());
+    EXPECT_EQ(db->pb_get_rect(outside, back.data()), PixelStatus::done);
     EXPECT_EQ(back[0], 0x5A5A5A5Au);
 }
 
@@ -195,19 +198,19 @@ TEST_F(PixelRunTest, MaskReadSetsOneByteOfEachWord) {
     // A mask value of 0x40 read through channel 3 with invert gives 0xBF.
     DatabasePtr mask = MakeDatabase(short((2000 + 3) / 4), 300, 0xFFFFFFFF);
     unsigned int in = 0x40000000;
-    mask->pb_put_mask(5, 1000, 1, &in, 3, false);
+    EXPECT_EQ(mask->pb_put_mask(5, 1000, 1, &in, 3, false), PixelStatus::done);
     unsigned int out = 0x00123456;
-    mask->pb_get_mask(5, 1000, 1, &out, 3, true);
+    EXPECT_EQ(mask->pb_get_mask(5, 1000, 1, &out, 3, true), PixelStatus::done);
     EXPECT_EQ(out, 0xBF123456u);
     // A constant cell gives its lowest byte.
     out = 0x11223344;
-    mask->pb_get_mask(5, 0, 1, &out, 0, false);
+    EXPECT_EQ(mask->pb_get_mask(5, 0, 1, &out, 0, false), PixelStatus::done);
     EXPECT_EQ(out, 0x112233FFu);
 }
 
 TEST_F(PixelRunTest, MaskRunsRoundTripAcrossTileEdges) {
     DatabasePtr mask = MakeDatabase(short((2000 + 3) / 4), 300, 0xFFFFFFFF); // 3 by 2 tiles
-    ASSERT_EQ(mask->tiles_across, 3);
+    ASSERT_EQ(mask->TilesAcross(), 3);
     const int count = 1100; // mask columns 900 to 1999: across the edge at 960 and 1920
     std::vector<unsigned int> words(count);
     std::vector<unsigned char> bytes(count);
@@ -215,43 +218,43 @@ TEST_F(PixelRunTest, MaskRunsRoundTripAcrossTileEdges) {
         words[size_t(i)] = PatternWord(9, i);
         bytes[size_t(i)] = (unsigned char)words[size_t(i)];
     }
-    mask->pb_put_mask(239, 900, count, words.data(), 0, false);
+    EXPECT_EQ(mask->pb_put_mask(239, 900, count, words.data(), 0, false), PixelStatus::done);
     std::vector<unsigned char> packed(count);
-    mask->pb_get_mask_packed(239, 900, count, packed.data(), false);
+    EXPECT_EQ(mask->pb_get_mask_packed(239, 900, count, packed.data(), false), PixelStatus::done);
     EXPECT_EQ(packed, bytes);
-    mask->pb_get_mask_packed(239, 900, count, packed.data(), true);
+    EXPECT_EQ(mask->pb_get_mask_packed(239, 900, count, packed.data(), true), PixelStatus::done);
     for (int i = 0; i < count; ++i) ASSERT_EQ(packed[size_t(i)], (unsigned char)~bytes[size_t(i)]);
     // Mask byte (x, y) lies at byte (y mod 240) * 960 + x mod 960 of its tile.
-    const unsigned char* tile1 = reinterpret_cast<unsigned char*>(mask->controls[1].tile->data);
+    const unsigned char* tile1 = reinterpret_cast<unsigned char*>(mask->Cell(1).tile->data);
     EXPECT_EQ(tile1[239 * 960 + 0], bytes[60]);
     EXPECT_EQ(mask->GetMaskPixel(239, 1000), unsigned(bytes[100]) << 24);
 
     // Written inverted through channel 3, read back inverted: the same values.
     std::vector<unsigned int> shifted(count), back(count, 0);
     for (int i = 0; i < count; ++i) shifted[size_t(i)] = unsigned(bytes[size_t(i)]) << 24;
-    mask->pb_put_mask(240, 900, count, shifted.data(), 3, true);
-    mask->pb_get_mask(240, 900, count, back.data(), 3, true);
+    EXPECT_EQ(mask->pb_put_mask(240, 900, count, shifted.data(), 3, true), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask(240, 900, count, back.data(), 3, true), PixelStatus::done);
     EXPECT_EQ(back, shifted);
 
     // Packed writes and the column forms.
-    mask->pb_put_mask_packed(10, 950, 20, bytes.data());
+    EXPECT_EQ(mask->pb_put_mask_packed(10, 950, 20, bytes.data()), PixelStatus::done);
     std::vector<unsigned char> some(20);
-    mask->pb_get_mask_packed(10, 950, 20, some.data(), false);
+    EXPECT_EQ(mask->pb_get_mask_packed(10, 950, 20, some.data(), false), PixelStatus::done);
     EXPECT_TRUE(std::equal(some.begin(), some.end(), bytes.begin()));
     std::vector<unsigned int> column(300, 0);
-    mask->pb_put_mask_column(0, 1919, 300, words.data(), 1);
-    mask->pb_get_mask_column(0, 1919, 300, column.data(), 2);
+    EXPECT_EQ(mask->pb_put_mask_column(0, 1919, 300, words.data(), 1), PixelStatus::done);
+    EXPECT_EQ(mask->pb_get_mask_column(0, 1919, 300, column.data(), 2), PixelStatus::done);
     for (int i = 0; i < 300; ++i) ASSERT_EQ((column[size_t(i)] >> 16) & 0xFF, (words[size_t(i)] >> 8) & 0xFF);
 }
 
 TEST_F(PixelRunTest, PackedMaskReadChecksItsBounds) {
     DatabasePtr mask = MakeDatabase(240, 240, 0xFFFFFFFF); // 960 mask columns
     std::vector<unsigned char> out(10, 7);
-    mask->pb_get_mask_packed(0, 955, 10, out.data(), false);
+    EXPECT_EQ(mask->pb_get_mask_packed(0, 955, 10, out.data(), false), PixelStatus::failed);
     EXPECT_EQ(out[0], 7);
-    mask->pb_get_mask_packed(240, 0, 10, out.data(), false);
+    EXPECT_EQ(mask->pb_get_mask_packed(240, 0, 10, out.data(), false), PixelStatus::failed);
     EXPECT_EQ(out[0], 7);
-    mask->pb_get_mask_packed(0, 950, 10, out.data(), false);
+    EXPECT_EQ(mask->pb_get_mask_packed(0, 950, 10, out.data(), false), PixelStatus::done);
     EXPECT_EQ(out[0], 0xFF);
 }
 
@@ -264,10 +267,10 @@ TEST_F(PixelRunTest, MaskPixelOfAConstantCellTakesTheByteOfItsColumn) {
 
 TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
     DatabasePtr mask = MakeDatabase(500, 300, 0x00000000); // 1920 by 480 mask values
-    mask->invert_mask_database(250, 1000);
+    EXPECT_EQ(mask->invert_mask_database(250, 1000), PixelStatus::done);
     std::vector<unsigned char> row(1920);
     for (int y : {0, 239, 240, 249, 250}) {
-        mask->pb_get_mask_packed(short(y), 0, 1920, row.data(), false);
+        EXPECT_EQ(mask->pb_get_mask_packed(short(y), 0, 1920, row.data(), false), PixelStatus::done);
         for (int x = 0; x < 1920; ++x) {
             unsigned char want = (y < 250 && x < 1000) ? 0xFF : 0x00;
             ASSERT_EQ(row[size_t(x)], want) << y << "," << x;
@@ -275,7 +278,7 @@ TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
     }
     // Width 0 changes nothing.
     DatabasePtr other = MakeDatabase(240, 240, 0x01010101);
-    other->invert_mask_database(10, 0);
+    EXPECT_EQ(other->invert_mask_database(10, 0), PixelStatus::done);
     EXPECT_EQ(other->GetMaskPixel(0, 0), 0x01000000u);
 }
 
@@ -284,7 +287,7 @@ TEST_F(PixelRunTest, InvertMaskDatabaseInvertsTheTopLeftBlock) {
 TEST_F(PixelRunTest, ScanlineBelowTheGridIsOneFilledSpan) {
     std::vector<unsigned int> buffer(50, 0);
     ScanLineIter iter;
-    db->pb_get_scanline(480, 0, 50, buffer.data(), iter);
+    EXPECT_EQ(db->pb_get_scanline(480, 0, 50, buffer.data(), iter), PixelStatus::done);
     ASSERT_EQ(iter.span_count, 1);
     EXPECT_EQ(iter.span_begin[0], buffer.data());
     EXPECT_EQ(iter.span_end[0], buffer.data() + 50);
@@ -297,7 +300,7 @@ TEST_F(PixelRunTest, ScanlineBelowTheGridIsOneFilledSpan) {
 TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
     std::vector<unsigned int> buffer(500, 0);
     ScanLineIter iter;
-    db->pb_get_scanline(30, 100, 500, buffer.data(), iter);
+    EXPECT_EQ(db->pb_get_scanline(30, 100, 500, buffer.data(), iter), PixelStatus::done);
     ASSERT_EQ(iter.span_count, 3);
     const long lengths[] = {140, 240, 120};
     for (int s = 0; s < 3; ++s) {
@@ -305,12 +308,12 @@ TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
         ITile* tile = iter.pinned_tiles[s];
         ASSERT_NE(tile, nullptr);
         EXPECT_TRUE(tile->flags & TILE_LOCKED);
-        EXPECT_EQ(tile, db->controls[s].tile);
+        EXPECT_EQ(tile, db->Cell(s).tile);
         // Constant cells were made real for writing through the spans.
-        EXPECT_FALSE(db->controls[s].flags & CTL_CONST);
+        EXPECT_FALSE(db->Cell(s).flags & CTL_CONST);
     }
     EXPECT_EQ(iter.pinned_tiles[3], nullptr);
-    EXPECT_EQ(iter.span_begin[0], db->controls[0].tile->data + 30 * 240 + 100);
+    EXPECT_EQ(iter.span_begin[0], db->Cell(0).tile->data + 30 * 240 + 100);
 
     // Writing through the spans reaches the database.
     int i = 0;
@@ -333,18 +336,18 @@ TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
 
     // Using the iterator again unpins the tiles it held.
     ITile* first = iter.pinned_tiles[0];
-    db->pb_get_scanline(479, 0, 10, buffer.data(), iter);
+    EXPECT_EQ(db->pb_get_scanline(479, 0, 10, buffer.data(), iter), PixelStatus::done);
     EXPECT_FALSE(first->flags & TILE_LOCKED);
     iter.ReleaseTiles();
-    EXPECT_FALSE(db->controls[3].tile->flags & TILE_LOCKED);
+    EXPECT_FALSE(db->Cell(3).tile->flags & TILE_LOCKED);
 }
 
 TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
     for (int x = 0; x < 240; ++x) At(x, 0) = PixelWord(x, 0);
-    db->pb_put(0, 0, 240, &At(0, 0));
+    EXPECT_EQ(db->pb_put(0, 0, 240, &At(0, 0)), PixelStatus::done);
     std::vector<unsigned int> buffer(740, 0);
     ScanLineIter iter;
-    db->pb_get_scanline(0, -10, 740, buffer.data(), iter);
+    EXPECT_EQ(db->pb_get_scanline(0, -10, 740, buffer.data(), iter), PixelStatus::done);
     // Leading fill, three tiles, trailing fill.
     ASSERT_EQ(iter.span_count, 5);
     EXPECT_EQ(iter.span_begin[0], buffer.data());
@@ -362,7 +365,7 @@ TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
     }
 
     // All of it left of the grid: one span of fill.
-    db->pb_get_scanline(0, -100, 50, buffer.data(), iter);
+    EXPECT_EQ(db->pb_get_scanline(0, -100, 50, buffer.data(), iter), PixelStatus::done);
     EXPECT_EQ(iter.span_count, 1);
     EXPECT_EQ(iter.span_end[0] - iter.span_begin[0], 50);
 }
@@ -373,11 +376,11 @@ TEST_F(PixelRunTest, ScanlineIteratorGrowsOntoTheHeapForLongRuns) {
     ScanLineIter iter;
     iter.Init(4);
     EXPECT_FALSE(iter.on_heap);
-    wide->pb_get_scanline(0, 0, 6000, buffer.data(), iter);
+    EXPECT_EQ(wide->pb_get_scanline(0, 0, 6000, buffer.data(), iter), PixelStatus::done);
     EXPECT_TRUE(iter.on_heap);
     EXPECT_GE(iter.capacity, 27u);
     EXPECT_EQ(iter.span_count, 25);
-    wide->pb_get_scanline(0, 0, 4000, buffer.data(), iter); // keeps its arrays
+    EXPECT_EQ(wide->pb_get_scanline(0, 0, 4000, buffer.data(), iter), PixelStatus::done); // keeps its arrays
     EXPECT_EQ(iter.span_count, 17);
 }
 
@@ -390,11 +393,11 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     std::vector<unsigned int> image(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = PixelWord(x, y);
-        db->pb_put(short(y), 0, short(w), image.data() + size_t(y) * w);
+        EXPECT_EQ(db->pb_put(short(y), 0, short(w), image.data() + size_t(y) * w), PixelStatus::done);
     }
     EXPECT_LE(manager->get_n_tiles(), 8u);
     EXPECT_LE(AttachedTiles(*db), 8);
-    EXPECT_GE(manager->slot_count, 43);
+    EXPECT_GE(manager->SlotCount(), 43);
     struct stat info {};
     ASSERT_EQ(stat(manager->SwapFilePath().c_str(), &info), 0);
     EXPECT_GE(info.st_size, 42LL * kTileBytes);
@@ -403,13 +406,13 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     long bad = 0;
     std::vector<unsigned int> column(h);
     for (int x = 0; x < w; x += 7) {
-        db->pb_get_column(0, short(x), short(h), column.data());
+        EXPECT_EQ(db->pb_get_column(0, short(x), short(h), column.data()), PixelStatus::done);
         for (int y = 0; y < h; ++y) bad += column[size_t(y)] != image[size_t(y) * w + x];
     }
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(Mismatches(*db, image), 0);
     // With room to grow, reads of rows reserve their tiles ahead first.
-    manager->max_tiles = 32;
+    manager->SetMaxTiles(32);
     EXPECT_EQ(Mismatches(*db, image), 0);
     EXPECT_GT(manager->get_n_tiles(), 8u);
     EXPECT_FALSE(manager->GetDiskError());
@@ -428,7 +431,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
         std::vector<unsigned int> run(240);
         for (int y = top; y < top + 240; ++y) {
             for (int x = 0; x < 240; ++x) run[size_t(x)] = PixelWord(left + x, y, 5);
-            db->pb_put(short(y), short(left), 240, run.data());
+            EXPECT_EQ(db->pb_put(short(y), short(left), 240, run.data()), PixelStatus::done);
         }
     }
     // And rectangles straddling cells, written by rows from parallel workers.
@@ -437,7 +440,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
         std::vector<unsigned int> run(1000);
         for (int x = 0; x < 1000; ++x) run[size_t(x)] = PixelWord(200 + x, y, 6);
         Rect rect{short(y), 200, short(y + 1), 1200};
-        db->pb_put_rect(rect, run.data());
+        EXPECT_EQ(db->pb_put_rect(rect, run.data()), PixelStatus::done);
     }
     std::vector<unsigned int> image(size_t(w) * h);
     for (int y = 0; y < h; ++y)
@@ -450,7 +453,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
 #pragma omp parallel for num_threads(4) reduction(+ : bad)
     for (int y = 0; y < h; ++y) {
         std::vector<unsigned int> row(w);
-        db->pb_get(short(y), 0, short(w), row.data());
+        EXPECT_EQ(db->pb_get(short(y), 0, short(w), row.data()), PixelStatus::done);
         for (int x = 0; x < w; ++x) bad += row[size_t(x)] != image[size_t(y) * w + x];
     }
     EXPECT_EQ(bad, 0);
@@ -467,11 +470,11 @@ TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
         std::vector<unsigned int> run(240);
         for (int y = top; y < top + 240; ++y) {
             for (int x = 0; x < 240; ++x) run[size_t(x)] = PixelWord(left + x, y, 7);
-            db->pb_put(short(y), short(left), 240, run.data());
+            EXPECT_EQ(db->pb_put(short(y), short(left), 240, run.data()), PixelStatus::done);
         }
     }
     EXPECT_LE(manager->get_n_tiles(), 16u);
-    EXPECT_GT(manager->slot_count, 1);
+    EXPECT_GT(manager->SlotCount(), 1);
     // Every cell read back on parallel workers, each through its own cells.
     long bad = 0;
 #pragma omp parallel for num_threads(4) schedule(dynamic) reduction(+ : bad)
@@ -479,12 +482,98 @@ TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
         const int left = (cell % 6) * 240, top = (cell / 6) * 240;
         std::vector<unsigned int> run(240);
         for (int y = top; y < top + 240; ++y) {
-            db->pb_get(short(y), short(left), 240, run.data());
+            EXPECT_EQ(db->pb_get(short(y), short(left), 240, run.data()), PixelStatus::done);
             for (int x = 0; x < 240; ++x) bad += run[size_t(x)] != PixelWord(left + x, y, 7);
         }
     }
     EXPECT_EQ(bad, 0);
     EXPECT_FALSE(manager->GetDiskError());
+}
+
+// Eight writers share a pool of two tiles, so nearly every run waits for a
+// tile another writer holds. Every row is written once, by one writer, in runs
+// across cell edges; a run either lands or reports that it failed.
+TEST_F(PictureDatabaseTest, TinyBudgetParallelWritersLoseNoPixel) {
+    ITileManager* manager = StartedManager(2);
+    const int w = 1440, h = 720; // 18 cells
+    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    std::vector<unsigned char> failed(static_cast<size_t>(h), 0);
+#pragma omp parallel for num_threads(8) schedule(dynamic)
+    for (int y = 0; y < h; ++y) {
+        std::vector<unsigned int> run(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x) run[size_t(x)] = PixelWord(x, y, 9);
+        // Runs of 300 start at another offset on every row, so most straddle two cells.
+        bool ok = true;
+        for (int x = 0; x < w; x += 300) {
+            const int n = std::min(300, w - x);
+            ok = db->pb_put(short(y), short(x), short(n), run.data() + x) == PixelStatus::done && ok;
+        }
+        failed[size_t(y)] = ok ? 0 : 1;
+    }
+    EXPECT_LE(manager->get_n_tiles(), 2u);
+    // Every row that reported success holds every pixel written.
+    long bad = 0, failures = 0;
+    std::vector<unsigned int> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        failures += failed[size_t(y)];
+        if (failed[size_t(y)]) continue;
+        EXPECT_EQ(db->pb_get(short(y), 0, short(w), row.data()), PixelStatus::done);
+        for (int x = 0; x < w; ++x) bad += row[size_t(x)] != PixelWord(x, y, 9);
+    }
+    EXPECT_EQ(bad, 0);
+    // With a working swap file nothing has to fail: a writer waits for a tile.
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(manager->GetDiskError());
+}
+
+// Without a swap file to evict to, the runs that need a tile no one can give
+// up report it, and the runs that report success are all there.
+TEST_F(PictureDatabaseTest, RunsThatCannotGetATileReportIt) {
+    StartedManager(2);
+    const int w = 960, h = 240; // 4 cells in one row
+    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    TileServerController::getInstance()->disconnect(); // no dirty tile can go out
+    std::vector<unsigned int> run(static_cast<size_t>(w));
+    int done = 0, failed = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) run[size_t(x)] = PixelWord(x, y, 3);
+        const bool ok = db->pb_put(short(y), 0, short(w), run.data()) == PixelStatus::done;
+        (ok ? done : failed) += 1;
+    }
+    // Two cells fit in the pool; the other two cannot be had.
+    EXPECT_EQ(failed, h);
+    EXPECT_EQ(done, 0);
+    // What did land is readable; what did not is reported again on reading.
+    std::vector<unsigned int> part(240);
+    for (int y = 0; y < h; y += 60) {
+        EXPECT_EQ(db->pb_get(short(y), 0, 240, part.data()), PixelStatus::done);
+        for (int x = 0; x < 240; ++x) EXPECT_EQ(part[size_t(x)], PixelWord(x, y, 3)) << x << "," << y;
+    }
+    std::vector<unsigned int> block(size_t(10) * 960, 0x01010101);
+    EXPECT_EQ(db->pb_put_rect(Rect{0, 0, 10, 960}, block.data()), PixelStatus::failed);
+    EXPECT_EQ(db->invert_mask_database(10, 960 * 4), PixelStatus::failed);
+}
+
+// A cell whose saved pixels cannot be read back is reported, not read as
+// whatever the tile held before.
+TEST_F(PictureDatabaseTest, ReadsOfCellsThatCannotBeLoadedReportIt) {
+    ITileManager* manager = StartedManager(2);
+    const int w = 960, h = 240; // 4 cells, twice the budget
+    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    std::vector<unsigned int> run(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) run[size_t(x)] = PixelWord(x, y, 4);
+        ASSERT_EQ(db->pb_put(short(y), 0, short(w), run.data()), PixelStatus::done);
+    }
+    // The first cells went to the swap file; the last two are in the pool.
+    ASSERT_EQ(db->Cell(0).tile, nullptr);
+    TileServerController::getInstance()->disconnect();
+    std::vector<unsigned int> part(240, 0x5A5A5A5A);
+    EXPECT_EQ(db->pb_get(7, 0, 240, part.data()), PixelStatus::failed);
+    EXPECT_EQ(part[0], 0x5A5A5A5Au); // left alone
+    EXPECT_EQ(db->pb_get_column(0, 5, 240, part.data()), PixelStatus::failed);
+    EXPECT_EQ(db->pb_get_rect(Rect{0, 0, 1, 240}, part.data()), PixelStatus::failed);
+    EXPECT_TRUE(manager->GetDiskError());
 }
 
 } // namespace

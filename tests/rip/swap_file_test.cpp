@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/classic/hfs_unistr.h"
+#include "platform/classic/file_manager.h"
 #include "tile_store_fixture.h"
 
 namespace {
@@ -106,18 +108,18 @@ TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
 
 TEST_F(SwapFileTest, SlotsAndGrowth) {
     ITileManager* manager = StartedManager(8);
-    EXPECT_EQ(manager->slot_size, 0);
+    EXPECT_EQ(manager->SlotSize(), 0);
     std::vector<ITileControl> controls(253);
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[0]));
     EXPECT_EQ(controls[0].swap_pos, 230400);
     EXPECT_EQ(controls[0].flags, CTL_SLOT);
-    EXPECT_EQ(manager->slot_count, 252);
-    EXPECT_EQ(manager->slot_size, 230400);
+    EXPECT_EQ(manager->SlotCount(), 252);
+    EXPECT_EQ(manager->SlotSize(), 230400);
     for (int i = 1; i < 251; ++i) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[size_t(i)]));
     EXPECT_EQ(controls[250].swap_pos, 251LL * 230400);
-    EXPECT_EQ(manager->slot_count, 252);
+    EXPECT_EQ(manager->SlotCount(), 252);
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[251])); // the 252nd request
-    EXPECT_EQ(manager->slot_count, 503);
+    EXPECT_EQ(manager->SlotCount(), 503);
     EXPECT_EQ(controls[251].swap_pos, 252LL * 230400);
 
     // A released slot is handed out again first.
@@ -135,15 +137,15 @@ TEST_F(SwapFileTest, SlotsAndGrowth) {
 TEST_F(SwapFileTest, SlotMapGrowth) {
     ITileManager* manager = StartedManager(8);
     ASSERT_TRUE(manager->open_temp_file());
-    EXPECT_EQ(manager->slot_count, 1);
-    EXPECT_EQ(manager->slot_map_capacity, 2000);
+    EXPECT_EQ(manager->SlotCount(), 1);
+    EXPECT_EQ(manager->SlotMapCapacity(), 2000);
     ASSERT_TRUE(manager->expand_temp_file(2008));
-    EXPECT_EQ(manager->slot_map_capacity, 4000);
-    EXPECT_EQ(manager->slot_count, 2009);
+    EXPECT_EQ(manager->SlotMapCapacity(), 4000);
+    EXPECT_EQ(manager->SlotCount(), 2009);
     EXPECT_TRUE(manager->expand_temp_file(100)); // nothing to do
-    EXPECT_EQ(manager->slot_count, 2009);
+    EXPECT_EQ(manager->SlotCount(), 2009);
     ASSERT_TRUE(manager->expand_temp_file(9999));
-    EXPECT_EQ(manager->slot_map_capacity, 15000); // half again the new need
+    EXPECT_EQ(manager->SlotMapCapacity(), 15000); // half again the new need
 }
 
 TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
@@ -163,8 +165,8 @@ TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
     EXPECT_EQ(control.swap_pos, 0);
     EXPECT_EQ(tile->flags, TILE_CONST);
     EXPECT_EQ(tile->const_value, 0x7F102030u);
-    ASSERT_EQ(manager->const_tiles.size(), 1u);
-    EXPECT_EQ(manager->const_tiles[0], tile);
+    ASSERT_EQ(manager->ConstTiles().size(), 1u);
+    EXPECT_EQ(manager->ConstTiles()[0], tile);
 
     // A tile that differs only in word 28,801 passes the samples yet is not constant.
     ITileControl other;
@@ -228,7 +230,7 @@ TEST_F(SwapFileTest, ClosingAndIdleWritingOnAClosedFile) {
     const std::string path = manager->SwapFilePath();
     EXPECT_TRUE(manager->close_temp_file());
     EXPECT_FALSE(manager->GetTempFileOpen());
-    EXPECT_EQ(manager->slot_count, 0);
+    EXPECT_EQ(manager->SlotCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
     manager->cleanupTiles();
 }
@@ -244,7 +246,7 @@ TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
     tiles[2]->lru_stamp = ~uint64_t(0); // never taken
     EXPECT_TRUE(manager->write_dirty_buffer());
     EXPECT_EQ(tiles[1]->flags & TILE_DIRTY, 0u);
-    EXPECT_EQ(manager->tile_list.prev, &tiles[1]->list_link);
+    EXPECT_EQ(manager->TileListHead()->prev, &tiles[1]->list_link);
     EXPECT_TRUE(manager->write_dirty_buffer());
     EXPECT_EQ(tiles[0]->flags & TILE_DIRTY, 0u);
     EXPECT_FALSE(manager->write_dirty_buffer());
@@ -252,26 +254,7 @@ TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
     tiles[2]->lru_stamp = 1;
 }
 
-// Lowers the file size limit of the process for its life; writes beyond it
-// fail with EFBIG instead of raising SIGXFSZ.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = mOld;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld;
-    void (*mOldHandler)(int);
-};
+using orvella_test::ScopedFileSizeLimit;
 
 TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
     ITileManager* manager = StartedManager(2);
@@ -445,8 +428,8 @@ TEST_F(SwapFileTest, AliasingForUndo) {
     EXPECT_EQ(undo.flags, 0u);
     EXPECT_EQ(undo.swap_pos, 0);
     EXPECT_EQ(undoTile->flags, TILE_FREE);
-    EXPECT_EQ(manager->tile_list.next, &undoTile->list_link);
-    EXPECT_EQ(manager->slot_map[2], 0);
+    EXPECT_EQ(manager->TileListHead()->next, &undoTile->list_link);
+    EXPECT_FALSE(manager->SlotInUse(2));
 }
 
 TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
@@ -464,7 +447,7 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
         TestGrid::Release(tile);
     }
     EXPECT_LE(manager->get_n_tiles(), 8u);
-    EXPECT_GT(manager->slot_count, 1);
+    EXPECT_GT(manager->SlotCount(), 1);
     for (int pass = 0; pass < 2; ++pass) {
         for (int cell = kCells - 1; cell >= 0; --cell) {
             ITile* tile = grid.Load(cell, false);
@@ -561,7 +544,7 @@ TEST_F(TilePoolThreadsTest, ParallelScratchTilesKeepThePoolConsistent) {
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(mismatches, 0);
     EXPECT_LE(manager->get_n_tiles(), 8u);
-    EXPECT_EQ(countqueue(&manager->tile_list), int(manager->get_n_tiles()));
+    EXPECT_EQ(countqueue(manager->TileListHead()), int(manager->get_n_tiles()));
     EXPECT_EQ(manager->locked_tiles(), 0);
     for (int cell = 0; cell < grid.size(); ++cell) {
         ITile* tile = grid.Load(cell, false);

@@ -24,7 +24,7 @@ protected:
 
     static std::vector<ITile*> ListOrder(ITileManager* manager) {
         std::vector<ITile*> order;
-        for (queue* link = manager->tile_list.next; link != &manager->tile_list; link = link->next)
+        for (queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
             order.push_back(ITile::FromListLink(link));
         return order;
     }
@@ -48,7 +48,7 @@ TEST(TileBudget, FiguresOfTheBudget) {
 
 TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
     ITileManager* manager = ITileManager::instance();
-    EXPECT_EQ(manager->max_tiles, 8u);
+    EXPECT_EQ(manager->GetMaxTiles(), 8u);
     EXPECT_EQ(manager->GetTotalMemForApp(), 8u * 230504u);
     EXPECT_EQ(manager->GetDesiredFreeMem(), 5000000u);
     EXPECT_EQ(HostInfoStorage::gSystemReservedMemory, 0);
@@ -56,14 +56,14 @@ TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
 
     manager->SetPhysicalMemoryUsage(60);
     unsigned budget = ComputeMaxTiles(PhysicalMemoryMegabytes(), 60);
-    EXPECT_EQ(manager->max_tiles, budget);
+    EXPECT_EQ(manager->GetMaxTiles(), budget);
     EXPECT_EQ(HostInfoStorage::gSystemReservedMemory, 524288000);
-    EXPECT_NE(manager->slot_map, nullptr);
+    EXPECT_TRUE(manager->HasSlotMap());
     EXPECT_TRUE(manager->init_tiles()); // later calls do nothing
 
     manager->SetPhysicalMemoryUsage(10);
-    EXPECT_EQ(manager->memory_percent, 10);
-    EXPECT_EQ(manager->max_tiles, budget);
+    EXPECT_EQ(manager->GetMemoryPercent(), 10);
+    EXPECT_EQ(manager->GetMaxTiles(), budget);
     EXPECT_EQ(manager->GetFreeMem(), (unsigned long long)budget * 230504u);
 }
 
@@ -71,7 +71,7 @@ TEST_F(TileManagerTest, LaterPercentageTrimsAPoolAboveTheBudget) {
     ITileManager* manager = StartedManager(10);
     std::vector<ITileControl> controls(10);
     for (ITileControl& control : controls) ASSERT_NE(Attach(manager, control), nullptr);
-    manager->max_tiles = 4;
+    manager->SetMaxTiles(4);
     manager->SetPhysicalMemoryUsage(50);
     EXPECT_EQ(manager->get_n_tiles(), 4u);
     int detached = 0;
@@ -141,7 +141,7 @@ TEST_F(TileManagerTest, ConstantTileRequest) {
     ASSERT_EQ(found, tile);
     EXPECT_EQ(owner.tile, nullptr);
     EXPECT_EQ(found->flags, TILE_FREE);
-    EXPECT_TRUE(manager->const_tiles.empty());
+    EXPECT_TRUE(manager->ConstTiles().empty());
     EXPECT_EQ(found->data[0], 0xFF000000u);
     EXPECT_EQ(found->data[kTileWords - 1], 0xFF000000u);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
@@ -207,7 +207,7 @@ TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
 
 TEST_F(TileManagerTest, ReservePagesLimits) {
     ITileManager* manager = ITileManager::instance();
-    manager->max_tiles = 300;
+    manager->SetMaxTiles(300);
     manager->virtual_reserve_pages(1);
     EXPECT_EQ(manager->get_n_tiles(), 0u);
     manager->virtual_reserve_pages(1000);
@@ -219,7 +219,7 @@ TEST_F(TileManagerTest, ReservePagesLimits) {
 
 TEST_F(TileManagerTest, ReservedTilesAreFreeUnlockedAtTheFront) {
     ITileManager* manager = ITileManager::instance();
-    manager->max_tiles = 10;
+    manager->SetMaxTiles(10);
     std::vector<ITileControl> controls(10);
     for (ITileControl& control : controls) Attach(manager, control);
     // 10 tiles and a request of 5 would leave fewer than 8: cut to 2.
@@ -239,7 +239,7 @@ TEST_F(TileManagerTest, ReservedTilesAreFreeUnlockedAtTheFront) {
 
 TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
     ITileManager* manager = ITileManager::instance();
-    manager->max_tiles = 20;
+    manager->SetMaxTiles(20);
     std::vector<ITileControl> controls(6);
     std::vector<ITile*> tiles;
     for (ITileControl& control : controls) tiles.push_back(Attach(manager, control));
@@ -265,7 +265,7 @@ TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
     EXPECT_EQ(order[4], tiles[4]);
     EXPECT_EQ(order[5], tiles[5]);
     EXPECT_EQ(order[6], tiles[2]);
-    EXPECT_EQ(countqueue(&manager->lru_queue), 0);
+    EXPECT_EQ(countqueue(manager->LRUQueueHead()), 0);
 }
 
 TEST_F(TileManagerTest, CountsOfTheMemoryDialog) {

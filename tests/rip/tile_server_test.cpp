@@ -22,7 +22,6 @@ TEST_F(TileServerTest, WithoutAClientEveryRequestFails) {
     EXPECT_EQ(buffer[0], 0x01020304u); // untouched
     EXPECT_FALSE(controller->resizeFile(230400));
     controller->killTile(230400);
-    EXPECT_FALSE(testTileSwap());
     EXPECT_TRUE(controller->disconnect());
 }
 
@@ -31,7 +30,7 @@ TEST_F(TileServerTest, OneClientTransfersTiles) {
     ASSERT_NE(pClient, nullptr);
     TileDiskClient* client = pClient;
     TileServerController* controller = TileServerController::getInstance();
-    EXPECT_TRUE(controller->establishConnection());
+    EXPECT_TRUE(controller->establishConnection({})); // one client: the second call keeps it
     EXPECT_EQ(pClient, client);
     EXPECT_GE(client->forkRefNum, 0);
     EXPECT_EQ(client->fileSize, 0u);

@@ -1,5 +1,5 @@
 // Shared set-up of the tile store tests: a fresh tile manager per test with
-// its cache folder in a private temporary folder, and a small grid of cells
+// its cache folder in a scratch folder, and a small grid of cells
 // loaded the way the picture database loads them.
 #pragma once
 
@@ -12,52 +12,28 @@
 #include <vector>
 
 #include "rip/tile.h"
+#include "support/test_support.h"
 #include "rip/tile_host_info.h"
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"
 #include "utility/word_fill.h"
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name) {
-        if (const char* old = std::getenv(name)) mOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (mOld)
-            setenv(mName.c_str(), mOld->c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string mName;
-    std::optional<std::string> mOld;
-};
+using orvella_test::ScopedEnv;
 
 class TileStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetStore();
-        char pattern[] = "/tmp/rip_tiles_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-        mCache = mRoot + "/cache";
-        std::filesystem::create_directory(mCache);
+        mScratch.emplace("rip_tiles_");
+        mRoot = mScratch->path();
+        mCache = mScratch->folder("cache");
         mCacheEnv.emplace("XDG_CACHE_HOME", mCache.c_str());
     }
 
     void TearDown() override {
         ResetStore();
         mCacheEnv.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
+        mScratch.reset();
     }
 
     static void ResetStore() {
@@ -75,7 +51,7 @@ protected:
     static ITileManager* StartedManager(unsigned maxTiles) {
         ITileManager* manager = ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
-        manager->max_tiles = maxTiles;
+        manager->SetMaxTiles(maxTiles);
         return manager;
     }
 
@@ -86,6 +62,7 @@ protected:
         return names;
     }
 
+    std::optional<orvella_test::ScratchFolder> mScratch;
     std::string mRoot;
     std::string mCache;
     std::optional<ScopedEnv> mCacheEnv;
@@ -107,7 +84,7 @@ public:
 
     ~TestGrid() {
         for (ITileControl& control : mControls) {
-            if (ITileManager::m_instance) control.cleanse_undo_tile();
+            if (ITileManager::existing()) control.cleanse_undo_tile();
             control.tile = nullptr;
         }
     }

@@ -12,7 +12,7 @@ namespace {
 class TileTest : public TileStoreTest {};
 
 bool Listed(ITileManager* manager, ITile* tile) {
-    for (ITile* t : manager->const_tiles)
+    for (ITile* t : manager->ConstTiles())
         if (t == tile) return true;
     return false;
 }
@@ -43,14 +43,14 @@ TEST_F(TileTest, StampingQueuesOnceAndKeepsPlace) {
     a->UpdateLRUTime();
     b->UpdateLRUTime();
     // The newest stamp goes to the front.
-    EXPECT_EQ(manager->lru_queue.next, &b->lru_link);
-    EXPECT_EQ(manager->lru_queue.prev, &a->lru_link);
+    EXPECT_EQ(manager->LRUQueueHead()->next, &b->lru_link);
+    EXPECT_EQ(manager->LRUQueueHead()->prev, &a->lru_link);
     uint64_t first = a->lru_stamp;
     EXPECT_NE(first, 0u);
     a->UpdateLRUTime();
     EXPECT_GE(a->lru_stamp, first);
-    EXPECT_EQ(manager->lru_queue.prev, &a->lru_link);
-    EXPECT_EQ(countqueue(&manager->lru_queue), 2);
+    EXPECT_EQ(manager->LRUQueueHead()->prev, &a->lru_link);
+    EXPECT_EQ(countqueue(manager->LRUQueueHead()), 2);
     // Stamp-free queueing leaves the stamp alone; init_tile takes it off.
     a->init_tile();
     EXPECT_EQ(a->lru_stamp, 0u);
@@ -60,7 +60,7 @@ TEST_F(TileTest, StampingQueuesOnceAndKeepsPlace) {
     EXPECT_EQ(a->lru_linked, 1);
     manager->FreeTile(a);
     manager->FreeTile(b);
-    EXPECT_EQ(countqueue(&manager->lru_queue), 0);
+    EXPECT_EQ(countqueue(manager->LRUQueueHead()), 0);
 }
 
 TEST_F(TileTest, DirtyTileOnConstantTileLeavesTheConstantList) {
@@ -71,7 +71,7 @@ TEST_F(TileTest, DirtyTileOnConstantTileLeavesTheConstantList) {
     tile->flags = TILE_CONST;
     manager->UpdateConstiness(tile);
     manager->UpdateConstiness(tile); // listed once only
-    ASSERT_EQ(manager->const_tiles.size(), 1u);
+    ASSERT_EQ(manager->ConstTiles().size(), 1u);
     control.DirtyTile(tile);
     EXPECT_EQ(control.flags, CTL_SLOT);
     EXPECT_EQ(tile->flags, TILE_DIRTY);

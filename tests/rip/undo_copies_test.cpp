@@ -11,19 +11,21 @@ constexpr unsigned int kEmpty = 0xFF000000;
 
 std::vector<unsigned int> Paint(IPictureDatabase& db, int x0, int y0, int x1, int y1,
                                 std::vector<unsigned int> image, unsigned int round) {
-    const int w = kTileSize * db.tiles_across;
+    const int w = kTileSize * db.TilesAcross();
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
-        db.pb_put(short(y), short(x0), short(x1 - x0), image.data() + size_t(y) * w + x0);
+        EXPECT_EQ(db.pb_put(short(y), short(x0), short(x1 - x0), image.data() + size_t(y) * w + x0), PixelStatus::done);
     }
     return image;
 }
 
 // The whole database as the undo copy remembers it before the change.
 std::vector<unsigned int> ReadBefore(IPictureDatabase& undo, IPictureDatabase& live) {
-    const int w = kTileSize * live.tiles_across, h = kTileSize * live.tiles_down;
+    const int w = kTileSize * live.TilesAcross(), h = kTileSize * live.TilesDown();
     std::vector<unsigned int> image(size_t(w) * h);
-    for (int y = 0; y < h; ++y) undo.pb_get_combined(&live, short(y), 0, short(w), image.data() + size_t(y) * w);
+    for (int y = 0; y < h; ++y)
+        EXPECT_EQ(undo.pb_get_combined(&live, short(y), 0, short(w), image.data() + size_t(y) * w),
+                  PixelStatus::done);
     return image;
 }
 
@@ -60,8 +62,8 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
         } else {
             ASSERT_TRUE(live->alias_db(c.mode == SaveMode::kAlias, undo.get(), 1, 1, 2, 3));
         }
-        EXPECT_EQ(live->parent, c.mode == SaveMode::kAlias ? undo.get() : nullptr);
-        EXPECT_EQ(undo->child, c.mode == SaveMode::kTouch ? nullptr : live.get());
+        EXPECT_EQ(live->Parent(), c.mode == SaveMode::kAlias ? undo.get() : nullptr);
+        EXPECT_EQ(undo->Child(), c.mode == SaveMode::kTouch ? nullptr : live.get());
         EXPECT_EQ(Mismatches(*live, before), 0);
         std::vector<unsigned int> after = Paint(*live, 250, 300, 950, 700, before, 1);
         EXPECT_EQ(Mismatches(*live, after), 0);
@@ -82,7 +84,7 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
         live->SwapTileArrays(undo.get(), false, rect);
 
         EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
-        EXPECT_EQ(live->parent, nullptr);
+        EXPECT_EQ(live->Parent(), nullptr);
         undo.reset();
         EXPECT_EQ(Mismatches(*live, after), 0);
         EXPECT_FALSE(manager->GetDiskError());
@@ -99,8 +101,8 @@ TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
     undo->new_database(240, 240, live.get());
 
     ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
-    ITileControl& cell = live->controls[0];
-    ITileControl& saved = undo->controls[0];
+    ITileControl& cell = live->Cell(0);
+    ITileControl& saved = undo->Cell(0);
     EXPECT_TRUE(cell.flags & CTL_ALIASED);
     EXPECT_TRUE(saved.flags & CTL_SAVED);
     EXPECT_TRUE(saved.flags & CTL_SLOT);
@@ -132,11 +134,11 @@ TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(240, 240, live.get());
     EXPECT_FALSE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
-    EXPECT_FALSE(undo->controls[0].flags & CTL_SAVED);
-    EXPECT_FALSE(live->controls[0].flags & CTL_ALIASED);
+    EXPECT_FALSE(undo->Cell(0).flags & CTL_SAVED);
+    EXPECT_FALSE(live->Cell(0).flags & CTL_ALIASED);
     // Copying saves outside the grid fail at that cell.
     EXPECT_FALSE(live->alias_db(false, undo.get(), 0, 0, 0, 1));
-    EXPECT_TRUE(undo->controls[0].flags & CTL_SAVED);
+    EXPECT_TRUE(undo->Cell(0).flags & CTL_SAVED);
 }
 
 TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
@@ -147,26 +149,26 @@ TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(480, 240, live.get());
     ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 1));
-    const long long slot = undo->controls[1].swap_pos;
+    const long long slot = undo->Cell(1).swap_pos;
     std::vector<unsigned int> after = Paint(*live, 0, 0, 5, 5, before, 1); // cell 0 no longer aliased
 
     EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
-    EXPECT_EQ(live->parent, nullptr);
-    EXPECT_FALSE(live->controls[1].flags & CTL_ALIASED);
-    EXPECT_EQ(live->controls[1].swap_pos, slot);
-    EXPECT_TRUE(live->controls[1].flags & CTL_SLOT);
-    EXPECT_FALSE(undo->controls[1].flags & CTL_SAVED);
-    EXPECT_TRUE(undo->controls[0].flags & CTL_SAVED);
+    EXPECT_EQ(live->Parent(), nullptr);
+    EXPECT_FALSE(live->Cell(1).flags & CTL_ALIASED);
+    EXPECT_EQ(live->Cell(1).swap_pos, slot);
+    EXPECT_TRUE(live->Cell(1).flags & CTL_SLOT);
+    EXPECT_FALSE(undo->Cell(1).flags & CTL_SAVED);
+    EXPECT_TRUE(undo->Cell(0).flags & CTL_SAVED);
     undo.reset();
     // The live cell reads its pixels from the slot it got back.
-    ASSERT_TRUE(manager->flush_tile(live->controls[1].tile, true));
+    ASSERT_TRUE(manager->flush_tile(live->Cell(1).tile, true));
     EXPECT_EQ(Mismatches(*live, after), 0);
     // A second cleanup finds nothing to do.
     DatabasePtr copy(new IPictureDatabase());
     copy->new_database(480, 240, live.get());
     ASSERT_TRUE(live->alias_db(false, copy.get(), 0, 0, 0, 1));
     EXPECT_EQ(copy->cleanup_aliased_pdb(), 0);
-    EXPECT_EQ(live->parent, nullptr);
+    EXPECT_EQ(live->Parent(), nullptr);
 }
 
 TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
@@ -183,7 +185,7 @@ TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
     live->TouchTile(undo.get(), 2, 0); // outside the grid: nothing
     live->TouchTile(nullptr, 0, 0);
     int saved = 0;
-    for (int i = 0; i < 4; ++i) saved += (undo->controls[i].flags & CTL_SAVED) != 0;
+    for (int i = 0; i < 4; ++i) saved += (undo->Cell(i).flags & CTL_SAVED) != 0;
     EXPECT_EQ(saved, 1);
 }
 
@@ -196,7 +198,7 @@ TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
     live->TouchTile(undo.get(), 1, 0);
     std::vector<unsigned int> after = Paint(*live, 0, 100, 720, 101, before, 1);
     std::vector<unsigned int> row(600);
-    undo->pb_get_combined(live.get(), 100, 60, 600, row.data());
+    EXPECT_EQ(undo->pb_get_combined(live.get(), 100, 60, 600, row.data()), PixelStatus::done);
     for (int i = 0; i < 600; ++i) {
         const int x = 60 + i;
         const auto& source = (x >= 240 && x < 480) ? before : after;
@@ -237,18 +239,18 @@ TEST_F(PictureDatabaseTest, SwappingIdentitiesRepointsTiles) {
     DatabasePtr a = MakeDatabase(480, 240, kEmpty);
     DatabasePtr b = MakeDatabase(240, 480, 0x01010101);
     Paint(*a, 0, 0, 240, 240, std::vector<unsigned int>(2 * kTileWords), 0);
-    ITile* tile = a->controls[0].tile;
-    a->controls[0].bounds[1] = 0x01020304;
+    ITile* tile = a->Cell(0).tile;
+    a->Cell(0).bounds[1] = 0x01020304;
     a->swap_tile_identities(0, 0, b.get(), 0, 1);
-    EXPECT_EQ(b->controls[1].tile, tile);
-    EXPECT_EQ(tile->control, &b->controls[1]);
+    EXPECT_EQ(b->Cell(1).tile, tile);
+    EXPECT_EQ(tile->control, &b->Cell(1));
     EXPECT_EQ(tile->database, b.get());
     EXPECT_EQ(tile->top, 240);
     EXPECT_EQ(tile->left, 0);
-    EXPECT_EQ(b->controls[1].bounds[1], 0x01020304u);
-    EXPECT_TRUE(a->controls[0].flags & CTL_CONST);
-    EXPECT_EQ(a->controls[0].const_value, 0x01010101u);
-    EXPECT_FALSE(b->controls[1].flags & CTL_CONST);
+    EXPECT_EQ(b->Cell(1).bounds[1], 0x01020304u);
+    EXPECT_TRUE(a->Cell(0).flags & CTL_CONST);
+    EXPECT_EQ(a->Cell(0).const_value, 0x01010101u);
+    EXPECT_FALSE(b->Cell(1).flags & CTL_CONST);
     EXPECT_EQ(b->GetPixel(240, 0), PixelWord(0, 0, 0));
     EXPECT_EQ(a->GetPixel(0, 0), 0x01010101u);
 }

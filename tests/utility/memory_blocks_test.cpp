@@ -11,13 +11,13 @@
 #include <cstring>
 #include <vector>
 
-using Zantiq::Orvella::Utility::ITileManager;
+using Zantiq::Orvella::Utility::IMemoryPreparer;
 using Zantiq::Orvella::Utility::RegisterTileManager;
 
 namespace {
 
 // Records every request; answers as told.
-class RecordingTileManager : public ITileManager {
+class RecordingTileManager : public IMemoryPreparer {
 public:
     bool answer = true;
     std::vector<unsigned long long> requests;

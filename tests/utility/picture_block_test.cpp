@@ -165,14 +165,47 @@ TEST(PictureBlock, CollapseProcSourceOver) {
     }
 }
 
+// An opacity outside 0 to 0x10000 scales the mask as any other and the
+// coverage is then held to a byte: at or below zero nothing changes, far above
+// it the pixel is fully covered, just above it the mask's own coverage stays.
 TEST(PictureBlock, CollapseOpacityOutsideRangeStaysInBytes) {
-    for (int opacity : {-0x20000, -1, 0x10001, 0x7FFFFFFF, std::numeric_limits<int>::min()}) {
-        Pic d(1, 1, 0x80336699), s(1, 1, 0x00CC9966);
+    constexpr uint32_t kDst = 0x80336699, kSrc = 0x00CC9966, kShadow = 0x00112233;
+    // The result of each operation at full opacity with a mask of the coverage.
+    auto proc = [](unsigned char coverage) {
+        Pic d(1, 1, kDst), s(1, 1, kSrc);
+        CRect r(0, 0, 1, 1);
+        CMask8 mask(&r);
+        mask.Fill(coverage);
+        d.block.CollapseProc(&s.block, &mask, 0x10000);
+        return d.at(0, 0);
+    };
+    auto shadow = [](unsigned char coverage) {
+        Pic d(1, 1, kDst);
+        CRect r(0, 0, 1, 1);
+        CMask8 mask(&r);
+        mask.Fill(coverage);
+        d.block.CollapseShadow(&mask, 0x10000, CPixel(kShadow));
+        return d.at(0, 0);
+    };
+    ASSERT_EQ(proc(0), kDst);
+    ASSERT_EQ(proc(255), kSrc);
+    ASSERT_EQ(shadow(255), kShadow);
+    const struct {
+        int opacity;
+        unsigned char coverage; // of a mask of 200
+    } cases[] = {
+        {-0x20000, 0}, {-1, 0}, {std::numeric_limits<int>::min(), 0}, // no division by zero
+        {0x10001, 200}, {0x7FFFFFFF, 255},
+    };
+    for (const auto& c : cases) {
+        Pic d(1, 1, kDst), s(1, 1, kSrc), e(1, 1, kDst);
         CRect r(0, 0, 1, 1);
         CMask8 mask(&r);
         mask.Fill(200);
-        d.block.CollapseProc(&s.block, &mask, opacity); // no division by zero
-        d.block.CollapseShadow(&mask, opacity, CPixel(0x00112233));
+        d.block.CollapseProc(&s.block, &mask, c.opacity);
+        EXPECT_EQ(d.at(0, 0), proc(c.coverage)) << c.opacity;
+        e.block.CollapseShadow(&mask, c.opacity, CPixel(kShadow));
+        EXPECT_EQ(e.at(0, 0), shadow(c.coverage)) << c.opacity;
     }
 }
 

@@ -3,6 +3,8 @@
 // gesture kinds, the named responder that dispatches by gesture, and the
 // handler that forwards an event to a member function of its owner. The
 // binding library adds the responder registry and the property-changed event.
+// Declared here, below the binding library, because the platform layer's
+// presets and mouse tracker send these events (see data_binding_sources.h).
 #pragma once
 
 #include <set>

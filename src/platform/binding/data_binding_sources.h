@@ -2,6 +2,9 @@
 // layer uses them: the identity of a bindable value, its registered name and
 // its text form. The binding library implements them; the presets serializer
 // reads and writes values through them.
+// The interfaces are declared in the platform layer because its presets and
+// mouse tracker call them; src/databinding implements them and registers
+// itself at start-up, which keeps the libraries acyclic.
 #pragma once
 
 #include <string>

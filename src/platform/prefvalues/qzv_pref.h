@@ -2,6 +2,9 @@
 // value of a text, for every type that has a conversion policy. Reading a text
 // that is not a valid form throws QzvPref::Detail::BadConversion; writing
 // never fails. Pointer types have the empty text and read as null.
+// It lives in the platform layer, not with the rest of the preferences in
+// src/prefs, because the XML layer below and the data-binding library both
+// convert values through it.
 #pragma once
 
 #include "platform/prefvalues/qzv_pref_bad_conversion.h"

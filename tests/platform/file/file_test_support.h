@@ -1,6 +1,6 @@
 // Shared helpers of the file-layer tests: a private temporary folder per test
-// (made with mkdtemp, removed afterwards) and small readers and writers of
-// whole files, so that tests never touch a fixed shared path.
+// (the shared scratch folder) and small readers and writers of whole files, so
+// that tests never touch a fixed shared path.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/strings/kvo_string.h"
+#include "support/test_support.h"
 
 namespace file_test {
 
@@ -41,63 +42,12 @@ inline bool PathExists(const std::string& path) {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with its contents when the
 // test ends. path() has no trailing "/".
-class TempFolder {
+class TempFolder : public orvella_test::ScratchFolder {
 public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/orvl_file_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (::mkdtemp(buffer.data()) != nullptr)
-            fPath = buffer.data();
-    }
-    ~TempFolder() {
-        if (!fPath.empty()) {
-            std::error_code ec;
-            // Restore write access on folders a test locked, then remove all.
-            for (auto it = std::filesystem::recursive_directory_iterator(fPath, ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-                if (it->is_directory(ec) && !it->is_symlink(ec))
-                    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                                 std::filesystem::perm_options::add, ec);
-            }
-            std::filesystem::remove_all(fPath, ec);
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    bool ok() const { return !fPath.empty(); }
-    const std::string& path() const { return fPath; }
-    std::string operator/(const std::string& name) const { return fPath + "/" + name; }
-
-private:
-    std::string fPath;
+    TempFolder() : ScratchFolder("orvl_file_") {}
+    bool ok() const { return !path().empty(); }
 };
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : fName(name) {
-        const char* old = std::getenv(name);
-        fHad = old != nullptr;
-        if (fHad)
-            fOld = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (fHad)
-            ::setenv(fName.c_str(), fOld.c_str(), 1);
-        else
-            ::unsetenv(fName.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string fName;
-    std::string fOld;
-    bool fHad = false;
-};
+using orvella_test::ScopedEnv;
 
 } // namespace file_test

@@ -5,7 +5,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/linux/lnx_quartz.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -160,15 +160,12 @@ TEST_F(ImageCodecTest, FailedSaveKeepsThePreviousFile) {
     ASSERT_TRUE(small.saveToPNG(U(path)));
     const std::string before = Encode(small, L"image/png");
 
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const bool saved = Pattern(300, 300).saveToPNG(U(path));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved;
+    {
+        orvella_test::ScopedFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        saved = Pattern(300, 300).saveToPNG(U(path));
+    }
 
     EXPECT_FALSE(saved);
     ImageBuffer loaded;

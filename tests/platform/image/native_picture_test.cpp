@@ -5,7 +5,7 @@
 #include "platform/linux/lnx_quartz.h"
 #include "platform/image/native_picture.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // byte moved.
 #include "platform/linux/lnx_fd_io.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

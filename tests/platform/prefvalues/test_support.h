@@ -6,6 +6,8 @@
 #include <locale>
 #include <string>
 
+#include "support/test_support.h"
+
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
@@ -22,26 +24,10 @@ class IDataFormatter;
 
 namespace qzvpref_test {
 
-template <typename CharT>
-class CommaPunct : public std::numpunct<CharT> {
-protected:
-    CharT do_decimal_point() const override { return CharT(','); }
-    CharT do_thousands_sep() const override { return CharT('.'); }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 // Installs a comma-decimal global locale for its lifetime.
-class ScopedCommaLocale {
+class ScopedCommaLocale : public orvella_test::ScopedGlobalLocale {
 public:
-    ScopedCommaLocale()
-        : mOld(std::locale::global(std::locale(std::locale(std::locale::classic(), new CommaPunct<wchar_t>),
-                                               new CommaPunct<char>))) {}
-    ~ScopedCommaLocale() { std::locale::global(mOld); }
-    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
-    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
-
-private:
-    std::locale mOld;
+    ScopedCommaLocale() : ScopedGlobalLocale(orvella_test::CommaDecimalLocale()) {}
 };
 
 // An address to store in pointer values; never dereferenced.

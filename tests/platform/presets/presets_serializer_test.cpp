@@ -10,7 +10,9 @@
 #include "platform/prefvalues/qzv_pref_bad_conversion.h"
 #include "platform/strings/string_conversions.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -378,16 +380,13 @@ TEST_F(Presets, FailedWriteKeepsTheOldFile) {
     const std::string before = onDisk();
     a.value = std::wstring(4096, L'x');
 
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    guides->AddNamedPreset(L"Mine");
-    const bool added = guides->AddPresetDataSourceName("guide-e");
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool added;
+    {
+        orvella_test::ScopedFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        guides->AddNamedPreset(L"Mine");
+        added = guides->AddPresetDataSourceName("guide-e");
+    }
 
     EXPECT_FALSE(added); // added in memory, but not written
     EXPECT_EQ(onDisk(), before);

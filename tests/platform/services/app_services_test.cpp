@@ -8,7 +8,7 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "platform/strings/string_conversions.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

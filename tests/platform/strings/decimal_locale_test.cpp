@@ -9,15 +9,9 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "support/test_support.h"
 
-template <typename CharT>
-class CommaPunct : public std::numpunct<CharT> {
-protected:
-    CharT do_decimal_point() const override { return CharT(','); }
-    CharT do_thousands_sep() const override { return CharT('.'); }
-    std::string do_grouping() const override { return "\3"; }
-};
+namespace {
 
 // Installs a global locale whose decimal separator is a comma, as a user's
 // settings would, and restores the old one.
@@ -25,8 +19,7 @@ class DecimalLocaleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CDecimalLocale::finalize();
-        _old = std::locale::global(
-            std::locale(std::locale(std::locale::classic(), new CommaPunct<wchar_t>), new CommaPunct<char>));
+        _old = std::locale::global(orvella_test::CommaDecimalLocale());
     }
     void TearDown() override {
         std::locale::global(_old);

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/test_support.h"
 
 namespace {
 
@@ -68,23 +69,16 @@ TEST(KvoStringPaths, TrailingSeparators) {
 class KvoStringFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kvo_string_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = scratch.path();
         ASSERT_EQ(mkdir((root + "/.svn").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((root + "/caf\xC3\xA9").c_str(), 0700), 0);
         FILE* f = std::fopen((root + "/file.txt").c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     }
-    void TearDown() override {
-        std::remove((root + "/file.txt").c_str());
-        rmdir((root + "/caf\xC3\xA9").c_str());
-        rmdir((root + "/.svn").c_str());
-        rmdir(root.c_str());
-    }
     TKvoStringUTF8 Path(const std::string& tail) const { return U((root + tail).c_str()); }
 
+    orvella_test::ScratchFolder scratch;
     std::string root;
 };
 

@@ -7,7 +7,7 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/kvo_string.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

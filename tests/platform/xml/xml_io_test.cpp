@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "support/test_support.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ TKvoStringUTF8 utf8Path(const std::string& path) {
 // A scratch folder for the file tests, removed afterwards.
 class XmlFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvella_xml_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& f : made) std::remove(f.c_str());
-        ::rmdir(dir.c_str());
-    }
+    void SetUp() override { dir = scratch.path(); }
     std::string file(const std::string& name) {
         made.push_back(dir + "/" + name);
         return made.back();
@@ -61,6 +54,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    orvella_test::ScratchFolder scratch;
     std::string dir;
     std::vector<std::string> made;
 };
@@ -389,15 +383,12 @@ TEST_F(XmlFiles, FailedSaveKeepsThePreviousFile) {
     Document doc;
     doc.create("root")->value = std::string(4096, 'x');
 
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const bool saved = doc.save(utf8Path(path));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved;
+    {
+        orvella_test::ScopedFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        saved = doc.save(utf8Path(path));
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFile(path), "previous");

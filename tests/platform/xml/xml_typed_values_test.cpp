@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace Zantiq::Orvella::Framework {
 class IDataFormatter;
 }
@@ -27,13 +29,6 @@ using Zantiq::Orvella::Framework::IDataFormatter;
 using Zantiq::Orvella::Utility::ImageBuffer;
 using Zantiq::Orvella::Utility::Rect;
 
-template <typename CharT>
-class CommaPunct : public std::numpunct<CharT> {
-protected:
-    CharT do_decimal_point() const override { return CharT(','); }
-    CharT do_thousands_sep() const override { return CharT('.'); }
-    std::string do_grouping() const override { return "\3"; }
-};
 
 TEST(XmlTypedValues, StoresThePreferenceText) {
     Node node("datasource");
@@ -111,14 +106,16 @@ TEST(XmlTypedValues, RefusalsReachTheCallerAndLeaveTheNode) {
 }
 
 TEST(XmlTypedValues, DecimalPointIsAFullStopInEveryLocale) {
-    const std::locale old = std::locale::global(
-        std::locale(std::locale(std::locale::classic(), new CommaPunct<wchar_t>), new CommaPunct<char>));
-    Node node("v");
-    node.setValue(0.5f);
-    const std::string written = node.value;
-    node.value = "2.25";
-    const float read = node.getValue<float>();
-    std::locale::global(old);
+    std::string written;
+    float read;
+    {
+        orvella_test::ScopedGlobalLocale comma(orvella_test::CommaDecimalLocale());
+        Node node("v");
+        node.setValue(0.5f);
+        written = node.value;
+        node.value = "2.25";
+        read = node.getValue<float>();
+    }
     EXPECT_EQ(written, "0.5");
     EXPECT_EQ(read, 2.25f);
 }

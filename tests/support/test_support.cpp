@@ -1,0 +1,132 @@
+// The shared test helpers: environment, scratch folders, locales and limits.
+#include "support/test_support.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace orvella_test {
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name) {
+    if (const char* old = std::getenv(name)) mOld = old;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (mOld)
+        ::setenv(mName.c_str(), mOld->c_str(), 1);
+    else
+        ::unsetenv(mName.c_str());
+}
+
+ScratchFolder::ScratchFolder(const char* prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    mPath = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    // Tests take permissions away; everything below is made removable first.
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             mPath, std::filesystem::directory_options::skip_permission_denied, ignored);
+         !ignored && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        std::error_code each;
+        if (it->is_directory(each) && !it->is_symlink(each))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, each);
+    }
+    ignored.clear();
+    std::filesystem::permissions(mPath, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(mPath, ignored);
+}
+
+std::string ScratchFolder::folder(const std::string& name) const {
+    const std::filesystem::path made = std::filesystem::path(mPath) / name;
+    std::filesystem::create_directories(made);
+    return made.string();
+}
+
+std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path file = std::filesystem::path(mPath) / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+}
+
+std::string ScratchFolder::read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+namespace {
+
+std::string& GuardFolderPath() {
+    static auto* const path = new std::string; // outlives every static object
+    return *path;
+}
+
+} // namespace
+
+const std::string& GuardConfigHome(const char* prefix) {
+    std::string& folder = GuardFolderPath();
+    if (folder.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data())) {
+            folder = pattern;
+            ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+            std::atexit(RemoveGuardConfigHome);
+        }
+    }
+    return folder;
+}
+
+void RemoveGuardConfigHome() {
+    const std::string& folder = GuardFolderPath();
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+namespace {
+
+template <typename CharT>
+class CommaPunct : public std::numpunct<CharT> {
+protected:
+    CharT do_decimal_point() const override { return CharT(','); }
+    CharT do_thousands_sep() const override { return CharT('.'); }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+} // namespace
+
+std::locale CommaDecimalLocale() {
+    return std::locale(std::locale(std::locale::classic(), new CommaPunct<wchar_t>),
+                       new CommaPunct<char>);
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) {
+    if (::getrlimit(RLIMIT_FSIZE, &mOld) != 0) return;
+    mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = mOld;
+    lowered.rlim_cur = bytes;
+    mActive = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+    if (mActive) ::setrlimit(RLIMIT_FSIZE, &mOld);
+    if (mOldHandler != SIG_ERR) std::signal(SIGXFSZ, mOldHandler);
+}
+
+} // namespace orvella_test

@@ -1,0 +1,98 @@
+// What the tests of every area share: an environment variable set for a
+// scope, a scratch folder removed with everything in it, a global locale with
+// a comma for the decimal separator, and a lowered file-size limit.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace orvella_test {
+
+// Sets (or, with a null value, unsets) an environment variable for the life
+// of the object and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName;
+    std::optional<std::string> mOld;
+};
+
+// A fresh private folder under the system's temporary folder (made with
+// mkdtemp), removed with everything in it, read-only parts included.
+class ScratchFolder {
+public:
+    // prefix names the folder ("<prefix>XXXXXX"); throws when none can be made.
+    explicit ScratchFolder(const char* prefix = "orvella_test_");
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return mPath; }
+    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
+    // Makes a folder below this one (and its parents); answers its path.
+    std::string folder(const std::string& name) const;
+    // Writes a file below the folder, making its folders; answers its path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+    // The whole content of a file ("" when it cannot be read).
+    static std::string read(const std::string& path);
+
+private:
+    std::string mPath;
+};
+
+// A scratch folder made XDG_CONFIG_HOME for the whole test program, so that
+// no test can write into the user's real preferences: made on the first call
+// (from a static initialiser, before the libraries' static objects), removed
+// by RemoveGuardConfigHome and again at exit. Answers its path ("" when none
+// could be made).
+const std::string& GuardConfigHome(const char* prefix);
+void RemoveGuardConfigHome();
+
+// A locale like the classic one whose numbers use a comma for the decimal
+// separator and a full stop between groups of three digits, for char and
+// wchar_t, as a user's regional settings would.
+std::locale CommaDecimalLocale();
+
+// Makes a locale the global C++ locale for the life of the object.
+class ScopedGlobalLocale {
+public:
+    explicit ScopedGlobalLocale(const std::locale& locale) : mOld(std::locale::global(locale)) {}
+    ~ScopedGlobalLocale() { std::locale::global(mOld); }
+    ScopedGlobalLocale(const ScopedGlobalLocale&) = delete;
+    ScopedGlobalLocale& operator=(const ScopedGlobalLocale&) = delete;
+
+private:
+    std::locale mOld;
+};
+
+// Lowers the process's file-size limit (RLIMIT_FSIZE) for the life of the
+// object; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    // Whether the limit could be lowered.
+    bool active() const { return mActive; }
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = nullptr;
+    bool mActive = false;
+};
+
+} // namespace orvella_test
