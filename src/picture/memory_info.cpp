@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
 
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::IDataListener;

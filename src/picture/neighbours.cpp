@@ -9,6 +9,5 @@ bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
     if (c == nullptr || !c->pixel_db.valid() || !emptyqueue(&c->children)) return false;
     if (row < 0 || row >= c->height || column < 0 || count < 0 || column + count > c->width)
         return false;
-    tile_store::get_row(c->pixel_db.get(), row, column, count, dst);
-    return true;
+    return tile_store::get_row(c->pixel_db.get(), row, column, count, dst);
 }

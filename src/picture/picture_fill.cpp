@@ -57,11 +57,14 @@ bool fill_picture_rect(picture* p, Rect* r, unsigned int colour, bool whole_pixe
         if (whole_pixels) {
             std::fill(buffer.get(), buffer.get() + width, colour);
         } else {
-            tile_store::get_row(pixels, row, area.left, width, buffer.get());
+            if (!tile_store::get_row(pixels, row, area.left, width, buffer.get())) {
+                written = false;
+                continue;
+            }
             for (int i = 0; i < width; ++i)
                 buffer[i] = (buffer[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
         }
-        written = tile_store::put_row(pixels, row, area.left, width, buffer.get());
+        written = tile_store::put_row(pixels, row, area.left, width, buffer.get()) && written;
         if (p->kind == kCruiserWaterColor) {
             for (picture_database* db : {&p->depth_db, &p->wet_db, &p->water_db})
                 written = PutConstantRow(*db, row, area.left, width, 0, buffer.get()) && written;
@@ -129,9 +132,9 @@ bool blit_pd(Rect* source_rect, int dest_h, int dest_v, unsigned int bit_mask, p
                           sh < dh + width;
     for (int i = 0; i < height; ++i) {
         const int y = bottomUp ? height - 1 - i : i;
-        tile_store::get_row(src, sv + y, sh, width, from.get());
+        if (!tile_store::get_row(src, sv + y, sh, width, from.get())) return false;
         if (bit_mask != 0xFFFFFFFFu) {
-            tile_store::get_row(dst, dv + y, dh, width, to.get());
+            if (!tile_store::get_row(dst, dv + y, dh, width, to.get())) return false;
             for (int x = 0; x < width; ++x)
                 from[x] = (from[x] & bit_mask) | (to[x] & ~bit_mask);
         }

@@ -13,6 +13,7 @@
 #include "picture/tile_store.h"
 #include "platform/classic/memory.h"
 #include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
 
 namespace {
 
@@ -114,8 +115,12 @@ char** PictureToBlock(picture* p) {
     if (block == nullptr) return nullptr;
     const BlockShape shape = {height, width};
     for (int y = 0; y < height; ++y)
-        tile_store::get_row_extended(p->pixel_db.get(), p->bounds.top + y - p->v,
-                                     p->bounds.left - p->h, width, Row<unsigned int>(block, shape, y));
+        if (!tile_store::get_row_extended(p->pixel_db.get(), p->bounds.top + y - p->v,
+                                          p->bounds.left - p->h, width,
+                                          Row<unsigned int>(block, shape, y))) {
+            DisposeHandle(block);
+            return nullptr;
+        }
     return block;
 }
 
@@ -363,8 +368,11 @@ char** mask_to_pic8(picture* p) {
     }
     const BlockShape shape = {height, width};
     for (int y = 0; y < height; ++y) {
-        tile_store::get_row_extended(p->pixel_db.get(), p->bounds.top + y - p->v,
-                                     p->bounds.left - p->h, width, run.get());
+        if (!tile_store::get_row_extended(p->pixel_db.get(), p->bounds.top + y - p->v,
+                                          p->bounds.left - p->h, width, run.get())) {
+            DisposeHandle(block);
+            return nullptr;
+        }
         unsigned char* row = Row<unsigned char>(block, shape, y);
         for (int x = 0; x < width; ++x) row[x] = (unsigned char)(run[x] >> 24);
     }

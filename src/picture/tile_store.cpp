@@ -2,7 +2,6 @@
 #include "picture/tile_store.h"
 
 #include <new>
-#include <type_traits>
 
 #include "rip/orvella_rip.h"
 #include "rip/tile.h"
@@ -11,21 +10,6 @@
 namespace tile_store {
 
 namespace {
-
-// A pixel write reports success however the store's write answers: nothing
-// (always taken), a bool, or a status code where 0 is success.
-template <class Write>
-bool WriteTaken(Write&& write) {
-    using Result = decltype(write());
-    if constexpr (std::is_void_v<Result>) {
-        write();
-        return true;
-    } else if constexpr (std::is_same_v<Result, bool>) {
-        return write();
-    } else {
-        return write() == 0;
-    }
-}
 
 constexpr int kLast = kTileSize - 1;
 
@@ -40,7 +24,7 @@ IPictureDatabase* create_like(short width, short height, IPictureDatabase* model
     return IRIP::CreatePictureDatabase(width, height, model);
 }
 
-bool live(const IPictureDatabase* db) { return db != nullptr && db->valid != 0; }
+bool live(const IPictureDatabase* db) { return db != nullptr && db->IsValid(); }
 
 void dispose(IPictureDatabase* db) {
     if (db == nullptr) return;
@@ -50,9 +34,9 @@ void dispose(IPictureDatabase* db) {
         delete db;
 }
 
-int tiles_across(const IPictureDatabase* db) { return live(db) ? db->tiles_across : 0; }
-int tiles_down(const IPictureDatabase* db) { return live(db) ? db->tiles_down : 0; }
-unsigned int fill_value(const IPictureDatabase* db) { return db ? db->fill_value : 0; }
+int tiles_across(const IPictureDatabase* db) { return live(db) ? db->TilesAcross() : 0; }
+int tiles_down(const IPictureDatabase* db) { return live(db) ? db->TilesDown() : 0; }
+unsigned int fill_value(const IPictureDatabase* db) { return db ? db->FillValue() : 0; }
 
 bool resize(IPictureDatabase* db, int top, int left, int bottom, int right) {
     if (!live(db)) return false;
@@ -63,16 +47,17 @@ void repoint_tiles(IPictureDatabase* db) {
     if (live(db)) db->database_new_picture();
 }
 
-void get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
-    db->pb_get(short(row), short(column), short(count), dst);
+bool get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    return db->pb_get(short(row), short(column), short(count), dst) == PixelStatus::done;
 }
 
-void get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
-    db->pb_get_extended(short(row), short(column), short(count), dst);
+bool get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    return db->pb_get_extended(short(row), short(column), short(count), dst) ==
+           PixelStatus::done;
 }
 
 bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
-    return WriteTaken([&] { return db->pb_put(short(row), short(column), short(count), src); });
+    return db->pb_put(short(row), short(column), short(count), src) == PixelStatus::done;
 }
 
 bool tile_bounds(IPictureDatabase* db, int& top, int& left, int& bottom, int& right,
@@ -100,7 +85,7 @@ bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool
     };
     if (control->flags & CTL_CONST) {
         // A flat cell has content everywhere or nowhere.
-        if (((control->const_value ^ db->fill_value) & bits) == 0) return false;
+        if (((control->const_value ^ db->FillValue()) & bits) == 0) return false;
         return take(towardsStart ? 0 : kLast);
     }
     if (ITile* tile = control->RGetTile(true)) {
@@ -130,8 +115,8 @@ bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int
                          void* context) {
     if (!live(db)) return false;
     bool all = true;
-    for (int column = 0; column < db->tiles_across; ++column)
-        for (int row = 0; row < db->tiles_down; ++row) {
+    for (int column = 0; column < db->TilesAcross(); ++column)
+        for (int row = 0; row < db->TilesDown(); ++row) {
             // Held for the visit: no other thread's load evicts it meanwhile.
             TilePin tile = db->RunTile(column, row, true);
             if (!tile || tile->data == nullptr) {

@@ -38,13 +38,13 @@ bool resize(IPictureDatabase* db, int top, int left, int bottom, int right);
 // Points every resident tile back at the database.
 void repoint_tiles(IPictureDatabase* db);
 
-// One row run. The caller clips runs to the database first; a write reports
-// whether the store took it.
-void get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
-bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
+// One row run. The caller clips runs to the database first; each reports
+// whether the store could serve it (a tile that cannot be loaded fails).
+[[nodiscard]] bool get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
+[[nodiscard]] bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
 // A row read where the run may lie partly or wholly outside the grid: those
 // positions read as the database's fill value.
-void get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
+[[nodiscard]] bool get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
 
 // The tile rows and columns holding data in the bits of `mask`; false when
 // no tile does.

@@ -74,9 +74,10 @@ TEST_F(LayerBoundsTest, BorderGrowsAndShrinksByWholeTiles) {
         EXPECT_EQ(l->h, c.hAfter);
         EXPECT_EQ(l->v, c.vAfter);
         // the content stays where it was on the canvas
-        if (c.contentColumn >= 0)
+        if (c.contentColumn >= 0) {
             EXPECT_EQ(PixelAt(l, c.h + c.contentColumn * 240 + 7 - l->h, 300 + c.v - l->v),
                       0x00FF0000u);
+        }
         // bounds clipped to the planes
         EXPECT_GE(l->bounds.left, l->h);
         EXPECT_LE(l->bounds.right, l->h + l->width);

@@ -65,11 +65,11 @@ TEST_F(PictureFillTest, FillClearsTheDataPlanesByKindOfLayer) {
         Rect r = {0, 0, 10, 10};
         EXPECT_TRUE(fill_picture_rect(l, &r, 0x00FFFFFFu, true, false));
         unsigned int value = 1;
-        tile_store::get_row(l->depth_db.get(), 5, 5, 1, &value);
+        ASSERT_TRUE(tile_store::get_row(l->depth_db.get(), 5, 5, 1, &value));
         EXPECT_EQ(value, c.depth);
-        tile_store::get_row(l->water_db.get(), 5, 5, 1, &value);
+        ASSERT_TRUE(tile_store::get_row(l->water_db.get(), 5, 5, 1, &value));
         EXPECT_EQ(value, c.water);
-        tile_store::get_row(l->wet_db.get(), 5, 5, 1, &value);
+        ASSERT_TRUE(tile_store::get_row(l->wet_db.get(), 5, 5, 1, &value));
         EXPECT_EQ(value, c.wet);
         dispose_picture(l);
     }

@@ -113,7 +113,7 @@ protected:
     // Pixel (column x, row y) of a picture's colour plane.
     static unsigned int PixelAt(picture* p, int x, int y) {
         unsigned int value = 0;
-        tile_store::get_row(p->pixel_db.get(), y, x, 1, &value);
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
         return value;
     }
     static void SetPixel(picture* p, int x, int y, unsigned int value) {

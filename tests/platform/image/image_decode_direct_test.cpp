@@ -7,7 +7,7 @@
 #include "platform/linux/lnx_quartz.h"
 #include "platform/strings/kvo_string.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
