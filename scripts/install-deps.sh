@@ -16,6 +16,8 @@ PACKAGES=(
   libx11-dev libxi-dev
   # image codecs (PNG, JPEG)
   libpng-dev libjpeg62-turbo-dev
+  # the clang build and the libFuzzer targets (fuzz/)
+  clang-14 libclang-rt-14-dev libomp-14-dev
 )
 
 missing=()

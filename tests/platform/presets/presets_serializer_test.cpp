@@ -182,7 +182,9 @@ TEST_F(Presets, NamesThatLeaveThePresetsFolderAreRefused) {
         EXPECT_EQ(PresetsSerializer::Instance(name), nullptr) << name;
         const std::string report = ::testing::internal::GetCapturedStderr();
 #ifndef NDEBUG
-        if (*name) EXPECT_NE(report.find("refused"), std::string::npos) << name;
+        if (*name) {
+            EXPECT_NE(report.find("refused"), std::string::npos) << name;
+        }
 #endif
         EXPECT_TRUE(PresetObjectList::instance(name)->getPresetNames().empty()) << name;
     }
@@ -215,7 +217,9 @@ TEST_F(Presets, AnIdFromTheFileStaysInsideThePresetsFolder) {
         ASSERT_NE(guides, nullptr);
         EXPECT_EQ(guides->id(), id == "Other" ? "Other" : "") << id;
 #ifndef NDEBUG
-        if (id != "Other") EXPECT_NE(report.find("refused"), std::string::npos) << id;
+        if (id != "Other") {
+            EXPECT_NE(report.find("refused"), std::string::npos) << id;
+        }
 #endif
         a.value = L"0";
         EXPECT_TRUE(guides->SelectNamedPreset(L"P"));
