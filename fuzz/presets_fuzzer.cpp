@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> sources;
     presets->GetPresetDataSourceNames(&sources);
     presets->SelectNamedPreset(presets->getDefault());
-    for (size_t i = 0; i < names.size() && i < 8; ++i) presets->SelectNamedPreset(names[i]);
+    for (size_t i = 0; i < names.size() && i < 8; ++i)
+        presets->SelectNamedPreset(names[i]);
     presets->AddNamedPreset(L"fuzz");
     presets->AddPresetDataSourceName("fuzz-source");
     if (!names.empty()) presets->DeleteNamedPreset(names.front());

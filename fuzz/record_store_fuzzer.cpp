@@ -24,8 +24,9 @@ std::vector<UInt32> typesOf(CppSQLite3DB& db) {
         tables.setRow(row);
         const std::string name = tables.getStringField(0, "");
         if (name.size() < 4) continue;
-        types.push_back(UInt32((unsigned char)name[0]) << 24 | UInt32((unsigned char)name[1]) << 16 |
-                        UInt32((unsigned char)name[2]) << 8 | UInt32((unsigned char)name[3]));
+        types.push_back(UInt32((unsigned char)name[0]) << 24 |
+                        UInt32((unsigned char)name[1]) << 16 | UInt32((unsigned char)name[2]) << 8 |
+                        UInt32((unsigned char)name[3]));
     }
     return types;
 }

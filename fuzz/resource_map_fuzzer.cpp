@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes;
     if (!SerializeResourceMap(map, bytes)) return 0;
     StoredResourceMap again;
-    if (!ParseResourceMap(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), again))
+    if (!ParseResourceMap(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                          again))
         std::abort();
     // The encoder groups the resources by type, in order of first appearance
     // (a damaged map may list a type twice).

@@ -17,8 +17,7 @@ namespace {
 
 using Zantiq::Orvella::Utility::XML::Node;
 
-template <typename T>
-void readBack(const Node& node) {
+template <typename T> void readBack(const Node& node) {
     try {
         const T value = node.getValue<T>();
         Node copy("v");

@@ -244,7 +244,8 @@ TEST_F(RecordStoreTest, NextFreeIdAfterIdsAtTheEndsOf64Bits) {
     {
         CppSQLite3Transaction transaction(db);
         db.execDML("INSERT INTO ZORE_CCCC (record_id) VALUES (9223372036854775807);");
-        CppSQLite3Statement insert = db.compileStatement("INSERT INTO ZORE_CCCC VALUES( ?, NULL, NULL );");
+        CppSQLite3Statement insert =
+            db.compileStatement("INSERT INTO ZORE_CCCC VALUES( ?, NULL, NULL );");
         for (int id = 2; id <= 32767; ++id) {
             insert.bind(1, id);
             insert.execDML();

@@ -203,11 +203,11 @@ TEST(ResourceMapCodec, SharedListsAndBlocksAreBoundedByTheFile) {
         size_t types, refs, dataLength, nameLength;
         bool accepted;
     } cases[] = {
-        {2, 2, 10, 0, true},         // 40 data bytes copied from a larger file
-        {1, 3, 0, 20, true},         // 60 name bytes
-        {64, 64, 4096, 0, false},    // 16 MB of data from a 5 KB file
-        {40, 40, 0, 255, false},     // 400 KB of names
-        {1000, 1000, 0, 0, false},   // a million empty resources from a 20 KB map
+        {2, 2, 10, 0, true},       // 40 data bytes copied from a larger file
+        {1, 3, 0, 20, true},       // 60 name bytes
+        {64, 64, 4096, 0, false},  // 16 MB of data from a 5 KB file
+        {40, 40, 0, 255, false},   // 400 KB of names
+        {1000, 1000, 0, 0, false}, // a million empty resources from a 20 KB map
     };
     for (const auto& c : cases) {
         const std::string bytes = sharedMap(c.types, c.refs, c.dataLength, c.nameLength);

@@ -12,8 +12,8 @@
 
 namespace {
 
-using Zantiq::Orvella::Platform::UserLocale;
 using orvella_test::ScopedEnv;
+using Zantiq::Orvella::Platform::UserLocale;
 
 TEST(UserLocale, OpenedOncePerSettingAndCategories) {
     ScopedEnv all("LC_ALL", "C.UTF-8");
