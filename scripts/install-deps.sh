@@ -22,6 +22,13 @@ PACKAGES=(
   libpixman-1-dev
 )
 
+# The clang build and the libFuzzer targets (fuzz/) need these too; they are
+# installed only when asked for: scripts/install-deps.sh --fuzz
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev libomp-14-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=("${FUZZ_PACKAGES[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

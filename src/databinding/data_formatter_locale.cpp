@@ -3,6 +3,7 @@
 #include "databinding/data_formatter_locale.h"
 
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/user_locale.h"
 
 #include <clocale>
 #include <cstring>
@@ -27,12 +28,13 @@ std::wstring DecodeSeparator(const std::string& bytes, bool utf8) {
 }
 
 // The user's setting as the environment gives it (LC_ALL, LC_NUMERIC, LANG),
-// read without touching the process's own C locale. When that locale is not
-// installed, the C library's current numeric convention answers.
+// read without touching the process's own C locale (that locale is opened
+// once per setting). When it is not installed, the C library's current
+// numeric convention answers.
 class SystemNumberFormat final : public IUserNumberFormat {
 public:
     std::wstring decimalSeparator() override {
-        locale_t user = ::newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", locale_t(0));
+        const locale_t user = Platform::UserLocale(LC_NUMERIC_MASK | LC_CTYPE_MASK);
         if (user == locale_t(0)) {
             const lconv* conv = std::localeconv();
             return DecodeSeparator(conv && conv->decimal_point ? conv->decimal_point : "", false);
@@ -40,9 +42,7 @@ public:
         const char* radix = ::nl_langinfo_l(RADIXCHAR, user);
         const char* codeset = ::nl_langinfo_l(CODESET, user);
         const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0);
-        std::wstring separator = DecodeSeparator(radix ? radix : "", utf8);
-        ::freelocale(user);
-        return separator;
+        return DecodeSeparator(radix ? radix : "", utf8);
     }
 };
 

@@ -77,13 +77,15 @@ Handle firstRowData(CppSQLite3Query& query) {
 // The next free id of a table from its largest id: that plus one while it is
 // a 16-bit id; past 32767 the smallest id from 1 that no record uses.
 int nextFreeId(CppSQLite3DB& db, const std::string& quotedTable, UInt32 type) {
-    long long next = kFirstFreeId;
     CppSQLite3Table table = db.getTable(("SELECT MAX(record_id) FROM " + quotedTable + " ;").c_str());
+    long long largest = kFirstFreeId - 1;
     if (table.numRows() == 1) {
         table.setRow(0);
-        next = table.getInt64Field(0, 0) + 1;
+        largest = table.getInt64Field(0, largest);
     }
-    if (next >= SHRT_MIN && next <= kLastId) return int(next);
+    // Compared before adding, so that a largest id at the end of the 64-bit
+    // range written by something else cannot overflow.
+    if (largest >= SHRT_MIN - 1 && largest < kLastId) return int(largest + 1);
 
     // The largest id is the last one: look for a gap from 1 up instead of
     // wrapping round to -32768, which would collide sooner or later.

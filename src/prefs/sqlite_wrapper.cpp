@@ -23,17 +23,24 @@ namespace {
 }
 
 // A decimal integer as atoi reads it, without its overflow: leading blanks,
-// a sign, then digits; anything else ends the number.
+// a sign, then digits; anything else ends the number. A number beyond the
+// 64-bit range gives the nearest end of the range.
 long long leadingInteger(const char* text) {
     if (!text) return 0;
     while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
     bool negative = false;
     if (*text == '-' || *text == '+') negative = *text++ == '-';
-    long long value = 0;
-    constexpr long long limit = 1'000'000'000'000'000'000LL; // stops well before overflow
-    for (; *text >= '0' && *text <= '9'; ++text)
-        if (value < limit) value = value * 10 + (*text - '0');
-    return negative ? -value : value;
+    // The magnitude is gathered unsigned, up to that of the range's end.
+    const unsigned long long limit =
+        negative ? 9'223'372'036'854'775'808ULL : 9'223'372'036'854'775'807ULL;
+    unsigned long long magnitude = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const unsigned digit = unsigned(*text - '0');
+        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
+    if (!negative) return static_cast<long long>(magnitude);
+    return magnitude == limit ? -9'223'372'036'854'775'807LL - 1
+                              : -static_cast<long long>(magnitude);
 }
 
 int clampToInt(long long value) {

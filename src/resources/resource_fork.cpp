@@ -3,6 +3,7 @@
 // points into before anything is read there.
 #include "resources/resource_fork.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Zantiq::Orvella::Resources {
@@ -16,6 +17,9 @@ constexpr size_t kMapHeaderSize = 28;
 constexpr size_t kTypeEntrySize = 8;
 constexpr size_t kReferenceSize = 12;
 constexpr size_t kMaxDataOffset = 0xFFFFFF; // 24-bit offsets in the reference list
+// The map bytes that reference lists can reach: a list starts at most two
+// 16-bit offsets into the map and holds at most 0x10000 references.
+constexpr size_t kReferenceReach = 2 * size_t(0xFFFF) + 0x10000 * kReferenceSize;
 
 // Reads big-endian numbers from a fixed span; every read is checked.
 class Reader {
@@ -89,6 +93,13 @@ bool ParseResourceMap(const unsigned char* bytes, size_t size, StoredResourceMap
     const size_t typeCount = (typeCountMinusOne + 1) & 0xFFFF;
     if (!rmap.has(typeListOffset + 2, typeCount * kTypeEntrySize)) return false;
 
+    // Type entries may share reference lists and references may share data
+    // and names, so a small file could ask for a vast map. Whatever a file
+    // written without sharing holds is accepted: no more references than the
+    // map's reachable bytes can hold, no more bytes copied than the file has.
+    const size_t referenceBudget = std::min<size_t>(mapLength, kReferenceReach) / kReferenceSize;
+    size_t references = 0;
+    size_t copied = 0;
     for (size_t t = 0; t < typeCount; ++t) {
         const size_t entry = typeListOffset + 2 + t * kTypeEntrySize;
         UInt32 type, refCountMinusOne, refListOffset;
@@ -98,6 +109,8 @@ bool ParseResourceMap(const unsigned char* bytes, size_t size, StoredResourceMap
         const size_t refCount = refCountMinusOne + 1;
         const size_t refList = size_t(typeListOffset) + refListOffset;
         if (!rmap.has(refList, refCount * kReferenceSize)) return false;
+        references += refCount;
+        if (references > referenceBudget) return false;
 
         for (size_t r = 0; r < refCount; ++r) {
             const size_t ref = refList + r * kReferenceSize;
@@ -107,6 +120,8 @@ bool ParseResourceMap(const unsigned char* bytes, size_t size, StoredResourceMap
                 return false;
             if (!data.u32(resDataOffset, resLength) || !data.has(resDataOffset + 4, resLength))
                 return false;
+            copied += resLength;
+            if (copied > size) return false;
 
             StoredResource resource;
             resource.type = type;
@@ -116,6 +131,8 @@ bool ParseResourceMap(const unsigned char* bytes, size_t size, StoredResourceMap
                 const size_t name = size_t(nameListOffset) + nameOffset;
                 UInt32 nameLength;
                 if (!rmap.u8(name, nameLength) || !rmap.has(name + 1, nameLength)) return false;
+                copied += nameLength;
+                if (copied > size) return false;
                 resource.hasName = true;
                 resource.name.assign(reinterpret_cast<const char*>(rmap.at(name + 1)), nameLength);
             }

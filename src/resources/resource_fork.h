@@ -32,7 +32,10 @@ struct StoredResourceMap {
 
 // Decodes a whole resource file. False, with map left unspecified, when the
 // bytes are truncated or inconsistent (any offset, count or length that points
-// outside its area); nothing is ever read outside [bytes, bytes + size).
+// outside its area), and when the map asks for more than the file can hold
+// without sharing: more references than the map has room for, or more data
+// and name bytes in all than the file's size. Nothing is ever read outside
+// [bytes, bytes + size).
 bool ParseResourceMap(const unsigned char* bytes, size_t size, StoredResourceMap& map);
 
 // Encodes a map; false when it cannot be expressed in the format (data area

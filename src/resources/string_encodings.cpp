@@ -4,6 +4,7 @@
 
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/text_encoding.h"
+#include "platform/strings/user_locale.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -129,12 +130,11 @@ bool CopyCurrentLocaleDecimalSeparator(std::string& separator) {
         return true;
     }
     // The user's numeric locale as the environment names it, independent of
-    // the process's own setlocale state.
-    locale_t user = ::newlocale(LC_NUMERIC_MASK, "", nullptr);
+    // the process's own setlocale state (opened once per setting).
+    const locale_t user = Zantiq::Orvella::Platform::UserLocale(LC_NUMERIC_MASK);
     if (!user) return false;
     const char* radix = ::nl_langinfo_l(RADIXCHAR, user);
     separator = radix ? radix : "";
-    ::freelocale(user);
     return true;
 }
 

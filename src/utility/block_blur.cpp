@@ -371,7 +371,7 @@ void motionPass(const Block& block, Block* destination, int step, int angle, int
     const AxisOffsets ox = axisOffsets(stepOffset(dir.cf, step));
     const AxisOffsets oy = axisOffsets(stepOffset(dir.sf, step));
 
-    auto finish = [fraction](E value, const int(&sum)[kN]) {
+    auto finish = [=](E value, const int(&sum)[kN]) {
         uint32_t out = 0;
         for (int c = 0; c < kN; ++c) {
             const int v = channel<Block>(value, c);

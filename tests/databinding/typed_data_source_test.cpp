@@ -162,7 +162,8 @@ TEST(TypedDataSource, CopyingASourceTakesTheValueOnly) {
     EXPECT_EQ(to.getValue(), 7);
     EXPECT_EQ(toListener.calls, 1);
     to = from; // equal now: nobody hears
-    to = to;
+    const auto& same = to;
+    to = same; // self-assignment
     EXPECT_EQ(toListener.calls, 1);
     from = 8;
     EXPECT_EQ(toListener.calls, 1); // no listener was copied

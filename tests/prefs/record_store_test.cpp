@@ -212,6 +212,51 @@ TEST_F(RecordStoreTest, FullTableIsReportedNotWrapped) {
     EXPECT_TRUE(add(kZORE, -1, "negative", "n"));
 }
 
+// Ids at the ends of the 64-bit range, written by something else, are counted
+// as past the 16-bit range: the next id is the first free one from 1, and a
+// full range is an error.
+TEST_F(RecordStoreTest, NextFreeIdAfterIdsAtTheEndsOf64Bits) {
+    const struct {
+        const char* ids;
+        int next;
+    } cases[] = {
+        {"9223372036854775807", 1},
+        {"-9223372036854775808", 1},
+        {"-9223372036854775808), (5", 6},
+        {"1), (2), (9223372036854775807", 3},
+    };
+    for (const auto& c : cases) {
+        store().DeleteAllByOst(kZORE);
+        add(kZORE, 0, "", "");
+        store().DeleteByOstAndId(kZORE, 0);
+        store().Connection()->execDML(
+            (std::string("INSERT INTO ZORE_CCCC (record_id) VALUES (") + c.ids + ");").c_str());
+        EXPECT_EQ(store().GetUniquId(kZORE), c.next) << c.ids;
+    }
+    // Adding after the last case takes its free id.
+    EXPECT_TRUE(store().AddWithUniquId(nullptr, kZORE, U("after the end")));
+    EXPECT_EQ(store().IdByOstAndName(kZORE, U("after the end")), 3);
+
+    // Every 16-bit id in use besides the largest 64-bit one: no id is left.
+    store().DeleteAllByOst(kZORE);
+    add(kZORE, 1, "", "");
+    CppSQLite3DB& db = *store().Connection();
+    {
+        CppSQLite3Transaction transaction(db);
+        db.execDML("INSERT INTO ZORE_CCCC (record_id) VALUES (9223372036854775807);");
+        CppSQLite3Statement insert =
+            db.compileStatement("INSERT INTO ZORE_CCCC VALUES( ?, NULL, NULL );");
+        for (int id = 2; id <= 32767; ++id) {
+            insert.bind(1, id);
+            insert.execDML();
+        }
+        transaction.commit();
+    }
+    EXPECT_THROW(store().GetUniquId(kZORE), CppSQLite3Exception);
+    EXPECT_THROW(store().AddWithUniquId(nullptr, kZORE, U("no room")), CppSQLite3Exception);
+    EXPECT_FALSE(store().RecordExistsByOstAndName(kZORE, U("no room")));
+}
+
 TEST_F(RecordStoreTest, TypeCodesWithQuotesSpacesAndHighBytes) {
     const UInt32 codes[] = {FourCC("a\"b "), FourCC("A B "), 0x41628EA5u, FourCC("x';-"), FourCC("\");-")};
     for (UInt32 type : codes) {

@@ -145,6 +145,38 @@ TEST_F(SQLiteWrapperTest, ResultTablesKeepNullApartAndCheckRows) {
     EXPECT_TRUE(max.fieldIsNull(0));
 }
 
+// Texts of result tables read as 64-bit integers: the digits of any length,
+// a number beyond the range giving the range's nearest end (never wrapping).
+TEST_F(SQLiteWrapperTest, IntegerFieldsOfLongDigitRuns) {
+    const struct {
+        const char* text;
+        long long value;
+        int clamped;
+    } cases[] = {
+        {"9223372036854775807", 9223372036854775807LL, 2147483647},
+        {"-9223372036854775808", -9223372036854775807LL - 1, -2147483647 - 1},
+        {"9999999999999999999", 9223372036854775807LL, 2147483647}, // 19 digits
+        {"-9999999999999999999", -9223372036854775807LL - 1, -2147483647 - 1},
+        {"1000000000000000000", 1000000000000000000LL, 2147483647},
+        {"922337203685477580", 922337203685477580LL, 2147483647},
+        {"123456789012345678901234567890x", 9223372036854775807LL, 2147483647},
+        {"  +0000000000000000000000042", 42, 42},
+        {"-", 0, 0},
+    };
+    CppSQLite3Statement insert = mDB.compileStatement("INSERT INTO t VALUES( NULL, NULL, ? );");
+    for (const auto& c : cases) {
+        insert.bind(1, c.text);
+        insert.execDML();
+    }
+    CppSQLite3Table table = mDB.getTable("SELECT s FROM t ORDER BY k;");
+    ASSERT_EQ(table.numRows(), int(std::size(cases)));
+    for (int row = 0; row < table.numRows(); ++row) {
+        table.setRow(row);
+        EXPECT_EQ(table.getInt64Field(0, 7), cases[row].value) << cases[row].text;
+        EXPECT_EQ(table.getIntField(0, 7), cases[row].clamped) << cases[row].text;
+    }
+}
+
 TEST_F(SQLiteWrapperTest, OpeningReadOnlyAndReadWrite) {
     const std::string missing = path("missing.db");
     CppSQLite3DBEx readOnly(true);

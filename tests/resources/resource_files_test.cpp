@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -150,6 +151,73 @@ TEST(ResourceMapCodec, RandomMapsNeverReadOutside) {
         if (parse(bytes, map)) {
             for (const StoredResource& r : map.resources)
                 EXPECT_LE(r.data.size(), 16u);
+        }
+    }
+}
+
+// A map whose type entries all share one reference list, whose references all
+// share one data block and, when named, one name: the layout a hostile file
+// uses to make a small file stand for a vast map.
+std::string sharedMap(size_t types, size_t refsPerType, size_t dataLength, size_t nameLength) {
+    const auto put16 = [](std::string& bytes, size_t at, UInt32 v) {
+        bytes[at] = char(v >> 8);
+        bytes[at + 1] = char(v);
+    };
+    const size_t mapOffset = 16 + 4 + dataLength;
+    const size_t refList = 2 + types * 8; // from the type list
+    const size_t nameList = 28 + refList + refsPerType * 12;
+    const size_t mapLength = nameList + (nameLength ? 1 + nameLength : 0);
+    std::string bytes(mapOffset + mapLength, 'd');
+    put32(bytes, 0, 16);
+    put32(bytes, 4, UInt32(mapOffset));
+    put32(bytes, 8, UInt32(4 + dataLength));
+    put32(bytes, 12, UInt32(mapLength));
+    put32(bytes, 16, UInt32(dataLength));
+    std::string map(mapLength, '\0');
+    put16(map, 24, 28);
+    put16(map, 26, UInt32(nameList));
+    put16(map, 28, UInt32(types - 1));
+    for (size_t t = 0; t < types; ++t) {
+        put32(map, 30 + t * 8, 0x54000000u | UInt32(t)); // "T" and the number
+        put16(map, 30 + t * 8 + 4, UInt32(refsPerType - 1));
+        put16(map, 30 + t * 8 + 6, UInt32(refList));
+    }
+    for (size_t r = 0; r < refsPerType; ++r) {
+        const size_t at = 28 + refList + r * 12;
+        put16(map, at, UInt32(r));
+        put16(map, at + 2, nameLength ? 0 : 0xFFFF);
+    }
+    if (nameLength) {
+        map[nameList] = char(nameLength);
+        std::fill(map.begin() + nameList + 1, map.end(), 'n');
+    }
+    bytes.replace(mapOffset, mapLength, map);
+    return bytes;
+}
+
+// Shared lists and blocks are read while the total stays within what the file
+// could hold without sharing; past that the map is refused instead of being
+// copied out (it would take far more memory than the file's size).
+TEST(ResourceMapCodec, SharedListsAndBlocksAreBoundedByTheFile) {
+    const struct {
+        size_t types, refs, dataLength, nameLength;
+        bool accepted;
+    } cases[] = {
+        {2, 2, 10, 0, true},       // 40 data bytes copied from a larger file
+        {1, 3, 0, 20, true},       // 60 name bytes
+        {64, 64, 4096, 0, false},  // 16 MB of data from a 5 KB file
+        {40, 40, 0, 255, false},   // 400 KB of names
+        {1000, 1000, 0, 0, false}, // a million empty resources from a 20 KB map
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = sharedMap(c.types, c.refs, c.dataLength, c.nameLength);
+        StoredResourceMap map;
+        ASSERT_EQ(parse(bytes, map), c.accepted) << c.types << "x" << c.refs;
+        if (!c.accepted) continue;
+        ASSERT_EQ(map.resources.size(), c.types * c.refs);
+        for (const StoredResource& r : map.resources) {
+            EXPECT_EQ(r.data, std::vector<char>(c.dataLength, 'd'));
+            EXPECT_EQ(r.name, std::string(c.nameLength, 'n'));
         }
     }
 }
@@ -312,8 +380,9 @@ TEST_F(ResourceFiles, BadFilesDoNotOpen) {
     dir.write("corrupt.rsrc", corrupt);
     dir.write("text.txt", "just some text, not a resource map");
     dir.write("empty.rsrc", "");
-    for (const char* name :
-         {"truncated.rsrc", "corrupt.rsrc", "text.txt", "empty.rsrc", "missing.rsrc"})
+    dir.write("shared.rsrc", sharedMap(64, 64, 4096, 0));
+    for (const char* name : {"truncated.rsrc", "corrupt.rsrc", "text.txt", "empty.rsrc",
+                             "missing.rsrc", "shared.rsrc"})
         EXPECT_EQ(open(name, false), -1) << name;
     dir.write("good.rsrc", good);
     const short f =

@@ -7,18 +7,18 @@
 
 const AEDesc* AEDesc::Find(AEKeyword key) const {
     for (const auto& item : items)
-        if (item.first == key) return &item.second;
+        if (item.key == key) return &item.value;
     return nullptr;
 }
 
 void AEDesc::Put(AEKeyword key, AEDesc value) {
     for (auto& item : items) {
-        if (item.first == key) {
-            item.second = std::move(value);
+        if (item.key == key) {
+            item.value = std::move(value);
             return;
         }
     }
-    items.emplace_back(key, std::move(value));
+    items.push_back(Item{key, std::move(value)});
 }
 
 bool AEDesc::GetUInt32(UInt32& value) const {

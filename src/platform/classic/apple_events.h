@@ -73,9 +73,14 @@ enum : AESendPriority {
 // events) keyed items. A descriptor owns its contents: copying copies them and
 // nothing needs disposing.
 struct AEDesc {
+    // One keyed item. A struct of its own rather than a std::pair: the pair's
+    // constructors ask whether AEDesc is default-constructible while AEDesc's
+    // own members are being instantiated, which some compilers reject.
+    struct Item;
+
     DescType descriptorType = typeNull;
     std::vector<UInt8> data;
-    std::vector<std::pair<AEKeyword, AEDesc>> items;
+    std::vector<Item> items;
 
     // The item stored under key, or null.
     const AEDesc* Find(AEKeyword key) const;
@@ -83,6 +88,11 @@ struct AEDesc {
     void Put(AEKeyword key, AEDesc value);
     // Reads a 32-bit value (native byte order); false unless 4 bytes.
     bool GetUInt32(UInt32& value) const;
+};
+
+struct AEDesc::Item {
+    AEKeyword key = 0;
+    AEDesc value;
 };
 
 // A request or its reply: class and id, the target's address and the keyed

@@ -3,6 +3,7 @@
 #include "platform/presets/presets_serializer.h"
 
 #include "platform/services/app_services.h"
+#include "platform/services/debug_output.h"
 #include "platform/binding/data_binding_sources.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
@@ -73,13 +74,26 @@ const Node* storedValue(Document& document, const std::wstring& preset, const st
 
 } // namespace
 
+bool PresetsSerializer::IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
 // ---- registry ----
 
 PresetsSerializer* PresetsSerializer::Instance(std::string name) {
+    if (!IsPlainName(name)) {
+        Utility::dbg_printf("presets \"%s\" refused: not a plain name\n", name.c_str());
+        return nullptr;
+    }
     TKvoStringUTF8 file;
     file = name + ".xml";
     std::wstring path = file;
     _InitFileName(path);
+    if (path.empty()) {
+        Utility::dbg_printf("presets \"%s\" refused: no presets folder\n", name.c_str());
+        return nullptr;
+    }
     const auto found = m_Instances.find(path);
     if (found != m_Instances.end()) return found->second.get();
     auto made = std::make_unique<PresetsSerializer>(path);
@@ -96,8 +110,12 @@ void PresetsSerializer::FinalizeInstances() {
 
 void PresetsSerializer::_InitFileName(std::wstring& fileName) {
     if (fileName.empty()) return;
-    const std::wstring candidate = _AppServices()->getUserPresetsPath() + L"/" + fileName;
-    if (_AppServices()->FileExists(TKvoStringUTF8(candidate))) fileName = candidate;
+    const std::wstring folder = _AppServices()->getUserPresetsPath();
+    const std::string name = w_to_utf8(fileName);
+    if (folder.empty() || !IsPlainName(name))
+        fileName.clear();
+    else
+        fileName = folder + L"/" + fileName;
 }
 
 // ---- life ----
@@ -105,7 +123,15 @@ void PresetsSerializer::_InitFileName(std::wstring& fileName) {
 PresetsSerializer::PresetsSerializer(const std::wstring& path) : m_FileName(path) {
     UsingXML use(*this);
     m_Document.load(TKvoStringUTF8(path));
-    if (m_Document.root) m_ID = m_Document.root->attributes["ID"];
+    if (!m_Document.root) return;
+    // The id names another file of the presets folder; it comes from the
+    // file, so anything but a plain name is refused.
+    const std::string id = m_Document.root->attributes["ID"];
+    if (IsPlainName(id))
+        m_ID = id;
+    else if (!id.empty())
+        Utility::dbg_printf("presets file \"%s\": ID \"%s\" refused: not a plain name\n",
+                            TKvoStringUTF8(path).GetUTF8(), id.c_str());
 }
 
 PresetsSerializer::~PresetsSerializer() {
@@ -268,7 +294,8 @@ void PresetObjectList::finalizeInstances() {
 
 std::vector<std::string> PresetObjectList::getPresetNames() const {
     std::vector<std::string> names;
-    PresetsSerializer::Instance(m_Name)->GetPresetDataSourceNames(&names);
+    if (PresetsSerializer* serializer = PresetsSerializer::Instance(m_Name))
+        serializer->GetPresetDataSourceNames(&names);
     return names;
 }
 

@@ -38,14 +38,19 @@ public:
         PresetsSerializer& mSerializer;
     };
 
-    // The serializer of the file "<name>.xml", in the user's presets folder
-    // when it exists there; the same object for the same name.
+    // The serializer of the file "<name>.xml" in the user's presets folder;
+    // the same object for the same name. Null, reported on the debug output,
+    // when the name is not plain (see IsPlainName) or there is no presets
+    // folder: preset names come from files and never lead elsewhere.
     static PresetsSerializer* Instance(std::string name);
     // Destroys every serializer (each writes its file).
     static void FinalizeInstances();
-    // A bare file name becomes its path in the user's presets folder when the
-    // file exists there; otherwise it is left as it is.
+    // A plain file name becomes its path in the user's presets folder; any
+    // other name, or any name without a presets folder, becomes empty.
     static void _InitFileName(std::wstring& fileName);
+    // A name that stays inside its folder: not empty, not "." or "..", no
+    // "/" and no zero byte.
+    static bool IsPlainName(const std::string& name);
 
     explicit PresetsSerializer(const std::wstring& path);
     virtual ~PresetsSerializer();
@@ -73,6 +78,7 @@ public:
 
     const std::wstring& currentPreset() const { return m_CurrentPreset; }
     const std::wstring& fileName() const { return m_FileName; }
+    // The file's ID attribute when it is a plain name; empty otherwise.
     const std::string& id() const { return m_ID; }
     bool inUse() const { return m_InUse; }
 

@@ -8,11 +8,16 @@
 
 namespace Zantiq::Orvella::Utility::XML {
 
+const std::string& EmptyString() {
+    static const std::string empty;
+    return empty;
+}
+
 // ---- NodeAttributes ----
 
 const std::string& NodeAttributes::operator[](const std::string& name) const {
     const auto it = mMap.find(name);
-    return it == mMap.end() ? kEmptyString : it->second;
+    return it == mMap.end() ? EmptyString() : it->second;
 }
 
 void NodeAttributes::set(const std::string& name, const std::string& value) {

@@ -22,8 +22,9 @@ namespace Zantiq::Orvella::Utility::XML {
 
 class Node;
 
-// The empty string that lookups of absent attributes refer to.
-inline constinit const std::string kEmptyString{};
+// The empty string that lookups of absent attributes refer to; made on first
+// use, so that lookups from other static objects' constructors find it made.
+const std::string& EmptyString();
 
 // Deepest element nesting a parse accepts; deeper input fails to load.
 inline constexpr unsigned kMaxElementDepth = 256;
@@ -34,7 +35,7 @@ public:
     using Map = std::map<std::string, std::string>;
     using const_iterator = Map::const_iterator;
 
-    // The attribute's value, or kEmptyString when absent; never adds an entry.
+    // The attribute's value, or EmptyString() when absent; never adds an entry.
     const std::string& operator[](const std::string& name) const;
     // Adds the attribute or replaces its value.
     void set(const std::string& name, const std::string& value);

@@ -305,16 +305,36 @@ void XMLCALL Document::XMLTagEnd(void* userData, const XML_Char*) {
     if (cursor && cursor->parent) cursor = cursor->parent;
 }
 
+namespace {
+
+// Whether the single character of the current text event was written as a
+// reference: its input starts with "&" (one byte in UTF-8, either byte order in
+// UTF-16). Counting the event's bytes cannot tell, since a raw CR LF in UTF-16
+// is as long as a short reference. Without the input at hand (a library built
+// without input context) the count is the best guess left.
+bool writtenAsReference(XML_Parser parser) {
+    int offset = 0;
+    int size = 0;
+    if (const char* input = XML_GetInputContext(parser, &offset, &size);
+        input && offset >= 0 && offset < size) {
+        if (input[offset] == '&') return true;
+        return input[offset] == '\0' && offset + 1 < size && input[offset + 1] == '&';
+    }
+    return XML_GetCurrentByteCount(parser) > 2;
+}
+
+} // namespace
+
 // Tabs and line feeds standing raw in element text are layout (indentation and
 // line breaks between elements) and are dropped; those written as character
-// references are part of the value and kept. Expat hands each reference over
-// in a call of its own, one character made from more than two bytes of input.
+// references are part of the value and kept. Expat hands each reference, and
+// each line break, over in a call of its own.
 void XMLCALL Document::XMLText(void* userData, const XML_Char* text, int length) {
     if (!userData) return;
     Node* cursor = *static_cast<Node**>(userData);
     if (!cursor || length <= 0) return;
-    const bool fromReference = length == 1 && tCurrentRun &&
-                               XML_GetCurrentByteCount(tCurrentRun->parser) > 2;
+    const bool fromReference =
+        length == 1 && tCurrentRun && writtenAsReference(tCurrentRun->parser);
     for (int i = 0; i < length; ++i)
         if (fromReference || (text[i] != '\n' && text[i] != '\t')) cursor->value += text[i];
 }

@@ -222,7 +222,8 @@ TEST(ImageBuffer, CopiesAreIndependent) {
     assigned = b;
     EXPECT_EQ(assigned.width, 2u);
     EXPECT_EQ(Words(assigned), Words(b));
-    assigned = assigned; // self-assignment keeps the pixels
+    const auto& same = assigned;
+    assigned = same; // self-assignment keeps the pixels
     EXPECT_EQ(Words(assigned), Words(b));
     assigned = ImageBuffer();
     EXPECT_EQ(assigned.pixels, nullptr);

@@ -238,7 +238,8 @@ TEST(NativePicturePixels, CopiesAndLifetime) {
     NativePicture assigned;
     assigned = *a;
     EXPECT_FALSE(assigned != *a);
-    assigned = assigned;
+    const auto& same = assigned;
+    assigned = same; // self-assignment
     EXPECT_TRUE(assigned.Valid());
 
     NativePicture forgetful(a.get());

@@ -157,10 +157,11 @@ TEST_F(Presets, InstancesByName) {
     EXPECT_FALSE(guides->inUse());
     EXPECT_EQ(PresetObjectList::instance("Guides"), PresetObjectList::instance("Guides"));
 
-    // A file that is not in the presets folder is worked on by its bare name;
-    // without a document nothing is found and nothing is written.
+    // A file that is not in the presets folder is still looked for there
+    // (never in the working folder); without a document nothing is found and
+    // nothing is written.
     PresetsSerializer* elsewhere = PresetsSerializer::Instance("Orvella-No-Such-Presets");
-    EXPECT_EQ(elsewhere->fileName(), L"Orvella-No-Such-Presets.xml");
+    EXPECT_EQ(elsewhere->fileName(), utf8_to_w(presetsFolder / "Orvella-No-Such-Presets.xml"));
     Names names{L"stale"};
     elsewhere->GetPresetListNames(&names);
     EXPECT_TRUE(names.empty());
@@ -172,6 +173,66 @@ TEST_F(Presets, InstancesByName) {
     EXPECT_EQ(elsewhere->currentPreset(), L"New");
     PresetsSerializer::FinalizeInstances();
     EXPECT_FALSE(std::filesystem::exists("Orvella-No-Such-Presets.xml"));
+    EXPECT_FALSE(std::filesystem::exists(presetsFolder / "Orvella-No-Such-Presets.xml"));
+}
+
+// Preset names, and the ID of a presets file, are plain names inside the
+// presets folder. Anything that could lead elsewhere is refused and reported.
+TEST_F(Presets, NamesThatLeaveThePresetsFolderAreRefused) {
+    for (const char* name : {"/tmp/Guides", "../Guides", "sub/Guides", "..", ".", "", "Guides/"}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PresetsSerializer::Instance(name), nullptr) << name;
+        const std::string report = ::testing::internal::GetCapturedStderr();
+#ifndef NDEBUG
+        if (*name) {
+            EXPECT_NE(report.find("refused"), std::string::npos) << name;
+        }
+#endif
+        EXPECT_TRUE(PresetObjectList::instance(name)->getPresetNames().empty()) << name;
+    }
+    // No presets folder: nothing to be inside of.
+    services.presets.clear();
+    EXPECT_EQ(PresetsSerializer::Instance("Guides"), nullptr);
+}
+
+// A presets file whose ID points outside the presets folder (absolute, up the
+// tree, or a file of the working folder) neither reads nor rewrites the file
+// there: its presets apply to no data source.
+TEST_F(Presets, AnIdFromTheFileStaysInsideThePresetsFolder) {
+    ScratchFolder outside;
+    const std::string stolen = R"(<presets ID="Other"><preset-format><datasource name="guide-a" />
+</preset-format></presets>)";
+    outside.write("Other.xml", stolen);
+    outside.write("presets/keep.txt", "");
+    const std::string nested = outside / "presets";
+    services.presets = nested;
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(outside.path());
+    const std::string ids[] = {outside / "Other", "../Other", "Other"};
+    for (const std::string& id : ids) {
+        outside.write("presets/Guides.xml",
+                      "<presets ID=\"" + id + R"("><preset-list><preset name="P">
+<datasource name="guide-a">5</datasource></preset></preset-list></presets>)");
+        ::testing::internal::CaptureStderr();
+        PresetsSerializer* guides = PresetsSerializer::Instance("Guides");
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(guides, nullptr);
+        EXPECT_EQ(guides->id(), id == "Other" ? "Other" : "") << id;
+#ifndef NDEBUG
+        if (id != "Other") {
+            EXPECT_NE(report.find("refused"), std::string::npos) << id;
+        }
+#endif
+        a.value = L"0";
+        EXPECT_TRUE(guides->SelectNamedPreset(L"P"));
+        guides->AddNamedPreset(L"Q");
+        EXPECT_EQ(a.value, L"0") << id;
+        PresetsSerializer::FinalizeInstances();
+        PresetObjectList::finalizeInstances();
+        EXPECT_EQ(ScratchFolder::read(outside / "Other.xml"), stolen) << id;
+        EXPECT_FALSE(std::filesystem::exists(nested + "/Other.xml")) << id;
+    }
+    std::filesystem::current_path(oldCwd);
 }
 
 TEST_F(Presets, NameLists) {

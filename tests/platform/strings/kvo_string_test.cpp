@@ -67,7 +67,8 @@ TEST(KvoString, SettersReplaceTheText) {
     EXPECT_EQ(Utf8(s), "wide");
     s = std::string("narrow\xA5");
     EXPECT_EQ(Utf8(s), "narrow\xE2\x80\xA2");
-    s = s; // self-assignment changes nothing
+    const TKvoStringUTF8& same = s;
+    s = same; // self-assignment changes nothing
     EXPECT_EQ(Utf8(s), "narrow\xE2\x80\xA2");
 }
 

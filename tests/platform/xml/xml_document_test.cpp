@@ -163,7 +163,7 @@ TEST(XmlNodeAttributes, LookupOfAbsentNameAddsNothing) {
     Node node("n");
     node.attributes.set("z", "1");
     const std::string& absent = node.attributes["missing"];
-    EXPECT_EQ(&absent, &kEmptyString);
+    EXPECT_EQ(&absent, &EmptyString());
     EXPECT_EQ(node.attributes.size(), 1u);
     EXPECT_FALSE(node.attributes.contains("missing"));
     node.attributes.set("z", "2");

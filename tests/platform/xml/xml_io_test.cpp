@@ -197,6 +197,34 @@ TEST(XmlRead, TabsAndLineFeedsOfValuesSurviveRawOnesAreLayout) {
     EXPECT_EQ(raw.root->children.at(0)->value, "abc\t");
 }
 
+// Raw breaks and tabs are layout whatever the document's encoding: a CR LF
+// in UTF-16 is dropped as in UTF-8, while references are kept in both.
+TEST(XmlRead, RawBreaksAreLayoutInEveryEncoding) {
+    const std::string ascii = "<r>\r\n\t<t>a\tb\r\nc\rd\ne&#x9;&#10;&#13;f</t>\r\n</r>";
+    const auto utf16 = [&](bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : ascii) {
+            bytes += bigEndian ? '\0' : c;
+            bytes += bigEndian ? c : '\0';
+        }
+        return bytes;
+    };
+    const struct {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", ascii},
+        {"UTF-16LE", utf16(false)},
+        {"UTF-16BE", utf16(true)},
+    };
+    for (const auto& c : cases) {
+        Document doc;
+        ASSERT_TRUE(doc.loadFromMemory(c.bytes)) << c.encoding;
+        EXPECT_EQ(doc.root->value, "") << c.encoding;
+        EXPECT_EQ(doc.root->children.at(0)->value, "abcde\t\n\rf") << c.encoding;
+    }
+}
+
 TEST(XmlRead, TextBetweenChildrenJoinsTheParentsValue) {
     Document doc;
     ASSERT_TRUE(doc.loadFromMemory("<r>\n  <a x=\"1\">one</a>\n  mid<b/>\tend\n</r>"));
