@@ -3,7 +3,7 @@
 // none.
 #include "platform/strings/user_locale.h"
 
-#include "../support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
