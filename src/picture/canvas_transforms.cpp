@@ -88,6 +88,46 @@ void MapCorners(const COffsetAffine2D& map, const Rect* r, int* corners) {
     }
 }
 
+// One map's forms: fixed to fixed, vectors, and whole pixels in or out.
+void MapFixed(const COffsetAffine2D& map, const int* in, int* out) {
+    int p[2] = {in[0], in[1]};
+    map.Transform(p);
+    out[0] = p[0];
+    out[1] = p[1];
+}
+
+void MapVector(const COffsetAffine2D& map, const int* in, int* out) {
+    int v[2] = {in[0], in[1]};
+    map.VecTransform(v);
+    out[0] = v[0];
+    out[1] = v[1];
+}
+
+void MapPointToFixed(const COffsetAffine2D& map, const Point* in, int* out) {
+    const int p[2] = {int(in->h) * 65536, int(in->v) * 65536};
+    MapFixed(map, p, out);
+}
+
+void MapFixedToPoint(const COffsetAffine2D& map, const int* in, Point* out) {
+    int p[2];
+    MapFixed(map, in, p);
+    out->h = fixed_to_pixel(p[0]);
+    out->v = fixed_to_pixel(p[1]);
+}
+
+void MapPointToPoint(const COffsetAffine2D& map, const Point* in, Point* out) {
+    int p[2];
+    MapPointToFixed(map, in, p);
+    out->h = fixed_to_pixel(p[0]);
+    out->v = fixed_to_pixel(p[1]);
+}
+
+void MapRect(const COffsetAffine2D& map, const Rect* in, Rect* out) {
+    int corners[8];
+    MapCorners(map, in, corners);
+    Rect4Bounds(corners, out);
+}
+
 } // namespace
 
 void CanvasTransforms::Init(int* P, int* W, int s, int* m) {
@@ -102,36 +142,23 @@ void CanvasTransforms::Init(int* P, int* W, int s, int* m) {
 }
 
 void CanvasTransforms::picture_fixed_to_window_fixed(int* in, int* out) const {
-    int p[2] = {in[0], in[1]};
-    picture_to_window.Transform(p);
-    out[0] = p[0];
-    out[1] = p[1];
+    MapFixed(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_fixed_to_window_fixed_vector(int* in, int* out) const {
-    int v[2] = {in[0], in[1]};
-    picture_to_window.VecTransform(v);
-    out[0] = v[0];
-    out[1] = v[1];
+    MapVector(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_point_to_window_fixed(Point* in, int* out) const {
-    int p[2] = {int(in->h) * 65536, int(in->v) * 65536};
-    picture_fixed_to_window_fixed(p, out);
+    MapPointToFixed(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_fixed_to_window_point(int* in, Point* out) const {
-    int p[2];
-    picture_fixed_to_window_fixed(in, p);
-    out->h = fixed_to_pixel(p[0]);
-    out->v = fixed_to_pixel(p[1]);
+    MapFixedToPoint(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_point_to_window_point(Point* in, Point* out) const {
-    int p[2];
-    picture_point_to_window_fixed(in, p);
-    out->h = fixed_to_pixel(p[0]);
-    out->v = fixed_to_pixel(p[1]);
+    MapPointToPoint(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_rect_to_window_rect4(Rect* in, int* corners) const {
@@ -139,9 +166,7 @@ void CanvasTransforms::picture_rect_to_window_rect4(Rect* in, int* corners) cons
 }
 
 void CanvasTransforms::picture_rect_to_window_rect(Rect* in, Rect* out) const {
-    int corners[8];
-    MapCorners(picture_to_window, in, corners);
-    Rect4Bounds(corners, out);
+    MapRect(picture_to_window, in, out);
 }
 
 void CanvasTransforms::picture_fixed_to_window_real64(int* in, double* out) const {
@@ -152,36 +177,23 @@ void CanvasTransforms::picture_fixed_to_window_real64(int* in, double* out) cons
 }
 
 void CanvasTransforms::window_fixed_to_picture_fixed(int* in, int* out) const {
-    int p[2] = {in[0], in[1]};
-    window_to_picture.Transform(p);
-    out[0] = p[0];
-    out[1] = p[1];
+    MapFixed(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_fixed_to_picture_fixed_vector(int* in, int* out) const {
-    int v[2] = {in[0], in[1]};
-    window_to_picture.VecTransform(v);
-    out[0] = v[0];
-    out[1] = v[1];
+    MapVector(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_fixed_to_picture_point(int* in, Point* out) const {
-    int p[2];
-    window_fixed_to_picture_fixed(in, p);
-    out->h = fixed_to_pixel(p[0]);
-    out->v = fixed_to_pixel(p[1]);
+    MapFixedToPoint(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_point_to_picture_fixed(Point* in, int* out) const {
-    int p[2] = {int(in->h) * 65536, int(in->v) * 65536};
-    window_fixed_to_picture_fixed(p, out);
+    MapPointToFixed(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_point_to_picture_point(Point* in, Point* out) const {
-    int p[2];
-    window_point_to_picture_fixed(in, p);
-    out->h = fixed_to_pixel(p[0]);
-    out->v = fixed_to_pixel(p[1]);
+    MapPointToPoint(window_to_picture, in, out);
 }
 
 void CanvasTransforms::window_rect_to_picture_rect4(const Rect* in, int* corners) const {
@@ -189,9 +201,7 @@ void CanvasTransforms::window_rect_to_picture_rect4(const Rect* in, int* corners
 }
 
 void CanvasTransforms::window_rect_to_picture_rect(const Rect* in, Rect* out) const {
-    int corners[8];
-    MapCorners(window_to_picture, in, corners);
-    Rect4Bounds(corners, out);
+    MapRect(window_to_picture, in, out);
 }
 
 void OrientRect4(int* source, int* dest) {
@@ -211,14 +221,27 @@ void OrientRect4(int* source, int* dest) {
     std::memcpy(dest, sorted, sizeof sorted);
 }
 
-void Rect4Bounds(int* corners, Rect* r) {
-    int minX = corners[0], maxX = corners[0], minY = corners[1], maxY = corners[1];
+namespace {
+
+struct CornerExtent {
+    int minX, maxX, minY, maxY;
+};
+
+CornerExtent ExtentOf(const int* corners) {
+    CornerExtent e = {corners[0], corners[0], corners[1], corners[1]};
     for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, corners[2 * i]);
-        maxX = std::max(maxX, corners[2 * i]);
-        minY = std::min(minY, corners[2 * i + 1]);
-        maxY = std::max(maxY, corners[2 * i + 1]);
+        e.minX = std::min(e.minX, corners[2 * i]);
+        e.maxX = std::max(e.maxX, corners[2 * i]);
+        e.minY = std::min(e.minY, corners[2 * i + 1]);
+        e.maxY = std::max(e.maxY, corners[2 * i + 1]);
     }
+    return e;
+}
+
+} // namespace
+
+void Rect4Bounds(int* corners, Rect* r) {
+    const auto [minX, maxX, minY, maxY] = ExtentOf(corners);
     r->left = fixed_to_pixel(minX);
     r->top = fixed_to_pixel(minY);
     r->right = int16_t(fixed_to_pixel(maxX) + 1);
@@ -226,12 +249,6 @@ void Rect4Bounds(int* corners, Rect* r) {
 }
 
 void longrect4Bounds(int* corners, long_rect* r) {
-    int minX = corners[0], maxX = corners[0], minY = corners[1], maxY = corners[1];
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, corners[2 * i]);
-        maxX = std::max(maxX, corners[2 * i]);
-        minY = std::min(minY, corners[2 * i + 1]);
-        maxY = std::max(maxY, corners[2 * i + 1]);
-    }
+    const auto [minX, maxX, minY, maxY] = ExtentOf(corners);
     *r = long_rect{minY, minX, maxY, maxX};
 }

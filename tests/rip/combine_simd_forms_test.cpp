@@ -6,6 +6,7 @@
 #include "rip/combine_setup.h"
 #include "rip/rip_color_helpers.h"
 #include "utility/simd_level.h"
+#include "support/simd_form_environment.h"
 #include "utility/umbral_mix_tables.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,8 @@
 
 namespace {
 
-// Puts back the form in use before the test.
-struct LevelGuard {
-    simd::Level before = simd::active_level();
-    ~LevelGuard() { simd::set_active_level(before); }
-};
-
-// The forms above scalar that this processor runs.
-std::vector<simd::Level> vector_forms() {
-    std::vector<simd::Level> out;
-    for (simd::Level l : {simd::Level::sse2, simd::Level::avx2})
-        if (int(l) <= int(simd::detected_level())) out.push_back(l);
-    return out;
-}
+using LevelGuard = orvella_test::SimdLevelGuard;
+using orvella_test::vector_simd_forms;
 
 // A pixel word whose top byte is fully transparent, fully opaque or anything, in equal parts,
 // and whose channels lean towards 0 and 255.
@@ -104,7 +94,7 @@ TEST_F(CombineSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
     LevelGuard guard;
     std::mt19937 rng(20240611);
     constexpr int kSlack = 8; // every alignment within 32 bytes
-    for (simd::Level form : vector_forms()) {
+    for (simd::Level form : vector_simd_forms()) {
         for (int f = 0; f < kCombineFamilyCount; ++f) {
             for (int v = 0; v < kCombineVariantCount; ++v) {
                 RIPCombineKernel kernel = CombineKernel(CombineFamily(f), CombineVariant(v));
@@ -130,7 +120,7 @@ TEST_F(CombineSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
 TEST_F(CombineSimdForms, LongRowsOfTransparentAndOpaqueRunsMatchScalar) {
     LevelGuard guard;
     std::mt19937 rng(77);
-    for (simd::Level form : vector_forms()) {
+    for (simd::Level form : vector_simd_forms()) {
         for (int f = 0; f < kCombineFamilyCount; ++f) {
             for (int v = 0; v < kCombineVariantCount; ++v) {
                 RIPCombineKernel kernel = CombineKernel(CombineFamily(f), CombineVariant(v));
@@ -157,7 +147,7 @@ TEST_F(CombineSimdForms, TransparentBlocksOverEveryDestinationMatchScalar) {
     std::vector<uint32_t> dst(256 * 16), src(dst.size(), 0xFF123456u);
     for (size_t i = 0; i < dst.size(); ++i)
         dst[i] = (uint32_t(i % 256) << 24) | uint32_t((i / 256) * 0x111111u);
-    for (simd::Level form : vector_forms())
+    for (simd::Level form : vector_simd_forms())
         for (int f = 0; f < kCombineFamilyCount; ++f)
             for (int v = 0; v < kCombineVariantCount; ++v)
                 for (unsigned short op : kOpacities)

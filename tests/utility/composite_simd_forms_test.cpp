@@ -5,6 +5,7 @@
 #include "utility/composite.h"
 #include "utility/random.h"
 #include "utility/simd_level.h"
+#include "support/simd_form_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,8 @@
 
 namespace {
 
-// Puts back the form in use before the test.
-struct LevelGuard {
-    simd::Level before = simd::active_level();
-    ~LevelGuard() { simd::set_active_level(before); }
-};
-
-std::vector<simd::Level> vector_forms() {
-    std::vector<simd::Level> out;
-    for (simd::Level l : {simd::Level::sse2, simd::Level::avx2})
-        if (int(l) <= int(simd::detected_level())) out.push_back(l);
-    return out;
-}
+using LevelGuard = orvella_test::SimdLevelGuard;
+using orvella_test::vector_simd_forms;
 
 // Top byte fully transparent, fully opaque or anything, in equal parts.
 uint32_t random_pixel(std::mt19937& rng) {
@@ -146,7 +137,7 @@ TEST(CompositeSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
     LevelGuard guard;
     std::mt19937 rng(31337);
     constexpr int kSlack = 8;
-    for (simd::Level form : vector_forms())
+    for (simd::Level form : vector_simd_forms())
         for (const NamedKernel& k : kKernels)
             for (short method = 0; method < kCompositeMethodCount; ++method)
                 for (int opacity : kOpacities)
@@ -161,7 +152,7 @@ TEST(CompositeSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
 TEST(CompositeSimdForms, LongRowsOfEmptyAndFullRunsMatchScalar) {
     LevelGuard guard;
     std::mt19937 rng(4242);
-    for (simd::Level form : vector_forms())
+    for (simd::Level form : vector_simd_forms())
         for (const NamedKernel& k : kKernels)
             for (short method = 0; method < kCompositeMethodCount; ++method)
                 for (int opacity : kOpacities)
