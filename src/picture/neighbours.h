@@ -15,6 +15,7 @@
 
 class canvas;
 class cruiser;
+class cruiser_group;
 class layer;
 class picture;
 class text_cruiser;
@@ -87,6 +88,42 @@ public:
     // false when it can't be made. Without the layers model only a document
     // without layers can be composited: its canvas pixels are the image.
     virtual bool pb_get_composited(canvas*, int row, int column, int count, unsigned int* dst);
+    // The top-level element of the canvas's layer list that encloses a
+    // layer at any depth; null when the layer is itself in that list.
+    virtual cruiser* outermost_enclosing_group(canvas*, cruiser*) { return nullptr; }
+    virtual void compute_group_rect(cruiser_group*) {}
+    virtual void deselect_floater(canvas*, bool) {}
+    virtual void flo_reset(bool) {}
+    // Moves a layer by whole pixels (with its layer mask's rectangle).
+    virtual void translate_floater(cruiser*, short /*dh*/, short /*dv*/, const Rect&) {}
+    // The layers palette is told that the layer list changed.
+    virtual void layers_changed(canvas*) {}
+};
+
+// What undo and redo ask of the tools, the recorder, the underpainting
+// palette, the thumbnails and the menus.
+class IUndoServices {
+public:
+    virtual ~IUndoServices() = default;
+    // The tool state manager's answer to a state change (undo asks 842).
+    virtual bool AcceptStateChange(int /*state*/) { return true; }
+    virtual void ResetUnderpainting() {}
+    virtual void ApplyUnderpainting() {}
+    // Records a script token without arguments into the current session.
+    virtual void rec_token(int /*token*/) {}
+    virtual void menu_update() {}
+    virtual void update_cut_copy_paste_state() {}
+    virtual void invalidate_navigator() {}
+    // The canvas's thumbnail is out of date after its pixels changed.
+    virtual void thumbnails_dirty(canvas*) {}
+    // The brush tool's last straight-line point (two 32-bit values).
+    virtual int32_t* rubberlast() {
+        static int32_t point[2] = {0, 0};
+        return point;
+    }
+    // Whether the lattice engine's wet-oil layer is new, and finalising it.
+    virtual bool is_new_oil_layer() { return false; }
+    virtual void finalize_lattice() {}
 };
 
 // Selections, seed fill and magic wand.

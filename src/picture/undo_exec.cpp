@@ -1,0 +1,617 @@
+// Undo and redo: the top-level commands, one entry or group stepped in either
+// direction, the exchange of saved state with the document kind by kind,
+// dialog checkpoints, the enable states of Undo, Redo and Save, and the
+// script faces of "undo" and "redo".
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "databinding/data_source.h"
+#include "picture/canvas.h"
+#include "picture/layer_bounds.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+
+using Zantiq::Orvella::DataBinding::DataSource;
+
+bool undo_on_main_thread();
+void undo_state_pending();
+bool take_undo_state_pending();
+
+namespace {
+
+DataSource<bool>& UndoState() {
+    static DataSource<bool> source("enable-undo", false, false);
+    return source;
+}
+DataSource<bool>& RedoState() {
+    static DataSource<bool> source("enable-redo", false, false);
+    return source;
+}
+DataSource<bool>& SaveState() {
+    static DataSource<bool> source("enable-save", false, false);
+    return source;
+}
+
+int gLastResult = 0;
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+void InvertedEmpty(Rect& r) { r = Rect{0x7FFF, 0x7FFF, -32767, -32767}; }
+bool IsEmpty(const Rect& r) { return r.top >= r.bottom || r.left >= r.right; }
+
+void OffsetRect(Rect& r, int dh, int dv) {
+    if (r.top > r.bottom) return; // nothing exchanged
+    r.left = int16_t(r.left + dh);
+    r.right = int16_t(r.right + dh);
+    r.top = int16_t(r.top + dv);
+    r.bottom = int16_t(r.bottom + dv);
+}
+
+enum class Refresh { none, pixels, layers };
+
+Refresh Classify(base_undo_stack_entry* e) {
+    if (e->is_group)
+        return static_cast<group_undo_stack_entry*>(e)->code == 1 ? Refresh::pixels
+                                                                   : Refresh::layers;
+    const int code = static_cast<undo_stack_entry*>(e)->op;
+    if (code == 1 || code == 21 || code == 22 || (code >= 24 && code <= 28) || code == 32)
+        return Refresh::pixels;
+    if ((code >= 3 && code <= 10) || code == 12 || code == 13 || code == 16 || code == 30 ||
+        code == 31 || (code >= 36 && code <= 42))
+        return Refresh::layers;
+    return Refresh::none;
+}
+
+void RefreshAfterStep(canvas* c, Refresh kind) {
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (kind == Refresh::layers) Neighbour<ILayersModel>::get().layers_changed(c);
+    if (kind == Refresh::pixels) services.thumbnails_dirty(c);
+    update_save_undo_redo_state();
+    services.update_cut_copy_paste_state();
+}
+
+// Links an entry at the front of `to`, leaving the list it was in.
+void MoveTo(base_undo_stack_entry* e, queue* to) {
+    Lock hold(undo_queue_mutex());
+    if (e->link.next) remqueue(&e->link);
+    e->link.next = e->link.prev = nullptr;
+    if (to) insqueue(to, &e->link);
+}
+
+void Unlink(base_undo_stack_entry* e) { MoveTo(e, nullptr); }
+
+void SwapHandles(picture_database& a, picture_database& b) {
+    picture_database keep = a;
+    a = b;
+    b = keep;
+}
+
+} // namespace
+
+int last_undo_result() { return gLastResult; }
+
+// ---------------------------------------------------------------- enable states
+
+void update_save_undo_redo_state() {
+    // Listeners are told on the main thread only; an entry freed elsewhere
+    // (the memory callback) leaves the refresh to the next main-thread step.
+    if (!undo_on_main_thread()) {
+        undo_state_pending();
+        return;
+    }
+    take_undo_state_pending();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    bool undo_on = false, redo_on = false;
+    if (c && !(c->flags & 0x4000)) {
+        Lock hold(undo_queue_mutex());
+        redo_on = !emptyqueue(&c->redo_queue);
+        undo_on = !emptyqueue(&c->undo_queue);
+    }
+    RedoState().setValue(redo_on, nullptr);
+    UndoState().setValue(undo_on, nullptr);
+    SaveState().setValue(UndoState().getValue() || RedoState().getValue(), nullptr);
+}
+
+bool undo_state() { return UndoState().getValue(); }
+bool redo_state() { return RedoState().getValue(); }
+bool save_state() { return SaveState().getValue(); }
+
+// ---------------------------------------------------------------- one entry
+
+void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+                            bool record) {
+    if (canvas_)
+        undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
+    undo_redo_inner(true, swap_queue, deferred_finalize);
+    if (to) Unlink(this);
+    if (dispose) {
+        in_use = false;
+        dispose_undo_stack_entry(this);
+        return;
+    }
+    canvas* c = canvas_;
+    if (c) {
+        if (target == c)
+            c->Invalidate(undo_redraw);
+        else
+            Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
+        if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
+        c->changes = true;
+    }
+    Neighbour<IUndoServices>::get().menu_update();
+    if (record) Neighbour<IUndoServices>::get().rec_token(35);
+    if (to) MoveTo(this, to);
+    if (c) c->clone_update_pending = true;
+}
+
+void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finalize) {
+    if (to) MoveTo(this, to);
+    if (canvas_)
+        undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
+    undo_redo_inner(false, swap_queue, deferred_finalize);
+    canvas* c = canvas_;
+    if (c) {
+        if (target == c)
+            c->Invalidate(undo_redraw);
+        else
+            Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
+        if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
+        c->changes = true;
+    }
+    Neighbour<IUndoServices>::get().menu_update();
+    Neighbour<IUndoServices>::get().rec_token(154);
+    if (c) c->clone_update_pending = true;
+}
+
+bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue*) {
+    picture* t = target;
+    if (t == nullptr) return false;
+    tile_store::exchange_saved_cells(t->pixel_db.get(), undo_db.get(), false, undo_redraw);
+    picture_database* planes[] = {&t->water_db, &t->depth_db, &t->wet_db, &t->marker_db};
+    for (int i = 0; i < 4; ++i)
+        if (*saved_plane_flag(i) && planes[i]->valid())
+            tile_store::exchange_saved_cells(planes[i]->get(), saved_plane(i)->get(), false,
+                                             undo_redraw);
+    return false;
+}
+
+void undo_stack_entry::ReplayChanges(bool backwards) {
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    bool moved_in_or_out = false;
+    auto apply = [&](undo_change* r) {
+        switch (r->type) {
+        case kChangeInserted:
+            if (r->object->link.next) {
+                r->place = r->object->link.prev;
+                remqueue(&r->object->link);
+                r->object->link.next = r->object->link.prev = nullptr;
+            }
+            r->type = kChangeDeleted;
+            moved_in_or_out = true;
+            break;
+        case kChangeDeleted:
+            if (r->place && r->object->link.next == nullptr) insqueue(r->place, &r->object->link);
+            r->place = nullptr;
+            r->type = kChangeInserted;
+            moved_in_or_out = true;
+            break;
+        case kChangeMoved: {
+            queue* before = r->object->link.prev;
+            remqueue(&r->object->link);
+            insqueue(r->place, &r->object->link);
+            r->place = before;
+            break;
+        }
+        case kChangeTranslated:
+            if (backwards)
+                layers.translate_floater(r->object, short(-r->dh), short(-r->dv), r->mask_rect);
+            else
+                layers.translate_floater(r->object, r->dh, r->dv, r->mask_rect);
+            break;
+        case kChangeGroupBounds:
+            layers.compute_group_rect(static_cast<cruiser_group*>(r->object));
+            break;
+        default:
+            break;
+        }
+    };
+    if (!emptyqueue(&changes)) {
+        if (backwards)
+            for (queue* q = changes.prev; q != &changes; q = q->prev)
+                apply(reinterpret_cast<undo_change*>(q));
+        else
+            for (queue* q = changes.next; q != &changes; q = q->next)
+                apply(reinterpret_cast<undo_change*>(q));
+    }
+    cruiser* old = predecessor;
+    predecessor = canvas_ ? canvas_->selected_cruiser : nullptr;
+    (void)moved_in_or_out;
+    if (backwards && canvas_) layers.deselect_floater(canvas_, false);
+    if (canvas_ && old) layers.set_floating_picture(canvas_, old, true, true);
+    layers.flo_reset(true);
+    Neighbour<IMasks>::get().mask_list_reset();
+}
+
+void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    if (!lbm_water) services.finalize_lattice();
+    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    canvas* c = canvas_;
+    if (c == nullptr) return;
+
+    auto pixel_exchange = [&] {
+        if (!IsEmpty(saved_selection_rect)) std::swap(saved_selection_rect, c->selection_rect);
+        if (!IsEmpty(saved_frisket_rect)) std::swap(saved_frisket_rect, c->selection_bounds);
+        if (!floating || painted) {
+            int32_t* last = services.rubberlast();
+            std::swap(saved_rubberlast[0], last[0]);
+            std::swap(saved_rubberlast[1], last[1]);
+            InvertedEmpty(undo_redraw);
+            const bool finalize = UndoRedoSwapFloatingDatabases(swap_queue);
+            if (target && target != c) OffsetRect(undo_redraw, target->h, target->v);
+            if (new_oil_layer && undoing)
+                ;
+            else if (finalize)
+                services.finalize_lattice();
+            return;
+        }
+        if (target == nullptr) return;
+        if (target->width == saved_width && target->height == saved_height) {
+            InvertedEmpty(undo_redraw);
+            UndoRedoSwapFloatingDatabases(swap_queue);
+            OffsetRect(undo_redraw, target->h, target->v);
+        } else {
+            // The layer changed size since: whole databases change places.
+            SwapHandles(target->pixel_db, undo_db);
+            tile_store::repoint_tiles(target->pixel_db.get());
+            tile_store::repoint_tiles(undo_db.get());
+            picture_database* planes[] = {&target->water_db, &target->depth_db, &target->wet_db,
+                                          &target->marker_db};
+            for (int i = 0; i < 4; ++i)
+                if (*saved_plane_flag(i)) {
+                    SwapHandles(*planes[i], *saved_plane(i));
+                    tile_store::repoint_tiles(planes[i]->get());
+                    tile_store::repoint_tiles(saved_plane(i)->get());
+                }
+            std::swap(saved_width, target->width);
+            std::swap(saved_height, target->height);
+            std::swap(saved_offset_h, target->frame_h);
+            std::swap(saved_offset_v, target->frame_v);
+            undo_redraw = Rect{0, 0, c->height, c->width};
+        }
+        std::swap(saved_origin_h, target->h);
+        std::swap(saved_origin_v, target->v);
+        std::swap(saved_bounds, target->bounds);
+        if (cruiser* g = layers.outermost_enclosing_group(c, target); g && g->kind == kCruiserGroup)
+            layers.compute_group_rect(static_cast<cruiser_group*>(g));
+        (void)deferred_finalize;
+    };
+
+    switch (op) {
+    case 1:
+    case 27:
+        pixel_exchange();
+        break;
+    case 3:
+    case 6: {
+        if (op == 6) pixel_exchange();
+        cruiser* added = predecessor;
+        if (added == nullptr || added->link.next == nullptr) break;
+        place = added->link.prev;
+        predecessor = nullptr;
+        saved_protect = c->floating_flag2;
+        saved_inverted = c->floating_flag1;
+        remqueue(&added->link);
+        added->link.next = added->link.prev = nullptr;
+        layer_ = added;
+        if (c->selected_cruiser == added) c->set_selected_cruiser(nullptr);
+        layers.redo_flo_list();
+        op = op == 3 ? 4 : 7;
+        break;
+    }
+    case 4:
+    case 7: {
+        if (op == 7) pixel_exchange();
+        if (layer_ == nullptr || place == nullptr) break;
+        c->floating_flag2 = saved_protect;
+        c->floating_flag1 = saved_inverted;
+        insqueue(place, &layer_->link);
+        layers.set_floating_picture(c, layer_, true, true);
+        predecessor = layer_;
+        layer_ = nullptr;
+        layers.redo_flo_list();
+        op = op == 4 ? 3 : 6;
+        break;
+    }
+    case 5: {
+        if (layer_ == nullptr || place == nullptr || layer_->link.next == nullptr) break;
+        queue* before = layer_->link.prev;
+        remqueue(&layer_->link);
+        insqueue(place, &layer_->link);
+        place = before;
+        layers.redo_flo_list();
+        break;
+    }
+    case 16:
+        if (predecessor) {
+            std::swap(predecessor->name, saved_name);
+            if (auto* l = dynamic_cast<layer*>(predecessor); l && l->is_floating) {
+                std::swap(l->mask_protect, saved_protect);
+                std::swap(l->mask_inverted, saved_inverted);
+            }
+            Neighbour<IMasks>::get().mask_list_reset();
+            layers.flo_reset(true);
+        }
+        break;
+    case 17:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) {
+            const int16_t protect = l->mask_protect, inverted = l->mask_inverted;
+            l->mask_protect = saved_value != 0;
+            l->mask_inverted = saved_value2 != 0;
+            saved_value = protect;
+            saved_value2 = inverted;
+        }
+        break;
+    case 18:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) {
+            const int16_t opacity = int16_t(l->opacity);
+            l->opacity = uint16_t(saved_value);
+            saved_value = opacity;
+        }
+        break;
+    case 19:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) std::swap(l->feather, saved_int);
+        break;
+    case 20:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) {
+            std::swap(l->composite_method, saved_value);
+            std::swap(l->depth_method, saved_value2);
+        }
+        break;
+    case 30:
+        ReplayChanges(true);
+        op = 31;
+        break;
+    case 31:
+        ReplayChanges(false);
+        op = 30;
+        break;
+    default:
+        // Kinds whose saved state belongs to areas not built here (channels,
+        // mosaics, canvas size and rotation) exchange nothing.
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- groups
+
+void group_undo_stack_entry::undo(bool dispose, queue* to, queue*, bool* deferred_finalize, bool) {
+    for (queue* q = members.next; q != &members;) {
+        queue* next = q->next;
+        FromLink(q)->undo(false, nullptr, &members, nullptr, true);
+        q = next;
+    }
+    Unlink(this);
+    if (dispose) {
+        in_use = false;
+        delete this;
+        return;
+    }
+    if (to) MoveTo(this, to);
+    if (deferred_finalize && *deferred_finalize) Neighbour<IUndoServices>::get().finalize_lattice();
+}
+
+void group_undo_stack_entry::redo(queue* to, queue*, bool* deferred_finalize) {
+    for (queue* q = members.prev; q != &members;) {
+        queue* prev = q->prev;
+        FromLink(q)->redo(nullptr, &members, deferred_finalize);
+        q = prev;
+    }
+    if (to) MoveTo(this, to);
+    if (deferred_finalize && *deferred_finalize) Neighbour<IUndoServices>::get().finalize_lattice();
+}
+
+void group_undo_stack_entry::undo_redo_inner(bool undoing, queue*, bool* deferred_finalize) {
+    for (queue* q = members.next; q != &members; q = q->next)
+        FromLink(q)->undo_redo_inner(undoing, &members, deferred_finalize);
+}
+
+// ---------------------------------------------------------------- top level
+
+namespace {
+
+// Takes the front entry of a queue for a step: marked in use so that the
+// memory callback leaves it alone until the step is over.
+base_undo_stack_entry* TakeFront(queue* q) {
+    Lock hold(undo_queue_mutex());
+    if (emptyqueue(q)) return nullptr;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q->next);
+    e->in_use = true;
+    return e;
+}
+
+} // namespace
+
+void undo(bool dispose, bool) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (c == nullptr) {
+        gLastResult = 1;
+        return;
+    }
+    if (!services.AcceptStateChange(842)) {
+        gLastResult = 2;
+        return;
+    }
+    services.ResetUnderpainting();
+    undo_errors_in_operation = 0;
+    services.ApplyUnderpainting();
+    base_undo_stack_entry* entry = TakeFront(&c->undo_queue);
+    if (entry == nullptr) {
+        gLastResult = 1;
+        update_save_undo_redo_state();
+        return;
+    }
+    // Closing the operation ends its aliasing.
+    entry->done_with_undo();
+    services.invalidate_navigator();
+    ++c->undo_in_progress;
+    do_pf_rerender = false;
+    const Refresh kind = Classify(entry);
+    bool finalize = false;
+    entry->undo(dispose, &c->redo_queue, nullptr, &finalize, true);
+    if (!dispose) entry->in_use = false;
+    RefreshAfterStep(c, kind);
+    --c->undo_in_progress;
+    gLastResult = 0;
+}
+
+void redo() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (c == nullptr) {
+        gLastResult = 1;
+        return;
+    }
+    {
+        Lock hold(undo_queue_mutex());
+        if (emptyqueue(&c->redo_queue)) {
+            gLastResult = 1;
+            return;
+        }
+    }
+    if (!services.AcceptStateChange(842)) {
+        gLastResult = 2;
+        return;
+    }
+    base_undo_stack_entry* entry = TakeFront(&c->redo_queue);
+    if (entry == nullptr) {
+        gLastResult = 1;
+        return;
+    }
+    ++c->undo_in_progress;
+    do_pf_rerender = false;
+    const Refresh kind = Classify(entry);
+    bool finalize = false;
+    entry->redo(&c->undo_queue, nullptr, &finalize);
+    entry->in_use = false;
+    RefreshAfterStep(c, kind);
+    --c->undo_in_progress;
+    gLastResult = 0;
+}
+
+bool check_last_undo(short op, short name_code) {
+    undo_errors_in_operation = 0;
+    Neighbour<IUndoServices>::get().ApplyUnderpainting();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    base_undo_stack_entry* newest = nullptr;
+    {
+        Lock hold(undo_queue_mutex());
+        if (emptyqueue(&c->undo_queue)) return false;
+        newest = base_undo_stack_entry::FromLink(c->undo_queue.next);
+    }
+    newest->done_with_undo();
+    Lock hold(undo_queue_mutex());
+    if (emptyqueue(c->current_undo_list)) return false;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
+    if (e->is_group) return false;
+    auto* entry = static_cast<undo_stack_entry*>(e);
+    return entry->op == op && entry->name_code == name_code;
+}
+
+void* get_undo_checkpoint() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return nullptr;
+    Lock hold(undo_queue_mutex());
+    if (emptyqueue(&c->undo_queue)) return c;
+    if (emptyqueue(c->current_undo_list)) return nullptr;
+    return base_undo_stack_entry::FromLink(c->current_undo_list->next);
+}
+
+bool revert_to_undo_checkpoint(void* checkpoint) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (checkpoint == nullptr || c == nullptr) return false;
+    ++c->undo_in_progress;
+    std::vector<base_undo_stack_entry*> newer;
+    {
+        Lock hold(undo_queue_mutex());
+        bool found = checkpoint == c;
+        for (queue* q = c->undo_queue.next; !found && q != &c->undo_queue; q = q->next) {
+            base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
+            if (e == checkpoint) found = true;
+            else newer.push_back(e);
+        }
+        if (checkpoint == c)
+            for (queue* q = c->undo_queue.next; q != &c->undo_queue; q = q->next)
+                newer.push_back(base_undo_stack_entry::FromLink(q));
+        if (!found || newer.empty()) {
+            --c->undo_in_progress;
+            return false;
+        }
+        for (base_undo_stack_entry* e : newer) e->in_use = true;
+    }
+    for (base_undo_stack_entry* e : newer) {
+        e->done_with_undo();
+        Unlink(e);
+        e->undo_redo_inner(true, nullptr, nullptr);
+        delete e;
+    }
+    Neighbour<ILayersModel>::get().layers_changed(c);
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
+    update_save_undo_redo_state();
+    --c->undo_in_progress;
+    return true;
+}
+
+// ---------------------------------------------------------------- script faces
+
+namespace {
+
+bool LineIsEmpty(const char* rest) {
+    if (rest == nullptr) return true;
+    for (; *rest; ++rest)
+        if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n') return false;
+    return true;
+}
+
+bool ScriptFace(short phase, const char* rest, undo_script_io* io, const char* keyword, int token,
+                int flags, bool undoing) {
+    switch (phase) {
+    case 0:
+        if (io) {
+            io->keyword = keyword;
+            io->token = token;
+            io->token_flags = flags;
+        }
+        return true;
+    case 1:
+        if (!LineIsEmpty(rest)) return false;
+        if (io) io->token = token;
+        return true;
+    case 2:
+        if (io) io->text = std::string(keyword) + "\n";
+        return true;
+    case 3:
+        if (undoing)
+            undo(false);
+        else
+            redo();
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool proc_undo(short phase, const char* rest, undo_script_io* io) {
+    return ScriptFace(phase, rest, io, "undo", 35, 66, true);
+}
+
+bool proc_redo(short phase, const char* rest, undo_script_io* io) {
+    return ScriptFace(phase, rest, io, "redo", 154, 2, false);
+}

@@ -1,0 +1,330 @@
+// Undo and redo on real documents over the tile store: paints, fills and
+// blits undone and redone many times with the swap file in use; the layer
+// kinds; checkpoints; the enable states and the script faces.
+#include <functional>
+
+#include "undo_fixture.h"
+
+namespace {
+
+class UndoExecTest : public UndoTest {
+protected:
+    // A stroke: opens a painting entry, then over several dabs touches each
+    // tile before writing into it, several times over the same tiles.
+    static void Stroke(canvas* c, Rect r, unsigned int seed) {
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        for (int dab = 0; dab < 3; ++dab) {
+            Rect d = {int16_t(r.top + dab * 10), int16_t(r.left + dab * 10), r.bottom, r.right};
+            for (int row = d.top / kTileSize; row <= (d.bottom - 1) / kTileSize; ++row)
+                for (int column = d.left / kTileSize; column <= (d.right - 1) / kTileSize; ++column)
+                    ASSERT_EQ(touch_tile(c->pixel_db.get(), short(column), short(row), true, nullptr),
+                              0);
+            Paint(c, d, seed + unsigned(dab));
+        }
+        done_with_undo();
+    }
+};
+
+TEST_F(UndoExecTest, PaintFillAndBlitUndoAndRedoExactlyThroughTheSwapFile) {
+    TightBudget();
+    // 100 tiles: more than the pool holds, so tiles live in the swap file and
+    // area saves alias them.
+    canvas* c = Document(2400, 2400);
+    Paint(c, Rect{0, 0, 2400, 2400}, 1);
+    ASSERT_TRUE(tile_store::swap_file_open());
+    max_undo_vector[0] = 10;
+
+    std::vector<std::vector<uint64_t>> states{Rows(c)};
+    // Fill across tile edges.
+    Rect fill = {100, 200, 1300, 1700};
+    ASSERT_TRUE(save_for_undo(c, &fill, 12));
+    ASSERT_TRUE(c->get_latest_active_undo()->temp_file_open); // aliased
+    ASSERT_TRUE(fill_picture_rect(c, &fill, 0x00336699u, true, false));
+    done_with_undo();
+    states.push_back(Rows(c));
+    // A stroke saved tile by tile.
+    Stroke(c, Rect{500, 50, 1000, 900}, 7);
+    states.push_back(Rows(c));
+    // A blit that overlaps its own source.
+    Rect source = {0, 0, 900, 900};
+    Rect dest = {300, 400, 1200, 1300};
+    ASSERT_TRUE(save_for_undo(c, &dest, 20));
+    ASSERT_TRUE(blit_pd(&source, 400, 300, 0xFFFFFFFFu, c, c));
+    done_with_undo();
+    states.push_back(Rows(c));
+    // The whole canvas, saved while the swap file is open.
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    Rect whole = {0, 0, 2400, 2400};
+    ASSERT_TRUE(fill_picture_rect(c, &whole, 0x00010203u, true, false));
+    done_with_undo();
+    states.push_back(Rows(c));
+
+    const int steps = int(states.size()) - 1;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = steps; i > 0; --i) {
+            undo(false);
+            ASSERT_EQ(last_undo_result(), 0);
+            ASSERT_TRUE(Rows(c) == states[size_t(i - 1)]) << "after undoing step " << i;
+        }
+        undo(false);
+        EXPECT_EQ(last_undo_result(), 1); // nothing left: says so, changes nothing
+        ASSERT_TRUE(Rows(c) == states[0]);
+        for (int i = 1; i <= steps; ++i) {
+            redo();
+            ASSERT_EQ(last_undo_result(), 0);
+            ASSERT_TRUE(Rows(c) == states[size_t(i)]) << "after redoing step " << i;
+        }
+        redo();
+        EXPECT_EQ(last_undo_result(), 1);
+    }
+    EXPECT_EQ(services.tokens.size(), size_t(8 * steps));
+}
+
+TEST_F(UndoExecTest, TileIsSavedOnceAtItsFirstTouch) {
+    canvas* c = Document(500, 500);
+    const auto original = Rows(c);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    for (unsigned int pass = 0; pass < 3; ++pass) {
+        ASSERT_EQ(touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 0);
+        Paint(c, Rect{0, 0, 100, 100}, pass + 10);
+    }
+    done_with_undo();
+    undo(false);
+    // Had a later touch saved again, undo would give back a painted state.
+    EXPECT_EQ(Rows(c), original);
+}
+
+TEST_F(UndoExecTest, AreaSavedTileIsNotCopiedAgainOnTouch) {
+    canvas* c = Document(500, 500);
+    const auto original = Rows(c);
+    Rect r = {0, 0, 240, 240};
+    ASSERT_TRUE(save_for_undo(c, &r, 12));
+    Paint(c, r, 3);
+    ASSERT_EQ(touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 0);
+    Paint(c, r, 4);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(Rows(c), original);
+}
+
+TEST_F(UndoExecTest, LayerUndoRestoresPixelsAndAGrownLayerItsSize) {
+    canvas* c = Document(600, 600);
+    layer* l = make_picture_scrap(300, 300, 0xFF000000u, false);
+    append_cruiser(&c->children, l);
+    c->selected_cruiser = l;
+    Paint(l, Rect{0, 0, 300, 300}, 5);
+    const auto before = Rows(l);
+    ASSERT_TRUE(save_floating_for_undo(c, nullptr, 12));
+    Paint(l, Rect{50, 50, 250, 250}, 6);
+    done_with_undo();
+    const auto after = Rows(l);
+    undo(false);
+    EXPECT_EQ(Rows(l), before);
+    redo();
+    EXPECT_EQ(Rows(l), after);
+
+    // The layer's planes replaced by larger ones after saving: whole
+    // databases and the size change places.
+    ASSERT_TRUE(save_floating_for_undo(c, nullptr, 12));
+    picture_database bigger;
+    picture_database::new_database(bigger, l, 480, 480, l->pixel_db);
+    l->pixel_db = bigger;
+    bigger.release();
+    l->width = l->height = 480;
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(l->width, 300);
+    EXPECT_EQ(Rows(l), after);
+    redo();
+    EXPECT_EQ(l->width, 480);
+}
+
+TEST_F(UndoExecTest, AddedLayerLeavesAndReturnsToItsPlace) {
+    canvas* c = Document(100, 100);
+    layer* a = make_picture_scrap(10, 10, 0, false);
+    layer* b = make_picture_scrap(10, 10, 0, false);
+    append_cruiser(&c->children, a);
+    append_cruiser(&c->children, b);
+    ASSERT_TRUE(init_other_undo(c, 3, 39, false));
+    c->get_latest_active_undo()->predecessor = a;
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(countqueue(&c->children), 1);
+    EXPECT_EQ(c->get_latest_commited_redo()->op, 4);
+    redo();
+    ASSERT_EQ(countqueue(&c->children), 2);
+    EXPECT_EQ(cruiser::FromLink(c->children.next), a); // first again
+    EXPECT_EQ(c->get_latest_commited_undo()->op, 3);
+    // Undone and then dropped: the entry owns the layer and frees it.
+    undo(false);
+    c->clean_redo_stack();
+    EXPECT_EQ(countqueue(&c->children), 1);
+}
+
+TEST_F(UndoExecTest, LayerAttributeKindsExchangeBothWays) {
+    canvas* c = Document(100, 100);
+    layer* l = make_picture_scrap(10, 10, 0, false);
+    append_cruiser(&c->children, l);
+    l->opacity = 40;
+    l->feather = 3;
+    l->composite_method = 2;
+    struct Case {
+        int16_t kind;
+        std::function<void(undo_stack_entry*)> save;
+        std::function<void()> change;
+        std::function<bool()> original;
+    };
+    const Case cases[] = {
+        {18, [&](undo_stack_entry* e) { e->saved_value = int16_t(l->opacity); },
+         [&] { l->opacity = 90; }, [&] { return l->opacity == 40; }},
+        {19, [&](undo_stack_entry* e) { e->saved_int = l->feather; }, [&] { l->feather = 9; },
+         [&] { return l->feather == 3; }},
+        {20, [&](undo_stack_entry* e) { e->saved_value = l->composite_method; },
+         [&] { l->composite_method = 7; }, [&] { return l->composite_method == 2; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_TRUE(init_other_undo(c, k.kind, 98, false));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        e->predecessor = l;
+        k.save(e);
+        k.change();
+        done_with_undo();
+        undo(false);
+        EXPECT_TRUE(k.original());
+        redo();
+        EXPECT_FALSE(k.original());
+        undo(false);
+        EXPECT_TRUE(k.original());
+    }
+}
+
+TEST_F(UndoExecTest, StructureRecordsReplayBackwardsAndForwards) {
+    canvas* c = Document(100, 100);
+    layer* a = make_picture_scrap(10, 10, 0, false);
+    layer* b = make_picture_scrap(10, 10, 0, false);
+    layer* d = make_picture_scrap(10, 10, 0, false);
+    append_cruiser(&c->children, a);
+    append_cruiser(&c->children, b);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    // Move b in front of a, insert d at the back, delete a.
+    add_undo_move(b);
+    remqueue(&b->link);
+    insqueue(&c->children, &b->link);
+    append_cruiser(&c->children, d);
+    add_undo_insert(d, c, c);
+    add_undo_delete(a, c);
+    done_with_undo();
+    auto order = [&] {
+        std::vector<cruiser*> v;
+        for (queue* q = c->children.next; q != &c->children; q = q->next) v.push_back(cruiser::FromLink(q));
+        return v;
+    };
+    const std::vector<cruiser*> after = {b, d};
+    ASSERT_EQ(order(), after);
+    undo(false);
+    EXPECT_EQ(order(), (std::vector<cruiser*>{a, b}));
+    redo();
+    EXPECT_EQ(order(), after);
+    undo(false);
+    EXPECT_EQ(order(), (std::vector<cruiser*>{a, b}));
+    c->clean_redo_stack(); // frees d, which is out of the document
+}
+
+TEST_F(UndoExecTest, UndoWithoutDocumentOrEntryDoesNothingAndSaysSo) {
+    undo(false);
+    EXPECT_EQ(last_undo_result(), 1);
+    redo();
+    EXPECT_EQ(last_undo_result(), 1);
+    canvas* c = Document(100, 100);
+    undo_errors_in_operation = 4;
+    undo(false);
+    EXPECT_EQ(last_undo_result(), 1);
+    EXPECT_EQ(undo_errors_in_operation, 0);
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    done_with_undo();
+    services.accept = false;
+    undo(false);
+    EXPECT_EQ(last_undo_result(), 2);
+    EXPECT_EQ(Count(&c->undo_queue), 1);
+    EXPECT_EQ(services.states.back(), 842);
+}
+
+TEST_F(UndoExecTest, UndoWithDisposeRevertsAndKeepsNoRedo) {
+    canvas* c = Document(300, 300);
+    const auto before = Rows(c);
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    Paint(c, Rect{0, 0, 300, 300}, 8);
+    undo(true);
+    EXPECT_EQ(Rows(c), before);
+    EXPECT_EQ(Count(&c->undo_queue), 0);
+    EXPECT_EQ(Count(&c->redo_queue), 0);
+    EXPECT_TRUE(services.tokens.empty());
+}
+
+TEST_F(UndoExecTest, CheckpointsRevertNewerEntriesOnly) {
+    canvas* c = Document(300, 300);
+    EXPECT_EQ(revert_to_undo_checkpoint(nullptr), false);
+    void* empty = get_undo_checkpoint();
+    EXPECT_EQ(empty, c);
+    const auto original = Rows(c);
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    Paint(c, Rect{0, 0, 100, 100}, 1);
+    void* first = get_undo_checkpoint();
+    const auto after_first = Rows(c);
+    EXPECT_FALSE(revert_to_undo_checkpoint(first)); // still the newest
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    Paint(c, Rect{0, 0, 100, 100}, 2);
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    Paint(c, Rect{50, 50, 200, 200}, 3);
+    EXPECT_TRUE(revert_to_undo_checkpoint(first));
+    EXPECT_EQ(Rows(c), after_first);
+    EXPECT_EQ(Count(&c->undo_queue), 1);
+    EXPECT_EQ(Count(&c->redo_queue), 0);
+    EXPECT_TRUE(revert_to_undo_checkpoint(empty));
+    EXPECT_EQ(Rows(c), original);
+    EXPECT_FALSE(revert_to_undo_checkpoint(empty)); // nothing left
+}
+
+TEST_F(UndoExecTest, EnableStatesFollowTheQueuesUnlessTheCanvasHidesThem) {
+    canvas* c = Document(100, 100);
+    update_save_undo_redo_state();
+    EXPECT_FALSE(undo_state());
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    EXPECT_TRUE(undo_state());
+    EXPECT_TRUE(save_state());
+    undo(false);
+    EXPECT_FALSE(undo_state());
+    EXPECT_TRUE(redo_state());
+    c->flags |= 0x4000;
+    update_save_undo_redo_state();
+    EXPECT_FALSE(redo_state());
+    EXPECT_FALSE(save_state());
+}
+
+TEST_F(UndoExecTest, ScriptFacesRegisterParseWriteAndPlay) {
+    canvas* c = Document(100, 100);
+    undo_script_io io;
+    EXPECT_TRUE(proc_undo(0, nullptr, &io));
+    EXPECT_STREQ(io.keyword, "undo");
+    EXPECT_EQ(io.token, 35);
+    EXPECT_EQ(io.token_flags, 66);
+    EXPECT_TRUE(proc_redo(0, nullptr, &io));
+    EXPECT_EQ(io.token, 154);
+    EXPECT_EQ(io.token_flags, 2);
+    io = {};
+    EXPECT_FALSE(proc_undo(1, " 3", &io));
+    EXPECT_EQ(io.token, 0);
+    EXPECT_TRUE(proc_undo(1, "  \n", &io));
+    EXPECT_EQ(io.token, 35);
+    EXPECT_TRUE(proc_redo(2, nullptr, &io));
+    EXPECT_EQ(io.text, "redo\n");
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    EXPECT_TRUE(proc_undo(3, nullptr, &io));
+    EXPECT_EQ(Count(&c->redo_queue), 1);
+    EXPECT_TRUE(proc_redo(3, nullptr, &io));
+    EXPECT_EQ(services.tokens, (std::vector<int>{35, 154}));
+}
+
+} // namespace
