@@ -17,6 +17,7 @@ class canvas;
 class cruiser;
 class cruiser_group;
 class layer;
+struct layer_mask;
 class picture;
 class text_cruiser;
 
@@ -140,6 +141,11 @@ public:
     // effect rectangle.
     virtual bool is_selection_effect(canvas*) { return false; }
     virtual void inval_floating_selection(canvas*, cruiser*, Rect*) {}
+    // Appends copies of the path selections of `from` to `to`.
+    virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
+    // The selection of a picture was exchanged by undo: its marquee and the
+    // rendering of its path selections follow.
+    virtual void friskets_exchanged(canvas*, picture*) {}
 };
 
 // Channels, masks and path selections.
@@ -157,6 +163,8 @@ public:
     virtual void select_mask(canvas*, mask_entry*, bool /*refresh*/) {}
     virtual void mask_list_reset() {}
     virtual void layer_mask_cover_oversize(cruiser*, const Rect&, bool) {}
+    // Frees a layer mask that no layer holds any more.
+    virtual void dispose_layer_mask(layer_mask*) {}
     // Moves every path selection of a list by a 16.16 (h, v) offset.
     virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
 };

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "picture/undo_entry.h"
 #include "rip/picture_database.h"
@@ -34,6 +37,18 @@ bool init_floating_undo(canvas* c, layer* l, bool mask, short code, mask_entry* 
 bool init_other_undo(canvas* c, short kind, short code, bool wet);
 bool init_operations_undo(short code, canvas* c);
 
+// Opens a kind-40 entry holding a copy of the layer's pixels and its layer
+// mask, before the mask is applied; false when the entry or the copy could
+// not be made (the entry is then taken out again).
+bool init_layer_mask_undo(canvas* c, picture* l, short code);
+// A grouped undo around a transform: one whole-layer entry per layer (pixel,
+// watercolour and liquid-ink layers) and one for the canvas; finalising
+// commits it as one step, cancelling discards it.
+bool initialize_transform_undo(canvas* c, const std::vector<std::pair<cruiser*, bool>>& layers,
+                               short code);
+void finalize_transform_undo(canvas* c);
+void cancel_transform_undo(canvas* c);
+
 // Open an entry and save a rectangle (null: all) of the canvas or of a layer.
 // False when the entry could not be opened or the area not saved; the
 // operation must then not change the document (nothing is left open).
@@ -50,11 +65,24 @@ bool save_floating_for_undo_inner(canvas* c, cruiser* l, Rect* r, bool mask, sho
 bool save_pixels_for_undo(canvas* c, picture* target, Rect* r, bool mask);
 bool background_undo_save(canvas* c, Rect* r, bool mask);
 
+// Selection records: the newest entry takes a copy of the canvas's path
+// selections and selection state; save_selection_undo opens a pixel entry
+// (rectangle null: the canvas) and records the selection with it;
+// save_frisket_only_undo records the selection alone (kind 2) unless the
+// selection is held in the pixels.
+void save_frisket_undo(canvas* c);
+bool save_selection_undo(canvas* c, Rect* r, short code);
+bool save_frisket_only_undo(canvas* c, short code);
+
 // Makes a tile of `db` resident and, when `save`, saves it into the active
 // canvas's newest entry (`saved_db`, or its undo_db) before its first change:
 // 0 done, 1 when the save was needed and failed (counted).
 int touch_tile(IPictureDatabase* db, short column, short row, bool save,
                IPictureDatabase* saved_db);
+
+// touch_tile for wet paint: into the newest entry's plane2_db when it holds
+// a database, else its undo_db.
+void touch_wet_undo(IPictureDatabase* db, short column, short row);
 
 // Closes the newest entry of the active canvas.
 void done_with_undo();

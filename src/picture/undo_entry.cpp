@@ -103,7 +103,8 @@ void undo_stack_entry::clean() {
     saved_mask_parameters.name = TKvoStringUTF8();
     mask_target = nullptr;
     saved_mask_flag = false;
-    detached_layer_mask = layer_mask_target = nullptr;
+    detached_layer_mask = nullptr;
+    layer_mask_target = nullptr;
     saved_layer_mask_db.dispose();
     custom_name.clear();
     layer_ = predecessor = nullptr;
@@ -145,6 +146,12 @@ undo_stack_entry::~undo_stack_entry() {
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }
+    if (Initialised(moved_layers))
+        while (!emptyqueue(&moved_layers)) {
+            queue* first = moved_layers.next;
+            remqueue(first);
+            delete reinterpret_cast<undo_moved_layer*>(first);
+        }
     if (Initialised(changes))
         while (!emptyqueue(&changes)) {
             queue* first = changes.next;
@@ -152,6 +159,10 @@ undo_stack_entry::~undo_stack_entry() {
             FreeChange(reinterpret_cast<undo_change*>(first));
         }
     EmptyRect(saved_selection_rect);
+    if (detached_layer_mask) {
+        Neighbour<IMasks>::get().dispose_layer_mask(detached_layer_mask);
+        detached_layer_mask = nullptr;
+    }
     canvas_ = nullptr;
     target = nullptr;
     if (op == 40) saved_layer_mask_db.dispose();

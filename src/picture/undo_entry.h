@@ -20,6 +20,7 @@ class cruiser;
 class cruiser_group;
 class picture;
 class layer;
+struct layer_mask;
 struct mask_entry;
 
 // A queue link that knows its entry.
@@ -83,6 +84,14 @@ struct undo_change {
     picture* parent;
     int16_t dh, dv;
     Rect mask_rect;
+};
+
+// A layer moved between lists by dropping, grouping or ungrouping: the place
+// (link) it goes back after, or null while it stands in its recorded place.
+struct undo_moved_layer {
+    queue link;
+    cruiser* node_layer;
+    queue* node_place;
 };
 
 class undo_stack_entry : public base_undo_stack_entry {
@@ -169,7 +178,7 @@ public:
     mask_parameters_to_save saved_mask_parameters;
     void* mask_target = nullptr;
     bool saved_mask_flag = false;
-    void* detached_layer_mask = nullptr;
+    layer_mask* detached_layer_mask = nullptr;
     void* layer_mask_target = nullptr;
     picture_database saved_layer_mask_db;
     std::wstring custom_name;

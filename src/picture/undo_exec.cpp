@@ -2,13 +2,16 @@
 // direction, the exchange of saved state with the document kind by kind,
 // dialog checkpoints, the enable states of Undo, Redo and Save, and the
 // script faces of "undo" and "redo".
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "databinding/data_source.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
+#include "picture/picture_fill.h"
 #include "picture/neighbours.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -86,6 +89,33 @@ void SwapHandles(picture_database& a, picture_database& b) {
     picture_database keep = a;
     a = b;
     b = keep;
+}
+
+// Exchanges the elements of two lists; both heads keep their place and an
+// empty list stays a correctly initialised empty list.
+void SwapQueueContents(queue* a, queue* b) {
+    queue keep_a = emptyqueue(a) ? queue{a, a} : *a;
+    queue keep_b = emptyqueue(b) ? queue{b, b} : *b;
+    auto adopt = [](queue* head, const queue& from, queue* old_head) {
+        if (from.next == old_head) {
+            initqueue(head);
+            return;
+        }
+        head->next = from.next;
+        head->prev = from.prev;
+        head->next->prev = head;
+        head->prev->next = head;
+    };
+    adopt(a, keep_b, b);
+    adopt(b, keep_a, a);
+}
+
+// The layers of a canvas's list, first to last.
+void LinkAfter(queue* place, cruiser* item) { insqueue(place, &item->link); }
+
+void UnlinkLayer(cruiser* item) {
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
 }
 
 } // namespace
@@ -234,6 +264,35 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     Neighbour<IMasks>::get().mask_list_reset();
 }
 
+namespace {
+
+// The saved path selections change places with the target's.
+void UndoFriskets(undo_stack_entry* e, bool store) {
+    canvas* c = e->canvas_;
+    picture* target = e->target ? e->target : c;
+    if (c == nullptr || target == nullptr) return;
+    const int16_t kept_visible = e->saved_value2, kept_pencil = e->saved_pencil;
+    if (store) {
+        e->saved_value2 = c->selection_visible ? 1 : 0;
+        e->saved_pencil = c->frisket_shown ? 1 : 0;
+    }
+    if (e->friskets.next == nullptr || e->friskets.prev == nullptr) initqueue(&e->friskets);
+    SwapQueueContents(&e->friskets, &target->frisket_queue);
+    if (emptyqueue(&target->frisket_queue)) {
+        c->frisket_shown = false;
+        c->selection_visible = false;
+        Neighbour<ISelections>::get().friskets_exchanged(c, target);
+        return;
+    }
+    target->has_path_selection = true;
+    target->has_mask_selection = false;
+    if (kept_pencil == 0) c->frisket_shown = false;
+    c->selection_visible = kept_visible != 0;
+    Neighbour<ISelections>::get().friskets_exchanged(c, target);
+}
+
+} // namespace
+
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
     IUndoServices& services = Neighbour<IUndoServices>::get();
     ILayersModel& layers = Neighbour<ILayersModel>::get();
@@ -251,6 +310,20 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             std::swap(saved_rubberlast[1], last[1]);
             InvertedEmpty(undo_redraw);
             const bool finalize = UndoRedoSwapFloatingDatabases(swap_queue);
+            if (mask_mode && mask_owner == nullptr && !floating) {
+                // The selection was saved with the pixels.
+                if (friskets.next && friskets.prev) UndoFriskets(this, false);
+                if (emptyqueue(&c->frisket_queue)) {
+                    c->has_path_selection = false;
+                    c->has_mask_selection = true;
+                }
+                const bool shown = c->frisket_shown;
+                if (saved_pencil == 0) c->frisket_shown = false;
+                saved_pencil = shown ? 1 : 0;
+                const bool visible = c->selection_visible;
+                c->selection_visible = saved_value2 != 0;
+                saved_value2 = visible ? 1 : 0;
+            }
             if (target && target != c) OffsetRect(undo_redraw, target->h, target->v);
             if (new_oil_layer && undoing)
                 ;
@@ -290,11 +363,129 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         (void)deferred_finalize;
     };
 
+    auto deselect = [&] { layers.deselect_floater(c, false); };
     switch (op) {
     case 1:
     case 27:
         pixel_exchange();
         break;
+    case 2:
+        UndoFriskets(this, true);
+        if (!IsEmpty(saved_selection_rect)) std::swap(saved_selection_rect, c->selection_rect);
+        break;
+    case 8: {
+        // `predecessor` is in the document, `layer_` out of it: they change places.
+        if (predecessor == nullptr || layer_ == nullptr || predecessor->link.next == nullptr) break;
+        queue* at = predecessor->link.prev;
+        UnlinkLayer(predecessor);
+        LinkAfter(at, layer_);
+        if (c->selected_cruiser == predecessor) layers.set_floating_picture(c, layer_, true, true);
+        std::swap(layer_, predecessor);
+        layers.redo_flo_list();
+        break;
+    }
+    case 9:
+        pixel_exchange();
+        deselect();
+        for (queue* q = moved_layers.prev; q != &moved_layers; q = q->prev) {
+            auto* node = reinterpret_cast<undo_moved_layer*>(q);
+            if (node->node_layer->link.next == nullptr) continue;
+            node->node_place = node->node_layer->link.prev;
+            UnlinkLayer(node->node_layer);
+            insqueue(saved_layers.prev, &node->node_layer->link);
+        }
+        layers.redo_flo_list();
+        op = 10;
+        break;
+    case 10:
+        pixel_exchange();
+        deselect();
+        for (queue* q = moved_layers.next; q != &moved_layers; q = q->next) {
+            auto* node = reinterpret_cast<undo_moved_layer*>(q);
+            if (node->node_place == nullptr) continue;
+            UnlinkLayer(node->node_layer);
+            LinkAfter(node->node_place, node->node_layer);
+            node->node_layer->in_group = false;
+            node->node_place = nullptr;
+        }
+        if (predecessor) layers.set_floating_picture(c, predecessor, true, true);
+        if (auto* l = dynamic_cast<layer*>(predecessor); l && l->is_floating) {
+            c->floating_flag2 = l->mask_protect;
+            c->floating_flag1 = l->mask_inverted;
+        }
+        layers.redo_flo_list();
+        op = 9;
+        break;
+    case 12:
+    case 13: {
+        // Grouping and ungrouping: each member goes back to the place it
+        // came from and remembers the one it leaves.
+        deselect();
+        const bool ungrouped = op == 12;
+        if (!ungrouped && layer_ && layer_->link.next) {
+            place = layer_->link.prev;
+            UnlinkLayer(layer_);
+        }
+        auto step = [&](undo_moved_layer* node) {
+            if (node->node_place == nullptr) return;
+            queue* before = node->node_layer->link.next ? node->node_layer->link.prev : nullptr;
+            if (node->node_layer->link.next) UnlinkLayer(node->node_layer);
+            LinkAfter(node->node_place, node->node_layer);
+            node->node_layer->in_group = !ungrouped;
+            node->node_place = before;
+        };
+        if (ungrouped)
+            for (queue* q = moved_layers.prev; q != &moved_layers; q = q->prev)
+                step(reinterpret_cast<undo_moved_layer*>(q));
+        else
+            for (queue* q = moved_layers.next; q != &moved_layers; q = q->next)
+                step(reinterpret_cast<undo_moved_layer*>(q));
+        if (ungrouped && layer_ && place && layer_->link.next == nullptr) {
+            LinkAfter(place, layer_);
+            if (layer_->kind == kCruiserGroup)
+                layers.compute_group_rect(static_cast<cruiser_group*>(layer_));
+        }
+        layers.redo_flo_list();
+        op = ungrouped ? 13 : 12;
+        break;
+    }
+    case 40: {
+        auto* l = dynamic_cast<layer*>(layer_);
+        if (l == nullptr) break;
+        std::swap(l->mask, detached_layer_mask);
+        IPictureDatabase* live = l->pixel_db.get();
+        IPictureDatabase* saved = saved_layer_mask_db.get();
+        if (tile_store::live(live) && tile_store::live(saved)) {
+            const int rows = std::max(tile_store::tiles_down(live), tile_store::tiles_down(saved)) * kTileSize;
+            const int width = std::max(tile_store::tiles_across(live), tile_store::tiles_across(saved)) * kTileSize;
+            std::vector<unsigned int> a, b;
+            try {
+                a.resize(size_t(width));
+                b.resize(size_t(width));
+            } catch (const std::bad_alloc&) {
+                a.clear();
+            }
+            for (int y = 0; !a.empty() && y < rows; ++y) {
+                tile_store::get_row_extended(live, y, 0, width, a.data());
+                tile_store::get_row_extended(saved, y, 0, width, b.data());
+                const int live_width = tile_store::tiles_across(live) * kTileSize;
+                const int saved_width = tile_store::tiles_across(saved) * kTileSize;
+                // A row the store refuses is counted as a failed save.
+                if (y < tile_store::tiles_down(live) * kTileSize &&
+                    !tile_store::put_row(live, y, 0, live_width, b.data()))
+                    ++undo_errors_in_operation;
+                if (y < tile_store::tiles_down(saved) * kTileSize &&
+                    !tile_store::put_row(saved, y, 0, saved_width, a.data()))
+                    ++undo_errors_in_operation;
+            }
+        }
+        Rect r = l->bounds;
+        inval_picture_rect(c, &r);
+        c->changes = true;
+        Neighbour<IMasks>::get().mask_list_reset();
+        layers.flo_reset(true);
+        break;
+    }
     case 3:
     case 6: {
         if (op == 6) pixel_exchange();

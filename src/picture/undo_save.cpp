@@ -2,6 +2,8 @@
 // databases of the target's size, saving areas (aliased or copied), saving
 // each tile on its first touch, and closing the entry when the operation ends.
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -9,6 +11,7 @@
 #include "picture/undo.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 
 namespace {
 
@@ -212,7 +215,8 @@ bool undo_stack_entry::init_other_stack_entry(canvas* c, queue* list, short kind
     saved_inverted = c->floating_flag1;
     layer_ = predecessor = nullptr;
     name_handle = nullptr;
-    detached_layer_mask = layer_mask_target = nullptr;
+    detached_layer_mask = nullptr;
+    layer_mask_target = nullptr;
     saved_plane4 = wet && c->digital_wet != nullptr && c->wet_db.valid();
     if (saved_plane4) made = NewSaved(plane4_db, c, c->width, c->height, c->wet_db) && made;
     update_save_undo_redo_state();
@@ -394,4 +398,164 @@ void done_with_undo() {
         newest->done_with_undo();
         Neighbour<IUndoServices>::get().invalidate_navigator();
     }
+}
+
+// ---------------------------------------------------------------- wet paint
+
+void touch_wet_undo(IPictureDatabase* db, short column, short row) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c && c->undo_suspended) return;
+    undo_stack_entry* entry = Newest(c);
+    if (entry == nullptr) {
+        ++undo_errors_in_operation;
+        return;
+    }
+    IPictureDatabase* saved = entry->plane2_db.get() ? entry->plane2_db.get() : entry->undo_db.get();
+    if (saved == nullptr || !tile_store::live(saved) ||
+        !tile_store::touch_for_write(db, saved, column, row))
+        ++undo_errors_in_operation;
+}
+
+// ---------------------------------------------------------------- selection
+
+void save_frisket_undo(canvas* c) {
+    if (c == nullptr || c->undo_suspended) return;
+    undo_stack_entry* entry = Newest(c);
+    if (entry == nullptr) {
+        ++undo_errors_in_operation;
+        return;
+    }
+    picture* source = entry->floating ? static_cast<picture*>(
+                                            dynamic_cast<layer*>(c->selected_cruiser))
+                                      : c;
+    ISelections& selections = Neighbour<ISelections>::get();
+    if (entry->friskets.next != nullptr && entry->friskets.prev != nullptr) {
+        if (!emptyqueue(&entry->friskets)) selections.free_frisket_queue(&entry->friskets);
+    }
+    initqueue(&entry->friskets);
+    if (source) {
+        const int type = source == c ? 0 : Neighbour<ILayersModel>::get().GetCruiserType(source);
+        if (type == 0 || type == 4) selections.copy_frisket_queue(&source->frisket_queue, &entry->friskets);
+    }
+    entry->saved_frisket_rect = c->selection_bounds;
+    entry->saved_pencil = c->frisket_draw_mode ? 1 : 0;
+    entry->saved_value2 = c->selection_visible ? 1 : 0;
+}
+
+namespace {
+
+void RecordSelection(canvas* c, undo_stack_entry* entry, bool copy_paths) {
+    entry->mask_mode = true;
+    entry->saved_frisket_rect = c->selection_bounds;
+    entry->saved_pencil = c->frisket_draw_mode ? 1 : 0;
+    entry->saved_value2 = c->selection_visible ? 1 : 0;
+    if (copy_paths && !emptyqueue(&c->frisket_queue)) save_frisket_undo(c);
+    if (c->selection_visible) entry->saved_selection_rect = c->selection_rect;
+}
+
+} // namespace
+
+bool save_selection_undo(canvas* c, Rect* r, short code) {
+    if (c == nullptr) return false;
+    Rect whole = c->bounds;
+    if (r == nullptr) r = &whole;
+    if (c->undo_suspended) {
+        // No entry is opened; the newest existing one takes the records.
+        if (undo_stack_entry* entry = Newest(c)) RecordSelection(c, entry, false);
+        return false;
+    }
+    if (!OpenAndSave(c, c, r, false, [&] { return init_undo(c, false, code, nullptr); }))
+        return false;
+    if (!aborted)
+        if (undo_stack_entry* entry = Newest(c)) RecordSelection(c, entry, true);
+    return true;
+}
+
+bool save_frisket_only_undo(canvas* c, short code) {
+    if (c == nullptr) return false;
+    if (c->has_mask_selection) {
+        Rect whole = {0, 0, c->height, c->width};
+        if (!OpenAndSave(c, c, &whole, false, [&] { return init_undo(c, false, code, nullptr); }))
+            return false;
+        if (!aborted)
+            if (undo_stack_entry* entry = Newest(c)) {
+                entry->mask_mode = true;
+                save_frisket_undo(c);
+            }
+        return true;
+    }
+    if (!init_other_undo(c, 2, code, false)) return false;
+    save_frisket_undo(c);
+    if (c->selection_visible)
+        if (undo_stack_entry* entry = Newest(c)) entry->saved_selection_rect = c->selection_rect;
+    return true;
+}
+
+// ---------------------------------------------------------------- layer masks
+
+bool init_layer_mask_undo(canvas* c, picture* target, short code) {
+    auto* l = dynamic_cast<layer*>(target);
+    if (c == nullptr || l == nullptr) return false;
+    if (!init_other_undo(c, 40, code, false)) return false;
+    undo_stack_entry* entry = Newest(c);
+    if (entry == nullptr) return false;
+    entry->layer_ = l;
+    const int width = tile_store::tiles_across(l->pixel_db.get()) * kTileSize;
+    const int height = tile_store::tiles_down(l->pixel_db.get()) * kTileSize;
+    std::vector<unsigned int> row;
+    bool copied = width > 0 && height > 0;
+    if (copied) {
+        try {
+            row.resize(size_t(width));
+        } catch (const std::bad_alloc&) {
+            copied = false;
+        }
+    }
+    if (copied) {
+        picture_database::new_database(entry->saved_layer_mask_db, nullptr, short(width),
+                                       short(height), l->pixel_db);
+        copied = entry->saved_layer_mask_db.valid();
+        for (int y = 0; copied && y < height; ++y) {
+            tile_store::get_row(l->pixel_db.get(), y, 0, width, row.data());
+            copied = tile_store::put_row(entry->saved_layer_mask_db.get(), y, 0, width, row.data());
+        }
+    }
+    if (!copied) {
+        // Taken out again: nothing is applied without a way back.
+        entry->building = false;
+        dispose_undo_stack_entry(entry);
+        update_save_undo_redo_state();
+        stop_alert(11);
+        return false;
+    }
+    // The mask leaves the layer when it is applied; the entry keeps it.
+    entry->detached_layer_mask = l->mask;
+    return true;
+}
+
+// ---------------------------------------------------------------- transforms
+
+bool initialize_transform_undo(canvas* c, const std::vector<std::pair<cruiser*, bool>>& layers,
+                               short code) {
+    if (c == nullptr) return false;
+    c->startMetaUndo(code, 0);
+    bool saved = true;
+    for (const auto& [item, unused] : layers) {
+        (void)unused;
+        Neighbour<ILayersModel>::get().set_floating_picture(c, item, true, true);
+        cruiser* selected = c->selected_cruiser;
+        if (SavesPixels(selected) && dynamic_cast<layer*>(selected))
+            saved = save_floating_for_undo(c, selected, nullptr, code) && saved;
+        if (aborted) break;
+    }
+    Rect whole = c->bounds;
+    return save_selection_undo(c, &whole, code) && saved;
+}
+
+void finalize_transform_undo(canvas* c) {
+    if (c) c->finalizeMetaUndo(true);
+}
+
+void cancel_transform_undo(canvas* c) {
+    if (c) c->finalizeMetaUndo(false);
 }

@@ -12,6 +12,8 @@
 
 int16_t max_undo_vector[1] = {5};
 
+bool undo_on_main_thread();
+
 std::recursive_mutex& undo_queue_mutex() {
     static std::recursive_mutex mutex;
     return mutex;
@@ -40,17 +42,33 @@ undo_stack_entry* LatestOf(queue* q) {
     return AsEntry(e);
 }
 
-// Unlinks the oldest entry of `q` that is not in use; null when there is none.
+// Whether freeing the entry touches nothing but its saved tiles: no held
+// layers or path selections, whose disposal belongs to the main thread.
+bool OnlyTiles(base_undo_stack_entry* e) {
+    if (e->is_group) {
+        queue* members = &static_cast<group_undo_stack_entry*>(e)->members;
+        for (queue* q = members->next; q != members; q = q->next)
+            if (!OnlyTiles(base_undo_stack_entry::FromLink(q))) return false;
+        return true;
+    }
+    auto* entry = static_cast<undo_stack_entry*>(e);
+    auto none = [](const queue& q) { return q.next == nullptr || emptyqueue(const_cast<queue*>(&q)); };
+    return !undo_frame_has_allocated_saved_picture(entry) && entry->op != 34 &&
+           none(entry->friskets) && none(entry->changes) && none(entry->saved_layers) &&
+           none(entry->data_swaps) && none(entry->mosaic_tiles) && entry->detached_layer_mask == nullptr;
+}
+
+// Unlinks the oldest entry of `q` when it may be freed now: not being filled
+// or stepped, and, off the main thread, holding only tiles. Never a newer
+// one instead: history must stay whole from the newest entry back.
 base_undo_stack_entry* TakeOldestIdle(queue* q) {
     if (q == nullptr || emptyqueue(q)) return nullptr;
-    for (queue* link = q->prev; link != q; link = link->prev) {
-        base_undo_stack_entry* e = base_undo_stack_entry::FromLink(link);
-        if (e->in_use || e->building) continue;
-        remqueue(&e->link);
-        e->link.next = e->link.prev = nullptr;
-        return e;
-    }
-    return nullptr;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q->prev);
+    if (e->in_use || e->building) return nullptr;
+    if (!undo_on_main_thread() && !OnlyTiles(e)) return nullptr;
+    remqueue(&e->link);
+    e->link.next = e->link.prev = nullptr;
+    return e;
 }
 
 } // namespace

@@ -328,3 +328,153 @@ TEST_F(UndoExecTest, ScriptFacesRegisterParseWriteAndPlay) {
 }
 
 } // namespace
+
+namespace {
+
+// A layers model that makes the given layer the canvas's selected one.
+class SelectingLayers : public RecordingLayers {
+public:
+    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override {
+        c->selected_cruiser = item;
+    }
+};
+
+class UndoKindsTest : public UndoExecTest {};
+
+TEST_F(UndoKindsTest, AppliedLayerMaskComesBackWithTheLayerPixels) {
+    canvas* c = Document(300, 300);
+    layer* l = make_picture_scrap(300, 300, 0xFF000000u, false);
+    append_cruiser(&c->children, l);
+    Paint(l, Rect{0, 0, 300, 300}, 1);
+    auto* mask = reinterpret_cast<layer_mask*>(0x1000); // never read, only held
+    l->mask = mask;
+    const auto before = Rows(l);
+    EXPECT_FALSE(init_layer_mask_undo(c, nullptr, 331));
+    ASSERT_TRUE(init_layer_mask_undo(c, l, 331));
+    // Applying: the mask leaves the layer and changes its pixels.
+    l->mask = nullptr;
+    Paint(l, Rect{0, 0, 300, 300}, 2);
+    const auto applied = Rows(l);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(Rows(l), before);
+    EXPECT_EQ(l->mask, mask);
+    redo();
+    EXPECT_EQ(Rows(l), applied);
+    EXPECT_EQ(l->mask, nullptr);
+    undo(false);
+    c->dispose_undo_redo(); // the mask is the layer's again: nothing to free
+    l->mask = nullptr;
+}
+
+TEST_F(UndoKindsTest, TransformGroupCommitsAsOneStepOrIsDiscarded) {
+    SelectingLayers selecting;
+    Neighbour<ILayersModel>::set(&selecting);
+    canvas* c = Document(300, 300);
+    layer* a = make_picture_scrap(100, 100, 0xFF000000u, false);
+    text_cruiser* t = new text_cruiser();
+    append_cruiser(&c->children, a);
+    append_cruiser(&c->children, t);
+    const auto before = Rows(a);
+    ASSERT_TRUE(initialize_transform_undo(c, {{a, true}, {t, true}}, 185));
+    ASSERT_NE(c->meta_undo, nullptr);
+    EXPECT_EQ(countqueue(&c->meta_undo->group->members), 2); // the layer and the canvas
+    Paint(a, Rect{0, 0, 100, 100}, 3);
+    finalize_transform_undo(c);
+    ASSERT_EQ(Count(&c->undo_queue), 1);
+    undo(false);
+    EXPECT_EQ(Rows(a), before);
+    ASSERT_TRUE(initialize_transform_undo(c, {{a, true}}, 185));
+    cancel_transform_undo(c);
+    EXPECT_EQ(Count(&c->undo_queue), 0);
+    EXPECT_EQ(c->meta_undo, nullptr);
+    Neighbour<ILayersModel>::set(&layers);
+}
+
+TEST_F(UndoKindsTest, SelectionRecordsExchangeRectanglesAndVisibility) {
+    canvas* c = Document(200, 200);
+    c->selection_visible = true;
+    c->selection_rect = Rect{10, 10, 50, 50};
+    ASSERT_TRUE(save_frisket_only_undo(c, 60));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    EXPECT_EQ(e->op, 2);
+    c->selection_rect = Rect{0, 0, 5, 5};
+    c->selection_visible = false;
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(c->selection_rect.bottom, 50);
+    redo();
+    EXPECT_EQ(c->selection_rect.bottom, 5);
+    // A selection saved with the pixels gets its visibility back on undo.
+    c->selection_visible = true;
+    ASSERT_TRUE(save_selection_undo(c, nullptr, 61));
+    EXPECT_TRUE(c->get_latest_active_undo()->mask_mode);
+    c->selection_visible = false;
+    done_with_undo();
+    undo(false);
+    EXPECT_TRUE(c->selection_visible);
+}
+
+TEST_F(UndoKindsTest, DroppedLayersLeaveAndReturnWithTheCanvasPixels) {
+    canvas* c = Document(300, 300);
+    layer* a = make_picture_scrap(50, 50, 0, false);
+    layer* b = make_picture_scrap(50, 50, 0, false);
+    append_cruiser(&c->children, a);
+    append_cruiser(&c->children, b);
+    const auto before = Rows(c);
+    ASSERT_TRUE(init_other_undo(c, 9, 100, false)); // drop recorded as its undone form
+    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_TRUE(background_undo_save(c, nullptr, false));
+    for (layer* l : {a, b}) {
+        auto* node = new undo_moved_layer{};
+        node->node_layer = l;
+        insqueue(e->moved_layers.prev, &node->link);
+    }
+    done_with_undo();
+    // Redo of a kind-9 entry: the layers go out and the canvas takes them in.
+    undo(false);
+    EXPECT_EQ(countqueue(&c->children), 0);
+    EXPECT_EQ(countqueue(&c->get_latest_commited_redo()->saved_layers), 2);
+    Paint(c, Rect{0, 0, 100, 100}, 9); // after the drop
+    redo();
+    ASSERT_EQ(countqueue(&c->children), 2);
+    EXPECT_EQ(cruiser::FromLink(c->children.next), a);
+    EXPECT_EQ(Rows(c), before);
+}
+
+TEST_F(UndoKindsTest, ReplacedLayerSwapsWithItsCopy) {
+    canvas* c = Document(100, 100);
+    layer* original = make_picture_scrap(10, 10, 0, false);
+    layer* copy = make_picture_scrap(10, 10, 0, false);
+    append_cruiser(&c->children, original);
+    ASSERT_TRUE(init_other_undo(c, 8, 43, false));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    // The distort put the copy in and kept the original out.
+    queue* at = original->link.prev;
+    remqueue(&original->link);
+    insqueue(at, &copy->link);
+    e->predecessor = copy;
+    e->layer_ = original;
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(cruiser::FromLink(c->children.next), original);
+    redo();
+    EXPECT_EQ(cruiser::FromLink(c->children.next), copy);
+}
+
+TEST_F(UndoKindsTest, WetTouchSavesIntoTheSecondPlaneOrCounts) {
+    canvas* c = Document(300, 300);
+    undo_errors_in_operation = 0;
+    touch_wet_undo(c->pixel_db.get(), 0, 0);
+    EXPECT_EQ(undo_errors_in_operation, 1);
+    const auto before = Rows(c);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    touch_wet_undo(c->pixel_db.get(), 0, 0);
+    EXPECT_EQ(undo_errors_in_operation, 0);
+    Paint(c, Rect{0, 0, 100, 100}, 4);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(Rows(c), before);
+}
+
+} // namespace
