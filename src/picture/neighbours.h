@@ -141,6 +141,8 @@ public:
     // effect rectangle.
     virtual bool is_selection_effect(canvas*) { return false; }
     virtual void inval_floating_selection(canvas*, cruiser*, Rect*) {}
+    // Drops a floating selection onto its layer; true when it was dropped.
+    virtual bool drop_floater_on_layer(canvas*, cruiser*, bool) { return false; }
     // Appends copies of the path selections of `from` to `to`.
     virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
     // The selection of a picture was exchanged by undo: its marquee and the

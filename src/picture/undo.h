@@ -14,6 +14,7 @@
 #include "picture/undo_entry.h"
 #include "rip/picture_database.h"
 
+class SQLiteHelper;
 class canvas;
 class cruiser;
 class layer;
@@ -117,6 +118,9 @@ bool proc_redo(short phase, const char* rest_of_line, undo_script_io* io);
 // ---- limit and memory
 extern int16_t max_undo_vector[1];
 void update_undo_levels(short levels);
+// Start-up: the limit is the first byte of the preference record UNPR 0 of
+// the store (below 1 gives 32), or 32 when there is no such record.
+void load_undo_levels(SQLiteHelper& store);
 // Frees the oldest entry of the active canvas's undo queue, else of its redo
 // queue, never one in use; true when one was freed. Safe on any thread.
 bool dispose_oldest_undo();

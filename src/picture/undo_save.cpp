@@ -57,8 +57,8 @@ bool OpeningSteps(canvas* c, short code, bool drop_floating) {
     if (drop_floating && !IsFloatingSelectionCode(code)) {
         ILayersModel& layers = Neighbour<ILayersModel>::get();
         cruiser* selected = c->selected_cruiser;
-        if (selected && layers.GetCruiserType(selected) == 9) {
-            Neighbour<ISelections>::get().drop_all(c, false, false);
+        if (selected && layers.GetCruiserType(selected) == 9 &&
+            Neighbour<ISelections>::get().drop_floater_on_layer(c, selected, false)) {
             layers.removeFromLayerView(selected);
             layers.DisposeWrapperForCruiser(selected);
         }

@@ -6,7 +6,9 @@
 
 #include "picture/canvas.h"
 #include "picture/undo.h"
+#include "platform/classic/memory.h"
 #include "platform/strings/string_table.h"
+#include "prefs/record_store.h"
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 
@@ -275,6 +277,22 @@ void update_undo_levels(short levels) {
     max_undo_vector[0] = levels;
 }
 
+void load_undo_levels(SQLiteHelper& store) {
+    int levels = 32;
+    Handle record = nullptr;
+    try {
+        record = store.GetByOstAndId(FourCC("UNPR"), 0);
+    } catch (...) {
+        record = nullptr; // a damaged store reads as no record
+    }
+    if (record && *record && GetHandleSize(record) >= 1) {
+        levels = static_cast<unsigned char>((*record)[0]);
+        if (levels < 1) levels = 32;
+    }
+    if (record) DisposeHandle(record);
+    max_undo_vector[0] = int16_t(levels);
+}
+
 namespace {
 // The thread that set up the undo unit: the main thread.
 const std::thread::id gMainThread = std::this_thread::get_id();
@@ -291,7 +309,8 @@ bool dispose_oldest_undo() {
         // Chosen and unlinked under the lock: neither the main thread nor
         // another thread asking for memory can take or free it meanwhile.
         Lock hold(undo_queue_mutex());
-        canvas* c = canvas::GetCanvasMainBuffer();
+        // Read as one word: the main thread may be switching documents.
+        canvas* c = __atomic_load_n(canvas::GetPointerToCanvasMainBuffer(), __ATOMIC_ACQUIRE);
         if (c == nullptr) return false;
         oldest = TakeOldestIdle(&c->undo_queue);
         if (oldest == nullptr) oldest = TakeOldestIdle(&c->redo_queue);

@@ -1,5 +1,7 @@
 // Pixel saving for undo: opening entries, tile ranges of area saves, saves on
 // first touch, suspended undo and saves that run out of memory.
+#include "platform/classic/memory.h"
+#include "prefs/record_store.h"
 #include "undo_fixture.h"
 
 namespace {
@@ -130,6 +132,71 @@ TEST_F(UndoSaveTest, SaveThatRunsOutOfTilesLeavesNoEntryAndTheDocumentUnchanged)
     EXPECT_FALSE(alerts.styles.empty());
     EXPECT_EQ(Rows(c), before);
     EXPECT_FALSE(undo_state());
+}
+
+} // namespace
+
+namespace {
+
+class DroppingSelections : public ISelections {
+public:
+    bool drop_floater_on_layer(canvas*, cruiser* c, bool) override {
+        dropped.push_back(c);
+        return true;
+    }
+    std::vector<cruiser*> dropped;
+};
+
+class FloatingSelectionLayers : public RecordingLayers {
+public:
+    int GetCruiserType(cruiser* c) override { return c == floating_selection ? 9 : 0; }
+    void removeFromLayerView(cruiser* c) override { removed.push_back(c); }
+    cruiser* floating_selection = nullptr;
+    std::vector<cruiser*> removed;
+};
+
+class UndoOpeningTest : public UndoTest {};
+
+TEST_F(UndoOpeningTest, FloatingSelectionIsDroppedExceptByItsOwnOperations) {
+    DroppingSelections selections;
+    FloatingSelectionLayers floating_layers;
+    Neighbour<ISelections>::set(&selections);
+    Neighbour<ILayersModel>::set(&floating_layers);
+    canvas* c = Document(100, 100);
+    layer f;
+    floating_layers.floating_selection = &f;
+    c->selected_cruiser = &f;
+    for (short code : {short(31), short(94), short(331)}) ASSERT_TRUE(init_undo(c, false, code, nullptr));
+    EXPECT_TRUE(selections.dropped.empty());
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    EXPECT_EQ(selections.dropped, std::vector<cruiser*>{&f});
+    EXPECT_EQ(floating_layers.removed, std::vector<cruiser*>{&f});
+    c->selected_cruiser = nullptr;
+    Neighbour<ISelections>::set(nullptr);
+    Neighbour<ILayersModel>::set(&layers);
+}
+
+TEST_F(UndoOpeningTest, UndoLevelsComeFromTheFirstByteOfTheirRecord) {
+    struct Case {
+        int byte; // -1: no record
+        int levels;
+    };
+    for (const Case& k : {Case{-1, 32}, Case{0, 32}, Case{9, 9}, Case{255, 255}}) {
+        SCOPED_TRACE(k.byte);
+        const std::string path = mRoot + "/prefs" + std::to_string(k.byte + 1) + ".db";
+        SQLiteHelper store(TKvoStringUTF8(path.c_str()), false);
+        ASSERT_TRUE(store.IsOpen());
+        if (k.byte >= 0) {
+            Handle h = NewHandle(4);
+            ASSERT_NE(h, nullptr);
+            (*h)[0] = char(k.byte);
+            ASSERT_TRUE(store.AddWithDefinedId(h, FourCC("UNPR"), 0, TKvoStringUTF8("")));
+            DisposeHandle(h);
+        }
+        max_undo_vector[0] = 5;
+        load_undo_levels(store);
+        EXPECT_EQ(max_undo_vector[0], k.levels);
+    }
 }
 
 } // namespace
