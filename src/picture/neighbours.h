@@ -178,6 +178,8 @@ public:
     virtual ~IMediaState() = default;
     virtual void delete_mip(Mip*) {}
     virtual void delete_digital_wet(DigitalWet*) {}
+    // A copy of a picture's wet paint (owned by the caller), or null.
+    virtual DigitalWet* copy_digital_wet(DigitalWet*) { return nullptr; }
     virtual void delete_text(CText*) {}
     virtual void delete_impasto(impasto_state*) {}
     virtual void create_impasto_db(picture*) {}

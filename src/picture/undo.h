@@ -75,6 +75,12 @@ void save_frisket_undo(canvas* c);
 bool save_selection_undo(canvas* c, Rect* r, short code);
 bool save_frisket_only_undo(canvas* c, short code);
 
+// After a flip entry (kind 42) was opened, before the canvas is flipped: the
+// entry keeps the canvas's planes, path selections and grids and the canvas
+// works on copies of its planes. False (alert 11) when the copies could not
+// be made; the canvas is then unchanged.
+bool save_flip_undo(canvas* c);
+
 // Makes a tile of `db` resident and, when `save`, saves it into the active
 // canvas's newest entry (`saved_db`, or its undo_db) before its first change:
 // 0 done, 1 when the save was needed and failed (counted).
@@ -95,6 +101,9 @@ bool check_last_undo(short op, short name_code);
 void* get_undo_checkpoint();
 bool revert_to_undo_checkpoint(void* checkpoint);
 void update_save_undo_redo_state();
+extern Zantiq::Orvella::DataBinding::DataSource<bool> g_UndoState;
+extern Zantiq::Orvella::DataBinding::DataSource<bool> g_RedoState;
+extern Zantiq::Orvella::DataBinding::DataSource<bool> g_SaveState;
 bool undo_state();
 bool redo_state();
 bool save_state();

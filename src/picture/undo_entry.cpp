@@ -152,6 +152,12 @@ undo_stack_entry::~undo_stack_entry() {
             remqueue(first);
             delete reinterpret_cast<undo_moved_layer*>(first);
         }
+    if (Initialised(data_swaps))
+        while (!emptyqueue(&data_swaps)) {
+            queue* first = data_swaps.next;
+            remqueue(first);
+            dispose_picture_data_swaps(reinterpret_cast<picture_data_swap*>(first));
+        }
     if (Initialised(changes))
         while (!emptyqueue(&changes)) {
             queue* first = changes.next;
@@ -257,4 +263,19 @@ void add_undo_trans(cruiser* item, short dh, short dv) {
 
 void add_undo_group_bounds(cruiser_group* group) {
     AppendChange(canvas::GetCanvasMainBuffer(), kChangeGroupBounds, group);
+}
+
+void dispose_picture_data_swaps(picture_data_swap* record) {
+    if (record == nullptr) return;
+    record->pixels_db.dispose();
+    picture* p = record->picture_;
+    if (p) {
+        if (p->water_db.valid()) record->plane2_db.dispose();
+        if (p->depth_db.valid()) record->depth_db.dispose();
+        if (p->wet_db.valid()) record->wet_db.dispose();
+    }
+    if (record->friskets.next && !emptyqueue(&record->friskets))
+        Neighbour<ISelections>::get().free_frisket_queue(&record->friskets);
+    if (record->wet) Neighbour<IMediaState>::get().delete_digital_wet(record->wet);
+    delete record;
 }

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "picture/database_handle.h"
+#include "picture/guide_settings.h"
 #include "platform/classic/mac_types.h"
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
 class base_undo_stack_entry;
+class DigitalWet;
 class canvas;
 class cruiser;
 class cruiser_group;
@@ -85,6 +87,32 @@ struct undo_change {
     int16_t dh, dv;
     Rect mask_rect;
 };
+
+// The whole-picture state of one picture kept by a canvas-size, rotation or
+// flip entry: its planes, size, position and bounds, exchanged whole with the
+// picture's on every undo and redo.
+struct picture_data_swap {
+    queue link;
+    bool is_canvas = false;
+    picture* picture_ = nullptr;
+    int16_t saved_height = 0, saved_width = 0;
+    picture_database pixels_db;
+    picture_database depth_db;
+    picture_database plane2_db;
+    picture_database wet_db;
+    queue friskets{nullptr, nullptr};
+    Rect selection_rect = {0, 0, 0, 0};
+    int16_t dh = 0, dv = 0;
+    int16_t saved_origin_h = 0, saved_origin_v = 0;
+    Rect saved_bounds = {0, 0, 0, 0};
+    DigitalWet* wet = nullptr;
+    GoldenGridSettings golden_grid{};
+    bool has_golden_grid = false;
+    LayoutGridSettings layout_grid{};
+    bool has_layout_grid = false;
+};
+// Frees one record and what it holds.
+void dispose_picture_data_swaps(picture_data_swap* record);
 
 // A layer moved between lists by dropping, grouping or ungrouping: the place
 // (link) it goes back after, or null while it stands in its recorded place.
@@ -187,9 +215,10 @@ public:
     picture_database* saved_plane(int index);
     bool* saved_plane_flag(int index);
 
+    void ReplayChanges(bool backwards);
+
 private:
     void InitialiseLists();
-    void ReplayChanges(bool backwards);
 };
 
 class group_undo_stack_entry : public base_undo_stack_entry {

@@ -18,24 +18,20 @@
 
 using Zantiq::Orvella::DataBinding::DataSource;
 
+// Whether Undo, Redo and Save are available, published to the interface.
+DataSource<bool> g_UndoState("enable-undo", false, false);
+DataSource<bool> g_RedoState("enable-redo", false, false);
+DataSource<bool> g_SaveState("enable-save", false, false);
+
 bool undo_on_main_thread();
 void undo_state_pending();
 bool take_undo_state_pending();
 
 namespace {
 
-DataSource<bool>& UndoState() {
-    static DataSource<bool> source("enable-undo", false, false);
-    return source;
-}
-DataSource<bool>& RedoState() {
-    static DataSource<bool> source("enable-redo", false, false);
-    return source;
-}
-DataSource<bool>& SaveState() {
-    static DataSource<bool> source("enable-save", false, false);
-    return source;
-}
+DataSource<bool>& UndoState() { return g_UndoState; }
+DataSource<bool>& RedoState() { return g_RedoState; }
+DataSource<bool>& SaveState() { return g_SaveState; }
 
 int gLastResult = 0;
 
@@ -447,6 +443,45 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         }
         layers.redo_flo_list();
         op = ungrouped ? 13 : 12;
+        break;
+    }
+    case 21:
+    case 41:
+    case 42: {
+        // Whole pictures change places with the saved ones.
+        for (queue* q = data_swaps.next; q != &data_swaps; q = q->next) {
+            auto* record = reinterpret_cast<picture_data_swap*>(q);
+            picture* p = record->picture_;
+            record->dh = int16_t(-record->dh);
+            record->dv = int16_t(-record->dv);
+            if (p == nullptr) continue;
+            std::swap(p->height, record->saved_height);
+            std::swap(p->width, record->saved_width);
+            std::swap(p->bounds, record->saved_bounds);
+            std::swap(p->h, record->saved_origin_h);
+            std::swap(p->v, record->saved_origin_v);
+            SwapHandles(p->pixel_db, record->pixels_db);
+            SwapHandles(p->depth_db, record->depth_db);
+            SwapHandles(p->wet_db, record->wet_db);
+            SwapHandles(p->water_db, record->plane2_db);
+            std::swap(p->digital_wet, record->wet);
+            if (!emptyqueue(&changes)) ReplayChanges(true);
+            if (record->is_canvas) {
+                if (record->has_golden_grid) {
+                    std::swap(c->golden_grid, record->golden_grid);
+                    Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
+                }
+                if (record->has_layout_grid) {
+                    std::swap(c->layout_grid, record->layout_grid);
+                    Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+                }
+                if (record->friskets.next && !emptyqueue(&record->friskets)) {
+                    SwapQueueContents(&record->friskets, &p->frisket_queue);
+                    Neighbour<ISelections>::get().friskets_exchanged(c, p);
+                }
+            }
+        }
+        undo_redraw = Rect{0, 0, c->height, c->width};
         break;
     }
     case 40: {

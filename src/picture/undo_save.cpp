@@ -559,3 +559,78 @@ void finalize_transform_undo(canvas* c) {
 void cancel_transform_undo(canvas* c) {
     if (c) c->finalizeMetaUndo(false);
 }
+
+// ---------------------------------------------------------------- flips
+
+bool save_flip_undo(canvas* c) {
+    if (c == nullptr || c->width < 1 || c->height < 1) return false;
+    undo_stack_entry* entry = Newest(c);
+    if (entry == nullptr) return false;
+    std::vector<unsigned int> row;
+    auto* record = new (std::nothrow) picture_data_swap();
+    try {
+        row.resize(size_t(c->width));
+    } catch (const std::bad_alloc&) {
+        delete record;
+        record = nullptr;
+    }
+    if (record == nullptr) {
+        stop_alert(11);
+        return false;
+    }
+    initqueue(&record->friskets);
+    record->is_canvas = true;
+    record->picture_ = c;
+    record->saved_height = c->height;
+    record->saved_width = c->width;
+    Neighbour<IDocumentWindows>::get().set_cursor(4);
+
+    // Copies of the planes, row by row; the canvas keeps its own until all
+    // copies are made, so a failure changes nothing.
+    struct Plane {
+        picture_database* live;
+        picture_database* copy;
+    };
+    const Plane planes[] = {{&c->pixel_db, &record->pixels_db},
+                            {&c->depth_db, &record->depth_db},
+                            {&c->wet_db, &record->wet_db}};
+    entry->creating = true;
+    bool copied = true;
+    for (const Plane& plane : planes) {
+        if (!plane.live->valid()) continue;
+        picture_database::new_database(*plane.copy, c, c->width, c->height, *plane.live);
+        copied = plane.copy->valid();
+        for (int y = 0; copied && y < c->height; ++y) {
+            tile_store::get_row(plane.live->get(), y, 0, c->width, row.data());
+            copied = tile_store::put_row(plane.copy->get(), y, 0, c->width, row.data());
+        }
+        if (!copied) break;
+    }
+    entry->creating = false;
+    if (!copied) {
+        dispose_picture_data_swaps(record);
+        stop_alert(11);
+        return false;
+    }
+    record->saved_bounds = c->bounds;
+    record->saved_origin_h = c->h;
+    record->saved_origin_v = c->v;
+    // The record keeps the canvas's databases; the flip works on the copies.
+    for (const Plane& plane : planes) {
+        if (!plane.live->valid()) continue;
+        picture_database keep = *plane.live;
+        *plane.live = *plane.copy;
+        *plane.copy = keep;
+    }
+    if (c->digital_wet) record->wet = Neighbour<IMediaState>::get().copy_digital_wet(c->digital_wet);
+    if (!emptyqueue(&c->frisket_queue))
+        Neighbour<ISelections>::get().copy_frisket_queue(&c->frisket_queue, &record->friskets);
+    record->has_golden_grid = c->golden_grid_enabled;
+    if (record->has_golden_grid) record->golden_grid = c->golden_grid;
+    record->has_layout_grid = c->layout_grid_enabled;
+    if (record->has_layout_grid) record->layout_grid = c->layout_grid;
+    if (c->marker_db.valid()) c->marker_db.dispose();
+    c->bounds = Rect{0, 0, c->height, c->width};
+    insqueue(entry->data_swaps.prev, &record->link);
+    return true;
+}

@@ -1,6 +1,7 @@
 // Undo and redo on real documents over the tile store: paints, fills and
 // blits undone and redone many times with the swap file in use; the layer
 // kinds; checkpoints; the enable states and the script faces.
+#include <algorithm>
 #include <functional>
 
 #include "undo_fixture.h"
@@ -475,6 +476,53 @@ TEST_F(UndoKindsTest, WetTouchSavesIntoTheSecondPlaneOrCounts) {
     done_with_undo();
     undo(false);
     EXPECT_EQ(Rows(c), before);
+}
+
+} // namespace
+
+namespace {
+
+class UndoFlipTest : public UndoExecTest {
+protected:
+    // Mirrors every row of the canvas in place.
+    static void FlipHorizontally(canvas* c) {
+        std::vector<unsigned int> row(size_t(c->width));
+        for (int y = 0; y < c->height; ++y) {
+            tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data());
+            std::reverse(row.begin(), row.end());
+            ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
+        }
+    }
+};
+
+TEST_F(UndoFlipTest, FlipWorksOnCopiesAndUndoGivesTheOriginalsBack) {
+    canvas* c = Document(300, 500);
+    Paint(c, Rect{0, 0, 300, 500}, 11);
+    picture_database::new_database(c->marker_db, c, 500, 300, c->pixel_db);
+    c->bounds = Rect{5, 5, 20, 20};
+    c->golden_grid_enabled = true;
+    IPictureDatabase* original = c->pixel_db.get();
+    const auto before = Rows(c);
+    EXPECT_FALSE(save_flip_undo(c)); // no entry
+    ASSERT_TRUE(init_other_undo(c, 42, 46, false));
+    ASSERT_TRUE(save_flip_undo(c));
+    EXPECT_NE(c->pixel_db.get(), original);
+    EXPECT_FALSE(c->marker_db.valid());
+    EXPECT_EQ(c->bounds.bottom, 300);
+    EXPECT_EQ(Rows(c), before); // the copy holds the same pixels
+    FlipHorizontally(c);
+    done_with_undo();
+    const auto after = Rows(c);
+    ASSERT_NE(after, before);
+    undo(false);
+    EXPECT_EQ(c->pixel_db.get(), original);
+    EXPECT_EQ(Rows(c), before);
+    EXPECT_EQ(c->bounds.bottom, 20);
+    redo();
+    EXPECT_EQ(Rows(c), after);
+    undo(false);
+    redo();
+    EXPECT_EQ(Rows(c), after);
 }
 
 } // namespace
