@@ -314,8 +314,10 @@ bool save_for_undo_inner(canvas* c, Rect* r, bool mask, short code) {
 bool save_for_undo(canvas* c, Rect* r, short code) { return save_for_undo_inner(c, r, false, code); }
 
 bool save_floating_for_undo_inner(canvas* c, cruiser* item, Rect* r, bool mask, short code) {
-    if (c == nullptr || !SavesPixels(item)) return false;
-    auto* l = static_cast<layer*>(item);
+    // Only pixel, watercolour and liquid-ink layers have pixels to save;
+    // shapes and text objects are not pictures at all.
+    auto* l = dynamic_cast<layer*>(item);
+    if (c == nullptr || l == nullptr || !SavesPixels(item)) return false;
     Rect whole{0, 0, l->height, l->width};
     return OpenAndSave(c, l, r ? r : &whole, mask, [&] {
         return init_floating_undo(c, l, mask, code, nullptr, false);

@@ -113,6 +113,20 @@ TEST_F(UndoSaveTest, FloatingSaveSavesTheLayerAndRecordsItsGeometry) {
     done_with_undo();
 }
 
+TEST_F(UndoSaveTest, FloatingSaveOfATextOrShapeObjectOpensNothing) {
+    canvas* c = Document(100, 100);
+    text_cruiser text;
+    shape outline;
+    for (cruiser* item : {static_cast<cruiser*>(&text), static_cast<cruiser*>(&outline)}) {
+        c->selected_cruiser = item;
+        EXPECT_FALSE(save_floating_for_undo(c, nullptr, 12));
+        EXPECT_FALSE(save_floating_for_undo(c, item, nullptr, 12));
+    }
+    c->selected_cruiser = nullptr;
+    EXPECT_FALSE(save_floating_for_undo(c, nullptr, 12)); // no layer selected
+    EXPECT_EQ(Count(&c->undo_queue), 0);
+}
+
 TEST_F(UndoSaveTest, SaveThatRunsOutOfTilesLeavesNoEntryAndTheDocumentUnchanged) {
     TightBudget();
     canvas* c = Document(480, 480);
