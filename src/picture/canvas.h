@@ -113,6 +113,9 @@ public:
     void startMetaUndo(const std::wstring& category, const std::wstring& key, short code);
     // Closes one level; the outermost commits the group or discards it.
     void finalizeMetaUndo(bool commit);
+    // Removes the selection, drops every layer, dries wet paint and clears
+    // impasto; each records its own undo. Nothing for null.
+    static void SilentDeselectAndDropAllAndDryDigitalWet(canvas* c, bool flag);
 
     void setFileName(const TKvoStringUTF8& name) { file_name = name; }
     TKvoStringUTF8 getPathPOSIX() const { return path_posix; }

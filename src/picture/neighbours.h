@@ -141,6 +141,8 @@ public:
     // effect rectangle.
     virtual bool is_selection_effect(canvas*) { return false; }
     virtual void inval_floating_selection(canvas*, cruiser*, Rect*) {}
+    // Removes the selection, keeping it for reselect.
+    virtual void do_selection_remove(canvas*) {}
     // Drops a floating selection onto its layer; true when it was dropped.
     virtual bool drop_floater_on_layer(canvas*, cruiser*, bool) { return false; }
     // Appends copies of the path selections of `from` to `to`.
@@ -178,6 +180,10 @@ public:
     virtual ~IMediaState() = default;
     virtual void delete_mip(Mip*) {}
     virtual void delete_digital_wet(DigitalWet*) {}
+    // Dries all of a canvas's digital wet paint with the wet fringe setting,
+    // and clears its impasto depth.
+    virtual void dry_all_digital_wet(canvas*) {}
+    virtual void clear_impasto(canvas*, bool) {}
     // A copy of a picture's wet paint (owned by the caller), or null.
     virtual DigitalWet* copy_digital_wet(DigitalWet*) { return nullptr; }
     virtual void delete_text(CText*) {}

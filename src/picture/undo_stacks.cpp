@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_table.h"
@@ -254,6 +255,15 @@ void canvas::finalizeMetaUndo(bool commit) {
         group->done_with_undo();
         delete group;
     }
+}
+
+void canvas::SilentDeselectAndDropAllAndDryDigitalWet(canvas* c, bool flag) {
+    if (c == nullptr) return;
+    Neighbour<ISelections>::get().do_selection_remove(c);
+    if (!emptyqueue(&c->children)) Neighbour<ISelections>::get().drop_all(c, flag, false);
+    IMediaState& media = Neighbour<IMediaState>::get();
+    if (c->digital_wet) media.dry_all_digital_wet(c);
+    media.clear_impasto(c, flag);
 }
 
 // ---------------------------------------------------------------- limit

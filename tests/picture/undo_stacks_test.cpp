@@ -184,3 +184,40 @@ TEST_F(UndoStacksTest, DiscardedGroupLeavesTheQueueAsBeforeAndEmptyGroupStillSta
 }
 
 } // namespace
+
+namespace {
+
+class CleaningSelections : public ISelections {
+public:
+    void do_selection_remove(canvas*) override { calls.push_back("remove"); }
+    void drop_all(canvas*, bool, bool) override { calls.push_back("drop"); }
+    std::vector<std::string> calls;
+};
+
+class CleaningMedia : public IMediaState {
+public:
+    void dry_all_digital_wet(canvas*) override { ++dried; }
+    void clear_impasto(canvas*, bool) override { ++cleared; }
+    int dried = 0, cleared = 0;
+};
+
+TEST_F(UndoStacksTest, SilentCleanUpDropsOnlyWhatIsThere) {
+    CleaningSelections selections;
+    CleaningMedia media;
+    Neighbour<ISelections>::set(&selections);
+    Neighbour<IMediaState>::set(&media);
+    canvas::SilentDeselectAndDropAllAndDryDigitalWet(nullptr, false);
+    EXPECT_TRUE(selections.calls.empty());
+    canvas* c = Document(50, 50);
+    canvas::SilentDeselectAndDropAllAndDryDigitalWet(c, false);
+    EXPECT_EQ(selections.calls, (std::vector<std::string>{"remove"})); // no layers to drop
+    EXPECT_EQ(media.dried, 0);                                          // no wet paint
+    EXPECT_EQ(media.cleared, 1);
+    append_cruiser(&c->children, make_picture_scrap(10, 10, 0, false));
+    canvas::SilentDeselectAndDropAllAndDryDigitalWet(c, true);
+    EXPECT_EQ(selections.calls.back(), "drop");
+    Neighbour<ISelections>::set(nullptr);
+    Neighbour<IMediaState>::set(nullptr);
+}
+
+} // namespace
