@@ -113,6 +113,26 @@ TEST_F(UndoSaveTest, FloatingSaveSavesTheLayerAndRecordsItsGeometry) {
     done_with_undo();
 }
 
+TEST_F(UndoSaveTest, TouchThatCannotSaveTheTileReportsFailure) {
+    TightBudget();
+    canvas* c = Document(480, 480);
+    Paint(c, Rect{0, 0, 480, 480}, 2);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    std::vector<ITile*> held;
+    while (ITile* t = tile_store::grab_tile()) {
+        held.push_back(t);
+        if (held.size() > 1000) break;
+    }
+    undo_errors_in_operation = 0;
+    // The store takes the request without a word; the missing saved mark
+    // tells that the tile was not saved, so the caller leaves it unpainted.
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 1, 1, true, nullptr), 1);
+    EXPECT_EQ(undo_errors_in_operation, 1);
+    for (ITile* t : held) tile_store::ungrab_tile(t);
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 1, 1, true, nullptr), 0);
+    done_with_undo();
+}
+
 TEST_F(UndoSaveTest, FloatingSaveOfATextOrShapeObjectOpensNothing) {
     canvas* c = Document(100, 100);
     text_cruiser text;
