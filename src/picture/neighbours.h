@@ -245,6 +245,8 @@ public:
     virtual void thumbnails_changed(canvas*) {}
     virtual void destroy_crop_info(canvas*) {}
     virtual void free_mosaic(canvas*) {}
+    // Frees the mosaic tiles and attribute records of two lists.
+    virtual void free_mosaic_lists(queue* /*tiles*/, queue* /*attributes*/) {}
     // Papers: a copy owned by the document, assigned from another paper.
     virtual Zantiq::Orvella::Content::Paper* copy_paper(Zantiq::Orvella::Content::Paper* into,
                                                         const Zantiq::Orvella::Content::Paper&) {

@@ -276,6 +276,12 @@ void dispose_picture_data_swaps(picture_data_swap* record) {
     }
     if (record->friskets.next && !emptyqueue(&record->friskets))
         Neighbour<ISelections>::get().free_frisket_queue(&record->friskets);
+    // Mosaic lists belong to the mosaic effect, which frees what they hold
+    // through the document's mosaic record.
+    if ((record->mosaic_tiles.next && !emptyqueue(&record->mosaic_tiles)) ||
+        (record->mosaic_attributes.next && !emptyqueue(&record->mosaic_attributes)))
+        Neighbour<IDocumentParts>::get().free_mosaic_lists(&record->mosaic_tiles,
+                                                          &record->mosaic_attributes);
     if (record->wet) Neighbour<IMediaState>::get().delete_digital_wet(record->wet);
     delete record;
 }

@@ -101,6 +101,8 @@ struct picture_data_swap {
     picture_database plane2_db;
     picture_database wet_db;
     queue friskets{nullptr, nullptr};
+    queue mosaic_tiles{nullptr, nullptr};
+    queue mosaic_attributes{nullptr, nullptr};
     Rect selection_rect = {0, 0, 0, 0};
     int16_t dh = 0, dv = 0;
     int16_t saved_origin_h = 0, saved_origin_v = 0;

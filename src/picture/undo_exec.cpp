@@ -106,7 +106,8 @@ void SwapQueueContents(queue* a, queue* b) {
     adopt(b, keep_a, a);
 }
 
-// The layers of a canvas's list, first to last.
+queue* children_of(canvas* c) { return &c->children; }
+
 void LinkAfter(queue* place, cruiser* item) { insqueue(place, &item->link); }
 
 void UnlinkLayer(cruiser* item) {
@@ -481,6 +482,46 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 }
             }
         }
+        undo_redraw = Rect{0, 0, c->height, c->width};
+        break;
+    }
+    case 22: {
+        // Resampled pictures: whole planes, sizes and path selections change
+        // places with the saved ones, then the document's resolution.
+        for (queue* q = data_swaps.next; q != &data_swaps; q = q->next) {
+            auto* record = reinterpret_cast<picture_data_swap*>(q);
+            picture* p = record->picture_;
+            if (p == nullptr) continue;
+            std::swap(p->height, record->saved_height);
+            std::swap(p->width, record->saved_width);
+            std::swap(p->bounds, record->saved_bounds);
+            std::swap(p->h, record->saved_origin_h);
+            std::swap(p->v, record->saved_origin_v);
+            SwapHandles(p->pixel_db, record->pixels_db);
+            SwapHandles(p->depth_db, record->depth_db);
+            SwapHandles(p->wet_db, record->wet_db);
+            SwapHandles(p->water_db, record->plane2_db);
+            std::swap(p->digital_wet, record->wet);
+            if (record->is_canvas) {
+                for (auto [mine, theirs] : {std::pair{&c->mosaic_tiles, &record->mosaic_tiles},
+                                            std::pair{&c->mosaic_attributes, &record->mosaic_attributes}}) {
+                    if (theirs->next == nullptr) initqueue(theirs);
+                    SwapQueueContents(mine, theirs);
+                }
+                std::swap(c->selection_rect, record->selection_rect);
+            } else {
+                record->selection_rect = p->bounds;
+            }
+            if (record->friskets.next == nullptr) initqueue(&record->friskets);
+            SwapQueueContents(&p->frisket_queue, &record->friskets);
+        }
+        for (queue* q = children_of(c)->next; q != children_of(c); q = q->next)
+            if (cruiser* item = cruiser::FromLink(q); item->kind == kCruiserGroup)
+                layers.compute_group_rect(static_cast<cruiser_group*>(item));
+        const double resolution = c->resolution;
+        c->resolution = float(saved_resolution);
+        saved_resolution = resolution;
+        Neighbour<IMasks>::get().mask_list_reset();
         undo_redraw = Rect{0, 0, c->height, c->width};
         break;
     }

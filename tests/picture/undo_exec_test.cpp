@@ -526,3 +526,45 @@ TEST_F(UndoFlipTest, FlipWorksOnCopiesAndUndoGivesTheOriginalsBack) {
 }
 
 } // namespace
+
+namespace {
+
+class UndoResizeTest : public UndoExecTest {};
+
+TEST_F(UndoResizeTest, ResampledCanvasGetsItsSizePixelsAndResolutionBack) {
+    canvas* c = Document(300, 300);
+    Paint(c, Rect{0, 0, 300, 300}, 21);
+    c->resolution = 72.0f;
+    c->selection_rect = Rect{1, 2, 3, 4};
+    const auto before = Rows(c);
+    ASSERT_TRUE(init_other_undo(c, 22, 79, false));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    // The resample keeps the old planes in a record and takes new ones.
+    auto* record = new picture_data_swap();
+    record->is_canvas = true;
+    record->picture_ = c;
+    record->saved_height = c->height;
+    record->saved_width = c->width;
+    record->saved_bounds = c->bounds;
+    record->selection_rect = c->selection_rect;
+    record->pixels_db = c->pixel_db;
+    picture_database bigger;
+    picture_database::new_database(bigger, c, 600, 600, c->pixel_db);
+    c->pixel_db = bigger;
+    bigger.release();
+    c->height = c->width = 600;
+    e->saved_resolution = 72.0;
+    c->resolution = 144.0f;
+    insqueue(e->data_swaps.prev, &record->link);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(c->width, 300);
+    EXPECT_EQ(Rows(c), before);
+    EXPECT_FLOAT_EQ(c->resolution, 72.0f);
+    EXPECT_EQ(c->selection_rect.right, 4);
+    redo();
+    EXPECT_EQ(c->width, 600);
+    EXPECT_FLOAT_EQ(c->resolution, 144.0f);
+}
+
+} // namespace
