@@ -1,9 +1,11 @@
 // Costs of the picture model: creating and disposing a 4000 by 3000 document
-// with five layers, and filling and copying a 2048 by 2048 layer rectangle.
+// with five layers, filling and copying a 2048 by 2048 layer rectangle, and
+// saving that layer for undo tile by tile and undoing and redoing it.
 #include <benchmark/benchmark.h>
 
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
+#include "picture/undo.h"
 #include "rip/tile_manager.h"
 
 namespace {
@@ -71,5 +73,85 @@ void LayerBlit(benchmark::State& state) {
     dispose_picture(dest);
 }
 BENCHMARK(LayerBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A current document holding one 2048 by 2048 layer, with room for the
+// undo levels the benchmarks open.
+struct UndoDocument {
+    UndoDocument() {
+        PrepareStore();
+        doc = make_picture(kSide, kSide, "", 0xFFFFFFFFu, false, false);
+        if (doc == nullptr) return;
+        canvas::SetCanvasMainBuffer(doc);
+        l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+        append_cruiser(&doc->children, l);
+        Rect r = {0, 0, kSide, kSide};
+        fill_picture_rect(l, &r, 0x00405060u, true, false);
+    }
+    ~UndoDocument() {
+        if (doc == nullptr) return;
+        doc->dispose_undo_redo();
+        canvas::SetCanvasMainBuffer(nullptr);
+        while (!emptyqueue(&doc->children)) {
+            queue* first = doc->children.next;
+            remqueue(first);
+            dispose_cruiser(cruiser::FromLink(first));
+        }
+        dispose_picture(doc);
+    }
+    // Opens a painting entry for the layer and touches every tile once,
+    // as a stroke over the whole layer does; false when a save failed.
+    bool TouchAll() {
+        if (!init_floating_undo(doc, l, false, 1, nullptr, false)) return false;
+        const int tiles = (kSide + kTileSize - 1) / kTileSize;
+        for (int row = 0; row < tiles; ++row)
+            for (int column = 0; column < tiles; ++column)
+                if (touch_tile(l->pixel_db.get(), short(column), short(row), true, nullptr) != 0)
+                    return false;
+        return true;
+    }
+    canvas* doc = nullptr;
+    layer* l = nullptr;
+};
+
+void UndoFirstTouchSave(benchmark::State& state) {
+    UndoDocument d;
+    if (d.doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    for (auto _ : state) {
+        if (!d.TouchAll()) {
+            state.SkipWithError("tile not saved");
+            break;
+        }
+        done_with_undo();
+        state.PauseTiming();
+        d.doc->dispose_undo_redo();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+BENCHMARK(UndoFirstTouchSave)->Unit(benchmark::kMillisecond);
+
+void UndoAndRedoLayerChange(benchmark::State& state) {
+    UndoDocument d;
+    if (d.doc == nullptr || !d.TouchAll()) {
+        state.SkipWithError("layer not saved");
+        return;
+    }
+    Rect r = {0, 0, kSide, kSide};
+    fill_picture_rect(d.l, &r, 0x00102030u, true, false);
+    done_with_undo();
+    for (auto _ : state) {
+        undo(false);
+        redo();
+        if (last_undo_result() != 0) {
+            state.SkipWithError("undo or redo not done");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+BENCHMARK(UndoAndRedoLayerChange)->Unit(benchmark::kMillisecond);
 
 } // namespace

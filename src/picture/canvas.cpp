@@ -42,6 +42,8 @@ canvas::~canvas() {
     autopaint = nullptr;
     if (main_drawing_buffer == this) main_drawing_buffer = nullptr;
     if (main_buffer == this) main_buffer = nullptr;
+    // A grouped undo still open when the canvas goes is discarded.
+    while (meta_undo_depth > 0) finalizeMetaUndo(false);
     if (document_canvas) {
         if (clone_picture) clone_picture->Dispose();
         clone_picture = nullptr;

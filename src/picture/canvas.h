@@ -73,6 +73,50 @@ public:
     void SnapToGrid(Point* window_point, int* fixed, int* fixed_copy);
     base_undo_stack_entry* get_latest_undo();
 
+    // ---- undo and redo queues and grouped undo
+    // One open grouped undo: the group being collected and its name.
+    class CMetaUndo {
+    public:
+        CMetaUndo(canvas* c, short name_index, short code);
+        CMetaUndo(canvas* c, const std::wstring& category, const std::wstring& key, short code);
+        // Names the group's members after the group.
+        ~CMetaUndo();
+        CMetaUndo(const CMetaUndo&) = delete;
+        CMetaUndo& operator=(const CMetaUndo&) = delete;
+
+        // Empties the redo queue, makes room in the undo queue, makes the group.
+        void start(int code);
+        // Puts the group at the front of the undo queue.
+        void commitMetaUndoGroup();
+
+        canvas* owner;
+        group_undo_stack_entry* group = nullptr;
+        std::wstring name_category;
+        std::wstring name_key;
+        int16_t name_index;
+    };
+
+    queue* get_undo_stack();
+    queue* get_redo_stack();
+    undo_stack_entry* get_latest_commited_undo();
+    undo_stack_entry* get_latest_commited_redo();
+    undo_stack_entry* get_latest_active_undo();
+    undo_stack_entry* get_latest_active_redo();
+    undo_stack_entry* get_second_latest_active_undo();
+    undo_stack_entry* get_undo_of(undo_stack_entry* entry);
+    // Frees the oldest undo entry when the queue is at the limit or beyond.
+    void clean_undo_stack();
+    void clean_redo_stack();
+    void dispose_undo_redo();
+    void removeLastRedo();
+    void startMetaUndo(short name_index, short code);
+    void startMetaUndo(const std::wstring& category, const std::wstring& key, short code);
+    // Closes one level; the outermost commits the group or discards it.
+    void finalizeMetaUndo(bool commit);
+    // Removes the selection, drops every layer, dries wet paint and clears
+    // impasto; each records its own undo. Nothing for null.
+    static void SilentDeselectAndDropAllAndDryDigitalWet(canvas* c, bool flag);
+
     void setFileName(const TKvoStringUTF8& name) { file_name = name; }
     TKvoStringUTF8 getPathPOSIX() const { return path_posix; }
     TKvoStringUTF8 getFullPathPOSIX() const { return path_posix + file_name; }
@@ -246,7 +290,7 @@ public:
     std::vector<cruiser*> selected_layers;
     queue* current_undo_list;
     queue* current_redo_list;
-    void* meta_undo = nullptr;
+    CMetaUndo* meta_undo = nullptr;
     int16_t meta_undo_depth = 0;
 };
 

@@ -15,7 +15,9 @@
 
 class canvas;
 class cruiser;
+class cruiser_group;
 class layer;
+struct layer_mask;
 class picture;
 class text_cruiser;
 
@@ -87,6 +89,42 @@ public:
     // false when it can't be made. Without the layers model only a document
     // without layers can be composited: its canvas pixels are the image.
     virtual bool pb_get_composited(canvas*, int row, int column, int count, unsigned int* dst);
+    // The top-level element of the canvas's layer list that encloses a
+    // layer at any depth; null when the layer is itself in that list.
+    virtual cruiser* outermost_enclosing_group(canvas*, cruiser*) { return nullptr; }
+    virtual void compute_group_rect(cruiser_group*) {}
+    virtual void deselect_floater(canvas*, bool) {}
+    virtual void flo_reset(bool) {}
+    // Moves a layer by whole pixels (with its layer mask's rectangle).
+    virtual void translate_floater(cruiser*, short /*dh*/, short /*dv*/, const Rect&) {}
+    // The layers palette is told that the layer list changed.
+    virtual void layers_changed(canvas*) {}
+};
+
+// What undo and redo ask of the tools, the recorder, the underpainting
+// palette, the thumbnails and the menus.
+class IUndoServices {
+public:
+    virtual ~IUndoServices() = default;
+    // The tool state manager's answer to a state change (undo asks 842).
+    virtual bool AcceptStateChange(int /*state*/) { return true; }
+    virtual void ResetUnderpainting() {}
+    virtual void ApplyUnderpainting() {}
+    // Records a script token without arguments into the current session.
+    virtual void rec_token(int /*token*/) {}
+    virtual void menu_update() {}
+    virtual void update_cut_copy_paste_state() {}
+    virtual void invalidate_navigator() {}
+    // The canvas's thumbnail is out of date after its pixels changed.
+    virtual void thumbnails_dirty(canvas*) {}
+    // The brush tool's last straight-line point (two 32-bit values).
+    virtual int32_t* rubberlast() {
+        static int32_t point[2] = {0, 0};
+        return point;
+    }
+    // Whether the lattice engine's wet-oil layer is new, and finalising it.
+    virtual bool is_new_oil_layer() { return false; }
+    virtual void finalize_lattice() {}
 };
 
 // Selections, seed fill and magic wand.
@@ -103,6 +141,15 @@ public:
     // effect rectangle.
     virtual bool is_selection_effect(canvas*) { return false; }
     virtual void inval_floating_selection(canvas*, cruiser*, Rect*) {}
+    // Removes the selection, keeping it for reselect.
+    virtual void do_selection_remove(canvas*) {}
+    // Drops a floating selection onto its layer; true when it was dropped.
+    virtual bool drop_floater_on_layer(canvas*, cruiser*, bool) { return false; }
+    // Appends copies of the path selections of `from` to `to`.
+    virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
+    // The selection of a picture was exchanged by undo: its marquee and the
+    // rendering of its path selections follow.
+    virtual void friskets_exchanged(canvas*, picture*) {}
 };
 
 // Channels, masks and path selections.
@@ -120,6 +167,8 @@ public:
     virtual void select_mask(canvas*, mask_entry*, bool /*refresh*/) {}
     virtual void mask_list_reset() {}
     virtual void layer_mask_cover_oversize(cruiser*, const Rect&, bool) {}
+    // Frees a layer mask that no layer holds any more.
+    virtual void dispose_layer_mask(layer_mask*) {}
     // Moves every path selection of a list by a 16.16 (h, v) offset.
     virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
 };
@@ -131,6 +180,12 @@ public:
     virtual ~IMediaState() = default;
     virtual void delete_mip(Mip*) {}
     virtual void delete_digital_wet(DigitalWet*) {}
+    // Dries all of a canvas's digital wet paint with the wet fringe setting,
+    // and clears its impasto depth.
+    virtual void dry_all_digital_wet(canvas*) {}
+    virtual void clear_impasto(canvas*, bool) {}
+    // A copy of a picture's wet paint (owned by the caller), or null.
+    virtual DigitalWet* copy_digital_wet(DigitalWet*) { return nullptr; }
     virtual void delete_text(CText*) {}
     virtual void delete_impasto(impasto_state*) {}
     virtual void create_impasto_db(picture*) {}
@@ -190,6 +245,8 @@ public:
     virtual void thumbnails_changed(canvas*) {}
     virtual void destroy_crop_info(canvas*) {}
     virtual void free_mosaic(canvas*) {}
+    // Frees the mosaic tiles and attribute records of two lists.
+    virtual void free_mosaic_lists(queue* /*tiles*/, queue* /*attributes*/) {}
     // Papers: a copy owned by the document, assigned from another paper.
     virtual Zantiq::Orvella::Content::Paper* copy_paper(Zantiq::Orvella::Content::Paper* into,
                                                         const Zantiq::Orvella::Content::Paper&) {

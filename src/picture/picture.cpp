@@ -3,6 +3,7 @@
 // owned state, making a layer private, committing a layer as a plain copy,
 // and the text dump of a picture's planes.
 #include "picture/picture.h"
+#include "picture/undo.h"
 
 #include <fstream>
 
@@ -152,6 +153,10 @@ text_cruiser::~text_cruiser() {
     text = nullptr;
 }
 
-int picture_init() { return 1; }
+int picture_init() {
+    // The tile store gives up the oldest undo level when it runs short.
+    install_undo_memory_callback();
+    return 1;
+}
 
 void deinitializeDisplayCode() { display_scratch::release_all(); }

@@ -128,6 +128,64 @@ bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int
     return all;
 }
 
+bool swap_file_open() { return IRIP::GetTileManager()->GetTempFileOpen(); }
+
+bool save_range(IPictureDatabase* source, bool alias, IPictureDatabase* saved, int top, int left,
+                int bottom, int right) {
+    if (!live(source) || !live(saved)) return false;
+    return source->alias_db(alias, saved, top, left, bottom, right);
+}
+
+bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column, int row) {
+    if (!tile_store::live(live) || live->control_at(column, row) == nullptr) return false;
+    if (saved == nullptr) return live->load_tile(short(column), short(row), true, false, false);
+    if (!tile_store::live(saved) || saved->control_at(column, row) == nullptr) return false;
+    live->TouchTile(saved, short(column), short(row));
+    // The store reports nothing: a save it could not make leaves the cell
+    // unmarked.
+    return cell_saved(saved, column, row);
+}
+
+bool cell_saved(IPictureDatabase* saved, int column, int row) {
+    if (!live(saved)) return false;
+    const ITileControl* control = saved->control_at(column, row);
+    return control != nullptr && (control->flags & CTL_SAVED) != 0;
+}
+
+int end_aliasing(IPictureDatabase* saved) {
+    if (!live(saved)) return 0;
+    return saved->cleanup_aliased_pdb();
+}
+
+void exchange_saved_cells(IPictureDatabase* live, IPictureDatabase* saved, bool mask, Rect& area) {
+    if (!tile_store::live(live) || !tile_store::live(saved)) return;
+    live->SwapTileArrays(saved, mask, area);
+}
+
+void get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
+                    int count, unsigned int* dst) {
+    saved->pb_get_combined(live, short(row), short(column), short(count), dst);
+}
+
+void get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    db->pb_get_column(short(row), short(column), short(count), dst);
+}
+
+void get_column_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    db->pb_get_column_extended(short(row), short(column), short(count), dst);
+}
+
+bool put_column(IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
+    return WriteTaken(
+        [&] { return db->pb_put_column(short(row), short(column), short(count), src); });
+}
+
+bool put_row_keep_mask(IPictureDatabase* db, int row, int column, int count,
+                       const unsigned int* src) {
+    return WriteTaken(
+        [&] { return db->pb_put_nomask(short(row), short(column), short(count), src); });
+}
+
 ITile* grab_tile() { return IRIP::GetTileManager()->grab_tile(); }
 
 void ungrab_tile(ITile* tile) {

@@ -71,6 +71,38 @@ std::string as_text(IPictureDatabase* db, int width, int height, bool flag);
 template <class Visit>
 bool for_each_tile(IPictureDatabase* db, Visit visit);
 
+// ---- undo copies
+// Whether the swap file is open (area saves then alias instead of copying).
+bool swap_file_open();
+// Saves the cells of a tile range of `live` into `saved` (aliasing their
+// stored form, or copying them) and marks them saved; false when a cell
+// could not be saved (cells before it stay saved).
+bool save_range(IPictureDatabase* live, bool alias, IPictureDatabase* saved, int top, int left,
+                int bottom, int right);
+// Makes a tile of `live` resident for writing; with `saved`, first copies it
+// into `saved` unless that cell is already marked saved. False when the tile
+// (or the copy) could not be had.
+bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column, int row);
+// Whether the cell of a saved database holds a saved tile.
+bool cell_saved(IPictureDatabase* saved, int column, int row);
+// Ends the aliasing between a saved database and the live one it was saved
+// from; the number of cells that could not be given back.
+int end_aliasing(IPictureDatabase* saved);
+// Exchanges every saved cell of `saved` with the same cell of `live`,
+// growing `area` over them (mask databases span 960 values a tile).
+void exchange_saved_cells(IPictureDatabase* live, IPictureDatabase* saved, bool mask, Rect& area);
+// A row run as it was before the changes `saved` records: saved cells from
+// `saved`, the others from `live`.
+void get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
+                    int count, unsigned int* dst);
+// Column runs, and a row write that keeps the mask bytes already there.
+void get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
+// A column read where positions outside the grid read as the fill value.
+void get_column_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
+bool put_column(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
+bool put_row_keep_mask(IPictureDatabase* db, int row, int column, int count,
+                       const unsigned int* src);
+
 // A scratch tile of the tile manager, and giving it back.
 ITile* grab_tile();
 void ungrab_tile(ITile* tile);

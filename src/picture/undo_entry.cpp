@@ -1,32 +1,287 @@
-// Unlinking and freeing undo entries held by a document's queues.
+// Undo entries and groups: construction, reset and destruction of what they
+// hold, the change records that layer-structure edits append, and freeing
+// entries out of a document's queues.
 #include "picture/undo_entry.h"
 
-base_undo_stack_entry::base_undo_stack_entry() {
+#include <new>
+
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+
+int undo_errors_in_operation = 0;
+Rect undo_redraw = {0, 0, 0, 0};
+bool do_pf_rerender = false;
+
+namespace {
+
+void EmptyRect(Rect& r) { r.left = r.bottom = r.right = r.top; }
+
+bool Initialised(const queue& q) { return q.next != nullptr && q.prev != nullptr; }
+
+// The newest entry of a canvas's current undo list, as a single entry.
+undo_stack_entry* NewestEntry(canvas* c) {
+    if (c == nullptr || c->current_undo_list == nullptr || emptyqueue(c->current_undo_list))
+        return nullptr;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
+    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
+}
+
+undo_change* AppendChange(canvas* c, int16_t type, cruiser* object) {
+    undo_stack_entry* entry = NewestEntry(c);
+    if (entry == nullptr) return nullptr;
+    auto* record = new (std::nothrow) undo_change{};
+    if (record == nullptr) return nullptr;
+    record->type = type;
+    record->object = object;
+    if (!Initialised(entry->changes)) initqueue(&entry->changes);
+    insqueue(entry->changes.prev, &record->link);
+    return record;
+}
+
+void FreeChange(undo_change* record) {
+    if (record->type == kChangeDeleted && record->object &&
+        record->object != static_cast<cruiser*>(record->parent))
+        dispose_cruiser(record->object);
+    delete record;
+}
+
+} // namespace
+
+base_undo_stack_entry::base_undo_stack_entry(int group) : is_group(group) {
     link.next = link.prev = nullptr;
     link.entry = this;
 }
 
-namespace {
-void Unlink(base_undo_stack_entry* entry) {
-    if (entry->link.next) remqueue(&entry->link);
-    entry->link.next = entry->link.prev = nullptr;
+undo_stack_entry::undo_stack_entry() : base_undo_stack_entry(0) { clean(); }
+
+picture_database* undo_stack_entry::saved_plane(int index) {
+    picture_database* planes[] = {&plane2_db, &plane3_db, &plane4_db, &plane5_db};
+    return planes[index];
 }
-} // namespace
+
+bool* undo_stack_entry::saved_plane_flag(int index) {
+    bool* flags[] = {&saved_plane2, &saved_plane3, &saved_plane4, &saved_plane5};
+    return flags[index];
+}
+
+void undo_stack_entry::clean() {
+    created_ticks = 0;
+    floating = painted = saved_protect = saved_inverted = mask_mode = false;
+    name_primary = name_variant = creating = false;
+    saved_plane2 = saved_plane3 = saved_plane4 = saved_plane5 = false;
+    lbm_water = lbm_pigment = lbm_oil = false;
+    lbm_layer = nullptr;
+    new_oil_layer = Neighbour<IUndoServices>::get().is_new_oil_layer();
+    temp_file_open = false;
+    op = name_code = 0;
+    name_handle = nullptr;
+    canvas_ = nullptr;
+    target = nullptr;
+    saved_height = saved_width = saved_offset_h = saved_offset_v = 0;
+    saved_origin_h = saved_origin_v = 0;
+    undo_db.dispose();
+    for (int i = 0; i < 4; ++i) saved_plane(i)->dispose();
+    for (auto& db : water_db) db.dispose();
+    for (auto& db : pigment_db) db.dispose();
+    for (auto& db : oil_db) db.dispose();
+    mask_owner = channel_predecessor = removed_channel = nullptr;
+    saved_rubberlast[0] = saved_rubberlast[1] = 0;
+    friskets.next = friskets.prev = nullptr;
+    EmptyRect(saved_bounds);
+    EmptyRect(saved_selection_rect);
+    EmptyRect(saved_frisket_rect);
+    for (queue* q : {&saved_layers, &moved_layers, &data_swaps, &changes, &shape_data_swaps,
+                     &shape_attr_swaps, &mosaic_tiles, &mosaic_colours})
+        q->next = q->prev = nullptr;
+    saved_name = TKvoStringUTF8();
+    saved_note = TKvoStringUTF8();
+    saved_value = saved_value2 = saved_pencil = 0;
+    saved_mask_parameters.mode = false;
+    saved_mask_parameters.opacity = 0;
+    saved_mask_parameters.colour = 0;
+    saved_mask_parameters.name = TKvoStringUTF8();
+    mask_target = nullptr;
+    saved_mask_flag = false;
+    detached_layer_mask = nullptr;
+    layer_mask_target = nullptr;
+    saved_layer_mask_db.dispose();
+    custom_name.clear();
+    layer_ = predecessor = nullptr;
+    place = nullptr;
+}
+
+void undo_stack_entry::InitialiseLists() {
+    for (queue* q : {&saved_layers, &moved_layers, &data_swaps, &changes, &shape_data_swaps,
+                     &shape_attr_swaps, &mosaic_tiles, &mosaic_colours})
+        initqueue(q);
+}
+
+undo_stack_entry::~undo_stack_entry() {
+    // An entry freed while its aliasing is still open gives the tiles back
+    // to the pictures first, so that they never read through a freed copy.
+    done_with_undo();
+    if (canvas_) {
+        if (undo_frame_has_ud(this)) undo_db.dispose();
+        for (int i = 0; i < 4; ++i)
+            if (*saved_plane_flag(i)) saved_plane(i)->dispose();
+        if (lbm_water)
+            for (auto& db : water_db) db.dispose();
+        if (lbm_pigment)
+            for (auto& db : pigment_db) db.dispose();
+        if (lbm_oil)
+            for (auto& db : oil_db) db.dispose();
+    }
+    if (undo_frame_has_allocated_saved_picture(this) && layer_) {
+        dispose_cruiser(layer_);
+        layer_ = nullptr;
+    }
+    if (Initialised(friskets)) {
+        if (!emptyqueue(&friskets)) Neighbour<ISelections>::get().free_frisket_queue(&friskets);
+        friskets.next = friskets.prev = nullptr;
+    }
+    if (Initialised(saved_layers))
+        while (!emptyqueue(&saved_layers)) {
+            queue* first = saved_layers.next;
+            remqueue(first);
+            dispose_cruiser(cruiser::FromLink(first));
+        }
+    if (Initialised(moved_layers))
+        while (!emptyqueue(&moved_layers)) {
+            queue* first = moved_layers.next;
+            remqueue(first);
+            delete reinterpret_cast<undo_moved_layer*>(first);
+        }
+    if (Initialised(data_swaps))
+        while (!emptyqueue(&data_swaps)) {
+            queue* first = data_swaps.next;
+            remqueue(first);
+            dispose_picture_data_swaps(reinterpret_cast<picture_data_swap*>(first));
+        }
+    if (Initialised(changes))
+        while (!emptyqueue(&changes)) {
+            queue* first = changes.next;
+            remqueue(first);
+            FreeChange(reinterpret_cast<undo_change*>(first));
+        }
+    EmptyRect(saved_selection_rect);
+    if (detached_layer_mask) {
+        Neighbour<IMasks>::get().dispose_layer_mask(detached_layer_mask);
+        detached_layer_mask = nullptr;
+    }
+    canvas_ = nullptr;
+    target = nullptr;
+    if (op == 40) saved_layer_mask_db.dispose();
+    update_save_undo_redo_state();
+}
+
+bool undo_frame_has_ud(const undo_stack_entry* entry) {
+    const int code = entry->op;
+    return code >= 0 && code < 64 && ((0x80006C2ull >> code) & 1) != 0;
+}
+
+bool undo_frame_has_allocated_saved_picture(const undo_stack_entry* entry) {
+    return entry->op == 4 || entry->op == 7 || entry->op == 8;
+}
+
+group_undo_stack_entry::group_undo_stack_entry(short group_code)
+    : base_undo_stack_entry(1), code(group_code) {
+    initqueue(&members);
+}
+
+group_undo_stack_entry::~group_undo_stack_entry() {
+    while (!emptyqueue(&members)) {
+        base_undo_stack_entry* member = FromLink(members.next);
+        remqueue(&member->link);
+        member->link.next = member->link.prev = nullptr;
+        delete member;
+    }
+}
 
 void dispose_undo_stack_entry(base_undo_stack_entry* entry) {
     if (entry == nullptr) return;
-    Unlink(entry);
+    {
+        // Only the links change under the lock; the entry's databases are
+        // freed outside it.
+        std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
+        if (entry->link.next) remqueue(&entry->link);
+        entry->link.next = entry->link.prev = nullptr;
+    }
     delete entry;
 }
 
 void dispose_redo_stack_entry(base_undo_stack_entry* entry) { dispose_undo_stack_entry(entry); }
 
 void dispose_undo_queue(queue* head, bool redo) {
-    while (!emptyqueue(head)) {
-        base_undo_stack_entry* entry = base_undo_stack_entry::FromLink(head->next);
+    for (;;) {
+        base_undo_stack_entry* entry;
+        {
+            std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
+            if (emptyqueue(head)) return;
+            entry = base_undo_stack_entry::FromLink(head->next);
+        }
         if (redo)
             dispose_redo_stack_entry(entry);
         else
             dispose_undo_stack_entry(entry);
     }
+}
+
+// ---------------------------------------------------------------- records
+
+void add_undo_insert(cruiser* item, picture* parent, canvas* c) {
+    undo_change* record = AppendChange(c ? c : canvas::GetCanvasMainBuffer(), kChangeInserted, item);
+    if (record) record->parent = parent;
+}
+
+void add_undo_delete(cruiser* item, picture* parent) {
+    if (item == nullptr) return;
+    undo_change* record = AppendChange(canvas::GetCanvasMainBuffer(), kChangeDeleted, item);
+    if (record) {
+        record->parent = parent;
+        record->place = item->link.prev;
+    }
+    if (item->link.next) {
+        remqueue(&item->link);
+        item->link.next = item->link.prev = nullptr;
+    }
+}
+
+void add_undo_move(cruiser* item) {
+    if (item == nullptr) return;
+    undo_change* record = AppendChange(canvas::GetCanvasMainBuffer(), kChangeMoved, item);
+    if (record) record->place = item->link.prev;
+}
+
+void add_undo_trans(cruiser* item, short dh, short dv) {
+    undo_change* record = AppendChange(canvas::GetCanvasMainBuffer(), kChangeTranslated, item);
+    if (record == nullptr) return;
+    record->dh = dh;
+    record->dv = dv;
+    record->mask_rect = Rect{0, 0, 0, 0};
+}
+
+void add_undo_group_bounds(cruiser_group* group) {
+    AppendChange(canvas::GetCanvasMainBuffer(), kChangeGroupBounds, group);
+}
+
+void dispose_picture_data_swaps(picture_data_swap* record) {
+    if (record == nullptr) return;
+    record->pixels_db.dispose();
+    picture* p = record->picture_;
+    if (p) {
+        if (p->water_db.valid()) record->plane2_db.dispose();
+        if (p->depth_db.valid()) record->depth_db.dispose();
+        if (p->wet_db.valid()) record->wet_db.dispose();
+    }
+    if (record->friskets.next && !emptyqueue(&record->friskets))
+        Neighbour<ISelections>::get().free_frisket_queue(&record->friskets);
+    // Mosaic lists belong to the mosaic effect, which frees what they hold
+    // through the document's mosaic record.
+    if ((record->mosaic_tiles.next && !emptyqueue(&record->mosaic_tiles)) ||
+        (record->mosaic_attributes.next && !emptyqueue(&record->mosaic_attributes)))
+        Neighbour<IDocumentParts>::get().free_mosaic_lists(&record->mosaic_tiles,
+                                                          &record->mosaic_attributes);
+    if (record->wet) Neighbour<IMediaState>::get().delete_digital_wet(record->wet);
+    delete record;
 }

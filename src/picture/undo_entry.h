@@ -1,10 +1,29 @@
-// The part of an undo entry that the document holds: a link into the canvas's
-// undo or redo queue and a virtual destructor that frees what the entry keeps.
+// Undo entries: one entry per undoable operation, holding what the operation
+// saved (tile databases of the target's planes, layers held out of the
+// document, change records of layer-structure edits) so that undo and redo
+// can exchange it with the document; groups of entries that act as one; the
+// record adders and the globals of the undo unit.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "picture/database_handle.h"
+#include "picture/guide_settings.h"
+#include "platform/classic/mac_types.h"
+#include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
 class base_undo_stack_entry;
+class DigitalWet;
+class canvas;
+class cruiser;
+class cruiser_group;
+class picture;
+class layer;
+struct layer_mask;
+struct mask_entry;
 
 // A queue link that knows its entry.
 struct undo_link : queue {
@@ -13,20 +32,234 @@ struct undo_link : queue {
 
 class base_undo_stack_entry {
 public:
-    base_undo_stack_entry();
+    explicit base_undo_stack_entry(int group = 0);
     virtual ~base_undo_stack_entry() = default;
     base_undo_stack_entry(const base_undo_stack_entry&) = delete;
     base_undo_stack_entry& operator=(const base_undo_stack_entry&) = delete;
 
+    // Undoes the entry (Part of the undo execution): exchanges its saved
+    // state with the document, then destroys it when `dispose`, else links it
+    // at the front of `to` (when given).
+    virtual void undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+                      bool record) = 0;
+    virtual void redo(queue* to, queue* swap_queue, bool* deferred_finalize) = 0;
+    // Closes the entry after its operation: ends the aliasing of its saved
+    // databases.
+    virtual void done_with_undo() = 0;
+    virtual void undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) = 0;
+
     static base_undo_stack_entry* FromLink(queue* q) { return static_cast<undo_link*>(q)->entry; }
 
     undo_link link;
+    int32_t is_group;
+    // `building` while its operation fills the entry (until closed), `in_use`
+    // while undo or redo steps it; the memory callback frees neither.
+    std::atomic<bool> building{false};
+    std::atomic<bool> in_use{false};
 };
 
-class undo_stack_entry : public base_undo_stack_entry {};
+// Saved attributes of a channel.
+struct mask_parameters_to_save {
+    bool mode = false;
+    int16_t opacity = 0;
+    uint32_t colour = 0;
+    TKvoStringUTF8 name;
+};
+
+// Types of change records.
+enum undo_change_type : int16_t {
+    kChangeInserted = 0,
+    kChangeDeleted = 1,
+    kChangeMoved = 2,
+    kChangeTranslated = 3,
+    kChangeGroupBounds = 6,
+};
+
+// One layer-structure change. `place` is the link after which the layer
+// stands (a sibling's link, or the head of its parent's list) on the side of
+// the exchange where it is in the document.
+struct undo_change {
+    queue link;
+    int16_t type;
+    cruiser* object;
+    queue* place;
+    picture* parent;
+    int16_t dh, dv;
+    Rect mask_rect;
+};
+
+// The whole-picture state of one picture kept by a canvas-size, rotation or
+// flip entry: its planes, size, position and bounds, exchanged whole with the
+// picture's on every undo and redo.
+struct picture_data_swap {
+    queue link;
+    bool is_canvas = false;
+    picture* picture_ = nullptr;
+    int16_t saved_height = 0, saved_width = 0;
+    picture_database pixels_db;
+    picture_database depth_db;
+    picture_database plane2_db;
+    picture_database wet_db;
+    queue friskets{nullptr, nullptr};
+    queue mosaic_tiles{nullptr, nullptr};
+    queue mosaic_attributes{nullptr, nullptr};
+    Rect selection_rect = {0, 0, 0, 0};
+    int16_t dh = 0, dv = 0;
+    int16_t saved_origin_h = 0, saved_origin_v = 0;
+    Rect saved_bounds = {0, 0, 0, 0};
+    DigitalWet* wet = nullptr;
+    GoldenGridSettings golden_grid{};
+    bool has_golden_grid = false;
+    LayoutGridSettings layout_grid{};
+    bool has_layout_grid = false;
+};
+// Frees one record and what it holds.
+void dispose_picture_data_swaps(picture_data_swap* record);
+
+// A layer moved between lists by dropping, grouping or ungrouping: the place
+// (link) it goes back after, or null while it stands in its recorded place.
+struct undo_moved_layer {
+    queue link;
+    cruiser* node_layer;
+    queue* node_place;
+};
+
+class undo_stack_entry : public base_undo_stack_entry {
+public:
+    undo_stack_entry();
+    ~undo_stack_entry() override;
+
+    void undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+              bool record) override;
+    void redo(queue* to, queue* swap_queue, bool* deferred_finalize) override;
+    void done_with_undo() override;
+    void undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) override;
+
+    // Resets every member of a fresh entry; frees nothing the lists hold.
+    void clean();
+
+    // Initialisers of Part openers: link the entry at the front of `list`.
+    // False, with the entry unlinked again, when a saved database cannot be
+    // made (out of memory).
+    bool init_stack_entry(canvas* c, queue* list, bool mask, short code, mask_entry* entry);
+    bool init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask, short code,
+                                   mask_entry* entry, bool lattice);
+    bool init_other_stack_entry(canvas* c, queue* list, short kind, short code, bool wet);
+
+    // Exchanges the target's planes with the saved ones tile by tile; true
+    // when the lattice engine must be finalised.
+    bool UndoRedoSwapFloatingDatabases(queue* swap_queue);
+
+    int32_t created_ticks = 0;
+    bool floating = false;
+    bool painted = false;
+    bool saved_protect = false;
+    bool saved_inverted = false;
+    bool mask_mode = false;
+    bool name_primary = false;
+    bool name_variant = false;
+    bool creating = false;
+    bool saved_plane2 = false, saved_plane3 = false, saved_plane4 = false, saved_plane5 = false;
+    bool temp_file_open = false;
+    int16_t op = 0;
+    int16_t name_code = 0;
+    wchar_t** name_handle = nullptr;
+    canvas* canvas_ = nullptr;
+    picture* target = nullptr;
+    int16_t saved_height = 0, saved_width = 0;
+    int16_t saved_offset_h = 0, saved_offset_v = 0;
+    int16_t saved_origin_h = 0, saved_origin_v = 0;
+    picture_database undo_db;
+    picture_database plane2_db, plane3_db, plane4_db, plane5_db;
+    picture_database water_db[3];
+    picture_database pigment_db[4];
+    picture_database oil_db[5];
+    bool lbm_water = false, lbm_pigment = false, lbm_oil = false;
+    bool new_oil_layer = false;
+    picture* lbm_layer = nullptr;
+    void* mask_owner = nullptr;
+    void* channel_predecessor = nullptr;
+    void* removed_channel = nullptr;
+    int32_t saved_rubberlast[2] = {0, 0};
+    queue friskets{nullptr, nullptr};
+    cruiser* layer_ = nullptr;
+    cruiser* predecessor = nullptr;
+    // Where `layer_` goes back in (kinds 4, 7) or went from (kind 5): the
+    // link after which it stands.
+    queue* place = nullptr;
+    Rect saved_bounds = {0, 0, 0, 0};
+    Rect saved_selection_rect = {0, 0, 0, 0};
+    Rect saved_frisket_rect = {0, 0, 0, 0};
+    queue saved_layers{nullptr, nullptr};
+    queue moved_layers{nullptr, nullptr};
+    queue data_swaps{nullptr, nullptr};
+    queue changes{nullptr, nullptr};
+    queue shape_data_swaps{nullptr, nullptr};
+    queue shape_attr_swaps{nullptr, nullptr};
+    TKvoStringUTF8 saved_name;
+    TKvoStringUTF8 saved_note;
+    int16_t saved_value = 0;
+    int16_t saved_value2 = 0;
+    int16_t saved_pencil = 0;
+    int32_t saved_int = 0;
+    double saved_resolution = 0.0;
+    queue mosaic_tiles{nullptr, nullptr};
+    queue mosaic_colours{nullptr, nullptr};
+    mask_parameters_to_save saved_mask_parameters;
+    void* mask_target = nullptr;
+    bool saved_mask_flag = false;
+    layer_mask* detached_layer_mask = nullptr;
+    void* layer_mask_target = nullptr;
+    picture_database saved_layer_mask_db;
+    std::wstring custom_name;
+
+    // The planes 2 to 5 with their flags, in member order.
+    picture_database* saved_plane(int index);
+    bool* saved_plane_flag(int index);
+
+    void ReplayChanges(bool backwards);
+
+private:
+    void InitialiseLists();
+};
+
+class group_undo_stack_entry : public base_undo_stack_entry {
+public:
+    explicit group_undo_stack_entry(short code);
+    ~group_undo_stack_entry() override;
+
+    void undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+              bool record) override;
+    void redo(queue* to, queue* swap_queue, bool* deferred_finalize) override;
+    void done_with_undo() override;
+    void undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) override;
+
+    queue members;
+    int16_t code;
+};
 
 // Unlinks an entry of the undo (redo) queue and frees it; null is ignored.
 void dispose_undo_stack_entry(base_undo_stack_entry* entry);
 void dispose_redo_stack_entry(base_undo_stack_entry* entry);
 // Disposes of every entry of a queue, first to last.
 void dispose_undo_queue(queue* head, bool redo);
+
+// Whether the entry's kind keeps an undo database (1, 6, 7, 9, 10, 27), and
+// whether it owns the layer in `layer_` (4, 7, 8).
+bool undo_frame_has_ud(const undo_stack_entry* entry);
+bool undo_frame_has_allocated_saved_picture(const undo_stack_entry* entry);
+
+// Change records appended to the newest entry of the active canvas (of `c`
+// for add_undo_insert when given). Nothing is recorded without an entry.
+void add_undo_insert(cruiser* item, picture* parent, canvas* c);
+// Records the deletion, then unlinks the layer (the entry owns it while the
+// record says deleted).
+void add_undo_delete(cruiser* item, picture* parent);
+void add_undo_move(cruiser* item);
+void add_undo_trans(cruiser* item, short dh, short dv);
+void add_undo_group_bounds(cruiser_group* group);
+
+// Globals of the undo unit.
+extern int undo_errors_in_operation;
+extern Rect undo_redraw;
+extern bool do_pf_rerender;

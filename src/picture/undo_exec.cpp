@@ -1,0 +1,884 @@
+// Undo and redo: the top-level commands, one entry or group stepped in either
+// direction, the exchange of saved state with the document kind by kind,
+// dialog checkpoints, the enable states of Undo, Redo and Save, and the
+// script faces of "undo" and "redo".
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "databinding/data_source.h"
+#include "picture/canvas.h"
+#include "picture/layer_bounds.h"
+#include "picture/picture_fill.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+
+using Zantiq::Orvella::DataBinding::DataSource;
+
+// Whether Undo, Redo and Save are available, published to the interface.
+DataSource<bool> g_UndoState("enable-undo", false, false);
+DataSource<bool> g_RedoState("enable-redo", false, false);
+DataSource<bool> g_SaveState("enable-save", false, false);
+
+bool undo_on_main_thread();
+void undo_state_pending();
+bool take_undo_state_pending();
+
+namespace {
+
+DataSource<bool>& UndoState() { return g_UndoState; }
+DataSource<bool>& RedoState() { return g_RedoState; }
+DataSource<bool>& SaveState() { return g_SaveState; }
+
+int gLastResult = 0;
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+void InvertedEmpty(Rect& r) { r = Rect{0x7FFF, 0x7FFF, -32767, -32767}; }
+bool IsEmpty(const Rect& r) { return r.top >= r.bottom || r.left >= r.right; }
+
+void OffsetRect(Rect& r, int dh, int dv) {
+    if (r.top > r.bottom) return; // nothing exchanged
+    r.left = int16_t(r.left + dh);
+    r.right = int16_t(r.right + dh);
+    r.top = int16_t(r.top + dv);
+    r.bottom = int16_t(r.bottom + dv);
+}
+
+enum class Refresh { none, pixels, layers };
+
+Refresh Classify(base_undo_stack_entry* e) {
+    if (e->is_group)
+        return static_cast<group_undo_stack_entry*>(e)->code == 1 ? Refresh::pixels
+                                                                   : Refresh::layers;
+    const int code = static_cast<undo_stack_entry*>(e)->op;
+    if (code == 1 || code == 21 || code == 22 || (code >= 24 && code <= 28) || code == 32)
+        return Refresh::pixels;
+    if ((code >= 3 && code <= 10) || code == 12 || code == 13 || code == 16 || code == 30 ||
+        code == 31 || (code >= 36 && code <= 42))
+        return Refresh::layers;
+    return Refresh::none;
+}
+
+void RefreshAfterStep(canvas* c, Refresh kind) {
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (kind == Refresh::layers) Neighbour<ILayersModel>::get().layers_changed(c);
+    if (kind == Refresh::pixels) services.thumbnails_dirty(c);
+    update_save_undo_redo_state();
+    services.update_cut_copy_paste_state();
+}
+
+// Links an entry at the front of `to`, leaving the list it was in.
+void MoveTo(base_undo_stack_entry* e, queue* to) {
+    Lock hold(undo_queue_mutex());
+    if (e->link.next) remqueue(&e->link);
+    e->link.next = e->link.prev = nullptr;
+    if (to) insqueue(to, &e->link);
+}
+
+void Unlink(base_undo_stack_entry* e) { MoveTo(e, nullptr); }
+
+void SwapHandles(picture_database& a, picture_database& b) {
+    picture_database keep = a;
+    a = b;
+    b = keep;
+}
+
+// Exchanges the elements of two lists; both heads keep their place and an
+// empty list stays a correctly initialised empty list.
+void SwapQueueContents(queue* a, queue* b) {
+    queue keep_a = emptyqueue(a) ? queue{a, a} : *a;
+    queue keep_b = emptyqueue(b) ? queue{b, b} : *b;
+    auto adopt = [](queue* head, const queue& from, queue* old_head) {
+        if (from.next == old_head) {
+            initqueue(head);
+            return;
+        }
+        head->next = from.next;
+        head->prev = from.prev;
+        head->next->prev = head;
+        head->prev->next = head;
+    };
+    adopt(a, keep_b, b);
+    adopt(b, keep_a, a);
+}
+
+queue* children_of(canvas* c) { return &c->children; }
+
+void LinkAfter(queue* place, cruiser* item) { insqueue(place, &item->link); }
+
+void UnlinkLayer(cruiser* item) {
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
+}
+
+} // namespace
+
+int last_undo_result() { return gLastResult; }
+
+// ---------------------------------------------------------------- enable states
+
+void update_save_undo_redo_state() {
+    // Listeners are told on the main thread only; an entry freed elsewhere
+    // (the memory callback) leaves the refresh to the next main-thread step.
+    if (!undo_on_main_thread()) {
+        undo_state_pending();
+        return;
+    }
+    take_undo_state_pending();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    bool undo_on = false, redo_on = false;
+    if (c && !(c->flags & 0x4000)) {
+        Lock hold(undo_queue_mutex());
+        redo_on = !emptyqueue(&c->redo_queue);
+        undo_on = !emptyqueue(&c->undo_queue);
+    }
+    RedoState().setValue(redo_on, nullptr);
+    UndoState().setValue(undo_on, nullptr);
+    SaveState().setValue(UndoState().getValue() || RedoState().getValue(), nullptr);
+}
+
+bool undo_state() { return UndoState().getValue(); }
+bool redo_state() { return RedoState().getValue(); }
+bool save_state() { return SaveState().getValue(); }
+
+// ---------------------------------------------------------------- one entry
+
+void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
+                            bool record) {
+    if (canvas_)
+        undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
+    undo_redo_inner(true, swap_queue, deferred_finalize);
+    if (to) Unlink(this);
+    if (dispose) {
+        in_use = false;
+        dispose_undo_stack_entry(this);
+        return;
+    }
+    canvas* c = canvas_;
+    if (c) {
+        if (target == c)
+            c->Invalidate(undo_redraw);
+        else
+            Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
+        if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
+        c->changes = true;
+    }
+    Neighbour<IUndoServices>::get().menu_update();
+    if (record) Neighbour<IUndoServices>::get().rec_token(35);
+    if (to) MoveTo(this, to);
+    if (c) c->clone_update_pending = true;
+}
+
+void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finalize) {
+    if (to) MoveTo(this, to);
+    if (canvas_)
+        undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
+    undo_redo_inner(false, swap_queue, deferred_finalize);
+    canvas* c = canvas_;
+    if (c) {
+        if (target == c)
+            c->Invalidate(undo_redraw);
+        else
+            Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
+        if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
+        c->changes = true;
+    }
+    Neighbour<IUndoServices>::get().menu_update();
+    Neighbour<IUndoServices>::get().rec_token(154);
+    if (c) c->clone_update_pending = true;
+}
+
+bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue*) {
+    picture* t = target;
+    if (t == nullptr) return false;
+    tile_store::exchange_saved_cells(t->pixel_db.get(), undo_db.get(), false, undo_redraw);
+    picture_database* planes[] = {&t->water_db, &t->depth_db, &t->wet_db, &t->marker_db};
+    for (int i = 0; i < 4; ++i)
+        if (*saved_plane_flag(i) && planes[i]->valid())
+            tile_store::exchange_saved_cells(planes[i]->get(), saved_plane(i)->get(), false,
+                                             undo_redraw);
+    return false;
+}
+
+void undo_stack_entry::ReplayChanges(bool backwards) {
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    bool moved_in_or_out = false;
+    auto apply = [&](undo_change* r) {
+        switch (r->type) {
+        case kChangeInserted:
+            if (r->object->link.next) {
+                r->place = r->object->link.prev;
+                remqueue(&r->object->link);
+                r->object->link.next = r->object->link.prev = nullptr;
+            }
+            r->type = kChangeDeleted;
+            moved_in_or_out = true;
+            break;
+        case kChangeDeleted:
+            if (r->place && r->object->link.next == nullptr) insqueue(r->place, &r->object->link);
+            r->place = nullptr;
+            r->type = kChangeInserted;
+            moved_in_or_out = true;
+            break;
+        case kChangeMoved: {
+            queue* before = r->object->link.prev;
+            remqueue(&r->object->link);
+            insqueue(r->place, &r->object->link);
+            r->place = before;
+            break;
+        }
+        case kChangeTranslated:
+            if (backwards)
+                layers.translate_floater(r->object, short(-r->dh), short(-r->dv), r->mask_rect);
+            else
+                layers.translate_floater(r->object, r->dh, r->dv, r->mask_rect);
+            break;
+        case kChangeGroupBounds:
+            layers.compute_group_rect(static_cast<cruiser_group*>(r->object));
+            break;
+        default:
+            break;
+        }
+    };
+    if (!emptyqueue(&changes)) {
+        if (backwards)
+            for (queue* q = changes.prev; q != &changes; q = q->prev)
+                apply(reinterpret_cast<undo_change*>(q));
+        else
+            for (queue* q = changes.next; q != &changes; q = q->next)
+                apply(reinterpret_cast<undo_change*>(q));
+    }
+    cruiser* old = predecessor;
+    predecessor = canvas_ ? canvas_->selected_cruiser : nullptr;
+    (void)moved_in_or_out;
+    if (backwards && canvas_) layers.deselect_floater(canvas_, false);
+    if (canvas_ && old) layers.set_floating_picture(canvas_, old, true, true);
+    layers.flo_reset(true);
+    Neighbour<IMasks>::get().mask_list_reset();
+}
+
+namespace {
+
+// The saved path selections change places with the target's.
+void UndoFriskets(undo_stack_entry* e, bool store) {
+    canvas* c = e->canvas_;
+    picture* target = e->target ? e->target : c;
+    if (c == nullptr || target == nullptr) return;
+    const int16_t kept_visible = e->saved_value2, kept_pencil = e->saved_pencil;
+    if (store) {
+        e->saved_value2 = c->selection_visible ? 1 : 0;
+        e->saved_pencil = c->frisket_shown ? 1 : 0;
+    }
+    if (e->friskets.next == nullptr || e->friskets.prev == nullptr) initqueue(&e->friskets);
+    SwapQueueContents(&e->friskets, &target->frisket_queue);
+    if (emptyqueue(&target->frisket_queue)) {
+        c->frisket_shown = false;
+        c->selection_visible = false;
+        Neighbour<ISelections>::get().friskets_exchanged(c, target);
+        return;
+    }
+    target->has_path_selection = true;
+    target->has_mask_selection = false;
+    if (kept_pencil == 0) c->frisket_shown = false;
+    c->selection_visible = kept_visible != 0;
+    Neighbour<ISelections>::get().friskets_exchanged(c, target);
+}
+
+} // namespace
+
+void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    if (!lbm_water) services.finalize_lattice();
+    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    canvas* c = canvas_;
+    if (c == nullptr) return;
+
+    auto pixel_exchange = [&] {
+        if (!IsEmpty(saved_selection_rect)) std::swap(saved_selection_rect, c->selection_rect);
+        if (!IsEmpty(saved_frisket_rect)) std::swap(saved_frisket_rect, c->selection_bounds);
+        if (!floating || painted) {
+            int32_t* last = services.rubberlast();
+            std::swap(saved_rubberlast[0], last[0]);
+            std::swap(saved_rubberlast[1], last[1]);
+            InvertedEmpty(undo_redraw);
+            const bool finalize = UndoRedoSwapFloatingDatabases(swap_queue);
+            if (mask_mode && mask_owner == nullptr && !floating) {
+                // The selection was saved with the pixels.
+                if (friskets.next && friskets.prev) UndoFriskets(this, false);
+                if (emptyqueue(&c->frisket_queue)) {
+                    c->has_path_selection = false;
+                    c->has_mask_selection = true;
+                }
+                const bool shown = c->frisket_shown;
+                if (saved_pencil == 0) c->frisket_shown = false;
+                saved_pencil = shown ? 1 : 0;
+                const bool visible = c->selection_visible;
+                c->selection_visible = saved_value2 != 0;
+                saved_value2 = visible ? 1 : 0;
+            }
+            if (target && target != c) OffsetRect(undo_redraw, target->h, target->v);
+            if (new_oil_layer && undoing)
+                ;
+            else if (finalize)
+                services.finalize_lattice();
+            return;
+        }
+        if (target == nullptr) return;
+        if (target->width == saved_width && target->height == saved_height) {
+            InvertedEmpty(undo_redraw);
+            UndoRedoSwapFloatingDatabases(swap_queue);
+            OffsetRect(undo_redraw, target->h, target->v);
+        } else {
+            // The layer changed size since: whole databases change places.
+            SwapHandles(target->pixel_db, undo_db);
+            tile_store::repoint_tiles(target->pixel_db.get());
+            tile_store::repoint_tiles(undo_db.get());
+            picture_database* planes[] = {&target->water_db, &target->depth_db, &target->wet_db,
+                                          &target->marker_db};
+            for (int i = 0; i < 4; ++i)
+                if (*saved_plane_flag(i)) {
+                    SwapHandles(*planes[i], *saved_plane(i));
+                    tile_store::repoint_tiles(planes[i]->get());
+                    tile_store::repoint_tiles(saved_plane(i)->get());
+                }
+            std::swap(saved_width, target->width);
+            std::swap(saved_height, target->height);
+            std::swap(saved_offset_h, target->frame_h);
+            std::swap(saved_offset_v, target->frame_v);
+            undo_redraw = Rect{0, 0, c->height, c->width};
+        }
+        std::swap(saved_origin_h, target->h);
+        std::swap(saved_origin_v, target->v);
+        std::swap(saved_bounds, target->bounds);
+        if (cruiser* g = layers.outermost_enclosing_group(c, target); g && g->kind == kCruiserGroup)
+            layers.compute_group_rect(static_cast<cruiser_group*>(g));
+        (void)deferred_finalize;
+    };
+
+    auto deselect = [&] { layers.deselect_floater(c, false); };
+    switch (op) {
+    case 1:
+    case 27:
+        pixel_exchange();
+        break;
+    case 2:
+        UndoFriskets(this, true);
+        if (!IsEmpty(saved_selection_rect)) std::swap(saved_selection_rect, c->selection_rect);
+        break;
+    case 8: {
+        // `predecessor` is in the document, `layer_` out of it: they change places.
+        if (predecessor == nullptr || layer_ == nullptr || predecessor->link.next == nullptr) break;
+        queue* at = predecessor->link.prev;
+        UnlinkLayer(predecessor);
+        LinkAfter(at, layer_);
+        if (c->selected_cruiser == predecessor) layers.set_floating_picture(c, layer_, true, true);
+        std::swap(layer_, predecessor);
+        layers.redo_flo_list();
+        break;
+    }
+    case 9:
+        pixel_exchange();
+        deselect();
+        for (queue* q = moved_layers.prev; q != &moved_layers; q = q->prev) {
+            auto* node = reinterpret_cast<undo_moved_layer*>(q);
+            if (node->node_layer->link.next == nullptr) continue;
+            node->node_place = node->node_layer->link.prev;
+            UnlinkLayer(node->node_layer);
+            insqueue(saved_layers.prev, &node->node_layer->link);
+        }
+        layers.redo_flo_list();
+        op = 10;
+        break;
+    case 10:
+        pixel_exchange();
+        deselect();
+        for (queue* q = moved_layers.next; q != &moved_layers; q = q->next) {
+            auto* node = reinterpret_cast<undo_moved_layer*>(q);
+            if (node->node_place == nullptr) continue;
+            UnlinkLayer(node->node_layer);
+            LinkAfter(node->node_place, node->node_layer);
+            node->node_layer->in_group = false;
+            node->node_place = nullptr;
+        }
+        if (predecessor) layers.set_floating_picture(c, predecessor, true, true);
+        if (auto* l = dynamic_cast<layer*>(predecessor); l && l->is_floating) {
+            c->floating_flag2 = l->mask_protect;
+            c->floating_flag1 = l->mask_inverted;
+        }
+        layers.redo_flo_list();
+        op = 9;
+        break;
+    case 12:
+    case 13: {
+        // Grouping and ungrouping: each member goes back to the place it
+        // came from and remembers the one it leaves.
+        deselect();
+        const bool ungrouped = op == 12;
+        if (!ungrouped && layer_ && layer_->link.next) {
+            place = layer_->link.prev;
+            UnlinkLayer(layer_);
+        }
+        auto step = [&](undo_moved_layer* node) {
+            if (node->node_place == nullptr) return;
+            queue* before = node->node_layer->link.next ? node->node_layer->link.prev : nullptr;
+            if (node->node_layer->link.next) UnlinkLayer(node->node_layer);
+            LinkAfter(node->node_place, node->node_layer);
+            node->node_layer->in_group = !ungrouped;
+            node->node_place = before;
+        };
+        if (ungrouped)
+            for (queue* q = moved_layers.prev; q != &moved_layers; q = q->prev)
+                step(reinterpret_cast<undo_moved_layer*>(q));
+        else
+            for (queue* q = moved_layers.next; q != &moved_layers; q = q->next)
+                step(reinterpret_cast<undo_moved_layer*>(q));
+        if (ungrouped && layer_ && place && layer_->link.next == nullptr) {
+            LinkAfter(place, layer_);
+            if (layer_->kind == kCruiserGroup)
+                layers.compute_group_rect(static_cast<cruiser_group*>(layer_));
+        }
+        layers.redo_flo_list();
+        op = ungrouped ? 13 : 12;
+        break;
+    }
+    case 21:
+    case 41:
+    case 42: {
+        // Whole pictures change places with the saved ones.
+        for (queue* q = data_swaps.next; q != &data_swaps; q = q->next) {
+            auto* record = reinterpret_cast<picture_data_swap*>(q);
+            picture* p = record->picture_;
+            record->dh = int16_t(-record->dh);
+            record->dv = int16_t(-record->dv);
+            if (p == nullptr) continue;
+            std::swap(p->height, record->saved_height);
+            std::swap(p->width, record->saved_width);
+            std::swap(p->bounds, record->saved_bounds);
+            std::swap(p->h, record->saved_origin_h);
+            std::swap(p->v, record->saved_origin_v);
+            SwapHandles(p->pixel_db, record->pixels_db);
+            SwapHandles(p->depth_db, record->depth_db);
+            SwapHandles(p->wet_db, record->wet_db);
+            SwapHandles(p->water_db, record->plane2_db);
+            std::swap(p->digital_wet, record->wet);
+            if (!emptyqueue(&changes)) ReplayChanges(true);
+            if (record->is_canvas) {
+                if (record->has_golden_grid) {
+                    std::swap(c->golden_grid, record->golden_grid);
+                    Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
+                }
+                if (record->has_layout_grid) {
+                    std::swap(c->layout_grid, record->layout_grid);
+                    Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+                }
+                if (record->friskets.next && !emptyqueue(&record->friskets)) {
+                    SwapQueueContents(&record->friskets, &p->frisket_queue);
+                    Neighbour<ISelections>::get().friskets_exchanged(c, p);
+                }
+            }
+        }
+        undo_redraw = Rect{0, 0, c->height, c->width};
+        break;
+    }
+    case 22: {
+        // Resampled pictures: whole planes, sizes and path selections change
+        // places with the saved ones, then the document's resolution.
+        for (queue* q = data_swaps.next; q != &data_swaps; q = q->next) {
+            auto* record = reinterpret_cast<picture_data_swap*>(q);
+            picture* p = record->picture_;
+            if (p == nullptr) continue;
+            std::swap(p->height, record->saved_height);
+            std::swap(p->width, record->saved_width);
+            std::swap(p->bounds, record->saved_bounds);
+            std::swap(p->h, record->saved_origin_h);
+            std::swap(p->v, record->saved_origin_v);
+            SwapHandles(p->pixel_db, record->pixels_db);
+            SwapHandles(p->depth_db, record->depth_db);
+            SwapHandles(p->wet_db, record->wet_db);
+            SwapHandles(p->water_db, record->plane2_db);
+            std::swap(p->digital_wet, record->wet);
+            if (record->is_canvas) {
+                for (auto [mine, theirs] : {std::pair{&c->mosaic_tiles, &record->mosaic_tiles},
+                                            std::pair{&c->mosaic_attributes, &record->mosaic_attributes}}) {
+                    if (theirs->next == nullptr) initqueue(theirs);
+                    SwapQueueContents(mine, theirs);
+                }
+                std::swap(c->selection_rect, record->selection_rect);
+            } else {
+                record->selection_rect = p->bounds;
+            }
+            if (record->friskets.next == nullptr) initqueue(&record->friskets);
+            SwapQueueContents(&p->frisket_queue, &record->friskets);
+        }
+        for (queue* q = children_of(c)->next; q != children_of(c); q = q->next)
+            if (cruiser* item = cruiser::FromLink(q); item->kind == kCruiserGroup)
+                layers.compute_group_rect(static_cast<cruiser_group*>(item));
+        const double resolution = c->resolution;
+        c->resolution = float(saved_resolution);
+        saved_resolution = resolution;
+        Neighbour<IMasks>::get().mask_list_reset();
+        undo_redraw = Rect{0, 0, c->height, c->width};
+        break;
+    }
+    case 40: {
+        auto* l = dynamic_cast<layer*>(layer_);
+        if (l == nullptr) break;
+        std::swap(l->mask, detached_layer_mask);
+        IPictureDatabase* live = l->pixel_db.get();
+        IPictureDatabase* saved = saved_layer_mask_db.get();
+        if (tile_store::live(live) && tile_store::live(saved)) {
+            const int rows = std::max(tile_store::tiles_down(live), tile_store::tiles_down(saved)) * kTileSize;
+            const int width = std::max(tile_store::tiles_across(live), tile_store::tiles_across(saved)) * kTileSize;
+            std::vector<unsigned int> a, b;
+            try {
+                a.resize(size_t(width));
+                b.resize(size_t(width));
+            } catch (const std::bad_alloc&) {
+                a.clear();
+            }
+            for (int y = 0; !a.empty() && y < rows; ++y) {
+                tile_store::get_row_extended(live, y, 0, width, a.data());
+                tile_store::get_row_extended(saved, y, 0, width, b.data());
+                const int live_width = tile_store::tiles_across(live) * kTileSize;
+                const int saved_width = tile_store::tiles_across(saved) * kTileSize;
+                // A row the store refuses is counted as a failed save.
+                if (y < tile_store::tiles_down(live) * kTileSize &&
+                    !tile_store::put_row(live, y, 0, live_width, b.data()))
+                    ++undo_errors_in_operation;
+                if (y < tile_store::tiles_down(saved) * kTileSize &&
+                    !tile_store::put_row(saved, y, 0, saved_width, a.data()))
+                    ++undo_errors_in_operation;
+            }
+        }
+        Rect r = l->bounds;
+        inval_picture_rect(c, &r);
+        c->changes = true;
+        Neighbour<IMasks>::get().mask_list_reset();
+        layers.flo_reset(true);
+        break;
+    }
+    case 3:
+    case 6: {
+        if (op == 6) pixel_exchange();
+        cruiser* added = predecessor;
+        if (added == nullptr || added->link.next == nullptr) break;
+        place = added->link.prev;
+        predecessor = nullptr;
+        saved_protect = c->floating_flag2;
+        saved_inverted = c->floating_flag1;
+        remqueue(&added->link);
+        added->link.next = added->link.prev = nullptr;
+        layer_ = added;
+        if (c->selected_cruiser == added) c->set_selected_cruiser(nullptr);
+        layers.redo_flo_list();
+        op = op == 3 ? 4 : 7;
+        break;
+    }
+    case 4:
+    case 7: {
+        if (op == 7) pixel_exchange();
+        if (layer_ == nullptr || place == nullptr) break;
+        c->floating_flag2 = saved_protect;
+        c->floating_flag1 = saved_inverted;
+        insqueue(place, &layer_->link);
+        layers.set_floating_picture(c, layer_, true, true);
+        predecessor = layer_;
+        layer_ = nullptr;
+        layers.redo_flo_list();
+        op = op == 4 ? 3 : 6;
+        break;
+    }
+    case 5: {
+        if (layer_ == nullptr || place == nullptr || layer_->link.next == nullptr) break;
+        queue* before = layer_->link.prev;
+        remqueue(&layer_->link);
+        insqueue(place, &layer_->link);
+        place = before;
+        layers.redo_flo_list();
+        break;
+    }
+    case 16:
+        if (predecessor) {
+            std::swap(predecessor->name, saved_name);
+            if (auto* l = dynamic_cast<layer*>(predecessor); l && l->is_floating) {
+                std::swap(l->mask_protect, saved_protect);
+                std::swap(l->mask_inverted, saved_inverted);
+            }
+            Neighbour<IMasks>::get().mask_list_reset();
+            layers.flo_reset(true);
+        }
+        break;
+    case 17:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) {
+            const int16_t protect = l->mask_protect, inverted = l->mask_inverted;
+            l->mask_protect = saved_value != 0;
+            l->mask_inverted = saved_value2 != 0;
+            saved_value = protect;
+            saved_value2 = inverted;
+        }
+        break;
+    case 18:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) {
+            const int16_t opacity = int16_t(l->opacity);
+            l->opacity = uint16_t(saved_value);
+            saved_value = opacity;
+        }
+        break;
+    case 19:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) std::swap(l->feather, saved_int);
+        break;
+    case 20:
+        if (auto* l = dynamic_cast<layer*>(predecessor)) {
+            std::swap(l->composite_method, saved_value);
+            std::swap(l->depth_method, saved_value2);
+        }
+        break;
+    case 30:
+        ReplayChanges(true);
+        op = 31;
+        break;
+    case 31:
+        ReplayChanges(false);
+        op = 30;
+        break;
+    default:
+        // Kinds whose saved state belongs to areas not built here (channels,
+        // mosaics, canvas size and rotation) exchange nothing.
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- groups
+
+void group_undo_stack_entry::undo(bool dispose, queue* to, queue*, bool* deferred_finalize, bool) {
+    for (queue* q = members.next; q != &members;) {
+        queue* next = q->next;
+        FromLink(q)->undo(false, nullptr, &members, nullptr, true);
+        q = next;
+    }
+    Unlink(this);
+    if (dispose) {
+        in_use = false;
+        delete this;
+        return;
+    }
+    if (to) MoveTo(this, to);
+    if (deferred_finalize && *deferred_finalize) Neighbour<IUndoServices>::get().finalize_lattice();
+}
+
+void group_undo_stack_entry::redo(queue* to, queue*, bool* deferred_finalize) {
+    for (queue* q = members.prev; q != &members;) {
+        queue* prev = q->prev;
+        FromLink(q)->redo(nullptr, &members, deferred_finalize);
+        q = prev;
+    }
+    if (to) MoveTo(this, to);
+    if (deferred_finalize && *deferred_finalize) Neighbour<IUndoServices>::get().finalize_lattice();
+}
+
+void group_undo_stack_entry::undo_redo_inner(bool undoing, queue*, bool* deferred_finalize) {
+    for (queue* q = members.next; q != &members; q = q->next)
+        FromLink(q)->undo_redo_inner(undoing, &members, deferred_finalize);
+}
+
+// ---------------------------------------------------------------- top level
+
+namespace {
+
+// Takes the front entry of a queue for a step: marked in use so that the
+// memory callback leaves it alone until the step is over.
+base_undo_stack_entry* TakeFront(queue* q) {
+    Lock hold(undo_queue_mutex());
+    if (emptyqueue(q)) return nullptr;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q->next);
+    e->in_use = true;
+    return e;
+}
+
+} // namespace
+
+void undo(bool dispose, bool) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (c == nullptr) {
+        gLastResult = 1;
+        return;
+    }
+    if (!services.AcceptStateChange(842)) {
+        gLastResult = 2;
+        return;
+    }
+    services.ResetUnderpainting();
+    undo_errors_in_operation = 0;
+    services.ApplyUnderpainting();
+    base_undo_stack_entry* entry = TakeFront(&c->undo_queue);
+    if (entry == nullptr) {
+        gLastResult = 1;
+        update_save_undo_redo_state();
+        return;
+    }
+    // Closing the operation ends its aliasing.
+    entry->done_with_undo();
+    services.invalidate_navigator();
+    ++c->undo_in_progress;
+    do_pf_rerender = false;
+    const Refresh kind = Classify(entry);
+    bool finalize = false;
+    entry->undo(dispose, &c->redo_queue, nullptr, &finalize, true);
+    if (!dispose) entry->in_use = false;
+    RefreshAfterStep(c, kind);
+    --c->undo_in_progress;
+    gLastResult = 0;
+}
+
+void redo() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (c == nullptr) {
+        gLastResult = 1;
+        return;
+    }
+    {
+        Lock hold(undo_queue_mutex());
+        if (emptyqueue(&c->redo_queue)) {
+            gLastResult = 1;
+            return;
+        }
+    }
+    if (!services.AcceptStateChange(842)) {
+        gLastResult = 2;
+        return;
+    }
+    base_undo_stack_entry* entry = TakeFront(&c->redo_queue);
+    if (entry == nullptr) {
+        gLastResult = 1;
+        return;
+    }
+    ++c->undo_in_progress;
+    do_pf_rerender = false;
+    const Refresh kind = Classify(entry);
+    bool finalize = false;
+    entry->redo(&c->undo_queue, nullptr, &finalize);
+    entry->in_use = false;
+    RefreshAfterStep(c, kind);
+    --c->undo_in_progress;
+    gLastResult = 0;
+}
+
+bool check_last_undo(short op, short name_code) {
+    undo_errors_in_operation = 0;
+    Neighbour<IUndoServices>::get().ApplyUnderpainting();
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    base_undo_stack_entry* newest = nullptr;
+    {
+        Lock hold(undo_queue_mutex());
+        if (emptyqueue(&c->undo_queue)) return false;
+        newest = base_undo_stack_entry::FromLink(c->undo_queue.next);
+    }
+    newest->done_with_undo();
+    Lock hold(undo_queue_mutex());
+    if (emptyqueue(c->current_undo_list)) return false;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
+    if (e->is_group) return false;
+    auto* entry = static_cast<undo_stack_entry*>(e);
+    return entry->op == op && entry->name_code == name_code;
+}
+
+void* get_undo_checkpoint() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return nullptr;
+    Lock hold(undo_queue_mutex());
+    if (emptyqueue(&c->undo_queue)) return c;
+    if (emptyqueue(c->current_undo_list)) return nullptr;
+    return base_undo_stack_entry::FromLink(c->current_undo_list->next);
+}
+
+bool revert_to_undo_checkpoint(void* checkpoint) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (checkpoint == nullptr || c == nullptr) return false;
+    ++c->undo_in_progress;
+    std::vector<base_undo_stack_entry*> newer;
+    {
+        Lock hold(undo_queue_mutex());
+        bool found = checkpoint == c;
+        for (queue* q = c->undo_queue.next; !found && q != &c->undo_queue; q = q->next) {
+            base_undo_stack_entry* e = base_undo_stack_entry::FromLink(q);
+            if (e == checkpoint) found = true;
+            else newer.push_back(e);
+        }
+        if (checkpoint == c)
+            for (queue* q = c->undo_queue.next; q != &c->undo_queue; q = q->next)
+                newer.push_back(base_undo_stack_entry::FromLink(q));
+        if (!found || newer.empty()) {
+            --c->undo_in_progress;
+            return false;
+        }
+        for (base_undo_stack_entry* e : newer) e->in_use = true;
+    }
+    for (base_undo_stack_entry* e : newer) {
+        e->done_with_undo();
+        Unlink(e);
+        e->undo_redo_inner(true, nullptr, nullptr);
+        delete e;
+    }
+    Neighbour<ILayersModel>::get().layers_changed(c);
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, nullptr);
+    update_save_undo_redo_state();
+    --c->undo_in_progress;
+    return true;
+}
+
+// ---------------------------------------------------------------- script faces
+
+namespace {
+
+bool LineIsEmpty(const char* rest) {
+    if (rest == nullptr) return true;
+    for (; *rest; ++rest)
+        if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n') return false;
+    return true;
+}
+
+bool ScriptFace(short phase, const char* rest, undo_script_io* io, const char* keyword, int token,
+                int flags, bool undoing) {
+    switch (phase) {
+    case 0:
+        if (io) {
+            io->keyword = keyword;
+            io->token = token;
+            io->token_flags = flags;
+        }
+        return true;
+    case 1:
+        if (!LineIsEmpty(rest)) return false;
+        if (io) io->token = token;
+        return true;
+    case 2:
+        if (io) io->text = std::string(keyword) + "\n";
+        return true;
+    case 3:
+        if (undoing)
+            undo(false);
+        else
+            redo();
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool proc_undo(short phase, const char* rest, undo_script_io* io) {
+    return ScriptFace(phase, rest, io, "undo", 35, 66, true);
+}
+
+bool proc_redo(short phase, const char* rest, undo_script_io* io) {
+    return ScriptFace(phase, rest, io, "redo", 154, 2, false);
+}

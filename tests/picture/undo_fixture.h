@@ -1,0 +1,96 @@
+// Set-up shared by the undo tests: a document made current, helpers that read
+// a whole picture as row hashes, and stand-ins that count what undo asks of
+// the tools, the recorder and the thumbnails.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/picture_create.h"
+#include "picture/picture_fill.h"
+#include "picture/undo.h"
+#include "picture_fixture.h"
+#include "rip/orvella_rip.h"
+
+class RecordingUndoServices : public IUndoServices {
+public:
+    bool AcceptStateChange(int state) override {
+        states.push_back(state);
+        return accept;
+    }
+    void rec_token(int token) override { tokens.push_back(token); }
+    void thumbnails_dirty(canvas*) override { ++thumbnails; }
+    bool accept = true;
+    std::vector<int> states;
+    std::vector<int> tokens;
+    int thumbnails = 0;
+};
+
+class UndoTest : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        Neighbour<IUndoServices>::set(&services);
+        mLevels = max_undo_vector[0];
+    }
+    void TearDown() override {
+        for (canvas* c : mCanvases) {
+            if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+            DisposeMembers(&c->children);
+            dispose_picture(c);
+        }
+        max_undo_vector[0] = mLevels;
+        Neighbour<IUndoServices>::set(nullptr);
+        PictureTest::TearDown();
+    }
+
+    // A fresh tile store with the smallest budget (about 16 MB of tiles), so
+    // that large pictures go to the swap file. Call before making pictures.
+    static void TightBudget() {
+        ITileManager::finalize();
+        IRIP::SetPhysicalMemoryUsage(1);
+        ASSERT_LT(IRIP::GetTotalMemForApp(), 40ull << 20);
+    }
+
+    // A document of the given size, made current.
+    canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
+        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), fill, false, false);
+        EXPECT_NE(c, nullptr);
+        mCanvases.push_back(c);
+        canvas::SetCanvasMainBuffer(c);
+        return c;
+    }
+
+    // One hash per row of a picture's colour plane: every pixel counts.
+    static std::vector<uint64_t> Rows(picture* p) {
+        std::vector<uint64_t> hashes(size_t(p->height));
+        std::vector<unsigned int> row(size_t(p->width));
+        for (int y = 0; y < p->height; ++y) {
+            tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data());
+            uint64_t h = 1469598103934665603ull;
+            for (unsigned int v : row) h = (h ^ v) * 1099511628211ull;
+            hashes[size_t(y)] = h;
+        }
+        return hashes;
+    }
+
+    // Writes a pattern over a rectangle, row by row.
+    static void Paint(picture* p, Rect r, unsigned int seed) {
+        std::vector<unsigned int> row(size_t(r.right - r.left));
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x)
+                row[size_t(x - r.left)] = (seed * 2654435761u) ^ unsigned(x * 7 + y * 131);
+            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left,
+                                            row.data()));
+        }
+    }
+
+    static int Count(queue* q) {
+        std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
+        return countqueue(q);
+    }
+
+    RecordingUndoServices services;
+    std::vector<canvas*> mCanvases;
+    int16_t mLevels = 5;
+};

@@ -1,0 +1,236 @@
+// Pixel saving for undo: opening entries, tile ranges of area saves, saves on
+// first touch, suspended undo and saves that run out of memory.
+#include "platform/classic/memory.h"
+#include "prefs/record_store.h"
+#include "undo_fixture.h"
+
+namespace {
+
+class UndoSaveTest : public UndoTest {};
+
+TEST_F(UndoSaveTest, TouchWithoutSaveNeitherCountsNorCopies) {
+    canvas* c = Document(300, 300);
+    undo_errors_in_operation = 0;
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 0, 0, false, nullptr), 0);
+    EXPECT_EQ(undo_errors_in_operation, 0);
+    EXPECT_EQ(Count(&c->undo_queue), 0);
+}
+
+TEST_F(UndoSaveTest, TouchWithoutAnEntryOrASavedDatabaseFailsAndCounts) {
+    canvas* c = Document(300, 300);
+    undo_errors_in_operation = 0;
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 1);
+    EXPECT_EQ(undo_errors_in_operation, 1);
+    // An entry without an undo database (a kind-30 entry) cannot take a tile.
+    ASSERT_TRUE(init_operations_undo(7, c));
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 1);
+    EXPECT_EQ(undo_errors_in_operation, 1); // opening reset the count
+    canvas::SetCanvasMainBuffer(nullptr);
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 1);
+}
+
+TEST_F(UndoSaveTest, AreaSaveCoversExactlyTheTilesTheRectangleTouches) {
+    struct Case {
+        Rect r;
+        std::vector<std::pair<int, int>> saved; // (column, row)
+    };
+    const Case cases[] = {
+        {{0, 0, 480, 240}, {{0, 0}, {0, 1}}},
+        {{239, 239, 241, 241}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {{2000, 2000, 2100, 2100}, {}},          // outside the picture
+        {{-100, 990, 10, 1200}, {{4, 0}}},       // clipped at two edges
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.r.top);
+        canvas* c = Document(1000, 1000);
+        Rect r = k.r;
+        ASSERT_TRUE(save_for_undo(c, &r, 12));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->op, 1);
+        EXPECT_EQ(e->name_code, 12);
+        int saved = 0;
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 5; ++column)
+                if (tile_store::cell_saved(e->undo_db.get(), column, row)) {
+                    ++saved;
+                    EXPECT_NE(std::find(k.saved.begin(), k.saved.end(), std::pair{column, row}),
+                              k.saved.end())
+                        << column << "," << row;
+                }
+        EXPECT_EQ(saved, int(k.saved.size()));
+        done_with_undo();
+    }
+}
+
+TEST_F(UndoSaveTest, SuspendedUndoOpensNothing) {
+    canvas* c = Document(300, 300);
+    c->undo_suspended = true;
+    EXPECT_FALSE(save_for_undo(c, nullptr, 12));
+    EXPECT_FALSE(init_undo(c, false, 1, nullptr));
+    EXPECT_FALSE(init_other_undo(c, 5, 94, false));
+    EXPECT_EQ(Count(&c->undo_queue), 0);
+}
+
+TEST_F(UndoSaveTest, OpeningClosesThePreviousEntryAndEmptiesRedoOutsideAGroup) {
+    canvas* c = Document(300, 300);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    undo_stack_entry* first = c->get_latest_active_undo();
+    EXPECT_TRUE(first->building);
+    undo(false);
+    EXPECT_EQ(Count(&c->redo_queue), 1);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    EXPECT_EQ(Count(&c->redo_queue), 0);
+    undo_stack_entry* second = c->get_latest_active_undo();
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    EXPECT_FALSE(second->building); // closed by the next opening
+    // Inside a group the redo queue is left alone.
+    done_with_undo();
+    undo(false);
+    ASSERT_EQ(Count(&c->redo_queue), 1);
+    c->startMetaUndo(0, 3);
+    EXPECT_EQ(Count(&c->redo_queue), 0); // starting the group did it once
+    c->finalizeMetaUndo(true);
+}
+
+TEST_F(UndoSaveTest, FloatingSaveSavesTheLayerAndRecordsItsGeometry) {
+    canvas* c = Document(600, 600);
+    layer* l = make_picture_scrap(300, 400, 0xFF000000u, false);
+    l->h = 20;
+    l->v = 30;
+    l->is_new = true;
+    append_cruiser(&c->children, l);
+    c->selected_cruiser = l;
+    ASSERT_TRUE(save_floating_for_undo(c, nullptr, 5));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->floating);
+    EXPECT_EQ(e->target, l);
+    EXPECT_EQ(e->saved_width, 400);
+    EXPECT_EQ(e->saved_origin_h, 20);
+    EXPECT_FALSE(l->is_new);
+    EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), 1, 1)); // whole layer
+    done_with_undo();
+}
+
+TEST_F(UndoSaveTest, TouchThatCannotSaveTheTileReportsFailure) {
+    TightBudget();
+    canvas* c = Document(480, 480);
+    Paint(c, Rect{0, 0, 480, 480}, 2);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    std::vector<ITile*> held;
+    while (ITile* t = tile_store::grab_tile()) {
+        held.push_back(t);
+        if (held.size() > 1000) break;
+    }
+    undo_errors_in_operation = 0;
+    // The store takes the request without a word; the missing saved mark
+    // tells that the tile was not saved, so the caller leaves it unpainted.
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 1, 1, true, nullptr), 1);
+    EXPECT_EQ(undo_errors_in_operation, 1);
+    for (ITile* t : held) tile_store::ungrab_tile(t);
+    EXPECT_EQ(touch_tile(c->pixel_db.get(), 1, 1, true, nullptr), 0);
+    done_with_undo();
+}
+
+TEST_F(UndoSaveTest, FloatingSaveOfATextOrShapeObjectOpensNothing) {
+    canvas* c = Document(100, 100);
+    text_cruiser text;
+    shape outline;
+    for (cruiser* item : {static_cast<cruiser*>(&text), static_cast<cruiser*>(&outline)}) {
+        c->selected_cruiser = item;
+        EXPECT_FALSE(save_floating_for_undo(c, nullptr, 12));
+        EXPECT_FALSE(save_floating_for_undo(c, item, nullptr, 12));
+    }
+    c->selected_cruiser = nullptr;
+    EXPECT_FALSE(save_floating_for_undo(c, nullptr, 12)); // no layer selected
+    EXPECT_EQ(Count(&c->undo_queue), 0);
+}
+
+TEST_F(UndoSaveTest, SaveThatRunsOutOfTilesLeavesNoEntryAndTheDocumentUnchanged) {
+    TightBudget();
+    canvas* c = Document(480, 480);
+    Rect r = {0, 0, 480, 480};
+    Paint(c, r, 3);
+    const auto before = Rows(c);
+    // Every tile of the pool held elsewhere: the copy has nowhere to go.
+    std::vector<ITile*> held;
+    while (ITile* t = tile_store::grab_tile()) {
+        held.push_back(t);
+        if (held.size() > 1000) break;
+    }
+    alerts.styles.clear();
+    EXPECT_FALSE(save_for_undo(c, &r, 72)); // code 72 copies at once
+    for (ITile* t : held) tile_store::ungrab_tile(t);
+    EXPECT_EQ(Count(&c->undo_queue), 0);
+    EXPECT_FALSE(alerts.styles.empty());
+    EXPECT_EQ(Rows(c), before);
+    EXPECT_FALSE(undo_state());
+}
+
+} // namespace
+
+namespace {
+
+class DroppingSelections : public ISelections {
+public:
+    bool drop_floater_on_layer(canvas*, cruiser* c, bool) override {
+        dropped.push_back(c);
+        return true;
+    }
+    std::vector<cruiser*> dropped;
+};
+
+class FloatingSelectionLayers : public RecordingLayers {
+public:
+    int GetCruiserType(cruiser* c) override { return c == floating_selection ? 9 : 0; }
+    void removeFromLayerView(cruiser* c) override { removed.push_back(c); }
+    cruiser* floating_selection = nullptr;
+    std::vector<cruiser*> removed;
+};
+
+class UndoOpeningTest : public UndoTest {};
+
+TEST_F(UndoOpeningTest, FloatingSelectionIsDroppedExceptByItsOwnOperations) {
+    DroppingSelections selections;
+    FloatingSelectionLayers floating_layers;
+    Neighbour<ISelections>::set(&selections);
+    Neighbour<ILayersModel>::set(&floating_layers);
+    canvas* c = Document(100, 100);
+    layer f;
+    floating_layers.floating_selection = &f;
+    c->selected_cruiser = &f;
+    for (short code : {short(31), short(94), short(331)}) ASSERT_TRUE(init_undo(c, false, code, nullptr));
+    EXPECT_TRUE(selections.dropped.empty());
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    EXPECT_EQ(selections.dropped, std::vector<cruiser*>{&f});
+    EXPECT_EQ(floating_layers.removed, std::vector<cruiser*>{&f});
+    c->selected_cruiser = nullptr;
+    Neighbour<ISelections>::set(nullptr);
+    Neighbour<ILayersModel>::set(&layers);
+}
+
+TEST_F(UndoOpeningTest, UndoLevelsComeFromTheFirstByteOfTheirRecord) {
+    struct Case {
+        int byte; // -1: no record
+        int levels;
+    };
+    for (const Case& k : {Case{-1, 32}, Case{0, 32}, Case{9, 9}, Case{255, 255}}) {
+        SCOPED_TRACE(k.byte);
+        const std::string path = mRoot + "/prefs" + std::to_string(k.byte + 1) + ".db";
+        SQLiteHelper store(TKvoStringUTF8(path.c_str()), false);
+        ASSERT_TRUE(store.IsOpen());
+        if (k.byte >= 0) {
+            Handle h = NewHandle(4);
+            ASSERT_NE(h, nullptr);
+            (*h)[0] = char(k.byte);
+            ASSERT_TRUE(store.AddWithDefinedId(h, FourCC("UNPR"), 0, TKvoStringUTF8("")));
+            DisposeHandle(h);
+        }
+        max_undo_vector[0] = 5;
+        load_undo_levels(store);
+        EXPECT_EQ(max_undo_vector[0], k.levels);
+    }
+}
+
+} // namespace
