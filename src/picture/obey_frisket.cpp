@@ -53,40 +53,36 @@ bool FrisketShown() {
 }
 
 // The canvas run at a canvas position; outside the canvas its fill value.
-void CanvasRow(int row, int column, int n, unsigned int* dst) {
+// False when the store could not read it.
+bool CanvasRow(int row, int column, int n, unsigned int* dst) {
     canvas* c = DocumentCanvas();
     if (c && c->pixel_db.valid())
-        tile_store::get_row_extended(c->pixel_db.get(), row, column, n, dst);
-    else
-        for (int i = 0; i < n; ++i) dst[i] = 0xFF000000u;
+        return tile_store::get_row_extended(c->pixel_db.get(), row, column, n, dst);
+    for (int i = 0; i < n; ++i) dst[i] = 0xFF000000u;
+    return true;
 }
 
-void CanvasColumn(int row, int column, int n, unsigned int* dst) {
+bool CanvasColumn(int row, int column, int n, unsigned int* dst) {
     canvas* c = DocumentCanvas();
     if (c && c->pixel_db.valid())
-        tile_store::get_column_extended(c->pixel_db.get(), row, column, n, dst);
-    else
-        for (int i = 0; i < n; ++i) dst[i] = 0xFF000000u;
+        return tile_store::get_column_extended(c->pixel_db.get(), row, column, n, dst);
+    for (int i = 0; i < n; ++i) dst[i] = 0xFF000000u;
+    return true;
 }
 
 // Reads and writes along a row or a column.
 struct Run {
     bool column;
-    void get(IPictureDatabase* db, int row, int col, int n, unsigned int* dst) const {
-        if (column)
-            tile_store::get_column(db, row, col, n, dst);
-        else
-            tile_store::get_row(db, row, col, n, dst);
+    bool get(IPictureDatabase* db, int row, int col, int n, unsigned int* dst) const {
+        return column ? tile_store::get_column(db, row, col, n, dst)
+                      : tile_store::get_row(db, row, col, n, dst);
     }
     bool put(IPictureDatabase* db, int row, int col, int n, const unsigned int* src) const {
         return column ? tile_store::put_column(db, row, col, n, src)
                       : tile_store::put_row(db, row, col, n, src);
     }
-    void canvas_run(int row, int col, int n, unsigned int* dst) const {
-        if (column)
-            CanvasColumn(row, col, n, dst);
-        else
-            CanvasRow(row, col, n, dst);
+    bool canvas_run(int row, int col, int n, unsigned int* dst) const {
+        return column ? CanvasColumn(row, col, n, dst) : CanvasRow(row, col, n, dst);
     }
 };
 
@@ -101,7 +97,7 @@ bool PutObeying(IPictureDatabase* db, bool is_canvas, int origin_h, int origin_v
         RunBuffers buffers = GetRunBuffers(n);
         if (buffers.first == nullptr) return false;
         if (!FrisketDrawing()) {
-            run.get(db, row, col, n, buffers.first);
+            if (!run.get(db, row, col, n, buffers.first)) return false;
             for (int i = 0; i < n; ++i)
                 buffers.first[i] = (buffers.first[i] & 0xFF000000u) | (result[i] & 0x00FFFFFFu);
             return run.put(db, row, col, n, buffers.first);
@@ -113,22 +109,22 @@ bool PutObeying(IPictureDatabase* db, bool is_canvas, int origin_h, int origin_v
     if (buffers.first == nullptr) return false;
     if (is_canvas) {
         if (prior == nullptr) {
-            run.get(db, row, col, n, buffers.first);
+            if (!run.get(db, row, col, n, buffers.first)) return false;
             prior = buffers.first;
         }
         if (selection_weights) {
             mask_restore(result, prior, prior, n);
         } else {
-            run.canvas_run(row + origin_v, col + origin_h, n, buffers.second);
+            if (!run.canvas_run(row + origin_v, col + origin_h, n, buffers.second)) return false;
             mask_restore(result, prior, buffers.second, n);
         }
     } else {
         if (prior == nullptr) {
-            run.get(db, row, col, n, buffers.first);
+            if (!run.get(db, row, col, n, buffers.first)) return false;
             prior = buffers.first;
         }
         if (selection_weights) {
-            run.canvas_run(row + origin_v, col + origin_h, n, buffers.second);
+            if (!run.canvas_run(row + origin_v, col + origin_h, n, buffers.second)) return false;
             mask_restore(result, prior, buffers.second, n);
         } else {
             mask_restore(result, prior, prior, n);
@@ -229,7 +225,11 @@ void restore_frisket_mask(short origin_h, short origin_v, bool target_is_canvas,
     }
     RunBuffers buffers = GetRunBuffers(n);
     if (buffers.first == nullptr) return;
-    CanvasRow(row + origin_v, column + origin_h, n, buffers.first);
+    if (!CanvasRow(row + origin_v, column + origin_h, n, buffers.first)) {
+        // Without the selection nothing may change: the result keeps the prior pixels.
+        if (prior != nullptr) std::copy(prior, prior + n, result);
+        return;
+    }
     if (mode == kFrisketMaskOnly) {
         mask_restore_alpha_only(result, buffers.first, n);
         return;
@@ -253,8 +253,8 @@ void restore_frisket_mask(const effect_target* target, short row, short column, 
                          count, result, prior, mode);
 }
 
-void pb_get_xundo(canvas* c, short row, short column, short count, unsigned int* pixels) {
-    if (c == nullptr || pixels == nullptr || count <= 0) return;
+bool pb_get_xundo(canvas* c, short row, short column, short count, unsigned int* pixels) {
+    if (c == nullptr || pixels == nullptr || count <= 0) return false;
     undo_stack_entry* entry = nullptr;
     {
         std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
@@ -265,11 +265,11 @@ void pb_get_xundo(canvas* c, short row, short column, short count, unsigned int*
     }
     picture* target = entry && entry->target ? entry->target : c;
     picture_database& plane = target->kind == kCruiserWaterColor ? target->water_db : target->pixel_db;
-    if (!plane.valid()) return;
+    if (!plane.valid()) return false;
     if (entry == nullptr || !entry->undo_db.valid()) {
         // No entry: the pixels have not changed since.
-        tile_store::get_row(plane.get(), row, column, count, pixels);
-        return;
+        return tile_store::get_row(plane.get(), row, column, count, pixels);
     }
-    tile_store::get_row_before(entry->undo_db.get(), plane.get(), row, column, count, pixels);
+    return tile_store::get_row_before(entry->undo_db.get(), plane.get(), row, column, count,
+                                      pixels);
 }

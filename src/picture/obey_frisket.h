@@ -61,5 +61,6 @@ void restore_frisket_mask(short origin_h, short origin_v, bool target_is_canvas,
                           short column, short count, unsigned int* result, unsigned int* prior,
                           FrisketBlendMode mode);
 
-// A run of the newest entry's target as it was before that entry.
-void pb_get_xundo(canvas* c, short row, short column, short count, unsigned int* pixels);
+// A run of the newest entry's target as it was before that entry; false when
+// it could not be read.
+[[nodiscard]] bool pb_get_xundo(canvas* c, short row, short column, short count, unsigned int* pixels);

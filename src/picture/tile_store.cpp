@@ -162,28 +162,28 @@ void exchange_saved_cells(IPictureDatabase* live, IPictureDatabase* saved, bool 
     live->SwapTileArrays(saved, mask, area);
 }
 
-void get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
+bool get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
                     int count, unsigned int* dst) {
-    saved->pb_get_combined(live, short(row), short(column), short(count), dst);
+    return saved->pb_get_combined(live, short(row), short(column), short(count), dst) ==
+           PixelStatus::done;
 }
 
-void get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
-    db->pb_get_column(short(row), short(column), short(count), dst);
+bool get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    return db->pb_get_column(short(row), short(column), short(count), dst) == PixelStatus::done;
 }
 
-void get_column_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
-    db->pb_get_column_extended(short(row), short(column), short(count), dst);
+bool get_column_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst) {
+    return db->pb_get_column_extended(short(row), short(column), short(count), dst) ==
+           PixelStatus::done;
 }
 
 bool put_column(IPictureDatabase* db, int row, int column, int count, const unsigned int* src) {
-    return WriteTaken(
-        [&] { return db->pb_put_column(short(row), short(column), short(count), src); });
+    return db->pb_put_column(short(row), short(column), short(count), src) == PixelStatus::done;
 }
 
 bool put_row_keep_mask(IPictureDatabase* db, int row, int column, int count,
                        const unsigned int* src) {
-    return WriteTaken(
-        [&] { return db->pb_put_nomask(short(row), short(column), short(count), src); });
+    return db->pb_put_nomask(short(row), short(column), short(count), src) == PixelStatus::done;
 }
 
 ITile* grab_tile() { return IRIP::GetTileManager()->grab_tile(); }

@@ -92,15 +92,16 @@ int end_aliasing(IPictureDatabase* saved);
 // growing `area` over them (mask databases span 960 values a tile).
 void exchange_saved_cells(IPictureDatabase* live, IPictureDatabase* saved, bool mask, Rect& area);
 // A row run as it was before the changes `saved` records: saved cells from
-// `saved`, the others from `live`.
-void get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
+// `saved`, the others from `live`. Reads and writes answer whether the store
+// could serve them.
+[[nodiscard]] bool get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
                     int count, unsigned int* dst);
 // Column runs, and a row write that keeps the mask bytes already there.
-void get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
+[[nodiscard]] bool get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
 // A column read where positions outside the grid read as the fill value.
-void get_column_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
-bool put_column(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
-bool put_row_keep_mask(IPictureDatabase* db, int row, int column, int count,
+[[nodiscard]] bool get_column_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
+[[nodiscard]] bool put_column(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
+[[nodiscard]] bool put_row_keep_mask(IPictureDatabase* db, int row, int column, int count,
                        const unsigned int* src);
 
 // A scratch tile of the tile manager, and giving it back.

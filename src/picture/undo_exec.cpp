@@ -542,8 +542,12 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 a.clear();
             }
             for (int y = 0; !a.empty() && y < rows; ++y) {
-                tile_store::get_row_extended(live, y, 0, width, a.data());
-                tile_store::get_row_extended(saved, y, 0, width, b.data());
+                if (!tile_store::get_row_extended(live, y, 0, width, a.data()) ||
+                    !tile_store::get_row_extended(saved, y, 0, width, b.data())) {
+                    // Neither side is written from a row that could not be read.
+                    ++undo_errors_in_operation;
+                    continue;
+                }
                 const int live_width = tile_store::tiles_across(live) * kTileSize;
                 const int saved_width = tile_store::tiles_across(saved) * kTileSize;
                 // A row the store refuses is counted as a failed save.

@@ -518,8 +518,8 @@ bool init_layer_mask_undo(canvas* c, picture* target, short code) {
                                        short(height), l->pixel_db);
         copied = entry->saved_layer_mask_db.valid();
         for (int y = 0; copied && y < height; ++y) {
-            tile_store::get_row(l->pixel_db.get(), y, 0, width, row.data());
-            copied = tile_store::put_row(entry->saved_layer_mask_db.get(), y, 0, width, row.data());
+            copied = tile_store::get_row(l->pixel_db.get(), y, 0, width, row.data()) &&
+                     tile_store::put_row(entry->saved_layer_mask_db.get(), y, 0, width, row.data());
         }
     }
     if (!copied) {
@@ -603,8 +603,8 @@ bool save_flip_undo(canvas* c) {
         picture_database::new_database(*plane.copy, c, c->width, c->height, *plane.live);
         copied = plane.copy->valid();
         for (int y = 0; copied && y < c->height; ++y) {
-            tile_store::get_row(plane.live->get(), y, 0, c->width, row.data());
-            copied = tile_store::put_row(plane.copy->get(), y, 0, c->width, row.data());
+            copied = tile_store::get_row(plane.live->get(), y, 0, c->width, row.data()) &&
+                     tile_store::put_row(plane.copy->get(), y, 0, c->width, row.data());
         }
         if (!copied) break;
     }

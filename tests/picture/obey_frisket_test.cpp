@@ -16,7 +16,7 @@ protected:
     }
     static std::vector<unsigned int> Get(picture* p, int y, int x, int n) {
         std::vector<unsigned int> v(static_cast<size_t>(n));
-        tile_store::get_row(p->pixel_db.get(), y, x, n, v.data());
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, n, v.data()));
         return v;
     }
 };
@@ -86,7 +86,7 @@ TEST_F(ObeyFrisketTest, ColumnPutMatchesTheRowPut) {
     std::vector<unsigned int> result(3, 0x00FFFFFFu);
     ASSERT_TRUE(pic_put_column_obey_frisket(c, 0, 4, 3, result.data(), nullptr));
     std::vector<unsigned int> column(3);
-    tile_store::get_column(c->pixel_db.get(), 0, 4, 3, column.data());
+    ASSERT_TRUE(tile_store::get_column(c->pixel_db.get(), 0, 4, 3, column.data()));
     EXPECT_EQ(column, (std::vector<unsigned int>{0xFF000000u, 0x00FFFFFFu, 0x00FFFFFFu}));
 }
 
@@ -115,7 +115,7 @@ TEST_F(ObeyFrisketTest, ReadBeforeTheEntryGivesSavedTilesAndCurrentPixelsElsewhe
     ASSERT_EQ(touch_tile(c->pixel_db.get(), 0, 0, true, nullptr), 0);
     Paint(c, Rect{0, 0, 10, 480}, 5); // tile 1 changed without a save
     std::vector<unsigned int> run(480);
-    pb_get_xundo(c, 5, 0, 480, run.data());
+    ASSERT_TRUE(pb_get_xundo(c, 5, 0, 480, run.data()));
     EXPECT_EQ(run[0], 0x00000001u);
     EXPECT_EQ(run[239], 0x00000001u);
     EXPECT_EQ(run[240], Get(c, 5, 240, 1)[0]);

@@ -488,7 +488,7 @@ protected:
     static void FlipHorizontally(canvas* c) {
         std::vector<unsigned int> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
-            tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data());
+            ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data()));
             std::reverse(row.begin(), row.end());
             ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data()));
         }

@@ -66,7 +66,7 @@ protected:
         std::vector<uint64_t> hashes(size_t(p->height));
         std::vector<unsigned int> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
-            tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data());
+            EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
             uint64_t h = 1469598103934665603ull;
             for (unsigned int v : row) h = (h ^ v) * 1099511628211ull;
             hashes[size_t(y)] = h;

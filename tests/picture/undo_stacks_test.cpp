@@ -107,7 +107,7 @@ TEST_F(UndoStacksTest, MemoryCallbackIsSafeUnderParallelTileDemand) {
     const int threads = std::min(omp_get_max_threads(), 4);
     std::vector<layer*> scratch;
     for (int t = 0; t < threads; ++t) scratch.push_back(make_picture_scrap(960, 960, 0x00808080u, false));
-    std::atomic<int> freed{0};
+    std::atomic<int> freed{0}, unread{0};
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -123,13 +123,16 @@ TEST_F(UndoStacksTest, MemoryCallbackIsSafeUnderParallelTileDemand) {
             std::vector<unsigned int> run(960);
             for (int pass = 0; pass < 3; ++pass)
                 for (int y = 0; y < 960; y += 7) {
-                    tile_store::get_row(scratch[size_t(t)]->pixel_db.get(), y, 0, 960, run.data());
+                    if (!tile_store::get_row(scratch[size_t(t)]->pixel_db.get(), y, 0, 960,
+                                             run.data()))
+                        ++unread;
                     if (y % 70 == 0 && dispose_oldest_undo()) ++freed;
                 }
         }
     }
     for (layer* l : scratch) dispose_picture(l);
     EXPECT_GT(freed.load(), 0);
+    EXPECT_EQ(unread.load(), 0);
     EXPECT_EQ(c->get_latest_active_undo(), open);
     done_with_undo();
     update_save_undo_redo_state();
