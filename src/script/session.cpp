@@ -27,6 +27,7 @@ session_channel* always_recording_channel = nullptr;
 namespace {
 
 long g_block_limit = 0;
+bool g_header_damaged = false;
 
 bool listEmptyOrUnset() { return session_channels.next == nullptr; }
 
@@ -537,6 +538,7 @@ short session_get_bytes(session_channel* c, char* out, short n, short kind) {
     }
     flipInPlace(out, n, kind);
     if (kind == 6) {
+        g_header_damaged = true;
         token_header h;
         std::memcpy(&h, out, 8);
         if (h.token > kMaxTokenType) {
@@ -547,12 +549,16 @@ short session_get_bytes(session_channel* c, char* out, short n, short kind) {
             error("session_get_bytes: bad token length");
             return -1;
         }
+        g_header_damaged = false;
         if (h.token == 0) return -1;
     }
     return 0;
 }
 
+bool session_header_damaged() { return g_header_damaged; }
+
 short session_get_header(session_channel* c, token_header* header) {
+    g_header_damaged = false;
     token_header h;
     const short status = session_get_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
     if (status != 0) return status;
@@ -570,6 +576,7 @@ short session_get_header(session_channel* c, token_header* header) {
         }
     }
     if (bad) {
+        g_header_damaged = true;
         error("session_get_bytes: bad token length");
         return -1;
     }

@@ -78,6 +78,8 @@ bool skip_token(session_channel* channel, token_header* header);
 // Reads one token header; -1 as session_get_bytes, and also for a header
 // whose length is below 8 or runs past the end of a memory session.
 short session_get_header(session_channel* channel, token_header* header);
+// True when the last header read was refused as damaged (not the end marker).
+bool session_header_damaged();
 
 // ---- library sessions ----
 bool script_session_allocate(session_channel* channel);

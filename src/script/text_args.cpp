@@ -139,7 +139,7 @@ bool getint(char** cursor, int* out) {
             if (g_overflow) v = limit + 1;
         }
     } else {
-        limit = negative ? 0x80000000ull : 0xFFFFFFFFull;
+        limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
         for (; *p >= '0' && *p <= '9'; ++p) {
             v = v * 10 + unsigned(*p - '0');
             if (v > limit) g_overflow = true;
@@ -166,7 +166,7 @@ bool getshort(const char** cursor, short* out) {
     }
     if (*p < '0' || *p > '9') return false;
     uint32_t v = 0;
-    const uint32_t limit = negative ? 32768u : 65535u;
+    const uint32_t limit = negative ? 32768u : 32767u;
     for (; *p >= '0' && *p <= '9'; ++p) {
         v = v * 10 + unsigned(*p - '0');
         if (v > limit) {

@@ -28,11 +28,11 @@ bool getid(char** cursor, char* out, bool upper);
 bool getqstring(char** cursor, std::string& out);
 bool getqstring(char** cursor, TKvoStringUTF8& out);
 // Decimal, 0x hexadecimal or 0 octal. A number outside the 32-bit range
-// (decimal -2147483648 to 4294967295, hexadecimal and octal at most 32 bits)
-// is refused; number_overflowed() then answers true.
+// (decimal -2147483648 to 2147483647; hexadecimal and octal at most 32 bits,
+// kept as the bit pattern) is refused; number_overflowed() then answers true.
 bool getint(char** cursor, int* out);
 bool getlong(char** cursor, int* out);
-// Decimal only, -32768 to 65535 (values above 32767 keep their 16-bit pattern).
+// Decimal only, -32768 to 32767; a larger number is refused.
 bool getshort(char** cursor, short* out);
 bool getshort(const char** cursor, short* out);
 bool gethexbyte(char** cursor, unsigned char* out);

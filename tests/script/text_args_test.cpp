@@ -75,7 +75,7 @@ TEST(TextArgs, Integers) {
         {"0", true, 0, 1, false},              {"-x", false, 0, 0, false},
         {"2147483647", true, 2147483647, 10, false},
         {"-2147483648", true, int(0x80000000u), 11, false},
-        {"4294967295", true, -1, 10, false},   {"0xFFFFFFFF", true, -1, 10, false},
+        {"4294967295", false, 0, 0, true},   {"0xFFFFFFFF", true, -1, 10, false},
         {"4294967297", false, 0, 0, true},     {"-2147483649", false, 0, 0, true},
         {"0x100000000", false, 0, 0, true},    {"99999999999999999999999", false, 0, 0, true},
     };
@@ -99,7 +99,7 @@ TEST(TextArgs, ShortIntegers) {
     };
     const Case cases[] = {
         {"70000", false, 0, 0}, {"0x10", true, 0, 1},      {"-32768", true, -32768, 6},
-        {"65535", true, -1, 5}, {"-32769", false, 0, 0},  {"-", false, 0, 0},
+        {"65535", false, 0, 0}, {"32767", true, 32767, 5}, {"-32769", false, 0, 0},  {"-", false, 0, 0},
     };
     for (const auto& k : cases) {
         Line l(k.text);
