@@ -29,7 +29,6 @@ using Zantiq::Orvella::Script::PlaybackHost;
 playback_state* global_pbs = nullptr;
 bool play_paused = false;
 bool in_playback_stop = false;
-bool aborted = false;
 bool save_frames_on_playback = false;
 int frame_time_delta = 60;
 bool single_stepping = false;

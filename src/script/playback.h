@@ -5,6 +5,7 @@
 
 #include "platform/classic/mac_types.h"
 #include "platform/classic/quickdraw.h"
+#include "resources/common_routines.h"
 #include "script/session_channel.h"
 
 #include <string>
@@ -72,7 +73,8 @@ struct playback_state {
 extern playback_state* global_pbs;
 extern bool play_paused;
 extern bool in_playback_stop;
-extern bool aborted;
+// `aborted` (the player's abort flag) is the process-wide user-abort flag of
+// resources/common_routines.h.
 extern bool save_frames_on_playback;
 extern int frame_time_delta;
 extern bool single_stepping;

@@ -203,7 +203,8 @@ namespace {
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kDays[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// Day of the week as the classic record counts it: 1 Sunday to 7 Saturday.
+const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 bool readWord3(char** p, const char* const* table, int n, int* index) {
     for (int i = 0; i < n; ++i)
@@ -256,13 +257,17 @@ bool readDate(char** cursor, DateTimeRec* r) {
     return true;
 }
 
-// "2:05 PM".
+// "2:05 PM" or "2:05:30 PM".
 bool readTime(char** cursor, DateTimeRec* r) {
     char* p = *cursor;
-    int hour = 0, minute = 0;
+    int hour = 0, minute = 0, second = 0;
     if (!readNumber(&p, 2, &hour) || hour < 1 || hour > 12) return false;
     if (*p++ != ':') return false;
     if (!readNumber(&p, 2, &minute) || minute > 59) return false;
+    if (*p == ':') {
+        ++p;
+        if (!readNumber(&p, 2, &second) || second > 59) return false;
+    }
     skipBlanks(&p);
     bool pm;
     if (strncasecmp(p, "AM", 2) == 0)
@@ -274,7 +279,7 @@ bool readTime(char** cursor, DateTimeRec* r) {
     p += 2;
     r->hour = SInt16(hour % 12 + (pm ? 12 : 0));
     r->minute = SInt16(minute);
-    r->second = 0;
+    r->second = SInt16(second);
     *cursor = p;
     return true;
 }
@@ -293,7 +298,7 @@ bool string2DTR(char** cursor, DateTimeRec* record) {
     record->hour = SInt16(t.tm_hour);
     record->minute = SInt16(t.tm_min);
     record->second = SInt16(t.tm_sec);
-    record->dayOfWeek = SInt16(t.tm_wday == 0 ? 7 : t.tm_wday);
+    record->dayOfWeek = SInt16(t.tm_wday + 1);
     if (readDate(cursor, record)) {
         skwhit(cursor);
         char* save = *cursor;

@@ -69,22 +69,24 @@ void SimpleFloatParam::Parse(session_channel* channel, char** cursor) {
     input_long_parameter(channel, *cursor, short(m_number), kSliderReal);
 }
 
-bool SimpleFloatParam::Generate(session_channel* channel, token_header*) {
+bool SimpleFloatParam::Generate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     int v = 0;
     if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
     output_slider_change(m_keyword.c_str(), v, kSliderReal);
     return true;
 }
 
-bool SimpleFloatParam::Playback(session_channel* channel, playback_state*, token_header*) {
+bool SimpleFloatParam::Playback(session_channel* channel, playback_state*, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     int v = 0;
     if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
     if (m_setter) m_setter(float(double(v) / 65536.0));
     return true;
 }
 
-bool SimpleFloatParam::ListGenerate(session_channel* channel, token_header*) {
-    TKvoStringUTF8 name;
+bool SimpleFloatParam::ListGenerate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     add_sl_slider_fixed(short(m_number), get_session_offset(channel), boundFixed(m_min), boundFixed(m_max), 1, 0);
     return session_get_bytes(channel, nullptr, 4, 0) == 0;
 }
@@ -99,21 +101,24 @@ void SimpleShortParam::Parse(session_channel* channel, char** cursor) {
     input_short_parameter(channel, *cursor, short(m_number));
 }
 
-bool SimpleShortParam::Generate(session_channel* channel, token_header*) {
+bool SimpleShortParam::Generate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     short v = 0;
     if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
     output_popup(m_keyword.c_str(), v);
     return true;
 }
 
-bool SimpleShortParam::Playback(session_channel* channel, playback_state*, token_header*) {
+bool SimpleShortParam::Playback(session_channel* channel, playback_state*, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     short v = 0;
     if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
     if (m_setter) m_setter(v);
     return true;
 }
 
-bool SimpleShortParam::ListGenerate(session_channel* channel, token_header*) {
+bool SimpleShortParam::ListGenerate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     add_sl_short(short(m_number), get_session_offset(channel), m_min, m_max);
     return session_get_bytes(channel, nullptr, 2, 0) == 0;
 }
@@ -127,21 +132,24 @@ void SimpleBoolParam::Parse(session_channel* channel, char** cursor) {
     input_checkbox(channel, *cursor, short(m_number));
 }
 
-bool SimpleBoolParam::Generate(session_channel* channel, token_header*) {
+bool SimpleBoolParam::Generate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     short v = 0;
     if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
     output_check_box(m_keyword.c_str(), v);
     return true;
 }
 
-bool SimpleBoolParam::Playback(session_channel* channel, playback_state*, token_header*) {
+bool SimpleBoolParam::Playback(session_channel* channel, playback_state*, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     short v = 0;
     if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
     if (m_setter) m_setter(v != 0);
     return true;
 }
 
-bool SimpleBoolParam::ListGenerate(session_channel* channel, token_header*) {
+bool SimpleBoolParam::ListGenerate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     add_sl_check_box(short(m_number), get_session_offset(channel));
     return session_get_bytes(channel, nullptr, 2, 0) == 0;
 }
@@ -172,6 +180,7 @@ bool readPayload(session_channel* channel, token_header* header, std::string& ou
 } // namespace
 
 bool SimpleWStringParam::Generate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     std::string text;
     if (!readPayload(channel, header, text)) return false;
     output_string(m_keyword.c_str(), text.c_str());
@@ -179,6 +188,7 @@ bool SimpleWStringParam::Generate(session_channel* channel, token_header* header
 }
 
 bool SimpleWStringParam::Playback(session_channel* channel, playback_state*, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     std::string text;
     if (!readPayload(channel, header, text)) return false;
     TKvoStringUTF8 t;
@@ -188,6 +198,7 @@ bool SimpleWStringParam::Playback(session_channel* channel, playback_state*, tok
 }
 
 bool SimpleWStringParam::ListGenerate(session_channel* channel, token_header* header) {
+    if (header && header->token != TokenType()) return false;
     if (!header || header->length < 8) return false;
     add_sl_pascal_string(short(m_number), get_session_offset(channel) - 1, short(header->length - 8));
     std::string text;

@@ -25,6 +25,9 @@ public:
     virtual bool ListGenerate(session_channel* channel, token_header* header) = 0;
 
     int number() const { return m_number; }
+    // The parameter-change token this kind travels in (5, 6 or 349); a token
+    // of another type is refused unread by Generate, Playback and ListGenerate.
+    virtual short TokenType() const = 0;
     const std::string& keyword() const { return m_keyword; }
 
 protected:
@@ -35,6 +38,7 @@ protected:
 class SimpleFloatParam : public SimpleParam {
 public:
     SimpleFloatParam(int number, const char* keyword, float minimum, float maximum, std::function<void(float)> setter);
+    short TokenType() const override { return 5; }
     void Parse(session_channel*, char**) override;
     bool Generate(session_channel*, token_header*) override;
     bool Playback(session_channel*, playback_state*, token_header*) override;
@@ -48,6 +52,7 @@ private:
 class SimpleShortParam : public SimpleParam {
 public:
     SimpleShortParam(int number, const char* keyword, short minimum, short maximum, std::function<void(short)> setter);
+    short TokenType() const override { return 6; }
     void Parse(session_channel*, char**) override;
     bool Generate(session_channel*, token_header*) override;
     bool Playback(session_channel*, playback_state*, token_header*) override;
@@ -61,6 +66,7 @@ private:
 class SimpleBoolParam : public SimpleParam {
 public:
     SimpleBoolParam(int number, const char* keyword, std::function<void(bool)> setter);
+    short TokenType() const override { return 6; }
     void Parse(session_channel*, char**) override;
     bool Generate(session_channel*, token_header*) override;
     bool Playback(session_channel*, playback_state*, token_header*) override;
@@ -73,6 +79,7 @@ private:
 class SimpleWStringParam : public SimpleParam {
 public:
     SimpleWStringParam(int number, const char* keyword, std::function<void(std::wstring)> setter);
+    short TokenType() const override { return 349; }
     void Parse(session_channel*, char**) override;
     bool Generate(session_channel*, token_header*) override;
     bool Playback(session_channel*, playback_state*, token_header*) override;
