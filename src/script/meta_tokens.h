@@ -25,6 +25,7 @@ public:
     virtual int get_new_brush_seed() = 0;
 };
 void RegisterBrushSeed(IBrushSeed* seed);
+IBrushSeed& BrushSeed();
 } // namespace Zantiq::Orvella::Script
 
 // Nested playbacks allowed on the stack.

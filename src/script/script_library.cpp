@@ -196,6 +196,12 @@ void ScriptLibrary::SetScriptName(short number, const unsigned char* name) {
     h->name[0] = uint8_t(len);
     std::memcpy(h->name + 1, name + 1, len);
 }
+std::string ScriptLibrary::GetDisplayName(short number) const {
+    const auto* h = m->header(number);
+    if (!h) return std::string();
+    return std::string(reinterpret_cast<const char*>(h->name + 1), h->name[0] > 31 ? 31 : h->name[0]);
+}
+
 int32_t ScriptLibrary::GetScriptSize(short number) const {
     const auto* h = m->header(number);
     return h ? h->length : 0;
@@ -213,6 +219,7 @@ void ScriptLibrary::DeleteScript(short number) {
         e = next;
     }
     m->scripts[number].reset();
+    if (m_selected == number) m_selected = -1;
 }
 
 short ScriptLibrary::LookupNamedScript(const unsigned char* name) const {
@@ -335,10 +342,24 @@ std::unique_ptr<ScriptLibrary> ScriptLibrary::Open(const std::string& path, std:
     in.seekg(0);
     std::vector<unsigned char> data(static_cast<size_t>(size));
     if (!in.read(reinterpret_cast<char*>(data.data()), size)) return fail("the file cannot be read");
-    if (!imageLooksRight(data.data())) return fail("the file is not a script library");
+    auto lib = FromImage(data.data(), data.size(), error);
+    if (lib) lib->m_path = path;
+    return lib;
+}
 
+std::unique_ptr<ScriptLibrary> ScriptLibrary::FromImage(const unsigned char* bytes, size_t size, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return std::unique_ptr<ScriptLibrary>();
+    };
+    if (!bytes || size < kImageSize || !imageLooksRight(bytes)) return fail("the file is not a script library");
+    struct View {
+        const unsigned char* ptr;
+        size_t n;
+        const unsigned char* data() const { return ptr; }
+        size_t size() const { return n; }
+    } data{bytes, size};
     auto lib = std::make_unique<ScriptLibrary>();
-    lib->m_path = path;
     if (data.size() == kImageSize) return lib; // an empty library
     SectionReader r{data.data() + kImageSize, data.size() - kImageSize};
     char magic[8];

@@ -44,6 +44,9 @@ public:
     // Reads a library file. Null with a reason in `error` when the file
     // cannot be read or is not a script library; the file is not changed.
     static std::unique_ptr<ScriptLibrary> Open(const std::string& path, std::string* error = nullptr);
+    // The same over a file image held in memory.
+    static std::unique_ptr<ScriptLibrary> FromImage(const unsigned char* data, size_t size,
+                                                    std::string* error = nullptr);
     // Writes the library to its path (or the given one) through a temporary
     // file; false with the old file kept when that fails.
     bool Save(const std::string& path = std::string());
@@ -80,6 +83,12 @@ public:
     void LoadScriptPage(uint16_t page, Handle buffer) const;
     void SaveScriptPage(uint16_t page, Handle buffer);
 
+    // The selected script: -1 when none is selected.
+    short GetSelected() const { return m_selected; }
+    void SetSelected(short number) { m_selected = number; }
+    // The script's name as a text (empty when it has none).
+    std::string GetDisplayName(short number) const;
+
     // The whole session of a script, gathered from its pages.
     std::vector<unsigned char> ReadScriptBytes(short number) const;
 
@@ -87,6 +96,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
     std::string m_path;
+    short m_selected = -1;
 };
 
 } // namespace Zantiq::Orvella::Content

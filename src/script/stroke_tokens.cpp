@@ -79,7 +79,7 @@ void flushTo(PutFn put, session_channel* c) {
     for (int i = 1; i < n; ++i) {
         coord(q[i].x, rx, flags & 0x01);
         coord(q[i].y, ry, flags & 0x02);
-        int16_t dt = int16_t(q[i].time - q[i - 1].time);
+        const int16_t dt = int16_t(uint32_t(q[i].time) - uint32_t(q[i - 1].time));
         unsigned char bytes[2] = {uint8_t(dt > 255 ? 255 : dt), uint8_t(clamp16(q[i].pressure) >> 8)};
         put(c, reinterpret_cast<const char*>(bytes), 2, 0);
         const int32_t optional[4] = {q[i].tilt, q[i].bearing, q[i].rotation, q[i].wheel};
@@ -178,7 +178,7 @@ bool multipointToken(short request, session_channel* c, token_header* h, char** 
         }
         unsigned char bytes[2];
         if (session_get_bytes(c, reinterpret_cast<char*>(bytes), 2, 0) != 0) return false;
-        p.time += bytes[0];
+        p.time = int32_t(uint32_t(p.time) + bytes[0]); // a damaged stream may run it past the top
         p.pressure = bytes[1] == 255 ? kOne : bytes[1] * 256;
         int32_t* optional[4] = {&p.tilt, &p.bearing, &p.rotation, &p.wheel};
         const uint16_t bits[4] = {0x04, 0x08, 0x20, 0x10};

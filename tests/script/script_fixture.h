@@ -26,7 +26,7 @@ class RecordingPresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
 public:
     signed char showMessage(const std::wstring& text, int) override {
         shown.emplace_back(text.begin(), text.end());
-        return 1;
+        return answer;
     }
     signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
                                  const std::string&) override {
@@ -34,6 +34,7 @@ public:
         return 1;
     }
     std::vector<std::string> shown;
+    signed char answer = 1;
 };
 
 class ScriptTest : public ::testing::Test {

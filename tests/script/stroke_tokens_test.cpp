@@ -158,6 +158,15 @@ TEST_F(StrokeTokens, OlderVersionsReadWithDefaults) {
                         "rot 0.000000");
 }
 
+TEST_F(StrokeTokens, TimesThatRunPastTheTopWrapWithoutFault) {
+    // Two points, the first at the largest time: the step must wrap quietly.
+    const auto b = hex({0, 53, 0, 0, 0, 0, 0, 40, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0});
+    const auto lines = pointLines(b);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("time -2147483640"), std::string::npos) << lines[1];
+}
+
 TEST_F(StrokeTokens, PointLines) {
     bool ok = false;
     const auto b = fromText("stroke_start\npnt x 1 y 2 time 3\npnt x -3.5 y 0 time 4 prs 1.7\nstroke_end\n", &ok);

@@ -1,0 +1,44 @@
+// Shared set-up of the script fuzz targets: the vocabulary filled once, a
+// few simple parameters, and alerts swallowed instead of shown or logged.
+#pragma once
+
+#include "resources/alerts.h"
+#include "script/script_library.h"
+#include "script/session.h"
+#include "script/simple_params.h"
+#include "script/vocabulary.h"
+
+#include <memory>
+#include <string>
+
+namespace script_fuzz {
+
+class QuietAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring&, int) override { return 1; }
+    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return 1;
+    }
+};
+
+inline void registerParams() {
+    RegisterSimpleParam(new SimpleFloatParam(200, "wet_opacity", 0.f, 1.f, [](float) {}));
+    RegisterSimpleParam(new SimpleShortParam(201, "bristle_count", 0, 26, [](short) {}));
+    RegisterSimpleParam(new SimpleBoolParam(202, "wet_fringe", [](bool) {}));
+    RegisterSimpleParam(new SimpleWStringParam(203, "flow_name", [](std::wstring) {}));
+}
+
+inline void setUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static QuietAlerts quiet;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&quiet);
+    set_simple_param_initializer(registerParams);
+    initialize_scripts();
+    static Zantiq::Orvella::Content::ScriptLibrary library;
+    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&library);
+}
+
+} // namespace script_fuzz
