@@ -69,12 +69,6 @@ void putTime(session_channel* c, short token) {
     token_put_inner(c, reinterpret_cast<const char*>(&r), 14, 1);
 }
 
-std::wstring wide(const std::string& s) {
-    TKvoStringUTF8 t;
-    t.FromUTF8(s.c_str());
-    return static_cast<std::wstring>(t);
-}
-
 class AlwaysRecordingListener : public IDataListener {
 public:
     void onSourceChanged(const IDataSource*) override;
