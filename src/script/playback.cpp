@@ -38,7 +38,7 @@ bool record_state = true;
 namespace {
 
 bool s_full_playback = false;
-int g_script_version = 0;
+int g_script_version = 1; // until the shell sets the major version
 void (*g_rec_playback)(const unsigned char*) = nullptr;
 
 // A frame was saved by the step now running; its stroke tokens open an undo entry.

@@ -15,6 +15,13 @@ bool display_element[12] = {true, true, true, true, true, true, true, true, true
 void script_list_element::reset() { *this = script_list_element(); }
 
 namespace {
+short g_label_list = 24;
+} // namespace
+
+ScopedScriptListLabels::ScopedScriptListLabels(short list) : m_previous(g_label_list) { g_label_list = list; }
+ScopedScriptListLabels::~ScopedScriptListLabels() { g_label_list = m_previous; }
+
+namespace {
 
 // 16.16 of a real limit: value × 65536 + 0.5, truncated toward zero (and
 // held to the 32-bit range).
@@ -53,7 +60,7 @@ void emit(script_list_element& e, uint16_t kind, int offset, int size) {
 
 script_list_element labelled(short id) {
     script_list_element e;
-    e.label = listLabel(24, id);
+    e.label = listLabel(g_label_list, id);
     return e;
 }
 

@@ -54,6 +54,17 @@ extern short sl_index;
 extern short script_group_level;
 extern bool display_element[12];
 
+// While one lives, the numbered add_sl_ functions take their labels from
+// another string list (simple parameters name their elements from list 23).
+class ScopedScriptListLabels {
+public:
+    explicit ScopedScriptListLabels(short list);
+    ~ScopedScriptListLabels();
+
+private:
+    short m_previous;
+};
+
 void add_sl_char_check_box(short id, int offset);
 void add_sl_check_box(short id, int offset);
 void add_sl_check_box(const std::string& key, int offset);

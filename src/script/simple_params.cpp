@@ -87,6 +87,7 @@ bool SimpleFloatParam::Playback(session_channel* channel, playback_state*, token
 
 bool SimpleFloatParam::ListGenerate(session_channel* channel, token_header* header) {
     if (header && header->token != TokenType()) return false;
+    const ScopedScriptListLabels names(23);
     add_sl_slider_fixed(short(m_number), get_session_offset(channel), boundFixed(m_min), boundFixed(m_max), 1, 0);
     return session_get_bytes(channel, nullptr, 4, 0) == 0;
 }
@@ -119,6 +120,7 @@ bool SimpleShortParam::Playback(session_channel* channel, playback_state*, token
 
 bool SimpleShortParam::ListGenerate(session_channel* channel, token_header* header) {
     if (header && header->token != TokenType()) return false;
+    const ScopedScriptListLabels names(23);
     add_sl_short(short(m_number), get_session_offset(channel), m_min, m_max);
     return session_get_bytes(channel, nullptr, 2, 0) == 0;
 }
@@ -150,6 +152,7 @@ bool SimpleBoolParam::Playback(session_channel* channel, playback_state*, token_
 
 bool SimpleBoolParam::ListGenerate(session_channel* channel, token_header* header) {
     if (header && header->token != TokenType()) return false;
+    const ScopedScriptListLabels names(23);
     add_sl_check_box(short(m_number), get_session_offset(channel));
     return session_get_bytes(channel, nullptr, 2, 0) == 0;
 }
@@ -200,6 +203,7 @@ bool SimpleWStringParam::Playback(session_channel* channel, playback_state*, tok
 bool SimpleWStringParam::ListGenerate(session_channel* channel, token_header* header) {
     if (header && header->token != TokenType()) return false;
     if (!header || header->length < 8) return false;
+    const ScopedScriptListLabels names(23);
     add_sl_pascal_string(short(m_number), get_session_offset(channel) - 1, short(header->length - 8));
     std::string text;
     return readPayload(channel, header, text);

@@ -105,6 +105,9 @@ TEST_F(MetaTokens, ListElements) {
     EXPECT_EQ(g_elements[0].element_kind, kElementShort);
     EXPECT_EQ(g_elements[0].short_min, 1904);
     EXPECT_EQ(g_elements[0].value_offset, 8);
+    EXPECT_STREQ(g_elements[0].label.GetUTF8(), "Year");
+    EXPECT_STREQ(g_elements[8].label.GetUTF8(), "Left");
+    EXPECT_TRUE(g_elements[14].label.IsEmpty()); // simple parameters are named from list 23
     EXPECT_EQ(g_elements[7].value_offset, 22 + 8);
     EXPECT_EQ(g_elements[11].element_kind, kElementPascalString);
     EXPECT_EQ(g_elements[11].value_size, 4);

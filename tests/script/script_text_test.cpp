@@ -263,6 +263,37 @@ TEST_F(ScriptText, WriterStopsAtWhatItCannotWrite) {
     }
 }
 
+bool cancelWhileWriting(short request, session_channel*, token_header*, char**, bool) {
+    if (request == kRequestWrite) {
+        script_output("cancel_here\n");
+        aborted = true; // the user cancels the progress report
+    }
+    if (request == kRequestParse) aborted = true;
+    return true;
+}
+
+TEST_F(ScriptText, CancellingStopsTheWriterAndTheReader) {
+    register_token(210, cancelWhileWriting, 0);
+    register_keyword("cancel_here", cancelWhileWriting);
+    ScriptWriteResult r;
+    EXPECT_EQ(toText(hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 210, 0, 0, 0, 0, 0, 8, 0, 3, 0, 0, 0, 0, 0, 8}), &r),
+              "stroke_start\ncancel_here\n");
+    EXPECT_EQ(r, kWriteCancelled);
+    bool ok = true;
+    fromText("stroke_start\ncancel_here\nstroke_end\n", &ok);
+    EXPECT_FALSE(ok);
+    aborted = false;
+}
+
+TEST_F(ScriptText, LinesTooLongForTheFormatAreNotWritten) {
+    session_channel* c = recordingMemoryChannel();
+    rec_token(1);
+    rec_string(203, std::string(300, 'w'));
+    ScriptWriteResult r;
+    EXPECT_EQ(toText(written(c), &r), "stroke_start\n");
+    EXPECT_EQ(r, kWriteLineTooLong);
+}
+
 TEST_F(ScriptText, ExportReplacesTheFileOnlyWhenComplete) {
     session_channel* c = token_start(0, 1);
     rec_token_direct(c, 1);
