@@ -287,4 +287,9 @@ bool open_session_file(const std::string& path) {
     return true;
 }
 
+bool open_default_script_library() {
+    const std::string path = default_script_library_path();
+    return !path.empty() && open_session_file(path);
+}
+
 const std::string& GetSessionFilePath() { return g_session_file_path; }

@@ -53,4 +53,6 @@ bool export_script_library();
 // script library is refused and left as it is.
 bool import_script_library();
 bool open_session_file(const std::string& path);
+// Opens the user's script library in the data folder, creating it on first use.
+bool open_default_script_library();
 const std::string& GetSessionFilePath();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -411,6 +412,10 @@ std::string default_script_library_path() {
 }
 
 bool create_script_file(const std::string& path) {
+    // The user's data folder may not exist yet on a first run.
+    std::error_code ignored;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
     const std::string img = Zantiq::Orvella::Content::emptyImage();
     return Zantiq::Orvella::Platform::Linux::ReplaceFileContents(path, img) == 0;
 }

@@ -202,6 +202,21 @@ TEST_F(Commands, OpeningLibraryFiles) {
     Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
 }
 
+TEST_F(Commands, TheUsersLibraryLivesInTheDataFolder) {
+    ASSERT_TRUE(open_default_script_library());
+    EXPECT_EQ(GetSessionFilePath(), data.path() + "/Orvella/Scripts/Orvella Scripts");
+    auto* lib = Zantiq::Orvella::Content::ScriptLibrary::Current();
+    session_channel* c = token_start(0, 1);
+    rec_token_direct(c, 1);
+    token_end(c);
+    ASSERT_TRUE(lib->Save());
+    auto again = Zantiq::Orvella::Content::ScriptLibrary::Open(GetSessionFilePath());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetNumberScripts(), 1);
+    session_dispose(c);
+    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+}
+
 TEST_F(Commands, SessionOpeningBlock) {
     session_channel* c = start_recording_session(false);
     ASSERT_NE(c, nullptr);
@@ -251,6 +266,16 @@ TEST_F(Commands, EndingASessionNamesOrDeletesIt) {
     EXPECT_EQ(library->LookupNamedScript(reinterpret_cast<const unsigned char*>(
                   (std::string(1, char(31)) + std::string(31, 'n')).c_str())),
               1);
+}
+
+TEST_F(Commands, NameClashWithoutAskingEndsInsteadOfLooping) {
+    current_script = named("Untitled");
+    session_channel* c = start_recording_session(false);
+    EXPECT_TRUE(end_recording_session(c, false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("script list"), std::string::npos);
+    EXPECT_TRUE(library->HasScript(current_script)); // the shown script is never replaced
+    EXPECT_EQ(library->GetNumberScripts(), 2);
 }
 
 TEST_F(Commands, ARecordingThatRanOutOfMemoryIsNotKept) {
