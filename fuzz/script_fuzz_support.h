@@ -1,5 +1,8 @@
 // Shared set-up of the script fuzz targets: the vocabulary filled once, a
 // few simple parameters, and alerts swallowed instead of shown or logged.
+// Both targets link orvella_script and what it stands on (orvella_resources,
+// orvella_databinding, orvella_utility, orvella_platform); seed inputs are in
+// tests/data/script/text and tests/data/script/session.
 #pragma once
 
 #include "resources/alerts.h"
