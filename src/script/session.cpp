@@ -341,10 +341,14 @@ void recShort(PutFn put, session_channel* c, short parameter, short value) {
 
 void recText(PutFn put, session_channel* c, short token, uint16_t flags, const std::string& text) {
     std::string padded = padText(text);
-    if (padded.size() > 32767 - 8) padded.resize(32766 - 8); // one piece at most
+    if (padded.size() + 8 >= 16777216) return; // no token may be that long
     writeHeader(put, c, token, flags, uint32_t(8 + padded.size()));
-    if (put == putBroadcast && broadcasting_suspended) return;
-    put(c, padded.data(), short(padded.size()), 0);
+    // A piece holds at most 32,767 bytes: longer texts go in several.
+    for (size_t at = 0; at < padded.size(); at += 32766) {
+        if (put == putBroadcast && broadcasting_suspended) return;
+        const size_t n = std::min<size_t>(32766, padded.size() - at);
+        put(c, padded.data() + at, short(n), 0);
+    }
 }
 
 void recPascal(PutFn put, session_channel* c, short token, unsigned char* s) {

@@ -78,6 +78,16 @@ TEST_F(Stream, SuspensionStopsBroadcastButNotDirectWrites) {
     EXPECT_EQ(channel_bytes_written(c), 28);
 }
 
+TEST_F(Stream, LongTextsAreRecordedWhole) {
+    session_channel* c = recordingMemoryChannel();
+    const std::string text(40000, 't');
+    rec_c_string(9, text);
+    const auto b = written(c);
+    ASSERT_EQ(b.size(), 8u + 40002);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 8 + 40000), text);
+    EXPECT_EQ((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7], 40010);
+}
+
 TEST_F(Stream, StandAloneChannelsGetNoBroadcasts) {
     session_channel* lone = token_start(1, 2);
     ASSERT_NE(lone, nullptr);
