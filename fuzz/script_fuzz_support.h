@@ -1,0 +1,50 @@
+// Shared set-up of the script fuzz targets: the vocabulary filled once, a
+// few simple parameters, and alerts swallowed instead of shown or logged.
+// Both targets link orvella_script and what it stands on (orvella_resources,
+// orvella_databinding, orvella_utility, orvella_platform); seed inputs are in
+// tests/data/script/text and tests/data/script/session.
+#pragma once
+
+#include "fuzz_support.h"
+#include "resources/alerts.h"
+#include "script/script_library.h"
+#include "script/session.h"
+#include "script/simple_params.h"
+#include "script/vocabulary.h"
+
+#include <memory>
+#include <string>
+
+namespace script_fuzz {
+
+class QuietAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring&, int) override { return 1; }
+    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return 1;
+    }
+};
+
+inline void registerParams() {
+    RegisterSimpleParam(new SimpleFloatParam(200, "wet_opacity", 0.f, 1.f, [](float) {}));
+    RegisterSimpleParam(new SimpleShortParam(201, "bristle_count", 0, 26, [](short) {}));
+    RegisterSimpleParam(new SimpleBoolParam(202, "wet_fringe", [](bool) {}));
+    RegisterSimpleParam(new SimpleWStringParam(203, "flow_name", [](std::wstring) {}));
+}
+
+inline void setUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The script store and any script file live in the run's scratch folder.
+    orvella_fuzz::ScratchFolder();
+    static QuietAlerts quiet;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&quiet);
+    set_simple_param_initializer(registerParams);
+    initialize_scripts();
+    static Zantiq::Orvella::Content::ScriptLibrary library;
+    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&library);
+}
+
+} // namespace script_fuzz

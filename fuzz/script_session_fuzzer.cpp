@@ -1,0 +1,54 @@
+// Fuzz target: bytes taken as a recorded session are written as text,
+// listed and played back (headless), as a damaged script file would be,
+// and read as the scripts section of a script library file.
+#include "script_fuzz_support.h"
+
+#include "script/playback.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void listSession(const uint8_t* data, size_t size) {
+    session_channel* r = session_init(1, data, size);
+    if (!r) return;
+    token_header h;
+    while (session_get_header(r, &h) == 0) {
+        bool ok = false;
+        if (h.token == 5 || h.token == 6 || h.token == 349) {
+            if (SimpleParam* p = GetSimpleParam(decode_parameter_number(h.flags))) ok = p->ListGenerate(r, &h);
+        } else if (to_table[h.token].handler) {
+            ok = to_table[h.token].handler(kRequestList, r, &h, nullptr, false);
+        }
+        if (!ok) break;
+    }
+    session_dispose(r);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    script_fuzz::setUpOnce();
+    char* text = nullptr;
+    size_t length = 0;
+    if (std::FILE* out = open_memstream(&text, &length)) {
+        session_to_text_file(data, size, out, true);
+        std::fclose(out);
+    }
+    std::free(text);
+    listSession(data, size);
+    playback_session(data, size, "fuzz", false);
+    // The same bytes as the scripts section of a library file.
+    static const std::string image = Zantiq::Orvella::Content::ScriptLibrary().Serialize().substr(0, 65536);
+    std::string file = image + std::string(reinterpret_cast<const char*>(data), size);
+    if (auto lib = Zantiq::Orvella::Content::ScriptLibrary::FromImage(
+            reinterpret_cast<const unsigned char*>(file.data()), file.size())) {
+        for (short n : lib->ScriptNumbers()) lib->ReadScriptBytes(n);
+        lib->Serialize();
+    }
+    return 0;
+}

@@ -1,0 +1,419 @@
+// Handlers of the recorder's own tokens.
+#include "script/meta_tokens.h"
+
+#include "platform/classic/fix_math.h"
+#include "resources/alerts.h"
+#include "script/playback.h"
+#include "script/script_library.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/text_args.h"
+#include "utility/random.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace Zantiq::Orvella::Script {
+namespace {
+class LocalSeed : public IBrushSeed {
+public:
+    void set_new_brush_seed(int s) override { value = s; }
+    int get_new_brush_seed() override { return value; }
+    int value = 0;
+};
+LocalSeed g_local_seed;
+IBrushSeed* g_seed = nullptr;
+} // namespace
+void RegisterBrushSeed(IBrushSeed* seed) { g_seed = seed; }
+IBrushSeed& BrushSeed() { return g_seed ? *g_seed : g_local_seed; }
+} // namespace Zantiq::Orvella::Script
+
+using Zantiq::Orvella::Script::BrushSeed;
+using Zantiq::Orvella::Script::PlaybackHost;
+
+namespace {
+
+// Writes a token's pieces into the channel, or broadcasts them when there is none.
+void put(session_channel* channel, const void* data, short n, short code) {
+    if (channel)
+        token_put_inner(channel, static_cast<const char*>(data), n, code);
+    else if (!broadcasting_suspended)
+        token_put(static_cast<const char*>(data), n, code);
+}
+
+void putHeader(session_channel* channel, short token, uint32_t length) {
+    token_header h{uint16_t(token), 0, length};
+    put(channel, &h, 8, 6);
+}
+
+bool readShorts(session_channel* c, short* out, int count) {
+    return session_get_bytes(c, reinterpret_cast<char*>(out), short(2 * count), 1) == 0;
+}
+bool readLong(session_channel* c, int* out) {
+    return session_get_bytes(c, reinterpret_cast<char*>(out), 4, 3) == 0;
+}
+
+playback_state* stateOf(char** text) { return text ? reinterpret_cast<playback_state*>(*text) : nullptr; }
+
+std::string fromPascal(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+// ---- date tokens ----
+
+bool dateToken(short request, session_channel* c, token_header*, char** text, short token, const char* keyword) {
+    switch (request) {
+    case kRequestRegister:
+        register_keyword(keyword, token == 11 ? proc_start_time : proc_end_time);
+        register_token(token, token == 11 ? proc_start_time : proc_end_time, 0x0101);
+        return true;
+    case kRequestParse: {
+        DateTimeRec r{};
+        if (!string2DTR(text, &r) || !assure_eol(text)) return false;
+        putHeader(c, token, 22);
+        put(c, &r, 14, 1);
+        return true;
+    }
+    case kRequestWrite: {
+        DateTimeRec r{};
+        if (!readShorts(c, reinterpret_cast<short*>(&r), 7)) return false;
+        unsigned char s[256];
+        DTR2string(&r, s);
+        const std::string line = std::string(keyword) + " " + fromPascal(s) + "\n";
+        script_output(line.c_str());
+        return true;
+    }
+    case kRequestReplay: {
+        DateTimeRec r{};
+        return readShorts(c, reinterpret_cast<short*>(&r), 7);
+    }
+    case kRequestList: {
+        static const short ranges[7][2] = {{1904, 2040}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}, {1, 7}};
+        for (int i = 0; i < 7; ++i) {
+            add_sl_short(short(237 + i), get_session_offset(c), ranges[i][0], ranges[i][1]);
+            short v;
+            if (!readShorts(c, &v, 1)) return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---- length-prefixed string tokens ----
+
+bool stringToken(short request, session_channel* c, token_header* h, char** text, short token, const char* keyword,
+                 script_handler self, short label) {
+    switch (request) {
+    case kRequestRegister:
+        register_keyword(keyword, self);
+        register_token(token, self, token == 47 ? 0x0201 : token == 13 ? 0x0101 : 0x0001);
+        return true;
+    case kRequestParse: {
+        unsigned char s[257] = {};
+        if (!input_qstring(text, s) || !assure_eol(text)) return false;
+        const unsigned stored = (s[0] % 2) ? s[0] + 1u : s[0] + 2u;
+        putHeader(c, token, 8 + stored);
+        put(c, s, short(stored), 0);
+        return true;
+    }
+    case kRequestWrite: {
+        unsigned char s[512] = {};
+        if (!h || h->length < 8 || h->length - 8 > sizeof s) return false;
+        if (session_get_pstring(c, h, s) != 0) return false;
+        const std::string line = std::string(keyword) + " \"" + fromPascal(s) + "\"\n";
+        script_output(line.c_str());
+        return true;
+    }
+    case kRequestReplay:
+        return session_get_pstring(c, h, nullptr) == 0;
+    case kRequestList:
+        if (!h || h->length < 8) return false;
+        add_sl_pascal_string(label, get_session_offset(c), short(h->length - 8));
+        return session_get_pstring(c, h, nullptr) == 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool proc_start_time(short r, session_channel* c, token_header* h, char** t, bool) {
+    return dateToken(r, c, h, t, 11, "start_time");
+}
+bool proc_end_time(short r, session_channel* c, token_header* h, char** t, bool) {
+    return dateToken(r, c, h, t, 12, "end_time");
+}
+bool proc_artist_name(short r, session_channel* c, token_header* h, char** t, bool) {
+    return stringToken(r, c, h, t, 13, "artist_name", proc_artist_name, 244);
+}
+bool proc_instruction_string(short r, session_channel* c, token_header* h, char** t, bool) {
+    return stringToken(r, c, h, t, 81, "instruction_string", proc_instruction_string, 247);
+}
+
+bool proc_playback(short r, session_channel* c, token_header* h, char** t, bool) {
+    if (r != kRequestReplay) return stringToken(r, c, h, t, 47, "playback_session", proc_playback, 245);
+    unsigned char name[512] = {};
+    if (!h || h->length < 8 || h->length - 8 > sizeof name) return false;
+    if (session_get_pstring(c, h, name) != 0) return false;
+    int depth = 0;
+    for (playback_state* s = global_pbs; s; s = s->next) ++depth;
+    if (depth >= kMaxNestedPlaybacks) {
+        stop_alert(557);
+        return false;
+    }
+    if (c->kind == kSessionLibrary && c->library) {
+        unsigned char pname[256];
+        const unsigned n = name[0] > 31 ? 31 : name[0];
+        pname[0] = uint8_t(n);
+        std::memcpy(pname + 1, name + 1, n);
+        const short number = c->library->LookupNamedScript(pname);
+        playback_state* st = stateOf(t);
+        if (number >= 0) playback_init(number, st ? st->mode : 1);
+    }
+    return true;
+}
+
+bool proc_playback_reference(short r, session_channel* c, token_header*, char** t, bool) {
+    switch (r) {
+    case kRequestRegister:
+        register_keyword("playback_reference_rectangle", proc_playback_reference);
+        register_token(54, proc_playback_reference, 0x0102);
+        return true;
+    case kRequestParse: {
+        short v[4];
+        const char* names[4] = {"top", "left", "bottom", "right"};
+        for (int i = 0; i < 4; ++i)
+            if (!kw_short(t, names[i], &v[i], -32767, 32767)) return false;
+        if (!assure_eol(t)) return false;
+        putHeader(c, 54, 16);
+        put(c, v, 8, 1);
+        return true;
+    }
+    case kRequestWrite: {
+        short v[4];
+        if (!readShorts(c, v, 4)) return false;
+        char line[128];
+        std::snprintf(line, sizeof line, "playback_reference_rectangle top %d left %d bottom %d right %d\n", v[0],
+                      v[1], v[2], v[3]);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        short v[4];
+        if (!readShorts(c, v, 4)) return false;
+        playback_state* st = stateOf(t);
+        auto& host = PlaybackHost();
+        if (st) {
+            if (host.HasMarqueeSelection()) {
+                const Rect sel = host.SelectionRect();
+                st->mapped = true;
+                st->ref_origin_h = int32_t(uint32_t(int32_t(v[1])) << 16);
+                st->ref_origin_v = int32_t(uint32_t(int32_t(v[0])) << 16);
+                st->scale_h = FixRatio(int16_t(sel.right - sel.left), int16_t(v[3] - v[1]));
+                st->scale_v = FixRatio(int16_t(sel.bottom - sel.top), int16_t(v[2] - v[0]));
+                st->dest_origin_h = int32_t(uint32_t(int32_t(sel.left)) << 16);
+                st->dest_origin_v = int32_t(uint32_t(int32_t(sel.top)) << 16);
+            } else {
+                st->mapped = false;
+            }
+        }
+        if (!broadcasting_suspended) {
+            putHeader(nullptr, 54, 16);
+            put(nullptr, v, 8, 1);
+        }
+        return true;
+    }
+    case kRequestList: {
+        for (short label = 82; label <= 85; ++label) {
+            add_sl_short(label, get_session_offset(c), 1, 0);
+            short v;
+            if (!readShorts(c, &v, 1)) return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_view_rot_angle(short r, session_channel* c, token_header*, char** t, bool) {
+    switch (r) {
+    case kRequestRegister:
+        register_keyword("view_rot_angle", proc_view_rot_angle);
+        register_token(80, proc_view_rot_angle, 0x0002);
+        return true;
+    case kRequestParse: {
+        // The angle in radians as a real; a quoted real reads too.
+        skwhit(t);
+        const bool quoted = **t == '"';
+        if (quoted) ++*t;
+        int v = 0;
+        if (!kw_fixed(t, nullptr, &v, 1, 0)) return false;
+        if (quoted) {
+            if (**t != '"') return script_parse_fail(kErrStringIncomplete);
+            ++*t;
+        }
+        if (!assure_eol(t)) return false;
+        putHeader(c, 80, 12);
+        put(c, &v, 4, 3);
+        return true;
+    }
+    case kRequestWrite: {
+        int v = 0;
+        if (!readLong(c, &v)) return false;
+        char line[64];
+        std::snprintf(line, sizeof line, "view_rot_angle %f\n", double(v) / 65536.0);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        int v = 0;
+        return readLong(c, &v);
+    }
+    case kRequestList: {
+        add_sl_slider_fixed(248, get_session_offset(c), 0, 411776, 1143, 5);
+        int v = 0;
+        return readLong(c, &v);
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool) {
+    switch (r) {
+    case kRequestRegister:
+        register_keyword("start_random", proc_start_rnd);
+        register_token(105, proc_start_rnd, 0x0101);
+        return true;
+    case kRequestParse: {
+        int s = 0, brush = 0;
+        if (!kw_long(t, nullptr, &s, 1, 0)) return false;
+        bool haveBrush = false;
+        if (**t != '\r' && **t != 0) {
+            err_abort = false;
+            err_code = 0;
+            if (!kw_long(t, nullptr, &brush, 1, 0)) return false;
+            haveBrush = true;
+        }
+        if (!assure_eol(t)) return false;
+        seed = s;
+        random_going = true;
+        if (haveBrush) BrushSeed().set_new_brush_seed(brush);
+        const int current = BrushSeed().get_new_brush_seed();
+        putHeader(c, 105, 16);
+        put(c, &s, 4, 3);
+        put(c, &current, 4, 3);
+        return true;
+    }
+    case kRequestWrite: {
+        int s = 0, brush = 0;
+        char line[64];
+        if (!readLong(c, &s)) return false;
+        if (h && h->length == 16) {
+            if (!readLong(c, &brush)) return false;
+            std::snprintf(line, sizeof line, "start_random %d %d\n", s, brush);
+        } else {
+            std::snprintf(line, sizeof line, "start_random %d\n", s);
+        }
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        int s = 0, brush = 0;
+        const bool longForm = h && h->length == 16;
+        if (!readLong(c, &s)) return false;
+        if (longForm && !readLong(c, &brush)) return false;
+        seed = s;
+        random_going = true;
+        if (longForm) BrushSeed().set_new_brush_seed(brush);
+        if (!broadcasting_suspended) {
+            const int current = BrushSeed().get_new_brush_seed();
+            putHeader(nullptr, 105, 16);
+            put(nullptr, &s, 4, 3);
+            put(nullptr, &current, 4, 3);
+        }
+        return true;
+    }
+    case kRequestList: {
+        const int count = h && h->length == 16 ? 2 : 1;
+        for (int i = 0; i < count; ++i) {
+            add_sl_long(246, get_session_offset(c), 1, 0);
+            int v;
+            if (!readLong(c, &v)) return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_is_orvella_3(short r, session_channel* c, token_header*, char** t, bool) {
+    switch (r) {
+    case kRequestRegister:
+        register_keyword("is_orvella_3", proc_is_orvella_3);
+        register_token(132, proc_is_orvella_3, 0x0101);
+        return true;
+    case kRequestParse:
+        putHeader(c, 132, 8);
+        return true;
+    case kRequestWrite:
+        script_output("is_orvella_3\n");
+        return true;
+    case kRequestReplay:
+        if (playback_state* st = stateOf(t)) st->versioned = true;
+        if (!broadcasting_suspended) putHeader(nullptr, 132, 8);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_script_version_number(short r, session_channel* c, token_header*, char** t, bool) {
+    const short current = short(GetScriptVersionNumber() < 1 ? 1 : GetScriptVersionNumber());
+    switch (r) {
+    case kRequestRegister:
+        register_keyword("script_version_number", proc_script_version_number);
+        register_token(263, proc_script_version_number, 0x0101);
+        return true;
+    case kRequestParse: {
+        short v = 0;
+        if (!kw_short(t, "version", &v, 1, current) || !assure_eol(t)) return false;
+        putHeader(c, 263, 10);
+        put(c, &v, 2, 1);
+        return true;
+    }
+    case kRequestWrite: {
+        short v = 0;
+        if (!readShorts(c, &v, 1)) return false;
+        char line[64];
+        std::snprintf(line, sizeof line, "script_version_number version %d\n", v);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay: {
+        short v = 0;
+        if (!readShorts(c, &v, 1)) return false;
+        if (playback_state* st = stateOf(t)) {
+            st->versioned = true;
+            st->script_version = v;
+        }
+        if (!broadcasting_suspended) {
+            putHeader(nullptr, 263, 10);
+            put(nullptr, &v, 2, 1);
+        }
+        return true;
+    }
+    case kRequestList: {
+        add_sl_short(446, get_session_offset(c), 1, current);
+        short v;
+        return readShorts(c, &v, 1);
+    }
+    default:
+        return true;
+    }
+}

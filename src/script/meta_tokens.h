@@ -1,0 +1,32 @@
+// The recorder's own tokens: times, artist, nested playback, reference
+// rectangle, view rotation, instruction text, random seeds and version marks.
+#pragma once
+
+#include "script/vocabulary.h"
+
+bool proc_start_time(short, session_channel*, token_header*, char**, bool);
+bool proc_end_time(short, session_channel*, token_header*, char**, bool);
+bool proc_artist_name(short, session_channel*, token_header*, char**, bool);
+bool proc_playback(short, session_channel*, token_header*, char**, bool);
+bool proc_playback_reference(short, session_channel*, token_header*, char**, bool);
+bool proc_view_rot_angle(short, session_channel*, token_header*, char**, bool);
+bool proc_instruction_string(short, session_channel*, token_header*, char**, bool);
+bool proc_start_rnd(short, session_channel*, token_header*, char**, bool);
+bool proc_is_orvella_3(short, session_channel*, token_header*, char**, bool);
+bool proc_script_version_number(short, session_channel*, token_header*, char**, bool);
+
+namespace Zantiq::Orvella::Script {
+// The brush engine's seed for new brushes, set and read by "start_random".
+// The default keeps the value here.
+class IBrushSeed {
+public:
+    virtual ~IBrushSeed() = default;
+    virtual void set_new_brush_seed(int seed) = 0;
+    virtual int get_new_brush_seed() = 0;
+};
+void RegisterBrushSeed(IBrushSeed* seed);
+IBrushSeed& BrushSeed();
+} // namespace Zantiq::Orvella::Script
+
+// Nested playbacks allowed on the stack.
+constexpr int kMaxNestedPlaybacks = 12;

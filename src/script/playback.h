@@ -1,0 +1,104 @@
+// The playback engine: a stack of running playbacks, each a token stream
+// played one token per step through the handlers of the token table, with
+// the requirement checks, frame saving and the idle-driven and blocking modes.
+#pragma once
+
+#include "platform/classic/mac_types.h"
+#include "platform/classic/quickdraw.h"
+#include "resources/common_routines.h"
+#include "script/session_channel.h"
+
+#include <string>
+
+class canvas;
+
+namespace Zantiq::Orvella::Script {
+
+// What playback asks of the document, the frame stack, the menus and the
+// tools above it. The default answers as a program with no document open.
+class IPlaybackHost {
+public:
+    virtual ~IPlaybackHost() = default;
+    virtual canvas* ActiveDocument() { return nullptr; }
+    virtual bool HasFloatingSelection() { return false; }
+    virtual bool HasSelection() { return false; }
+    virtual bool HasMarqueeSelection() { return false; }
+    virtual Rect SelectionRect() { return Rect{0, 0, 0, 0}; }
+    virtual bool ClipboardHasContent() { return false; }
+    virtual bool UndoQueueNotEmpty() { return false; }
+    virtual bool CurrentLayerIsWatercolor() { return false; }
+    virtual bool DocumentChanged() { return false; }
+    virtual void SaveSymmetry() {}
+    virtual void RestoreSymmetry() {}
+    virtual void SuppressStrokePreview(bool) {}
+    virtual void ModalMenuState(bool) {}
+    virtual void LayersInitialize() {}
+    virtual bool StartFrameOutput() { return true; }
+    virtual bool FramePageUp() { return true; }
+    virtual void NewFrameSelectAll() {}
+    virtual void StartUndoForPainting() {}
+    virtual void PumpEvents() {}
+    virtual bool TestAbort() { return false; }
+    virtual void RefreshThumbnail(session_channel*) {}
+    virtual void EraseGhost() {}
+    virtual void SessionFinished() {}
+    virtual void SessionExitSingleStep() {}
+    virtual UInt32 Ticks();
+};
+
+// Installs the host (null restores the default); the caller keeps ownership.
+void RegisterPlaybackHost(IPlaybackHost* host);
+IPlaybackHost& PlaybackHost();
+
+} // namespace Zantiq::Orvella::Script
+
+struct playback_state {
+    playback_state* next = nullptr;
+    Fixed ref_origin_h = 0;
+    Fixed ref_origin_v = 0;
+    Fixed scale_h = 0;
+    Fixed scale_v = 0;
+    Fixed dest_origin_h = 0;
+    Fixed dest_origin_v = 0;
+    UInt32 last_frame_ticks = 0;
+    canvas* doc = nullptr;
+    session_channel* channel = nullptr;
+    short mode = 1;
+    bool versioned = false;
+    bool mapped = false;
+    bool saved_suspend = false;
+    short script_version = 0;
+};
+
+extern playback_state* global_pbs;
+extern bool play_paused;
+extern bool in_playback_stop;
+// `aborted` (the player's abort flag) is the process-wide user-abort flag of
+// resources/common_routines.h.
+extern bool save_frames_on_playback;
+extern int frame_time_delta;
+extern bool single_stepping;
+extern bool single_stepping_continue;
+extern bool record_state;
+
+bool playback_init(short script_no, short mode);
+bool playback_init(const unsigned char* bytes, unsigned long length, const std::string& name);
+bool playback_step(playback_state* state, bool pump_events);
+bool playback_stop(bool all);
+bool playback_session(short script_no, short mode, bool pump_events);
+bool playback_session(const unsigned char* bytes, unsigned long length, const std::string& name, bool pump_events);
+bool handleScriptStepEvent();
+void handleScriptStopEvent();
+void setFullPlayback(bool on);
+bool isFullPlayback();
+void session_options_set_data(short tenths, bool record_initial_state, bool save_frames);
+short session_options_get_SecData();
+bool session_options_get_SaveFramesOnPlayback();
+bool session_options_get_RecordInitialState();
+// The version written into new scripts: the major version number.
+int GetScriptVersionNumber();
+void SetScriptVersionNumber(int version);
+
+// Told the name of every playback that starts (the recorder records it when
+// it records nested playbacks); null for none.
+void set_rec_playback_hook(void (*hook)(const unsigned char* name));

@@ -1,0 +1,290 @@
+// Recording sessions: opening block, naming, background recording and expiry.
+#include "script/recording.h"
+
+#include "databinding/data_source.h"
+#include "platform/core/date_time.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_table.h"
+#include "resources/alerts.h"
+#include "resources/string_lists.h"
+#include "script/meta_tokens.h"
+#include "script/playback.h"
+#include "script/script_commands.h"
+#include "script/script_library.h"
+#include "script/session.h"
+#include "script/simple_params.h"
+#include "utility/random.h"
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+using Zantiq::Orvella::Content::ScriptLibrary;
+using Zantiq::Orvella::DataBinding::DataSource;
+using Zantiq::Orvella::DataBinding::IDataListener;
+using Zantiq::Orvella::DataBinding::IDataSource;
+
+namespace Zantiq::Orvella::Script {
+namespace {
+IRecordingHost g_default_host;
+IRecordingHost* g_host = nullptr;
+} // namespace
+void RegisterRecordingHost(IRecordingHost* host) { g_host = host; }
+IRecordingHost& RecordingHost() { return g_host ? *g_host : g_default_host; }
+} // namespace Zantiq::Orvella::Script
+
+using Zantiq::Orvella::Script::RecordingHost;
+
+session_channel* rec_chan = nullptr;
+bool full_recording = false;
+session_channel* always_chan = nullptr;
+
+namespace {
+
+void putHeader(session_channel* c, short token, uint32_t length) {
+    token_header h{uint16_t(token), 0, length};
+    token_put_inner(c, reinterpret_cast<const char*>(&h), 8, 6);
+}
+
+// The local date and time with the day of the week 1 (Sunday) to 7.
+DateTimeRec now() {
+    DateTimeRec r{};
+    const time_t t = time(nullptr);
+    struct tm lt;
+    if (t != time_t(-1) && localtime_r(&t, &lt)) {
+        r.year = SInt16(lt.tm_year + 1900);
+        r.month = SInt16(lt.tm_mon + 1);
+        r.day = SInt16(lt.tm_mday);
+        r.hour = SInt16(lt.tm_hour);
+        r.minute = SInt16(lt.tm_min);
+        r.second = SInt16(lt.tm_sec);
+        r.dayOfWeek = SInt16(lt.tm_wday + 1);
+    }
+    return r;
+}
+
+void putTime(session_channel* c, short token) {
+    DateTimeRec r = now();
+    putHeader(c, token, 22);
+    token_put_inner(c, reinterpret_cast<const char*>(&r), 14, 1);
+}
+
+class AlwaysRecordingListener : public IDataListener {
+public:
+    void onSourceChanged(const IDataSource*) override;
+};
+
+std::unique_ptr<DataSource<bool>> g_setting;
+std::unique_ptr<AlwaysRecordingListener> g_listener;
+
+// Names the background script after its time stamp and marks it.
+void nameBackgroundSession(session_channel* c) {
+    ScriptLibrary* lib = c->library;
+    const unsigned int stamp = lib->GetScriptTimestamp(c->script_number);
+    unsigned char date[256] = {}, time[256] = {};
+    using Zantiq::Orvella::Utility::DateTime;
+    DateTime::DateString(int(stamp), 0, date, nullptr);
+    DateTime::TimeString(int(stamp), 0, time, nullptr);
+    std::string name = std::string(reinterpret_cast<char*>(date + 1), date[0]) + " " +
+                       std::string(reinterpret_cast<char*>(time + 1), time[0]);
+    if (name.size() > 31) name.resize(31);
+    unsigned char p[32] = {uint8_t(name.size())};
+    std::memcpy(p + 1, name.data(), name.size());
+    lib->SetScriptName(c->script_number, p);
+    lib->SetScriptFlags(c->script_number, 1);
+    if (!lib->Path().empty()) lib->Save();
+    c->flags |= kChannelAutoNamed;
+}
+
+void startBackground() {
+    always_chan = start_recording_session(true);
+    if (!always_chan || !always_chan->library) {
+        if (always_chan) {
+            token_end(always_chan);
+            delete_last_recording(always_chan);
+            session_dispose(always_chan);
+            always_chan = nullptr;
+        }
+        stop_alert(11);
+        return;
+    }
+    always_recording_channel = always_chan;
+    nameBackgroundSession(always_chan);
+}
+
+void AlwaysRecordingListener::onSourceChanged(const IDataSource*) {
+    if (!ScriptLibrary::Current()) return;
+    if (!g_setting->getValue()) {
+        if (always_chan) {
+            if (always_recording_channel == always_chan) always_recording_channel = nullptr;
+            end_recording_session(always_chan, true);
+            always_chan = nullptr;
+        }
+    } else if (!always_chan) {
+        startBackground();
+    }
+}
+
+} // namespace
+
+DataSource<bool>& always_recording_setting() {
+    if (!g_setting) {
+        g_setting = std::make_unique<DataSource<bool>>("scripting-alway-recording", false, true);
+        g_listener = std::make_unique<AlwaysRecordingListener>();
+        g_setting->registerForChangeNotifications(g_listener.get(), false);
+    }
+    return *g_setting;
+}
+
+void release_always_recording_setting() {
+    if (g_setting && g_listener) g_setting->unregisterForChangeNotifications(g_listener.get());
+    g_setting.reset();
+    g_listener.reset();
+}
+
+void rec_script_version_number_direct(session_channel* c, short version) {
+    if (!c) return;
+    putHeader(c, 263, 10);
+    token_put_inner(c, reinterpret_cast<const char*>(&version), 2, 1);
+}
+
+void record_state_stuff() { RecordingHost().RecordInitialState(nullptr); }
+void record_state_stuff_direct(session_channel* channel) { RecordingHost().RecordInitialState(channel); }
+
+void rec_playback(const unsigned char*) {}
+
+session_channel* start_recording_session(bool full) {
+    session_channel* c = token_start(session_storage_type, 1);
+    if (!c) return nullptr;
+    c->flags |= kChannelReceives;
+    rec_script_version_number_direct(c, short(GetScriptVersionNumber()));
+    std::string artist = RecordingHost().ArtistName();
+    if (artist.size() > 255) artist.resize(255);
+    unsigned char name[258] = {uint8_t(artist.size())};
+    std::memcpy(name + 1, artist.data(), artist.size());
+    rec_pascal_string_direct(c, 13, name);
+    putTime(c, 11);
+    Rect sel{};
+    if (RecordingHost().RectangleSelection(sel)) {
+        putHeader(c, 54, 16);
+        const short v[4] = {sel.top, sel.left, sel.bottom, sel.right};
+        token_put_inner(c, reinterpret_cast<const char*>(v), 8, 1);
+    }
+    if (!full) return c;
+    start_rnd();
+    const int seeds[2] = {seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
+    putHeader(c, 105, 16);
+    token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);
+    record_state_stuff_direct(c);
+    RecordingHost().RecordColorsAndSymmetry(c);
+    return c;
+}
+
+bool ask_script_name(std::wstring& name, bool ask) {
+    GetIndexString(name, 1, 6);
+    DataSource<std::wstring> source("Dialog-Script-New-Name", name, false);
+    if (!ask) return true;
+    while (true) {
+        if (RecordingHost().RunNameDialog() != 1) return false;
+        const std::wstring text = source.getValue();
+        if (text.empty()) continue;
+        if (TKvoStringUTF8(text).GetUTF8() && std::strlen(TKvoStringUTF8(text).GetUTF8()) <= 31) {
+            name = text;
+            return true;
+        }
+        RecordingHost().ShowMessage(
+            Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Script-Name", L"characterWarning"));
+    }
+}
+
+bool end_recording_session(session_channel* c, bool ask) {
+    if (!c) return false;
+    const bool background = (c->flags & kChannelAutoNamed) != 0;
+    if (always_recording_channel == c) always_recording_channel = nullptr;
+    putTime(c, 12);
+    const bool outOfMemory = (c->flags & kChannelOutOfMemory) != 0;
+    token_end(c);
+    ScriptLibrary* lib = c->library;
+    if (outOfMemory) {
+        // The script is cut short: it is not kept as if it were whole.
+        delete_last_recording(c);
+        session_dispose(c);
+        error_scripting(19);
+        return false;
+    }
+    std::wstring name;
+    while (true) {
+        if (!background && !ask_script_name(name, ask)) {
+            delete_last_recording(c);
+            session_dispose(c);
+            return false;
+        }
+        if (!lib || !lib->HasScript(c->script_number)) {
+            session_dispose(c);
+            return false;
+        }
+        if (background) break;
+        std::string utf8 = TKvoStringUTF8(name).GetUTF8();
+        if (utf8.size() > 31) utf8.resize(31);
+        unsigned char p[32] = {uint8_t(utf8.size())};
+        std::memcpy(p + 1, utf8.data(), utf8.size());
+        const short found = lib->LookupNamedScript(p);
+        if (found >= 0 && found != c->script_number) {
+            if (found == current_script) {
+                stop_alert(583);
+                if (!ask) break; // nobody to ask again: keep the default name beside it
+                continue;
+            }
+            if (stop_alert(111, 83, TKvoStringUTF8(), 2) != 1) {
+                if (!ask) break;
+                continue;
+            }
+            delete_session(p);
+        }
+        lib->SetScriptName(c->script_number, p);
+        break;
+    }
+    RecordingHost().CaptureThumbnail(c->script_number);
+    if (!lib->Path().empty()) lib->Save();
+    session_dispose(c);
+    return true;
+}
+
+void start_always_recording() {
+    if (!always_recording_setting().getValue() || always_chan) return;
+    startBackground();
+}
+
+void delete_expired_sessions() {
+    ScriptLibrary* lib = ScriptLibrary::Current();
+    if (!lib) return;
+    const long keep = long(RecordingHost().KeepDays()) * 86400L;
+    const uint64_t nowSeconds = uint64_t(std::time(nullptr)) + 2082844800ull;
+    const auto numbers = lib->ScriptNumbers();
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+        const short n = *it;
+        if (lib->GetScriptFlags(n) & 256) continue; // being written
+        if (lib->GetScriptSize(n) <= 0) {
+            lib->DeleteScript(n);
+            continue;
+        }
+        const uint32_t stamp = lib->GetScriptTimestamp(n);
+        if ((lib->GetScriptFlags(n) & 1) && uint64_t(stamp) + uint64_t(keep) < nowSeconds) lib->DeleteScript(n);
+    }
+}
+
+void terminate_scripts() {
+    if (full_recording) {
+        end_recording_session(rec_chan, true);
+        rec_chan = nullptr;
+        full_recording = false;
+    } else if (play_paused || isFullPlayback()) {
+        playback_stop(true);
+        Zantiq::Orvella::Script::PlaybackHost().SessionFinished();
+    }
+    if (always_chan) {
+        end_recording_session(always_chan, true);
+        always_chan = nullptr;
+    }
+    TerminateSimpleParams();
+}

@@ -1,0 +1,58 @@
+// Commands on the script library: play the selected script, show its
+// information, import and export script text, rename and delete scripts,
+// export and import whole libraries, and open a library file by path. The
+// dialogs own their data sources; the user interface shows them.
+#pragma once
+
+#include <string>
+
+namespace Zantiq::Orvella::Script {
+
+// What the commands ask of the user interface. The default is headless:
+// every dialog answers as if cancelled.
+class IScriptCommandHost {
+public:
+    virtual ~IScriptCommandHost() = default;
+    // Shows a dialog layout modally over its data sources; 1 is OK.
+    virtual int RunModalDialog(const std::string&) { return 0; }
+    // Open and save file dialogs (prompt from string list 1); empty on cancel.
+    virtual std::string AskOpenFile(short, const std::string&) { return std::string(); }
+    virtual std::string AskSaveFile(short, const std::string&) { return std::string(); }
+    // The playback controls take over a started playback.
+    virtual void SessionBegin() {}
+    virtual void MenuUpdate() {}
+    // The script's thumbnail from the current document.
+    virtual void CaptureThumbnail(short) {}
+};
+void RegisterScriptCommandHost(IScriptCommandHost* host);
+IScriptCommandHost& ScriptCommandHost();
+
+} // namespace Zantiq::Orvella::Script
+
+// The script the script list shows (-1 for none).
+extern short current_script;
+
+void do_playback_script();
+void bundled_session_file();
+short slib_dialog();
+// Shows the Script Information dialog; false when the script lacks its
+// artist name or start time among its first six tokens (nothing shown).
+bool get_session_info();
+long get_session_size(short script);
+// Asks for a text file and a name and imports it; false when cancelled or
+// the text does not read.
+bool import_script();
+// Asks for a file and writes the selected script to it.
+bool export_script();
+short rename_script();
+bool ShowRenameDialog(std::wstring& name, short script);
+void delete_session(const unsigned char* name);
+// Saves the current library under a chosen file name.
+bool export_script_library();
+// Opens a chosen library file and makes it current; a file that is not a
+// script library is refused and left as it is.
+bool import_script_library();
+bool open_session_file(const std::string& path);
+// Opens the user's script library in the data folder, creating it on first use.
+bool open_default_script_library();
+const std::string& GetSessionFilePath();

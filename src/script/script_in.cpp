@@ -1,0 +1,271 @@
+// Script text reader: the keyword hash table, the line reader, continuation
+// lines and the file loop with its failure report.
+#include "script/script_in.h"
+
+#include "platform/strings/kvo_string.h"
+#include "resources/alerts.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "script/script_library.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/simple_params.h"
+#include "script/text_args.h"
+#include "script/vocabulary.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+long lnumber = 0;
+
+namespace {
+
+constexpr int kBuckets = 47;
+constexpr short kLineLimit = 256;
+
+struct HashEntry {
+    uint16_t hash;
+    short entry;
+    std::string keyword;
+};
+
+std::unique_ptr<std::vector<HashEntry>[]> g_buckets;
+std::FILE* parm = nullptr;
+// Set when the last line read was longer than the line limit.
+bool g_line_cut = false;
+
+uint16_t hashOf(const char* word) {
+    uint16_t h = 0;
+    for (const char* p = word; *p; ++p) {
+        h = uint16_t((h << 3) | (h >> 13));
+        h = uint16_t(h + int(static_cast<signed char>(*p)));
+    }
+    return uint16_t(h & 0x7FFF);
+}
+
+TKvoStringUTF8 utf8(const std::string& s) {
+    TKvoStringUTF8 t;
+    t.FromUTF8(s.c_str());
+    return t;
+}
+
+void reportFailure(short code) {
+    if (code > 0) {
+        std::wstring message;
+        GetIndexString(message, 10, code);
+        TKvoStringUTF8 m(message);
+        _ParamText(m, utf8(std::to_string(lnumber)), utf8(CParamText::kPlaceholder),
+                   utf8(CParamText::kPlaceholder));
+        stop_alert(111, 129, TKvoStringUTF8(), 0);
+    }
+}
+
+void endReading(short code) {
+    wk_done();
+    reportFailure(code);
+    term_scriptin_hash_table();
+    term_scriptin_stream();
+}
+
+} // namespace
+
+short scriptin_hash_function(const char* word) { return short(hashOf(word)); }
+
+bool init_scriptin_hash_table() {
+    term_scriptin_hash_table();
+    g_buckets.reset(new (std::nothrow) std::vector<HashEntry>[kBuckets]);
+    if (!g_buckets || !kw_table) {
+        g_buckets.reset();
+        return false;
+    }
+    for (short i = 0; i < n_kw_table; ++i) {
+        const char* text = kw_table[i].getKeyword();
+        if (!*text) break;
+        if (*text == '(') continue;
+        short entry = i;
+        std::string keyword = text;
+        if (*text == '[') {
+            int n = -1;
+            const char* close = std::strchr(text, ']');
+            if (std::sscanf(text + 1, "%d", &n) != 1 || !close || n < 0 || n >= n_kw_table) continue;
+            entry = short(n);
+            keyword = close + 1;
+        }
+        const uint16_t h = hashOf(keyword.c_str());
+        g_buckets[h % kBuckets].push_back({h, entry, keyword});
+    }
+    return true;
+}
+
+void term_scriptin_hash_table() { g_buckets.reset(); }
+
+bool lookup_opcode(const char* word, short* token) {
+    if (!g_buckets) return false;
+    const uint16_t h = hashOf(word);
+    for (const auto& e : g_buckets[h % kBuckets])
+        if (e.hash == h && e.keyword == word) {
+            *token = e.entry;
+            return true;
+        }
+    return false;
+}
+
+void init_scriptin_stream(std::FILE* stream) { parm = stream; }
+void term_scriptin_stream() { parm = nullptr; }
+
+bool getline_scriptin(std::FILE* stream, char* buffer, short limit) {
+    int n = 0;
+    g_line_cut = false;
+    while (n < limit) {
+        const int c = std::fgetc(stream);
+        if (c == EOF) break;
+        if (c == '\r' || c == '\n') {
+            buffer[n++] = '\r';
+            const int next = std::fgetc(stream);
+            if (next != '\n' && next != EOF) std::ungetc(next, stream);
+            break;
+        }
+        buffer[n++] = char(c);
+    }
+    buffer[n] = 0;
+    if (n == limit && buffer[n - 1] != '\r') {
+        // Too long for a script line: the line is refused, not cut. The rest
+        // of it is read and dropped so that the count of lines stays right.
+        g_line_cut = true;
+        int c;
+        while ((c = std::fgetc(stream)) != EOF && c != '\r' && c != '\n') {
+        }
+        if (c == '\r' || c == '\n') {
+            const int next = std::fgetc(stream);
+            if (next != '\n' && next != EOF) std::ungetc(next, stream);
+        }
+    }
+    if (std::feof(stream) || std::ferror(stream)) return false;
+    const int peek = std::fgetc(stream);
+    if (peek == EOF) return false;
+    std::ungetc(peek, stream);
+    return true;
+}
+
+bool continuation_line(char** cursor, char* buffer, const char* keyword) {
+    if (!parm) return script_parse_fail(kErrNoReader);
+    ++lnumber;
+    if (std::feof(parm) || std::ferror(parm)) return script_parse_fail(kErrNoContinuation);
+    const bool more = getline_scriptin(parm, buffer, kLineLimit);
+    if (g_line_cut) return script_parse_fail(kErrLineTooLong);
+    if (!more && buffer[0] == 0) return script_parse_fail(kErrNoContinuation);
+    if (!more) {
+        // The last line of the file cannot carry a continuation.
+        return script_parse_fail(kErrNoContinuation);
+    }
+    *cursor = buffer;
+    skwhit(cursor);
+    char id[63];
+    if (**cursor == '\r' || **cursor == 0 || !getid(cursor, id, false)) return script_parse_fail(kErrNoCommand);
+    skwhit(cursor);
+    if (std::strncmp(id, keyword, 62) == 0) return true;
+    TKvoStringUTF8 unset = utf8(CParamText::kPlaceholder);
+    _ParamText(unset, unset, utf8(keyword), utf8(id));
+    return script_parse_fail(kErrWrongContinuation);
+}
+
+bool text_stream_to_session(session_channel* channel, std::FILE* stream, long size) {
+    if (!stream) return false;
+    if (!init_scriptin_hash_table()) return false;
+    init_scriptin_stream(stream);
+    const double scale = size > 0 ? 65535.0 / double(size) : 0.0;
+    std::wstring title;
+    GetIndexString(title, 1, 242);
+    wk_start(title);
+    lnumber = 0;
+    err_abort = false;
+    err_code = 0;
+    char line[kLineLimit + 1];
+    while (true) {
+        if (err_abort) {
+            err_code = 0;
+            endReading(0);
+            return false;
+        }
+        ++lnumber;
+        const bool more = getline_scriptin(stream, line, kLineLimit);
+        if (g_line_cut) {
+            endReading(kErrLineTooLong);
+            return false;
+        }
+        if (line[0] != 0) {
+            const long pos = std::ftell(stream);
+            const double at = pos > 0 ? double(pos) * scale : 0.0;
+            if (wk_fraction(unsigned(at > 65535 ? 65535 : at), true)) {
+                endReading(0);
+                return false;
+            }
+            char* cur = line;
+            skwhit(&cur);
+            if (*cur != '\r' && *cur != 0) {
+                char id[63];
+                if (!getid(&cur, id, false)) {
+                    endReading(kErrNoCommand);
+                    return false;
+                }
+                short entry = 0;
+                if (lookup_opcode(id, &entry)) {
+                    const kw_table_entry& e = kw_table[entry];
+                    if (!e.handler || !e.handler(kRequestParse, channel, nullptr, &cur, (e.alternate & 1) != 0)) {
+                        // The parser's own code is reported; a handler that
+                        // failed without one ends quietly.
+                        const short code = err_code;
+                        err_code = 0;
+                        endReading(code);
+                        return false;
+                    }
+                } else if (SimpleParam* sp = GetSimpleParamByKeyword(id)) {
+                    sp->Parse(channel, &cur);
+                    if (err_abort) {
+                        const short code = err_code;
+                        err_code = 0;
+                        endReading(code);
+                        return false;
+                    }
+                } else {
+                    endReading(kErrUnknownCommand);
+                    return false;
+                }
+            }
+        }
+        if (channel && (channel->flags & kChannelOutOfMemory)) {
+            endReading(0);
+            error_scripting(19);
+            return false;
+        }
+        if (!more) {
+            term_scriptin_hash_table();
+            term_scriptin_stream();
+            wk_done();
+            return true;
+        }
+    }
+}
+
+bool text_file_to_session(session_channel* channel, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    long size = 0;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    const bool ok = text_stream_to_session(channel, f, size);
+    std::fclose(f);
+    return ok;
+}
+
+bool import_script(const std::string& path, const unsigned char* name) {
+    session_channel* c = token_start(0, 1);
+    if (!c) return false;
+    const bool ok = text_file_to_session(c, path);
+    token_end(c);
+    if (ok && c->library && name) c->library->SetScriptName(c->script_number, name);
+    if (!ok) delete_last_recording(c);
+    session_dispose(c);
+    return ok;
+}

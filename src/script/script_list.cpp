@@ -1,0 +1,214 @@
+// Building script list elements and handing them to the list's receiver.
+#include "script/script_list.h"
+
+#include "platform/strings/string_table.h"
+#include "resources/string_lists.h"
+
+#include <cmath>
+#include <limits>
+
+script_list_receiver sl_elt_proc = nullptr;
+short sl_index = 0;
+short script_group_level = 0;
+bool display_element[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
+
+void script_list_element::reset() { *this = script_list_element(); }
+
+namespace {
+short g_label_list = 24;
+} // namespace
+
+ScopedScriptListLabels::ScopedScriptListLabels(short list) : m_previous(g_label_list) { g_label_list = list; }
+ScopedScriptListLabels::~ScopedScriptListLabels() { g_label_list = m_previous; }
+
+namespace {
+
+// 16.16 of a real limit: value × 65536 + 0.5, truncated toward zero (and
+// held to the 32-bit range).
+int32_t fixedLimit(double v) {
+    const double r = std::trunc(v * 65536.0 + 0.5);
+    if (!(r >= -2147483648.0)) return std::numeric_limits<int32_t>::min();
+    if (r > 2147483647.0) return std::numeric_limits<int32_t>::max();
+    return int32_t(r);
+}
+
+TKvoStringUTF8 listLabel(short list, short id) {
+    TKvoStringUTF8 t;
+    std::wstring w;
+    if (GetIndexString(w, list, id)) t = TKvoStringUTF8(w);
+    return t;
+}
+
+TKvoStringUTF8 keyLabel(const std::string& key) {
+    TKvoStringUTF8 k;
+    k.FromUTF8(key.c_str());
+    return TKvoStringUTF8(Zantiq::Orvella::Utility::String::Table::instance()->getString(
+        L"Script List", static_cast<std::wstring>(k)));
+}
+
+void emit(script_list_element& e, uint16_t kind, int offset, int size) {
+    e.value_offset = offset;
+    e.value_size = size;
+    e.element_kind = kind;
+    e.level = uint16_t(script_group_level);
+    const int level = script_group_level >= 0 && script_group_level < 12 ? script_group_level : 0;
+    if (display_element[level]) {
+        if (sl_elt_proc) sl_elt_proc(e, sl_index, script_group_level);
+        ++sl_index;
+    }
+}
+
+script_list_element labelled(short id) {
+    script_list_element e;
+    e.label = listLabel(g_label_list, id);
+    return e;
+}
+
+script_list_element keyed(const std::string& key) {
+    script_list_element e;
+    e.label = keyLabel(key);
+    return e;
+}
+
+} // namespace
+
+void add_sl_char_check_box(short id, int offset) {
+    auto e = labelled(id);
+    emit(e, kElementCharCheckBox, offset, 1);
+}
+void add_sl_check_box(short id, int offset) {
+    auto e = labelled(id);
+    emit(e, kElementCheckBox, offset, 2);
+}
+void add_sl_check_box(const std::string& key, int offset) {
+    auto e = keyed(key);
+    emit(e, kElementCheckBox, offset, 2);
+}
+void add_sl_radio_buttons(short id, int offset, short count) {
+    auto e = labelled(id);
+    e.short_min = id;
+    e.short_max = count;
+    emit(e, kElementRadioButtons, offset, 2);
+}
+void add_sl_short(short id, int offset, short min, short max) {
+    auto e = labelled(id);
+    e.short_min = min;
+    e.short_max = max;
+    emit(e, kElementShort, offset, 2);
+}
+void add_sl_short(const std::string& key, int offset, short min, short max) {
+    auto e = keyed(key);
+    e.short_min = min;
+    e.short_max = max;
+    emit(e, kElementShort, offset, 2);
+}
+void add_sl_slider_fixed(short id, int offset, int min, int max, int, short) {
+    auto e = labelled(id);
+    e.long_min = min;
+    e.long_max = max;
+    emit(e, kElementSliderFixed, offset, 4);
+}
+void add_sl_slider_fixed(const std::string& key, int offset, int min, int max, int, short) {
+    auto e = keyed(key);
+    e.long_min = min;
+    e.long_max = max;
+    emit(e, kElementSliderFixed, offset, 4);
+}
+void add_sl_slider_double(short id, int offset, double min, double max, double, short extra) {
+    auto e = labelled(id);
+    e.short_min = id;
+    e.short_max = extra;
+    e.long_min = fixedLimit(min);
+    e.long_max = fixedLimit(max);
+    emit(e, kElementSliderDouble, offset, 12);
+}
+void add_sl_slider_short(short id, int offset, short min, short max, short extra) {
+    auto e = labelled(id);
+    e.short_min = id;
+    e.short_max = extra;
+    e.long_min = int32_t(uint32_t(int32_t(min)) << 16);
+    e.long_max = int32_t(uint32_t(int32_t(max)) << 16);
+    emit(e, kElementSliderShort, offset, 2);
+}
+void add_sl_slider_float(short id, int offset, float min, float max, float, short extra) {
+    auto e = labelled(id);
+    e.short_min = id;
+    e.short_max = extra;
+    e.long_min = fixedLimit(min);
+    e.long_max = fixedLimit(max);
+    e.real_min = min;
+    e.real_max = max;
+    emit(e, kElementSliderFloat, offset, 4);
+}
+void add_sl_slider_ushort(short id, int offset, unsigned short min, unsigned short max, unsigned short,
+                          short extra) {
+    auto e = labelled(id);
+    e.short_min = id;
+    e.short_max = extra;
+    e.long_min = min;
+    e.long_max = max;
+    emit(e, kElementSliderFloat, offset, 4);
+}
+void add_sl_Fixed(short id, int offset, int min, int max) {
+    auto e = labelled(id);
+    e.long_min = min;
+    e.long_max = max;
+    emit(e, kElementFixed, offset, 4);
+}
+void add_sl_long(short id, int offset, int min, int max) {
+    auto e = labelled(id);
+    e.long_min = min;
+    e.long_max = max;
+    emit(e, kElementLong, offset, 4);
+}
+void add_sl_Fract(short id, int offset, int min, int max) {
+    auto e = labelled(id);
+    e.long_min = min;
+    e.long_max = max;
+    emit(e, kElementFract, offset, 4);
+}
+void add_sl_float(short id, int offset, float min, float max) {
+    auto e = labelled(id);
+    e.real_min = min;
+    e.real_max = max;
+    emit(e, kElementFloat, offset, 4);
+}
+void add_sl_double(short id, int offset, double min, double max) {
+    auto e = labelled(id);
+    e.real_min = min;
+    e.real_max = max;
+    emit(e, kElementDouble, offset, 12);
+}
+void add_sl_Pixel(short id, int offset) {
+    auto e = labelled(id);
+    e.short_min = id;
+    emit(e, kElementPixel, offset, 4);
+}
+void add_sl_pascal_string(short id, int offset, short length) {
+    auto e = labelled(id);
+    emit(e, kElementPascalString, offset, length);
+}
+void add_sl_pascal_string(const std::string& key, int offset, short length) {
+    auto e = keyed(key);
+    emit(e, kElementPascalString, offset, length);
+}
+void add_sl_word_string(short id, int offset, short length) {
+    auto e = labelled(id);
+    emit(e, kElementWordString, offset, length);
+}
+void add_sl_string_block(short id, int offset, short length) {
+    auto e = labelled(id);
+    emit(e, kElementStringBlock, offset, length);
+}
+void add_sl_parameter(short parameter, int offset, bool is_long, bool open, bool selected) {
+    script_list_element e;
+    e.label = listLabel(23, parameter);
+    e.flags = uint16_t((open ? 1 : 0) | (selected ? 2 : 0));
+    emit(e, kElementParameter, offset, is_long ? 12 : 10);
+}
+void add_sl_command(short token, int offset, int size, bool alternate, bool open, bool selected) {
+    script_list_element e;
+    e.label = listLabel(alternate ? 26 : 22, token);
+    e.flags = uint16_t((open ? 1 : 0) | (selected ? 2 : 0));
+    emit(e, kElementCommand, offset, size);
+}

@@ -1,0 +1,188 @@
+// Script text writer: value forms, the date form and the walk over a session.
+#include "script/script_out.h"
+
+#include "platform/core/date_time.h"
+#include "platform/linux/lnx_replace_file.h"
+#include "resources/alerts.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "script/script_library.h"
+#include "script/session.h"
+#include "script/simple_params.h"
+#include "script/vocabulary.h"
+
+#include <cinttypes>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+std::FILE* ochan = nullptr;
+
+namespace {
+
+bool g_line_too_long = false;
+bool g_write_error = false;
+
+void writeLine(const char* text, size_t n) {
+    if (!ochan) return;
+    // The characters before the line end, without it.
+    size_t body = n;
+    while (body > 0 && (text[body - 1] == '\n' || text[body - 1] == '\r')) --body;
+    if (body > size_t(kMaxScriptLine)) {
+        g_line_too_long = true;
+        return;
+    }
+    if (std::fwrite(text, 1, n, ochan) != n) g_write_error = true;
+}
+
+void writeFormatted(const char* format, const char* name, const std::string& value) {
+    std::string line = std::string(name ? name : "") + format + value + "\n";
+    writeLine(line.data(), line.size());
+}
+
+std::string fromPascal(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+} // namespace
+
+void script_output(const char* text) {
+    if (text) writeLine(text, std::strlen(text));
+}
+
+void output_slider_change(const char* name, int v, SliderParameterType type) {
+    char value[64];
+    switch (type) {
+    case kSliderPercent: {
+        const int64_t sum = int64_t(v) * 100 + 32768;
+        std::snprintf(value, sizeof value, "%d percent", int(int16_t(uint16_t(uint64_t(sum >> 16)))));
+        break;
+    }
+    case kSliderDegrees: {
+        const int32_t t = int32_t(double(v) * 3754925.0 * (1.0 / 65536.0));
+        std::snprintf(value, sizeof value, "%d degrees", int((int64_t(t) + 32768) >> 16));
+        break;
+    }
+    case kSliderReal:
+        std::snprintf(value, sizeof value, "%10.5f", double(v) * (1.0 / 65536.0));
+        break;
+    case kSliderInteger:
+        std::snprintf(value, sizeof value, "%d", int((int64_t(v) + 32768) >> 16));
+        break;
+    default:
+        return;
+    }
+    writeFormatted(" ", name, value);
+}
+
+void output_check_box(const char* name, short checked) {
+    writeFormatted(" ", name, checked ? "checked" : "unchecked");
+}
+
+void output_popup(const char* name, short item) { writeFormatted(" ", name, std::to_string(item)); }
+
+void output_string(const char* name, const char* text) { writeFormatted(" ", name, text ? text : ""); }
+
+void DTR2string(const DateTimeRec* record, unsigned char* out) {
+    using Zantiq::Orvella::Utility::DateTime;
+    unsigned int seconds = 0;
+    DateTime::DateToSeconds(record, &seconds);
+    unsigned char date[256] = {}, time[256] = {};
+    DateTime::DateString(int(seconds), 2, date, nullptr);
+    DateTime::TimeString(int(seconds), 1, time, nullptr); // with seconds, so a record reads back whole
+    std::string s = "date " + fromPascal(date) + " time " + fromPascal(time);
+    if (s.size() > 255) s.resize(255);
+    out[0] = uint8_t(s.size());
+    std::memcpy(out + 1, s.data(), s.size());
+}
+
+namespace {
+
+ScriptWriteResult writeSession(session_channel* c, double scale, std::FILE* file, bool finalNewline) {
+    ochan = file;
+    g_line_too_long = false;
+    g_write_error = false;
+    std::wstring title;
+    GetIndexString(title, 1, 241);
+    wk_start(title);
+    ScriptWriteResult result = kWriteComplete;
+    while (true) {
+        token_header h;
+        const short status = session_get_header(c, &h);
+        if (status != 0) {
+            if ((status == -1 && session_header_damaged()) ||
+                (status == 1 && c->kind != kSessionLibrary && c->readable > 0))
+                result = kWriteDamaged;
+            break;
+        }
+        const double at = double(get_session_offset(c)) * scale;
+        if (wk_fraction(unsigned(at > 65535 ? 65535 : at), true)) {
+            result = kWriteCancelled;
+            break;
+        }
+        bool ok = false;
+        if (h.token == 5 || h.token == 6 || h.token == 349) {
+            const short p = decode_parameter_number(h.flags);
+            if (IsSimpleParam(p)) {
+                ok = GetSimpleParam(p)->Generate(c, &h);
+                if (!ok) result = kWriteHandlerFailed;
+            } else if (!pn_table || p >= kParameterTableSize || !pn_table[p].handler ||
+                       ((pn_table[p].flags & 1) != 0) != (h.token == 5)) {
+                result = kWriteUnknownToken;
+            } else {
+                ok = pn_table[p].handler(kRequestWrite, c, &h, nullptr, false);
+                if (!ok) result = kWriteHandlerFailed;
+            }
+        } else if (!to_table || !to_table[h.token].handler) {
+            result = kWriteUnknownToken;
+        } else {
+            ok = to_table[h.token].handler(kRequestWrite, c, &h, nullptr, false);
+            if (!ok) result = kWriteHandlerFailed;
+        }
+        if (g_line_too_long) result = kWriteLineTooLong;
+        if (g_write_error) result = kWriteFileError;
+        if (result != kWriteComplete) break;
+    }
+    if (finalNewline && result == kWriteComplete) script_output("\n");
+    if (g_write_error && result == kWriteComplete) result = kWriteFileError;
+    wk_done();
+    ochan = nullptr;
+    return result;
+}
+
+} // namespace
+
+ScriptWriteResult session_to_text_file(short scriptNumber, short second, std::FILE* file, bool finalNewline) {
+    unsigned char name[256] = {};
+    session_channel* c = session_init(session_storage_type, scriptNumber, second, name);
+    if (!c) return kWriteNoSession;
+    int32_t size = 0;
+    if (c->library) size = c->library->GetScriptSize(scriptNumber);
+    const double scale = size > 0 ? 65535.0 / size : 0.0;
+    ScriptWriteResult r = writeSession(c, scale, file, finalNewline);
+    session_dispose(c);
+    return r;
+}
+
+ScriptWriteResult session_to_text_file(const unsigned char* bytes, unsigned long length, std::FILE* file,
+                                       bool finalNewline) {
+    session_channel* c = session_init(1, bytes, length);
+    if (!c) return kWriteNoSession;
+    const double scale = length > 0 ? 65535.0 / double(length) : 0.0;
+    ScriptWriteResult r = writeSession(c, scale, file, finalNewline);
+    session_dispose(c);
+    return r;
+}
+
+ScriptWriteResult export_script(short scriptNumber, const std::string& path) {
+    char* buf = nullptr;
+    size_t len = 0;
+    std::FILE* mem = open_memstream(&buf, &len);
+    if (!mem) return kWriteFileError;
+    ScriptWriteResult r = session_to_text_file(scriptNumber, 1, mem, false);
+    std::fclose(mem);
+    if (r == kWriteComplete &&
+        Zantiq::Orvella::Platform::Linux::ReplaceFileContents(path, buf, len) != 0)
+        r = kWriteFileError;
+    std::free(buf);
+    if (r != kWriteComplete && r != kWriteCancelled) error_scripting(r == kWriteLineTooLong ? 18 : 17);
+    return r;
+}

@@ -1,0 +1,348 @@
+// Stroke token writers, readers, text form and replay hand-off.
+#include "script/stroke_tokens.h"
+
+#include "script/playback.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+
+#include <cstdio>
+#include <cstring>
+
+BrushSavePnt rec_point_queue[kStrokeBufferSize];
+short nrecpoint = 0;
+
+namespace Zantiq::Orvella::Script {
+namespace {
+IStrokePlayer* g_player = nullptr;
+}
+void RegisterStrokePlayer(IStrokePlayer* player) { g_player = player; }
+IStrokePlayer* StrokePlayer() { return g_player; }
+} // namespace Zantiq::Orvella::Script
+
+namespace {
+
+constexpr int32_t kOne = 0x10000;
+constexpr int32_t kNarrowLimit = 0x7FFFFE;
+
+using PutFn = void (*)(session_channel*, const char*, short, short);
+void putBroadcast(session_channel*, const char* d, short n, short code) { token_put(d, n, code); }
+
+void putPoint(PutFn put, session_channel* c, const BrushSavePnt& p) {
+    BrushSavePnt copy = p;
+    put(c, reinterpret_cast<const char*>(&copy), 36, 3);
+}
+
+uint16_t clamp16(int32_t v) { return v >= kOne ? 0xFFFF : uint16_t(v); }
+
+void flushTo(PutFn put, session_channel* c) {
+    const int n = nrecpoint;
+    if (n <= 0) return;
+    const BrushSavePnt* q = rec_point_queue;
+    if (n == 1) {
+        token_header h{334, 0, 44};
+        put(c, reinterpret_cast<const char*>(&h), 8, 6);
+        putPoint(put, c, q[0]);
+        return;
+    }
+    uint16_t flags = 0;
+    for (int i = 1; i < n; ++i) {
+        const int64_t dx = int64_t(q[i].x) - q[i - 1].x, dy = int64_t(q[i].y) - q[i - 1].y;
+        if (dx < -kNarrowLimit || dx > kNarrowLimit) flags |= 0x01;
+        if (dy < -kNarrowLimit || dy > kNarrowLimit) flags |= 0x02;
+        if (q[i].tilt != q[0].tilt) flags |= 0x04;
+        if (q[i].bearing != q[0].bearing) flags |= 0x08;
+        if (q[i].wheel != q[0].wheel) flags |= 0x10;
+        if (q[i].rotation != q[0].rotation) flags |= 0x20;
+    }
+    int d = ((flags & 1) ? 4 : 2) + ((flags & 2) ? 4 : 2) + 2;
+    for (uint16_t bit : {0x04, 0x08, 0x10, 0x20})
+        if (flags & bit) d += 2;
+    token_header h{335, flags, uint32_t(46 + (n - 1) * d)};
+    put(c, reinterpret_cast<const char*>(&h), 8, 6);
+    short count = short(n);
+    put(c, reinterpret_cast<const char*>(&count), 2, 1);
+    putPoint(put, c, q[0]);
+    int32_t rx = q[0].x, ry = q[0].y;
+    auto coord = [&](int32_t value, int32_t& running, bool wide) {
+        if (wide) {
+            int32_t diff = int32_t(uint32_t(value) - uint32_t(running));
+            put(c, reinterpret_cast<const char*>(&diff), 4, 3);
+            running = value;
+        } else {
+            const int32_t diff = int32_t(uint32_t(value) - uint32_t(running));
+            int16_t s = int16_t(diff >> 8);
+            put(c, reinterpret_cast<const char*>(&s), 2, 1);
+            running = int32_t(uint32_t(running) + uint32_t(int32_t(s) * 256));
+        }
+    };
+    for (int i = 1; i < n; ++i) {
+        coord(q[i].x, rx, flags & 0x01);
+        coord(q[i].y, ry, flags & 0x02);
+        const int16_t dt = int16_t(uint32_t(q[i].time) - uint32_t(q[i - 1].time));
+        unsigned char bytes[2] = {uint8_t(dt > 255 ? 255 : dt), uint8_t(clamp16(q[i].pressure) >> 8)};
+        put(c, reinterpret_cast<const char*>(bytes), 2, 0);
+        const int32_t optional[4] = {q[i].tilt, q[i].bearing, q[i].rotation, q[i].wheel};
+        const uint16_t bits[4] = {0x04, 0x08, 0x20, 0x10};
+        for (int k = 0; k < 4; ++k)
+            if (flags & bits[k]) {
+                uint16_t v = clamp16(optional[k]);
+                put(c, reinterpret_cast<const char*>(&v), 2, 1);
+            }
+    }
+}
+
+void bufferPoint(PutFn put, session_channel* c, const BrushSavePnt& p) {
+    rec_point_queue[nrecpoint++] = p;
+    if (nrecpoint >= kStrokeBufferSize) {
+        flushTo(put, c);
+        nrecpoint = 0;
+    }
+}
+
+// ---- reading ----
+
+int firstPointSize(short version) { return version == 2 || version == 53 ? 24 : version == 295 || version == 296 ? 28 : 36; }
+
+bool readFirstPoint(session_channel* c, short version, BrushSavePnt& p) {
+    const int size = firstPointSize(version);
+    int32_t v[9] = {};
+    if (session_get_bytes(c, reinterpret_cast<char*>(v), short(size), 3) != 0) return false;
+    std::memcpy(&p, v, 36);
+    if (size <= 24) {
+        p.wheel = kOne;
+        p.rotation = 0;
+    }
+    if (size <= 28) {
+        if (size == 28) p.rotation = 0;
+        p.audio_level = -1.0f;
+    }
+    return true;
+}
+
+bool readShort(session_channel* c, int16_t& v) { return session_get_bytes(c, reinterpret_cast<char*>(&v), 2, 1) == 0; }
+
+std::string pointLine(const BrushSavePnt& p) {
+    char line[256];
+    int n = std::snprintf(line, sizeof line,
+                          "pnt x %.6f y %.6f time %d prs %.6f tlt %.6f brg %.6f whl %.6f rot %.6f", p.x / 65536.0,
+                          p.y / 65536.0, p.time, p.pressure / 65536.0, p.tilt / 65536.0, p.bearing / 65536.0,
+                          p.wheel / 65536.0, p.rotation / 65536.0);
+    std::string s(line, size_t(n));
+    if (p.audio_level != -1.0f) {
+        std::snprintf(line, sizeof line, " aud %.9g", double(p.audio_level));
+        s += line;
+    }
+    return s + "\n";
+}
+
+// Hands one decoded point to the request: text line, replay or nothing.
+bool deliver(short request, const BrushSavePnt& p, char** text) {
+    if (request == kRequestWrite) {
+        script_output(pointLine(p).c_str());
+        return true;
+    }
+    if (request == kRequestReplay) {
+        if (auto* player = Zantiq::Orvella::Script::StrokePlayer())
+            return player->StrokePoint(text ? reinterpret_cast<playback_state*>(*text) : nullptr, p);
+    }
+    return true;
+}
+
+bool pointToken(short request, session_channel* c, char** text, short version) {
+    BrushSavePnt p;
+    if (!readFirstPoint(c, version, p)) return false;
+    return deliver(request, p, text);
+}
+
+bool multipointToken(short request, session_channel* c, token_header* h, char** text, short version) {
+    int16_t count = 0;
+    if (!readShort(c, count)) return false;
+    BrushSavePnt p;
+    if (!readFirstPoint(c, version, p)) return false;
+    if (!deliver(request, p, text)) return false;
+    const float audio = version == 335 ? p.audio_level : -1.0f;
+    const uint16_t flags = h ? h->flags : 0;
+    for (int i = 1; i < count; ++i) {
+        for (int axis = 0; axis < 2; ++axis) {
+            int32_t& field = axis == 0 ? p.x : p.y;
+            if (flags & (axis == 0 ? 0x01 : 0x02)) {
+                int32_t d = 0;
+                if (session_get_bytes(c, reinterpret_cast<char*>(&d), 4, 3) != 0) return false;
+                field = int32_t(uint32_t(field) + uint32_t(d));
+            } else {
+                int16_t d = 0;
+                if (!readShort(c, d)) return false;
+                field = int32_t(uint32_t(field) + uint32_t(int32_t(d) * 256));
+            }
+        }
+        unsigned char bytes[2];
+        if (session_get_bytes(c, reinterpret_cast<char*>(bytes), 2, 0) != 0) return false;
+        p.time = int32_t(uint32_t(p.time) + bytes[0]); // a damaged stream may run it past the top
+        p.pressure = bytes[1] == 255 ? kOne : bytes[1] * 256;
+        int32_t* optional[4] = {&p.tilt, &p.bearing, &p.rotation, &p.wheel};
+        const uint16_t bits[4] = {0x04, 0x08, 0x20, 0x10};
+        for (int k = 0; k < 4; ++k)
+            if (flags & bits[k]) {
+                int16_t u = 0;
+                if (!readShort(c, u)) return false;
+                *optional[k] = uint16_t(u) == 0xFFFF ? kOne : uint16_t(u);
+            }
+        p.audio_level = audio;
+        if (!deliver(request, p, text)) return false;
+    }
+    return true;
+}
+
+// "pnt x .. y .. time .. [prs ..] [tlt .. brg ..] [whl ..] [rot ..] [aud ..]"
+bool parsePoint(session_channel* c, char** t) {
+    BrushSavePnt p;
+    p.pressure = kOne;
+    p.audio_level = 0.0f;
+    auto atEnd = [t] { return **t == '\r' || **t == 0; };
+    if (!kw_fixed(t, "x", &p.x, 1, 0) || !kw_fixed(t, "y", &p.y, 1, 0) || !kw_long(t, "time", &p.time, 1, 0))
+        return false;
+    // Each further pair is optional only where the line ends; the audio
+    // level, written only for points that carry one, may follow any of them.
+    bool aud = false;
+    auto more = [&]() {
+        if (aud || atEnd()) return false;
+        if (kw_optional(t, "aud")) {
+            aud = true;
+            return false;
+        }
+        return !err_abort;
+    };
+    if (more() && !kw_fixed(t, "prs", &p.pressure, 0, 1)) return false;
+    if (more() && (!kw_fixed(t, "tlt", &p.tilt, 0, 1) || !kw_fixed(t, "brg", &p.bearing, 0, 1))) return false;
+    if (more() && !kw_fixed(t, "whl", &p.wheel, 0, 1)) return false;
+    if (more() && !kw_fixed(t, "rot", &p.rotation, 0, 1)) return false;
+    if (err_abort) return false;
+    if (!aud && !atEnd()) {
+        if (!kw_next(t, "aud")) return false;
+        aud = true;
+    }
+    if (aud) {
+        double a = 0;
+        if (!kw_double(t, nullptr, &a, 1, 0)) return false;
+        p.audio_level = float(a);
+    }
+    if (!assure_eol(t)) return false;
+    bufferPoint(token_put_inner, c, p);
+    return true;
+}
+
+bool strokeHandler(short request, session_channel* c, token_header* h, char** t, short version) {
+    switch (request) {
+    case kRequestParse:
+        return parsePoint(c, t);
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList:
+        if (version == 53 || version == 296 || version == 335) return multipointToken(request, c, h, t, version);
+        return pointToken(request, c, t, version);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void rec_stroke_start() {
+    nrecpoint = 0;
+    rec_token(1);
+}
+
+short rec_point(const BrushSavePnt* point) {
+    if (!point) return nrecpoint;
+    rec_point_queue[nrecpoint++] = *point;
+    if (nrecpoint >= kStrokeBufferSize) {
+        flush_stroke_buffer();
+        nrecpoint = 0;
+    }
+    return nrecpoint;
+}
+
+void rec_stroke_end() {
+    flush_stroke_buffer();
+    rec_token(3);
+}
+
+void flush_stroke_buffer() {
+    if (!broadcasting_suspended) flushTo(putBroadcast, nullptr);
+}
+
+void flush_stroke_buffer_direct(session_channel* channel) {
+    if (channel) flushTo(token_put_inner, channel);
+}
+
+bool proc_stroke_start(short r, session_channel* c, token_header*, char** t, bool) {
+    switch (r) {
+    case kRequestRegister:
+        register_keyword("stroke_start", proc_stroke_start);
+        register_token(1, proc_stroke_start, 0x0102);
+        return true;
+    case kRequestParse:
+        if (!assure_eol(t)) return false;
+        nrecpoint = 0;
+        rec_token_direct(c, 1);
+        return true;
+    case kRequestWrite:
+        script_output("stroke_start\n");
+        return true;
+    case kRequestReplay:
+        if (auto* player = Zantiq::Orvella::Script::StrokePlayer())
+            return player->StrokeStart(t ? reinterpret_cast<playback_state*>(*t) : nullptr);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool proc_stroke_end(short r, session_channel* c, token_header*, char** t, bool) {
+    switch (r) {
+    case kRequestRegister:
+        register_keyword("stroke_end", proc_stroke_end);
+        register_token(3, proc_stroke_end, 0x0002);
+        return true;
+    case kRequestParse:
+        if (!assure_eol(t)) return false;
+        flush_stroke_buffer_direct(c);
+        nrecpoint = 0;
+        rec_token_direct(c, 3);
+        return true;
+    case kRequestWrite:
+        script_output("stroke_end\n");
+        return true;
+    case kRequestReplay:
+        if (auto* player = Zantiq::Orvella::Script::StrokePlayer())
+            return player->StrokeEnd(t ? reinterpret_cast<playback_state*>(*t) : nullptr);
+        return true;
+    default:
+        return true;
+    }
+}
+
+#define STROKE_PROC(name, token, keyword)                                                  \
+    bool name(short r, session_channel* c, token_header* h, char** t, bool) {               \
+        if (r == kRequestRegister) {                                                        \
+            if (keyword) register_keyword(keyword, name);                                   \
+            register_token(token, name, 0x0102);                                            \
+            return true;                                                                    \
+        }                                                                                   \
+        return strokeHandler(r, c, h, t, token);                                            \
+    }
+
+STROKE_PROC(proc_point, 2, "pnt")
+STROKE_PROC(proc_point_6, 295, "pnt6")
+STROKE_PROC(proc_point_9, 334, "pnt9")
+STROKE_PROC(proc_stroke_multipoint, 53, static_cast<const char*>(nullptr))
+STROKE_PROC(proc_stroke_multipoint_6, 296, static_cast<const char*>(nullptr))
+STROKE_PROC(proc_stroke_multipoint_9, 335, static_cast<const char*>(nullptr))
+
+void register_stroke_script_handlers() {
+    const script_handler handlers[] = {proc_stroke_start, proc_stroke_end, proc_point, proc_point_6,
+                                       proc_point_9, proc_stroke_multipoint, proc_stroke_multipoint_6,
+                                       proc_stroke_multipoint_9};
+    for (script_handler h : handlers) h(kRequestRegister, nullptr, nullptr, nullptr, false);
+}

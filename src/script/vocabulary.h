@@ -1,0 +1,78 @@
+// The script vocabulary: token types, parameter numbers and text keywords,
+// each mapped to the handler that registers, parses, writes, replays and
+// describes it. Filled once at start-up by initialize_scripts.
+#pragma once
+
+#include "script/session_channel.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The handler protocol: request 0 register, 1 parse, 2 write, 3 replay,
+// 4 describe; any other request returns true.
+using script_handler = bool (*)(short request, session_channel* channel, token_header* header, char** text,
+                                bool alternate);
+
+enum : short { kRequestRegister = 0, kRequestParse = 1, kRequestWrite = 2, kRequestReplay = 3, kRequestList = 4 };
+
+// Requirement bits of a token slot.
+enum : uint16_t {
+    kNeedsDocument = 0x0002,
+    kNeedsFloater = 0x0004,
+    kNeedsSelectionOrFloater = 0x0008,
+    kNeedsNonMarqueeSelection = 0x0010,
+    kNeedsClipboard = 0x0020,
+    kNeedsUndo = 0x0040,
+    kNeedsWatercolorLayer = 0x0080,
+    kNoSingleStepStop = 0x0100,
+    kReservedSlot = 0x4000,
+};
+
+struct token_table_entry {
+    script_handler handler = nullptr;
+    uint16_t flags = 0;
+    uint16_t requirements = 0;
+};
+
+struct parameter_table_entry {
+    script_handler handler = nullptr;
+    uint16_t flags = 0; // 0x0001 long (token 5); 0x4000 reserved
+};
+
+struct kw_table_entry {
+    script_handler handler = nullptr;
+    int16_t alternate = 0;
+    size_t keyword_index = 0;
+
+    const char* getKeyword() const;
+    void setKeyword(const char* keyword);
+    // The pool of keyword texts shared by every entry; it only grows.
+    static std::vector<std::string> script_keywords_table;
+};
+
+constexpr int kTokenTableSize = 354;
+constexpr int kParameterTableSize = 305;
+constexpr int kKeywordTableSize = 500;
+
+extern token_table_entry* to_table;
+extern parameter_table_entry* pn_table;
+extern kw_table_entry* kw_table;
+extern short n_kw_table;
+
+bool initialize_scripts();
+void register_token(short token, script_handler handler, short requirements);
+void register_token_flags(short token, short flags);
+void register_parameter_number(short number, script_handler handler, bool long_value);
+void register_keyword(const char* keyword, script_handler handler);
+void register_keyword_alternate(const char* keyword, script_handler handler, bool alternate);
+
+// Handlers that initialize_scripts calls with request 0, in order. The
+// recorder's own handlers come first; higher subsystems add theirs at
+// start-up, before the tables are filled.
+void add_script_handler(script_handler handler);
+// Called by initialize_scripts after the handlers, to register the simple
+// parameters (installed by the simple-parameter registry).
+void set_simple_param_initializer(void (*initializer)());
+// Frees the tables (process end and tests).
+void terminate_script_tables();

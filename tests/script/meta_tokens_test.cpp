@@ -1,0 +1,148 @@
+// The recorder's own tokens: their parsed byte forms, clamps, the two forms
+// of the random seed token, and the list elements they describe.
+#include "script_text_fixture.h"
+
+#include "script/meta_tokens.h"
+#include "script/playback.h"
+#include "script/script_list.h"
+#include "utility/random.h"
+
+namespace script_test {
+namespace {
+
+std::vector<script_list_element> g_elements;
+void collect(const script_list_element& e, short, short) { g_elements.push_back(e); }
+
+class MetaTokens : public ScriptText {
+protected:
+    void SetUp() override {
+        ScriptText::SetUp();
+        g_elements.clear();
+        sl_elt_proc = collect;
+        sl_index = 0;
+        script_group_level = 0;
+        for (bool& d : display_element) d = true;
+    }
+    void TearDown() override {
+        sl_elt_proc = nullptr;
+        ScriptText::TearDown();
+    }
+    // The elements a session describes, token by token.
+    void list(const std::vector<unsigned char>& bytes) {
+        session_channel* r = session_init(1, bytes.data(), bytes.size());
+        token_header h;
+        while (session_get_header(r, &h) == 0) {
+            if (h.token == 5 || h.token == 6 || h.token == 349) {
+                ASSERT_TRUE(GetSimpleParam(decode_parameter_number(h.flags))->ListGenerate(r, &h));
+            } else {
+                ASSERT_TRUE(to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+            }
+        }
+        session_dispose(r);
+    }
+};
+
+TEST_F(MetaTokens, ParsedTokenBytes) {
+    SetScriptVersionNumber(4);
+    struct Case {
+        const char* line;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"artist_name \"ab\"", hex({0, 13, 0, 0, 0, 0, 0, 12, 2, 'a', 'b', 0})},
+        {"artist_name \"abc\"", hex({0, 13, 0, 0, 0, 0, 0, 12, 3, 'a', 'b', 'c'})},
+        {"artist_name \"\"", hex({0, 13, 0, 0, 0, 0, 0, 10, 0, 0})},
+        {"playback_reference_rectangle top -32768 left 0 bottom 5 right 40000",
+         hex({0, 54, 0, 0, 0, 0, 0, 16, 0x80, 0x01, 0, 0, 0, 5, 0x7F, 0xFF})},
+        {"script_version_number version 0", hex({0x01, 0x07, 0, 0, 0, 0, 0, 10, 0, 1})},
+        {"script_version_number version 9", hex({0x01, 0x07, 0, 0, 0, 0, 0, 10, 0, 4})},
+        {"view_rot_angle -1.5", hex({0, 80, 0, 0, 0, 0, 0, 12, 0xFF, 0xFE, 0x80, 0x00})},
+        {"view_rot_angle \"1.5\"", hex({0, 80, 0, 0, 0, 0, 0, 12, 0, 1, 0x80, 0})},
+        {"is_orvella_3", hex({0, 132, 0, 0, 0, 0, 0, 8})},
+    };
+    for (const auto& k : cases) {
+        bool ok = false;
+        const auto bytes = fromText(std::string(k.line) + "\n", &ok);
+        // 40000 does not fit 16 bits: that line is refused.
+        if (std::string(k.line).find("40000") != std::string::npos) {
+            EXPECT_FALSE(ok) << k.line;
+            continue;
+        }
+        ASSERT_TRUE(ok) << k.line;
+        EXPECT_EQ(bytes, k.bytes) << k.line;
+    }
+}
+
+TEST_F(MetaTokens, RandomSeedForms) {
+    struct Probe : Zantiq::Orvella::Script::IBrushSeed {
+        void set_new_brush_seed(int s) override { value = s; }
+        int get_new_brush_seed() override { return value; }
+        int value = 99;
+    } probe;
+    Zantiq::Orvella::Script::RegisterBrushSeed(&probe);
+    auto one = fromText("start_random 5\n");
+    EXPECT_EQ(seed, 5);
+    EXPECT_TRUE(random_going);
+    EXPECT_EQ(one, hex({0, 105, 0, 0, 0, 0, 0, 16, 0, 0, 0, 5, 0, 0, 0, 99}));
+    fromText("start_random 6 7\n");
+    EXPECT_EQ(probe.value, 7);
+    // A short form, as older scripts hold it, writes one number.
+    EXPECT_EQ(toText(hex({0, 105, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8})), "start_random 8\n");
+    Zantiq::Orvella::Script::RegisterBrushSeed(nullptr);
+}
+
+TEST_F(MetaTokens, ListElements) {
+    SetScriptVersionNumber(4);
+    const auto bytes = fromText(
+        "start_time date Tue, Dec 15, 2026 time 2:05 PM\n"
+        "playback_reference_rectangle top 1 left 2 bottom 3 right 4\n"
+        "artist_name \"abc\"\n"
+        "view_rot_angle 0.5\n"
+        "script_version_number version 2\n"
+        "wet_opacity 0.5\nwet_fringe unchecked\nflow_name xy\n");
+    list(bytes);
+    ASSERT_EQ(g_elements.size(), 7u + 4 + 1 + 1 + 1 + 3);
+    EXPECT_EQ(g_elements[0].element_kind, kElementShort);
+    EXPECT_EQ(g_elements[0].short_min, 1904);
+    EXPECT_EQ(g_elements[0].value_offset, 8);
+    EXPECT_STREQ(g_elements[0].label.GetUTF8(), "Year");
+    EXPECT_STREQ(g_elements[8].label.GetUTF8(), "Left");
+    EXPECT_TRUE(g_elements[14].label.IsEmpty()); // simple parameters are named from list 23
+    EXPECT_EQ(g_elements[7].value_offset, 22 + 8);
+    EXPECT_EQ(g_elements[11].element_kind, kElementPascalString);
+    EXPECT_EQ(g_elements[11].value_size, 4);
+    EXPECT_EQ(g_elements[12].element_kind, kElementSliderFixed);
+    EXPECT_EQ(g_elements[12].long_max, 411776);
+    EXPECT_EQ(g_elements[13].short_max, 4);
+    EXPECT_EQ(g_elements[14].long_max, 65536);
+    EXPECT_EQ(g_elements[15].element_kind, kElementCheckBox);
+}
+
+TEST_F(MetaTokens, HiddenLevelsAreNeitherPassedOnNorCounted) {
+    script_group_level = 1;
+    display_element[1] = false;
+    add_sl_short(short(1), 0, 0, 1);
+    EXPECT_EQ(sl_index, 0);
+    EXPECT_TRUE(g_elements.empty());
+    display_element[1] = true;
+    sl_elt_proc = nullptr;
+    add_sl_short(short(1), 0, 0, 1);
+    EXPECT_EQ(sl_index, 1);
+    sl_elt_proc = collect;
+    add_sl_slider_double(1, 0, -1.2, 1.0, 0.1, 3);
+    ASSERT_EQ(g_elements.size(), 1u);
+    EXPECT_EQ(g_elements[0].long_min, -78642);
+    EXPECT_EQ(g_elements[0].long_max, 65536);
+    add_sl_parameter(299, 40, true, true, false);
+    EXPECT_EQ(g_elements.back().value_size, 12);
+    EXPECT_EQ(g_elements.back().flags, 1);
+    EXPECT_TRUE(g_elements.back().label.IsEmpty());
+}
+
+TEST_F(MetaTokens, UnknownRequestsDoNothing) {
+    for (script_handler h : {proc_start_time, proc_artist_name, proc_playback, proc_start_rnd, proc_is_orvella_3})
+        for (short r : {short(5), short(-1)}) EXPECT_TRUE(h(r, nullptr, nullptr, nullptr, false));
+}
+
+} // namespace
+} // namespace script_test

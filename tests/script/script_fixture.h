@@ -1,0 +1,90 @@
+// Shared fixture of the script tests: shipped string tables, a scratch data
+// folder, a presenter that records every alert, an empty channel list and a
+// fresh current script library.
+#pragma once
+
+#include "platform/strings/string_table.h"
+#include "resources/alerts.h"
+#include "resources/substitution.h"
+#include "script/script_library.h"
+#include "script/session.h"
+
+#include "../platform/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace script_test {
+
+using orvella_test::ScopedEnv;
+using orvella_test::ScratchFolder;
+
+class RecordingPresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring& text, int) override {
+        shown.emplace_back(text.begin(), text.end());
+        return answer;
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        shown.push_back(key);
+        return 1;
+    }
+    std::vector<std::string> shown;
+    signed char answer = 1;
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CStringSubstitution::shutdown();
+        Zantiq::Orvella::Utility::String::Table::finalize();
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        ResetAlertLogPathName();
+        reset_session_channels();
+        always_recording_channel = nullptr;
+        session_storage_type = 0;
+        library = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+    }
+    void TearDown() override {
+        kill_all_sessions();
+        set_session_block_limit(0);
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+        library.reset();
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        ResetAlertLogPathName();
+        CStringSubstitution::shutdown();
+        Zantiq::Orvella::Utility::String::Table::finalize();
+    }
+
+    // Bytes written so far into a memory channel.
+    static std::vector<unsigned char> written(const session_channel* c) {
+        const auto* start = reinterpret_cast<const unsigned char*>(*c->buffer);
+        return std::vector<unsigned char>(start, start + channel_bytes_written(c));
+    }
+    // A memory channel that receives broadcasts, like a recording session.
+    static session_channel* recordingMemoryChannel() {
+        session_channel* c = token_start(1, 0);
+        c->flags |= kChannelReceives;
+        return c;
+    }
+
+    ScratchFolder data;
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.path().c_str()};
+    ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    ScopedEnv language{"LANG", "en_US.UTF-8"};
+    RecordingPresenter alerts;
+    std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> library;
+};
+
+inline std::vector<unsigned char> hex(std::initializer_list<int> bytes) {
+    std::vector<unsigned char> v;
+    for (int b : bytes) v.push_back(static_cast<unsigned char>(b));
+    return v;
+}
+
+} // namespace script_test

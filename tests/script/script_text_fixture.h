@@ -1,0 +1,80 @@
+// Fixture for the script text tests: the vocabulary set up, a few simple
+// parameters registered, and helpers that turn sessions into text and back.
+#pragma once
+
+#include "script_fixture.h"
+
+#include "script/script_in.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/simple_params.h"
+#include "script/vocabulary.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace script_test {
+
+struct SimpleValues {
+    float opacity = 0;
+    short count = 0;
+    bool wet = false;
+    std::wstring name;
+};
+inline SimpleValues g_simple;
+
+inline void registerTestSimpleParams() {
+    RegisterSimpleParam(new SimpleFloatParam(200, "wet_opacity", 0.f, 1.f, [](float v) { g_simple.opacity = v; }));
+    RegisterSimpleParam(new SimpleShortParam(201, "bristle_count", 0, 26, [](short v) { g_simple.count = v; }));
+    RegisterSimpleParam(new SimpleBoolParam(202, "wet_fringe", [](bool v) { g_simple.wet = v; }));
+    RegisterSimpleParam(new SimpleWStringParam(203, "flow_name", [](std::wstring v) { g_simple.name = v; }));
+}
+
+class ScriptText : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        set_simple_param_initializer(registerTestSimpleParams);
+        ASSERT_TRUE(initialize_scripts());
+        g_simple = SimpleValues();
+        alerts.shown.clear();
+    }
+    void TearDown() override {
+        TerminateSimpleParams();
+        set_simple_param_initializer(nullptr);
+        terminate_script_tables();
+        ScriptTest::TearDown();
+    }
+
+    // Session bytes to text; `result` receives why the writer stopped.
+    static std::string toText(const std::vector<unsigned char>& bytes, ScriptWriteResult* result = nullptr) {
+        char* buf = nullptr;
+        size_t len = 0;
+        std::FILE* f = open_memstream(&buf, &len);
+        const ScriptWriteResult r = session_to_text_file(bytes.data(), bytes.size(), f, false);
+        std::fclose(f);
+        std::string text(buf, len);
+        std::free(buf);
+        if (result) *result = r;
+        return text;
+    }
+
+    // Text to session bytes in a fresh memory channel; `ok` receives the reader's result.
+    static std::vector<unsigned char> fromText(const std::string& text, bool* ok = nullptr) {
+        session_channel* c = token_start(1, 2);
+        std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        if (text.empty()) f = std::tmpfile();
+        const bool result = text_stream_to_session(c, f, long(text.size()));
+        std::fclose(f);
+        token_end(c);
+        auto bytes = std::vector<unsigned char>(reinterpret_cast<unsigned char*>(*c->buffer),
+                                                reinterpret_cast<unsigned char*>(*c->buffer) + c->capacity);
+        session_dispose(c);
+        if (ok) *ok = result;
+        return bytes;
+    }
+};
+
+} // namespace script_test

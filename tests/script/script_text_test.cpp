@@ -1,0 +1,353 @@
+// Script text: value forms, round trips of recorded sessions and of text,
+// and the reader's failures with their line numbers.
+#include "script_text_fixture.h"
+
+#include "script/meta_tokens.h"
+#include "script/playback.h"
+#include "script/stroke_tokens.h"
+#include "utility/random.h"
+
+#include <cstring>
+
+namespace script_test {
+namespace {
+
+// Writes one value line and answers it.
+std::string line(void (*write)()) {
+    char* buf = nullptr;
+    size_t len = 0;
+    ochan = open_memstream(&buf, &len);
+    write();
+    std::fclose(ochan);
+    ochan = nullptr;
+    std::string s(buf, len);
+    std::free(buf);
+    return s;
+}
+
+TEST_F(ScriptText, SliderValueForms) {
+    struct Case {
+        int value;
+        SliderParameterType type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {32768, kSliderPercent, "p 50 percent\n"},   {0, kSliderPercent, "p 0 percent\n"},
+        {65536, kSliderPercent, "p 100 percent\n"},  {102944, kSliderDegrees, "p 90 degrees\n"},
+        {98304, kSliderReal, "p    1.50000\n"},      {3 * 65536, kSliderInteger, "p 3\n"},
+    };
+    for (const auto& k : cases) {
+        char* buf = nullptr;
+        size_t len = 0;
+        ochan = open_memstream(&buf, &len);
+        output_slider_change("p", k.value, k.type);
+        output_slider_change("p", k.value, SliderParameterType(9)); // no line
+        std::fclose(ochan);
+        ochan = nullptr;
+        EXPECT_EQ(std::string(buf, len), k.text);
+        std::free(buf);
+    }
+    EXPECT_EQ(line([] { output_check_box("c", 3); }), "c checked\n");
+    EXPECT_EQ(line([] { output_popup("m", -2); }), "m -2\n");
+    EXPECT_EQ(line([] { output_string("s", "a b"); }), "s a b\n");
+}
+
+TEST_F(ScriptText, DatesReadBackToTheSecond) {
+    DateTimeRec r{2026, 12, 15, 14, 5, 30, 3};
+    unsigned char s[256];
+    DTR2string(&r, s);
+    const std::string text(reinterpret_cast<char*>(s + 1), s[0]);
+    EXPECT_EQ(text, "date Tue, Dec 15, 2026 time 2:05:30 PM");
+    std::string lineText = text + "\r";
+    char* cur = lineText.data();
+    DateTimeRec back{};
+    ASSERT_TRUE(string2DTR(&cur, &back));
+    EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
+
+    DateTimeRec midnight{2026, 1, 1, 0, 0, 0, 5};
+    DTR2string(&midnight, s);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s + 1), s[0]), "date Thu, Jan 1, 2026 time 12:00:00 AM");
+    // The short form without seconds, and a date without a time, read too.
+    std::string shortForm = "date Thu, Jan 1, 2026 time 12:05 PM\r";
+    cur = shortForm.data();
+    ASSERT_TRUE(string2DTR(&cur, &back));
+    EXPECT_EQ(back.hour, 12);
+    EXPECT_EQ(back.minute, 5);
+    std::string noTime = "date Thu, Jan 1, 2026\r";
+    cur = noTime.data();
+    ASSERT_TRUE(string2DTR(&cur, &back));
+    EXPECT_EQ(back.hour, 0);
+    EXPECT_EQ(err_abort, false);
+}
+
+// Every kind of line the recorder's own vocabulary has.
+const char* const kAllForms =
+    "is_orvella_3\n"
+    "script_version_number version 1\n"
+    "start_time date Tue, Dec 15, 2026 time 2:05:30 PM\n"
+    "artist_name \"Ann\"\n"
+    "artist_name \"Bea\"\n"
+    "instruction_string \"\"\n"
+    "playback_session \"Sketch\"\n"
+    "playback_reference_rectangle top 0 left 0 bottom 480 right 640\n"
+    "view_rot_angle 1.570800\n"
+    "start_random 5 7\n"
+    "wet_opacity    0.25000\n"
+    "bristle_count 12\n"
+    "wet_fringe checked\n"
+    "flow_name Grainy Flow\n"
+    "stroke_start\n"
+    "pnt x 10.500000 y -3.500000 time 100 prs 0.500000 tlt 0.000000 brg 0.000000 whl 1.000000 rot 0.000000\n"
+    "pnt x 11.000000 y -3.000000 time 101 prs 0.750000 tlt 0.250000 brg 0.000000 whl 1.000000 rot 0.000000\n"
+    "stroke_end\n"
+    "end_time date Tue, Dec 15, 2026 time 2:06:00 PM\n";
+
+TEST_F(ScriptText, TextReadWrittenAndReadAgainIsStable) {
+    SetScriptVersionNumber(3);
+    bool ok = false;
+    const auto first = fromText(kAllForms, &ok);
+    ASSERT_TRUE(ok) << (alerts.shown.empty() ? "" : alerts.shown[0]);
+    ScriptWriteResult r;
+    const std::string text = toText(first, &r);
+    EXPECT_EQ(r, kWriteComplete);
+    const auto second = fromText(text, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(toText(second), text);
+    // The view rotation is written in the form its parser reads.
+    EXPECT_NE(text.find("view_rot_angle 1.570801\n"), std::string::npos) << text;
+    EXPECT_EQ(seed, 5);
+}
+
+TEST_F(ScriptText, RecordedSessionRoundTripsThroughText) {
+    session_channel* c = recordingMemoryChannel();
+    rec_stroke_start();
+    uint32_t noise = 12345;
+    auto next = [&noise] { return noise = noise * 1103515245u + 12345u; };
+    for (int i = 0; i < 47; ++i) {
+        BrushSavePnt p;
+        p.x = int32_t(next() % 2000000) - 1000000;
+        p.y = i == 30 ? 0x7FFFFFF : int32_t(next() % 300000); // one wide step
+        p.time = i * 3 + int(next() % 400);
+        p.pressure = int32_t(next() % 0x10001);
+        p.tilt = i % 2 ? 0x10000 : 0x4000;
+        p.bearing = 0x1234;
+        p.wheel = int32_t(next() % 0x10000);
+        p.rotation = 0;
+        p.audio_level = i % 5 ? -1.0f : 0.3125f;
+        rec_point(&p);
+    }
+    rec_stroke_end();
+    rec_long_parameter_change(200, 16384);
+    rec_short_parameter_change(201, 7);
+    rec_string(203, "abc");
+    // What playback of a recorded stroke would give: decode once through text.
+    const auto recorded = written(c);
+    ScriptWriteResult r;
+    const std::string text = toText(recorded, &r);
+    ASSERT_EQ(r, kWriteComplete);
+    bool ok = false;
+    const auto back = fromText(text, &ok);
+    ASSERT_TRUE(ok) << text;
+    // Points of a recorded multipoint are already quantised; every later
+    // pass gives the same bytes, and the first pass changes only what the
+    // delta coding had dropped from the first point's neighbours.
+    EXPECT_EQ(toText(back), text);
+    EXPECT_EQ(back.size(), recorded.size());
+    EXPECT_EQ(fromText(toText(back)), back);
+}
+
+TEST_F(ScriptText, SimpleParametersPlayBack) {
+    const auto bytes = fromText("wet_opacity 0.25\nbristle_count 3\nwet_fringe checked\nflow_name a b\n");
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    int played = 0;
+    while (session_get_header(r, &h) == 0) {
+        SimpleParam* p = GetSimpleParam(decode_parameter_number(h.flags));
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->Playback(r, nullptr, &h));
+        ++played;
+    }
+    session_dispose(r);
+    EXPECT_EQ(played, 4);
+    EXPECT_EQ(g_simple.opacity, 0.25f);
+    EXPECT_EQ(g_simple.count, 3);
+    EXPECT_TRUE(g_simple.wet);
+    EXPECT_EQ(g_simple.name, L"a b");
+    // 0.25 is token 5 with 16384.
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 12),
+              hex({0, 5, 0, 200, 0, 0, 0, 12, 0, 0, 0x40, 0}));
+}
+
+TEST_F(ScriptText, ReaderFailuresNameTheLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message; // fragment of the alert, null for none
+        long line;
+    };
+    const Case cases[] = {
+        {"digit first", "5 stroke_start\n", "does not begin with a command", 1},
+        {"unknown keyword", "stroke_start\nstroke_end\nno_such_command 1\n", "Unknown command", 3},
+        {"trailing text", "stroke_start extra\n", "Unexpected text", 1},
+        {"line too long", "artist_name \"" + std::string(300, 'a') + "\"\n", "longer than 255", 1},
+        {"number too large", "bristle_count 70000\n", "too large", 1},
+        {"fixed too large", "pnt x 1e30 y 0 time 0\n", "too large", 1},
+        {"tilt without bearing", "pnt x 1 y 2 time 3 prs 1 tlt 0.5\n", "keyword is missing", 1},
+        {"bad check box", "wet_fringe Checked\n", "checked or unchecked", 1},
+        {"negative percent", "playback_reference_rectangle top 1 left 2 bottom\n", "number is missing", 1},
+        {"swallowed empty line", "stroke_start\n\nbogus\n", "Unknown command", 2},
+        {"CR line ends count", "stroke_start\r\rbogus\r", "Unknown command", 3},
+    };
+    for (const auto& k : cases) {
+        alerts.shown.clear();
+        bool ok = true;
+        fromText(k.text, &ok);
+        EXPECT_FALSE(ok) << k.what;
+        ASSERT_EQ(alerts.shown.size(), 1u) << k.what;
+        EXPECT_NE(alerts.shown[0].find(k.message), std::string::npos) << k.what << ": " << alerts.shown[0];
+        EXPECT_NE(alerts.shown[0].find("(line " + std::to_string(k.line) + ")"), std::string::npos)
+            << k.what << ": " << alerts.shown[0];
+    }
+}
+
+TEST_F(ScriptText, BlankFilesReadAsEmptySessions) {
+    for (const char* text : {"", "\n\n   \t\n", "\r\n\r\n"}) {
+        bool ok = false;
+        const auto bytes = fromText(text, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(bytes.empty());
+    }
+    EXPECT_EQ(toText({}), "");
+}
+
+TEST_F(ScriptText, LineEndsOfEveryKindReadAlike) {
+    const auto lf = fromText("stroke_start\nstroke_end\n");
+    EXPECT_EQ(fromText("stroke_start\r\nstroke_end\r\n"), lf);
+    EXPECT_EQ(fromText("stroke_start\rstroke_end"), lf);
+}
+
+TEST_F(ScriptText, NegativeHalvesRoundAwayFromZero) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"1.5", 98304}, {"-1.5", -98304}, {"-3.5", -229376}, {"0.00001", 1}, {"-0.00001", -1}};
+    for (const auto& k : cases) {
+        std::string l = std::string(k.text) + "\r";
+        char* cur = l.data();
+        int v = 0;
+        ASSERT_TRUE(kw_fixed(&cur, nullptr, &v, 1, 0)) << k.text;
+        EXPECT_EQ(v, k.value) << k.text;
+    }
+}
+
+TEST_F(ScriptText, WriterStopsAtWhatItCannotWrite) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        ScriptWriteResult result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"unknown token", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 99, 0, 0, 0, 0, 0, 8}), kWriteUnknownToken, "stroke_start\n"},
+        {"long token for a short parameter", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 5, 0, 201, 0, 0, 0, 12, 0, 0, 0, 1}),
+         kWriteHandlerFailed, "stroke_start\n"},
+        {"damaged header", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 1, 0, 0, 0, 0, 0, 3}), kWriteDamaged, "stroke_start\n"},
+        {"ends cleanly", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 8}), kWriteComplete, "stroke_start\n"},
+    };
+    for (const auto& k : cases) {
+        ScriptWriteResult r;
+        EXPECT_EQ(toText(k.bytes, &r), k.text) << k.what;
+        EXPECT_EQ(r, k.result) << k.what;
+    }
+}
+
+bool cancelWhileWriting(short request, session_channel*, token_header*, char**, bool) {
+    if (request == kRequestWrite) {
+        script_output("cancel_here\n");
+        aborted = true; // the user cancels the progress report
+    }
+    if (request == kRequestParse) aborted = true;
+    return true;
+}
+
+TEST_F(ScriptText, CancellingStopsTheWriterAndTheReader) {
+    register_token(210, cancelWhileWriting, 0);
+    register_keyword("cancel_here", cancelWhileWriting);
+    ScriptWriteResult r;
+    EXPECT_EQ(toText(hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 210, 0, 0, 0, 0, 0, 8, 0, 3, 0, 0, 0, 0, 0, 8}), &r),
+              "stroke_start\ncancel_here\n");
+    EXPECT_EQ(r, kWriteCancelled);
+    bool ok = true;
+    fromText("stroke_start\ncancel_here\nstroke_end\n", &ok);
+    EXPECT_FALSE(ok);
+    aborted = false;
+}
+
+TEST_F(ScriptText, LinesTooLongForTheFormatAreNotWritten) {
+    session_channel* c = recordingMemoryChannel();
+    rec_token(1);
+    rec_string(203, std::string(300, 'w'));
+    ScriptWriteResult r;
+    EXPECT_EQ(toText(written(c), &r), "stroke_start\n");
+    EXPECT_EQ(r, kWriteLineTooLong);
+}
+
+TEST_F(ScriptText, ExportReplacesTheFileOnlyWhenComplete) {
+    session_channel* c = token_start(0, 1);
+    rec_token_direct(c, 1);
+    rec_token_direct(c, 3);
+    token_end(c);
+    const std::string path = data.write("out.txt", "old");
+    EXPECT_EQ(export_script(c->script_number, path), kWriteComplete);
+    EXPECT_EQ(ScratchFolder::read(path), "stroke_start\nstroke_end\n");
+
+    session_channel* bad = token_start(0, 1);
+    rec_token_direct(bad, 1);
+    rec_token_direct(bad, 99); // no handler
+    token_end(bad);
+    const std::string keep = data.write("keep.txt", "old");
+    EXPECT_EQ(export_script(bad->script_number, keep), kWriteUnknownToken);
+    EXPECT_EQ(ScratchFolder::read(keep), "old");
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    session_dispose(c);
+    session_dispose(bad);
+}
+
+TEST_F(ScriptText, ImportDeletesAFailedRecording) {
+    const std::string good = data.write("good.txt", "stroke_start\nstroke_end\n");
+    const std::string bad = data.write("bad.txt", "stroke_start\nnope\n");
+    const unsigned char name[] = "\x04Good";
+    EXPECT_TRUE(import_script(good, name));
+    EXPECT_EQ(library->GetNumberScripts(), 1);
+    EXPECT_EQ(library->LookupNamedScript(name), 0);
+    EXPECT_FALSE(import_script(bad, name));
+    EXPECT_EQ(library->GetNumberScripts(), 1);
+    EXPECT_FALSE(import_script(data / "missing.txt", name));
+}
+
+TEST_F(ScriptText, ARecordingThatRunsOutOfMemoryFailsTheImport) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "artist_name \"" + std::string(40, 'n') + "\"\n";
+    set_session_block_limit(65536);
+    bool ok = true;
+    fromText(text, &ok);
+    set_session_block_limit(0);
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_NE(alerts.shown.back().find("ran out of memory"), std::string::npos);
+}
+
+TEST_F(ScriptText, KeywordHashTable) {
+    EXPECT_EQ(scriptin_hash_function("start_time"), 4154);
+    ASSERT_TRUE(init_scriptin_hash_table());
+    short entry = -1;
+    ASSERT_TRUE(lookup_opcode("stroke_end", &entry));
+    EXPECT_STREQ(kw_table[entry].getKeyword(), "stroke_end");
+    EXPECT_FALSE(lookup_opcode("Stroke_end", &entry));
+    term_scriptin_hash_table();
+}
+
+} // namespace
+} // namespace script_test

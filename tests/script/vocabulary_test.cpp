@@ -1,0 +1,102 @@
+// Registration rules of the token, parameter and keyword tables.
+#include "script_fixture.h"
+
+#include "script/vocabulary.h"
+
+#include <cstring>
+
+namespace script_test {
+namespace {
+
+bool dummy(short, session_channel*, token_header*, char**, bool) { return true; }
+bool other(short, session_channel*, token_header*, char**, bool) { return false; }
+
+class Vocabulary : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        ASSERT_TRUE(initialize_scripts());
+        alerts.shown.clear();
+    }
+    void TearDown() override {
+        terminate_script_tables();
+        ScriptTest::TearDown();
+    }
+    size_t alertCount() const { return alerts.shown.size(); }
+};
+
+TEST_F(Vocabulary, TokenRangeAndReservations) {
+    struct Case {
+        short token;
+        bool accepted;
+        const char* alert; // expected text fragment when refused
+    };
+    const Case cases[] = {
+        {354, false, "out of range"}, {-1, false, "out of range"},   {353, true, nullptr},
+        {82, false, "already taken"}, {5, false, "already taken"},  {6, false, "already taken"},
+    };
+    for (const auto& k : cases) {
+        alerts.shown.clear();
+        register_token(k.token, dummy, 0x0002);
+        if (k.accepted) {
+            EXPECT_TRUE(alerts.shown.empty()) << k.token;
+            EXPECT_EQ(to_table[k.token].handler, dummy);
+        } else {
+            ASSERT_EQ(alerts.shown.size(), 1u) << k.token;
+            EXPECT_NE(alerts.shown[0].find(k.alert), std::string::npos) << alerts.shown[0];
+        }
+    }
+    EXPECT_EQ(to_table[82].handler, nullptr);
+}
+
+TEST_F(Vocabulary, SecondRegistrationKeepsTheFirstHandler) {
+    register_token(100, dummy, 0x0002);
+    register_token(100, other, 0);
+    EXPECT_EQ(to_table[100].handler, dummy);
+    EXPECT_EQ(to_table[100].requirements, 0x0002);
+    EXPECT_EQ(alertCount(), 1u);
+    register_token_flags(101, 9); // no handler needed
+    EXPECT_EQ(to_table[101].flags, 9);
+    register_token_flags(354, 1);
+    EXPECT_EQ(alertCount(), 2u);
+}
+
+TEST_F(Vocabulary, ParameterNumbers) {
+    register_parameter_number(305, dummy, true);
+    EXPECT_EQ(alertCount(), 1u);
+    register_parameter_number(304, dummy, true);
+    EXPECT_EQ(pn_table[304].flags, 0x0001);
+    register_parameter_number(5, dummy, false); // reserved at start-up
+    EXPECT_EQ(alertCount(), 2u);
+    register_parameter_number(7, nullptr, true);
+    EXPECT_EQ(pn_table[7].flags, 0x4001);
+}
+
+TEST_F(Vocabulary, KeywordsDuplicatesAndCapacity) {
+    const short before = n_kw_table;
+    register_keyword("brush_size", dummy);
+    register_keyword("brush_size", other); // plain registration has no duplicate check
+    EXPECT_EQ(n_kw_table, before + 2);
+    register_keyword_alternate("brush_size", dummy, true);
+    EXPECT_EQ(alertCount(), 1u);
+    register_keyword_alternate("Brush_Size", dummy, true); // case counts
+    EXPECT_EQ(n_kw_table, before + 3);
+    EXPECT_EQ(kw_table[before + 2].alternate, 1);
+    while (n_kw_table < kKeywordTableSize) register_keyword("k", dummy);
+    register_keyword("one_too_many", dummy);
+    EXPECT_EQ(n_kw_table, kKeywordTableSize);
+    EXPECT_EQ(alertCount(), 2u);
+}
+
+TEST_F(Vocabulary, KeywordTextsLiveInTheSharedPool) {
+    kw_table_entry e;
+    e.keyword_index = kw_table_entry::script_keywords_table.size() + 5;
+    EXPECT_STREQ(e.getKeyword(), "");
+    const size_t pool = kw_table_entry::script_keywords_table.size();
+    e.setKeyword("renamed");
+    EXPECT_STREQ(e.getKeyword(), "renamed");
+    EXPECT_EQ(kw_table_entry::script_keywords_table.size(), pool + 1);
+}
+
+} // namespace
+} // namespace script_test
