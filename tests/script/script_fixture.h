@@ -9,7 +9,7 @@
 #include "script/script_library.h"
 #include "script/session.h"
 
-#include "../platform/support/scratch.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
