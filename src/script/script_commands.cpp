@@ -7,6 +7,8 @@
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
+#include "platform/strings/string_table.h"
+#include "utility/fileutils.h"
 #include "script/playback.h"
 #include "script/script_in.h"
 #include "script/script_library.h"
@@ -23,11 +25,18 @@ namespace Zantiq::Orvella::Script {
 namespace {
 IScriptCommandHost g_default_host;
 IScriptCommandHost* g_host = nullptr;
+ILegacyScriptConverter g_default_converter;
+ILegacyScriptConverter* g_converter = nullptr;
 } // namespace
 void RegisterScriptCommandHost(IScriptCommandHost* host) { g_host = host; }
 IScriptCommandHost& ScriptCommandHost() { return g_host ? *g_host : g_default_host; }
+void RegisterLegacyScriptConverter(ILegacyScriptConverter* converter) { g_converter = converter; }
+ILegacyScriptConverter& LegacyScriptConverter() {
+    return g_converter ? *g_converter : g_default_converter;
+}
 } // namespace Zantiq::Orvella::Script
 
+using Zantiq::Orvella::Script::LegacyScriptConverter;
 using Zantiq::Orvella::Script::ScriptCommandHost;
 
 short current_script = -1;
@@ -239,7 +248,12 @@ bool export_script() {
     const std::string proposed = utf8(displayName(lib, number));
     const std::string path = ScriptCommandHost().AskSaveFile(231, proposed);
     if (path.empty()) return false;
-    return export_script(number, path) == kWriteComplete;
+    if (export_script(number, path) != kWriteComplete) return false;
+    // Text files carry the text editor's creator and the text type.
+    TKvoStringUTF8 file;
+    file.FromUTF8(path.c_str());
+    SetCreatorAndFiletype(file, FourCC("ttxt"), FourCC("TEXT"));
+    return true;
 }
 
 bool export_script_library() {
@@ -263,6 +277,19 @@ bool import_script_library() {
     }
     makeCurrent(std::move(lib));
     return true;
+}
+
+void import_legacy_script_library() {
+    using Zantiq::Orvella::Utility::String::Table;
+    const std::wstring title =
+        Table::instance()->getString(std::string("Open Library Dialog|Title-Import-Old-Script"));
+    const std::string path = ScriptCommandHost().AskOpenFileTitled(title, "KWXM");
+    if (path.empty()) return;
+    const std::string converted = LegacyScriptConverter().Convertv11Scripts(path);
+    if (converted.empty()) return;
+    auto lib = ScriptLibrary::Open(converted);
+    if (!lib) return;
+    makeCurrent(std::move(lib));
 }
 
 bool open_session_file(const std::string& path) {

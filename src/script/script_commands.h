@@ -18,6 +18,10 @@ public:
     // Open and save file dialogs (prompt from string list 1); empty on cancel.
     virtual std::string AskOpenFile(short, const std::string&) { return std::string(); }
     virtual std::string AskSaveFile(short, const std::string&) { return std::string(); }
+    // An open dialog with a title of its own, for one file of the type.
+    virtual std::string AskOpenFileTitled(const std::wstring&, const std::string&) {
+        return std::string();
+    }
     // The playback controls take over a started playback.
     virtual void SessionBegin() {}
     virtual void MenuUpdate() {}
@@ -26,6 +30,17 @@ public:
 };
 void RegisterScriptCommandHost(IScriptCommandHost* host);
 IScriptCommandHost& ScriptCommandHost();
+
+// Turns an old-format script library into a file of the current format; the
+// content library area registers it. The default converts nothing.
+class ILegacyScriptConverter {
+public:
+    virtual ~ILegacyScriptConverter() = default;
+    // The path of the converted library, or empty when it could not convert.
+    virtual std::string Convertv11Scripts(const std::string&) { return std::string(); }
+};
+void RegisterLegacyScriptConverter(ILegacyScriptConverter* converter);
+ILegacyScriptConverter& LegacyScriptConverter();
 
 } // namespace Zantiq::Orvella::Script
 
@@ -52,6 +67,8 @@ bool export_script_library();
 // Opens a chosen library file and makes it current; a file that is not a
 // script library is refused and left as it is.
 bool import_script_library();
+// Asks for an old-format library file, converts it and opens the result.
+void import_legacy_script_library();
 bool open_session_file(const std::string& path);
 // Opens the user's script library in the data folder, creating it on first use.
 bool open_default_script_library();

@@ -8,6 +8,8 @@
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/script_commands.h"
+#include "platform/core/kvo_counted.h"
+#include "platform/file/kvo_file.h"
 
 #include <cstring>
 #include <functional>
@@ -35,6 +37,11 @@ public:
     int RunModalDialog(const std::string& layout) override { return reply(layout); }
     int RunNameDialog() override { return reply("Script New Name"); }
     std::string AskOpenFile(short, const std::string&) override { return openPath; }
+    std::string AskOpenFileTitled(const std::wstring& title, const std::string& type) override {
+        openTitle = title;
+        openType = type;
+        return openPath;
+    }
     std::string AskSaveFile(short, const std::string& proposed) override {
         proposedName = proposed;
         return savePath;
@@ -56,7 +63,8 @@ public:
     std::vector<std::function<int()>> replies;
     std::vector<std::string> shown;
     std::vector<std::wstring> messages;
-    std::string openPath, savePath, proposedName;
+    std::string openPath, savePath, proposedName, openType;
+    std::wstring openTitle;
     int begun = 0;
     bool rectSelection = false;
 };
@@ -184,6 +192,18 @@ TEST_F(Commands, ImportAndExportThroughTheDialogs) {
     EXPECT_TRUE(export_script());
     EXPECT_EQ(host.proposedName, "My Strokes.txt");
     EXPECT_EQ(ScratchFolder::read(host.savePath), "stroke_start\nstroke_end\n");
+    // Exported text carries the text creator and type where the file system keeps them.
+    TKvoCountedPtr<TKvoFile> file;
+    TKvoFile::Create(&file);
+    TKvoStringUTF8 saved;
+    saved.FromUTF8(host.savePath.c_str());
+    file->SetWithFullPathName(saved, false);
+    APIFileInfo info;
+    ASSERT_EQ(file->GetFileInfo(info), kKvoNoErr);
+    if (info.fileType != 0) {
+        EXPECT_EQ(info.creator, FourCC("ttxt"));
+        EXPECT_EQ(info.fileType, FourCC("TEXT"));
+    }
     host.openPath.clear();
     EXPECT_FALSE(import_script()); // cancelled
 }
@@ -200,6 +220,40 @@ TEST_F(Commands, OpeningLibraryFiles) {
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("could not be opened"), std::string::npos);
     Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+}
+
+// Converts by copying a library prepared beforehand, or fails.
+class FakeConverter : public Zantiq::Orvella::Script::ILegacyScriptConverter {
+public:
+    std::string Convertv11Scripts(const std::string& path) override {
+        asked = path;
+        return result;
+    }
+    std::string asked, result;
+};
+
+TEST_F(Commands, OldLibrariesAreConvertedThenOpened) {
+    using Zantiq::Orvella::Content::ScriptLibrary;
+    FakeConverter converter;
+    Zantiq::Orvella::Script::RegisterLegacyScriptConverter(&converter);
+    host.openPath = data.write("Old Scripts", "old bytes");
+    // Without a converted file nothing changes.
+    import_legacy_script_library();
+    EXPECT_EQ(host.openType, "KWXM");
+    EXPECT_EQ(host.openTitle, L"Import an Old Script Library");
+    EXPECT_EQ(converter.asked, host.openPath);
+    EXPECT_EQ(ScriptLibrary::Current(), library.get());
+    // A converted file that is not a library is refused.
+    converter.result = data.write("converted", "not a library");
+    import_legacy_script_library();
+    EXPECT_EQ(ScriptLibrary::Current(), library.get());
+    // A real converted library becomes current.
+    converter.result = data / "Converted Scripts";
+    ASSERT_TRUE(create_script_file(converter.result));
+    import_legacy_script_library();
+    EXPECT_NE(ScriptLibrary::Current(), library.get());
+    Zantiq::Orvella::Script::RegisterLegacyScriptConverter(nullptr);
+    ScriptLibrary::SetCurrent(library.get());
 }
 
 TEST_F(Commands, TheUsersLibraryLivesInTheDataFolder) {
