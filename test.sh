@@ -8,7 +8,9 @@ bash scripts/install-deps.sh
 
 BUILD=build/test
 if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON
+  # The benchmarks are built by ./run.sh; here they stay out of the default target.
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON \
+        -DORVELLA_BUILD_BENCH=OFF
 fi
 cmake --build "$BUILD" -j"$(nproc)"
 
