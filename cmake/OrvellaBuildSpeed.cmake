@@ -12,6 +12,10 @@
 if(ORVELLA_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ORVELLA_UNITY_BATCH_SIZE})
+  # GCC takes a file included by the batch for a header and warns about every
+  # test fixture in an anonymous namespace; each file is still its own unit in
+  # the plain build, where the warning stays on.
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 else()
   set(CMAKE_UNITY_BUILD OFF)
 endif()
