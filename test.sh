@@ -7,8 +7,12 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
 BUILD=build/test
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON
+# Configures a new tree, and one made before the benchmarks left this build.
+if [ ! -f "$BUILD/build.ninja" ] ||
+   ! grep -q '^ORVELLA_BUILD_BENCH:BOOL=OFF$' "$BUILD/CMakeCache.txt"; then
+  # The benchmarks are built by ./run.sh; here they stay out of the default target.
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON \
+        -DORVELLA_BUILD_BENCH=OFF
 fi
 cmake --build "$BUILD" -j"$(nproc)"
 

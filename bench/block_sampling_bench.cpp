@@ -6,13 +6,13 @@
 
 namespace {
 
-constexpr int kSide = 2048;
+constexpr int kSampleSide = 2048;
 
 struct Source {
-    Source() : rect(0, 0, kSide, kSide), picture(&rect) {
+    Source() : rect(0, 0, kSampleSide, kSampleSide), picture(&rect) {
         uint32_t seed = 1;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < kSampleSide; ++y)
+            for (int x = 0; x < kSampleSide; ++x) {
                 seed = seed * 1664525u + 1013904223u;
                 // Runs of equal pixels, as in painted content, broken now and then.
                 picture.Row(y)[x] = CPixel(((x >> 3) + (y >> 3)) % 5 == 0 ? seed : 0x00406080u);
@@ -31,12 +31,12 @@ void BM_SampleFloatInterpolated(benchmark::State& state) {
     CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSampleSide; ++y)
+            for (int x = 0; x < kSampleSide; ++x)
                 acc += p.GetPixelInterpolated(float(x) + 0.37f, float(y) + 0.61f).value;
         benchmark::DoNotOptimize(acc);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kSampleSide) * kSampleSide);
 }
 BENCHMARK(BM_SampleFloatInterpolated);
 
@@ -44,14 +44,14 @@ void BM_SampleFixedInterpolated(benchmark::State& state) {
     CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < kSampleSide; ++y)
+            for (int x = 0; x < kSampleSide; ++x) {
                 CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
                 acc += p.GetPixelInterpolated(at).value;
             }
         benchmark::DoNotOptimize(acc);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kSampleSide) * kSampleSide);
 }
 BENCHMARK(BM_SampleFixedInterpolated);
 
@@ -59,31 +59,31 @@ void BM_SampleQuickInterpolated(benchmark::State& state) {
     CPicture& p = source().picture;
     for (auto _ : state) {
         uint32_t acc = 0;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < kSampleSide; ++y)
+            for (int x = 0; x < kSampleSide; ++x) {
                 CFixedPoint2 at((x << 16) + 0x5E00, (y << 16) + 0x9C00);
                 acc += p.QuickGetPixelInterpolated(at).value;
             }
         benchmark::DoNotOptimize(acc);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kSampleSide) * kSampleSide);
 }
 BENCHMARK(BM_SampleQuickInterpolated);
 
 void BM_SampleMaskInterpolated(benchmark::State& state) {
-    CRect r(0, 0, kSide, kSide);
+    CRect r(0, 0, kSampleSide, kSampleSide);
     CMask8 m(&r);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
+    for (int y = 0; y < kSampleSide; ++y)
+        for (int x = 0; x < kSampleSide; ++x)
             m.Row(y)[x] = (unsigned char)((x * 7) ^ (y * 13));
     for (auto _ : state) {
         uint32_t acc = 0;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSampleSide; ++y)
+            for (int x = 0; x < kSampleSide; ++x)
                 acc += m.GetMPixelInterpolated(float(x) + 0.37f, float(y) + 0.61f);
         benchmark::DoNotOptimize(acc);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kSampleSide) * kSampleSide);
 }
 BENCHMARK(BM_SampleMaskInterpolated);
 

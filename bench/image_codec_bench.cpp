@@ -15,22 +15,22 @@ namespace {
 
 using Zantiq::Orvella::Utility::ImageBuffer;
 
-constexpr unsigned long kSide = 4096;
+constexpr unsigned long kCodecSide = 4096;
 
 // Smooth gradients, with or without a little pseudo-random grain (like paper
 // texture), opaque, so that the codec meets something like a painting.
 ImageBuffer MakePicture(bool grainy) {
     ImageBuffer b;
-    b.makeSolidPicture(kSide, kSide, 0);
+    b.makeSolidPicture(kCodecSide, kCodecSide, 0);
     uint32_t seed = 12345;
-    for (unsigned long y = 0; y < kSide; ++y)
-        for (unsigned long x = 0; x < kSide; ++x) {
+    for (unsigned long y = 0; y < kCodecSide; ++y)
+        for (unsigned long x = 0; x < kCodecSide; ++x) {
             seed = seed * 1664525u + 1013904223u;
             const unsigned grain = grainy ? (seed >> 28) & 0x7 : 0;
-            const unsigned r = (unsigned)(x * 255 / (kSide - 1));
-            const unsigned g = (unsigned)(y * 255 / (kSide - 1));
+            const unsigned r = (unsigned)(x * 255 / (kCodecSide - 1));
+            const unsigned g = (unsigned)(y * 255 / (kCodecSide - 1));
             const unsigned bl = ((x + y) / 32 * 8 + grain) & 0xFF;
-            b.pixels[y * kSide + x] = 0xFF000000u | bl << 16 | g << 8 | r;
+            b.pixels[y * kCodecSide + x] = 0xFF000000u | bl << 16 | g << 8 | r;
         }
     return b;
 }
@@ -49,7 +49,7 @@ void BM_PngEncode4096(benchmark::State& state) {
         delete[] bytes;
     }
     state.counters["bytes"] = (double)length;
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * int64_t(kSide));
+    state.SetItemsProcessed(state.iterations() * int64_t(kCodecSide) * int64_t(kCodecSide));
 }
 BENCHMARK(BM_PngEncode4096)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -70,7 +70,7 @@ void BM_PngDecode4096(benchmark::State& state) {
         benchmark::DoNotOptimize(loaded.pixels);
     }
     std::remove(path);
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * int64_t(kSide));
+    state.SetItemsProcessed(state.iterations() * int64_t(kCodecSide) * int64_t(kCodecSide));
 }
 BENCHMARK(BM_PngDecode4096)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr int kSide = 2048;
+constexpr int kLayerSide = 2048;
 
 // A layer of every kind of pixel (opaque, transparent and partly covered) over an opaque
 // canvas; the canvas is restored before each pass.
 struct LayerAndCanvas {
     std::vector<unsigned int> layer, canvas, pristine;
 
-    LayerAndCanvas() : layer(size_t(kSide) * kSide), canvas(layer.size()) {
+    LayerAndCanvas() : layer(size_t(kLayerSide) * kLayerSide), canvas(layer.size()) {
         uint32_t x = 12345;
         for (size_t i = 0; i < layer.size(); ++i) {
             x = x * 1664525u + 1013904223u;
@@ -54,14 +54,14 @@ void BM_layer_combine(benchmark::State& state) {
         state.PauseTiming();
         d.canvas = d.pristine;
         state.ResumeTiming();
-        for (int row = 0; row < kSide; ++row) {
-            size_t at = size_t(row) * kSide;
+        for (int row = 0; row < kLayerSide; ++row) {
+            size_t at = size_t(row) * kLayerSide;
             RIPFloatCombine::SetCombineCoordinates(0, row);
-            proc(d.canvas.data() + at, d.layer.data() + at, short(kSide));
+            proc(d.canvas.data() + at, d.layer.data() + at, short(kLayerSide));
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kLayerSide) * kLayerSide);
     CombineFamily family;
     CombineVariant variant;
     if (CombineProcedureName(proc, family, variant))

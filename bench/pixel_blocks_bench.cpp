@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int kSide = 2048;
+constexpr int kBlockSide = 2048;
 
 void BM_PixelBlockFill(benchmark::State& state) {
-    CRect r(0, 0, kSide, kSide);
+    CRect r(0, 0, kBlockSide, kBlockSide);
     CPicture picture(&r);
     uint32_t value = 0x00102030;
     for (auto _ : state) {
@@ -17,12 +17,12 @@ void BM_PixelBlockFill(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.pixels);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kBlockSide) * kBlockSide);
 }
 BENCHMARK(BM_PixelBlockFill);
 
 void BM_PixelBlockCopy(benchmark::State& state) {
-    CRect r(0, 0, kSide, kSide);
+    CRect r(0, 0, kBlockSide, kBlockSide);
     CPicture source(&r), destination(&r);
     source.Fill(CPixel(0x00A0B0C0));
     destination.Fill(CPixel(0));
@@ -31,7 +31,7 @@ void BM_PixelBlockCopy(benchmark::State& state) {
         benchmark::DoNotOptimize(destination.pixels);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kBlockSide) * kBlockSide);
 }
 BENCHMARK(BM_PixelBlockCopy);
 

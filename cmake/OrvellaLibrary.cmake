@@ -25,6 +25,31 @@ function(orvella_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINK} OpenMP::OpenMP_CXX)
 endfunction()
 
+# Compile definitions and options every test program shares. The shared
+# precompiled header is only used where these match, so they live in one place.
+function(orvella_test_settings target)
+  target_compile_definitions(${target} PRIVATE
+      ORVELLA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      ORVELLA_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+  # A precompiled header that does not fit is silently parsed again; say so.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+# orvella_add_test_pch(<header>...)
+# One precompiled header for all test programs: GoogleTest and the standard
+# library headers the tests use, compiled once and reused by every area.
+function(orvella_add_test_pch)
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/orvella_test_pch.cpp)
+  file(WRITE ${stub} "// holds the tests' precompiled header\n")
+  add_library(orvella_test_pch OBJECT ${stub})
+  set_target_properties(orvella_test_pch PROPERTIES UNITY_BUILD OFF)
+  # The platform library brings the include folders, definitions and options
+  # (OpenMP) that every area's tests compile with.
+  target_link_libraries(orvella_test_pch PRIVATE orvella_platform GTest::gtest)
+  orvella_test_settings(orvella_test_pch)
+  target_precompile_headers(orvella_test_pch PRIVATE ${ARGN})
+endfunction()
+
 # orvella_add_tests(<area> LINK <lib>...)
 function(orvella_add_tests area)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
@@ -35,11 +60,11 @@ function(orvella_add_tests area)
   endif()
   set(exe test_${area})
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${ARG_LINK} orvella_test_support GTest::gtest GTest::gmock
-                        GTest::gtest_main)
-  target_compile_definitions(${exe} PRIVATE
-      ORVELLA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-      ORVELLA_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+  target_link_libraries(${exe} PRIVATE ${ARG_LINK} orvella_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  orvella_test_settings(${exe})
+  if(TARGET orvella_test_pch)
+    target_precompile_headers(${exe} REUSE_FROM orvella_test_pch)
+  endif()
   # One CTest entry per suite, listed after each build of the program.
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   add_custom_command(TARGET ${exe} POST_BUILD

@@ -27,17 +27,17 @@ inline int weight15(float f) {
 }
 
 // Channel fields of the two picture words: shift and width of each.
-struct Field {
+struct SampleField {
     int shift;
     unsigned mask;
 };
-constexpr Field kFields32[] = {{0, 0xFF}, {8, 0xFF}, {16, 0xFF}, {24, 0xFF}};
-constexpr Field kFields16[] = {{0, 0x1F}, {5, 0x1F}, {10, 0x1F}, {15, 0x1}};
+constexpr SampleField kFields32[] = {{0, 0xFF}, {8, 0xFF}, {16, 0xFF}, {24, 0xFF}};
+constexpr SampleField kFields16[] = {{0, 0x1F}, {5, 0x1F}, {10, 0x1F}, {15, 0x1}};
 
 // The float bilinear rule on wrapped neighbours with 15-bit weights, vertically first,
 // channel by channel; Row yields a block row.
 template <class Word, class Block, size_t N>
-Word interpolateWrapped(const Block& block, float x, float y, const Field (&fields)[N]) {
+Word interpolateWrapped(const Block& block, float x, float y, const SampleField (&fields)[N]) {
     const int w = block.width, h = block.height;
     if (w <= 0 || h <= 0) return Word(0);
     const short ix = truefloor(x), iy = truefloor(y);
@@ -49,7 +49,7 @@ Word interpolateWrapped(const Block& block, float x, float y, const Field (&fiel
     const auto* bottom = block.Row(y1);
     const uint32_t p00 = top[x0], p10 = top[x1], p01 = bottom[x0], p11 = bottom[x1];
     uint32_t out = 0;
-    for (const Field& f : fields) {
+    for (const SampleField& f : fields) {
         const int c00 = int((p00 >> f.shift) & f.mask), c10 = int((p10 >> f.shift) & f.mask);
         const int c01 = int((p01 >> f.shift) & f.mask), c11 = int((p11 >> f.shift) & f.mask);
         const int left = c00 + (((c01 - c00) * wy + 16384) >> 15);

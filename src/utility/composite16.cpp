@@ -16,11 +16,11 @@ using composite_detail::weight8;
 
 namespace {
 
-constexpr int kFullOpacity = 0x10000;
+constexpr int kFullOpacity16 = 0x10000;
 constexpr unsigned kFieldMask = 0x1F;
 constexpr unsigned kColourBits = 0x7FFF;
 
-bool nothing_to_do(short method, int opacity, short count) {
+bool nothing_to_do16(short method, int opacity, short count) {
     return count <= 0 || opacity == 0 ||
            (method != kCompositeNormal && method != kCompositeMultiply);
 }
@@ -53,7 +53,7 @@ struct MultiplyRule {
 
 // --- Coverage sources: open(i) gates pixel i, source(i) is S, weight(i) is w. ---
 
-struct ScanMask32 {
+struct Scan16Mask32 {
     const Pixel16* src;
     const int* mask;
     int opacity;
@@ -62,7 +62,7 @@ struct ScanMask32 {
     int weight(int i) const { return weight32(mask[i], opacity); }
 };
 
-struct ScanMask8 {
+struct Scan16Mask8 {
     const Pixel16* src;
     const unsigned char* mask;
     int opacity;
@@ -225,8 +225,8 @@ void overlay_normal16(Pixel16* dst, Pixel16 color, int opacity, int count) {
 
 void composite_scan16(short method, int opacity, Pixel16* dst, const Pixel16* src, const int* mask,
                       short count) {
-    if (nothing_to_do(method, opacity, count)) return;
-    if (method == kCompositeNormal && opacity == kFullOpacity) {
+    if (nothing_to_do16(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity16) {
         for (int i = 0; i < count; ++i) {
             const int m = mask[i];
             if (m >= 0x10000)
@@ -236,13 +236,13 @@ void composite_scan16(short method, int opacity, Pixel16* dst, const Pixel16* sr
         }
         return;
     }
-    dispatch16(method, dst, ScanMask32{src, mask, opacity}, count);
+    dispatch16(method, dst, Scan16Mask32{src, mask, opacity}, count);
 }
 
 void composite_scan8_16(short method, int opacity, Pixel16* dst, const Pixel16* src,
                         const unsigned char* mask, short count) {
-    if (nothing_to_do(method, opacity, count)) return;
-    if (method == kCompositeNormal && opacity == kFullOpacity) {
+    if (nothing_to_do16(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity16) {
         for (int i = 0; i < count; ++i) {
             const unsigned m = mask[i];
             if (m == 255)
@@ -252,13 +252,13 @@ void composite_scan8_16(short method, int opacity, Pixel16* dst, const Pixel16* 
         }
         return;
     }
-    dispatch16(method, dst, ScanMask8{src, mask, opacity}, count);
+    dispatch16(method, dst, Scan16Mask8{src, mask, opacity}, count);
 }
 
 void composite_scan16_alpha(short method, int opacity, Pixel16* dst, const Pixel16* src,
                             short count) {
-    if (nothing_to_do(method, opacity, count)) return;
-    if (method == kCompositeNormal && opacity == kFullOpacity) {
+    if (nothing_to_do16(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity16) {
         for (int i = 0; i < count; ++i)
             if (present(src[i])) dst[i] = src[i];
         return;
@@ -268,8 +268,8 @@ void composite_scan16_alpha(short method, int opacity, Pixel16* dst, const Pixel
 
 void composite_scan16_flat_color(short method, int opacity, Pixel16* dst, const Pixel16* src,
                                  short count, Pixel16 color) {
-    if (nothing_to_do(method, opacity, count)) return;
-    if (method == kCompositeNormal && opacity == kFullOpacity) {
+    if (nothing_to_do16(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity16) {
         for (int i = 0; i < count; ++i)
             if (present(src[i])) dst[i] = color;
         return;
@@ -279,8 +279,8 @@ void composite_scan16_flat_color(short method, int opacity, Pixel16* dst, const 
 
 void composite_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 color, const int* mask,
                             short count) {
-    if (nothing_to_do(method, opacity, count)) return;
-    if (method == kCompositeNormal && opacity == kFullOpacity) {
+    if (nothing_to_do16(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity16) {
         if (color == 0) {
             for (int i = 0; i < count; ++i)
                 black_path_pixel16(dst[i], mask[i]);
@@ -295,8 +295,8 @@ void composite_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 col
 
 void composite_flat_color8_16(short method, int opacity, Pixel16* dst, Pixel16 color,
                               const unsigned char* mask, short count) {
-    if (nothing_to_do(method, opacity, count)) return;
-    if (method == kCompositeNormal && opacity == kFullOpacity) {
+    if (nothing_to_do16(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity16) {
         for (int i = 0; i < count; ++i) {
             const unsigned m = mask[i];
             if (m == 255)
@@ -311,8 +311,8 @@ void composite_flat_color8_16(short method, int opacity, Pixel16* dst, Pixel16 c
 
 void composite_flat_color8_inverse16(short method, int opacity, Pixel16* dst, Pixel16 color,
                                      const unsigned char* mask, short count) {
-    if (nothing_to_do(method, opacity, count)) return;
-    if (method == kCompositeNormal && opacity == kFullOpacity) {
+    if (nothing_to_do16(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity16) {
         for (int i = 0; i < count; ++i) {
             const unsigned m = mask[i];
             if (m == 0)
@@ -327,7 +327,7 @@ void composite_flat_color8_inverse16(short method, int opacity, Pixel16* dst, Pi
 
 void composite_overlay_flat_color16(short method, int opacity, Pixel16* dst, Pixel16 color,
                                     short count) {
-    if (nothing_to_do(method, opacity, count)) return;
+    if (nothing_to_do16(method, opacity, count)) return;
     if (method == kCompositeNormal) {
         overlay_normal16(dst, color, opacity, count);
         return;

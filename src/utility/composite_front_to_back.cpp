@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kFullOpacity = 0x10000;
+constexpr int kFullOpacityBehind = 0x10000;
 
 // Lays back colour b with coverage a (0-255) behind pixel d.
 inline void lay_behind(CPixel& d, CPixel b, int a) {
@@ -35,7 +35,7 @@ inline void lay_behind(CPixel& d, CPixel b, int a) {
 void f2b_composite_scan8(int opacity, CPixel* dst, const CPixel* src, const unsigned char* mask,
                          short count) {
     if (count <= 0 || opacity == 0) return;
-    bool full = opacity == kFullOpacity;
+    bool full = opacity == kFullOpacityBehind;
     for (int i = 0; i < count; ++i) {
         int m = mask[i];
         if (m == 0) continue;
@@ -45,7 +45,7 @@ void f2b_composite_scan8(int opacity, CPixel* dst, const CPixel* src, const unsi
 
 void f2b_composite_scan32(int opacity, CPixel* dst, const CPixel* src, short count) {
     if (count <= 0 || opacity == 0) return;
-    bool full = opacity == kFullOpacity;
+    bool full = opacity == kFullOpacityBehind;
     for (int i = 0; i < count; ++i) {
         int m = int(src[i].mask());
         if (m == 255) continue;
@@ -57,7 +57,7 @@ void f2b_composite_scan32(int opacity, CPixel* dst, const CPixel* src, short cou
 void f2b_composite_flat_color8(int opacity, CPixel* dst, CPixel color, const unsigned char* mask,
                                short count) {
     if (count <= 0 || opacity == 0) return;
-    bool full = opacity == kFullOpacity;
+    bool full = opacity == kFullOpacityBehind;
     for (int i = 0; i < count; ++i) {
         int m = mask[i];
         if (m == 0) continue;
@@ -72,7 +72,7 @@ void f2b_composite_flat_color8(int opacity, CPixel* dst, CPixel color, const uns
 
 void f2b_composite_flat_color(int opacity, CPixel* dst, CPixel color, short count) {
     if (count <= 0 || opacity == 0) return;
-    int a = opacity == kFullOpacity ? 255 : (opacity * 255) >> 16;
+    int a = opacity == kFullOpacityBehind ? 255 : (opacity * 255) >> 16;
     for (int i = 0; i < count; ++i)
         lay_behind(dst[i], color, a);
 }

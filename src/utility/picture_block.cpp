@@ -37,7 +37,7 @@ CPixel collapsePixel(CPixel d, CPixel s, int a) {
 
 // Source coverage of a mask value at an opacity, kept to 0..255 so that
 // opacities outside 0..1 cannot reach a zero coverage divisor.
-int collapseCoverage(int m, int opacity) {
+int collapseCoverage32(int m, int opacity) {
     const int64_t a = (int64_t(m) * opacity + 32768) >> 16;
     return int(std::clamp<int64_t>(a, 0, 255));
 }
@@ -132,7 +132,7 @@ void CPicture::CollapseProc(CPicture* source, CMask8* mask, int opacity) {
         CPixel* d = Row(r);
         const CPixel* s = source->Row(r);
         const unsigned char* m = mask->Row(r);
-        for (int x = 0; x < width; ++x) d[x] = collapsePixel(d[x], s[x], collapseCoverage(m[x], opacity));
+        for (int x = 0; x < width; ++x) d[x] = collapsePixel(d[x], s[x], collapseCoverage32(m[x], opacity));
     }
 }
 
@@ -141,7 +141,7 @@ void CPicture::CollapseShadow(CMask8* mask, int opacity, CPixel colour) {
     for (int r = 0; r < mask->height; ++r) {
         CPixel* d = Row(r);
         const unsigned char* m = mask->Row(r);
-        for (int x = 0; x < mask->width; ++x) d[x] = collapsePixel(d[x], colour, collapseCoverage(m[x], opacity));
+        for (int x = 0; x < mask->width; ++x) d[x] = collapsePixel(d[x], colour, collapseCoverage32(m[x], opacity));
     }
 }
 

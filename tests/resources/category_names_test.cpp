@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A length-prefixed copy of a short text.
-struct P {
-    explicit P(const std::string& s) {
+struct PName {
+    explicit PName(const std::string& s) {
         bytes[0] = static_cast<unsigned char>(s.size());
         std::copy(s.begin(), s.end(), bytes + 1);
     }
@@ -58,7 +58,7 @@ protected:
         return (dir / name).string();
     }
     std::string nameOf(const std::string& key) {
-        P k(key);
+        PName k(key);
         unsigned char out[256];
         table->getName(k, out);
         return str(out);
@@ -86,7 +86,7 @@ TEST_F(CategoryNames, LoadsEntriesAndResolvesDisplayNames) {
     EXPECT_EQ("Pencils", nameOf("Pencils Key"));
     EXPECT_EQ("After", nameOf("After"));  // after the closing line: not read
 
-    P n("Oil Paints");
+    PName n("Oil Paints");
     unsigned char key[256];
     EXPECT_TRUE(table->getKey(n, key));
     EXPECT_EQ("Oils", str(key));
@@ -107,9 +107,9 @@ TEST_F(CategoryNames, MalformedLinesEndLoading) {
         table->load(TKvoStringUTF8(base));
         EXPECT_EQ("Oil Paints", nameOf("First")) << what;
         unsigned char out[256];
-        P later("Later");
+        PName later("Later");
         EXPECT_FALSE(table->getName(later, out)) << what;
-        P x("X");
+        PName x("X");
         EXPECT_FALSE(table->getName(x, out)) << what;
     }
 }
@@ -119,7 +119,7 @@ TEST_F(CategoryNames, MissingMarkerOrFileEmptiesTheNames) {
     const std::string base = writeLookup("nomarker", "<other-root>\n<c list=\"30901\" index=\"1\" key=\"A\"/>\n");
     table->load(TKvoStringUTF8(base));
     unsigned char out[256];
-    P a("A"), kept("Kept?");
+    PName a("A"), kept("Kept?");
     EXPECT_FALSE(table->getName(a, out));
     EXPECT_FALSE(table->getName(kept, out));
 
@@ -151,7 +151,7 @@ TEST_F(CategoryNames, LongLinesAndKeys) {
     table->load(TKvoStringUTF8(base2));
     EXPECT_EQ("Oil Paints", nameOf("Head"));
     unsigned char out[256];
-    P tail("Tail");
+    PName tail("Tail");
     EXPECT_FALSE(table->getName(tail, out));
 }
 
@@ -160,7 +160,7 @@ TEST_F(CategoryNames, OverridesAndLookups) {
     table->add(30901, 2, "B-Pencils");
     table->add(30901, 3, "A-Pencils");
     table->add(30999, 1, "Nameless");
-    P key("Oils"), over("My Oils");
+    PName key("Oils"), over("My Oils");
     table->setName(key, over);
     EXPECT_TRUE(table->isOverrideKey("Oils"));
     EXPECT_EQ("My Oils", nameOf("Oils"));
@@ -170,23 +170,23 @@ TEST_F(CategoryNames, OverridesAndLookups) {
 
     // An unknown key comes back unchanged, with false.
     unsigned char out[256];
-    P unknown("Unknown");
+    PName unknown("Unknown");
     EXPECT_FALSE(table->getName(unknown, out));
     EXPECT_EQ("Unknown", str(out));
 
     // A shared display name gives the key that sorts first; the same buffer works.
-    P shared("Pencils");
+    PName shared("Pencils");
     EXPECT_TRUE(table->getKey(shared, shared));
     EXPECT_EQ("A-Pencils", str(shared));
-    P none("Nothing Like It");
+    PName none("Nothing Like It");
     EXPECT_FALSE(table->getKey(none, none));
     EXPECT_EQ(0, none.bytes[0]);
     // Overrides are not searched by getKey.
     table->setName(key, over);
-    P overName("My Oils");
+    PName overName("My Oils");
     EXPECT_FALSE(table->getKey(overName, out));
 
     table->clear();
-    P oilPaints("Oil Paints");
+    PName oilPaints("Oil Paints");
     EXPECT_FALSE(table->getKey(oilPaints, out));
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string text(const unsigned char* p) {
+std::string encodedText(const unsigned char* p) {
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
@@ -23,12 +23,12 @@ TEST(StringEncodings, PStringToUTF8AndWide) {
 TEST(StringEncodings, WideToPStringFailsWithoutChangingTheBuffer) {
     unsigned char out[256];
     ASSERT_TRUE(w2pstrcpy(out, L"caf\u00E9"));
-    EXPECT_EQ(text(out), "caf\x8E");
+    EXPECT_EQ(encodedText(out), "caf\x8E");
     const std::wstring tooLong(256, L'a');
     EXPECT_FALSE(w2pstrcpy(out, tooLong.c_str()));
-    EXPECT_EQ(text(out), "caf\x8E");
+    EXPECT_EQ(encodedText(out), "caf\x8E");
     EXPECT_FALSE(w2pstrcpy(out, L"\u4E2D")); // no Mac Roman form
-    EXPECT_EQ(text(out), "caf\x8E");
+    EXPECT_EQ(encodedText(out), "caf\x8E");
     ASSERT_TRUE(w2pstrcpy(out, std::wstring(255, L'b').c_str()));
     EXPECT_EQ(out[0], 255);
 }
@@ -36,9 +36,9 @@ TEST(StringEncodings, WideToPStringFailsWithoutChangingTheBuffer) {
 TEST(StringEncodings, InPlaceReEncoding) {
     unsigned char buffer[16] = {2, 0x8E, 'x'};
     ASSERT_TRUE(StringEncoding::toUTF8(buffer, 16));
-    EXPECT_EQ(text(buffer), "\xC3\xA9x");
+    EXPECT_EQ(encodedText(buffer), "\xC3\xA9x");
     ASSERT_TRUE(StringEncoding::toMacRoman(buffer, 16));
-    EXPECT_EQ(text(buffer), "\x8Ex");
+    EXPECT_EQ(encodedText(buffer), "\x8Ex");
 
     // Does not fit the capacity: unchanged.
     unsigned char tight[3] = {2, 0x8E, 'x'};

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned int kEmpty = 0xFF000000;
+constexpr unsigned int kEmptyRun = 0xFF000000;
 
 // A 720 by 480 database (3 by 2 tiles) and the image it should hold.
 class PixelRunTest : public PictureDatabaseTest {
@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         PictureDatabaseTest::SetUp();
         manager = StartedManager(256);
-        db = MakeDatabase(720, 480, kEmpty);
-        image.assign(size_t(kW) * kH, kEmpty);
+        db = MakeDatabase(720, 480, kEmptyRun);
+        image.assign(size_t(kW) * kH, kEmptyRun);
     }
     void TearDown() override {
         db.reset();
@@ -149,7 +149,7 @@ TEST_F(PixelRunTest, ExtendedReadsGiveFillOutsideTheGrid) {
         EXPECT_EQ(db->pb_put(short(y), 0, kW, &At(0, y)), PixelStatus::done);
     }
     auto expected = [&](int x, int y) {
-        return (x < 0 || y < 0 || x >= kW || y >= kH) ? kEmpty : At(x, y);
+        return (x < 0 || y < 0 || x >= kW || y >= kH) ? kEmptyRun : At(x, y);
     };
     struct Case {
         short row, column, count;
@@ -294,7 +294,7 @@ TEST_F(PixelRunTest, ScanlineBelowTheGridIsOneFilledSpan) {
     EXPECT_EQ(iter.cur, buffer.data());
     EXPECT_EQ(iter.cur_end, buffer.data() + 50);
     EXPECT_EQ(iter.pinned_tiles[0], nullptr);
-    for (unsigned int word : buffer) ASSERT_EQ(word, kEmpty);
+    for (unsigned int word : buffer) ASSERT_EQ(word, kEmptyRun);
 }
 
 TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
@@ -354,14 +354,14 @@ TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
     EXPECT_EQ(iter.span_end[0], buffer.data() + 10);
     EXPECT_EQ(iter.span_begin[4], buffer.data() + 730);
     EXPECT_EQ(iter.span_end[4], buffer.data() + 740);
-    EXPECT_EQ(buffer[9], kEmpty);
-    EXPECT_EQ(buffer[735], kEmpty);
+    EXPECT_EQ(buffer[9], kEmptyRun);
+    EXPECT_EQ(buffer[735], kEmptyRun);
     std::vector<unsigned int> seen;
     for (int s = 0; s < iter.span_count; ++s) seen.insert(seen.end(), iter.span_begin[s], iter.span_end[s]);
     ASSERT_EQ(seen.size(), 740u);
     for (int i = 0; i < 740; ++i) {
         int x = i - 10;
-        ASSERT_EQ(seen[size_t(i)], (x < 0 || x >= kW) ? kEmpty : At(x, 0)) << i;
+        ASSERT_EQ(seen[size_t(i)], (x < 0 || x >= kW) ? kEmptyRun : At(x, 0)) << i;
     }
 
     // All of it left of the grid: one span of fill.
@@ -371,7 +371,7 @@ TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
 }
 
 TEST_F(PixelRunTest, ScanlineIteratorGrowsOntoTheHeapForLongRuns) {
-    DatabasePtr wide = MakeDatabase(6000, 240, kEmpty);
+    DatabasePtr wide = MakeDatabase(6000, 240, kEmptyRun);
     std::vector<unsigned int> buffer(6000);
     ScanLineIter iter;
     iter.Init(4);
@@ -388,7 +388,7 @@ TEST_F(PixelRunTest, ScanlineIteratorGrowsOntoTheHeapForLongRuns) {
 
 TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     ITileManager* manager = StartedManager(8);
-    DatabasePtr db = MakeDatabase(2400, 1200, kEmpty); // 50 cells
+    DatabasePtr db = MakeDatabase(2400, 1200, kEmptyRun); // 50 cells
     const int w = 2400, h = 1200;
     std::vector<unsigned int> image(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
@@ -422,7 +422,7 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
 TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
     StartedManager(256);
     const int w = 1440, h = 1200; // 6 by 5 cells
-    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     const int cells = db->cell_count();
     // Each worker writes whole cells, row by row, with runs of its own.
 #pragma omp parallel for num_threads(4) schedule(dynamic)
@@ -462,7 +462,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
 TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
     ITileManager* manager = StartedManager(16);
     const int w = 1440, h = 1200; // 30 cells, almost twice the budget
-    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     const int cells = db->cell_count();
 #pragma omp parallel for num_threads(4) schedule(dynamic)
     for (int cell = 0; cell < cells; ++cell) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kPixel = 65536;
 
-constexpr Pixel16 px16(unsigned flag, unsigned r, unsigned g, unsigned b) {
+constexpr Pixel16 blurPx16(unsigned flag, unsigned r, unsigned g, unsigned b) {
     return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
 }
 
@@ -152,8 +152,8 @@ TEST(BlockBlur, Picture16DefocusKeepsFlagsOnlyWhereAllTapsArePresent) {
     // One pass at step 1: an absent pixel clears the flags of its 3 x 3 neighbourhood, and
     // beyond the edge counts as absent.
     Pic16 p(9, 9);
-    p.block.Fill(px16(1, 31, 31, 31));
-    p.at(4, 4) = px16(0, 31, 31, 31);
+    p.block.Fill(blurPx16(1, 31, 31, 31));
+    p.at(4, 4) = blurPx16(0, 31, 31, 31);
     p.block.Defocus(2 * kPixel);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x) {
@@ -161,8 +161,8 @@ TEST(BlockBlur, Picture16DefocusKeepsFlagsOnlyWhereAllTapsArePresent) {
             const bool nearHole = std::abs(x - 4) <= 1 && std::abs(y - 4) <= 1;
             EXPECT_EQ(p.at(x, y) >> 15, (edge || nearHole) ? 0 : 1) << x << "," << y;
         }
-    EXPECT_EQ(p.at(2, 0), px16(0, 23, 23, 23)); // (0 + 62 + 31) >> 2 on both axes
-    EXPECT_EQ(p.at(4, 4), px16(0, 31, 31, 31));
+    EXPECT_EQ(p.at(2, 0), blurPx16(0, 23, 23, 23)); // (0 + 62 + 31) >> 2 on both axes
+    EXPECT_EQ(p.at(4, 4), blurPx16(0, 31, 31, 31));
 }
 
 TEST(BlockBlur, BlocksSmallerThanTheStepReadNothingOutside) {
@@ -329,9 +329,9 @@ TEST(BlockBlur, SymmetricSamplerEdgeRules) {
     tall.block.Fill(CPixel(0x00FFFFFF));
     EXPECT_EQ(tall.block.GetSymmetricSumInterpolated(1, 1, 0, 0).value, 0x00FFFFFFu);
     Pic16 q(4, 3);
-    q.block.Fill(px16(1, 31, 31, 31));
-    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(1, 1, 0, 0), px16(1, 31, 31, 31));
-    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(0, 1, 0, 0), px16(0, 31, 31, 31));
+    q.block.Fill(blurPx16(1, 31, 31, 31));
+    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(1, 1, 0, 0), blurPx16(1, 31, 31, 31));
+    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(0, 1, 0, 0), blurPx16(0, 31, 31, 31));
 }
 
 TEST(BlockBlur, HorizontalMotionKeepsRowsIndependent) {

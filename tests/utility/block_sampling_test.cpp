@@ -12,19 +12,19 @@ namespace {
 constexpr uint32_t kBlack = 0x00000000;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-constexpr Pixel16 px16(unsigned flag, unsigned r, unsigned g, unsigned b) {
+constexpr Pixel16 samplePx16(unsigned flag, unsigned r, unsigned g, unsigned b) {
     return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
 }
 
-struct Mask {
-    Mask(int w, int h) : rect(0, 0, h, w), block(&rect) { block.Fill(0); }
+struct SampleMask {
+    SampleMask(int w, int h) : rect(0, 0, h, w), block(&rect) { block.Fill(0); }
     unsigned char& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
     CMask8 block;
 };
 
-struct Pic {
-    Pic(int w, int h, uint32_t value) : rect(0, 0, h, w), block(&rect) {
+struct SamplePic {
+    SamplePic(int w, int h, uint32_t value) : rect(0, 0, h, w), block(&rect) {
         block.Fill(CPixel(value));
     }
     CPixel& at(int x, int y) { return block.Row(y)[x]; }
@@ -32,8 +32,8 @@ struct Pic {
     CPicture block;
 };
 
-struct Pic16 {
-    Pic16(int w, int h, Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
+struct SamplePic16 {
+    SamplePic16(int w, int h, Pixel16 value) : rect(0, 0, h, w), block(&rect) { block.Fill(value); }
     Pixel16& at(int x, int y) { return block.Row(y)[x]; }
     CRect rect;
     CPicture16 block;
@@ -44,7 +44,7 @@ CFixedPoint2 fixedPoint(double x, double y) {
 }
 
 TEST(MaskSampling, DirectAndFlooredReadsAreZeroOutside) {
-    Mask m(3, 2);
+    SampleMask m(3, 2);
     m.at(2, 1) = 9;
     m.at(1, 0) = 4;
     EXPECT_EQ(m.block.GetMPixelDirect(2, 1), 9);
@@ -63,7 +63,7 @@ TEST(MaskSampling, DirectAndFlooredReadsAreZeroOutside) {
 }
 
 TEST(MaskSampling, InterpolatedWeightsAndRepeatedEdges) {
-    Mask m(3, 2);
+    SampleMask m(3, 2);
     m.at(1, 0) = 255;
     m.at(2, 0) = 60;
     EXPECT_EQ(m.block.GetMPixelInterpolated(0.5f, 0.0f), 127);
@@ -74,7 +74,7 @@ TEST(MaskSampling, InterpolatedWeightsAndRepeatedEdges) {
     EXPECT_EQ(m.block.GetMPixelInterpolated(0.0f, 1.75f), 200);
 
     // p00 200, p10 0, p01 100, p11 50: left 150, right 25, 150 + floor(-62.5) = 87.
-    Mask n(2, 2);
+    SampleMask n(2, 2);
     n.at(0, 0) = 200;
     n.at(1, 0) = 0;
     n.at(0, 1) = 100;
@@ -84,7 +84,7 @@ TEST(MaskSampling, InterpolatedWeightsAndRepeatedEdges) {
 }
 
 TEST(MaskSampling, InterpolatedIsZeroOutsideAndForEmptyMasks) {
-    Mask m(2, 2);
+    SampleMask m(2, 2);
     m.block.Fill(255);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (auto [x, y] :
@@ -97,7 +97,7 @@ TEST(MaskSampling, InterpolatedIsZeroOutsideAndForEmptyMasks) {
 }
 
 TEST(PictureSampling, FloatInterpolationWrapsAroundTheEdges) {
-    Pic p(3, 2, kBlack);
+    SamplePic p(3, 2, kBlack);
     p.at(1, 0) = kWhite;
     p.at(2, 0) = kWhite;
     // Half-way between black and white: 127 in each colour byte, mask byte 0.
@@ -118,7 +118,7 @@ TEST(PictureSampling, FloatInterpolationWrapsAroundTheEdges) {
 }
 
 TEST(PictureSampling, DirectReadsTakeOutsidePositionsToTheEdge) {
-    Pic p(3, 3, kBlack);
+    SamplePic p(3, 3, kBlack);
     p.at(0, 2) = 0x11223344;
     p.at(2, 0) = 0x55667788;
     EXPECT_EQ(p.block.GetPixelDirect(0, 2).value, 0x11223344u);
@@ -143,7 +143,7 @@ uint32_t byteRule(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int fx
 }
 
 TEST(PictureSampling, FixedPointReaderHasEightBitWeights) {
-    Pic p(2, 2, kBlack);
+    SamplePic p(2, 2, kBlack);
     p.at(1, 0) = kWhite;
     CFixedPoint2 half = fixedPoint(0.5, 0.0);
     EXPECT_EQ(p.block.GetPixelInterpolated(half).value, 0x007F7F7Fu);
@@ -167,7 +167,7 @@ TEST(PictureSampling, FixedPointReaderHasEightBitWeights) {
 }
 
 TEST(PictureSampling, FixedPointReadersRepeatEdgesAndClampOutsidePositions) {
-    Pic p(2, 2, kBlack);
+    SamplePic p(2, 2, kBlack);
     p.at(1, 1) = kWhite;
     // On the last column and row every neighbour repeats the pixel itself.
     CFixedPoint2 corner = fixedPoint(1.75, 1.75);
@@ -183,18 +183,18 @@ TEST(PictureSampling, FixedPointReadersRepeatEdgesAndClampOutsidePositions) {
 }
 
 TEST(PictureSampling, QuickReaderHasQuarterWeights) {
-    Pic p(2, 2, kBlack);
+    SamplePic p(2, 2, kBlack);
     p.at(1, 0) = kWhite;
     p.at(1, 1) = kWhite;
     CFixedPoint2 half = fixedPoint(0.5, 0.0);
     EXPECT_EQ(p.block.QuickGetPixelInterpolated(half).value, 0x007C7C7Cu); // 124
     // A white pixel next to a different one reads 252 at its own position.
-    Pic lone(2, 2, kBlack);
+    SamplePic lone(2, 2, kBlack);
     lone.at(0, 0) = kWhite;
     CFixedPoint2 own = fixedPoint(0.0, 0.0);
     EXPECT_EQ(lone.block.QuickGetPixelInterpolated(own).value, 0x00FCFCFCu);
     // Four equal neighbours give the pixel exactly, mask byte included.
-    Pic q(2, 2, 0xFFFFFFFF);
+    SamplePic q(2, 2, 0xFFFFFFFF);
     EXPECT_EQ(q.block.QuickGetPixelInterpolated(half).value, 0xFFFFFFFFu);
     // Three quarters of the way: qx = 3, (3 x 63 + 0) / 4 = 47, x 4 = 188.
     CFixedPoint2 threeQuarters = fixedPoint(0.75, 0.0);
@@ -202,17 +202,17 @@ TEST(PictureSampling, QuickReaderHasQuarterWeights) {
 }
 
 TEST(Picture16Sampling, FieldsAndFlagInterpolatedApart) {
-    Pic16 p(2, 1, px16(0, 0, 0, 0));
-    p.at(1, 0) = px16(1, 31, 31, 31);
+    SamplePic16 p(2, 1, samplePx16(0, 0, 0, 0));
+    p.at(1, 0) = samplePx16(1, 31, 31, 31);
     // 0.5: each field 15 (16383 / 32768 of 31, rounded), the flag still 0.
-    EXPECT_EQ(p.block.GetPixelInterpolated(0.5f, 0.0f), px16(0, 15, 15, 15));
+    EXPECT_EQ(p.block.GetPixelInterpolated(0.5f, 0.0f), samplePx16(0, 15, 15, 15));
     // 0.75: fields 23, the flag rounds up to 1.
-    EXPECT_EQ(p.block.GetPixelInterpolated(0.75f, 0.0f), px16(1, 23, 23, 23));
+    EXPECT_EQ(p.block.GetPixelInterpolated(0.75f, 0.0f), samplePx16(1, 23, 23, 23));
     // Right of the last column wraps to column 0.
-    EXPECT_EQ(p.block.GetPixelInterpolated(1.5f, 0.0f), px16(1, 16, 16, 16));
-    EXPECT_EQ(p.block.GetPixelDirect(1, 0), px16(1, 31, 31, 31));
-    EXPECT_EQ(p.block.GetPixel(0.9f, 0.0f), px16(0, 0, 0, 0));
-    EXPECT_EQ(p.block.GetPixelDirect(7, -7), px16(1, 31, 31, 31));
+    EXPECT_EQ(p.block.GetPixelInterpolated(1.5f, 0.0f), samplePx16(1, 16, 16, 16));
+    EXPECT_EQ(p.block.GetPixelDirect(1, 0), samplePx16(1, 31, 31, 31));
+    EXPECT_EQ(p.block.GetPixel(0.9f, 0.0f), samplePx16(0, 0, 0, 0));
+    EXPECT_EQ(p.block.GetPixelDirect(7, -7), samplePx16(1, 31, 31, 31));
 }
 
 } // namespace

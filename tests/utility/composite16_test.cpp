@@ -14,7 +14,7 @@ constexpr Pixel16 px16(unsigned flag, unsigned r, unsigned g, unsigned b) {
     return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
 }
 
-constexpr Pixel16 kWhite = px16(1, 31, 31, 31);
+constexpr Pixel16 kWhite16 = px16(1, 31, 31, 31);
 constexpr Pixel16 kAbsentBlack = px16(0, 0, 0, 0);
 
 // Runs one kernel over a single pixel with full coverage from its own gate.
@@ -76,7 +76,7 @@ TEST(Composite16, OnlyNormalAndMultiplyChangeAnything) {
 
 TEST(Composite16, CountOfZeroOrLessTouchesNothing) {
     Pixel16 d = px16(1, 1, 2, 3);
-    const Pixel16 s = kWhite;
+    const Pixel16 s = kWhite16;
     int mask = 0x10000;
     composite_scan16(0, 0x10000, &d, &s, &mask, 0);
     composite_overlay_flat_color16(0, 0x10000, &d, s, -3);
@@ -122,7 +122,7 @@ TEST(Composite16, MultiplyProductCarriesTheSourceFlag) {
     EXPECT_EQ(scan16(kCompositeMultiply, 0x10000, px16(0, 31, 31, 31), px16(1, 31, 16, 0)),
               px16(1, 30, 15, 0));
     // White times white gives 30.
-    EXPECT_EQ(overlay(kCompositeMultiply, 0x10000, kWhite, kWhite), px16(1, 30, 30, 30));
+    EXPECT_EQ(overlay(kCompositeMultiply, 0x10000, kWhite16, kWhite16), px16(1, 30, 30, 30));
     // Partial weight: half-way toward the product, the destination's flag kept.
     EXPECT_EQ(scan16(kCompositeMultiply, 0x8000, px16(0, 31, 31, 31), px16(1, 0, 0, 0)),
               px16(0, 16, 16, 16));
@@ -131,19 +131,19 @@ TEST(Composite16, MultiplyProductCarriesTheSourceFlag) {
 TEST(Composite16, WeightsOfTheMaskKernels) {
     const Pixel16 d = px16(1, 0, 0, 0);
     // 8-bit mask 255 at half opacity weighs 32767: 0 moves to 15, not 16.
-    EXPECT_EQ(scan8(0, 0x8000, d, kWhite), px16(1, 15, 15, 15));
+    EXPECT_EQ(scan8(0, 0x8000, d, kWhite16), px16(1, 15, 15, 15));
     // 32-bit mask 0x10000 at half opacity weighs 32768.
-    EXPECT_EQ(scan16(0, 0x8000, d, kWhite), px16(1, 16, 16, 16));
+    EXPECT_EQ(scan16(0, 0x8000, d, kWhite16), px16(1, 16, 16, 16));
     // Full opacity, 8-bit mask 128: mix16 with 128 x 257.
     unsigned char m = 128;
     Pixel16 e = d;
-    composite_scan8_16(0, 0x10000, &e, &kWhite, &m, 1);
+    composite_scan8_16(0, 0x10000, &e, &kWhite16, &m, 1);
     EXPECT_EQ(e, px16(1, 16, 16, 16));
     // A 32-bit mask at or below 0 leaves the pixel.
     int zero = 0, negative = -5;
     Pixel16 f = d;
-    composite_scan16(0, 0x10000, &f, &kWhite, &zero, 1);
-    composite_scan16(0, 0x10000, &f, &kWhite, &negative, 1);
+    composite_scan16(0, 0x10000, &f, &kWhite16, &zero, 1);
+    composite_scan16(0, 0x10000, &f, &kWhite16, &negative, 1);
     EXPECT_EQ(f, d);
 }
 
@@ -155,9 +155,9 @@ TEST(Composite16, FlatColourThroughA32BitMaskAtFullOpacity) {
     };
     const Case cases[] = {
         // Black path: 31 - floor(31 x 16384 / 32768) = 16, the flag kept.
-        {kWhite, 0, 0x8000, px16(1, 16, 16, 16)},
-        {kWhite, 0, 0x10000, 0},
-        {kWhite, 0, 0, kWhite},
+        {kWhite16, 0, 0x8000, px16(1, 16, 16, 16)},
+        {kWhite16, 0, 0x10000, 0},
+        {kWhite16, 0, 0, kWhite16},
         // General path without rounding: 0 -> 15 and 31 -> 15 at half coverage.
         {px16(0, 0, 31, 0), px16(1, 31, 0, 0), 0x8000, px16(0, 15, 15, 0)},
         {px16(0, 0, 31, 0), px16(1, 31, 0, 0), 0x10000, px16(1, 31, 0, 0)},

@@ -28,7 +28,7 @@ namespace Zantiq::Orvella::Utility {
 
 namespace {
 
-bool DeclaresBigEndian(CGImageRef image) {
+bool PictureDeclaresBigEndian(CGImageRef image) {
     const CGBitmapInfo info = CGImageGetBitmapInfo(image);
     return (info & 0x4000) && !(info & 0x2000);
 }
@@ -236,7 +236,7 @@ void NativePicture::createRawBitmapData() const {
     CGContextClearRect(mContext, all);
     CGContextDrawImage(mContext, all, mImage);
     mRawBitmap = static_cast<unsigned char*>(CGBitmapContextGetData(mContext));
-    if (DeclaresBigEndian(mImage)) {
+    if (PictureDeclaresBigEndian(mImage)) {
         for (int i = 0; i + 3 < mRawSize; i += 4) std::swap(mRawBitmap[i], mRawBitmap[i + 2]);
     }
 }

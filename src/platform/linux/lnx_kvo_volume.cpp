@@ -46,7 +46,7 @@ bool IsUnder(const std::string& path, const std::string& folder) {
                               path[folder.size()] == '/');
 }
 
-TKvoStringUTF8 FromUTF8(const std::string& text) {
+TKvoStringUTF8 VolumeTextFromUTF8(const std::string& text) {
     TKvoStringUTF8 s;
     s.FromUTF8(text.c_str());
     return s;
@@ -119,7 +119,7 @@ UInt32 TLNX_KvoVolume::SetVolumeFromMount(const TLNX_MountEntry& mount, const st
     mTotalBytes = uint64_t(vfs.f_blocks) * unit;
     mFreeBytes = uint64_t(vfs.f_bavail) * unit;
     mUsedBytes = mTotalBytes >= mFreeBytes ? mTotalBytes - mFreeBytes : 0;
-    mName = FromUTF8(mount.folder);
+    mName = VolumeTextFromUTF8(mount.folder);
     return kKvoNoErr;
 }
 
@@ -181,7 +181,7 @@ UInt32 TLNX_KvoVolumeIterator::Next(TKvoVolume& volume) {
     if (auto* linuxVolume = dynamic_cast<TLNX_KvoVolume*>(&volume))
         status = linuxVolume->SetVolumeFromMount(mount, mount.folder);
     else
-        status = volume.SetVolumeByName(FromUTF8(mount.folder));
+        status = volume.SetVolumeByName(VolumeTextFromUTF8(mount.folder));
     mMore = status == kKvoNoErr;
     return status;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-TKvoStringUTF8 U(const char* utf8) {
+TKvoStringUTF8 UtilText(const char* utf8) {
     TKvoStringUTF8 s;
     s.FromUTF8(utf8);
     return s;
@@ -45,7 +45,7 @@ TEST_F(PlatformUtilitiesTest, EscapesOnlyCharactersIllegalInAnAddress) {
              Case{"", ""},
          }) {
         std::string escaped;
-        EXPECT_TRUE(TKvoPlatformUtilities::PercentEscapeAddress(U(c.address), escaped)) << c.address;
+        EXPECT_TRUE(TKvoPlatformUtilities::PercentEscapeAddress(UtilText(c.address), escaped)) << c.address;
         EXPECT_EQ(escaped, c.escaped);
     }
     TKvoStringUTF8 lone;
@@ -56,23 +56,23 @@ TEST_F(PlatformUtilitiesTest, EscapesOnlyCharactersIllegalInAnAddress) {
 
 TEST_F(PlatformUtilitiesTest, OpeningAnswersWhetherTheLauncherSucceeded) {
     TKvoPlatformUtilities::SetBrowserLauncher("true");
-    EXPECT_TRUE(TKvoPlatformUtilities::OpenURLInBrowser(U("http://example.com/a b")));
-    EXPECT_TRUE(TKvoPlatformUtilities::OpenLocalURLInBrowser(U("file:///tmp/index.html")));
+    EXPECT_TRUE(TKvoPlatformUtilities::OpenURLInBrowser(UtilText("http://example.com/a b")));
+    EXPECT_TRUE(TKvoPlatformUtilities::OpenLocalURLInBrowser(UtilText("file:///tmp/index.html")));
     // No address, or one the launcher would take for an option.
     EXPECT_FALSE(TKvoPlatformUtilities::OpenURLInBrowser(TKvoStringUTF8()));
-    EXPECT_FALSE(TKvoPlatformUtilities::OpenURLInBrowser(U("--help")));
+    EXPECT_FALSE(TKvoPlatformUtilities::OpenURLInBrowser(UtilText("--help")));
 
     TKvoPlatformUtilities::SetBrowserLauncher("false");
-    EXPECT_FALSE(TKvoPlatformUtilities::OpenURLInBrowser(U("http://example.com/")));
+    EXPECT_FALSE(TKvoPlatformUtilities::OpenURLInBrowser(UtilText("http://example.com/")));
     TKvoPlatformUtilities::SetBrowserLauncher("no-such-launcher-program-here");
-    EXPECT_FALSE(TKvoPlatformUtilities::OpenLocalURLInBrowser(U("file:///tmp/")));
+    EXPECT_FALSE(TKvoPlatformUtilities::OpenLocalURLInBrowser(UtilText("file:///tmp/")));
 }
 
 TEST_F(PlatformUtilitiesTest, ArgumentReachesTheLauncherUnchangedByAnyShell) {
     // "test" exits 0 only when its arguments form a true expression: a single
     // non-empty string is true, so shell words or globbing would show.
     TKvoPlatformUtilities::SetBrowserLauncher("test");
-    EXPECT_TRUE(TKvoPlatformUtilities::OpenURLInBrowser(U("http://h/$(false);*")));
+    EXPECT_TRUE(TKvoPlatformUtilities::OpenURLInBrowser(UtilText("http://h/$(false);*")));
 }
 
 TEST_F(PlatformUtilitiesTest, ReachabilityFlags) {

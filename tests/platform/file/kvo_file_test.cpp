@@ -13,17 +13,17 @@ using namespace file_test;
 
 namespace {
 
-class FileRef {
+class KvoFileRef {
 public:
-    FileRef() { TKvoFile::Create(&fFile); }
-    ~FileRef() {
+    KvoFileRef() { TKvoFile::Create(&fFile); }
+    ~KvoFileRef() {
         if (fFile != nullptr) {
             fFile->Close();
             fFile->Release();
         }
     }
-    FileRef(const FileRef&) = delete;
-    FileRef& operator=(const FileRef&) = delete;
+    KvoFileRef(const KvoFileRef&) = delete;
+    KvoFileRef& operator=(const KvoFileRef&) = delete;
     TKvoFile* operator->() const { return fFile; }
     TKvoFile& operator*() const { return *fFile; }
 
@@ -32,7 +32,7 @@ private:
 };
 
 std::string FileName(const std::string& path, bool folder) {
-    FileRef file;
+    KvoFileRef file;
     file->SetWithPathName(U(path), folder);
     TKvoStringUTF8 out;
     file->GetFileName(out);
@@ -47,7 +47,7 @@ TEST(KvoFilePaths, NamesOfFilesAndFolders) {
     EXPECT_EQ(FileName("/a/b:c.txt", false), "c.txt"); // ":" read as a separator
     EXPECT_EQ(FileName("/a\\b.txt", false), "b.txt");
 
-    FileRef file;
+    KvoFileRef file;
     file->SetWithPathName(U("/a/b.txt"), false);
     TKvoStringUTF8 out;
     file->GetBaseName(out);
@@ -60,7 +60,7 @@ TEST(KvoFilePaths, NamesOfFilesAndFolders) {
 }
 
 TEST(KvoFilePaths, FullPathNameCleansSeparatorsWithoutChangingTheStoredPath) {
-    FileRef file;
+    KvoFileRef file;
     file->SetWithPathName(U("/a\\b:c/d"), false);
     TKvoStringUTF8 out;
     file->GetFileFullPathName(out);
@@ -95,7 +95,7 @@ TEST(KvoFilePaths, SetExtension) {
         {"name.tar.gz", "name.tar.tif"},
     };
     for (const auto& c : cases) {
-        FileRef file;
+        KvoFileRef file;
         file->SetWithPathName(U(c.path), false);
         EXPECT_EQ(file->SetExtension(U("tif")), 0u);
         EXPECT_EQ(S(file->StoredPathName()), c.result) << c.path;
@@ -110,7 +110,7 @@ TEST(KvoFilePaths, GetExtension) {
         {"/a/name.jpg", "jpg"}, {"/a.b/name", ""}, {"name.tif", "tif"}, {"/a/name", ""}, {"/a/name.", ""},
     };
     for (const auto& c : cases) {
-        FileRef file;
+        KvoFileRef file;
         file->SetWithPathName(U(c.path), false);
         TKvoStringUTF8 out = U("junk");
         EXPECT_EQ(file->GetExtension(out), 0u);
@@ -119,7 +119,7 @@ TEST(KvoFilePaths, GetExtension) {
 }
 
 TEST(KvoFilePaths, RelativeNamesIgnoreCaseAndInvertEachOther) {
-    FileRef file;
+    KvoFileRef file;
     file->SetWithPathName(U("/A/b/c"), false);
     TKvoStringUTF8 relative;
     file->GetRelativeFileName(relative, U("/a/"));
@@ -129,7 +129,7 @@ TEST(KvoFilePaths, RelativeNamesIgnoreCaseAndInvertEachOther) {
     file->GetRelativeFileName(relative, U(""));
     EXPECT_EQ(S(relative), "/A/b/c");
 
-    FileRef other;
+    KvoFileRef other;
     TKvoStringUTF8 given = U("\\b\\c");
     other->SetWithRelativeFileName(given, U("/a/"), false);
     EXPECT_EQ(S(given), "/b/c"); // the caller's string is cleaned in place
@@ -140,7 +140,7 @@ TEST(KvoFilePaths, RelativeNamesIgnoreCaseAndInvertEachOther) {
 }
 
 TEST(KvoFilePaths, SameAsAndValidDirectory) {
-    FileRef a, b;
+    KvoFileRef a, b;
     a->SetWithPathName(U("/x/y:z"), false);
     b->SetWithPathName(U("/x/y/z"), false);
     EXPECT_TRUE(a->IsSameAs(*b)); // compares the cleaned full paths
@@ -199,7 +199,7 @@ TEST(KvoFilePaths, PreferencesPathIsMadeWhenMissing) {
 
 TEST(KvoFilePaths, FileTypeLookupsWithoutARegistry) {
     ASSERT_EQ(TKvoFileType::fgAllFileTypeList, nullptr);
-    FileRef file;
+    KvoFileRef file;
     file->SetWithPathName(U("/nowhere/x"), false);
     unsigned int id = 55;
     EXPECT_EQ(file->GetKvoFileType(id), 0x80010024u);
@@ -214,7 +214,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(fTemp.ok()); }
 
     UInt32 Copy(const std::string& from, const std::string& to) {
-        FileRef source, destination;
+        KvoFileRef source, destination;
         source->SetWithPathName(U(from), false);
         destination->SetWithPathName(U(to), false);
         return source->CopyTo(*destination, false);
@@ -257,7 +257,7 @@ TEST_F(KvoFileCopy, ALongerDestinationKeepsExactlyTheCopiedBytes) {
 
 TEST_F(KvoFileCopy, RestoresPermissionsAndClosesWhatItOpened) {
     WriteFile(fTemp / "src", "data");
-    FileRef source, destination;
+    KvoFileRef source, destination;
     source->SetWithPathName(U(fTemp / "src"), false);
     destination->SetWithPathName(U(fTemp / "dst"), false);
     source->SetPermissions(kFilePermReadWrite);
@@ -280,7 +280,7 @@ TEST_F(KvoFileCopy, RestoresPermissionsAndClosesWhatItOpened) {
 }
 
 TEST_F(KvoFileCopy, FailuresAreReportedAndCleanedUp) {
-    FileRef source, destination;
+    KvoFileRef source, destination;
     source->SetWithPathName(U(fTemp / "missing"), false);
     destination->SetWithPathName(U(fTemp / "dst"), false);
     EXPECT_EQ(source->CopyTo(*destination, false), 0x8001002Bu);
@@ -298,7 +298,7 @@ TEST_F(KvoFileCopy, FailuresAreReportedAndCleanedUp) {
 
 TEST_F(KvoFileCopy, MoveToOfTheBaseCopiesThenRemoves) {
     WriteFile(fTemp / "from", "moved");
-    FileRef source, destination;
+    KvoFileRef source, destination;
     source->SetWithPathName(U(fTemp / "from"), false);
     destination->SetWithPathName(U(fTemp / "to"), false);
     EXPECT_EQ(source->TKvoFile::MoveTo(*destination), 0u);
@@ -318,7 +318,7 @@ TEST_F(KvoFileCopy, CopyRecursiveCopiesWholeTrees) {
     WriteFile(src + "/sub/d.bin", Pattern(30000));
     WriteFile(src + "/sub/deeper/e", "e");
 
-    FileRef source, destination;
+    KvoFileRef source, destination;
     source->SetWithPathName(U(src), true);
     destination->SetWithPathName(U(fTemp / "dst"), true);
     EXPECT_EQ(source->CopyRecursive(*destination), 0u);
@@ -337,7 +337,7 @@ TEST_F(KvoFileCopy, CopyRecursiveCopiesWholeTrees) {
 
 TEST_F(KvoFileCopy, CopyRecursivePreconditions) {
     WriteFile(fTemp / "file", "f");
-    FileRef source, destination;
+    KvoFileRef source, destination;
     source->SetWithPathName(U(fTemp / "file"), false);
     destination->SetWithPathName(U(fTemp / "folder"), true);
     EXPECT_EQ(source->CopyRecursive(*destination), 0x80010032u);

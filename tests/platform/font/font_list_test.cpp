@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Utf8(const TKvoStringUTF8& s) {
+std::string FontListUtf8(const TKvoStringUTF8& s) {
     return s.GetUTF8() ? s.GetUTF8() : "";
 }
 
@@ -53,7 +53,7 @@ protected:
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         for (unsigned i = 0; i < list->CountFonts(); ++i)
-            names.push_back(Utf8(list->At(int(i))->Name()));
+            names.push_back(FontListUtf8(list->At(int(i))->Name()));
         return names;
     }
 
@@ -104,8 +104,8 @@ TEST_P(FontListMergeTest, MergesByStyleBitThenByType) {
     TKvoFont* kept = list->At(0);
     EXPECT_NE(kept, face); // the element keeps its place either way
     if (c.replaces) {
-        EXPECT_EQ(Utf8(kept->Name()), "New Name");
-        EXPECT_EQ(Utf8(kept->PostscriptName()), "New-PS");
+        EXPECT_EQ(FontListUtf8(kept->Name()), "New Name");
+        EXPECT_EQ(FontListUtf8(kept->PostscriptName()), "New-PS");
         EXPECT_EQ(kept->GetFontNum(), 9);
         EXPECT_EQ(kept->GetFontType(), c.faceType);
         EXPECT_EQ(kept->GetFontStyle(), c.faceBits);
@@ -115,10 +115,10 @@ TEST_P(FontListMergeTest, MergesByStyleBitThenByType) {
         EXPECT_EQ(kept->GetBaseKerningOffset(), 0.125f);
         EXPECT_EQ(kept->GetPlatformFontRef(), face);
     } else {
-        EXPECT_EQ(Utf8(kept->Name()), "Old Name");
+        EXPECT_EQ(FontListUtf8(kept->Name()), "Old Name");
         EXPECT_EQ(kept->GetFontNum(), 1);
     }
-    EXPECT_EQ(Utf8(kept->StyleName()), "Bold");
+    EXPECT_EQ(FontListUtf8(kept->StyleName()), "Bold");
     const KvoFontType type = kept->GetFontType();
     EXPECT_EQ(list->GetType0Count(), type == 0 ? 1 : 0);
     EXPECT_EQ(list->GetType1Count(), type == 1 ? 1 : 0);

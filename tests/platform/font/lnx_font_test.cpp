@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Utf8(const TKvoStringUTF8& s) {
+std::string LnxFontUtf8(const TKvoStringUTF8& s) {
     return s.GetUTF8() ? s.GetUTF8() : "";
 }
 
@@ -54,15 +54,15 @@ TEST_F(LnxFontTest, TheSystemListHoldsTheDejaVuFacesInFamilyOrder) {
     ASSERT_GT(position, 0);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face, list->At(position - 1));
-    EXPECT_EQ(Utf8(face->Name()), "DejaVu Sans Bold");
-    EXPECT_EQ(Utf8(face->DisplayName()), "DejaVu Sans");
-    EXPECT_EQ(Utf8(face->StyleName()), "Bold");
-    EXPECT_EQ(Utf8(face->PostscriptName()), "DejaVuSans-Bold");
+    EXPECT_EQ(LnxFontUtf8(face->Name()), "DejaVu Sans Bold");
+    EXPECT_EQ(LnxFontUtf8(face->DisplayName()), "DejaVu Sans");
+    EXPECT_EQ(LnxFontUtf8(face->StyleName()), "Bold");
+    EXPECT_EQ(LnxFontUtf8(face->PostscriptName()), "DejaVuSans-Bold");
     EXPECT_EQ(face->GetFontType(), 0);
     EXPECT_EQ(face->GetFontStyle(), 0x80000000u);
 
     ASSERT_GT(list->FindFont(TKvoStringUTF8("DejaVu Sans"), 255, 0, 0, face, 0), 0);
-    EXPECT_EQ(Utf8(face->DisplayName()), "DejaVu Sans");
+    EXPECT_EQ(LnxFontUtf8(face->DisplayName()), "DejaVu Sans");
 }
 
 TEST_F(LnxFontTest, AMissingNameFindsTheFaceStandingInForHelvetica) {
@@ -74,7 +74,7 @@ TEST_F(LnxFontTest, AMissingNameFindsTheFaceStandingInForHelvetica) {
         list->FindFont(TKvoStringUTF8("No Such Font Anywhere"), 255, 0, 0, face, 0);
     ASSERT_GT(position, 0);
     ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(face->Name().IsEqualNotCaseSensitive(substitute)) << Utf8(face->Name());
+    EXPECT_TRUE(face->Name().IsEqualNotCaseSensitive(substitute)) << LnxFontUtf8(face->Name());
 }
 
 TEST_F(LnxFontTest, ShutDownLetsTheNextRequestBuildAFreshList) {
@@ -311,7 +311,7 @@ TEST_F(LnxFontTest, MeasureStringGivesTheWidestLineAndOneLineHeightPerLine) {
 
 TEST_F(LnxFontTest, MeasureStringInDejaVuSansAppliesKerning) {
     const TKvoStringUTF8* name = TKvoFont::GetSystemFontName();
-    if (!name || Utf8(*name) != "DejaVu Sans")
+    if (!name || LnxFontUtf8(*name) != "DejaVu Sans")
         GTEST_SKIP() << "the interface font is not DejaVu Sans";
     // 13-pixel DejaVu Sans: line height 2384 units, 'I' 604 units.
     EXPECT_EQ(TextMetrics::measureString(L"I").height, 15);

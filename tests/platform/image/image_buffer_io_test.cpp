@@ -22,7 +22,7 @@ namespace UI = Zantiq::Orvella::Utility;
 
 namespace {
 
-TKvoStringUTF8 U(const std::string& utf8) {
+TKvoStringUTF8 IoText(const std::string& utf8) {
     TKvoStringUTF8 s;
     s.FromUTF8(utf8.c_str());
     return s;
@@ -99,9 +99,9 @@ protected:
 TEST_F(ImageCodecTest, PngRoundTripIsExactForOpaquePixels) {
     const ImageBuffer source = Pattern(37, 11);
     const std::string path = folder / "pïcture ü.png"; // UTF-8 file name
-    ASSERT_TRUE(source.saveToPNG(U(path)));
+    ASSERT_TRUE(source.saveToPNG(IoText(path)));
     ImageBuffer loaded;
-    ASSERT_TRUE(loaded.fromFile(U(path)));
+    ASSERT_TRUE(loaded.fromFile(IoText(path)));
     EXPECT_EQ(loaded.width, 37u);
     EXPECT_EQ(loaded.height, 11u);
     EXPECT_EQ(Words(loaded), Words(source));
@@ -112,9 +112,9 @@ TEST_F(ImageCodecTest, DecodingPremultipliesTransparentPixels) {
     source.makeSolidPicture(2, 1, 0x80326496u); // red 0x96, green 0x64, blue 0x32 at alpha 0x80
     source.pixels[1] = 0x00FFFFFFu;
     const std::string path = folder / "a.png";
-    ASSERT_TRUE(source.saveToPNG(U(path)));
+    ASSERT_TRUE(source.saveToPNG(IoText(path)));
     ImageBuffer loaded;
-    ASSERT_TRUE(loaded.fromFile(U(path)));
+    ASSERT_TRUE(loaded.fromFile(IoText(path)));
     // 150 x 128 / 255 = 75.3, 100 x 128 / 255 = 50.2, 50 x 128 / 255 = 25.1.
     EXPECT_EQ(loaded.pixels[0], 0x8019324Bu);
     EXPECT_EQ(loaded.pixels[1], 0x00000000u);
@@ -144,11 +144,11 @@ TEST_F(ImageCodecTest, EmptyBuffersAndBadPathsDoNotEncode) {
     unsigned long length = 0;
     EXPECT_FALSE(empty.saveToPNG(&bytes, &length));
     EXPECT_EQ(bytes, nullptr);
-    EXPECT_FALSE(empty.saveToPNG(U(folder / "e.png")));
+    EXPECT_FALSE(empty.saveToPNG(IoText(folder / "e.png")));
     EXPECT_EQ(empty.createCGImage(), nullptr);
     const ImageBuffer source = Pattern(2, 2);
-    EXPECT_FALSE(source.saveToPNG(U(folder / "missing/x.png")));
-    EXPECT_FALSE(source.saveToJPG(U(folder.path()))); // a folder cannot be written as a file
+    EXPECT_FALSE(source.saveToPNG(IoText(folder / "missing/x.png")));
+    EXPECT_FALSE(source.saveToJPG(IoText(folder.path()))); // a folder cannot be written as a file
 }
 
 // A save that cannot be written whole reports failure and leaves the previous
@@ -157,19 +157,19 @@ TEST_F(ImageCodecTest, EmptyBuffersAndBadPathsDoNotEncode) {
 TEST_F(ImageCodecTest, FailedSaveKeepsThePreviousFile) {
     const std::string path = folder / "kept.png";
     const ImageBuffer small = Pattern(3, 3);
-    ASSERT_TRUE(small.saveToPNG(U(path)));
+    ASSERT_TRUE(small.saveToPNG(IoText(path)));
     const std::string before = Encode(small, L"image/png");
 
     bool saved;
     {
         orvella_test::ScopedFileSizeLimit limit(1024);
         ASSERT_TRUE(limit.active());
-        saved = Pattern(300, 300).saveToPNG(U(path));
+        saved = Pattern(300, 300).saveToPNG(IoText(path));
     }
 
     EXPECT_FALSE(saved);
     ImageBuffer loaded;
-    ASSERT_TRUE(loaded.fromFile(U(path)));
+    ASSERT_TRUE(loaded.fromFile(IoText(path)));
     EXPECT_EQ(Words(loaded), Words(small));
     EXPECT_EQ(Encode(loaded, L"image/png"), before);
 }
@@ -192,10 +192,10 @@ TEST_F(ImageCodecTest, JpegBlobsAndFiles) {
     // A JPEG file loads through the second attempt; a PNG named .jpg through the first.
     const std::string jpegPath = folder.write("photo.jpg", jpeg);
     ImageBuffer fromFile;
-    ASSERT_TRUE(fromFile.fromFile(U(jpegPath)));
+    ASSERT_TRUE(fromFile.fromFile(IoText(jpegPath)));
     EXPECT_EQ(Words(fromFile), Words(fromBlob));
     const std::string misnamed = folder.write("really_png.jpg", Encode(Pattern(5, 3), L"image/png"));
-    ASSERT_TRUE(fromFile.fromFile(U(misnamed)));
+    ASSERT_TRUE(fromFile.fromFile(IoText(misnamed)));
     EXPECT_EQ(Words(fromFile), Words(Pattern(5, 3)));
 }
 
@@ -259,7 +259,7 @@ TEST_F(ImageCodecTest, DamagedFilesAreRejected) {
         const std::string path = folder.write("damaged.png", c.bytes);
         ImageBuffer b;
         b.makeBlankPicture(3, 3);
-        EXPECT_FALSE(b.fromFile(U(path)));
+        EXPECT_FALSE(b.fromFile(IoText(path)));
         EXPECT_EQ(b.pixels, nullptr);
         EXPECT_EQ(b.width, 0u);
         b.makeBlankPicture(3, 3);
@@ -267,7 +267,7 @@ TEST_F(ImageCodecTest, DamagedFilesAreRejected) {
         EXPECT_EQ(b.pixels, nullptr);
     }
     ImageBuffer b;
-    EXPECT_FALSE(b.fromFile(U(folder / "no such file.png")));
+    EXPECT_FALSE(b.fromFile(IoText(folder / "no such file.png")));
     EXPECT_FALSE(b.fromFile(TKvoStringUTF8()));
 }
 
@@ -282,14 +282,14 @@ TEST_F(ImageCodecTest, FolderLoadsTheFirstWidestPicture) {
     folder.write("pics/d_notes.txt", "text");
     folder.write("pics/e_sub/huge.png", Encode(Pattern(300, 2), L"image/png")); // folders are skipped
     ImageBuffer b;
-    ASSERT_TRUE(b.fromFile(U(folder / "pics")));
+    ASSERT_TRUE(b.fromFile(IoText(folder / "pics")));
     EXPECT_EQ(b.width, 128u);
     EXPECT_EQ(b.height, 4u);
     EXPECT_EQ(b.pixels[0], 0xFF000002u);
 
     folder.write("texts/a.txt", "a");
     folder.write("texts/b.txt", "b");
-    EXPECT_FALSE(b.fromFile(U(folder / "texts")));
+    EXPECT_FALSE(b.fromFile(IoText(folder / "texts")));
     EXPECT_EQ(b.pixels, nullptr);
 }
 

@@ -25,7 +25,7 @@ public:
     std::vector<unsigned long> requests;
 };
 
-std::vector<unsigned int> Words(const ImageBuffer& b) {
+std::vector<unsigned int> BufferWords(const ImageBuffer& b) {
     return b.pixels ? std::vector<unsigned int>(b.pixels, b.pixels + b.width * b.height) : std::vector<unsigned int>();
 }
 
@@ -40,7 +40,7 @@ ImageBuffer Numbered(unsigned long w, unsigned long h) {
 // Counts the pixels of the buffer holding the word.
 int CountWord(const ImageBuffer& b, unsigned int word) {
     int n = 0;
-    for (unsigned int w : Words(b)) n += w == word;
+    for (unsigned int w : BufferWords(b)) n += w == word;
     return n;
 }
 
@@ -49,13 +49,13 @@ int CountWord(const ImageBuffer& b, unsigned int word) {
 TEST(ImageBuffer, CreationAndEmptySizes) {
     ImageBuffer b;
     b.makeBlankPicture(2, 2);
-    EXPECT_EQ(Words(b), std::vector<unsigned int>(4, 0xFFFFFFFFu));
+    EXPECT_EQ(BufferWords(b), std::vector<unsigned int>(4, 0xFFFFFFFFu));
     b.makeBlankPicture(0, 5);
     EXPECT_EQ(b.width, 0u);
     EXPECT_EQ(b.height, 0u);
     EXPECT_EQ(b.pixels, nullptr);
     b.makeSolidPicture(3, 1, 0x12345678u);
-    EXPECT_EQ(Words(b), std::vector<unsigned int>(3, 0x12345678u));
+    EXPECT_EQ(BufferWords(b), std::vector<unsigned int>(3, 0x12345678u));
     b.releaseMemory();
     EXPECT_EQ(b.width, 0u);
     EXPECT_EQ(b.pixels, nullptr);
@@ -101,9 +101,9 @@ TEST(ImageBuffer, RawPixelsAreConvertedFromARGB) {
     const unsigned int argb[2] = {0x80112233u, 0x00AABBCCu};
     ImageBuffer b;
     b.fromRawPixels(2, 1, argb, 0);
-    EXPECT_EQ(Words(b), (std::vector<unsigned int>{0x80332211u, 0x00CCBBAAu}));
+    EXPECT_EQ(BufferWords(b), (std::vector<unsigned int>{0x80332211u, 0x00CCBBAAu}));
     b.fromRawPixels(2, 1, argb, 0xFF000000u);
-    EXPECT_EQ(Words(b), (std::vector<unsigned int>{0xFF332211u, 0xFFCCBBAAu}));
+    EXPECT_EQ(BufferWords(b), (std::vector<unsigned int>{0xFF332211u, 0xFFCCBBAAu}));
     b.fromRawPixels(2, 1, nullptr, 0);
     EXPECT_EQ(b.pixels, nullptr);
 }
@@ -113,7 +113,7 @@ TEST(ImageBuffer, InvertedAlphaRawPixelsCompositeOverWhite) {
     ImageBuffer b;
     b.fromRawPixelsInvertedAlpha(3, 1, argb);
     // a = 127 for the last: (0 x 127 + 255 x 128) / 255 = 128.
-    EXPECT_EQ(Words(b), (std::vector<unsigned int>{0xFFFFFFFFu, 0xFF0000FFu, 0xFF808080u}));
+    EXPECT_EQ(BufferWords(b), (std::vector<unsigned int>{0xFFFFFFFFu, 0xFF0000FFu, 0xFF808080u}));
 }
 
 TEST(ImageBuffer, ScreeningWithAColour) {
@@ -169,7 +169,7 @@ TEST(ImageBuffer, DesaturateAndDropTransparency) {
     b.pixels[2] = 0x80FF0000u; // blue
     ImageBuffer grey = b;
     grey.desaturate();
-    EXPECT_EQ(Words(grey), (std::vector<unsigned int>{0x804C4C4Cu, 0x80959595u, 0x801D1D1Du}));
+    EXPECT_EQ(BufferWords(grey), (std::vector<unsigned int>{0x804C4C4Cu, 0x80959595u, 0x801D1D1Du}));
     grey = b;
     grey.desaturate(0x20);
     EXPECT_EQ(grey.pixels[0], 0x204C4C4Cu);
@@ -180,7 +180,7 @@ TEST(ImageBuffer, DesaturateAndDropTransparency) {
     t.pixels[1] = 0xFF123456u; // opaque: unchanged
     t.pixels[2] = 0x80000000u; // black at alpha 128
     t.dropTransparency();
-    EXPECT_EQ(Words(t), (std::vector<unsigned int>{0xFFFFFFFFu, 0xFF123456u, 0xFF808080u}));
+    EXPECT_EQ(BufferWords(t), (std::vector<unsigned int>{0xFFFFFFFFu, 0xFF123456u, 0xFF808080u}));
 }
 
 TEST(ImageBuffer, CropKeepsTheCentre) {
@@ -193,14 +193,14 @@ TEST(ImageBuffer, CropKeepsTheCentre) {
     b.crop(5, 2); // full width, the middle rows 1 and 2
     EXPECT_EQ(b.width, 5u);
     EXPECT_EQ(b.height, 2u);
-    EXPECT_EQ(Words(b), (std::vector<unsigned int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(BufferWords(b), (std::vector<unsigned int>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 
     ImageBuffer c = Numbered(5, 5);
     c.lock();
     c.crop(2, 9); // columns from (5 - 2) >> 1 = 1
     EXPECT_EQ(c.width, 2u);
     EXPECT_EQ(c.height, 5u);
-    EXPECT_EQ(Words(c), (std::vector<unsigned int>{1, 2, 6, 7, 11, 12, 16, 17, 21, 22}));
+    EXPECT_EQ(BufferWords(c), (std::vector<unsigned int>{1, 2, 6, 7, 11, 12, 16, 17, 21, 22}));
     EXPECT_FALSE(c.locked());
 }
 
@@ -208,12 +208,12 @@ TEST(ImageBuffer, CopiesAreIndependent) {
     ImageBuffer b = Numbered(2, 2);
     b.lock();
     ImageBuffer copy(b);
-    EXPECT_EQ(Words(copy), Words(b));
+    EXPECT_EQ(BufferWords(copy), BufferWords(b));
     EXPECT_NE(copy.pixels, b.pixels);
     EXPECT_FALSE(copy.locked());
 
     ImageBuffer* cloned = b.clone();
-    EXPECT_EQ(Words(*cloned), Words(b));
+    EXPECT_EQ(BufferWords(*cloned), BufferWords(b));
     EXPECT_NE(cloned->pixels, b.pixels);
     delete cloned;
 
@@ -221,10 +221,10 @@ TEST(ImageBuffer, CopiesAreIndependent) {
     assigned.makeBlankPicture(7, 7);
     assigned = b;
     EXPECT_EQ(assigned.width, 2u);
-    EXPECT_EQ(Words(assigned), Words(b));
+    EXPECT_EQ(BufferWords(assigned), BufferWords(b));
     const auto& same = assigned;
     assigned = same; // self-assignment keeps the pixels
-    EXPECT_EQ(Words(assigned), Words(b));
+    EXPECT_EQ(BufferWords(assigned), BufferWords(b));
     assigned = ImageBuffer();
     EXPECT_EQ(assigned.pixels, nullptr);
     EXPECT_EQ(assigned.width, 0u);

@@ -18,7 +18,7 @@ using Zantiq::Orvella::Utility::NativePicture;
 
 namespace {
 
-TKvoStringUTF8 U(const std::string& utf8) {
+TKvoStringUTF8 PictureText(const std::string& utf8) {
     TKvoStringUTF8 s;
     s.FromUTF8(utf8.c_str());
     return s;
@@ -132,7 +132,7 @@ protected:
         folder.write("sizes/readme.txt", "not a picture");
     }
     std::unique_ptr<NativePicture> Load(int size, bool byWidth = true) {
-        return std::unique_ptr<NativePicture>(NativePicture::Load(U(folder / "sizes"), size, byWidth));
+        return std::unique_ptr<NativePicture>(NativePicture::Load(PictureText(folder / "sizes"), size, byWidth));
     }
     orvella_test::ScratchFolder folder;
 };
@@ -171,13 +171,13 @@ TEST_F(NativePictureFolderTest, SwitchingResolution) {
 }
 
 TEST_F(NativePictureFolderTest, FilesAndEmptyFolders) {
-    std::unique_ptr<NativePicture> file(NativePicture::Load(U(folder / "sizes/c64.png"), 500, false));
+    std::unique_ptr<NativePicture> file(NativePicture::Load(PictureText(folder / "sizes/c64.png"), 500, false));
     ASSERT_TRUE(file); // size plays no part for a file
     EXPECT_EQ(file->getWidth(), 64);
     EXPECT_TRUE(file->getReferences().empty());
     folder.write("nothing/readme.txt", "x");
-    EXPECT_EQ(NativePicture::Load(U(folder / "nothing"), 0, true), nullptr);
-    EXPECT_EQ(NativePicture::Load(U(folder / "absent.png"), 0, true), nullptr);
+    EXPECT_EQ(NativePicture::Load(PictureText(folder / "nothing"), 0, true), nullptr);
+    EXPECT_EQ(NativePicture::Load(PictureText(folder / "absent.png"), 0, true), nullptr);
 }
 
 TEST(NativePicturePixels, CropTakesTheCentredPart) {

@@ -44,16 +44,16 @@ public:
     DataBinding::IEventResponder* last = nullptr;
 };
 
-struct Owner {
+struct HookOwner {
     void handle(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {}
 };
 
 TEST(BindingServicesHook, EarlierRespondersMoveOverAndCallsAreForwarded) {
-    Owner owner;
+    HookOwner owner;
     RecordingBackend backend;
     {
-        DataBinding::EventHandler<Owner> early("early-click", &owner, &Owner::handle);
-        DataBinding::EventHandler<Owner> later("later-click", &owner, &Owner::handle);
+        DataBinding::EventHandler<HookOwner> early("early-click", &owner, &HookOwner::handle);
+        DataBinding::EventHandler<HookOwner> later("later-click", &owner, &HookOwner::handle);
         Framework::RegisterBindingServices(&backend, &backend);
         EXPECT_EQ(backend.registered, (std::vector<std::string>{"early-click", "later-click"}));
         EXPECT_EQ(_AppServices()->findEvent("anything"), &later);

@@ -12,13 +12,13 @@
 
 namespace {
 
-TKvoStringUTF8 U(const char* utf8) {
+TKvoStringUTF8 PathText(const char* utf8) {
     TKvoStringUTF8 s;
     s.FromUTF8(utf8);
     return s;
 }
 
-std::string Utf8(const TKvoStringUTF8& s) {
+std::string PathUtf8(const TKvoStringUTF8& s) {
     return s.StrGet();
 }
 
@@ -39,13 +39,13 @@ TEST(KvoStringPaths, SplitsNamesFoldersAndExtensions) {
              Case{"arch.tar.gz", "arch.tar.gz", "arch.tar.gz", "gz", "arch.tar"},
              Case{"", "", "", "", ""},
          }) {
-        const TKvoStringUTF8 path = U(c.path);
-        EXPECT_EQ(Utf8(path.GetFileNameFromPathName()), c.fileName) << c.path;
-        EXPECT_EQ(Utf8(path.GetPathFromPathName()), c.folder) << c.path;
-        EXPECT_EQ(Utf8(path.GetExtension()), c.extension) << c.path;
+        const TKvoStringUTF8 path = PathText(c.path);
+        EXPECT_EQ(PathUtf8(path.GetFileNameFromPathName()), c.fileName) << c.path;
+        EXPECT_EQ(PathUtf8(path.GetPathFromPathName()), c.folder) << c.path;
+        EXPECT_EQ(PathUtf8(path.GetExtension()), c.extension) << c.path;
         TKvoStringUTF8 stripped = path;
         stripped.RemoveExtension();
-        EXPECT_EQ(Utf8(stripped), c.withoutExtension) << c.path;
+        EXPECT_EQ(PathUtf8(stripped), c.withoutExtension) << c.path;
     }
 }
 
@@ -57,12 +57,12 @@ TEST(KvoStringPaths, TrailingSeparators) {
     };
     for (const Case& c : {Case{"", "/", ""}, Case{"/a", "/a/", "/a"}, Case{"/a/", "/a/", "/a"},
                           Case{"/a///", "/a///", "/a"}, Case{"///", "///", ""}}) {
-        TKvoStringUTF8 s = U(c.text);
+        TKvoStringUTF8 s = PathText(c.text);
         s.EnsureEndsWithSeparator();
-        EXPECT_EQ(Utf8(s), c.ensured) << c.text;
-        s = U(c.text);
+        EXPECT_EQ(PathUtf8(s), c.ensured) << c.text;
+        s = PathText(c.text);
         s.TrimSeparators();
-        EXPECT_EQ(Utf8(s), c.trimmed) << c.text;
+        EXPECT_EQ(PathUtf8(s), c.trimmed) << c.text;
     }
 }
 
@@ -76,7 +76,7 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fclose(f);
     }
-    TKvoStringUTF8 Path(const std::string& tail) const { return U((root + tail).c_str()); }
+    TKvoStringUTF8 Path(const std::string& tail) const { return PathText((root + tail).c_str()); }
 
     orvella_test::ScratchFolder scratch;
     std::string root;
@@ -100,10 +100,10 @@ TEST_F(KvoStringFolders, SvnFolderIsNotAValidDirectory) {
 TEST_F(KvoStringFolders, SeparatorIsAddedOnlyToFolders) {
     TKvoStringUTF8 folder = Path("/caf\xC3\xA9");
     folder.EnsureDirEndsWithSeparator();
-    EXPECT_EQ(Utf8(folder), root + "/caf\xC3\xA9/");
+    EXPECT_EQ(PathUtf8(folder), root + "/caf\xC3\xA9/");
     TKvoStringUTF8 file = Path("/file.txt");
     file.EnsureDirEndsWithSeparator();
-    EXPECT_EQ(Utf8(file), root + "/file.txt");
+    EXPECT_EQ(PathUtf8(file), root + "/file.txt");
 }
 
 TEST(KvoStringPaths, FolderNameCompliance) {
@@ -127,10 +127,10 @@ TEST(KvoStringPaths, FolderNameCompliance) {
              Case{"a\\b/c*d?e\"f", false, "a_b_c_d_e_f"},
              Case{"mid dle.x", true, "mid dle.x"},
          }) {
-        TKvoStringUTF8 s = U(c.text);
+        TKvoStringUTF8 s = PathText(c.text);
         EXPECT_EQ(s.IsFolderNameCompliant(), c.compliant) << c.text;
         s.MakeFolderNameCompliant();
-        EXPECT_EQ(Utf8(s), c.made) << c.text;
+        EXPECT_EQ(PathUtf8(s), c.made) << c.text;
         EXPECT_TRUE(s.IsFolderNameCompliant()) << c.text;
     }
 }
