@@ -11,7 +11,7 @@
 namespace {
 
 constexpr short kDocHeight = 3000, kDocWidth = 4000;
-constexpr short kSide = 2048;
+constexpr short kPictureSide = 2048;
 
 // The tile store as start-up leaves it: its budget drawn from physical memory.
 void PrepareStore() { ITileManager::instance()->SetPhysicalMemoryUsage(75); }
@@ -41,8 +41,8 @@ BENCHMARK(CanvasWithFiveLayers)->Unit(benchmark::kMillisecond);
 
 void LayerFill(benchmark::State& state) {
     PrepareStore();
-    layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
-    Rect r = {0, 0, kSide, kSide};
+    layer* l = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
+    Rect r = {0, 0, kPictureSide, kPictureSide};
     unsigned int colour = 0;
     for (auto _ : state) {
         if (!fill_picture_rect(l, &r, 0x00102030u + (colour++ & 0xFF), true, false)) {
@@ -50,16 +50,16 @@ void LayerFill(benchmark::State& state) {
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kPictureSide) * kPictureSide);
     dispose_picture(l);
 }
 BENCHMARK(LayerFill)->Unit(benchmark::kMillisecond);
 
 void LayerBlit(benchmark::State& state) {
     PrepareStore();
-    layer* source = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
-    layer* dest = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
-    Rect r = {0, 0, kSide, kSide};
+    layer* source = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
+    layer* dest = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
+    Rect r = {0, 0, kPictureSide, kPictureSide};
     fill_picture_rect(source, &r, 0x00405060u, true, false);
     const unsigned int mask = state.range(0) ? 0x00FFFFFFu : 0xFFFFFFFFu;
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void LayerBlit(benchmark::State& state) {
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kPictureSide) * kPictureSide);
     dispose_picture(source);
     dispose_picture(dest);
 }
@@ -79,12 +79,12 @@ BENCHMARK(LayerBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 struct UndoDocument {
     UndoDocument() {
         PrepareStore();
-        doc = make_picture(kSide, kSide, "", 0xFFFFFFFFu, false, false);
+        doc = make_picture(kPictureSide, kPictureSide, "", 0xFFFFFFFFu, false, false);
         if (doc == nullptr) return;
         canvas::SetCanvasMainBuffer(doc);
-        l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+        l = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
         append_cruiser(&doc->children, l);
-        Rect r = {0, 0, kSide, kSide};
+        Rect r = {0, 0, kPictureSide, kPictureSide};
         fill_picture_rect(l, &r, 0x00405060u, true, false);
     }
     ~UndoDocument() {
@@ -102,7 +102,7 @@ struct UndoDocument {
     // as a stroke over the whole layer does; false when a save failed.
     bool TouchAll() {
         if (!init_floating_undo(doc, l, false, 1, nullptr, false)) return false;
-        const int tiles = (kSide + kTileSize - 1) / kTileSize;
+        const int tiles = (kPictureSide + kTileSize - 1) / kTileSize;
         for (int row = 0; row < tiles; ++row)
             for (int column = 0; column < tiles; ++column)
                 if (touch_tile(l->pixel_db.get(), short(column), short(row), true, nullptr) != 0)
@@ -129,7 +129,7 @@ void UndoFirstTouchSave(benchmark::State& state) {
         d.doc->dispose_undo_redo();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kPictureSide) * kPictureSide);
 }
 BENCHMARK(UndoFirstTouchSave)->Unit(benchmark::kMillisecond);
 
@@ -139,7 +139,7 @@ void UndoAndRedoLayerChange(benchmark::State& state) {
         state.SkipWithError("layer not saved");
         return;
     }
-    Rect r = {0, 0, kSide, kSide};
+    Rect r = {0, 0, kPictureSide, kPictureSide};
     fill_picture_rect(d.l, &r, 0x00102030u, true, false);
     done_with_undo();
     for (auto _ : state) {
@@ -150,7 +150,7 @@ void UndoAndRedoLayerChange(benchmark::State& state) {
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kPictureSide) * kPictureSide);
 }
 BENCHMARK(UndoAndRedoLayerChange)->Unit(benchmark::kMillisecond);
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kSide = 2048;
-constexpr size_t kPixels = size_t(kSide) * kSide;
+constexpr int kPixmanSide = 2048;
+constexpr size_t kPixels = size_t(kPixmanSide) * kPixmanSide;
 constexpr unsigned short kOpacity = 0xC000;
 
 using Clock = std::chrono::steady_clock;
@@ -121,10 +121,10 @@ struct Run {
         px_pristine = alpha ? &p.px_alpha_canvas : &p.px_opaque_canvas;
         ours_dst = *ours_pristine;
         px_dst = *px_pristine;
-        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, p.px_layer.data(),
-                                       kSide * 4);
-        dst = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kSide, kSide,
-                                       px_dst.data(), kSide * 4);
+        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPixmanSide, kPixmanSide, p.px_layer.data(),
+                                       kPixmanSide * 4);
+        dst = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kPixmanSide, kPixmanSide,
+                                       px_dst.data(), kPixmanSide * 4);
         if (c.opacity != 0xFFFF) {
             pixman_color_t m = {0, 0, 0, uint16_t(c.opacity)};
             mask = pixman_image_create_solid_fill(&m);
@@ -148,23 +148,23 @@ struct Run {
         Pictures& p = pictures();
         if (c.ours == Ours::scan32) {
             const int opacity = c.opacity == 0xFFFF ? 0x10000 : c.opacity;
-            for (int row = 0; row < kSide; ++row) {
-                size_t at = size_t(row) * kSide;
+            for (int row = 0; row < kPixmanSide; ++row) {
+                size_t at = size_t(row) * kPixmanSide;
                 composite_scan32(c.method, opacity, reinterpret_cast<CPixel*>(&ours_dst[at]),
-                                 reinterpret_cast<const CPixel*>(&p.layer[at]), short(kSide));
+                                 reinterpret_cast<const CPixel*>(&p.layer[at]), short(kPixmanSide));
             }
             return;
         }
         RIPCombineProc proc = RIPFloatCombine::GetFloatCombineProc();
-        for (int row = 0; row < kSide; ++row) {
-            size_t at = size_t(row) * kSide;
+        for (int row = 0; row < kPixmanSide; ++row) {
+            size_t at = size_t(row) * kPixmanSide;
             RIPFloatCombine::SetCombineCoordinates(0, row);
-            proc(&ours_dst[at], &p.layer[at], short(kSide));
+            proc(&ours_dst[at], &p.layer[at], short(kPixmanSide));
         }
     }
 
     void run_pixman() {
-        pixman_image_composite32(c.op, src, mask, dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+        pixman_image_composite32(c.op, src, mask, dst, 0, 0, 0, 0, 0, 0, kPixmanSide, kPixmanSide);
     }
 
     // Largest premultiplied channel difference (alpha included on the float path).

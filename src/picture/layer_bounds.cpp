@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kLast = kTileSize - 1;
 
-int FloorDiv(int value, int divisor) {
-    int q = value / divisor;
-    return (value % divisor != 0 && value < 0) ? q - 1 : q;
-}
-
 struct TileRange {
     int top, left, bottom, right;
 };

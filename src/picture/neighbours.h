@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 #include "utility/queues.h"
 
@@ -45,24 +46,7 @@ struct autopaint_settings;
 
 // The registered implementation of one neighbour interface, or its default.
 template <class Interface>
-class Neighbour {
-public:
-    static Interface& get() { return current ? *current : fallback(); }
-    // Registers an implementation (null: back to the default); returns the
-    // one registered before.
-    static Interface* set(Interface* implementation) {
-        Interface* before = current;
-        current = implementation;
-        return before;
-    }
-
-private:
-    static Interface& fallback() {
-        static Interface headless;
-        return headless;
-    }
-    static inline Interface* current = nullptr;
-};
+using Neighbour = Registered<Interface>;
 
 // Layers model and layer operations: the layer list, the current layer and
 // the layers panel.

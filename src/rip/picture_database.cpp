@@ -20,11 +20,6 @@ bool NearZero(double value) { return value > -1e-32 && value < 1e-32; }
 // The largest float, the range of float data.
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
-int FloorDiv(int value, int divisor) {
-    int q = value / divisor;
-    return (value % divisor != 0 && value < 0) ? q - 1 : q;
-}
-
 void MakeConstant(ITileControl& control, uint32_t value) {
     control.flags = CTL_CONST;
     control.const_value = value;

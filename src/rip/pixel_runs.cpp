@@ -12,11 +12,6 @@
 
 namespace {
 
-int FloorDiv(int value, int divisor) {
-    int q = value / divisor;
-    return (value % divisor != 0 && value < 0) ? q - 1 : q;
-}
-
 // Calls f(tile index, first position in the tile, length, position in the run)
 // for each piece of a run of count positions from first, cut at multiples of
 // span.

@@ -34,6 +34,13 @@ constexpr int kTileSize = 240;
 constexpr int kTileWords = kTileSize * kTileSize; // 57,600
 constexpr int kTileBytes = kTileWords * 4;        // 230,400
 
+// value / divisor rounded toward minus infinity (divisor > 0): the tile index
+// of a position, also left of or above the grid.
+constexpr int FloorDiv(int value, int divisor) {
+    const int q = value / divisor;
+    return (value % divisor != 0 && value < 0) ? q - 1 : q;
+}
+
 // Tile flags (ITile::flags).
 enum : uint32_t {
     TILE_FREE = 0x1,        // belongs to no cell

@@ -1,4 +1,5 @@
 // Playback of recorded scripts, one token per step, on a stack of playbacks.
+#include "platform/core/registered.h"
 #include "script/playback.h"
 
 #include "platform/classic/events.h"
@@ -13,14 +14,9 @@
 #include <new>
 
 namespace Zantiq::Orvella::Script {
-namespace {
-IPlaybackHost g_default_host;
-IPlaybackHost* g_host = nullptr;
-} // namespace
-
 UInt32 IPlaybackHost::Ticks() { return TickCount(); }
-void RegisterPlaybackHost(IPlaybackHost* host) { g_host = host; }
-IPlaybackHost& PlaybackHost() { return g_host ? *g_host : g_default_host; }
+void RegisterPlaybackHost(IPlaybackHost* host) { Registered<IPlaybackHost>::set(host); }
+IPlaybackHost& PlaybackHost() { return Registered<IPlaybackHost>::get(); }
 
 } // namespace Zantiq::Orvella::Script
 

@@ -1,4 +1,5 @@
 // Recording sessions: opening block, naming, background recording and expiry.
+#include "platform/core/registered.h"
 #include "script/recording.h"
 
 #include "databinding/data_source.h"
@@ -25,12 +26,8 @@ using Zantiq::Orvella::DataBinding::IDataListener;
 using Zantiq::Orvella::DataBinding::IDataSource;
 
 namespace Zantiq::Orvella::Script {
-namespace {
-IRecordingHost g_default_host;
-IRecordingHost* g_host = nullptr;
-} // namespace
-void RegisterRecordingHost(IRecordingHost* host) { g_host = host; }
-IRecordingHost& RecordingHost() { return g_host ? *g_host : g_default_host; }
+void RegisterRecordingHost(IRecordingHost* host) { Registered<IRecordingHost>::set(host); }
+IRecordingHost& RecordingHost() { return Registered<IRecordingHost>::get(); }
 } // namespace Zantiq::Orvella::Script
 
 using Zantiq::Orvella::Script::RecordingHost;
@@ -41,7 +38,7 @@ session_channel* always_chan = nullptr;
 
 namespace {
 
-void putHeader(session_channel* c, short token, uint32_t length) {
+void putChannelHeader(session_channel* c, short token, uint32_t length) {
     token_header h{uint16_t(token), 0, length};
     token_put_inner(c, reinterpret_cast<const char*>(&h), 8, 6);
 }
@@ -65,7 +62,7 @@ DateTimeRec now() {
 
 void putTime(session_channel* c, short token) {
     DateTimeRec r = now();
-    putHeader(c, token, 22);
+    putChannelHeader(c, token, 22);
     token_put_inner(c, reinterpret_cast<const char*>(&r), 14, 1);
 }
 
@@ -144,7 +141,7 @@ void release_always_recording_setting() {
 
 void rec_script_version_number_direct(session_channel* c, short version) {
     if (!c) return;
-    putHeader(c, 263, 10);
+    putChannelHeader(c, 263, 10);
     token_put_inner(c, reinterpret_cast<const char*>(&version), 2, 1);
 }
 
@@ -166,14 +163,14 @@ session_channel* start_recording_session(bool full) {
     putTime(c, 11);
     Rect sel{};
     if (RecordingHost().RectangleSelection(sel)) {
-        putHeader(c, 54, 16);
+        putChannelHeader(c, 54, 16);
         const short v[4] = {sel.top, sel.left, sel.bottom, sel.right};
         token_put_inner(c, reinterpret_cast<const char*>(v), 8, 1);
     }
     if (!full) return c;
     start_rnd();
     const int seeds[2] = {seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
-    putHeader(c, 105, 16);
+    putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);
     record_state_stuff_direct(c);
     RecordingHost().RecordColorsAndSymmetry(c);

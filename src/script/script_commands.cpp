@@ -1,4 +1,5 @@
 // Script library commands and the headless halves of their dialogs.
+#include "platform/core/registered.h"
 #include "script/script_commands.h"
 
 #include "databinding/data_source.h"
@@ -22,18 +23,12 @@ using Zantiq::Orvella::Content::ScriptLibrary;
 using Zantiq::Orvella::DataBinding::DataSource;
 
 namespace Zantiq::Orvella::Script {
-namespace {
-IScriptCommandHost g_default_host;
-IScriptCommandHost* g_host = nullptr;
-ILegacyScriptConverter g_default_converter;
-ILegacyScriptConverter* g_converter = nullptr;
-} // namespace
-void RegisterScriptCommandHost(IScriptCommandHost* host) { g_host = host; }
-IScriptCommandHost& ScriptCommandHost() { return g_host ? *g_host : g_default_host; }
-void RegisterLegacyScriptConverter(ILegacyScriptConverter* converter) { g_converter = converter; }
-ILegacyScriptConverter& LegacyScriptConverter() {
-    return g_converter ? *g_converter : g_default_converter;
+void RegisterScriptCommandHost(IScriptCommandHost* host) { Registered<IScriptCommandHost>::set(host); }
+IScriptCommandHost& ScriptCommandHost() { return Registered<IScriptCommandHost>::get(); }
+void RegisterLegacyScriptConverter(ILegacyScriptConverter* converter) {
+    Registered<ILegacyScriptConverter>::set(converter);
 }
+ILegacyScriptConverter& LegacyScriptConverter() { return Registered<ILegacyScriptConverter>::get(); }
 } // namespace Zantiq::Orvella::Script
 
 using Zantiq::Orvella::Script::LegacyScriptConverter;

@@ -312,11 +312,13 @@ void temp_resume_broadcasting(bool previous) { broadcasting_suspended = previous
 
 // ---- recorders ----
 
+void token_put_broadcast(session_channel*, const char* d, short n, short code) {
+    token_put(d, n, code);
+}
+
 namespace {
 
-using PutFn = void (*)(session_channel*, const char*, short, short);
-
-void putBroadcast(session_channel*, const char* d, short n, short code) { token_put(d, n, code); }
+using PutFn = token_put_proc;
 
 void writeHeader(PutFn put, session_channel* c, short token, uint16_t flags, uint32_t length) {
     token_header h{uint16_t(token), flags, length};
@@ -329,13 +331,13 @@ void recTokenFlags(PutFn put, session_channel* c, short token, uint16_t flags) {
 
 void recLong(PutFn put, session_channel* c, short parameter, int value) {
     writeHeader(put, c, 5, encode_parameter_number(parameter), 12);
-    if (put == putBroadcast && broadcasting_suspended) return;
+    if (put == token_put_broadcast && broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(&value), 4, 3);
 }
 
 void recShort(PutFn put, session_channel* c, short parameter, short value) {
     writeHeader(put, c, 6, encode_parameter_number(parameter), 10);
-    if (put == putBroadcast && broadcasting_suspended) return;
+    if (put == token_put_broadcast && broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(&value), 2, 1);
 }
 
@@ -345,7 +347,7 @@ void recText(PutFn put, session_channel* c, short token, uint16_t flags, const s
     writeHeader(put, c, token, flags, uint32_t(8 + padded.size()));
     // A piece holds at most 32,767 bytes: longer texts go in several.
     for (size_t at = 0; at < padded.size(); at += 32766) {
-        if (put == putBroadcast && broadcasting_suspended) return;
+        if (put == token_put_broadcast && broadcasting_suspended) return;
         const size_t n = std::min<size_t>(32766, padded.size() - at);
         put(c, padded.data() + at, short(n), 0);
     }
@@ -357,33 +359,33 @@ void recPascal(PutFn put, session_channel* c, short token, unsigned char* s) {
     if (s && !(L % 2)) s[L + 1] = 0;
     unsigned char empty[2] = {0, 0};
     writeHeader(put, c, token, 0, 8 + stored);
-    if (put == putBroadcast && broadcasting_suspended) return;
+    if (put == token_put_broadcast && broadcasting_suspended) return;
     put(c, reinterpret_cast<const char*>(s ? s : empty), short(stored), 0);
 }
 
 } // namespace
 
 void rec_token(short token) {
-    if (!broadcasting_suspended) recTokenFlags(putBroadcast, nullptr, token, 0);
+    if (!broadcasting_suspended) recTokenFlags(token_put_broadcast, nullptr, token, 0);
 }
 void rec_token_and_flags(short token, short flags) {
-    if (!broadcasting_suspended) recTokenFlags(putBroadcast, nullptr, token, uint16_t(flags));
+    if (!broadcasting_suspended) recTokenFlags(token_put_broadcast, nullptr, token, uint16_t(flags));
 }
 void rec_long_parameter_change(short parameter, int value) {
-    if (!broadcasting_suspended) recLong(putBroadcast, nullptr, parameter, value);
+    if (!broadcasting_suspended) recLong(token_put_broadcast, nullptr, parameter, value);
 }
 void rec_short_parameter_change(short parameter, short value) {
-    if (!broadcasting_suspended) recShort(putBroadcast, nullptr, parameter, value);
+    if (!broadcasting_suspended) recShort(token_put_broadcast, nullptr, parameter, value);
 }
 void rec_string(short parameter, const std::string& text) {
     if (!broadcasting_suspended)
-        recText(putBroadcast, nullptr, 349, encode_parameter_number(parameter), text);
+        recText(token_put_broadcast, nullptr, 349, encode_parameter_number(parameter), text);
 }
 void rec_pascal_string(short token, unsigned char* string) {
-    if (!broadcasting_suspended) recPascal(putBroadcast, nullptr, token, string);
+    if (!broadcasting_suspended) recPascal(token_put_broadcast, nullptr, token, string);
 }
 void rec_c_string(short token, const std::string& text) {
-    if (!broadcasting_suspended) recText(putBroadcast, nullptr, token, 0, text);
+    if (!broadcasting_suspended) recText(token_put_broadcast, nullptr, token, 0, text);
 }
 
 void rec_token_direct(session_channel* c, short token) {

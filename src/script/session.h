@@ -27,6 +27,10 @@ extern session_channel* always_recording_channel;
 void reset_session_channels();
 
 void token_put(const char* data, short length, short code);
+// A token writer that records into one channel, or into the broadcast when
+// the channel is null; token_put_broadcast is the broadcast writer.
+using token_put_proc = void (*)(session_channel*, const char*, short, short);
+void token_put_broadcast(session_channel*, const char* data, short length, short code);
 void token_put_inner(session_channel* channel, const char* data, short length, short code);
 session_channel* token_start(short kind, short second);
 void token_end(session_channel* channel);

@@ -25,8 +25,7 @@ namespace {
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kNarrowLimit = 0x7FFFFE;
 
-using PutFn = void (*)(session_channel*, const char*, short, short);
-void putBroadcast(session_channel*, const char* d, short n, short code) { token_put(d, n, code); }
+using PutFn = token_put_proc;
 
 void putPoint(PutFn put, session_channel* c, const BrushSavePnt& p) {
     BrushSavePnt copy = p;
@@ -269,7 +268,7 @@ void rec_stroke_end() {
 }
 
 void flush_stroke_buffer() {
-    if (!broadcasting_suspended) flushTo(putBroadcast, nullptr);
+    if (!broadcasting_suspended) flushTo(token_put_broadcast, nullptr);
 }
 
 void flush_stroke_buffer_direct(session_channel* channel) {

@@ -496,7 +496,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
 TEST_F(PictureDatabaseTest, TinyBudgetParallelWritersLoseNoPixel) {
     ITileManager* manager = StartedManager(2);
     const int w = 1440, h = 720; // 18 cells
-    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     std::vector<unsigned char> failed(static_cast<size_t>(h), 0);
 #pragma omp parallel for num_threads(8) schedule(dynamic)
     for (int y = 0; y < h; ++y) {
@@ -531,7 +531,7 @@ TEST_F(PictureDatabaseTest, TinyBudgetParallelWritersLoseNoPixel) {
 TEST_F(PictureDatabaseTest, RunsThatCannotGetATileReportIt) {
     StartedManager(2);
     const int w = 960, h = 240; // 4 cells in one row
-    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     TileServerController::getInstance()->disconnect(); // no dirty tile can go out
     std::vector<unsigned int> run(static_cast<size_t>(w));
     int done = 0, failed = 0;
@@ -559,7 +559,7 @@ TEST_F(PictureDatabaseTest, RunsThatCannotGetATileReportIt) {
 TEST_F(PictureDatabaseTest, ReadsOfCellsThatCannotBeLoadedReportIt) {
     ITileManager* manager = StartedManager(2);
     const int w = 960, h = 240; // 4 cells, twice the budget
-    DatabasePtr db = MakeDatabase(w, h, kEmpty);
+    DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     std::vector<unsigned int> run(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) run[size_t(x)] = PixelWord(x, y, 4);

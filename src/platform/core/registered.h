@@ -1,0 +1,24 @@
+// The one implementation of an interface that a higher layer registers at
+// start-up, or the interface's own headless default until it does. Lower
+// layers call higher ones through these slots; tests register their own.
+#pragma once
+
+template <class Interface>
+class Registered {
+public:
+    static Interface& get() { return current ? *current : fallback(); }
+    // Registers an implementation (null: back to the default); returns the
+    // one registered before.
+    static Interface* set(Interface* implementation) {
+        Interface* before = current;
+        current = implementation;
+        return before;
+    }
+
+private:
+    static Interface& fallback() {
+        static Interface headless;
+        return headless;
+    }
+    static inline Interface* current = nullptr;
+};
