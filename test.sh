@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer on) incrementally in build/test and runs every test.
+# UndefinedBehaviorSanitizer on) incrementally in build/test, runs every test,
+# then checks that the benchmark programs still build.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,5 +19,6 @@ cmake --build "$BUILD" -j"$(nproc)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
+# The benchmark programs are not run here, but must keep compiling and linking.
+cmake --build "$BUILD" --target orvella_bench -j"$(nproc)"
