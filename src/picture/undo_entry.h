@@ -221,6 +221,11 @@ public:
 
 private:
     void InitialiseLists();
+    // Puts the entry on the list as an operation of the kind and name code.
+    void Enqueue(queue* list, short kind, short code);
+    // Saved databases shaped like the picture's planes (the colour plane
+    // always, the others when present and not in mask mode).
+    bool SavePlanes(canvas* c, picture* from, bool mask, short code);
 };
 
 class group_undo_stack_entry : public base_undo_stack_entry {

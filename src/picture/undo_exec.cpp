@@ -87,6 +87,20 @@ void SwapHandles(picture_database& a, picture_database& b) {
     b = keep;
 }
 
+// A picture's size, place and planes change places with a whole-picture record.
+void ExchangeWholePicture(picture* p, picture_data_swap* record) {
+    std::swap(p->height, record->saved_height);
+    std::swap(p->width, record->saved_width);
+    std::swap(p->bounds, record->saved_bounds);
+    std::swap(p->h, record->saved_origin_h);
+    std::swap(p->v, record->saved_origin_v);
+    SwapHandles(p->pixel_db, record->pixels_db);
+    SwapHandles(p->depth_db, record->depth_db);
+    SwapHandles(p->wet_db, record->wet_db);
+    SwapHandles(p->water_db, record->plane2_db);
+    std::swap(p->digital_wet, record->wet);
+}
+
 // Exchanges the elements of two lists; both heads keep their place and an
 // empty list stays a correctly initialised empty list.
 void SwapQueueContents(queue* a, queue* b) {
@@ -456,16 +470,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             record->dh = int16_t(-record->dh);
             record->dv = int16_t(-record->dv);
             if (p == nullptr) continue;
-            std::swap(p->height, record->saved_height);
-            std::swap(p->width, record->saved_width);
-            std::swap(p->bounds, record->saved_bounds);
-            std::swap(p->h, record->saved_origin_h);
-            std::swap(p->v, record->saved_origin_v);
-            SwapHandles(p->pixel_db, record->pixels_db);
-            SwapHandles(p->depth_db, record->depth_db);
-            SwapHandles(p->wet_db, record->wet_db);
-            SwapHandles(p->water_db, record->plane2_db);
-            std::swap(p->digital_wet, record->wet);
+            ExchangeWholePicture(p, record);
             if (!emptyqueue(&changes)) ReplayChanges(true);
             if (record->is_canvas) {
                 if (record->has_golden_grid) {
@@ -492,16 +497,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             auto* record = reinterpret_cast<picture_data_swap*>(q);
             picture* p = record->picture_;
             if (p == nullptr) continue;
-            std::swap(p->height, record->saved_height);
-            std::swap(p->width, record->saved_width);
-            std::swap(p->bounds, record->saved_bounds);
-            std::swap(p->h, record->saved_origin_h);
-            std::swap(p->v, record->saved_origin_v);
-            SwapHandles(p->pixel_db, record->pixels_db);
-            SwapHandles(p->depth_db, record->depth_db);
-            SwapHandles(p->wet_db, record->wet_db);
-            SwapHandles(p->water_db, record->plane2_db);
-            std::swap(p->digital_wet, record->wet);
+            ExchangeWholePicture(p, record);
             if (record->is_canvas) {
                 for (auto [mine, theirs] : {std::pair{&c->mosaic_tiles, &record->mosaic_tiles},
                                             std::pair{&c->mosaic_attributes, &record->mosaic_attributes}}) {

@@ -119,9 +119,8 @@ bool SaveTileLoop(undo_stack_entry* entry, picture_database& source, picture_dat
 
 // ---------------------------------------------------------------- initialisers
 
-bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short code,
-                                        mask_entry*) {
-    op = 1;
+void undo_stack_entry::Enqueue(queue* list, short kind, short code) {
+    op = kind;
     name_code = code;
     created_ticks = int32_t(TickCount());
     {
@@ -129,17 +128,29 @@ bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short
         insqueue(list, &link);
     }
     InitialiseLists();
-    const short width = c->width, height = c->height;
+}
+
+bool undo_stack_entry::SavePlanes(canvas* c, picture* from, bool mask, short code) {
+    const short width = from->width, height = from->height;
     creating = true;
-    bool made = NewSaved(undo_db, c, width, height, c->pixel_db);
-    picture_database* planes[] = {&c->water_db, &c->depth_db, &c->wet_db, &c->marker_db};
+    bool made = NewSaved(undo_db, c, width, height, from->pixel_db);
+    picture_database* planes[] = {&from->water_db, &from->depth_db, &from->wet_db,
+                                  &from->marker_db};
     for (int i = 0; i < 4; ++i) {
         *saved_plane_flag(i) = !mask && planes[i]->valid();
-        if (*saved_plane_flag(i)) made = NewSaved(*saved_plane(i), c, width, height, *planes[i]) && made;
+        if (*saved_plane_flag(i))
+            made = NewSaved(*saved_plane(i), c, width, height, *planes[i]) && made;
     }
     creating = false;
     temp_file_open = !CopiesAtOnce(code) && tile_store::swap_file_open();
     canvas_ = c;
+    return made;
+}
+
+bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short code,
+                                        mask_entry*) {
+    Enqueue(list, 1, code);
+    bool made = SavePlanes(c, c, mask, code);
     target = c;
     saved_bounds = c->bounds;
     mask_mode = mask;
@@ -155,25 +166,8 @@ bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short
 
 bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask,
                                                  short code, mask_entry*, bool) {
-    op = 1;
-    name_code = code;
-    created_ticks = int32_t(TickCount());
-    {
-        std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-        insqueue(list, &link);
-    }
-    InitialiseLists();
-    const short width = l->width, height = l->height;
-    creating = true;
-    bool made = NewSaved(undo_db, c, width, height, l->pixel_db);
-    picture_database* planes[] = {&l->water_db, &l->depth_db, &l->wet_db, &l->marker_db};
-    for (int i = 0; i < 4; ++i) {
-        *saved_plane_flag(i) = !mask && planes[i]->valid();
-        if (*saved_plane_flag(i)) made = NewSaved(*saved_plane(i), c, width, height, *planes[i]) && made;
-    }
-    creating = false;
-    temp_file_open = !CopiesAtOnce(code) && tile_store::swap_file_open();
-    canvas_ = c;
+    Enqueue(list, 1, code);
+    bool made = SavePlanes(c, l, mask, code);
     target = l;
     saved_height = l->height;
     saved_width = l->width;
@@ -191,14 +185,7 @@ bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* 
 
 bool undo_stack_entry::init_other_stack_entry(canvas* c, queue* list, short kind, short code,
                                               bool wet) {
-    op = kind;
-    name_code = code;
-    created_ticks = int32_t(TickCount());
-    {
-        std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-        insqueue(list, &link);
-    }
-    InitialiseLists();
+    Enqueue(list, kind, code);
     bool made = true;
     if (undo_frame_has_ud(this)) {
         creating = true;

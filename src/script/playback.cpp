@@ -227,10 +227,15 @@ bool playback_stop(bool all) {
 }
 
 
-bool playback_session(short script_no, short mode, bool pump_events) {
+namespace {
+
+// Plays a nested script to its end, blocking, with the outer playback put
+// aside meanwhile; `stopped` is the answer when the script was stopped.
+template <class Start>
+bool PlayNested(Start start, bool pump_events, bool stopped) {
     playback_state* saved = global_pbs;
     global_pbs = nullptr;
-    if (!playback_init(script_no, mode)) {
+    if (!start()) {
         global_pbs = saved;
         return false;
     }
@@ -238,7 +243,7 @@ bool playback_session(short script_no, short mode, bool pump_events) {
     }
     if (in_playback_stop || !global_pbs) {
         global_pbs = saved;
-        return false;
+        return stopped;
     }
     restoreSymmetry();
     const bool result = playback_stop(true);
@@ -247,24 +252,14 @@ bool playback_session(short script_no, short mode, bool pump_events) {
     return result;
 }
 
+} // namespace
+
+bool playback_session(short script_no, short mode, bool pump_events) {
+    return PlayNested([&] { return playback_init(script_no, mode); }, pump_events, false);
+}
+
 bool playback_session(const unsigned char* bytes, unsigned long length, const std::string& name, bool pump_events) {
-    playback_state* saved = global_pbs;
-    global_pbs = nullptr;
-    if (!playback_init(bytes, length, name)) {
-        global_pbs = saved;
-        return false;
-    }
-    while (playback_step(global_pbs, pump_events)) {
-    }
-    if (in_playback_stop || !global_pbs) {
-        global_pbs = saved;
-        return true;
-    }
-    restoreSymmetry();
-    const bool result = playback_stop(true);
-    global_pbs = saved;
-    if (saved) s_full_playback = true;
-    return result;
+    return PlayNested([&] { return playback_init(bytes, length, name); }, pump_events, true);
 }
 
 bool handleScriptStepEvent() {

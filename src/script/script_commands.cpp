@@ -259,15 +259,24 @@ bool export_script_library() {
     return Zantiq::Orvella::Platform::Linux::ReplaceFileContents(path, lib->Serialize()) == 0;
 }
 
+namespace {
+
+// "The script library “^0” could not be opened."
+void AlertNotOpened(const std::string& path) {
+    TKvoStringUTF8 shown;
+    shown.FromUTF8(path.c_str());
+    _ParamText(shown, TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
+    stop_alert(174);
+}
+
+} // namespace
+
 bool import_script_library() {
     const std::string path = ScriptCommandHost().AskOpenFile(240, "ZK7W");
     if (path.empty()) return false;
     auto lib = ScriptLibrary::Open(path);
     if (!lib) {
-        TKvoStringUTF8 shown;
-        shown.FromUTF8(path.c_str());
-        _ParamText(shown, TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
-        stop_alert(174);
+        AlertNotOpened(path);
         return false;
     }
     makeCurrent(std::move(lib));
@@ -298,10 +307,7 @@ bool open_session_file(const std::string& path) {
         if (probe) std::fclose(probe);
     }
     if (!lib) {
-        TKvoStringUTF8 shown;
-        shown.FromUTF8(path.c_str());
-        _ParamText(shown, TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
-        stop_alert(174);
+        AlertNotOpened(path);
         return false;
     }
     makeCurrent(std::move(lib));
