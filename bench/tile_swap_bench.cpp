@@ -25,7 +25,7 @@ struct SwapStore {
         uint32_t x = 0x12345678;
         for (int i = 0; i < kTileWords; ++i) {
             x = x * 1664525u + 1013904223u;
-            tile->data[i] = x;
+            tile->Data()[i] = x;
         }
     }
     ~SwapStore() {
@@ -47,7 +47,6 @@ void BM_TileSwapOut(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         ITileControl& control = store.controls[size_t(i++ % kSlots)];
-        store.tile->flags |= TILE_DIRTY;
         if (!store.manager->write_tile(store.tile, &control)) state.SkipWithError("write failed");
     }
     state.SetItemsProcessed(state.iterations());
@@ -62,8 +61,9 @@ void BM_TileSwapIn(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const ITileControl& control = store.controls[size_t(i++ % kSlots)];
-        if (!store.manager->read_tile(target, control.swap_pos)) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(target->data[0]);
+        if (!store.manager->read_tile(target, control.SwapPos()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(target->Data()[0]);
     }
     store.manager->ungrab_tile(target);
     state.SetItemsProcessed(state.iterations());
@@ -77,10 +77,7 @@ void BM_TileEvictAndReload(benchmark::State& state) {
     SwapStore& store = Store();
     constexpr int kCells = 64;
     std::vector<ITileControl> cells(kCells);
-    for (ITileControl& cell : cells) {
-        cell.flags = CTL_CONST;
-        cell.const_value = 0xFF000000;
-    }
+    for (ITileControl& cell : cells) cell.SetConstant(0xFF000000);
     int i = 0;
     for (auto _ : state) {
         ITileControl& cell = cells[size_t(i % kCells)];
@@ -89,16 +86,14 @@ void BM_TileEvictAndReload(benchmark::State& state) {
             state.SkipWithError("no tile");
             break;
         }
-        cell.tile = tile;
-        tile->control = &cell;
-        tile->flags = 0;
+        cell.AttachTile(tile);
         tile->UpdateLRUTime();
-        if (cell.flags & CTL_CONST)
-            for (int w = 0; w < kTileWords; ++w) tile->data[w] = 0xFF000000;
-        else if (!store.manager->read_tile(tile, cell.swap_pos))
+        if (cell.Flags() & CTL_CONST)
+            for (int w = 0; w < kTileWords; ++w) tile->Data()[w] = 0xFF000000;
+        else if (!store.manager->read_tile(tile, cell.SwapPos()))
             state.SkipWithError("read failed");
         cell.DirtyTile(tile);
-        tile->data[(i * 7919) % kTileWords] = uint32_t(i);
+        tile->Data()[(i * 7919) % kTileWords] = uint32_t(i);
         ++i;
     }
     for (ITileControl& cell : cells) cell.cleanse_undo_tile();

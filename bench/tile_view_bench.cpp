@@ -15,7 +15,7 @@ std::unique_ptr<ITile> PatternTile(unsigned int salt) {
     void* memory = nullptr;
     if (posix_memalign(&memory, 4096, kTileBytes) != 0) std::abort();
     auto tile = std::make_unique<ITile>(static_cast<char*>(memory));
-    for (int i = 0; i < kTileWords; ++i) tile->data[i] = unsigned(i) * 2654435761u ^ salt;
+    for (int i = 0; i < kTileWords; ++i) tile->Data()[i] = unsigned(i) * 2654435761u ^ salt;
     return tile;
 }
 
@@ -39,15 +39,15 @@ void BM_FindTileDataBounds(benchmark::State& state) {
     db.new_database(kTileSize, kTileSize, 0xFF000000, tile_data_pixels, 0, 0);
     ITileControl control;
     auto tile = PatternTile(0);
-    for (int i = 0; i < kTileWords; ++i) tile->data[i] = db.FillValue();
-    tile->data[120 * kTileSize + 7] = 0x00FFFFFF; // one word of data in the middle
-    tile->control = &control;
-    tile->flags = TILE_DIRTY;
+    for (int i = 0; i < kTileWords; ++i) tile->Data()[i] = db.FillValue();
+    tile->Data()[120 * kTileSize + 7] = 0x00FFFFFF; // one word of data in the middle
+    control.AttachTile(tile.get());
+    control.DirtyTile(tile.get());
     for (auto _ : state) {
         db.FindTileDataBounds(tile.get(), kBoundsDataAndAlpha);
-        benchmark::DoNotOptimize(control.bounds[1]);
+        benchmark::DoNotOptimize(control.Bounds(1));
     }
-    tile->control = nullptr;
+    tile->init_tile();
 }
 BENCHMARK(BM_FindTileDataBounds);
 

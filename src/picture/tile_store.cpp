@@ -83,9 +83,9 @@ bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool
         }
         return false;
     };
-    if (control->flags & CTL_CONST) {
+    if (control->Flags() & CTL_CONST) {
         // A flat cell has content everywhere or nowhere.
-        if (((control->const_value ^ db->FillValue()) & bits) == 0) return false;
+        if (((control->ConstValue() ^ db->FillValue()) & bits) == 0) return false;
         return take(towardsStart ? 0 : kLast);
     }
     if (ITile* tile = control->RGetTile(true)) {
@@ -96,7 +96,7 @@ bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool
         return found && take(position);
     }
     // Swapped out: the edge cached when the tile was saved, 255 when none is known.
-    const uint32_t word = control->bounds[alpha ? 0 : 1];
+    const uint32_t word = control->Bounds(alpha ? 0 : 1);
     static constexpr int kShift[4] = {24, 16, 8, 0};
     const int cached = int((word >> kShift[side & 3]) & 0xFF);
     if (cached == 255) return false;
@@ -119,11 +119,11 @@ bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int
         for (int row = 0; row < db->TilesDown(); ++row) {
             // Held for the visit: no other thread's load evicts it meanwhile.
             TilePin tile = db->RunTile(column, row, true);
-            if (!tile || tile->data == nullptr) {
+            if (!tile || tile->Data() == nullptr) {
                 all = false;
                 continue;
             }
-            visit(context, tile->data, kTileWords);
+            visit(context, tile->Data(), kTileWords);
         }
     return all;
 }
@@ -192,6 +192,6 @@ void ungrab_tile(ITile* tile) {
     if (tile) IRIP::GetTileManager()->ungrab_tile(tile);
 }
 
-unsigned int* tile_pixels(ITile* tile) { return tile ? tile->data : nullptr; }
+unsigned int* tile_pixels(ITile* tile) { return tile ? tile->Data() : nullptr; }
 
 } // namespace tile_store

@@ -21,8 +21,7 @@ bool NearZero(double value) { return value > -1e-32 && value < 1e-32; }
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
 void MakeConstant(ITileControl& control, uint32_t value) {
-    control.flags = CTL_CONST;
-    control.const_value = value;
+    control.SetConstant(value);
 }
 
 } // namespace
@@ -191,15 +190,10 @@ int IPictureDatabase::resize_database(short top, short left, short bottom, short
 
 void IPictureDatabase::SetUpTile(ITile* tile, ITileControl* control, int column, int row,
                                  uint32_t flags) {
-    tile->control = control;
     tile->const_value = control->const_value;
     tile->flags = flags;
-    tile->database = this;
+    tile->SetCell(control, this, column, row);
     tile->UpdateLRUTime();
-    tile->top = int16_t(row * kTileSize);
-    tile->left = int16_t(column * kTileSize);
-    tile->bottom = int16_t(tile->top + kTileSize);
-    tile->right = int16_t(tile->left + kTileSize);
     // The constant-tile list follows TILE_CONST.
     ITileManager::instance()->UpdateConstiness(tile);
 }
@@ -211,7 +205,7 @@ void GiveBack(ITileManager* manager, ITile* tile) {
     ITileManager::LockTilesPool();
     tile->init_tile();
     manager->MoveToListFront(tile);
-    __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
+    TilePin(tile).reset(); // drops the load's pin
     ITileManager::UnlockTilesPool();
 }
 

@@ -63,10 +63,10 @@ constexpr Box kWholeTile = {0, 0, kTileSize - 1, kTileSize - 1};
 // The edge search shared by the full and alpha forms (Algorithms of the bounds).
 bool FindEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position, bool rescan,
               Differs differs) {
-    if (tile == nullptr || tile->control == nullptr) return false;
-    const bool stored = (!(tile->flags & TILE_DIRTY) && !rescan) || tile->data == nullptr;
-    const uint32_t bounds = tile->control->bounds[1];
-    const unsigned int* data = tile->data;
+    if (tile == nullptr || tile->Control() == nullptr) return false;
+    const bool stored = (!(tile->Flags() & TILE_DIRTY) && !rescan) || tile->Data() == nullptr;
+    const uint32_t bounds = tile->Control()->Bounds(1);
+    const unsigned int* data = tile->Data();
     const int last = kTileSize - 1;
     switch (edge) {
     case kEdgeTop:
@@ -225,6 +225,6 @@ std::string IPictureDatabase::GetDataAsText(short width, short height, bool chec
 
 // Measures a tile's bounds as the swap file saves it (both boxes, clean tiles too).
 void RIP_measure_saved_tile(ITile* tile) {
-    if (tile != nullptr && tile->database != nullptr)
-        tile->database->FindTileDataBounds(tile, kBoundsDataAndAlpha);
+    if (tile != nullptr && tile->Database() != nullptr)
+        tile->Database()->FindTileDataBounds(tile, kBoundsDataAndAlpha);
 }

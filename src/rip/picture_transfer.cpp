@@ -78,7 +78,7 @@ inline void TransferArea(ITile* const (&tiles)[5], unsigned int* view, short til
     const long start = long(area->top) * kTileSize + area->left;
     const unsigned int* data[N];
     for (int k = 0; k < N; ++k)
-        data[k] = tiles[k]->data + start;
+        data[k] = tiles[k]->Data() + start;
     for (int i = 0; i < rows; ++i) {
         const long row = long(i) * tile_step;
         unsigned int* out = view + long(i) * view_stride;

@@ -84,13 +84,13 @@ PixelStatus Walk(IPictureDatabase& db, bool vertical, int row, int column, int c
         ITileControl* control = db.control_at(tileColumn, tileRow);
         if (control == nullptr) return;
         if constexpr (!kWrite) {
-            if (control->flags & CTL_CONST) {
-                op(static_cast<Unit*>(nullptr), control->const_value, pos, len, stride);
+            if (control->Flags() & CTL_CONST) {
+                op(static_cast<Unit*>(nullptr), control->ConstValue(), pos, len, stride);
                 return;
             }
         }
         if (TilePin tile = db.RunTile(tileColumn, tileRow, write))
-            op(reinterpret_cast<Unit*>(tile->data) + offset, 0u, pos, len, stride);
+            op(reinterpret_cast<Unit*>(tile->Data()) + offset, 0u, pos, len, stride);
         else
             failed = true;
     };

@@ -29,21 +29,8 @@ uint64_t ReadTimeStamp() {
     return stamp == 0 ? 1 : stamp;
 }
 
-// Takes the tile off the recently stamped queue if it is on it.
-void LeaveLRUQueue(ITile* tile) {
-    if (__atomic_load_n(&tile->lru_linked, __ATOMIC_RELAXED) == 0) return;
-#pragma omp critical(lruUpdate)
-    {
-        if (tile->lru_linked) {
-            remqueue(&tile->lru_link);
-            tile->lru_link.next = tile->lru_link.prev = &tile->lru_link;
-            __atomic_store_n(&tile->lru_linked, 0, __ATOMIC_RELAXED);
-        }
-    }
-}
-
 void ApplyListRule(ITile* tile) {
-    if (tile->pool) tile->pool->UpdateConstiness(tile);
+    if (ITilePool* pool = tile->Pool()) pool->UpdateConstiness(tile);
 }
 
 void AppendHex(std::string& out, uint32_t value) {
@@ -66,14 +53,14 @@ ITile::ITile(char* buffer, ITilePool* lender)
 }
 
 ITile::~ITile() {
-    LeaveLRUQueue(this);
+    LeaveLRUQueue();
     flags = 0;
     ApplyListRule(this);
     std::free(data);
 }
 
 void ITile::init_tile() {
-    LeaveLRUQueue(this);
+    LeaveLRUQueue();
     control = nullptr;
     flags = TILE_FREE;
     __atomic_store_n(&lru_stamp, uint64_t(0), __ATOMIC_RELAXED);
@@ -122,6 +109,27 @@ std::string ITile::GetDataAsText(int columns, int rows, bool checksum) const {
         out += '\n';
     }
     return out;
+}
+
+void ITile::LeaveLRUQueue() {
+    if (__atomic_load_n(&lru_linked, __ATOMIC_RELAXED) == 0) return;
+#pragma omp critical(lruUpdate)
+    {
+        if (lru_linked) {
+            remqueue(&lru_link);
+            lru_link.next = lru_link.prev = &lru_link;
+            __atomic_store_n(&lru_linked, 0, __ATOMIC_RELAXED);
+        }
+    }
+}
+
+void ITile::SetCell(ITileControl* cell, IPictureDatabase* db, int column, int row) {
+    control = cell;
+    database = db;
+    top = int16_t(row * kTileSize);
+    left = int16_t(column * kTileSize);
+    bottom = int16_t(top + kTileSize);
+    right = int16_t(left + kTileSize);
 }
 
 ITile* ITile::FromListLink(queue* link) {
@@ -186,6 +194,17 @@ void ITileControl::DirtyTile(ITile* t) {
         t->flags &= ~TILE_CONST;
         ApplyListRule(t);
     }
+}
+
+void ITileControl::AttachTile(ITile* t) {
+    tile = t;
+    t->control = this;
+    t->flags = 0;
+}
+
+void ITileControl::SetConstant(uint32_t value) {
+    flags = CTL_CONST;
+    const_value = value;
 }
 
 bool ITileControl::GetCacheTile(cache_type type, void*& buffer) {

@@ -91,6 +91,37 @@ public:
     // or their checksum.
     std::string GetDataAsText(int columns, int rows, bool checksum) const;
 
+    // The tile whose list_link or lru_link is the given queue element.
+    static ITile* FromListLink(queue* link);
+    static ITile* FromLRULink(queue* link);
+
+    // Read-only views of the bookkeeping; the store's own classes change it.
+    unsigned int* Data() const { return data; }
+    uint32_t Flags() const { return flags; }
+    ITileControl* Control() const { return control; }
+    IPictureDatabase* Database() const { return database; }
+    uint32_t ConstValue() const { return const_value; }
+    // The stamp and the pin count are read atomically: other threads change
+    // them without the pool's lock.
+    uint64_t LRUStamp() const { return __atomic_load_n(&lru_stamp, __ATOMIC_RELAXED); }
+    int32_t Pins() const { return __atomic_load_n(&pins, __ATOMIC_ACQUIRE); }
+    bool OnStampedQueue() const { return lru_linked != 0; }
+    ITilePool* Pool() const { return pool; }
+
+private:
+    friend class ITileControl;
+    friend class ITileManager;
+    friend class IPictureDatabase;
+    friend class TilePin;
+    friend class ScanLineIter;
+    friend struct TileTestAccess;
+
+    // Takes the tile off the recently stamped queue if it is on it.
+    void LeaveLRUQueue();
+    // Names the cell at the column and row of the database as the tile's
+    // owner, with that cell's rectangle in picture pixels.
+    void SetCell(ITileControl* cell, IPictureDatabase* db, int column, int row);
+
     queue list_link;          // place in the manager's tile list
     ITileControl* control;    // cell holding the tile; null when free
     queue lru_link;           // place in the manager's recently stamped queue
@@ -104,10 +135,6 @@ public:
     unsigned int* data;       // kTileWords words, page-aligned, owned
     int32_t pins = 0;         // runs copying into or out of the tile now; never evicted while > 0
     ITilePool* pool;          // the pool that lent the tile; null for none
-
-    // The tile whose list_link or lru_link is the given queue element.
-    static ITile* FromListLink(queue* link);
-    static ITile* FromLRULink(queue* link);
 };
 
 // One grid cell of a picture database.
@@ -165,6 +192,30 @@ public:
     // Reports a pending swap-file creation error (code 603) to the host once.
     static void checkTempFileError();
 
+    // Gives a tile just taken from the tile manager to this cell: the cell
+    // holds it, the tile names the cell, and the tile's flags are cleared.
+    void AttachTile(ITile* tile);
+    // Makes a cell that holds neither a tile nor a swap slot one constant
+    // value (flags CTL_CONST alone).
+    void SetConstant(uint32_t value);
+
+    // Read-only views of the cell's state.
+    uint32_t Flags() const { return flags; }
+    uint32_t ConstValue() const { return const_value; }
+    ITile* Tile() const { return tile; }
+    int64_t SwapPos() const { return swap_pos; }
+    // Alpha bounds (which 0) or data bounds (which 1); see kTileBoundsWhole.
+    uint32_t Bounds(int which) const { return bounds[which]; }
+    const void* Cache(cache_type type) const { return cache[type]; }
+    bool CacheStale(cache_type type) const { return cache_stale[type] != 0; }
+    bool Loading() const { return loading != 0; }
+
+private:
+    friend class ITile;
+    friend class ITileManager;
+    friend class IPictureDatabase;
+    friend struct TileTestAccess;
+
     uint32_t bounds[2];       // alpha bounds, data bounds
     ITile* tile;
     uint32_t flags;
@@ -176,6 +227,5 @@ public:
     // other loads of the cell wait for it. Read and written under that lock.
     uint8_t loading = 0;
 
-private:
     void MarkCachesStale();
 };

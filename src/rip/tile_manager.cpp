@@ -41,9 +41,8 @@ public:
 };
 
 bool IsEvictable(const ITile* tile) {
-    return __atomic_load_n(&tile->lru_stamp, __ATOMIC_RELAXED) != ~uint64_t(0) &&
-           !(tile->flags & (TILE_LOCKED | TILE_KEEP)) &&
-           __atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) == 0;
+    return tile->LRUStamp() != ~uint64_t(0) && !(tile->Flags() & (TILE_LOCKED | TILE_KEEP)) &&
+           tile->Pins() == 0;
 }
 
 } // namespace
@@ -413,8 +412,8 @@ int ITileManager::memory_free_tiles() {
 // ---------------------------------------------------------------- queue order
 
 int lruDirtyComparison(queue* a, queue* b) {
-    uint64_t stampA = __atomic_load_n(&ITile::FromLRULink(a)->lru_stamp, __ATOMIC_RELAXED);
-    uint64_t stampB = __atomic_load_n(&ITile::FromLRULink(b)->lru_stamp, __ATOMIC_RELAXED);
+    uint64_t stampA = ITile::FromLRULink(a)->LRUStamp();
+    uint64_t stampB = ITile::FromLRULink(b)->LRUStamp();
     if (stampA == 0) return -1;
     if (stampB == 0) return 1;
     if (stampA > stampB) return -1;

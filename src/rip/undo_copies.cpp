@@ -10,15 +10,6 @@
 
 namespace {
 
-void SetTileCell(ITile* tile, ITileControl* control, IPictureDatabase* db, int column, int row) {
-    tile->control = control;
-    tile->database = db;
-    tile->top = int16_t(row * kTileSize);
-    tile->left = int16_t(column * kTileSize);
-    tile->bottom = int16_t(tile->top + kTileSize);
-    tile->right = int16_t(tile->left + kTileSize);
-}
-
 int16_t Saturate(int value) { return int16_t(std::clamp(value, -32767, 32767)); }
 
 } // namespace
@@ -125,8 +116,8 @@ void IPictureDatabase::swap_tile_identities(short column, short row, IPictureDat
     b->DisposeCache();
     a->RSwapBounds(*b);
 
-    if (a->tile) SetTileCell(a->tile, a, this, column, row);
-    if (b->tile) SetTileCell(b->tile, b, other, otherColumn, otherRow);
+    if (a->tile) a->tile->SetCell(a, this, column, row);
+    if (b->tile) b->tile->SetCell(b, other, otherColumn, otherRow);
 }
 
 void IPictureDatabase::SwapTileArrays(IPictureDatabase* undo, bool mask, Rect& rect) {

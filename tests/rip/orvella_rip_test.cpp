@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <limits>
 #include <vector>
+#include "tile_test_access.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
     });
     EXPECT_TRUE(manager->allocate_tile_in_temp_file(&extra));
     EXPECT_EQ(gFreeMemoryAsked, 1);
-    EXPECT_EQ(extra.swap_pos, 8LL * kTileBytes);
+    EXPECT_EQ(extra.SwapPos(), 8LL * kTileBytes);
     ITileControl more;
     EXPECT_FALSE(manager->allocate_tile_in_temp_file(&more));
     EXPECT_EQ(gFreeMemoryAsked, 2);
@@ -238,7 +239,7 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
 
     ITile* tile = manager->get_free_tile(gft_any, 0);
     ASSERT_NE(tile, nullptr);
-    tile->flags = TILE_LOCKED;
+    TileTestAccess::flags(tile) = TILE_LOCKED;
     RIPInfo info = IRIP::GetRIPInfo();
     EXPECT_EQ(info.n_tiles, int32_t(manager->get_n_tiles()));
     EXPECT_EQ(info.locked_tiles, 1);
@@ -272,7 +273,7 @@ TEST_F(RipInstanceTest, TerminateDeletesTheSwapFileAndReleasesEverything) {
     EXPECT_EQ(ITileManager::existing(), nullptr);
     EXPECT_EQ(IRIP::FloatCombineSlotCount(), 0);
     EXPECT_EQ(IRIP::GetFloatCombineProc(), nullptr);
-    control.flags = 0; // its slot went with the file
+    TileTestAccess::flags(control) = 0; // its slot went with the file
     RIP_terminate();    // nothing left to release
 }
 

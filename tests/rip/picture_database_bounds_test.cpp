@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "tile_test_access.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     static ITile* WrittenTile(IPictureDatabase* db, std::vector<Word> words) {
         ITile* tile = db->load_tile(0, 0, true, false, false);
         if (tile == nullptr) return nullptr;
-        for (const Word& w : words) tile->data[w.row * kTileSize + w.column] = w.value;
+        for (const Word& w : words) tile->Data()[w.row * kTileSize + w.column] = w.value;
         return tile;
     }
 
@@ -83,10 +84,10 @@ TEST_F(DatabaseBoundsTest, MeasuredBoxesOfADirtyTile) {
         db->free_database();
         ITile* tile = WrittenTile(db, c.words);
         ASSERT_NE(tile, nullptr);
-        ASSERT_NE(tile->flags & TILE_DIRTY, 0u);
+        ASSERT_NE(tile->Flags() & TILE_DIRTY, 0u);
         db->FindTileDataBounds(tile, c.mode);
-        EXPECT_EQ(db->Cell(0).bounds[0], c.alpha);
-        EXPECT_EQ(db->Cell(0).bounds[1], c.data);
+        EXPECT_EQ(db->Cell(0).Bounds(0), c.alpha);
+        EXPECT_EQ(db->Cell(0).Bounds(1), c.data);
     }
 }
 
@@ -106,34 +107,34 @@ TEST_F(DatabaseBoundsTest, ConstantCleanAndMissingTiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        tile->flags = TILE_DIRTY | TILE_CONST;
-        tile->const_value = c.value;
+        TileTestAccess::flags(tile) = TILE_DIRTY | TILE_CONST;
+        TileTestAccess::const_value(tile) = c.value;
         db->FindTileDataBounds(tile, kBoundsDataOnly);
-        EXPECT_EQ(db->Cell(0).bounds[0], c.alpha);
-        EXPECT_EQ(db->Cell(0).bounds[1], c.data);
+        EXPECT_EQ(db->Cell(0).Bounds(0), c.alpha);
+        EXPECT_EQ(db->Cell(0).Bounds(1), c.data);
     }
 
     // A clean tile is measured only by mode 2.
-    tile->flags = 0;
-    tile->data[7 * kTileSize + 9] = 0;
-    db->Cell(0).bounds[0] = db->Cell(0).bounds[1] = 0x01020304;
+    TileTestAccess::flags(tile) = 0;
+    tile->Data()[7 * kTileSize + 9] = 0;
+    TileTestAccess::bounds(db->Cell(0))[0] = TileTestAccess::bounds(db->Cell(0))[1] = 0x01020304;
     db->FindTileDataBounds(tile, kBoundsDataOnly);
     db->FindTileDataBounds(tile, kBoundsAlphaOnly);
-    EXPECT_EQ(db->Cell(0).bounds[1], 0x01020304u);
+    EXPECT_EQ(db->Cell(0).Bounds(1), 0x01020304u);
     db->FindTileDataBounds(tile, kBoundsDataAndAlpha);
-    EXPECT_EQ(db->Cell(0).bounds[0], B(7, 9, 7, 9));
-    EXPECT_EQ(db->Cell(0).bounds[1], B(7, 9, 7, 9));
-    tile->flags |= TILE_DIRTY;
+    EXPECT_EQ(db->Cell(0).Bounds(0), B(7, 9, 7, 9));
+    EXPECT_EQ(db->Cell(0).Bounds(1), B(7, 9, 7, 9));
+    TileTestAccess::flags(tile) |= TILE_DIRTY;
 
     // No tile or no control: nothing happens.
     db->FindTileDataBounds(nullptr, kBoundsDataAndAlpha);
-    ITileControl* control = tile->control;
-    tile->control = nullptr;
+    ITileControl* control = tile->Control();
+    TileTestAccess::control(tile) = nullptr;
     db->FindTileDataBounds(tile, kBoundsDataAndAlpha);
     unsigned char position = 100;
     EXPECT_FALSE(db->FindTileFullEdge(tile, kEdgeTop, position, true));
     EXPECT_FALSE(db->FindTileAlphaEdge(nullptr, kEdgeTop, position, true));
-    tile->control = control;
+    TileTestAccess::control(tile) = control;
 }
 
 TEST_F(DatabaseBoundsTest, BoundsMeasuredWhenTheSwapFileSavesATile) {
@@ -141,9 +142,9 @@ TEST_F(DatabaseBoundsTest, BoundsMeasuredWhenTheSwapFileSavesATile) {
     IPictureDatabase* db = Make(240, 240, kFill);
     ITile* tile = WrittenTile(db, {{30, 40, 0xFF123456}, {31, 41, 0x00000000}});
     ASSERT_NE(tile, nullptr);
-    ASSERT_TRUE(ITileManager::instance()->write_tile(tile, tile->control));
-    EXPECT_EQ(db->Cell(0).bounds[0], B(31, 41, 31, 41));
-    EXPECT_EQ(db->Cell(0).bounds[1], B(30, 40, 31, 41));
+    ASSERT_TRUE(ITileManager::instance()->write_tile(tile, tile->Control()));
+    EXPECT_EQ(db->Cell(0).Bounds(0), B(31, 41, 31, 41));
+    EXPECT_EQ(db->Cell(0).Bounds(1), B(30, 40, 31, 41));
     IRIP::FinalizeFloatCombine();
 }
 
@@ -151,7 +152,7 @@ TEST_F(DatabaseBoundsTest, EdgeFromStoredBounds) {
     IPictureDatabase* db = Make(240, 240, kFill);
     ITile* tile = WrittenTile(db, {});
     ASSERT_NE(tile, nullptr);
-    tile->flags &= ~TILE_DIRTY; // clean: the stored data bounds answer
+    TileTestAccess::flags(tile) &= ~TILE_DIRTY; // clean: the stored data bounds answer
     struct Case {
         uint32_t bounds;
         FindTileDataBoundsEdge edge;
@@ -177,8 +178,8 @@ TEST_F(DatabaseBoundsTest, EdgeFromStoredBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.edge << " from " << int(c.position));
-        db->Cell(0).bounds[0] = kEmpty;
-        db->Cell(0).bounds[1] = c.bounds;
+        TileTestAccess::bounds(db->Cell(0))[0] = kEmpty;
+        TileTestAccess::bounds(db->Cell(0))[1] = c.bounds;
         for (bool alpha : {false, true}) {
             unsigned char position = c.position;
             bool found = alpha ? db->FindTileAlphaEdge(tile, c.edge, position, false)
@@ -194,7 +195,7 @@ TEST_F(DatabaseBoundsTest, EdgeFromThePixels) {
     // Colour-only words at rows 20 and 180, columns 15 and 225; one alpha word at (100, 120).
     ITile* tile = WrittenTile(db, {{20, 225, 0xFF000001}, {180, 15, 0xFF000001}, {100, 120, 0x00000000}});
     ASSERT_NE(tile, nullptr);
-    db->Cell(0).bounds[1] = kEmpty; // stale stored bounds are not used
+    TileTestAccess::bounds(db->Cell(0))[1] = kEmpty; // stale stored bounds are not used
     struct Case {
         bool alpha;
         FindTileDataBoundsEdge edge;
@@ -223,12 +224,12 @@ TEST_F(DatabaseBoundsTest, EdgeFromThePixels) {
         EXPECT_EQ(position, c.after);
     }
     // A clean tile searches its pixels when asked to rescan.
-    tile->flags &= ~TILE_DIRTY;
+    TileTestAccess::flags(tile) &= ~TILE_DIRTY;
     unsigned char position = 239;
     EXPECT_FALSE(db->FindTileFullEdge(tile, kEdgeTop, position, false));
     EXPECT_TRUE(db->FindTileFullEdge(tile, kEdgeTop, position, true));
     EXPECT_EQ(position, 20);
-    tile->flags |= TILE_DIRTY;
+    TileTestAccess::flags(tile) |= TILE_DIRTY;
 }
 
 TEST_F(DatabaseBoundsTest, RectangleOfNonBlankTiles) {
@@ -241,22 +242,22 @@ TEST_F(DatabaseBoundsTest, RectangleOfNonBlankTiles) {
     EXPECT_EQ(db->pb_put(10, 300, 1, &word), PixelStatus::done); // tile column 1, row 0
     ASSERT_TRUE(db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF));
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({0, 1, 0, 1}));
-    EXPECT_NE(db->Cell(1).flags & CTL_CONST, CTL_CONST);
+    EXPECT_NE(db->Cell(1).Flags() & CTL_CONST, CTL_CONST);
 
     // A constant cell differing only in masked-out bits counts as blank; a loaded tile never
     // does.
     db->free_database();
-    db->Cell(5).const_value = 0xFF00FF00; // column 2, row 1
+    TileTestAccess::const_value(db->Cell(5)) = 0xFF00FF00; // column 2, row 1
     db->FindDatabaseTileBounds(top, left, bottom, right, 0xFF000000);
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({2, 3, -1, -1}));
     db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF);
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({1, 2, 1, 2}));
-    db->Cell(5).const_value = kFill;
+    TileTestAccess::const_value(db->Cell(5)) = kFill;
     ASSERT_NE(db->load_tile(0, 1, false, false, false), nullptr);
-    db->Cell(3).flags &= ~CTL_CONST;
+    TileTestAccess::flags(db->Cell(3)) &= ~CTL_CONST;
     db->FindDatabaseTileBounds(top, left, bottom, right, 0xFFFFFFFF);
     EXPECT_EQ(std::vector<int>({top, left, bottom, right}), std::vector<int>({1, 0, 1, 0}));
-    db->Cell(3).flags |= CTL_CONST;
+    TileTestAccess::flags(db->Cell(3)) |= CTL_CONST;
 }
 
 TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
@@ -290,7 +291,7 @@ TEST_F(DatabaseBoundsTest, BorderFillIsExactAtTileEdges) {
         for (int r = 0; r < db->TilesDown(); ++r)
             for (int col = 0; col < db->TilesAcross(); ++col) {
                 if (kTileSize * (col + 1) <= c.width && kTileSize * (r + 1) <= c.height) {
-                    EXPECT_EQ(db->Cell(r * db->TilesAcross() + col).flags, CTL_CONST);
+                    EXPECT_EQ(db->Cell(r * db->TilesAcross() + col).Flags(), CTL_CONST);
                 }
             }
         db->dispose_database();

@@ -42,7 +42,7 @@ inline unsigned int PixelWord(int x, int y, unsigned int round = 0) {
 // Number of tiles currently attached to cells of the database.
 inline int AttachedTiles(const IPictureDatabase& db) {
     int n = 0;
-    for (int i = 0; i < db.cell_count(); ++i) n += db.Cell(i).tile != nullptr;
+    for (int i = 0; i < db.cell_count(); ++i) n += db.Cell(i).Tile() != nullptr;
     return n;
 }
 

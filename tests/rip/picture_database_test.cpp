@@ -9,6 +9,7 @@
 #include <set>
 
 #include "picture_database_support.h"
+#include "tile_test_access.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ TEST_F(PictureDatabaseTest, GridCoversWholeTiles) {
         EXPECT_EQ(db->Parent(), nullptr);
         EXPECT_EQ(db->Child(), nullptr);
         for (int i = 0; i < db->cell_count(); ++i) {
-            EXPECT_EQ(db->Cell(i).flags, CTL_CONST);
-            EXPECT_EQ(db->Cell(i).const_value, 0xFF000000u);
+            EXPECT_EQ(db->Cell(i).Flags(), CTL_CONST);
+            EXPECT_EQ(db->Cell(i).ConstValue(), 0xFF000000u);
         }
     }
 }
@@ -83,23 +84,23 @@ TEST_F(PictureDatabaseTest, ConstantCellStaysConstantForReadsOnly) {
     DatabasePtr db = MakeDatabase(480, 240, 0x11223344);
     ITile* read = db->load_tile(0, 0, false, false, false);
     ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(db->Cell(0).flags & CTL_CONST);
-    EXPECT_TRUE(read->flags & TILE_CONST);
-    EXPECT_FALSE(read->flags & TILE_DIRTY);
-    EXPECT_EQ(read->database, db.get());
-    EXPECT_EQ(read->control, &db->Cell(0));
-    EXPECT_EQ(read->data[kTileWords - 1], 0x11223344u);
+    EXPECT_TRUE(db->Cell(0).Flags() & CTL_CONST);
+    EXPECT_TRUE(read->Flags() & TILE_CONST);
+    EXPECT_FALSE(read->Flags() & TILE_DIRTY);
+    EXPECT_EQ(read->Database(), db.get());
+    EXPECT_EQ(read->Control(), &db->Cell(0));
+    EXPECT_EQ(read->Data()[kTileWords - 1], 0x11223344u);
 
     ITile* written = db->load_tile(1, 0, true, false, false);
     ASSERT_NE(written, nullptr);
-    EXPECT_FALSE(db->Cell(1).flags & CTL_CONST);
-    EXPECT_TRUE(written->flags & TILE_DIRTY);
-    EXPECT_FALSE(written->flags & TILE_CONST);
-    for (int i = 0; i < kTileWords; ++i) ASSERT_EQ(written->data[i], 0x11223344u);
-    EXPECT_EQ(written->left, 240);
-    EXPECT_EQ(written->right, 480);
-    EXPECT_EQ(written->top, 0);
-    EXPECT_EQ(written->bottom, 240);
+    EXPECT_FALSE(db->Cell(1).Flags() & CTL_CONST);
+    EXPECT_TRUE(written->Flags() & TILE_DIRTY);
+    EXPECT_FALSE(written->Flags() & TILE_CONST);
+    for (int i = 0; i < kTileWords; ++i) ASSERT_EQ(written->Data()[i], 0x11223344u);
+    EXPECT_EQ(TileTestAccess::left(written), 240);
+    EXPECT_EQ(TileTestAccess::right(written), 480);
+    EXPECT_EQ(TileTestAccess::top(written), 0);
+    EXPECT_EQ(TileTestAccess::bottom(written), 240);
 }
 
 TEST_F(PictureDatabaseTest, ConstantReadReusesTileHoldingTheValue) {
@@ -110,10 +111,10 @@ TEST_F(PictureDatabaseTest, ConstantReadReusesTileHoldingTheValue) {
     ASSERT_NE(first, nullptr);
     ITile* second = b->load_tile(0, 0, false, false, false);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(a->Cell(0).tile, nullptr);
-    EXPECT_EQ(b->Cell(0).tile, first);
+    EXPECT_EQ(a->Cell(0).Tile(), nullptr);
+    EXPECT_EQ(b->Cell(0).Tile(), first);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
-    EXPECT_TRUE(a->Cell(0).flags & CTL_CONST);
+    EXPECT_TRUE(a->Cell(0).Flags() & CTL_CONST);
 }
 
 TEST_F(PictureDatabaseTest, LoadRefusesOutsideGridAndInvalidDatabase) {
@@ -145,7 +146,7 @@ TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
     const int w = 480;
 
     Rect aligned{240, 240, 480, 480};
-    EXPECT_EQ(db->load_unaligned_tile(aligned, false), db->Cell(3).tile);
+    EXPECT_EQ(db->load_unaligned_tile(aligned, false), db->Cell(3).Tile());
 
     struct Corner {
         short top, left;
@@ -155,16 +156,16 @@ TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
         Rect rect{corner.top, corner.left, short(corner.top + 240), short(corner.left + 240)};
         ITile* tile = db->load_unaligned_tile(rect, true);
         ASSERT_NE(tile, nullptr);
-        EXPECT_EQ(tile->control, nullptr);
-        EXPECT_TRUE(tile->flags & TILE_SCRATCH);
-        EXPECT_FALSE(tile->flags & TILE_LOCKED);
+        EXPECT_EQ(tile->Control(), nullptr);
+        EXPECT_TRUE(tile->Flags() & TILE_SCRATCH);
+        EXPECT_FALSE(tile->Flags() & TILE_LOCKED);
         int bad = 0;
         for (int r = 0; r < 240; ++r) {
             for (int c = 0; c < 240; ++c) {
                 int x = corner.left + c, y = corner.top + r;
                 unsigned int want = (x < 0 || y < 0 || x >= w || y >= 480) ? 0xFF000000u
                                                                          : image[size_t(y) * w + x];
-                bad += tile->data[r * 240 + c] != want;
+                bad += tile->Data()[r * 240 + c] != want;
             }
         }
         EXPECT_EQ(bad, 0) << corner.top << "," << corner.left;
@@ -177,8 +178,8 @@ TEST_F(PictureDatabaseTest, UnalignedUniformSquareIsConstant) {
     Rect rect{-100, 50, 140, 290};
     ITile* tile = db->load_unaligned_tile(rect, false);
     ASSERT_NE(tile, nullptr);
-    EXPECT_TRUE(tile->flags & TILE_CONST);
-    EXPECT_EQ(tile->const_value, 0x7F010203u);
+    EXPECT_TRUE(tile->Flags() & TILE_CONST);
+    EXPECT_EQ(tile->ConstValue(), 0x7F010203u);
     EXPECT_EQ(AttachedTiles(*db), 0); // constant cells are read without loading
 }
 
@@ -186,17 +187,17 @@ TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
     ITileManager* manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0xFF000000);
     std::vector<unsigned int> image = FillWithPattern(*db);
-    ITile* second = db->Cell(1).tile;
+    ITile* second = db->Cell(1).Tile();
     ASSERT_NE(second, nullptr);
 
     ASSERT_EQ(db->resize_database(0, 1, 0, 0), 1);
     ASSERT_EQ(db->TilesAcross(), 3);
-    EXPECT_EQ(db->Cell(0).flags, CTL_CONST);
-    EXPECT_EQ(db->Cell(0).tile, nullptr);
-    EXPECT_EQ(db->Cell(2).tile, second);
-    EXPECT_EQ(second->control, &db->Cell(2));
-    EXPECT_EQ(second->left, 480);
-    EXPECT_EQ(second->right, 720);
+    EXPECT_EQ(db->Cell(0).Flags(), CTL_CONST);
+    EXPECT_EQ(db->Cell(0).Tile(), nullptr);
+    EXPECT_EQ(db->Cell(2).Tile(), second);
+    EXPECT_EQ(second->Control(), &db->Cell(2));
+    EXPECT_EQ(TileTestAccess::left(second), 480);
+    EXPECT_EQ(TileTestAccess::right(second), 720);
     for (int y = 0; y < 240; y += 7)
         for (int x = 0; x < 480; x += 5)
             ASSERT_EQ(db->GetPixel(short(y), short(x + 240)), image[size_t(y) * 480 + x]);
@@ -204,12 +205,12 @@ TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
     // A one-row grid cannot lose its row.
     EXPECT_EQ(db->resize_database(-1, 0, 0, 0), 0);
     EXPECT_EQ(db->TilesDown(), 1);
-    EXPECT_EQ(db->Cell(2).tile, second);
+    EXPECT_EQ(db->Cell(2).Tile(), second);
 
     // Cutting the right column frees its tile and puts it first for reuse.
     ASSERT_EQ(db->resize_database(0, 0, 0, -1), 1);
     EXPECT_EQ(db->TilesAcross(), 2);
-    EXPECT_TRUE(second->flags & TILE_FREE);
+    EXPECT_TRUE(second->Flags() & TILE_FREE);
     EXPECT_EQ(ITile::FromListLink(manager->TileListHead()->next), second);
     EXPECT_EQ(db->GetPixel(0, 240), image[0]);
 }
@@ -229,23 +230,23 @@ TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
     DatabasePtr db = MakeDatabase(480, 480, 0xFF000000);
     FillWithPattern(*db);
     // Cell 0 to the swap file, cell 3 constant at another value.
-    ASSERT_TRUE(manager->flush_tile(db->Cell(0).tile, true));
-    ASSERT_TRUE(db->Cell(0).flags & CTL_SLOT);
+    ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
+    ASSERT_TRUE(db->Cell(0).Flags() & CTL_SLOT);
     db->Cell(3).cleanse_undo_tile();
-    db->Cell(3).flags = CTL_CONST;
-    db->Cell(3).const_value = 5;
+    TileTestAccess::flags(db->Cell(3)) = CTL_CONST;
+    TileTestAccess::const_value(db->Cell(3)) = 5;
 
     db->ClearTiles();
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(db->Cell(i).flags, CTL_CONST) << i;
-        EXPECT_EQ(db->Cell(i).const_value, 0xFF000000u) << i;
-        EXPECT_EQ(db->Cell(i).tile, nullptr) << i;
-        EXPECT_EQ(db->Cell(i).swap_pos, 0) << i;
+        EXPECT_EQ(db->Cell(i).Flags(), CTL_CONST) << i;
+        EXPECT_EQ(db->Cell(i).ConstValue(), 0xFF000000u) << i;
+        EXPECT_EQ(db->Cell(i).Tile(), nullptr) << i;
+        EXPECT_EQ(db->Cell(i).SwapPos(), 0) << i;
     }
     FillWithPattern(*db, 1);
-    ITile* tile = db->Cell(2).tile;
+    ITile* tile = db->Cell(2).Tile();
     db->free_database();
-    EXPECT_TRUE(tile->flags & TILE_FREE);
+    EXPECT_TRUE(tile->Flags() & TILE_FREE);
     EXPECT_EQ(db->GetPixel(300, 300), 0xFF000000u);
     EXPECT_EQ(AttachedTiles(*db), 0);
     EXPECT_EQ(db->IsValid(), 1);
@@ -263,7 +264,7 @@ TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     DatabasePtr small = MakeDatabase(480, 480, 0);
     FillWithPattern(*small);
     small->flush_database();
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small->Cell(i).tile->flags & TILE_DIRTY);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small->Cell(i).Tile()->Flags() & TILE_DIRTY);
 
     DatabasePtr large = MakeDatabase(960, 480, 0); // 8 cells, as many as the tiles
     small->free_database();
@@ -272,9 +273,9 @@ TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     large->flush_database();
     std::set<long long> slots;
     for (int i = 0; i < 8; ++i) {
-        EXPECT_FALSE(large->Cell(i).tile->flags & TILE_DIRTY);
-        EXPECT_TRUE(large->Cell(i).flags & CTL_SLOT);
-        slots.insert(large->Cell(i).swap_pos);
+        EXPECT_FALSE(large->Cell(i).Tile()->Flags() & TILE_DIRTY);
+        EXPECT_TRUE(large->Cell(i).Flags() & CTL_SLOT);
+        slots.insert(large->Cell(i).SwapPos());
     }
     EXPECT_EQ(slots.size(), 8u);
     EXPECT_EQ(Mismatches(*large, image), 0);
@@ -284,13 +285,13 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
     ITileManager* manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(240, 240, 0);
     std::vector<unsigned int> image = FillWithPattern(*db);
-    ASSERT_TRUE(manager->flush_tile(db->Cell(0).tile, true));
-    ASSERT_EQ(db->Cell(0).tile, nullptr);
+    ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
+    ASSERT_EQ(db->Cell(0).Tile(), nullptr);
 
     std::vector<ITile*> seen(32, nullptr);
 #pragma omp parallel for num_threads(8)
     for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
-    for (ITile* tile : seen) EXPECT_EQ(tile, db->Cell(0).tile);
+    for (ITile* tile : seen) EXPECT_EQ(tile, db->Cell(0).Tile());
     EXPECT_EQ(Mismatches(*db, image), 0);
 }
 
@@ -301,17 +302,17 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
     ITileManager* manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0);
     FillWithPattern(*db);
-    ASSERT_TRUE(manager->flush_tile(db->Cell(0).tile, true));
+    ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
     TileServerController::getInstance()->disconnect();
 
     std::vector<ITile*> seen(32, reinterpret_cast<ITile*>(1));
 #pragma omp parallel for num_threads(8)
     for (int i = 0; i < 32; ++i) seen[size_t(i)] = db->load_tile(0, 0, false, false, false);
     for (ITile* tile : seen) EXPECT_EQ(tile, nullptr);
-    EXPECT_EQ(db->Cell(0).tile, nullptr);
+    EXPECT_EQ(db->Cell(0).Tile(), nullptr);
     int pinned = 0;
     for (queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
-        pinned += ITile::FromListLink(link)->pins != 0;
+        pinned += ITile::FromListLink(link)->Pins() != 0;
     EXPECT_EQ(pinned, 0);
     // The other cell, still in memory, is read as before.
     std::vector<unsigned int> row(240);
@@ -321,8 +322,8 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
 
 TEST_F(PictureDatabaseTest, ComparisonOrdersSlotsFromLastToFirst) {
     ITileControl a, b;
-    a.swap_pos = 230400 * 3;
-    b.swap_pos = 230400;
+    TileTestAccess::swap_pos(a) = 230400 * 3;
+    TileTestAccess::swap_pos(b) = 230400;
     EXPECT_TRUE(IPictureDatabase::comp_tile_da(&a, &b));
     EXPECT_FALSE(IPictureDatabase::comp_tile_da(&b, &a));
     EXPECT_FALSE(IPictureDatabase::comp_tile_da(&a, &a));

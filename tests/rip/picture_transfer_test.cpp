@@ -20,7 +20,7 @@ std::unique_ptr<ITile> MakeTile(unsigned int fill = 0) {
     if (posix_memalign(&memory, 4096, kTileBytes) != 0) return nullptr;
     char* buffer = static_cast<char*>(memory);
     auto tile = std::make_unique<ITile>(buffer);
-    for (int i = 0; i < kTileWords; ++i) tile->data[i] = fill;
+    for (int i = 0; i < kTileWords; ++i) tile->Data()[i] = fill;
     return tile;
 }
 
@@ -34,7 +34,7 @@ protected:
 
     // Runs one procedure on the word at tile position 0 of each tile; returns the view pixel.
     unsigned int One(TileToViewProc proc, std::vector<unsigned int> words) {
-        for (size_t k = 0; k < words.size(); ++k) tiles[k]->data[0] = words[k];
+        for (size_t k = 0; k < words.size(); ++k) tiles[k]->Data()[0] = words[k];
         Rect area{0, 0, 1, 1};
         unsigned int view[2] = {kUntouched, kUntouched};
         proc(tiles[0].get(), tiles[1].get(), tiles[2].get(), tiles[3].get(), tiles[4].get(), view,
@@ -49,7 +49,8 @@ protected:
 TEST_F(TileToViewTest, TraversalOfTheAreaAtAReduction) {
     // Tile word (y, x) holds y << 8 | x so that each view pixel shows where it was read.
     for (int y = 0; y < kTileSize; ++y)
-        for (int x = 0; x < kTileSize; ++x) tiles[0]->data[y * kTileSize + x] = unsigned(y << 8 | x);
+        for (int x = 0; x < kTileSize; ++x)
+            tiles[0]->Data()[y * kTileSize + x] = unsigned(y << 8 | x);
 
     struct Case {
         Rect area;

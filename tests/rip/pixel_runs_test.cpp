@@ -92,16 +92,16 @@ TEST_F(PixelRunTest, RunAcrossAnEdgeSplitsBetweenTiles) {
     std::vector<unsigned int> words(10);
     for (int i = 0; i < 10; ++i) words[size_t(i)] = 100u + unsigned(i);
     EXPECT_EQ(db->pb_put(7, 235, 10, words.data()), PixelStatus::done);
-    ITile* left = db->Cell(0).tile;
-    ITile* right = db->Cell(1).tile;
+    ITile* left = db->Cell(0).Tile();
+    ITile* right = db->Cell(1).Tile();
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(left->data[7 * 240 + 235 + i], 100u + unsigned(i));
-        EXPECT_EQ(right->data[7 * 240 + i], 105u + unsigned(i));
+        EXPECT_EQ(left->Data()[7 * 240 + 235 + i], 100u + unsigned(i));
+        EXPECT_EQ(right->Data()[7 * 240 + i], 105u + unsigned(i));
     }
-    EXPECT_EQ(db->Cell(2).tile, nullptr);
-    EXPECT_EQ(db->Cell(3).tile, nullptr);
+    EXPECT_EQ(db->Cell(2).Tile(), nullptr);
+    EXPECT_EQ(db->Cell(3).Tile(), nullptr);
 }
 
 TEST_F(PixelRunTest, PutOutsideTheGridWritesNothing) {
@@ -225,7 +225,7 @@ TEST_F(PixelRunTest, MaskRunsRoundTripAcrossTileEdges) {
     EXPECT_EQ(mask->pb_get_mask_packed(239, 900, count, packed.data(), true), PixelStatus::done);
     for (int i = 0; i < count; ++i) ASSERT_EQ(packed[size_t(i)], (unsigned char)~bytes[size_t(i)]);
     // Mask byte (x, y) lies at byte (y mod 240) * 960 + x mod 960 of its tile.
-    const unsigned char* tile1 = reinterpret_cast<unsigned char*>(mask->Cell(1).tile->data);
+    const unsigned char* tile1 = reinterpret_cast<unsigned char*>(mask->Cell(1).Tile()->Data());
     EXPECT_EQ(tile1[239 * 960 + 0], bytes[60]);
     EXPECT_EQ(mask->GetMaskPixel(239, 1000), unsigned(bytes[100]) << 24);
 
@@ -307,13 +307,13 @@ TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
         EXPECT_EQ(iter.span_end[s] - iter.span_begin[s], lengths[s]);
         ITile* tile = iter.pinned_tiles[s];
         ASSERT_NE(tile, nullptr);
-        EXPECT_TRUE(tile->flags & TILE_LOCKED);
-        EXPECT_EQ(tile, db->Cell(s).tile);
+        EXPECT_TRUE(tile->Flags() & TILE_LOCKED);
+        EXPECT_EQ(tile, db->Cell(s).Tile());
         // Constant cells were made real for writing through the spans.
-        EXPECT_FALSE(db->Cell(s).flags & CTL_CONST);
+        EXPECT_FALSE(db->Cell(s).Flags() & CTL_CONST);
     }
     EXPECT_EQ(iter.pinned_tiles[3], nullptr);
-    EXPECT_EQ(iter.span_begin[0], db->Cell(0).tile->data + 30 * 240 + 100);
+    EXPECT_EQ(iter.span_begin[0], db->Cell(0).Tile()->Data() + 30 * 240 + 100);
 
     // Writing through the spans reaches the database.
     int i = 0;
@@ -337,9 +337,9 @@ TEST_F(PixelRunTest, ScanlinePointsIntoPinnedTiles) {
     // Using the iterator again unpins the tiles it held.
     ITile* first = iter.pinned_tiles[0];
     EXPECT_EQ(db->pb_get_scanline(479, 0, 10, buffer.data(), iter), PixelStatus::done);
-    EXPECT_FALSE(first->flags & TILE_LOCKED);
+    EXPECT_FALSE(first->Flags() & TILE_LOCKED);
     iter.ReleaseTiles();
-    EXPECT_FALSE(db->Cell(3).tile->flags & TILE_LOCKED);
+    EXPECT_FALSE(db->Cell(3).Tile()->Flags() & TILE_LOCKED);
 }
 
 TEST_F(PixelRunTest, ScanlineFillsWhatLiesOutsideTheGrid) {
@@ -566,7 +566,7 @@ TEST_F(PictureDatabaseTest, ReadsOfCellsThatCannotBeLoadedReportIt) {
         ASSERT_EQ(db->pb_put(short(y), 0, short(w), run.data()), PixelStatus::done);
     }
     // The first cells went to the swap file; the last two are in the pool.
-    ASSERT_EQ(db->Cell(0).tile, nullptr);
+    ASSERT_EQ(db->Cell(0).Tile(), nullptr);
     TileServerController::getInstance()->disconnect();
     std::vector<unsigned int> part(240, 0x5A5A5A5A);
     EXPECT_EQ(db->pb_get(7, 0, 240, part.data()), PixelStatus::failed);

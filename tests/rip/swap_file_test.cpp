@@ -16,6 +16,7 @@
 #include "platform/classic/hfs_unistr.h"
 #include "platform/classic/file_manager.h"
 #include "tile_store_fixture.h"
+#include "tile_test_access.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ protected:
     static ITile* DirtyTileFor(ITileManager* manager, ITileControl& control, int cell) {
         ITile* tile = manager->get_free_tile(gft_any, 0);
         if (tile == nullptr) return nullptr;
-        control.tile = tile;
-        tile->control = &control;
-        tile->flags = 0;
+        control.AttachTile(tile);
         FillPattern(tile, cell);
         control.DirtyTile(tile);
         tile->UpdateLRUTime();
@@ -95,7 +94,7 @@ TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
     ITileManager* manager = StartedManager(8);
     ITileControl control;
     ASSERT_NE(DirtyTileFor(manager, control, 1), nullptr);
-    ASSERT_TRUE(manager->flush_tile(control.tile, true));
+    ASSERT_TRUE(manager->flush_tile(control.Tile(), true));
     ASSERT_TRUE(manager->GetTempFileOpen());
     const std::string path = manager->SwapFilePath();
     std::filesystem::rename(path, path + ".moved");
@@ -111,27 +110,27 @@ TEST_F(SwapFileTest, SlotsAndGrowth) {
     EXPECT_EQ(manager->SlotSize(), 0);
     std::vector<ITileControl> controls(253);
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[0]));
-    EXPECT_EQ(controls[0].swap_pos, 230400);
-    EXPECT_EQ(controls[0].flags, CTL_SLOT);
+    EXPECT_EQ(controls[0].SwapPos(), 230400);
+    EXPECT_EQ(controls[0].Flags(), CTL_SLOT);
     EXPECT_EQ(manager->SlotCount(), 252);
     EXPECT_EQ(manager->SlotSize(), 230400);
     for (int i = 1; i < 251; ++i) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[size_t(i)]));
-    EXPECT_EQ(controls[250].swap_pos, 251LL * 230400);
+    EXPECT_EQ(controls[250].SwapPos(), 251LL * 230400);
     EXPECT_EQ(manager->SlotCount(), 252);
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[251])); // the 252nd request
     EXPECT_EQ(manager->SlotCount(), 503);
-    EXPECT_EQ(controls[251].swap_pos, 252LL * 230400);
+    EXPECT_EQ(controls[251].SwapPos(), 252LL * 230400);
 
     // A released slot is handed out again first.
     manager->free_tile_in_temp_file(&controls[9]);
-    EXPECT_EQ(controls[9].flags, 0u);
-    EXPECT_EQ(controls[9].swap_pos, 0);
+    EXPECT_EQ(controls[9].Flags(), 0u);
+    EXPECT_EQ(controls[9].SwapPos(), 0);
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[252]));
-    EXPECT_EQ(controls[252].swap_pos, 10LL * 230400);
+    EXPECT_EQ(controls[252].SwapPos(), 10LL * 230400);
     manager->free_tile_in_temp_file(nullptr);
     ITileControl none;
     manager->free_tile_in_temp_file(&none);
-    EXPECT_EQ(none.flags, 0u);
+    EXPECT_EQ(none.Flags(), 0u);
 }
 
 TEST_F(SwapFileTest, SlotMapGrowth) {
@@ -153,43 +152,43 @@ TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 3);
     ASSERT_TRUE(manager->write_tile(tile, &control));
-    ASSERT_EQ(control.swap_pos, 230400);
-    EXPECT_EQ(tile->flags & TILE_DIRTY, 0u);
+    ASSERT_EQ(control.SwapPos(), 230400);
+    EXPECT_EQ(tile->Flags() & TILE_DIRTY, 0u);
 
     // Now every word is equal: the slot is released and the cell is constant.
-    longfilllong(tile->data, kTileWords, 0x7F102030);
+    longfilllong(tile->Data(), kTileWords, 0x7F102030);
     control.DirtyTile(tile);
     ASSERT_TRUE(manager->write_tile(tile, &control));
-    EXPECT_EQ(control.flags, CTL_CONST);
-    EXPECT_EQ(control.const_value, 0x7F102030u);
-    EXPECT_EQ(control.swap_pos, 0);
-    EXPECT_EQ(tile->flags, TILE_CONST);
-    EXPECT_EQ(tile->const_value, 0x7F102030u);
+    EXPECT_EQ(control.Flags(), CTL_CONST);
+    EXPECT_EQ(control.ConstValue(), 0x7F102030u);
+    EXPECT_EQ(control.SwapPos(), 0);
+    EXPECT_EQ(tile->Flags(), TILE_CONST);
+    EXPECT_EQ(tile->ConstValue(), 0x7F102030u);
     ASSERT_EQ(manager->ConstTiles().size(), 1u);
     EXPECT_EQ(manager->ConstTiles()[0], tile);
 
     // A tile that differs only in word 28,801 passes the samples yet is not constant.
     ITileControl other;
     ITile* second = DirtyTileFor(manager, other, 4);
-    longfilllong(second->data, kTileWords, 0x7F102030);
-    second->data[28801] = 0x7F102031;
+    longfilllong(second->Data(), kTileWords, 0x7F102030);
+    second->Data()[28801] = 0x7F102031;
     ASSERT_TRUE(manager->write_tile(second, &other));
-    EXPECT_EQ(other.flags, CTL_SLOT);
-    EXPECT_EQ(other.swap_pos, 230400); // the released slot again
+    EXPECT_EQ(other.Flags(), CTL_SLOT);
+    EXPECT_EQ(other.SwapPos(), 230400); // the released slot again
 }
 
 TEST_F(SwapFileTest, SavedBoundsAreMeasuredThroughTheDatabaseHook) {
     static int measured = 0;
     ITileManager::tile_bounds_proc = [](ITile* tile) {
         ++measured;
-        tile->control->bounds[1] = 0x01020304;
+        TileTestAccess::bounds(tile->Control())[1] = 0x01020304;
     };
     ITileManager* manager = StartedManager(8);
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 5);
     ASSERT_TRUE(manager->write_tile(tile, &control));
     EXPECT_EQ(measured, 1);
-    EXPECT_EQ(control.bounds[1], 0x01020304u);
+    EXPECT_EQ(control.Bounds(1), 0x01020304u);
 }
 
 TEST_F(SwapFileTest, ReadBackAndReadFailures) {
@@ -197,14 +196,14 @@ TEST_F(SwapFileTest, ReadBackAndReadFailures) {
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 6);
     ASSERT_TRUE(manager->flush_tile(tile, true));
-    EXPECT_EQ(control.tile, nullptr);
-    EXPECT_EQ(tile->flags, TILE_FREE);
+    EXPECT_EQ(control.Tile(), nullptr);
+    EXPECT_EQ(tile->Flags(), TILE_FREE);
 
     ITile* back = manager->get_free_tile(gft_any, 0);
-    std::memset(back->data, 0, kTileBytes);
+    std::memset(back->Data(), 0, kTileBytes);
     EXPECT_FALSE(manager->read_tile(back, 0));
     EXPECT_FALSE(manager->GetDiskError());
-    ASSERT_TRUE(manager->read_tile(back, control.swap_pos));
+    ASSERT_TRUE(manager->read_tile(back, control.SwapPos()));
     EXPECT_EQ(PatternMismatches(back, 6), 0);
 
     // Beyond the written part of the file.
@@ -215,9 +214,9 @@ TEST_F(SwapFileTest, ReadBackAndReadFailures) {
     // Without a connection the buffer's old words are never taken for a
     // position to read from.
     TileServerController::getInstance()->disconnect();
-    const uint64_t position = uint64_t(control.swap_pos);
-    std::memcpy(back->data, &position, sizeof position);
-    EXPECT_FALSE(manager->read_tile(back, control.swap_pos));
+    const uint64_t position = uint64_t(control.SwapPos());
+    std::memcpy(back->Data(), &position, sizeof position);
+    EXPECT_FALSE(manager->read_tile(back, control.SwapPos()));
     EXPECT_TRUE(manager->GetDiskError());
 }
 
@@ -241,17 +240,17 @@ TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
     std::vector<ITileControl> controls(3);
     std::vector<ITile*> tiles;
     for (int i = 0; i < 3; ++i) tiles.push_back(DirtyTileFor(manager, controls[size_t(i)], i));
-    tiles[0]->lru_stamp = 300;
-    tiles[1]->lru_stamp = 100;
-    tiles[2]->lru_stamp = ~uint64_t(0); // never taken
+    TileTestAccess::lru_stamp(tiles[0]) = 300;
+    TileTestAccess::lru_stamp(tiles[1]) = 100;
+    TileTestAccess::lru_stamp(tiles[2]) = ~uint64_t(0); // never taken
     EXPECT_TRUE(manager->write_dirty_buffer());
-    EXPECT_EQ(tiles[1]->flags & TILE_DIRTY, 0u);
-    EXPECT_EQ(manager->TileListHead()->prev, &tiles[1]->list_link);
+    EXPECT_EQ(tiles[1]->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(manager->TileListHead()->prev, &TileTestAccess::list_link(tiles[1]));
     EXPECT_TRUE(manager->write_dirty_buffer());
-    EXPECT_EQ(tiles[0]->flags & TILE_DIRTY, 0u);
+    EXPECT_EQ(tiles[0]->Flags() & TILE_DIRTY, 0u);
     EXPECT_FALSE(manager->write_dirty_buffer());
-    EXPECT_NE(tiles[2]->flags & TILE_DIRTY, 0u);
-    tiles[2]->lru_stamp = 1;
+    EXPECT_NE(tiles[2]->Flags() & TILE_DIRTY, 0u);
+    TileTestAccess::lru_stamp(tiles[2]) = 1;
 }
 
 using orvella_test::ScopedFileSizeLimit;
@@ -274,17 +273,17 @@ TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
         FillPattern(third, 2);
         TestGrid::Release(third);
         EXPECT_FALSE(manager->GetDiskError());
-        EXPECT_EQ(grid[0].tile, nullptr);
+        EXPECT_EQ(grid[0].Tile(), nullptr);
 
         EXPECT_EQ(grid.Load(3, true), nullptr); // cell 1's write fails
         EXPECT_TRUE(manager->GetDiskError());
-        ASSERT_NE(grid[1].tile, nullptr);
-        EXPECT_NE(grid[1].tile->flags & TILE_DIRTY, 0u);
-        EXPECT_EQ(PatternMismatches(grid[1].tile, 1), 0);
+        ASSERT_NE(grid[1].Tile(), nullptr);
+        EXPECT_NE(grid[1].Tile()->Flags() & TILE_DIRTY, 0u);
+        EXPECT_EQ(PatternMismatches(grid[1].Tile(), 1), 0);
         // The failing tile moved behind, so clean tiles can still be
         // reclaimed: cell 2's tile is dirty too, and it fails the same way.
         EXPECT_EQ(grid.Load(3, true), nullptr);
-        EXPECT_NE(grid[2].tile, nullptr);
+        EXPECT_NE(grid[2].Tile(), nullptr);
         EXPECT_FALSE(manager->write_dirty_buffer()); // nothing written: the idle loop ends
     }
     // Until the host clears the flag every save answers false.
@@ -306,14 +305,14 @@ TEST_F(SwapFileTest, StickyDiskErrorFailsLaterSaves) {
     ITile* tile = DirtyTileFor(manager, control, 8);
     manager->SetDiskError(true);
     EXPECT_FALSE(manager->write_tile(tile, &control));
-    EXPECT_EQ(tile->flags & TILE_DIRTY, 0u); // written all the same
+    EXPECT_EQ(tile->Flags() & TILE_DIRTY, 0u); // written all the same
     control.DirtyTile(tile);
     EXPECT_FALSE(manager->flush_tile(tile, true));
-    EXPECT_EQ(control.tile, tile);
+    EXPECT_EQ(control.Tile(), tile);
     manager->SetDiskError(false);
     control.DirtyTile(tile);
     EXPECT_TRUE(manager->flush_tile(tile, true));
-    EXPECT_EQ(control.tile, nullptr);
+    EXPECT_EQ(control.Tile(), nullptr);
 }
 
 TEST_F(SwapFileTest, OverflowKeepsTheContentAndAsksTheHostForMemory) {
@@ -336,19 +335,19 @@ TEST_F(SwapFileTest, OverflowKeepsTheContentAndAsksTheHostForMemory) {
     ITileControl extra;
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&extra));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(extra.swap_pos, 41LL * 230400);
+    EXPECT_EQ(extra.SwapPos(), 41LL * 230400);
 
     ITileControl cell;
     ITile* tile = DirtyTileFor(manager, cell, 9);
     EXPECT_FALSE(manager->write_tile(tile, &cell));
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(manager->GetTempFileOverflow());
-    EXPECT_NE(tile->flags & TILE_DIRTY, 0u);
-    EXPECT_EQ(cell.flags & (CTL_CONST | CTL_LOST), 0u);
+    EXPECT_NE(tile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(cell.Flags() & (CTL_CONST | CTL_LOST), 0u);
     EXPECT_EQ(PatternMismatches(tile, 9), 0);
     manager->SetTempFileOverflow(false);
     EXPECT_FALSE(manager->GetTempFileOverflow());
-    tile->flags &= ~TILE_DIRTY;
+    TileTestAccess::flags(tile) &= ~TILE_DIRTY;
 }
 
 TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
@@ -371,16 +370,16 @@ TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
     ITileControl::checkTempFileError(); // nothing pending any more
     EXPECT_EQ(gReported.size(), 1u);
     EXPECT_EQ(PatternMismatches(tile, 2), 0);
-    tile->flags &= ~TILE_DIRTY;
+    TileTestAccess::flags(tile) &= ~TILE_DIRTY;
 }
 
 TEST_F(SwapFileTest, AliasingForUndo) {
     ITileManager* manager = StartedManager(8);
     ITileControl current, undo;
     // Without an open swap file nothing changes.
-    current.flags = CTL_CONST;
+    TileTestAccess::flags(current) = CTL_CONST;
     EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
-    EXPECT_EQ(current.flags, CTL_CONST);
+    EXPECT_EQ(current.Flags(), CTL_CONST);
 
     ITile* tile = DirtyTileFor(manager, current, 11);
     ASSERT_TRUE(manager->write_tile(tile, &current)); // opens the file: slot 1
@@ -388,47 +387,46 @@ TEST_F(SwapFileTest, AliasingForUndo) {
     current.DirtyTile(tile);
     ITileControl holder;
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&holder)); // slot 2 for undo
-    undo.flags = holder.flags;
-    undo.swap_pos = holder.swap_pos;
-    holder.flags = 0;
-    holder.swap_pos = 0;
+    TileTestAccess::flags(undo) = holder.Flags();
+    TileTestAccess::swap_pos(undo) = holder.SwapPos();
+    TileTestAccess::flags(holder) = 0;
+    TileTestAccess::swap_pos(holder) = 0;
 
     ASSERT_TRUE(ITileControl::alias_tile_for_undo(&current, &undo));
     // current's dirty tile was written first; undo owns that slot now.
-    EXPECT_EQ(tile->flags & TILE_DIRTY, 0u);
-    EXPECT_EQ(current.tile, tile);
-    EXPECT_EQ(undo.swap_pos, 230400);
-    EXPECT_EQ(current.swap_pos, 2LL * 230400);
-    EXPECT_EQ(current.flags, CTL_SLOT | CTL_ALIASED);
-    EXPECT_EQ(undo.flags, CTL_SLOT);
+    EXPECT_EQ(tile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(current.Tile(), tile);
+    EXPECT_EQ(undo.SwapPos(), 230400);
+    EXPECT_EQ(current.SwapPos(), 2LL * 230400);
+    EXPECT_EQ(current.Flags(), CTL_SLOT | CTL_ALIASED);
+    EXPECT_EQ(undo.Flags(), CTL_SLOT);
     ITile* check = manager->get_free_tile(gft_any, 0);
-    ASSERT_TRUE(manager->read_tile(check, undo.swap_pos));
+    ASSERT_TRUE(manager->read_tile(check, undo.SwapPos()));
     EXPECT_EQ(PatternMismatches(check, 12), 0);
     manager->ungrab_tile(check);
 
     ASSERT_TRUE(ITileControl::unalias_tile_for_undo(&current, &undo));
-    EXPECT_EQ(current.swap_pos, 230400);
-    EXPECT_EQ(undo.swap_pos, 2LL * 230400);
-    EXPECT_EQ(current.flags, CTL_SLOT);
+    EXPECT_EQ(current.SwapPos(), 230400);
+    EXPECT_EQ(undo.SwapPos(), 2LL * 230400);
+    EXPECT_EQ(current.Flags(), CTL_SLOT);
     EXPECT_FALSE(ITileControl::unalias_tile_for_undo(&current, &undo));
 
     // A lost control is never aliased.
-    undo.flags |= CTL_LOST;
+    TileTestAccess::flags(undo) |= CTL_LOST;
     EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
-    EXPECT_EQ(current.flags, CTL_SLOT);
-    undo.flags &= ~CTL_LOST;
+    EXPECT_EQ(current.Flags(), CTL_SLOT);
+    TileTestAccess::flags(undo) &= ~CTL_LOST;
 
     // Throwing the undo cell away frees its slot; its tile goes to the front.
     ITile* undoTile = manager->get_free_tile(gft_any, 0);
-    undo.tile = undoTile;
-    undoTile->control = &undo;
-    undoTile->flags = TILE_DIRTY;
+    undo.AttachTile(undoTile);
+    TileTestAccess::flags(undoTile) = TILE_DIRTY;
     undo.cleanse_undo_tile();
-    EXPECT_EQ(undo.tile, nullptr);
-    EXPECT_EQ(undo.flags, 0u);
-    EXPECT_EQ(undo.swap_pos, 0);
-    EXPECT_EQ(undoTile->flags, TILE_FREE);
-    EXPECT_EQ(manager->TileListHead()->next, &undoTile->list_link);
+    EXPECT_EQ(undo.Tile(), nullptr);
+    EXPECT_EQ(undo.Flags(), 0u);
+    EXPECT_EQ(undo.SwapPos(), 0);
+    EXPECT_EQ(undoTile->Flags(), TILE_FREE);
+    EXPECT_EQ(manager->TileListHead()->next, &TileTestAccess::list_link(undoTile));
     EXPECT_FALSE(manager->SlotInUse(2));
 }
 
@@ -441,7 +439,7 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
         ASSERT_NE(tile, nullptr);
         // Every third cell stays one colour and never reaches the file.
         if (cell % 3 == 0)
-            longfilllong(tile->data, kTileWords, int(0x00102030 + cell));
+            longfilllong(tile->Data(), kTileWords, int(0x00102030 + cell));
         else
             FillPattern(tile, cell);
         TestGrid::Release(tile);
@@ -454,7 +452,8 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
             ASSERT_NE(tile, nullptr);
             if (cell % 3 == 0) {
                 int bad = 0;
-                for (int i = 0; i < kTileWords; ++i) bad += tile->data[i] != 0x00102030u + unsigned(cell);
+                for (int i = 0; i < kTileWords; ++i)
+                    bad += tile->Data()[i] != 0x00102030u + unsigned(cell);
                 EXPECT_EQ(bad, 0) << cell;
             } else {
                 EXPECT_EQ(PatternMismatches(tile, cell), 0) << cell;
@@ -464,8 +463,8 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
     }
     int stored = 0, constant = 0;
     for (int cell = 0; cell < kCells; ++cell) {
-        stored += (grid[cell].flags & CTL_SLOT) != 0;
-        constant += (grid[cell].flags & CTL_CONST) != 0;
+        stored += (grid[cell].Flags() & CTL_SLOT) != 0;
+        constant += (grid[cell].Flags() & CTL_CONST) != 0;
     }
     EXPECT_GE(stored, 2 * kCells / 3 - 8);
     EXPECT_GE(constant, kCells / 3 - 8);

@@ -6,6 +6,7 @@
 
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
+#include "tile_test_access.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ protected:
     static ITile* Attach(ITileManager* manager, ITileControl& control) {
         ITile* tile = manager->get_free_tile(gft_any, 0);
         if (tile == nullptr) return nullptr;
-        control.tile = tile;
-        tile->control = &control;
-        tile->flags = 0;
+        control.AttachTile(tile);
         tile->UpdateLRUTime();
         return tile;
     }
@@ -75,7 +74,7 @@ TEST_F(TileManagerTest, LaterPercentageTrimsAPoolAboveTheBudget) {
     manager->SetPhysicalMemoryUsage(50);
     EXPECT_EQ(manager->get_n_tiles(), 4u);
     int detached = 0;
-    for (ITileControl& control : controls) detached += control.tile == nullptr;
+    for (ITileControl& control : controls) detached += control.Tile() == nullptr;
     EXPECT_EQ(detached, 6);
 }
 
@@ -86,7 +85,7 @@ TEST_F(TileManagerTest, FirstRequestsOnAnEmptyPool) {
     ITile* tile = manager->get_free_tile(gft_any, 0);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
-    EXPECT_EQ(tile->flags, TILE_FREE);
+    EXPECT_EQ(tile->Flags(), TILE_FREE);
     // A fresh free tile is reused before the pool grows.
     EXPECT_EQ(manager->get_free_tile(gft_any_too, 0), tile);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
@@ -102,7 +101,7 @@ TEST_F(TileManagerTest, PoolGrowsToTheBudgetThenEvictsTheOldest) {
     tiles[0]->UpdateLRUTime();
     ITile* evicted = Attach(manager, controls[8]);
     EXPECT_EQ(evicted, tiles[1]);
-    EXPECT_EQ(controls[1].tile, nullptr);
+    EXPECT_EQ(controls[1].Tile(), nullptr);
     EXPECT_EQ(manager->get_n_tiles(), 8u);
 }
 
@@ -111,39 +110,39 @@ TEST_F(TileManagerTest, LockedAndKeptTilesAreNeverEvicted) {
     std::vector<ITileControl> controls(8);
     for (int i = 0; i < 8; ++i) {
         ITile* tile = Attach(manager, controls[size_t(i)]);
-        tile->flags |= (i % 2) ? TILE_LOCKED : TILE_KEEP;
+        TileTestAccess::flags(tile) |= (i % 2) ? TILE_LOCKED : TILE_KEEP;
     }
     EXPECT_EQ(manager->get_free_tile(gft_any, 0), nullptr);
     EXPECT_EQ(manager->grab_tile(), nullptr);
     EXPECT_EQ(manager->get_free_tile(gft_reuse, 0), nullptr);
-    for (ITileControl& control : controls) EXPECT_NE(control.tile, nullptr);
-    for (ITileControl& control : controls) control.tile->flags = 0;
+    for (ITileControl& control : controls) EXPECT_NE(control.Tile(), nullptr);
+    for (ITileControl& control : controls) TileTestAccess::flags(control.Tile()) = 0;
 }
 
 TEST_F(TileManagerTest, ConstantTileRequest) {
     ITileManager* manager = ITileManager::instance();
     ITileControl owner;
     ITile* tile = Attach(manager, owner);
-    longfilllong(tile->data, kTileWords, int(0xFF000000));
-    tile->flags = TILE_CONST;
-    tile->const_value = 0xFF000000;
+    longfilllong(tile->Data(), kTileWords, int(0xFF000000));
+    TileTestAccess::flags(tile) = TILE_CONST;
+    TileTestAccess::const_value(tile) = 0xFF000000;
     manager->UpdateConstiness(tile);
-    owner.flags = CTL_CONST;
-    owner.const_value = 0xFF000000;
+    TileTestAccess::flags(owner) = CTL_CONST;
+    TileTestAccess::const_value(owner) = 0xFF000000;
 
     // No constant tile holds the value: null, even with budget to spare.
     EXPECT_EQ(manager->get_free_tile(gft_const, 0x12345678), nullptr);
-    tile->flags |= TILE_LOCKED;
+    TileTestAccess::flags(tile) |= TILE_LOCKED;
     EXPECT_EQ(manager->get_free_tile(gft_const, 0xFF000000), nullptr);
-    tile->flags &= ~TILE_LOCKED;
+    TileTestAccess::flags(tile) &= ~TILE_LOCKED;
 
     ITile* found = manager->get_free_tile(gft_const, 0xFF000000);
     ASSERT_EQ(found, tile);
-    EXPECT_EQ(owner.tile, nullptr);
-    EXPECT_EQ(found->flags, TILE_FREE);
+    EXPECT_EQ(owner.Tile(), nullptr);
+    EXPECT_EQ(found->Flags(), TILE_FREE);
     EXPECT_TRUE(manager->ConstTiles().empty());
-    EXPECT_EQ(found->data[0], 0xFF000000u);
-    EXPECT_EQ(found->data[kTileWords - 1], 0xFF000000u);
+    EXPECT_EQ(found->Data()[0], 0xFF000000u);
+    EXPECT_EQ(found->Data()[kTileWords - 1], 0xFF000000u);
     EXPECT_EQ(manager->get_n_tiles(), 1u);
 }
 
@@ -153,11 +152,11 @@ TEST_F(TileManagerTest, GrabbedTileIsLockedAndHandedBackFirst) {
     for (ITileControl& control : controls) Attach(manager, control);
     ITile* grabbed = manager->grab_tile();
     ASSERT_NE(grabbed, nullptr);
-    EXPECT_EQ(grabbed->flags & (TILE_GRABBED | TILE_LOCKED), TILE_GRABBED | TILE_LOCKED);
+    EXPECT_EQ(grabbed->Flags() & (TILE_GRABBED | TILE_LOCKED), TILE_GRABBED | TILE_LOCKED);
     EXPECT_EQ(manager->locked_tiles(), 1);
     manager->ungrab_tile(grabbed);
     manager->ungrab_tile(nullptr);
-    EXPECT_EQ(grabbed->flags, TILE_FREE);
+    EXPECT_EQ(grabbed->Flags(), TILE_FREE);
     EXPECT_EQ(manager->get_free_tile(gft_any, 0), grabbed);
 }
 
@@ -174,7 +173,7 @@ TEST_F(TileManagerTest, FreeMemKeepsTheLastTile) {
     EXPECT_EQ(manager->get_n_tiles(), 1u);
     EXPECT_EQ(manager->free_mem(1), 0);
     int attached = 0;
-    for (ITileControl& control : controls) attached += control.tile != nullptr;
+    for (ITileControl& control : controls) attached += control.Tile() != nullptr;
     EXPECT_EQ(attached, 1);
 }
 
@@ -202,7 +201,7 @@ TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
     EXPECT_EQ(manager->get_n_tiles(), 5u);
     ITileManager::finalize();
     EXPECT_EQ(Zantiq::Orvella::Utility::RegisteredTileManager(), nullptr);
-    for (ITileControl& control : controls) control.tile = nullptr;
+    for (ITileControl& control : controls) TileTestAccess::tile(control) = nullptr;
 }
 
 TEST_F(TileManagerTest, ReservePagesLimits) {
@@ -228,8 +227,8 @@ TEST_F(TileManagerTest, ReservedTilesAreFreeUnlockedAtTheFront) {
     std::vector<ITile*> order = ListOrder(manager);
     ASSERT_EQ(order.size(), 10u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(order[size_t(i)]->flags, TILE_FREE);
-        EXPECT_EQ(order[size_t(i)]->lru_stamp, 0u);
+        EXPECT_EQ(order[size_t(i)]->Flags(), TILE_FREE);
+        EXPECT_EQ(order[size_t(i)]->LRUStamp(), 0u);
     }
     // The next requests take them without evicting anything else.
     ITile* a = manager->get_free_tile(gft_any, 0);
@@ -251,7 +250,7 @@ TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
     };
     const Stamp stamps[] = {{2, 500}, {3, 0}, {4, 900}, {5, 700}};
     for (const Stamp& s : stamps) {
-        tiles[size_t(s.tile)]->lru_stamp = s.stamp;
+        TileTestAccess::lru_stamp(tiles[size_t(s.tile)]) = s.stamp;
         tiles[size_t(s.tile)]->UpdateLRUTimeList();
     }
     // This request drains them, then adds a new tile at the very tail.
@@ -273,16 +272,16 @@ TEST_F(TileManagerTest, CountsOfTheMemoryDialog) {
     std::vector<ITileControl> controls(4);
     std::vector<ITile*> tiles;
     for (ITileControl& control : controls) tiles.push_back(Attach(manager, control));
-    tiles[0]->flags |= TILE_LOCKED;
+    TileTestAccess::flags(tiles[0]) |= TILE_LOCKED;
     ITile* grabbed = manager->grab_tile(); // the fifth tile
     ASSERT_NE(grabbed, nullptr);
     tiles[3]->init_tile();
-    controls[3].tile = nullptr;
+    TileTestAccess::tile(controls[3]) = nullptr;
     RIPInfo info{int32_t(manager->get_n_tiles()), manager->locked_tiles(), manager->free_tiles()};
     EXPECT_EQ(info.n_tiles, 5);
     EXPECT_EQ(info.locked_tiles, 2);
     EXPECT_EQ(info.free_tiles, 1);
-    tiles[0]->flags &= ~TILE_LOCKED;
+    TileTestAccess::flags(tiles[0]) &= ~TILE_LOCKED;
 }
 
 struct SortItem {

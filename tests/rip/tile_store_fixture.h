@@ -17,6 +17,7 @@
 #include "rip/tile_manager.h"
 #include "rip/tile_server.h"
 #include "utility/word_fill.h"
+#include "tile_test_access.h"
 
 using orvella_test::ScopedEnv;
 
@@ -77,15 +78,14 @@ class TestGrid {
 public:
     TestGrid(int cells, unsigned int fill) : mControls(size_t(cells)) {
         for (ITileControl& control : mControls) {
-            control.flags = CTL_CONST;
-            control.const_value = fill;
+            control.SetConstant(fill);
         }
     }
 
     ~TestGrid() {
         for (ITileControl& control : mControls) {
             if (ITileManager::existing()) control.cleanse_undo_tile();
-            control.tile = nullptr;
+            TileTestAccess::tile(control) = nullptr;
         }
     }
 
@@ -102,25 +102,23 @@ public:
             if (tile) {
                 tile->UpdateLRUTime();
             } else if ((tile = manager->get_free_tile(gft_any, 0)) != nullptr) {
-                control.tile = tile;
+                control.AttachTile(tile);
                 control.DisposeCache();
-                tile->control = &control;
-                tile->const_value = control.const_value;
-                tile->flags = 0;
-                tile->top = tile->left = 0;
-                tile->bottom = tile->right = kTileSize;
+                TileTestAccess::const_value(tile) = control.ConstValue();
+                TileTestAccess::top(tile) = TileTestAccess::left(tile) = 0;
+                TileTestAccess::bottom(tile) = TileTestAccess::right(tile) = kTileSize;
                 tile->UpdateLRUTime();
-                if (control.flags & CTL_CONST) {
-                    longfilllong(tile->data, kTileWords, int(control.const_value));
-                } else if (!manager->read_tile(tile, control.swap_pos)) {
+                if (control.Flags() & CTL_CONST) {
+                    longfilllong(tile->Data(), kTileWords, int(control.ConstValue()));
+                } else if (!manager->read_tile(tile, control.SwapPos())) {
                     tile->init_tile();
-                    control.tile = nullptr;
+                    TileTestAccess::tile(control) = nullptr;
                     tile = nullptr;
                 }
             }
             if (tile) {
                 if (forWrite) control.DirtyTile(tile);
-                tile->flags |= TILE_LOCKED;
+                TileTestAccess::flags(tile) |= TILE_LOCKED;
             }
         }
         return tile;
@@ -128,7 +126,7 @@ public:
 
     static void Release(ITile* tile) {
 #pragma omp critical(testTileLoad)
-        tile->flags &= ~TILE_LOCKED;
+        TileTestAccess::flags(tile) &= ~TILE_LOCKED;
     }
 
 private:
@@ -145,12 +143,12 @@ inline unsigned int PatternWord(int cell, int i, unsigned int round = 0) {
 }
 
 inline void FillPattern(ITile* tile, int cell, unsigned int round = 0) {
-    for (int i = 0; i < kTileWords; ++i) tile->data[i] = PatternWord(cell, i, round);
+    for (int i = 0; i < kTileWords; ++i) tile->Data()[i] = PatternWord(cell, i, round);
 }
 
 // Number of words of the tile that differ from the pattern.
 inline int PatternMismatches(const ITile* tile, int cell, unsigned int round = 0) {
     int bad = 0;
-    for (int i = 0; i < kTileWords; ++i) bad += tile->data[i] != PatternWord(cell, i, round);
+    for (int i = 0; i < kTileWords; ++i) bad += tile->Data()[i] != PatternWord(cell, i, round);
     return bad;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tile_store_fixture.h"
+#include "tile_test_access.h"
 
 namespace {
 
@@ -21,17 +22,17 @@ TEST_F(TileTest, NewTileIsFreeUnstampedAndOwnsItsBuffer) {
     ITileManager* manager = ITileManager::instance();
     ITile* tile = manager->AllocTile();
     ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(tile->flags, TILE_FREE);
-    EXPECT_EQ(tile->lru_stamp, 0u);
-    EXPECT_EQ(tile->lru_linked, 0);
-    EXPECT_EQ(tile->lru_tile, tile);
-    EXPECT_EQ(tile->control, nullptr);
-    EXPECT_EQ(tile->database, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(tile->data) % 4096, 0u);
+    EXPECT_EQ(tile->Flags(), TILE_FREE);
+    EXPECT_EQ(tile->LRUStamp(), 0u);
+    EXPECT_EQ(tile->OnStampedQueue(), 0);
+    EXPECT_EQ(TileTestAccess::lru_tile(tile), tile);
+    EXPECT_EQ(tile->Control(), nullptr);
+    EXPECT_EQ(tile->Database(), nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(tile->Data()) % 4096, 0u);
     EXPECT_EQ(manager->get_n_tiles(), 0u); // AllocTile neither lists nor counts
     // The whole buffer is usable.
-    tile->data[0] = 1;
-    tile->data[kTileWords - 1] = 2;
+    tile->Data()[0] = 1;
+    tile->Data()[kTileWords - 1] = 2;
     manager->FreeTile(tile);
     manager->FreeTile(nullptr);
 }
@@ -43,21 +44,21 @@ TEST_F(TileTest, StampingQueuesOnceAndKeepsPlace) {
     a->UpdateLRUTime();
     b->UpdateLRUTime();
     // The newest stamp goes to the front.
-    EXPECT_EQ(manager->LRUQueueHead()->next, &b->lru_link);
-    EXPECT_EQ(manager->LRUQueueHead()->prev, &a->lru_link);
-    uint64_t first = a->lru_stamp;
+    EXPECT_EQ(manager->LRUQueueHead()->next, &TileTestAccess::lru_link(b));
+    EXPECT_EQ(manager->LRUQueueHead()->prev, &TileTestAccess::lru_link(a));
+    uint64_t first = a->LRUStamp();
     EXPECT_NE(first, 0u);
     a->UpdateLRUTime();
-    EXPECT_GE(a->lru_stamp, first);
-    EXPECT_EQ(manager->LRUQueueHead()->prev, &a->lru_link);
+    EXPECT_GE(a->LRUStamp(), first);
+    EXPECT_EQ(manager->LRUQueueHead()->prev, &TileTestAccess::lru_link(a));
     EXPECT_EQ(countqueue(manager->LRUQueueHead()), 2);
     // Stamp-free queueing leaves the stamp alone; init_tile takes it off.
     a->init_tile();
-    EXPECT_EQ(a->lru_stamp, 0u);
-    EXPECT_EQ(a->lru_linked, 0);
+    EXPECT_EQ(a->LRUStamp(), 0u);
+    EXPECT_EQ(a->OnStampedQueue(), 0);
     a->UpdateLRUTimeList();
-    EXPECT_EQ(a->lru_stamp, 0u);
-    EXPECT_EQ(a->lru_linked, 1);
+    EXPECT_EQ(a->LRUStamp(), 0u);
+    EXPECT_EQ(a->OnStampedQueue(), 1);
     manager->FreeTile(a);
     manager->FreeTile(b);
     EXPECT_EQ(countqueue(manager->LRUQueueHead()), 0);
@@ -67,17 +68,17 @@ TEST_F(TileTest, DirtyTileOnConstantTileLeavesTheConstantList) {
     ITileManager* manager = ITileManager::instance();
     ITile* tile = manager->AllocTile();
     ITileControl control;
-    control.flags = CTL_CONST | CTL_ALIASED | CTL_SLOT;
-    tile->flags = TILE_CONST;
+    TileTestAccess::flags(control) = CTL_CONST | CTL_ALIASED | CTL_SLOT;
+    TileTestAccess::flags(tile) = TILE_CONST;
     manager->UpdateConstiness(tile);
     manager->UpdateConstiness(tile); // listed once only
     ASSERT_EQ(manager->ConstTiles().size(), 1u);
     control.DirtyTile(tile);
-    EXPECT_EQ(control.flags, CTL_SLOT);
-    EXPECT_EQ(tile->flags, TILE_DIRTY);
+    EXPECT_EQ(control.Flags(), CTL_SLOT);
+    EXPECT_EQ(tile->Flags(), TILE_DIRTY);
     EXPECT_FALSE(Listed(manager, tile));
     // A freed constant tile leaves the list too.
-    tile->flags = TILE_CONST;
+    TileTestAccess::flags(tile) = TILE_CONST;
     manager->UpdateConstiness(tile);
     tile->init_tile();
     EXPECT_FALSE(Listed(manager, tile));
@@ -125,13 +126,13 @@ TEST_F(TileTest, CacheMemoryCountsEveryType) {
 
 TEST_F(TileTest, ClearAssignAndBounds) {
     ITileControl a;
-    EXPECT_EQ(a.bounds[0], kTileBoundsWhole);
-    EXPECT_EQ(a.bounds[1], kTileBoundsWhole);
-    a.bounds[0] = 0x01020304;
-    a.bounds[1] = 0x05060708;
-    a.flags = CTL_SLOT | CTL_CONST;
-    a.const_value = 0x11223344;
-    a.swap_pos = 230400;
+    EXPECT_EQ(a.Bounds(0), kTileBoundsWhole);
+    EXPECT_EQ(a.Bounds(1), kTileBoundsWhole);
+    TileTestAccess::bounds(a)[0] = 0x01020304;
+    TileTestAccess::bounds(a)[1] = 0x05060708;
+    TileTestAccess::flags(a) = CTL_SLOT | CTL_CONST;
+    TileTestAccess::const_value(a) = 0x11223344;
+    TileTestAccess::swap_pos(a) = 230400;
     void* buffer;
     a.GetCacheTile(ITileControl::cache_half, buffer);
 
@@ -139,27 +140,27 @@ TEST_F(TileTest, ClearAssignAndBounds) {
     b.GetCacheTile(ITileControl::cache_sixteenth, buffer);
     b.ValidateCache(ITileControl::cache_sixteenth);
     b = a;
-    EXPECT_EQ(b.bounds[0], 0x01020304u);
-    EXPECT_EQ(b.bounds[1], 0x05060708u);
-    EXPECT_EQ(b.flags, CTL_SLOT | CTL_CONST);
-    EXPECT_EQ(b.const_value, 0x11223344u);
-    EXPECT_EQ(b.swap_pos, 230400);
+    EXPECT_EQ(b.Bounds(0), 0x01020304u);
+    EXPECT_EQ(b.Bounds(1), 0x05060708u);
+    EXPECT_EQ(b.Flags(), CTL_SLOT | CTL_CONST);
+    EXPECT_EQ(b.ConstValue(), 0x11223344u);
+    EXPECT_EQ(b.SwapPos(), 230400);
     EXPECT_EQ(b.GetCacheMemoryAllocated(), 0); // caches never copied, own ones freed
-    EXPECT_EQ(b.cache_stale[3], 1);
+    EXPECT_TRUE(b.CacheStale(ITileControl::cache_sixteenth));
 
     a.Clear();
-    EXPECT_EQ(a.flags, 0u);
-    EXPECT_EQ(a.const_value, 0u);
-    EXPECT_EQ(a.swap_pos, 0);
+    EXPECT_EQ(a.Flags(), 0u);
+    EXPECT_EQ(a.ConstValue(), 0u);
+    EXPECT_EQ(a.SwapPos(), 0);
     EXPECT_EQ(a.GetCacheMemoryAllocated(), 0);
-    EXPECT_EQ(a.bounds[0], 0x01020304u); // kept
+    EXPECT_EQ(a.Bounds(0), 0x01020304u); // kept
 
     ITileControl c;
     c.RSwapBounds(a);
-    EXPECT_EQ(c.bounds[1], 0x05060708u);
-    EXPECT_EQ(a.bounds[1], kTileBoundsWhole);
+    EXPECT_EQ(c.Bounds(1), 0x05060708u);
+    EXPECT_EQ(a.Bounds(1), kTileBoundsWhole);
     a.RCopyBounds(c);
-    EXPECT_EQ(a.bounds[0], 0x01020304u);
+    EXPECT_EQ(a.Bounds(0), 0x01020304u);
 }
 
 TEST_F(TileTest, TextDump) {
@@ -168,29 +169,29 @@ TEST_F(TileTest, TextDump) {
     EXPECT_EQ(tile->GetDataAsText(240, 240, false), "No Tile Control!");
 
     ITileControl control;
-    tile->control = &control;
-    control.flags = CTL_CONST;
-    tile->const_value = 0xFF000000;
+    TileTestAccess::control(tile) = &control;
+    TileTestAccess::flags(control) = CTL_CONST;
+    TileTestAccess::const_value(tile) = 0xFF000000;
     EXPECT_EQ(tile->GetDataAsText(3, 3, true), "Const tile, const value = ff000000\n");
 
-    control.flags = 0;
-    std::memset(tile->data, 0, kTileBytes);
+    TileTestAccess::flags(control) = 0;
+    std::memset(tile->Data(), 0, kTileBytes);
     EXPECT_EQ(tile->GetDataAsText(240, 1, true), "7008\n");
 
-    tile->data[0] = 0xA;
-    tile->data[1] = 0x10;
-    tile->data[240] = 0xFF00;
+    tile->Data()[0] = 0xA;
+    tile->Data()[1] = 0x10;
+    tile->Data()[240] = 0xFF00;
     EXPECT_EQ(tile->GetDataAsText(2, 2, false), "a 10 \nff00 0 \n");
     std::string wide = tile->GetDataAsText(31, 1, false);
     EXPECT_EQ(wide.substr(0, 4), "a 10");
     // A line break after each thirtieth column, then one after the row.
     EXPECT_EQ(wide.substr(wide.size() - 6), "0 \n0 \n");
 
-    unsigned int* saved = tile->data;
-    tile->data = nullptr;
+    unsigned int* saved = tile->Data();
+    TileTestAccess::data(tile) = nullptr;
     EXPECT_EQ(tile->GetDataAsText(1, 1, false), "No Data!");
-    tile->data = saved;
-    tile->control = nullptr;
+    TileTestAccess::data(tile) = saved;
+    TileTestAccess::control(tile) = nullptr;
     manager->FreeTile(tile);
 }
 

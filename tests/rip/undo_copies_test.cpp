@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_database_support.h"
+#include "tile_test_access.h"
 
 namespace {
 
@@ -103,27 +104,27 @@ TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
     ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
     ITileControl& cell = live->Cell(0);
     ITileControl& saved = undo->Cell(0);
-    EXPECT_TRUE(cell.flags & CTL_ALIASED);
-    EXPECT_TRUE(saved.flags & CTL_SAVED);
-    EXPECT_TRUE(saved.flags & CTL_SLOT);
-    EXPECT_FALSE(cell.flags & CTL_SLOT);
+    EXPECT_TRUE(cell.Flags() & CTL_ALIASED);
+    EXPECT_TRUE(saved.Flags() & CTL_SAVED);
+    EXPECT_TRUE(saved.Flags() & CTL_SLOT);
+    EXPECT_FALSE(cell.Flags() & CTL_SLOT);
     EXPECT_EQ(Mismatches(*live, before), 0);
 
     // Evicted and reloaded while aliased, the cell reads the undo copy's slot.
-    ASSERT_TRUE(manager->flush_tile(cell.tile, true));
-    ASSERT_EQ(cell.tile, nullptr);
+    ASSERT_TRUE(manager->flush_tile(cell.Tile(), true));
+    ASSERT_EQ(cell.Tile(), nullptr);
     EXPECT_EQ(Mismatches(*live, before), 0);
-    EXPECT_TRUE(cell.flags & CTL_ALIASED);
+    EXPECT_TRUE(cell.Flags() & CTL_ALIASED);
 
     // The first write ends the aliasing; the undo copy keeps the old pixels.
     std::vector<unsigned int> after = Paint(*live, 10, 10, 20, 20, before, 1);
-    EXPECT_FALSE(cell.flags & CTL_ALIASED);
+    EXPECT_FALSE(cell.Flags() & CTL_ALIASED);
     EXPECT_EQ(Mismatches(*undo, before), 0);
     EXPECT_EQ(Mismatches(*live, after), 0);
     // Its next save takes a slot of its own.
-    ASSERT_TRUE(manager->flush_tile(cell.tile, true));
-    EXPECT_TRUE(cell.flags & CTL_SLOT);
-    EXPECT_NE(cell.swap_pos, saved.swap_pos);
+    ASSERT_TRUE(manager->flush_tile(cell.Tile(), true));
+    EXPECT_TRUE(cell.Flags() & CTL_SLOT);
+    EXPECT_NE(cell.SwapPos(), saved.SwapPos());
     EXPECT_EQ(Mismatches(*live, after), 0);
     EXPECT_EQ(Mismatches(*undo, before), 0);
 }
@@ -134,11 +135,11 @@ TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(240, 240, live.get());
     EXPECT_FALSE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
-    EXPECT_FALSE(undo->Cell(0).flags & CTL_SAVED);
-    EXPECT_FALSE(live->Cell(0).flags & CTL_ALIASED);
+    EXPECT_FALSE(undo->Cell(0).Flags() & CTL_SAVED);
+    EXPECT_FALSE(live->Cell(0).Flags() & CTL_ALIASED);
     // Copying saves outside the grid fail at that cell.
     EXPECT_FALSE(live->alias_db(false, undo.get(), 0, 0, 0, 1));
-    EXPECT_TRUE(undo->Cell(0).flags & CTL_SAVED);
+    EXPECT_TRUE(undo->Cell(0).Flags() & CTL_SAVED);
 }
 
 TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
@@ -149,19 +150,19 @@ TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(480, 240, live.get());
     ASSERT_TRUE(live->alias_db(true, undo.get(), 0, 0, 0, 1));
-    const long long slot = undo->Cell(1).swap_pos;
+    const long long slot = undo->Cell(1).SwapPos();
     std::vector<unsigned int> after = Paint(*live, 0, 0, 5, 5, before, 1); // cell 0 no longer aliased
 
     EXPECT_EQ(undo->cleanup_aliased_pdb(), 0);
     EXPECT_EQ(live->Parent(), nullptr);
-    EXPECT_FALSE(live->Cell(1).flags & CTL_ALIASED);
-    EXPECT_EQ(live->Cell(1).swap_pos, slot);
-    EXPECT_TRUE(live->Cell(1).flags & CTL_SLOT);
-    EXPECT_FALSE(undo->Cell(1).flags & CTL_SAVED);
-    EXPECT_TRUE(undo->Cell(0).flags & CTL_SAVED);
+    EXPECT_FALSE(live->Cell(1).Flags() & CTL_ALIASED);
+    EXPECT_EQ(live->Cell(1).SwapPos(), slot);
+    EXPECT_TRUE(live->Cell(1).Flags() & CTL_SLOT);
+    EXPECT_FALSE(undo->Cell(1).Flags() & CTL_SAVED);
+    EXPECT_TRUE(undo->Cell(0).Flags() & CTL_SAVED);
     undo.reset();
     // The live cell reads its pixels from the slot it got back.
-    ASSERT_TRUE(manager->flush_tile(live->Cell(1).tile, true));
+    ASSERT_TRUE(manager->flush_tile(live->Cell(1).Tile(), true));
     EXPECT_EQ(Mismatches(*live, after), 0);
     // A second cleanup finds nothing to do.
     DatabasePtr copy(new IPictureDatabase());
@@ -185,7 +186,7 @@ TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
     live->TouchTile(undo.get(), 2, 0); // outside the grid: nothing
     live->TouchTile(nullptr, 0, 0);
     int saved = 0;
-    for (int i = 0; i < 4; ++i) saved += (undo->Cell(i).flags & CTL_SAVED) != 0;
+    for (int i = 0; i < 4; ++i) saved += (undo->Cell(i).Flags() & CTL_SAVED) != 0;
     EXPECT_EQ(saved, 1);
 }
 
@@ -239,18 +240,18 @@ TEST_F(PictureDatabaseTest, SwappingIdentitiesRepointsTiles) {
     DatabasePtr a = MakeDatabase(480, 240, kEmpty);
     DatabasePtr b = MakeDatabase(240, 480, 0x01010101);
     Paint(*a, 0, 0, 240, 240, std::vector<unsigned int>(2 * kTileWords), 0);
-    ITile* tile = a->Cell(0).tile;
-    a->Cell(0).bounds[1] = 0x01020304;
+    ITile* tile = a->Cell(0).Tile();
+    TileTestAccess::bounds(a->Cell(0))[1] = 0x01020304;
     a->swap_tile_identities(0, 0, b.get(), 0, 1);
-    EXPECT_EQ(b->Cell(1).tile, tile);
-    EXPECT_EQ(tile->control, &b->Cell(1));
-    EXPECT_EQ(tile->database, b.get());
-    EXPECT_EQ(tile->top, 240);
-    EXPECT_EQ(tile->left, 0);
-    EXPECT_EQ(b->Cell(1).bounds[1], 0x01020304u);
-    EXPECT_TRUE(a->Cell(0).flags & CTL_CONST);
-    EXPECT_EQ(a->Cell(0).const_value, 0x01010101u);
-    EXPECT_FALSE(b->Cell(1).flags & CTL_CONST);
+    EXPECT_EQ(b->Cell(1).Tile(), tile);
+    EXPECT_EQ(tile->Control(), &b->Cell(1));
+    EXPECT_EQ(tile->Database(), b.get());
+    EXPECT_EQ(TileTestAccess::top(tile), 240);
+    EXPECT_EQ(TileTestAccess::left(tile), 0);
+    EXPECT_EQ(b->Cell(1).Bounds(1), 0x01020304u);
+    EXPECT_TRUE(a->Cell(0).Flags() & CTL_CONST);
+    EXPECT_EQ(a->Cell(0).ConstValue(), 0x01010101u);
+    EXPECT_FALSE(b->Cell(1).Flags() & CTL_CONST);
     EXPECT_EQ(b->GetPixel(240, 0), PixelWord(0, 0, 0));
     EXPECT_EQ(a->GetPixel(0, 0), 0x01010101u);
 }
