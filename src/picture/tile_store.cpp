@@ -149,7 +149,7 @@ bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column
 bool cell_saved(IPictureDatabase* saved, int column, int row) {
     if (!live(saved)) return false;
     const ITileControl* control = saved->control_at(column, row);
-    return control != nullptr && (control->flags & CTL_SAVED) != 0;
+    return control != nullptr && (control->Flags() & CTL_SAVED) != 0;
 }
 
 int end_aliasing(IPictureDatabase* saved) {
