@@ -133,11 +133,11 @@ bool PlainLibpngEncode(const unsigned char* pixels, std::vector<unsigned char>& 
     out.clear();
     png_set_write_fn(png, &out, MemoryWrite, MemoryFlush);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
-    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, kCodecSide, kCodecSide, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (unsigned long y = 0; y < kSide; ++y)
-        png_write_row(png, const_cast<png_bytep>(pixels + y * kSide * 4));
+    for (unsigned long y = 0; y < kCodecSide; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + y * kCodecSide * 4));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -175,7 +175,7 @@ void BM_PngDecodeVsLibpng(benchmark::State& state) {
         state.SetIterationTime(Seconds(t0, t2));
     }
     std::remove(path);
-    const double mpix = double(state.iterations()) * double(kSide * kSide) / 1e6;
+    const double mpix = double(state.iterations()) * double(kCodecSide * kCodecSide) / 1e6;
     state.counters["ours_Mpix/s"] = mpix / ours;
     state.counters["libpng_Mpix/s"] = mpix / plain;
     state.counters["ratio"] = plain / ours;
@@ -200,7 +200,7 @@ void BM_PngEncodeVsLibpng(benchmark::State& state) {
         plain += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t2));
     }
-    const double mpix = double(state.iterations()) * double(kSide * kSide) / 1e6;
+    const double mpix = double(state.iterations()) * double(kCodecSide * kCodecSide) / 1e6;
     state.counters["ours_Mpix/s"] = mpix / ours;
     state.counters["libpng_Mpix/s"] = mpix / plain;
     state.counters["ratio"] = plain / ours;

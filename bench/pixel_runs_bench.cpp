@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kSide = 4096;
+constexpr int kRunsSide = 4096;
 
 // A 4096 by 4096 database with every cell resident, and a budget that holds
 // it all (the earlier budget is put back afterwards).
@@ -19,11 +19,11 @@ public:
     ResidentDatabase() : manager(ITileManager::instance()), savedBudget(manager->GetMaxTiles()) {
         if (manager->GetMaxTiles() < 400) manager->SetMaxTiles(400);
         db = new IPictureDatabase();
-        db->new_database(kSide, kSide, 0xFF000000, tile_data_pixels, 0, 0);
-        std::vector<unsigned int> row(kSide);
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y);
-            if (db->pb_put(short(y), 0, short(kSide), row.data()) != PixelStatus::done) built = false;
+        db->new_database(kRunsSide, kRunsSide, 0xFF000000, tile_data_pixels, 0, 0);
+        std::vector<unsigned int> row(kRunsSide);
+        for (int y = 0; y < kRunsSide; ++y) {
+            for (int x = 0; x < kRunsSide; ++x) row[size_t(x)] = uint32_t(x * 2654435761u ^ y);
+            if (db->pb_put(short(y), 0, short(kRunsSide), row.data()) != PixelStatus::done) built = false;
         }
     }
     ~ResidentDatabase() {
@@ -48,8 +48,8 @@ void PixelRuns(benchmark::State& state) {
     std::vector<unsigned int> buffer(size_t(length), 0x00123456);
     bool failed = false;
     for (auto _ : state) {
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x + length <= kSide; x += length) {
+        for (int y = 0; y < kRunsSide; ++y) {
+            for (int x = 0; x + length <= kRunsSide; x += length) {
                 PixelStatus status;
                 if (kPut)
                     status = store.db->pb_put(short(y), short(x), short(length), buffer.data());
@@ -62,7 +62,7 @@ void PixelRuns(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     if (failed) state.SkipWithError("a run failed");
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * int64_t(kSide / length * length));
+    state.SetItemsProcessed(state.iterations() * int64_t(kRunsSide) * int64_t(kRunsSide / length * length));
 }
 
 void BM_PixelRunGet(benchmark::State& state) { PixelRuns<false>(state); }
@@ -74,15 +74,15 @@ BENCHMARK(BM_PixelRunPut)->Arg(64)->Arg(240)->Arg(4096)->Unit(benchmark::kMillis
 // Columns cross a tile per 240 pixels and step 240 words per pixel.
 void BM_PixelColumnGet(benchmark::State& state) {
     ResidentDatabase store;
-    std::vector<unsigned int> buffer(kSide);
+    std::vector<unsigned int> buffer(kRunsSide);
     bool failed = false;
     for (auto _ : state) {
-        for (int x = 0; x < kSide; ++x)
-            failed |= store.db->pb_get_column(0, short(x), short(kSide), buffer.data()) != PixelStatus::done;
+        for (int x = 0; x < kRunsSide; ++x)
+            failed |= store.db->pb_get_column(0, short(x), short(kRunsSide), buffer.data()) != PixelStatus::done;
         benchmark::DoNotOptimize(buffer.data());
     }
     if (failed) state.SkipWithError("a run failed");
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(kRunsSide) * kRunsSide);
 }
 BENCHMARK(BM_PixelColumnGet)->Unit(benchmark::kMillisecond);
 

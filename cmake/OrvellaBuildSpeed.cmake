@@ -5,10 +5,13 @@
 
 # Unity batches: each library and test program compiles its files in groups of
 # ORVELLA_UNITY_BATCH_SIZE, so shared headers are parsed once per batch instead
-# of once per file while the batches still spread over the cores. Names with
-# internal linkage (anonymous namespaces, statics) must therefore be unique
-# within an area; a clash shows up as a redefinition error in a
-# unity_*_cxx.cxx file.
+# of once per file while the batches still spread over the cores. Adding a
+# file moves the boundaries, so names with internal linkage (anonymous
+# namespaces, statics), file-scope using-directives and macros must be unique
+# within a whole area: scripts/find-unity-clashes.sh 0 (each area as one
+# batch) must report no clash. A clash shows up as an error in a
+# unity_*_cxx.cxx file, with GCC sometimes far away from it (a redeclared
+# alias breaks the standard headers included after it in the batch).
 if(ORVELLA_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ORVELLA_UNITY_BATCH_SIZE})

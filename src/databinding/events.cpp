@@ -10,7 +10,7 @@ namespace Zantiq::Orvella::DataBinding {
 namespace {
 
 // Never destroyed: lookups may still come from static objects at exit.
-std::vector<EventResponderRegistry::LookupFallback>& lookupFallbacks() {
+std::vector<EventResponderRegistry::LookupFallback>& responderLookupFallbacks() {
     static auto* const fallbacks = new std::vector<EventResponderRegistry::LookupFallback>;
     return *fallbacks;
 }
@@ -47,7 +47,7 @@ IEventResponder* EventResponderRegistry::find(const std::string& name) {
         key.erase(0, kEventResponderTag.size());
     const auto found = mResponders.find(key);
     if (found != mResponders.end()) return found->second;
-    const std::vector<LookupFallback> fallbacks = lookupFallbacks();
+    const std::vector<LookupFallback> fallbacks = responderLookupFallbacks();
     for (LookupFallback fallback : fallbacks)
         if (IEventResponder* made = fallback(key)) return made;
     return nullptr;
@@ -64,7 +64,7 @@ bool EventResponderRegistry::bind(const std::string& binding, IEvent* event) {
 }
 
 void EventResponderRegistry::addLookupFallback(LookupFallback fallback) {
-    if (fallback) lookupFallbacks().push_back(fallback);
+    if (fallback) responderLookupFallbacks().push_back(fallback);
 }
 
 } // namespace Zantiq::Orvella::DataBinding

@@ -94,12 +94,12 @@ bool NewSaved(picture_database& saved, canvas* c, short width, short height,
     return saved.valid();
 }
 
-struct TileRange {
+struct UndoTileRange {
     int top, left, bottom, right;
     bool empty;
 };
 
-TileRange RangeOf(const Rect* r, int height, int width, int span) {
+UndoTileRange RangeOf(const Rect* r, int height, int width, int span) {
     Rect a = r ? *r : Rect{0, 0, int16_t(height), int16_t(width)};
     const int top = std::max<int>(a.top, 0), left = std::max<int>(a.left, 0);
     const int bottom = std::min<int>(a.bottom, height), right = std::min<int>(a.right, width);
@@ -108,7 +108,7 @@ TileRange RangeOf(const Rect* r, int height, int width, int span) {
 }
 
 bool SaveTileLoop(undo_stack_entry* entry, picture_database& source, picture_database& saved,
-                  const TileRange& range) {
+                  const UndoTileRange& range) {
     if (range.empty) return true;
     if (!source.valid()) return true;
     return tile_store::save_range(source.get(), entry->temp_file_open, saved.get(), range.top,
@@ -258,7 +258,7 @@ bool save_pixels_for_undo(canvas* c, picture* target, Rect* r, bool mask) {
     undo_stack_entry* entry = Newest(c);
     if (entry == nullptr) return false;
     if (mask && entry->mask_owner) return true; // channels belong to the masks code
-    const TileRange range = RangeOf(r, target->height, target->width, kTileSize);
+    const UndoTileRange range = RangeOf(r, target->height, target->width, kTileSize);
     bool saved = SaveTileLoop(entry, target->pixel_db, entry->undo_db, range);
     picture_database* planes[] = {&target->water_db, &target->depth_db, &target->wet_db,
                                   &target->marker_db};

@@ -29,12 +29,12 @@ bool g_modalStateChanged = false;
 namespace Zantiq::Orvella::Framework {
 
 namespace {
-IProgressPanel* gPanel = nullptr;
+IProgressPanel* gProgressPanel = nullptr;
 IProgressHost* gHost = nullptr;
 } // namespace
 
-void RegisterProgressPanel(IProgressPanel* panel) { gPanel = panel; }
-IProgressPanel* ProgressPanel() { return gPanel; }
+void RegisterProgressPanel(IProgressPanel* panel) { gProgressPanel = panel; }
+IProgressPanel* ProgressPanel() { return gProgressPanel; }
 void RegisterProgressHost(IProgressHost* host) { gHost = host; }
 IProgressHost* ProgressHost() { return gHost; }
 

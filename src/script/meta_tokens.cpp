@@ -1,5 +1,6 @@
 // Handlers of the recorder's own tokens.
 #include "script/meta_tokens.h"
+#include "script/pascal_text.h"
 
 #include "platform/classic/fix_math.h"
 #include "resources/alerts.h"
@@ -58,7 +59,7 @@ bool readLong(session_channel* c, int* out) {
 
 playback_state* stateOf(char** text) { return text ? reinterpret_cast<playback_state*>(*text) : nullptr; }
 
-std::string fromPascal(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+using Zantiq::Orvella::Script::fromPascal;
 
 // ---- date tokens ----
 

@@ -1,5 +1,6 @@
 // Script text writer: value forms, the date form and the walk over a session.
 #include "script/script_out.h"
+#include "script/pascal_text.h"
 
 #include "platform/core/date_time.h"
 #include "platform/linux/lnx_replace_file.h"
@@ -40,7 +41,7 @@ void writeFormatted(const char* format, const char* name, const std::string& val
     writeLine(line.data(), line.size());
 }
 
-std::string fromPascal(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+using Zantiq::Orvella::Script::fromPascal;
 
 } // namespace
 

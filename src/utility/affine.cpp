@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kInv65536 = 1.0 / 65536.0;
-
 // Truncated 16.16 product.
 int32_t MulTrunc(int32_t a, int32_t b) { return TruncateToInt32(double(a) * double(b) * kInv65536); }
 

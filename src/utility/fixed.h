@@ -9,6 +9,9 @@
 
 #include "platform/core/float_to_int.h"
 
+// 2^-16: the factor that turns a 16.16 value into its real value.
+inline constexpr double kInv65536 = 1.0 / 65536.0;
+
 // Rounds a double to 16.16, nearest with ties to even, the platform way: add
 // 1.5 * 2^36 and keep the low word of the sum's bit pattern (wraps when the
 // value is outside the 16.16 range).

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kInv65536 = 1.0 / 65536.0;
-
 // Truncated 16.16 product and quotient.
 int32_t FixProduct(int32_t a, int32_t b) { return TruncateToInt32(double(a) * double(b) * kInv65536); }
 int32_t FixQuotient(int32_t a, int32_t b) { return TruncateToInt32(double(a) / double(b) * 65536.0); }

@@ -123,7 +123,7 @@ TEST(Event, GestureDispatchByEventClass) {
     EXPECT_EQ(log, (std::vector<std::string>{"r", "drag", "r", "click", "r", "r", "r", "r"}));
 }
 
-struct Owner {
+struct HandlerOwner {
     void handle(const IEventSender* s, const IEventArguments*) { senders.push_back(s); }
     void finished(IEvent* e) { finishedWith.push_back(e); }
     std::vector<const IEventSender*> senders;
@@ -131,8 +131,8 @@ struct Owner {
 };
 
 TEST(EventHandler, ForwardsEveryEventAndFinishesOnce) {
-    Owner owner;
-    EventHandler<Owner> handler("", &owner, &Owner::handle, &Owner::finished);
+    HandlerOwner owner;
+    EventHandler<HandlerOwner> handler("", &owner, &HandlerOwner::handle, &HandlerOwner::finished);
     Event one, two;
     EventClick click;
     one.registerForEvent(&handler);
@@ -149,7 +149,7 @@ TEST(EventHandler, ForwardsEveryEventAndFinishesOnce) {
 }
 
 TEST(EventHandler, WithoutOwnerNothingIsCalled) {
-    EventHandler<Owner> handler("", nullptr, &Owner::handle, &Owner::finished);
+    EventHandler<HandlerOwner> handler("", nullptr, &HandlerOwner::handle, &HandlerOwner::finished);
     Event event;
     event.registerForEvent(&handler);
     event.fireEvent(nullptr);
@@ -159,10 +159,10 @@ TEST(EventHandler, WithoutOwnerNothingIsCalled) {
 
 TEST(EventResponderRegistry, NamedRespondersAreFoundAndBound) {
     EventResponderRegistry* registry = EventResponderRegistry::instance();
-    Owner owner;
+    HandlerOwner owner;
     Event event;
     {
-        EventHandler<Owner> handler("paper-texture-click", &owner, &Owner::handle);
+        EventHandler<HandlerOwner> handler("paper-texture-click", &owner, &HandlerOwner::handle);
         EXPECT_EQ(registry->find("paper-texture-click"), &handler);
         EXPECT_EQ(registry->find("event-responder:paper-texture-click"), &handler);
         EXPECT_EQ(BindingServices()->findEvent(std::wstring(L"paper-texture-click")), &handler);
@@ -171,7 +171,7 @@ TEST(EventResponderRegistry, NamedRespondersAreFoundAndBound) {
         EXPECT_EQ(registry->find("xevent-responder:paper-texture-click"), nullptr);
         EXPECT_EQ(registry->find("paper-texture-click event-responder:"), nullptr);
         // A name holding the tag further on is taken whole, not cut by 16.
-        EventHandler<Owner> tagged("sixteen-chars-->event-responder:", &owner, &Owner::handle);
+        EventHandler<HandlerOwner> tagged("sixteen-chars-->event-responder:", &owner, &HandlerOwner::handle);
         EXPECT_EQ(registry->find("sixteen-chars-->event-responder:"), &tagged);
 
         for (const std::string binding :
@@ -189,23 +189,23 @@ TEST(EventResponderRegistry, NamedRespondersAreFoundAndBound) {
 }
 
 TEST(EventResponderRegistry, LatestOfANameWinsAndEitherRemovesIt) {
-    Owner owner;
-    EventHandler<Owner> first("fill-color-click", &owner, &Owner::handle);
-    auto second = std::make_unique<EventHandler<Owner>>("fill-color-click", &owner, &Owner::handle);
+    HandlerOwner owner;
+    EventHandler<HandlerOwner> first("fill-color-click", &owner, &HandlerOwner::handle);
+    auto second = std::make_unique<EventHandler<HandlerOwner>>("fill-color-click", &owner, &HandlerOwner::handle);
     EXPECT_EQ(EventResponderRegistry::instance()->find("fill-color-click"), second.get());
     second.reset();
     EXPECT_EQ(EventResponderRegistry::instance()->find("fill-color-click"), nullptr);
     // Anonymous responders are never filed.
-    EventHandler<Owner> anonymous("", &owner, &Owner::handle);
+    EventHandler<HandlerOwner> anonymous("", &owner, &HandlerOwner::handle);
     EXPECT_EQ(EventResponderRegistry::instance()->find(""), nullptr);
 }
 
 TEST(EventResponderRegistry, ClearLeavesTheRegistryOnce) {
-    Owner owner;
-    EventHandler<Owner> handler("media-settings-click", &owner, &Owner::handle);
+    HandlerOwner owner;
+    EventHandler<HandlerOwner> handler("media-settings-click", &owner, &HandlerOwner::handle);
     handler.clear();
     EXPECT_EQ(handler.getName(), "");
-    EventHandler<Owner> again("media-settings-click", &owner, &Owner::handle);
+    EventHandler<HandlerOwner> again("media-settings-click", &owner, &HandlerOwner::handle);
     handler.clear();
     EXPECT_EQ(EventResponderRegistry::instance()->find("media-settings-click"), &again);
 }

@@ -27,7 +27,7 @@ protected:
     }
 };
 
-template <class T> T valueOf(IDataSource* source) {
+template <class T> T proxyValueOf(IDataSource* source) {
     auto* typed = dynamic_cast<ProxyDataSource<T>*>(source);
     EXPECT_NE(typed, nullptr);
     return typed ? typed->getValue() : T();
@@ -66,14 +66,14 @@ TEST_F(Proxy, DeclarationsWithoutCategoryOrFunctionOrUsableTypeMakeNothing) {
 
 TEST_F(Proxy, ACategoryWithoutTypeMakesAnEnableProxy) {
     IDataSource* fresh = find("proxy: update-category='Grad Type';");
-    EXPECT_TRUE(valueOf<bool>(fresh)); // nothing cached: enabled
+    EXPECT_TRUE(proxyValueOf<bool>(fresh)); // nothing cached: enabled
     EXPECT_EQ(proxyOf(fresh)->proxyType(), _PaletteObjectProxy::kEnableProxy);
     EXPECT_EQ(commands.objectsIn(7), 1u);
     commands.table[7].front()->Enable(false, false);
-    EXPECT_FALSE(valueOf<bool>(fresh));
+    EXPECT_FALSE(proxyValueOf<bool>(fresh));
 
     commands.enabled[3] = false;
-    EXPECT_FALSE(valueOf<bool>(find("proxy: update-category='Text Composite Method';")));
+    EXPECT_FALSE(proxyValueOf<bool>(find("proxy: update-category='Text Composite Method';")));
 }
 
 TEST_F(Proxy, InitialValuesComeFromTheDefaultOrTheDispatchCache) {
@@ -81,28 +81,28 @@ TEST_F(Proxy, InitialValuesComeFromTheDefaultOrTheDispatchCache) {
     commands.shorts[7] = 5;
     commands.fixeds[7] = 0x18000;
     commands.strings[7] = "Cached";
-    EXPECT_TRUE(valueOf<bool>(find("proxy<bool>: update-category='Grad Type'; function='b'")));
-    EXPECT_FALSE(valueOf<bool>(
+    EXPECT_TRUE(proxyValueOf<bool>(find("proxy<bool>: update-category='Grad Type'; function='b'")));
+    EXPECT_FALSE(proxyValueOf<bool>(
         find("proxy<bool>: update-category='Grad Type'; function='b2'; default=false;")));
-    EXPECT_EQ(valueOf<short>(find("proxy<short>: update-category='Grad Type'; function='s'")), 5);
-    EXPECT_EQ(valueOf<short>(
+    EXPECT_EQ(proxyValueOf<short>(find("proxy<short>: update-category='Grad Type'; function='s'")), 5);
+    EXPECT_EQ(proxyValueOf<short>(
                   find("proxy<short>: update-category='Grad Type'; function='s2'; default=-3;")),
               -3);
-    EXPECT_EQ(valueOf<int>(find("proxy<Fixed>: update-category='Grad Type'; function='f'")),
+    EXPECT_EQ(proxyValueOf<int>(find("proxy<Fixed>: update-category='Grad Type'; function='f'")),
               0x18000);
-    EXPECT_EQ(valueOf<int>(find("proxy<Fixed>: function='f1'; default=1.5;")), 98304);
-    EXPECT_EQ(valueOf<int>(find("proxy<Fixed>: function='f2'; default=-0.5;")), -32768);
-    EXPECT_EQ(valueOf<int>(find("proxy<Fixed>: function='f3'; default=-1;")), -65536);
-    EXPECT_EQ(std::string(valueOf<TKvoStringUTF8>(
+    EXPECT_EQ(proxyValueOf<int>(find("proxy<Fixed>: function='f1'; default=1.5;")), 98304);
+    EXPECT_EQ(proxyValueOf<int>(find("proxy<Fixed>: function='f2'; default=-0.5;")), -32768);
+    EXPECT_EQ(proxyValueOf<int>(find("proxy<Fixed>: function='f3'; default=-1;")), -65536);
+    EXPECT_EQ(std::string(proxyValueOf<TKvoStringUTF8>(
                               find("proxy<pascal_string>: update-category='Grad Type'; function='t'"))
                               .GetUTF8()),
               "Cached");
-    EXPECT_EQ(std::string(valueOf<TKvoStringUTF8>(
+    EXPECT_EQ(std::string(proxyValueOf<TKvoStringUTF8>(
                               find("proxy<pascal_string>: function='t2'; default=Plain;"))
                               .GetUTF8()),
               "Plain");
     // Nothing given, nothing cached: the empty string.
-    EXPECT_EQ(std::string(valueOf<TKvoStringUTF8>(find("proxy<pascal_string>: function='t3'"))
+    EXPECT_EQ(std::string(proxyValueOf<TKvoStringUTF8>(find("proxy<pascal_string>: function='t3'"))
                               .GetUTF8()),
               "");
 }
@@ -195,7 +195,7 @@ TEST_F(Proxy, ProxiesOutliveTheRegistrysShutDown) {
     DataSourceRegistry::instance()->finalize(); // proxies are not finalized with it
     EXPECT_TRUE(alive(source));
     commands.pushShort(7, 8); // the proxy was let go of by finalize: no dispatch
-    EXPECT_EQ(valueOf<short>(source), 8);
+    EXPECT_EQ(proxyValueOf<short>(source), 8);
     EXPECT_TRUE(commands.dispatched.empty());
 }
 

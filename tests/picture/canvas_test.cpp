@@ -163,13 +163,6 @@ TEST_F(CanvasTest, LatestUndoOfAnEmptyListIsNull) {
     EXPECT_EQ(c.get_latest_undo(), nullptr);
 }
 
-// Counts the undo entries freed.
-struct CountedEntry : undo_stack_entry {
-    explicit CountedEntry(int& freed) : freed(freed) {}
-    ~CountedEntry() override { ++freed; }
-    int& freed;
-};
-
 TEST_F(CanvasTest, OnlyADocumentCanvasTearsDownItsUndoHistory) {
     for (bool document : {false, true}) {
         SCOPED_TRACE(document);

@@ -204,13 +204,6 @@ TEST_F(PictureCreateTest, FloatingLayerFrames) {
     dispose_picture(doc);
 }
 
-// Counts the undo entries freed.
-struct CountedEntry : undo_stack_entry {
-    explicit CountedEntry(int& freed) : freed(freed) {}
-    ~CountedEntry() override { ++freed; }
-    int& freed;
-};
-
 TEST_F(PictureCreateTest, RevertAtTheSameSizeOnlyClearsTheHistory) {
     canvas* doc = make_picture(100, 100, "", 0xFFFFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(doc);

@@ -18,6 +18,13 @@
 #include "resources/alerts.h"
 #include "rip/tile_manager.h"
 
+// An undo entry that counts how many of its kind were freed.
+struct CountedEntry : undo_stack_entry {
+    explicit CountedEntry(int& freed) : freed(freed) {}
+    ~CountedEntry() override { ++freed; }
+    int& freed;
+};
+
 // Records every alert style shown.
 class RecordingAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
 public:

@@ -15,7 +15,6 @@
 namespace record_store_test {
 namespace {
 
-constexpr UInt32 kZORE = FourCC("ZORE");
 constexpr UInt32 kThSz = FourCC("ThSz");
 
 TEST(OstToStrTest, TableNamesOfTypeCodes) {

@@ -22,6 +22,9 @@
 
 namespace record_store_test {
 
+// A record type the store tests file records under.
+inline constexpr UInt32 kZORE = FourCC("ZORE");
+
 inline TKvoStringUTF8 U(const std::string& utf8) {
     TKvoStringUTF8 s;
     s.FromUTF8(utf8.c_str());

@@ -16,7 +16,6 @@
 namespace record_store_test {
 namespace {
 
-constexpr UInt32 kZORE = FourCC("ZORE");
 constexpr UInt32 kSCKT = FourCC("SCKT");
 
 std::string settingsFile() {

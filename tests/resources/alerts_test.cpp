@@ -18,7 +18,7 @@ using namespace orvella_test;
 using Zantiq::Orvella::Framework::IAlertPresenter;
 using Zantiq::Orvella::Framework::RegisterAlertPresenter;
 
-const std::string P = CParamText::kPlaceholder;
+const std::string kPlaceholder = CParamText::kPlaceholder;
 
 // Records every box it is asked to show and answers a set button.
 class RecordingPresenter : public IAlertPresenter {
@@ -84,16 +84,16 @@ TEST(ParamText, Substitution) {
     } const cases[] = {
         // No parameters set: every marker goes.
         {"", "", "", "", "a^0b^1c^2d^3e", "abcde"},
-        {"a", P, P, P, "x ^0 ^1", "x a ^1"},
+        {"a", kPlaceholder, kPlaceholder, kPlaceholder, "x ^0 ^1", "x a ^1"},
         // A higher marker brought in by an earlier parameter is replaced in turn.
         {"^1", "b", "", "", "^0", "b"},
-        {"^3", P, P, "z", "^0", "z"},
+        {"^3", kPlaceholder, kPlaceholder, "z", "^0", "z"},
         // A parameter holding its own marker does not repeat.
-        {"^0", P, P, P, "^0", "^0"},
+        {"^0", kPlaceholder, kPlaceholder, kPlaceholder, "^0", "^0"},
         {"x", "", "", "", "^0^0 ^0", "xx x"},
-        {"y", P, P, P, "^^0^4", "^y^4"},
+        {"y", kPlaceholder, kPlaceholder, kPlaceholder, "^^0^4", "^y^4"},
         {"", "", "", "", "no markers", "no markers"},
-        {"“q”", P, P, P, "say ^0", "say “q”"},
+        {"“q”", kPlaceholder, kPlaceholder, kPlaceholder, "say ^0", "say “q”"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,7 +111,7 @@ TEST(ParamText, Substitution) {
 // ---- shown alerts ----
 
 TEST_F(Alerts, StopAlertByIndexUsesListOne) {
-    setParams("Sketch", "12", P, P);
+    setParams("Sketch", "12", kPlaceholder, kPlaceholder);
     presenter.answer = 1;
     EXPECT_EQ(stop_alert(209), 1);
     ASSERT_EQ(presenter.shown.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(Alerts, StopAlertByIndexUsesListOne) {
 }
 
 TEST_F(Alerts, ParametersStayInForce) {
-    setParams("pic.png", P, P, P);
+    setParams("pic.png", kPlaceholder, kPlaceholder, kPlaceholder);
     stop_alert(1, 1, TKvoStringUTF8(), 0);
     stop_alert(1, 1, TKvoStringUTF8(), 0);
     ASSERT_EQ(presenter.shown.size(), 2u);
@@ -173,7 +173,7 @@ TEST_F(Alerts, CautionBuildAnswersTheChosenButton) {
 }
 
 TEST_F(Alerts, GivenTextAndMissingKeys) {
-    setParams("A", "B", P, P);
+    setParams("A", "B", kPlaceholder, kPlaceholder);
     stop_alert(1, 5, utf8("Own text ^0^1^2"), 0);
     // With a text, the keyed form gets the bare list number.
     stop_alert(15, 5, utf8("Own"), 3);
@@ -195,7 +195,7 @@ TEST_F(Alerts, UnusedKindsAndFlagsShowNothing) {
 }
 
 TEST_F(Alerts, ErrorMessages) {
-    setParams("X", P, P, P);
+    setParams("X", kPlaceholder, kPlaceholder, kPlaceholder);
     error("Bad ^0 in caf\xC3\xA9");
     error_scripting(2);
     ASSERT_EQ(presenter.shown.size(), 2u);
@@ -275,7 +275,7 @@ TEST_F(Alerts, RelativeDataHomeFallsBackToHome) {
 
 TEST_F(Alerts, AlertsOffAppendToTheLog) {
     SetNoAlerts(true);
-    setParams("Layer 1", P, P, P);
+    setParams("Layer 1", kPlaceholder, kPlaceholder, kPlaceholder);
     EXPECT_EQ(caution_alert(222, 319, TKvoStringUTF8(), 2), 1);
     EXPECT_EQ(stop_alert(11), 1);
     EXPECT_EQ(stop_alert(1, 209, TKvoStringUTF8(), 3), 1);

@@ -19,7 +19,7 @@ UInt32 gNow = 1000;
 UInt32 fakeTicks() { return gNow; }
 
 bool gCancelPressed = false;
-bool cancelProbe() { return gCancelPressed; }
+bool progressCancelProbe() { return gCancelPressed; }
 
 // Records what the panel is asked to do, one line per call.
 class RecordingPanel : public IProgressPanel {
@@ -67,7 +67,7 @@ protected:
         gNow = 1000;
         gCancelPressed = false;
         SetProgressTickSource(&fakeTicks);
-        SetUserCancelProbe(&cancelProbe);
+        SetUserCancelProbe(&progressCancelProbe);
         Zantiq::Orvella::Framework::RegisterProgressPanel(&panel);
         Zantiq::Orvella::Framework::RegisterProgressHost(&host);
     }

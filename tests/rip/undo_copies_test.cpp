@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr unsigned int kEmpty = 0xFF000000;
+constexpr unsigned int kEmptyPixel = 0xFF000000;
 
 std::vector<unsigned int> Paint(IPictureDatabase& db, int x0, int y0, int x1, int y1,
                                 std::vector<unsigned int> image, unsigned int round) {
@@ -50,7 +50,7 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
         ITileManager* manager = StartedManager(c.budget);
         ASSERT_TRUE(manager->open_temp_file());
         const int w = 1200, h = 960; // 5 by 4 cells
-        DatabasePtr live = MakeDatabase(w, h, kEmpty);
+        DatabasePtr live = MakeDatabase(w, h, kEmptyPixel);
         std::vector<unsigned int> before =
             Paint(*live, 0, 0, w, h, std::vector<unsigned int>(size_t(w) * h), 0);
         DatabasePtr undo(new IPictureDatabase());
@@ -96,7 +96,7 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
 TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
     ITileManager* manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
-    DatabasePtr live = MakeDatabase(240, 240, kEmpty);
+    DatabasePtr live = MakeDatabase(240, 240, kEmptyPixel);
     std::vector<unsigned int> before = Paint(*live, 0, 0, 240, 240, std::vector<unsigned int>(kTileWords), 0);
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(240, 240, live.get());
@@ -131,7 +131,7 @@ TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
 
 TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
     StartedManager(64); // no tile has been written out yet: the file is not open
-    DatabasePtr live = MakeDatabase(240, 240, kEmpty);
+    DatabasePtr live = MakeDatabase(240, 240, kEmptyPixel);
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(240, 240, live.get());
     EXPECT_FALSE(live->alias_db(true, undo.get(), 0, 0, 0, 0));
@@ -145,7 +145,7 @@ TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
 TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
     ITileManager* manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
-    DatabasePtr live = MakeDatabase(480, 240, kEmpty);
+    DatabasePtr live = MakeDatabase(480, 240, kEmptyPixel);
     std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 240, std::vector<unsigned int>(2 * kTileWords), 0);
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(480, 240, live.get());
@@ -174,7 +174,7 @@ TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
 
 TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
     StartedManager(64);
-    DatabasePtr live = MakeDatabase(480, 480, kEmpty);
+    DatabasePtr live = MakeDatabase(480, 480, kEmptyPixel);
     std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 480, std::vector<unsigned int>(4 * kTileWords), 0);
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(480, 480, live.get());
@@ -192,7 +192,7 @@ TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
 
 TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
     StartedManager(64);
-    DatabasePtr live = MakeDatabase(720, 240, kEmpty);
+    DatabasePtr live = MakeDatabase(720, 240, kEmptyPixel);
     std::vector<unsigned int> before = Paint(*live, 0, 0, 720, 240, std::vector<unsigned int>(3 * kTileWords), 0);
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(720, 240, live.get());
@@ -209,7 +209,7 @@ TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
 
 TEST_F(PictureDatabaseTest, UndoneRectCoversTheSavedCells) {
     StartedManager(64);
-    DatabasePtr live = MakeDatabase(720, 720, kEmpty);
+    DatabasePtr live = MakeDatabase(720, 720, kEmptyPixel);
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(720, 720, live.get());
     Rect none = undo->GetUndoneRect();
@@ -237,7 +237,7 @@ TEST_F(PictureDatabaseTest, UndoneRectCoversTheSavedCells) {
 
 TEST_F(PictureDatabaseTest, SwappingIdentitiesRepointsTiles) {
     StartedManager(64);
-    DatabasePtr a = MakeDatabase(480, 240, kEmpty);
+    DatabasePtr a = MakeDatabase(480, 240, kEmptyPixel);
     DatabasePtr b = MakeDatabase(240, 480, 0x01010101);
     Paint(*a, 0, 0, 240, 240, std::vector<unsigned int>(2 * kTileWords), 0);
     ITile* tile = a->Cell(0).Tile();

@@ -3,6 +3,8 @@
 // buffer handling of the motion blur.
 #include "utility/pixel_blocks.h"
 
+#include "support/pixel16_words.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,14 +15,12 @@ namespace {
 
 constexpr int kPixel = 65536;
 
-constexpr Pixel16 blurPx16(unsigned flag, unsigned r, unsigned g, unsigned b) {
-    return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
-}
+using orvella_test::px16;
 
 // A block of the given class owning w x h pixels, filled by a deterministic generator.
-template <class Block> struct Owned {
+template <class Block> struct BlurBlock {
     using E = typename Block::element_type;
-    Owned(int w, int h) : rect(0, 0, h, w), block(&rect) {}
+    BlurBlock(int w, int h) : rect(0, 0, h, w), block(&rect) {}
     E& at(int x, int y) { return block.Row(y)[x]; }
     void randomise(uint32_t seed, uint32_t mask = 0xFFFFFFFFu) {
         for (int y = 0; y < block.height; ++y)
@@ -29,8 +29,8 @@ template <class Block> struct Owned {
                 at(x, y) = E((seed ^ (seed >> 13)) & mask);
             }
     }
-    void copyFrom(Owned& other) { other.block.Copy(&block); }
-    bool sameAs(Owned& other) {
+    void copyFrom(BlurBlock& other) { other.block.Copy(&block); }
+    bool sameAs(BlurBlock& other) {
         for (int y = 0; y < block.height; ++y)
             for (int x = 0; x < block.width; ++x)
                 if (uint32_t(at(x, y)) != uint32_t(other.at(x, y))) return false;
@@ -40,9 +40,9 @@ template <class Block> struct Owned {
     Block block;
 };
 
-using Mask = Owned<CMask8>;
-using Pic = Owned<CPicture>;
-using Pic16 = Owned<CPicture16>;
+using BlurMask = BlurBlock<CMask8>;
+using BlurPic = BlurBlock<CPicture>;
+using BlurPic16 = BlurBlock<CPicture16>;
 
 TEST(BlockBlur, Sidebearings) {
     EXPECT_EQ(CMask8::DefocusSidebearing(0), 0);
@@ -67,7 +67,7 @@ TEST(BlockBlur, Sidebearings) {
 }
 
 TEST(BlockBlur, DefocusOfASinglePointByOneFullPass) {
-    Mask m(7, 7);
+    BlurMask m(7, 7);
     m.block.Fill(0);
     m.at(3, 3) = 255;
     m.block.Defocus(2 * kPixel);
@@ -81,7 +81,7 @@ TEST(BlockBlur, DefocusOfASinglePointByOneFullPass) {
 
 TEST(BlockBlur, RadiiOfOnePixelOrLessChangeNothing) {
     for (int radius : {kPixel, kPixel / 2, 1, -kPixel, 0}) {
-        Mask m(9, 6), before(9, 6);
+        BlurMask m(9, 6), before(9, 6);
         m.randomise(7);
         before.copyFrom(m);
         m.block.Defocus(radius);
@@ -90,7 +90,7 @@ TEST(BlockBlur, RadiiOfOnePixelOrLessChangeNothing) {
 }
 
 TEST(BlockBlur, ThreePixelsSplitIntoAFullPassAndAMixedStepTwoPass) {
-    Mask m(12, 10), manual(12, 10), scratch(12, 10);
+    BlurMask m(12, 10), manual(12, 10), scratch(12, 10);
     m.randomise(11);
     manual.copyFrom(m);
     m.block.Defocus(3 * kPixel);
@@ -98,7 +98,7 @@ TEST(BlockBlur, ThreePixelsSplitIntoAFullPassAndAMixedStepTwoPass) {
     manual.block.InterpolatedDefocusConvolution(&scratch.block, 2, 38336);
     EXPECT_TRUE(m.sameAs(manual));
     // A different fraction gives a different result: the split is pinned.
-    Mask other(12, 10);
+    BlurMask other(12, 10);
     other.randomise(11);
     other.block.DefocusConvolution(&scratch.block, 1);
     other.block.InterpolatedDefocusConvolution(&scratch.block, 2, 38400);
@@ -113,7 +113,7 @@ TEST(BlockBlur, MixedDefocusPassMovesEachChannelByTheFraction) {
     };
     for (const Case c :
          {Case{19, 1}, Case{19, 20000}, Case{19, 32768}, Case{300, 65535}, Case{600, 40000}}) {
-        Pic p(c.width, 5), plain(c.width, 5), scratch(c.width, 5), before(c.width, 5);
+        BlurPic p(c.width, 5), plain(c.width, 5), scratch(c.width, 5), before(c.width, 5);
         p.randomise(uint32_t(c.fraction + c.width));
         plain.copyFrom(p);
         before.copyFrom(p);
@@ -133,7 +133,7 @@ TEST(BlockBlur, MixedDefocusPassMovesEachChannelByTheFraction) {
 }
 
 TEST(BlockBlur, OpaquePictureEdgesBecomeTransparent) {
-    Pic p(6, 5);
+    BlurPic p(6, 5);
     p.block.Fill(CPixel(0x00FFFFFF));
     p.block.Defocus(2 * kPixel);
     for (int y = 0; y < 5; ++y)
@@ -151,9 +151,9 @@ TEST(BlockBlur, OpaquePictureEdgesBecomeTransparent) {
 TEST(BlockBlur, Picture16DefocusKeepsFlagsOnlyWhereAllTapsArePresent) {
     // One pass at step 1: an absent pixel clears the flags of its 3 x 3 neighbourhood, and
     // beyond the edge counts as absent.
-    Pic16 p(9, 9);
-    p.block.Fill(blurPx16(1, 31, 31, 31));
-    p.at(4, 4) = blurPx16(0, 31, 31, 31);
+    BlurPic16 p(9, 9);
+    p.block.Fill(px16(1, 31, 31, 31));
+    p.at(4, 4) = px16(0, 31, 31, 31);
     p.block.Defocus(2 * kPixel);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x) {
@@ -161,19 +161,19 @@ TEST(BlockBlur, Picture16DefocusKeepsFlagsOnlyWhereAllTapsArePresent) {
             const bool nearHole = std::abs(x - 4) <= 1 && std::abs(y - 4) <= 1;
             EXPECT_EQ(p.at(x, y) >> 15, (edge || nearHole) ? 0 : 1) << x << "," << y;
         }
-    EXPECT_EQ(p.at(2, 0), blurPx16(0, 23, 23, 23)); // (0 + 62 + 31) >> 2 on both axes
-    EXPECT_EQ(p.at(4, 4), blurPx16(0, 31, 31, 31));
+    EXPECT_EQ(p.at(2, 0), px16(0, 23, 23, 23)); // (0 + 62 + 31) >> 2 on both axes
+    EXPECT_EQ(p.at(4, 4), px16(0, 31, 31, 31));
 }
 
 TEST(BlockBlur, BlocksSmallerThanTheStepReadNothingOutside) {
     // Taps beyond the block contribute the outside value, whatever the step: a lone 255
     // loses three quarters per pass (255 -> 63 -> 15 -> 3 over steps 1, 2 and 4).
-    Mask one(1, 1);
+    BlurMask one(1, 1);
     one.at(0, 0) = 255;
     one.block.Defocus(8 * kPixel);
     EXPECT_EQ(one.at(0, 0), 3);
 
-    Mask thin(3, 1), scratch(3, 1);
+    BlurMask thin(3, 1), scratch(3, 1);
     thin.at(0, 0) = 100;
     thin.at(1, 0) = 200;
     thin.at(2, 0) = 40;
@@ -184,17 +184,17 @@ TEST(BlockBlur, BlocksSmallerThanTheStepReadNothingOutside) {
     EXPECT_EQ(thin.at(2, 0), (50 + 2 * 20 + 0) >> 2);
 
     // A large radius on small pictures of every class, and a scratch too small to use.
-    Pic p(3, 2);
+    BlurPic p(3, 2);
     p.randomise(3);
     p.block.Defocus(300 * kPixel);
     p.block.MotionBlur(300 * kPixel, 40000);
-    Pic16 q(2, 3);
+    BlurPic16 q(2, 3);
     q.randomise(5, 0xFFFF);
     q.block.Defocus(0x7FFFFFFF);
     q.block.MotionBlur(0x7FFFFFFF, -3000000);
-    Mask small(2, 2), big(4, 4);
+    BlurMask small(2, 2), big(4, 4);
     big.randomise(9);
-    Mask before(4, 4);
+    BlurMask before(4, 4);
     before.copyFrom(big);
     big.block.DefocusConvolution(&small.block, 1);
     big.block.MotionBlurConvolution(&small.block, 1, 0);
@@ -264,7 +264,7 @@ void checkPassAgainstSampler(uint32_t wordMask, const int (&fields)[4][2], int c
                            {3, 205887, -1}}; // weights of 65536
     for (const Pass& pass : passes) {
         SCOPED_TRACE(testing::Message() << "step " << pass.step << " angle " << pass.angle);
-        Owned<Block> src(23, 17), dst(23, 17);
+        BlurBlock<Block> src(23, 17), dst(23, 17);
         src.randomise(uint32_t(pass.step * 7 + 1), wordMask);
         if (pass.fraction < 0)
             src.block.MotionBlurConvolution(&dst.block, pass.step, pass.angle);
@@ -312,7 +312,7 @@ TEST(BlockBlur, MotionPassesEqualTheSymmetricSamplerEverywhere) {
 }
 
 TEST(BlockBlur, SymmetricSamplerEdgeRules) {
-    Mask m(4, 4);
+    BlurMask m(4, 4);
     m.block.Fill(100);
     // B's top-left lies left of the mask: only A counts.
     EXPECT_EQ(m.block.GetSymmetricSumInterpolated(0, 0, 0x18000, 0), 100);
@@ -322,20 +322,20 @@ TEST(BlockBlur, SymmetricSamplerEdgeRules) {
 
     // Pictures: B clamped reads transparent, and so do A's repeated lower pixels on the last
     // row; the colour stays that of the pixels read.
-    Pic p(4, 1);
+    BlurPic p(4, 1);
     p.block.Fill(CPixel(0x00FFFFFF));
     EXPECT_EQ(p.block.GetSymmetricSumInterpolated(0, 0, 0, 0).value, 0x7FFFFFFFu);
-    Pic tall(4, 3);
+    BlurPic tall(4, 3);
     tall.block.Fill(CPixel(0x00FFFFFF));
     EXPECT_EQ(tall.block.GetSymmetricSumInterpolated(1, 1, 0, 0).value, 0x00FFFFFFu);
-    Pic16 q(4, 3);
-    q.block.Fill(blurPx16(1, 31, 31, 31));
-    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(1, 1, 0, 0), blurPx16(1, 31, 31, 31));
-    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(0, 1, 0, 0), blurPx16(0, 31, 31, 31));
+    BlurPic16 q(4, 3);
+    q.block.Fill(px16(1, 31, 31, 31));
+    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(1, 1, 0, 0), px16(1, 31, 31, 31));
+    EXPECT_EQ(q.block.GetSymmetricSumInterpolated(0, 1, 0, 0), px16(0, 31, 31, 31));
 }
 
 TEST(BlockBlur, HorizontalMotionKeepsRowsIndependent) {
-    Mask a(20, 8), b(20, 8);
+    BlurMask a(20, 8), b(20, 8);
     a.randomise(21);
     b.copyFrom(a);
     for (int x = 0; x < 20; ++x)
@@ -350,7 +350,7 @@ TEST(BlockBlur, HorizontalMotionKeepsRowsIndependent) {
 }
 
 TEST(BlockBlur, MotionShorterThanAPixelKeepsTheInterior) {
-    Mask m(10, 9), before(10, 9);
+    BlurMask m(10, 9), before(10, 9);
     m.randomise(31);
     before.copyFrom(m);
     m.block.MotionBlur(45000, 12345);
@@ -367,13 +367,13 @@ TEST(BlockBlur, MotionShorterThanAPixelKeepsTheInterior) {
 
 TEST(BlockBlur, MotionBlurIsItsPassesWhateverTheBlocksMemory) {
     const int angle = 40000, length = 3 * kPixel; // one full pass and a step-2 pass mixed by 38336
-    Pic manual(14, 11), tmp(14, 11);
+    BlurPic manual(14, 11), tmp(14, 11);
     manual.randomise(41);
     manual.block.MotionBlurConvolution(&tmp.block, 1, angle);
     tmp.block.InterpolatedMotionBlurConvolution(&manual.block, 2, angle, 38336);
 
     // An owning, packed, top-down picture may take a new buffer.
-    Pic owned(14, 11);
+    BlurPic owned(14, 11);
     owned.randomise(41);
     owned.block.MotionBlur(length, angle);
     EXPECT_TRUE(owned.sameAs(manual));
@@ -391,7 +391,7 @@ TEST(BlockBlur, MotionBlurIsItsPassesWhateverTheBlocksMemory) {
     d.topDown = 0;
     d.valid = 1;
     CPicture view(&d);
-    Pic seed(14, 11);
+    BlurPic seed(14, 11);
     seed.randomise(41);
     seed.block.Copy(&view);
     view.MotionBlur(length, angle);

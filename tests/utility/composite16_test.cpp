@@ -4,15 +4,15 @@
 #include "utility/composite.h"
 #include "utility/composite16.h"
 
+#include "support/pixel16_words.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-constexpr Pixel16 px16(unsigned flag, unsigned r, unsigned g, unsigned b) {
-    return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
-}
+using orvella_test::px16;
 
 constexpr Pixel16 kWhite16 = px16(1, 31, 31, 31);
 constexpr Pixel16 kAbsentBlack = px16(0, 0, 0, 0);

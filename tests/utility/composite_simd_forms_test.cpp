@@ -66,16 +66,16 @@ Rows make_rows(std::mt19937& rng, size_t n, bool runs) {
 
 // One kernel call on a row of `count` pixels starting at dst[at], src[at2] and the masks at
 // at2.
-using Kernel = std::function<void(short method, int opacity, Rows& r, int at, int at2, int count)>;
+using SimdKernel = std::function<void(short method, int opacity, Rows& r, int at, int at2, int count)>;
 
-struct NamedKernel {
+struct NamedSimdKernel {
     const char* name;
-    Kernel run;
+    SimdKernel run;
 };
 
-const CPixel kColor = 0x40C08020u;
+const CPixel kSimdColor = 0x40C08020u;
 
-const NamedKernel kKernels[] = {
+const NamedSimdKernel kSimdKernels[] = {
     {"composite_scan",
      [](short m, int op, Rows& r, int at, int at2, int n) {
          composite_scan(m, op, &r.dst[at], &r.src[at2], &r.mask32[at2], short(n));
@@ -90,29 +90,29 @@ const NamedKernel kKernels[] = {
      }},
     {"composite_scan32_flat_color",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_scan32_flat_color(m, op, &r.dst[at], &r.src[at2], short(n), kColor);
+         composite_scan32_flat_color(m, op, &r.dst[at], &r.src[at2], short(n), kSimdColor);
      }},
     {"composite_flat_color",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_flat_color(m, op, &r.dst[at], kColor, &r.mask32[at2], short(n));
+         composite_flat_color(m, op, &r.dst[at], kSimdColor, &r.mask32[at2], short(n));
      }},
     {"composite_flat_color8",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_flat_color8(m, op, &r.dst[at], kColor, &r.mask8[at2], short(n));
+         composite_flat_color8(m, op, &r.dst[at], kSimdColor, &r.mask8[at2], short(n));
      }},
     {"composite_flat_color8_inverse",
      [](short m, int op, Rows& r, int at, int at2, int n) {
-         composite_flat_color8_inverse(m, op, &r.dst[at], kColor, &r.mask8[at2], short(n));
+         composite_flat_color8_inverse(m, op, &r.dst[at], kSimdColor, &r.mask8[at2], short(n));
      }},
     {"composite_overlay_flat_color",
      [](short m, int op, Rows& r, int at, int, int n) {
-         composite_overlay_flat_color(m, op, &r.dst[at], kColor, short(n));
+         composite_overlay_flat_color(m, op, &r.dst[at], kSimdColor, short(n));
      }},
 };
 
 constexpr int kOpacities[] = {0x10000, 0xC000, 0x4000, 0x101};
 
-::testing::AssertionResult same_as_scalar(const NamedKernel& k, simd::Level form, short method,
+::testing::AssertionResult same_as_scalar(const NamedSimdKernel& k, simd::Level form, short method,
                                           int opacity, const Rows& rows, int at, int at2,
                                           int count) {
     Rows want = rows, got = rows;
@@ -138,7 +138,7 @@ TEST(CompositeSimdForms, ShortRowsAtEveryAlignmentMatchScalar) {
     std::mt19937 rng(31337);
     constexpr int kSlack = 8;
     for (simd::Level form : vector_simd_forms())
-        for (const NamedKernel& k : kKernels)
+        for (const NamedSimdKernel& k : kSimdKernels)
             for (short method = 0; method < kCompositeMethodCount; ++method)
                 for (int opacity : kOpacities)
                     for (int count = 0; count <= 17; ++count)
@@ -153,7 +153,7 @@ TEST(CompositeSimdForms, LongRowsOfEmptyAndFullRunsMatchScalar) {
     LevelGuard guard;
     std::mt19937 rng(4242);
     for (simd::Level form : vector_simd_forms())
-        for (const NamedKernel& k : kKernels)
+        for (const NamedSimdKernel& k : kSimdKernels)
             for (short method = 0; method < kCompositeMethodCount; ++method)
                 for (int opacity : kOpacities)
                     for (int count : {48, 333}) {

@@ -2,15 +2,15 @@
 // collapsing with a one-bit presence, flag extraction and gradient overlays.
 #include "utility/pixel_blocks.h"
 
+#include "support/pixel16_words.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-constexpr Pixel16 px16(unsigned flag, unsigned r, unsigned g, unsigned b) {
-    return Pixel16((flag << 15) | (r << 10) | (g << 5) | b);
-}
+using orvella_test::px16;
 
 // An owning 16-bit picture of w x h pixels, all set to one word.
 struct Pic16 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/linux/lnx_errno.h"
+#include "platform/linux/lnx_path_text.h"
 #include "platform/linux/lnx_file_manager.h"
 #include "platform/linux/lnx_file_ops.h"
 
@@ -41,11 +42,7 @@ OSStatus FSRefFromResolvedPath(const std::string& path, FSRef* ref) {
 
 namespace {
 
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
+using Zantiq::Orvella::Platform::Linux::WithoutTrailingSlashes;
 
 // A folder the temporary files may live in: a real folder (not a link) owned
 // by the user, with no access for anyone else, that the user can write in.

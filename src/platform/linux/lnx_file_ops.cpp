@@ -1,6 +1,7 @@
 // Deleting folder trees, moving items without replacing others, and the
 // freedesktop Trash (files/ and info/<name>.trashinfo) for the Linux layer.
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/linux/lnx_path_text.h"
 
 #include "platform/linux/lnx_fd_io.h"
 
@@ -42,13 +43,7 @@ private:
     int fFd;
 };
 
-// The path without trailing "/" (a path of separators only stays "/").
-std::string WithoutTrailingSlashes(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return p;
-}
+using Zantiq::Orvella::Platform::Linux::WithoutTrailingSlashes;
 
 std::string ParentOf(const std::string& path) {
     size_t slash = path.find_last_of('/');

@@ -2,6 +2,7 @@
 // a file descriptor, creation, deletion, renaming and moving with the POSIX
 // calls, and the classic type, creator and flags kept in an extended attribute.
 #include "platform/linux/lnx_kvo_file.h"
+#include "platform/linux/lnx_path_text.h"
 
 #include <cerrno>
 #include <climits>
@@ -43,13 +44,9 @@ TKvoStringUTF8 FromUTF8(const std::string& text) {
     return s;
 }
 
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
+using Zantiq::Orvella::Platform::Linux::WithoutTrailingSlashes;
 
-std::string LastComponent(const std::string& path) {
+std::string ItemNameOfPath(const std::string& path) {
     std::string p = WithoutTrailingSlashes(path);
     size_t slash = p.find_last_of('/');
     return slash == std::string::npos ? p : p.substr(slash + 1);
@@ -353,7 +350,7 @@ UInt32 TLNX_KvoFile::WriteFileTypeAndCreator() {
 UInt32 TLNX_KvoFile::FileInfoFromCatInfo(const TLNX_CatalogInfo& record) {
     mFileInfo.isDirectory = record.isFolder;
     // Names beginning with "." are the invisible files of this platform.
-    std::string name = LastComponent(PathBytes());
+    std::string name = ItemNameOfPath(PathBytes());
     mFileInfo.isInvisible = (record.finderFlags & kFinderFlagInvisible) != 0 || (!name.empty() && name[0] == '.');
     mFileInfo.isLocked = (record.finderFlags & kFinderFlagNameLocked) != 0;
     mFileInfo.creationDate = {0, record.creationSeconds};

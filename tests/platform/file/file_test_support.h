@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,5 +51,12 @@ public:
 };
 
 using orvella_test::ScopedEnv;
+
+// Whether the file system under path keeps extended attributes (user.*).
+inline bool SupportsAttributes(const std::string& path) {
+    if (::setxattr(path.c_str(), "user.orvella.probe", "x", 1, 0) != 0) return false;
+    ::removexattr(path.c_str(), "user.orvella.probe");
+    return true;
+}
 
 } // namespace file_test

@@ -41,13 +41,6 @@ private:
     TKvoFile* fFile = nullptr;
 };
 
-bool SupportsAttributes(const std::string& path) {
-    if (::setxattr(path.c_str(), "user.orvella.probe", "x", 1, 0) != 0)
-        return false;
-    ::removexattr(path.c_str(), "user.orvella.probe");
-    return true;
-}
-
 class LnxKvoFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fTemp.ok()); }

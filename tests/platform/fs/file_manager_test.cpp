@@ -50,12 +50,6 @@ FSRef RefOf(const std::string& path) {
     return ref;
 }
 
-bool SupportsAttributes(const std::string& path) {
-    if (::setxattr(path.c_str(), "user.orvella.probe", "x", 1, 0) != 0) return false;
-    ::removexattr(path.c_str(), "user.orvella.probe");
-    return true;
-}
-
 class FileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {

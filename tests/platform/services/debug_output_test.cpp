@@ -9,7 +9,8 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::Utility;
+using Zantiq::Orvella::Utility::dbg_printf;
+using Zantiq::Orvella::Utility::dbg_wprintf;
 
 void ForwardNarrow(const char* format, ...) {
     va_list args;

@@ -21,26 +21,26 @@ TKvoStringUTF8 U(const char* utf8) {
     return s;
 }
 
-std::string Utf8(const TKvoStringUTF8& s) {
+std::string KvoUtf8(const TKvoStringUTF8& s) {
     return s.StrGet();
 }
 
-TKvoStringUTF8 Units(std::initializer_list<unsigned short> units) {
+TKvoStringUTF8 Utf16Units(std::initializer_list<unsigned short> units) {
     TKvoStringUTF8 s;
     for (unsigned short u : units) s += u;
     return s;
 }
 
 TEST(KvoString, ConstructorsReadTheSystemEncoding) {
-    EXPECT_EQ(Utf8(TKvoStringUTF8('\x8E')), "\xC3\xA9"); // Mac Roman e-acute
+    EXPECT_EQ(KvoUtf8(TKvoStringUTF8('\x8E')), "\xC3\xA9"); // Mac Roman e-acute
     EXPECT_EQ(TKvoStringUTF8('\0').Length(), 0u);
-    EXPECT_EQ(Utf8(TKvoStringUTF8("caf\x8E")), "caf\xC3\xA9");
+    EXPECT_EQ(KvoUtf8(TKvoStringUTF8("caf\x8E")), "caf\xC3\xA9");
     EXPECT_EQ(TKvoStringUTF8(static_cast<const char*>(nullptr)).Length(), 0u);
-    EXPECT_EQ(Utf8(TKvoStringUTF8(std::string("ab\0cd", 5))), "ab");
+    EXPECT_EQ(KvoUtf8(TKvoStringUTF8(std::string("ab\0cd", 5))), "ab");
     const unsigned char pstr[] = {3, 'a', 0xA5, 'c', 'x'};
-    EXPECT_EQ(Utf8(TKvoStringUTF8(pstr)), "a\xE2\x80\xA2" "c");
+    EXPECT_EQ(KvoUtf8(TKvoStringUTF8(pstr)), "a\xE2\x80\xA2" "c");
     EXPECT_EQ(TKvoStringUTF8(static_cast<const unsigned char*>(nullptr)).Length(), 0u);
-    EXPECT_EQ(Utf8(TKvoStringUTF8(std::wstring(L"\u4E2D\U0001F600"))), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
+    EXPECT_EQ(KvoUtf8(TKvoStringUTF8(std::wstring(L"\u4E2D\U0001F600"))), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
     EXPECT_EQ(TKvoStringUTF8(std::wstring(1, wchar_t(0xD800))).Length(), 0u);
 }
 
@@ -53,33 +53,33 @@ TEST(KvoString, SettersReplaceTheText) {
     s.FromCPtr(nullptr);
     EXPECT_EQ(s.Length(), 0u);
     s.Initialize("caf\x8E", false);
-    EXPECT_EQ(Utf8(s), "caf\xC3\xA9");
+    EXPECT_EQ(KvoUtf8(s), "caf\xC3\xA9");
     s.Initialize("caf\xC3\xA9", true);
-    EXPECT_EQ(Utf8(s), "caf\xC3\xA9");
+    EXPECT_EQ(KvoUtf8(s), "caf\xC3\xA9");
 
     const unsigned char pstr[] = {2, 'h', 'i'};
     s.FromPPtr(pstr);
-    EXPECT_EQ(Utf8(s), "hi");
+    EXPECT_EQ(KvoUtf8(s), "hi");
     s.FromFSSpec(nullptr); // nothing to read: unchanged
-    EXPECT_EQ(Utf8(s), "hi");
+    EXPECT_EQ(KvoUtf8(s), "hi");
 
     s = std::wstring(L"wide");
-    EXPECT_EQ(Utf8(s), "wide");
+    EXPECT_EQ(KvoUtf8(s), "wide");
     s = std::string("narrow\xA5");
-    EXPECT_EQ(Utf8(s), "narrow\xE2\x80\xA2");
+    EXPECT_EQ(KvoUtf8(s), "narrow\xE2\x80\xA2");
     const TKvoStringUTF8& same = s;
     s = same; // self-assignment changes nothing
-    EXPECT_EQ(Utf8(s), "narrow\xE2\x80\xA2");
+    EXPECT_EQ(KvoUtf8(s), "narrow\xE2\x80\xA2");
 }
 
 TEST(KvoString, FromCFStringRefCopiesAndIgnoresItsOwnText) {
     TKvoStringUTF8 s = U("text");
     s.FromCFStringRef(s.GetCFStringRef());
-    EXPECT_EQ(Utf8(s), "text");
+    EXPECT_EQ(KvoUtf8(s), "text");
     TKvoStringUTF8 other = U("other");
     s.FromCFStringRef(other.GetCFStringRef());
     other += 'X';
-    EXPECT_EQ(Utf8(s), "other");
+    EXPECT_EQ(KvoUtf8(s), "other");
 }
 
 TEST(KvoString, FormatsNumbersAndCodes) {
@@ -93,18 +93,18 @@ TEST(KvoString, FormatsNumbersAndCodes) {
                           Case{0x41004242, true, "A"}, Case{0x20202020, false, "538976288"}}) {
         TKvoStringUTF8 s;
         s.FromFourCharT(c.code, c.asCharacters);
-        EXPECT_EQ(Utf8(s), c.text) << std::hex << c.code;
+        EXPECT_EQ(KvoUtf8(s), c.text) << std::hex << c.code;
     }
     TKvoStringUTF8 s;
     unsigned char bytes[] = {0x0A, 0xFF, 0x00};
     s.FromBinary(bytes, 3);
-    EXPECT_EQ(Utf8(s), "0aff00");
+    EXPECT_EQ(KvoUtf8(s), "0aff00");
     s.FromBinary(bytes, 0);
     EXPECT_EQ(s.Length(), 0u);
     s.FromInt(-2147483647 - 1);
-    EXPECT_EQ(Utf8(s), "-2147483648");
+    EXPECT_EQ(KvoUtf8(s), "-2147483648");
     s.FromInt(LLONG_MIN);
-    EXPECT_EQ(Utf8(s), "-9223372036854775808");
+    EXPECT_EQ(KvoUtf8(s), "-9223372036854775808");
 }
 
 TEST(KvoString, ToInt32ParsesLikeTheIntegerParse) {
@@ -126,15 +126,15 @@ TEST(KvoString, EqualityIsCanonicalEquivalence) {
     EXPECT_NE(std::strcmp(precomposed.StrGet(), decomposed.StrGet()), 0);
     EXPECT_FALSE(U("abc") == U("abC"));
     EXPECT_TRUE(U("") == TKvoStringUTF8());
-    EXPECT_TRUE(Units({'a', 0, 0xE9}) == Units({'a', 0, 'e', 0x301})); // a NUL unit is just a unit
-    EXPECT_TRUE(U("K") == Units({0x212A}));                              // Kelvin sign is canonically K
+    EXPECT_TRUE(Utf16Units({'a', 0, 0xE9}) == Utf16Units({'a', 0, 'e', 0x301})); // a NUL unit is just a unit
+    EXPECT_TRUE(U("K") == Utf16Units({0x212A}));                              // Kelvin sign is canonically K
 
     EXPECT_TRUE(U("ABC").IsEqualNotCaseSensitive(U("abc")));
     EXPECT_TRUE(U("CAF\xC3\x89").IsEqualNotCaseSensitive(decomposed));
     EXPECT_FALSE(U("abc").IsEqualNotCaseSensitive(U("abd")));
     // Text with an unpaired surrogate still compares unit by unit.
-    EXPECT_TRUE(Units({'a', 0xD800}) == Units({'a', 0xD800}));
-    EXPECT_FALSE(Units({'a', 0xD800}) == Units({'a', 0xD801}));
+    EXPECT_TRUE(Utf16Units({'a', 0xD800}) == Utf16Units({'a', 0xD800}));
+    EXPECT_FALSE(Utf16Units({'a', 0xD800}) == Utf16Units({'a', 0xD801}));
 }
 
 TEST(KvoString, OrderIsTheByteOrderOfUTF8) {
@@ -195,24 +195,24 @@ TEST(KvoString, FindFirstOfAndFindFirstNot) {
     EXPECT_EQ(U("   x").FindFirstNot(' '), 3u);
     EXPECT_EQ(U("   ").FindFirstNot(' '), kNotFound);
     EXPECT_EQ(TKvoStringUTF8().FindFirstNot(' '), kNotFound);
-    EXPECT_EQ(Units({'.', '.', 0}).FindFirstNot('.'), 2u);
+    EXPECT_EQ(Utf16Units({'.', '.', 0}).FindFirstNot('.'), 2u);
 }
 
 TEST(KvoString, Editing) {
     TKvoStringUTF8 s = U("hello world");
     EXPECT_TRUE(s.EraseStr(5, 100));
-    EXPECT_EQ(Utf8(s), "hello");
+    EXPECT_EQ(KvoUtf8(s), "hello");
     EXPECT_TRUE(s.EraseStr(50, 1));
-    EXPECT_EQ(Utf8(s), "hello");
+    EXPECT_EQ(KvoUtf8(s), "hello");
     s.SetLength(10);
-    EXPECT_EQ(Utf8(s), "hello");
+    EXPECT_EQ(KvoUtf8(s), "hello");
     s.SetLength(4);
-    EXPECT_EQ(Utf8(s), "hell");
+    EXPECT_EQ(KvoUtf8(s), "hell");
     s.InsertStr(U("X"), 1);
     s.InsertStr(U("!"), 99);
-    EXPECT_EQ(Utf8(s), "hXell!");
+    EXPECT_EQ(KvoUtf8(s), "hXell!");
     s.InsertStr(s, 0);
-    EXPECT_EQ(Utf8(s), "hXell!hXell!");
+    EXPECT_EQ(KvoUtf8(s), "hXell!hXell!");
     s += s;
     EXPECT_EQ(s.Length(), 24u);
     s.Empty();
@@ -222,51 +222,51 @@ TEST(KvoString, Editing) {
     s += '\xA5';
     s += (unsigned short)0x263A;
     s += '\0'; // the byte 0 appends nothing
-    EXPECT_EQ(Utf8(s), "a\xE2\x80\xA2\xE2\x98\xBA");
-    EXPECT_EQ(Utf8(U("ab") + U("cd")), "abcd");
+    EXPECT_EQ(KvoUtf8(s), "a\xE2\x80\xA2\xE2\x98\xBA");
+    EXPECT_EQ(KvoUtf8(U("ab") + U("cd")), "abcd");
 
     const TKvoStringUTF8 full = U("abcdef");
-    EXPECT_EQ(Utf8(full.SubString(2, 3)), "cde");
-    EXPECT_EQ(Utf8(full.SubString(4, 100)), "ef");
+    EXPECT_EQ(KvoUtf8(full.SubString(2, 3)), "cde");
+    EXPECT_EQ(KvoUtf8(full.SubString(4, 100)), "ef");
     EXPECT_EQ(full.SubString(7, 1).Length(), 0u);
 }
 
 TEST(KvoString, ReplaceNeverSearchesInsertedText) {
     TKvoStringUTF8 s = U("/a/b/");
     s.Replace(U("/"), U("//"), 0);
-    EXPECT_EQ(Utf8(s), "//a//b//");
+    EXPECT_EQ(KvoUtf8(s), "//a//b//");
     s.Replace(TKvoStringUTF8(), U("x"), 0);
-    EXPECT_EQ(Utf8(s), "//a//b//");
+    EXPECT_EQ(KvoUtf8(s), "//a//b//");
     s.Replace(U("//"), TKvoStringUTF8(), 3);
-    EXPECT_EQ(Utf8(s), "//ab");
+    EXPECT_EQ(KvoUtf8(s), "//ab");
     s.Replace(U("a"), U("b"), 100); // start beyond the end: nothing
-    EXPECT_EQ(Utf8(s), "//ab");
+    EXPECT_EQ(KvoUtf8(s), "//ab");
 
     TKvoStringUTF8 self = U("abab");
     self.Replace(self, U("x"), 0);
-    EXPECT_EQ(Utf8(self), "x");
+    EXPECT_EQ(KvoUtf8(self), "x");
     self = U("ab");
     self.Replace(U("a"), self, 0);
-    EXPECT_EQ(Utf8(self), "abb");
+    EXPECT_EQ(KvoUtf8(self), "abb");
 
     TKvoStringUTF8 chars = U("a:b:c");
     chars.Replace((unsigned short)':', (unsigned short)'/', 2);
-    EXPECT_EQ(Utf8(chars), "a:b/c");
+    EXPECT_EQ(KvoUtf8(chars), "a:b/c");
     chars.Replace((unsigned short)0xA5, (unsigned short)'*', 0); // Mac Roman bullet
     chars += (unsigned short)0x2022;
     chars.Replace((unsigned short)0xA5, (unsigned short)'*', 0);
-    EXPECT_EQ(Utf8(chars), "a:b/c*");
+    EXPECT_EQ(KvoUtf8(chars), "a:b/c*");
 }
 
 TEST(KvoString, CaseMapping) {
     TKvoStringUTF8 s = U("Caf\xC3\xA9 \xF0\x90\x90\xA8"); // ends with a Deseret small letter
     s.ToUpper();
-    EXPECT_EQ(Utf8(s), "CAF\xC3\x89 \xF0\x90\x90\x80");
+    EXPECT_EQ(KvoUtf8(s), "CAF\xC3\x89 \xF0\x90\x90\x80");
     s.ToLower();
-    EXPECT_EQ(Utf8(s), "caf\xC3\xA9 \xF0\x90\x90\xA8");
-    TKvoStringUTF8 lone = Units({'a', 0xDC00});
+    EXPECT_EQ(KvoUtf8(s), "caf\xC3\xA9 \xF0\x90\x90\xA8");
+    TKvoStringUTF8 lone = Utf16Units({'a', 0xDC00});
     lone.ToUpper();
-    EXPECT_TRUE(lone == Units({'A', 0xDC00}));
+    EXPECT_TRUE(lone == Utf16Units({'A', 0xDC00}));
 }
 
 TEST(KvoString, LengthPrefixedOutputHoldsAtMost255Bytes) {
@@ -293,7 +293,7 @@ TEST(KvoString, NarrowAndWideConversions) {
     TKvoStringUTF8 s = U("wide");
     const wchar_t* w = s.GetWide();
     EXPECT_STREQ(w, L"wide");
-    EXPECT_STREQ(Units({'a', 0xD800}).GetWide(), L"a?");
+    EXPECT_STREQ(Utf16Units({'a', 0xD800}).GetWide(), L"a?");
 }
 
 TEST(KvoString, UnicodeNameRecordHoldsAtMost254Units) {
@@ -367,7 +367,7 @@ TEST(KvoString, UTF8CacheKeepsTheOldTextUntilRefilled) {
     s.ToUpper();
     EXPECT_STREQ(cached, "old");
     EXPECT_STREQ(s.GetUTF8(), "OLDX");
-    EXPECT_STREQ(Units({'a', 0xDC00}).StrGet(), ""); // no UTF-8 form
+    EXPECT_STREQ(Utf16Units({'a', 0xDC00}).StrGet(), ""); // no UTF-8 form
 }
 
 TEST(KvoString, PurgedStringAcceptsNewText) {
@@ -379,17 +379,17 @@ TEST(KvoString, PurgedStringAcceptsNewText) {
     EXPECT_EQ(s.Length(), 0u);
     EXPECT_EQ(s.Find(U("t"), 0), kNotFound);
     s += U("new");
-    EXPECT_EQ(Utf8(s), "new");
+    EXPECT_EQ(KvoUtf8(s), "new");
 
     TKvoStringUTF8 copyOfPurged;
     s.Purge();
     copyOfPurged = s;
     EXPECT_EQ(copyOfPurged.Length(), 0u);
     copyOfPurged += 'a';
-    EXPECT_EQ(Utf8(copyOfPurged), "a");
+    EXPECT_EQ(KvoUtf8(copyOfPurged), "a");
 
     TKvoStringUTF8 moved(std::move(copyOfPurged));
-    EXPECT_EQ(Utf8(moved), "a");
+    EXPECT_EQ(KvoUtf8(moved), "a");
 }
 
 TEST(SystemLanguage, LocaleNamesGiveLanguageCodes) {

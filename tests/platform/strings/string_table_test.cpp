@@ -32,7 +32,7 @@ TKvoStringUTF8 utf8Path(const std::string& path) {
 
 // Services with brand values of our own, a switchable feature, and counts of
 // what the table asked.
-class TestServices : public Zantiq::Orvella::Framework::ICombinedServices {
+class StringTableServices : public Zantiq::Orvella::Framework::ICombinedServices {
 public:
     ::Rect getMainMonitorRect(bool) override { return {}; }
     void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
@@ -82,7 +82,7 @@ protected:
             scratch.write("t" + std::to_string(++files) + ".xml", kHead + body + kTail);
         return table.load(utf8Path(path), brandAll, strip);
     }
-    TestServices services;
+    StringTableServices services;
     ScratchFolder scratch;
     Table table;
     int files = 0;
@@ -356,7 +356,7 @@ TEST_F(ProcessTable, FinalizeAndInitTable) {
 // A call of instance() made while the files load answers the table being
 // filled instead of making a second one.
 TEST_F(ProcessTable, InstanceDuringLoadingAnswersTheSameTable) {
-    struct Reentrant : TestServices {
+    struct Reentrant : StringTableServices {
         std::wstring getShortProductName() const override {
             seen.push_back(Table::instance());
             return L"R";

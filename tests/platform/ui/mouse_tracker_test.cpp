@@ -26,7 +26,7 @@ struct Call {
     Point offset;
 };
 
-class Recorder : public MouseTracker::IListener {
+class TrackerRecorder : public MouseTracker::IListener {
 public:
     void onMouseDown(const Point& p, MouseTracker::RegionRef* r) override { record("down", p, r); }
     void onMouseDrag(const Point& p, MouseTracker::RegionRef* r) override {
@@ -62,7 +62,7 @@ protected:
     }
     Call last() const { return listener.calls.back(); }
 
-    Recorder listener;
+    TrackerRecorder listener;
     MouseTracker tracker{"histogram", listener};
     DataBinding::IEventSender sender;
 };
@@ -70,7 +70,7 @@ protected:
 TEST_F(MouseTracking, RegistersItsThreeEventsWhileItLives) {
     auto* services = _AppServices();
     {
-        Recorder other;
+        TrackerRecorder other;
         MouseTracker named("levels", other);
         for (const char* name : {"levels-mouse-down", "levels-mouse-drag", "levels-mouse-up"})
             EXPECT_NE(services->findEvent(name), nullptr) << name;

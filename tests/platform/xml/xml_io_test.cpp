@@ -31,7 +31,7 @@ std::string written(const Document& doc) {
     return out;
 }
 
-TKvoStringUTF8 utf8Path(const std::string& path) {
+TKvoStringUTF8 xmlPathText(const std::string& path) {
     TKvoStringUTF8 s;
     s.FromUTF8(path.c_str());
     return s;
@@ -366,13 +366,13 @@ TEST_F(XmlFiles, SaveAndLoadRoundTripAcrossReadPieces) {
         item->value = "v\xF0\x9F\x8E\xA8" + std::to_string(i);
     }
     const std::string path = file("doc.xml");
-    EXPECT_TRUE(doc.save(utf8Path(path)));
+    EXPECT_TRUE(doc.save(xmlPathText(path)));
     const std::string bytes = readFile(path);
     EXPECT_GT(bytes.size(), 4096u);
     EXPECT_EQ(bytes, written(doc));
 
     Document back;
-    ASSERT_TRUE(back.load(utf8Path(path)));
+    ASSERT_TRUE(back.load(xmlPathText(path)));
     ASSERT_EQ(back.root->children.size(), 300u);
     EXPECT_EQ(back.root->children.getAll_string("item", "key"), root->children.getAll_string("item", "key"));
     EXPECT_EQ(back.root->children.at(299)->value, "v\xF0\x9F\x8E\xA8" "299");
@@ -388,7 +388,7 @@ TEST_F(XmlFiles, LoadFailuresEmptyTheDocument) {
     for (const std::string& path : cases) {
         Document doc;
         doc.create("old");
-        EXPECT_FALSE(doc.load(utf8Path(path))) << path;
+        EXPECT_FALSE(doc.load(xmlPathText(path))) << path;
         EXPECT_EQ(doc.root, nullptr) << path;
     }
 }
@@ -397,9 +397,9 @@ TEST_F(XmlFiles, SaveOfAnEmptyDocumentLeavesTheFileAlone) {
     const std::string path = file("keep.xml");
     writeFile(path, "old content");
     Document doc;
-    EXPECT_FALSE(doc.save(utf8Path(path)));
+    EXPECT_FALSE(doc.save(xmlPathText(path)));
     EXPECT_EQ(readFile(path), "old content");
-    EXPECT_FALSE(doc.save(utf8Path(file("never.xml"))));
+    EXPECT_FALSE(doc.save(xmlPathText(file("never.xml"))));
     EXPECT_NE(::access((dir + "/never.xml").c_str(), F_OK), 0);
 }
 
@@ -415,7 +415,7 @@ TEST_F(XmlFiles, FailedSaveKeepsThePreviousFile) {
     {
         orvella_test::ScopedFileSizeLimit limit(1024);
         ASSERT_TRUE(limit.active());
-        saved = doc.save(utf8Path(path));
+        saved = doc.save(xmlPathText(path));
     }
 
     EXPECT_FALSE(saved);
@@ -432,15 +432,15 @@ TEST_F(XmlFiles, FileExistsOfTheServicesDecides) {
     } noFiles;
     const std::string path = file("there.xml");
     writeFile(path, "<r/>");
-    EXPECT_TRUE(_AppServices()->FileExists(utf8Path(path)));
-    EXPECT_FALSE(_AppServices()->FileExists(utf8Path(dir + "/not-there")));
+    EXPECT_TRUE(_AppServices()->FileExists(xmlPathText(path)));
+    EXPECT_FALSE(_AppServices()->FileExists(xmlPathText(dir + "/not-there")));
 
     Zantiq::Orvella::Framework::RegisterAppServices(&noFiles);
     Document doc;
-    const bool loaded = doc.load(utf8Path(path));
+    const bool loaded = doc.load(xmlPathText(path));
     Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
     EXPECT_FALSE(loaded);
-    EXPECT_TRUE(doc.load(utf8Path(path)));
+    EXPECT_TRUE(doc.load(xmlPathText(path)));
 }
 
 // ---- parseXML with the caller's handlers ----
@@ -467,12 +467,12 @@ TEST_F(XmlFiles, ParseXmlRunsTheCallersHandlers) {
     const std::string path = file("p.xml");
     writeFile(path, text);
     Counts fromFile;
-    EXPECT_TRUE(parseXML(nullptr, utf8Path(path), countStart, nullptr, nullptr, &fromFile));
+    EXPECT_TRUE(parseXML(nullptr, xmlPathText(path), countStart, nullptr, nullptr, &fromFile));
     EXPECT_EQ(fromFile.starts, 3);
     EXPECT_EQ(fromFile.ends, 0);
     EXPECT_TRUE(parseXML(nullptr, text, nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(parseXML(nullptr, std::string("<r>"), nullptr, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(parseXML(nullptr, utf8Path(dir + "/none.xml"), countStart, nullptr, nullptr, &fromFile));
+    EXPECT_FALSE(parseXML(nullptr, xmlPathText(dir + "/none.xml"), countStart, nullptr, nullptr, &fromFile));
 }
 
 TEST(XmlParse, CallersParserKeepsItsSettingsAndHandlers) {
