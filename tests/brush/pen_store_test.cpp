@@ -11,6 +11,7 @@
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
 #include "picture/undo_fixture.h"
 #include "rip/tile.h"
@@ -21,14 +22,10 @@ class StubBrushHost : public IBrushHost {
 public:
     drawing_mask main_drawing_mask() override { return mask; }
     bool main_drawing_undo() override { return undo_on; }
-    int pen_type() override { return pen; }
-    int dab_type() override { return dab; }
-    int stroke_type() override { return stroke; }
     void set_digital_wet_flag(picture*, uint8_t flag) override { wet_flags.push_back(flag); }
 
     drawing_mask mask;
     bool undo_on = true;
-    int pen = 0, dab = 0, stroke = 0;
     std::vector<int> wet_flags;
 };
 
@@ -62,6 +59,7 @@ protected:
     }
     void TearDown() override {
         BrushHost::set(nullptr);
+        glbOrvella = OrvellaGlobalContext{};
         dispose_store_contexts();
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
@@ -198,9 +196,9 @@ TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
         host.mask = k.mask_kind == -1 ? drawing_mask{}
                                       : drawing_mask{true, k.mask_kind == -2 ? -1 : k.mask_kind,
                                                      channel};
-        host.pen = k.pen;
-        host.dab = k.dab;
-        host.stroke = k.stroke;
+        glbOrvella.bdef.pen_type = int16_t(k.pen);
+        glbOrvella.bdef.dab_type = k.dab;
+        glbOrvella.bdef.stroke_type = int16_t(k.stroke);
         host.wet_flags.clear();
         c->digital_wet = k.has_digital_wet ? reinterpret_cast<DigitalWet*>(&dw) : nullptr;
         brush_state_record state;

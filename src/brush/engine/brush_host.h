@@ -1,8 +1,7 @@
 // What the brush engine asks of the program above it while it stamps dabs:
-// the current mask or channel, whether strokes save undo, the current
-// variant's pen, dab and stroke types, and the digital watercolour state of
-// a picture. The headless default has no mask, saves undo and paints with
-// pen, dab and stroke type 0; the strokes and brush code register their own.
+// the current mask or channel, whether strokes save undo, and the digital
+// watercolour state of a picture. The headless default has no mask and saves
+// undo; the strokes and brush code register their own.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +26,6 @@ public:
     virtual drawing_mask main_drawing_mask() { return {}; }
     // Whether the running stroke saves what it changes for undo.
     virtual bool main_drawing_undo() { return true; }
-    // The current variant's "pen-type", "dab-type" and "stroke-type".
-    virtual int pen_type() { return 0; }
-    virtual int dab_type() { return 0; }
-    virtual int stroke_type() { return 0; }
     // Sets the first flag byte of the picture's digital watercolour state
     // (0: strokes paint the marker plane, 1: the wet plane).
     virtual void set_digital_wet_flag(picture*, uint8_t) {}
