@@ -1,0 +1,59 @@
+// Costs of the brush engine: walking the tiles of dab rectangles of radius 5,
+// 10 and 30 along a diagonal line across a 2048 by 2048 document, with a tile
+// procedure that fills the dab's part of each tile (dabs per second).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "brush/engine/pen_store.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/tile.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+constexpr short kSide = 2048;
+
+void fill_rect_part(contextinfo* ctx, tileinfo* info) {
+    ITile* tile = info->tile[0];
+    if (tile == nullptr) return;
+    unsigned int* words = tile_store::tile_pixels(tile);
+    const Rect& r = *ctx->pen_rect;
+    const int top = std::max<int>(r.top, info->top), bottom = std::min<int>(r.bottom, info->top + 240);
+    const int left = std::max<int>(r.left, info->left), right = std::min<int>(r.right, info->left + 240);
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(words + (y - info->top) * 240 + (left - info->left), std::max(0, right - left),
+                    0xFF203040u);
+    tile_store::tile_changed(tile);
+}
+
+void DabRectanglesAlongALine(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kSide, kSide, "", 0xFFFFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    const int radius = int(state.range(0));
+    const int spacing = std::max(1, radius / 4);
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        for (int p = radius; p < kSide - radius; p += spacing) {
+            Rect r = {short(p - radius), short(p - radius), short(p + radius + 1),
+                      short(p + radius + 1)};
+            contextinfo ctx;
+            ctx.picture = doc;
+            ctx.type = kStorePixels;
+            ctx.pen_rect = &r;
+            for_all_tiles_touching_rect(&ctx, fill_rect_part);
+            ++dabs;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(dabs);
+    dispose_picture(doc);
+}
+BENCHMARK(DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+} // namespace
