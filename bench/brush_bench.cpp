@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr short kSide = 2048;
+constexpr short kDabDocSide = 2048;
 
-void fill_rect_part(contextinfo* ctx, tileinfo* info) {
+void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
     ITile* tile = info->tile[0];
     if (tile == nullptr) return;
     unsigned int* words = tile_store::tile_pixels(tile);
@@ -30,7 +30,7 @@ void fill_rect_part(contextinfo* ctx, tileinfo* info) {
 
 void DabRectanglesAlongALine(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    canvas* doc = make_picture(kSide, kSide, "", 0xFFFFFFFFu, false, false);
+    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
         return;
@@ -39,14 +39,14 @@ void DabRectanglesAlongALine(benchmark::State& state) {
     const int spacing = std::max(1, radius / 4);
     int64_t dabs = 0;
     for (auto _ : state) {
-        for (int p = radius; p < kSide - radius; p += spacing) {
+        for (int p = radius; p < kDabDocSide - radius; p += spacing) {
             Rect r = {short(p - radius), short(p - radius), short(p + radius + 1),
                       short(p + radius + 1)};
             contextinfo ctx;
             ctx.picture = doc;
             ctx.type = kStorePixels;
             ctx.pen_rect = &r;
-            for_all_tiles_touching_rect(&ctx, fill_rect_part);
+            for_all_tiles_touching_rect(&ctx, fill_dab_rect_part);
             ++dabs;
         }
         benchmark::ClobberMemory();
