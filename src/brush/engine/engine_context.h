@@ -37,7 +37,7 @@ struct brush_def_record {
     float max_y_squeeze = 1.0f;
     float squeeze_log = 1.0f;
     float feature_size = 0.0f;
-    float profile = 0.0f;
+    int16_t profile = 0;                 // 1 "Cusp" ... 7 "Pencil"
     float factor = 0.0f;
     float rand_rad = 0.0f;
     float speckle_scale = 0.0f;
@@ -46,6 +46,8 @@ struct brush_def_record {
     float max_grain = 1.0f;
     float dab_opacity = 1.0f;
     float hardness = 0.0f;
+    float mouse_bearing = 0.0f;
+    bool dynamic_stamp_speckle_hard_edge = false;
     int16_t z_drawing_mask = 0;
 };
 
