@@ -1,10 +1,15 @@
-// Costs of the brush engine: walking the tiles of dab rectangles of radius 5,
+// Costs of the brush engine: building the pen set of a round brush (cubic
+// profile, sizes from a fifth of the radius up in steps of 10%) at radius 5,
+// 20 and 100; walking the tiles of dab rectangles of radius 5,
 // 10 and 30 along a diagonal line across a 2048 by 2048 document, with a tile
 // procedure that fills the dab's part of each tile (dabs per second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -55,5 +60,26 @@ void DabRectanglesAlongALine(benchmark::State& state) {
     dispose_picture(doc);
 }
 BENCHMARK(DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+void RoundPenSet(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    glbOrvella = OrvellaGlobalContext{};
+    brush_def_record& b = glbOrvella.bdef;
+    b.profile = 2;
+    b.radius = float(state.range(0));
+    b.min_radius_fraction = 0.2f;
+    b.radius_log = 1.1f;
+    for (auto _ : state) {
+        if (build_brush(nullptr, nullptr) != kBuildDone) {
+            state.SkipWithError("pen set not built");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["pens"] = glbOrvella.nvector;
+    dispose_brush();
+    deallocate_brush_buffers();
+}
+BENCHMARK(RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

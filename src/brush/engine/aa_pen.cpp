@@ -16,6 +16,18 @@ bool thick_dab_type(int32_t t) { return t == 48 || t == 49 || t == 50 || t == 52
 // Rows, columns and hot spot of the dab of one phase; false when the dab
 // type has no pens.
 bool dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
+               pen_header& h);
+
+} // namespace
+
+bool aa_pen_dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
+                      pen_header& head) {
+    return dab_shape(type, radius, x, y, px, py, head);
+}
+
+namespace {
+
+bool dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
                pen_header& h) {
     const double r = radius / 65536.0;
     int side = 0;

@@ -35,6 +35,10 @@ inline unsigned char* dab_bytes(Handle dab) { return reinterpret_cast<unsigned c
 // brush's radius or thinness is 0, or memory runs out.
 aa_pen* allocate_aa_pen(int32_t radius, int32_t x, int32_t y, int16_t phases, int32_t& bytes);
 void dispose_aa_pen(aa_pen* pen);
+// Rows, columns and hot spot of one phase's dab (phase offsets px, py in
+// pixels); false when the dab type has no pens.
+bool aa_pen_dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
+                      pen_header& head);
 
 // Fills an allocated pen: circular and eraser dabs from the brush's profile,
 // computed elliptic dabs, single pixels and thick particle discs (where

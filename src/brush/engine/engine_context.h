@@ -11,6 +11,7 @@
 
 class picture;
 struct pen_header;
+struct aa_pen;
 
 // The fields of the current brush variant that the engine reads or resets.
 // The brush definition code keeps it in step with its own record.
@@ -62,7 +63,7 @@ struct OrvellaGlobalContext {
     brush_def_record built_bdef;
     brush_state_record BSR;
     store_proc storeproc = nullptr;
-    pen_header** pen_vector = nullptr;
+    aa_pen** pen_vector = nullptr; // nvector pens, (squeeze x n_ang + angle) x n_rad + size
     int32_t nvector = 0;
     int16_t n_rad_steps = 0;
     int16_t n_ang_steps = 0;
@@ -78,6 +79,7 @@ struct OrvellaGlobalContext {
 // is done, and a question answers no).
 struct OrvellaGlobalFunctions {
     void (*stop_alert)(short alert) = nullptr;
+    void (*try_reuse_dab_from_current_variant)() = nullptr;
     void (*InvalidateMixerWells)() = nullptr;
     bool (*IsDoingStrokePreview)() = nullptr;
 };
