@@ -6,6 +6,8 @@
 #include "brush/engine/pen_store.h"
 #include "picture/picture_fixture.h"
 #include "platform/classic/memory.h"
+#include "resources/flippers.h"
+#include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
 
 namespace {
@@ -22,6 +24,13 @@ protected:
 };
 
 TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
+    // Without the application's resource file there is no speckle set.
+    EXPECT_FALSE(BrushEngine_brush_init(*RIP_instance()));
+    EXPECT_FALSE(tileinfo_array);
+    InstallFlippers();
+    ResFileRefNum file = -1;
+    ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &file), noErr);
+    glbOrvella.main_rsrcid = file;
     glbOrvella.bdef.dab_type = 12;
     glbOrvella.bdef.pen_type = 7;
     glbOrvella.bdef.radius = 30.0f;
@@ -40,6 +49,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_TRUE(tileinfo_array);
     BrushEngine_brush_terminate();
     EXPECT_FALSE(tileinfo_array);
+    CloseResFile(file);
 }
 
 TEST_F(BrushEngineTest, BufferSizeFollowsTheDabDimensions) {

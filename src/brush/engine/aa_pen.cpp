@@ -6,8 +6,10 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_geometry.h"
+#include "brush/engine/speckles.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
+#include "utility/random.h"
 
 namespace {
 
@@ -80,6 +82,58 @@ int dab_distance(int32_t uu, int32_t vv) {
     }
     if (fx > 0) d0 += (fx * (d1 - d0)) >> 9;
     return d0;
+}
+
+// Static-bristle speckles of one phase: copies of the point set, repeated
+// every S pixels, each inside the radius a small disc of random size. Every
+// fill starts its own sequence from the same seed, so phases, builds and
+// threads all draw alike.
+void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y, int32_t scale) {
+    const brush_def_record& b = glbOrvella.bdef;
+    const pen_header h = *dab_header(dab);
+    unsigned char* out = dab_bytes(dab);
+    std::memset(out, 0, size_t(h.height) * size_t(h.width));
+    const double r = radius / 65536.0;
+    const double S = b.speckle_scale * s_scale * std::pow(scale / 65536.0, double(b.scale_size));
+    if (npoints <= 0 || pointbuf == nullptr || !(S > 1e-6) || !(r > 0) || !std::isfinite(S)) return;
+    const double px = phase_x / 65536.0, py = phase_y / 65536.0;
+    const double left = -h.hot_spot_h, right = h.width - h.hot_spot_h;
+    const double top = -h.hot_spot_v, bottom = h.height - h.hot_spot_v;
+    const int cx0 = int(std::floor((left - px) / S)), cx1 = int(std::floor((right - px) / S)) + 1;
+    const int cy0 = int(std::floor((top - py) / S)), cy1 = int(std::floor((bottom - py) / S)) + 1;
+    int state = 19088743;
+    for (int k = 0; k < npoints; ++k) {
+        const speckle_point& p = pointbuf[k];
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                const double X = (cx + p.x - 0.5) * S + px, Y = (cy + p.y - 0.5) * S + py;
+                const double delta = std::hypot(X, Y);
+                if (delta >= r) continue;
+                state = random_step(state);
+                const double u = state / 2147483647.0;
+                const double f = std::min(1.0, 5 * (1 - delta / r));
+                double rho = ((u - 0.5) * b.rand_rad + 1) * b.factor * avgmindist * S * f;
+                double weight = 1.0;
+                if (rho < 1) {
+                    weight = rho;
+                    rho = 1;
+                }
+                const int r0 = std::max(0, int(std::floor(Y - rho)) + h.hot_spot_v);
+                const int r1 = std::min(int(h.height) - 1, int(std::ceil(Y + rho)) + h.hot_spot_v);
+                const int c0 = std::max(0, int(std::floor(X - rho)) + h.hot_spot_h);
+                const int c1 = std::min(int(h.width) - 1, int(std::ceil(X + rho)) + h.hot_spot_h);
+                for (int row = r0; row <= r1; ++row)
+                    for (int col = c0; col <= c1; ++col) {
+                        const double d = std::hypot(col - h.hot_spot_h - X, row - h.hot_spot_v - Y);
+                        if (d >= rho) continue;
+                        const int c = int(std::trunc(std::min(1.0, rho - d) * weight * 255));
+                        unsigned char& o = out[row * h.width + col];
+                        if (c > o) o = uint8_t(std::clamp(c, 0, 255));
+                    }
+            }
+    }
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
+        for (int i = 0; i < h.height * h.width; ++i) out[i] = out[i] < 10 ? 0 : 65;
 }
 
 int32_t fixed_mul(int32_t a, int32_t b) { return int32_t(std::trunc(double(a) * b / 65536.0)); }
@@ -300,7 +354,7 @@ void compute_psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview
 }
 
 void make_aa_pen(aa_pen** pen_ref, Handle* captured, int32_t radius, int32_t angle, int32_t x,
-                 int32_t y, int16_t phases, const uint8_t* water, int32_t /*scale*/,
+                 int32_t y, int16_t phases, const uint8_t* water, int32_t scale,
                  const int32_t forward[4], const int32_t inverse[4], bool squeezed) {
     if (pen_ref == nullptr || *pen_ref == nullptr || phases < 1 || phases > kMaxPhases) return;
     aa_pen* pen = *pen_ref;
@@ -328,6 +382,8 @@ void make_aa_pen(aa_pen** pen_ref, Handle* captured, int32_t radius, int32_t ang
                                          squeezed);
             } else if (type == 1) {
                 compute_psstyle_dab(dab, radius, angle, false);
+            } else if (type == 3) {
+                fill_speckles(dab, radius, px, py, scale);
             } else if (thick_dab_type(type)) {
                 const pen_header h = *dab_header(dab);
                 unsigned char* out = dab_bytes(dab);

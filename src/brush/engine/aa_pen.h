@@ -41,7 +41,8 @@ bool aa_pen_dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double
                       pen_header& head);
 
 // Fills an allocated pen: circular and eraser dabs from the brush's profile,
-// computed elliptic dabs, single pixels and thick particle discs (where
+// computed elliptic dabs, single pixels, static-bristle speckles (`scale`:
+// the pen's size relative to the brush radius) and thick particle discs (where
 // `angle` carries the disc's peak coverage, 255 x 65536 full).
 void make_aa_pen(aa_pen** pen, Handle* captured, int32_t radius, int32_t angle, int32_t x,
                  int32_t y, int16_t phases, const uint8_t* water, int32_t scale,

@@ -8,6 +8,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
+#include "brush/engine/speckles.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
@@ -69,6 +70,7 @@ uint16_t scaled(double factor, int value) {
 
 bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
+    if (!install_speckle_fpu()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;
     b.version_number = 0;

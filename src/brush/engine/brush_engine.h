@@ -30,7 +30,9 @@ extern unsigned char** clone_composite_buffers;
 extern unsigned char** grain_buffers;
 extern int brush_buffer_threads;
 
-// Start-up: false when the engine cannot start (later steps are not run).
+// Start-up: false when the engine cannot start (later steps are not run):
+// the speckle point set must be found in the application's resource file
+// (glbOrvella.main_rsrcid).
 bool BrushEngine_brush_init(IRIP& store);
 void BrushEngine_brush_terminate();
 

@@ -71,6 +71,7 @@ struct OrvellaGlobalContext {
     int16_t clone_buf_height = 0;
     int16_t clone_buf_width = 0;
     Rect wellbuf_rect = {0, 0, 0, 0};
+    int16_t main_rsrcid = 0; // the application's open resource file; 0 none
     uint32_t foreground_color = 0;
     uint32_t background_color = 0;
 };
