@@ -1,6 +1,7 @@
 // Costs of the brush engine: building the pen set of a round brush (cubic
 // profile, sizes from a fifth of the radius up in steps of 10%) at radius 5,
-// 20 and 100; walking the tiles of dab rectangles of radius 5,
+// 20 and 100; stamping dabs of radius 5, 10 and 30 along a line through the
+// regular store procedure; walking the tiles of dab rectangles of radius 5,
 // 10 and 30 along a diagonal line across a 2048 by 2048 document, with a tile
 // procedure that fills the dab's part of each tile (dabs per second).
 #include <benchmark/benchmark.h>
@@ -11,6 +12,10 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_state.h"
+#include "brush/engine/store_procs.h"
+#include "picture/undo.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/tile.h"
@@ -60,6 +65,62 @@ void DabRectanglesAlongALine(benchmark::State& state) {
     dispose_picture(doc);
 }
 BENCHMARK(DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Stand-in for the compositing kernels, which are not in this library yet:
+// the coverage becomes the mask byte where it is larger.
+void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+}
+
+// Dabs of a built round pen stamped through the regular store procedure
+// along a diagonal, spaced a quarter radius apart, undo saving on.
+void StampDabsAlongALine(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(doc);
+    main_drawing_buffer = doc;
+    glbOrvella = OrvellaGlobalContext{};
+    glbOrvella.bdef.profile = 2;
+    glbOrvella.bdef.radius = float(state.range(0));
+    if (build_brush(nullptr, nullptr) != kBuildDone) {
+        state.SkipWithError("pen set not built");
+        return;
+    }
+    pen_header* dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    vectorproc = bench_coverage_kernel;
+    brush_state_record bsr;
+    bsr.cur_color = 0x204060;
+    const int radius = int(state.range(0));
+    const int spacing = std::max(1, radius / 4);
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        init_undo(doc, false, 1, nullptr);
+        state.ResumeTiming();
+        for (int p = radius; p < kDabDocSide - radius; p += spacing) {
+            pen_store(dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
+            ++dabs;
+        }
+        state.PauseTiming();
+        done_with_undo();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(dabs);
+    vectorproc = nullptr;
+    dispose_brush();
+    deallocate_brush_buffers();
+    main_drawing_buffer = nullptr;
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+}
+BENCHMARK(StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 void RoundPenSet(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);

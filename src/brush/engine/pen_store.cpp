@@ -180,7 +180,7 @@ IPictureDatabase* saved_plane(undo_stack_entry* entry, int8_t plane) {
 
 } // namespace
 
-void for_all_tiles_touching_rect(contextinfo* ctx, tileproc proc) {
+void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
     tileinfo info;
     walk_setup setup;
     if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
@@ -256,7 +256,7 @@ void unlock_tiles_touching_rect(contextinfo* ctx) {
                 if (db) tile_store::unlock_tile(tile_store::resident_tile(db, col, row));
 }
 
-void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tileproc proc) {
+void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
     tileinfo info;
     walk_setup setup;
     if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
@@ -272,7 +272,7 @@ void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tileproc proc) {
     }
 }
 
-void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tileproc proc) {
+void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_proc proc) {
     tileinfo templ;
     walk_setup setup;
     if (proc == nullptr || !choose_databases(ctx, true, templ, setup)) return;

@@ -50,7 +50,7 @@ struct tileinfo {
     int16_t col = 0, row = 0;
 };
 
-using tileproc = void (*)(contextinfo*, tileinfo*);
+using tile_walk_proc = void (*)(contextinfo*, tileinfo*);
 
 // ---- per-thread records (engine start-up to shut-down)
 void allocate_store_contexts();
@@ -64,7 +64,7 @@ constexpr int kFrisketRowPixels = 960;
 // ---- walks
 // Every tile the rectangle touches, loaded when needed and locked while
 // `proc` runs on it.
-void for_all_tiles_touching_rect(contextinfo* ctx, tileproc proc);
+void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
 // Loads and locks every tile the rectangle touches and saves each one for
 // undo into `entry` (null: the canvas's newest entry). The tiles stay locked
 // until unlock_tiles_touching_rect. Answers the number of tiles whose save
@@ -73,5 +73,5 @@ void for_all_tiles_touching_rect(contextinfo* ctx, tileproc proc);
 int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry);
 void unlock_tiles_touching_rect(contextinfo* ctx);
 // Walks over preloaded tiles: resident tiles only, nothing loaded or locked.
-void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tileproc proc);
-void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tileproc proc);
+void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
+void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_proc proc);
