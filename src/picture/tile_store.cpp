@@ -194,4 +194,29 @@ void ungrab_tile(ITile* tile) {
 
 unsigned int* tile_pixels(ITile* tile) { return tile ? tile->Data() : nullptr; }
 
+ITile* resident_tile(IPictureDatabase* db, int column, int row) {
+    if (!live(db)) return nullptr;
+    ITileControl* control = db->control_at(column, row);
+    return control ? control->RGetTile(false) : nullptr;
+}
+
+ITile* load_tile(IPictureDatabase* db, int column, int row) {
+    if (!live(db) || db->control_at(column, row) == nullptr) return nullptr;
+    return db->load_tile(short(column), short(row), false, false, false);
+}
+
+void lock_tile(ITile* tile) {
+    if (tile) tile->flags |= TILE_LOCKED;
+}
+
+void unlock_tile(ITile* tile) {
+    if (tile) tile->flags &= ~TILE_LOCKED;
+}
+
+bool tile_locked(const ITile* tile) { return tile && (tile->flags & TILE_LOCKED) != 0; }
+
+void tile_changed(ITile* tile) {
+    if (tile && tile->control) tile->control->DirtyTile(tile);
+}
+
 } // namespace tile_store

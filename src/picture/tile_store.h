@@ -109,6 +109,20 @@ ITile* grab_tile();
 void ungrab_tile(ITile* tile);
 unsigned int* tile_pixels(ITile* tile);
 
+// ---- tiles held by a running operation
+// The tile resident at a cell, loading nothing; null when there is none, the
+// database is not live or the cell lies outside the grid.
+ITile* resident_tile(IPictureDatabase* db, int column, int row);
+// The cell's tile, loaded when not resident; null when it cannot be had.
+ITile* load_tile(IPictureDatabase* db, int column, int row);
+// A locked tile is neither swapped out nor reused until it is unlocked.
+void lock_tile(ITile* tile);
+void unlock_tile(ITile* tile);
+bool tile_locked(const ITile* tile);
+// Records that a held tile's words were changed through its pixel pointer:
+// the cell stops being constant and the tile is written out before reuse.
+void tile_changed(ITile* tile);
+
 bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int*, int),
                          void* context);
 

@@ -1,0 +1,146 @@
+// Costs of the brush engine: building the pen set of a round brush (cubic
+// profile, sizes from a fifth of the radius up in steps of 10%) at radius 5,
+// 20 and 100; stamping dabs of radius 5, 10 and 30 along a line through the
+// regular store procedure; walking the tiles of dab rectangles of radius 5,
+// 10 and 30 along a diagonal line across a 2048 by 2048 document, with a tile
+// procedure that fills the dab's part of each tile (dabs per second).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/pen_store.h"
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_state.h"
+#include "brush/engine/store_procs.h"
+#include "picture/undo.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/tile.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+constexpr short kDabDocSide = 2048;
+
+void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
+    ITile* tile = info->tile[0];
+    if (tile == nullptr) return;
+    unsigned int* words = tile_store::tile_pixels(tile);
+    const Rect& r = *ctx->pen_rect;
+    const int top = std::max<int>(r.top, info->top), bottom = std::min<int>(r.bottom, info->top + 240);
+    const int left = std::max<int>(r.left, info->left), right = std::min<int>(r.right, info->left + 240);
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(words + (y - info->top) * 240 + (left - info->left), std::max(0, right - left),
+                    0xFF203040u);
+    tile_store::tile_changed(tile);
+}
+
+void DabRectanglesAlongALine(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    const int radius = int(state.range(0));
+    const int spacing = std::max(1, radius / 4);
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        for (int p = radius; p < kDabDocSide - radius; p += spacing) {
+            Rect r = {short(p - radius), short(p - radius), short(p + radius + 1),
+                      short(p + radius + 1)};
+            contextinfo ctx;
+            ctx.picture = doc;
+            ctx.type = kStorePixels;
+            ctx.pen_rect = &r;
+            for_all_tiles_touching_rect(&ctx, fill_dab_rect_part);
+            ++dabs;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(dabs);
+    dispose_picture(doc);
+}
+BENCHMARK(DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Stand-in for the compositing kernels, which are not in this library yet:
+// the coverage becomes the mask byte where it is larger.
+void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+}
+
+// Dabs of a built round pen stamped through the regular store procedure
+// along a diagonal, spaced a quarter radius apart, undo saving on.
+void StampDabsAlongALine(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(doc);
+    main_drawing_buffer = doc;
+    glbOrvella = OrvellaGlobalContext{};
+    glbOrvella.bdef.profile = 2;
+    glbOrvella.bdef.radius = float(state.range(0));
+    if (build_brush(nullptr, nullptr) != kBuildDone) {
+        state.SkipWithError("pen set not built");
+        return;
+    }
+    pen_header* dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    vectorproc = bench_coverage_kernel;
+    brush_state_record bsr;
+    bsr.cur_color = 0x204060;
+    const int radius = int(state.range(0));
+    const int spacing = std::max(1, radius / 4);
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        init_undo(doc, false, 1, nullptr);
+        state.ResumeTiming();
+        for (int p = radius; p < kDabDocSide - radius; p += spacing) {
+            pen_store(dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
+            ++dabs;
+        }
+        state.PauseTiming();
+        done_with_undo();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(dabs);
+    vectorproc = nullptr;
+    dispose_brush();
+    deallocate_brush_buffers();
+    main_drawing_buffer = nullptr;
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+}
+BENCHMARK(StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+void RoundPenSet(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    glbOrvella = OrvellaGlobalContext{};
+    brush_def_record& b = glbOrvella.bdef;
+    b.profile = 2;
+    b.radius = float(state.range(0));
+    b.min_radius_fraction = 0.2f;
+    b.radius_log = 1.1f;
+    for (auto _ : state) {
+        if (build_brush(nullptr, nullptr) != kBuildDone) {
+            state.SkipWithError("pen set not built");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["pens"] = glbOrvella.nvector;
+    dispose_brush();
+    deallocate_brush_buffers();
+}
+BENCHMARK(RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "brush/engine/brush_engine.h"
+
+#include <omp.h>
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_store.h"
+#include "brush/engine/speckles.h"
+#include "platform/classic/memory.h"
+#include "utility/memory_blocks.h"
+
+IRIP* rip = nullptr;
+
+Ptr clone_buf2 = nullptr;
+Ptr wellbuf[kWellSlots] = {};
+Ptr wellbuf2[kWellSlots] = {};
+Ptr wellbuf_depth[kWellSlots] = {};
+Ptr wellbuf2_depth[kWellSlots] = {};
+Ptr grain_buf_1 = nullptr;
+Ptr grain_buf_2 = nullptr;
+uint32_t** clone_buffers = nullptr;
+unsigned char** clone_composite_buffers = nullptr;
+unsigned char** grain_buffers = nullptr;
+int brush_buffer_threads = 0;
+
+namespace {
+
+void release_block(Ptr& p) {
+    if (p) DisposePtr(p);
+    p = nullptr;
+}
+
+// The area of the well rectangle; an inverted rectangle has none.
+int64_t well_area() {
+    const Rect& r = glbOrvella.wellbuf_rect;
+    const int64_t h = int64_t(r.bottom) - r.top, w = int64_t(r.right) - r.left;
+    return h > 0 && w > 0 ? h * w : 0;
+}
+
+// A block size, or -1 (no block) when it does not fit the memory manager.
+int block_bytes(int64_t n) { return n >= 0 && n <= INT32_MAX ? int(n) : -1; }
+
+template <class T>
+void release_per_thread(T**& array) {
+    if (array) {
+        for (int t = 0; t < brush_buffer_threads; ++t) delete[] array[t];
+        delete[] array;
+    }
+    array = nullptr;
+}
+
+template <class T>
+T** make_per_thread(int threads, size_t count) {
+    T** array = new T*[size_t(threads)]();
+    for (int t = 0; t < threads; ++t) array[t] = new T[count]();
+    return array;
+}
+
+// The five values derived from a 16.16 amount: each product truncated to 32
+// bits, then rounded down to 16 bits.
+uint16_t scaled(double factor, int value) {
+    const uint32_t t = uint32_t(int64_t(std::trunc(factor * double(value))));
+    return uint16_t((t + 32768u) >> 16);
+}
+
+} // namespace
+
+bool BrushEngine_brush_init(IRIP& store) {
+    rip = &store;
+    if (!install_speckle_fpu()) return false;
+    // The current variant starts as a plain circular colour dab.
+    brush_def_record& b = glbOrvella.bdef;
+    b.version_number = 0;
+    b.variant_name[0] = 0;
+    b.dab_type = 0;
+    b.dab_flags = 0;
+    b.brush_source = 0;
+    b.stroke_type = 0;
+    b.pen_type = 0;
+    b.behavior_flags = 0;
+    b.pen_control_flags = 0;
+    b.radius = 4.0f;
+    b.min_radius_fraction = 1.0f;
+    b.radius_log = 1.01f;
+    b.thinness = 1.0f;
+    allocate_store_contexts();
+    return true;
+}
+
+void BrushEngine_brush_terminate() { dispose_store_contexts(); }
+
+uint64_t compute_brush_buffers_size() {
+    const uint64_t area = uint64_t(well_area());
+    const uint64_t h = uint64_t(glbOrvella.clone_buf_height > 0 ? glbOrvella.clone_buf_height : 0);
+    const uint64_t cw = uint64_t(glbOrvella.clone_buf_width > 0 ? glbOrvella.clone_buf_width : 0);
+    return 384 * area + 5 * h * cw + (h + 2) * (cw + 2) + 768;
+}
+
+void deallocate_brush_buffers() {
+    release_block(clone_buf2);
+    for (int i = 0; i < kWellSlots; ++i) {
+        release_block(wellbuf[i]);
+        release_block(wellbuf2[i]);
+        release_block(wellbuf_depth[i]);
+        release_block(wellbuf2_depth[i]);
+    }
+    release_block(grain_buf_1);
+    release_block(grain_buf_2);
+    release_per_thread(clone_buffers);
+    release_per_thread(clone_composite_buffers);
+    release_per_thread(grain_buffers);
+    brush_buffer_threads = 0;
+}
+
+bool allocate_brush_buffers() {
+    deallocate_brush_buffers();
+    // Negative dimensions are taken as empty.
+    const int h = glbOrvella.clone_buf_height > 0 ? glbOrvella.clone_buf_height : 0;
+    const int w = glbOrvella.clone_buf_width > 0 ? glbOrvella.clone_buf_width : 0;
+    const int well_bytes = block_bytes(well_area() * 4);
+    const int64_t cells = int64_t(h) * w;
+    clone_buf2 = FullNewPtr(block_bytes(cells * 4));
+    for (int i = 0; i < kWellSlots; ++i) {
+        wellbuf[i] = FullNewPtr(well_bytes);
+        wellbuf2[i] = FullNewPtr(well_bytes);
+        wellbuf_depth[i] = FullNewPtr(well_bytes);
+        wellbuf2_depth[i] = FullNewPtr(well_bytes);
+    }
+    grain_buf_1 = FullNewPtr(block_bytes(int64_t(h + 2) * (w + 2)));
+    grain_buf_2 = FullNewPtr(block_bytes(cells));
+    const int threads = omp_get_max_threads();
+    try {
+        brush_buffer_threads = threads;
+        clone_buffers = make_per_thread<uint32_t>(threads, size_t(h) * size_t(w));
+        clone_composite_buffers = make_per_thread<unsigned char>(threads, size_t(w) * 16 + 8);
+        grain_buffers = make_per_thread<unsigned char>(threads, size_t(w));
+    } catch (const std::bad_alloc&) {
+        deallocate_brush_buffers();
+        return false;
+    }
+    return true;
+}
+
+void set_brush_state_grain(int g) {
+    const brush_def_record& b = glbOrvella.bdef;
+    const double lo = b.min_grain, hi = b.max_grain;
+    const int grain = int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5)));
+    brush_state_record& s = glbOrvella.BSR;
+    s.grain_scale_16447 = scaled(16447, grain);
+    s.grain_scale_516 = scaled(516, grain);
+    s.grain_scale_258 = scaled(258, grain);
+    s.grain_scale_257 = scaled(257, grain);
+    s.grain_word = uint16_t(grain < 65536 ? grain : 65535);
+    s.grain = grain;
+}
+
+void set_brush_state_opacity(int o) {
+    brush_state_record& s = glbOrvella.BSR;
+    s.opacity_scale_16447 = scaled(16447, o);
+    s.opacity_scale_516 = scaled(516, o);
+    s.opacity_scale_258 = scaled(258, o);
+    s.opacity_scale_257 = scaled(257, o);
+    s.opacity_word = uint16_t(o < 65536 ? o : 65535);
+    s.opacity = o;
+}
+
+void set_brush_state_cur_color(uint32_t c) { glbOrvella.BSR.cur_color = c; }
+void set_brush_state_bkg_color(uint32_t c) { glbOrvella.BSR.bkg_color = c; }
+
+void brush_color_change() {
+    const bool previewing = glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview();
+    if (!previewing && glbFunc.InvalidateMixerWells) glbFunc.InvalidateMixerWells();
+}

@@ -1,0 +1,57 @@
+// Start-up and shut-down of the brush engine, its scratch buffers (sized by
+// the dab last built), and the setters that push the current grain, opacity
+// and colours into the brush state.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class IRIP;
+
+// Number of well slots of the pixel wells.
+constexpr int kWellSlots = 24;
+
+// The raster store the engine was started with.
+extern IRIP* rip;
+
+// Engine-wide buffers, null until the first allocate_brush_buffers.
+extern Ptr clone_buf2;
+extern Ptr wellbuf[kWellSlots];
+extern Ptr wellbuf2[kWellSlots];
+extern Ptr wellbuf_depth[kWellSlots];
+extern Ptr wellbuf2_depth[kWellSlots];
+extern Ptr grain_buf_1;
+extern Ptr grain_buf_2;
+// Per-thread buffers, one entry per OpenMP thread (brush_buffer_threads of
+// them), indexed by thread number.
+extern uint32_t** clone_buffers;
+extern unsigned char** clone_composite_buffers;
+extern unsigned char** grain_buffers;
+extern int brush_buffer_threads;
+
+// Start-up: false when the engine cannot start (later steps are not run):
+// the speckle point set must be found in the application's resource file
+// (glbOrvella.main_rsrcid).
+bool BrushEngine_brush_init(IRIP& store);
+void BrushEngine_brush_terminate();
+
+// Bytes the engine-wide buffers take at the current dimensions (the
+// per-thread buffers not counted).
+uint64_t compute_brush_buffers_size();
+// Releases and re-makes every buffer at the current clone-buffer size and
+// well rectangle. A block the memory manager cannot give stays null; false
+// (everything released) only when a heap allocation fails.
+bool allocate_brush_buffers();
+void deallocate_brush_buffers();
+
+// Grain slider g (16.16, 0..1) mapped into the variant's grain range;
+// opacity o (16.16); colours as 32-bit pixels.
+void set_brush_state_grain(int g);
+void set_brush_state_opacity(int o);
+void set_brush_state_cur_color(uint32_t c);
+void set_brush_state_bkg_color(uint32_t c);
+
+// After the current colour changed: the mixer wells are invalidated unless
+// a stroke preview is being drawn.
+void brush_color_change();

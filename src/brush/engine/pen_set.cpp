@@ -1,0 +1,198 @@
+#include "brush/engine/pen_set.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_geometry.h"
+#include "platform/classic/memory.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "utility/memory_blocks.h"
+
+namespace {
+
+void alert(short number) {
+    if (glbFunc.stop_alert) glbFunc.stop_alert(number);
+}
+
+// Marks the built set as not matching any variant, so the next comparison
+// forces a rebuild.
+void invalidate_built() {
+    glbOrvella.built_bdef.radius = 0.0f;
+    glbOrvella.built_bdef.min_radius_fraction = 0.0f;
+}
+
+int phases_of(const pen_steps& steps, int32_t radius, int32_t x, int32_t y) {
+    return phases_for(glbOrvella.bdef.dab_type, steps, radius, x, y);
+}
+
+} // namespace
+
+uint64_t compute_brush_size(int16_t& n_rad, int16_t& n_ang, int16_t& n_squeeze, int16_t& width,
+                            int16_t& height, Rect& well) {
+    pen_steps steps;
+    n_rad = n_ang = n_squeeze = 0;
+    width = height = 0;
+    if (!compute_pen_steps(glbOrvella.bdef, steps)) return 0;
+    n_rad = steps.n_rad_steps;
+    n_ang = steps.n_ang_steps;
+    n_squeeze = steps.n_squeeze_steps;
+    const brush_def_record& b = glbOrvella.bdef;
+    const bool empty = b.thinness == 0.0f || b.radius == 0.0f;
+    uint64_t total = 0;
+    for (int s = 0; s < n_squeeze; ++s) {
+        int32_t x, y;
+        do_squeeze_step(steps, s, x, y);
+        for (int r = 0; r < n_rad; ++r) {
+            const int32_t radius = radius_of_step(steps, r);
+            const int n = phases_of(steps, radius, x, y);
+            uint64_t pen = 536;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    pen_header h;
+                    if (!aa_pen_dab_shape(b.dab_type, radius, x, y, double(j) / n, double(i) / n, h))
+                        continue;
+                    if (!empty) pen += uint64_t(h.height) * uint64_t(h.width) + 8;
+                    height = std::max(height, h.height);
+                    width = std::max(width, h.width);
+                    const Rect d = {int16_t(-h.hot_spot_v), int16_t(-h.hot_spot_h),
+                                    int16_t(h.height - h.hot_spot_v), int16_t(h.width - h.hot_spot_h)};
+                    well.top = std::min(well.top, d.top);
+                    well.left = std::min(well.left, d.left);
+                    well.bottom = std::max(well.bottom, d.bottom);
+                    well.right = std::max(well.right, d.right);
+                }
+            // Every angle step has pens of the same sizes.
+            total += pen * uint64_t(n_ang);
+        }
+    }
+    return total;
+}
+
+void dispose_brush() {
+    if (glbOrvella.pen_vector) {
+        for (int k = 0; k < glbOrvella.nvector; ++k)
+            dispose_aa_pen(glbOrvella.pen_vector[k]);
+        DisposePtr(reinterpret_cast<Ptr>(glbOrvella.pen_vector));
+    }
+    glbOrvella.pen_vector = nullptr;
+}
+
+int build_brush(Handle* captured, const wchar_t* /*progress_title*/) {
+    brush_def_record& b = glbOrvella.bdef;
+    if (b.dab_type == 4 && (captured == nullptr || *captured == nullptr)) {
+        if (glbFunc.try_reuse_dab_from_current_variant) glbFunc.try_reuse_dab_from_current_variant();
+        alert(292);
+        b.dab_type = 0;
+    }
+    if (b.dab_type >= 8 || b.stroke_type == 3) {
+        glbOrvella.built_bdef = b;
+        return kBuildDone;
+    }
+    pen_steps steps;
+    if (!compute_pen_steps(b, steps)) {
+        alert(11);
+        return kBuildNoMemory;
+    }
+
+    // Size the set; the old one stays intact until the new one fits.
+    int16_t n_rad, n_ang, n_sq, width, height;
+    Rect well = {0, 0, 0, 0};
+    const uint64_t bytes = compute_brush_size(n_rad, n_ang, n_sq, width, height, well);
+    glbOrvella.clone_buf_height = height;
+    glbOrvella.clone_buf_width = width;
+    glbOrvella.wellbuf_rect = well;
+    const uint64_t total = bytes + compute_brush_buffers_size();
+    const int64_t count = int64_t(n_rad) * n_ang * n_sq;
+    if (total > IRIP::GetTotalMemForApp() / 10 * 8 || count > 32767 ||
+        !ITileManager::instance()->memory_prep(total)) {
+        alert(11);
+        return kBuildNoMemory;
+    }
+    dispose_brush();
+
+    auto** pens = reinterpret_cast<aa_pen**>(FullNewPtr(int(count * int64_t(sizeof(aa_pen*)))));
+    if (pens == nullptr) {
+        invalidate_built();
+        alert(11);
+        return kBuildNoMemory;
+    }
+    std::memset(pens, 0, size_t(count) * sizeof(aa_pen*));
+    glbOrvella.pen_vector = pens;
+    glbOrvella.nvector = int32_t(count);
+    glbOrvella.n_rad_steps = n_rad;
+    glbOrvella.n_ang_steps = n_ang;
+    glbOrvella.n_squeeze_steps = n_sq;
+
+    uint8_t water[512];
+    const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;
+    if (wet_method || b.profile == 5)
+        for (int i = 0; i < 512; ++i) water[i] = water_profile(i / 16.0, 6.0);
+
+    auto index = [&](int s, int a, int r) { return (s * n_ang + a) * n_rad + r; };
+    // Allocation pass, on this thread.
+    for (int s = 0; s < n_sq; ++s) {
+        int32_t x, y;
+        do_squeeze_step(steps, s, x, y);
+        for (int a = 0; a < n_ang; ++a)
+            for (int r = 0; r < n_rad; ++r) {
+                const int32_t radius = radius_of_step(steps, r);
+                int32_t pen_bytes = 0;
+                aa_pen* pen = allocate_aa_pen(radius, x, y, int16_t(phases_of(steps, radius, x, y)),
+                                              pen_bytes);
+                if (pen == nullptr) {
+                    dispose_brush();
+                    invalidate_built();
+                    alert(11);
+                    return kBuildNoMemory;
+                }
+                pens[index(s, a, r)] = pen;
+            }
+    }
+
+    // Fill pass: one pen per thread at a time; the level with the most
+    // steps is spread over the threads.
+    auto fill = [&](int s, int a, int r) {
+        int32_t x, y, angle, forward[4], inverse[4];
+        do_squeeze_step(steps, s, x, y);
+        do_angular_step(steps, b.base_angle, a, x, y, angle, forward, inverse);
+        const int32_t radius = radius_of_step(steps, r);
+        const int32_t scale =
+            int32_t(double(radius) / (double(b.radius) * 65536.0) * 65536.0);
+        aa_pen* pen = pens[index(s, a, r)];
+        make_aa_pen(&pen, captured, radius, angle, x, y, int16_t(phases_of(steps, radius, x, y)),
+                    water, scale, forward, inverse, steps.squeeze_active);
+    };
+    if (n_sq >= n_ang && n_sq >= n_rad) {
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int s = 0; s < n_sq; ++s)
+            for (int a = 0; a < n_ang; ++a)
+                for (int r = 0; r < n_rad; ++r) fill(s, a, r);
+    } else if (n_ang >= n_rad) {
+        for (int s = 0; s < n_sq; ++s) {
+#pragma omp parallel for schedule(dynamic, 1)
+            for (int a = 0; a < n_ang; ++a)
+                for (int r = 0; r < n_rad; ++r) fill(s, a, r);
+        }
+    } else {
+        for (int s = 0; s < n_sq; ++s)
+            for (int a = 0; a < n_ang; ++a) {
+#pragma omp parallel for schedule(dynamic, 1)
+                for (int r = 0; r < n_rad; ++r) fill(s, a, r);
+            }
+    }
+
+    if (!allocate_brush_buffers()) {
+        dispose_brush();
+        invalidate_built();
+        alert(11);
+        return kBuildNoMemory;
+    }
+    glbOrvella.built_bdef = b;
+    return kBuildDone;
+}

@@ -1,0 +1,301 @@
+#include "brush/engine/pen_store.h"
+
+#include <omp.h>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_state.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+
+int g_max_num_threads = 0;
+std::unique_ptr<tileinfo[]> tileinfo_array;
+std::unique_ptr<std::unique_ptr<unsigned int[]>[]> frisket_tile_row;
+
+void allocate_store_contexts() {
+    dispose_store_contexts();
+    g_max_num_threads = omp_get_max_threads();
+    tileinfo_array = std::make_unique<tileinfo[]>(size_t(g_max_num_threads));
+    frisket_tile_row = std::make_unique<std::unique_ptr<unsigned int[]>[]>(size_t(g_max_num_threads));
+    for (int i = 0; i < g_max_num_threads; ++i)
+        frisket_tile_row[i] = std::make_unique<unsigned int[]>(kFrisketRowPixels);
+}
+
+void dispose_store_contexts() {
+    tileinfo_array.reset();
+    frisket_tile_row.reset();
+    g_max_num_threads = 0;
+}
+
+namespace {
+
+// Planes of a picture in the order of an undo entry's saved databases.
+enum : int8_t { kPlaneNone = -1, kPlanePixel, kPlaneWater, kPlaneDepth, kPlaneWet, kPlaneMarker };
+
+// The databases a walk takes, with the plane each came from (for pairing
+// with an undo entry) and the range of tiles the rectangle touches.
+struct walk_setup {
+    int8_t plane[4] = {kPlaneNone, kPlaneNone, kPlaneNone, kPlaneNone};
+    bool user_mask = false; // the main database is an 8-bit channel
+    int first_col = 0, last_col = -1, first_row = 0, last_row = -1;
+};
+
+bool valid(const picture_database& db) { return db.valid(); }
+
+void set_state(contextinfo* ctx, bool write_state, int16_t stride, int16_t offset) {
+    if (write_state && ctx->state) {
+        ctx->state->pixel_stride = stride;
+        ctx->state->channel_offset = offset;
+    }
+}
+
+void put(tileinfo& info, walk_setup& setup, int slot, picture_database& db, int8_t plane) {
+    info.database[slot] = db.get();
+    setup.plane[slot] = info.database[slot] ? plane : int8_t(kPlaneNone);
+}
+
+// Chooses the database set of the context's type into `info` (databases,
+// type, tile size) and works out the tile range. False when nothing is to be
+// walked.
+bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_setup& setup) {
+    info = tileinfo{};
+    setup = walk_setup{};
+    if (ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;
+    picture* p = ctx->picture;
+    IBrushHost& host = BrushHost::get();
+    const drawing_mask mask = host.main_drawing_mask();
+    const int mask_kind = mask.present ? mask.kind : 0;
+    info.type = ctx->type;
+    info.width = kTileSize;
+    info.height = kTileSize;
+
+    switch (ctx->type) {
+    case kStorePixels: {
+        const int pen = glbOrvella.bdef.pen_type;
+        const bool digital_wet = pen >= 41 && pen <= 45 && glbOrvella.bdef.stroke_type != 3;
+        if ((!digital_wet && mask_kind != 0) || !valid(p->pixel_db)) return false;
+        put(info, setup, 0, p->pixel_db, kPlanePixel);
+        if (digital_wet && p->digital_wet != nullptr) {
+            if (pen >= 44) {
+                host.set_digital_wet_flag(p, 0);
+                put(info, setup, 3, p->marker_db, kPlaneMarker);
+            } else {
+                host.set_digital_wet_flag(p, 1);
+                put(info, setup, 3, p->wet_db, kPlaneWet);
+            }
+        }
+        set_state(ctx, write_state, 4, 0);
+        break;
+    }
+    case kStoreWet: {
+        if (mask_kind != 0 || !valid(p->pixel_db) || !valid(p->water_db) || !valid(p->depth_db) ||
+            !valid(p->wet_db))
+            return false;
+        const int pen = glbOrvella.bdef.pen_type;
+        const int dab = int(glbOrvella.bdef.dab_type);
+        put(info, setup, 0, p->pixel_db, kPlanePixel);
+        if (pen == 23 || pen == 28 || pen == 29)
+            put(info, setup, 1, p->depth_db, kPlaneDepth);
+        else
+            put(info, setup, 1, p->water_db, kPlaneWater);
+        if ((dab >= 20 && dab <= 24) || (dab >= 40 && dab <= 42))
+            put(info, setup, 2, p->water_db, kPlaneWater);
+        else
+            put(info, setup, 2, p->wet_db, kPlaneWet);
+        set_state(ctx, write_state, 4, 0);
+        break;
+    }
+    case kStoreMask: {
+        if (mask_kind < 0 || mask_kind > 4) return false;
+        if (mask_kind <= 1) {
+            set_state(ctx, write_state, 4, 3);
+            if (main_drawing_picture == nullptr || !valid(main_drawing_picture->pixel_db)) return false;
+            put(info, setup, 0, main_drawing_picture->pixel_db, kPlanePixel);
+        } else {
+            set_state(ctx, write_state, 1, 0);
+            if (!tile_store::live(mask.database)) return false;
+            info.database[0] = mask.database;
+            setup.user_mask = true;
+            info.width = int16_t(kTileSize * 4);
+        }
+        break;
+    }
+    case kStoreWetLayer:
+        if (!valid(p->pixel_db) || p->wet_db.get() == nullptr) return false;
+        put(info, setup, 0, p->wet_db, kPlaneWet);
+        break;
+    case kStoreDepth:
+        if (mask_kind != 0 || !valid(p->pixel_db) || !valid(p->depth_db)) return false;
+        put(info, setup, 0, p->pixel_db, kPlanePixel);
+        put(info, setup, 2, p->depth_db, kPlaneDepth);
+        set_state(ctx, write_state, 4, 0);
+        break;
+    case kStoreEraser:
+        if (p->pixel_db.get() == nullptr) return false;
+        put(info, setup, 0, p->pixel_db, kPlanePixel);
+        put(info, setup, 1, p->water_db, kPlaneWater);
+        put(info, setup, 2, p->depth_db, kPlaneDepth);
+        put(info, setup, 3, p->wet_db, kPlaneWet);
+        break;
+    default:
+        return false;
+    }
+
+    // The tile range, by division truncating toward zero: a rectangle
+    // ending just left of (or above) the grid still reaches column (row) 0.
+    IPictureDatabase* main = info.database[0];
+    const int ncols = tile_store::tiles_across(main);
+    const int nrows = tile_store::tiles_down(main);
+    const Rect& r = *ctx->pen_rect;
+    int first_col = r.left / info.width, last_col = (r.right - 1) / info.width;
+    int first_row = r.top / info.height, last_row = (r.bottom - 1) / info.height;
+    if (first_col >= ncols || last_col < 0 || first_row >= nrows || last_row < 0) return false;
+    setup.first_col = first_col < 0 ? 0 : first_col;
+    setup.first_row = first_row < 0 ? 0 : first_row;
+    setup.last_col = last_col > ncols - 1 ? ncols - 1 : last_col;
+    setup.last_row = last_row > nrows - 1 ? nrows - 1 : last_row;
+    return setup.first_col <= setup.last_col && setup.first_row <= setup.last_row;
+}
+
+void place(tileinfo& info, int col, int row) {
+    info.col = int16_t(col);
+    info.row = int16_t(row);
+    info.left = int16_t(col * info.width);
+    info.top = int16_t(row * info.height);
+}
+
+IPictureDatabase* saved_plane(undo_stack_entry* entry, int8_t plane) {
+    switch (plane) {
+    case kPlanePixel: return entry->undo_db.get();
+    case kPlaneWater: return entry->plane2_db.get();
+    case kPlaneDepth: return entry->plane3_db.get();
+    case kPlaneWet: return entry->plane4_db.get();
+    case kPlaneMarker: return entry->plane5_db.get();
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
+    tileinfo info;
+    walk_setup setup;
+    if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
+    for (int row = setup.first_row; row <= setup.last_row; ++row) {
+        for (int col = setup.first_col; col <= setup.last_col; ++col) {
+            for (int i = 0; i < 4; ++i) {
+                info.tile[i] = nullptr;
+                if (info.database[i] == nullptr) continue;
+                ITile* tile = tile_store::resident_tile(info.database[i], col, row);
+                if (tile == nullptr) tile = tile_store::load_tile(info.database[i], col, row);
+                tile_store::lock_tile(tile);
+                info.tile[i] = tile;
+            }
+            place(info, col, row);
+            proc(ctx, &info);
+            for (ITile* tile : info.tile) tile_store::unlock_tile(tile);
+        }
+    }
+}
+
+int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
+    tileinfo info;
+    walk_setup setup;
+    if (!choose_databases(ctx, false, info, setup)) return 0;
+    bool save;
+    if (setup.user_mask) {
+        save = BrushHost::get().main_drawing_undo();
+    } else {
+        save = BrushHost::get().main_drawing_undo() &&
+               !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
+    }
+    // Each database is saved into its own plane of the entry. A companion
+    // plane the entry holds no database for is not saved at all: the
+    // default would put its tiles into the colour plane's saved database.
+    IPictureDatabase* saved[4] = {};
+    bool can_save[4] = {true, true, true, true};
+    for (int i = 0; i < 4; ++i) {
+        if (entry == nullptr || setup.user_mask) continue;
+        saved[i] = saved_plane(entry, setup.plane[i]);
+        if (saved[i] == nullptr && setup.plane[i] != kPlanePixel) can_save[i] = false;
+    }
+    int failed = 0;
+    for (int row = setup.first_row; row <= setup.last_row; ++row) {
+        for (int col = setup.first_col; col <= setup.last_col; ++col) {
+            for (int i = 0; i < 4; ++i) {
+                IPictureDatabase* db = info.database[i];
+                if (db == nullptr) continue;
+                ITile* tile = tile_store::resident_tile(db, col, row);
+                if (tile == nullptr) tile = tile_store::load_tile(db, col, row);
+                if (tile == nullptr) {
+                    if (save) ++failed;
+                    continue;
+                }
+                tile_store::lock_tile(tile);
+                if (save && !can_save[i]) {
+                    ++failed;
+                    continue;
+                }
+                if (touch_tile(db, short(col), short(row), save, saved[i]) != 0) ++failed;
+            }
+        }
+    }
+    return failed;
+}
+
+void unlock_tiles_touching_rect(contextinfo* ctx) {
+    tileinfo info;
+    walk_setup setup;
+    if (!choose_databases(ctx, false, info, setup)) return;
+    for (int row = setup.first_row; row <= setup.last_row; ++row)
+        for (int col = setup.first_col; col <= setup.last_col; ++col)
+            for (IPictureDatabase* db : info.database)
+                if (db) tile_store::unlock_tile(tile_store::resident_tile(db, col, row));
+}
+
+void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
+    tileinfo info;
+    walk_setup setup;
+    if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
+    for (int row = setup.first_row; row <= setup.last_row; ++row) {
+        for (int col = setup.first_col; col <= setup.last_col; ++col) {
+            for (int i = 0; i < 4; ++i)
+                info.tile[i] = info.database[i]
+                                   ? tile_store::resident_tile(info.database[i], col, row)
+                                   : nullptr;
+            place(info, col, row);
+            proc(ctx, &info);
+        }
+    }
+}
+
+void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_proc proc) {
+    tileinfo templ;
+    walk_setup setup;
+    if (proc == nullptr || !choose_databases(ctx, true, templ, setup)) return;
+    // Without the per-thread records (engine not started) the walk runs on
+    // the calling thread alone.
+    if (!tileinfo_array || g_max_num_threads < 1) {
+        for_all_preloaded_tiles_touching_rect(ctx, proc);
+        return;
+    }
+    for (int t = 0; t < g_max_num_threads; ++t) tileinfo_array[t] = templ;
+    const int columns = setup.last_col - setup.first_col + 1;
+    const int count = columns * (setup.last_row - setup.first_row + 1);
+    // Never more threads than there are records.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(g_max_num_threads)
+    for (int k = 0; k < count; ++k) {
+        tileinfo& info = tileinfo_array[omp_get_thread_num()];
+        const int row = setup.first_row + k / columns;
+        const int col = setup.first_col + k % columns;
+        for (int i = 0; i < 4; ++i)
+            info.tile[i] = info.database[i]
+                               ? tile_store::resident_tile(info.database[i], col, row)
+                               : nullptr;
+        place(info, col, row);
+        proc(ctx, &info);
+    }
+}

@@ -1,0 +1,77 @@
+// The pen store's tile walk: which databases of the target picture a dab
+// writes, the tiles a dab rectangle touches visited in a fixed order and kept
+// resident while a tile procedure works on them, the two-phase form (preload,
+// lock and save for undo, then walk the preloaded tiles serially or on
+// OpenMP threads, then unlock), and the per-thread scratch records of the
+// store procedures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/classic/mac_types.h"
+
+class IPictureDatabase;
+class ITile;
+class picture;
+class undo_stack_entry;
+struct brush_state_record;
+struct pen_header;
+
+// Database sets a walk can take (contextinfo::type).
+enum : int16_t {
+    kStorePixels = 0,     // colour plane (digital watercolour: plus wet or marker)
+    kStoreWet = 1,        // colour plus watercolour or depth plus wet planes
+    kStoreMask = 2,       // the current mask or channel
+    kStoreWetLayer = 3,   // the wet plane alone
+    kStoreDepth = 4,      // colour plus depth plane
+    kStoreEraser = 6,     // every plane the picture has
+};
+
+// What a store procedure knows about one dab; filled on its stack.
+struct contextinfo {
+    ::picture* picture = nullptr;
+    int16_t type = 0;
+    Rect* pen_rect = nullptr;   // picture coordinates, bottom and right exclusive
+    brush_state_record* state = nullptr;
+    pen_header* pen = nullptr;
+    uint8_t flag = 0;
+};
+
+// One tile position as a tile procedure sees it. database 0 is the main
+// database, 1 to 3 companions; unused slots and tiles that cannot be had are
+// null.
+struct tileinfo {
+    IPictureDatabase* database[4] = {};
+    ITile* tile[4] = {};
+    int16_t type = 0;
+    int16_t left = 0, top = 0;      // picture coordinates of the tile's corner
+    int16_t width = 0, height = 0;  // 240 x 240, or 960 x 240 for 8-bit masks
+    int16_t col = 0, row = 0;
+};
+
+using tile_walk_proc = void (*)(contextinfo*, tileinfo*);
+
+// ---- per-thread records (engine start-up to shut-down)
+void allocate_store_contexts();
+void dispose_store_contexts();
+extern int g_max_num_threads;
+extern std::unique_ptr<tileinfo[]> tileinfo_array;
+// One row of 960 pixels per thread, for the canvas row beneath a layer.
+extern std::unique_ptr<std::unique_ptr<unsigned int[]>[]> frisket_tile_row;
+constexpr int kFrisketRowPixels = 960;
+
+// ---- walks
+// Every tile the rectangle touches, loaded when needed and locked while
+// `proc` runs on it.
+void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
+// Loads and locks every tile the rectangle touches and saves each one for
+// undo into `entry` (null: the canvas's newest entry). The tiles stay locked
+// until unlock_tiles_touching_rect. Answers the number of tiles whose save
+// was needed and could not be made (those tiles are still locked and
+// painted when visited).
+int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry);
+void unlock_tiles_touching_rect(contextinfo* ctx);
+// Walks over preloaded tiles: resident tiles only, nothing loaded or locked.
+void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc);
+void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_proc proc);

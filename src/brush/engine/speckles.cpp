@@ -1,0 +1,54 @@
+#include "brush/engine/speckles.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "brush/engine/engine_context.h"
+#include "platform/classic/memory.h"
+#include "resources/resource_manager.h"
+
+int16_t npoints = 0;
+speckle_point* pointbuf = nullptr;
+double avgmindist = 0.0;
+double s_scale = 0.0;
+
+bool install_speckle_fpu() {
+    delete[] pointbuf;
+    pointbuf = nullptr;
+    npoints = 0;
+    if (glbOrvella.main_rsrcid <= 0) return false;
+    const ResFileRefNum previous = CurResFile();
+    UseResFile(glbOrvella.main_rsrcid);
+    if (CurResFile() != glbOrvella.main_rsrcid) return false;
+    Handle h = Get1Resource(FourCC("PST2"), 1);
+    UseResFile(previous);
+    if (h == nullptr) return false;
+    DetachResource(h);
+    const Size size = GetHandleSize(h);
+    int16_t count = 0;
+    if (size >= 2) std::memcpy(&count, *h, 2);
+    // Points are three 32-bit values after the count; a short record is refused.
+    if (count <= 0 || size < 2 + Size(count) * 12) {
+        DisposeHandle(h);
+        return false;
+    }
+    speckle_point* points = new (std::nothrow) speckle_point[size_t(count)];
+    if (points == nullptr) {
+        DisposeHandle(h);
+        return false;
+    }
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i) {
+        uint32_t v[3];
+        std::memcpy(v, *h + 2 + i * 12, 12);
+        points[i] = {v[0] / 4294967296.0, v[1] / 4294967296.0};
+        sum += std::sqrt(v[2] / 4294967296.0);
+    }
+    DisposeHandle(h);
+    pointbuf = points;
+    npoints = count;
+    avgmindist = sum / count;
+    s_scale = std::sqrt(double(count));
+    return true;
+}

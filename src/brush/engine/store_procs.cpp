@@ -1,0 +1,154 @@
+#include "brush/engine/store_procs.h"
+
+#include <algorithm>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_state.h"
+#include "brush/engine/pen_store.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "rip/tile.h"
+
+vector_proc vectorproc = nullptr;
+vector_proc impastovectorproc = nullptr;
+tile_proc tileproc = nullptr;
+store_report g_store_report;
+
+void reset_store_report() { g_store_report = store_report{}; }
+
+namespace {
+
+// Tiles painted by the dab being stored (main thread only).
+int g_tiles_painted = 0;
+
+struct regular_span_data {
+    unsigned int* pixels;
+    unsigned int* depth;
+    int pv, ph;
+    int tile_left, tile_top;
+    int16_t mode;
+    vector_proc kernel;
+    brush_state_record* state;
+};
+
+void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
+    auto* d = static_cast<regular_span_data*>(data);
+    const int r = row + d->pv, x = d->ph + column;
+    VectorBrushMessage msg;
+    msg.mode = d->mode;
+    msg.count = count;
+    msg.dest = d->pixels + r * kTileSize + x;
+    msg.pen = coverage;
+    if (d->depth) msg.depth = d->depth + r * kTileSize + x;
+    // The row of the canvas beneath a layer is not fetched yet: the kernels
+    // see the destination row itself.
+    msg.under = static_cast<uint32_t*>(msg.dest);
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    d->kernel(&msg, d->state);
+}
+
+} // namespace
+
+void get_pen_rect(pen_header* pen, Point at, Rect* out) {
+    out->top = int16_t(at.v - pen->hot_spot_v);
+    out->left = int16_t(at.h - pen->hot_spot_h);
+    out->bottom = int16_t(out->top + pen->height);
+    out->right = int16_t(out->left + pen->width);
+}
+
+void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
+                       void (*span)(void*, const unsigned char*, int, int, int)) {
+    const int top = at.v - pen->hot_spot_v, left = at.h - pen->hot_spot_h;
+    const int first_row = std::max<int>(clip.top, top) - top;
+    const int last_row = std::min<int>(clip.bottom, top + pen->height) - top; // exclusive
+    const int first_col = std::max<int>(clip.left, left) - left;
+    const int count = std::min<int>(clip.right, left + pen->width) - left - first_col;
+    if (count <= 0 || first_row >= last_row) return;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pen) + sizeof(pen_header);
+    const int width = pen->width;
+    // Rows in contiguous blocks per thread; each row is written by one thread.
+#pragma omp parallel for schedule(static) if (last_row - first_row >= 64)
+    for (int row = first_row; row < last_row; ++row)
+        span(data, bytes + row * width + first_col, count, first_col, row);
+}
+
+void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                  brush_state_record* state) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
+        return;
+    const vector_proc kernel = info->type == 0 ? vectorproc : info->type == 4 ? impastovectorproc : nullptr;
+    if (kernel == nullptr || info->tile[0] == nullptr) return;
+    const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
+                       int16_t(std::min(240, target->width - info->left))};
+    regular_span_data d{tile_store::tile_pixels(info->tile[0]),
+                        info->type == 4 ? tile_store::tile_pixels(info->tile[2]) : nullptr,
+                        pv, ph, info->left, info->top,
+                        int16_t(int8_t(state ? state->span_mode : 0)), kernel, state};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+                      &d, regular_span);
+}
+
+void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    auto* pen = ctx->pen;
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    canvas* c = main_drawing_buffer;
+    const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
+    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    IPictureDatabase* db = info->database[0];
+    ITile* tile = tile_store::load_tile(db, info->col, info->row);
+    if (tile == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    // Saved before the first change, or not painted at all.
+    const bool was_locked = tile_store::tile_locked(tile);
+    tile_store::lock_tile(tile);
+    const int failed = touch_tile(db, info->col, info->row, save, entry ? entry->undo_db.get() : nullptr);
+    if (!was_locked) tile_store::unlock_tile(tile);
+    if (failed != 0 || info->tile[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    (tileproc ? tileproc : regular_tile)(pen, at, info, ctx->picture, ctx->state);
+    tile_store::tile_changed(info->tile[0]);
+    ++g_tiles_painted;
+}
+
+void pen_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    // Without a kernel nothing could be painted: nothing is saved either.
+    if (vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = kStorePixels;
+    ctx.pen_rect = &r;
+    ctx.state = state;
+    ctx.pen = dab;
+    ctx.flag = 0;
+    g_tiles_painted = 0;
+    for_all_tiles_touching_rect(&ctx, pen_store_tile_proc);
+    if (g_tiles_painted > 0)
+        ++g_store_report.stored;
+    else
+        ++g_store_report.nothing_walked;
+}

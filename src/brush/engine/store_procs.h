@@ -1,0 +1,71 @@
+// Stamping dabs into pictures: the regular store procedure, its tile
+// procedure with the undo save before paint, the regular tile procedure that
+// walks the dab's spans inside a tile, and the span message handed to the
+// compositing kernel in the `vectorproc` slot. Dabs that cannot be stored
+// are counted in g_store_report, which the stroke reads.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class picture;
+struct brush_state_record;
+struct contextinfo;
+struct pen_header;
+struct tileinfo;
+
+// One span of a dab over its target, as the kernels read it.
+struct VectorBrushMessage {
+    int16_t mode = 0; // low byte: span mode; 0x8000 grain, 0x4000 clone, 0x2000 wet rows present
+    int32_t count = 0;
+    void* dest = nullptr;
+    const unsigned char* pen = nullptr;
+    const unsigned char* grain = nullptr;
+    const uint32_t* clone = nullptr;
+    uint32_t* depth = nullptr;
+    uint32_t* wet = nullptr;
+    uint32_t* under = nullptr;
+    int32_t h = 0, v = 0;
+};
+
+using vector_proc = void (*)(VectorBrushMessage*, brush_state_record*);
+using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*);
+
+// The kernel of the current method (set by the method table; null: no
+// kernel, and a dab then paints nothing and is counted).
+extern vector_proc vectorproc;
+extern vector_proc impastovectorproc;
+// The tile procedure of the current method.
+extern tile_proc tileproc;
+
+// What became of the dabs since the last reset: `stored` dabs reached at
+// least one tile; the others were dropped, counted by reason. `tiles_unsaved`
+// counts tiles left unpainted because their undo save failed or the tile
+// could not be had.
+struct store_report {
+    uint32_t stored = 0;
+    uint32_t no_target = 0;      // no dab or no picture
+    uint32_t outside = 0;        // wholly outside the picture
+    uint32_t nothing_walked = 0; // no tile painted: the database set excluded the dab, or no tile could be saved
+    uint32_t no_kernel = 0;
+    uint32_t tiles_unsaved = 0;
+};
+extern store_report g_store_report;
+void reset_store_report();
+
+// The dab's rectangle with its hot spot at `at`.
+void get_pen_rect(pen_header* pen, Point at, Rect* out);
+
+// Walks the dab rows inside `clip` (dab placed with its hot spot at `at`),
+// calling `span(coverage, count, first column, row)` in dab coordinates.
+void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
+                       void (*span)(void* data, const unsigned char* coverage, int count,
+                                    int column, int row));
+
+// The regular store procedure (context type 0): the dab at `where` into the
+// target picture's colour plane through `vectorproc`.
+void pen_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
+void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                  brush_state_record* state);

@@ -1,0 +1,171 @@
+// Anti-aliased pens: dab sizes and hot spots by dab type, refused types,
+// the byte count, circular and computed coverage, phases, single pixels and
+// thick particle discs.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/engine_context.h"
+
+namespace {
+
+class AaPenTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (aa_pen* p : pens) dispose_aa_pen(p);
+        glbOrvella = OrvellaGlobalContext{};
+    }
+    aa_pen* Allocate(int32_t type, double radius, double x, double y, int16_t phases,
+                     int32_t& bytes) {
+        glbOrvella.bdef.dab_type = type;
+        aa_pen* p = allocate_aa_pen(int32_t(radius * 65536), int32_t(x * 65536), int32_t(y * 65536),
+                                    phases, bytes);
+        if (p) pens.push_back(p);
+        return p;
+    }
+    static pen_header Head(aa_pen* p, int k) { return *dab_header(p->dab[k]); }
+    std::vector<aa_pen*> pens;
+};
+
+TEST_F(AaPenTest, DabSizesAndHotSpotsByType) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        double radius, x, hardness;
+        int16_t phases;
+        int phase; // index of the phase looked at
+        pen_header head;
+    };
+    const Case cases[] = {
+        {"circular 0.4", 0, 0.4, 1, 0, 8, 0, {4, 4, 2, 2}},
+        {"circular 10.9", 0, 10.9, 1, 0, 1, 0, {24, 24, 12, 12}},
+        {"squeezed circular", 0, 10, 0.5, 0, 1, 0, {14, 14, 7, 7}},
+        {"eraser", 6, 3, 1, 0, 4, 15, {10, 10, 5, 5}},
+        {"computed elliptic", 1, 5, 1, 0.5, 1, 0, {14, 14, 7, 7}},
+        {"computed elliptic, odd", 1, 5.3, 1, 1.0, 1, 0, {11, 11, 5, 5}},
+        {"single pixel", 2, 7, 1, 0, 4, 5, {1, 1, 0, 0}},
+        {"static bristle", 3, 2, 1, 0, 2, 0, {6, 6, 3, 3}},
+        {"static bristle, half-pixel column", 3, 2, 1, 0, 2, 1, {6, 7, 3, 4}},
+        {"thick disc", 48, 0.5, 1, 0, 1, 0, {4, 4, 2, 2}},
+        {"thick camel hair", 52, 3, 1, 0, 1, 0, {8, 8, 4, 4}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        glbOrvella.bdef.hardness = float(k.hardness);
+        int32_t bytes = 0;
+        aa_pen* p = Allocate(k.type, k.radius, k.x, k.x, k.phases, bytes);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->phases, k.phases);
+        const pen_header h = Head(p, k.phase);
+        EXPECT_EQ(h.height, k.head.height);
+        EXPECT_EQ(h.width, k.head.width);
+        EXPECT_EQ(h.hot_spot_v, k.head.hot_spot_v);
+        EXPECT_EQ(h.hot_spot_h, k.head.hot_spot_h);
+        int32_t expected = 536;
+        for (int i = 0; i < k.phases * k.phases; ++i)
+            expected += Head(p, i).height * Head(p, i).width + 8;
+        EXPECT_EQ(bytes, expected);
+    }
+}
+
+TEST_F(AaPenTest, TypesWithoutPensAndBadArgumentsAllocateNothing) {
+    int32_t bytes = 0;
+    for (int32_t type : {5, 7, 8, 20, 47, 51, 53, -1}) EXPECT_EQ(Allocate(type, 5, 1, 1, 1, bytes), nullptr) << type;
+    EXPECT_EQ(Allocate(0, 5, 1, 1, 0, bytes), nullptr);
+    EXPECT_EQ(Allocate(0, 5, 1, 1, 9, bytes), nullptr);
+    glbOrvella.bdef.thinness = 0.0f;
+    EXPECT_EQ(Allocate(0, 5, 1, 1, 1, bytes), nullptr);
+    glbOrvella.bdef.thinness = 1.0f;
+    glbOrvella.bdef.radius = 0.0f;
+    EXPECT_EQ(Allocate(0, 5, 1, 1, 1, bytes), nullptr);
+    dispose_aa_pen(nullptr);
+}
+
+TEST_F(AaPenTest, SinglePixelIsFullInEveryPhase) {
+    int32_t bytes = 0;
+    aa_pen* p = Allocate(2, 3, 1, 1, 4, bytes);
+    ASSERT_NE(p, nullptr);
+    make_aa_pen(&p, nullptr, 3 * 65536, 0, 65536, 65536, 4, nullptr, 65536, nullptr, nullptr, false);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(dab_bytes(p->dab[k])[0], 255);
+}
+
+TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
+    glbOrvella.bdef.profile = 3; // "Linear"
+    int32_t bytes = 0;
+    aa_pen* p = Allocate(0, 10, 1, 1, 2, bytes);
+    ASSERT_NE(p, nullptr);
+    const int32_t f[4] = {65536, 0, 0, 65536};
+    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 2, nullptr, 65536, f, f, false);
+    EXPECT_EQ(p->radius, 10 * 65536);
+    EXPECT_EQ(p->profile, 3);
+    const pen_header h = Head(p, 0);
+    const unsigned char* d = dab_bytes(p->dab[0]);
+    auto at = [&](int row, int col) { return int(d[row * h.width + col]); };
+    const int c = h.hot_spot_v;
+    EXPECT_EQ(at(c, c), 255);
+    EXPECT_NEAR(at(c, c + 5), 128, 2);
+    EXPECT_EQ(at(c, c + 10), 0);
+    EXPECT_EQ(at(0, 0), 0);
+    for (int k = 1; k < 10; ++k) {
+        EXPECT_EQ(at(c, c + k), at(c + k, c)) << k; // round
+        EXPECT_NEAR(at(c, c + k), at(c, c - k), 1) << k; // truncation toward zero
+        EXPECT_GT(at(c, c + k - 1), at(c, c + k)) << k; // falling
+    }
+    // Half a pixel to the right: the two middle columns are alike.
+    const unsigned char* shifted = dab_bytes(p->dab[1]);
+    EXPECT_EQ(shifted[c * h.width + c], shifted[c * h.width + c + 1]);
+    EXPECT_LT(shifted[c * h.width + c], 255);
+}
+
+TEST_F(AaPenTest, ThinnessSquashesTheCircularDab) {
+    glbOrvella.bdef.profile = 3;
+    glbOrvella.bdef.thinness = 0.5f;
+    int32_t bytes = 0;
+    aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
+    ASSERT_NE(p, nullptr);
+    const int32_t f[4] = {65536, 0, 0, 131072};
+    make_aa_pen(&p, nullptr, 10 * 65536, 0, 65536, 65536, 1, nullptr, 65536, f, f, false);
+    const pen_header h = Head(p, 0);
+    const unsigned char* d = dab_bytes(p->dab[0]);
+    const int c = h.hot_spot_v;
+    EXPECT_GT(d[c * h.width + c + 7], 0);     // across: the full radius
+    EXPECT_EQ(d[(c + 7) * h.width + c], 0);   // along: half of it
+    EXPECT_GT(d[(c + 4) * h.width + c], 0);
+}
+
+TEST_F(AaPenTest, HardComputedEllipticDabIsItsCore) {
+    glbOrvella.bdef.hardness = 1.0f;
+    glbOrvella.bdef.dab_opacity = 1.0f;
+    int32_t bytes = 0;
+    aa_pen* p = Allocate(1, 5, 1, 1, 1, bytes);
+    ASSERT_NE(p, nullptr);
+    make_aa_pen(&p, nullptr, 5 * 65536, 0, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false);
+    const pen_header h = Head(p, 0);
+    const unsigned char* d = dab_bytes(p->dab[0]);
+    const int c = h.width / 2;
+    EXPECT_EQ(d[c * h.width + c], 255);
+    EXPECT_EQ(d[c * h.width + c - 5], 255); // on the core's edge
+    EXPECT_EQ(d[0], 0);
+}
+
+TEST_F(AaPenTest, ThickDiscs) {
+    int32_t bytes = 0;
+    aa_pen* p = Allocate(49, 0.5, 1, 1, 1, bytes);
+    ASSERT_NE(p, nullptr);
+    make_aa_pen(&p, nullptr, 32768, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false);
+    pen_header h = Head(p, 0);
+    const unsigned char* d = dab_bytes(p->dab[0]);
+    EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h], 127);
+    EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h + 1], 0); // a one-pixel radius
+    glbOrvella.bdef.dynamic_stamp_speckle_hard_edge = true;
+    aa_pen* q = Allocate(50, 5, 1, 1, 1, bytes);
+    ASSERT_NE(q, nullptr);
+    make_aa_pen(&q, nullptr, 5 * 65536, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false);
+    h = Head(q, 0);
+    d = dab_bytes(q->dab[0]);
+    for (int k = 0; k <= 4; ++k) EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h + k], 255) << k;
+    EXPECT_LT(d[h.hot_spot_v * h.width + h.hot_spot_h + 5], 255);
+}
+
+} // namespace

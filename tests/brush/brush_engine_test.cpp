@@ -1,0 +1,180 @@
+// Engine start-up, the brush buffers and the brush-state setters.
+#include <omp.h>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_store.h"
+#include "picture/picture_fixture.h"
+#include "platform/classic/memory.h"
+#include "resources/flippers.h"
+#include "resources/resource_manager.h"
+#include "rip/orvella_rip.h"
+
+namespace {
+
+class BrushEngineTest : public PictureTest {
+protected:
+    void TearDown() override {
+        deallocate_brush_buffers();
+        BrushEngine_brush_terminate();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        PictureTest::TearDown();
+    }
+};
+
+TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
+    // Without the application's resource file there is no speckle set.
+    EXPECT_FALSE(BrushEngine_brush_init(*RIP_instance()));
+    EXPECT_FALSE(tileinfo_array);
+    InstallFlippers();
+    ResFileRefNum file = -1;
+    ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &file), noErr);
+    glbOrvella.main_rsrcid = file;
+    glbOrvella.bdef.dab_type = 12;
+    glbOrvella.bdef.pen_type = 7;
+    glbOrvella.bdef.radius = 30.0f;
+    glbOrvella.bdef.variant_name[0] = 5;
+    ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+    EXPECT_EQ(rip, RIP_instance());
+    const brush_def_record& b = glbOrvella.bdef;
+    EXPECT_EQ(b.dab_type, 0);
+    EXPECT_EQ(b.pen_type, 0);
+    EXPECT_EQ(b.variant_name[0], 0);
+    EXPECT_EQ(b.radius, 4.0f);
+    EXPECT_EQ(b.min_radius_fraction, 1.0f);
+    EXPECT_EQ(b.radius_log, 1.01f);
+    EXPECT_EQ(b.thinness, 1.0f);
+    EXPECT_EQ(g_max_num_threads, omp_get_max_threads());
+    EXPECT_TRUE(tileinfo_array);
+    BrushEngine_brush_terminate();
+    EXPECT_FALSE(tileinfo_array);
+    CloseResFile(file);
+}
+
+TEST_F(BrushEngineTest, BufferSizeFollowsTheDabDimensions) {
+    glbOrvella.clone_buf_height = 10;
+    glbOrvella.clone_buf_width = 20;
+    glbOrvella.wellbuf_rect = Rect{0, 0, 30, 40};
+    EXPECT_EQ(compute_brush_buffers_size(), 384u * 1200 + 5u * 200 + 12u * 22 + 768);
+    glbOrvella = OrvellaGlobalContext{};
+    EXPECT_EQ(compute_brush_buffers_size(), 2u * 2 + 768);
+}
+
+TEST_F(BrushEngineTest, BuffersAreRemadeAtTheNewSizeAndReleased) {
+    glbOrvella.clone_buf_height = 10;
+    glbOrvella.clone_buf_width = 20;
+    glbOrvella.wellbuf_rect = Rect{5, 5, 15, 25};
+    ASSERT_TRUE(allocate_brush_buffers());
+    ASSERT_NE(clone_buf2, nullptr);
+    EXPECT_EQ(GetPtrSize(clone_buf2), 10 * 20 * 4);
+    for (int i = 0; i < kWellSlots; ++i) {
+        ASSERT_NE(wellbuf[i], nullptr);
+        EXPECT_EQ(GetPtrSize(wellbuf[i]), 200 * 4);
+        EXPECT_EQ(GetPtrSize(wellbuf2_depth[i]), 200 * 4);
+    }
+    EXPECT_EQ(GetPtrSize(grain_buf_1), 12 * 22);
+    EXPECT_EQ(GetPtrSize(grain_buf_2), 200);
+    ASSERT_EQ(brush_buffer_threads, omp_get_max_threads());
+    for (int t = 0; t < brush_buffer_threads; ++t) {
+        // Every per-thread buffer holds its whole size.
+        clone_buffers[t][200 - 1] = 1;
+        clone_composite_buffers[t][20 * 16 + 8 - 1] = 1;
+        grain_buffers[t][20 - 1] = 1;
+    }
+    glbOrvella.clone_buf_height = 50;
+    glbOrvella.clone_buf_width = 60;
+    ASSERT_TRUE(allocate_brush_buffers());
+    EXPECT_EQ(GetPtrSize(clone_buf2), 50 * 60 * 4);
+    clone_buffers[0][50 * 60 - 1] = 1;
+    deallocate_brush_buffers();
+    EXPECT_EQ(clone_buf2, nullptr);
+    EXPECT_EQ(wellbuf[kWellSlots - 1], nullptr);
+    EXPECT_EQ(grain_buf_1, nullptr);
+    EXPECT_EQ(clone_buffers, nullptr);
+    EXPECT_EQ(grain_buffers, nullptr);
+    deallocate_brush_buffers(); // twice is harmless
+}
+
+TEST_F(BrushEngineTest, OversizedDimensionsLeaveTheBlocksNullInsteadOfOverflowing) {
+    glbOrvella.clone_buf_height = 4;
+    glbOrvella.clone_buf_width = 4;
+    glbOrvella.wellbuf_rect = Rect{-32000, -32000, 32000, 32000};
+    // 1.6e10 bytes per well do not fit a block size: no block, no wrap.
+    EXPECT_TRUE(allocate_brush_buffers());
+    EXPECT_EQ(wellbuf[0], nullptr);
+    EXPECT_NE(clone_buf2, nullptr);
+    // An inverted rectangle has no area.
+    glbOrvella.wellbuf_rect = Rect{10, 10, 0, 0};
+    EXPECT_TRUE(allocate_brush_buffers());
+    ASSERT_NE(wellbuf[0], nullptr);
+    EXPECT_EQ(GetPtrSize(wellbuf[0]), 0);
+    deallocate_brush_buffers();
+}
+
+TEST_F(BrushEngineTest, OpacityAndGrainScales) {
+    struct Case {
+        int value;
+        uint16_t s16447, s516, s258, word, s257;
+    };
+    const Case cases[] = {
+        {65536, 16447, 516, 258, 65535, 257},
+        {32768, 8224, 258, 129, 32768, 129}, // 8223.5 and 128.5 round up
+        {0, 0, 0, 0, 0, 0},
+        {100000, 25096, 787, 394, 65535, 392},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.value);
+        set_brush_state_opacity(k.value);
+        const brush_state_record& s = glbOrvella.BSR;
+        EXPECT_EQ(s.opacity, k.value);
+        EXPECT_EQ(s.opacity_scale_16447, k.s16447);
+        EXPECT_EQ(s.opacity_scale_516, k.s516);
+        EXPECT_EQ(s.opacity_scale_258, k.s258);
+        EXPECT_EQ(s.opacity_word, k.word);
+        EXPECT_EQ(s.opacity_scale_257, k.s257);
+        // With the full grain range the slider is the grain itself.
+        glbOrvella.bdef.min_grain = 0.0f;
+        glbOrvella.bdef.max_grain = 1.0f;
+        set_brush_state_grain(k.value);
+        EXPECT_EQ(s.grain, k.value);
+        EXPECT_EQ(s.grain_scale_16447, k.s16447);
+        EXPECT_EQ(s.grain_word, k.word);
+        EXPECT_EQ(s.grain_scale_257, k.s257);
+    }
+}
+
+TEST_F(BrushEngineTest, GrainSliderMapsIntoTheVariantsRange) {
+    glbOrvella.bdef.min_grain = 0.25f;
+    glbOrvella.bdef.max_grain = 1.5f;
+    set_brush_state_grain(0);
+    EXPECT_EQ(glbOrvella.BSR.grain, 16384);
+    set_brush_state_grain(65536);
+    EXPECT_EQ(glbOrvella.BSR.grain, 98304);
+    EXPECT_EQ(glbOrvella.BSR.grain_word, 65535);
+    set_brush_state_grain(32768); // 0.875
+    EXPECT_EQ(glbOrvella.BSR.grain, 57344);
+    EXPECT_EQ(glbOrvella.BSR.grain_word, 57344);
+}
+
+TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
+    set_brush_state_cur_color(0xFF112233u);
+    set_brush_state_bkg_color(0x00445566u);
+    EXPECT_EQ(glbOrvella.BSR.cur_color, 0xFF112233u);
+    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x00445566u);
+    static int invalidated;
+    static bool previewing;
+    invalidated = 0;
+    previewing = false;
+    glbFunc.InvalidateMixerWells = [] { ++invalidated; };
+    glbFunc.IsDoingStrokePreview = [] { return previewing; };
+    brush_color_change();
+    EXPECT_EQ(invalidated, 1);
+    previewing = true;
+    brush_color_change();
+    EXPECT_EQ(invalidated, 1);
+    glbFunc = OrvellaGlobalFunctions{};
+    brush_color_change(); // no host functions: nothing happens
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// Building the pen set of a variant: counts, sizes, phases and buffer
+// dimensions, media and captured variants, refusals that keep the old set,
+// the byte count and disposal.
+#include <vector>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "picture/picture_fixture.h"
+
+namespace {
+
+std::vector<int> g_alerts;
+
+class PenSetTest : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        g_alerts.clear();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc.stop_alert = [](short n) { g_alerts.push_back(n); };
+    }
+    void TearDown() override {
+        dispose_brush();
+        deallocate_brush_buffers();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        PictureTest::TearDown();
+    }
+    static aa_pen* Pen(int s, int a, int r) {
+        return glbOrvella.pen_vector[(s * glbOrvella.n_ang_steps + a) * glbOrvella.n_rad_steps + r];
+    }
+    static pen_header Head(aa_pen* p, int k = 0) { return *dab_header(p->dab[k]); }
+};
+
+TEST_F(PenSetTest, DefaultRoundBrushIsOnePenOfFourPhases) {
+    glbOrvella.bdef.profile = 2;
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    EXPECT_EQ(glbOrvella.nvector, 1);
+    EXPECT_EQ(glbOrvella.n_rad_steps, 1);
+    aa_pen* p = Pen(0, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->radius, 4 * 65536);
+    EXPECT_EQ(p->phases, 4);
+    EXPECT_EQ(Head(p).width, 12);
+    EXPECT_EQ(glbOrvella.clone_buf_height, 12);
+    EXPECT_EQ(glbOrvella.clone_buf_width, 12);
+    EXPECT_EQ(glbOrvella.wellbuf_rect.top, -6);
+    EXPECT_EQ(glbOrvella.wellbuf_rect.right, 6);
+    EXPECT_EQ(glbOrvella.built_bdef.radius, 4.0f);
+    EXPECT_NE(clone_buf2, nullptr); // buffers made at the new size
+    EXPECT_EQ(dab_bytes(p->dab[0])[6 * 12 + 6], 255); // the centre of phase (0, 0)
+    EXPECT_TRUE(g_alerts.empty());
+}
+
+TEST_F(PenSetTest, SizeAngleAndSqueezeStepsMakeEveryPen) {
+    brush_def_record& b = glbOrvella.bdef;
+    b.profile = 3;
+    b.radius = 20.0f;
+    b.min_radius_fraction = 0.1f;
+    b.radius_log = 1.1f;
+    b.delta_angle = 3.14159f;
+    b.min_angle = 0.5f;
+    b.min_x_squeeze = 0.5f;
+    b.squeeze_log = 1.5f;
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    EXPECT_EQ(glbOrvella.n_rad_steps, 25);
+    EXPECT_EQ(glbOrvella.n_ang_steps, 7);
+    EXPECT_EQ(glbOrvella.n_squeeze_steps, 3);
+    EXPECT_EQ(glbOrvella.nvector, 25 * 7 * 3);
+    for (int k = 0; k < glbOrvella.nvector; ++k) ASSERT_NE(glbOrvella.pen_vector[k], nullptr) << k;
+    // Smallest and largest sizes at the unsqueezed step.
+    EXPECT_EQ(Pen(0, 0, 0)->radius, 131072);
+    EXPECT_EQ(Pen(0, 0, 0)->phases, 2); // a squeezing brush: 2 to 10 pixels take 2
+    EXPECT_EQ(Head(Pen(0, 0, 0)).width, 8);
+    EXPECT_NEAR(Pen(0, 0, 24)->radius / 65536.0, 20.0, 0.2);
+    EXPECT_EQ(Pen(0, 0, 24)->phases, 1);
+    // The most squeezed step halves the pen's radius.
+    EXPECT_NEAR(Pen(2, 0, 24)->radius / 65536.0, 10.0, 0.2);
+    // Angle steps keep the inverse matrix of their angle.
+    EXPECT_EQ(Pen(0, 0, 5)->inverse[0], 65536);
+    EXPECT_NE(Pen(0, 3, 5)->inverse[0], 65536);
+    EXPECT_EQ(glbOrvella.clone_buf_width, Head(Pen(0, 0, 24)).width);
+}
+
+TEST_F(PenSetTest, ByteCountMatchesWhatThePensTake) {
+    brush_def_record& b = glbOrvella.bdef;
+    b.radius = 12.0f;
+    b.min_radius_fraction = 0.2f;
+    b.radius_log = 1.2f;
+    int16_t n_rad, n_ang, n_sq, w, h;
+    Rect well = {0, 0, 0, 0};
+    const uint64_t bytes = compute_brush_size(n_rad, n_ang, n_sq, w, h, well);
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    uint64_t allocated = 0;
+    glbOrvella.bdef.dab_type = 0;
+    for (int r = 0; r < n_rad; ++r) {
+        aa_pen* p = Pen(0, 0, r);
+        int32_t pen_bytes = 536;
+        for (int k = 0; k < p->phases * p->phases; ++k) pen_bytes += Head(p, k).height * Head(p, k).width + 8;
+        allocated += uint64_t(pen_bytes);
+    }
+    EXPECT_EQ(bytes, allocated);
+}
+
+TEST_F(PenSetTest, MediaAndHoseVariantsOnlyRecordTheDefinition) {
+    for (auto [dab, stroke] : {std::pair{10, 0}, std::pair{0, 3}}) {
+        glbOrvella.bdef.dab_type = dab;
+        glbOrvella.bdef.stroke_type = int16_t(stroke);
+        glbOrvella.bdef.radius = 9.0f;
+        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+        EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+        EXPECT_EQ(glbOrvella.built_bdef.radius, 9.0f);
+    }
+}
+
+TEST_F(PenSetTest, CapturedVariantWithoutItsBitmapFallsBackToCircular) {
+    static int reused;
+    reused = 0;
+    glbFunc.try_reuse_dab_from_current_variant = [] { ++reused; };
+    glbOrvella.bdef.dab_type = 4;
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    EXPECT_EQ(reused, 1);
+    EXPECT_EQ(g_alerts, std::vector<int>{292});
+    EXPECT_EQ(glbOrvella.bdef.dab_type, 0);
+    EXPECT_NE(glbOrvella.pen_vector, nullptr);
+}
+
+TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    aa_pen** old = glbOrvella.pen_vector;
+    brush_def_record& b = glbOrvella.bdef;
+    // Too many pens.
+    b.min_radius_fraction = 0.01f;
+    b.radius = 200.0f;
+    b.radius_log = 1.01f;
+    b.delta_angle = 6.28f;
+    b.min_angle = 0.0f;
+    EXPECT_EQ(build_brush(nullptr, nullptr), kBuildNoMemory);
+    EXPECT_EQ(glbOrvella.pen_vector, old);
+    // A variant whose sizes cannot be stepped.
+    b = brush_def_record{};
+    b.min_radius_fraction = 0.5f;
+    b.radius_log = 1.0f;
+    EXPECT_EQ(build_brush(nullptr, nullptr), kBuildNoMemory);
+    EXPECT_EQ(glbOrvella.pen_vector, old);
+    EXPECT_EQ(g_alerts, (std::vector<int>{11, 11}));
+    dispose_brush();
+    EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+    dispose_brush();
+}
+
+} // namespace
