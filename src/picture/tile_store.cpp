@@ -206,17 +206,17 @@ ITile* load_tile(IPictureDatabase* db, int column, int row) {
 }
 
 void lock_tile(ITile* tile) {
-    if (tile) tile->flags |= TILE_LOCKED;
+    if (tile) tile->Lock();
 }
 
 void unlock_tile(ITile* tile) {
-    if (tile) tile->flags &= ~TILE_LOCKED;
+    if (tile) tile->Unlock();
 }
 
-bool tile_locked(const ITile* tile) { return tile && (tile->flags & TILE_LOCKED) != 0; }
+bool tile_locked(const ITile* tile) { return tile && (tile->Flags() & TILE_LOCKED) != 0; }
 
 void tile_changed(ITile* tile) {
-    if (tile && tile->control) tile->control->DirtyTile(tile);
+    if (tile && tile->Control()) tile->Control()->DirtyTile(tile);
 }
 
 } // namespace tile_store

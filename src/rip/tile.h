@@ -87,6 +87,10 @@ public:
     void UpdateLRUTime();
     // Queues the tile as UpdateLRUTime does without changing the stamp.
     void UpdateLRUTimeList();
+    // Keeps the tile from eviction while a running operation (a dab walk)
+    // works on it, and lets it go again.
+    void Lock() { flags |= TILE_LOCKED; }
+    void Unlock() { flags &= ~TILE_LOCKED; }
     // Diagnostic text dump of the first rows by columns words (both 0 to 240),
     // or their checksum.
     std::string GetDataAsText(int columns, int rows, bool checksum) const;
