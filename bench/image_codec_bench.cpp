@@ -40,6 +40,26 @@ const ImageBuffer& TestPicture(int grainy) {
     return grainy ? grain : smooth;
 }
 
+// Writes the benchmark's test picture as a PNG in a new temporary file; false
+// (with the benchmark skipped) when it can't.
+bool PngOnDisk(benchmark::State& state, std::string& path, TKvoStringUTF8& file) {
+    char name[] = "/tmp/orvella_bench_XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return false;
+    }
+    ::close(fd);
+    path = name;
+    file.FromUTF8(name);
+    if (!TestPicture((int)state.range(0)).saveToPNG(file)) {
+        state.SkipWithError("encoding failed");
+        std::remove(name);
+        return false;
+    }
+    return true;
+}
+
 void BM_PngEncode4096(benchmark::State& state) {
     const ImageBuffer& picture = TestPicture((int)state.range(0));
     unsigned long length = 0;
@@ -54,22 +74,15 @@ void BM_PngEncode4096(benchmark::State& state) {
 BENCHMARK(BM_PngEncode4096)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PngDecode4096(benchmark::State& state) {
-    char path[] = "/tmp/orvella_bench_XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) {
-        state.SkipWithError("no temporary file");
-        return;
-    }
-    ::close(fd);
+    std::string path;
     TKvoStringUTF8 file;
-    file.FromUTF8(path);
-    if (!TestPicture((int)state.range(0)).saveToPNG(file)) state.SkipWithError("encoding failed");
+    if (!PngOnDisk(state, path, file)) return;
     for (auto _ : state) {
         ImageBuffer loaded;
         if (!loaded.fromFile(file)) state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(loaded.pixels);
     }
-    std::remove(path);
+    std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * int64_t(kCodecSide) * int64_t(kCodecSide));
 }
 BENCHMARK(BM_PngDecode4096)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -144,16 +157,9 @@ bool PlainLibpngEncode(const unsigned char* pixels, std::vector<unsigned char>& 
 }
 
 void BM_PngDecodeVsLibpng(benchmark::State& state) {
-    char path[] = "/tmp/orvella_bench_XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) {
-        state.SkipWithError("no temporary file");
-        return;
-    }
-    ::close(fd);
+    std::string path;
     TKvoStringUTF8 file;
-    file.FromUTF8(path);
-    if (!TestPicture((int)state.range(0)).saveToPNG(file)) state.SkipWithError("encoding failed");
+    if (!PngOnDisk(state, path, file)) return;
     double ours = 0, plain = 0;
     std::vector<unsigned char> reference;
     for (auto _ : state) {
@@ -166,7 +172,7 @@ void BM_PngDecodeVsLibpng(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         {
             std::vector<unsigned char> pixels;
-            if (!PlainLibpngDecode(path, pixels)) state.SkipWithError("libpng failed");
+            if (!PlainLibpngDecode(path.c_str(), pixels)) state.SkipWithError("libpng failed");
             benchmark::DoNotOptimize(pixels.data());
         }
         auto t2 = std::chrono::steady_clock::now();
@@ -174,7 +180,7 @@ void BM_PngDecodeVsLibpng(benchmark::State& state) {
         plain += Seconds(t1, t2);
         state.SetIterationTime(Seconds(t0, t2));
     }
-    std::remove(path);
+    std::remove(path.c_str());
     const double mpix = double(state.iterations()) * double(kCodecSide * kCodecSide) / 1e6;
     state.counters["ours_Mpix/s"] = mpix / ours;
     state.counters["libpng_Mpix/s"] = mpix / plain;

@@ -221,6 +221,8 @@ public:
 
 private:
     void InitialiseLists();
+    // Redraws what an undo or redo exchanged and marks the document changed.
+    void ShowExchanged();
     // Puts the entry on the list as an operation of the kind and name code.
     void Enqueue(queue* list, short kind, short code);
     // Saved databases shaped like the picture's planes (the colour plane

@@ -173,18 +173,22 @@ void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* de
         return;
     }
     canvas* c = canvas_;
-    if (c) {
-        if (target == c)
-            c->Invalidate(undo_redraw);
-        else
-            Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
-        if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
-        c->changes = true;
-    }
+    ShowExchanged();
     Neighbour<IUndoServices>::get().menu_update();
     if (record) Neighbour<IUndoServices>::get().rec_token(35);
     if (to) MoveTo(this, to);
     if (c) c->clone_update_pending = true;
+}
+
+void undo_stack_entry::ShowExchanged() {
+    canvas* c = canvas_;
+    if (c == nullptr) return;
+    if (target == c)
+        c->Invalidate(undo_redraw);
+    else
+        Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
+    if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
+    c->changes = true;
 }
 
 void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finalize) {
@@ -193,14 +197,7 @@ void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finaliz
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
     undo_redo_inner(false, swap_queue, deferred_finalize);
     canvas* c = canvas_;
-    if (c) {
-        if (target == c)
-            c->Invalidate(undo_redraw);
-        else
-            Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
-        if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
-        c->changes = true;
-    }
+    ShowExchanged();
     Neighbour<IUndoServices>::get().menu_update();
     Neighbour<IUndoServices>::get().rec_token(154);
     if (c) c->clone_update_pending = true;
