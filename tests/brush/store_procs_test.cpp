@@ -3,7 +3,11 @@
 // dabs that cannot be stored are counted by reason, not lost silently.
 #include <vector>
 
+#include <algorithm>
+
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/pen_store.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
@@ -115,6 +119,265 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     c->undo_suspended = false;
     EXPECT_EQ(g_store_report.stored, 1u);
     EXPECT_EQ(PixelAt(c, 240, 240) >> 24, 255u);
+}
+
+// Kernel for the mask stores: each addressed byte becomes the coverage
+// where that is larger.
+void mask_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<unsigned char*>(m->dest);
+    for (int i = 0; i < m->count; ++i) {
+        unsigned char& b = dest[i * state->pixel_stride];
+        b = std::max(b, m->pen[i]);
+    }
+}
+
+// Kernel that copies the row the span reads as beneath the target.
+void copy_under_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) dest[i] = m->under[i];
+}
+
+uint32_t beneath_pattern(int v, int h) { return 0x00800000u | uint32_t(v << 10) | uint32_t(h); }
+
+class MaskStoreHost : public IBrushHost {
+public:
+    drawing_mask main_drawing_mask() override { return mask; }
+    bool main_drawing_undo() override { return undo_on; }
+    bool canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) override {
+        ++rows_fetched;
+        for (int i = 0; i < count; ++i) dst[i] = beneath_pattern(v, h + i);
+        return true;
+    }
+    int32_t load_averaged_pixel_depth(picture*, int h, int v, int32_t radius) override {
+        depth_asked = {h, v, radius};
+        return 0x1234;
+    }
+    drawing_mask mask;
+    bool undo_on = true;
+    int rows_fetched = 0;
+    std::vector<int32_t> depth_asked;
+};
+
+// Depth kernel: the depth value becomes the coverage plus the average depth
+// under the dab; the colour row is left alone.
+void depth_coverage_kernel(VectorBrushMessage* m, brush_state_record*) {
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) m->depth[i] = uint32_t(z_average) + m->pen[i];
+}
+
+class MaskStoreTest : public StoreProcsTest {
+protected:
+    void SetUp() override {
+        StoreProcsTest::SetUp();
+        BrushHost::set(&host);
+        vectorproc = mask_coverage_kernel;
+    }
+    void TearDown() override {
+        BrushHost::set(nullptr);
+        dispose_store_contexts();
+        if (channel) tile_store::dispose(channel);
+        StoreProcsTest::TearDown();
+    }
+    // The byte of an 8-bit channel at a picture position.
+    unsigned ChannelAt(int x, int y) {
+        unsigned int word = 0;
+        EXPECT_TRUE(tile_store::get_row(channel, y, x / 4, 1, &word));
+        return (word >> (8 * (x % 4))) & 0xFF;
+    }
+    unsigned Coverage(const Rect& r, int x, int y) {
+        const bool inside = y >= r.top && y < r.bottom && x >= r.left && x < r.right;
+        const unsigned char* cov = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
+        return inside ? cov[(y - r.top) * dab->width + (x - r.left)] : 0;
+    }
+    MaskStoreHost host;
+    IPictureDatabase* channel = nullptr;
+};
+
+TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
+    canvas* c = Document(480, 1200, 0x00FFFFFFu);
+    main_drawing_buffer = c;
+    main_drawing_picture = c;
+    // Four 8-bit values to a word: 1200 pixels are 300 words, two tile
+    // columns of 960 values.
+    channel = tile_store::create(300, 480, 0, tile_data_pixels, 0, 0);
+    host.mask = drawing_mask{true, 2, channel};
+    const auto before = Rows(c);
+    host.undo_on = false; // a colour entry is no place for channel tiles
+    const Point at = {240, 960}; // on the corner of four channel tiles
+    pen_mask_store(dab, at, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report.tiles_unsaved, 0u);
+    EXPECT_EQ(state.pixel_stride, 1);
+    EXPECT_EQ(state.channel_offset, 0);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    for (int y = r.top - 2; y < r.bottom + 2; ++y)
+        for (int x = r.left - 2; x < r.right + 2; ++x)
+            ASSERT_EQ(ChannelAt(x, y), Coverage(r, x, y)) << x << "," << y;
+    // The colour plane is not the target.
+    EXPECT_EQ(Rows(c), before);
+}
+
+TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
+    canvas* c = Target();
+    host.mask = drawing_mask{true, 0, nullptr};
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    const Point at = {100, 239};
+    pen_mask_store(dab, at, nullptr, c, &state);
+    done_with_undo();
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(state.pixel_stride, 4);
+    EXPECT_EQ(state.channel_offset, 3);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    for (int y = r.top - 2; y < r.bottom + 2; ++y)
+        for (int x = r.left - 2; x < r.right + 2; ++x)
+            ASSERT_EQ(PixelAt(c, x, y), (Coverage(r, x, y) << 24) | 0x00FFFFFFu) << x << "," << y;
+}
+
+TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
+    canvas* c = Target();
+    channel = tile_store::create(180, 720, 0, tile_data_pixels, 0, 0);
+    host.mask = drawing_mask{true, 2, channel};
+    // Undo is on but no entry is open: no tile can be saved, nothing painted.
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.tiles_unsaved, 1u);
+    EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    EXPECT_EQ(ChannelAt(100, 100), 0u);
+    // Strokes that do not save paint the mask even with undo suspended.
+    host.undo_on = false;
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(ChannelAt(100, 100), 255u);
+    pen_mask_store(dab, Point{-100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.outside, 1u);
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, nullptr);
+    EXPECT_EQ(g_store_report.no_target, 1u);
+    // A mask kind the walk does not know: the dab is counted, not lost.
+    host.mask = drawing_mask{true, 5, channel};
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.nothing_walked, 2u);
+    vectorproc = nullptr;
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+}
+
+TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
+    canvas* c = Target();
+    allocate_store_contexts();
+    vectorproc = copy_under_kernel;
+    c->undo_suspended = true;
+    state.canvas_beneath = 1;
+    const Point at = {240, 240};
+    pen_store(dab, at, nullptr, c, &state);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    // One row per dab row in each of the two tile columns the dab spans.
+    EXPECT_EQ(host.rows_fetched, 2 * dab->height);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Coverage(r, x, y) != 0) {
+                ASSERT_EQ(PixelAt(c, x, y), beneath_pattern(y, x)) << x << "," << y;
+            }
+    // Without the flag the kernel reads the destination row itself.
+    state.canvas_beneath = 0;
+    host.rows_fetched = 0;
+    pen_store(dab, Point{500, 500}, nullptr, c, &state);
+    EXPECT_EQ(host.rows_fetched, 0);
+    EXPECT_EQ(PixelAt(c, 500, 500), 0x00FFFFFFu);
+    c->undo_suspended = false;
+}
+
+TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
+    struct Case {
+        uint32_t cur, bkg;
+        uint32_t at0, at128, at255;
+    };
+    const Case cases[] = {
+        {0x00000000u, 0x00FFFFFFu, 0x00FFFFFFu, 0x007F7F7Fu, 0x00000000u},
+        {0xFF0000FFu, 0xFFFF0000u, 0x00FF0000u, 0x007F0080u, 0x000000FFu},
+        {0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u},
+    };
+    for (const Case& k : cases) {
+        glbOrvella.BSR.cur_color = k.cur;
+        glbOrvella.BSR.bkg_color = k.bkg;
+        build_mask_table();
+        const void* first = glbOrvella.BSR.color_ramp;
+        ASSERT_NE(first, nullptr);
+        build_mask_table(); // rebuilt in place
+        EXPECT_EQ(glbOrvella.BSR.color_ramp, first);
+        const auto* ramp = static_cast<const uint32_t*>(first);
+        EXPECT_EQ(ramp[0], k.at0);
+        EXPECT_EQ(ramp[128], k.at128);
+        EXPECT_EQ(ramp[255], k.at255);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(ramp[i] >> 24, 0u) << i;
+        if (k.cur == 0 && k.bkg == 0x00FFFFFFu) {
+            for (int i = 0; i < 256; ++i) ASSERT_EQ(ramp[i], uint32_t(255 - i) * 0x010101u) << i;
+        }
+    }
+    dispose_mask_table();
+    EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr);
+    dispose_mask_table();
+}
+
+TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTiles) {
+    canvas* c = Target();
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    impastovectorproc = depth_coverage_kernel;
+    const auto before = Rows(c);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    const Point at = {240, 240};
+    pen_depth_store(dab, at, nullptr, c, &state);
+    done_with_undo();
+    // 20 x 0.66 in single precision, as 16.16.
+    EXPECT_EQ(host.depth_asked, (std::vector<int32_t>{240, 240, 865075}));
+    EXPECT_EQ(z_average, 0x1234);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    // The entry of a picture with a depth plane saves it alongside.
+    ASSERT_NE(e->plane3_db.get(), nullptr);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(tile_store::cell_saved(e->plane3_db.get(), col, row), col < 2 && row < 2) << col << row;
+    for (int y = r.top - 1; y <= r.bottom; ++y)
+        for (int x = r.left - 1; x <= r.right; ++x) {
+            unsigned int d = 0;
+            ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), y, x, 1, &d));
+            const unsigned cov = Coverage(r, x, y);
+            ASSERT_EQ(d, cov ? 0x1234u + cov : 0u) << x << "," << y;
+        }
+    // The colour plane is left to the kernel, which did not touch it.
+    EXPECT_EQ(Rows(c), before);
+    impastovectorproc = nullptr;
+}
+
+TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
+    canvas* c = Target();
+    c->undo_suspended = true;
+    impastovectorproc = depth_coverage_kernel;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_depth, 1u);
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    impastovectorproc = nullptr;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    pen_depth_store(dab, Point{-50, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.outside, 1u);
+    EXPECT_EQ(g_store_report.stored, 0u);
+    // With undo suspended the dab paints without saving.
+    impastovectorproc = depth_coverage_kernel;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    impastovectorproc = nullptr;
+    EXPECT_EQ(g_store_report.stored, 1u);
+    unsigned int d = 0;
+    ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
+    EXPECT_EQ(d, 0x1234u + 255u);
+    c->undo_suspended = false;
 }
 
 } // namespace

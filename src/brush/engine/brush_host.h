@@ -29,6 +29,17 @@ public:
     // Sets the first flag byte of the picture's digital watercolour state
     // (0: strokes paint the marker plane, 1: the wet plane).
     virtual void set_digital_wet_flag(picture*, uint8_t) {}
+    // Fills `dst` with `count` pixels of the picture beneath the layer
+    // `target` (the composite of what lies below it) from row `v`, column
+    // `h`. False when the row cannot be had. The headless default reads the
+    // canvas's own colour plane.
+    virtual bool canvas_row_beneath(picture* target, int v, int h, int count, uint32_t* dst);
+    // The average depth of the picture's depth plane within `radius` (16.16)
+    // of (h, v), the level depth dabs build on. The headless default is the
+    // flat level, 0.
+    virtual int32_t load_averaged_pixel_depth(picture*, int /*h*/, int /*v*/, int32_t /*radius*/) {
+        return 0;
+    }
 };
 
 using BrushHost = Registered<IBrushHost>;

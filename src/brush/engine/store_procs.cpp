@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <omp.h>
+
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -11,11 +13,23 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "platform/classic/fix_math.h"
+#include "platform/classic/memory.h"
 #include "rip/tile.h"
+#include "utility/hls.h"
+#include "brush/engine/engine_context.h"
+
+bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
+    canvas* c = main_drawing_buffer;
+    if (c == nullptr || c->pixel_db.get() == nullptr) return false;
+    return tile_store::get_row(c->pixel_db.get(), v, h, count, dst);
+}
 
 vector_proc vectorproc = nullptr;
 vector_proc impastovectorproc = nullptr;
 tile_proc tileproc = nullptr;
+tile_proc impastotileproc = nullptr;
+int32_t z_average = 0;
 store_report g_store_report;
 
 void reset_store_report() { g_store_report = store_report{}; }
@@ -24,6 +38,19 @@ namespace {
 
 // Tiles painted by the dab being stored (main thread only).
 int g_tiles_painted = 0;
+
+// The row of the canvas beneath the target layer for the tile row at
+// picture row `v` from column `left`, in the calling thread's own row
+// buffer; null when it cannot be had.
+uint32_t* fetch_under_row(int v, int left, int count) {
+    if (!frisket_tile_row) return nullptr;
+    const int t = omp_get_thread_num();
+    if (t < 0 || t >= g_max_num_threads || !frisket_tile_row[t]) return nullptr;
+    uint32_t* row = frisket_tile_row[t].get();
+    count = std::min(count, kFrisketRowPixels);
+    if (!BrushHost::get().canvas_row_beneath(main_drawing_picture, v, left, count, row)) return nullptr;
+    return row;
+}
 
 struct regular_span_data {
     unsigned int* pixels;
@@ -41,15 +68,48 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     VectorBrushMessage msg;
     msg.mode = d->mode;
     msg.count = count;
-    msg.dest = d->pixels + r * kTileSize + x;
+    uint32_t* dest_row = d->pixels + r * kTileSize;
+    msg.dest = dest_row + x;
     msg.pen = coverage;
     if (d->depth) msg.depth = d->depth + r * kTileSize + x;
-    // The row of the canvas beneath a layer is not fetched yet: the kernels
-    // see the destination row itself.
-    msg.under = static_cast<uint32_t*>(msg.dest);
+    // The kernels read the canvas beneath a layer when the state asks for
+    // it; otherwise the destination row itself. A row that cannot be had
+    // falls back to the destination.
+    uint32_t* under = dest_row;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    }
+    msg.under = under + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     d->kernel(&msg, d->state);
+}
+
+struct mask_span_data {
+    unsigned char* bytes;
+    int row_bytes;
+    int stride, offset;
+    int pv, ph;
+    int tile_left, tile_top, tile_width;
+    int16_t mode;
+    brush_state_record* state;
+};
+
+void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
+    auto* d = static_cast<mask_span_data*>(data);
+    const int r = row + d->pv, x = d->ph + column;
+    VectorBrushMessage msg;
+    msg.mode = d->mode;
+    msg.count = count;
+    msg.dest = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
+    msg.pen = coverage;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, d->tile_width))
+            msg.under = u + x;
+    }
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    vectorproc(&msg, d->state);
 }
 
 } // namespace
@@ -84,6 +144,7 @@ void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
         return;
     const vector_proc kernel = info->type == 0 ? vectorproc : info->type == 4 ? impastovectorproc : nullptr;
     if (kernel == nullptr || info->tile[0] == nullptr) return;
+    if (info->type == 4 && info->tile[2] == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
     regular_span_data d{tile_store::tile_pixels(info->tile[0]),
@@ -147,6 +208,164 @@ void pen_store(void* pen, Point where, int*, void* target, brush_state_record* s
     ctx.flag = 0;
     g_tiles_painted = 0;
     for_all_tiles_touching_rect(&ctx, pen_store_tile_proc);
+    if (g_tiles_painted > 0)
+        ++g_store_report.stored;
+    else
+        ++g_store_report.nothing_walked;
+}
+
+void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
+        return;
+    if (vectorproc == nullptr || info->tile[0] == nullptr || state == nullptr) return;
+    const Rect clip = {0, 0, int16_t(std::min<int>(info->height, target->height - info->top)),
+                       int16_t(std::min<int>(info->width, target->width - info->left))};
+    // Rows are 960 bytes: 240 pixels of four bytes, or 960 8-bit values.
+    // A stride and offset that would leave the row are not painted.
+    const int stride = state->pixel_stride, offset = state->channel_offset;
+    if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kTileSize) return;
+    mask_span_data d{reinterpret_cast<unsigned char*>(tile_store::tile_pixels(info->tile[0])),
+                     4 * kTileSize, stride, offset, pv, ph, info->left, info->top, info->width,
+                     int16_t(int8_t(state->span_mode)), state};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+                      &d, regular_mask_span);
+}
+
+void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    auto* pen = ctx->pen;
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    // Masks are saved whenever the stroke saves, into the newest entry's
+    // default database; the walker holds the tile.
+    const int failed = touch_tile(info->database[0], info->col, info->row,
+                                  BrushHost::get().main_drawing_undo(), nullptr);
+    if (failed != 0 || info->tile[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    (tileproc ? tileproc : regular_mask_tile)(pen, at, info, ctx->picture, ctx->state);
+    tile_store::tile_changed(info->tile[0]);
+    ++g_tiles_painted;
+}
+
+void pen_mask_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr || state == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = kStoreMask;
+    ctx.pen_rect = &r;
+    ctx.state = state;
+    ctx.pen = dab;
+    ctx.flag = 0;
+    g_tiles_painted = 0;
+    for_all_tiles_touching_rect(&ctx, pen_mask_store_tile_proc);
+    if (g_tiles_painted > 0)
+        ++g_store_report.stored;
+    else
+        ++g_store_report.nothing_walked;
+}
+
+void build_mask_table() {
+    brush_state_record& s = glbOrvella.BSR;
+    if (s.color_ramp == nullptr) {
+        s.color_ramp = NewPtr(256 * sizeof(uint32_t));
+        if (s.color_ramp == nullptr) return;
+    }
+    auto* ramp = static_cast<uint32_t*>(const_cast<void*>(s.color_ramp));
+    for (int i = 0; i < 255; ++i)
+        ramp[i] = mix_colors(s.bkg_color, s.cur_color, uint16_t(FixRatio(int16_t(i), 255) & 0xFFFF)) &
+                  0x00FFFFFFu;
+    ramp[255] = mix_colors(s.bkg_color, s.cur_color, 0xFFFF) & 0x00FFFFFFu;
+}
+
+void dispose_mask_table() {
+    brush_state_record& s = glbOrvella.BSR;
+    if (s.color_ramp == nullptr) return;
+    DisposePtr(static_cast<Ptr>(const_cast<void*>(s.color_ramp)));
+    s.color_ramp = nullptr;
+}
+
+void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    auto* pen = ctx->pen;
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    canvas* c = main_drawing_buffer;
+    const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
+    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    // Depth tiles are saved into the entry's depth plane; an entry without
+    // one cannot take them (the colour plane's saved database is no place
+    // for depth), so the tile is left unpainted.
+    IPictureDatabase* saved = entry ? entry->plane3_db.get() : nullptr;
+    if (save && entry != nullptr && saved == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    ITile* tile = tile_store::load_tile(info->database[0], info->col, info->row);
+    if (tile == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const bool was_locked = tile_store::tile_locked(tile);
+    tile_store::lock_tile(tile);
+    const int failed = touch_tile(info->database[2], info->col, info->row, save, saved);
+    if (!was_locked) tile_store::unlock_tile(tile);
+    if (failed != 0 || info->tile[2] == nullptr || info->tile[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    (impastotileproc ? impastotileproc : regular_tile)(pen, at, info, ctx->picture, ctx->state);
+    tile_store::tile_changed(info->tile[2]);
+    ++g_tiles_painted;
+}
+
+void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (impastovectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    if (!p->depth_db.valid()) {
+        ++g_store_report.no_depth;
+        return;
+    }
+    const float radius = glbOrvella.bdef.radius * 0.66f;
+    z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                           int32_t(radius * 65536.0f + 0.5f));
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = kStoreDepth;
+    ctx.pen_rect = &r;
+    ctx.state = state;
+    ctx.pen = dab;
+    ctx.flag = 0;
+    g_tiles_painted = 0;
+    for_all_tiles_touching_rect(&ctx, pen_depth_store_tile_proc);
     if (g_tiles_painted > 0)
         ++g_store_report.stored;
     else

@@ -36,8 +36,11 @@ using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_
 // kernel, and a dab then paints nothing and is counted).
 extern vector_proc vectorproc;
 extern vector_proc impastovectorproc;
-// The tile procedure of the current method.
+// The tile procedure of the current method, and of its depth pass.
 extern tile_proc tileproc;
+extern tile_proc impastotileproc;
+// The average depth under the current depth dab (replaced by each one).
+extern int32_t z_average;
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`
@@ -49,6 +52,7 @@ struct store_report {
     uint32_t outside = 0;        // wholly outside the picture
     uint32_t nothing_walked = 0; // no tile painted: the database set excluded the dab, or no tile could be saved
     uint32_t no_kernel = 0;
+    uint32_t no_depth = 0;       // a depth dab on a picture without a depth plane
     uint32_t tiles_unsaved = 0;
 };
 extern store_report g_store_report;
@@ -69,3 +73,24 @@ void pen_store(void* pen, Point where, int* ignored, void* target, brush_state_r
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                   brush_state_record* state);
+
+// The depth store procedure (context type 4): the dab into the colour and
+// depth planes through `impastotileproc` and `impastovectorproc`, on the
+// average depth under it. Needs the kernel and the picture's depth plane.
+void pen_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
+
+// The mask store procedure (context type 2): the dab into the current mask,
+// 8-bit channel or layer transparency, one byte per value at the brush
+// state's pixel_stride and channel_offset, through `vectorproc`.
+void pen_mask_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
+void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state);
+
+// Rebuilds the host brush state's colour ramp: 256 colours from bkg_color
+// (entry 0) to cur_color (entry 255), top bytes 0. The ramp is allocated on
+// first use; when that fails the ramp stays missing.
+void build_mask_table();
+// Releases the ramp (engine shut-down).
+void dispose_mask_table();
