@@ -153,11 +153,28 @@ public:
         depth_asked = {h, v, radius};
         return 0x1234;
     }
+    clone_source_info get_clone_info() override { return clone; }
+    void composite_start() override { ++composite_starts; }
+    bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) override {
+        source_reads.push_back({v, h, count});
+        return IBrushHost::clone_get_composited(source, v, h, count, dst);
+    }
     drawing_mask mask;
     bool undo_on = true;
     int rows_fetched = 0;
     std::vector<int32_t> depth_asked;
+    clone_source_info clone;
+    int composite_starts = 0;
+    std::vector<std::vector<int>> source_reads; // v, h, count
 };
+
+// Clone kernel: the source pixel wherever the dab covers.
+void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0 && m->clone != nullptr) dest[i] = m->clone[i];
+}
 
 // Depth kernel: the depth value becomes the coverage plus the average depth
 // under the dab; the colour row is left alone.
@@ -378,6 +395,160 @@ TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
     ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
     EXPECT_EQ(d, 0x1234u + 255u);
     c->undo_suspended = false;
+}
+
+class CloneStoreTest : public MaskStoreTest {
+protected:
+    void SetUp() override {
+        MaskStoreTest::SetUp();
+        vectorproc = copy_clone_kernel;
+        tileproc = regular_clone_tile;
+        warpproc = nullptr;
+        clone_buf_org = nullptr;
+        glbOrvella.bdef.resat = 1.0f;
+        ASSERT_NE(clone_buffers, nullptr);
+        ASSERT_GE(glbOrvella.clone_buf_width, dab->width);
+        ASSERT_GE(glbOrvella.clone_buf_height, dab->height);
+    }
+    void TearDown() override {
+        tileproc = nullptr;
+        warpproc = nullptr;
+        clone_buf_org = nullptr;
+        glbFunc = OrvellaGlobalFunctions{};
+        MaskStoreTest::TearDown();
+    }
+    // A 480 x 480 source with a pattern, and a 720 x 720 target with
+    // another, made current.
+    void Pictures() {
+        source = Document(480, 480);
+        Paint(source, Rect{0, 0, 480, 480}, 7);
+        target = Target();
+        Paint(target, Rect{0, 0, 720, 720}, 11);
+        host.clone = clone_source_info{source, 0, 0};
+    }
+    picture* source = nullptr;
+    canvas* target = nullptr;
+};
+
+TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
+    struct Case {
+        const char* name;
+        Point at;
+        int dh, dv;
+        bool pattern;
+    };
+    const Case cases[] = {
+        {"inside the source", {240, 240}, -100, -50, false},
+        {"beyond the source's bottom right: the target stands in", {470, 470}, 0, 0, false},
+        {"before the source's top left", {10, 300}, -20, -15, false},
+        {"pattern wraps", {470, 470}, 0, 0, true},
+        {"pattern wraps backwards", {10, 10}, -30, -30, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_store_report();
+        Pictures();
+        source->is_pattern = k.pattern;
+        host.clone = clone_source_info{source, k.dh, k.dv};
+        target->undo_suspended = true;
+        std::vector<std::vector<uint32_t>> before(720, std::vector<uint32_t>(720));
+        for (int y = 0; y < 720; ++y) ASSERT_TRUE(tile_store::get_row(target->pixel_db.get(), y, 0, 720, before[y].data()));
+        clone_store(dab, k.at, nullptr, target, &state);
+        target->undo_suspended = false;
+        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(host.composite_starts, 1);
+        host.composite_starts = 0;
+        Rect r;
+        get_pen_rect(dab, k.at, &r);
+        EXPECT_EQ(clone_rect.top, r.top);
+        EXPECT_EQ(clone_rect.right, r.right);
+        for (int y = std::max(0, r.top - 1); y < std::min(720, r.bottom + 1); ++y)
+            for (int x = std::max(0, r.left - 1); x < std::min(720, r.right + 1); ++x) {
+                uint32_t expected = before[y][x];
+                if (Coverage(r, x, y) != 0) {
+                    int sx = x + k.dh, sy = y + k.dv;
+                    if (k.pattern) {
+                        sx = (sx % 480 + 480) % 480;
+                        sy = (sy % 480 + 480) % 480;
+                    }
+                    if (sx >= 0 && sx < 480 && sy >= 0 && sy < 480) expected = PixelAt(source, sx, sy);
+                }
+                ASSERT_EQ(PixelAt(target, x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
+    Pictures();
+    static std::vector<short> alerts;
+    alerts.clear();
+    glbFunc.stop_alert = [](short a) { alerts.push_back(a); };
+    target->undo_suspended = true;
+    const auto before = Rows(target);
+    host.clone = clone_source_info{};
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_clone_source, 1u);
+    host.clone = clone_source_info{source, 0, 0};
+    // A source rectangle larger than the clone buffer: alert 24.
+    const int16_t width = glbOrvella.clone_buf_width;
+    glbOrvella.clone_buf_width = int16_t(dab->width - 1);
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    glbOrvella.clone_buf_width = width;
+    EXPECT_EQ(g_store_report.clone_too_large, 1u);
+    EXPECT_EQ(alerts, (std::vector<short>{24}));
+    vectorproc = nullptr;
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    vectorproc = copy_clone_kernel;
+    deallocate_brush_buffers();
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_clone_buffer, 1u);
+    EXPECT_EQ(g_store_report.stored, 0u);
+    EXPECT_EQ(host.composite_starts, 0);
+    EXPECT_TRUE(host.source_reads.empty());
+    EXPECT_EQ(Rows(target), before);
+    target->undo_suspended = false;
+}
+
+TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInside) {
+    Pictures();
+    target->undo_suspended = true;
+    clone_store(dab, Point{100, 100}, nullptr, target, &state);
+    ASSERT_EQ(clone_buf_org, clone_buffers[0]);
+    const size_t cells = size_t(glbOrvella.clone_buf_height) * size_t(glbOrvella.clone_buf_width);
+    const std::vector<uint32_t> kept(clone_buffers[0], clone_buffers[0] + cells);
+    glbOrvella.bdef.resat = 0.5f;
+    host.source_reads.clear();
+    clone_store(dab, Point{300, 300}, nullptr, target, &state);
+    EXPECT_TRUE(host.source_reads.empty());
+    EXPECT_EQ(std::vector<uint32_t>(clone_buffers[0], clone_buffers[0] + cells), kept);
+    glbOrvella.bdef.resat = 1.0f;
+    // Random sources: every read lies wholly inside the source.
+    state.random_clone_source = 1;
+    host.clone = clone_source_info{source, 5000, 5000};
+    for (int i = 0; i < 40; ++i) clone_store(dab, Point{int16_t(30 + i * 15), 200}, nullptr, target, &state);
+    state.random_clone_source = 0;
+    EXPECT_EQ(host.source_reads.size(), size_t(40 * dab->height));
+    for (const auto& read : host.source_reads) {
+        ASSERT_GE(read[0], 0);
+        ASSERT_LT(read[0], 480);
+        ASSERT_GE(read[1], 0);
+        ASSERT_LE(read[1] + read[2], 480);
+    }
+    EXPECT_EQ(g_store_report.stored, 42u);
+    // A warped clone reads nothing: the warp supplies the source, before
+    // the kernel of each span.
+    static int warped;
+    warped = 0;
+    warpproc = [](VectorBrushMessage* m, brush_state_record*) {
+        ++warped;
+        EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    };
+    host.source_reads.clear();
+    clone_store(dab, Point{100, 100}, nullptr, target, &state);
+    EXPECT_TRUE(host.source_reads.empty());
+    EXPECT_EQ(warped, dab->height);
+    target->undo_suspended = false;
 }
 
 } // namespace

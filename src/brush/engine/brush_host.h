@@ -20,6 +20,13 @@ struct drawing_mask {
     IPictureDatabase* database = nullptr;
 };
 
+// The clone source of the running stroke: the picture read and the offset
+// from the target to it. No source: `source` null.
+struct clone_source_info {
+    picture* source = nullptr;
+    int dh = 0, dv = 0;
+};
+
 class IBrushHost {
 public:
     virtual ~IBrushHost() = default;
@@ -40,6 +47,14 @@ public:
     virtual int32_t load_averaged_pixel_depth(picture*, int /*h*/, int /*v*/, int32_t /*radius*/) {
         return 0;
     }
+    // The clone source; the headless default has none.
+    virtual clone_source_info get_clone_info() { return {}; }
+    // Called once per clone dab before its source is read.
+    virtual void composite_start() {}
+    // `count` composited pixels of the clone source from row `v`, column
+    // `h`; a pattern source wraps in both directions. False when the row
+    // cannot be had. The headless default reads the source's colour plane.
+    virtual bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst);
 };
 
 using BrushHost = Registered<IBrushHost>;

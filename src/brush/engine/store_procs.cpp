@@ -17,7 +17,9 @@
 #include "platform/classic/memory.h"
 #include "rip/tile.h"
 #include "utility/hls.h"
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
+#include "utility/random.h"
 
 bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
     canvas* c = main_drawing_buffer;
@@ -25,11 +27,33 @@ bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t*
     return tile_store::get_row(c->pixel_db.get(), v, h, count, dst);
 }
 
+bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) {
+    if (source == nullptr || source->pixel_db.get() == nullptr || count < 0) return false;
+    const int width = source->width, height = source->height;
+    if (width <= 0 || height <= 0) return false;
+    if (!source->is_pattern) return tile_store::get_row(source->pixel_db.get(), v, h, count, dst);
+    // A pattern repeats: the row and the columns wrap.
+    v = ((v % height) + height) % height;
+    int x = ((h % width) + width) % width;
+    while (count > 0) {
+        const int n = std::min(count, width - x);
+        if (!tile_store::get_row(source->pixel_db.get(), v, x, n, dst)) return false;
+        dst += n;
+        count -= n;
+        x = 0;
+    }
+    return true;
+}
+
 vector_proc vectorproc = nullptr;
 vector_proc impastovectorproc = nullptr;
 tile_proc tileproc = nullptr;
 tile_proc impastotileproc = nullptr;
 int32_t z_average = 0;
+vector_proc warpproc = nullptr;
+uint32_t* clone_buf_org = nullptr;
+int clone_buf_org_width = 0;
+Rect clone_rect = {0, 0, 0, 0};
 store_report g_store_report;
 
 void reset_store_report() { g_store_report = store_report{}; }
@@ -83,6 +107,124 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     d->kernel(&msg, d->state);
+}
+
+struct clone_span_data {
+    unsigned int* pixels;
+    const uint32_t* clone;
+    int clone_width, clone_top, clone_left; // clone rectangle in tile coordinates
+    int pv, ph;
+    int tile_left, tile_top;
+    int16_t mode;
+    brush_state_record* state;
+};
+
+void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
+    auto* d = static_cast<clone_span_data*>(data);
+    const int r = row + d->pv, x = d->ph + column;
+    VectorBrushMessage msg;
+    msg.mode = d->mode;
+    msg.count = count;
+    uint32_t* dest_row = d->pixels + r * kTileSize;
+    msg.dest = dest_row + x;
+    msg.pen = coverage;
+    // The clip keeps r and x inside the clone rectangle.
+    if (d->clone) msg.clone = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
+    uint32_t* under = dest_row;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    }
+    msg.under = under + x;
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    if (warpproc) warpproc(&msg, d->state);
+    vectorproc(&msg, d->state);
+}
+
+// Walks the dab over the tiles of its rectangle with `proc` and counts the
+// outcome.
+void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, int16_t type,
+              tile_walk_proc proc) {
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = type;
+    ctx.pen_rect = &r;
+    ctx.state = state;
+    ctx.pen = dab;
+    ctx.flag = 0;
+    g_tiles_painted = 0;
+    for_all_tiles_touching_rect(&ctx, proc);
+    if (g_tiles_painted > 0)
+        ++g_store_report.stored;
+    else
+        ++g_store_report.nothing_walked;
+}
+
+// Reads the clone source under the dab rectangle `dab` into clone buffer 0.
+// False (counted) when the dab cannot be cloned.
+bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* state) {
+    IBrushHost& host = BrushHost::get();
+    const clone_source_info info = host.get_clone_info();
+    if (info.source == nullptr) {
+        ++g_store_report.no_clone_source;
+        return false;
+    }
+    if (clone_buffers == nullptr || brush_buffer_threads < 1 || clone_buffers[0] == nullptr ||
+        clone_composite_buffers == nullptr || clone_composite_buffers[0] == nullptr) {
+        ++g_store_report.no_clone_buffer;
+        return false;
+    }
+    picture* source = info.source;
+    const int buf_height = glbOrvella.clone_buf_height, buf_width = glbOrvella.clone_buf_width;
+    int top = dab.top, left = dab.left;
+    if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
+        top += main_drawing_picture->v;
+        left += main_drawing_picture->h;
+    }
+    if (warpproc == nullptr) {
+        top += info.dv;
+        left += info.dh;
+    }
+    const int height = dab.bottom - dab.top, width = dab.right - dab.left;
+    if (height > buf_height || width > buf_width) {
+        if (glbFunc.stop_alert) glbFunc.stop_alert(24);
+        ++g_store_report.clone_too_large;
+        return false;
+    }
+    const int source_height = source->height, source_width = source->width;
+    if (state != nullptr && state->random_clone_source && source_width > width && source_height > height) {
+        left = int((int64_t(FixRand()) * (source_width - width)) >> 16);
+        top = int((int64_t(FixRand()) * (source_height - height)) >> 16);
+    }
+    host.composite_start();
+    if (glbOrvella.bdef.resat != 1.0f) return true;
+    uint32_t* buffer = clone_buffers[0];
+    clone_buf_org = buffer;
+    clone_buf_org_width = glbOrvella.clone_buf_width;
+    if (warpproc != nullptr) return true;
+    const bool pattern = source->is_pattern;
+    for (int v = top; v < top + height; ++v) {
+        uint32_t* row = buffer + size_t(v - top) * size_t(buf_width);
+        const bool in_source = v >= 0 && v < source_height;
+        if (pattern || (in_source && left >= 0 && left + width <= source_width)) {
+            if (!host.clone_get_composited(source, v, left, width, row)) std::fill(row, row + width, 0u);
+            continue;
+        }
+        // Where the source ends, the target's own pixels stand in.
+        std::fill(row, row + width, 0u);
+        const int target_row = dab.top - top + v;
+        if (target != nullptr && target->pixel_db.get() != nullptr && target_row >= 0 &&
+            target_row < target->height) {
+            const int c0 = std::max(0, int(dab.left)), c1 = std::min<int>(target->width, dab.right);
+            if (c1 > c0)
+                (void)tile_store::get_row(target->pixel_db.get(), target_row, c0, c1 - c0, row + (c0 - dab.left));
+        }
+        if (in_source) {
+            const int c0 = std::max(0, left), c1 = std::min(source_width, left + width);
+            if (c1 > c0) (void)host.clone_get_composited(source, v, c0, c1 - c0, row + (c0 - left));
+        }
+    }
+    return true;
 }
 
 struct mask_span_data {
@@ -370,4 +512,46 @@ void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_rec
         ++g_store_report.stored;
     else
         ++g_store_report.nothing_walked;
+}
+
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                        brush_state_record* state) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
+        return;
+    // Clone spans paint the colour plane only.
+    if (info->type != 0 || vectorproc == nullptr || info->tile[0] == nullptr) return;
+    const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
+    const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
+    const Rect clip = {int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
+                       int16_t(std::min({240, target->height - info->top, cb})),
+                       int16_t(std::min({240, target->width - info->left, cr}))};
+    if (clip.bottom <= clip.top || clip.right <= clip.left) return;
+    clone_span_data d{tile_store::tile_pixels(info->tile[0]), clone_buf_org, clone_buf_org_width,
+                      ct, cl, pv, ph, info->left, info->top,
+                      int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+                      &d, regular_clone_span);
+}
+
+void clone_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    if (!fill_clone_buffer(r, p, state)) return;
+    clone_rect = r;
+    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
 }

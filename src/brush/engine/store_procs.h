@@ -41,6 +41,14 @@ extern tile_proc tileproc;
 extern tile_proc impastotileproc;
 // The average depth under the current depth dab (replaced by each one).
 extern int32_t z_average;
+// The clone warp of the current method (null: cloning is not warped); it
+// runs before `vectorproc` on every clone span and supplies the source.
+extern vector_proc warpproc;
+// The clone source of the current clone dab: its buffer, row length in
+// pixels, and the dab rectangle in picture coordinates.
+extern uint32_t* clone_buf_org;
+extern int clone_buf_org_width;
+extern Rect clone_rect;
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`
@@ -53,6 +61,9 @@ struct store_report {
     uint32_t nothing_walked = 0; // no tile painted: the database set excluded the dab, or no tile could be saved
     uint32_t no_kernel = 0;
     uint32_t no_depth = 0;       // a depth dab on a picture without a depth plane
+    uint32_t no_clone_source = 0;
+    uint32_t no_clone_buffer = 0; // the brush buffers are not there
+    uint32_t clone_too_large = 0; // the source rectangle exceeds the clone buffer (alert 24)
     uint32_t tiles_unsaved = 0;
 };
 extern store_report g_store_report;
@@ -79,6 +90,15 @@ void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
 // average depth under it. Needs the kernel and the picture's depth plane.
 void pen_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
+
+// The clone store procedure (context type 0): the clone source under the
+// dab is read once into the clone buffer (only when the variant's "resat"
+// is 1.0), then the dab is walked with `tileproc` (normally
+// regular_clone_tile). No source or buffers, or a source rectangle larger
+// than the buffer (alert 24): the dab is counted and not stored.
+void clone_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                        brush_state_record* state);
 
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
