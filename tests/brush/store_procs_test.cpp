@@ -551,4 +551,135 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     target->undo_suspended = false;
 }
 
+// Wet tile procedure for the tests: records the tiles it was handed.
+struct WetVisit {
+    int col, row;
+    bool tiles[4];
+};
+std::vector<WetVisit> g_wet_visits;
+void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*) {
+    g_wet_visits.push_back({info->col, info->row,
+                            {info->tile[0] != nullptr, info->tile[1] != nullptr, info->tile[2] != nullptr,
+                             info->tile[3] != nullptr}});
+}
+
+class WetStoreTest : public MaskStoreTest {
+protected:
+    void SetUp() override {
+        MaskStoreTest::SetUp();
+        g_wet_visits.clear();
+        tileproc = record_wet_tile;
+        vectorproc = coverage_kernel;
+    }
+    void TearDown() override {
+        tileproc = nullptr;
+        if (c_) {
+            c_->kind = kCruiserImage;
+            c_->digital_wet = nullptr;
+        }
+        MaskStoreTest::TearDown();
+    }
+    canvas* WetTarget() {
+        c_ = Target();
+        for (picture_database* db : {&c_->water_db, &c_->depth_db, &c_->wet_db, &c_->marker_db})
+            EXPECT_TRUE(picture_database::new_database(*db, c_, c_->width, c_->height, 0, tile_data_pixels,
+                                                       true, 0, 0));
+        return c_;
+    }
+    canvas* c_ = nullptr;
+};
+
+TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
+    canvas* c = WetTarget();
+    c->kind = kCruiserWaterColor;
+    struct Case {
+        const char* name;
+        int pen, dab;
+        bool water_saved, depth_saved, wet_saved;
+    };
+    const Case cases[] = {
+        {"water and wet", 0, 0, true, false, true},
+        {"depth pen", 23, 0, false, true, true},
+        {"water dab: the water plane twice, into its own plane", 0, 21, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_store_report();
+        g_wet_visits.clear();
+        glbOrvella.bdef.pen_type = int16_t(k.pen);
+        glbOrvella.bdef.dab_type = k.dab;
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        ASSERT_NE(e->plane2_db.get(), nullptr);
+        ASSERT_NE(e->plane3_db.get(), nullptr);
+        ASSERT_NE(e->plane4_db.get(), nullptr);
+        wet_store(dab, Point{100, 240}, nullptr, c, &state); // v, h: two tiles across
+        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(g_store_report.tiles_unsaved, 0u);
+        ASSERT_EQ(g_wet_visits.size(), 2u);
+        for (int col = 0; col < 2; ++col) {
+            EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), col, 0));
+            EXPECT_EQ(tile_store::cell_saved(e->plane2_db.get(), col, 0), k.water_saved);
+            EXPECT_EQ(tile_store::cell_saved(e->plane3_db.get(), col, 0), k.depth_saved);
+            EXPECT_EQ(tile_store::cell_saved(e->plane4_db.get(), col, 0), k.wet_saved);
+            EXPECT_TRUE(g_wet_visits[size_t(col)].tiles[1] && g_wet_visits[size_t(col)].tiles[2]);
+        }
+        done_with_undo();
+    }
+}
+
+TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
+    canvas* c = WetTarget();
+    c->undo_suspended = true;
+    struct Case {
+        float post_diffuse;
+        uint8_t mode;
+    };
+    for (const Case& k : {Case{-1.0f, 2}, Case{0.0f, 2}, Case{0.5f, 0}}) {
+        glbOrvella.bdef.post_diffuse = k.post_diffuse;
+        state.post_diffuse_mode = 7;
+        wet_store(dab, Point{100, 100}, nullptr, c, &state); // not a watercolour layer
+        EXPECT_EQ(state.post_diffuse_mode, k.mode);
+        state.post_diffuse_mode = 7;
+        digital_wet_store(dab, Point{-100, 100}, nullptr, c, &state); // outside
+        EXPECT_EQ(state.post_diffuse_mode, k.mode);
+    }
+    EXPECT_EQ(g_store_report.not_wet_layer, 3u);
+    EXPECT_EQ(g_store_report.outside, 3u);
+    tileproc = nullptr;
+    c->kind = kCruiserWaterColor;
+    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    EXPECT_TRUE(g_wet_visits.empty());
+    c->undo_suspended = false;
+}
+
+TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
+    canvas* c = WetTarget();
+    static int dw;
+    c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
+    struct Case {
+        int pen;
+        bool colour_saved, wet_saved, marker_saved;
+    };
+    for (const Case& k : {Case{42, false, true, false}, Case{44, true, false, false}}) {
+        SCOPED_TRACE(k.pen);
+        reset_store_report();
+        g_wet_visits.clear();
+        glbOrvella.bdef.pen_type = int16_t(k.pen);
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        digital_wet_store(dab, Point{100, 100}, nullptr, c, &state);
+        EXPECT_EQ(g_store_report.stored, 1u);
+        ASSERT_EQ(g_wet_visits.size(), 1u);
+        EXPECT_TRUE(g_wet_visits[0].tiles[0] && g_wet_visits[0].tiles[3]);
+        EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), 0, 0), k.colour_saved);
+        EXPECT_EQ(tile_store::cell_saved(e->plane4_db.get(), 0, 0), k.wet_saved);
+        if (e->plane5_db.get()) {
+            EXPECT_EQ(tile_store::cell_saved(e->plane5_db.get(), 0, 0), k.marker_saved);
+        }
+        done_with_undo();
+    }
+}
+
 } // namespace

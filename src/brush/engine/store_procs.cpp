@@ -227,6 +227,55 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     return true;
 }
 
+// The saved database of the newest entry that takes tiles of `db`, a plane
+// of `p`: the colour plane's for colour, else that of the same plane.
+IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, IPictureDatabase* db) {
+    if (entry == nullptr || p == nullptr) return nullptr;
+    if (db == p->pixel_db.get()) return entry->undo_db.get();
+    if (db == p->water_db.get()) return entry->plane2_db.get();
+    if (db == p->depth_db.get()) return entry->plane3_db.get();
+    if (db == p->wet_db.get()) return entry->plane4_db.get();
+    if (db == p->marker_db.get()) return entry->plane5_db.get();
+    return nullptr;
+}
+
+// Saves the tile of `db` at the walk position before its first change: 0
+// done, else not saved (a save needed into an entry that has no database
+// for the plane is refused rather than put into the colour plane's). With
+// `hold` the tile is loaded and locked for the time of the touch.
+int touch_plane(picture* p, IPictureDatabase* db, const tileinfo* info, bool save,
+                undo_stack_entry* entry, bool hold) {
+    if (db == nullptr) return 1;
+    IPictureDatabase* saved = saved_plane_for(entry, p, db);
+    if (save && entry != nullptr && saved == nullptr) return 1;
+    ITile* tile = nullptr;
+    bool was_locked = false;
+    if (hold) {
+        tile = tile_store::load_tile(db, info->col, info->row);
+        if (tile == nullptr) return 1;
+        was_locked = tile_store::tile_locked(tile);
+        tile_store::lock_tile(tile);
+    }
+    const int failed = touch_tile(db, info->col, info->row, save, saved);
+    if (tile != nullptr && !was_locked) tile_store::unlock_tile(tile);
+    return failed;
+}
+
+struct undo_target {
+    bool save;
+    undo_stack_entry* entry;
+};
+
+undo_target current_undo_target() {
+    canvas* c = main_drawing_buffer;
+    return {BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
+            c ? c->get_latest_active_undo() : nullptr};
+}
+
+void set_post_diffuse_mode(brush_state_record* state) {
+    if (state != nullptr) state->post_diffuse_mode = glbOrvella.bdef.post_diffuse <= 0.0f ? 2 : 0;
+}
+
 struct mask_span_data {
     unsigned char* bytes;
     int row_bytes;
@@ -554,4 +603,96 @@ void clone_store(void* pen, Point where, int*, void* target, brush_state_record*
     if (!fill_clone_buffer(r, p, state)) return;
     clone_rect = r;
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
+}
+
+void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const undo_target u = current_undo_target();
+    picture* p = ctx->picture;
+    for (int i : {0, 2, 1}) {
+        if (touch_plane(p, info->database[i], info, u.save, u.entry, true) != 0) {
+            ++g_store_report.tiles_unsaved;
+            return;
+        }
+    }
+    if (info->tile[1] == nullptr || info->tile[2] == nullptr || tileproc == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    tileproc(ctx->pen, at, info, p, ctx->state);
+    for (int i = 0; i < 3; ++i)
+        if (info->tile[i]) tile_store::tile_changed(info->tile[i]);
+    ++g_tiles_painted;
+}
+
+void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    if (info->tile[0] == nullptr || info->tile[3] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const undo_target u = current_undo_target();
+    picture* p = ctx->picture;
+    const int pen = glbOrvella.bdef.pen_type;
+    int failed;
+    if (pen == 44 || pen == 45) {
+        // The marker plane is not saved; the colour plane is.
+        (void)touch_tile(info->database[3], info->col, info->row, false, nullptr);
+        failed = touch_plane(p, info->database[0], info, u.save, u.entry, false);
+    } else {
+        failed = touch_plane(p, info->database[3], info, u.save, u.entry, false);
+    }
+    if (failed != 0) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    tileproc(ctx->pen, at, info, p, ctx->state);
+    tile_store::tile_changed(info->tile[0]);
+    tile_store::tile_changed(info->tile[3]);
+    ++g_tiles_painted;
+}
+
+namespace {
+
+// The common checks of the wet stores: false (counted) when the dab is not
+// to be walked.
+bool wet_dab_walkable(pen_header* dab, picture* p, Rect& r, Point where) {
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return false;
+    }
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return false;
+    }
+    if (tileproc == nullptr || vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    set_post_diffuse_mode(state);
+    Rect r;
+    if (!wet_dab_walkable(dab, p, r, where)) return;
+    if (p->kind != kCruiserWaterColor) {
+        ++g_store_report.not_wet_layer;
+        return;
+    }
+    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc);
+}
+
+void digital_wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    set_post_diffuse_mode(state);
+    Rect r;
+    if (!wet_dab_walkable(dab, p, r, where)) return;
+    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc);
 }

@@ -64,6 +64,7 @@ struct store_report {
     uint32_t no_clone_source = 0;
     uint32_t no_clone_buffer = 0; // the brush buffers are not there
     uint32_t clone_too_large = 0; // the source rectangle exceeds the clone buffer (alert 24)
+    uint32_t not_wet_layer = 0;   // a wet dab on a layer that is not a watercolour layer
     uint32_t tiles_unsaved = 0;
 };
 extern store_report g_store_report;
@@ -99,6 +100,17 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void clone_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                         brush_state_record* state);
+
+// The wet store procedures. wet_store (context type 1) paints a
+// watercolour layer through `tileproc`, saving the colour, water or depth,
+// and wet planes; digital_wet_store (context type 0) paints the digital
+// watercolour wet or marker plane. Both set the state's post_diffuse_mode
+// (2 when the variant's "post-diffuse" is not above 0, else 0) first. Each
+// plane is saved into the entry's saved database of its own plane.
+void wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
+void digital_wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
