@@ -153,6 +153,7 @@ public:
         depth_asked = {h, v, radius};
         return 0x1234;
     }
+    bool erase_on_layers() override { return erase_layers; }
     clone_source_info get_clone_info() override { return clone; }
     void composite_start() override { ++composite_starts; }
     bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) override {
@@ -164,6 +165,7 @@ public:
     int rows_fetched = 0;
     std::vector<int32_t> depth_asked;
     clone_source_info clone;
+    bool erase_layers = false;
     int composite_starts = 0;
     std::vector<std::vector<int>> source_reads; // v, h, count
 };
@@ -370,6 +372,26 @@ TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTil
     // The colour plane is left to the kernel, which did not touch it.
     EXPECT_EQ(Rows(c), before);
     impastovectorproc = nullptr;
+}
+
+TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
+    canvas* c = Target();
+    // The entry opened before the picture had depth has no saved depth plane.
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    ASSERT_EQ(e->plane3_db.get(), nullptr);
+    impastovectorproc = depth_coverage_kernel;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    impastovectorproc = nullptr;
+    EXPECT_EQ(g_store_report.tiles_unsaved, 1u);
+    EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
+    unsigned int d = 0;
+    ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
+    EXPECT_EQ(d, 0u);
+    done_with_undo();
 }
 
 TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
@@ -680,6 +702,95 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
         }
         done_with_undo();
     }
+}
+
+// Eraser kernels for the tests: colour becomes white where covered; depth
+// becomes the step the state asks for.
+void white_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) dest[i] = 0x00FFFFFFu;
+}
+void limit_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) m->depth[i] = state->depth_step;
+}
+
+TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth) {
+    canvas* c = WetTarget();
+    canvas* other = Document(240, 240);
+    canvas::SetCanvasMainBuffer(c); // the document painted stays the active one
+    eraser_kernels = eraser_kernel_set{white_kernel, mask_coverage_kernel, limit_kernel, nullptr};
+    tileproc = eraser_tile;
+    struct Case {
+        const char* name;
+        bool layer, erase_layers;
+        uint32_t painted; // the pixel under the dab's centre afterwards
+    };
+    const Case cases[] = {
+        {"canvas: colour", false, false, 0x00FFFFFFu},
+        {"layer: transparency", true, false, 0xFF000000u},
+        {"layer, erasing colour by preference", true, true, 0x00FFFFFFu},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_store_report();
+        Paint(c, Rect{0, 0, 240, 480}, 3);
+        for (int x = 0; x < 480; ++x) {
+            const unsigned int black = 0;
+            for (int y = 0; y < 240; ++y) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, 1, &black));
+        }
+        host.erase_layers = k.erase_layers;
+        main_drawing_picture = c;
+        // A layer's undo is its canvas's: here strokes on the layer do not save.
+        host.undo_on = !k.layer;
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        main_drawing_buffer = k.layer ? other : c;
+        state.opacity = 0x8000;
+        vectorproc = coverage_kernel;
+        eraser_store(dab, Point{100, 240}, nullptr, c, &state);
+        main_drawing_buffer = c;
+        done_with_undo();
+        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(PixelAt(c, 240, 100), k.painted);
+        EXPECT_EQ(vectorproc, coverage_kernel);
+        EXPECT_EQ(impastovectorproc, nullptr);
+        EXPECT_EQ(state.depth_step, 0x80);
+        EXPECT_EQ(state.depth_amount, 0x8000);
+        for (int col = 0; col < 2; ++col)
+            for (IPictureDatabase* saved : {e->undo_db.get(), e->plane2_db.get(), e->plane3_db.get(), e->plane4_db.get()})
+                EXPECT_EQ(tile_store::cell_saved(saved, col, 0), !k.layer) << col;
+        unsigned int d = 0;
+        ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 240, 1, &d));
+        EXPECT_EQ(d, 0x80u);
+    }
+}
+
+TEST_F(WetStoreTest, EraserWithoutItsKernelOrOnAWatercolourLayerWithoutItsTileProcIsCounted) {
+    canvas* c = WetTarget();
+    c->undo_suspended = true;
+    eraser_kernels = eraser_kernel_set{};
+    tileproc = eraser_tile;
+    const auto before = Rows(c);
+    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    c->kind = kCruiserWaterColor;
+    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 2u);
+    EXPECT_EQ(tileproc, eraser_tile);
+    // With its tile procedure and kernel the replacement stays for later dabs.
+    eraser_kernels.wet_remove_density = white_kernel;
+    wet_eraser_tileproc = record_wet_tile;
+    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    wet_eraser_tileproc = nullptr;
+    EXPECT_EQ(tileproc, record_wet_tile);
+    EXPECT_EQ(vectorproc, white_kernel);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_wet_visits.size(), 1u);
+    EXPECT_EQ(Rows(c), before);
+    eraser_kernels = eraser_kernel_set{};
+    c->undo_suspended = false;
 }
 
 } // namespace

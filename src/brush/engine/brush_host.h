@@ -47,6 +47,8 @@ public:
     virtual int32_t load_averaged_pixel_depth(picture*, int /*h*/, int /*v*/, int32_t /*radius*/) {
         return 0;
     }
+    // The preference to erase a layer's colour rather than its transparency.
+    virtual bool erase_on_layers() { return false; }
     // The clone source; the headless default has none.
     virtual clone_source_info get_clone_info() { return {}; }
     // Called once per clone dab before its source is read.

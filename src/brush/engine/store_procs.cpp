@@ -51,6 +51,8 @@ tile_proc tileproc = nullptr;
 tile_proc impastotileproc = nullptr;
 int32_t z_average = 0;
 vector_proc warpproc = nullptr;
+eraser_kernel_set eraser_kernels;
+tile_proc wet_eraser_tileproc = nullptr;
 uint32_t* clone_buf_org = nullptr;
 int clone_buf_org_width = 0;
 Rect clone_rect = {0, 0, 0, 0};
@@ -247,7 +249,8 @@ int touch_plane(picture* p, IPictureDatabase* db, const tileinfo* info, bool sav
                 undo_stack_entry* entry, bool hold) {
     if (db == nullptr) return 1;
     IPictureDatabase* saved = saved_plane_for(entry, p, db);
-    if (save && entry != nullptr && saved == nullptr) return 1;
+    // Only the colour plane has a default saved database.
+    if (save && saved == nullptr && db != p->pixel_db.get()) return 1;
     ITile* tile = nullptr;
     bool was_locked = false;
     if (hold) {
@@ -498,11 +501,11 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     canvas* c = main_drawing_buffer;
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
-    // Depth tiles are saved into the entry's depth plane; an entry without
-    // one cannot take them (the colour plane's saved database is no place
-    // for depth), so the tile is left unpainted.
+    // Depth tiles are saved into the entry's depth plane; without one they
+    // cannot be saved (the colour plane's saved database, which touch_tile
+    // falls back to, is no place for depth), so the tile is left unpainted.
     IPictureDatabase* saved = entry ? entry->plane3_db.get() : nullptr;
-    if (save && entry != nullptr && saved == nullptr) {
+    if (save && saved == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
@@ -695,4 +698,94 @@ void digital_wet_store(void* pen, Point where, int*, void* target, brush_state_r
     Rect r;
     if (!wet_dab_walkable(dab, p, r, where)) return;
     walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc);
+}
+
+void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    if (info->tile[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const undo_target u = current_undo_target();
+    for (int i : {0, 2, 1, 3}) {
+        if (info->database[i] == nullptr) continue;
+        if (info->tile[i] == nullptr ||
+            touch_plane(ctx->picture, info->database[i], info, u.save, u.entry, false) != 0) {
+            ++g_store_report.tiles_unsaved;
+            return;
+        }
+    }
+    (tileproc ? tileproc : eraser_tile)(ctx->pen, at, info, ctx->picture, ctx->state);
+    for (ITile* t : info->tile)
+        if (t) tile_store::tile_changed(t);
+    ++g_tiles_painted;
+}
+
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    if (state == nullptr) return;
+    const vector_proc kept = vectorproc;
+    info->type = 0;
+    // Colour, or the transparency of a layer.
+    if (main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers()) {
+        state->pixel_stride = 4;
+        state->channel_offset = 3;
+        vectorproc = eraser_kernels.mask_eraser;
+        if (vectorproc) regular_mask_tile(pen, at, info, target, state);
+    } else {
+        vectorproc = eraser_kernels.pen_eraser;
+        if (vectorproc) regular_tile(pen, at, info, target, state);
+    }
+    // Depth toward the flat level, without pulling toward the average.
+    if (info->tile[2] != nullptr && eraser_kernels.vp_pen_limit != nullptr) {
+        state->depth_amount = state->opacity;
+        state->depth_step = uint16_t(state->opacity >> 8);
+        state->depth_pull = 0;
+        state->depth_pull_scale = 0;
+        const float radius = glbOrvella.bdef.radius * 0.66f;
+        z_average = BrushHost::get().load_averaged_pixel_depth(
+            target, info->left + at.h + pen->hot_spot_h, info->top + at.v + pen->hot_spot_v,
+            int32_t(radius * 65536.0f + 0.5f));
+        info->type = 4;
+        impastovectorproc = eraser_kernels.vp_pen_limit;
+        regular_tile(pen, at, info, target, state);
+        impastovectorproc = nullptr;
+        info->type = 0;
+    }
+    vectorproc = kept;
+}
+
+void eraser_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (p->kind == kCruiserWaterColor) {
+        // Watercolour layers erase by removing density; the replacement
+        // stays for later dabs.
+        set_post_diffuse_mode(state);
+        if (wet_eraser_tileproc == nullptr || eraser_kernels.wet_remove_density == nullptr) {
+            ++g_store_report.no_kernel;
+            return;
+        }
+        tileproc = wet_eraser_tileproc;
+        vectorproc = eraser_kernels.wet_remove_density;
+        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc);
+        return;
+    }
+    if (tileproc == nullptr || tileproc == eraser_tile) {
+        const bool mask_pass = main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers();
+        if ((mask_pass ? eraser_kernels.mask_eraser : eraser_kernels.pen_eraser) == nullptr) {
+            ++g_store_report.no_kernel;
+            return;
+        }
+    }
+    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc);
 }

@@ -112,6 +112,30 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void digital_wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
+// The erasing kernels, chosen per processor by the kernel code (null: that
+// pass of the eraser is not made).
+struct eraser_kernel_set {
+    vector_proc pen_eraser = nullptr;          // colour
+    vector_proc mask_eraser = nullptr;         // a layer's transparency
+    vector_proc vp_pen_limit = nullptr;        // depth toward the flat level
+    vector_proc wet_remove_density = nullptr;  // watercolour layers
+};
+extern eraser_kernel_set eraser_kernels;
+
+// The eraser store procedure (context type 6, every plane the picture has,
+// each saved before the pass) with `tileproc` (normally eraser_tile). On a
+// watercolour layer it walks as wet_store does, and from then on `tileproc`
+// and `vectorproc` stay the watercolour layer's (set by the caller through
+// `wet_eraser_tileproc` and the kernel set).
+void eraser_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
+// Up to two passes over a tile: the colour (or a layer's transparency),
+// then the depth plane when the picture has one.
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+// The tile procedure erasing on watercolour layers (null until the grain
+// tile procedures are there: such dabs are then counted, not stored).
+extern tile_proc wet_eraser_tileproc;
+
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
 // state's pixel_stride and channel_offset, through `vectorproc`.
