@@ -793,4 +793,47 @@ TEST_F(WetStoreTest, EraserWithoutItsKernelOrOnAWatercolourLayerWithoutItsTilePr
     c->undo_suspended = false;
 }
 
+// Depth clone kernel: the depth becomes the source pixel.
+void clone_into_depth_kernel(VectorBrushMessage* m, brush_state_record*) {
+    EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) m->depth[i] = m->clone[i];
+}
+
+TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothing) {
+    Pictures();
+    ASSERT_TRUE(picture_database::new_database(target->depth_db, target, target->width, target->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    target->undo_suspended = true;
+    host.clone = clone_source_info{source, -100, -100};
+    glbOrvella.bdef.resat = 0.5f; // depth cloning reads the source whatever the resaturation
+    impastotileproc = regular_clone_depth_tile;
+    impastovectorproc = clone_into_depth_kernel;
+    const auto before = Rows(target);
+    const Point at = {300, 250};
+    clone_depth_store(dab, at, nullptr, target, &state);
+    impastotileproc = nullptr;
+    impastovectorproc = nullptr;
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(clone_buf_depth_org, clone_buffers[0]);
+    EXPECT_EQ(clone_buf_org, nullptr);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            unsigned int d = 0;
+            ASSERT_TRUE(tile_store::get_row(target->depth_db.get(), y, x, 1, &d));
+            ASSERT_EQ(d, Coverage(r, x, y) ? PixelAt(source, x - 100, y - 100) : 0u) << x << "," << y;
+        }
+    EXPECT_EQ(Rows(target), before);
+    // Without a depth plane or kernel the dab is counted.
+    clone_depth_store(dab, at, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    tileproc = drop_clone_tile;
+    glbOrvella.bdef.resat = 1.0f;
+    clone_store(dab, at, nullptr, target, &state);
+    EXPECT_EQ(Rows(target), before);
+    target->undo_suspended = false;
+}
+
 } // namespace

@@ -56,6 +56,8 @@ tile_proc wet_eraser_tileproc = nullptr;
 uint32_t* clone_buf_org = nullptr;
 int clone_buf_org_width = 0;
 Rect clone_rect = {0, 0, 0, 0};
+uint32_t* clone_buf_depth_org = nullptr;
+int clone_buf_depth_org_width = 0;
 store_report g_store_report;
 
 void reset_store_report() { g_store_report = store_report{}; }
@@ -113,6 +115,8 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
 
 struct clone_span_data {
     unsigned int* pixels;
+    unsigned int* depth; // depth targets
+    vector_proc kernel;
     const uint32_t* clone;
     int clone_width, clone_top, clone_left; // clone rectangle in tile coordinates
     int pv, ph;
@@ -139,8 +143,12 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
     msg.under = under + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
-    if (warpproc) warpproc(&msg, d->state);
-    vectorproc(&msg, d->state);
+    if (d->depth) {
+        msg.depth = d->depth + r * kTileSize + x;
+    } else if (warpproc) {
+        warpproc(&msg, d->state);
+    }
+    d->kernel(&msg, d->state);
 }
 
 // Walks the dab over the tiles of its rectangle with `proc` and counts the
@@ -164,7 +172,7 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.
 // False (counted) when the dab cannot be cloned.
-bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* state) {
+bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* state, bool depth) {
     IBrushHost& host = BrushHost::get();
     const clone_source_info info = host.get_clone_info();
     if (info.source == nullptr) {
@@ -199,10 +207,12 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         top = int((int64_t(FixRand()) * (source_height - height)) >> 16);
     }
     host.composite_start();
-    if (glbOrvella.bdef.resat != 1.0f) return true;
+    // Colour is read only when the variant takes the source fully; depth
+    // always.
+    if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
     uint32_t* buffer = clone_buffers[0];
-    clone_buf_org = buffer;
-    clone_buf_org_width = glbOrvella.clone_buf_width;
+    (depth ? clone_buf_depth_org : clone_buf_org) = buffer;
+    (depth ? clone_buf_depth_org_width : clone_buf_org_width) = glbOrvella.clone_buf_width;
     if (warpproc != nullptr) return true;
     const bool pattern = source->is_pattern;
     for (int v = top; v < top + height; ++v) {
@@ -579,7 +589,8 @@ void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* targ
                        int16_t(std::min({240, target->height - info->top, cb})),
                        int16_t(std::min({240, target->width - info->left, cr}))};
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    clone_span_data d{tile_store::tile_pixels(info->tile[0]), clone_buf_org, clone_buf_org_width,
+    clone_span_data d{tile_store::tile_pixels(info->tile[0]), nullptr, vectorproc, clone_buf_org,
+                      clone_buf_org_width,
                       ct, cl, pv, ph, info->left, info->top,
                       int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
     for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
@@ -603,7 +614,7 @@ void clone_store(void* pen, Point where, int*, void* target, brush_state_record*
         ++g_store_report.no_kernel;
         return;
     }
-    if (!fill_clone_buffer(r, p, state)) return;
+    if (!fill_clone_buffer(r, p, state, false)) return;
     clone_rect = r;
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
 }
@@ -788,4 +799,56 @@ void eraser_store(void* pen, Point where, int*, void* target, brush_state_record
         }
     }
     walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc);
+}
+
+void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*) {}
+
+void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                              brush_state_record* state) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
+        return;
+    if (info->type != 4 || impastovectorproc == nullptr || info->tile[0] == nullptr ||
+        info->tile[2] == nullptr)
+        return;
+    const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
+    const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
+    const Rect clip = {int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
+                       int16_t(std::min({240, target->height - info->top, cb})),
+                       int16_t(std::min({240, target->width - info->left, cr}))};
+    if (clip.bottom <= clip.top || clip.right <= clip.left) return;
+    clone_span_data d{tile_store::tile_pixels(info->tile[0]), tile_store::tile_pixels(info->tile[2]),
+                      impastovectorproc, clone_buf_depth_org, clone_buf_depth_org_width, ct, cl, pv, ph,
+                      info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+                      &d, regular_clone_span);
+}
+
+void clone_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (impastovectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    if (!p->depth_db.valid()) {
+        ++g_store_report.no_depth;
+        return;
+    }
+    if (!fill_clone_buffer(r, p, state, true)) return;
+    const float radius = glbOrvella.bdef.radius * 0.66f;
+    z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                           int32_t(radius * 65536.0f + 0.5f));
+    clone_rect = r;
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc);
 }

@@ -49,6 +49,9 @@ extern vector_proc warpproc;
 extern uint32_t* clone_buf_org;
 extern int clone_buf_org_width;
 extern Rect clone_rect;
+// The same for depth cloning.
+extern uint32_t* clone_buf_depth_org;
+extern int clone_buf_depth_org_width;
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`
@@ -100,6 +103,16 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void clone_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                         brush_state_record* state);
+// The depth form (context type 4, `impastotileproc` normally
+// regular_clone_depth_tile): the source is always read, then the dab is
+// walked as pen_depth_store walks.
+void clone_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                              brush_state_record* state);
+// The tile procedure of clone methods whose dabs are drawn elsewhere:
+// paints nothing.
+void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state);
 
 // The wet store procedures. wet_store (context type 1) paints a
 // watercolour layer through `tileproc`, saving the colour, water or depth,
