@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <mutex>
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_host.h"
@@ -767,7 +768,7 @@ TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth
     }
 }
 
-TEST_F(WetStoreTest, EraserWithoutItsKernelOrOnAWatercolourLayerWithoutItsTileProcIsCounted) {
+TEST_F(WetStoreTest, EraserWithoutItsKernelIsCountedAndOnWatercolourLayersSwitchesToTheWetPass) {
     canvas* c = WetTarget();
     c->undo_suspended = true;
     eraser_kernels = eraser_kernel_set{};
@@ -779,15 +780,12 @@ TEST_F(WetStoreTest, EraserWithoutItsKernelOrOnAWatercolourLayerWithoutItsTilePr
     eraser_store(dab, Point{100, 100}, nullptr, c, &state);
     EXPECT_EQ(g_store_report.no_kernel, 2u);
     EXPECT_EQ(tileproc, eraser_tile);
-    // With its tile procedure and kernel the replacement stays for later dabs.
+    // With its kernel the replacement stays for later dabs.
     eraser_kernels.wet_remove_density = white_kernel;
-    wet_eraser_tileproc = record_wet_tile;
     eraser_store(dab, Point{100, 100}, nullptr, c, &state);
-    wet_eraser_tileproc = nullptr;
-    EXPECT_EQ(tileproc, record_wet_tile);
+    EXPECT_EQ(tileproc, grain_wet_tile);
     EXPECT_EQ(vectorproc, white_kernel);
     EXPECT_EQ(g_store_report.stored, 1u);
-    EXPECT_EQ(g_wet_visits.size(), 1u);
     EXPECT_EQ(Rows(c), before);
     eraser_kernels = eraser_kernel_set{};
     c->undo_suspended = false;
@@ -834,6 +832,124 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     clone_store(dab, at, nullptr, target, &state);
     EXPECT_EQ(Rows(target), before);
     target->undo_suspended = false;
+}
+
+// Grain for the tests: one thread-local row whose value at a column is
+// (h + v) mod 256.
+const unsigned char* pattern_grain(int h, int v, int count) {
+    thread_local unsigned char row[1024];
+    for (int i = 0; i < count && i < 1024; ++i) row[i] = uint8_t(h + i + v);
+    return row;
+}
+
+// What the grain kernels saw, checked as they run.
+struct GrainSeen {
+    int spans = 0;
+    int16_t mode = 0;
+    bool grain_ok = true, wet_ok = true, clone_ok = true;
+};
+GrainSeen g_grain_seen;
+std::mutex g_grain_mutex;
+uint32_t* g_expected_wet_tile = nullptr; // the tile the `wet` row must lie in
+bool g_wet_is_depth_row_start = false;
+
+void grain_kernel(VectorBrushMessage* m, brush_state_record*) {
+    bool grain_ok = m->grain != nullptr;
+    for (int i = 0; grain_ok && i < m->count; ++i) grain_ok = m->grain[i] == uint8_t(m->h + i + m->v);
+    bool wet_ok = true;
+    if (g_expected_wet_tile) {
+        const int offset = g_wet_is_depth_row_start ? 0 : m->h % 240;
+        wet_ok = m->wet == g_expected_wet_tile + (m->v % 240) * 240 + offset;
+    }
+    std::lock_guard<std::mutex> hold(g_grain_mutex);
+    ++g_grain_seen.spans;
+    g_grain_seen.mode = m->mode;
+    g_grain_seen.grain_ok = g_grain_seen.grain_ok && grain_ok;
+    g_grain_seen.wet_ok = g_grain_seen.wet_ok && wet_ok;
+    g_grain_seen.clone_ok = g_grain_seen.clone_ok && ((m->mode & 0x4000) == 0 || m->clone != nullptr);
+}
+
+TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
+    canvas* c = WetTarget();
+    static int dw;
+    c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
+    brush_get_grain = pattern_grain;
+    vectorproc = grain_kernel;
+    impastovectorproc = grain_kernel;
+    clone_rect = Rect{0, 0, 240, 240};
+    std::vector<uint32_t> clone_buffer(240 * 240);
+    clone_buf_org = clone_buffer.data();
+    clone_buf_org_width = 240;
+    state.pixel_stride = 4;
+    state.channel_offset = 3;
+    tileinfo info;
+    info.width = info.height = 240;
+    picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
+    for (int i = 0; i < 4; ++i) {
+        info.database[i] = planes[i]->get();
+        info.tile[i] = tile_store::load_tile(info.database[i], 0, 0);
+        ASSERT_NE(info.tile[i], nullptr);
+    }
+    auto pixels = [&](int i) { return tile_store::tile_pixels(info.tile[i]); };
+    struct Case {
+        const char* name;
+        tile_proc proc;
+        int16_t type;
+        uint32_t* wet_tile;
+        bool depth_row_start;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {"grain", grain_tile, 0, nullptr, false, 0x8000},
+        {"grain on depth: wet is the depth row", grain_tile, 4, pixels(2), true, 0x8000},
+        {"grain mask", grain_mask_tile, 0, nullptr, false, 0x8000},
+        {"grain clone", grain_clone_tile, 0, nullptr, false, 0xC000},
+        {"grain clone on depth", grain_clone_tile, 4, nullptr, false, 0xC000},
+        {"grain wet: tile 1 into tile 2", grain_wet_tile, 1, pixels(1), false, 0xA000},
+        {"digital wet: tile 0 into tile 3", grain_digital_wet_tile, 0, pixels(0), false, 0xA000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        g_grain_seen = GrainSeen{};
+        g_expected_wet_tile = k.wet_tile;
+        g_wet_is_depth_row_start = k.depth_row_start;
+        info.type = k.type;
+        state.span_mode = 1;
+        k.proc(dab, Point{10, 20}, &info, c, &state);
+        EXPECT_EQ(g_grain_seen.spans, dab->height);
+        EXPECT_EQ(uint16_t(g_grain_seen.mode), uint16_t(k.flags | 1));
+        EXPECT_TRUE(g_grain_seen.grain_ok);
+        EXPECT_TRUE(g_grain_seen.wet_ok);
+        EXPECT_TRUE(g_grain_seen.clone_ok);
+    }
+    // Without grain the grain families paint nothing.
+    brush_get_grain = nullptr;
+    g_grain_seen = GrainSeen{};
+    for (tile_proc proc : {grain_tile, grain_mask_tile, grain_clone_tile, grain_wet_tile, grain_digital_wet_tile})
+        proc(dab, Point{10, 20}, &info, c, &state);
+    EXPECT_EQ(g_grain_seen.spans, 0);
+    // The eraser's third pass removes density from the digital wet plane.
+    brush_get_grain = pattern_grain;
+    eraser_kernels = eraser_kernel_set{};
+    eraser_kernels.digital_wet_remove_density = grain_kernel;
+    g_grain_seen = GrainSeen{};
+    g_expected_wet_tile = pixels(0);
+    g_wet_is_depth_row_start = false;
+    vectorproc = white_kernel;
+    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    EXPECT_EQ(g_grain_seen.spans, dab->height);
+    EXPECT_TRUE(g_grain_seen.wet_ok);
+    EXPECT_EQ(vectorproc, white_kernel);
+    glbOrvella.bdef.pen_type = 44; // marker pens leave the wet plane alone
+    g_grain_seen = GrainSeen{};
+    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    EXPECT_EQ(g_grain_seen.spans, 0);
+    eraser_kernels = eraser_kernel_set{};
+    brush_get_grain = nullptr;
+    clone_buf_org = nullptr;
+    g_expected_wet_tile = nullptr;
+    vectorproc = nullptr;
+    impastovectorproc = nullptr;
 }
 
 } // namespace

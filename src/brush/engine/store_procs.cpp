@@ -52,7 +52,7 @@ tile_proc impastotileproc = nullptr;
 int32_t z_average = 0;
 vector_proc warpproc = nullptr;
 eraser_kernel_set eraser_kernels;
-tile_proc wet_eraser_tileproc = nullptr;
+grain_row_proc brush_get_grain = nullptr;
 uint32_t* clone_buf_org = nullptr;
 int clone_buf_org_width = 0;
 Rect clone_rect = {0, 0, 0, 0};
@@ -88,6 +88,8 @@ struct regular_span_data {
     int16_t mode;
     vector_proc kernel;
     brush_state_record* state;
+    bool grain = false;        // grain families: the paper grain under the span
+    bool depth_as_wet = false; // grain spans on depth targets: `wet` is the depth row's start
 };
 
 void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -110,6 +112,8 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     msg.under = under + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
+    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
+    if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * kTileSize;
     d->kernel(&msg, d->state);
 }
 
@@ -123,6 +127,7 @@ struct clone_span_data {
     int tile_left, tile_top;
     int16_t mode;
     brush_state_record* state;
+    bool grain = false;
 };
 
 void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -143,6 +148,7 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
     msg.under = under + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
+    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
     if (d->depth) {
         msg.depth = d->depth + r * kTileSize + x;
     } else if (warpproc) {
@@ -297,6 +303,7 @@ struct mask_span_data {
     int tile_left, tile_top, tile_width;
     int16_t mode;
     brush_state_record* state;
+    bool grain = false;
 };
 
 void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -313,7 +320,56 @@ void regular_mask_span(void* data, const unsigned char* coverage, int count, int
     }
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
+    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
     vectorproc(&msg, d->state);
+}
+
+// Wet families: the kernel paints one plane's row (`dest`) from another's
+// (`wet`) under the paper grain.
+struct wet_span_data {
+    unsigned int* dest_pixels;
+    unsigned int* wet_pixels;
+    int pv, ph;
+    int tile_left, tile_top;
+    int16_t mode;
+    brush_state_record* state;
+};
+
+void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
+    auto* d = static_cast<wet_span_data*>(data);
+    const int r = row + d->pv, x = d->ph + column;
+    VectorBrushMessage msg;
+    msg.mode = d->mode;
+    msg.count = count;
+    uint32_t* dest_row = d->dest_pixels + r * kTileSize;
+    msg.dest = dest_row + x;
+    msg.pen = coverage;
+    msg.wet = d->wet_pixels + r * kTileSize + x;
+    uint32_t* under = dest_row;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    }
+    msg.under = under + x;
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    msg.grain = brush_get_grain(msg.h, msg.v, count);
+    vectorproc(&msg, d->state);
+}
+
+// The wet family pass over tile `dest` from tile `wet`.
+void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
+                     int dest, int wet) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= kTileSize || ph + pen->width <= 0 || pv >= kTileSize || pv + pen->height <= 0) return;
+    if (vectorproc == nullptr || brush_get_grain == nullptr || info->tile[dest] == nullptr ||
+        info->tile[wet] == nullptr)
+        return;
+    const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
+                       int16_t(std::min(240, target->width - info->left))};
+    wet_span_data d{tile_store::tile_pixels(info->tile[dest]), tile_store::tile_pixels(info->tile[wet]), pv, ph,
+                    info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0xA000), state};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip, &d,
+                      grain_wet_span);
 }
 
 } // namespace
@@ -341,8 +397,10 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
         span(data, bytes + row * width + first_col, count, first_col, row);
 }
 
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                  brush_state_record* state) {
+namespace {
+
+void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                         brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
     if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
         return;
@@ -351,12 +409,23 @@ void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
     if (info->type == 4 && info->tile[2] == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
+    if (grain && brush_get_grain == nullptr) return;
+    const int mode = int8_t(state ? state->span_mode : 0) | (grain ? 0x8000 : 0);
     regular_span_data d{tile_store::tile_pixels(info->tile[0]),
                         info->type == 4 ? tile_store::tile_pixels(info->tile[2]) : nullptr,
-                        pv, ph, info->left, info->top,
-                        int16_t(int8_t(state ? state->span_mode : 0)), kernel, state};
+                        pv, ph, info->left, info->top, int16_t(mode), kernel, state, grain, grain};
     for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
                       &d, regular_span);
+}
+
+} // namespace
+
+void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    regular_family_tile(pen, at, info, target, state, false);
+}
+
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    regular_family_tile(pen, at, info, target, state, true);
 }
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -418,8 +487,10 @@ void pen_store(void* pen, Point where, int*, void* target, brush_state_record* s
         ++g_store_report.nothing_walked;
 }
 
-void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                       brush_state_record* state) {
+namespace {
+
+void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                      brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
     if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
         return;
@@ -430,11 +501,23 @@ void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
     // A stride and offset that would leave the row are not painted.
     const int stride = state->pixel_stride, offset = state->channel_offset;
     if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kTileSize) return;
+    if (grain && brush_get_grain == nullptr) return;
+    const int mode = int8_t(state->span_mode) | (grain ? 0x8000 : 0);
     mask_span_data d{reinterpret_cast<unsigned char*>(tile_store::tile_pixels(info->tile[0])),
                      4 * kTileSize, stride, offset, pv, ph, info->left, info->top, info->width,
-                     int16_t(int8_t(state->span_mode)), state};
+                     int16_t(mode), state, grain};
     for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
                       &d, regular_mask_span);
+}
+
+} // namespace
+
+void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    mask_family_tile(pen, at, info, target, state, false);
+}
+
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    mask_family_tile(pen, at, info, target, state, true);
 }
 
 void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -576,25 +659,50 @@ void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_rec
         ++g_store_report.nothing_walked;
 }
 
-void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                        brush_state_record* state) {
+namespace {
+
+void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
     if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
         return;
-    // Clone spans paint the colour plane only.
-    if (info->type != 0 || vectorproc == nullptr || info->tile[0] == nullptr) return;
+    // Type 0 paints colour (after the warp); grain clones on depth targets
+    // paint through the depth kernel.
+    const bool depth = grain && info->type == 4;
+    const vector_proc kernel = info->type == 0 ? vectorproc : depth ? impastovectorproc : nullptr;
+    if (kernel == nullptr || info->tile[0] == nullptr || (depth && info->tile[2] == nullptr)) return;
+    if (grain && brush_get_grain == nullptr) return;
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
     const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
     const Rect clip = {int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
                        int16_t(std::min({240, target->height - info->top, cb})),
                        int16_t(std::min({240, target->width - info->left, cr}))};
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    clone_span_data d{tile_store::tile_pixels(info->tile[0]), nullptr, vectorproc, clone_buf_org,
-                      clone_buf_org_width,
-                      ct, cl, pv, ph, info->left, info->top,
-                      int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
+    const int mode = int8_t(state ? state->span_mode : 0) | 0x4000 | (grain ? 0x8000 : 0);
+    clone_span_data d{tile_store::tile_pixels(info->tile[0]),
+                      depth ? tile_store::tile_pixels(info->tile[2]) : nullptr, kernel, clone_buf_org,
+                      clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, int16_t(mode), state, grain};
     for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
                       &d, regular_clone_span);
+}
+
+} // namespace
+
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    clone_family_tile(pen, at, info, target, state, false);
+}
+
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    clone_family_tile(pen, at, info, target, state, true);
+}
+
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    wet_family_tile(pen, at, info, target, state, 2, 1);
+}
+
+void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                            brush_state_record* state) {
+    wet_family_tile(pen, at, info, target, state, 3, 0);
 }
 
 void clone_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
@@ -762,6 +870,13 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, bru
         impastovectorproc = nullptr;
         info->type = 0;
     }
+    // The digital watercolour wet plane.
+    const int pen_type = glbOrvella.bdef.pen_type;
+    if (target->digital_wet != nullptr && target->wet_db.valid() && pen_type != 44 && pen_type != 45 &&
+        eraser_kernels.digital_wet_remove_density != nullptr) {
+        vectorproc = eraser_kernels.digital_wet_remove_density;
+        grain_digital_wet_tile(pen, at, info, target, state);
+    }
     vectorproc = kept;
 }
 
@@ -782,11 +897,11 @@ void eraser_store(void* pen, Point where, int*, void* target, brush_state_record
         // Watercolour layers erase by removing density; the replacement
         // stays for later dabs.
         set_post_diffuse_mode(state);
-        if (wet_eraser_tileproc == nullptr || eraser_kernels.wet_remove_density == nullptr) {
+        if (eraser_kernels.wet_remove_density == nullptr) {
             ++g_store_report.no_kernel;
             return;
         }
-        tileproc = wet_eraser_tileproc;
+        tileproc = grain_wet_tile;
         vectorproc = eraser_kernels.wet_remove_density;
         walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc);
         return;

@@ -125,6 +125,24 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void digital_wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
 
+// The paper grain under a span: `count` values from (h, v) in the calling
+// thread's own grain buffer. Set by the stroke code; null: the grain tile
+// procedures paint nothing.
+using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
+extern grain_row_proc brush_get_grain;
+// The grain families: as their regular forms, with the grain row in each
+// span (mode flag 0x8000). grain_tile on depth targets also hands the
+// depth row's start as `wet`; grain_clone_tile on depth targets paints
+// through `impastovectorproc`. The wet forms paint tile 2 from tile 1
+// (grain_wet_tile) or tile 3 from tile 0 (grain_digital_wet_tile), the
+// source row in `wet` (mode flags 0xA000).
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                            brush_state_record* state);
+
 // The erasing kernels, chosen per processor by the kernel code (null: that
 // pass of the eraser is not made).
 struct eraser_kernel_set {
@@ -132,22 +150,21 @@ struct eraser_kernel_set {
     vector_proc mask_eraser = nullptr;         // a layer's transparency
     vector_proc vp_pen_limit = nullptr;        // depth toward the flat level
     vector_proc wet_remove_density = nullptr;  // watercolour layers
+    vector_proc digital_wet_remove_density = nullptr; // the digital watercolour wet plane
 };
 extern eraser_kernel_set eraser_kernels;
 
 // The eraser store procedure (context type 6, every plane the picture has,
 // each saved before the pass) with `tileproc` (normally eraser_tile). On a
 // watercolour layer it walks as wet_store does, and from then on `tileproc`
-// and `vectorproc` stay the watercolour layer's (set by the caller through
-// `wet_eraser_tileproc` and the kernel set).
+// and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
+// density-removing kernel).
 void eraser_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
-// Up to two passes over a tile: the colour (or a layer's transparency),
-// then the depth plane when the picture has one.
+// Up to three passes over a tile: the colour (or a layer's transparency),
+// the depth plane when the picture has one, and the digital watercolour
+// wet plane.
 void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
-// The tile procedure erasing on watercolour layers (null until the grain
-// tile procedures are there: such dabs are then counted, not stored).
-extern tile_proc wet_eraser_tileproc;
 
 // The mask store procedure (context type 2): the dab into the current mask,
 // 8-bit channel or layer transparency, one byte per value at the brush
