@@ -4,6 +4,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
+#include "brush/engine/store_procs.h"
 #include "picture/picture_fixture.h"
 #include "platform/classic/memory.h"
 #include "resources/flippers.h"
@@ -175,6 +176,28 @@ TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
     EXPECT_EQ(invalidated, 1);
     glbFunc = OrvellaGlobalFunctions{};
     brush_color_change(); // no host functions: nothing happens
+}
+
+TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
+    glbOrvella.BSR.bkg_color = 0x00FFFFFFu;
+    glbOrvella.BSR.cur_color = 0x00000000u;
+    for (int method : {0, 15, 17, 39, 41}) {
+        glbOrvella.bdef.pen_type = int16_t(method);
+        brush_color_change();
+        EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr) << method;
+    }
+    for (int method : {16, 40}) {
+        glbOrvella.bdef.pen_type = int16_t(method);
+        brush_color_change();
+        ASSERT_NE(glbOrvella.BSR.color_ramp, nullptr) << method;
+        EXPECT_EQ(static_cast<const uint32_t*>(glbOrvella.BSR.color_ramp)[0], 0x00FFFFFFu);
+        // A changed colour reaches the ramp.
+        glbOrvella.BSR.cur_color = 0x00FF0000u;
+        brush_color_change();
+        EXPECT_EQ(static_cast<const uint32_t*>(glbOrvella.BSR.color_ramp)[255], 0x00FF0000u);
+        glbOrvella.BSR.cur_color = 0;
+        dispose_mask_table();
+    }
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 // dabs that cannot be stored are counted by reason, not lost silently.
 #include <vector>
 
+#include <algorithm>
+#include <mutex>
+
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/pen_store.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
@@ -115,6 +120,836 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     c->undo_suspended = false;
     EXPECT_EQ(g_store_report.stored, 1u);
     EXPECT_EQ(PixelAt(c, 240, 240) >> 24, 255u);
+}
+
+// Kernel for the mask stores: each addressed byte becomes the coverage
+// where that is larger.
+void mask_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<unsigned char*>(m->dest);
+    for (int i = 0; i < m->count; ++i) {
+        unsigned char& b = dest[i * state->pixel_stride];
+        b = std::max(b, m->pen[i]);
+    }
+}
+
+// Kernel that copies the row the span reads as beneath the target.
+void copy_under_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) dest[i] = m->under[i];
+}
+
+uint32_t beneath_pattern(int v, int h) { return 0x00800000u | uint32_t(v << 10) | uint32_t(h); }
+
+class MaskStoreHost : public IBrushHost {
+public:
+    drawing_mask main_drawing_mask() override { return mask; }
+    bool main_drawing_undo() override { return undo_on; }
+    bool canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) override {
+        ++rows_fetched;
+        for (int i = 0; i < count; ++i) dst[i] = beneath_pattern(v, h + i);
+        return true;
+    }
+    int32_t load_averaged_pixel_depth(picture*, int h, int v, int32_t radius) override {
+        depth_asked = {h, v, radius};
+        return 0x1234;
+    }
+    bool erase_on_layers() override { return erase_layers; }
+    clone_source_info get_clone_info() override { return clone; }
+    void composite_start() override { ++composite_starts; }
+    bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) override {
+        source_reads.push_back({v, h, count});
+        return IBrushHost::clone_get_composited(source, v, h, count, dst);
+    }
+    drawing_mask mask;
+    bool undo_on = true;
+    int rows_fetched = 0;
+    std::vector<int32_t> depth_asked;
+    clone_source_info clone;
+    bool erase_layers = false;
+    int composite_starts = 0;
+    std::vector<std::vector<int>> source_reads; // v, h, count
+};
+
+// Clone kernel: the source pixel wherever the dab covers.
+void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0 && m->clone != nullptr) dest[i] = m->clone[i];
+}
+
+// Depth kernel: the depth value becomes the coverage plus the average depth
+// under the dab; the colour row is left alone.
+void depth_coverage_kernel(VectorBrushMessage* m, brush_state_record*) {
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) m->depth[i] = uint32_t(z_average) + m->pen[i];
+}
+
+class MaskStoreTest : public StoreProcsTest {
+protected:
+    void SetUp() override {
+        StoreProcsTest::SetUp();
+        BrushHost::set(&host);
+        vectorproc = mask_coverage_kernel;
+    }
+    void TearDown() override {
+        BrushHost::set(nullptr);
+        dispose_store_contexts();
+        if (channel) tile_store::dispose(channel);
+        StoreProcsTest::TearDown();
+    }
+    // The byte of an 8-bit channel at a picture position.
+    unsigned ChannelAt(int x, int y) {
+        unsigned int word = 0;
+        EXPECT_TRUE(tile_store::get_row(channel, y, x / 4, 1, &word));
+        return (word >> (8 * (x % 4))) & 0xFF;
+    }
+    unsigned Coverage(const Rect& r, int x, int y) {
+        const bool inside = y >= r.top && y < r.bottom && x >= r.left && x < r.right;
+        const unsigned char* cov = reinterpret_cast<unsigned char*>(dab) + sizeof(pen_header);
+        return inside ? cov[(y - r.top) * dab->width + (x - r.left)] : 0;
+    }
+    MaskStoreHost host;
+    IPictureDatabase* channel = nullptr;
+};
+
+TEST_F(MaskStoreTest, ChannelDabWritesOneBytePerPixelAcrossTileBorders) {
+    canvas* c = Document(480, 1200, 0x00FFFFFFu);
+    main_drawing_buffer = c;
+    main_drawing_picture = c;
+    // Four 8-bit values to a word: 1200 pixels are 300 words, two tile
+    // columns of 960 values.
+    channel = tile_store::create(300, 480, 0, tile_data_pixels, 0, 0);
+    host.mask = drawing_mask{true, 2, channel};
+    const auto before = Rows(c);
+    host.undo_on = false; // a colour entry is no place for channel tiles
+    const Point at = {240, 960}; // on the corner of four channel tiles
+    pen_mask_store(dab, at, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(g_store_report.tiles_unsaved, 0u);
+    EXPECT_EQ(state.pixel_stride, 1);
+    EXPECT_EQ(state.channel_offset, 0);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    for (int y = r.top - 2; y < r.bottom + 2; ++y)
+        for (int x = r.left - 2; x < r.right + 2; ++x)
+            ASSERT_EQ(ChannelAt(x, y), Coverage(r, x, y)) << x << "," << y;
+    // The colour plane is not the target.
+    EXPECT_EQ(Rows(c), before);
+}
+
+TEST_F(MaskStoreTest, LayerTransparencyDabWritesOnlyTheMaskByte) {
+    canvas* c = Target();
+    host.mask = drawing_mask{true, 0, nullptr};
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    const Point at = {100, 239};
+    pen_mask_store(dab, at, nullptr, c, &state);
+    done_with_undo();
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(state.pixel_stride, 4);
+    EXPECT_EQ(state.channel_offset, 3);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    for (int y = r.top - 2; y < r.bottom + 2; ++y)
+        for (int x = r.left - 2; x < r.right + 2; ++x)
+            ASSERT_EQ(PixelAt(c, x, y), (Coverage(r, x, y) << 24) | 0x00FFFFFFu) << x << "," << y;
+}
+
+TEST_F(MaskStoreTest, MaskDabsThatCannotBeStoredAreCounted) {
+    canvas* c = Target();
+    channel = tile_store::create(180, 720, 0, tile_data_pixels, 0, 0);
+    host.mask = drawing_mask{true, 2, channel};
+    // Undo is on but no entry is open: no tile can be saved, nothing painted.
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.tiles_unsaved, 1u);
+    EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    EXPECT_EQ(ChannelAt(100, 100), 0u);
+    // Strokes that do not save paint the mask even with undo suspended.
+    host.undo_on = false;
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(ChannelAt(100, 100), 255u);
+    pen_mask_store(dab, Point{-100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.outside, 1u);
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, nullptr);
+    EXPECT_EQ(g_store_report.no_target, 1u);
+    // A mask kind the walk does not know: the dab is counted, not lost.
+    host.mask = drawing_mask{true, 5, channel};
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.nothing_walked, 2u);
+    vectorproc = nullptr;
+    pen_mask_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+}
+
+TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
+    canvas* c = Target();
+    allocate_store_contexts();
+    vectorproc = copy_under_kernel;
+    c->undo_suspended = true;
+    state.canvas_beneath = 1;
+    const Point at = {240, 240};
+    pen_store(dab, at, nullptr, c, &state);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    // One row per dab row in each of the two tile columns the dab spans.
+    EXPECT_EQ(host.rows_fetched, 2 * dab->height);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Coverage(r, x, y) != 0) {
+                ASSERT_EQ(PixelAt(c, x, y), beneath_pattern(y, x)) << x << "," << y;
+            }
+    // Without the flag the kernel reads the destination row itself.
+    state.canvas_beneath = 0;
+    host.rows_fetched = 0;
+    pen_store(dab, Point{500, 500}, nullptr, c, &state);
+    EXPECT_EQ(host.rows_fetched, 0);
+    EXPECT_EQ(PixelAt(c, 500, 500), 0x00FFFFFFu);
+    c->undo_suspended = false;
+}
+
+TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
+    struct Case {
+        uint32_t cur, bkg;
+        uint32_t at0, at128, at255;
+    };
+    const Case cases[] = {
+        {0x00000000u, 0x00FFFFFFu, 0x00FFFFFFu, 0x007F7F7Fu, 0x00000000u},
+        {0xFF0000FFu, 0xFFFF0000u, 0x00FF0000u, 0x007F0080u, 0x000000FFu},
+        {0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u},
+    };
+    for (const Case& k : cases) {
+        glbOrvella.BSR.cur_color = k.cur;
+        glbOrvella.BSR.bkg_color = k.bkg;
+        build_mask_table();
+        const void* first = glbOrvella.BSR.color_ramp;
+        ASSERT_NE(first, nullptr);
+        build_mask_table(); // rebuilt in place
+        EXPECT_EQ(glbOrvella.BSR.color_ramp, first);
+        const auto* ramp = static_cast<const uint32_t*>(first);
+        EXPECT_EQ(ramp[0], k.at0);
+        EXPECT_EQ(ramp[128], k.at128);
+        EXPECT_EQ(ramp[255], k.at255);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(ramp[i] >> 24, 0u) << i;
+        if (k.cur == 0 && k.bkg == 0x00FFFFFFu) {
+            for (int i = 0; i < 256; ++i) ASSERT_EQ(ramp[i], uint32_t(255 - i) * 0x010101u) << i;
+        }
+    }
+    dispose_mask_table();
+    EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr);
+    dispose_mask_table();
+}
+
+TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTiles) {
+    canvas* c = Target();
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    impastovectorproc = depth_coverage_kernel;
+    const auto before = Rows(c);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    const Point at = {240, 240};
+    pen_depth_store(dab, at, nullptr, c, &state);
+    done_with_undo();
+    // 20 x 0.66 in single precision, as 16.16.
+    EXPECT_EQ(host.depth_asked, (std::vector<int32_t>{240, 240, 865075}));
+    EXPECT_EQ(z_average, 0x1234);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    // The entry of a picture with a depth plane saves it alongside.
+    ASSERT_NE(e->plane3_db.get(), nullptr);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(tile_store::cell_saved(e->plane3_db.get(), col, row), col < 2 && row < 2) << col << row;
+    for (int y = r.top - 1; y <= r.bottom; ++y)
+        for (int x = r.left - 1; x <= r.right; ++x) {
+            unsigned int d = 0;
+            ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), y, x, 1, &d));
+            const unsigned cov = Coverage(r, x, y);
+            ASSERT_EQ(d, cov ? 0x1234u + cov : 0u) << x << "," << y;
+        }
+    // The colour plane is left to the kernel, which did not touch it.
+    EXPECT_EQ(Rows(c), before);
+    impastovectorproc = nullptr;
+}
+
+TEST_F(MaskStoreTest, DepthTilesAreNeverSavedIntoTheColourPlanesSavedDatabase) {
+    canvas* c = Target();
+    // The entry opened before the picture had depth has no saved depth plane.
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    ASSERT_EQ(e->plane3_db.get(), nullptr);
+    impastovectorproc = depth_coverage_kernel;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    impastovectorproc = nullptr;
+    EXPECT_EQ(g_store_report.tiles_unsaved, 1u);
+    EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
+    unsigned int d = 0;
+    ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
+    EXPECT_EQ(d, 0u);
+    done_with_undo();
+}
+
+TEST_F(MaskStoreTest, DepthDabsWithoutKernelOrDepthPlaneAreCounted) {
+    canvas* c = Target();
+    c->undo_suspended = true;
+    impastovectorproc = depth_coverage_kernel;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_depth, 1u);
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    impastovectorproc = nullptr;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    pen_depth_store(dab, Point{-50, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.outside, 1u);
+    EXPECT_EQ(g_store_report.stored, 0u);
+    // With undo suspended the dab paints without saving.
+    impastovectorproc = depth_coverage_kernel;
+    pen_depth_store(dab, Point{100, 100}, nullptr, c, &state);
+    impastovectorproc = nullptr;
+    EXPECT_EQ(g_store_report.stored, 1u);
+    unsigned int d = 0;
+    ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 100, 1, &d));
+    EXPECT_EQ(d, 0x1234u + 255u);
+    c->undo_suspended = false;
+}
+
+class CloneStoreTest : public MaskStoreTest {
+protected:
+    void SetUp() override {
+        MaskStoreTest::SetUp();
+        vectorproc = copy_clone_kernel;
+        tileproc = regular_clone_tile;
+        warpproc = nullptr;
+        clone_buf_org = nullptr;
+        glbOrvella.bdef.resat = 1.0f;
+        ASSERT_NE(clone_buffers, nullptr);
+        ASSERT_GE(glbOrvella.clone_buf_width, dab->width);
+        ASSERT_GE(glbOrvella.clone_buf_height, dab->height);
+    }
+    void TearDown() override {
+        tileproc = nullptr;
+        warpproc = nullptr;
+        clone_buf_org = nullptr;
+        glbFunc = OrvellaGlobalFunctions{};
+        MaskStoreTest::TearDown();
+    }
+    // A 480 x 480 source with a pattern, and a 720 x 720 target with
+    // another, made current.
+    void Pictures() {
+        source = Document(480, 480);
+        Paint(source, Rect{0, 0, 480, 480}, 7);
+        target = Target();
+        Paint(target, Rect{0, 0, 720, 720}, 11);
+        host.clone = clone_source_info{source, 0, 0};
+    }
+    picture* source = nullptr;
+    canvas* target = nullptr;
+};
+
+TEST_F(CloneStoreTest, DabTakesTheSourceUnderItsOffset) {
+    struct Case {
+        const char* name;
+        Point at;
+        int dh, dv;
+        bool pattern;
+    };
+    const Case cases[] = {
+        {"inside the source", {240, 240}, -100, -50, false},
+        {"beyond the source's bottom right: the target stands in", {470, 470}, 0, 0, false},
+        {"before the source's top left", {10, 300}, -20, -15, false},
+        {"pattern wraps", {470, 470}, 0, 0, true},
+        {"pattern wraps backwards", {10, 10}, -30, -30, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_store_report();
+        Pictures();
+        source->is_pattern = k.pattern;
+        host.clone = clone_source_info{source, k.dh, k.dv};
+        target->undo_suspended = true;
+        std::vector<std::vector<uint32_t>> before(720, std::vector<uint32_t>(720));
+        for (int y = 0; y < 720; ++y) ASSERT_TRUE(tile_store::get_row(target->pixel_db.get(), y, 0, 720, before[y].data()));
+        clone_store(dab, k.at, nullptr, target, &state);
+        target->undo_suspended = false;
+        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(host.composite_starts, 1);
+        host.composite_starts = 0;
+        Rect r;
+        get_pen_rect(dab, k.at, &r);
+        EXPECT_EQ(clone_rect.top, r.top);
+        EXPECT_EQ(clone_rect.right, r.right);
+        for (int y = std::max(0, r.top - 1); y < std::min(720, r.bottom + 1); ++y)
+            for (int x = std::max(0, r.left - 1); x < std::min(720, r.right + 1); ++x) {
+                uint32_t expected = before[y][x];
+                if (Coverage(r, x, y) != 0) {
+                    int sx = x + k.dh, sy = y + k.dv;
+                    if (k.pattern) {
+                        sx = (sx % 480 + 480) % 480;
+                        sy = (sy % 480 + 480) % 480;
+                    }
+                    if (sx >= 0 && sx < 480 && sy >= 0 && sy < 480) expected = PixelAt(source, sx, sy);
+                }
+                ASSERT_EQ(PixelAt(target, x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(CloneStoreTest, DabsThatCannotBeClonedAreCountedAndPaintNothing) {
+    Pictures();
+    static std::vector<short> alerts;
+    alerts.clear();
+    glbFunc.stop_alert = [](short a) { alerts.push_back(a); };
+    target->undo_suspended = true;
+    const auto before = Rows(target);
+    host.clone = clone_source_info{};
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_clone_source, 1u);
+    host.clone = clone_source_info{source, 0, 0};
+    // A source rectangle larger than the clone buffer: alert 24.
+    const int16_t width = glbOrvella.clone_buf_width;
+    glbOrvella.clone_buf_width = int16_t(dab->width - 1);
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    glbOrvella.clone_buf_width = width;
+    EXPECT_EQ(g_store_report.clone_too_large, 1u);
+    EXPECT_EQ(alerts, (std::vector<short>{24}));
+    vectorproc = nullptr;
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    vectorproc = copy_clone_kernel;
+    deallocate_brush_buffers();
+    clone_store(dab, Point{200, 200}, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_clone_buffer, 1u);
+    EXPECT_EQ(g_store_report.stored, 0u);
+    EXPECT_EQ(host.composite_starts, 0);
+    EXPECT_TRUE(host.source_reads.empty());
+    EXPECT_EQ(Rows(target), before);
+    target->undo_suspended = false;
+}
+
+TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInside) {
+    Pictures();
+    target->undo_suspended = true;
+    clone_store(dab, Point{100, 100}, nullptr, target, &state);
+    ASSERT_EQ(clone_buf_org, clone_buffers[0]);
+    const size_t cells = size_t(glbOrvella.clone_buf_height) * size_t(glbOrvella.clone_buf_width);
+    const std::vector<uint32_t> kept(clone_buffers[0], clone_buffers[0] + cells);
+    glbOrvella.bdef.resat = 0.5f;
+    host.source_reads.clear();
+    clone_store(dab, Point{300, 300}, nullptr, target, &state);
+    EXPECT_TRUE(host.source_reads.empty());
+    EXPECT_EQ(std::vector<uint32_t>(clone_buffers[0], clone_buffers[0] + cells), kept);
+    glbOrvella.bdef.resat = 1.0f;
+    // Random sources: every read lies wholly inside the source.
+    state.random_clone_source = 1;
+    host.clone = clone_source_info{source, 5000, 5000};
+    for (int i = 0; i < 40; ++i) clone_store(dab, Point{int16_t(30 + i * 15), 200}, nullptr, target, &state);
+    state.random_clone_source = 0;
+    EXPECT_EQ(host.source_reads.size(), size_t(40 * dab->height));
+    for (const auto& read : host.source_reads) {
+        ASSERT_GE(read[0], 0);
+        ASSERT_LT(read[0], 480);
+        ASSERT_GE(read[1], 0);
+        ASSERT_LE(read[1] + read[2], 480);
+    }
+    EXPECT_EQ(g_store_report.stored, 42u);
+    // A warped clone reads nothing: the warp supplies the source, before
+    // the kernel of each span.
+    static int warped;
+    warped = 0;
+    warpproc = [](VectorBrushMessage* m, brush_state_record*) {
+        ++warped;
+        EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    };
+    host.source_reads.clear();
+    clone_store(dab, Point{100, 100}, nullptr, target, &state);
+    EXPECT_TRUE(host.source_reads.empty());
+    EXPECT_EQ(warped, dab->height);
+    target->undo_suspended = false;
+}
+
+// Wet tile procedure for the tests: records the tiles it was handed.
+struct WetVisit {
+    int col, row;
+    bool tiles[4];
+};
+std::vector<WetVisit> g_wet_visits;
+void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*) {
+    g_wet_visits.push_back({info->col, info->row,
+                            {info->tile[0] != nullptr, info->tile[1] != nullptr, info->tile[2] != nullptr,
+                             info->tile[3] != nullptr}});
+}
+
+class WetStoreTest : public MaskStoreTest {
+protected:
+    void SetUp() override {
+        MaskStoreTest::SetUp();
+        g_wet_visits.clear();
+        tileproc = record_wet_tile;
+        vectorproc = coverage_kernel;
+    }
+    void TearDown() override {
+        tileproc = nullptr;
+        if (c_) {
+            c_->kind = kCruiserImage;
+            c_->digital_wet = nullptr;
+        }
+        MaskStoreTest::TearDown();
+    }
+    canvas* WetTarget() {
+        c_ = Target();
+        for (picture_database* db : {&c_->water_db, &c_->depth_db, &c_->wet_db, &c_->marker_db})
+            EXPECT_TRUE(picture_database::new_database(*db, c_, c_->width, c_->height, 0, tile_data_pixels,
+                                                       true, 0, 0));
+        return c_;
+    }
+    canvas* c_ = nullptr;
+};
+
+TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
+    canvas* c = WetTarget();
+    c->kind = kCruiserWaterColor;
+    struct Case {
+        const char* name;
+        int pen, dab;
+        bool water_saved, depth_saved, wet_saved;
+    };
+    const Case cases[] = {
+        {"water and wet", 0, 0, true, false, true},
+        {"depth pen", 23, 0, false, true, true},
+        {"water dab: the water plane twice, into its own plane", 0, 21, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_store_report();
+        g_wet_visits.clear();
+        glbOrvella.bdef.pen_type = int16_t(k.pen);
+        glbOrvella.bdef.dab_type = k.dab;
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        ASSERT_NE(e->plane2_db.get(), nullptr);
+        ASSERT_NE(e->plane3_db.get(), nullptr);
+        ASSERT_NE(e->plane4_db.get(), nullptr);
+        wet_store(dab, Point{100, 240}, nullptr, c, &state); // v, h: two tiles across
+        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(g_store_report.tiles_unsaved, 0u);
+        ASSERT_EQ(g_wet_visits.size(), 2u);
+        for (int col = 0; col < 2; ++col) {
+            EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), col, 0));
+            EXPECT_EQ(tile_store::cell_saved(e->plane2_db.get(), col, 0), k.water_saved);
+            EXPECT_EQ(tile_store::cell_saved(e->plane3_db.get(), col, 0), k.depth_saved);
+            EXPECT_EQ(tile_store::cell_saved(e->plane4_db.get(), col, 0), k.wet_saved);
+            EXPECT_TRUE(g_wet_visits[size_t(col)].tiles[1] && g_wet_visits[size_t(col)].tiles[2]);
+        }
+        done_with_undo();
+    }
+}
+
+TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
+    canvas* c = WetTarget();
+    c->undo_suspended = true;
+    struct Case {
+        float post_diffuse;
+        uint8_t mode;
+    };
+    for (const Case& k : {Case{-1.0f, 2}, Case{0.0f, 2}, Case{0.5f, 0}}) {
+        glbOrvella.bdef.post_diffuse = k.post_diffuse;
+        state.post_diffuse_mode = 7;
+        wet_store(dab, Point{100, 100}, nullptr, c, &state); // not a watercolour layer
+        EXPECT_EQ(state.post_diffuse_mode, k.mode);
+        state.post_diffuse_mode = 7;
+        digital_wet_store(dab, Point{-100, 100}, nullptr, c, &state); // outside
+        EXPECT_EQ(state.post_diffuse_mode, k.mode);
+    }
+    EXPECT_EQ(g_store_report.not_wet_layer, 3u);
+    EXPECT_EQ(g_store_report.outside, 3u);
+    tileproc = nullptr;
+    c->kind = kCruiserWaterColor;
+    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    EXPECT_TRUE(g_wet_visits.empty());
+    c->undo_suspended = false;
+}
+
+TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
+    canvas* c = WetTarget();
+    static int dw;
+    c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
+    struct Case {
+        int pen;
+        bool colour_saved, wet_saved, marker_saved;
+    };
+    for (const Case& k : {Case{42, false, true, false}, Case{44, true, false, false}}) {
+        SCOPED_TRACE(k.pen);
+        reset_store_report();
+        g_wet_visits.clear();
+        glbOrvella.bdef.pen_type = int16_t(k.pen);
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        digital_wet_store(dab, Point{100, 100}, nullptr, c, &state);
+        EXPECT_EQ(g_store_report.stored, 1u);
+        ASSERT_EQ(g_wet_visits.size(), 1u);
+        EXPECT_TRUE(g_wet_visits[0].tiles[0] && g_wet_visits[0].tiles[3]);
+        EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), 0, 0), k.colour_saved);
+        EXPECT_EQ(tile_store::cell_saved(e->plane4_db.get(), 0, 0), k.wet_saved);
+        if (e->plane5_db.get()) {
+            EXPECT_EQ(tile_store::cell_saved(e->plane5_db.get(), 0, 0), k.marker_saved);
+        }
+        done_with_undo();
+    }
+}
+
+// Eraser kernels for the tests: colour becomes white where covered; depth
+// becomes the step the state asks for.
+void white_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) dest[i] = 0x00FFFFFFu;
+}
+void limit_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) m->depth[i] = state->depth_step;
+}
+
+TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth) {
+    canvas* c = WetTarget();
+    canvas* other = Document(240, 240);
+    canvas::SetCanvasMainBuffer(c); // the document painted stays the active one
+    eraser_kernels = eraser_kernel_set{white_kernel, mask_coverage_kernel, limit_kernel, nullptr};
+    tileproc = eraser_tile;
+    struct Case {
+        const char* name;
+        bool layer, erase_layers;
+        uint32_t painted; // the pixel under the dab's centre afterwards
+    };
+    const Case cases[] = {
+        {"canvas: colour", false, false, 0x00FFFFFFu},
+        {"layer: transparency", true, false, 0xFF000000u},
+        {"layer, erasing colour by preference", true, true, 0x00FFFFFFu},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_store_report();
+        Paint(c, Rect{0, 0, 240, 480}, 3);
+        for (int x = 0; x < 480; ++x) {
+            const unsigned int black = 0;
+            for (int y = 0; y < 240; ++y) ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, 1, &black));
+        }
+        host.erase_layers = k.erase_layers;
+        main_drawing_picture = c;
+        // A layer's undo is its canvas's: here strokes on the layer do not save.
+        host.undo_on = !k.layer;
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        main_drawing_buffer = k.layer ? other : c;
+        state.opacity = 0x8000;
+        vectorproc = coverage_kernel;
+        eraser_store(dab, Point{100, 240}, nullptr, c, &state);
+        main_drawing_buffer = c;
+        done_with_undo();
+        EXPECT_EQ(g_store_report.stored, 1u);
+        EXPECT_EQ(PixelAt(c, 240, 100), k.painted);
+        EXPECT_EQ(vectorproc, coverage_kernel);
+        EXPECT_EQ(impastovectorproc, nullptr);
+        EXPECT_EQ(state.depth_step, 0x80);
+        EXPECT_EQ(state.depth_amount, 0x8000);
+        for (int col = 0; col < 2; ++col)
+            for (IPictureDatabase* saved : {e->undo_db.get(), e->plane2_db.get(), e->plane3_db.get(), e->plane4_db.get()})
+                EXPECT_EQ(tile_store::cell_saved(saved, col, 0), !k.layer) << col;
+        unsigned int d = 0;
+        ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 100, 240, 1, &d));
+        EXPECT_EQ(d, 0x80u);
+    }
+}
+
+TEST_F(WetStoreTest, EraserWithoutItsKernelIsCountedAndOnWatercolourLayersSwitchesToTheWetPass) {
+    canvas* c = WetTarget();
+    c->undo_suspended = true;
+    eraser_kernels = eraser_kernel_set{};
+    tileproc = eraser_tile;
+    const auto before = Rows(c);
+    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    c->kind = kCruiserWaterColor;
+    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 2u);
+    EXPECT_EQ(tileproc, eraser_tile);
+    // With its kernel the replacement stays for later dabs.
+    eraser_kernels.wet_remove_density = white_kernel;
+    eraser_store(dab, Point{100, 100}, nullptr, c, &state);
+    EXPECT_EQ(tileproc, grain_wet_tile);
+    EXPECT_EQ(vectorproc, white_kernel);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(Rows(c), before);
+    eraser_kernels = eraser_kernel_set{};
+    c->undo_suspended = false;
+}
+
+// Depth clone kernel: the depth becomes the source pixel.
+void clone_into_depth_kernel(VectorBrushMessage* m, brush_state_record*) {
+    EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] != 0) m->depth[i] = m->clone[i];
+}
+
+TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothing) {
+    Pictures();
+    ASSERT_TRUE(picture_database::new_database(target->depth_db, target, target->width, target->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    target->undo_suspended = true;
+    host.clone = clone_source_info{source, -100, -100};
+    glbOrvella.bdef.resat = 0.5f; // depth cloning reads the source whatever the resaturation
+    impastotileproc = regular_clone_depth_tile;
+    impastovectorproc = clone_into_depth_kernel;
+    const auto before = Rows(target);
+    const Point at = {300, 250};
+    clone_depth_store(dab, at, nullptr, target, &state);
+    impastotileproc = nullptr;
+    impastovectorproc = nullptr;
+    EXPECT_EQ(g_store_report.stored, 1u);
+    EXPECT_EQ(clone_buf_depth_org, clone_buffers[0]);
+    EXPECT_EQ(clone_buf_org, nullptr);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            unsigned int d = 0;
+            ASSERT_TRUE(tile_store::get_row(target->depth_db.get(), y, x, 1, &d));
+            ASSERT_EQ(d, Coverage(r, x, y) ? PixelAt(source, x - 100, y - 100) : 0u) << x << "," << y;
+        }
+    EXPECT_EQ(Rows(target), before);
+    // Without a depth plane or kernel the dab is counted.
+    clone_depth_store(dab, at, nullptr, target, &state);
+    EXPECT_EQ(g_store_report.no_kernel, 1u);
+    tileproc = drop_clone_tile;
+    glbOrvella.bdef.resat = 1.0f;
+    clone_store(dab, at, nullptr, target, &state);
+    EXPECT_EQ(Rows(target), before);
+    target->undo_suspended = false;
+}
+
+// Grain for the tests: one thread-local row whose value at a column is
+// (h + v) mod 256.
+const unsigned char* pattern_grain(int h, int v, int count) {
+    thread_local unsigned char row[1024];
+    for (int i = 0; i < count && i < 1024; ++i) row[i] = uint8_t(h + i + v);
+    return row;
+}
+
+// What the grain kernels saw, checked as they run.
+struct GrainSeen {
+    int spans = 0;
+    int16_t mode = 0;
+    bool grain_ok = true, wet_ok = true, clone_ok = true;
+};
+GrainSeen g_grain_seen;
+std::mutex g_grain_mutex;
+uint32_t* g_expected_wet_tile = nullptr; // the tile the `wet` row must lie in
+bool g_wet_is_depth_row_start = false;
+
+void grain_kernel(VectorBrushMessage* m, brush_state_record*) {
+    bool grain_ok = m->grain != nullptr;
+    for (int i = 0; grain_ok && i < m->count; ++i) grain_ok = m->grain[i] == uint8_t(m->h + i + m->v);
+    bool wet_ok = true;
+    if (g_expected_wet_tile) {
+        const int offset = g_wet_is_depth_row_start ? 0 : m->h % 240;
+        wet_ok = m->wet == g_expected_wet_tile + (m->v % 240) * 240 + offset;
+    }
+    std::lock_guard<std::mutex> hold(g_grain_mutex);
+    ++g_grain_seen.spans;
+    g_grain_seen.mode = m->mode;
+    g_grain_seen.grain_ok = g_grain_seen.grain_ok && grain_ok;
+    g_grain_seen.wet_ok = g_grain_seen.wet_ok && wet_ok;
+    g_grain_seen.clone_ok = g_grain_seen.clone_ok && ((m->mode & 0x4000) == 0 || m->clone != nullptr);
+}
+
+TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
+    canvas* c = WetTarget();
+    static int dw;
+    c->digital_wet = reinterpret_cast<DigitalWet*>(&dw);
+    brush_get_grain = pattern_grain;
+    vectorproc = grain_kernel;
+    impastovectorproc = grain_kernel;
+    clone_rect = Rect{0, 0, 240, 240};
+    std::vector<uint32_t> clone_buffer(240 * 240);
+    clone_buf_org = clone_buffer.data();
+    clone_buf_org_width = 240;
+    state.pixel_stride = 4;
+    state.channel_offset = 3;
+    tileinfo info;
+    info.width = info.height = 240;
+    picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
+    for (int i = 0; i < 4; ++i) {
+        info.database[i] = planes[i]->get();
+        info.tile[i] = tile_store::load_tile(info.database[i], 0, 0);
+        ASSERT_NE(info.tile[i], nullptr);
+    }
+    auto pixels = [&](int i) { return tile_store::tile_pixels(info.tile[i]); };
+    struct Case {
+        const char* name;
+        tile_proc proc;
+        int16_t type;
+        uint32_t* wet_tile;
+        bool depth_row_start;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {"grain", grain_tile, 0, nullptr, false, 0x8000},
+        {"grain on depth: wet is the depth row", grain_tile, 4, pixels(2), true, 0x8000},
+        {"grain mask", grain_mask_tile, 0, nullptr, false, 0x8000},
+        {"grain clone", grain_clone_tile, 0, nullptr, false, 0xC000},
+        {"grain clone on depth", grain_clone_tile, 4, nullptr, false, 0xC000},
+        {"grain wet: tile 1 into tile 2", grain_wet_tile, 1, pixels(1), false, 0xA000},
+        {"digital wet: tile 0 into tile 3", grain_digital_wet_tile, 0, pixels(0), false, 0xA000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        g_grain_seen = GrainSeen{};
+        g_expected_wet_tile = k.wet_tile;
+        g_wet_is_depth_row_start = k.depth_row_start;
+        info.type = k.type;
+        state.span_mode = 1;
+        k.proc(dab, Point{10, 20}, &info, c, &state);
+        EXPECT_EQ(g_grain_seen.spans, dab->height);
+        EXPECT_EQ(uint16_t(g_grain_seen.mode), uint16_t(k.flags | 1));
+        EXPECT_TRUE(g_grain_seen.grain_ok);
+        EXPECT_TRUE(g_grain_seen.wet_ok);
+        EXPECT_TRUE(g_grain_seen.clone_ok);
+    }
+    // Without grain the grain families paint nothing.
+    brush_get_grain = nullptr;
+    g_grain_seen = GrainSeen{};
+    for (tile_proc proc : {grain_tile, grain_mask_tile, grain_clone_tile, grain_wet_tile, grain_digital_wet_tile})
+        proc(dab, Point{10, 20}, &info, c, &state);
+    EXPECT_EQ(g_grain_seen.spans, 0);
+    // The eraser's third pass removes density from the digital wet plane.
+    brush_get_grain = pattern_grain;
+    eraser_kernels = eraser_kernel_set{};
+    eraser_kernels.digital_wet_remove_density = grain_kernel;
+    g_grain_seen = GrainSeen{};
+    g_expected_wet_tile = pixels(0);
+    g_wet_is_depth_row_start = false;
+    vectorproc = white_kernel;
+    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    EXPECT_EQ(g_grain_seen.spans, dab->height);
+    EXPECT_TRUE(g_grain_seen.wet_ok);
+    EXPECT_EQ(vectorproc, white_kernel);
+    glbOrvella.bdef.pen_type = 44; // marker pens leave the wet plane alone
+    g_grain_seen = GrainSeen{};
+    eraser_tile(dab, Point{10, 20}, &info, c, &state);
+    EXPECT_EQ(g_grain_seen.spans, 0);
+    eraser_kernels = eraser_kernel_set{};
+    brush_get_grain = nullptr;
+    clone_buf_org = nullptr;
+    g_expected_wet_tile = nullptr;
+    vectorproc = nullptr;
+    impastovectorproc = nullptr;
 }
 
 } // namespace

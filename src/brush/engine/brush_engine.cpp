@@ -8,6 +8,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
+#include "brush/engine/store_procs.h"
 #include "brush/engine/speckles.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
@@ -90,7 +91,10 @@ bool BrushEngine_brush_init(IRIP& store) {
     return true;
 }
 
-void BrushEngine_brush_terminate() { dispose_store_contexts(); }
+void BrushEngine_brush_terminate() {
+    dispose_store_contexts();
+    dispose_mask_table();
+}
 
 uint64_t compute_brush_buffers_size() {
     const uint64_t area = uint64_t(well_area());
@@ -171,6 +175,10 @@ void set_brush_state_cur_color(uint32_t c) { glbOrvella.BSR.cur_color = c; }
 void set_brush_state_bkg_color(uint32_t c) { glbOrvella.BSR.bkg_color = c; }
 
 void brush_color_change() {
+    // The colourising methods read the ramp from the background to the
+    // current colour.
+    const int method = glbOrvella.bdef.pen_type;
+    if (method == 16 || method == 40) build_mask_table();
     const bool previewing = glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview();
     if (!previewing && glbFunc.InvalidateMixerWells) glbFunc.InvalidateMixerWells();
 }

@@ -20,6 +20,13 @@ struct drawing_mask {
     IPictureDatabase* database = nullptr;
 };
 
+// The clone source of the running stroke: the picture read and the offset
+// from the target to it. No source: `source` null.
+struct clone_source_info {
+    picture* source = nullptr;
+    int dh = 0, dv = 0;
+};
+
 class IBrushHost {
 public:
     virtual ~IBrushHost() = default;
@@ -29,6 +36,27 @@ public:
     // Sets the first flag byte of the picture's digital watercolour state
     // (0: strokes paint the marker plane, 1: the wet plane).
     virtual void set_digital_wet_flag(picture*, uint8_t) {}
+    // Fills `dst` with `count` pixels of the picture beneath the layer
+    // `target` (the composite of what lies below it) from row `v`, column
+    // `h`. False when the row cannot be had. The headless default reads the
+    // canvas's own colour plane.
+    virtual bool canvas_row_beneath(picture* target, int v, int h, int count, uint32_t* dst);
+    // The average depth of the picture's depth plane within `radius` (16.16)
+    // of (h, v), the level depth dabs build on. The headless default is the
+    // flat level, 0.
+    virtual int32_t load_averaged_pixel_depth(picture*, int /*h*/, int /*v*/, int32_t /*radius*/) {
+        return 0;
+    }
+    // The preference to erase a layer's colour rather than its transparency.
+    virtual bool erase_on_layers() { return false; }
+    // The clone source; the headless default has none.
+    virtual clone_source_info get_clone_info() { return {}; }
+    // Called once per clone dab before its source is read.
+    virtual void composite_start() {}
+    // `count` composited pixels of the clone source from row `v`, column
+    // `h`; a pattern source wraps in both directions. False when the row
+    // cannot be had. The headless default reads the source's colour plane.
+    virtual bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst);
 };
 
 using BrushHost = Registered<IBrushHost>;

@@ -50,6 +50,8 @@ struct brush_def_record {
     float mouse_bearing = 0.0f;
     bool dynamic_stamp_speckle_hard_edge = false;
     int16_t z_drawing_mask = 0;
+    float resat = 1.0f;                  // 1.0: clone dabs take the source fully
+    float post_diffuse = 0.0f;
 };
 
 // A store procedure: stamps one dab with its hot spot at `at` into the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <omp.h>
+
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -11,11 +13,51 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "platform/classic/fix_math.h"
+#include "platform/classic/memory.h"
 #include "rip/tile.h"
+#include "utility/hls.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "utility/random.h"
+
+bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
+    canvas* c = main_drawing_buffer;
+    if (c == nullptr || c->pixel_db.get() == nullptr) return false;
+    return tile_store::get_row(c->pixel_db.get(), v, h, count, dst);
+}
+
+bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) {
+    if (source == nullptr || source->pixel_db.get() == nullptr || count < 0) return false;
+    const int width = source->width, height = source->height;
+    if (width <= 0 || height <= 0) return false;
+    if (!source->is_pattern) return tile_store::get_row(source->pixel_db.get(), v, h, count, dst);
+    // A pattern repeats: the row and the columns wrap.
+    v = ((v % height) + height) % height;
+    int x = ((h % width) + width) % width;
+    while (count > 0) {
+        const int n = std::min(count, width - x);
+        if (!tile_store::get_row(source->pixel_db.get(), v, x, n, dst)) return false;
+        dst += n;
+        count -= n;
+        x = 0;
+    }
+    return true;
+}
 
 vector_proc vectorproc = nullptr;
 vector_proc impastovectorproc = nullptr;
 tile_proc tileproc = nullptr;
+tile_proc impastotileproc = nullptr;
+int32_t z_average = 0;
+vector_proc warpproc = nullptr;
+eraser_kernel_set eraser_kernels;
+grain_row_proc brush_get_grain = nullptr;
+uint32_t* clone_buf_org = nullptr;
+int clone_buf_org_width = 0;
+Rect clone_rect = {0, 0, 0, 0};
+uint32_t* clone_buf_depth_org = nullptr;
+int clone_buf_depth_org_width = 0;
 store_report g_store_report;
 
 void reset_store_report() { g_store_report = store_report{}; }
@@ -25,6 +67,19 @@ namespace {
 // Tiles painted by the dab being stored (main thread only).
 int g_tiles_painted = 0;
 
+// The row of the canvas beneath the target layer for the tile row at
+// picture row `v` from column `left`, in the calling thread's own row
+// buffer; null when it cannot be had.
+uint32_t* fetch_under_row(int v, int left, int count) {
+    if (!frisket_tile_row) return nullptr;
+    const int t = omp_get_thread_num();
+    if (t < 0 || t >= g_max_num_threads || !frisket_tile_row[t]) return nullptr;
+    uint32_t* row = frisket_tile_row[t].get();
+    count = std::min(count, kFrisketRowPixels);
+    if (!BrushHost::get().canvas_row_beneath(main_drawing_picture, v, left, count, row)) return nullptr;
+    return row;
+}
+
 struct regular_span_data {
     unsigned int* pixels;
     unsigned int* depth;
@@ -33,6 +88,8 @@ struct regular_span_data {
     int16_t mode;
     vector_proc kernel;
     brush_state_record* state;
+    bool grain = false;        // grain families: the paper grain under the span
+    bool depth_as_wet = false; // grain spans on depth targets: `wet` is the depth row's start
 };
 
 void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
@@ -41,15 +98,278 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     VectorBrushMessage msg;
     msg.mode = d->mode;
     msg.count = count;
-    msg.dest = d->pixels + r * kTileSize + x;
+    uint32_t* dest_row = d->pixels + r * kTileSize;
+    msg.dest = dest_row + x;
     msg.pen = coverage;
     if (d->depth) msg.depth = d->depth + r * kTileSize + x;
-    // The row of the canvas beneath a layer is not fetched yet: the kernels
-    // see the destination row itself.
-    msg.under = static_cast<uint32_t*>(msg.dest);
+    // The kernels read the canvas beneath a layer when the state asks for
+    // it; otherwise the destination row itself. A row that cannot be had
+    // falls back to the destination.
+    uint32_t* under = dest_row;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    }
+    msg.under = under + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
+    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
+    if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * kTileSize;
     d->kernel(&msg, d->state);
+}
+
+struct clone_span_data {
+    unsigned int* pixels;
+    unsigned int* depth; // depth targets
+    vector_proc kernel;
+    const uint32_t* clone;
+    int clone_width, clone_top, clone_left; // clone rectangle in tile coordinates
+    int pv, ph;
+    int tile_left, tile_top;
+    int16_t mode;
+    brush_state_record* state;
+    bool grain = false;
+};
+
+void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
+    auto* d = static_cast<clone_span_data*>(data);
+    const int r = row + d->pv, x = d->ph + column;
+    VectorBrushMessage msg;
+    msg.mode = d->mode;
+    msg.count = count;
+    uint32_t* dest_row = d->pixels + r * kTileSize;
+    msg.dest = dest_row + x;
+    msg.pen = coverage;
+    // The clip keeps r and x inside the clone rectangle.
+    if (d->clone) msg.clone = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
+    uint32_t* under = dest_row;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    }
+    msg.under = under + x;
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
+    if (d->depth) {
+        msg.depth = d->depth + r * kTileSize + x;
+    } else if (warpproc) {
+        warpproc(&msg, d->state);
+    }
+    d->kernel(&msg, d->state);
+}
+
+// Walks the dab over the tiles of its rectangle with `proc` and counts the
+// outcome.
+void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, int16_t type,
+              tile_walk_proc proc) {
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = type;
+    ctx.pen_rect = &r;
+    ctx.state = state;
+    ctx.pen = dab;
+    ctx.flag = 0;
+    g_tiles_painted = 0;
+    for_all_tiles_touching_rect(&ctx, proc);
+    if (g_tiles_painted > 0)
+        ++g_store_report.stored;
+    else
+        ++g_store_report.nothing_walked;
+}
+
+// Reads the clone source under the dab rectangle `dab` into clone buffer 0.
+// False (counted) when the dab cannot be cloned.
+bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* state, bool depth) {
+    IBrushHost& host = BrushHost::get();
+    const clone_source_info info = host.get_clone_info();
+    if (info.source == nullptr) {
+        ++g_store_report.no_clone_source;
+        return false;
+    }
+    if (clone_buffers == nullptr || brush_buffer_threads < 1 || clone_buffers[0] == nullptr ||
+        clone_composite_buffers == nullptr || clone_composite_buffers[0] == nullptr) {
+        ++g_store_report.no_clone_buffer;
+        return false;
+    }
+    picture* source = info.source;
+    const int buf_height = glbOrvella.clone_buf_height, buf_width = glbOrvella.clone_buf_width;
+    int top = dab.top, left = dab.left;
+    if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
+        top += main_drawing_picture->v;
+        left += main_drawing_picture->h;
+    }
+    if (warpproc == nullptr) {
+        top += info.dv;
+        left += info.dh;
+    }
+    const int height = dab.bottom - dab.top, width = dab.right - dab.left;
+    if (height > buf_height || width > buf_width) {
+        if (glbFunc.stop_alert) glbFunc.stop_alert(24);
+        ++g_store_report.clone_too_large;
+        return false;
+    }
+    const int source_height = source->height, source_width = source->width;
+    if (state != nullptr && state->random_clone_source && source_width > width && source_height > height) {
+        left = int((int64_t(FixRand()) * (source_width - width)) >> 16);
+        top = int((int64_t(FixRand()) * (source_height - height)) >> 16);
+    }
+    host.composite_start();
+    // Colour is read only when the variant takes the source fully; depth
+    // always.
+    if (!depth && glbOrvella.bdef.resat != 1.0f) return true;
+    uint32_t* buffer = clone_buffers[0];
+    (depth ? clone_buf_depth_org : clone_buf_org) = buffer;
+    (depth ? clone_buf_depth_org_width : clone_buf_org_width) = glbOrvella.clone_buf_width;
+    if (warpproc != nullptr) return true;
+    const bool pattern = source->is_pattern;
+    for (int v = top; v < top + height; ++v) {
+        uint32_t* row = buffer + size_t(v - top) * size_t(buf_width);
+        const bool in_source = v >= 0 && v < source_height;
+        if (pattern || (in_source && left >= 0 && left + width <= source_width)) {
+            if (!host.clone_get_composited(source, v, left, width, row)) std::fill(row, row + width, 0u);
+            continue;
+        }
+        // Where the source ends, the target's own pixels stand in.
+        std::fill(row, row + width, 0u);
+        const int target_row = dab.top - top + v;
+        if (target != nullptr && target->pixel_db.get() != nullptr && target_row >= 0 &&
+            target_row < target->height) {
+            const int c0 = std::max(0, int(dab.left)), c1 = std::min<int>(target->width, dab.right);
+            if (c1 > c0)
+                (void)tile_store::get_row(target->pixel_db.get(), target_row, c0, c1 - c0, row + (c0 - dab.left));
+        }
+        if (in_source) {
+            const int c0 = std::max(0, left), c1 = std::min(source_width, left + width);
+            if (c1 > c0) (void)host.clone_get_composited(source, v, c0, c1 - c0, row + (c0 - left));
+        }
+    }
+    return true;
+}
+
+// The saved database of the newest entry that takes tiles of `db`, a plane
+// of `p`: the colour plane's for colour, else that of the same plane.
+IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, IPictureDatabase* db) {
+    if (entry == nullptr || p == nullptr) return nullptr;
+    if (db == p->pixel_db.get()) return entry->undo_db.get();
+    if (db == p->water_db.get()) return entry->plane2_db.get();
+    if (db == p->depth_db.get()) return entry->plane3_db.get();
+    if (db == p->wet_db.get()) return entry->plane4_db.get();
+    if (db == p->marker_db.get()) return entry->plane5_db.get();
+    return nullptr;
+}
+
+// Saves the tile of `db` at the walk position before its first change: 0
+// done, else not saved (a save needed into an entry that has no database
+// for the plane is refused rather than put into the colour plane's). With
+// `hold` the tile is loaded and locked for the time of the touch.
+int touch_plane(picture* p, IPictureDatabase* db, const tileinfo* info, bool save,
+                undo_stack_entry* entry, bool hold) {
+    if (db == nullptr) return 1;
+    IPictureDatabase* saved = saved_plane_for(entry, p, db);
+    // Only the colour plane has a default saved database.
+    if (save && saved == nullptr && db != p->pixel_db.get()) return 1;
+    ITile* tile = nullptr;
+    bool was_locked = false;
+    if (hold) {
+        tile = tile_store::load_tile(db, info->col, info->row);
+        if (tile == nullptr) return 1;
+        was_locked = tile_store::tile_locked(tile);
+        tile_store::lock_tile(tile);
+    }
+    const int failed = touch_tile(db, info->col, info->row, save, saved);
+    if (tile != nullptr && !was_locked) tile_store::unlock_tile(tile);
+    return failed;
+}
+
+struct undo_target {
+    bool save;
+    undo_stack_entry* entry;
+};
+
+undo_target current_undo_target() {
+    canvas* c = main_drawing_buffer;
+    return {BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
+            c ? c->get_latest_active_undo() : nullptr};
+}
+
+void set_post_diffuse_mode(brush_state_record* state) {
+    if (state != nullptr) state->post_diffuse_mode = glbOrvella.bdef.post_diffuse <= 0.0f ? 2 : 0;
+}
+
+struct mask_span_data {
+    unsigned char* bytes;
+    int row_bytes;
+    int stride, offset;
+    int pv, ph;
+    int tile_left, tile_top, tile_width;
+    int16_t mode;
+    brush_state_record* state;
+    bool grain = false;
+};
+
+void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
+    auto* d = static_cast<mask_span_data*>(data);
+    const int r = row + d->pv, x = d->ph + column;
+    VectorBrushMessage msg;
+    msg.mode = d->mode;
+    msg.count = count;
+    msg.dest = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
+    msg.pen = coverage;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, d->tile_width))
+            msg.under = u + x;
+    }
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
+    vectorproc(&msg, d->state);
+}
+
+// Wet families: the kernel paints one plane's row (`dest`) from another's
+// (`wet`) under the paper grain.
+struct wet_span_data {
+    unsigned int* dest_pixels;
+    unsigned int* wet_pixels;
+    int pv, ph;
+    int tile_left, tile_top;
+    int16_t mode;
+    brush_state_record* state;
+};
+
+void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
+    auto* d = static_cast<wet_span_data*>(data);
+    const int r = row + d->pv, x = d->ph + column;
+    VectorBrushMessage msg;
+    msg.mode = d->mode;
+    msg.count = count;
+    uint32_t* dest_row = d->dest_pixels + r * kTileSize;
+    msg.dest = dest_row + x;
+    msg.pen = coverage;
+    msg.wet = d->wet_pixels + r * kTileSize + x;
+    uint32_t* under = dest_row;
+    if (d->state && d->state->canvas_beneath) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    }
+    msg.under = under + x;
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    msg.grain = brush_get_grain(msg.h, msg.v, count);
+    vectorproc(&msg, d->state);
+}
+
+// The wet family pass over tile `dest` from tile `wet`.
+void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
+                     int dest, int wet) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= kTileSize || ph + pen->width <= 0 || pv >= kTileSize || pv + pen->height <= 0) return;
+    if (vectorproc == nullptr || brush_get_grain == nullptr || info->tile[dest] == nullptr ||
+        info->tile[wet] == nullptr)
+        return;
+    const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
+                       int16_t(std::min(240, target->width - info->left))};
+    wet_span_data d{tile_store::tile_pixels(info->tile[dest]), tile_store::tile_pixels(info->tile[wet]), pv, ph,
+                    info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0xA000), state};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip, &d,
+                      grain_wet_span);
 }
 
 } // namespace
@@ -77,21 +397,35 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
         span(data, bytes + row * width + first_col, count, first_col, row);
 }
 
-void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
-                  brush_state_record* state) {
+namespace {
+
+void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                         brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
     if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
         return;
     const vector_proc kernel = info->type == 0 ? vectorproc : info->type == 4 ? impastovectorproc : nullptr;
     if (kernel == nullptr || info->tile[0] == nullptr) return;
+    if (info->type == 4 && info->tile[2] == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
+    if (grain && brush_get_grain == nullptr) return;
+    const int mode = int8_t(state ? state->span_mode : 0) | (grain ? 0x8000 : 0);
     regular_span_data d{tile_store::tile_pixels(info->tile[0]),
                         info->type == 4 ? tile_store::tile_pixels(info->tile[2]) : nullptr,
-                        pv, ph, info->left, info->top,
-                        int16_t(int8_t(state ? state->span_mode : 0)), kernel, state};
+                        pv, ph, info->left, info->top, int16_t(mode), kernel, state, grain, grain};
     for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
                       &d, regular_span);
+}
+
+} // namespace
+
+void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    regular_family_tile(pen, at, info, target, state, false);
+}
+
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    regular_family_tile(pen, at, info, target, state, true);
 }
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -151,4 +485,485 @@ void pen_store(void* pen, Point where, int*, void* target, brush_state_record* s
         ++g_store_report.stored;
     else
         ++g_store_report.nothing_walked;
+}
+
+namespace {
+
+void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                      brush_state_record* state, bool grain) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
+        return;
+    if (vectorproc == nullptr || info->tile[0] == nullptr || state == nullptr) return;
+    const Rect clip = {0, 0, int16_t(std::min<int>(info->height, target->height - info->top)),
+                       int16_t(std::min<int>(info->width, target->width - info->left))};
+    // Rows are 960 bytes: 240 pixels of four bytes, or 960 8-bit values.
+    // A stride and offset that would leave the row are not painted.
+    const int stride = state->pixel_stride, offset = state->channel_offset;
+    if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kTileSize) return;
+    if (grain && brush_get_grain == nullptr) return;
+    const int mode = int8_t(state->span_mode) | (grain ? 0x8000 : 0);
+    mask_span_data d{reinterpret_cast<unsigned char*>(tile_store::tile_pixels(info->tile[0])),
+                     4 * kTileSize, stride, offset, pv, ph, info->left, info->top, info->width,
+                     int16_t(mode), state, grain};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+                      &d, regular_mask_span);
+}
+
+} // namespace
+
+void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    mask_family_tile(pen, at, info, target, state, false);
+}
+
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    mask_family_tile(pen, at, info, target, state, true);
+}
+
+void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    auto* pen = ctx->pen;
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    // Masks are saved whenever the stroke saves, into the newest entry's
+    // default database; the walker holds the tile.
+    const int failed = touch_tile(info->database[0], info->col, info->row,
+                                  BrushHost::get().main_drawing_undo(), nullptr);
+    if (failed != 0 || info->tile[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    (tileproc ? tileproc : regular_mask_tile)(pen, at, info, ctx->picture, ctx->state);
+    tile_store::tile_changed(info->tile[0]);
+    ++g_tiles_painted;
+}
+
+void pen_mask_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr || state == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = kStoreMask;
+    ctx.pen_rect = &r;
+    ctx.state = state;
+    ctx.pen = dab;
+    ctx.flag = 0;
+    g_tiles_painted = 0;
+    for_all_tiles_touching_rect(&ctx, pen_mask_store_tile_proc);
+    if (g_tiles_painted > 0)
+        ++g_store_report.stored;
+    else
+        ++g_store_report.nothing_walked;
+}
+
+void build_mask_table() {
+    brush_state_record& s = glbOrvella.BSR;
+    if (s.color_ramp == nullptr) {
+        s.color_ramp = NewPtr(256 * sizeof(uint32_t));
+        if (s.color_ramp == nullptr) return;
+    }
+    auto* ramp = static_cast<uint32_t*>(const_cast<void*>(s.color_ramp));
+    for (int i = 0; i < 255; ++i)
+        ramp[i] = mix_colors(s.bkg_color, s.cur_color, uint16_t(FixRatio(int16_t(i), 255) & 0xFFFF)) &
+                  0x00FFFFFFu;
+    ramp[255] = mix_colors(s.bkg_color, s.cur_color, 0xFFFF) & 0x00FFFFFFu;
+}
+
+void dispose_mask_table() {
+    brush_state_record& s = glbOrvella.BSR;
+    if (s.color_ramp == nullptr) return;
+    DisposePtr(static_cast<Ptr>(const_cast<void*>(s.color_ramp)));
+    s.color_ramp = nullptr;
+}
+
+void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    auto* pen = ctx->pen;
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    canvas* c = main_drawing_buffer;
+    const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
+    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    // Depth tiles are saved into the entry's depth plane; without one they
+    // cannot be saved (the colour plane's saved database, which touch_tile
+    // falls back to, is no place for depth), so the tile is left unpainted.
+    IPictureDatabase* saved = entry ? entry->plane3_db.get() : nullptr;
+    if (save && saved == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    ITile* tile = tile_store::load_tile(info->database[0], info->col, info->row);
+    if (tile == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const bool was_locked = tile_store::tile_locked(tile);
+    tile_store::lock_tile(tile);
+    const int failed = touch_tile(info->database[2], info->col, info->row, save, saved);
+    if (!was_locked) tile_store::unlock_tile(tile);
+    if (failed != 0 || info->tile[2] == nullptr || info->tile[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    (impastotileproc ? impastotileproc : regular_tile)(pen, at, info, ctx->picture, ctx->state);
+    tile_store::tile_changed(info->tile[2]);
+    ++g_tiles_painted;
+}
+
+void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (impastovectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    if (!p->depth_db.valid()) {
+        ++g_store_report.no_depth;
+        return;
+    }
+    const float radius = glbOrvella.bdef.radius * 0.66f;
+    z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                           int32_t(radius * 65536.0f + 0.5f));
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = kStoreDepth;
+    ctx.pen_rect = &r;
+    ctx.state = state;
+    ctx.pen = dab;
+    ctx.flag = 0;
+    g_tiles_painted = 0;
+    for_all_tiles_touching_rect(&ctx, pen_depth_store_tile_proc);
+    if (g_tiles_painted > 0)
+        ++g_store_report.stored;
+    else
+        ++g_store_report.nothing_walked;
+}
+
+namespace {
+
+void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state, bool grain) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
+        return;
+    // Type 0 paints colour (after the warp); grain clones on depth targets
+    // paint through the depth kernel.
+    const bool depth = grain && info->type == 4;
+    const vector_proc kernel = info->type == 0 ? vectorproc : depth ? impastovectorproc : nullptr;
+    if (kernel == nullptr || info->tile[0] == nullptr || (depth && info->tile[2] == nullptr)) return;
+    if (grain && brush_get_grain == nullptr) return;
+    const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
+    const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
+    const Rect clip = {int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
+                       int16_t(std::min({240, target->height - info->top, cb})),
+                       int16_t(std::min({240, target->width - info->left, cr}))};
+    if (clip.bottom <= clip.top || clip.right <= clip.left) return;
+    const int mode = int8_t(state ? state->span_mode : 0) | 0x4000 | (grain ? 0x8000 : 0);
+    clone_span_data d{tile_store::tile_pixels(info->tile[0]),
+                      depth ? tile_store::tile_pixels(info->tile[2]) : nullptr, kernel, clone_buf_org,
+                      clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, int16_t(mode), state, grain};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+                      &d, regular_clone_span);
+}
+
+} // namespace
+
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    clone_family_tile(pen, at, info, target, state, false);
+}
+
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    clone_family_tile(pen, at, info, target, state, true);
+}
+
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    wet_family_tile(pen, at, info, target, state, 2, 1);
+}
+
+void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                            brush_state_record* state) {
+    wet_family_tile(pen, at, info, target, state, 3, 0);
+}
+
+void clone_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    if (!fill_clone_buffer(r, p, state, false)) return;
+    clone_rect = r;
+    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
+}
+
+void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    const undo_target u = current_undo_target();
+    picture* p = ctx->picture;
+    for (int i : {0, 2, 1}) {
+        if (touch_plane(p, info->database[i], info, u.save, u.entry, true) != 0) {
+            ++g_store_report.tiles_unsaved;
+            return;
+        }
+    }
+    if (info->tile[1] == nullptr || info->tile[2] == nullptr || tileproc == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    tileproc(ctx->pen, at, info, p, ctx->state);
+    for (int i = 0; i < 3; ++i)
+        if (info->tile[i]) tile_store::tile_changed(info->tile[i]);
+    ++g_tiles_painted;
+}
+
+void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    if (info->tile[0] == nullptr || info->tile[3] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const undo_target u = current_undo_target();
+    picture* p = ctx->picture;
+    const int pen = glbOrvella.bdef.pen_type;
+    int failed;
+    if (pen == 44 || pen == 45) {
+        // The marker plane is not saved; the colour plane is.
+        (void)touch_tile(info->database[3], info->col, info->row, false, nullptr);
+        failed = touch_plane(p, info->database[0], info, u.save, u.entry, false);
+    } else {
+        failed = touch_plane(p, info->database[3], info, u.save, u.entry, false);
+    }
+    if (failed != 0) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    tileproc(ctx->pen, at, info, p, ctx->state);
+    tile_store::tile_changed(info->tile[0]);
+    tile_store::tile_changed(info->tile[3]);
+    ++g_tiles_painted;
+}
+
+namespace {
+
+// The common checks of the wet stores: false (counted) when the dab is not
+// to be walked.
+bool wet_dab_walkable(pen_header* dab, picture* p, Rect& r, Point where) {
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return false;
+    }
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return false;
+    }
+    if (tileproc == nullptr || vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    set_post_diffuse_mode(state);
+    Rect r;
+    if (!wet_dab_walkable(dab, p, r, where)) return;
+    if (p->kind != kCruiserWaterColor) {
+        ++g_store_report.not_wet_layer;
+        return;
+    }
+    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc);
+}
+
+void digital_wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    set_post_diffuse_mode(state);
+    Rect r;
+    if (!wet_dab_walkable(dab, p, r, where)) return;
+    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc);
+}
+
+void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
+    const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
+    if (info->tile[0] == nullptr) {
+        ++g_store_report.tiles_unsaved;
+        return;
+    }
+    const undo_target u = current_undo_target();
+    for (int i : {0, 2, 1, 3}) {
+        if (info->database[i] == nullptr) continue;
+        if (info->tile[i] == nullptr ||
+            touch_plane(ctx->picture, info->database[i], info, u.save, u.entry, false) != 0) {
+            ++g_store_report.tiles_unsaved;
+            return;
+        }
+    }
+    (tileproc ? tileproc : eraser_tile)(ctx->pen, at, info, ctx->picture, ctx->state);
+    for (ITile* t : info->tile)
+        if (t) tile_store::tile_changed(t);
+    ++g_tiles_painted;
+}
+
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state) {
+    if (state == nullptr) return;
+    const vector_proc kept = vectorproc;
+    info->type = 0;
+    // Colour, or the transparency of a layer.
+    if (main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers()) {
+        state->pixel_stride = 4;
+        state->channel_offset = 3;
+        vectorproc = eraser_kernels.mask_eraser;
+        if (vectorproc) regular_mask_tile(pen, at, info, target, state);
+    } else {
+        vectorproc = eraser_kernels.pen_eraser;
+        if (vectorproc) regular_tile(pen, at, info, target, state);
+    }
+    // Depth toward the flat level, without pulling toward the average.
+    if (info->tile[2] != nullptr && eraser_kernels.vp_pen_limit != nullptr) {
+        state->depth_amount = state->opacity;
+        state->depth_step = uint16_t(state->opacity >> 8);
+        state->depth_pull = 0;
+        state->depth_pull_scale = 0;
+        const float radius = glbOrvella.bdef.radius * 0.66f;
+        z_average = BrushHost::get().load_averaged_pixel_depth(
+            target, info->left + at.h + pen->hot_spot_h, info->top + at.v + pen->hot_spot_v,
+            int32_t(radius * 65536.0f + 0.5f));
+        info->type = 4;
+        impastovectorproc = eraser_kernels.vp_pen_limit;
+        regular_tile(pen, at, info, target, state);
+        impastovectorproc = nullptr;
+        info->type = 0;
+    }
+    // The digital watercolour wet plane.
+    const int pen_type = glbOrvella.bdef.pen_type;
+    if (target->digital_wet != nullptr && target->wet_db.valid() && pen_type != 44 && pen_type != 45 &&
+        eraser_kernels.digital_wet_remove_density != nullptr) {
+        vectorproc = eraser_kernels.digital_wet_remove_density;
+        grain_digital_wet_tile(pen, at, info, target, state);
+    }
+    vectorproc = kept;
+}
+
+void eraser_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (p->kind == kCruiserWaterColor) {
+        // Watercolour layers erase by removing density; the replacement
+        // stays for later dabs.
+        set_post_diffuse_mode(state);
+        if (eraser_kernels.wet_remove_density == nullptr) {
+            ++g_store_report.no_kernel;
+            return;
+        }
+        tileproc = grain_wet_tile;
+        vectorproc = eraser_kernels.wet_remove_density;
+        walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc);
+        return;
+    }
+    if (tileproc == nullptr || tileproc == eraser_tile) {
+        const bool mask_pass = main_drawing_picture != main_drawing_buffer && !BrushHost::get().erase_on_layers();
+        if ((mask_pass ? eraser_kernels.mask_eraser : eraser_kernels.pen_eraser) == nullptr) {
+            ++g_store_report.no_kernel;
+            return;
+        }
+    }
+    walk_dab(dab, p, r, state, kStoreEraser, eraser_store_tile_proc);
+}
+
+void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record*) {}
+
+void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                              brush_state_record* state) {
+    const int pv = at.v, ph = at.h;
+    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
+        return;
+    if (info->type != 4 || impastovectorproc == nullptr || info->tile[0] == nullptr ||
+        info->tile[2] == nullptr)
+        return;
+    const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
+    const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
+    const Rect clip = {int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
+                       int16_t(std::min({240, target->height - info->top, cb})),
+                       int16_t(std::min({240, target->width - info->left, cr}))};
+    if (clip.bottom <= clip.top || clip.right <= clip.left) return;
+    clone_span_data d{tile_store::tile_pixels(info->tile[0]), tile_store::tile_pixels(info->tile[2]),
+                      impastovectorproc, clone_buf_depth_org, clone_buf_depth_org_width, ct, cl, pv, ph,
+                      info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
+    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+                      &d, regular_clone_span);
+}
+
+void clone_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    Rect r;
+    get_pen_rect(dab, where, &r);
+    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (impastovectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    if (!p->depth_db.valid()) {
+        ++g_store_report.no_depth;
+        return;
+    }
+    if (!fill_clone_buffer(r, p, state, true)) return;
+    const float radius = glbOrvella.bdef.radius * 0.66f;
+    z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                           int32_t(radius * 65536.0f + 0.5f));
+    clone_rect = r;
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc);
 }

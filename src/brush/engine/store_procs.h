@@ -36,8 +36,22 @@ using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_
 // kernel, and a dab then paints nothing and is counted).
 extern vector_proc vectorproc;
 extern vector_proc impastovectorproc;
-// The tile procedure of the current method.
+// The tile procedure of the current method, and of its depth pass.
 extern tile_proc tileproc;
+extern tile_proc impastotileproc;
+// The average depth under the current depth dab (replaced by each one).
+extern int32_t z_average;
+// The clone warp of the current method (null: cloning is not warped); it
+// runs before `vectorproc` on every clone span and supplies the source.
+extern vector_proc warpproc;
+// The clone source of the current clone dab: its buffer, row length in
+// pixels, and the dab rectangle in picture coordinates.
+extern uint32_t* clone_buf_org;
+extern int clone_buf_org_width;
+extern Rect clone_rect;
+// The same for depth cloning.
+extern uint32_t* clone_buf_depth_org;
+extern int clone_buf_depth_org_width;
 
 // What became of the dabs since the last reset: `stored` dabs reached at
 // least one tile; the others were dropped, counted by reason. `tiles_unsaved`
@@ -49,6 +63,11 @@ struct store_report {
     uint32_t outside = 0;        // wholly outside the picture
     uint32_t nothing_walked = 0; // no tile painted: the database set excluded the dab, or no tile could be saved
     uint32_t no_kernel = 0;
+    uint32_t no_depth = 0;       // a depth dab on a picture without a depth plane
+    uint32_t no_clone_source = 0;
+    uint32_t no_clone_buffer = 0; // the brush buffers are not there
+    uint32_t clone_too_large = 0; // the source rectangle exceeds the clone buffer (alert 24)
+    uint32_t not_wet_layer = 0;   // a wet dab on a layer that is not a watercolour layer
     uint32_t tiles_unsaved = 0;
 };
 extern store_report g_store_report;
@@ -69,3 +88,95 @@ void pen_store(void* pen, Point where, int* ignored, void* target, brush_state_r
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info);
 void regular_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                   brush_state_record* state);
+
+// The depth store procedure (context type 4): the dab into the colour and
+// depth planes through `impastotileproc` and `impastovectorproc`, on the
+// average depth under it. Needs the kernel and the picture's depth plane.
+void pen_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info);
+
+// The clone store procedure (context type 0): the clone source under the
+// dab is read once into the clone buffer (only when the variant's "resat"
+// is 1.0), then the dab is walked with `tileproc` (normally
+// regular_clone_tile). No source or buffers, or a source rectangle larger
+// than the buffer (alert 24): the dab is counted and not stored.
+void clone_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void regular_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                        brush_state_record* state);
+// The depth form (context type 4, `impastotileproc` normally
+// regular_clone_depth_tile): the source is always read, then the dab is
+// walked as pen_depth_store walks.
+void clone_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                              brush_state_record* state);
+// The tile procedure of clone methods whose dabs are drawn elsewhere:
+// paints nothing.
+void drop_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                     brush_state_record* state);
+
+// The wet store procedures. wet_store (context type 1) paints a
+// watercolour layer through `tileproc`, saving the colour, water or depth,
+// and wet planes; digital_wet_store (context type 0) paints the digital
+// watercolour wet or marker plane. Both set the state's post_diffuse_mode
+// (2 when the variant's "post-diffuse" is not above 0, else 0) first. Each
+// plane is saved into the entry's saved database of its own plane.
+void wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
+void digital_wet_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info);
+
+// The paper grain under a span: `count` values from (h, v) in the calling
+// thread's own grain buffer. Set by the stroke code; null: the grain tile
+// procedures paint nothing.
+using grain_row_proc = const unsigned char* (*)(int h, int v, int count);
+extern grain_row_proc brush_get_grain;
+// The grain families: as their regular forms, with the grain row in each
+// span (mode flag 0x8000). grain_tile on depth targets also hands the
+// depth row's start as `wet`; grain_clone_tile on depth targets paints
+// through `impastovectorproc`. The wet forms paint tile 2 from tile 1
+// (grain_wet_tile) or tile 3 from tile 0 (grain_digital_wet_tile), the
+// source row in `wet` (mode flags 0xA000).
+void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_clone_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                            brush_state_record* state);
+
+// The erasing kernels, chosen per processor by the kernel code (null: that
+// pass of the eraser is not made).
+struct eraser_kernel_set {
+    vector_proc pen_eraser = nullptr;          // colour
+    vector_proc mask_eraser = nullptr;         // a layer's transparency
+    vector_proc vp_pen_limit = nullptr;        // depth toward the flat level
+    vector_proc wet_remove_density = nullptr;  // watercolour layers
+    vector_proc digital_wet_remove_density = nullptr; // the digital watercolour wet plane
+};
+extern eraser_kernel_set eraser_kernels;
+
+// The eraser store procedure (context type 6, every plane the picture has,
+// each saved before the pass) with `tileproc` (normally eraser_tile). On a
+// watercolour layer it walks as wet_store does, and from then on `tileproc`
+// and `vectorproc` stay the watercolour layer's (grain_wet_tile and the
+// density-removing kernel).
+void eraser_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info);
+// Up to three passes over a tile: the colour (or a layer's transparency),
+// the depth plane when the picture has one, and the digital watercolour
+// wet plane.
+void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state);
+
+// The mask store procedure (context type 2): the dab into the current mask,
+// 8-bit channel or layer transparency, one byte per value at the brush
+// state's pixel_stride and channel_offset, through `vectorproc`.
+void pen_mask_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info);
+void regular_mask_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
+                       brush_state_record* state);
+
+// Rebuilds the host brush state's colour ramp: 256 colours from bkg_color
+// (entry 0) to cur_color (entry 255), top bytes 0. The ramp is allocated on
+// first use; when that fails the ramp stays missing.
+void build_mask_table();
+// Releases the ramp (engine shut-down).
+void dispose_mask_table();

@@ -1,0 +1,107 @@
+// The brush colour, depth and mask mixes of the media tools, pinned by
+// worked cases, and the rescaling rows they use.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "brush/engine/brush_mix.h"
+#include "brush/engine/engine_context.h"
+
+namespace {
+
+class BrushMixTest : public ::testing::Test {
+protected:
+    void SetUp() override { glbOrvella = OrvellaGlobalContext{}; }
+    void TearDown() override { glbOrvella = OrvellaGlobalContext{}; }
+};
+
+TEST_F(BrushMixTest, WorkedCases) {
+    struct Case {
+        const char* name;
+        bool transparent;
+        uint8_t span_mode;
+        int mode;
+        unsigned color, pixel;
+        int weight;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"cover, flat", false, 1, 1, 0x00FF0000u, 0x7F0000FFu, 32768, 0x7F800080u},
+        {"cover, weighted by the mask byte", false, 2, 1, 0x00FF0000u, 0x7F0000FFu, 32768, 0x7F3F00C0u},
+        {"cover, weight 0", false, 1, 1, 0x00FF0000u, 0x7F0000FFu, 0, 0x7F0000FFu},
+        {"build-up, white colour", false, 1, 2, 0x00FFFFFFu, 0x00102030u, 65536, 0x00FFFFFFu},
+        {"build-up, red on black", false, 1, 2, 0x00FF0000u, 0x00000000u, 65536, 0x00FF0000u},
+        {"other mode", false, 1, 3, 0x00FF0000u, 0x12345678u, 65536, 0x12345678u},
+        {"transparent cover, full over opaque", true, 1, 1, 0x00FFFFFFu, 0x00000000u, 65536, 0x00FFFFFFu},
+        {"transparent cover, half red over nothing", true, 1, 1, 0x00FF0000u, 0xFF000000u, 32768, 0x80FF0000u},
+        {"transparent cover, weight 0", true, 1, 1, 0x00FF0000u, 0xFF000000u, 0, 0xFF000000u},
+        {"transparent build-up, weight below one step", true, 1, 2, 0x000000FFu, 0xFF000000u, 255, 0xFF000000u},
+        {"transparent build-up, full blue over nothing", true, 1, 2, 0x000000FFu, 0xFF000000u, 65536, 0x000000FFu},
+        {"transparent, other mode", true, 1, 0, 0x000000FFu, 0xFF000000u, 65536, 0xFF000000u},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        glbOrvella.BSR.transparent_target = k.transparent;
+        glbOrvella.BSR.span_mode = k.span_mode;
+        EXPECT_EQ(NewBrushMix(k.color, k.pixel, k.weight, false, BlendMode(k.mode)), k.expected);
+    }
+}
+
+TEST_F(BrushMixTest, DepthMix) {
+    struct Case {
+        const char* name;
+        int dab_type, depth_pull, z_mask;
+        unsigned color, pixel;
+        int weight;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"raised by the step", 0, 0, 0, 0, 1000, 65536, 1512},
+        {"lowered with z-mask bit 8", 0, 0, 8, 0, 1000, 65536, 488},
+        {"clamped above", 0, 0, 0, 0, 65500, 65536, 65535},
+        {"clamped below", 0, 0, 8, 0, 100, 65536, 0},
+        {"weight 0", 0, 1, 0, 2000, 1000, 0, 1000},
+        {"pulled toward the colour by a bristle dab", 8, 1, 0, 2000, 1000, 65536, 2012},
+        {"no pull for other dabs", 12, 1, 0, 2000, 1000, 65536, 1512},
+    };
+    glbOrvella.BSR.depth_step = 0x100;
+    glbOrvella.BSR.depth_pull_scale = 128;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        glbOrvella.bdef.dab_type = k.dab_type;
+        glbOrvella.BSR.depth_pull = k.depth_pull;
+        glbOrvella.BSR.z_drawing_mask = uint8_t(k.z_mask);
+        EXPECT_EQ(NewBrushMix(k.color, k.pixel, k.weight, true, kBlendCover), k.expected);
+    }
+}
+
+TEST_F(BrushMixTest, BuildUpOnAnOpaqueTargetNeverLowersAChannel) {
+    std::mt19937 gen(5);
+    glbOrvella.BSR.span_mode = 1;
+    for (int i = 0; i < 20000; ++i) {
+        const unsigned color = gen() & 0xFFFFFFu, pixel = gen();
+        const int weight = int(gen() % 65537);
+        const unsigned out = NewBrushMix(color, pixel, weight, false, kBlendBuildUp);
+        ASSERT_EQ(out >> 24, pixel >> 24);
+        for (int shift : {0, 8, 16})
+            ASSERT_GE((out >> shift) & 0xFF, (pixel >> shift) & 0xFF) << std::hex << color << " " << pixel;
+    }
+}
+
+TEST_F(BrushMixTest, MaskMixAndRescalingRows) {
+    EXPECT_EQ(NewBrushMaskMix(200, 100, 32768), 150);
+    EXPECT_EQ(NewBrushMaskMix(0, 255, 65536), 0);
+    EXPECT_EQ(NewBrushMaskMix(255, 0, 0), 0);
+    for (int k = 0; k < 256; ++k) {
+        ASSERT_EQ(mRecipArrayData[0][k], k);
+        ASSERT_EQ(mRecipArrayData[255][k], k);
+    }
+    for (int n = 1; n <= 254; ++n) {
+        ASSERT_EQ(mRecipArrayData[n][n], 0) << n;
+        ASSERT_EQ(mRecipArrayData[n][255], 255) << n;
+        ASSERT_LT(mRecipArrayData[n][0], 0) << n;
+    }
+    EXPECT_EQ(mRecipArrayData[128][192], (16384 + 64 * 65794) >> 15);
+}
+
+} // namespace
