@@ -428,6 +428,21 @@ void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brus
     regular_family_tile(pen, at, info, target, state, true);
 }
 
+namespace {
+
+// Saves the cell of `db` for undo before its first change, holding `tile`
+// meanwhile so that the save's own tile demand can't evict it.
+bool SavedBeforePainting(ITile* tile, IPictureDatabase* db, const tileinfo* info, bool save,
+                         IPictureDatabase* saved) {
+    const bool was_locked = tile_store::tile_locked(tile);
+    tile_store::lock_tile(tile);
+    const int failed = touch_tile(db, info->col, info->row, save, saved);
+    if (!was_locked) tile_store::unlock_tile(tile);
+    return failed == 0;
+}
+
+} // namespace
+
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     auto* pen = ctx->pen;
     const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
@@ -441,11 +456,9 @@ void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         return;
     }
     // Saved before the first change, or not painted at all.
-    const bool was_locked = tile_store::tile_locked(tile);
-    tile_store::lock_tile(tile);
-    const int failed = touch_tile(db, info->col, info->row, save, entry ? entry->undo_db.get() : nullptr);
-    if (!was_locked) tile_store::unlock_tile(tile);
-    if (failed != 0 || info->tile[0] == nullptr) {
+    const bool saved_first =
+        SavedBeforePainting(tile, db, info, save, entry ? entry->undo_db.get() : nullptr);
+    if (!saved_first || info->tile[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
@@ -454,24 +467,38 @@ void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     ++g_tiles_painted;
 }
 
-void pen_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
+namespace {
+
+// The dab, its picture and its rectangle when a dab can land on the picture
+// with a kernel to paint it; otherwise counts why not and answers false.
+bool DabLands(void* pen, Point where, void* target, bool has_kernel, pen_header*& dab,
+              picture*& p, Rect& r) {
+    dab = static_cast<pen_header*>(pen);
+    p = static_cast<picture*>(target);
     if (dab == nullptr || p == nullptr) {
         ++g_store_report.no_target;
-        return;
+        return false;
     }
-    Rect r;
     get_pen_rect(dab, where, &r);
     if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
         ++g_store_report.outside;
-        return;
+        return false;
     }
-    // Without a kernel nothing could be painted: nothing is saved either.
-    if (vectorproc == nullptr) {
+    if (!has_kernel) {
         ++g_store_report.no_kernel;
-        return;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+void pen_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
+    Rect r;
+    // Without a kernel nothing could be painted: nothing is saved either.
+    if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
     contextinfo ctx;
     ctx.picture = p;
     ctx.type = kStorePixels;
@@ -537,22 +564,14 @@ void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
 }
 
 void pen_mask_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
-    if (dab == nullptr || p == nullptr || state == nullptr) {
+    if (state == nullptr) {
         ++g_store_report.no_target;
         return;
     }
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
     Rect r;
-    get_pen_rect(dab, where, &r);
-    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report.outside;
-        return;
-    }
-    if (vectorproc == nullptr) {
-        ++g_store_report.no_kernel;
-        return;
-    }
+    if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
     contextinfo ctx;
     ctx.picture = p;
     ctx.type = kStoreMask;
@@ -607,11 +626,8 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         ++g_store_report.tiles_unsaved;
         return;
     }
-    const bool was_locked = tile_store::tile_locked(tile);
-    tile_store::lock_tile(tile);
-    const int failed = touch_tile(info->database[2], info->col, info->row, save, saved);
-    if (!was_locked) tile_store::unlock_tile(tile);
-    if (failed != 0 || info->tile[2] == nullptr || info->tile[0] == nullptr) {
+    const bool saved_first = SavedBeforePainting(tile, info->database[2], info, save, saved);
+    if (!saved_first || info->tile[2] == nullptr || info->tile[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
@@ -621,22 +637,10 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
 }
 
 void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
-    if (dab == nullptr || p == nullptr) {
-        ++g_store_report.no_target;
-        return;
-    }
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
     Rect r;
-    get_pen_rect(dab, where, &r);
-    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report.outside;
-        return;
-    }
-    if (impastovectorproc == nullptr) {
-        ++g_store_report.no_kernel;
-        return;
-    }
+    if (!DabLands(pen, where, target, impastovectorproc != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
         ++g_store_report.no_depth;
         return;
@@ -706,22 +710,10 @@ void grain_digital_wet_tile(pen_header* pen, Point at, tileinfo* info, picture* 
 }
 
 void clone_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
-    if (dab == nullptr || p == nullptr) {
-        ++g_store_report.no_target;
-        return;
-    }
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
     Rect r;
-    get_pen_rect(dab, where, &r);
-    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report.outside;
-        return;
-    }
-    if (vectorproc == nullptr) {
-        ++g_store_report.no_kernel;
-        return;
-    }
+    if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
     if (!fill_clone_buffer(r, p, state, false)) return;
     clone_rect = r;
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
@@ -778,31 +770,19 @@ namespace {
 
 // The common checks of the wet stores: false (counted) when the dab is not
 // to be walked.
-bool wet_dab_walkable(pen_header* dab, picture* p, Rect& r, Point where) {
-    if (dab == nullptr || p == nullptr) {
-        ++g_store_report.no_target;
-        return false;
-    }
-    get_pen_rect(dab, where, &r);
-    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report.outside;
-        return false;
-    }
-    if (tileproc == nullptr || vectorproc == nullptr) {
-        ++g_store_report.no_kernel;
-        return false;
-    }
-    return true;
+bool wet_dab_walkable(void* pen, Point where, void* target, pen_header*& dab, picture*& p,
+                      Rect& r) {
+    return DabLands(pen, where, target, tileproc != nullptr && vectorproc != nullptr, dab, p, r);
 }
 
 } // namespace
 
 void wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
     set_post_diffuse_mode(state);
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
     Rect r;
-    if (!wet_dab_walkable(dab, p, r, where)) return;
+    if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
     if (p->kind != kCruiserWaterColor) {
         ++g_store_report.not_wet_layer;
         return;
@@ -811,11 +791,11 @@ void wet_store(void* pen, Point where, int*, void* target, brush_state_record* s
 }
 
 void digital_wet_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
     set_post_diffuse_mode(state);
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
     Rect r;
-    if (!wet_dab_walkable(dab, p, r, where)) return;
+    if (!wet_dab_walkable(pen, where, target, dab, p, r)) return;
     walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc);
 }
 
@@ -881,18 +861,10 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, bru
 }
 
 void eraser_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
-    if (dab == nullptr || p == nullptr) {
-        ++g_store_report.no_target;
-        return;
-    }
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
     Rect r;
-    get_pen_rect(dab, where, &r);
-    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report.outside;
-        return;
-    }
+    if (!DabLands(pen, where, target, true, dab, p, r)) return;
     if (p->kind == kCruiserWaterColor) {
         // Watercolour layers erase by removing density; the replacement
         // stays for later dabs.
@@ -940,22 +912,10 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
 }
 
 void clone_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
-    auto* dab = static_cast<pen_header*>(pen);
-    auto* p = static_cast<picture*>(target);
-    if (dab == nullptr || p == nullptr) {
-        ++g_store_report.no_target;
-        return;
-    }
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
     Rect r;
-    get_pen_rect(dab, where, &r);
-    if (r.top >= p->height || r.bottom < 0 || r.left >= p->width || r.right < 0) {
-        ++g_store_report.outside;
-        return;
-    }
-    if (impastovectorproc == nullptr) {
-        ++g_store_report.no_kernel;
-        return;
-    }
+    if (!DabLands(pen, where, target, impastovectorproc != nullptr, dab, p, r)) return;
     if (!p->depth_db.valid()) {
         ++g_store_report.no_depth;
         return;
