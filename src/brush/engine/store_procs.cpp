@@ -499,19 +499,7 @@ void pen_store(void* pen, Point where, int*, void* target, brush_state_record* s
     Rect r;
     // Without a kernel nothing could be painted: nothing is saved either.
     if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
-    contextinfo ctx;
-    ctx.picture = p;
-    ctx.type = kStorePixels;
-    ctx.pen_rect = &r;
-    ctx.state = state;
-    ctx.pen = dab;
-    ctx.flag = 0;
-    g_tiles_painted = 0;
-    for_all_tiles_touching_rect(&ctx, pen_store_tile_proc);
-    if (g_tiles_painted > 0)
-        ++g_store_report.stored;
-    else
-        ++g_store_report.nothing_walked;
+    walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
 }
 
 namespace {
@@ -572,19 +560,7 @@ void pen_mask_store(void* pen, Point where, int*, void* target, brush_state_reco
     picture* p = nullptr;
     Rect r;
     if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
-    contextinfo ctx;
-    ctx.picture = p;
-    ctx.type = kStoreMask;
-    ctx.pen_rect = &r;
-    ctx.state = state;
-    ctx.pen = dab;
-    ctx.flag = 0;
-    g_tiles_painted = 0;
-    for_all_tiles_touching_rect(&ctx, pen_mask_store_tile_proc);
-    if (g_tiles_painted > 0)
-        ++g_store_report.stored;
-    else
-        ++g_store_report.nothing_walked;
+    walk_dab(dab, p, r, state, kStoreMask, pen_mask_store_tile_proc);
 }
 
 void build_mask_table() {
@@ -648,19 +624,7 @@ void pen_depth_store(void* pen, Point where, int*, void* target, brush_state_rec
     const float radius = glbOrvella.bdef.radius * 0.66f;
     z_average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
                                                            int32_t(radius * 65536.0f + 0.5f));
-    contextinfo ctx;
-    ctx.picture = p;
-    ctx.type = kStoreDepth;
-    ctx.pen_rect = &r;
-    ctx.state = state;
-    ctx.pen = dab;
-    ctx.flag = 0;
-    g_tiles_painted = 0;
-    for_all_tiles_touching_rect(&ctx, pen_depth_store_tile_proc);
-    if (g_tiles_painted > 0)
-        ++g_store_report.stored;
-    else
-        ++g_store_report.nothing_walked;
+    walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc);
 }
 
 namespace {
