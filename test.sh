@@ -17,7 +17,7 @@ if [ ! -f "$BUILD/build.ninja" ] ||
 fi
 cmake --build "$BUILD" -j"$(nproc)"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
 # The benchmark programs are not run here, but must keep compiling and linking.

@@ -86,6 +86,9 @@ TEST_F(UndoEntryTest, ChangeRecordsKeepCallOrderAndDeletedLayerIsFreedOnce) {
     done_with_undo();
     c->dispose_undo_redo();
     EXPECT_EQ(freed, (std::vector<int>{2})); // the deleted one, once; `a` stays in the document
+    // `a` logs into `freed` when it goes: dispose of it while `freed` lives.
+    DisposeMembers(&c->children);
+    EXPECT_EQ(freed, (std::vector<int>{2, 1}));
 }
 
 TEST_F(UndoEntryTest, RecordsNeedAnEntry) {
