@@ -64,6 +64,27 @@ void reset_store_report() { g_store_report = store_report{}; }
 
 namespace {
 
+// Whether a pen placed at (pv, ph) in a tile's coordinates misses the tile's
+// width x height area entirely.
+bool PenMissesTile(const pen_header* pen, int pv, int ph, int width, int height) {
+    return ph >= width || ph + pen->width <= 0 || pv >= height || pv + pen->height <= 0;
+}
+
+// Where the span walk of a pen placed at (pv, ph) starts: its hot spot.
+Point PenSpanOrigin(const pen_header* pen, int pv, int ph) {
+    return Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)};
+}
+
+// The part of the tile that lies inside both the picture and the clone
+// rectangle, in the tile's coordinates (empty when they don't meet).
+Rect CloneClip(const tileinfo* info, const picture* target) {
+    const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
+    const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
+    return Rect{int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
+                int16_t(std::min({240, target->height - info->top, cb})),
+                int16_t(std::min({240, target->width - info->left, cr}))};
+}
+
 // Tiles painted by the dab being stored (main thread only).
 int g_tiles_painted = 0;
 
@@ -360,7 +381,7 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
 void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
                      int dest, int wet) {
     const int pv = at.v, ph = at.h;
-    if (ph >= kTileSize || ph + pen->width <= 0 || pv >= kTileSize || pv + pen->height <= 0) return;
+    if (PenMissesTile(pen, pv, ph, kTileSize, kTileSize)) return;
     if (vectorproc == nullptr || brush_get_grain == nullptr || info->tile[dest] == nullptr ||
         info->tile[wet] == nullptr)
         return;
@@ -368,7 +389,7 @@ void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                        int16_t(std::min(240, target->width - info->left))};
     wet_span_data d{tile_store::tile_pixels(info->tile[dest]), tile_store::tile_pixels(info->tile[wet]), pv, ph,
                     info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0xA000), state};
-    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip, &d,
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
 }
 
@@ -402,8 +423,7 @@ namespace {
 void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                          brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
-    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
-        return;
+    if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
     const vector_proc kernel = info->type == 0 ? vectorproc : info->type == 4 ? impastovectorproc : nullptr;
     if (kernel == nullptr || info->tile[0] == nullptr) return;
     if (info->type == 4 && info->tile[2] == nullptr) return;
@@ -414,7 +434,7 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     regular_span_data d{tile_store::tile_pixels(info->tile[0]),
                         info->type == 4 ? tile_store::tile_pixels(info->tile[2]) : nullptr,
                         pv, ph, info->left, info->top, int16_t(mode), kernel, state, grain, grain};
-    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
                       &d, regular_span);
 }
 
@@ -507,8 +527,7 @@ namespace {
 void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                       brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
-    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
-        return;
+    if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
     if (vectorproc == nullptr || info->tile[0] == nullptr || state == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min<int>(info->height, target->height - info->top)),
                        int16_t(std::min<int>(info->width, target->width - info->left))};
@@ -521,7 +540,7 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
     mask_span_data d{reinterpret_cast<unsigned char*>(tile_store::tile_pixels(info->tile[0])),
                      4 * kTileSize, stride, offset, pv, ph, info->left, info->top, info->width,
                      int16_t(mode), state, grain};
-    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
                       &d, regular_mask_span);
 }
 
@@ -632,8 +651,7 @@ namespace {
 void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                        brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
-    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
-        return;
+    if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
     // Type 0 paints colour (after the warp); grain clones on depth targets
     // paint through the depth kernel.
     const bool depth = grain && info->type == 4;
@@ -641,16 +659,13 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
     if (kernel == nullptr || info->tile[0] == nullptr || (depth && info->tile[2] == nullptr)) return;
     if (grain && brush_get_grain == nullptr) return;
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
-    const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
-    const Rect clip = {int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
-                       int16_t(std::min({240, target->height - info->top, cb})),
-                       int16_t(std::min({240, target->width - info->left, cr}))};
+    const Rect clip = CloneClip(info, target);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
     const int mode = int8_t(state ? state->span_mode : 0) | 0x4000 | (grain ? 0x8000 : 0);
     clone_span_data d{tile_store::tile_pixels(info->tile[0]),
                       depth ? tile_store::tile_pixels(info->tile[2]) : nullptr, kernel, clone_buf_org,
                       clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, int16_t(mode), state, grain};
-    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
                       &d, regular_clone_span);
 }
 
@@ -857,21 +872,17 @@ void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                               brush_state_record* state) {
     const int pv = at.v, ph = at.h;
-    if (ph >= info->width || ph + pen->width <= 0 || pv >= info->height || pv + pen->height <= 0)
-        return;
+    if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
     if (info->type != 4 || impastovectorproc == nullptr || info->tile[0] == nullptr ||
         info->tile[2] == nullptr)
         return;
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
-    const int cb = clone_rect.bottom - info->top, cr = clone_rect.right - info->left;
-    const Rect clip = {int16_t(std::max(0, ct)), int16_t(std::max(0, cl)),
-                       int16_t(std::min({240, target->height - info->top, cb})),
-                       int16_t(std::min({240, target->width - info->left, cr}))};
+    const Rect clip = CloneClip(info, target);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
     clone_span_data d{tile_store::tile_pixels(info->tile[0]), tile_store::tile_pixels(info->tile[2]),
                       impastovectorproc, clone_buf_depth_org, clone_buf_depth_org_width, ct, cl, pv, ph,
                       info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
-    for_all_pen_spans(pen, Point{int16_t(pv + pen->hot_spot_v), int16_t(ph + pen->hot_spot_h)}, clip,
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
                       &d, regular_clone_span);
 }
 
