@@ -110,28 +110,31 @@ bool kw_optional(char** cursor, const char* keyword) {
     return false;
 }
 
-bool kw_short(char** cursor, const char* keyword, short* value, short min, short max) {
+namespace {
+
+// keyword, then an integer read by `read` and limited to [min, max].
+template <class T, class Reader>
+bool KeywordInteger(char** cursor, const char* keyword, T* value, T min, T max, Reader read) {
     if (!beforeNumber(cursor, keyword)) return false;
-    if (!getshort(cursor, value)) return numberFailure();
+    if (!read(cursor, value)) return numberFailure();
     skwhit(cursor);
     limit(value, min, max);
     return true;
+}
+
+} // namespace
+
+bool kw_short(char** cursor, const char* keyword, short* value, short min, short max) {
+    return KeywordInteger(cursor, keyword, value, min, max,
+                          static_cast<bool (*)(char**, short*)>(getshort));
 }
 
 bool kw_int(char** cursor, const char* keyword, int* value, int min, int max) {
-    if (!beforeNumber(cursor, keyword)) return false;
-    if (!getint(cursor, value)) return numberFailure();
-    skwhit(cursor);
-    limit(value, min, max);
-    return true;
+    return KeywordInteger(cursor, keyword, value, min, max, getint);
 }
 
 bool kw_long(char** cursor, const char* keyword, int* value, int min, int max) {
-    if (!beforeNumber(cursor, keyword)) return false;
-    if (!getlong(cursor, value)) return numberFailure();
-    skwhit(cursor);
-    limit(value, min, max);
-    return true;
+    return KeywordInteger(cursor, keyword, value, min, max, getlong);
 }
 
 bool kw_fixed(char** cursor, const char* keyword, int* value, double min, double max) {
