@@ -1,26 +1,13 @@
 // Helpers of the preference-value tests: a global locale that writes decimals
-// with a comma (as a user's settings may), and forward declarations of the
-// interfaces whose pointers the preference values carry.
+// with a comma (as a user's settings may) and an address for pointer values.
+// The interfaces those pointers name are declared by the framework's header.
 #pragma once
 
 #include <locale>
 #include <string>
 
+#include "platform/prefvalues/qzv_pref.h"
 #include "support/test_support.h"
-
-namespace Zantiq::Orvella::Utility {
-class ImageBuffer;
-}
-namespace Zantiq::Orvella::DataBinding {
-class IImageListItem;
-class ILibrary;
-class ILibraryItem;
-class ITreeData;
-class IChannel;
-} // namespace Zantiq::Orvella::DataBinding
-namespace Zantiq::Orvella::Framework {
-class IDataFormatter;
-}
 
 namespace qzvpref_test {
 
