@@ -375,11 +375,7 @@ void input_long_parameter(session_channel* channel, char* line, short parameter,
         break;
     }
     }
-    skwhit(&cur);
-    if (!atLineEnd(cur)) {
-        script_parse_fail(kErrTrailingText);
-        return;
-    }
+    if (!assure_eol(&cur)) return;
     rec_long_parameter_change_direct(channel, parameter, stored);
 }
 
@@ -391,11 +387,7 @@ void input_short_parameter(session_channel* channel, char* line, short parameter
         numberFailure();
         return;
     }
-    skwhit(&cur);
-    if (!atLineEnd(cur)) {
-        script_parse_fail(kErrTrailingText);
-        return;
-    }
+    if (!assure_eol(&cur)) return;
     rec_short_parameter_change_direct(channel, parameter, v);
 }
 
@@ -416,10 +408,6 @@ void input_checkbox(session_channel* channel, char* line, short parameter) {
         script_parse_fail(kErrNotACheckBox);
         return;
     }
-    skwhit(&cur);
-    if (!atLineEnd(cur)) {
-        script_parse_fail(kErrTrailingText);
-        return;
-    }
+    if (!assure_eol(&cur)) return;
     rec_short_parameter_change_direct(channel, parameter, v);
 }

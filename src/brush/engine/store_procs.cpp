@@ -434,8 +434,7 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     regular_span_data d{tile_store::tile_pixels(info->tile[0]),
                         info->type == 4 ? tile_store::tile_pixels(info->tile[2]) : nullptr,
                         pv, ph, info->left, info->top, int16_t(mode), kernel, state, grain, grain};
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
-                      &d, regular_span);
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
 
 } // namespace
@@ -540,8 +539,7 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
     mask_span_data d{reinterpret_cast<unsigned char*>(tile_store::tile_pixels(info->tile[0])),
                      4 * kTileSize, stride, offset, pv, ph, info->left, info->top, info->width,
                      int16_t(mode), state, grain};
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
-                      &d, regular_mask_span);
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
 }
 
 } // namespace
@@ -665,8 +663,7 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
     clone_span_data d{tile_store::tile_pixels(info->tile[0]),
                       depth ? tile_store::tile_pixels(info->tile[2]) : nullptr, kernel, clone_buf_org,
                       clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, int16_t(mode), state, grain};
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
-                      &d, regular_clone_span);
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
 } // namespace
@@ -882,8 +879,7 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
     clone_span_data d{tile_store::tile_pixels(info->tile[0]), tile_store::tile_pixels(info->tile[2]),
                       impastovectorproc, clone_buf_depth_org, clone_buf_depth_org_width, ct, cl, pv, ph,
                       info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip,
-                      &d, regular_clone_span);
+    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
 void clone_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
