@@ -262,29 +262,36 @@ bool playback_session(const unsigned char* bytes, unsigned long length, const st
     return PlayNested([&] { return playback_init(bytes, length, name); }, pump_events, true);
 }
 
+namespace {
+
+// Ends the running playback with the symmetry it started with.
+void StopPlayback() {
+    restoreSymmetry();
+    if (!in_playback_stop) playback_stop(true);
+}
+
+// Tells the playback controls whether the session ended or paused a step.
+void TellControls(Zantiq::Orvella::Script::IPlaybackHost& host) {
+    if (!global_pbs)
+        host.SessionFinished();
+    else if (single_stepping && !single_stepping_continue)
+        host.SessionExitSingleStep();
+}
+
+} // namespace
+
 bool handleScriptStepEvent() {
     if (!s_full_playback) return false;
     auto& host = PlaybackHost();
     host.EraseGhost();
-    if (!playback_step(global_pbs, false)) {
-        restoreSymmetry();
-        if (!in_playback_stop) playback_stop(true);
-    }
-    if (!global_pbs)
-        host.SessionFinished();
-    else if (single_stepping && !single_stepping_continue)
-        host.SessionExitSingleStep();
+    if (!playback_step(global_pbs, false)) StopPlayback();
+    TellControls(host);
     return true;
 }
 
 void handleScriptStopEvent() {
-    auto& host = PlaybackHost();
-    restoreSymmetry();
-    if (!in_playback_stop) playback_stop(true);
-    if (!global_pbs)
-        host.SessionFinished();
-    else if (single_stepping && !single_stepping_continue)
-        host.SessionExitSingleStep();
+    StopPlayback();
+    TellControls(PlaybackHost());
 }
 
 void setFullPlayback(bool on) { s_full_playback = on; }
