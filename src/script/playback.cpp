@@ -1,6 +1,7 @@
 // Playback of recorded scripts, one token per step, on a stack of playbacks.
 #include "platform/core/registered.h"
 #include "script/playback.h"
+#include "script/script_controls.h"
 
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
@@ -293,6 +294,9 @@ void handleScriptStopEvent() {
     StopPlayback();
     TellControls(PlaybackHost());
 }
+
+void Zantiq::Orvella::Script::IPlaybackHost::SessionFinished() { session_finished(); }
+void Zantiq::Orvella::Script::IPlaybackHost::SessionExitSingleStep() { session_exit_playback_single_step(); }
 
 void setFullPlayback(bool on) { s_full_playback = on; }
 bool isFullPlayback() { return s_full_playback; }

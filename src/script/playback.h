@@ -41,8 +41,9 @@ public:
     virtual bool TestAbort() { return false; }
     virtual void RefreshThumbnail(session_channel*) {}
     virtual void EraseGhost() {}
-    virtual void SessionFinished() {}
-    virtual void SessionExitSingleStep() {}
+    // Tell the playback controls (by default the program's own controls).
+    virtual void SessionFinished();
+    virtual void SessionExitSingleStep();
     virtual UInt32 Ticks();
 };
 

@@ -206,7 +206,7 @@ bool end_recording_session(session_channel* c, bool ask) {
         // The script is cut short: it is not kept as if it were whole.
         delete_last_recording(c);
         session_dispose(c);
-        error_scripting(19);
+        error_scripting(28);
         return false;
     }
     std::wstring name;

@@ -1,6 +1,7 @@
 // Script library commands and the headless halves of their dialogs.
 #include "platform/core/registered.h"
 #include "script/script_commands.h"
+#include "script/script_controls.h"
 
 #include "databinding/data_source.h"
 #include "platform/core/date_time.h"
@@ -25,6 +26,7 @@ using Zantiq::Orvella::DataBinding::DataSource;
 namespace Zantiq::Orvella::Script {
 void RegisterScriptCommandHost(IScriptCommandHost* host) { Registered<IScriptCommandHost>::set(host); }
 IScriptCommandHost& ScriptCommandHost() { return Registered<IScriptCommandHost>::get(); }
+void IScriptCommandHost::SessionBegin() { session_begin(); }
 void RegisterLegacyScriptConverter(ILegacyScriptConverter* converter) {
     Registered<ILegacyScriptConverter>::set(converter);
 }

@@ -22,11 +22,26 @@ public:
     virtual std::string AskOpenFileTitled(const std::wstring&, const std::string&) {
         return std::string();
     }
-    // The playback controls take over a started playback.
-    virtual void SessionBegin() {}
+    // The playback controls take over a started playback (by default the
+    // program's own controls).
+    virtual void SessionBegin();
     virtual void MenuUpdate() {}
     // The script's thumbnail from the current document.
     virtual void CaptureThumbnail(short) {}
+    // The palettes and menus follow the state through numbered update
+    // categories ("Script Playing" 292 ...).
+    virtual void UpdateBool(short, bool) {}
+    virtual void UpdateText(short, const std::wstring&) {}
+    // The current tool's consent to a change of state (change code 842 for
+    // the script controls); the default consents.
+    virtual bool AcceptStateChange(int) { return true; }
+    // Ends a stroke the running playback has open (before it is stopped).
+    virtual void EndPlaybackStroke() {}
+    // The busy cursor while the step clipboard works (0 puts back the arrow).
+    virtual void SetCursor(short) {}
+    // The folder last used for script libraries, and a new one to remember.
+    virtual std::string ScriptsFolder() { return std::string(); }
+    virtual void SetScriptsFolder(const std::string&) {}
 };
 void RegisterScriptCommandHost(IScriptCommandHost* host);
 IScriptCommandHost& ScriptCommandHost();

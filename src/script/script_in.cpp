@@ -236,7 +236,7 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
         }
         if (channel && (channel->flags & kChannelOutOfMemory)) {
             endReading(0);
-            error_scripting(19);
+            error_scripting(28);
             return false;
         }
         if (!more) {

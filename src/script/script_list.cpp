@@ -10,7 +10,13 @@
 script_list_receiver sl_elt_proc = nullptr;
 short sl_index = 0;
 short script_group_level = 0;
-bool display_element[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
+script_display_levels display_element;
+
+bool& script_display_levels::operator[](int level) {
+    if (level < 0) return m_below;
+    while (m_levels.size() <= size_t(level)) m_levels.push_back(true);
+    return m_levels[size_t(level)];
+}
 
 void script_list_element::reset() { *this = script_list_element(); }
 
@@ -51,8 +57,7 @@ void emit(script_list_element& e, uint16_t kind, int offset, int size) {
     e.value_size = size;
     e.element_kind = kind;
     e.level = uint16_t(script_group_level);
-    const int level = script_group_level >= 0 && script_group_level < 12 ? script_group_level : 0;
-    if (display_element[level]) {
+    if (display_element[script_group_level]) {
         if (sl_elt_proc) sl_elt_proc(e, sl_index, script_group_level);
         ++sl_index;
     }

@@ -6,6 +6,7 @@
 #include "platform/strings/kvo_string.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 struct script_list_element {
@@ -49,10 +50,24 @@ enum : uint16_t {
 
 using script_list_receiver = void (*)(const script_list_element& element, short index, short level);
 
+// Whether the lines of each group level are shown. Twelve levels are made at
+// start; a deeper level is made (shown) when first asked for, so no nesting
+// depth reads or writes past the table. A level below 0 has one slot of its own.
+class script_display_levels {
+public:
+    bool& operator[](int level);
+    std::deque<bool>::iterator begin() { return m_levels.begin(); }
+    std::deque<bool>::iterator end() { return m_levels.end(); }
+
+private:
+    std::deque<bool> m_levels = std::deque<bool>(12, true);
+    bool m_below = true;
+};
+
 extern script_list_receiver sl_elt_proc;
 extern short sl_index;
 extern short script_group_level;
-extern bool display_element[12];
+extern script_display_levels display_element;
 
 // While one lives, the numbered add_sl_ functions take their labels from
 // another string list (simple parameters name their elements from list 23).

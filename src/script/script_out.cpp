@@ -184,6 +184,6 @@ ScriptWriteResult export_script(short scriptNumber, const std::string& path) {
         Zantiq::Orvella::Platform::Linux::ReplaceFileContents(path, buf, len) != 0)
         r = kWriteFileError;
     std::free(buf);
-    if (r != kWriteComplete && r != kWriteCancelled) error_scripting(r == kWriteLineTooLong ? 18 : 17);
+    if (r != kWriteComplete && r != kWriteCancelled) error_scripting(r == kWriteLineTooLong ? 27 : 26);
     return r;
 }

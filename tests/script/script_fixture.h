@@ -3,6 +3,8 @@
 // fresh current script library.
 #pragma once
 
+#include "databinding/binding_services.h"
+#include "databinding/typed_data_source.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "resources/substitution.h"
@@ -80,6 +82,14 @@ protected:
     RecordingPresenter alerts;
     std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> library;
 };
+
+// The dialog data source registered under the name, as the type it holds;
+// null when there is none.
+template <class T>
+Zantiq::Orvella::DataBinding::TypedDataSource<T>* source(const std::string& name) {
+    return dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<T>*>(
+        Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(name, false));
+}
 
 inline std::vector<unsigned char> hex(std::initializer_list<int> bytes) {
     std::vector<unsigned char> v;

@@ -1,0 +1,316 @@
+// The value dialogs of the script list and the write back into the session.
+#include "script/script_step_edit.h"
+
+#include "databinding/data_formatter.h"
+#include "databinding/data_source.h"
+#include "platform/strings/kvo_string.h"
+#include "platform/strings/string_table.h"
+#include "resources/alerts.h"
+#include "script/script_commands.h"
+#include "script/script_library.h"
+#include "script/script_steps.h"
+#include "script/session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+using Zantiq::Orvella::Content::ScriptLibrary;
+using Zantiq::Orvella::DataBinding::DataSource;
+using Zantiq::Orvella::Script::ScriptCommandHost;
+
+short getth_element_index = 0;
+int32_t getth_header_offset = 0;
+
+namespace {
+
+constexpr int kEditTooLong = 29; // scripting error: the text does not fit a step
+
+bool confirmed(const char* dialog) { return ScriptCommandHost().RunModalDialog(dialog) == 1; }
+
+std::wstring print_double(double v) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    const std::string s = out.str();
+    return std::wstring(s.begin(), s.end());
+}
+
+void replace_all(std::wstring& text, const std::wstring& what, const std::wstring& with) {
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+} // namespace
+
+std::wstring set_number_note(double min, double max) {
+    std::wstring note =
+        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Set-Number", L"Note");
+    replace_all(note, L"^0", print_double(min));
+    replace_all(note, L"^1", print_double(max));
+    return note;
+}
+
+bool execute_set_number_dialog(TKvoStringUTF8& label, double* value, double min, double max, short decimals,
+                               float step) {
+    DataSource<std::wstring> labelSource("Dlg-Set-Number-Label", static_cast<std::wstring>(label), false);
+    Zantiq::Orvella::Framework::DoubleDataFormatter formatter;
+    std::wstring note;
+    const char* dialog = "Dialog Set Number";
+    if (max > min) {
+        formatter.setMin(min);
+        formatter.setMax(max);
+        note = set_number_note(min, max);
+        dialog = "Dialog Set Number HelpMSG";
+    } else {
+        formatter.setMin(0.0);
+        formatter.setMax(9223372036854775808.0);
+    }
+    formatter.setStep(double(step));
+    formatter.setPrecision(decimals);
+    formatter.setDataScaleFactor(1.0);
+    DataSource<double> valueSource("Dlg-Set-Number-Value", *value, false);
+    DataSource<std::wstring> noteSource("Dlg-Set-Number-Note", note, false);
+    DataSource<Zantiq::Orvella::Framework::IDataFormatter*> formatterSource("Dlg-Set-Number-Formatter", &formatter,
+                                                                            false);
+    if (!confirmed(dialog)) return false;
+    *value = valueSource.getValue();
+    return true;
+}
+
+bool get_check_box_value(TKvoStringUTF8& label, short* value) {
+    DataSource<bool> valueSource("dialog-check-box-value", *value != 0, false);
+    DataSource<std::wstring> nameSource("check-box-name", static_cast<std::wstring>(label), false);
+    if (!confirmed("Dialog Check Box")) return false;
+    *value = valueSource.getValue() ? 1 : 0;
+    return true;
+}
+
+bool get_Pixel_value(TKvoStringUTF8& label, unsigned int* pixel) {
+    DataSource<std::wstring> labelSource("Dlg-Set-Pixel-Label", static_cast<std::wstring>(label), false);
+    DataSource<float> red("Dlg-Set-Pixel-Red", float((*pixel >> 16) & 0xFF), false);
+    DataSource<float> green("Dlg-Set-Pixel-Green", float((*pixel >> 8) & 0xFF), false);
+    DataSource<float> blue("Dlg-Set-Pixel-Blue", float(*pixel & 0xFF), false);
+    if (!confirmed("Dialog Set Pixel")) return false;
+    // Out-of-range or non-numbers are held to a channel's 0..255.
+    auto channel = [](float v) -> unsigned {
+        if (!(v > 0.0f)) return 0;
+        if (v >= 255.0f) return 255;
+        return unsigned(std::trunc(v));
+    };
+    *pixel = (channel(red.getValue()) << 16) | (channel(green.getValue()) << 8) | channel(blue.getValue());
+    return true;
+}
+
+bool get_pascal_string_value(TKvoStringUTF8& label, unsigned char* string) {
+    DataSource<std::wstring> nameSource("mask-edit-name", static_cast<std::wstring>(label), false);
+    DataSource<TKvoStringUTF8> textSource("mask-edit-string", TKvoStringUTF8(string), false);
+    if (!confirmed("Mask Edit Box")) return false;
+    unsigned char converted[256];
+    if (!textSource.getValue().ToPPtr(converted)) {
+        // Longer than 255 bytes, or not expressible: the step keeps its text.
+        error_scripting(kEditTooLong);
+        return false;
+    }
+    std::memcpy(string, converted, size_t(converted[0]) + 1);
+    return true;
+}
+
+short gth_proc(script_list_element* line, short index) {
+    if (is_token_line(*line)) getth_header_offset = line->value_offset;
+    if (index >= getth_element_index) sl_abort = true;
+    return 1;
+}
+
+namespace {
+
+// Reads one value of stream kind `kind` at the line's offset.
+template <class T>
+T read_value(session_channel* c, const script_list_element& line, short kind) {
+    T v{};
+    session_address(c, line.value_offset);
+    session_get_bytes(c, reinterpret_cast<char*>(&v), short(sizeof(T)), kind);
+    return v;
+}
+
+template <class T>
+void write_value(session_channel* c, const script_list_element& line, T v, short kind) {
+    session_address(c, line.value_offset);
+    session_put_bytes(c, reinterpret_cast<char*>(&v), short(sizeof(T)), kind);
+}
+
+// An entered number truncated toward zero and held to the stored type's range
+// (a number that is not one stores 0).
+template <class T>
+T whole(double v) {
+    if (std::isnan(v)) return 0;
+    const double t = std::trunc(v);
+    return T(std::clamp(t, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max())));
+}
+
+bool edit_number(TKvoStringUTF8& label, double* value, double min, double max, short decimals, float step) {
+    return execute_set_number_dialog(label, value, min, max, decimals, step);
+}
+
+// A 16-bit value edited as a whole number between the limits.
+void edit_short(session_channel* c, script_list_element& line, double min, double max) {
+    double v = read_value<int16_t>(c, line, 1);
+    if (!edit_number(line.label, &v, min, max, 0, 1.0f)) return;
+    write_value<int16_t>(c, line, whole<int16_t>(v), 1);
+}
+
+// Replaces the length-prefixed string at the line with `text`, resizing the
+// token that holds it (line number `index`) and moving the rest of the script.
+void write_resized_string(session_channel* c, const script_list_element& line, short index,
+                          const unsigned char* text) {
+    const int n = text[0];
+    const int z = (n & 1) ? n + 1 : n + 2;
+    unsigned char stored[258] = {};
+    std::memcpy(stored, text, size_t(n) + 1);
+    if (z == line.value_size) {
+        session_address(c, line.value_offset);
+        session_put_bytes(c, reinterpret_cast<char*>(stored), short(z), 0);
+        return;
+    }
+    // The token that holds the string: the last token line at or before it.
+    getth_element_index = index;
+    getth_header_offset = -1;
+    for_all_script_list_elements(current_script, gth_proc, 1, true, true);
+    if (getth_header_offset < 0) {
+        error_scripting(22);
+        return;
+    }
+    ScriptLibrary* lib = ScriptLibrary::Current();
+    const int32_t size = lib ? lib->GetScriptSize(current_script) : 0;
+    const int32_t d = z - line.value_size;
+    const int32_t rest = line.value_offset + line.value_size;
+    // Move first: when that fails the script is left as it was, so the
+    // header, the moved bytes and the string always agree.
+    if (!move_script_tail(c, size, rest, rest + d)) {
+        error_scripting(24);
+        return;
+    }
+    token_header h;
+    session_address(c, getth_header_offset);
+    session_get_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
+    h.length = uint32_t(int64_t(h.length) + d);
+    session_address(c, getth_header_offset);
+    session_put_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
+    session_address(c, line.value_offset);
+    session_put_bytes(c, reinterpret_cast<char*>(stored), short(z), 0);
+}
+
+} // namespace
+
+bool OnDoubleClickScriptItem(script_list_element line, short index) {
+    session_channel* c = session_init(session_storage_type, current_script, 1, nullptr);
+    if (!c) return false;
+    if (c->kind == kSessionLibrary && !c->buffer) {
+        session_dispose(c);
+        return false;
+    }
+    scr_chan = c;
+    c->flags |= kChannelWritable;
+    session_address(c, line.value_offset);
+
+    constexpr double kFixedOne = 65536.0;
+    constexpr double kFractOne = 1073741824.0;
+    switch (line.element_kind) {
+    case kElementCharCheckBox: {
+        short v = read_value<int8_t>(c, line, 0) != 0 ? 1 : 0;
+        if (get_check_box_value(line.label, &v)) write_value<int8_t>(c, line, int8_t(v ? 1 : 0), 0);
+        break;
+    }
+    case kElementCheckBox: {
+        short v = read_value<int16_t>(c, line, 1) != 0 ? 1 : 0;
+        if (get_check_box_value(line.label, &v)) write_value<int16_t>(c, line, int16_t(v ? 1 : 0), 1);
+        break;
+    }
+    case kElementRadioButtons:
+        // The line keeps its label index and the number of choices, not a
+        // range: offer the choices 0 to that number.
+        edit_short(c, line, 0, line.short_max);
+        break;
+    case kElementShort:
+        edit_short(c, line, line.short_min, line.short_max);
+        break;
+    case kElementSliderShort:
+        edit_short(c, line, line.long_min / kFixedOne, line.long_max / kFixedOne);
+        break;
+    case kElementSliderFixed:
+    case kElementFixed: {
+        double v = read_value<int32_t>(c, line, 3) / kFixedOne;
+        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f))
+            write_value<int32_t>(c, line, whole<int32_t>(v * kFixedOne + 0.5), 3);
+        break;
+    }
+    case kElementSliderDouble: {
+        double v = read_value<double>(c, line, 5);
+        if (edit_number(line.label, &v, line.long_min / kFixedOne, line.long_max / kFixedOne, 6, 0.0001f))
+            write_value<double>(c, line, v, 5);
+        break;
+    }
+    case kElementSliderFloat:
+        if (line.real_min == 0 && line.real_max == 0 && line.long_max != 0) {
+            // An unsigned 16-bit slider: whole numbers between its limits,
+            // written back in its own two bytes.
+            double v = read_value<uint16_t>(c, line, 1);
+            if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f))
+                write_value<uint16_t>(c, line, whole<uint16_t>(v), 1);
+            break;
+        }
+        [[fallthrough]];
+    case kElementFloat: {
+        double v = read_value<float>(c, line, 4);
+        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f))
+            write_value<float>(c, line, float(v), 4);
+        break;
+    }
+    case kElementLong: {
+        double v = read_value<int32_t>(c, line, 3);
+        if (edit_number(line.label, &v, line.long_min, line.long_max, 0, 1.0f))
+            write_value<int32_t>(c, line, whole<int32_t>(v), 3);
+        break;
+    }
+    case kElementFract: {
+        double v = read_value<int32_t>(c, line, 3) / kFractOne;
+        if (edit_number(line.label, &v, line.long_min / kFractOne, line.long_max / kFractOne, 6, 0.0001f))
+            write_value<int32_t>(c, line,
+                                 whole<int32_t>(v * kFractOne + 0.5), 3);
+        break;
+    }
+    case kElementDouble: {
+        double v = read_value<double>(c, line, 5);
+        if (edit_number(line.label, &v, line.real_min, line.real_max, 6, 0.0001f))
+            write_value<double>(c, line, v, 5);
+        break;
+    }
+    case kElementPixel: {
+        unsigned int v = read_value<uint32_t>(c, line, 2);
+        if (get_Pixel_value(line.label, &v)) write_value<uint32_t>(c, line, uint32_t(v), 2);
+        break;
+    }
+    case kElementPascalString: {
+        // A text step holds a length byte, at most 255 bytes and padding.
+        if (line.value_size < 1 || line.value_size > 256) {
+            error_scripting(kEditTooLong);
+            break;
+        }
+        unsigned char text[258] = {};
+        session_address(c, line.value_offset);
+        session_get_bytes(c, reinterpret_cast<char*>(text), short(line.value_size), 0);
+        if (text[0] > line.value_size - 1) text[0] = static_cast<unsigned char>(line.value_size - 1);
+        if (get_pascal_string_value(line.label, text)) write_resized_string(c, line, index, text);
+        break;
+    }
+    default:
+        break;
+    }
+
+    session_dispose(c);
+    scr_chan = nullptr;
+    return true;
+}

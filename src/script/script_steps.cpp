@@ -1,0 +1,346 @@
+// The walk over a stored script that numbers its lines, the selection
+// summary, deselection, and the mark of the step where playback is paused.
+// The selection lives in bit 14 of each token header's argument, so it is
+// written into the stored script itself.
+#include "script/script_steps.h"
+
+#include "resources/alerts.h"
+#include "script/playback.h"
+#include "script/script_commands.h"
+#include "script/script_library.h"
+#include "script/session.h"
+#include "script/simple_params.h"
+#include "script/vocabulary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+using Zantiq::Orvella::Content::ScriptLibrary;
+using Zantiq::Orvella::Script::ScriptCommandHost;
+
+session_channel* scr_chan = nullptr;
+bool sl_abort = false;
+bool sel_virgin = true;
+short sel_n_sel = 0;
+short sel_first_index = 0;
+short sel_last_index = 0;
+int32_t sel_start_offset = 0;
+bool script_is_selected = false;
+short scr_playback_last_index = -1;
+int32_t spp_offset = 0;
+short spp_new_index = 0;
+
+namespace {
+
+// The walk's callback, reached through the list's receiver.
+script_walk_proc g_walk_proc = nullptr;
+
+void walk_receiver(const script_list_element& line, short index, short) {
+    if (!g_walk_proc) return;
+    script_list_element copy = line;
+    g_walk_proc(&copy, index);
+}
+
+bool is_parameter_change(uint16_t type) { return type == 5 || type == 6 || type == 349; }
+
+// The parameter number n of a parameter-change token may be listed: a simple
+// parameter, or a registry entry whose long flag matches the token form and
+// which has a handler. 0 listable, 1 stop quietly, 2 stop with error 17.
+int parameter_listable(short n, uint16_t type) {
+    if (IsSimpleParam(n)) return 0;
+    if (!pn_table || n < 0 || n >= kParameterTableSize) return 2;
+    const parameter_table_entry& e = pn_table[n];
+    if (((e.flags & 0x0001) != 0) != (type == 5)) return 1;
+    return e.handler ? 0 : 2;
+}
+
+script_handler token_handler(uint16_t type) {
+    if (!to_table || type >= kTokenTableSize) return nullptr;
+    return to_table[type].handler;
+}
+
+// The offset of the group end that closes the group starting at `offset`:
+// the first group-end header met stepping token by token, or the offset at
+// which a header could not be read.
+int32_t find_group_end(session_channel* c, int32_t offset) {
+    int32_t at = offset;
+    while (true) {
+        if (!session_address(c, at)) return at;
+        token_header h;
+        if (session_get_header(c, &h) != 0) return at;
+        if (h.token == 3) return at;
+        at += int32_t(h.length);
+    }
+}
+
+void menu_update() { ScriptCommandHost().MenuUpdate(); }
+
+void close_listed_script() {
+    current_script = -1;
+    scr_playback_last_index = -1;
+    script_is_selected = false;
+    menu_update();
+}
+
+} // namespace
+
+short for_all_script_list_elements(short script, script_walk_proc proc, short level, bool writable, bool show_all) {
+    sl_abort = false;
+    session_channel* const saved = scr_chan;
+    session_channel* c = session_init(session_storage_type, script, 1, nullptr);
+    if (!c) return 0;
+    if (c->kind == kSessionLibrary && !c->buffer) {
+        session_dispose(c);
+        return 0;
+    }
+    scr_chan = c;
+    if (writable) c->flags |= kChannelWritable;
+
+    script_group_level = level;
+    sl_index = 0;
+    g_walk_proc = proc;
+    sl_elt_proc = walk_receiver;
+    display_element[level] = true;
+
+    while (!sl_abort) {
+        const int32_t offset = get_session_offset(c);
+        if (always_recording_channel && always_recording_channel->script_number == current_script) break;
+        token_header h;
+        const short status = session_get_header(c, &h);
+        if (status == -1) {
+            sl_abort = true;
+            break;
+        }
+        if (status != 0) break;
+        const bool open = (h.flags & kStepOpen) != 0;
+        const bool selected = (h.flags & kStepSelected) != 0;
+        short J = script_group_level;
+        bool failed = false;
+        bool listed = false;
+        if (is_parameter_change(h.token)) {
+            const short n = decode_parameter_number(h.flags);
+            const int listable = parameter_listable(n, h.token);
+            if (listable == 1) break;
+            if (listable == 2) {
+                error_scripting(17);
+                break;
+            }
+            add_sl_parameter(n, offset, h.token == 5, open, selected);
+            J = script_group_level;
+            listed = true;
+        } else if (h.token == 1) {
+            const int32_t end = find_group_end(c, offset);
+            if (open) {
+                session_address(c, offset + 8);
+                add_sl_command(1, offset, 8, false, true, selected);
+                ++script_group_level;
+                display_element[script_group_level] = true;
+            } else {
+                add_sl_command(1, offset, end + 8 - offset, false, false, selected);
+                session_address(c, end + 8);
+            }
+            continue;
+        } else {
+            if (!token_handler(h.token)) {
+                error_scripting(19);
+                break;
+            }
+            if (display_element[J]) add_sl_command(short(h.token), offset, int(h.length), (h.flags & 1) != 0, open, selected);
+            if (h.token == 3) --J;
+            listed = true;
+        }
+        if (listed) {
+            const bool show = show_all || open;
+            display_element[J + 1] = show;
+            script_group_level = short(J + 1);
+            if (show) {
+                if (is_parameter_change(h.token) && IsSimpleParam(decode_parameter_number(h.flags)))
+                    failed = !GetSimpleParam(decode_parameter_number(h.flags))->ListGenerate(c, &h);
+                else if (script_handler handler = is_parameter_change(h.token)
+                                                      ? pn_table[decode_parameter_number(h.flags)].handler
+                                                      : token_handler(h.token))
+                    failed = !handler(kRequestList, c, &h, nullptr, false);
+            }
+        }
+        session_address(c, offset + int32_t(h.length));
+        --script_group_level;
+        if (failed) {
+            error_scripting(20);
+            break;
+        }
+    }
+
+    session_dispose(c);
+    scr_chan = saved;
+    sl_elt_proc = nullptr;
+    g_walk_proc = nullptr;
+    return sl_abort ? -1 : sl_index;
+}
+
+short number_of_script_elements() {
+    if (current_script == -1) return 0;
+    return for_all_script_list_elements(current_script, nullptr, 0, false, false);
+}
+
+namespace {
+short g_fetch_index = -1;
+script_list_element* g_fetch_out = nullptr;
+} // namespace
+
+short sfp_proc(script_list_element* line, short index) {
+    if (index == g_fetch_index && g_fetch_out) *g_fetch_out = *line;
+    return 1;
+}
+
+void get_indexed_script_element_full(short index, script_list_element* out) {
+    g_fetch_index = index;
+    g_fetch_out = out;
+    for_all_script_list_elements(current_script, sfp_proc, 1, false, true);
+    g_fetch_out = nullptr;
+}
+
+short find_first_selected(script_list_element* line, short index) {
+    if (line->flags & 2) {
+        if (sel_virgin) {
+            sel_virgin = false;
+            sel_first_index = index;
+            sel_start_offset = line->value_offset;
+        }
+        sel_last_index = index;
+        ++sel_n_sel;
+    }
+    return 1;
+}
+
+void scr_reset(bool) {
+    script_is_selected = false;
+    if (current_script != -1) {
+        sel_n_sel = 0;
+        sel_virgin = true;
+        for_all_script_list_elements(current_script, find_first_selected, 1, false, false);
+        script_is_selected = !sel_virgin;
+    }
+    menu_update();
+}
+
+void set_step_selected(script_list_element* line, bool selected) {
+    session_channel* c = scr_chan;
+    if (!c) return;
+    const int32_t back = get_session_offset(c);
+    if (!session_address(c, line->value_offset)) error_scripting(22);
+    token_header h;
+    if (session_get_bytes(c, reinterpret_cast<char*>(&h), 8, 6) != 0) error_scripting(23);
+    if (selected)
+        h.flags |= kStepSelected;
+    else
+        h.flags &= uint16_t(~kStepSelected);
+    if (!session_address(c, line->value_offset)) error_scripting(22);
+    const int32_t before = get_session_offset(c);
+    session_put_bytes(c, reinterpret_cast<char*>(&h), 8, 6);
+    if (get_session_offset(c) != before + 8) error_scripting(24);
+    session_address(c, back);
+    if (selected)
+        line->flags |= 2;
+    else
+        line->flags &= uint16_t(~2);
+}
+
+short deselect_script_element(script_list_element* line, short) {
+    if ((line->flags & 2) && is_token_line(*line)) set_step_selected(line, false);
+    return 1;
+}
+
+void deselect_script_proc() {
+    if (current_script != -1) {
+        if (number_of_script_elements() == -1) return;
+        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
+    }
+    scr_reset(false);
+}
+
+void close_script_btn_proc() { close_listed_script(); }
+
+// ---- paused playback ----
+
+short spp_proc(script_list_element* line, short index) {
+    if (index == scr_playback_last_index && (line->flags & 2) && is_token_line(*line)) set_step_selected(line, false);
+    if (line->value_offset < spp_offset) return 1;
+    if (is_token_line(*line) && !(line->flags & 2)) set_step_selected(line, true);
+    spp_new_index = index;
+    sl_abort = true;
+    return 1;
+}
+
+short scr_playback_paused() {
+    if (!global_pbs || !global_pbs->channel) return scr_playback_last_index;
+    session_channel* played = global_pbs->channel;
+    if (played->kind != kSessionLibrary || played->script_number == -1) {
+        // Not a stored script: nothing is listed or marked.
+        if (current_script != -1) close_listed_script();
+        return scr_playback_last_index;
+    }
+    if (current_script == -1 || current_script != played->script_number) {
+        close_listed_script();
+        current_script = played->script_number;
+        if (number_of_script_elements() == -1) {
+            close_listed_script();
+            return scr_playback_last_index;
+        }
+        for_all_script_list_elements(current_script, deselect_script_element, 1, true, false);
+        const bool aborted_deselect = sl_abort;
+        scr_reset(false);
+        if (aborted_deselect || sl_abort) {
+            close_listed_script();
+            return scr_playback_last_index;
+        }
+    }
+    spp_offset = get_session_offset(played);
+    for_all_script_list_elements(current_script, spp_proc, 1, true, false);
+    scr_reset(false);
+    scr_playback_last_index = spp_new_index;
+    return scr_playback_last_index;
+}
+
+// ---- moving the rest of a script ----
+
+bool move_script_tail(session_channel* c, int32_t size, int32_t from, int32_t to) {
+    constexpr int32_t kPiece = 32000;
+    if (from == to || from > size || from < 0 || to < 0) return from == to;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kPiece]);
+    if (!buffer) return false;
+    const int32_t count = size - from;
+    const int32_t d = to - from;
+    auto piece = [&](int32_t at, int32_t n) {
+        if (!script_session_address(c, at)) return false;
+        if (!script_session_get_bytes(c, buffer.get(), short(n))) return false;
+        if (!script_session_address(c, at + d)) return false;
+        const int before = get_script_session_offset(c);
+        script_session_put_bytes(c, buffer.get(), short(n));
+        return get_script_session_offset(c) == before + n;
+    };
+    if (d > 0) {
+        // Grow first: if the room cannot be had, the script is left as it was.
+        if (!script_session_address(c, size + d)) {
+            if (script_session_address(c, size)) script_session_truncate(c);
+            return false;
+        }
+        int32_t left = count;
+        while (left > 0) {
+            const int32_t n = std::min(left, kPiece);
+            left -= n;
+            if (!piece(from + left, n)) return false;
+        }
+        return true;
+    }
+    int32_t done = 0;
+    while (done < count) {
+        const int32_t n = std::min(count - done, kPiece);
+        if (!piece(from + done, n)) return false;
+        done += n;
+    }
+    if (!script_session_address(c, size + d)) return false;
+    script_session_truncate(c);
+    return true;
+}

@@ -1,0 +1,71 @@
+// The script step list: one walk over a stored script that turns its tokens
+// into numbered lines, and the services built on it (counting, fetching a
+// line by number, the selection kept in the tokens' headers, the mark of the
+// step where playback is paused, editing a value and the step clipboard).
+#pragma once
+
+#include "script/script_list.h"
+#include "script/session_channel.h"
+
+#include <cstdint>
+
+// The header argument bits the list keeps in the stored script.
+enum : uint16_t { kStepOpen = 0x8000, kStepSelected = 0x4000 };
+
+using script_walk_proc = short (*)(script_list_element* line, short index);
+
+// The channel of the walk or edit in progress; null otherwise.
+extern session_channel* scr_chan;
+// Set by a walk callback to end the walk after the current token.
+extern bool sl_abort;
+
+// The selection summary of the listed script.
+extern bool sel_virgin;
+extern short sel_n_sel;
+extern short sel_first_index;
+extern short sel_last_index;
+extern int32_t sel_start_offset;
+extern bool script_is_selected;
+// The line last marked by paused playback (-1 for none), the playback
+// position being marked, and the line just marked.
+extern short scr_playback_last_index;
+extern int32_t spp_offset;
+extern short spp_new_index;
+
+// Walks script `script` of the current library, calling `proc` with each
+// shown line and its number. The number of lines shown; -1 when a damaged or
+// end-marking header or a callback ended the walk; 0 when the script could
+// not be opened.
+short for_all_script_list_elements(short script, script_walk_proc proc, short level, bool writable, bool show_all);
+short number_of_script_elements();
+// Copies the line numbered `index` (every command's values listed) into
+// `out`; `out` is left as it was when there is no such line.
+void get_indexed_script_element_full(short index, script_list_element* out);
+void scr_reset(bool);
+short find_first_selected(script_list_element* line, short index);
+void deselect_script_proc();
+short deselect_script_element(script_list_element* line, short index);
+void close_script_btn_proc();
+short sfp_proc(script_list_element* line, short index);
+
+// Marks the step the paused playback plays next; the number of the marked line.
+short scr_playback_paused();
+short spp_proc(script_list_element* line, short index);
+
+// Whether a line stands for a whole token (a command, a group marker or a
+// parameter change) rather than one of its values.
+inline bool is_token_line(const script_list_element& line) {
+    return line.element_kind == kElementCommand || line.element_kind == kElementParameter;
+}
+
+// Sets or clears the selected bit of the header at the line's offset in
+// `scr_chan`, leaving the channel where it was and updating the line's flag.
+// Shows scripting errors 22 to 24 when the header cannot be positioned at,
+// read or written.
+void set_step_selected(script_list_element* line, bool selected);
+
+// Moves the bytes of the open library channel `channel` (a script of `size`
+// bytes) from `from` to the end so they begin at `to`, through a bounded work
+// buffer, and cuts the script when it shrinks. False (the script unchanged
+// where nothing was moved yet) when a piece could not be read or written.
+bool move_script_tail(session_channel* channel, int32_t size, int32_t from, int32_t to);
