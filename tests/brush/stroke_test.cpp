@@ -1,0 +1,438 @@
+// A stroke drives the engine end to end: a host context of the test's own is
+// handed over with BEInit, the stroke's first, next and last points go in,
+// and the dabs come out along each segment at the brush's spacing, once per
+// symmetry copy, through the installed store procedure into a real picture.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "picture/undo_fixture.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+struct stroke_dab {
+    Point at;
+    int32_t x, y; // 16.16 position
+    pen_header* dab;
+};
+
+// What the test's host sees of the engine.
+struct stroke_host_record {
+    std::vector<stroke_dab> dabs;
+    std::vector<Rect> updates;
+    int undo_opened = 0;
+    canvas* document = nullptr;
+};
+stroke_host_record* g_stroke_host = nullptr;
+
+// The store the test installs: records the dab, then stores it for real.
+void stroke_recording_store(void* pen, Point at, int* position, void* target,
+                            brush_state_record* state) {
+    g_stroke_host->dabs.push_back({at, position[0], position[1], static_cast<pen_header*>(pen)});
+    pen_store(pen, at, position, target, state);
+}
+
+void stroke_output_update(const Rect* r, int16_t, bool) { g_stroke_host->updates.push_back(*r); }
+
+void stroke_open_undo() {
+    ++g_stroke_host->undo_opened;
+    init_undo(g_stroke_host->document, false, 1, nullptr);
+}
+
+// Reference kernel: the coverage becomes the mask byte where it is larger.
+void stroke_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+}
+
+BrushSavePnt stroke_point(double x, double y) {
+    BrushSavePnt p;
+    p.x = int32_t(x * 65536);
+    p.y = int32_t(y * 65536);
+    p.pressure = 0x10000;
+    return p;
+}
+
+class StrokeTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        saved_pbsr = pBSR;
+        reset_store_report();
+        g_stroke_host = &host;
+        doc = Document(720, 720, 0x00FFFFFFu);
+        host.document = doc;
+        main_drawing_buffer = doc; // the stores save undo into its entry
+        drawing_picture = doc;
+        drawing_buffer = doc;
+
+        // The host context of this test: its own variables.
+        OrvellaGlobalContext context;
+        context.main_drawing_picture = &drawing_picture;
+        context.main_drawing_buffer = &drawing_buffer;
+        context.cur_radius = &cur_radius;
+        context.current_rgb = &current_rgb;
+        context.colormodifyproc = &colour_proc;
+        context.bdef.profile = 2;
+        context.bdef.radius = 10.0f;
+        context.bdef.advance = 0.25f;
+        context.bdef.min_advance = 1.0f;
+        context.BSR.cur_color = 0x00123456;
+        context.storeproc = stroke_recording_store;
+        OrvellaGlobalFunctions functions;
+        functions.output_point_update = stroke_output_update;
+        functions.start_undo_stroke_start = stroke_open_undo;
+        BEInit(context, functions);
+        vectorproc = stroke_coverage_kernel;
+        tileproc = regular_tile;
+    }
+    void TearDown() override {
+        if (doc->get_latest_active_undo()) done_with_undo();
+        vectorproc = nullptr;
+        tileproc = nullptr;
+        firstpointproc = nullptr;
+        nextpointproc = nullptr;
+        endproc = nullptr;
+        g_stroke_services = stroke_services{};
+        dispose_brush();
+        deallocate_brush_buffers();
+        main_drawing_buffer = nullptr;
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        pBSR = saved_pbsr;
+        g_stroke_host = nullptr;
+        UndoTest::TearDown();
+    }
+    void Build() { ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone); }
+
+    // A stroke through the points, with `axes` mirror axes at `angles`
+    // through the document's centre.
+    void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0,
+                const std::vector<double>& angles = {}) {
+        const double centre[2] = {360.0, 360.0};
+        for (size_t i = 0; i < points.size(); ++i) {
+            BrushSavePnt p = points[i];
+            if (i == 0)
+                BrushEngine_brush_first_point(&p, params, clone, false, axes, angles.data(), 0.0, centre);
+            else
+                BrushEngine_brush_next_point(&p, params, clone, false, axes, angles.data(), 0.0, centre);
+        }
+        BrushEngine_brush_draw_end(axes);
+    }
+    std::vector<double> Xs() const {
+        std::vector<double> xs;
+        for (const stroke_dab& d : host.dabs) xs.push_back(d.x / 65536.0);
+        return xs;
+    }
+
+    stroke_host_record host;
+    canvas* doc = nullptr;
+    picture* drawing_picture = nullptr;
+    canvas* drawing_buffer = nullptr;
+    int32_t cur_radius = 0;
+    uint32_t current_rgb = 0x00123456;
+    color_modify_proc colour_proc = nullptr;
+    StrokeParams params;
+    StructuredCloneParams clone;
+    BrushStateRec* saved_pbsr = nullptr;
+};
+
+TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
+    Build();
+    // The first point gets a dab; then one every 2.5 px (a quarter of the
+    // radius), the distance carried over from one segment into the next.
+    Stroke({stroke_point(100, 100), stroke_point(110, 100), stroke_point(111, 100),
+            stroke_point(120, 100)});
+    EXPECT_EQ(cur_radius, 10 << 16);
+    const std::vector<double> expected = {100, 102.5, 105, 107.5, 110, 112.5, 115, 117.5, 120};
+    EXPECT_EQ(Xs(), expected);
+    for (const stroke_dab& d : host.dabs) {
+        EXPECT_EQ(d.y, 100 << 16);
+        EXPECT_EQ(d.at.v, 100);
+        EXPECT_EQ(d.at.h, int(std::floor(d.x / 65536.0 * 4 + 0.5)) >> 2) << d.x;
+    }
+    EXPECT_EQ(host.undo_opened, 1);
+    EXPECT_EQ(g_store_report.stored, expected.size());
+    ASSERT_EQ(host.updates.size(), expected.size());
+
+    // Every pixel of the picture is the strongest coverage any dab gave it.
+    std::vector<int> cover(720 * 720, 0);
+    for (const stroke_dab& d : host.dabs) {
+        const unsigned char* bytes = reinterpret_cast<unsigned char*>(d.dab) + sizeof(pen_header);
+        for (int r = 0; r < d.dab->height; ++r)
+            for (int c = 0; c < d.dab->width; ++c) {
+                const int y = d.at.v - d.dab->hot_spot_v + r, x = d.at.h - d.dab->hot_spot_h + c;
+                int& v = cover[size_t(y * 720 + x)];
+                v = std::max<int>(v, bytes[r * d.dab->width + c]);
+            }
+    }
+    for (int y = 80; y < 120; ++y)
+        for (int x = 80; x < 140; ++x) {
+            const int c = cover[size_t(y * 720 + x)];
+            ASSERT_EQ(PixelAt(doc, x, y), c > 0 ? (uint32_t(c) << 24) | 0x123456u : 0x00FFFFFFu)
+                << x << "," << y;
+        }
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
+    Build();
+    BrushSavePnt a = stroke_point(100, 100), b = stroke_point(101, 100);
+    const double centre[2] = {0, 0};
+    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
+    EXPECT_EQ(host.dabs.size(), 1u);
+    EXPECT_EQ(phase[0], 0x18000); // 2.5 - 1 px
+    EXPECT_EQ(lastpoint[0].x, b.x);
+    BrushEngine_brush_draw_end(0);
+}
+
+// Mirror copies: each copy is the previous one reflected across the next
+// axis; the caller's point comes back unchanged.
+TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
+    Build();
+    struct Case {
+        int axes;
+        std::vector<double> angles;
+        std::vector<std::pair<double, double>> dabs; // first-point dabs, copy by copy
+    };
+    const double q = std::numbers::pi / 4;
+    const Case cases[] = {
+        {0, {}, {{100, 200}}},
+        {1, {0}, {{100, 200}, {620, 200}}},
+        {3, {0, 2 * q, q},
+         {{100, 200}, {620, 200}, {620, 520}, {520, 620}, {200, 620}, {200, 100}}},
+    };
+    for (const Case& c : cases) {
+        host.dabs.clear();
+        BrushSavePnt p = stroke_point(100, 200);
+        p.bearing = 0x1234;
+        const BrushSavePnt before = p;
+        const double centre[2] = {360, 360};
+        BrushEngine_brush_first_point(&p, params, clone, false, c.axes, c.angles.data(), 0.0, centre);
+        EXPECT_EQ(p.x, before.x);
+        EXPECT_EQ(p.y, before.y);
+        EXPECT_EQ(p.bearing, before.bearing);
+        ASSERT_EQ(host.dabs.size(), c.dabs.size()) << c.axes;
+        for (size_t i = 0; i < c.dabs.size(); ++i) {
+            EXPECT_NEAR(host.dabs[i].x / 65536.0, c.dabs[i].first, 1e-4) << c.axes << " copy " << i;
+            EXPECT_NEAR(host.dabs[i].y / 65536.0, c.dabs[i].second, 1e-4) << c.axes << " copy " << i;
+        }
+        BrushEngine_brush_draw_end(c.axes);
+        done_with_undo();
+    }
+}
+
+TEST_F(StrokeTest, MirrorCopyPaintsTheMirroredSegment) {
+    Build();
+    Stroke({stroke_point(100, 100), stroke_point(110, 100)}, 1, {0.0});
+    std::vector<double> copy0, copy1;
+    for (const stroke_dab& d : host.dabs) (d.x < (360 << 16) ? copy0 : copy1).push_back(d.x / 65536.0);
+    EXPECT_EQ(copy0, (std::vector<double>{100, 102.5, 105, 107.5, 110}));
+    EXPECT_EQ(copy1, (std::vector<double>{620, 617.5, 615, 612.5, 610}));
+    for (int x : {100, 110, 610, 620}) EXPECT_EQ(PixelAt(doc, x, 100) >> 24, 255u) << x;
+    EXPECT_EQ(PixelAt(doc, 360, 100), 0x00FFFFFFu);
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, SpacingFollowsAdvanceWithTheMinimumAsFloor) {
+    struct Case {
+        float radius, advance, min_advance;
+        int32_t spacing; // 16.16
+    };
+    const Case cases[] = {
+        {10, 0.25f, 1.0f, 0x28000}, // 2.5 px
+        {2, 0.25f, 1.0f, 0x10000},  // the floor
+        {10, 0.5f, 0.0f, 0x50000},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.bdef.radius = c.radius;
+        glbOrvella.bdef.advance = c.advance;
+        glbOrvella.bdef.min_advance = c.min_advance;
+        cur_radius = int32_t(c.radius * 65536);
+        EXPECT_EQ(dab_spacing(0x10000, 0), c.spacing) << c.radius;
+        EXPECT_EQ(dab_spacing(0, -0x10000), c.spacing) << c.radius;
+    }
+}
+
+TEST_F(StrokeTest, ZeroSpacingStillEndsTheSegment) {
+    glbOrvella.bdef.advance = 0.0f;
+    glbOrvella.bdef.min_advance = 0.0f;
+    Build();
+    Stroke({stroke_point(100, 100), stroke_point(105, 100)});
+    // One dab per pixel rather than an endless walk.
+    EXPECT_EQ(Xs(), (std::vector<double>{100, 101, 102, 103, 104, 105}));
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, RestingPenPaintsOnlyWithContinuousDeposition) {
+    for (bool continuous : {false, true}) {
+        Build();
+        host.dabs.clear();
+        glbOrvella.bdef.continuous_time_deposition = continuous;
+        Stroke({stroke_point(100, 100), stroke_point(100, 100), stroke_point(100, 100)});
+        EXPECT_EQ(host.dabs.size(), continuous ? 3u : 1u);
+        for (const stroke_dab& d : host.dabs) EXPECT_EQ(d.x, 100 << 16);
+        done_with_undo();
+        dispose_brush();
+    }
+}
+
+TEST_F(StrokeTest, StrokeUndoIsOpenedOncePerStrokeOnlyForPaintingStrokes) {
+    Build();
+    struct Case {
+        int16_t stroke_type;
+        bool stroking_selections;
+        int opened;
+    };
+    for (const Case& c : {Case{0, false, 1}, Case{1, false, 0}, Case{0, true, 0}}) {
+        host.undo_opened = 0;
+        glbOrvella.bdef.stroke_type = c.stroke_type;
+        params.stroking_selections = c.stroking_selections;
+        doc->undo_suspended = c.opened == 0;
+        Stroke({stroke_point(100, 100), stroke_point(120, 100)}, 2, {0.0, 1.0});
+        doc->undo_suspended = false;
+        EXPECT_EQ(host.undo_opened, c.opened) << c.stroke_type << c.stroking_selections;
+        if (c.opened) done_with_undo();
+    }
+}
+
+// Records the tracked state of each dab through the grain animation.
+std::vector<BrushTrackingState> g_stroke_tracked;
+std::vector<BrushSavePnt> g_stroke_tracked_points;
+int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, int controller) {
+    if (controller == 8) {
+        g_stroke_tracked.push_back(*s);
+        g_stroke_tracked_points.push_back(*s->point);
+    }
+    return 0x10000;
+}
+
+TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
+    Build();
+    g_stroke_tracked.clear();
+    g_stroke_tracked_points.clear();
+    g_stroke_services.animation_fraction = stroke_tracking_fraction;
+    BrushSavePnt a = stroke_point(100, 100), b = stroke_point(110, 100);
+    a.pressure = 0;
+    b.pressure = 0x10000;
+    a.bearing = int32_t(0.95 * 65536); // to 0.05 turn: the short way through 1.0
+    b.bearing = int32_t(0.05 * 65536);
+    Stroke({a, b});
+    ASSERT_EQ(g_stroke_tracked_points.size(), 5u);
+    for (size_t i = 1; i < 5; ++i) {
+        const BrushSavePnt& p = g_stroke_tracked_points[i];
+        EXPECT_NEAR(p.pressure / 65536.0, 0.25 * double(i), 1e-3) << i;
+        // Whole turns aside, the bearing moves forward by 0.025 turn a dab.
+        const double off = p.bearing / 65536.0 - (0.95 + 0.025 * double(i));
+        EXPECT_NEAR(off - std::round(off), 0.0, 1e-3) << i;
+        EXPECT_EQ(g_stroke_tracked[i].dir_x, 0x10000);
+        EXPECT_EQ(g_stroke_tracked[i].dir_y, 0);
+        // Velocity grows by one step per dab, whatever the spacing.
+        EXPECT_EQ(g_stroke_tracked[i].velocity, int32_t(i) * 0x10000);
+    }
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
+    Build();
+    glbOrvella.bdef.tapering_resat = true;
+    glbOrvella.bdef.resat_taper_dist = 100;
+    glbOrvella.bdef.resat = 0.8f;
+    const double centre[2] = {0, 0};
+    BrushSavePnt p = stroke_point(100, 100);
+    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    EXPECT_FLOAT_EQ(stroke_resat[0], 0.8f);
+    for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
+        p = stroke_point(x, 100);
+        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        EXPECT_NEAR(stroke_resat[0], resat, 1e-5) << x;
+    }
+    BrushEngine_brush_draw_end(0);
+    done_with_undo();
+}
+
+// A colour procedure that reddens every dab.
+bool stroke_redden(int message, BrushTrackingState*, uint32_t* colour) {
+    if (message == 3 && colour) *colour = 0x00FF0000;
+    return message == 2 || message == 3;
+}
+
+TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
+    Build();
+    colour_proc = stroke_redden;
+    Stroke({stroke_point(100, 100)});
+    EXPECT_EQ(PixelAt(doc, 100, 100), 0xFFFF0000u);
+    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00123456u);
+    EXPECT_EQ(current_rgb, 0x00123456u);
+    done_with_undo();
+}
+
+int g_stroke_plugin_calls[3];
+void stroke_plugin_first(picture*, BrushTrackingState*) { ++g_stroke_plugin_calls[0]; }
+void stroke_plugin_next(BrushTrackingState*) { ++g_stroke_plugin_calls[1]; }
+void stroke_plugin_end() { ++g_stroke_plugin_calls[2]; }
+
+TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
+    Build();
+    std::fill(std::begin(g_stroke_plugin_calls), std::end(g_stroke_plugin_calls), 0);
+    firstpointproc = stroke_plugin_first;
+    nextpointproc = stroke_plugin_next;
+    endproc = stroke_plugin_end;
+    const double centre[2] = {0, 0};
+    BrushSavePnt p = stroke_point(100, 100);
+    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    p = stroke_point(110, 100);
+    BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    // The phase drops by the whole segment.
+    EXPECT_EQ(phase[0], -(10 << 16));
+    BrushEngine_brush_draw_end(0);
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_EQ(g_stroke_plugin_calls[0], 1);
+    EXPECT_EQ(g_stroke_plugin_calls[1], 1);
+    EXPECT_EQ(g_stroke_plugin_calls[2], 1);
+    done_with_undo();
+}
+
+TEST(PointSmootherTest, RawForTheFirstSamplesThenTheMovingMean) {
+    PointSmoother s;
+    for (int i = 0; i < PointSmoother::kSamples; ++i) EXPECT_EQ(s.GetSmoothPointParam(i), i);
+    // 1..25 after dropping 0 and adding 25.
+    EXPECT_DOUBLE_EQ(s.GetSmoothPointParam(25), 13.0);
+    s.Clear();
+    EXPECT_EQ(s.count(), 0);
+    EXPECT_EQ(s.GetSmoothPointParam(7.5), 7.5);
+}
+
+TEST(MirrorPointTest, ReflectsAcrossTheAxisThroughTheCentre) {
+    struct Case {
+        double angle, x, y, dx, dy, ex, ey;
+    };
+    const double q = std::numbers::pi / 4;
+    const Case cases[] = {
+        {0, 100, 200, 0, 0, 620, 200},     // the vertical axis mirrors x
+        {2 * q, 100, 200, 0, 0, 100, 520}, // the horizontal one mirrors y
+        {q, 100, 200, 0, 0, 200, 100},     // the diagonal swaps
+        {0, 100, 200, 10, 0, 600, 200},    // reflected with the offset, returned without
+    };
+    const double centre[2] = {360, 360};
+    for (const Case& c : cases) {
+        double x = c.x, y = c.y;
+        mirror_point(x, y, c.dx, c.dy, c.angle, centre);
+        EXPECT_NEAR(x, c.ex, 1e-9) << c.angle;
+        EXPECT_NEAR(y, c.ey, 1e-9) << c.angle;
+    }
+}
+
+} // namespace
