@@ -3,6 +3,7 @@
 // and the dabs come out along each segment at the brush's spacing, once per
 // symmetry copy, through the installed store procedure into a real picture.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/undo_fixture.h"
 #include "utility/color_mix.h"
+#include "utility/hls.h"
 
 namespace {
 
@@ -369,13 +372,78 @@ bool stroke_redden(int message, BrushTrackingState*, uint32_t* colour) {
     return message == 2 || message == 3;
 }
 
+// One that works in HSV: a fixed hue, saturation and lightness.
+constexpr uint32_t kStrokeHsv = 0x40C08000;
+bool stroke_hsv_shift(int message, BrushTrackingState*, uint32_t* colour) {
+    if (message == 3 && colour) *colour = kStrokeHsv;
+    return true;
+}
+
 TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
+    struct Case {
+        color_modify_proc proc;
+        uint32_t painted;
+    };
+    const Case cases[] = {
+        {stroke_redden, 0x00FF0000},
+        {stroke_hsv_shift, hsv2rgb(CPixel(kStrokeHsv)).value},
+    };
+    int x = 100;
+    for (const Case& c : cases) {
+        Build();
+        colour_proc = c.proc;
+        uint32_t hsv_before = 0x01020304;
+        glbOrvella.current_hsv = &hsv_before;
+        Stroke({stroke_point(x, 100)});
+        EXPECT_EQ(PixelAt(doc, x, 100), 0xFF000000u | (c.painted & 0xFFFFFF));
+        x += 100;
+        EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00123456u);
+        EXPECT_EQ(current_rgb, 0x00123456u);
+        EXPECT_EQ(hsv_before, 0x01020304u);
+        done_with_undo();
+        dispose_brush();
+    }
+    glbOrvella.current_hsv = &g_host_standins.current_hsv;
+}
+
+TEST_F(StrokeTest, CloneSampledDabsNeedACloneSource) {
     Build();
-    colour_proc = stroke_redden;
+    glbOrvella.bdef.clone_sample = true;
+    Stroke({stroke_point(100, 100), stroke_point(110, 100)});
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_EQ(PixelAt(doc, 100, 100), 0x00FFFFFFu);
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, ReplayedDabsMoveByTheirOffsetInRadii) {
+    Build();
+    params.replaying = true;
+    params.px = 0x8000; // half a radius right
+    params.py = -0x10000;
+    params.color = 0x00ABCDEF;
+    glbOrvella.bdef.clone_sample = true; // replayed dabs take the recorded colour
     Stroke({stroke_point(100, 100)});
-    EXPECT_EQ(PixelAt(doc, 100, 100), 0xFFFF0000u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00123456u);
-    EXPECT_EQ(current_rgb, 0x00123456u);
+    ASSERT_EQ(host.dabs.size(), 1u);
+    EXPECT_EQ(host.dabs[0].x, 105 << 16);
+    EXPECT_EQ(host.dabs[0].y, 90 << 16);
+    EXPECT_EQ(PixelAt(doc, 105, 90), 0xFFABCDEFu);
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
+    glbOrvella.bdef.delta_angle = float(std::numbers::pi);
+    glbOrvella.bdef.min_angle = float(std::numbers::pi / 7);
+    glbOrvella.bdef.angle_animator = 3;
+    Build();
+    ASSERT_EQ(glbOrvella.n_ang_steps, 8);
+    Stroke({stroke_point(100, 100), stroke_point(110, 100)});
+    // No dab at the first point; then the spacing along the path.
+    ASSERT_FALSE(host.dabs.empty());
+    EXPECT_GT(host.dabs.front().x, 100 << 16);
+    EXPECT_EQ(host.dabs.back().y, 100 << 16);
+    // The dab's matrix is the chosen pen's.
+    const aa_pen* last = glbOrvella.pen_vector[7 * glbOrvella.n_rad_steps];
+    EXPECT_TRUE(std::equal(backwards, backwards + 4, last->inverse));
     done_with_undo();
 }
 
@@ -433,6 +501,60 @@ TEST(MirrorPointTest, ReflectsAcrossTheAxisThroughTheCentre) {
         EXPECT_NEAR(x, c.ex, 1e-9) << c.angle;
         EXPECT_NEAR(y, c.ey, 1e-9) << c.angle;
     }
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<int> g_stroke_form_calls[3];
+template <int Form>
+void stroke_form_kernel(VectorBrushMessage* m, brush_state_record* s) {
+    ++g_stroke_form_calls[Form];
+    stroke_coverage_kernel(m, s);
+}
+
+// The method table installs the opacity method's span procedure in the
+// form the processor allows; the scalar form and the detected one paint the
+// same picture.
+TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
+    register_span_proc("pen_opacity", stroke_form_kernel<0>);
+    register_span_proc("pen_opacity_SSE", stroke_form_kernel<1>);
+    register_span_proc("pen_opacity_AVX2", stroke_form_kernel<2>);
+    Build();
+    glbOrvella.bdef.pen_type = 2;
+    const auto* support = Zantiq::Orvella::AVXProcessorSupport::getInstance();
+    struct Run {
+        bool sse, avx, avx2;
+        int form;
+    };
+    const Run runs[] = {
+        {false, false, false, 0},
+        {true, support->isAVXEnabled(), support->isAVX2Enabled(), support->isAVX2Enabled() ? 2 : 1},
+    };
+    std::vector<std::vector<uint64_t>> pictures;
+    for (const Run& r : runs) {
+        canvas* c = Document(240, 240, 0x00FFFFFFu);
+        drawing_picture = drawing_buffer = c;
+        main_drawing_buffer = c;
+        host.document = c;
+        SelectBrushEngineProcessorOptions(false, r.sse, r.avx, r.avx2);
+        set_pen_type();
+        EXPECT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+        for (auto& n : g_stroke_form_calls) n = 0;
+        Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
+        done_with_undo();
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(g_stroke_form_calls[f] > 0, f == r.form) << "form " << f;
+        pictures.push_back(Rows(c));
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_NE(PixelAt(drawing_buffer, 200, 60), 0x00FFFFFFu);
+    SelectBrushEngineProcessorOptions(false, false, false, false);
+    for (const char* name : {"pen_opacity", "pen_opacity_SSE", "pen_opacity_AVX2"})
+        register_span_proc(name, nullptr);
+    main_drawing_buffer = doc;
+    host.document = doc;
 }
 
 } // namespace

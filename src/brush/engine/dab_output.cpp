@@ -12,6 +12,7 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "utility/fixed.h"
+#include "utility/hls.h"
 
 stroke_services g_stroke_services;
 
@@ -265,14 +266,22 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
                     !g_stroke_services.clone_sample_color(P))
                     paint = false;
                 sampled = true;
+                if (paint && colour && colour(2, state, nullptr) && colour(1, state, nullptr))
+                    *glbOrvella.current_hsv = RGBToHSV(CPixel(*glbOrvella.current_rgb)).value;
             }
             if (paint) {
                 if (g_stroke_services.locmodifyproc) g_stroke_services.locmodifyproc(P, state);
-                if (colour) {
-                    // The procedure varies the RGB colour, the dab's colour
-                    // follows it.
+                if (colour && colour(1, state, nullptr)) {
+                    // Varied in HSV; the RGB and dab colours follow.
+                    uint32_t hsv = *glbOrvella.current_hsv;
+                    if (colour(3, state, &hsv)) {
+                        *glbOrvella.current_hsv = hsv;
+                        *glbOrvella.current_rgb = hsv2rgb(CPixel(hsv)).value;
+                        bsr.cur_color = *glbOrvella.current_rgb;
+                    }
+                } else if (colour) {
                     uint32_t rgb = *glbOrvella.current_rgb;
-                    if (colour(3, state, &rgb) || rgb != *glbOrvella.current_rgb) {
+                    if (colour(3, state, &rgb)) {
                         *glbOrvella.current_rgb = rgb;
                         bsr.cur_color = rgb;
                     }

@@ -109,8 +109,9 @@ using store_proc = void (*)(void* pen, Point at, int* position, void* target,
                             brush_state_record* state);
 
 // A colour procedure (colour variability): message 1 asks whether it works
-// in HSV, 2 whether it varies the colour at all, 3 varies `color` in place
-// for the dab of `state` (null outside a stroke). Answers true or false.
+// in HSV, 2 whether it varies the colour at all; message 3 varies `color`
+// (HSV or RGB) in place for the dab of `state` (null outside a stroke) and
+// answers whether it changed it.
 struct BrushTrackingState;
 using color_modify_proc = bool (*)(int message, BrushTrackingState* state, uint32_t* color);
 
