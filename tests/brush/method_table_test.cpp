@@ -429,7 +429,9 @@ TEST(ProcessorSupportTest, OneInstanceWhoseAnswersAgreeWithTheKernelsDetection) 
     AVXProcessorSupport* support = AVXProcessorSupport::getInstance();
     EXPECT_EQ(AVXProcessorSupport::getInstance(), support);
     EXPECT_EQ(support->isAVX2Enabled(), simd::detected_level() == simd::Level::avx2);
-    if (support->isAVX2Enabled()) EXPECT_TRUE(support->isAVXEnabled());
+    if (support->isAVX2Enabled()) {
+        EXPECT_TRUE(support->isAVXEnabled());
+    }
     support->checkIfAVXSupportEnabled();
     EXPECT_EQ(support->isAVXEnabled(), AVXProcessorSupport::checkAVX());
     EXPECT_EQ(support->isAVX2Enabled(), AVXProcessorSupport::checkAVX2());

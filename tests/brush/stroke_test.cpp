@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
@@ -33,6 +34,7 @@ struct stroke_dab {
 struct stroke_host_record {
     std::vector<stroke_dab> dabs;
     std::vector<Rect> updates;
+    std::vector<bool> replaying; // the replaying flag as each dab was stored
     int undo_opened = 0;
     canvas* document = nullptr;
 };
@@ -42,6 +44,7 @@ stroke_host_record* g_stroke_host = nullptr;
 void stroke_recording_store(void* pen, Point at, int* position, void* target,
                             brush_state_record* state) {
     g_stroke_host->dabs.push_back({at, position[0], position[1], static_cast<pen_header*>(pen)});
+    g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
     pen_store(pen, at, position, target, state);
 }
 
@@ -512,6 +515,52 @@ template <int Form>
 void stroke_form_kernel(VectorBrushMessage* m, brush_state_record* s) {
     ++g_stroke_form_calls[Form];
     stroke_coverage_kernel(m, s);
+}
+
+TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
+    glbOrvella.bdef.min_radius_fraction = 0.5f;
+    glbOrvella.bdef.radius_log = 1.1f;
+    glbOrvella.bdef.min_grain = 0.5f; // a single dab's grain is not mapped into the range
+    Build();
+    ASSERT_GT(glbOrvella.n_rad_steps, 2);
+    const int last = glbOrvella.n_rad_steps - 1;
+    StructuredCloneParams clone_params;
+    struct Case {
+        int size;
+        int step;
+    };
+    int x = 60;
+    for (const Case& c : {Case{0, 0}, Case{0x10000, last}}) {
+        host.dabs.clear();
+        host.replaying.clear();
+        int32_t position[2] = {x << 16, 100 << 16};
+        Rect touched;
+        doc->undo_suspended = true;
+        dab_of_paint(position, &touched, c.size, 0, 0x4000, 0x8000, 0, 0, 0, false, clone_params);
+        doc->undo_suspended = false;
+        EXPECT_EQ(cur_radius, glbOrvella.pen_vector[c.step]->radius) << c.size;
+        ASSERT_EQ(host.dabs.size(), 1u);
+        EXPECT_TRUE(host.replaying[0]);
+        EXPECT_FALSE(*glbOrvella.replaying_stroke);
+        Rect expected;
+        get_pen_rect(host.dabs[0].dab, host.dabs[0].at, &expected);
+        EXPECT_EQ(std::tie(touched.top, touched.left, touched.bottom, touched.right),
+                  std::tie(expected.top, expected.left, expected.bottom, expected.right));
+        EXPECT_EQ(PixelAt(doc, x, 100) >> 24, 255u);
+        EXPECT_EQ(PixelAt(doc, touched.right + 1, 100), 0x00FFFFFFu);
+        EXPECT_EQ(glbOrvella.BSR.grain, 0x4000);
+        EXPECT_EQ(glbOrvella.BSR.opacity, 0x8000);
+        x += 100;
+    }
+    EXPECT_TRUE(host.updates.empty()); // the caller redraws what it was told
+    // Off the picture: nothing stored; the rectangle is the dab's.
+    host.dabs.clear();
+    int32_t outside[2] = {-50 << 16, -50 << 16};
+    Rect touched;
+    dab_of_paint(outside, &touched, 0, 0, 0x10000, 0x10000, 0, 0, 0, false, clone_params);
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_LT(touched.right, 0);
+    EXPECT_LT(touched.bottom, 0);
 }
 
 // The method table installs the opacity method's span procedure in the

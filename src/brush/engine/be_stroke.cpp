@@ -138,7 +138,8 @@ bool qualifies_for_dryout(const brush_def_record& b) {
            d == 18 || d == 36 || d == 37 || d == 38;
 }
 
-// Per-stroke fields of the brush state.
+} // namespace
+
 void set_stroke_state() {
     brush_state_record& s = glbOrvella.BSR;
     const brush_def_record& b = glbOrvella.bdef;
@@ -157,8 +158,6 @@ void set_stroke_state() {
     s.smoothing_8_8 = uint16_t((uint32_t(s.smoothing) >> 8) & 0xFFFF);
 }
 
-} // namespace
-
 void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool /*option*/) {
     const brush_def_record& b = glbOrvella.bdef;
@@ -167,6 +166,8 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     stroke_direction = 100.0f;
     stroke_pressure = point->pressure;
     set_stroke_state();
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 && g_stroke_services.prepare_wet_database)
+        g_stroke_services.prepare_wet_database(drawing_picture(), b.pen_type);
     if (b.stroke_type == 2) {
         if (g_stroke_services.rake_first_point) g_stroke_services.rake_first_point(copy, point, params);
         lastpoint[copy] = *point;

@@ -100,6 +100,9 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params,
                        StructuredCloneParams& clone, bool option);
 void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params,
                       StructuredCloneParams& clone, bool option);
+// The brush state's fields that hold for a whole stroke (selection mode,
+// depth controls, paper colour, clone sampling, smoothing).
+void set_stroke_state();
 // Dries the marker paint of the drawing picture after a marker stroke.
 void EndStroke();
 

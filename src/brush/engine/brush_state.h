@@ -55,4 +55,5 @@ struct brush_state_record : BrushStateRec {
     int32_t dab_depth = 0;        // 16.16
     uint16_t dab_depth_8_8 = 0;
     int32_t dab_origin[2] = {0, 0}; // the dab's 16.16 position
+    uint8_t pick_up_underlying = 0; // a layer's dabs pick up the colour beneath
 };

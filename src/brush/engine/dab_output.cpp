@@ -76,6 +76,77 @@ int32_t spacing_of_advance(int32_t a) {
     return floored > 0 ? floored : 0x10000;
 }
 
+
+// The dab's colour: sampled from the clone source when the brush says so
+// (false when there is none), the location jitter, then the colour
+// variability in HSV or RGB, the dab colour following; `rgb_keeps_hsv`
+// recomputes the HSV colour after an RGB change too.
+bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) {
+    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& bsr = glbOrvella.BSR;
+    color_modify_proc colour = *glbOrvella.colormodifyproc;
+    bool sampled = false;
+    if (b.clone_sample) {
+        if (*glbOrvella.clone_source == nullptr || !g_stroke_services.clone_sample_color ||
+            !g_stroke_services.clone_sample_color(P))
+            return false;
+        sampled = true;
+        if (colour && colour(2, state, nullptr) && colour(1, state, nullptr))
+            *glbOrvella.current_hsv = RGBToHSV(CPixel(*glbOrvella.current_rgb)).value;
+    }
+    if (g_stroke_services.locmodifyproc) g_stroke_services.locmodifyproc(P, state);
+    if (colour && colour(1, state, nullptr)) {
+        uint32_t hsv = *glbOrvella.current_hsv;
+        if (colour(3, state, &hsv)) {
+            *glbOrvella.current_hsv = hsv;
+            *glbOrvella.current_rgb = hsv2rgb(CPixel(hsv)).value;
+            bsr.cur_color = *glbOrvella.current_rgb;
+        }
+    } else if (colour) {
+        uint32_t rgb = *glbOrvella.current_rgb;
+        if (colour(3, state, &rgb)) {
+            *glbOrvella.current_rgb = rgb;
+            bsr.cur_color = rgb;
+            if (rgb_keeps_hsv) *glbOrvella.current_hsv = RGBToHSV(CPixel(rgb)).value;
+        }
+    }
+    if (!sampled && glbFunc.printable_color_check) glbFunc.printable_color_check(&bsr);
+    return true;
+}
+
+// Clips the dab at `at` to the picture and stores it: colour through
+// `storeproc`, depth through `impastostoreproc`. False when the dab misses
+// the picture.
+bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab, Rect* clipped) {
+    if (target == nullptr || dab == nullptr) return false;
+    const int top = at.v - dab->hot_spot_v, left = at.h - dab->hot_spot_h;
+    const int bottom = top + dab->height, right = left + dab->width;
+    if (!(top < target->height && bottom > 0 && left < target->width && right > 0)) return false;
+    *clipped = {int16_t(std::max(top, 0)), int16_t(std::max(left, 0)),
+                int16_t(std::min<int>(bottom, target->height)),
+                int16_t(std::min<int>(right, target->width))};
+    const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
+    const bool depth = impastovectorproc != nullptr && target->depth_db.valid() && (z_mask & 2);
+    const bool colour = !depth || (z_mask & 1);
+    brush_state_record& s = glbOrvella.BSR;
+    s.dab_origin[0] = position[0];
+    s.dab_origin[1] = position[1];
+    if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
+    if (depth && impastostoreproc) impastostoreproc(dab, at, position, target, &s);
+    return true;
+}
+
+// The rectangle a single dab unites what it touched into.
+Rect* g_dab_touched = nullptr;
+
+void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
+    Rect clipped;
+    if (!store_dab_at(target, at, position, dab, &clipped) || g_dab_touched == nullptr) return;
+    Rect& t = *g_dab_touched;
+    t = {std::min(t.top, clipped.top), std::min(t.left, clipped.left),
+         std::max(t.bottom, clipped.bottom), std::max(t.right, clipped.right)};
+}
+
 } // namespace
 
 int32_t dab_spacing(int dir_x, int dir_y) { return spacing_of_advance(advance_of(dir_x, dir_y)); }
@@ -180,22 +251,9 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
 }
 
 void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
-    if (target == nullptr || dab == nullptr) return;
-    const int top = at.v - dab->hot_spot_v, left = at.h - dab->hot_spot_h;
-    const int bottom = top + dab->height, right = left + dab->width;
-    if (!(top < target->height && bottom > 0 && left < target->width && right > 0)) return;
-    const Rect clipped = {int16_t(std::max(top, 0)), int16_t(std::max(left, 0)),
-                          int16_t(std::min<int>(bottom, target->height)),
-                          int16_t(std::min<int>(right, target->width))};
-    const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
-    const bool depth = impastovectorproc != nullptr && target->depth_db.valid() && (z_mask & 2);
-    const bool colour = !depth || (z_mask & 1);
-    brush_state_record& s = glbOrvella.BSR;
-    s.dab_origin[0] = position[0];
-    s.dab_origin[1] = position[1];
-    if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
-    if (depth && impastostoreproc) impastostoreproc(dab, at, position, target, &s);
-    if (glbFunc.output_point_update) glbFunc.output_point_update(&clipped, flag, false);
+    Rect clipped;
+    if (store_dab_at(target, at, position, dab, &clipped) && glbFunc.output_point_update)
+        glbFunc.output_point_update(&clipped, flag, false);
 }
 
 void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
@@ -254,40 +312,13 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
     if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
 
     if (paint) {
-        color_modify_proc colour = *glbOrvella.colormodifyproc;
+        const color_modify_proc colour = *glbOrvella.colormodifyproc;
         if (params.replaying && (!params.playback || b.stroke_type == 1)) {
             P[0] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.px / 65536.0));
             P[1] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.py / 65536.0));
             if ((colour && colour(2, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
         } else {
-            bool sampled = false;
-            if (b.clone_sample) {
-                if (*glbOrvella.clone_source == nullptr || !g_stroke_services.clone_sample_color ||
-                    !g_stroke_services.clone_sample_color(P))
-                    paint = false;
-                sampled = true;
-                if (paint && colour && colour(2, state, nullptr) && colour(1, state, nullptr))
-                    *glbOrvella.current_hsv = RGBToHSV(CPixel(*glbOrvella.current_rgb)).value;
-            }
-            if (paint) {
-                if (g_stroke_services.locmodifyproc) g_stroke_services.locmodifyproc(P, state);
-                if (colour && colour(1, state, nullptr)) {
-                    // Varied in HSV; the RGB and dab colours follow.
-                    uint32_t hsv = *glbOrvella.current_hsv;
-                    if (colour(3, state, &hsv)) {
-                        *glbOrvella.current_hsv = hsv;
-                        *glbOrvella.current_rgb = hsv2rgb(CPixel(hsv)).value;
-                        bsr.cur_color = *glbOrvella.current_rgb;
-                    }
-                } else if (colour) {
-                    uint32_t rgb = *glbOrvella.current_rgb;
-                    if (colour(3, state, &rgb)) {
-                        *glbOrvella.current_rgb = rgb;
-                        bsr.cur_color = rgb;
-                    }
-                }
-                if (!sampled && glbFunc.printable_color_check) glbFunc.printable_color_check(&bsr);
-            }
+            paint = vary_dab_colour(state, P, false);
         }
     }
 
@@ -336,4 +367,73 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
         point->x -= params.ox;
         point->y -= params.oy;
     }
+}
+
+void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
+                  int /*rank1*/, int /*rank2*/, int /*rank3*/, bool /*keep_angle*/,
+                  StructuredCloneParams& /*clone*/) {
+    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& bsr = glbOrvella.BSR;
+    const uint32_t saved_color = bsr.cur_color;
+    const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
+    const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
+    const int16_t py = int16_t(std::floor(position[1] / 65536.0 + 0.5));
+    *touched = {py, px, py, px};
+
+    aa_pen* pen = nullptr;
+    if (pen_table_applies()) {
+        const int s = step_of(size, glbOrvella.n_rad_steps), a = step_of(angle, glbOrvella.n_ang_steps);
+        const int64_t index = int64_t(s) + int64_t(glbOrvella.n_rad_steps) * a;
+        if (index < glbOrvella.nvector) pen = glbOrvella.pen_vector[index];
+        if (pen) *glbOrvella.cur_radius = pen->radius;
+    } else {
+        *glbOrvella.cur_radius =
+            dab_round(b.radius * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size / 65536.0));
+    }
+    int32_t P[2] = {position[0], position[1]};
+    bool paint = vary_dab_colour(nullptr, P, true);
+
+    set_stroke_state();
+    picture* target = *glbOrvella.main_drawing_picture;
+    const bool layer = target != nullptr && target != *glbOrvella.main_drawing_buffer;
+    bsr.transparent_target = layer && !*glbOrvella.preserve_transparency;
+    bsr.pick_up_underlying = layer && *glbOrvella.pick_up_underlying;
+    store_brush_state_grain(int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
+    set_brush_state_opacity(int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
+    bsr.dab_depth = dab_round(b.depth);
+    bsr.dab_depth_8_8 = uint16_t((uint32_t(bsr.dab_depth) >> 8) & 0xFFFF);
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 &&
+        g_stroke_services.prepare_wet_database)
+        g_stroke_services.prepare_wet_database(target, b.pen_type);
+
+    if (paint && pen != nullptr && b.stroke_type != 3) {
+        Point at;
+        pen_header* dab = nullptr;
+        aa_brush_coerce(P, pen, &at, &dab);
+        if (dab) get_pen_rect(dab, at, touched);
+        *glbOrvella.replaying_stroke = true;
+        const stroke_services& w = g_stroke_services;
+        const bool pixel_well = w.use_pixel_well && w.use_pixel_well();
+        const bool depth_well = w.use_pixel_well_depth && w.use_pixel_well_depth();
+        if (pixel_well) {
+            if (w.pixel_well_init) w.pixel_well_init(at, 0, 0);
+            if (w.pixel_well_preproc) w.pixel_well_preproc(0, at, dab);
+        }
+        if (depth_well) {
+            if (w.pixel_well_depth_init) w.pixel_well_depth_init(at, 0, 0);
+            if (w.pixel_well_depth_preproc) w.pixel_well_depth_preproc(0, at, dab);
+        }
+        g_dab_touched = touched;
+        if (w.enumerate_pattern_symmetries)
+            w.enumerate_pattern_symmetries(target, at, P, 1, dab, sd_proc);
+        else
+            sd_proc(target, at, P, 1, dab);
+        g_dab_touched = nullptr;
+        if (pixel_well && w.pixel_well_postproc) w.pixel_well_postproc(0, at, dab);
+        if (depth_well && w.pixel_well_depth_postproc) w.pixel_well_depth_postproc(0, at, dab);
+        *glbOrvella.replaying_stroke = false;
+    }
+    bsr.cur_color = saved_color;
+    *glbOrvella.current_hsv = saved_hsv;
+    *glbOrvella.current_rgb = saved_rgb;
 }

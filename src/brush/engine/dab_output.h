@@ -52,6 +52,11 @@ struct stroke_services {
     // Rake strokes take the place of dab spacing.
     void (*rake_first_point)(int copy, BrushSavePnt* point, StrokeParams& params) = nullptr;
     void (*rake_next_point)(int copy, BrushSavePnt* point, StrokeParams& params) = nullptr;
+    // Makes the digital watercolour database a wet method (41 to 45) paints.
+    void (*prepare_wet_database)(picture* target, int method) = nullptr;
+    // Sets up the pixel wells for a single dab at `at`.
+    void (*pixel_well_init)(Point at, int a, int b) = nullptr;
+    void (*pixel_well_depth_init)(Point at, int a, int b) = nullptr;
     // Dries a digital watercolour picture's marker paint.
     void (*dry_marker)(picture* target) = nullptr;
 };
@@ -85,6 +90,12 @@ void dab_max_rect(Rect* r, int16_t right, int16_t bottom);
 // `storeproc` and depth through `impastostoreproc`, then the touched
 // rectangle queued for redraw.
 void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab);
+
+// Stamps one dab outside a stroke at a 16.16 position, with size, angle,
+// grain and opacity as 16.16 fractions; `touched` receives the rectangle
+// painted (the position itself when nothing was).
+void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
+                  int rank1, int rank2, int rank3, bool keep_angle, StructuredCloneParams& clone);
 
 // The dab spacing (16.16) for the current pen and direction.
 int32_t dab_spacing(int dir_x, int dir_y);
