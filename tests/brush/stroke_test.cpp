@@ -607,3 +607,59 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
 }
 
 } // namespace
+
+namespace {
+
+bool stroke_varies(int message, BrushTrackingState*, uint32_t*) { return message == 2; }
+bool stroke_still(int, BrushTrackingState*, uint32_t*) { return false; }
+bool stroke_grades(int, BrushTrackingState*, uint32_t*) { return true; }
+void stroke_jitter(int32_t*, BrushTrackingState*) {}
+int g_stroke_variability_told = 0;
+void stroke_variability_told() { ++g_stroke_variability_told; }
+void stroke_draw(canvas*, const Rect*) {}
+
+TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
+    register_color_proc("jitter_hsvcolor", stroke_varies);
+    register_color_proc("jitter_rgbcolor", stroke_still);
+    register_color_proc("gradation_color", stroke_grades);
+    register_location_proc("jitter_location", stroke_jitter);
+    glbOrvella.on_color_variability_changed = stroke_variability_told;
+    glbFunc.draw_picture = stroke_draw;
+    color_modify_proc standard = nullptr;
+    glbOrvella.standard_colormodifyproc = &standard;
+    struct Case {
+        int16_t type;
+        float jitter, graduation_jitter;
+        int16_t graduation_animator;
+        color_modify_proc colour, standard;
+        bool location;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.0f, 1, stroke_varies, stroke_varies, false},
+        {0, 0.3f, 0.0f, 1, stroke_varies, stroke_varies, true},
+        {1, 0.0f, 0.0f, 1, nullptr, stroke_still, false},   // no variability, no grading
+        {1, 0.0f, 0.5f, 1, stroke_grades, stroke_still, false},
+        {1, 0.0f, 0.0f, 4, stroke_grades, stroke_still, false},
+        {2, 0.0f, 0.0f, 1, nullptr, nullptr, false},        // nothing registered
+    };
+    g_stroke_variability_told = 0;
+    for (const Case& c : cases) {
+        brush_def_record& b = glbOrvella.bdef;
+        b.color_variability_type = c.type;
+        b.jitter = c.jitter;
+        b.graduation_jitter = c.graduation_jitter;
+        b.graduation_animator = c.graduation_animator;
+        set_standard_store_level_procs();
+        EXPECT_EQ(colour_proc, c.colour) << c.type;
+        EXPECT_EQ(standard, c.standard) << c.type;
+        EXPECT_EQ(g_stroke_services.locmodifyproc != nullptr, c.location) << c.type;
+    }
+    EXPECT_EQ(g_stroke_variability_told, int(std::size(cases)));
+    EXPECT_EQ(updateproc, stroke_draw);
+    for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
+    updateproc = nullptr;
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
@@ -436,4 +437,54 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     bsr.cur_color = saved_color;
     *glbOrvella.current_hsv = saved_hsv;
     *glbOrvella.current_rgb = saved_rgb;
+}
+
+namespace {
+
+struct named_variability_procs {
+    color_modify_proc hsv = nullptr, rgb = nullptr, gradient = nullptr, color_set = nullptr;
+    color_modify_proc gradation = nullptr;
+    location_proc jitter_location = nullptr;
+};
+named_variability_procs g_variability_procs;
+
+} // namespace
+
+void (*updateproc)(canvas*, const Rect*) = nullptr;
+
+void register_color_proc(const char* name, color_modify_proc proc) {
+    const std::string_view n(name);
+    named_variability_procs& v = g_variability_procs;
+    if (n == "jitter_hsvcolor") v.hsv = proc;
+    else if (n == "jitter_rgbcolor") v.rgb = proc;
+    else if (n == "jitter_gradient") v.gradient = proc;
+    else if (n == "jitter_color_set") v.color_set = proc;
+    else if (n == "gradation_color") v.gradation = proc;
+}
+
+void register_location_proc(const char* name, location_proc proc) {
+    if (std::string_view(name) == "jitter_location") g_variability_procs.jitter_location = proc;
+}
+
+void set_standard_store_level_procs() {
+    const brush_def_record& b = glbOrvella.bdef;
+    const named_variability_procs& v = g_variability_procs;
+    g_stroke_services.locmodifyproc = b.jitter > 0 ? v.jitter_location : nullptr;
+    color_modify_proc& colour = *glbOrvella.colormodifyproc;
+    switch (b.color_variability_type) {
+    case 0: colour = v.hsv; break;
+    case 1: colour = v.rgb; break;
+    case 2: colour = v.gradient; break;
+    case 3: colour = v.color_set; break;
+    default: break;
+    }
+    *glbOrvella.standard_colormodifyproc = colour;
+    if (colour == nullptr || !colour(2, nullptr, nullptr)) {
+        const bool grades = b.graduation_animator != 1 ||
+                            (b.color_expression_enabled && b.color_expression_level >= 0) ||
+                            b.graduation_jitter > 0;
+        colour = grades ? v.gradation : nullptr;
+    }
+    updateproc = glbFunc.draw_picture;
+    if (glbOrvella.on_color_variability_changed) glbOrvella.on_color_variability_changed();
 }

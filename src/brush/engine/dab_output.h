@@ -15,6 +15,7 @@
 #include "brush/engine/be_stroke.h"
 #include "platform/classic/mac_types.h"
 
+class canvas;
 class picture;
 struct aa_pen;
 struct pen_header;
@@ -96,6 +97,21 @@ void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_he
 // painted (the position itself when nothing was).
 void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
                   int rank1, int rank2, int rank3, bool keep_angle, StructuredCloneParams& clone);
+
+// Colour and location procedures by name ("jitter_hsvcolor",
+// "jitter_rgbcolor", "jitter_gradient", "jitter_color_set",
+// "gradation_color"; "jitter_location"), registered by the colour
+// variability code (a null procedure removes the name).
+using location_proc = void (*)(int32_t* position, BrushTrackingState* state);
+void register_color_proc(const char* name, color_modify_proc proc);
+void register_location_proc(const char* name, location_proc proc);
+// The picture update procedure handed to plug-in brushes.
+extern void (*updateproc)(canvas* target, const Rect* r);
+// Chooses the stroke's location procedure (jitter when "jitter" > 0) and
+// colour procedure (by "color-variability-type"; when that one does not
+// vary the colour, gradation when the brush grades its colour, else none),
+// then tells the program the colour variability changed.
+void set_standard_store_level_procs();
 
 // The dab spacing (16.16) for the current pen and direction.
 int32_t dab_spacing(int dir_x, int dir_y);

@@ -90,7 +90,11 @@ struct brush_def_record {
     float direction_grain = 0.0f;
     float direction_depth = 0.0f;
     float jitter = 0.0f;
-    int16_t color_variability_type = 0;
+    int16_t color_variability_type = 0; // 0 HSV, 1 RGB, 2 gradient, 3 colour set
+    int16_t graduation_animator = 1;
+    float graduation_jitter = 0.0f;
+    bool color_expression_enabled = false; // the "color-enabled" audio expression
+    float color_expression_level = -1.0f;
 };
 
 // Bits of brush_def_record::behavior_flags the stroke road reads.
