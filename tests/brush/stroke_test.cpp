@@ -663,3 +663,41 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
 }
 
 } // namespace
+
+namespace {
+
+// Dabs left of or above the picture's origin pick their sub-pixel phase by
+// floor division, never a phase before the pen's first.
+TEST_F(StrokeTest, DabLeftOfTheOriginPicksAValidPhase) {
+    glbOrvella.bdef.radius = 2.0f;
+    Build();
+    aa_pen* pen = glbOrvella.pen_vector[0];
+    ASSERT_GT(pen->phases, 1);
+    const int s = pen->phases;
+    for (double x : {-0.6, -1.3, -0.1}) {
+        int32_t position[2] = {int32_t(x * 65536), int32_t(x * 65536)};
+        Point at;
+        pen_header* dab = nullptr;
+        aa_brush_coerce(position, pen, &at, &dab);
+        const int64_t X = int64_t(std::floor(x * s + 0.5));
+        const int phase_index = int(((X % s) + s) % s);
+        EXPECT_EQ(dab, dab_header(pen->dab[size_t(phase_index * (s + 1))])) << x;
+        EXPECT_EQ(at.h, int16_t(X >> (s == 2 ? 1 : s == 4 ? 2 : 3))) << x;
+    }
+    doc->undo_suspended = true;
+    Stroke({stroke_point(-0.6, -0.6), stroke_point(3, 3)});
+    doc->undo_suspended = false;
+    EXPECT_GT(PixelAt(doc, 0, 0) >> 24, 0u);
+}
+
+TEST_F(StrokeTest, MoreAxesThanCopiesAreLimitedToTwelve) {
+    Build();
+    const std::vector<double> angles(20, 0.25);
+    doc->undo_suspended = true;
+    Stroke({stroke_point(100, 100), stroke_point(104, 100)}, 20, angles);
+    doc->undo_suspended = false;
+    // 24 copies, each with its first-point dab and one 2.5 px along.
+    EXPECT_EQ(host.dabs.size(), 24u * 2u);
+}
+
+} // namespace
