@@ -7,9 +7,10 @@
 // keeps itself (the brush variant, the brush state, the store procedure, the
 // pen set and buffer sizes); the program reads and writes it through
 // glbOrvella. The second block is the addresses of the program's own
-// variables, in the order the program lays them out; each points at an
-// engine-held stand-in until the program fills it, so an engine started
-// without a program (tests, tools) still has somewhere to read and write.
+// variables, in the order the program lays them out; until the program fills
+// them they point at the picture code's globals where those exist and at
+// engine-held stand-ins otherwise, so an engine started without a program
+// (tests, tools) still has somewhere to read and write.
 #pragma once
 
 #include <cstdint>
@@ -147,9 +148,6 @@ struct host_variables {
     color_modify_proc standard_colormodifyproc = nullptr;
     color_modify_proc colormodifyproc = nullptr;
     unsigned char* grain_body = nullptr;
-    picture* clone_source = nullptr;
-    picture* main_drawing_picture = nullptr;
-    canvas* main_drawing_buffer = nullptr;
     canvas* canvas_main_buffer = nullptr;
     mask_entry* main_drawing_mask = nullptr;
     bool main_drawing_undo = true;
@@ -159,6 +157,13 @@ struct host_variables {
     bool multicore_enabled = true;
 };
 extern host_variables g_host_standins;
+
+// The picture code's own globals, where the drawing picture, the drawing
+// canvas and the clone source are kept: the context points at them unless
+// the program says otherwise.
+extern picture* main_drawing_picture;
+extern canvas* main_drawing_buffer;
+extern picture* clone_source;
 
 struct OrvellaGlobalContext {
     // ---- state the engine keeps
@@ -220,9 +225,9 @@ struct OrvellaGlobalContext {
     color_modify_proc* colormodifyproc = &g_host_standins.colormodifyproc;
     void (*on_color_variability_changed)() = nullptr;              // a function, not an address
     unsigned char** grain_body = &g_host_standins.grain_body;
-    picture** clone_source = &g_host_standins.clone_source;
-    picture** main_drawing_picture = &g_host_standins.main_drawing_picture;
-    canvas** main_drawing_buffer = &g_host_standins.main_drawing_buffer;
+    picture** clone_source = &::clone_source;
+    picture** main_drawing_picture = &::main_drawing_picture;
+    canvas** main_drawing_buffer = &::main_drawing_buffer;
     canvas** canvas_main_buffer = &g_host_standins.canvas_main_buffer;
     mask_entry** main_drawing_mask = &g_host_standins.main_drawing_mask;
     bool* main_drawing_undo = &g_host_standins.main_drawing_undo;
