@@ -214,6 +214,26 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
     target = nullptr;
 }
 
+TEST_F(MethodTableTest, WetFlagMarksWatercolourBrushes) {
+    struct Case {
+        int dab, stroke, method;
+        bool wet;
+    };
+    const Case cases[] = {
+        {0, 0, 22, true},  {0, 3, 22, false}, {48, 0, 29, true}, {8, 0, 22, false},
+        {0, 0, 30, true},  {6, 0, 23, true},  {6, 0, 24, false}, {27, 0, 2, true},
+        {45, 0, 2, true},  {0, 0, 2, false},  {7, 0, 22, false},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.bdef.wet = !c.wet;
+        glbOrvella.bdef.dab_type = c.dab;
+        glbOrvella.bdef.stroke_type = int16_t(c.stroke);
+        glbOrvella.bdef.pen_type = int16_t(c.method);
+        set_pen_type();
+        EXPECT_EQ(glbOrvella.bdef.wet, c.wet) << c.dab << " " << c.stroke << " " << c.method;
+    }
+}
+
 TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
     glbOrvella.BSR.bkg_color = 0x000000FF;
     glbOrvella.BSR.cur_color = 0x00FF0000;

@@ -701,3 +701,32 @@ TEST_F(StrokeTest, MoreAxesThanCopiesAreLimitedToTwelve) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsReported) {
+    Build();
+    int32_t direction = 0;
+    params.direc = &direction;
+    doc->undo_suspended = true;
+    const double centre[2] = {0, 0};
+    BrushSavePnt p = stroke_point(2, 717);
+    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    EXPECT_EQ(direction, 0x640000); // no direction yet
+    p = stroke_point(2, 707);
+    BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(0);
+    doc->undo_suspended = false;
+    EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-3); // straight up
+    EXPECT_NEAR(stroke_direction, 1.5 * std::numbers::pi, 1e-3);
+    ASSERT_FALSE(host.updates.empty());
+    for (const Rect& r : host.updates) {
+        EXPECT_EQ(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, 720);
+        EXPECT_LT(r.top, r.bottom);
+    }
+    EXPECT_EQ(host.updates.front().bottom, 720);
+}
+
+} // namespace

@@ -225,11 +225,15 @@ vector_proc warp_of_clone_type(int type) {
     return nullptr;
 }
 
+// Watercolour brushes: the watercolour tools, and classic dabs with a wet
+// method (22 to 29) outside image hoses; besides, classic dabs with the oil
+// method and eraser dabs removing wet density.
 bool wet_flag(const brush_def_record& b) {
     const int d = b.dab_type;
     const bool classic = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
-    const bool watercolour_tool = (d >= 26 && d <= 30) || (d >= 44 && d <= 46);
-    return watercolour_tool || (classic && b.pen_type == 30) || (d == 6 && b.pen_type == 23);
+    const bool watercolour = (d >= 26 && d <= 30) || (d >= 44 && d <= 46) ||
+                             (classic && b.stroke_type != 3 && b.pen_type >= 22 && b.pen_type <= 29);
+    return watercolour || (classic && b.pen_type == 30) || (d == 6 && b.pen_type == 23);
 }
 
 // The method's own procedures (codes outside 1..46 set nothing).
