@@ -163,10 +163,15 @@ TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
     EXPECT_EQ(cur_radius, 10 << 16);
     const std::vector<double> expected = {100, 102.5, 105, 107.5, 110, 112.5, 115, 117.5, 120};
     EXPECT_EQ(Xs(), expected);
+    // The pixel point rounds to the pen's nearest sub-pixel phase.
+    const int phases = glbOrvella.pen_vector[0]->phases;
+    ASSERT_EQ(phases, 2);
     for (const stroke_dab& d : host.dabs) {
         EXPECT_EQ(d.y, 100 << 16);
         EXPECT_EQ(d.at.v, 100);
-        EXPECT_EQ(d.at.h, int(std::floor(d.x / 65536.0 * 4 + 0.5)) >> 2) << d.x;
+        const int X = int(std::floor(d.x / 65536.0 * phases + 0.5));
+        EXPECT_EQ(d.at.h, X >> 1) << d.x;
+        EXPECT_EQ(d.dab, dab_header(glbOrvella.pen_vector[0]->dab[X % phases])) << d.x;
     }
     EXPECT_EQ(host.undo_opened, 1);
     EXPECT_EQ(g_store_report.stored, expected.size());
