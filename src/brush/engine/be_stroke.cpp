@@ -1,6 +1,7 @@
 #include "brush/engine/be_stroke.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -197,9 +198,11 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
 
 namespace {
 
-// (new - last) / len x 65536 in double, truncated toward zero.
+// (new - last) / len x 65536 in double, truncated toward zero; a jump over
+// a segment of a few 16.16 units saturates instead of overflowing.
 int32_t per_length(double difference, int32_t len) {
-    return int32_t(std::trunc(difference / double(len) * 65536.0));
+    const double v = std::trunc(difference / double(len) * 65536.0);
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
 }
 
 // The turn-valued angle `last` moved by whole turns so that the step to
