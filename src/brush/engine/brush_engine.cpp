@@ -151,7 +151,10 @@ bool allocate_brush_buffers() {
 void set_brush_state_grain(int g) {
     const brush_def_record& b = glbOrvella.bdef;
     const double lo = b.min_grain, hi = b.max_grain;
-    const int grain = int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5)));
+    store_brush_state_grain(int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5))));
+}
+
+void store_brush_state_grain(int grain) {
     brush_state_record& s = glbOrvella.BSR;
     s.grain_scale_16447 = scaled(16447, grain);
     s.grain_scale_516 = scaled(516, grain);

@@ -48,6 +48,8 @@ void deallocate_brush_buffers();
 // Grain slider g (16.16, 0..1) mapped into the variant's grain range;
 // opacity o (16.16); colours as 32-bit pixels.
 void set_brush_state_grain(int g);
+// The grain g (16.16) itself, with its scaled forms, outside the range.
+void store_brush_state_grain(int g);
 void set_brush_state_opacity(int o);
 void set_brush_state_cur_color(uint32_t c);
 void set_brush_state_bkg_color(uint32_t c);

@@ -31,6 +31,9 @@ class IBrushHost {
 public:
     virtual ~IBrushHost() = default;
     virtual drawing_mask main_drawing_mask() { return {}; }
+    // How strokes on the drawing canvas meet the selection: 1 they ignore
+    // it, 2 they paint inside it, 3 outside it.
+    virtual int selection_draw_mode() { return 1; }
     // Whether the running stroke saves what it changes for undo.
     virtual bool main_drawing_undo() { return true; }
     // Sets the first flag byte of the picture's digital watercolour state

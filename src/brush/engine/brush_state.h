@@ -44,4 +44,16 @@ struct brush_state_record : BrushStateRec {
     int16_t pixel_stride = 4;
     int16_t channel_offset = 0;
     const void* color_ramp = nullptr;
+
+    // ---- set by the stroke for each stroke and dab
+    uint8_t sel_row_fetched = 0;  // spans read the selection row fetched per tile
+    uint8_t z_draw_type = 0;      // the depth mode's draw type (low byte of "z-drawing-type")
+    uint8_t clone_sample = 0;     // dab colours are sampled from the clone source
+    uint32_t paper_color = 0;     // the drawing canvas's paper colour
+    int32_t smoothing = 0;        // 16.16
+    uint16_t smoothing_8_8 = 0;
+    int32_t dab_depth = 0;        // 16.16
+    uint16_t dab_depth_8_8 = 0;
+    int32_t dab_origin[2] = {0, 0}; // the dab's 16.16 position
+    uint8_t pick_up_underlying = 0; // a layer's dabs pick up the colour beneath
 };

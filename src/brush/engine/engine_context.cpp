@@ -1,9 +1,69 @@
 #include "brush/engine/engine_context.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "utility/color_mix.h"
+
+host_variables g_host_standins;
 OrvellaGlobalContext glbOrvella;
 OrvellaGlobalFunctions glbFunc;
+
+int32_t pdef_forwards[4] = {0x10000, 0, 0, 0x10000};
+int32_t pdef_backwards[4] = {0x10000, 0, 0, 0x10000};
 
 void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& functions) {
     glbOrvella = context;
     glbFunc = functions;
+    // The colour mixes now read the context's record; it keeps the mixing
+    // tables already loaded when the program has not given it its own.
+    BrushStateRec* before = pBSR;
+    if (before && before != &glbOrvella.BSR) {
+        if (glbOrvella.BSR.atab == nullptr) glbOrvella.BSR.atab = before->atab;
+        if (glbOrvella.BSR.dtab == nullptr) glbOrvella.BSR.dtab = before->dtab;
+    }
+    pBSR = &glbOrvella.BSR;
+}
+
+namespace {
+
+// value x 65536 + 0.5 truncated; a value beyond the 16.16 range (a thinness
+// of 0 makes one infinite) saturates instead of being undefined.
+int32_t transform_fixed(double value) {
+    const double v = std::trunc(value * 65536.0 + 0.5);
+    if (std::isnan(v)) return 0;
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    return int32_t(std::clamp(v, lo, hi));
+}
+
+} // namespace
+
+void update_transform() {
+    const float theta = glbOrvella.bdef.base_angle;
+    const float t = glbOrvella.bdef.thinness;
+    const float s = std::sin(theta), c = std::cos(theta);
+    pdef_forwards[0] = transform_fixed(c);
+    pdef_forwards[1] = transform_fixed(-s);
+    pdef_forwards[2] = transform_fixed(double(s) / double(t));
+    pdef_forwards[3] = transform_fixed(double(c) / double(t));
+    pdef_backwards[0] = transform_fixed(c);
+    pdef_backwards[1] = transform_fixed(s * t);
+    pdef_backwards[2] = transform_fixed(-s);
+    pdef_backwards[3] = transform_fixed(c * t);
+}
+
+int penpic_get_tmap(unsigned char** image, int x, int y) {
+    const int w = *glbOrvella.pen_picture_width, h = *glbOrvella.pen_picture_height;
+    if (image == nullptr || *image == nullptr || w < 2 || h < 2) {
+        // A picture too small to interpolate reads its single pixel, or 0.
+        return image && *image && w > 0 && h > 0 ? (*image)[0] : 0;
+    }
+    const int64_t xs = std::clamp<int64_t>(int64_t(x) - 0x8000, 0, int64_t(w) * 65536 - 65537);
+    const int64_t ys = std::clamp<int64_t>(int64_t(y) - 0x8000, 0, int64_t(h) * 65536 - 65537);
+    const unsigned char* p = *image + (ys >> 16) * w + (xs >> 16);
+    const int fy = int(ys & 0xFFFF) >> 1, fx = int(xs & 0xFFFF) >> 1;
+    const int left = p[0] + (((p[w] - p[0]) * fy * 2) >> 16);
+    const int right = p[1] + (((p[w + 1] - p[1]) * fy * 2) >> 16);
+    return left + (((right - left) * fx * 2) >> 16);
 }

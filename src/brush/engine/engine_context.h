@@ -1,7 +1,16 @@
-// The brush engine's view of the program: the host context (current and
-// last-built brush variant, brush state, current store procedure, pen set
-// and buffer dimensions, current colours) and the host function table, both
-// handed over once by BEInit and kept in glbOrvella and glbFunc.
+// The brush engine's view of the program: the host context and the host
+// function table, both handed over once by BEInit and kept in glbOrvella and
+// glbFunc. The engine reaches the program's brush-related state and services
+// only through these two records.
+//
+// The context holds two kinds of fields. The first block is state the engine
+// keeps itself (the brush variant, the brush state, the store procedure, the
+// pen set and buffer sizes); the program reads and writes it through
+// glbOrvella. The second block is the addresses of the program's own
+// variables, in the order the program lays them out; until the program fills
+// them they point at the picture code's globals where those exist and at
+// engine-held stand-ins otherwise, so an engine started without a program
+// (tests, tools) still has somewhere to read and write.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +18,11 @@
 #include "brush/engine/brush_state.h"
 #include "platform/classic/mac_types.h"
 
+class canvas;
 class picture;
-struct pen_header;
 struct aa_pen;
+struct mask_entry;
+struct pen_header;
 
 // The fields of the current brush variant that the engine reads or resets.
 // The brush definition code keeps it in step with its own record.
@@ -21,7 +32,7 @@ struct brush_def_record {
     int32_t dab_type = 0;                // 0 "Circular"; 8 and above are media dabs
     int32_t dab_flags = 0;
     int16_t brush_source = 0;            // 0 "Color"
-    int16_t stroke_type = 0;             // 0 "Single", 3 "ImageHose"
+    int16_t stroke_type = 0;             // 0 "Single", 1 "Multi", 2 "Rake", 3 "ImageHose"
     int16_t pen_type = 0;                // the method
     int32_t behavior_flags = 0;
     int32_t pen_control_flags = 0;
@@ -52,15 +63,110 @@ struct brush_def_record {
     int16_t z_drawing_mask = 0;
     float resat = 1.0f;                  // 1.0: clone dabs take the source fully
     float post_diffuse = 0.0f;
+
+    // ---- what the stroke road and the method table read
+    float advance = 0.25f;               // dab spacing as a fraction of the radius
+    float min_advance = 1.0f;            // the smallest spacing, pixels
+    bool continuous_time_deposition = false;
+    float opacity = 1.0f;
+    float grain = 1.0f;
+    float depth = 0.0f;
+    float smoothing = 0.0f;
+    int16_t z_drawing_type = 0;          // depth mode 0 to 5
+    uint8_t clone_type = 0;
+    bool clone_sample = false;
+    bool wet = false;
+    float boost = 1.0f;
+    bool tapering_resat = false;
+    float resat_taper_dist = 0.0f;       // pixels
+    bool use_alpha_dryout = false;
+    int16_t radius_animator = 1;         // 1 "None"
+    int16_t angle_animator = 1;          // 3 "Angle" (direction), 7 "Bearing", 8 "Rotation"
+    int16_t opacity_animator = 1;
+    int16_t grain_animator = 1;
+    int16_t depth_animator = 1;
+    float direction_size = 0.0f;         // direction angles of the animators (radians)
+    float direction_angle = 0.0f;
+    float direction_opacity = 0.0f;
+    float direction_grain = 0.0f;
+    float direction_depth = 0.0f;
+    float jitter = 0.0f;
+    int16_t color_variability_type = 0; // 0 HSV, 1 RGB, 2 gradient, 3 colour set
+    int16_t graduation_animator = 1;
+    float graduation_jitter = 0.0f;
+    bool color_expression_enabled = false; // the "color-enabled" audio expression
+    float color_expression_level = -1.0f;
 };
 
-// A store procedure: stamps one dab with its hot spot at `at` into the
-// target picture; `values` are the two 32-bit values the stroke copies into
-// the brush state for this dab.
-using store_proc = void (*)(pen_header* pen, Point at, const int32_t* values, picture* target,
+// Bits of brush_def_record::behavior_flags the stroke road reads.
+enum : int32_t {
+    kBehaviorSizeInvert = 1 << 3,
+    kBehaviorOpacityInvert = 1 << 8,
+    kBehaviorGrainInvert = 1 << 9,
+    kBehaviorAngleInvert = 1 << 11,
+    kBehaviorRandomCloneLookup = 1 << 4,
+    kBehaviorDepthInvert = 1 << 16,
+};
+
+// A store procedure: stamps one dab (a pen_header) with its hot spot at
+// `at` into the target picture; `position` is the dab's 16.16 position.
+using store_proc = void (*)(void* pen, Point at, int* position, void* target,
                             brush_state_record* state);
 
+// A colour procedure (colour variability): message 1 asks whether it works
+// in HSV, 2 whether it varies the colour at all; message 3 varies `color`
+// (HSV or RGB) in place for the dab of `state` (null outside a stroke) and
+// answers whether it changed it.
+struct BrushTrackingState;
+using color_modify_proc = bool (*)(int message, BrushTrackingState* state, uint32_t* color);
+
+// The engine-held stand-ins of the program's variables (see the context).
+struct host_variables {
+    picture* clone_src = nullptr;
+    picture* clone_dest = nullptr;
+    bool clone_awaiting = false;
+    int32_t clone_delta_h = 0, clone_delta_v = 0;
+    int32_t clone_org_h = 0, clone_org_v = 0;
+    int32_t clone_dest_h = 0, clone_dest_v = 0;
+    int32_t master_clone_delta_h = 0, master_clone_delta_v = 0;
+    int16_t clone_cnt = 0, clone_max = 0;
+    bool clone_following = false;
+    int32_t grain_x_offset = 0, grain_y_offset = 0;
+    int32_t grain_cols = 0, grain_rows = 0, grain_tiled_cols = 0;
+    int32_t grain_row_org = 0, grain_col_org = 0;
+    uint8_t grain_min = 0, grain_max = 255, grain_median = 128;
+    int16_t pen_picture_height = 0, pen_picture_width = 0;
+    uint32_t current_hsv = 0, current_rgb = 0, current_background_rgb = 0;
+    uint32_t draw_extents_timestamp = 0;
+    int16_t application_rsrcid = 0;
+    uint8_t preserve_transparency = 0;
+    uint8_t pick_up_underlying = 0;
+    int32_t cur_radius = 0;
+    uint32_t last_dab_color = 0;
+    int32_t stroke_direc = 0;
+    uint32_t* sample_ramp = nullptr;
+    color_modify_proc standard_colormodifyproc = nullptr;
+    color_modify_proc colormodifyproc = nullptr;
+    unsigned char* grain_body = nullptr;
+    canvas* canvas_main_buffer = nullptr;
+    mask_entry* main_drawing_mask = nullptr;
+    bool main_drawing_undo = true;
+    bool replaying_stroke = false;
+    float vpower = 1.0f;
+    float vscale = 1.0f;
+    bool multicore_enabled = true;
+};
+extern host_variables g_host_standins;
+
+// The picture code's own globals, where the drawing picture, the drawing
+// canvas and the clone source are kept: the context points at them unless
+// the program says otherwise.
+extern picture* main_drawing_picture;
+extern canvas* main_drawing_buffer;
+extern picture* clone_source;
+
 struct OrvellaGlobalContext {
+    // ---- state the engine keeps
     brush_def_record bdef;
     brush_def_record built_bdef;
     brush_state_record BSR;
@@ -76,19 +182,179 @@ struct OrvellaGlobalContext {
     int16_t main_rsrcid = 0; // the application's open resource file; 0 none
     uint32_t foreground_color = 0;
     uint32_t background_color = 0;
+
+    // ---- addresses of the program's variables, in the program's order
+    picture** clone_src = &g_host_standins.clone_src;
+    picture** clone_dest = &g_host_standins.clone_dest;
+    bool* clone_awaiting = &g_host_standins.clone_awaiting;
+    int32_t* clone_delta_h = &g_host_standins.clone_delta_h;
+    int32_t* clone_delta_v = &g_host_standins.clone_delta_v;
+    int32_t* clone_org_h = &g_host_standins.clone_org_h;
+    int32_t* clone_org_v = &g_host_standins.clone_org_v;
+    int32_t* clone_dest_h = &g_host_standins.clone_dest_h;
+    int32_t* clone_dest_v = &g_host_standins.clone_dest_v;
+    int32_t* master_clone_delta_h = &g_host_standins.master_clone_delta_h;
+    int32_t* master_clone_delta_v = &g_host_standins.master_clone_delta_v;
+    int16_t* clone_cnt = &g_host_standins.clone_cnt;
+    int16_t* clone_max = &g_host_standins.clone_max;
+    bool* clone_following = &g_host_standins.clone_following;
+    int32_t* grain_x_offset = &g_host_standins.grain_x_offset;
+    int32_t* grain_y_offset = &g_host_standins.grain_y_offset;
+    int32_t* grain_cols = &g_host_standins.grain_cols;             // the paper's grain size
+    int32_t* grain_rows = &g_host_standins.grain_rows;
+    int32_t* grain_tiled_cols = &g_host_standins.grain_tiled_cols;
+    int32_t* grain_row_org = &g_host_standins.grain_row_org;
+    int32_t* grain_col_org = &g_host_standins.grain_col_org;
+    uint8_t* grain_min = &g_host_standins.grain_min;
+    uint8_t* grain_max = &g_host_standins.grain_max;
+    uint8_t* grain_median = &g_host_standins.grain_median;
+    int16_t* pen_picture_height = &g_host_standins.pen_picture_height;
+    int16_t* pen_picture_width = &g_host_standins.pen_picture_width;
+    uint32_t* current_hsv = &g_host_standins.current_hsv;          // the current colour
+    uint32_t* current_rgb = &g_host_standins.current_rgb;
+    uint32_t* current_background_rgb = &g_host_standins.current_background_rgb;
+    uint32_t* draw_extents_timestamp = &g_host_standins.draw_extents_timestamp;
+    int16_t* application_rsrcid = &g_host_standins.application_rsrcid;
+    uint8_t* preserve_transparency = &g_host_standins.preserve_transparency; // preference bytes
+    uint8_t* pick_up_underlying = &g_host_standins.pick_up_underlying;
+    int32_t* cur_radius = &g_host_standins.cur_radius;             // 16.16
+    uint32_t* last_dab_color = &g_host_standins.last_dab_color;
+    int32_t* stroke_direc = &g_host_standins.stroke_direc;         // 16.16 radians
+    uint32_t** sample_ramp = &g_host_standins.sample_ramp;         // 4,097 colours or null
+    color_modify_proc* standard_colormodifyproc = &g_host_standins.standard_colormodifyproc;
+    color_modify_proc* colormodifyproc = &g_host_standins.colormodifyproc;
+    void (*on_color_variability_changed)() = nullptr;              // a function, not an address
+    unsigned char** grain_body = &g_host_standins.grain_body;
+    picture** clone_source = &::clone_source;
+    picture** main_drawing_picture = &::main_drawing_picture;
+    canvas** main_drawing_buffer = &::main_drawing_buffer;
+    canvas** canvas_main_buffer = &g_host_standins.canvas_main_buffer;
+    mask_entry** main_drawing_mask = &g_host_standins.main_drawing_mask;
+    bool* main_drawing_undo = &g_host_standins.main_drawing_undo;
+    bool* replaying_stroke = &g_host_standins.replaying_stroke;
+    float* vpower = &g_host_standins.vpower;
+    float* vscale = &g_host_standins.vscale;
+    bool* multicore_enabled = &g_host_standins.multicore_enabled;
 };
 
-// Calls from the engine into the program; every entry may be null (nothing
-// is done, and a question answers no).
+// A program function whose arguments the engine does not yet use: kept in
+// its slot so the table's order holds; callers give it its type.
+using host_proc = void (*)();
+
+// Calls from the engine into the program, in the program's slot order; every
+// entry may be null (nothing is done, and a question answers no).
 struct OrvellaGlobalFunctions {
-    void (*stop_alert)(short alert) = nullptr;
+    void (*xqzTouchCanvas)() = nullptr;                    // marks the canvas changed
+    host_proc xqzTouchRect = nullptr;
+    host_proc xqzGetPictureSize = nullptr;
+    host_proc xqzGetPicturePixel = nullptr;
+    host_proc xqzGetPicturePixelInterp = nullptr;
+    host_proc xqzGetPictureRow = nullptr;
+    host_proc xqzPutPictureRow = nullptr;
+    host_proc fc_max_mask_flat = nullptr;
+    host_proc fc_max_mask_norm = nullptr;
+    host_proc fc_max_mask_inv = nullptr;
+    host_proc fc_opacity_mask_flat = nullptr;              // 10
+    host_proc fc_opacity_mask_norm = nullptr;
+    host_proc fc_opacity_mask_inv = nullptr;
+    host_proc load_pixel_layer = nullptr;
+    host_proc load_pixel = nullptr;
+    // 0x00RRGGBB averaged over `radius` (16.16) around (h, v).
+    uint32_t (*load_averaged_pixel)(picture*, int h, int v, int32_t radius) = nullptr;
+    host_proc load_averaged_pixel_alpha = nullptr;
+    host_proc load_averaged_pixel_alpha_pickup_min_alpha = nullptr;
+    int32_t (*load_averaged_pixel_depth)(picture*, int h, int v, int32_t radius) = nullptr;
+    uint32_t (*load_averaged_pixel_composited)(picture*, int h, int v, int32_t radius) = nullptr;
+    host_proc load_pixel_mask = nullptr;                   // 20
+    host_proc load_pixel_composited = nullptr;
+    host_proc load_pixel_composited_below_floater = nullptr;
+    host_proc load_median_dye_pixel = nullptr;
+    host_proc pixel_combine = nullptr;
+    host_proc save_pixel_layer = nullptr;
+    host_proc pb_get_tmap = nullptr;
+    host_proc pb_get_tmap_alpha = nullptr;
+    host_proc pb_get_tmap_composited = nullptr;
+    host_proc pb_get_tmap_composited_below_floater = nullptr;
+    host_proc pb_get_tmap_dd = nullptr;                    // 30
+    host_proc pb_get_cubic_tmap_alpha = nullptr;
+    host_proc pb_get_composited_below_floater = nullptr;
+    host_proc pb_get_tmap_neighborhood = nullptr;
+    host_proc pb_get_composited = nullptr;
+    int (*GetOrgX)(picture*) = nullptr;                    // a layer's origin; null: the current layer
+    int (*GetOrgY)(picture*) = nullptr;
+    host_proc set_arrow_cursor = nullptr;
+    host_proc set_wait_cursor = nullptr;
+    host_proc SetFlowParticlesGhost = nullptr;
+    host_proc SetOrbitParticlesGhost = nullptr;            // 40
+    host_proc SetSpringParticlesGhost = nullptr;
+    host_proc inval_picture_rect = nullptr;
+    host_proc convert_to_global = nullptr;
+    host_proc save_for_undo = nullptr;
+    host_proc save_floating_for_undo = nullptr;
+    void (*done_with_undo)() = nullptr;
+    host_proc rec_dry = nullptr;
+    host_proc add_clone_dest_cp = nullptr;
+    void (*composite_start)() = nullptr;
+    host_proc set_drawing_buffer = nullptr;                // 50
+    void (*test_update_ramp)() = nullptr;
+    host_proc get_methods_category = nullptr;
+    host_proc interpolate_neighborhood = nullptr;
+    host_proc wk_fraction = nullptr;
+    host_proc wk_start = nullptr;
+    host_proc wk_done = nullptr;
     void (*try_reuse_dab_from_current_variant)() = nullptr;
+    host_proc float_combine_setup = nullptr;
+    void (*start_undo_stroke_start)() = nullptr;           // opens a stroke's undo entry
+    void (*stop_alert)(short alert) = nullptr;             // 60
+    host_proc Paper_GetGrain = nullptr;
+    host_proc FlowMap_GetGrain = nullptr;
+    bool (*Paper_GetDirectionalGrain)() = nullptr;         // the paper has directional grain
+    host_proc touch_tile = nullptr;
+    host_proc error = nullptr;
+    void (*draw_picture)(canvas*, const Rect*) = nullptr;  // redraws a rectangle of a canvas
+    void (*printable_color_check)(brush_state_record*) = nullptr; // may adjust cur_color
+    host_proc get_draw_style_brush_value = nullptr;
     void (*InvalidateMixerWells)() = nullptr;
+    host_proc GetMixerBrushWells = nullptr;                // 70
+    host_proc CopyToMixerBrushWells = nullptr;
+    host_proc CopyTo2DMixerBrushWells = nullptr;
+    host_proc ChargeWellFromMixer = nullptr;
+    host_proc MixerWellColor = nullptr;
+    host_proc RIP_memory_prep = nullptr;
+    void (*finish_batch_draw)() = nullptr;                 // brings the screen up to date
+    // Queues a touched rectangle (picture coordinates) for redraw.
+    void (*output_point_update)(const Rect*, int16_t flag, bool now) = nullptr;
+    double (*GetMappedTiltHelper)(double tilt) = nullptr;  // a tilt mapped to 0..1
+    float* (*ValueForMaxBrushRadius)() = nullptr;          // the largest brush radius, pixels
+    host_proc getRowVal1 = nullptr;                        // 80
+    host_proc getRowVal2 = nullptr;
+    host_proc getScanBuf = nullptr;
+    host_proc getRowSize = nullptr;
+    host_proc getSoftenBuf = nullptr;
+    host_proc getSoftenBufSize = nullptr;
+    host_proc get_latest_undo = nullptr;
+    host_proc get_latest_redo = nullptr;
+    uint32_t (*getRandomColor)() = nullptr;                // a colour of the current colour set
     bool (*IsDoingStrokePreview)() = nullptr;
+    bool (*UseJitter)() = nullptr;                         // 90
 };
+static_assert(sizeof(OrvellaGlobalFunctions) == 91 * sizeof(void*),
+              "the program fills the function table slot by slot");
 
 extern OrvellaGlobalContext glbOrvella;
 extern OrvellaGlobalFunctions glbFunc;
-
-// Hands the engine the program's context and functions (copied).
+// Hands the engine the program's context and functions (copied); the
+// colour-mixing routines' pBSR then points at the context's brush state.
 void BEInit(const OrvellaGlobalContext& context, const OrvellaGlobalFunctions& functions);
+
+// The brush's own dab transforms from its "base-angle" and "thinness"
+// (16.16 matrices a, b, c, d; a direction (x, y) maps to (a x + c y,
+// b x + d y)): forwards into the dab, backwards out of it.
+extern int32_t pdef_forwards[4];
+extern int32_t pdef_backwards[4];
+void update_transform();
+
+// Bilinear sample (8 bits) of the pen picture, an 8-bit image of
+// pen_picture_width x pen_picture_height bytes at *image, at a 16.16
+// position; positions beyond the image read its edge.
+int penpic_get_tmap(unsigned char** image, int x, int y);

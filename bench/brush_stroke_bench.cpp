@@ -1,0 +1,111 @@
+// A whole stroke through the engine: 500 input points along a wavy line
+// across a 2048 by 2048 document, from the first point to the end of the
+// stroke, with a round brush of radius 5, 10 and 30 (spacing a quarter of
+// the radius) and the opacity method installed by the method table, undo
+// saving on. Items are dabs stored.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "rip/tile_manager.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+constexpr short kStrokeDocSide = 2048;
+constexpr int kStrokePoints = 500;
+
+// Stand-in for the opacity kernel, which lives with the other kernels: the
+// coverage becomes the mask byte where it is larger.
+void stroke_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+}
+
+canvas* g_stroke_bench_doc = nullptr;
+void stroke_bench_open_undo() { init_undo(g_stroke_bench_doc, false, 1, nullptr); }
+
+void RoundBrushStroke(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(doc);
+    main_drawing_buffer = doc;
+    g_stroke_bench_doc = doc;
+    picture* target = doc;
+    canvas* buffer = doc;
+
+    OrvellaGlobalContext context;
+    context.main_drawing_picture = &target;
+    context.main_drawing_buffer = &buffer;
+    context.bdef.profile = 2;
+    context.bdef.radius = float(state.range(0));
+    context.bdef.advance = 0.25f;
+    context.bdef.min_advance = 1.0f;
+    context.bdef.pen_type = 2;
+    context.BSR.cur_color = 0x204060;
+    BrushStateRec* const mixes_before = pBSR;
+    OrvellaGlobalFunctions functions;
+    functions.start_undo_stroke_start = stroke_bench_open_undo;
+    BEInit(context, functions);
+    register_span_proc("pen_opacity", stroke_bench_kernel);
+    set_pen_type();
+    if (build_brush(nullptr, nullptr) != kBuildDone) {
+        state.SkipWithError("pen set not built");
+        pBSR = mixes_before;
+        return;
+    }
+
+    BrushSavePnt points[kStrokePoints];
+    for (int i = 0; i < kStrokePoints; ++i) {
+        points[i].x = int32_t((40.0 + i * 3.9) * 65536);
+        points[i].y = int32_t((1024.0 + 400.0 * std::sin(i / 40.0)) * 65536);
+        points[i].pressure = 0x10000;
+    }
+    StrokeParams params;
+    StructuredCloneParams clone;
+    const double centre[2] = {1024, 1024};
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        reset_store_report();
+        BrushSavePnt p = points[0];
+        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        for (int i = 1; i < kStrokePoints; ++i) {
+            p = points[i];
+            BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        }
+        BrushEngine_brush_draw_end(0);
+        dabs += g_store_report.stored;
+        state.PauseTiming();
+        done_with_undo();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(dabs);
+    register_span_proc("pen_opacity", nullptr);
+    vectorproc = nullptr;
+    dispose_brush();
+    deallocate_brush_buffers();
+    glbOrvella = OrvellaGlobalContext{};
+    glbFunc = OrvellaGlobalFunctions{};
+    pBSR = mixes_before;
+    main_drawing_buffer = nullptr;
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+}
+BENCHMARK(RoundBrushStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+} // namespace

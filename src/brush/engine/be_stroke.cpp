@@ -1,0 +1,305 @@
+#include "brush/engine/be_stroke.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numbers>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "platform/classic/events.h"
+#include "platform/classic/fix_math.h"
+#include "utility/fixed.h"
+
+BrushSavePnt lastpoint[kSymmetryCopies];
+int32_t phase[kSymmetryCopies] = {};
+bool phase_init[kSymmetryCopies] = {};
+int32_t last_v[kSymmetryCopies] = {};
+double total_dist[kSymmetryCopies] = {};
+float stroke_resat[kSymmetryCopies] = {};
+float stroke_resat_alpha[kSymmetryCopies] = {};
+BrushSavePnt g_pLastBrushPoint[kSymmetryCopies];
+PointSmoother thePointSmoother[kSymmetryCopies];
+
+float stroke_direction = 100.0f;
+int32_t stroke_pressure = 0;
+int32_t backwards[4] = {0x10000, 0, 0, 0x10000};
+bool gDoingStrokePreview = false;
+
+void (*firstpointproc)(picture*, BrushTrackingState*) = nullptr;
+void (*nextpointproc)(BrushTrackingState*) = nullptr;
+void (*endproc)() = nullptr;
+
+void PointSmoother::Clear() {
+    count_ = 0;
+    std::fill(std::begin(samples_), std::end(samples_), 0.0);
+}
+
+double PointSmoother::GetSmoothPointParam(double value) {
+    if (count_ < kSamples) {
+        samples_[count_++] = value;
+        return value;
+    }
+    std::copy(samples_ + 1, samples_ + kSamples, samples_);
+    samples_[kSamples - 1] = value;
+    double sum = 0;
+    for (double s : samples_) sum += s;
+    return sum / kSamples;
+}
+
+void BrushEngineSetDoingStrokePreview(bool on) { gDoingStrokePreview = on; }
+bool GetDoingStrokePreview() { return gDoingStrokePreview; }
+
+void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre) {
+    // The axis runs along (sin a, cos a): angle 0 is the vertical line.
+    const double ux = std::sin(angle), uy = std::cos(angle);
+    const double px = x + dx - centre[0], py = y + dy - centre[1];
+    const double along = px * ux + py * uy;
+    x = centre[0] + 2 * along * ux - px - dx;
+    y = centre[1] + 2 * along * uy - py - dy;
+}
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+int32_t stroke_fixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
+
+picture* drawing_picture() { return *glbOrvella.main_drawing_picture; }
+canvas* drawing_buffer() { return *glbOrvella.main_drawing_buffer; }
+
+// Media dabs (dab type 8 and up) are painted by the media tools, not by the
+// dab spacing here.
+bool classic_dab() { return glbOrvella.bdef.dab_type < 8; }
+
+// Dab types whose bearing or rotation follows the brush's base angle.
+bool angle_follows_base(int dab_type) {
+    if (dab_type == 2 || dab_type == 3) return false;
+    return dab_type < 8 || dab_type == 48 || dab_type == 49 || dab_type == 50 || dab_type == 52;
+}
+
+// Reflects the point's position, bearing and rotation across axis angle a.
+void reflect_point(BrushSavePnt* p, const StrokeParams& params, double a, const double* centre) {
+    double x = p->x / 65536.0, y = p->y / 65536.0;
+    const double dx = params.playback ? params.ox / 65536.0 : 0.0;
+    const double dy = params.playback ? params.oy / 65536.0 : 0.0;
+    mirror_point(x, y, dx, dy, a, centre);
+    p->x = stroke_fixed(x);
+    p->y = stroke_fixed(y);
+    const brush_def_record& b = glbOrvella.bdef;
+    const auto reflect_angle = [&](int32_t& value, int animator) {
+        const bool base = angle_follows_base(b.dab_type) && b.angle_animator == animator;
+        double theta = value / 65536.0 * kTwoPi;
+        if (base) theta += b.base_angle;
+        double t = 3 * std::numbers::pi - 2 * a - theta;
+        if (t < 0) t += kTwoPi;
+        if (t > kTwoPi) t -= kTwoPi;
+        if (base) t -= b.base_angle;
+        value = int32_t(std::trunc(t / kTwoPi * 65536.0 + 0.5));
+    };
+    reflect_angle(p->bearing, 7);
+    reflect_angle(p->rotation, 8);
+}
+
+// Runs `each(copy)` for every symmetry copy of the point: copy 0 as given,
+// then each copy the previous one reflected across the next axis.
+template <class Each>
+void for_each_copy(BrushSavePnt* point, const StrokeParams& params, int mirror_count,
+                   const double* mirror_angles, double angle_offset, const double* centre,
+                   Each each) {
+    const int n = std::clamp(mirror_count, 0, kSymmetryCopies / 2);
+    const BrushSavePnt saved = *point;
+    each(0);
+    for (int i = 0; i < n; ++i) {
+        reflect_point(point, params, mirror_angles[i] - angle_offset, centre);
+        each(i + 1);
+    }
+    for (int j = 0; j + 1 < n; ++j) {
+        reflect_point(point, params, mirror_angles[j] - angle_offset, centre);
+        each(n + 1 + j);
+    }
+    point->x = saved.x;
+    point->y = saved.y;
+    point->bearing = saved.bearing;
+    point->rotation = saved.rotation;
+}
+
+// The brush loses alpha over a tapering stroke (dry-out).
+bool qualifies_for_dryout(const brush_def_record& b) {
+    static constexpr int kMethods[] = {1, 2, 4, 5, 8, 11, 12, 13, 14, 17, 18, 31, 32, 33, 46};
+    const int d = b.dab_type;
+    if ((d < 6 || d == 48 || d == 49 || d == 50 || d == 52) &&
+        std::find(std::begin(kMethods), std::end(kMethods), b.pen_type) != std::end(kMethods))
+        return true;
+    return b.pen_type >= 100 || b.stroke_type >= 10 || d == 8 || d == 9 || d == 10 || d == 11 ||
+           d == 18 || d == 36 || d == 37 || d == 38;
+}
+
+} // namespace
+
+void set_stroke_state() {
+    brush_state_record& s = glbOrvella.BSR;
+    const brush_def_record& b = glbOrvella.bdef;
+    IBrushHost& host = BrushHost::get();
+    const drawing_mask mask = host.main_drawing_mask();
+    s.span_mode = uint8_t(std::clamp(host.selection_draw_mode(), 1, 3));
+    const bool channel = mask.present && mask.kind >= 2 && mask.kind <= 4;
+    s.sel_row_fetched =
+        s.span_mode == 1 || (drawing_picture() == drawing_buffer() && !channel) ? 0 : 1;
+    s.z_drawing_mask = channel ? 1 : uint8_t(b.z_drawing_mask & 0xFF);
+    s.z_draw_type = uint8_t(b.z_drawing_type & 0xFF);
+    s.paper_color = drawing_buffer() ? drawing_buffer()->paper_color : 0;
+    s.clone_sample = b.clone_sample ? 1 : 0;
+    s.random_clone_source = (b.behavior_flags & kBehaviorRandomCloneLookup) ? 1 : 0;
+    s.smoothing = stroke_fixed(b.smoothing);
+    s.smoothing_8_8 = uint16_t((uint32_t(s.smoothing) >> 8) & 0xFFFF);
+}
+
+void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+                       bool /*option*/) {
+    const brush_def_record& b = glbOrvella.bdef;
+    if (params.direc) *params.direc = 0x640000;
+    *glbOrvella.stroke_direc = 0x640000;
+    stroke_direction = 100.0f;
+    stroke_pressure = point->pressure;
+    set_stroke_state();
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 && g_stroke_services.prepare_wet_database)
+        g_stroke_services.prepare_wet_database(drawing_picture(), b.pen_type);
+    if (b.stroke_type == 2) {
+        if (g_stroke_services.rake_first_point) g_stroke_services.rake_first_point(copy, point, params);
+        lastpoint[copy] = *point;
+        return;
+    }
+    if (b.stroke_type != 1 && !params.stroking_selections && copy == 0 &&
+        glbFunc.start_undo_stroke_start)
+        glbFunc.start_undo_stroke_start();
+    stroke_resat[copy] = b.resat;
+    stroke_resat_alpha[copy] = 1.0f;
+    if (b.tapering_resat) total_dist[copy] = 0;
+    if (g_stroke_services.animation_start) g_stroke_services.animation_start();
+    BrushTrackingState tracking{point, 0, 0, 0};
+    last_v[copy] = 0;
+    if (firstpointproc) {
+        firstpointproc(drawing_picture(), &tracking);
+    } else if (classic_dab()) {
+        // The first point always gets one dab.
+        output_point(copy, &tracking, params, clone, 0x10000);
+    }
+    lastpoint[copy] = *point;
+    phase_init[copy] = false;
+    phase[copy] = 0;
+    g_pLastBrushPoint[copy] = *point;
+    std::copy(pdef_backwards, pdef_backwards + 4, backwards);
+}
+
+namespace {
+
+// (new - last) / len x 65536 in double, truncated toward zero; a jump over
+// a segment of a few 16.16 units saturates instead of overflowing.
+int32_t per_length(double difference, int32_t len) {
+    const double v = std::trunc(difference / double(len) * 65536.0);
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
+// The turn-valued angle `last` moved by whole turns so that the step to
+// `now` is the short way round.
+void unwrap_turn(int32_t& last, int32_t now) {
+    const int64_t d = int64_t(now) - last;
+    if (d > 0x8000) last += 0x10000;
+    else if (d < -0x8000) last -= 0x10000;
+}
+
+} // namespace
+
+void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+                      bool /*option*/) {
+    const brush_def_record& b = glbOrvella.bdef;
+    BrushSavePnt& last = lastpoint[copy];
+    const int32_t dx = point->x - last.x, dy = point->y - last.y;
+    const int32_t len = FixedVectorLength(dx, dy);
+    if (len == 0 && !b.continuous_time_deposition) {
+        // The pen rests: let the screen catch up now and then.
+        if (TickCount() - *glbOrvella.draw_extents_timestamp > 5 && glbFunc.finish_batch_draw)
+            glbFunc.finish_batch_draw();
+        return;
+    }
+    const int32_t direction = FixATan2(dx, dy);
+    if (params.direc) *params.direc = direction;
+    *glbOrvella.stroke_direc = direction;
+    stroke_direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
+    stroke_pressure = point->pressure;
+    if (b.stroke_type == 2) {
+        last = *point;
+        if (g_stroke_services.rake_next_point) g_stroke_services.rake_next_point(copy, point, params);
+        return;
+    }
+    if (b.tapering_resat) {
+        const double D = b.resat_taper_dist;
+        total_dist[copy] += len / 65536.0;
+        stroke_resat[copy] =
+            total_dist[copy] < D ? float((D - total_dist[copy]) / D * b.resat) : 0.0f;
+        if (b.use_alpha_dryout && qualifies_for_dryout(b) && D > 0)
+            stroke_resat_alpha[copy] =
+                std::max(0.0f, float(stroke_resat_alpha[copy] - (len / 65536.0) / D));
+    }
+    int32_t d_pressure = 0, d_tilt = 0, d_wheel = 0, d_bearing = 0, d_rotation = 0;
+    int32_t d_velocity = 0, dir_x = 0, dir_y = 0;
+    if (len != 0) {
+        d_pressure = per_length(double(point->pressure) - last.pressure, len);
+        d_tilt = per_length(double(point->tilt) - last.tilt, len);
+        d_wheel = per_length(double(point->wheel) - last.wheel, len);
+        unwrap_turn(last.bearing, point->bearing);
+        d_bearing = per_length(double(point->bearing) - last.bearing, len);
+        unwrap_turn(last.rotation, point->rotation);
+        d_rotation = per_length(double(point->rotation) - last.rotation, len);
+        d_velocity = per_length(double(len) - last_v[copy], len);
+        dir_x = per_length(dx, len);
+        dir_y = per_length(dy, len);
+    }
+    int remaining = len;
+    if (nextpointproc) {
+        BrushTrackingState tracking{point, len, dir_x, dir_y};
+        nextpointproc(&tracking);
+    } else if (classic_dab()) {
+        output_next_point(copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
+                          d_tilt, d_bearing, d_wheel, d_rotation);
+    }
+    phase[copy] -= remaining;
+    last = *point;
+    last_v[copy] = len;
+}
+
+void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+                                   bool option, int mirror_count, const double* mirror_angles,
+                                   double angle_offset, const double* centre) {
+    for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
+                  [&](int copy) { brush_first_point(copy, point, params, clone, option); });
+}
+
+void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+                                  bool option, int mirror_count, const double* mirror_angles,
+                                  double angle_offset, const double* centre) {
+    for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
+                  [&](int copy) { brush_next_point(copy, point, params, clone, option); });
+}
+
+void EndStroke() {
+    picture* p = drawing_picture();
+    const int method = glbOrvella.bdef.pen_type;
+    if (p && p->digital_wet && (method == 44 || method == 45) && g_stroke_services.dry_marker)
+        g_stroke_services.dry_marker(p);
+}
+
+void BrushEngine_brush_draw_end(int mirror_count) {
+    const int copies = mirror_count > 0 ? std::min(2 * mirror_count, kSymmetryCopies) : 1;
+    for (int c = 0; c < copies; ++c) thePointSmoother[c].Clear();
+    if (endproc) {
+        endproc();
+        return;
+    }
+    if (classic_dab()) EndStroke();
+}

@@ -1,0 +1,115 @@
+// The stroke's way into the engine: the first point, every further point and
+// the end of a stroke. Each input point becomes one point per symmetry copy
+// (copy 0 the point itself, then the mirror copies); every copy keeps its own
+// tracking state (its last dab point, the distance still to go to its next
+// dab, its velocity and resaturation) and hands its segments to the dab
+// spacing of dab_output.h. All state lives here and is used on the thread
+// that delivers the stroke's points.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+#include "script/stroke_tokens.h"
+
+class picture;
+
+// Per-copy arrays have one entry per symmetry copy: entry 0 is the stroke
+// itself, n mirror axes use 2n entries.
+constexpr int kSymmetryCopies = 24;
+
+// The tracked state of one dab: the point painted, its velocity (16.16
+// pixels per input event) and the unit direction of travel (16.16; both 0
+// before the stroke has a direction).
+struct BrushTrackingState {
+    BrushSavePnt* point = nullptr;
+    int32_t velocity = 0;
+    int32_t dir_x = 0;
+    int32_t dir_y = 0;
+};
+
+// What the stroke code passes with each point.
+struct StrokeParams {
+    int32_t ox = 0, oy = 0;   // playback offset (16.16 pixels)
+    int32_t px = 0, py = 0;   // replayed dab offset, in dab radii (16.16)
+    uint32_t color = 0;       // the replayed dab colour
+    int32_t* direc = nullptr; // receives the stroke direction (16.16 radians)
+    bool playback = false;
+    bool replaying = false;
+    bool stroking_selections = false;
+};
+
+// The structured cloning parameters of image-hose strokes, passed through.
+struct StructuredCloneParams {
+    int32_t item_width = 0;
+    int32_t item_height = 0;
+};
+
+// Smooths tilt per copy: the raw value for the first 25 samples, then the
+// mean of the last 25.
+class PointSmoother {
+public:
+    static constexpr int kSamples = 25;
+    virtual ~PointSmoother() = default;
+    void Clear();
+    double GetSmoothPointParam(double value);
+    int count() const { return count_; }
+
+private:
+    double samples_[kSamples] = {};
+    int count_ = 0;
+};
+
+// ---- per-copy state
+extern BrushSavePnt lastpoint[kSymmetryCopies];   // the copy's last dab point
+extern int32_t phase[kSymmetryCopies];            // 16.16 distance to the next dab
+extern bool phase_init[kSymmetryCopies];
+extern int32_t last_v[kSymmetryCopies];           // 16.16 length of the last segment
+extern double total_dist[kSymmetryCopies];        // pixels since the first point
+extern float stroke_resat[kSymmetryCopies];
+extern float stroke_resat_alpha[kSymmetryCopies];
+extern BrushSavePnt g_pLastBrushPoint[kSymmetryCopies];
+extern PointSmoother thePointSmoother[kSymmetryCopies];
+
+// ---- stroke-wide state
+extern float stroke_direction;   // radians in [0, 2 pi); 100 before the first segment
+extern int32_t stroke_pressure;  // 16.16
+extern int32_t backwards[4];     // the current dab's 16.16 matrix
+extern bool gDoingStrokePreview;
+
+// Stroke procedures a plug-in brush installs in place of the engine's dabs
+// (null: none).
+extern void (*firstpointproc)(picture* target, BrushTrackingState* state);
+extern void (*nextpointproc)(BrushTrackingState* state);
+extern void (*endproc)();
+
+// ---- entry points
+// `mirror_count` axes at `mirror_angles` (radians, each less `angle_offset`)
+// through `centre` (pixels); at most 12 axes.
+void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params,
+                                   StructuredCloneParams& clone, bool option, int mirror_count,
+                                   const double* mirror_angles, double angle_offset,
+                                   const double* centre);
+void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params,
+                                  StructuredCloneParams& clone, bool option, int mirror_count,
+                                  const double* mirror_angles, double angle_offset,
+                                  const double* centre);
+void BrushEngine_brush_draw_end(int mirror_count);
+// The same for one copy.
+void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params,
+                       StructuredCloneParams& clone, bool option);
+void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params,
+                      StructuredCloneParams& clone, bool option);
+// The brush state's fields that hold for a whole stroke (selection mode,
+// depth controls, paper colour, clone sampling, smoothing).
+void set_stroke_state();
+// Dries the marker paint of the drawing picture after a marker stroke.
+void EndStroke();
+
+void BrushEngineSetDoingStrokePreview(bool on);
+bool GetDoingStrokePreview();
+
+// Reflects the pixel point (x + dx, y + dy) across the line through `centre`
+// at `angle` (radians; 0 is the vertical line, which mirrors x and keeps y)
+// and writes the result less (dx, dy) back into x and y.
+void mirror_point(double& x, double& y, double dx, double dy, double angle, const double* centre);

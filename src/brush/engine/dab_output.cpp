@@ -1,0 +1,490 @@
+#include "brush/engine/dab_output.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/store_procs.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "utility/fixed.h"
+#include "utility/hls.h"
+
+stroke_services g_stroke_services;
+
+namespace {
+
+int32_t dab_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
+
+// The animation fraction of a property (16.16, 1.0 without an animation).
+int32_t fraction_of(int animator, int32_t invert_bit, float direction, int treatment,
+                    BrushTrackingState* state, int controller) {
+    if (!g_stroke_services.animation_fraction) return 0x10000;
+    const bool invert = (glbOrvella.bdef.behavior_flags & invert_bit) != 0;
+    return g_stroke_services.animation_fraction(animator, invert, direction, treatment, state,
+                                                controller);
+}
+
+// A step of `steps` for a 16.16 fraction, rounded and kept in range.
+int step_of(int32_t f, int steps) {
+    if (steps <= 1) return 0;
+    const int64_t scaled = int64_t(std::trunc(f / 65536.0 * ((steps - 1) * 65536.0)));
+    return int(std::clamp<int64_t>((scaled + 0x8000) >> 16, 0, steps - 1));
+}
+
+bool pen_table_applies() {
+    return glbOrvella.bdef.stroke_type != 3 && glbOrvella.pen_vector != nullptr &&
+           glbOrvella.nvector > 0;
+}
+
+// log2 of the sub-pixel steps per axis (1, 2, 4 or 8).
+int edge_shift(int steps) {
+    switch (steps) {
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    default: return 0;
+    }
+}
+
+int32_t truncated_product(int32_t m, int32_t component) {
+    return int32_t(std::trunc(m / 65536.0 * component));
+}
+
+// How long one pixel of travel in the direction is in the dab's own frame.
+int32_t direction_factor(int dir_x, int dir_y) {
+    const int32_t* m = backwards;
+    return FixedVectorLength(truncated_product(m[0], dir_x) + truncated_product(m[2], dir_y),
+                             truncated_product(m[3], dir_y) + truncated_product(m[1], dir_x));
+}
+
+int32_t advance_of(int dir_x, int dir_y) {
+    const int32_t n = direction_factor(dir_x, dir_y);
+    return int32_t(std::trunc(n / 65536.0 * dab_round(glbOrvella.bdef.advance)));
+}
+
+// The spacing for an advance, at least "min-advance". A spacing of 0 (no
+// advance and no minimum, or no radius) would never end a segment's walk:
+// such dabs are laid one pixel apart.
+int32_t spacing_of_advance(int32_t a) {
+    const int32_t s = int32_t(std::trunc(*glbOrvella.cur_radius / 65536.0 * a));
+    const int32_t floored = std::max(s, dab_round(glbOrvella.bdef.min_advance));
+    return floored > 0 ? floored : 0x10000;
+}
+
+
+// The dab's colour: sampled from the clone source when the brush says so
+// (false when there is none), the location jitter, then the colour
+// variability in HSV or RGB, the dab colour following; `rgb_keeps_hsv`
+// recomputes the HSV colour after an RGB change too.
+bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) {
+    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& bsr = glbOrvella.BSR;
+    color_modify_proc colour = *glbOrvella.colormodifyproc;
+    bool sampled = false;
+    if (b.clone_sample) {
+        if (*glbOrvella.clone_source == nullptr || !g_stroke_services.clone_sample_color ||
+            !g_stroke_services.clone_sample_color(P))
+            return false;
+        sampled = true;
+        if (colour && colour(2, state, nullptr) && colour(1, state, nullptr))
+            *glbOrvella.current_hsv = RGBToHSV(CPixel(*glbOrvella.current_rgb)).value;
+    }
+    if (g_stroke_services.locmodifyproc) g_stroke_services.locmodifyproc(P, state);
+    if (colour && colour(1, state, nullptr)) {
+        uint32_t hsv = *glbOrvella.current_hsv;
+        if (colour(3, state, &hsv)) {
+            *glbOrvella.current_hsv = hsv;
+            *glbOrvella.current_rgb = hsv2rgb(CPixel(hsv)).value;
+            bsr.cur_color = *glbOrvella.current_rgb;
+        }
+    } else if (colour) {
+        uint32_t rgb = *glbOrvella.current_rgb;
+        if (colour(3, state, &rgb)) {
+            *glbOrvella.current_rgb = rgb;
+            bsr.cur_color = rgb;
+            if (rgb_keeps_hsv) *glbOrvella.current_hsv = RGBToHSV(CPixel(rgb)).value;
+        }
+    }
+    if (!sampled && glbFunc.printable_color_check) glbFunc.printable_color_check(&bsr);
+    return true;
+}
+
+// Clips the dab at `at` to the picture and stores it: colour through
+// `storeproc`, depth through `impastostoreproc`. False when the dab misses
+// the picture.
+bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab, Rect* clipped) {
+    if (target == nullptr || dab == nullptr) return false;
+    const int top = at.v - dab->hot_spot_v, left = at.h - dab->hot_spot_h;
+    const int bottom = top + dab->height, right = left + dab->width;
+    if (!(top < target->height && bottom > 0 && left < target->width && right > 0)) return false;
+    *clipped = {int16_t(std::max(top, 0)), int16_t(std::max(left, 0)),
+                int16_t(std::min<int>(bottom, target->height)),
+                int16_t(std::min<int>(right, target->width))};
+    const int16_t z_mask = glbOrvella.bdef.z_drawing_mask;
+    const bool depth = impastovectorproc != nullptr && target->depth_db.valid() && (z_mask & 2);
+    const bool colour = !depth || (z_mask & 1);
+    brush_state_record& s = glbOrvella.BSR;
+    s.dab_origin[0] = position[0];
+    s.dab_origin[1] = position[1];
+    if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
+    if (depth && impastostoreproc) impastostoreproc(dab, at, position, target, &s);
+    return true;
+}
+
+// The rectangle a single dab unites what it touched into.
+Rect* g_dab_touched = nullptr;
+
+void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* dab) {
+    Rect clipped;
+    if (!store_dab_at(target, at, position, dab, &clipped) || g_dab_touched == nullptr) return;
+    Rect& t = *g_dab_touched;
+    t = {std::min(t.top, clipped.top), std::min(t.left, clipped.left),
+         std::max(t.bottom, clipped.bottom), std::max(t.right, clipped.right)};
+}
+
+} // namespace
+
+int32_t dab_spacing(int dir_x, int dir_y) { return spacing_of_advance(advance_of(dir_x, dir_y)); }
+
+void output_next_point(int copy, StrokeParams& params, StructuredCloneParams& clone,
+                       int& remaining, int dir_x, int dir_y, int d_pressure, int d_velocity,
+                       int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
+    int32_t a = advance_of(dir_x, dir_y);
+    const int32_t s = spacing_of_advance(a);
+    if (!phase_init[copy]) {
+        // The first dab after the first point lies one spacing away.
+        phase[copy] = s;
+        phase_init[copy] = true;
+    }
+    BrushSavePnt& p = lastpoint[copy];
+    if (remaining == 0 && glbOrvella.bdef.continuous_time_deposition) {
+        BrushTrackingState resting{&p, last_v[copy], dir_x, dir_y};
+        output_point(copy, &resting, params, clone, 0x10000);
+        phase[copy] = s;
+        return;
+    }
+    if (remaining < phase[copy]) return;
+    // A phase left at or below 0 (a plug-in took over the spacing) restarts
+    // at one spacing; the walk must move forward.
+    if (phase[copy] <= 0) phase[copy] = s;
+    const int r0 = remaining;
+    for (;;) {
+        const double f = phase[copy] / 65536.0;
+        p.x += int32_t(std::trunc(dir_x * f));
+        p.y += int32_t(std::trunc(dir_y * f));
+        p.pressure += int32_t(std::trunc(d_pressure * f));
+        p.tilt += int32_t(std::trunc(d_tilt * f));
+        p.bearing += int32_t(std::trunc(d_bearing * f));
+        p.rotation += int32_t(std::trunc(d_rotation * f));
+        p.wheel += int32_t(std::trunc(d_wheel * f));
+        last_v[copy] += d_velocity;
+        BrushTrackingState state{&p, last_v[copy], dir_x, dir_y};
+        output_point(copy, &state, params, clone,
+                     0x10000 - int32_t(std::trunc(double(remaining) / r0 * 65536.0)));
+        int32_t next = s;
+        if (glbOrvella.n_ang_steps > 1) {
+            a = advance_of(dir_x, dir_y);
+            next = spacing_of_advance(a);
+        } else if (glbOrvella.n_rad_steps > 1) {
+            next = spacing_of_advance(a);
+        }
+        remaining -= phase[copy];
+        phase[copy] = next;
+        if (next > remaining) break;
+    }
+}
+
+aa_pen* evaluate_pen(int copy, BrushTrackingState* state) {
+    const brush_def_record& b = glbOrvella.bdef;
+    const bool table = pen_table_applies();
+    int size = 0, angle = 0, squeeze = 0;
+    if (!(table && glbOrvella.n_rad_steps == 1)) {
+        const int32_t f = fraction_of(b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0,
+                                      state, 2);
+        if (table) {
+            size = step_of(f, glbOrvella.n_rad_steps);
+        } else {
+            *glbOrvella.cur_radius = dab_round(
+                (b.min_radius_fraction + f / 65536.0 * (1 - b.min_radius_fraction)) * b.radius);
+        }
+    }
+    if (table && glbOrvella.n_ang_steps > 1) {
+        if (b.angle_animator == 3 && state->dir_x == 0 && state->dir_y == 0) return nullptr;
+        const int32_t f = fraction_of(b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3,
+                                      state, 3);
+        angle = step_of(f, glbOrvella.n_ang_steps);
+    }
+    if (table && glbOrvella.n_squeeze_steps > 1) {
+        const double tilt = thePointSmoother[copy].GetSmoothPointParam(state->point->tilt / 65536.0);
+        const double mapped = glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
+        squeeze = std::clamp(int(std::trunc(mapped * (glbOrvella.n_squeeze_steps - 1))), 0,
+                             glbOrvella.n_squeeze_steps - 1);
+    }
+    if (!table) {
+        std::copy(pdef_backwards, pdef_backwards + 4, backwards);
+        return nullptr;
+    }
+    const int64_t index =
+        (int64_t(glbOrvella.n_ang_steps) * squeeze + angle) * glbOrvella.n_rad_steps + size;
+    if (index < 0 || index >= glbOrvella.nvector) return nullptr;
+    aa_pen* pen = glbOrvella.pen_vector[index];
+    if (pen && glbOrvella.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, backwards);
+    return pen;
+}
+
+void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_header** dab) {
+    const int s = std::clamp<int>(pen->phases, 1, kMaxPhases);
+    const int64_t X = int64_t(std::floor(position[0] / 65536.0 * s + 0.5));
+    const int64_t Y = int64_t(std::floor(position[1] / 65536.0 * s + 0.5));
+    const int shift = edge_shift(s);
+    pixel->h = int16_t(X >> shift);
+    pixel->v = int16_t(Y >> shift);
+    // Floor modulo: a position left of or above the origin still picks a phase.
+    const int mx = int(((X % s) + s) % s), my = int(((Y % s) + s) % s);
+    Handle h = pen->dab[mx + s * my];
+    *dab = h ? dab_header(h) : nullptr;
+}
+
+void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
+    Rect clipped;
+    if (store_dab_at(target, at, position, dab, &clipped) && glbFunc.output_point_update)
+        glbFunc.output_point_update(&clipped, flag, false);
+}
+
+void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
+    picture* target = *glbOrvella.main_drawing_picture;
+    if (g_stroke_services.enumerate_pattern_symmetries)
+        g_stroke_services.enumerate_pattern_symmetries(target, pixel, position, flag, dab, sww_proc);
+    else
+        sww_proc(target, pixel, position, flag, dab);
+}
+
+void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
+    if (glbOrvella.bdef.stroke_type == 3 || glbOrvella.nvector < 1 || !glbOrvella.pen_vector) {
+        *r = {0, 0, bottom, right};
+        return;
+    }
+    bool any = false;
+    Rect u = {0, 0, 0, 0};
+    for (int i = 0; i < glbOrvella.nvector; ++i) {
+        const aa_pen* pen = glbOrvella.pen_vector[i];
+        if (!pen) continue;
+        const int n = std::clamp<int>(pen->phases, 1, kMaxPhases);
+        for (int k = 0; k < n * n; ++k) {
+            if (!pen->dab[k]) continue;
+            const pen_header& h = *dab_header(pen->dab[k]);
+            const Rect d = {int16_t(-h.hot_spot_v), int16_t(-h.hot_spot_h),
+                            int16_t(h.height - h.hot_spot_v), int16_t(h.width - h.hot_spot_h)};
+            if (!any) {
+                u = d;
+                any = true;
+            } else {
+                u = {std::min(u.top, d.top), std::min(u.left, d.left), std::max(u.bottom, d.bottom),
+                     std::max(u.right, d.right)};
+            }
+        }
+    }
+    *r = u;
+}
+
+void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
+                  StructuredCloneParams& /*clone*/, int /*fraction*/) {
+    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& bsr = glbOrvella.BSR;
+    BrushSavePnt* point = state->point;
+    const bool shifted = params.replaying && params.playback;
+    if (shifted) {
+        point->x += params.ox;
+        point->y += params.oy;
+    }
+    // Variability works on copies: the colours are restored after the dab.
+    const uint32_t saved_color = bsr.cur_color;
+    const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
+
+    aa_pen* pen = evaluate_pen(copy, state);
+    int32_t P[2] = {point->x, point->y};
+    bool paint = pen != nullptr;
+    if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
+
+    if (paint) {
+        const color_modify_proc colour = *glbOrvella.colormodifyproc;
+        if (params.replaying && (!params.playback || b.stroke_type == 1)) {
+            P[0] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.px / 65536.0));
+            P[1] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.py / 65536.0));
+            if ((colour && colour(2, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
+        } else {
+            paint = vary_dab_colour(state, P, false);
+        }
+    }
+
+    if (paint) {
+        const int32_t g = fraction_of(b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0,
+                                      state, 8);
+        set_brush_state_grain(int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
+        const int32_t o = fraction_of(b.opacity_animator, kBehaviorOpacityInvert,
+                                      b.direction_opacity, 0, state, 7);
+        set_brush_state_opacity(int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
+        const int32_t d = fraction_of(b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0,
+                                      state, 12);
+        bsr.dab_depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
+        bsr.dab_depth_8_8 = uint16_t((uint32_t(bsr.dab_depth) >> 8) & 0xFFFF);
+    }
+
+    if (paint && b.stroke_type != 3) {
+        Point at;
+        pen_header* dab = nullptr;
+        aa_brush_coerce(P, pen, &at, &dab);
+        const bool pixel_well = g_stroke_services.use_pixel_well && g_stroke_services.use_pixel_well();
+        const bool depth_well =
+            g_stroke_services.use_pixel_well_depth && g_stroke_services.use_pixel_well_depth();
+        if (pixel_well) {
+            if (g_stroke_services.pixel_well_preproc) g_stroke_services.pixel_well_preproc(copy, at, dab);
+        } else if (g_stroke_services.well_preproc) {
+            g_stroke_services.well_preproc(at, *glbOrvella.cur_radius, *glbOrvella.last_dab_color,
+                                           stroke_resat[copy], stroke_resat_alpha[copy], state);
+        }
+        if (depth_well && g_stroke_services.pixel_well_depth_preproc)
+            g_stroke_services.pixel_well_depth_preproc(copy, at, dab);
+        store_with_wrap(dab, P, at, 1);
+        if (pixel_well) {
+            if (g_stroke_services.pixel_well_postproc) g_stroke_services.pixel_well_postproc(copy, at, dab);
+        } else if (g_stroke_services.well_postproc) {
+            *glbOrvella.last_dab_color = g_stroke_services.well_postproc(state, stroke_resat_alpha[copy]);
+        }
+        if (depth_well && g_stroke_services.pixel_well_depth_postproc)
+            g_stroke_services.pixel_well_depth_postproc(copy, at, dab);
+    }
+
+    bsr.cur_color = saved_color;
+    *glbOrvella.current_hsv = saved_hsv;
+    *glbOrvella.current_rgb = saved_rgb;
+    if (shifted) {
+        point->x -= params.ox;
+        point->y -= params.oy;
+    }
+}
+
+void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
+                  int /*rank1*/, int /*rank2*/, int /*rank3*/, bool /*keep_angle*/,
+                  StructuredCloneParams& /*clone*/) {
+    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& bsr = glbOrvella.BSR;
+    const uint32_t saved_color = bsr.cur_color;
+    const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
+    const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
+    const int16_t py = int16_t(std::floor(position[1] / 65536.0 + 0.5));
+    *touched = {py, px, py, px};
+
+    aa_pen* pen = nullptr;
+    if (pen_table_applies()) {
+        const int s = step_of(size, glbOrvella.n_rad_steps), a = step_of(angle, glbOrvella.n_ang_steps);
+        const int64_t index = int64_t(s) + int64_t(glbOrvella.n_rad_steps) * a;
+        if (index < glbOrvella.nvector) pen = glbOrvella.pen_vector[index];
+        if (pen) *glbOrvella.cur_radius = pen->radius;
+    } else {
+        *glbOrvella.cur_radius =
+            dab_round(b.radius * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size / 65536.0));
+    }
+    int32_t P[2] = {position[0], position[1]};
+    bool paint = vary_dab_colour(nullptr, P, true);
+
+    set_stroke_state();
+    picture* target = *glbOrvella.main_drawing_picture;
+    const bool layer = target != nullptr && target != *glbOrvella.main_drawing_buffer;
+    bsr.transparent_target = layer && !*glbOrvella.preserve_transparency;
+    bsr.pick_up_underlying = layer && *glbOrvella.pick_up_underlying;
+    store_brush_state_grain(int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
+    set_brush_state_opacity(int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
+    bsr.dab_depth = dab_round(b.depth);
+    bsr.dab_depth_8_8 = uint16_t((uint32_t(bsr.dab_depth) >> 8) & 0xFFFF);
+    if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 &&
+        g_stroke_services.prepare_wet_database)
+        g_stroke_services.prepare_wet_database(target, b.pen_type);
+
+    if (paint && pen != nullptr && b.stroke_type != 3) {
+        Point at;
+        pen_header* dab = nullptr;
+        aa_brush_coerce(P, pen, &at, &dab);
+        if (dab) get_pen_rect(dab, at, touched);
+        *glbOrvella.replaying_stroke = true;
+        const stroke_services& w = g_stroke_services;
+        const bool pixel_well = w.use_pixel_well && w.use_pixel_well();
+        const bool depth_well = w.use_pixel_well_depth && w.use_pixel_well_depth();
+        if (pixel_well) {
+            if (w.pixel_well_init) w.pixel_well_init(at, 0, 0);
+            if (w.pixel_well_preproc) w.pixel_well_preproc(0, at, dab);
+        }
+        if (depth_well) {
+            if (w.pixel_well_depth_init) w.pixel_well_depth_init(at, 0, 0);
+            if (w.pixel_well_depth_preproc) w.pixel_well_depth_preproc(0, at, dab);
+        }
+        g_dab_touched = touched;
+        if (w.enumerate_pattern_symmetries)
+            w.enumerate_pattern_symmetries(target, at, P, 1, dab, sd_proc);
+        else
+            sd_proc(target, at, P, 1, dab);
+        g_dab_touched = nullptr;
+        if (pixel_well && w.pixel_well_postproc) w.pixel_well_postproc(0, at, dab);
+        if (depth_well && w.pixel_well_depth_postproc) w.pixel_well_depth_postproc(0, at, dab);
+        *glbOrvella.replaying_stroke = false;
+    }
+    bsr.cur_color = saved_color;
+    *glbOrvella.current_hsv = saved_hsv;
+    *glbOrvella.current_rgb = saved_rgb;
+}
+
+namespace {
+
+struct named_variability_procs {
+    color_modify_proc hsv = nullptr, rgb = nullptr, gradient = nullptr, color_set = nullptr;
+    color_modify_proc gradation = nullptr;
+    location_proc jitter_location = nullptr;
+};
+named_variability_procs g_variability_procs;
+
+} // namespace
+
+void (*updateproc)(canvas*, const Rect*) = nullptr;
+
+void register_color_proc(const char* name, color_modify_proc proc) {
+    const std::string_view n(name);
+    named_variability_procs& v = g_variability_procs;
+    if (n == "jitter_hsvcolor") v.hsv = proc;
+    else if (n == "jitter_rgbcolor") v.rgb = proc;
+    else if (n == "jitter_gradient") v.gradient = proc;
+    else if (n == "jitter_color_set") v.color_set = proc;
+    else if (n == "gradation_color") v.gradation = proc;
+}
+
+void register_location_proc(const char* name, location_proc proc) {
+    if (std::string_view(name) == "jitter_location") g_variability_procs.jitter_location = proc;
+}
+
+void set_standard_store_level_procs() {
+    const brush_def_record& b = glbOrvella.bdef;
+    const named_variability_procs& v = g_variability_procs;
+    g_stroke_services.locmodifyproc = b.jitter > 0 ? v.jitter_location : nullptr;
+    color_modify_proc& colour = *glbOrvella.colormodifyproc;
+    switch (b.color_variability_type) {
+    case 0: colour = v.hsv; break;
+    case 1: colour = v.rgb; break;
+    case 2: colour = v.gradient; break;
+    case 3: colour = v.color_set; break;
+    default: break;
+    }
+    *glbOrvella.standard_colormodifyproc = colour;
+    if (colour == nullptr || !colour(2, nullptr, nullptr)) {
+        const bool grades = b.graduation_animator != 1 ||
+                            (b.color_expression_enabled && b.color_expression_level >= 0) ||
+                            b.graduation_jitter > 0;
+        colour = grades ? v.gradation : nullptr;
+    }
+    updateproc = glbFunc.draw_picture;
+    if (glbOrvella.on_color_variability_changed) glbOrvella.on_color_variability_changed();
+}

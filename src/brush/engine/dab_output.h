@@ -1,0 +1,117 @@
+// Dabs along a stroke: the spacing that lays a dab each time the distance
+// travelled reaches the current spacing, interpolating the pen inputs between
+// the two input points; the choice of the prebuilt pen for a dab's size, angle
+// and squeeze; and the output of one dab (grain, opacity and depth, colour
+// variability, the paint wells around the store, and the store itself through
+// the installed store procedure at every pattern-symmetric position).
+//
+// What the dab needs from the animation, colour-variability, well and pattern
+// code comes through stroke_services; an empty slot gives the neutral result
+// (every animation fraction 1, colour unchanged, no wells, one position).
+#pragma once
+
+#include <cstdint>
+
+#include "brush/engine/be_stroke.h"
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class picture;
+struct aa_pen;
+struct pen_header;
+
+// Stores one dab at one pattern-symmetric position: the pixel point, the
+// 16.16 position, a redraw flag and the dab.
+using symmetric_store_proc = void (*)(picture* target, Point at, int32_t* position, int16_t flag,
+                                      pen_header* dab);
+
+struct stroke_services {
+    // The 16.16 fraction (0..1) an animated property takes for a dab.
+    int32_t (*animation_fraction)(int animator, bool invert, float direction, int treatment,
+                                  BrushTrackingState* state, int controller) = nullptr;
+    void (*animation_start)() = nullptr;
+    // Location jitter: may move the 16.16 position.
+    void (*locmodifyproc)(int32_t* position, BrushTrackingState* state) = nullptr;
+    // Sets the dab colour from the clone source under the position; false
+    // when there is no source.
+    bool (*clone_sample_color)(int32_t* position) = nullptr;
+    // The paint wells around a dab of copy `copy` at `at`.
+    bool (*use_pixel_well)() = nullptr;
+    bool (*use_pixel_well_depth)() = nullptr;
+    void (*pixel_well_preproc)(int copy, Point at, pen_header* dab) = nullptr;
+    void (*pixel_well_postproc)(int copy, Point at, pen_header* dab) = nullptr;
+    void (*pixel_well_depth_preproc)(int copy, Point at, pen_header* dab) = nullptr;
+    void (*pixel_well_depth_postproc)(int copy, Point at, pen_header* dab) = nullptr;
+    void (*well_preproc)(Point at, int32_t radius, uint32_t last_color, float resat,
+                         float resat_alpha, BrushTrackingState* state) = nullptr;
+    uint32_t (*well_postproc)(BrushTrackingState* state, float resat_alpha) = nullptr;
+    // Calls `store` once for each pattern-symmetric position of the dab
+    // (null: once, at the dab's own position).
+    void (*enumerate_pattern_symmetries)(picture* target, Point at, int32_t* position,
+                                         int16_t flag, pen_header* dab,
+                                         symmetric_store_proc store) = nullptr;
+    // Rake strokes take the place of dab spacing.
+    void (*rake_first_point)(int copy, BrushSavePnt* point, StrokeParams& params) = nullptr;
+    void (*rake_next_point)(int copy, BrushSavePnt* point, StrokeParams& params) = nullptr;
+    // Makes the digital watercolour database a wet method (41 to 45) paints.
+    void (*prepare_wet_database)(picture* target, int method) = nullptr;
+    // Sets up the pixel wells for a single dab at `at`.
+    void (*pixel_well_init)(Point at, int a, int b) = nullptr;
+    void (*pixel_well_depth_init)(Point at, int a, int b) = nullptr;
+    // Dries a digital watercolour picture's marker paint.
+    void (*dry_marker)(picture* target) = nullptr;
+};
+extern stroke_services g_stroke_services;
+
+// The depth store procedure, installed with the depth mode (null: no depth).
+using impasto_store_proc = void (*)(void* pen, Point at, int* position, void* target,
+                                    struct brush_state_record* state);
+
+// Lays the dabs of one segment of copy `copy`: `remaining` is the segment's
+// 16.16 length on entry and what is left after its last dab on return; the
+// deltas are per unit of path length (16.16).
+void output_next_point(int copy, StrokeParams& params, StructuredCloneParams& clone,
+                       int& remaining, int dir_x, int dir_y, int d_pressure, int d_velocity,
+                       int d_tilt, int d_bearing, int d_wheel, int d_rotation);
+// Stamps one dab at the state's point; `fraction` (16.16) is where along the
+// consumed part of the segment it lies.
+void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
+                  StructuredCloneParams& clone, int fraction);
+// The pen for a dab: by size, angle and squeeze step from the pen set; null
+// when no pen applies (no pen set, or a direction-driven angle before the
+// stroke has a direction).
+aa_pen* evaluate_pen(int copy, BrushTrackingState* state);
+// The pixel point and sub-pixel dab of a 16.16 position for a pen.
+void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_header** dab);
+// Stores a dab at a pixel point through every pattern symmetry.
+void store_with_wrap(pen_header* dab, int32_t* position, Point pixel, int16_t flag);
+// The largest rectangle, relative to the dab centre, any pen of the set covers.
+void dab_max_rect(Rect* r, int16_t right, int16_t bottom);
+// The store at one symmetric position: clipped to the picture, colour through
+// `storeproc` and depth through `impastostoreproc`, then the touched
+// rectangle queued for redraw.
+void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab);
+
+// Stamps one dab outside a stroke at a 16.16 position, with size, angle,
+// grain and opacity as 16.16 fractions; `touched` receives the rectangle
+// painted (the position itself when nothing was).
+void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
+                  int rank1, int rank2, int rank3, bool keep_angle, StructuredCloneParams& clone);
+
+// Colour and location procedures by name ("jitter_hsvcolor",
+// "jitter_rgbcolor", "jitter_gradient", "jitter_color_set",
+// "gradation_color"; "jitter_location"), registered by the colour
+// variability code (a null procedure removes the name).
+using location_proc = void (*)(int32_t* position, BrushTrackingState* state);
+void register_color_proc(const char* name, color_modify_proc proc);
+void register_location_proc(const char* name, location_proc proc);
+// The picture update procedure handed to plug-in brushes.
+extern void (*updateproc)(canvas* target, const Rect* r);
+// Chooses the stroke's location procedure (jitter when "jitter" > 0) and
+// colour procedure (by "color-variability-type"; when that one does not
+// vary the colour, gradation when the brush grades its colour, else none),
+// then tells the program the colour variability changed.
+void set_standard_store_level_procs();
+
+// The dab spacing (16.16) for the current pen and direction.
+int32_t dab_spacing(int dir_x, int dir_y);

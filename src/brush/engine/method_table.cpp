@@ -1,0 +1,365 @@
+#include "brush/engine/method_table.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/dab_output.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+
+store_proc impastostoreproc = nullptr;
+wc_line_proc wc_aalineproc = nullptr;
+depth_smoothing_proc processDepthWellSmoothing = nullptr;
+
+uint8_t g_BrushEngine_MMX = 0;
+uint8_t g_BrushEngine_SSE = 0;
+uint8_t g_BrushEngine_AVX = 0;
+uint8_t g_BrushEngine_AVX2 = 0;
+
+namespace {
+
+// Procedures by name, and the first name of each procedure (for finding a
+// span procedure's processor forms).
+template <class Proc>
+struct proc_registry {
+    std::mutex lock;
+    std::map<std::string, Proc, std::less<>> by_name;
+
+    void put(std::string_view name, Proc proc) {
+        std::lock_guard guard(lock);
+        if (proc) by_name.insert_or_assign(std::string(name), proc);
+        else if (auto it = by_name.find(name); it != by_name.end()) by_name.erase(it);
+    }
+    Proc find(std::string_view name) {
+        std::lock_guard guard(lock);
+        auto it = by_name.find(name);
+        return it == by_name.end() ? nullptr : it->second;
+    }
+    std::string name_of(Proc proc) {
+        std::lock_guard guard(lock);
+        for (const auto& [name, p] : by_name)
+            if (p == proc) return name;
+        return {};
+    }
+};
+
+proc_registry<vector_proc>& span_registry() {
+    static proc_registry<vector_proc> r;
+    return r;
+}
+proc_registry<store_proc>& store_registry() {
+    static proc_registry<store_proc> r;
+    return r;
+}
+proc_registry<wc_line_proc>& line_registry() {
+    static proc_registry<wc_line_proc> r;
+    return r;
+}
+proc_registry<depth_smoothing_proc>& smoothing_registry() {
+    static proc_registry<depth_smoothing_proc> r;
+    return r;
+}
+
+vector_proc span(std::string_view name) { return find_span_proc(name); }
+
+} // namespace
+
+void register_span_proc(std::string_view name, vector_proc proc) { span_registry().put(name, proc); }
+vector_proc find_span_proc(std::string_view name) { return span_registry().find(name); }
+void register_store_proc(std::string_view name, store_proc proc) { store_registry().put(name, proc); }
+store_proc find_store_proc(std::string_view name) { return store_registry().find(name); }
+void register_line_proc(std::string_view name, wc_line_proc proc) { line_registry().put(name, proc); }
+wc_line_proc find_line_proc(std::string_view name) { return line_registry().find(name); }
+void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc) {
+    smoothing_registry().put(name, proc);
+}
+depth_smoothing_proc find_depth_smoothing_proc(std::string_view name) {
+    return smoothing_registry().find(name);
+}
+
+void vector_nop(VectorBrushMessage*, brush_state_record*) {}
+
+void selectProcessWellsOption(const bool& avx2) {
+    depth_smoothing_proc plain = find_depth_smoothing_proc("process_depth_well_smoothing");
+    depth_smoothing_proc wide = find_depth_smoothing_proc("process_depth_well_smoothing_AVX2");
+    processDepthWellSmoothing = avx2 && wide ? wide : plain;
+}
+
+void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2) {
+    g_BrushEngine_MMX = mmx;
+    g_BrushEngine_SSE = sse;
+    g_BrushEngine_AVX = avx;
+    g_BrushEngine_AVX2 = avx2;
+    selectProcessWellsOption(avx2);
+}
+
+vector_proc XLatVectorProc(vector_proc proc) {
+    if (proc == nullptr || !(g_BrushEngine_SSE || g_BrushEngine_AVX2)) return proc;
+    static constexpr std::string_view kWithAVX2[] = {
+        "pen_opacity", "clone_pen_opacity", "grain_pen_opacity", "grain_clone_opacity",
+        "grain_bandpass_opacity", "grain_clone_bandpass_opacity", "pen_alpha_blend",
+        "grain_digital_wet_subtractive"};
+    // The first seven have SSE forms too.
+    constexpr int kWithSSE = 7;
+    const std::string name = span_registry().name_of(proc);
+    for (int i = 0; i < int(std::size(kWithAVX2)); ++i) {
+        if (name != kWithAVX2[i]) continue;
+        if (g_BrushEngine_AVX2)
+            if (vector_proc wide = find_span_proc(name + "_AVX2")) return wide;
+        if (g_BrushEngine_SSE && i < kWithSSE)
+            if (vector_proc sse = find_span_proc(name + "_SSE")) return sse;
+        return proc;
+    }
+    return proc;
+}
+
+void set_random_brush_type() {
+    glbOrvella.storeproc = find_store_proc("random_store");
+    tileproc = nullptr;
+    vectorproc = nullptr;
+}
+
+void set_comb_brush_type() {
+    glbOrvella.storeproc = find_store_proc("comb_store");
+    tileproc = nullptr;
+    vectorproc = nullptr;
+}
+
+void set_clone_comb_brush_type() {
+    glbOrvella.storeproc = find_store_proc("clone_comb_store");
+    tileproc = nullptr;
+    vectorproc = nullptr;
+}
+
+namespace {
+
+struct method_procs {
+    store_proc store;
+    tile_proc tile;
+    vector_proc vector;
+};
+
+bool directional_grain() {
+    return glbFunc.Paper_GetDirectionalGrain && glbFunc.Paper_GetDirectionalGrain();
+}
+
+store_proc grain_store() {
+    return directional_grain() ? find_store_proc("dirgrain_store") : store_proc(pen_store);
+}
+
+void install(const method_procs& m) {
+    glbOrvella.storeproc = m.store;
+    tileproc = m.tile;
+    vectorproc = m.vector;
+}
+
+// The mask forms of the methods that paint into a mask or channel. Methods
+// without one of their own (44 to 46, plug-in methods, unknown codes) paint
+// with the mask form of method 2 rather than keep whatever the previous
+// brush installed.
+method_procs mask_form(int method) {
+    const store_proc store = pen_mask_store;
+    switch (method) {
+    case 1: case 13: case 35:
+        return {store, regular_mask_tile, span("flat_mask_overwrite")};
+    case 3:
+        return {store, regular_mask_tile, span("pen_subtractive_mask")};
+    case 4: case 5: case 38:
+        return {store, grain_mask_tile, span("grain_pen_opacity_mask")};
+    case 6:
+        return {store, grain_mask_tile, span("grain_pen_subtractive_mask")};
+    case 7: case 37:
+        return {store, grain_mask_tile, span("grain_threshold_overwrite_mask")};
+    case 8: case 12: case 14: case 36:
+        return {store, grain_mask_tile, span("grain_bandpass_opacity_mask")};
+    case 9:
+        return {store, grain_mask_tile, span("grain_bandpass_subtractive_mask")};
+    case 10:
+        return {store, regular_mask_tile, span("bandpass_subtractive_mask")};
+    case 15:
+        return {store, regular_mask_tile, span("mask_eraser")};
+    case 21:
+        return {store, grain_mask_tile, span("grain_threshold_subtractive_mask")};
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30:
+        return {wet_store, grain_wet_tile, vector_nop};
+    case 39:
+        return {store, regular_mask_tile, span("pen_zbuf_mask")};
+    case 41: case 42: case 43:
+        return {pen_store, grain_tile, vector_nop};
+    default: // 2, 11, 16 to 20, 31 to 34, 40 and every method without a mask form
+        return {store, regular_mask_tile, span("pen_mask")};
+    }
+}
+
+// The depth procedures of a depth mode (0 or unknown: none).
+void install_depth(int mode, bool depth_well) {
+    switch (mode) {
+    case 1:
+    case 2:
+        impastostoreproc = pen_depth_store;
+        impastotileproc = depth_well ? regular_clone_depth_tile : regular_tile;
+        impastovectorproc = depth_well ? span("vp_vector") : span(mode == 1 ? "vp_pen" : "vp_pen_limit");
+        break;
+    case 3:
+        impastostoreproc = pen_depth_store;
+        impastotileproc = grain_tile;
+        impastovectorproc = span("vp_pen_grain");
+        break;
+    case 4:
+    case 5:
+        impastostoreproc = clone_depth_store;
+        impastotileproc = regular_clone_depth_tile;
+        impastovectorproc = span(mode == 4 ? "vp_clone" : "vp_weaving");
+        break;
+    default:
+        break;
+    }
+}
+
+vector_proc warp_of_clone_type(int type) {
+    if (type == 7) return span("bilinear_warpproc");
+    if (type == 8) return span("perspective_warpproc");
+    if (type >= 2 && type <= 6) return span("affine_warpproc");
+    return nullptr;
+}
+
+// Watercolour brushes: the watercolour tools, and classic dabs with a wet
+// method (22 to 29) outside image hoses; besides, classic dabs with the oil
+// method and eraser dabs removing wet density.
+bool wet_flag(const brush_def_record& b) {
+    const int d = b.dab_type;
+    const bool classic = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
+    const bool watercolour = (d >= 26 && d <= 30) || (d >= 44 && d <= 46) ||
+                             (classic && b.stroke_type != 3 && b.pen_type >= 22 && b.pen_type <= 29);
+    return watercolour || (classic && b.pen_type == 30) || (d == 6 && b.pen_type == 23);
+}
+
+// The method's own procedures (codes outside 1..46 set nothing).
+void install_method(int method, bool pixel_well) {
+    brush_def_record& b = glbOrvella.bdef;
+    picture* target = *glbOrvella.main_drawing_picture;
+    const bool canvas_target = target == nullptr || target == *glbOrvella.main_drawing_buffer;
+    switch (method) {
+    case 1:
+        install({pen_store, pixel_well ? regular_clone_tile : regular_tile,
+                 span(pixel_well ? "clone_flat_overwrite" : "flat_overwrite")});
+        break;
+    case 2:
+        install({pen_store, pixel_well ? regular_clone_tile : regular_tile,
+                 span(pixel_well ? "clone_pen_opacity" : "pen_opacity")});
+        break;
+    case 3: install({pen_store, regular_tile, span("pen_subtractive")}); break;
+    case 4: install({grain_store(), grain_tile, span("grain_flat_opacity")}); break;
+    case 5:
+        install({pixel_well ? store_proc(pen_store) : grain_store(),
+                 pixel_well ? grain_clone_tile : grain_tile,
+                 span(pixel_well ? "grain_clone_opacity" : "grain_pen_opacity")});
+        break;
+    case 6: install({grain_store(), grain_tile, span("grain_pen_subtractive")}); break;
+    case 7: install({grain_store(), grain_tile, span("grain_threshold_overwrite")}); break;
+    case 8:
+        install({pixel_well ? store_proc(pen_store) : grain_store(),
+                 pixel_well ? grain_clone_tile : grain_tile,
+                 span(pixel_well ? "grain_clone_bandpass_opacity" : "grain_bandpass_opacity")});
+        break;
+    case 9: install({grain_store(), grain_tile, span("grain_bandpass_subtractive")}); break;
+    case 10: install({pen_store, regular_tile, span("bandpass_subtractive")}); break;
+    case 11: case 12: case 13: case 14: {
+        static constexpr const char* kSpans[] = {"clone_pen_opacity", "grain_clone_opacity",
+                                                 "clone_flat_overwrite",
+                                                 "grain_clone_bandpass_opacity"};
+        const bool grain = method == 12 || method == 14;
+        install({clone_store, grain ? grain_clone_tile : regular_clone_tile, span(kSpans[method - 11])});
+        warpproc = warp_of_clone_type(b.clone_type);
+        break;
+    }
+    case 15:
+        if (canvas_target || *glbOrvella.preserve_transparency)
+            install({pen_store, regular_tile, span("pen_eraser")});
+        else
+            install({pen_mask_store, regular_mask_tile, span("mask_eraser")});
+        break;
+    case 16:
+        install({pen_store, regular_tile, span("mask_colorize")});
+        build_mask_table();
+        break;
+    case 17: case 31: case 32: case 33:
+        glbOrvella.storeproc = find_store_proc("drop_store");
+        impastostoreproc = find_store_proc("drop_depth_store");
+        break;
+    case 18:
+        glbOrvella.storeproc = clone_store;
+        tileproc = drop_clone_tile;
+        break;
+    case 19: install({pen_store, regular_tile, span("pen_remove_density")}); break;
+    case 20: install({pen_store, regular_tile, span("pen_increase_density")}); break;
+    case 21: install({grain_store(), grain_tile, span("grain_threshold_subtractive")}); break;
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30: {
+        static constexpr const char* kSpans[] = {
+            "grain_wet_subtractive", "wet_remove_density", "wet_subtractive", "wet_LBM_buildup",
+            "wet_LBM_cover", "wet_LBM_replace", "wet_LBM_add_dried_buildup",
+            "wet_LBM_add_dried_cover", "wet_LBM_oil"};
+        install({wet_store, grain_wet_tile, span(kSpans[method - 22])});
+        if (method == 22) wc_aalineproc = find_line_proc("WCGrainyWetAbrasive");
+        if (method == 24) wc_aalineproc = find_line_proc("WCGrainyWetBuildup");
+        if (method == 25) wc_aalineproc = find_line_proc("WCRealWetBuildup");
+        if (method == 26) wc_aalineproc = find_line_proc("WCRealWetCover");
+        break;
+    }
+    case 34: install({pen_mask_store, regular_mask_tile, span("pen_mask")}); break;
+    case 35: install({pen_mask_store, regular_mask_tile, span("flat_mask_overwrite")}); break;
+    case 36: install({pen_mask_store, grain_mask_tile, span("grain_bandpass_opacity_mask")}); break;
+    case 37: install({pen_mask_store, grain_mask_tile, span("grain_threshold_overwrite_mask")}); break;
+    case 38: install({pen_mask_store, grain_mask_tile, span("grain_pen_opacity_mask")}); break;
+    case 39: install({pen_mask_store, regular_mask_tile, span("pen_zbuf_mask")}); break;
+    case 40:
+        install({grain_store(), grain_tile, span("grain_colorize")});
+        build_mask_table();
+        break;
+    case 41: case 42: case 43: case 44: case 45: {
+        static constexpr const char* kSpans[] = {
+            "grain_digital_wet_subtractive", "digital_wet_remove_density",
+            "digital_wet_diffuse_subtractive", "grain_digital_wet_subtractive",
+            "grain_marker_opacity"};
+        install({digital_wet_store, grain_digital_wet_tile, span(kSpans[method - 41])});
+        break;
+    }
+    case 46: install({pen_store, grain_tile, span("pen_alpha_blend")}); break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void set_pen_type() {
+    brush_def_record& b = glbOrvella.bdef;
+    wc_aalineproc = nullptr;
+    warpproc = nullptr;
+    impastovectorproc = nullptr;
+    b.wet = wet_flag(b);
+    const bool pixel_well = g_stroke_services.use_pixel_well && g_stroke_services.use_pixel_well();
+    const bool depth_well =
+        g_stroke_services.use_pixel_well_depth && g_stroke_services.use_pixel_well_depth();
+    const drawing_mask mask = BrushHost::get().main_drawing_mask();
+    if (mask.present && mask.kind >= 1 && mask.kind <= 4) {
+        // Into a mask: no depth and no eraser override.
+        impastostoreproc = nullptr;
+        install(mask_form(b.pen_type));
+    } else {
+        install_depth(b.z_drawing_type, depth_well);
+        install_method(b.pen_type, pixel_well);
+        if (b.dab_type == 6) {
+            glbOrvella.storeproc = eraser_store;
+            tileproc = eraser_tile;
+            impastostoreproc = nullptr;
+            vectorproc = vector_nop;
+            impastovectorproc = nullptr;
+        }
+    }
+    vectorproc = XLatVectorProc(vectorproc);
+    impastovectorproc = XLatVectorProc(impastovectorproc);
+    warpproc = XLatVectorProc(warpproc);
+}

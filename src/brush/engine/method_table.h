@@ -1,0 +1,65 @@
+// The brush method table: from the variant's method ("pen-type" 1 to 46;
+// 100 and up are plug-in methods), its depth mode ("z-drawing-type" 1 to 5),
+// the target (canvas, layer, mask) and the state of the pixel wells,
+// set_pen_type installs the procedures the pen store runs for every dab: the
+// store, tile, span and warp procedures, the depth (impasto) triple and the
+// watercolour line procedure, exchanging each span procedure for its SSE or
+// AVX2 form where the processor allows.
+//
+// The compositing kernels live in their own code and register themselves
+// here by name at start-up (e.g. "pen_opacity", "pen_opacity_SSE",
+// "pen_opacity_AVX2"); so do store and line procedures that other code
+// provides. A procedure nobody registered leaves its slot null, which the
+// pen store counts as a dab with no kernel.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
+
+// The watercolour compositing of the anti-aliased line of wet methods.
+using wc_line_proc = void (*)(uint32_t color, uint32_t* dst, uint32_t* wet, int count);
+// Smears depth well `k` under a dab of rows x cols words at `org` along the
+// dab's movement (dv, dh).
+using depth_smoothing_proc = void (*)(int k, uint32_t* org, int rows, int cols, int dv, int dh);
+
+// ---- registered procedures (a null procedure removes the name)
+void register_span_proc(std::string_view name, vector_proc proc);
+vector_proc find_span_proc(std::string_view name);
+void register_store_proc(std::string_view name, store_proc proc);
+store_proc find_store_proc(std::string_view name);
+void register_line_proc(std::string_view name, wc_line_proc proc);
+wc_line_proc find_line_proc(std::string_view name);
+void register_depth_smoothing_proc(std::string_view name, depth_smoothing_proc proc);
+depth_smoothing_proc find_depth_smoothing_proc(std::string_view name);
+
+// ---- procedure slots besides the pen store's own
+extern store_proc impastostoreproc;
+extern wc_line_proc wc_aalineproc;
+extern depth_smoothing_proc processDepthWellSmoothing;
+
+// ---- processor flags (set once at start-up)
+extern uint8_t g_BrushEngine_MMX;
+extern uint8_t g_BrushEngine_SSE;
+extern uint8_t g_BrushEngine_AVX;
+extern uint8_t g_BrushEngine_AVX2;
+
+// Stores the four flags and chooses the depth-well smoothing form.
+void SelectBrushEngineProcessorOptions(bool mmx, bool sse, bool avx, bool avx2);
+// Chooses the depth-well smoothing form alone.
+void selectProcessWellsOption(const bool& avx2);
+
+// Fills the procedure slots for the current variant and target.
+void set_pen_type();
+// The SSE or AVX2 form of a span procedure the flags allow, or the
+// procedure itself (no such form, or it is not registered).
+vector_proc XLatVectorProc(vector_proc proc);
+// Stores that composite by themselves: the store slot set, tile and span
+// slots cleared.
+void set_random_brush_type();
+void set_comb_brush_type();
+void set_clone_comb_brush_type();
+// A span procedure that does nothing.
+void vector_nop(VectorBrushMessage* message, brush_state_record* state);

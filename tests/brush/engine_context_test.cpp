@@ -1,0 +1,121 @@
+// The host context and function table handed over at start-up, the brush's
+// own dab transforms and the pen picture's sampling.
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "brush/engine/engine_context.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+int g_context_touches = 0;
+void context_touch_canvas() { ++g_context_touches; }
+
+class EngineContextTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_pbsr = pBSR; }
+    void TearDown() override {
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        pBSR = saved_pbsr;
+        std::fill(pdef_forwards, pdef_forwards + 4, 0);
+        std::fill(pdef_backwards, pdef_backwards + 4, 0);
+    }
+    BrushStateRec* saved_pbsr = nullptr;
+};
+
+TEST_F(EngineContextTest, InitCopiesBothRecordsAndTheAddressesKeepFollowingTheHost) {
+    int32_t host_radius = 7;
+    uint32_t host_colour = 0x00ABCDEF;
+    OrvellaGlobalContext context;
+    context.cur_radius = &host_radius;
+    context.last_dab_color = &host_colour;
+    context.bdef.radius = 12.0f;
+    short atab[256] = {};
+    unsigned char dtab[256] = {};
+    BrushStateRec tables{atab, dtab};
+    pBSR = &tables;
+    OrvellaGlobalFunctions functions;
+    functions.xqzTouchCanvas = context_touch_canvas;
+    BEInit(context, functions);
+
+    EXPECT_EQ(glbOrvella.bdef.radius, 12.0f);
+    // The engine writes the host's own variables through the addresses.
+    *glbOrvella.cur_radius = 0x50000;
+    EXPECT_EQ(host_radius, 0x50000);
+    host_colour = 0x00112233;
+    EXPECT_EQ(*glbOrvella.last_dab_color, 0x00112233u);
+    g_context_touches = 0;
+    glbFunc.xqzTouchCanvas();
+    EXPECT_EQ(g_context_touches, 1);
+    // The colour mixes read the context's brush state, with the tables
+    // already loaded.
+    EXPECT_EQ(pBSR, &glbOrvella.BSR);
+    EXPECT_EQ(glbOrvella.BSR.atab, atab);
+    EXPECT_EQ(glbOrvella.BSR.dtab, dtab);
+}
+
+TEST_F(EngineContextTest, UnfilledAddressesPointAtStandIns) {
+    const OrvellaGlobalContext context;
+    for (const void* p : {static_cast<const void*>(context.cur_radius),
+                          static_cast<const void*>(context.main_drawing_picture),
+                          static_cast<const void*>(context.replaying_stroke),
+                          static_cast<const void*>(context.colormodifyproc)})
+        EXPECT_NE(p, nullptr);
+}
+
+TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
+    struct Case {
+        float angle, thinness;
+        int32_t forwards[4], backwards[4];
+    };
+    const float half_turn = float(std::numbers::pi / 2);
+    const Case cases[] = {
+        {0.0f, 1.0f, {0x10000, 0, 0, 0x10000}, {0x10000, 0, 0, 0x10000}},
+        {0.0f, 0.5f, {0x10000, 0, 0, 0x20000}, {0x10000, 0, 0, 0x8000}},
+        {half_turn, 0.5f, {0, -0x10000, 0x20000, 0}, {0, 0x8000, -0x10000, 0}},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.bdef.base_angle = c.angle;
+        glbOrvella.bdef.thinness = c.thinness;
+        update_transform();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(pdef_forwards[i], c.forwards[i], 1) << c.angle << " " << i;
+            EXPECT_NEAR(pdef_backwards[i], c.backwards[i], 1) << c.angle << " " << i;
+        }
+    }
+}
+
+TEST_F(EngineContextTest, ZeroThinnessSaturatesInsteadOfOverflowing) {
+    glbOrvella.bdef.base_angle = 0.5f;
+    glbOrvella.bdef.thinness = 0.0f;
+    update_transform();
+    EXPECT_EQ(pdef_forwards[2], INT32_MAX);
+    EXPECT_EQ(pdef_forwards[3], INT32_MAX);
+    EXPECT_EQ(pdef_backwards[1], 0);
+}
+
+TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {
+    // 3 x 2 picture: rows 0 10 20 / 100 110 120.
+    unsigned char pixels[] = {0, 10, 20, 100, 110, 120};
+    unsigned char* image = pixels;
+    int16_t w = 3, h = 2;
+    glbOrvella.pen_picture_width = &w;
+    glbOrvella.pen_picture_height = &h;
+    struct Case {
+        int x, y, expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0},                       // the first pixel
+        {0x8000, 0x8000, 0},             // its centre
+        {0x10000, 0x8000, 5},            // half way to the next column
+        {0x8000, 0x10000, 50},           // half way down
+        {0x7FFFFFFF, 0x7FFFFFFF, 118},   // beyond: the last row and column (15-bit weights)
+        {-0x7FFFFFFF, 0x7FFFFFFF, 99},
+    };
+    for (const Case& c : cases) EXPECT_EQ(penpic_get_tmap(&image, c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+} // namespace

@@ -1,0 +1,460 @@
+// The method table: which store, tile, span, warp and depth procedures each
+// method, depth mode and target installs; the exchange of span procedures
+// for their SSE and AVX2 forms; and the processor detection behind it.
+#include <algorithm>
+#include <array>
+#include <tuple>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/detect_avx.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "picture/undo_fixture.h"
+#include "utility/simd_level.h"
+
+namespace {
+
+// Every span, store and line procedure the table names, each registered as
+// a distinct stand-in.
+const char* const kTableSpanNames[] = {
+    "flat_overwrite", "clone_flat_overwrite", "pen_opacity", "clone_pen_opacity",
+    "pen_subtractive", "grain_flat_opacity", "grain_pen_opacity", "grain_clone_opacity",
+    "grain_pen_subtractive", "grain_threshold_overwrite", "grain_bandpass_opacity",
+    "grain_clone_bandpass_opacity", "grain_bandpass_subtractive", "bandpass_subtractive",
+    "pen_eraser", "mask_eraser", "mask_colorize", "pen_remove_density", "pen_increase_density",
+    "grain_threshold_subtractive", "grain_wet_subtractive", "wet_remove_density",
+    "wet_subtractive", "wet_LBM_buildup", "wet_LBM_cover", "wet_LBM_replace",
+    "wet_LBM_add_dried_buildup", "wet_LBM_add_dried_cover", "wet_LBM_oil", "pen_mask",
+    "flat_mask_overwrite", "grain_bandpass_opacity_mask", "grain_threshold_overwrite_mask",
+    "grain_pen_opacity_mask", "pen_zbuf_mask", "grain_colorize", "grain_digital_wet_subtractive",
+    "digital_wet_remove_density", "digital_wet_diffuse_subtractive", "grain_marker_opacity",
+    "pen_alpha_blend", "pen_subtractive_mask", "grain_pen_subtractive_mask",
+    "grain_threshold_overwrite_mask", "bandpass_subtractive_mask",
+    "grain_bandpass_subtractive_mask", "grain_threshold_subtractive_mask", "vp_pen",
+    "vp_pen_limit", "vp_vector", "vp_pen_grain", "vp_clone", "vp_weaving", "affine_warpproc",
+    "bilinear_warpproc", "perspective_warpproc"};
+constexpr int kTableSpans = int(std::size(kTableSpanNames));
+
+int g_table_last_span = -1;
+template <int N>
+void table_span(VectorBrushMessage*, brush_state_record*) { g_table_last_span = N; }
+template <int N>
+void table_store(void*, Point, int*, void*, brush_state_record*) { g_table_last_span = 1000 + N; }
+void table_line(uint32_t, uint32_t*, uint32_t*, int) {}
+
+template <std::size_t... I>
+constexpr std::array<vector_proc, sizeof...(I)> table_spans(std::index_sequence<I...>) {
+    return {table_span<int(I)>...};
+}
+const auto kTableSpanProcs = table_spans(std::make_index_sequence<kTableSpans>());
+
+const char* const kTableStoreNames[] = {"dirgrain_store", "drop_store", "drop_depth_store"};
+
+class TableHost : public IBrushHost {
+public:
+    drawing_mask main_drawing_mask() override { return mask; }
+    bool main_drawing_undo() override { return undo_on; }
+    drawing_mask mask;
+    bool undo_on = true;
+};
+
+bool g_table_dirgrain = false;
+bool table_directional_grain() { return g_table_dirgrain; }
+bool g_table_well = false, g_table_depth_well = false;
+bool table_use_well() { return g_table_well; }
+bool table_use_depth_well() { return g_table_depth_well; }
+
+class MethodTableTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        for (int i = 0; i < kTableSpans; ++i) register_span_proc(kTableSpanNames[i], kTableSpanProcs[size_t(i)]);
+        register_store_proc("dirgrain_store", table_store<0>);
+        register_store_proc("drop_store", table_store<1>);
+        register_store_proc("drop_depth_store", table_store<2>);
+        register_line_proc("WCGrainyWetBuildup", table_line);
+        glbOrvella = OrvellaGlobalContext{};
+        glbOrvella.main_drawing_picture = &target;
+        glbOrvella.main_drawing_buffer = &buffer;
+        glbOrvella.preserve_transparency = &preserve;
+        glbFunc = OrvellaGlobalFunctions{};
+        glbFunc.Paper_GetDirectionalGrain = table_directional_grain;
+        g_stroke_services = stroke_services{};
+        g_stroke_services.use_pixel_well = table_use_well;
+        g_stroke_services.use_pixel_well_depth = table_use_depth_well;
+        g_table_dirgrain = g_table_well = g_table_depth_well = false;
+        SelectBrushEngineProcessorOptions(false, false, false, false);
+        BrushHost::set(&host);
+    }
+    void TearDown() override {
+        BrushHost::set(nullptr);
+        for (const char* name : kTableSpanNames) register_span_proc(name, nullptr);
+        for (const char* name : kTableStoreNames) register_store_proc(name, nullptr);
+        register_line_proc("WCGrainyWetBuildup", nullptr);
+        for (const char* suffix : {"_SSE", "_AVX2"}) {
+            register_span_proc(std::string("pen_opacity") + suffix, nullptr);
+            register_span_proc(std::string("grain_digital_wet_subtractive") + suffix, nullptr);
+        }
+        SelectBrushEngineProcessorOptions(false, false, false, false);
+        vectorproc = impastovectorproc = warpproc = nullptr;
+        tileproc = impastotileproc = nullptr;
+        impastostoreproc = nullptr;
+        wc_aalineproc = nullptr;
+        g_stroke_services = stroke_services{};
+        dispose_mask_table();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        UndoTest::TearDown();
+    }
+    // A brush whose procedures differ from every case's: what a case does
+    // not set would show.
+    void PreviousBrush() {
+        host.mask = {};
+        glbOrvella.bdef.pen_type = 12;
+        glbOrvella.bdef.clone_type = 7;
+        glbOrvella.bdef.z_drawing_type = 3;
+        glbOrvella.bdef.dab_type = 0;
+        set_pen_type();
+        ASSERT_EQ(glbOrvella.storeproc, store_proc(clone_store));
+        ASSERT_EQ(warpproc, find_span_proc("bilinear_warpproc"));
+        ASSERT_EQ(impastovectorproc, find_span_proc("vp_pen_grain"));
+    }
+
+    TableHost host;
+    picture* target = nullptr;
+    canvas* buffer = nullptr;
+    uint8_t preserve = 0;
+};
+
+struct table_case {
+    int method;
+    int dab_type;
+    int mask_kind;       // -1: no mask
+    bool pixel_well;
+    int clone_type;
+    bool directional_grain;
+    bool layer;
+    bool preserve;
+    store_proc store;
+    const char* store_name; // a registered store instead
+    tile_proc tile;
+    const char* span;       // null: vector_nop
+    const char* warp;
+};
+
+TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
+    const table_case cases[] = {
+        {2, 0, -1, false, 0, false, true, false, pen_store, nullptr, regular_tile, "pen_opacity", nullptr},
+        {2, 0, -1, true, 0, false, true, false, pen_store, nullptr, regular_clone_tile, "clone_pen_opacity", nullptr},
+        {1, 0, -1, true, 0, false, true, false, pen_store, nullptr, regular_clone_tile, "clone_flat_overwrite", nullptr},
+        {5, 0, -1, false, 0, true, true, false, nullptr, "dirgrain_store", grain_tile, "grain_pen_opacity", nullptr},
+        {5, 0, -1, true, 0, true, true, false, pen_store, nullptr, grain_clone_tile, "grain_clone_opacity", nullptr},
+        {8, 0, -1, false, 0, false, true, false, pen_store, nullptr, grain_tile, "grain_bandpass_opacity", nullptr},
+        {11, 0, -1, false, 1, false, true, false, clone_store, nullptr, regular_clone_tile, "clone_pen_opacity", nullptr},
+        {11, 0, -1, false, 5, false, true, false, clone_store, nullptr, regular_clone_tile, "clone_pen_opacity", "affine_warpproc"},
+        {14, 0, -1, false, 8, false, true, false, clone_store, nullptr, grain_clone_tile, "grain_clone_bandpass_opacity", "perspective_warpproc"},
+        {13, 0, -1, false, 9, false, true, false, clone_store, nullptr, regular_clone_tile, "clone_flat_overwrite", nullptr},
+        {15, 0, -1, false, 0, false, false, false, pen_store, nullptr, regular_tile, "pen_eraser", nullptr},
+        {15, 0, -1, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "mask_eraser", nullptr},
+        {15, 0, -1, false, 0, false, true, true, pen_store, nullptr, regular_tile, "pen_eraser", nullptr},
+        {16, 0, -1, false, 0, false, true, false, pen_store, nullptr, regular_tile, "mask_colorize", nullptr},
+        {24, 0, -1, false, 0, false, true, false, wet_store, nullptr, grain_wet_tile, "wet_subtractive", nullptr},
+        {38, 0, -1, false, 0, false, true, false, pen_mask_store, nullptr, grain_mask_tile, "grain_pen_opacity_mask", nullptr},
+        {45, 0, -1, false, 0, false, true, false, digital_wet_store, nullptr, grain_digital_wet_tile, "grain_marker_opacity", nullptr},
+        {46, 0, -1, false, 0, false, true, false, pen_store, nullptr, grain_tile, "pen_alpha_blend", nullptr},
+        // An eraser dab erases whatever the method.
+        {2, 6, -1, false, 0, false, true, false, eraser_store, nullptr, eraser_tile, nullptr, nullptr},
+        // Into a mask: the method's mask form.
+        {8, 0, 1, false, 0, false, true, false, pen_mask_store, nullptr, grain_mask_tile, "grain_bandpass_opacity_mask", nullptr},
+        {13, 0, 2, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "flat_mask_overwrite", nullptr},
+        {15, 0, 3, false, 0, false, false, false, pen_mask_store, nullptr, regular_mask_tile, "mask_eraser", nullptr},
+        {25, 0, 4, false, 0, false, true, false, wet_store, nullptr, grain_wet_tile, nullptr, nullptr},
+        {41, 0, 1, false, 0, false, true, false, pen_store, nullptr, grain_tile, nullptr, nullptr},
+        {2, 6, 1, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
+        // Methods without a mask form of their own paint with method 2's
+        // instead of keeping the previous brush's procedures.
+        {44, 0, 1, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
+        {45, 0, 2, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
+        {46, 0, 3, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
+        {120, 0, 4, false, 0, false, true, false, pen_mask_store, nullptr, regular_mask_tile, "pen_mask", nullptr},
+    };
+    picture layer_picture;
+    canvas* document = Document(240, 240);
+    for (const table_case& c : cases) {
+        PreviousBrush();
+        buffer = document;
+        target = c.layer ? &layer_picture : static_cast<picture*>(document);
+        preserve = c.preserve;
+        host.mask = c.mask_kind >= 0 ? drawing_mask{true, c.mask_kind, nullptr} : drawing_mask{};
+        g_table_well = c.pixel_well;
+        g_table_dirgrain = c.directional_grain;
+        brush_def_record& b = glbOrvella.bdef;
+        b.pen_type = int16_t(c.method);
+        b.dab_type = c.dab_type;
+        b.clone_type = uint8_t(c.clone_type);
+        b.z_drawing_type = 0;
+        set_pen_type();
+        const std::string label = "method " + std::to_string(c.method) + " dab " +
+                                  std::to_string(c.dab_type) + " mask " + std::to_string(c.mask_kind);
+        EXPECT_EQ(glbOrvella.storeproc, c.store_name ? find_store_proc(c.store_name) : c.store) << label;
+        EXPECT_NE(glbOrvella.storeproc, nullptr) << label;
+        EXPECT_EQ(tileproc, c.tile) << label;
+        EXPECT_EQ(vectorproc, c.span ? find_span_proc(c.span) : vector_proc(vector_nop)) << label;
+        EXPECT_EQ(warpproc, c.warp ? find_span_proc(c.warp) : nullptr) << label;
+        EXPECT_EQ(impastovectorproc, nullptr) << label;
+    }
+    target = nullptr;
+}
+
+TEST_F(MethodTableTest, WetFlagMarksWatercolourBrushes) {
+    struct Case {
+        int dab, stroke, method;
+        bool wet;
+    };
+    const Case cases[] = {
+        {0, 0, 22, true},  {0, 3, 22, false}, {48, 0, 29, true}, {8, 0, 22, false},
+        {0, 0, 30, true},  {6, 0, 23, true},  {6, 0, 24, false}, {27, 0, 2, true},
+        {45, 0, 2, true},  {0, 0, 2, false},  {7, 0, 22, false},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.bdef.wet = !c.wet;
+        glbOrvella.bdef.dab_type = c.dab;
+        glbOrvella.bdef.stroke_type = int16_t(c.stroke);
+        glbOrvella.bdef.pen_type = int16_t(c.method);
+        set_pen_type();
+        EXPECT_EQ(glbOrvella.bdef.wet, c.wet) << c.dab << " " << c.stroke << " " << c.method;
+    }
+}
+
+TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
+    glbOrvella.BSR.bkg_color = 0x000000FF;
+    glbOrvella.BSR.cur_color = 0x00FF0000;
+    for (int method : {16, 40}) {
+        dispose_mask_table();
+        glbOrvella.BSR.color_ramp = nullptr;
+        glbOrvella.bdef.pen_type = int16_t(method);
+        set_pen_type();
+        ASSERT_NE(glbOrvella.BSR.color_ramp, nullptr) << method;
+        const auto* ramp = static_cast<const uint32_t*>(glbOrvella.BSR.color_ramp);
+        EXPECT_EQ(ramp[0], 0x000000FFu);
+        EXPECT_EQ(ramp[255], 0x00FF0000u);
+    }
+}
+
+TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
+    for (int method : {17, 31, 32, 33}) {
+        PreviousBrush();
+        const tile_proc tile_before = tileproc;
+        const vector_proc span_before = vectorproc;
+        glbOrvella.bdef.pen_type = int16_t(method);
+        glbOrvella.bdef.z_drawing_type = 1;
+        set_pen_type();
+        EXPECT_EQ(glbOrvella.storeproc, find_store_proc("drop_store")) << method;
+        EXPECT_EQ(impastostoreproc, find_store_proc("drop_depth_store")) << method;
+        EXPECT_EQ(tileproc, tile_before) << method;
+        EXPECT_EQ(vectorproc, span_before) << method;
+        EXPECT_EQ(impastovectorproc, find_span_proc("vp_pen")) << method;
+    }
+}
+
+TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
+    struct Case {
+        int mode;
+        bool depth_well;
+        store_proc store;
+        tile_proc tile;
+        const char* span;
+    };
+    const Case cases[] = {
+        {1, false, pen_depth_store, regular_tile, "vp_pen"},
+        {1, true, pen_depth_store, regular_clone_depth_tile, "vp_vector"},
+        {2, false, pen_depth_store, regular_tile, "vp_pen_limit"},
+        {2, true, pen_depth_store, regular_clone_depth_tile, "vp_vector"},
+        {3, true, pen_depth_store, grain_tile, "vp_pen_grain"},
+        {4, false, clone_depth_store, regular_clone_depth_tile, "vp_clone"},
+        {5, false, clone_depth_store, regular_clone_depth_tile, "vp_weaving"},
+    };
+    for (const Case& c : cases) {
+        g_table_depth_well = c.depth_well;
+        glbOrvella.bdef.pen_type = 2;
+        glbOrvella.bdef.z_drawing_type = int16_t(c.mode);
+        set_pen_type();
+        EXPECT_EQ(impastostoreproc, c.store) << c.mode;
+        EXPECT_EQ(impastotileproc, c.tile) << c.mode;
+        EXPECT_EQ(impastovectorproc, find_span_proc(c.span)) << c.mode;
+    }
+    // Mode 0, an eraser dab and a mask target paint no depth.
+    for (auto [mode, dab, mask] : {std::tuple{0, 0, false}, {1, 6, false}, {1, 0, true}}) {
+        glbOrvella.bdef.z_drawing_type = int16_t(mode);
+        glbOrvella.bdef.dab_type = dab;
+        host.mask = mask ? drawing_mask{true, 1, nullptr} : drawing_mask{};
+        set_pen_type();
+        EXPECT_EQ(impastovectorproc, nullptr) << mode << dab << mask;
+    }
+}
+
+TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
+    register_span_proc("pen_opacity_SSE", table_span<901>);
+    register_span_proc("pen_opacity_AVX2", table_span<902>);
+    register_span_proc("grain_digital_wet_subtractive_SSE", table_span<903>); // never used
+    register_span_proc("grain_digital_wet_subtractive_AVX2", table_span<904>);
+    const vector_proc opacity = find_span_proc("pen_opacity");
+    const vector_proc wet = find_span_proc("grain_digital_wet_subtractive");
+    struct Case {
+        bool sse, avx, avx2;
+        vector_proc opacity, wet;
+    };
+    const Case cases[] = {
+        {false, false, false, opacity, wet},
+        {true, false, false, table_span<901>, wet},
+        {true, true, false, table_span<901>, wet}, // AVX alone has no forms
+        {true, true, true, table_span<902>, table_span<904>},
+        {false, false, true, table_span<902>, table_span<904>},
+    };
+    for (const Case& c : cases) {
+        SelectBrushEngineProcessorOptions(false, c.sse, c.avx, c.avx2);
+        EXPECT_EQ(XLatVectorProc(opacity), c.opacity) << c.sse << c.avx << c.avx2;
+        EXPECT_EQ(XLatVectorProc(wet), c.wet) << c.sse << c.avx << c.avx2;
+        // A procedure without processor forms stays itself.
+        EXPECT_EQ(XLatVectorProc(find_span_proc("pen_subtractive")), find_span_proc("pen_subtractive"));
+        glbOrvella.bdef.pen_type = 2;
+        set_pen_type();
+        EXPECT_EQ(vectorproc, c.opacity);
+    }
+    // A form that is not there falls back: AVX2 to SSE, SSE to the scalar one.
+    SelectBrushEngineProcessorOptions(false, true, true, true);
+    register_span_proc("pen_opacity_AVX2", nullptr);
+    EXPECT_EQ(XLatVectorProc(opacity), table_span<901>);
+    register_span_proc("pen_opacity_SSE", nullptr);
+    EXPECT_EQ(XLatVectorProc(opacity), opacity);
+    EXPECT_EQ(XLatVectorProc(nullptr), nullptr);
+}
+
+TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
+    register_span_proc("pen_opacity", nullptr);
+    glbOrvella.bdef.pen_type = 2;
+    set_pen_type();
+    EXPECT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+    EXPECT_EQ(vectorproc, nullptr);
+}
+
+TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
+    register_store_proc("random_store", table_store<5>);
+    for (void (*set)() : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
+        glbOrvella.bdef.pen_type = 2;
+        set_pen_type();
+        set();
+        EXPECT_EQ(tileproc, nullptr);
+        EXPECT_EQ(vectorproc, nullptr);
+    }
+    set_random_brush_type();
+    EXPECT_EQ(glbOrvella.storeproc, table_store<5>);
+    register_store_proc("random_store", nullptr);
+}
+
+// ---- painting into a mask with a method that has no mask form
+
+void table_mask_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<unsigned char*>(m->dest);
+    for (int i = 0; i < m->count; ++i) {
+        unsigned char& b = dest[i * state->pixel_stride];
+        b = std::max(b, m->pen[i]);
+    }
+}
+
+void table_colour_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i]) dest[i] = 0xFF000000u;
+}
+
+TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheChannel) {
+    canvas* c = Document(240, 480, 0x00FFFFFFu);
+    buffer = c;
+    target = c;
+    main_drawing_buffer = c;
+    register_span_proc("pen_mask", table_mask_kernel);
+    register_span_proc("pen_opacity", table_colour_kernel);
+    glbOrvella.bdef.radius = 6.0f;
+    glbOrvella.bdef.profile = 2;
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    IPictureDatabase* channel = tile_store::create(120, 240, 0, tile_data_pixels, 0, 0);
+    const auto before = Rows(c);
+    const int methods[] = {44, 45, 46, 100};
+    for (int k = 0; k < 4; ++k) {
+        const int method = methods[k];
+        // The previous brush painted colour.
+        host.mask = {};
+        glbOrvella.bdef.pen_type = 2;
+        set_pen_type();
+        ASSERT_EQ(vectorproc, table_colour_kernel);
+        host.mask = drawing_mask{true, 2, channel};
+        host.undo_on = false;
+        glbOrvella.bdef.pen_type = int16_t(method);
+        set_pen_type();
+        const int x = 40 + 100 * k;
+        BrushSavePnt p;
+        p.x = x << 16;
+        p.y = 100 << 16;
+        StrokeParams params;
+        StructuredCloneParams clone;
+        const double centre[2] = {0, 0};
+        c->undo_suspended = true;
+        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_draw_end(0);
+        c->undo_suspended = false;
+        unsigned int word = 0;
+        ASSERT_TRUE(tile_store::get_row(channel, 100, x / 4, 1, &word));
+        EXPECT_EQ((word >> (8 * (x % 4))) & 0xFF, 255u) << method;
+    }
+    EXPECT_EQ(Rows(c), before); // the colour plane was never the target
+    tile_store::dispose(channel);
+    dispose_brush();
+    deallocate_brush_buffers();
+    main_drawing_buffer = nullptr;
+    target = nullptr;
+}
+
+// ---- processor detection
+
+TEST(ProcessorSupportTest, AvxNeedsTheProcessorAndTheSavedRegisterState) {
+    using Zantiq::Orvella::processor_report;
+    struct Case {
+        processor_report report;
+        bool avx, avx2;
+    };
+    const Case cases[] = {
+        {{true, true, true, 0x7}, true, true},
+        {{true, true, false, 0x7}, true, false},   // AVX without AVX2
+        {{true, true, true, 0x3}, false, false},   // the system does not save the upper halves
+        {{false, true, true, 0x7}, false, false},  // no xsave: the state cannot be asked
+        {{true, false, false, 0x7}, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Zantiq::Orvella::avx_usable(c.report), c.avx) << c.report.xcr0;
+        EXPECT_EQ(Zantiq::Orvella::avx2_usable(c.report), c.avx2) << c.report.xcr0;
+    }
+}
+
+TEST(ProcessorSupportTest, OneInstanceWhoseAnswersAgreeWithTheKernelsDetection) {
+    using Zantiq::Orvella::AVXProcessorSupport;
+    AVXProcessorSupport* support = AVXProcessorSupport::getInstance();
+    EXPECT_EQ(AVXProcessorSupport::getInstance(), support);
+    EXPECT_EQ(support->isAVX2Enabled(), simd::detected_level() == simd::Level::avx2);
+    if (support->isAVX2Enabled()) {
+        EXPECT_TRUE(support->isAVXEnabled());
+    }
+    support->checkIfAVXSupportEnabled();
+    EXPECT_EQ(support->isAVXEnabled(), AVXProcessorSupport::checkAVX());
+    EXPECT_EQ(support->isAVX2Enabled(), AVXProcessorSupport::checkAVX2());
+}
+
+} // namespace

@@ -1,0 +1,737 @@
+// A stroke drives the engine end to end: a host context of the test's own is
+// handed over with BEInit, the stroke's first, next and last points go in,
+// and the dabs come out along each segment at the brush's spacing, once per
+// symmetry copy, through the installed store procedure into a real picture.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <tuple>
+#include <vector>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/detect_avx.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "picture/undo_fixture.h"
+#include "utility/color_mix.h"
+#include "utility/hls.h"
+
+namespace {
+
+struct stroke_dab {
+    Point at;
+    int32_t x, y; // 16.16 position
+    pen_header* dab;
+};
+
+// What the test's host sees of the engine.
+struct stroke_host_record {
+    std::vector<stroke_dab> dabs;
+    std::vector<Rect> updates;
+    std::vector<bool> replaying; // the replaying flag as each dab was stored
+    int undo_opened = 0;
+    canvas* document = nullptr;
+};
+stroke_host_record* g_stroke_host = nullptr;
+
+// The store the test installs: records the dab, then stores it for real.
+void stroke_recording_store(void* pen, Point at, int* position, void* target,
+                            brush_state_record* state) {
+    g_stroke_host->dabs.push_back({at, position[0], position[1], static_cast<pen_header*>(pen)});
+    g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
+    pen_store(pen, at, position, target, state);
+}
+
+void stroke_output_update(const Rect* r, int16_t, bool) { g_stroke_host->updates.push_back(*r); }
+
+void stroke_open_undo() {
+    ++g_stroke_host->undo_opened;
+    init_undo(g_stroke_host->document, false, 1, nullptr);
+}
+
+// Reference kernel: the coverage becomes the mask byte where it is larger.
+void stroke_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<uint32_t*>(m->dest);
+    for (int i = 0; i < m->count; ++i)
+        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+}
+
+BrushSavePnt stroke_point(double x, double y) {
+    BrushSavePnt p;
+    p.x = int32_t(x * 65536);
+    p.y = int32_t(y * 65536);
+    p.pressure = 0x10000;
+    return p;
+}
+
+class StrokeTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        saved_pbsr = pBSR;
+        reset_store_report();
+        g_stroke_host = &host;
+        doc = Document(720, 720, 0x00FFFFFFu);
+        host.document = doc;
+        main_drawing_buffer = doc; // the stores save undo into its entry
+        drawing_picture = doc;
+        drawing_buffer = doc;
+
+        // The host context of this test: its own variables.
+        OrvellaGlobalContext context;
+        context.main_drawing_picture = &drawing_picture;
+        context.main_drawing_buffer = &drawing_buffer;
+        context.cur_radius = &cur_radius;
+        context.current_rgb = &current_rgb;
+        context.colormodifyproc = &colour_proc;
+        context.bdef.profile = 2;
+        context.bdef.radius = 10.0f;
+        context.bdef.advance = 0.25f;
+        context.bdef.min_advance = 1.0f;
+        context.BSR.cur_color = 0x00123456;
+        context.storeproc = stroke_recording_store;
+        OrvellaGlobalFunctions functions;
+        functions.output_point_update = stroke_output_update;
+        functions.start_undo_stroke_start = stroke_open_undo;
+        BEInit(context, functions);
+        vectorproc = stroke_coverage_kernel;
+        tileproc = regular_tile;
+    }
+    void TearDown() override {
+        if (doc->get_latest_active_undo()) done_with_undo();
+        vectorproc = nullptr;
+        tileproc = nullptr;
+        firstpointproc = nullptr;
+        nextpointproc = nullptr;
+        endproc = nullptr;
+        g_stroke_services = stroke_services{};
+        dispose_brush();
+        deallocate_brush_buffers();
+        main_drawing_buffer = nullptr;
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        pBSR = saved_pbsr;
+        g_stroke_host = nullptr;
+        UndoTest::TearDown();
+    }
+    void Build() { ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone); }
+
+    // A stroke through the points, with `axes` mirror axes at `angles`
+    // through the document's centre.
+    void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0,
+                const std::vector<double>& angles = {}) {
+        const double centre[2] = {360.0, 360.0};
+        for (size_t i = 0; i < points.size(); ++i) {
+            BrushSavePnt p = points[i];
+            if (i == 0)
+                BrushEngine_brush_first_point(&p, params, clone, false, axes, angles.data(), 0.0, centre);
+            else
+                BrushEngine_brush_next_point(&p, params, clone, false, axes, angles.data(), 0.0, centre);
+        }
+        BrushEngine_brush_draw_end(axes);
+    }
+    std::vector<double> Xs() const {
+        std::vector<double> xs;
+        for (const stroke_dab& d : host.dabs) xs.push_back(d.x / 65536.0);
+        return xs;
+    }
+
+    stroke_host_record host;
+    canvas* doc = nullptr;
+    picture* drawing_picture = nullptr;
+    canvas* drawing_buffer = nullptr;
+    int32_t cur_radius = 0;
+    uint32_t current_rgb = 0x00123456;
+    color_modify_proc colour_proc = nullptr;
+    StrokeParams params;
+    StructuredCloneParams clone;
+    BrushStateRec* saved_pbsr = nullptr;
+};
+
+TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
+    Build();
+    // The first point gets a dab; then one every 2.5 px (a quarter of the
+    // radius), the distance carried over from one segment into the next.
+    Stroke({stroke_point(100, 100), stroke_point(110, 100), stroke_point(111, 100),
+            stroke_point(120, 100)});
+    EXPECT_EQ(cur_radius, 10 << 16);
+    const std::vector<double> expected = {100, 102.5, 105, 107.5, 110, 112.5, 115, 117.5, 120};
+    EXPECT_EQ(Xs(), expected);
+    // The pixel point rounds to the pen's nearest sub-pixel phase.
+    const int phases = glbOrvella.pen_vector[0]->phases;
+    ASSERT_EQ(phases, 2);
+    for (const stroke_dab& d : host.dabs) {
+        EXPECT_EQ(d.y, 100 << 16);
+        EXPECT_EQ(d.at.v, 100);
+        const int X = int(std::floor(d.x / 65536.0 * phases + 0.5));
+        EXPECT_EQ(d.at.h, X >> 1) << d.x;
+        EXPECT_EQ(d.dab, dab_header(glbOrvella.pen_vector[0]->dab[X % phases])) << d.x;
+    }
+    EXPECT_EQ(host.undo_opened, 1);
+    EXPECT_EQ(g_store_report.stored, expected.size());
+    ASSERT_EQ(host.updates.size(), expected.size());
+
+    // Every pixel of the picture is the strongest coverage any dab gave it.
+    std::vector<int> cover(720 * 720, 0);
+    for (const stroke_dab& d : host.dabs) {
+        const unsigned char* bytes = reinterpret_cast<unsigned char*>(d.dab) + sizeof(pen_header);
+        for (int r = 0; r < d.dab->height; ++r)
+            for (int c = 0; c < d.dab->width; ++c) {
+                const int y = d.at.v - d.dab->hot_spot_v + r, x = d.at.h - d.dab->hot_spot_h + c;
+                int& v = cover[size_t(y * 720 + x)];
+                v = std::max<int>(v, bytes[r * d.dab->width + c]);
+            }
+    }
+    for (int y = 80; y < 120; ++y)
+        for (int x = 80; x < 140; ++x) {
+            const int c = cover[size_t(y * 720 + x)];
+            ASSERT_EQ(PixelAt(doc, x, y), c > 0 ? (uint32_t(c) << 24) | 0x123456u : 0x00FFFFFFu)
+                << x << "," << y;
+        }
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
+    Build();
+    BrushSavePnt a = stroke_point(100, 100), b = stroke_point(101, 100);
+    const double centre[2] = {0, 0};
+    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
+    EXPECT_EQ(host.dabs.size(), 1u);
+    EXPECT_EQ(phase[0], 0x18000); // 2.5 - 1 px
+    EXPECT_EQ(lastpoint[0].x, b.x);
+    BrushEngine_brush_draw_end(0);
+}
+
+// Mirror copies: each copy is the previous one reflected across the next
+// axis; the caller's point comes back unchanged.
+TEST_F(StrokeTest, SymmetryCopiesAccumulateReflections) {
+    Build();
+    struct Case {
+        int axes;
+        std::vector<double> angles;
+        std::vector<std::pair<double, double>> dabs; // first-point dabs, copy by copy
+    };
+    const double q = std::numbers::pi / 4;
+    const Case cases[] = {
+        {0, {}, {{100, 200}}},
+        {1, {0}, {{100, 200}, {620, 200}}},
+        {3, {0, 2 * q, q},
+         {{100, 200}, {620, 200}, {620, 520}, {520, 620}, {200, 620}, {200, 100}}},
+    };
+    for (const Case& c : cases) {
+        host.dabs.clear();
+        BrushSavePnt p = stroke_point(100, 200);
+        p.bearing = 0x1234;
+        const BrushSavePnt before = p;
+        const double centre[2] = {360, 360};
+        BrushEngine_brush_first_point(&p, params, clone, false, c.axes, c.angles.data(), 0.0, centre);
+        EXPECT_EQ(p.x, before.x);
+        EXPECT_EQ(p.y, before.y);
+        EXPECT_EQ(p.bearing, before.bearing);
+        ASSERT_EQ(host.dabs.size(), c.dabs.size()) << c.axes;
+        for (size_t i = 0; i < c.dabs.size(); ++i) {
+            EXPECT_NEAR(host.dabs[i].x / 65536.0, c.dabs[i].first, 1e-4) << c.axes << " copy " << i;
+            EXPECT_NEAR(host.dabs[i].y / 65536.0, c.dabs[i].second, 1e-4) << c.axes << " copy " << i;
+        }
+        BrushEngine_brush_draw_end(c.axes);
+        done_with_undo();
+    }
+}
+
+TEST_F(StrokeTest, MirrorCopyPaintsTheMirroredSegment) {
+    Build();
+    Stroke({stroke_point(100, 100), stroke_point(110, 100)}, 1, {0.0});
+    std::vector<double> copy0, copy1;
+    for (const stroke_dab& d : host.dabs) (d.x < (360 << 16) ? copy0 : copy1).push_back(d.x / 65536.0);
+    EXPECT_EQ(copy0, (std::vector<double>{100, 102.5, 105, 107.5, 110}));
+    EXPECT_EQ(copy1, (std::vector<double>{620, 617.5, 615, 612.5, 610}));
+    for (int x : {100, 110, 610, 620}) EXPECT_EQ(PixelAt(doc, x, 100) >> 24, 255u) << x;
+    EXPECT_EQ(PixelAt(doc, 360, 100), 0x00FFFFFFu);
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, SpacingFollowsAdvanceWithTheMinimumAsFloor) {
+    struct Case {
+        float radius, advance, min_advance;
+        int32_t spacing; // 16.16
+    };
+    const Case cases[] = {
+        {10, 0.25f, 1.0f, 0x28000}, // 2.5 px
+        {2, 0.25f, 1.0f, 0x10000},  // the floor
+        {10, 0.5f, 0.0f, 0x50000},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.bdef.radius = c.radius;
+        glbOrvella.bdef.advance = c.advance;
+        glbOrvella.bdef.min_advance = c.min_advance;
+        cur_radius = int32_t(c.radius * 65536);
+        EXPECT_EQ(dab_spacing(0x10000, 0), c.spacing) << c.radius;
+        EXPECT_EQ(dab_spacing(0, -0x10000), c.spacing) << c.radius;
+    }
+}
+
+TEST_F(StrokeTest, ZeroSpacingStillEndsTheSegment) {
+    glbOrvella.bdef.advance = 0.0f;
+    glbOrvella.bdef.min_advance = 0.0f;
+    Build();
+    Stroke({stroke_point(100, 100), stroke_point(105, 100)});
+    // One dab per pixel rather than an endless walk.
+    EXPECT_EQ(Xs(), (std::vector<double>{100, 101, 102, 103, 104, 105}));
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, RestingPenPaintsOnlyWithContinuousDeposition) {
+    for (bool continuous : {false, true}) {
+        Build();
+        host.dabs.clear();
+        glbOrvella.bdef.continuous_time_deposition = continuous;
+        Stroke({stroke_point(100, 100), stroke_point(100, 100), stroke_point(100, 100)});
+        EXPECT_EQ(host.dabs.size(), continuous ? 3u : 1u);
+        for (const stroke_dab& d : host.dabs) EXPECT_EQ(d.x, 100 << 16);
+        done_with_undo();
+        dispose_brush();
+    }
+}
+
+TEST_F(StrokeTest, StrokeUndoIsOpenedOncePerStrokeOnlyForPaintingStrokes) {
+    Build();
+    struct Case {
+        int16_t stroke_type;
+        bool stroking_selections;
+        int opened;
+    };
+    for (const Case& c : {Case{0, false, 1}, Case{1, false, 0}, Case{0, true, 0}}) {
+        host.undo_opened = 0;
+        glbOrvella.bdef.stroke_type = c.stroke_type;
+        params.stroking_selections = c.stroking_selections;
+        doc->undo_suspended = c.opened == 0;
+        Stroke({stroke_point(100, 100), stroke_point(120, 100)}, 2, {0.0, 1.0});
+        doc->undo_suspended = false;
+        EXPECT_EQ(host.undo_opened, c.opened) << c.stroke_type << c.stroking_selections;
+        if (c.opened) done_with_undo();
+    }
+}
+
+// Records the tracked state of each dab through the grain animation.
+std::vector<BrushTrackingState> g_stroke_tracked;
+std::vector<BrushSavePnt> g_stroke_tracked_points;
+int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, int controller) {
+    if (controller == 8) {
+        g_stroke_tracked.push_back(*s);
+        g_stroke_tracked_points.push_back(*s->point);
+    }
+    return 0x10000;
+}
+
+TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
+    Build();
+    g_stroke_tracked.clear();
+    g_stroke_tracked_points.clear();
+    g_stroke_services.animation_fraction = stroke_tracking_fraction;
+    BrushSavePnt a = stroke_point(100, 100), b = stroke_point(110, 100);
+    a.pressure = 0;
+    b.pressure = 0x10000;
+    a.bearing = int32_t(0.95 * 65536); // to 0.05 turn: the short way through 1.0
+    b.bearing = int32_t(0.05 * 65536);
+    Stroke({a, b});
+    ASSERT_EQ(g_stroke_tracked_points.size(), 5u);
+    for (size_t i = 1; i < 5; ++i) {
+        const BrushSavePnt& p = g_stroke_tracked_points[i];
+        EXPECT_NEAR(p.pressure / 65536.0, 0.25 * double(i), 1e-3) << i;
+        // Whole turns aside, the bearing moves forward by 0.025 turn a dab.
+        const double off = p.bearing / 65536.0 - (0.95 + 0.025 * double(i));
+        EXPECT_NEAR(off - std::round(off), 0.0, 1e-3) << i;
+        EXPECT_EQ(g_stroke_tracked[i].dir_x, 0x10000);
+        EXPECT_EQ(g_stroke_tracked[i].dir_y, 0);
+        // Velocity grows by one step per dab, whatever the spacing.
+        EXPECT_EQ(g_stroke_tracked[i].velocity, int32_t(i) * 0x10000);
+    }
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
+    Build();
+    glbOrvella.bdef.tapering_resat = true;
+    glbOrvella.bdef.resat_taper_dist = 100;
+    glbOrvella.bdef.resat = 0.8f;
+    const double centre[2] = {0, 0};
+    BrushSavePnt p = stroke_point(100, 100);
+    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    EXPECT_FLOAT_EQ(stroke_resat[0], 0.8f);
+    for (auto [x, resat] : {std::pair{150.0, 0.4f}, {200.0, 0.0f}, {250.0, 0.0f}}) {
+        p = stroke_point(x, 100);
+        BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        EXPECT_NEAR(stroke_resat[0], resat, 1e-5) << x;
+    }
+    BrushEngine_brush_draw_end(0);
+    done_with_undo();
+}
+
+// A colour procedure that reddens every dab.
+bool stroke_redden(int message, BrushTrackingState*, uint32_t* colour) {
+    if (message == 3 && colour) *colour = 0x00FF0000;
+    return message == 2 || message == 3;
+}
+
+// One that works in HSV: a fixed hue, saturation and lightness.
+constexpr uint32_t kStrokeHsv = 0x40C08000;
+bool stroke_hsv_shift(int message, BrushTrackingState*, uint32_t* colour) {
+    if (message == 3 && colour) *colour = kStrokeHsv;
+    return true;
+}
+
+TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
+    struct Case {
+        color_modify_proc proc;
+        uint32_t painted;
+    };
+    const Case cases[] = {
+        {stroke_redden, 0x00FF0000},
+        {stroke_hsv_shift, hsv2rgb(CPixel(kStrokeHsv)).value},
+    };
+    int x = 100;
+    for (const Case& c : cases) {
+        Build();
+        colour_proc = c.proc;
+        uint32_t hsv_before = 0x01020304;
+        glbOrvella.current_hsv = &hsv_before;
+        Stroke({stroke_point(x, 100)});
+        EXPECT_EQ(PixelAt(doc, x, 100), 0xFF000000u | (c.painted & 0xFFFFFF));
+        x += 100;
+        EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00123456u);
+        EXPECT_EQ(current_rgb, 0x00123456u);
+        EXPECT_EQ(hsv_before, 0x01020304u);
+        done_with_undo();
+        dispose_brush();
+    }
+    glbOrvella.current_hsv = &g_host_standins.current_hsv;
+}
+
+TEST_F(StrokeTest, CloneSampledDabsNeedACloneSource) {
+    Build();
+    glbOrvella.bdef.clone_sample = true;
+    Stroke({stroke_point(100, 100), stroke_point(110, 100)});
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_EQ(PixelAt(doc, 100, 100), 0x00FFFFFFu);
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, ReplayedDabsMoveByTheirOffsetInRadii) {
+    Build();
+    params.replaying = true;
+    params.px = 0x8000; // half a radius right
+    params.py = -0x10000;
+    params.color = 0x00ABCDEF;
+    glbOrvella.bdef.clone_sample = true; // replayed dabs take the recorded colour
+    Stroke({stroke_point(100, 100)});
+    ASSERT_EQ(host.dabs.size(), 1u);
+    EXPECT_EQ(host.dabs[0].x, 105 << 16);
+    EXPECT_EQ(host.dabs[0].y, 90 << 16);
+    EXPECT_EQ(PixelAt(doc, 105, 90), 0xFFABCDEFu);
+    done_with_undo();
+}
+
+TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
+    glbOrvella.bdef.delta_angle = float(std::numbers::pi);
+    glbOrvella.bdef.min_angle = float(std::numbers::pi / 7);
+    glbOrvella.bdef.angle_animator = 3;
+    Build();
+    ASSERT_EQ(glbOrvella.n_ang_steps, 8);
+    Stroke({stroke_point(100, 100), stroke_point(110, 100)});
+    // No dab at the first point; then the spacing along the path.
+    ASSERT_FALSE(host.dabs.empty());
+    EXPECT_GT(host.dabs.front().x, 100 << 16);
+    EXPECT_EQ(host.dabs.back().y, 100 << 16);
+    // The dab's matrix is the chosen pen's.
+    const aa_pen* last = glbOrvella.pen_vector[7 * glbOrvella.n_rad_steps];
+    EXPECT_TRUE(std::equal(backwards, backwards + 4, last->inverse));
+    done_with_undo();
+}
+
+int g_stroke_plugin_calls[3];
+void stroke_plugin_first(picture*, BrushTrackingState*) { ++g_stroke_plugin_calls[0]; }
+void stroke_plugin_next(BrushTrackingState*) { ++g_stroke_plugin_calls[1]; }
+void stroke_plugin_end() { ++g_stroke_plugin_calls[2]; }
+
+TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
+    Build();
+    std::fill(std::begin(g_stroke_plugin_calls), std::end(g_stroke_plugin_calls), 0);
+    firstpointproc = stroke_plugin_first;
+    nextpointproc = stroke_plugin_next;
+    endproc = stroke_plugin_end;
+    const double centre[2] = {0, 0};
+    BrushSavePnt p = stroke_point(100, 100);
+    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    p = stroke_point(110, 100);
+    BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    // The phase drops by the whole segment.
+    EXPECT_EQ(phase[0], -(10 << 16));
+    BrushEngine_brush_draw_end(0);
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_EQ(g_stroke_plugin_calls[0], 1);
+    EXPECT_EQ(g_stroke_plugin_calls[1], 1);
+    EXPECT_EQ(g_stroke_plugin_calls[2], 1);
+    done_with_undo();
+}
+
+TEST(PointSmootherTest, RawForTheFirstSamplesThenTheMovingMean) {
+    PointSmoother s;
+    for (int i = 0; i < PointSmoother::kSamples; ++i) EXPECT_EQ(s.GetSmoothPointParam(i), i);
+    // 1..25 after dropping 0 and adding 25.
+    EXPECT_DOUBLE_EQ(s.GetSmoothPointParam(25), 13.0);
+    s.Clear();
+    EXPECT_EQ(s.count(), 0);
+    EXPECT_EQ(s.GetSmoothPointParam(7.5), 7.5);
+}
+
+TEST(MirrorPointTest, ReflectsAcrossTheAxisThroughTheCentre) {
+    struct Case {
+        double angle, x, y, dx, dy, ex, ey;
+    };
+    const double q = std::numbers::pi / 4;
+    const Case cases[] = {
+        {0, 100, 200, 0, 0, 620, 200},     // the vertical axis mirrors x
+        {2 * q, 100, 200, 0, 0, 100, 520}, // the horizontal one mirrors y
+        {q, 100, 200, 0, 0, 200, 100},     // the diagonal swaps
+        {0, 100, 200, 10, 0, 600, 200},    // reflected with the offset, returned without
+    };
+    const double centre[2] = {360, 360};
+    for (const Case& c : cases) {
+        double x = c.x, y = c.y;
+        mirror_point(x, y, c.dx, c.dy, c.angle, centre);
+        EXPECT_NEAR(x, c.ex, 1e-9) << c.angle;
+        EXPECT_NEAR(y, c.ey, 1e-9) << c.angle;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<int> g_stroke_form_calls[3];
+template <int Form>
+void stroke_form_kernel(VectorBrushMessage* m, brush_state_record* s) {
+    ++g_stroke_form_calls[Form];
+    stroke_coverage_kernel(m, s);
+}
+
+TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
+    glbOrvella.bdef.min_radius_fraction = 0.5f;
+    glbOrvella.bdef.radius_log = 1.1f;
+    glbOrvella.bdef.min_grain = 0.5f; // a single dab's grain is not mapped into the range
+    Build();
+    ASSERT_GT(glbOrvella.n_rad_steps, 2);
+    const int last = glbOrvella.n_rad_steps - 1;
+    StructuredCloneParams clone_params;
+    struct Case {
+        int size;
+        int step;
+    };
+    int x = 60;
+    for (const Case& c : {Case{0, 0}, Case{0x10000, last}}) {
+        host.dabs.clear();
+        host.replaying.clear();
+        int32_t position[2] = {x << 16, 100 << 16};
+        Rect touched;
+        doc->undo_suspended = true;
+        dab_of_paint(position, &touched, c.size, 0, 0x4000, 0x8000, 0, 0, 0, false, clone_params);
+        doc->undo_suspended = false;
+        EXPECT_EQ(cur_radius, glbOrvella.pen_vector[c.step]->radius) << c.size;
+        ASSERT_EQ(host.dabs.size(), 1u);
+        EXPECT_TRUE(host.replaying[0]);
+        EXPECT_FALSE(*glbOrvella.replaying_stroke);
+        Rect expected;
+        get_pen_rect(host.dabs[0].dab, host.dabs[0].at, &expected);
+        EXPECT_EQ(std::tie(touched.top, touched.left, touched.bottom, touched.right),
+                  std::tie(expected.top, expected.left, expected.bottom, expected.right));
+        EXPECT_EQ(PixelAt(doc, x, 100) >> 24, 255u);
+        EXPECT_EQ(PixelAt(doc, touched.right + 1, 100), 0x00FFFFFFu);
+        EXPECT_EQ(glbOrvella.BSR.grain, 0x4000);
+        EXPECT_EQ(glbOrvella.BSR.opacity, 0x8000);
+        x += 100;
+    }
+    EXPECT_TRUE(host.updates.empty()); // the caller redraws what it was told
+    // Off the picture: nothing stored; the rectangle is the dab's.
+    host.dabs.clear();
+    int32_t outside[2] = {-50 << 16, -50 << 16};
+    Rect touched;
+    dab_of_paint(outside, &touched, 0, 0, 0x10000, 0x10000, 0, 0, 0, false, clone_params);
+    EXPECT_TRUE(host.dabs.empty());
+    EXPECT_LT(touched.right, 0);
+    EXPECT_LT(touched.bottom, 0);
+}
+
+// The method table installs the opacity method's span procedure in the
+// form the processor allows; the scalar form and the detected one paint the
+// same picture.
+TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
+    register_span_proc("pen_opacity", stroke_form_kernel<0>);
+    register_span_proc("pen_opacity_SSE", stroke_form_kernel<1>);
+    register_span_proc("pen_opacity_AVX2", stroke_form_kernel<2>);
+    Build();
+    glbOrvella.bdef.pen_type = 2;
+    const auto* support = Zantiq::Orvella::AVXProcessorSupport::getInstance();
+    struct Run {
+        bool sse, avx, avx2;
+        int form;
+    };
+    const Run runs[] = {
+        {false, false, false, 0},
+        {true, support->isAVXEnabled(), support->isAVX2Enabled(), support->isAVX2Enabled() ? 2 : 1},
+    };
+    std::vector<std::vector<uint64_t>> pictures;
+    for (const Run& r : runs) {
+        canvas* c = Document(240, 240, 0x00FFFFFFu);
+        drawing_picture = drawing_buffer = c;
+        main_drawing_buffer = c;
+        host.document = c;
+        SelectBrushEngineProcessorOptions(false, r.sse, r.avx, r.avx2);
+        set_pen_type();
+        EXPECT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+        for (auto& n : g_stroke_form_calls) n = 0;
+        Stroke({stroke_point(20, 20), stroke_point(200, 60), stroke_point(120, 220)}, 1, {0.5});
+        done_with_undo();
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(g_stroke_form_calls[f] > 0, f == r.form) << "form " << f;
+        pictures.push_back(Rows(c));
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_NE(PixelAt(drawing_buffer, 200, 60), 0x00FFFFFFu);
+    SelectBrushEngineProcessorOptions(false, false, false, false);
+    for (const char* name : {"pen_opacity", "pen_opacity_SSE", "pen_opacity_AVX2"})
+        register_span_proc(name, nullptr);
+    main_drawing_buffer = doc;
+    host.document = doc;
+}
+
+} // namespace
+
+namespace {
+
+bool stroke_varies(int message, BrushTrackingState*, uint32_t*) { return message == 2; }
+bool stroke_still(int, BrushTrackingState*, uint32_t*) { return false; }
+bool stroke_grades(int, BrushTrackingState*, uint32_t*) { return true; }
+void stroke_jitter(int32_t*, BrushTrackingState*) {}
+int g_stroke_variability_told = 0;
+void stroke_variability_told() { ++g_stroke_variability_told; }
+void stroke_draw(canvas*, const Rect*) {}
+
+TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
+    register_color_proc("jitter_hsvcolor", stroke_varies);
+    register_color_proc("jitter_rgbcolor", stroke_still);
+    register_color_proc("gradation_color", stroke_grades);
+    register_location_proc("jitter_location", stroke_jitter);
+    glbOrvella.on_color_variability_changed = stroke_variability_told;
+    glbFunc.draw_picture = stroke_draw;
+    color_modify_proc standard = nullptr;
+    glbOrvella.standard_colormodifyproc = &standard;
+    struct Case {
+        int16_t type;
+        float jitter, graduation_jitter;
+        int16_t graduation_animator;
+        color_modify_proc colour, standard;
+        bool location;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.0f, 1, stroke_varies, stroke_varies, false},
+        {0, 0.3f, 0.0f, 1, stroke_varies, stroke_varies, true},
+        {1, 0.0f, 0.0f, 1, nullptr, stroke_still, false},   // no variability, no grading
+        {1, 0.0f, 0.5f, 1, stroke_grades, stroke_still, false},
+        {1, 0.0f, 0.0f, 4, stroke_grades, stroke_still, false},
+        {2, 0.0f, 0.0f, 1, nullptr, nullptr, false},        // nothing registered
+    };
+    g_stroke_variability_told = 0;
+    for (const Case& c : cases) {
+        brush_def_record& b = glbOrvella.bdef;
+        b.color_variability_type = c.type;
+        b.jitter = c.jitter;
+        b.graduation_jitter = c.graduation_jitter;
+        b.graduation_animator = c.graduation_animator;
+        set_standard_store_level_procs();
+        EXPECT_EQ(colour_proc, c.colour) << c.type;
+        EXPECT_EQ(standard, c.standard) << c.type;
+        EXPECT_EQ(g_stroke_services.locmodifyproc != nullptr, c.location) << c.type;
+    }
+    EXPECT_EQ(g_stroke_variability_told, int(std::size(cases)));
+    EXPECT_EQ(updateproc, stroke_draw);
+    for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
+    updateproc = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Dabs left of or above the picture's origin pick their sub-pixel phase by
+// floor division, never a phase before the pen's first.
+TEST_F(StrokeTest, DabLeftOfTheOriginPicksAValidPhase) {
+    glbOrvella.bdef.radius = 2.0f;
+    Build();
+    aa_pen* pen = glbOrvella.pen_vector[0];
+    ASSERT_GT(pen->phases, 1);
+    const int s = pen->phases;
+    for (double x : {-0.6, -1.3, -0.1}) {
+        int32_t position[2] = {int32_t(x * 65536), int32_t(x * 65536)};
+        Point at;
+        pen_header* dab = nullptr;
+        aa_brush_coerce(position, pen, &at, &dab);
+        const int64_t X = int64_t(std::floor(x * s + 0.5));
+        const int phase_index = int(((X % s) + s) % s);
+        EXPECT_EQ(dab, dab_header(pen->dab[size_t(phase_index * (s + 1))])) << x;
+        EXPECT_EQ(at.h, int16_t(X >> (s == 2 ? 1 : s == 4 ? 2 : 3))) << x;
+    }
+    doc->undo_suspended = true;
+    Stroke({stroke_point(-0.6, -0.6), stroke_point(3, 3)});
+    doc->undo_suspended = false;
+    EXPECT_GT(PixelAt(doc, 0, 0) >> 24, 0u);
+}
+
+TEST_F(StrokeTest, MoreAxesThanCopiesAreLimitedToTwelve) {
+    Build();
+    const std::vector<double> angles(20, 0.25);
+    doc->undo_suspended = true;
+    Stroke({stroke_point(100, 100), stroke_point(104, 100)}, 20, angles);
+    doc->undo_suspended = false;
+    // 24 copies, each with its first-point dab and one 2.5 px along.
+    EXPECT_EQ(host.dabs.size(), 24u * 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsReported) {
+    Build();
+    int32_t direction = 0;
+    params.direc = &direction;
+    doc->undo_suspended = true;
+    const double centre[2] = {0, 0};
+    BrushSavePnt p = stroke_point(2, 717);
+    BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    EXPECT_EQ(direction, 0x640000); // no direction yet
+    p = stroke_point(2, 707);
+    BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(0);
+    doc->undo_suspended = false;
+    EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-3); // straight up
+    EXPECT_NEAR(stroke_direction, 1.5 * std::numbers::pi, 1e-3);
+    ASSERT_FALSE(host.updates.empty());
+    for (const Rect& r : host.updates) {
+        EXPECT_EQ(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, 720);
+        EXPECT_LT(r.top, r.bottom);
+    }
+    EXPECT_EQ(host.updates.front().bottom, 720);
+}
+
+} // namespace
