@@ -302,6 +302,10 @@ void map_clone_point(const Point* in, Point* out) {
 }
 
 uint32_t ICloneSampler::sample(picture* source, int32_t u, int32_t v) {
+    return sample_picture_bilinear(source, u, v);
+}
+
+uint32_t sample_picture_bilinear(picture* source, int32_t u, int32_t v) {
     namespace impl = clone_mapping_impl;
     if (source == nullptr || source->pixel_db.get() == nullptr || source->width <= 0 || source->height <= 0)
         return 0;

@@ -82,6 +82,9 @@ public:
     virtual uint32_t sample(picture* source, int32_t u, int32_t v);
 };
 using CloneSampler = Registered<ICloneSampler>;
+// That blend over a picture's colour plane; a pattern wraps, any other
+// picture holds its edge pixels. 0 when the picture has no colour plane.
+uint32_t sample_picture_bilinear(picture* p, int32_t u, int32_t v);
 
 // `count` clone pixels for the destination pixels (h, v), (h + 1, v), ...
 // from the clone source. A position outside a source that is not a pattern
