@@ -330,16 +330,16 @@ void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int 
     }
     picture* from = clone ? r.source : r.target;
     const uint16_t A2 = r.state->opacity_scale_257;
-    int32_t J = h0 * 65536 + 32768;
-    const int32_t Y = r.row16;
+    int64_t J = int64_t(h0) * 65536 + 32768;
+    const int64_t Y = r.row16;
     for (int i = 0; i < n; ++i, J += 65536) {
         const int a = cov[i];
         const uint32_t X = B[i];
         if (r.mode == 1) {
             const int w = a * 256;
             const int32_t ex = scaled(r.dx, w), ey = scaled(r.dy, w);
-            const uint32_t p1 = host.get_picture_pixel(from, kRowColour, (J - ex) >> 16, (Y - ey) >> 16);
-            const uint32_t p2 = host.get_picture_pixel(from, kRowColour, (J + ex) >> 16, (Y + ey) >> 16);
+            const uint32_t p1 = host.get_picture_pixel(from, kRowColour, int((J - ex) >> 16), int((Y - ey) >> 16));
+            const uint32_t p2 = host.get_picture_pixel(from, kRowColour, int((J + ex) >> 16), int((Y + ey) >> 16));
             const uint32_t toward = clone ? C[i] : X;
             B[i] = keep_top(mix_colors(comb_pixel(p1, p2, X), toward, uint16_t(a * A2)), X);
             continue;
@@ -355,7 +355,7 @@ void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int 
             w = a * (255 - m);
         }
         const int32_t ex = scaled(r.dx, w), ey = scaled(r.dy, w);
-        B[i] = keep_top(host.get_picture_pixel_interp(r.target, kRowColour, J - ex, Y - ey), X);
+        B[i] = keep_top(host.get_picture_pixel_interp(r.target, kRowColour, int32_t(J - ex), int32_t(Y - ey)), X);
     }
 }
 
