@@ -3,9 +3,13 @@
 // sample is taken from the picture as it was before the dab, the touched
 // tiles are saved for undo first, and dabs that cannot be stored are
 // counted.
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include <omp.h>
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_engine.h"
@@ -30,7 +34,14 @@ public:
     int32_t stroke_pressure() override { return pressure; }
     int32_t brush_radius() override { return radius; }
     int32_t dab_seed() override { return seed_value; }
+    bool parallel_rows() override { return parallel; }
+    bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) override {
+        threads_seen |= 1u << std::min(omp_get_thread_num(), 31);
+        return IStrokeMotionHost::get_picture_row(p, layer, v, h, count, dst);
+    }
+    std::atomic<uint32_t> threads_seen{0};
     int32_t direction = 0;
+    bool parallel = true;
     float direction_float = 0.0f;
     int32_t pressure = 0x10000;
     int32_t radius = 10 << 16;
@@ -198,8 +209,9 @@ TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForU
     EXPECT_EQ(Rows(c), rows_before);
 }
 
-// A dab tall enough to be split among threads gives what one thread gives:
-// each thread reads the picture only before any thread writes.
+// A dab tall enough to be split among threads (when the row services
+// allow) gives what one thread gives: each thread reads the picture only
+// before any thread writes.
 TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
     dispose_brush();
     glbOrvella.bdef.radius = 60.0f;
@@ -210,19 +222,23 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
     state.grain = 65536;
     for (auto* store : {drop_store, comb_store}) {
         Image results[2];
+        int threads[2] = {};
         for (int serial = 0; serial < 2; ++serial) {
             canvas* c = Target();
             Paint(c, Rect{0, 0, 720, 720}, 21);
-            const int threads = g_max_num_threads;
-            if (serial) g_max_num_threads = 1;
+            motion.parallel = serial == 0;
+            motion.threads_seen = 0;
             c->undo_suspended = true;
             store(dab, Point{250, 230}, nullptr, c, &state);
-            g_max_num_threads = threads;
+            threads[serial] = std::popcount(motion.threads_seen.load());
             results[serial] = Read(c);
         }
+        motion.parallel = true;
         EXPECT_EQ(g_store_report.stored, 2u);
         reset_store_report();
         EXPECT_TRUE(results[0] == results[1]);
+        EXPECT_EQ(threads[1], 1);
+        if (std::min(g_max_num_threads, brush_buffer_threads) > 1) EXPECT_GT(threads[0], 1);
     }
 }
 

@@ -384,7 +384,7 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
     std::vector<move_record>& records = records_of(kind);
     const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
     std::atomic<bool> failed{false};
-    if (rows < 64) threads = 1;
+    if (rows < 64 || !StrokeMotionHost::get().parallel_rows()) threads = 1;
 #pragma omp parallel num_threads(threads) if (threads > 1)
     {
         const int t = omp_get_thread_num(), team = omp_get_num_threads();

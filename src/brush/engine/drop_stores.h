@@ -64,6 +64,10 @@ public:
     // One pixel, and a bilinear sample at a 16.16 point.
     virtual uint32_t get_picture_pixel(picture* p, int layer, int h, int v);
     virtual uint32_t get_picture_pixel_interp(picture* p, int layer, int32_t x, int32_t y);
+    // Whether the row services gain from being called on several threads at
+    // once. The headless ones take the tile store's lock on every call, so
+    // the stores then run on the calling thread.
+    virtual bool parallel_rows() { return false; }
 };
 
 using StrokeMotionHost = Registered<IStrokeMotionHost>;
