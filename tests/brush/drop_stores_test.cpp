@@ -209,6 +209,31 @@ TEST_F(DropStoreTest, DropMovesPixelsAlongTheStrokeAcrossTileBordersAndSavesForU
     EXPECT_EQ(Rows(c), rows_before);
 }
 
+// Down the picture (a quarter turn) a pixel takes the one five rows above
+// it as it was before the dab, though that row is moved by the same dab.
+TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
+    canvas* c = Target();
+    Paint(c, Rect{0, 0, 720, 720}, 17);
+    const Image before = Read(c);
+    motion.direction = 102944; // pi / 2 in 16.16
+    c->undo_suspended = true;
+    const Point at = {300, 300};
+    drop_store(dab, at, nullptr, c, &state);
+    EXPECT_EQ(g_store_report.stored, 1u);
+    const Image after = Read(c);
+    Rect r;
+    get_pen_rect(dab, at, &r);
+    int full = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Coverage(r, x, y) >= 235) {
+                ++full;
+                ASSERT_EQ(after[size_t(y)][size_t(x)] & 0xFFFFFF, before[size_t(y - 5)][size_t(x)] & 0xFFFFFF)
+                    << x << "," << y;
+            }
+    EXPECT_GT(full, 4);
+}
+
 // A dab tall enough to be split among threads (when the row services
 // allow) gives what one thread gives: each thread reads the picture only
 // before any thread writes.
