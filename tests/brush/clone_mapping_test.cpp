@@ -1,6 +1,8 @@
 // The clone mapping: the maps of the warp library, the control points
 // turned into offsets, affine maps and quad maps, the point mappings, and
 // the span fetchers and warp procedures sampling a real source picture.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 

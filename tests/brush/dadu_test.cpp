@@ -1,5 +1,7 @@
 // The rotating stepper of image-hose items: its matrices, its corners and
 // bounds, and a clip drawn into a real picture.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 

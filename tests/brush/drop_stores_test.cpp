@@ -3,6 +3,7 @@
 // sample is taken from the picture as it was before the dab, the touched
 // tiles are saved for undo first, and dabs that cannot be stored are
 // counted.
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
