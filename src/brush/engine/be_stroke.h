@@ -7,6 +7,8 @@
 // that delivers the stroke's points.
 #pragma once
 
+#include "brush/engine/structured_clone.h"
+
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
@@ -37,12 +39,6 @@ struct StrokeParams {
     bool playback = false;
     bool replaying = false;
     bool stroking_selections = false;
-};
-
-// The structured cloning parameters of image-hose strokes, passed through.
-struct StructuredCloneParams {
-    int32_t item_width = 0;
-    int32_t item_height = 0;
 };
 
 // Smooths tilt per copy: the raw value for the first 25 samples, then the

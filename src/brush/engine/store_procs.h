@@ -69,6 +69,10 @@ struct store_report {
     uint32_t clone_too_large = 0; // the source rectangle exceeds the clone buffer (alert 24)
     uint32_t not_wet_layer = 0;   // a wet dab on a layer that is not a watercolour layer
     uint32_t tiles_unsaved = 0;
+    uint32_t no_direction = 0;      // a moving dab before the stroke has a direction
+    uint32_t scratch_too_small = 0; // the dab exceeds the per-thread scratch buffers
+    uint32_t no_grain = 0;          // a grain-shaped dab without the paper grain
+    uint32_t unreadable = 0;        // picture rows could not be read: nothing written
 };
 extern store_report g_store_report;
 void reset_store_report();

@@ -71,7 +71,7 @@ void square_to_quad_point(const double* uv, double* out, const double* coef) {
     out[1] = coef[4] + coef[5] * u + coef[6] * v + coef[7] * u * v;
 }
 
-void bilinear_map(double* from, double* to, double* in, double* out, int flag, bool wrap) {
+void bilinear_map(const double* from, const double* to, const double* in, double* out, int flag, bool wrap) {
     double uv[2];
     map_bilinear_quad_to_square(in, uv, from, flag);
     if (wrap) {
@@ -81,7 +81,7 @@ void bilinear_map(double* from, double* to, double* in, double* out, int flag, b
     square_to_quad_point(uv, out, to);
 }
 
-void perspective_map(double* from, double* to, double* in, double* out, bool wrap) {
+void perspective_map(const double* from, const double* to, const double* in, double* out, bool wrap) {
     double p[2];
     apply_projective(in, p, from);
     if (wrap) {
@@ -101,7 +101,7 @@ void mat_mul3(double (*c)[3], double (*a)[3], double (*b)[3]) {
     std::memcpy(c, r, sizeof r);
 }
 
-void vec_mul3(double* out, double* in, double (*m)[3]) {
+void vec_mul3(double* out, const double* in, const double (*m)[3]) {
     double r[3];
     for (int j = 0; j < 3; ++j)
         r[j] = in[0] * m[0][j] + in[1] * m[1][j] + in[2] * m[2][j];
@@ -160,8 +160,8 @@ void mat_find_affine_map(double (*p)[3], double (*q)[3], double (*out)[3]) {
                     q[2][0], q[2][1], out);
 }
 
-int lxf_x(int x, int y, double* t) { return static_cast<int>(std::trunc(x * t[0] + y * t[2] + t[4] * 65536.0)); }
-int lxf_y(int x, int y, double* t) { return static_cast<int>(std::trunc(x * t[1] + y * t[3] + t[5] * 65536.0)); }
+int lxf_x(int x, int y, const double* t) { return static_cast<int>(std::trunc(x * t[0] + y * t[2] + t[4] * 65536.0)); }
+int lxf_y(int x, int y, const double* t) { return static_cast<int>(std::trunc(x * t[1] + y * t[3] + t[5] * 65536.0)); }
 
 namespace {
 short clamp_short(double g) {
@@ -175,10 +175,10 @@ short clamp_short(double g) {
 }
 } // namespace
 
-short lxf_x_short(short x, short y, double* t) { return clamp_short(x * t[0] + y * t[2] + t[4]); }
-short lxf_y_short(short x, short y, double* t) { return clamp_short(x * t[1] + y * t[3] + t[5]); }
+short lxf_x_short(short x, short y, const double* t) { return clamp_short(x * t[0] + y * t[2] + t[4]); }
+short lxf_y_short(short x, short y, const double* t) { return clamp_short(x * t[1] + y * t[3] + t[5]); }
 
-void setup_bilinear_quad_mapping(double* quad, double* coef) {
+void setup_bilinear_quad_mapping(const double* quad, double* coef) {
     const double xa = quad[0], ya = quad[1], xb = quad[2], yb = quad[3];
     const double xc = quad[4], yc = quad[5], xd = quad[6], yd = quad[7];
     coef[0] = xa;
@@ -191,9 +191,9 @@ void setup_bilinear_quad_mapping(double* quad, double* coef) {
     coef[7] = yc - yd - yb + ya;
 }
 
-void map_bilinear_square_to_quad(double* uv, double* out, double* coef) { square_to_quad_point(uv, out, coef); }
+void map_bilinear_square_to_quad(const double* uv, double* out, const double* coef) { square_to_quad_point(uv, out, coef); }
 
-void map_bilinear_quad_to_square(double* xy, double* out, double* coef, int flag) {
+void map_bilinear_quad_to_square(const double* xy, double* out, const double* coef, int flag) {
     const double a0 = coef[0], a1 = coef[1], a2 = coef[2], a3 = coef[3];
     const double b0 = coef[4], b1 = coef[5], b2 = coef[6], b3 = coef[7];
     const double x = xy[0], y = xy[1];
@@ -227,7 +227,7 @@ void map_bilinear_quad_to_square(double* xy, double* out, double* coef, int flag
     out[1] = v;
 }
 
-void setup_perspective_square_to_quad_mapping(double* quad, double* m) {
+void setup_perspective_square_to_quad_mapping(const double* quad, double* m) {
     const double xa = quad[0], ya = quad[1], xb = quad[2], yb = quad[3];
     const double xc = quad[4], yc = quad[5], xd = quad[6], yd = quad[7];
     const double D = (xb - xc) * (yd - yc) - (xd - xc) * (yb - yc);
@@ -242,35 +242,35 @@ void setup_perspective_square_to_quad_mapping(double* quad, double* m) {
     std::memcpy(m, r, sizeof r);
 }
 
-void setup_perspective_quad_to_square_mapping(double* quad, double* m) {
+void setup_perspective_quad_to_square_mapping(const double* quad, double* m) {
     double s[9];
     setup_perspective_square_to_quad_mapping(quad, s);
     adjugate3(s, m);
 }
 
-void map_3x3_norm(double* in, double* out, double* m) { apply_projective(in, out, m); }
+void map_3x3_norm(const double* in, double* out, const double* m) { apply_projective(in, out, m); }
 
-void bilinear_quad_map(double* from, double* to, double* in, double* out, int flag) {
+void bilinear_quad_map(const double* from, const double* to, const double* in, double* out, int flag) {
     bilinear_map(from, to, in, out, flag, false);
 }
-void bilinear_quad_wrap_map(double* from, double* to, double* in, double* out, int flag) {
+void bilinear_quad_wrap_map(const double* from, const double* to, const double* in, double* out, int flag) {
     bilinear_map(from, to, in, out, flag, true);
 }
-void perspective_quad_map(double* from, double* to, double* in, double* out) {
+void perspective_quad_map(const double* from, const double* to, const double* in, double* out) {
     perspective_map(from, to, in, out, false);
 }
-void perspective_quad_wrap_map(double* from, double* to, double* in, double* out) {
+void perspective_quad_wrap_map(const double* from, const double* to, const double* in, double* out) {
     perspective_map(from, to, in, out, true);
 }
 
 namespace {
-void single_bilinear(double* from_quad, double* to_quad, double* in, double* out, int flag, bool wrap) {
+void single_bilinear(const double* from_quad, const double* to_quad, const double* in, double* out, int flag, bool wrap) {
     double from[8], to[8];
     setup_bilinear_quad_mapping(from_quad, from);
     setup_bilinear_quad_mapping(to_quad, to);
     bilinear_map(from, to, in, out, flag, wrap);
 }
-void single_perspective(double* from_quad, double* to_quad, double* in, double* out, bool wrap) {
+void single_perspective(const double* from_quad, const double* to_quad, const double* in, double* out, bool wrap) {
     double from[9], to[9];
     setup_perspective_quad_to_square_mapping(from_quad, from);
     setup_perspective_square_to_quad_mapping(to_quad, to);
@@ -278,25 +278,25 @@ void single_perspective(double* from_quad, double* to_quad, double* in, double* 
 }
 } // namespace
 
-void single_bilinear_quad_map(double* from_quad, double* to_quad, double* in, double* out, int flag) {
+void single_bilinear_quad_map(const double* from_quad, const double* to_quad, const double* in, double* out, int flag) {
     single_bilinear(from_quad, to_quad, in, out, flag, false);
 }
-void single_bilinear_quad_wrap_map(double* from_quad, double* to_quad, double* in, double* out, int flag) {
+void single_bilinear_quad_wrap_map(const double* from_quad, const double* to_quad, const double* in, double* out, int flag) {
     single_bilinear(from_quad, to_quad, in, out, flag, true);
 }
-void single_perspective_quad_map(double* from_quad, double* to_quad, double* in, double* out) {
+void single_perspective_quad_map(const double* from_quad, const double* to_quad, const double* in, double* out) {
     single_perspective(from_quad, to_quad, in, out, false);
 }
-void single_perspective_quad_wrap_map(double* from_quad, double* to_quad, double* in, double* out) {
+void single_perspective_quad_wrap_map(const double* from_quad, const double* to_quad, const double* in, double* out) {
     single_perspective(from_quad, to_quad, in, out, true);
 }
 
-bool is_bilinear_ccw(double* quad) {
+bool is_bilinear_ccw(const double* quad) {
     const double k = (quad[4] - quad[0]) * (quad[7] - quad[3]) - (quad[5] - quad[1]) * (quad[6] - quad[2]);
     return k != 0.0 && 0.5 * k < 0.0;
 }
 
-int poly_centroid(double* points, int n, double* cx, double* cy, double* area) {
+int poly_centroid(const double* points, int n, double* cx, double* cy, double* area) {
     if (n < 3)
         return 1;
     double a2 = 0.0, sx = 0.0, sy = 0.0;

@@ -9,7 +9,7 @@
 using mat3 = double (*)[3];
 
 void mat_mul3(double (*c)[3], double (*a)[3], double (*b)[3]);
-void vec_mul3(double* out, double* in, double (*m)[3]);
+void vec_mul3(double* out, const double* in, const double (*m)[3]);
 void show_mat3(double (*m)[3]);
 // Inverse of the affine part (a singular matrix is copied unchanged); the
 // third column of `out` is left as it was.
@@ -25,32 +25,32 @@ void find_affine_map(double x0, double y0, double x1, double y1, double x2, doub
 // The six-term transform (a, b, c, d, e, f): x' = a*x + c*y + e,
 // y' = b*x + d*y + f. The plain forms take and give 16.16 values with e, f in
 // pixels; the short forms work in whole pixels and clamp to 16 bits.
-int lxf_x(int x, int y, double* t);
-int lxf_y(int x, int y, double* t);
-short lxf_x_short(short x, short y, double* t);
-short lxf_y_short(short x, short y, double* t);
+int lxf_x(int x, int y, const double* t);
+int lxf_y(int x, int y, const double* t);
+short lxf_x_short(short x, short y, const double* t);
+short lxf_y_short(short x, short y, const double* t);
 
 // Quads are (xa, ya, xb, yb, xc, yc, xd, yd); A is the unit square's (0, 0),
 // B (1, 0), C (1, 1), D (0, 1). Bilinear coefficients are a0..a3, b0..b3.
-void setup_bilinear_quad_mapping(double* quad, double* coef);
-void map_bilinear_square_to_quad(double* uv, double* out, double* coef);
+void setup_bilinear_quad_mapping(const double* quad, double* coef);
+void map_bilinear_square_to_quad(const double* uv, double* out, const double* coef);
 // The inverse; `flag` picks the root (the destination quad's orientation).
-void map_bilinear_quad_to_square(double* xy, double* out, double* coef, int flag);
-void setup_perspective_square_to_quad_mapping(double* quad, double* m);
-void setup_perspective_quad_to_square_mapping(double* quad, double* m);
-void map_3x3_norm(double* in, double* out, double* m);
+void map_bilinear_quad_to_square(const double* xy, double* out, const double* coef, int flag);
+void setup_perspective_square_to_quad_mapping(const double* quad, double* m);
+void setup_perspective_quad_to_square_mapping(const double* quad, double* m);
+void map_3x3_norm(const double* in, double* out, const double* m);
 
-void bilinear_quad_map(double* from, double* to, double* in, double* out, int flag);
-void perspective_quad_map(double* from, double* to, double* in, double* out);
-void bilinear_quad_wrap_map(double* from, double* to, double* in, double* out, int flag);
-void perspective_quad_wrap_map(double* from, double* to, double* in, double* out);
-void single_bilinear_quad_map(double* from_quad, double* to_quad, double* in, double* out, int flag);
-void single_perspective_quad_map(double* from_quad, double* to_quad, double* in, double* out);
-void single_bilinear_quad_wrap_map(double* from_quad, double* to_quad, double* in, double* out, int flag);
-void single_perspective_quad_wrap_map(double* from_quad, double* to_quad, double* in, double* out);
+void bilinear_quad_map(const double* from, const double* to, const double* in, double* out, int flag);
+void perspective_quad_map(const double* from, const double* to, const double* in, double* out);
+void bilinear_quad_wrap_map(const double* from, const double* to, const double* in, double* out, int flag);
+void perspective_quad_wrap_map(const double* from, const double* to, const double* in, double* out);
+void single_bilinear_quad_map(const double* from_quad, const double* to_quad, const double* in, double* out, int flag);
+void single_perspective_quad_map(const double* from_quad, const double* to_quad, const double* in, double* out);
+void single_bilinear_quad_wrap_map(const double* from_quad, const double* to_quad, const double* in, double* out, int flag);
+void single_perspective_quad_wrap_map(const double* from_quad, const double* to_quad, const double* in, double* out);
 
-bool is_bilinear_ccw(double* quad);
+bool is_bilinear_ccw(const double* quad);
 // Signed area and centroid of a closed polygon of n points (x, y pairs).
 // Returns 1 (nothing written) for fewer than 3 points, 2 (area only) for a
 // zero area, else 0.
-int poly_centroid(double* points, int n, double* cx, double* cy, double* area);
+int poly_centroid(const double* points, int n, double* cx, double* cy, double* area);

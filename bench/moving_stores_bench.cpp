@@ -1,0 +1,133 @@
+// Costs of the stores that move pixels and of clone warping: drop dabs of
+// radius 5, 10 and 30 stamped along a diagonal through the two-pass drop
+// store, undo saving on (dabs per second); a 256-pixel span of clone pixels
+// fetched through a rotating and scaling affine clone mapping (pixels per
+// second).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_state.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/drop_stores.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/pen_store.h"
+#include "brush/engine/store_procs.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "rip/tile_manager.h"
+
+namespace moving_stores_bench {
+
+constexpr short kSide = 2048;
+
+class BenchMotion : public IStrokeMotionHost {
+public:
+    int32_t stroke_direction() override { return 0x8000; } // half a radian
+    int32_t brush_radius() override { return radius; }
+    int32_t radius = 0;
+};
+
+void DropDabsAlongALine(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kSide, kSide, "", 0xFF808080u, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(doc);
+    main_drawing_buffer = doc;
+    main_drawing_picture = doc;
+    glbOrvella = OrvellaGlobalContext{};
+    glbOrvella.bdef.profile = 2;
+    glbOrvella.bdef.radius = float(state.range(0));
+    if (build_brush(nullptr, nullptr) != kBuildDone) {
+        state.SkipWithError("pen set not built");
+        return;
+    }
+    allocate_store_contexts();
+    BenchMotion motion;
+    motion.radius = int32_t(state.range(0)) << 16;
+    StrokeMotionHost::set(&motion);
+    pen_header* dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    brush_state_record bsr;
+    bsr.grain = 0x8000;
+    bsr.span_mode = 1;
+    const int radius = int(state.range(0));
+    const int spacing = std::max(1, radius / 4);
+    int64_t dabs = 0;
+    reset_store_report();
+    for (auto _ : state) {
+        state.PauseTiming();
+        init_undo(doc, false, 1, nullptr);
+        state.ResumeTiming();
+        for (int p = radius; p < kSide - radius; p += spacing) {
+            drop_store(dab, Point{short(p), short(p)}, nullptr, doc, &bsr);
+            ++dabs;
+        }
+        state.PauseTiming();
+        done_with_undo();
+        state.ResumeTiming();
+    }
+    if (g_store_report.stored != uint32_t(dabs)) state.SkipWithError("dabs not stored");
+    state.SetItemsProcessed(dabs);
+    StrokeMotionHost::set(nullptr);
+    dispose_store_contexts();
+    dispose_brush();
+    deallocate_brush_buffers();
+    main_drawing_buffer = nullptr;
+    main_drawing_picture = nullptr;
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+}
+BENCHMARK(DropDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+class BenchSource : public IBrushHost {
+public:
+    clone_source_info get_clone_info() override { return {source, 0, 0}; }
+    picture* source = nullptr;
+};
+
+void AffineCloneSpan(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* source = make_picture(1024, 1024, "", 0xFF406080u, false, false);
+    if (source == nullptr) {
+        state.SkipWithError("source not made");
+        return;
+    }
+    BenchSource host;
+    host.source = source;
+    BrushHost::set(&host);
+    clone_control_state control;
+    control.clone_type = kCloneRotateScale;
+    control.clone_max = 2;
+    control.clone_cnt = 2;
+    control.clone_dest_h[1] = 100;
+    control.clone_org_h[0] = 500;
+    control.clone_org_v[0] = 500;
+    control.clone_org_h[1] = 560;
+    control.clone_org_v[1] = 580;
+    clone_control_state* before = g_clone_control;
+    g_clone_control = &control;
+    refigure_clone_mapping();
+    std::vector<uint32_t> out(256);
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        for (short v = 0; v < 64; ++v) get_affine_clone_span(0, v, 256, out.data());
+        benchmark::DoNotOptimize(out.data());
+        pixels += 64 * 256;
+    }
+    state.SetItemsProcessed(pixels);
+    g_clone_control = before;
+    BrushHost::set(nullptr);
+    dispose_picture(source);
+}
+BENCHMARK(AffineCloneSpan)->Unit(benchmark::kMillisecond);
+
+} // namespace moving_stores_bench

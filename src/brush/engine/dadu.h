@@ -1,0 +1,80 @@
+// The affine stepper that draws a rotated and scaled clip of a picture (an
+// image-hose nozzle item) into a picture: Prepare sets the forward
+// (destination to source) and inverse matrices and the rotated corners,
+// RotatePictureClip scans the rotated rectangle row by row and hands each
+// row to the image hose's span output.
+#pragma once
+
+#include "brush/engine/structured_clone.h"
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
+
+class picture;
+
+// (x, y) -> (a·x + b·y + tx, c·x + d·y + ty), 16.16 throughout; each
+// product is formed in double as value·value/65536 and truncated.
+struct Affine {
+    int32_t a = 0, b = 0, tx = 0;
+    int32_t c = 0, d = 0, ty = 0;
+    int32_t zero[2] = {0, 0};
+
+    void TransformPoint(int* dst, const int* src) const;
+};
+
+struct FixedPoint {
+    int32_t x = 0, y = 0;
+};
+
+// Where the stepper reads and writes. The headless default samples the
+// source's colour plane bilinearly (whole 16.16 values naming pixels, edges
+// held), has no mip levels, and writes each row into the
+// destination's colour plane as it is.
+class IHoseClipHost {
+public:
+    virtual ~IHoseClipHost() = default;
+    // A sample of the source with its mask byte at a 16.16 position.
+    virtual uint32_t sample_alpha(picture* source, int32_t u, int32_t v);
+    // Through the source's mip levels at `level` (16.16 log2 of the
+    // reduction), for nozzle item `item`; false when it has none.
+    virtual bool sample_mip(picture* /*source*/, int32_t /*u*/, int32_t /*v*/, int32_t /*level*/, int /*item*/,
+                            uint32_t* /*out*/) {
+        return false;
+    }
+    virtual bool has_mips(picture* /*source*/) { return false; }
+    // Draws `count` pixels of `row` at (h, v) of `dest`; a count of zero or
+    // less draws nothing.
+    virtual void output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count, bool flag1,
+                                        bool flag2, bool flag3);
+};
+using HoseClipHost = Registered<IHoseClipHost>;
+
+class Dadu {
+public:
+    int32_t src_x = 0, src_y = 0;
+    int32_t dst_x = 0, dst_y = 0;
+    int32_t scale_x = 0x10000, scale_y = 0x10000;
+    int32_t angle = 0; // 1/65536 of a turn
+    Affine forward;
+    Affine inverse;
+    FixedPoint corner[4]; // top, right, bottom, left vertex of the rotated clip
+
+    // Sets the stepper up for the clip `item` (top, left, bottom, right in
+    // the source) whose point (src_x, src_y) lands on (dst_x, dst_y), scaled
+    // (at least 1/256) and turned; answers the destination bounds.
+    Rect Prepare(const Rect& item, int dst_x, int dst_y, int src_x, int src_y, int scale, int angle);
+    void SetDabcd(const Rect& item);
+    // Draws the prepared clip of `source` into `dest`. The four points repeat
+    // those given to Prepare and are not used again; the flags pass through
+    // to the span output.
+    void RotatePictureClip(picture* dest, picture* source, const Rect& item, int, int, int, int, int scale,
+                           int angle, bool flag1, bool flag2, bool flag3, int item_index,
+                           const StructuredCloneParams& params);
+    // Both matrices again from the stored points, scales and angle, with
+    // the horizontal and vertical scales applied separately.
+    void ComputeAffineMatrices();
+};
+
+extern Dadu g_dadu;

@@ -1,0 +1,659 @@
+#include "brush/engine/drop_stores.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <omp.h>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_state.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_store.h"
+#include "brush/engine/rect_transfer.h"
+#include "brush/engine/store_procs.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "platform/classic/events.h"
+#include "platform/classic/fix_math.h"
+#include "utility/color_mix.h"
+#include "utility/fixed.h"
+#include "utility/random.h"
+
+// ---- the headless picture row services
+
+int32_t IStrokeMotionHost::brush_radius() {
+    return int32_t(std::lround(double(glbOrvella.bdef.radius) * 65536.0));
+}
+
+int32_t IStrokeMotionHost::dab_seed() { return int32_t(TickCount() & 0x7FFFFFFF); }
+
+namespace drop_stores_impl {
+
+IPictureDatabase* layer_plane(picture* p, int layer) {
+    if (p == nullptr) return nullptr;
+    if (layer == kRowColour) return p->pixel_db.get();
+    if (layer == kRowDepth) return p->depth_db.get();
+    return nullptr;
+}
+
+struct touch_walk {
+    bool save = false;
+    IPictureDatabase* saved = nullptr;
+    int slot = 0;
+    int visited = 0;
+    int failed = 0;
+};
+touch_walk* g_touch = nullptr; // the running touch_rect (main thread only)
+
+void touch_rect_tile(contextinfo*, tileinfo* info) {
+    touch_walk& w = *g_touch;
+    IPictureDatabase* db = info->database[w.slot];
+    ++w.visited;
+    if (db == nullptr || info->tile[w.slot] == nullptr ||
+        touch_tile(db, info->col, info->row, w.save, w.saved) != 0)
+        ++w.failed;
+}
+
+} // namespace drop_stores_impl
+
+bool IStrokeMotionHost::touch_rect(const Rect& r, picture* p, int layer) {
+    if (drop_stores_impl::layer_plane(p, layer) == nullptr) return false;
+    canvas* c = main_drawing_buffer;
+    drop_stores_impl::touch_walk w;
+    w.save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
+    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    if (layer == kRowDepth) {
+        // Depth tiles go into the entry's depth plane, never the colour
+        // plane's saved database.
+        w.slot = 2;
+        w.saved = entry ? entry->plane3_db.get() : nullptr;
+        if (w.save && w.saved == nullptr) return false;
+    } else {
+        w.saved = entry ? entry->undo_db.get() : nullptr;
+    }
+    Rect rect = r;
+    contextinfo ctx;
+    ctx.picture = p;
+    ctx.type = layer == kRowDepth ? kStoreDepth : kStorePixels;
+    ctx.pen_rect = &rect;
+    drop_stores_impl::touch_walk* outer = drop_stores_impl::g_touch;
+    drop_stores_impl::g_touch = &w;
+    for_all_tiles_touching_rect(&ctx, drop_stores_impl::touch_rect_tile);
+    drop_stores_impl::g_touch = outer;
+    return w.visited > 0 && w.failed == 0;
+}
+
+bool IStrokeMotionHost::get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) {
+    if (count <= 0) return true;
+    if (layer == kRowBeneath) return BrushHost::get().canvas_row_beneath(p, v, h, count, dst);
+    IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
+    if (db == nullptr) return false;
+    // Outside the picture: the plane's fill value.
+    std::fill(dst, dst + count, tile_store::fill_value(db));
+    if (v < 0 || v >= p->height) return true;
+    const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);
+    return c1 <= c0 || tile_store::get_row(db, v, c0, c1 - c0, dst + (c0 - h));
+}
+
+bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int count,
+                                        const uint32_t* src) {
+    IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
+    if (db == nullptr) return false;
+    if (v < 0 || v >= p->height) return true;
+    const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);
+    return c1 <= c0 || tile_store::put_row(db, v, c0, c1 - c0, src + (c0 - h));
+}
+
+uint32_t IStrokeMotionHost::get_picture_pixel(picture* p, int layer, int h, int v) {
+    uint32_t pixel = 0;
+    if (!get_picture_row(p, layer, v, h, 1, &pixel)) return 0;
+    return pixel;
+}
+
+uint32_t IStrokeMotionHost::get_picture_pixel_interp(picture* p, int layer, int32_t x, int32_t y) {
+    const int h = x >> 16, v = y >> 16;
+    const uint32_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
+    uint32_t top[2] = {}, bottom[2] = {};
+    if (!get_picture_row(p, layer, v, h, 2, top) || !get_picture_row(p, layer, v + 1, h, 2, bottom))
+        return 0;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int64_t a = (top[0] >> shift) & 0xFF, b = (top[1] >> shift) & 0xFF;
+        const int64_t c = (bottom[0] >> shift) & 0xFF, d = (bottom[1] >> shift) & 0xFF;
+        const int64_t upper = (a << 16) + (b - a) * fx, lower = (c << 16) + (d - c) * fx;
+        const int64_t value = ((upper << 16) + (lower - upper) * fy + (int64_t(1) << 31)) >> 32;
+        out |= uint32_t(std::clamp<int64_t>(value, 0, 255)) << shift;
+    }
+    return out;
+}
+
+// ---- displacement
+
+int32_t drop_largest_weight(int pen_type, int span_mode) {
+    if (pen_type == 31 || pen_type == 33) return span_mode == 1 ? 65025 : 64770;
+    return span_mode == 1 ? 65280 : 65025;
+}
+
+drop_displacement compute_displacement(int32_t grain, int32_t radius, int32_t angle, int32_t largest) {
+    const double c = double(FracCos(angle) >> 14), s = double(FracSin(angle) >> 14);
+    const double reach = std::trunc(double(grain) / 65536.0 * double(radius));
+    const double along_x = std::trunc(reach / 65536.0 * c);
+    const double along_y = std::trunc(reach / 65536.0 * s);
+    drop_displacement d;
+    if (largest <= 0) return d;
+    d.x = int32_t(std::trunc(along_x / double(largest) * 65536.0));
+    d.y = int32_t(std::trunc(along_y / double(largest) * 65536.0));
+    return d;
+}
+
+// ---- the two-pass frame
+
+namespace drop_stores_impl {
+
+// One thread's record of the dab being moved.
+struct move_record {
+    int16_t width = 0; // the clipped dab rectangle's width: the buffer's row length
+    int16_t v = 0;
+    int16_t mode = 0;
+    Rect clip = {0, 0, 0, 0}; // dab coordinates
+    int16_t dab_top = 0, dab_left = 0;
+    int32_t row16 = 0;
+    uint32_t* buffer_row = nullptr;
+    uint32_t* under_row = nullptr;
+    picture* target = nullptr;
+    int32_t dx = 0, dy = 0;
+    uint32_t write_mask = 0;
+    uint32_t* scratch = nullptr;
+    uint32_t* composite = nullptr;
+    picture* source = nullptr;
+    brush_state_record* state = nullptr;
+    bool read_failed = false;
+};
+
+std::vector<move_record> dropcontext_array, randomcontext_array, combcontext_array,
+    clonecombcontext_array;
+
+enum class move_kind { drop, drop_depth, random, comb, clone_comb };
+
+std::vector<move_record>& records_of(move_kind kind) {
+    switch (kind) {
+    case move_kind::random: return randomcontext_array;
+    case move_kind::comb: return combcontext_array;
+    case move_kind::clone_comb: return clonecombcontext_array;
+    default: return dropcontext_array;
+    }
+}
+
+int pen_type() { return glbOrvella.bdef.pen_type; }
+bool samples_between_pixels() { return pen_type() == 17 || pen_type() == 31; }
+bool grain_method() { return pen_type() == 31 || pen_type() == 33; }
+
+uint32_t keep_top(uint32_t colour, uint32_t top_from) {
+    return (top_from & 0xFF000000u) | (colour & 0x00FFFFFFu);
+}
+
+// Pass 1 row set-up of each family: the picture row, its buffer row and,
+// for drop and comb, the row's 16.16 position.
+void first_row(move_record& r, move_kind kind, int row) {
+    IStrokeMotionHost& host = StrokeMotionHost::get();
+    r.v = int16_t(r.dab_top + row);
+    r.buffer_row = r.scratch + size_t(row - r.clip.top) * size_t(r.width);
+    if (kind == move_kind::drop || kind == move_kind::drop_depth)
+        r.row16 = r.v * 65536 + (samples_between_pixels() ? 32768 : 0);
+    else if (kind != move_kind::random)
+        r.row16 = r.v * 65536 + 32768;
+    r.under_row = r.buffer_row;
+    const bool fetch_under = kind == move_kind::drop ? (r.state && r.state->canvas_beneath)
+                             : kind == move_kind::drop_depth ? (r.state && r.state->span_mode != 1)
+                                                             : false;
+    if (fetch_under && r.composite != nullptr) {
+        if (host.get_picture_row(r.target, kRowBeneath, r.v, r.dab_left + r.clip.left, r.width, r.composite))
+            r.under_row = r.composite;
+    }
+}
+
+// The weight of a covered pixel in the span mode from its under-row mask
+// byte; false when the mode leaves the pixel alone.
+bool mode_weight(int mode, int base, uint32_t under, int& w) {
+    const int m = int(under >> 24);
+    if (mode == 1) {
+        w = base;
+    } else if (mode == 2) {
+        if (m == 0) return false;
+        w = (base * m) >> 8;
+    } else {
+        if (m == 255) return false;
+        w = (base * (255 - m)) >> 8;
+    }
+    return true;
+}
+
+int32_t scaled(int32_t d, int w) { return int32_t(std::trunc(double(d) / 65536.0 * double(w))); }
+
+void drop_span(move_record& r, bool depth, const unsigned char* cov, int n, int col) {
+    IStrokeMotionHost& host = StrokeMotionHost::get();
+    const int layer = depth ? kRowDepth : kRowColour;
+    const int h0 = r.dab_left + col;
+    uint32_t* B = r.buffer_row + (col - r.clip.left);
+    const uint32_t* U = r.under_row + (col - r.clip.left);
+    const bool grain = grain_method();
+    const unsigned char* g = grain && brush_get_grain ? brush_get_grain(h0, r.v, n) : nullptr;
+    if (!host.get_picture_row(r.target, layer, r.v, h0, n, B)) {
+        r.read_failed = true;
+        return;
+    }
+    const bool between = samples_between_pixels();
+    const brush_state_record& st = *r.state;
+    for (int i = 0; i < n; ++i) {
+        const int a = cov[i];
+        if (a == 0) continue;
+        const int base = grain ? a * (g ? g[i] : 0) : a * 256;
+        int w = 0;
+        if (!mode_weight(r.mode, base, U[i], w)) continue;
+        const int32_t ex = scaled(r.dx, w), ey = scaled(r.dy, w);
+        const int32_t X = (h0 + i) * 65536 + (between ? 32768 : 0) - ex;
+        const int32_t Y = r.row16 - ey;
+        uint32_t s = between ? host.get_picture_pixel_interp(r.target, layer, X, Y)
+                             : host.get_picture_pixel(r.target, layer, (X + 32768) >> 16, (Y + 32768) >> 16);
+        if (depth) {
+            B[i] = s;
+            continue;
+        }
+        if (grain) {
+            if (st.opacity_scale_258 != 0)
+                s = keep_top(mix_colors(s, st.cur_color, uint16_t((uint32_t(st.opacity_scale_258) * uint32_t(w)) >> 8)), s);
+        } else if (st.opacity_scale_257 != 0) {
+            s = keep_top(mix_colors(s, st.cur_color, uint16_t(a * st.opacity_scale_257)), s);
+        }
+        B[i] = (B[i] & ~r.write_mask) | (s & r.write_mask);
+    }
+}
+
+void random_span(move_record& r, const unsigned char* cov, int n, int col) {
+    IStrokeMotionHost& host = StrokeMotionHost::get();
+    const int h0 = r.dab_left + col;
+    uint32_t* B = r.buffer_row + (col - r.clip.left);
+    const unsigned char* g = brush_get_grain(h0, r.v, n);
+    if (!host.get_picture_row(r.target, kRowColour, r.v, h0, n, B)) {
+        r.read_failed = true;
+        return;
+    }
+    const int64_t k = r.state->grain;
+    // Every pixel of the dab's rows, covered or not, takes a step of the
+    // program-wide generator.
+    for (int i = 0; i < n; ++i) {
+        rnd();
+        const int32_t s = seed;
+        const int32_t e = (cov[i] * (int32_t(g[i]) - 128) + (s & 0x1FF) - 256) >> 8;
+        const int16_t d = int16_t((int64_t(e) * k + ((s & 0x0FFFF000) >> 12) - 32768) >> 16);
+        uint32_t out = B[i] & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8)
+            out |= uint32_t(std::clamp(int((B[i] >> shift) & 0xFF) + d, 0, 255)) << shift;
+        B[i] = out;
+    }
+}
+
+// Combs one pixel X between P1 and P2.
+uint32_t comb_pixel(uint32_t p1, uint32_t p2, uint32_t x) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int sum = int((p1 >> shift) & 0xFF) + int((p2 >> shift) & 0xFF) + int((x >> shift) & 0xFF);
+        out |= uint32_t(std::clamp((sum + 2) / 3 * 2 - 128, 0, 255)) << shift;
+    }
+    return out;
+}
+
+void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int col) {
+    IStrokeMotionHost& host = StrokeMotionHost::get();
+    const int h0 = r.dab_left + col;
+    uint32_t* B = r.buffer_row + (col - r.clip.left);
+    if (!host.get_picture_row(r.target, kRowColour, r.v, h0, n, B)) {
+        r.read_failed = true;
+        return;
+    }
+    const uint32_t* C = nullptr;
+    if (clone) {
+        if (r.composite == nullptr ||
+            !BrushHost::get().clone_get_composited(r.source, r.v, h0, n, r.composite)) {
+            r.read_failed = true;
+            return;
+        }
+        C = r.composite;
+    }
+    picture* from = clone ? r.source : r.target;
+    const uint16_t A2 = r.state->opacity_scale_257;
+    int64_t J = int64_t(h0) * 65536 + 32768;
+    const int64_t Y = r.row16;
+    for (int i = 0; i < n; ++i, J += 65536) {
+        const int a = cov[i];
+        const uint32_t X = B[i];
+        if (r.mode == 1) {
+            const int w = a * 256;
+            const int32_t ex = scaled(r.dx, w), ey = scaled(r.dy, w);
+            const uint32_t p1 = host.get_picture_pixel(from, kRowColour, int((J - ex) >> 16), int((Y - ey) >> 16));
+            const uint32_t p2 = host.get_picture_pixel(from, kRowColour, int((J + ex) >> 16), int((Y + ey) >> 16));
+            const uint32_t toward = clone ? C[i] : X;
+            B[i] = keep_top(mix_colors(comb_pixel(p1, p2, X), toward, uint16_t(a * A2)), X);
+            continue;
+        }
+        // The other modes displace the target's own pixels by the mask byte.
+        const int m = int(X >> 24);
+        int w;
+        if (r.mode == 2) {
+            if (m == 0) continue;
+            w = a * m;
+        } else {
+            if (m == 255) continue;
+            w = a * (255 - m);
+        }
+        const int32_t ex = scaled(r.dx, w), ey = scaled(r.dy, w);
+        B[i] = keep_top(host.get_picture_pixel_interp(r.target, kRowColour, int32_t(J - ex), int32_t(Y - ey)), X);
+    }
+}
+
+void first_span(move_record& r, move_kind kind, const unsigned char* cov, int n, int col) {
+    switch (kind) {
+    case move_kind::drop: drop_span(r, false, cov, n, col); break;
+    case move_kind::drop_depth: drop_span(r, true, cov, n, col); break;
+    case move_kind::random: random_span(r, cov, n, col); break;
+    case move_kind::comb: comb_span(r, false, cov, n, col); break;
+    case move_kind::clone_comb: comb_span(r, true, cov, n, col); break;
+    }
+}
+
+// Runs both passes over the dab rows inside the picture: each thread takes
+// one contiguous block of rows, fills its own scratch rows in pass 1 and,
+// after every thread has done so, writes the same rows back in pass 2. A
+// read that failed anywhere leaves the picture unwritten.
+bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int threads) {
+    const int top = where.v - dab->hot_spot_v, left = where.h - dab->hot_spot_h;
+    const Rect clip = {int16_t(std::max(0, -top)), int16_t(std::max(0, -left)),
+                       int16_t(std::min<int>(dab->height, p->height - top)),
+                       int16_t(std::min<int>(dab->width, p->width - left))};
+    const int rows = clip.bottom - clip.top, width = clip.right - clip.left;
+    if (rows <= 0 || width <= 0) return true;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
+    std::vector<move_record>& records = records_of(kind);
+    const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
+    std::atomic<bool> failed{false};
+    if (rows < 64 || !StrokeMotionHost::get().parallel_rows()) threads = 1;
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+        const int t = omp_get_thread_num(), team = omp_get_num_threads();
+        move_record& r = records[size_t(t)];
+        r.clip = clip;
+        r.width = int16_t(width);
+        r.dab_top = int16_t(top);
+        r.dab_left = int16_t(left);
+        const int first = clip.top + int(int64_t(rows) * t / team);
+        const int last = clip.top + int(int64_t(rows) * (t + 1) / team);
+        for (int row = first; row < last && !r.read_failed; ++row) {
+            first_row(r, kind, row);
+            first_span(r, kind, bytes + row * dab->width + clip.left, width, clip.left);
+        }
+        if (r.read_failed) failed = true;
+#pragma omp barrier
+        if (!failed) {
+            IStrokeMotionHost& host = StrokeMotionHost::get();
+            for (int row = first; row < last; ++row) {
+                const int v = top + row;
+                const uint32_t* buffer = r.scratch + size_t(row - clip.top) * size_t(width);
+                if (!host.put_picture_row(p, layer, v, left + clip.left, width, buffer)) failed = true;
+            }
+        }
+    }
+    return !failed;
+}
+
+// The common frame of the two-pass stores.
+void move_store(void* pen, Point where, void* target, brush_state_record* state, move_kind kind) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr || state == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    IStrokeMotionHost& host = StrokeMotionHost::get();
+    // One record per thread of the pen store, all reset for the dab.
+    const int records = std::max(1, g_max_num_threads);
+    std::vector<move_record>& recs = records_of(kind);
+    recs.assign(size_t(records), move_record{});
+    for (move_record& r : recs) {
+        r.target = p;
+        r.mode = int16_t(state->span_mode);
+        r.state = state;
+    }
+    int32_t direction = 0;
+    if (kind != move_kind::random) {
+        direction = host.stroke_direction();
+        if (direction == kNoStrokeDirection) {
+            ++g_store_report.no_direction;
+            return;
+        }
+    }
+    host.update_clone_offsets(where, false);
+    host.update_grain_offsets();
+    Rect rect;
+    get_pen_rect(dab, where, &rect);
+    // The random store shares one generator between its pixels: it runs on
+    // the calling thread so that the stream is never stepped concurrently.
+    const int threads = kind == move_kind::random ? 1 : std::min(records, brush_buffer_threads);
+    if (clone_buffers == nullptr || clone_composite_buffers == nullptr || threads < 1) {
+        ++g_store_report.no_clone_buffer;
+        return;
+    }
+    for (int t = 0; t < threads; ++t) {
+        if (clone_buffers[t] == nullptr || clone_composite_buffers[t] == nullptr) {
+            ++g_store_report.no_clone_buffer;
+            return;
+        }
+        recs[size_t(t)].scratch = clone_buffers[t];
+        recs[size_t(t)].composite = reinterpret_cast<uint32_t*>(clone_composite_buffers[t]);
+    }
+    if (kind == move_kind::clone_comb) {
+        picture* source = BrushHost::get().get_clone_info().source;
+        if (source == nullptr) {
+            ++g_store_report.no_clone_source;
+            return;
+        }
+        for (move_record& r : recs) r.source = source;
+    }
+    if (rect.top >= p->height || rect.bottom < 0 || rect.left >= p->width || rect.right < 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    // Each thread's scratch buffer holds the whole clipped dab.
+    const int rows = std::min<int>(rect.bottom, p->height) - std::max<int>(rect.top, 0);
+    const int cols = std::min<int>(rect.right, p->width) - std::max<int>(rect.left, 0);
+    if (rows > glbOrvella.clone_buf_height || cols > glbOrvella.clone_buf_width) {
+        ++g_store_report.scratch_too_small;
+        return;
+    }
+    if ((kind == move_kind::random || (kind <= move_kind::drop_depth && grain_method())) &&
+        brush_get_grain == nullptr) {
+        ++g_store_report.no_grain;
+        return;
+    }
+    if (kind != move_kind::random) {
+        const int32_t largest = kind == move_kind::drop || kind == move_kind::drop_depth
+                                    ? drop_largest_weight(pen_type(), state->span_mode)
+                                    : (state->span_mode == 1 ? 65280 : 65025);
+        const drop_displacement d = compute_displacement(state->grain, host.brush_radius(), direction, largest);
+        const uint32_t mask = state->transparent_target ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        for (move_record& r : recs) {
+            r.dx = d.x;
+            r.dy = d.y;
+            r.write_mask = mask;
+        }
+    }
+    host.touch_canvas();
+    const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
+    if (!host.touch_rect(rect, p, layer)) {
+        ++g_store_report.tiles_unsaved;
+        ++g_store_report.nothing_walked;
+        return;
+    }
+    if (kind == move_kind::random) {
+        seed = std::max<int32_t>(1, host.dab_seed());
+        random_going = true;
+    }
+    if (!run_passes(dab, where, p, kind, threads)) {
+        ++g_store_report.unreadable;
+        return;
+    }
+    ++g_store_report.stored;
+}
+
+} // namespace drop_stores_impl
+
+void drop_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop);
+}
+
+void drop_depth_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* p = static_cast<picture*>(target);
+    if (p != nullptr && p->depth_db.get() == nullptr && pen != nullptr) {
+        ++g_store_report.no_depth;
+        return;
+    }
+    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop_depth);
+}
+
+void random_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::random);
+}
+
+void comb_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::comb);
+}
+
+void clone_comb_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::clone_comb);
+}
+
+// ---- directional grain
+
+int16_t grain_direction_kernal[9] = {};
+// Nothing is installed before the first dab.
+float installed_grain_direction = std::numeric_limits<float>::quiet_NaN();
+float installed_grain_direction_amount = std::numeric_limits<float>::quiet_NaN();
+
+void build_grain_direction_kernel(float direction, float amount) {
+    const float s = std::sin(direction), c = std::cos(direction);
+    const float weights[9] = {-(s + c), -s, c - s, -c, 0.0f, c, s - c, s, s + c};
+    const float scale = amount / (2.0f * (std::fabs(s + c) + std::fabs(s) + std::fabs(c - s) + std::fabs(c)));
+    for (int i = 0; i < 9; ++i) grain_direction_kernal[i] = trueround(weights[i] * scale * 16384.0f);
+    grain_direction_kernal[4] = trueround((1.0f - amount) * 16384.0f);
+    installed_grain_direction = direction;
+    installed_grain_direction_amount = amount;
+}
+
+void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
+    auto* dab = static_cast<pen_header*>(pen);
+    auto* p = static_cast<picture*>(target);
+    if (dab == nullptr || p == nullptr || state == nullptr) {
+        ++g_store_report.no_target;
+        return;
+    }
+    IStrokeMotionHost& host = StrokeMotionHost::get();
+    const float direction = host.stroke_direction_float();
+    const float amount = float(host.stroke_pressure()) / 65536.0f;
+    if (!(direction == installed_grain_direction && amount == installed_grain_direction_amount))
+        build_grain_direction_kernel(direction, amount);
+    host.update_clone_offsets(where, false);
+    host.update_grain_offsets();
+    Rect dab_rect;
+    get_pen_rect(dab, where, &dab_rect);
+    const Rect R = {std::max<int16_t>(dab_rect.top, 0), std::max<int16_t>(dab_rect.left, 0),
+                    std::min<int16_t>(dab_rect.bottom, p->height), std::min<int16_t>(dab_rect.right, p->width)};
+    uint32_t* buffer = clone_buffers ? clone_buffers[0] : nullptr;
+    if (buffer == nullptr || grain_buf_1 == nullptr || grain_buf_2 == nullptr) {
+        ++g_store_report.no_clone_buffer;
+        return;
+    }
+    const int H = R.bottom - R.top, W = R.right - R.left;
+    if (H <= 0 || W <= 0) {
+        ++g_store_report.outside;
+        return;
+    }
+    if (H > glbOrvella.clone_buf_height || W > glbOrvella.clone_buf_width) {
+        ++g_store_report.scratch_too_small;
+        return;
+    }
+    if (brush_get_grain == nullptr) {
+        ++g_store_report.no_grain;
+        return;
+    }
+    if (vectorproc == nullptr) {
+        ++g_store_report.no_kernel;
+        return;
+    }
+    host.touch_canvas();
+    if (!host.touch_rect(R, p, kRowColour)) {
+        ++g_store_report.tiles_unsaved;
+        ++g_store_report.nothing_walked;
+        return;
+    }
+    // The grain around R, one byte more on every side, in pieces no longer
+    // than a grain row.
+    auto* g1 = reinterpret_cast<unsigned char*>(grain_buf_1);
+    auto* g2 = reinterpret_cast<unsigned char*>(grain_buf_2);
+    const int gw = W + 2, piece = std::max(1, int(glbOrvella.clone_buf_width));
+    for (int y = 0; y < H + 2; ++y)
+        for (int x = 0; x < gw; x += piece) {
+            const int n = std::min(piece, gw - x);
+            const unsigned char* g = brush_get_grain(R.left - 1 + x, R.top - 1 + y, n);
+            std::copy(g, g + n, g1 + size_t(y) * size_t(gw) + size_t(x));
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int sum = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    sum += grain_direction_kernal[j * 3 + i] * g1[size_t(y + j) * size_t(gw) + size_t(x + i)];
+            g2[size_t(y) * size_t(W) + size_t(x)] = uint8_t(std::clamp(((sum + 2048) >> 14) + 128, 0, 255));
+        }
+    if (!pb_get_rect(p->pixel_db, R, buffer)) {
+        ++g_store_report.unreadable;
+        return;
+    }
+    // The canvas beneath, when the state asks for it and the moved
+    // rectangle lies on the canvas; otherwise the target's own rows.
+    const uint32_t* under = buffer;
+    canvas* c = main_drawing_buffer;
+    if (state->canvas_beneath && c != nullptr && clone_buf2 != nullptr) {
+        const int dv = p == c ? 0 : p->v, dh = p == c ? 0 : p->h;
+        const Rect moved = {int16_t(R.top + dv), int16_t(R.left + dh), int16_t(R.bottom + dv),
+                            int16_t(R.right + dh)};
+        auto* beneath = reinterpret_cast<uint32_t*>(clone_buf2);
+        if (pb_get_rect(c->pixel_db, moved, beneath)) under = beneath;
+    }
+    const unsigned char* coverage = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
+    const unsigned char* pen_row = coverage + size_t(R.top - dab_rect.top) * size_t(dab->width) +
+                                   size_t(R.left - dab_rect.left);
+    for (int y = 0; y < H; ++y) {
+        VectorBrushMessage msg;
+        msg.mode = int16_t(state->span_mode | 0x8000);
+        msg.count = W;
+        msg.dest = buffer + size_t(y) * size_t(W);
+        msg.pen = pen_row + size_t(y) * size_t(dab->width);
+        msg.grain = g2 + size_t(y) * size_t(W);
+        msg.under = const_cast<uint32_t*>(under) + size_t(y) * size_t(W);
+        msg.h = R.left;
+        msg.v = R.top + y;
+        vectorproc(&msg, state);
+    }
+    if (!pb_put_rect(p->pixel_db, R, buffer)) {
+        ++g_store_report.unreadable;
+        return;
+    }
+    ++g_store_report.stored;
+}

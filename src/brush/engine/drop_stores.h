@@ -1,0 +1,100 @@
+// Store procedures that move or filter the pixels already on the picture
+// instead of compositing a colour: the drop store pushes pixels along the
+// stroke direction (its depth twin does the same to the depth plane), the
+// random store adds grain-shaped brightness noise, the comb store combs
+// across the stroke, the clone-comb store combs the clone source into the
+// target, and the directional-grain store paints through a paper grain
+// embossed along the stroke direction.
+//
+// The two-pass stores read every sample from the picture as it was before
+// the dab: pass 1 computes the dab into each thread's scratch buffer, pass 2
+// writes the buffers back. They read and write whole rows through the
+// picture row services of IStrokeMotionHost and save the dab rectangle for
+// undo first. A dab that is skipped is counted in g_store_report.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
+
+class picture;
+struct brush_state_record;
+
+// The stroke direction before the stroke has one (100.0 in 16.16).
+constexpr int32_t kNoStrokeDirection = 0x640000;
+
+// Layers of the picture row services.
+enum : int {
+    kRowColour = 0,  // the picture's colour plane
+    kRowDepth = 4,   // its depth plane
+    kRowBeneath = 5, // the composite of the canvas beneath a layer (read only)
+};
+
+// What the moving stores ask of the program. The headless default has no
+// stroke direction, takes the brush radius from the current variant and
+// serves the row calls from the picture's own planes, saving touched tiles
+// into the active canvas's newest undo entry.
+class IStrokeMotionHost {
+public:
+    virtual ~IStrokeMotionHost() = default;
+    // The stroke direction as a 16.16 angle in radians; kNoStrokeDirection
+    // before the stroke has one.
+    virtual int32_t stroke_direction() { return kNoStrokeDirection; }
+    // The same in single precision, and the pressure (16.16), as the
+    // directional-grain store reads them.
+    virtual float stroke_direction_float() { return 0.0f; }
+    virtual int32_t stroke_pressure() { return 0x10000; }
+    // The current brush radius, 16.16 pixels.
+    virtual int32_t brush_radius();
+    // Clone and grain offsets for the next dab.
+    virtual void update_clone_offsets(Point /*where*/, bool /*follow*/) {}
+    virtual void update_grain_offsets() {}
+    // The random store's seed for one dab (the clock by default).
+    virtual int32_t dab_seed();
+    virtual void touch_canvas() {}
+    // Saves every tile of `r` of the layer (kRowColour or kRowDepth) for
+    // undo before it changes; false when a save that was needed could not
+    // be made or no tile could be had.
+    virtual bool touch_rect(const Rect& r, picture* p, int layer);
+    // Row runs of a layer; runs partly outside the picture read the plane's
+    // fill value there, and only the part inside is written.
+    virtual bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst);
+    virtual bool put_picture_row(picture* p, int layer, int v, int h, int count, const uint32_t* src);
+    // One pixel, and a bilinear sample at a 16.16 point.
+    virtual uint32_t get_picture_pixel(picture* p, int layer, int h, int v);
+    virtual uint32_t get_picture_pixel_interp(picture* p, int layer, int32_t x, int32_t y);
+    // Whether the row services gain from being called on several threads at
+    // once. The headless ones take the tile store's lock on every call, so
+    // the stores then run on the calling thread.
+    virtual bool parallel_rows() { return false; }
+};
+
+using StrokeMotionHost = Registered<IStrokeMotionHost>;
+
+// The store procedures (the common store signature).
+void drop_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void drop_depth_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void random_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void comb_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void clone_comb_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+void dirgrain_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
+
+// The displacement of a pixel of the largest weight `largest`, (x, y) in
+// 16.16 per unit weight: grain k (16.16), radius r (16.16) along the 16.16
+// angle.
+struct drop_displacement {
+    int32_t x = 0, y = 0;
+};
+drop_displacement compute_displacement(int32_t grain, int32_t radius, int32_t angle, int32_t largest);
+// The largest pixel weight of the drop stores for a pen type and span mode.
+int32_t drop_largest_weight(int pen_type, int span_mode);
+
+// The directional-grain filter: nine 2.14 weights row by row, and the
+// direction and amount it was built for. Rebuilt by dirgrain_store when
+// either changes.
+extern int16_t grain_direction_kernal[9];
+extern float installed_grain_direction;
+extern float installed_grain_direction_amount;
+// Builds the filter for a direction (radians) and amount.
+void build_grain_direction_kernel(float direction, float amount);

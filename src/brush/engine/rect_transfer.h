@@ -1,0 +1,15 @@
+// Rectangle transfers between a picture plane and a buffer, made only when
+// the rectangle lies wholly inside the plane's owner picture.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class picture_database;
+
+// Reads (writes) the pixels of `r`, row by row, into (from) `pixels`:
+// true when transferred; false, nothing moved, when `r` is empty or not
+// wholly inside the owner picture, or the store could not serve it.
+bool pb_get_rect(picture_database& db, const Rect& r, uint32_t* pixels);
+bool pb_put_rect(picture_database& db, const Rect& r, const uint32_t* pixels);
