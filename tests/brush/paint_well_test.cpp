@@ -145,6 +145,23 @@ TEST(PaintWell, AlphaWellSupportByDabMethodAndStroke) {
             << "dab " << c.dab << " method " << c.method << " stroke " << c.stroke;
 }
 
+TEST(PaintWell, DefaultLayerCombineCoversByThePixelsOpacity) {
+    struct Case {
+        uint32_t below, over, out;
+    } cases[] = {
+        {0x00FFFFFF, 0x00102030, 0x00102030}, // opaque covers
+        {0x00FFFFFF, 0xFF102030, 0x00FFFFFF}, // clear leaves what lies below
+        {0x00FFFFFF, 0x80000000, 0x00808080}, // half-clear black over white
+        {0xFF000000, 0xFF000000, 0xFF000000}, // clear over clear stays clear
+    };
+    IBrushDynamicsHost host;
+    for (const Case& c : cases) {
+        uint32_t b = c.below;
+        host.pixel_combine(nullptr, &b, &c.over);
+        EXPECT_EQ(b, c.out) << std::hex << c.below << " " << c.over;
+    }
+}
+
 TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
     canvas.put(kCanvas, 0, 12, 7, 0x00204060);
     const BrushSavePnt p = at(12, 7);

@@ -5,19 +5,9 @@
 
 #include <cstdint>
 
-// One saved input point. Positions are 16.16 pixels of the drawing picture;
-// pressure, tilt and wheel 16.16 fractions 0..1; bearing and rotation 16.16
-// turns. A negative audio level means the point carries no audio value.
-struct BrushSavePnt {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t pressure = 0x10000;
-    int32_t tilt = 0;
-    int32_t wheel = 0;
-    int32_t bearing = 0;
-    int32_t rotation = 0;
-    float audio_level = -1.0f;
-};
+// BrushSavePnt, the saved input point (16.16 position, pen readings and
+// audio level), is the record strokes are recorded in.
+#include "script/stroke_tokens.h"
 
 // The point a dab is evaluated at, with the stroke's speed (16.16 pixels
 // per input event) and its unit direction of travel (16.16).
