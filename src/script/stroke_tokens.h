@@ -3,23 +3,12 @@
 #pragma once
 
 #include "script/vocabulary.h"
+#include "utility/stroke_point.h"
 
 #include <cstdint>
 
 struct playback_state;
 
-struct BrushSavePnt {
-    int32_t x = 0;     // 16.16 pixels
-    int32_t y = 0;
-    int32_t time = 0;  // ticks
-    int32_t pressure = 0; // 16.16 fractions 0 to 1.0
-    int32_t tilt = 0;
-    int32_t bearing = 0;
-    int32_t wheel = 0;
-    int32_t rotation = 0;
-    float audio_level = -1.0f; // -1 for none
-};
-static_assert(sizeof(BrushSavePnt) == 36, "the point record is also the 36-byte stream image");
 
 constexpr int kStrokeBufferSize = 20;
 extern BrushSavePnt rec_point_queue[kStrokeBufferSize];

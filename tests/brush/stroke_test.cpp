@@ -375,14 +375,14 @@ TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
 }
 
 // A colour procedure that reddens every dab.
-bool stroke_redden(int message, BrushTrackingState*, uint32_t* colour) {
+bool stroke_redden(BrushCMPMessage message, BrushTrackingState*, uint32_t* colour) {
     if (message == 3 && colour) *colour = 0x00FF0000;
     return message == 2 || message == 3;
 }
 
 // One that works in HSV: a fixed hue, saturation and lightness.
 constexpr uint32_t kStrokeHsv = 0x40C08000;
-bool stroke_hsv_shift(int message, BrushTrackingState*, uint32_t* colour) {
+bool stroke_hsv_shift(BrushCMPMessage message, BrushTrackingState*, uint32_t* colour) {
     if (message == 3 && colour) *colour = kStrokeHsv;
     return true;
 }
@@ -615,9 +615,9 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
 
 namespace {
 
-bool stroke_varies(int message, BrushTrackingState*, uint32_t*) { return message == 2; }
-bool stroke_still(int, BrushTrackingState*, uint32_t*) { return false; }
-bool stroke_grades(int, BrushTrackingState*, uint32_t*) { return true; }
+bool stroke_varies(BrushCMPMessage message, BrushTrackingState*, uint32_t*) { return message == 2; }
+bool stroke_still(BrushCMPMessage, BrushTrackingState*, uint32_t*) { return false; }
+bool stroke_grades(BrushCMPMessage, BrushTrackingState*, uint32_t*) { return true; }
 void stroke_jitter(int32_t*, BrushTrackingState*) {}
 int g_stroke_variability_told = 0;
 void stroke_variability_told() { ++g_stroke_variability_told; }

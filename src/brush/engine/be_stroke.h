@@ -12,23 +12,13 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
-#include "script/stroke_tokens.h"
+#include "brush/engine/brush_tracking.h"
 
 class picture;
 
 // Per-copy arrays have one entry per symmetry copy: entry 0 is the stroke
 // itself, n mirror axes use 2n entries.
 constexpr int kSymmetryCopies = 24;
-
-// The tracked state of one dab: the point painted, its velocity (16.16
-// pixels per input event) and the unit direction of travel (16.16; both 0
-// before the stroke has a direction).
-struct BrushTrackingState {
-    BrushSavePnt* point = nullptr;
-    int32_t velocity = 0;
-    int32_t dir_x = 0;
-    int32_t dir_y = 0;
-};
 
 // What the stroke code passes with each point.
 struct StrokeParams {

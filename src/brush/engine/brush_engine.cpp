@@ -1,4 +1,5 @@
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/stroke_dynamics.h"
 
 #include <omp.h>
 
@@ -88,6 +89,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     b.radius_log = 1.01f;
     b.thinness = 1.0f;
     allocate_store_contexts();
+    install_stroke_dynamics();
     return true;
 }
 

@@ -92,20 +92,20 @@ bool vary_dab_colour(BrushTrackingState* state, int32_t* P, bool rgb_keeps_hsv) 
             !g_stroke_services.clone_sample_color(P))
             return false;
         sampled = true;
-        if (colour && colour(2, state, nullptr) && colour(1, state, nullptr))
+        if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
             *glbOrvella.current_hsv = RGBToHSV(CPixel(*glbOrvella.current_rgb)).value;
     }
     if (g_stroke_services.locmodifyproc) g_stroke_services.locmodifyproc(P, state);
-    if (colour && colour(1, state, nullptr)) {
+    if (colour && colour(kCMPWorksInHSV, state, nullptr)) {
         uint32_t hsv = *glbOrvella.current_hsv;
-        if (colour(3, state, &hsv)) {
+        if (colour(kCMPModify, state, &hsv)) {
             *glbOrvella.current_hsv = hsv;
             *glbOrvella.current_rgb = hsv2rgb(CPixel(hsv)).value;
             bsr.cur_color = *glbOrvella.current_rgb;
         }
     } else if (colour) {
         uint32_t rgb = *glbOrvella.current_rgb;
-        if (colour(3, state, &rgb)) {
+        if (colour(kCMPModify, state, &rgb)) {
             *glbOrvella.current_rgb = rgb;
             bsr.cur_color = rgb;
             if (rgb_keeps_hsv) *glbOrvella.current_hsv = RGBToHSV(CPixel(rgb)).value;
@@ -317,7 +317,7 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
         if (params.replaying && (!params.playback || b.stroke_type == 1)) {
             P[0] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.px / 65536.0));
             P[1] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.py / 65536.0));
-            if ((colour && colour(2, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
+            if ((colour && colour(kCMPIsActive, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
         } else {
             paint = vary_dab_colour(state, P, false);
         }
@@ -479,7 +479,7 @@ void set_standard_store_level_procs() {
     default: break;
     }
     *glbOrvella.standard_colormodifyproc = colour;
-    if (colour == nullptr || !colour(2, nullptr, nullptr)) {
+    if (colour == nullptr || !colour(kCMPIsActive, nullptr, nullptr)) {
         const bool grades = b.graduation_animator != 1 ||
                             (b.color_expression_enabled && b.color_expression_level >= 0) ||
                             b.graduation_jitter > 0;

@@ -44,7 +44,7 @@ struct stroke_services {
     void (*pixel_well_depth_postproc)(int copy, Point at, pen_header* dab) = nullptr;
     void (*well_preproc)(Point at, int32_t radius, uint32_t last_color, float resat,
                          float resat_alpha, BrushTrackingState* state) = nullptr;
-    uint32_t (*well_postproc)(BrushTrackingState* state, float resat_alpha) = nullptr;
+    uint32_t (*well_postproc)(BrushTrackingState* state, float& resat_alpha) = nullptr;
     // Calls `store` once for each pattern-symmetric position of the dab
     // (null: once, at the dab's own position).
     void (*enumerate_pattern_symmetries)(picture* target, Point at, int32_t* position,

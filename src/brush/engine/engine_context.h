@@ -113,12 +113,18 @@ enum : int32_t {
 using store_proc = void (*)(void* pen, Point at, int* position, void* target,
                             brush_state_record* state);
 
-// A colour procedure (colour variability): message 1 asks whether it works
-// in HSV, 2 whether it varies the colour at all; message 3 varies `color`
-// (HSV or RGB) in place for the dab of `state` (null outside a stroke) and
-// answers whether it changed it.
+// What a colour procedure (colour variability) is asked.
+enum BrushCMPMessage : int {
+    kCMPWorksInHSV = 1, // does it vary the HSV form of the colour?
+    kCMPIsActive = 2,   // does the brush use this variability?
+    kCMPModify = 3,     // vary *color for this dab; true when it produced one
+};
+
+// A colour procedure: varies `color` (0xHHSSVV00 for the HSV procedure,
+// 0x00RRGGBB for the others) in place for the dab of `state` (null outside a
+// stroke) and answers whether it changed it.
 struct BrushTrackingState;
-using color_modify_proc = bool (*)(int message, BrushTrackingState* state, uint32_t* color);
+using color_modify_proc = bool (*)(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color);
 
 // The engine-held stand-ins of the program's variables (see the context).
 struct host_variables {

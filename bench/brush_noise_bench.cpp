@@ -1,0 +1,86 @@
+// Costs of the brush engine's smooth noise and per-dab dynamics: each noise
+// function per call (two- and three-dimensional gradient and simplex noise,
+// and their four-octave sums), and one expression per dab (pressure with
+// plain jitter, speed, direction of travel, smooth jitter) along a moving
+// point.
+#include <benchmark/benchmark.h>
+
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/perlin_noise.h"
+
+namespace {
+
+using Zantiq::Orvella::BrushEngine::PerlinNoise;
+using Zantiq::Orvella::BrushEngine::SimplexNoise;
+
+// Points walk a slanted line so successive calls land in different cells.
+template <class F>
+void noise_calls(benchmark::State& state, F&& f) {
+    float x = 0.37f, y = 11.2f, z = 3.9f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f(x, y, z));
+        x += 0.173f;
+        y += 0.091f;
+        z += 0.057f;
+        if (x > 1000.0f) x -= 1000.0f, y -= 500.0f, z -= 300.0f;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Perlin2D(benchmark::State& s) {
+    noise_calls(s, [](float x, float y, float) { return PerlinNoise::Noise(x, y); });
+}
+void Perlin3D(benchmark::State& s) {
+    noise_calls(s, [](float x, float y, float z) { return PerlinNoise::Noise(x, y, z); });
+}
+void Perlin3DFourOctaves(benchmark::State& s) {
+    noise_calls(s, [](float x, float y, float z) { return PerlinNoise::Noise(4, 0.5f, x, y, z); });
+}
+void Simplex2D(benchmark::State& s) {
+    noise_calls(s, [](float x, float y, float) { return SimplexNoise::Noise(x, y); });
+}
+void Simplex3D(benchmark::State& s) {
+    noise_calls(s, [](float x, float y, float z) { return SimplexNoise::Noise(x, y, z); });
+}
+void Simplex3DFourOctaves(benchmark::State& s) {
+    noise_calls(s, [](float x, float y, float z) { return SimplexNoise::Noise(4, 0.5f, x, y, z); });
+}
+
+BENCHMARK(Perlin2D);
+BENCHMARK(Perlin3D);
+BENCHMARK(Perlin3DFourOctaves);
+BENCHMARK(Simplex2D);
+BENCHMARK(Simplex3D);
+BENCHMARK(Simplex3DFourOctaves);
+
+// One expression per dab: range(0) is the animator, range(1) the jitter
+// smoothness in hundredths (0: plain random jitter from the token ring).
+void AnimationFractionPerDab(benchmark::State& state) {
+    glbDynamics = BrushDynamicsContext{};
+    glbDynamics.bdef.radius_jitter = 0.3f;
+    glbDynamics.bdef.radius_jitter_scale = float(state.range(1)) / 100.0f;
+    animation_start();
+    OwnedTrackingState dab;
+    dab.velocity = 0x8000;
+    dab.dir_x = 46341;
+    dab.dir_y = 46341;
+    const int animator = int(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            get_animation_fraction(animator, false, 0.5f, kAngleFullTurn, &dab, kControllerSize));
+        dab.pnt.x += 0x18000;
+        dab.pnt.y += 0x8000;
+        dab.pnt.pressure = (dab.pnt.pressure + 977) & 0xFFFF;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(AnimationFractionPerDab)
+    ->ArgNames({"animator", "smooth"})
+    ->Args({kAnimatorPressure, 0})
+    ->Args({kAnimatorVelocity, 0})
+    ->Args({kAnimatorAngle, 0})
+    ->Args({kAnimatorPressure, 50});
+
+} // namespace

@@ -1,0 +1,33 @@
+// The tracked point of a dab as the stroke road hands it to the per-dab
+// dynamics (expressions, colour variability, the paint well): the pen's
+// position and readings, and how fast and in which direction it travels.
+#pragma once
+
+#include <cstdint>
+
+// BrushSavePnt, the saved input point (16.16 position, pen readings and
+// audio level), is the record strokes are recorded in.
+#include "utility/stroke_point.h"
+
+// The point a dab is evaluated at (the input point being painted), with the
+// stroke's speed (16.16 pixels per input event) and its unit direction of
+// travel (16.16; both 0 before the stroke has a direction).
+struct BrushTrackingState {
+    BrushSavePnt* point = nullptr;
+    int32_t velocity = 0;
+    int32_t dir_x = 0;
+    int32_t dir_y = 0;
+};
+
+// A tracked state that holds its own point (single dabs, tests).
+struct OwnedTrackingState : BrushTrackingState {
+    BrushSavePnt pnt;
+    OwnedTrackingState() { point = &pnt; }
+    OwnedTrackingState(const OwnedTrackingState& other) : BrushTrackingState(other), pnt(other.pnt) { point = &pnt; }
+    OwnedTrackingState& operator=(const OwnedTrackingState& other) {
+        BrushTrackingState::operator=(other);
+        pnt = other.pnt;
+        point = &pnt;
+        return *this;
+    }
+};

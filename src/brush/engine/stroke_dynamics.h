@@ -1,0 +1,8 @@
+// Puts the per-dab dynamics (expressions, the paint well, colour
+// variability and dab scatter) into the stroke road's service slots.
+#pragma once
+
+// Fills the animation, clone-colour and paint-well slots of
+// g_stroke_services and registers the colour and location procedures by
+// name; engine start-up calls it.
+void install_stroke_dynamics();

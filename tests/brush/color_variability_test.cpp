@@ -1,0 +1,326 @@
+// Colour variability: which source varies a dab (audio, smooth noise or the
+// random stream), how hue wraps while the other channels reflect or clamp,
+// gradient and colour-set picks, gradation from the background colour, and
+// how far the location jitter scatters dabs.
+#include "brush/engine/color_variability.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+#include "utility/random.h"
+
+namespace {
+
+class PaletteHost : public IBrushDynamicsHost {
+public:
+    float asked_t = -1.0f;
+    int asked_k = -1;
+    bool has_colour = false;
+
+    uint32_t gradient_lookup(float t) override {
+        asked_t = t;
+        return 0x00123456;
+    }
+    bool get_random_color(uint32_t& color, int k) override {
+        asked_k = k;
+        if (has_colour) color = 0x00ABCDEF;
+        return has_colour;
+    }
+};
+
+class ColorVariabilityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        glbDynamics = BrushDynamicsContext{};
+        glbOrvella = OrvellaGlobalContext{};
+        smoothJitterHelper = SmoothJitterHelper{};
+        seed = 12345;
+        random_going = true;
+        previous = BrushDynamicsHost::set(&host);
+    }
+    void TearDown() override { BrushDynamicsHost::set(previous); }
+
+    // The audio expression of colour variability on, with the point's level.
+    void audio(float level) {
+        glbDynamics.bdef.audio[kControllerColorVariability] = {true, 1.0f};
+        state.pnt.audio_level = level;
+    }
+
+    static uint32_t hsv(int h, int s, int v) { return uint32_t(h) << 24 | s << 16 | v << 8; }
+
+    PaletteHost host;
+    IBrushDynamicsHost* previous = nullptr;
+    OwnedTrackingState state;
+};
+
+TEST_F(ColorVariabilityTest, HueWrapsWhileSaturationAndValueReflect) {
+    // Audio level 0.75 shifts by j x 255, level 0.25 by -j x 255.
+    constexpr float kTen = 10.0f / 255.0f;
+    struct Case {
+        const char* what;
+        float level;
+        float hj, sj, vj;
+        uint32_t in, out;
+    } cases[] = {
+        {"hue 250 + 10 wraps", 0.75f, kTen, 0, 0, hsv(250, 9, 9), hsv(4, 9, 9)},
+        {"hue 5 - 10 wraps", 0.25f, kTen, 0, 0, hsv(5, 9, 9), hsv(251, 9, 9)},
+        {"saturation 250 + 10 reflects", 0.75f, 0, kTen, 0, hsv(9, 250, 9), hsv(9, 250, 9)},
+        // An offset of -10 rounds (x + 0.5, truncated) to -9.
+        {"value 5 - 10 reflects", 0.25f, 0, 0, kTen, hsv(9, 9, 5), hsv(9, 9, 4)},
+        {"all three", 0.75f, kTen, kTen, kTen, hsv(100, 100, 100), hsv(110, 110, 110)},
+        {"full jitter lands on a byte", 1.0f, 0, 1.0f, 1.0f, hsv(0, 255, 200),
+         hsv(0, 255, 200)},
+        {"low byte cleared", 0.75f, kTen, 0, 0, hsv(1, 2, 3) | 0x7F, hsv(11, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        glbDynamics.bdef.h_jitter = c.hj;
+        glbDynamics.bdef.s_jitter = c.sj;
+        glbDynamics.bdef.v_jitter = c.vj;
+        audio(c.level);
+        uint32_t colour = c.in;
+        EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour)) << c.what;
+        EXPECT_EQ(colour, c.out) << c.what;
+    }
+    // Audio on without a value: every channel stays.
+    glbDynamics.bdef.h_jitter = glbDynamics.bdef.s_jitter = 0.5f;
+    audio(-1.0f);
+    uint32_t colour = hsv(40, 50, 60);
+    EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
+    EXPECT_EQ(colour, hsv(40, 50, 60));
+    colour = hsv(40, 50, 60);
+    EXPECT_TRUE(jitter_hsvcolor(kCMPModify, nullptr, &colour));
+    EXPECT_EQ(colour, hsv(40, 50, 60));
+}
+
+TEST_F(ColorVariabilityTest, MessagesAndInactiveJitter) {
+    uint32_t colour = hsv(1, 2, 3);
+    EXPECT_TRUE(jitter_hsvcolor(kCMPWorksInHSV, &state, &colour));
+    EXPECT_FALSE(jitter_rgbcolor(kCMPWorksInHSV, &state, &colour));
+    EXPECT_FALSE(gradation_color(kCMPWorksInHSV, &state, &colour));
+    EXPECT_FALSE(jitter_gradient(kCMPWorksInHSV, &state, &colour));
+    EXPECT_TRUE(jitter_gradient(kCMPIsActive, &state, &colour));
+    EXPECT_TRUE(jitter_color_set(kCMPIsActive, &state, &colour));
+    // No channel jitter: both channel procedures are off and leave the colour.
+    const int before = seed;
+    EXPECT_FALSE(jitter_hsvcolor(kCMPIsActive, &state, &colour));
+    EXPECT_FALSE(jitter_rgbcolor(kCMPIsActive, &state, &colour));
+    EXPECT_FALSE(jitter_hsvcolor(kCMPModify, &state, &colour));
+    EXPECT_FALSE(jitter_rgbcolor(kCMPModify, &state, &colour));
+    EXPECT_EQ(colour, hsv(1, 2, 3));
+    EXPECT_EQ(seed, before);
+    glbDynamics.bdef.v_jitter = 0.1f;
+    EXPECT_TRUE(jitter_hsvcolor(kCMPIsActive, &state, &colour));
+    EXPECT_TRUE(jitter_rgbcolor(kCMPIsActive, &state, &colour));
+}
+
+TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {
+    glbDynamics.bdef.h_jitter = 1.0f;
+    glbDynamics.bdef.s_jitter = 1.0f;
+    std::set<int> hues, sats;
+    int clamped_high = 0, clamped_low = 0;
+    for (int i = 0; i < 400; ++i) {
+        uint32_t colour = hsv(128, 250, 77);
+        ASSERT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
+        const int h = colour >> 24, s = (colour >> 16) & 0xFF;
+        EXPECT_EQ((colour >> 8) & 0xFF, 77u) << "value jitter is off";
+        EXPECT_EQ(colour & 0xFF, 0u);
+        hues.insert(h);
+        sats.insert(s);
+        clamped_high += s == 255;
+        clamped_low += s == 0;
+    }
+    // Saturation clamps at 255 (it does not reflect) and reaches 0.
+    EXPECT_GT(clamped_high, 100);
+    EXPECT_GT(clamped_low, 0);
+    EXPECT_GT(hues.size(), 150u);
+
+    // A small random jitter stays near the colour.
+    glbDynamics.bdef.h_jitter = 0.0f;
+    glbDynamics.bdef.s_jitter = 0.02f;
+    for (int i = 0; i < 100; ++i) {
+        uint32_t colour = hsv(0, 100, 0);
+        jitter_hsvcolor(kCMPModify, &state, &colour);
+        EXPECT_NEAR(int((colour >> 16) & 0xFF), 100, 6);
+    }
+}
+
+TEST_F(ColorVariabilityTest, RgbJitterActsOnRedGreenAndBlue) {
+    glbDynamics.bdef.h_jitter = 10.0f / 255.0f; // red
+    glbDynamics.bdef.v_jitter = 10.0f / 255.0f; // blue
+    audio(0.75f);
+    uint32_t colour = 0x00FA6405;
+    EXPECT_TRUE(jitter_rgbcolor(kCMPModify, &state, &colour));
+    EXPECT_EQ(colour, 0x00FA640Fu) << "red reflects, green stays, blue moves";
+
+    // Random jitter clamps every channel.
+    glbDynamics.bdef.audio[kControllerColorVariability] = {};
+    glbDynamics.bdef.h_jitter = glbDynamics.bdef.s_jitter = glbDynamics.bdef.v_jitter = 1.0f;
+    for (int i = 0; i < 50; ++i) {
+        colour = 0x00808080;
+        EXPECT_TRUE(jitter_rgbcolor(kCMPModify, &state, &colour));
+        EXPECT_EQ(colour >> 24, 0u);
+    }
+}
+
+TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
+    glbDynamics.bdef.color_variability_jitter_scale = 0.3f;
+    glbDynamics.bdef.v_jitter = 0.5f;
+    state.pnt.x = 250 << 16;
+    state.pnt.y = 90 << 16;
+    SmoothJitterHelper copy = smoothJitterHelper;
+    const float n = copy.GetColorVariabilitySmoothJitter(250.0f, 90.0f);
+    const int before = seed;
+    uint32_t colour = hsv(0, 0, 128);
+    EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
+    int expected = std::abs(128 + int(n * 255.0f * 2.0f * 0.5f + 0.5f));
+    if (expected >= 256) expected = 510 - expected;
+    EXPECT_NE(n, 0.0f);
+    EXPECT_EQ(int((colour >> 8) & 0xFF), expected);
+    EXPECT_EQ(seed, before) << "smooth variation draws no random number";
+    EXPECT_FLOAT_EQ(smoothJitterHelper.slots[SmoothJitterHelper::kColorVariability].offset,
+                    copy.slots[SmoothJitterHelper::kColorVariability].offset);
+
+    // The gradient is read at (1 + n) / 2.
+    jitter_gradient(kCMPModify, &state, &colour);
+    EXPECT_GE(host.asked_t, 0.0f);
+    EXPECT_LE(host.asked_t, 1.0f);
+}
+
+TEST_F(ColorVariabilityTest, GradientAndColourSetPicks) {
+    uint32_t colour = 0x00010101;
+    // Random: t is the random value over 65536.
+    const int s = seed;
+    const int r = FixRand();
+    seed = s;
+    EXPECT_TRUE(jitter_gradient(kCMPModify, &state, &colour));
+    EXPECT_EQ(colour, 0x00123456u);
+    EXPECT_FLOAT_EQ(host.asked_t, float(r) / 65536.0f);
+    // Audio on but no value: the gradient's start.
+    audio(-1.0f);
+    EXPECT_TRUE(jitter_gradient(kCMPModify, &state, &colour));
+    EXPECT_FLOAT_EQ(host.asked_t, 0.0f);
+    audio(0.5f);
+    EXPECT_TRUE(jitter_gradient(kCMPModify, &state, &colour));
+    EXPECT_FLOAT_EQ(host.asked_t, 0.5f);
+
+    // A colour set with nothing to give keeps the colour.
+    colour = 0x00010101;
+    EXPECT_FALSE(jitter_color_set(kCMPModify, &state, &colour));
+    EXPECT_EQ(colour, 0x00010101u);
+    EXPECT_EQ(host.asked_k, 0x8000);
+    host.has_colour = true;
+    EXPECT_TRUE(jitter_color_set(kCMPModify, &state, &colour));
+    EXPECT_EQ(colour, 0x00ABCDEFu);
+    audio(-1.0f);
+    EXPECT_TRUE(jitter_color_set(kCMPModify, &state, &colour));
+    EXPECT_EQ(host.asked_k, 0);
+}
+
+TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression) {
+    glbOrvella.background_color = 0x00000000;
+    glbDynamics.bdef.graduation_animator = kAnimatorPressure;
+    struct Case {
+        const char* what;
+        int32_t pressure;
+        bool invert;
+        uint32_t background, in, out;
+    } cases[] = {
+        {"half of white over black", 0x8000, false, 0, 0x00FFFFFF, 0x00808080},
+        {"full is the colour", 0x10000, false, 0x00204060, 0x00FF8000, 0x00FF8000},
+        {"none is the background", 0, false, 0x00204060, 0x00FF8000, 0x00204060},
+        {"inverted", 0x10000, true, 0x00204060, 0x00FF8000, 0x00204060},
+        {"downward blend", 0x4000, false, 0x00FFFFFF, 0x00000000, 0x00BFBFBF},
+    };
+    for (const Case& c : cases) {
+        state.pnt.pressure = c.pressure;
+        glbOrvella.bdef.behavior_flags = c.invert ? kColorInvert : 0;
+        glbOrvella.background_color = c.background;
+        uint32_t colour = c.in;
+        EXPECT_TRUE(gradation_color(kCMPModify, &state, &colour)) << c.what;
+        EXPECT_EQ(colour, c.out) << c.what;
+    }
+    // Without a state there is nothing to follow.
+    uint32_t colour = 0x00FFFFFF;
+    EXPECT_FALSE(gradation_color(kCMPIsActive, nullptr, &colour));
+    EXPECT_FALSE(gradation_color(kCMPModify, nullptr, &colour));
+    EXPECT_EQ(colour, 0x00FFFFFFu);
+}
+
+TEST_F(ColorVariabilityTest, GradationIsActiveForAnimatorAudioOrJitter) {
+    struct Case {
+        const char* what;
+        int animator;
+        bool audio_on;
+        float level;
+        float jitter;
+        bool active;
+    } cases[] = {
+        {"nothing", kAnimatorNone, false, 0.5f, 0.0f, false},
+        {"an animator", kAnimatorVelocity, false, -1.0f, 0.0f, true},
+        {"audio with a value", kAnimatorNone, true, 0.0f, 0.0f, true},
+        {"audio without a value", kAnimatorNone, true, -1.0f, 0.0f, false},
+        {"jitter", kAnimatorNone, false, -1.0f, 0.1f, true},
+    };
+    for (const Case& c : cases) {
+        glbDynamics.bdef = brush_dynamics_def{};
+        glbDynamics.bdef.graduation_animator = int8_t(c.animator);
+        glbDynamics.bdef.audio[kControllerColor] = {c.audio_on, 1.0f};
+        glbDynamics.bdef.graduation_jitter = c.jitter;
+        state.pnt.audio_level = c.level;
+        uint32_t colour = 0x00FFFFFF;
+        EXPECT_EQ(gradation_color(kCMPIsActive, &state, &colour), c.active) << c.what;
+        EXPECT_EQ(gradation_color(kCMPModify, &state, &colour), c.active) << c.what;
+    }
+}
+
+TEST_F(ColorVariabilityTest, LocationJitterStaysWithinJitterTimesRadius) {
+    glbDynamics.cur_radius = 10 << 16;
+    struct Case {
+        float jitter;
+        int32_t pressure; // the expression follows pressure
+        double reach;     // in pixels
+    } cases[] = {{1.0f, 0x10000, 10.0}, {0.5f, 0x10000, 5.0}, {1.0f, 0x8000, 5.0}, {2.0f, 0x10000, 20.0}};
+    glbDynamics.bdef.jitter_animator = kAnimatorPressure;
+    for (const Case& c : cases) {
+        glbDynamics.bdef.jitter = c.jitter;
+        state.pnt.pressure = c.pressure;
+        double farthest = 0.0;
+        double sum_x = 0.0, sum_y = 0.0;
+        constexpr int kDabs = 2000;
+        for (int i = 0; i < kDabs; ++i) {
+            int pos[2] = {100 << 16, 200 << 16};
+            jitter_location(pos, &state);
+            const double dx = (pos[0] - (100 << 16)) / 65536.0, dy = (pos[1] - (200 << 16)) / 65536.0;
+            farthest = std::max(farthest, std::hypot(dx, dy));
+            sum_x += dx;
+            sum_y += dy;
+        }
+        EXPECT_LE(farthest, c.reach + 0.01) << c.jitter;
+        EXPECT_GT(farthest, c.reach * 0.95) << c.jitter;
+        // Scattered all round the path, not to one side.
+        EXPECT_NEAR(sum_x / kDabs, 0.0, c.reach * 0.1);
+        EXPECT_NEAR(sum_y / kDabs, 0.0, c.reach * 0.1);
+    }
+    // No jitter, or an expression at 0: the dab stays, and no jitter draws
+    // no random numbers.
+    glbDynamics.bdef.jitter = 0.0f;
+    const int before = seed;
+    int pos[2] = {5, 6};
+    jitter_location(pos, &state);
+    EXPECT_EQ(pos[0], 5);
+    EXPECT_EQ(pos[1], 6);
+    EXPECT_EQ(seed, before);
+    glbDynamics.bdef.jitter = 1.0f;
+    state.pnt.pressure = 0;
+    jitter_location(pos, &state);
+    EXPECT_EQ(pos[0], 5);
+    EXPECT_EQ(pos[1], 6);
+}
+
+} // namespace
