@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -26,6 +27,7 @@ uint32_t** clone_buffers = nullptr;
 unsigned char** clone_composite_buffers = nullptr;
 unsigned char** grain_buffers = nullptr;
 int brush_buffer_threads = 0;
+store_proc directional_grain_storeproc = nullptr;
 
 namespace {
 
@@ -72,6 +74,8 @@ uint16_t scaled(double factor, int value) {
 bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
     if (!install_speckle_fpu()) return false;
+    // The media tools' instances; without memory for them the engine can't start.
+    if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;
     b.version_number = 0;
@@ -87,6 +91,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     b.min_radius_fraction = 1.0f;
     b.radius_log = 1.01f;
     b.thinness = 1.0f;
+    InitDeformableMediaWeights();
     allocate_store_contexts();
     return true;
 }
@@ -179,6 +184,21 @@ void brush_color_change() {
     // current colour.
     const int method = glbOrvella.bdef.pen_type;
     if (method == 16 || method == 40) build_mask_table();
+    if (glbCBrush && *glbCBrush) (*glbCBrush)->color = glbOrvella.foreground_color;
+    if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
     const bool previewing = glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview();
     if (!previewing && glbFunc.InvalidateMixerWells) glbFunc.InvalidateMixerWells();
+}
+
+bool test_brush_buffers_allocated() {
+    const brush_def_record& b = glbOrvella.bdef;
+    const store_proc current = glbOrvella.storeproc;
+    const bool classic = b.dab_type < 8 && b.stroke_type != 3;
+    const bool grain_store = current != nullptr && current == directional_grain_storeproc;
+    const bool clone_stores = current == reinterpret_cast<store_proc>(&clone_store) ||
+                              current == reinterpret_cast<store_proc>(&clone_depth_store);
+    if (clone_buffers == nullptr && classic && (grain_store || clone_stores)) return false;
+    if (clone_buf2 != nullptr) return true;
+    if (classic && grain_store && glbOrvella.BSR.use_second_grain_buffer) return false;
+    return true;
 }
