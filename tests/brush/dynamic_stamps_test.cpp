@@ -239,6 +239,23 @@ TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
     EXPECT_GT(both[size_t((centre - 2) * side + centre + 8)], 0);
 }
 
+TEST_F(DynamicStampTest, OneSpeckleSizeTakesTheOnlySizeLevel) {
+    // Without a thickness range every speckle is lo = hi = 5 pixels: the
+    // size levels have no width and every speckle takes the first disc.
+    bdef_extras.speckle_min_thickness = 1.0f;
+    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    speckles.speckles = {{0.0f, 0.0f, 1.0f}};
+    const std::vector<unsigned char> out = Stamp(10.0);
+    const aa_pen* pen = Pen(63, 0);
+    EXPECT_EQ(pen->radius, 6 * 65536);
+    const pen_header h = *dab_header(pen->dab[0]);
+    const int side = 22, centre = 11;
+    for (int row = 0; row < h.height; ++row)
+        for (int col = 0; col < h.width; ++col)
+            ASSERT_EQ(out[size_t((centre + row - h.hot_spot_v) * side + centre + col - h.hot_spot_h)],
+                      dab_bytes(pen->dab[0])[row * h.width + col]);
+}
+
 TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
     ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
     const std::vector<unsigned char> clear(22 * 22, 0);
