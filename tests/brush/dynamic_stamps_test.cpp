@@ -2,12 +2,16 @@
 // when it is built again, its failures, and stamps composed from it: each
 // speckle's disc placed on the stamp by its centre, faint and stray speckles
 // left out, and the caller's random stream left as it was.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/perlin_noise.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
@@ -307,6 +311,56 @@ TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) 
     const std::vector<unsigned char> plain = Stamp(10.0, 0.5, 0.5);
     seed = 42;
     EXPECT_EQ(Stamp(10.0, 0.5, 0.5), plain);
+}
+
+// A particle tool whose noise clock the stamps read.
+class ClockTool : public CBrush {
+public:
+    ClockTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+    int SetUp() override { return 0; }
+    void SetUpStroke(picture*, canvas*, mask_entry*) override {}
+    void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
+                     BrushTrackingState*, PaintVectorArgs&) override {}
+    void EndStroke(CRect&) override {}
+    CPixel GetColor() override { return CPixel(0); }
+    void SetColor(CPixel) override {}
+    void Reset(int) override {}
+};
+
+TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
+    bdef_extras.speckle_thickness_clumpiness = 0.4f;
+    bdef_extras.speckle_thickness_clumpiness_scale = 0.1f; // frequency 0.9^16
+    bdef_extras.speckle_thickness_noise = true;
+    register_brush_factory(22, [](CBrushType t, CBrushGlobals* g) -> CBrush* { return new ClockTool(t, g); });
+    ASSERT_TRUE(CBrushInit());
+    CBrushInterface::instance().rendered_brush_update(36, 0);
+    pfBrushGlobals->brushes[0]->noise_time = 5.0f;
+    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    float lo = 0, hi = 0;
+    dynamic_stamp_size_bounds(0.25f, lo, hi);
+    ASSERT_EQ(lo, 1.0f);
+    ASSERT_EQ(hi, 7.0f);
+    for (float z_speckle : {0.0f, 1.0f}) {
+        // The speckle looked at is the last one: its third noise coordinate
+        // is its index plus the clock.
+        speckles.speckles.assign(size_t(z_speckle) + 1, {30.0f, 30.0f, 1.0f}); // the others lie outside
+        speckles.speckles.back() = {3.0f, 2.0f, 1.0f};
+        const float scale = std::pow(0.9f, 16.0f);
+        const float n = Zantiq::Orvella::BrushEngine::PerlinNoise::Noise(3 * scale, 2 * scale, z_speckle + 5.0f) * 0.4f;
+        const double size = 5.0 + 5.0 * n;
+        const int level = int(std::trunc((size - 1.0) / (6.0 / 64)));
+        const aa_pen* pen = Pen(63, std::min(level, 63));
+        const pen_header h = *dab_header(pen->dab[0]);
+        const std::vector<unsigned char> out = Stamp(10.0);
+        const int side = 22, centre = 11;
+        for (int row = 0; row < h.height; ++row)
+            for (int col = 0; col < h.width; ++col)
+                ASSERT_EQ(out[size_t((centre + 2 + row - h.hot_spot_v) * side + centre + 3 + col - h.hot_spot_h)],
+                          dab_bytes(pen->dab[0])[row * h.width + col])
+                    << "speckle " << z_speckle << " level " << level;
+    }
+    CBrushDispose();
+    register_brush_factory(22, nullptr);
 }
 
 TEST_F(DynamicStampTest, WetMethodsTurnTheStampIntoTwoLevels) {
