@@ -2,6 +2,7 @@
 #include <omp.h>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -18,6 +19,7 @@ protected:
     void TearDown() override {
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
+        CBrushDispose();
         glbOrvella = OrvellaGlobalContext{};
         glbFunc = OrvellaGlobalFunctions{};
         PictureTest::TearDown();
@@ -28,6 +30,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     // Without the application's resource file there is no speckle set.
     EXPECT_FALSE(BrushEngine_brush_init(*RIP_instance()));
     EXPECT_FALSE(tileinfo_array);
+    EXPECT_EQ(glbCBrush, nullptr);
     InstallFlippers();
     ResFileRefNum file = -1;
     ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &file), noErr);
@@ -48,6 +51,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(b.thinness, 1.0f);
     EXPECT_EQ(g_max_num_threads, omp_get_max_threads());
     EXPECT_TRUE(tileinfo_array);
+    // The media tools' registry is made, with its shared record.
+    ASSERT_NE(glbCBrush, nullptr);
+    EXPECT_EQ(*glbCBrush, pfBrushGlobals);
+    ASSERT_NE(pfBrushes, nullptr);
     BrushEngine_brush_terminate();
     EXPECT_FALSE(tileinfo_array);
     CloseResFile(file);

@@ -136,6 +136,15 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
         for (int i = 0; i < h.height * h.width; ++i) out[i] = out[i] < 10 ? 0 : 65;
 }
 
+} // namespace
+
+void fill_static_bristle_dab(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
+                             int32_t scale) {
+    if (dab != nullptr) fill_speckles(dab, radius, phase_x, phase_y, scale);
+}
+
+namespace {
+
 int32_t fixed_mul(int32_t a, int32_t b) { return int32_t(std::trunc(double(a) * b / 65536.0)); }
 
 } // namespace

@@ -52,5 +52,10 @@ void make_aa_pen(aa_pen** pen, Handle* captured, int32_t radius, int32_t angle, 
 void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle,
                               int32_t x, int32_t y, int32_t phase_x, int32_t phase_y,
                               const uint8_t* water, const int32_t forward[4], bool active);
+// One static-bristle dab (speckles of the point set) for the radius, phase
+// offsets and size relative to the brush radius (16.16); digital-wet
+// methods get two levels, 0 and 65.
+void fill_static_bristle_dab(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
+                             int32_t scale);
 // One computed elliptic dab: a hard core with a Gaussian fall-off.
 void compute_psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview);

@@ -1,4 +1,5 @@
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/drop_stores.h"
 #include "brush/engine/stroke_dynamics.h"
 
 #include <omp.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <new>
 
+#include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
@@ -27,7 +29,6 @@ uint32_t** clone_buffers = nullptr;
 unsigned char** clone_composite_buffers = nullptr;
 unsigned char** grain_buffers = nullptr;
 int brush_buffer_threads = 0;
-
 namespace {
 
 void release_block(Ptr& p) {
@@ -73,6 +74,8 @@ uint16_t scaled(double factor, int value) {
 bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
     if (!install_speckle_fpu()) return false;
+    // The media tools' instances; without memory for them the engine can't start.
+    if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;
     b.version_number = 0;
@@ -88,8 +91,10 @@ bool BrushEngine_brush_init(IRIP& store) {
     b.min_radius_fraction = 1.0f;
     b.radius_log = 1.01f;
     b.thinness = 1.0f;
+    InitDeformableMediaWeights();
     allocate_store_contexts();
     install_stroke_dynamics();
+    register_engine_procs();
     return true;
 }
 
@@ -184,6 +189,20 @@ void brush_color_change() {
     // current colour.
     const int method = glbOrvella.bdef.pen_type;
     if (method == 16 || method == 40) build_mask_table();
+    if (glbCBrush && *glbCBrush) (*glbCBrush)->color = glbOrvella.foreground_color;
+    if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
     const bool previewing = glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview();
     if (!previewing && glbFunc.InvalidateMixerWells) glbFunc.InvalidateMixerWells();
+}
+
+bool test_brush_buffers_allocated() {
+    const brush_def_record& b = glbOrvella.bdef;
+    const store_proc current = glbOrvella.storeproc;
+    const bool classic = b.dab_type < 8 && b.stroke_type != 3;
+    const bool grain_store = current == &dirgrain_store;
+    const bool clone_stores = current == &clone_store || current == &clone_depth_store;
+    if (clone_buffers == nullptr && classic && (grain_store || clone_stores)) return false;
+    if (clone_buf2 != nullptr) return true;
+    if (classic && grain_store && glbOrvella.BSR.use_second_grain_buffer) return false;
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/engine_context.h"
 #include "platform/classic/mac_types.h"
 
 class IRIP;
@@ -32,7 +33,8 @@ extern int brush_buffer_threads;
 
 // Start-up: false when the engine cannot start (later steps are not run):
 // the speckle point set must be found in the application's resource file
-// (glbOrvella.main_rsrcid).
+// (glbOrvella.main_rsrcid), and the media tools' registry must be made.
+// The registry is not released at shut-down.
 bool BrushEngine_brush_init(IRIP& store);
 void BrushEngine_brush_terminate();
 
@@ -45,6 +47,10 @@ uint64_t compute_brush_buffers_size();
 bool allocate_brush_buffers();
 void deallocate_brush_buffers();
 
+// False when a stroke with the current variant would need a clone or grain
+// buffer that is missing (callers refuse the stroke with alert 11).
+bool test_brush_buffers_allocated();
+
 // Grain slider g (16.16, 0..1) mapped into the variant's grain range;
 // opacity o (16.16); colours as 32-bit pixels.
 void set_brush_state_grain(int g);
@@ -54,6 +60,8 @@ void set_brush_state_opacity(int o);
 void set_brush_state_cur_color(uint32_t c);
 void set_brush_state_bkg_color(uint32_t c);
 
-// After the current colour changed: the mixer wells are invalidated unless
-// a stroke preview is being drawn.
+// After the current colour changed: the colourising methods' ramp is
+// rebuilt, the media tools take the new colour and, for a media dab type,
+// are set up again; the mixer wells are invalidated unless a stroke preview
+// is being drawn.
 void brush_color_change();

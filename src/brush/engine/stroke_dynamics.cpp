@@ -3,8 +3,11 @@
 #include "brush/engine/stroke_dynamics.h"
 
 #include "brush/engine/animation_fraction.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/drop_stores.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
 
 void install_stroke_dynamics() {
@@ -30,4 +33,16 @@ void install_stroke_dynamics() {
     register_color_proc("jitter_color_set", jitter_color_set);
     register_color_proc("gradation_color", gradation_color);
     register_location_proc("jitter_location", jitter_location);
+}
+
+void register_engine_procs() {
+    register_store_proc("drop_store", drop_store);
+    register_store_proc("drop_depth_store", drop_depth_store);
+    register_store_proc("random_store", random_store);
+    register_store_proc("comb_store", comb_store);
+    register_store_proc("clone_comb_store", clone_comb_store);
+    register_store_proc("dirgrain_store", dirgrain_store);
+    register_span_proc("affine_warpproc", affine_warpproc);
+    register_span_proc("bilinear_warpproc", bilinear_warpproc);
+    register_span_proc("perspective_warpproc", perspective_warpproc);
 }

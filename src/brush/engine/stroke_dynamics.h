@@ -6,3 +6,8 @@
 // g_stroke_services and registers the colour and location procedures by
 // name; engine start-up calls it.
 void install_stroke_dynamics();
+
+// Registers the engine's own stores that move pixels (drop, drop depth,
+// random, comb, clone comb, directional grain) and the clone warps under the
+// names the method table looks up.
+void register_engine_procs();

@@ -1,0 +1,96 @@
+#include "brush/engine/brush_registry.h"
+
+#include <new>
+
+CBrush*** pfBrushes = nullptr;
+CBrushGlobals* pfBrushGlobals = nullptr;
+CBrushGlobals** glbCBrush = nullptr;
+
+namespace {
+
+CBrushFactory brush_factories[kBrushTypeCount] = {};
+
+// The dab type each kind serves, by kind.
+constexpr int kDabTypeOfKind[kBrushTypeCount] = {8,  9,  13, 14, 16, 18, 10, 11, 15, 20, 21, 22,
+                                                 23, 24, 26, 27, 28, 29, 30, 32, 33, 34, 36, 37,
+                                                 38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52};
+
+bool valid_kind(int t) { return t >= 0 && t < kBrushTypeCount; }
+
+} // namespace
+
+CBrushGlobals::~CBrushGlobals() { delete random; }
+
+void CBrushGlobals::Init() {
+    color = 0;
+    delete random;
+    random = new CRandom();
+    for (CBrush*& b : brushes) b = nullptr;
+}
+
+void register_brush_factory(CBrushType type, CBrushFactory factory) {
+    if (valid_kind(type)) brush_factories[type] = factory;
+}
+
+CBrushFactory brush_factory(CBrushType type) { return valid_kind(type) ? brush_factories[type] : nullptr; }
+
+int brush_type_for_dab_type(int dab_type) {
+    for (int k = 0; k < kBrushTypeCount; ++k)
+        if (kDabTypeOfKind[k] == dab_type) return k;
+    return -1;
+}
+
+void CBrushDispose() {
+    if (pfBrushes) {
+        for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
+            if (pfBrushes[slot] == nullptr) continue;
+            for (int k = 0; k < kBrushTypeCount; ++k) delete pfBrushes[slot][k];
+            delete[] pfBrushes[slot];
+        }
+        delete[] pfBrushes;
+    }
+    pfBrushes = nullptr;
+    delete pfBrushGlobals;
+    pfBrushGlobals = nullptr;
+    glbCBrush = nullptr;
+}
+
+bool CBrushInit() {
+    CBrushDispose();
+    try {
+        pfBrushGlobals = new CBrushGlobals();
+        glbCBrush = &pfBrushGlobals;
+        pfBrushes = new CBrush** [kBrushThreadSlots]();
+        for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
+            pfBrushes[slot] = new CBrush* [kBrushTypeCount]();
+            for (int k = 0; k < kBrushTypeCount; ++k)
+                if (brush_factories[k]) pfBrushes[slot][k] = brush_factories[k](CBrushType(k), pfBrushGlobals);
+        }
+    } catch (const std::bad_alloc&) {
+        CBrushDispose();
+        return false;
+    }
+    return true;
+}
+
+CBrushInterface& CBrushInterface::instance() {
+    static CBrushInterface one;
+    return one;
+}
+
+int CBrushInterface::SetUpAllBrushes() {
+    if (pfBrushGlobals == nullptr) return 0;
+    for (CBrush* b : pfBrushGlobals->brushes) {
+        if (b == nullptr) continue;
+        if (const int r = b->SetUp(); r != 0) return r;
+    }
+    return 0;
+}
+
+void CBrushInterface::rendered_brush_update(int dab_type, unsigned /*flags*/) {
+    if (pfBrushGlobals == nullptr) return;
+    const int kind = brush_type_for_dab_type(dab_type);
+    for (int slot = 0; slot < kBrushThreadSlots; ++slot)
+        pfBrushGlobals->brushes[slot] =
+            kind >= 0 && pfBrushes && pfBrushes[slot] ? pfBrushes[slot][kind] : nullptr;
+}

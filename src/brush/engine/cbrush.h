@@ -1,0 +1,141 @@
+// The base of the media tools that paint without pens (bristle, spatter,
+// airbrush, rendered, palette knife, spray, blend, digital oil, particles):
+// the record they share, their stroke pointers and the helpers they have in
+// common (noise, weight profiles, tracking conversion, the repeats of a
+// pattern, redraw requests); the colour lookups in the gradient ramp and the
+// clone source, and one colour's variability.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/engine/brush_mix.h"
+#include "brush/engine/brush_tracking.h"
+#include "utility/pixel.h"
+#include "utility/random.h"
+#include "utility/rects.h"
+
+class picture;
+class canvas;
+struct mask_entry;
+struct StructuredCloneParams;
+
+// The kind of a tool instance, 0..34; each serves one media dab type.
+using CBrushType = uint8_t;
+constexpr int kBrushTypeCount = 35;
+// Painting-thread slots of the registry.
+constexpr int kBrushThreadSlots = 24;
+
+class CBrush;
+
+// The record every tool instance shares.
+class CBrushGlobals {
+public:
+    CBrushGlobals() { Init(); }
+    ~CBrushGlobals();
+    CBrushGlobals(const CBrushGlobals&) = delete;
+    CBrushGlobals& operator=(const CBrushGlobals&) = delete;
+
+    // Colour 0, a new generator, no tool selected in any slot.
+    void Init();
+
+    uint32_t color = 0;           // the current foreground colour
+    CRandom* random = nullptr;    // owned
+    CBrush* brushes[kBrushThreadSlots] = {}; // the tool selected for each painting thread
+};
+
+// One sample of a stroke in the units the tools paint with.
+struct CStrokeData {
+    float x = 0, y = 0;       // pixels
+    float pressure = 0;       // 0..1
+    float pressure_cubed = 0;
+    float bearing = 0;        // radians
+    float tilt = 0;           // radians
+    float wheel = 0;
+    float rotation = 0;       // radians
+};
+
+// Where a tool's stroke paints and what it reports back.
+struct PaintVectorArgs {
+    const void* stroke_params = nullptr;
+    const StructuredCloneParams* clone_params = nullptr;
+    int* out_first = nullptr;
+    int* out_second = nullptr;
+};
+
+class CBrush : public IRandomInitializer {
+public:
+    CBrush(CBrushType type, CBrushGlobals* globals);
+    ~CBrush() override = default;
+
+    // Prepares the tool for the current variant; non-zero stops a set-up of
+    // all tools.
+    virtual int SetUp() = 0;
+    // Keeps the stroke's target picture, its canvas and the canvas's mask.
+    virtual void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) = 0;
+    // The variant's feature size; both arguments are not used.
+    virtual float SetUpFeature(float, float);
+    virtual void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current,
+                             bool first, BlendMode mode, bool last, BrushTrackingState* extra,
+                             PaintVectorArgs& args) = 0;
+    virtual void EndStroke(CRect& changed) = 0;
+    virtual CPixel GetColor() = 0;
+    virtual void SetColor(CPixel color) = 0;
+    virtual void DoSetUp() {}
+    virtual void ComputeBristles(BrushTrackingState*, BrushTrackingState*, bool) {}
+
+    // A sample converted to pixels, radians and fractions; the view's
+    // rotation is taken out of the bearing and the rotation. Nothing when
+    // `state` is null.
+    void ConvertTrackingState(const BrushTrackingState* state, CStrokeData* out) const;
+    // Asks the program to redraw `area` and marks the canvas changed; an
+    // empty rectangle does nothing.
+    void Update(CRect& area, bool flag);
+
+    // The next place a dab is repeated at on a pattern picture: call with
+    // index 0 and the dab's position until false. False at once for a
+    // picture that is not a pattern of type 1 to 3.
+    static bool NextWrapAroundAlias(short& index, float& x, float& y, picture* target);
+    // Noise of strength `strength` at (x, y, z): random values (from the
+    // registry's generator) at scale above 0.99, else gradient noise at
+    // (x, y) x scale. Strength 0.001 or below gives 0 and draws nothing.
+    static void GetNoise(float x, float y, float& out, float z, float scale, float strength);
+    static void GetNoise(float x, float y, float& out1, float& out2, float z, float scale,
+                         float strength);
+    // A clumpiness setting 0..1 as a noise frequency.
+    static float GetNoiseScale(float clumpiness);
+    // The weight of profile `profile` at distance x (0 centre, 1 edge).
+    static float GetWeightFromProfile(int profile, float x);
+
+    CBrushType type;
+    CBrushGlobals* globals;
+    picture* target = nullptr;
+    canvas* target_canvas = nullptr;
+    mask_entry* mask = nullptr;
+    picture* ink_layer = nullptr;
+    float noise_time = 0.0f; // advanced by the particle tools as they paint
+};
+
+// The gradient ramp's pixel at t (0..1, clamped); black without a ramp.
+uint32_t GradientLookup(float t);
+// The clone source's pixel at fractions v of its height and h of its width;
+// 0 when there is no clone source. The three-argument form samples the
+// source's mip levels at `level` when it has them.
+uint32_t PatternLookup(float v, float h);
+uint32_t PatternLookup(float v, float h, float level);
+// One colour after the variant's colour variability, as an RGB pixel.
+uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* state);
+uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state);
+
+// 65,536 values strictly between -0.5 and 0.5, made when the program is
+// loaded.
+constexpr int kRandTableSize = 65536;
+extern float g_rand[kRandTableSize];
+
+// The weight grid of the deformable (particle) media: a stand-in that keeps
+// its shape until the weight solver exists.
+struct deformable_weights {
+    int weights_per_node = 5;
+    int half_resolution = 10;
+};
+extern deformable_weights* glbDeformableMedia;
+void InitDeformableMediaWeights();

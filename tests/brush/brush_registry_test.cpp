@@ -1,0 +1,204 @@
+// The registry of media tool instances: made through the registered
+// factories, one instance per painting thread and kind; selection by dab
+// type; set-up of the selected tools; the colour change reaching them; the
+// check that a stroke's clone and grain buffers exist.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/drop_stores.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
+#include "platform/classic/memory.h"
+
+namespace {
+
+// A tool that counts its set-ups and answers with a chosen result.
+class CountingTool : public CBrush {
+public:
+    CountingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) { ++made; }
+    ~CountingTool() override { ++deleted; }
+    int SetUp() override {
+        order.push_back(this);
+        return result;
+    }
+    void SetUpStroke(picture* p, canvas* c, mask_entry* m) override {
+        target = p;
+        target_canvas = c;
+        mask = m;
+    }
+    void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
+                     BrushTrackingState*, PaintVectorArgs&) override {}
+    void EndStroke(CRect&) override {}
+    CPixel GetColor() override { return CPixel(globals->color); }
+    void SetColor(CPixel) override {}
+    void Reset(int) override {}
+
+    int result = 0;
+    static inline int made = 0, deleted = 0;
+    static inline std::vector<CBrush*> order;
+};
+
+CBrush* make_counting(CBrushType t, CBrushGlobals* g) { return new CountingTool(t, g); }
+
+class BrushRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CountingTool::made = CountingTool::deleted = 0;
+        CountingTool::order.clear();
+    }
+    void TearDown() override {
+        CBrushDispose();
+        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        deallocate_brush_buffers();
+        glbOrvella = OrvellaGlobalContext{};
+    }
+};
+
+TEST_F(BrushRegistryTest, EachKindServesItsMediaDabType) {
+    const int dab_of_kind[kBrushTypeCount] = {8,  9,  13, 14, 16, 18, 10, 11, 15, 20, 21, 22,
+                                              23, 24, 26, 27, 28, 29, 30, 32, 33, 34, 36, 37,
+                                              38, 40, 41, 42, 44, 45, 46, 48, 49, 50, 52};
+    for (int k = 0; k < kBrushTypeCount; ++k) EXPECT_EQ(brush_type_for_dab_type(dab_of_kind[k]), k);
+    for (int dab : {0, 1, 3, 7, 12, 17, 19, 25, 31, 35, 39, 43, 47, 51, 53, -1})
+        EXPECT_EQ(brush_type_for_dab_type(dab), -1) << dab;
+}
+
+TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
+    ASSERT_TRUE(CBrushInit());
+    ASSERT_NE(glbCBrush, nullptr);
+    ASSERT_EQ(*glbCBrush, pfBrushGlobals);
+    EXPECT_EQ(pfBrushGlobals->color, 0u);
+    EXPECT_NE(pfBrushGlobals->random, nullptr);
+    for (int slot = 0; slot < kBrushThreadSlots; ++slot)
+        for (int k = 0; k < kBrushTypeCount; ++k) ASSERT_EQ(pfBrushes[slot][k], nullptr);
+    CBrushInterface::instance().rendered_brush_update(8, 0);
+    for (CBrush* b : pfBrushGlobals->brushes) EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(CBrushInterface::instance().SetUpAllBrushes(), 0);
+    // A media variant's colour change copes with the empty registry.
+    glbOrvella.bdef.dab_type = 8;
+    glbOrvella.foreground_color = 0x00102030u;
+    brush_color_change();
+    EXPECT_EQ(pfBrushGlobals->color, 0x00102030u);
+}
+
+TEST_F(BrushRegistryTest, RegisteredKindsGetOneInstancePerThreadSlot) {
+    register_brush_factory(0, make_counting);
+    register_brush_factory(5, make_counting);
+    ASSERT_TRUE(CBrushInit());
+    EXPECT_EQ(CountingTool::made, 2 * kBrushThreadSlots);
+    for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
+        ASSERT_NE(pfBrushes[slot][0], nullptr);
+        EXPECT_EQ(pfBrushes[slot][0]->type, 0);
+        EXPECT_EQ(pfBrushes[slot][5]->type, 5);
+        EXPECT_EQ(pfBrushes[slot][0]->globals, pfBrushGlobals);
+        EXPECT_EQ(pfBrushes[slot][1], nullptr);
+        if (slot > 0) {
+            EXPECT_NE(pfBrushes[slot][0], pfBrushes[slot - 1][0]);
+        }
+    }
+    // Selection follows the dab type in every slot; dab types without a
+    // tool select none.
+    CBrushInterface::instance().rendered_brush_update(18, 0);
+    for (int slot = 0; slot < kBrushThreadSlots; ++slot)
+        EXPECT_EQ(pfBrushGlobals->brushes[slot], pfBrushes[slot][5]);
+    CBrushInterface::instance().rendered_brush_update(9, 0);
+    for (CBrush* b : pfBrushGlobals->brushes) EXPECT_EQ(b, nullptr);
+    CBrushInterface::instance().rendered_brush_update(8, 0);
+    EXPECT_EQ(pfBrushGlobals->brushes[3], pfBrushes[3][0]);
+
+    // Building again replaces every instance.
+    ASSERT_TRUE(CBrushInit());
+    EXPECT_EQ(CountingTool::deleted, 2 * kBrushThreadSlots);
+    EXPECT_EQ(pfBrushGlobals->brushes[3], nullptr);
+    CBrushDispose();
+    EXPECT_EQ(CountingTool::deleted, 4 * kBrushThreadSlots);
+    EXPECT_EQ(glbCBrush, nullptr);
+    EXPECT_EQ(pfBrushes, nullptr);
+}
+
+TEST_F(BrushRegistryTest, SetUpOfAllToolsStopsAtTheFirstFailure) {
+    register_brush_factory(0, make_counting);
+    ASSERT_TRUE(CBrushInit());
+    CBrushInterface::instance().rendered_brush_update(8, 0);
+    pfBrushGlobals->brushes[1] = nullptr; // an empty slot is skipped
+    static_cast<CountingTool*>(pfBrushGlobals->brushes[4])->result = 7;
+    EXPECT_EQ(CBrushInterface::instance().SetUpAllBrushes(), 7);
+    ASSERT_EQ(CountingTool::order.size(), 4u);
+    EXPECT_EQ(CountingTool::order[0], pfBrushes[0][0]);
+    EXPECT_EQ(CountingTool::order[1], pfBrushes[2][0]);
+    EXPECT_EQ(CountingTool::order[3], pfBrushes[4][0]);
+}
+
+TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
+    register_brush_factory(0, make_counting);
+    ASSERT_TRUE(CBrushInit());
+    CBrushInterface::instance().rendered_brush_update(8, 0);
+    glbOrvella.foreground_color = 0x00AABBCCu;
+    glbOrvella.bdef.dab_type = 0; // a classic dab: the tools take the colour only
+    brush_color_change();
+    EXPECT_EQ(pfBrushGlobals->color, 0x00AABBCCu);
+    EXPECT_EQ(pfBrushGlobals->brushes[0]->GetColor(), CPixel(0x00AABBCCu));
+    EXPECT_TRUE(CountingTool::order.empty());
+    glbOrvella.bdef.dab_type = 8;
+    glbOrvella.foreground_color = 0x00010203u;
+    brush_color_change();
+    EXPECT_EQ(pfBrushGlobals->color, 0x00010203u);
+    EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));
+}
+
+void other_store(void*, Point, int*, void*, brush_state_record*) {}
+
+TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
+    const store_proc grain_store = &dirgrain_store;
+    const store_proc clone = &clone_store;
+    const store_proc clone_depth = &clone_depth_store;
+    struct Case {
+        store_proc store;
+        int dab_type, stroke_type;
+        bool second_grain_buffer, buffers, expected;
+    };
+    const Case cases[] = {
+        // No buffers at all.
+        {clone, 0, 0, false, false, false},
+        {clone_depth, 1, 0, false, false, false},
+        {grain_store, 3, 0, false, false, false},
+        {clone, 0, 3, false, false, true},       // image hose strokes
+        {clone, 8, 0, false, false, true},       // media dabs
+        {other_store, 0, 0, false, false, true}, // stores without buffers
+        {nullptr, 0, 0, false, false, true},
+        // Buffers made.
+        {clone, 0, 0, false, true, true},
+        {grain_store, 0, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.storeproc = c.store;
+        glbOrvella.bdef.dab_type = c.dab_type;
+        glbOrvella.bdef.stroke_type = int16_t(c.stroke_type);
+        glbOrvella.BSR.use_second_grain_buffer = c.second_grain_buffer;
+        glbOrvella.clone_buf_height = glbOrvella.clone_buf_width = 8;
+        if (c.buffers)
+            ASSERT_TRUE(allocate_brush_buffers());
+        else
+            deallocate_brush_buffers();
+        EXPECT_EQ(test_brush_buffers_allocated(), c.expected)
+            << c.dab_type << " " << c.stroke_type << " " << c.buffers;
+    }
+    // The per-thread buffers exist but the second grain buffer does not.
+    ASSERT_TRUE(allocate_brush_buffers());
+    DisposePtr(clone_buf2);
+    clone_buf2 = nullptr;
+    glbOrvella.storeproc = grain_store;
+    glbOrvella.bdef.dab_type = 0;
+    glbOrvella.bdef.stroke_type = 0;
+    glbOrvella.BSR.use_second_grain_buffer = 1;
+    EXPECT_FALSE(test_brush_buffers_allocated());
+    glbOrvella.BSR.use_second_grain_buffer = 0;
+    EXPECT_TRUE(test_brush_buffers_allocated());
+    glbOrvella.storeproc = clone;
+    EXPECT_TRUE(test_brush_buffers_allocated());
+}
+
+} // namespace
