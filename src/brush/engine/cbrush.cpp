@@ -31,12 +31,12 @@ namespace {
 
 deformable_weights deformable_media_grid;
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kTwoPiF = 6.2831855f;
 
 // Keeps an angle within 0..2 pi after one subtraction.
 float wrap_turn(float a) {
-    if (a < 0.0f) return a + kTwoPi;
-    if (a >= kTwoPi) return a - kTwoPi;
+    if (a < 0.0f) return a + kTwoPiF;
+    if (a >= kTwoPiF) return a - kTwoPiF;
     return a;
 }
 
