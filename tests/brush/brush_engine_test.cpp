@@ -39,7 +39,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     glbOrvella.bdef.pen_type = 7;
     glbOrvella.bdef.radius = 30.0f;
     glbOrvella.bdef.variant_name[0] = 5;
+    glbOrvella.storeproc = nullptr;
     ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+    // The store procedure of the reset brush is installed.
+    EXPECT_NE(glbOrvella.storeproc, nullptr);
     EXPECT_EQ(rip, RIP_instance());
     const brush_def_record& b = glbOrvella.bdef;
     EXPECT_EQ(b.dab_type, 0);

@@ -1,5 +1,6 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/drop_stores.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/stroke_dynamics.h"
 
 #include <omp.h>
@@ -91,10 +92,13 @@ bool BrushEngine_brush_init(IRIP& store) {
     b.min_radius_fraction = 1.0f;
     b.radius_log = 1.01f;
     b.thinness = 1.0f;
-    InitDeformableMediaWeights();
-    allocate_store_contexts();
+    // The engine's own procedures go into their registries and slots before
+    // the method table looks them up for that brush.
     install_stroke_dynamics();
     register_engine_procs();
+    set_pen_type();
+    InitDeformableMediaWeights();
+    allocate_store_contexts();
     return true;
 }
 
