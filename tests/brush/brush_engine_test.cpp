@@ -2,6 +2,8 @@
 #include <omp.h>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/store_procs.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
@@ -39,10 +41,10 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     glbOrvella.bdef.pen_type = 7;
     glbOrvella.bdef.radius = 30.0f;
     glbOrvella.bdef.variant_name[0] = 5;
-    glbOrvella.storeproc = nullptr;
+    warpproc = vector_nop;
     ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
-    // The store procedure of the reset brush is installed.
-    EXPECT_NE(glbOrvella.storeproc, nullptr);
+    // The method table ran for the reset brush (which has no clone warp).
+    EXPECT_EQ(warpproc, nullptr);
     EXPECT_EQ(rip, RIP_instance());
     const brush_def_record& b = glbOrvella.bdef;
     EXPECT_EQ(b.dab_type, 0);
