@@ -40,7 +40,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
                 std::min(a.right, b.right)};
 }
 
-Rect Unite(const Rect& a, const Rect& b) {
+Rect UniteRects(const Rect& a, const Rect& b) {
     if (Empty(a)) return b;
     if (Empty(b)) return a;
     return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
@@ -61,7 +61,7 @@ Rect TileRect(int row, int column) {
 struct tile_range {
     int top, left, bottom, right;
 };
-tile_range RangeOf(const Rect& r) {
+tile_range TilesCovering(const Rect& r) {
     return {r.top / kTileSize, r.left / kTileSize, (r.bottom - 1) / kTileSize + 1,
             (r.right - 1) / kTileSize + 1};
 }
@@ -289,7 +289,7 @@ public:
     // The picture's own tiles.
     void IterateOverTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
                           cruiser* companion) {
-        const tile_range range = RangeOf(picRect);
+        const tile_range range = TilesCovering(picRect);
         const bool hidden = (pic->flags & kCruiserHidden) != 0;
         const bool noCurrentLayer = cv->selected_cruiser == nullptr;
         const short mode = transfer && noCurrentLayer ? kRasterPictureTransfer : kRasterPicture;
@@ -377,7 +377,7 @@ public:
         const bool current = cv->selected_cruiser == l;
         const bool maskInUse = svc.layer_mask_in_use(l);
         const bool noCurrentLayer = cv->selected_cruiser == nullptr;
-        const tile_range range = RangeOf(layerRect);
+        const tile_range range = TilesCovering(layerRect);
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 Rect vis;
@@ -438,7 +438,7 @@ public:
     // The visible channels over everything.
     void IterateOverMaskTiles() {
         const std::vector<display_channel> list = svc.channels(cv);
-        const tile_range range = RangeOf(picRect);
+        const tile_range range = TilesCovering(picRect);
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 const Rect tileRect = TileRect(row, column);
@@ -466,7 +466,7 @@ public:
     // Depth tiles of the picture (mode 11) or a layer (mode 12).
     void IterateOverDepthTiles(picture* p, const Rect& layerRect, int h, int v, bool isLayer) {
         if (!p->depth_db.valid() || Empty(layerRect)) return;
-        const tile_range range = RangeOf(layerRect);
+        const tile_range range = TilesCovering(layerRect);
         const bool withColour = isLayer && dynamic_cast<layer*>(p) &&
                                 static_cast<layer*>(p)->depth_method == 3 && p->pixel_db.valid();
         for (int row = range.top; row < range.bottom; ++row)
@@ -624,9 +624,9 @@ bool canvas::Image(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool 
             bounds = canvasBounds;
         } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
             Rect wet;
-            if (svc.wet_rect(asPicture, wet)) bounds = Unite(bounds, wet);
+            if (svc.wet_rect(asPicture, wet)) bounds = UniteRects(bounds, wet);
         } else if (entry.companion) {
-            bounds = Unite(bounds, entry.companion->bounds);
+            bounds = UniteRects(bounds, entry.companion->bounds);
         }
         const bool dragging = svc.is_dragging(this, item);
         Point delta{0, 0};

@@ -82,16 +82,30 @@ uint32_t xrender_shade(const int16_t* normal, const photvecent& p, const uint16_
     const float exposure = float(p.exposure) / 32768.0f;
     const float diffuse = std::max(0.0f, 1.0f + brightness * (d - d0) / d0);
 
-    // Half vector between the light and a viewer straight above.
-    float hx = p.light_x, hy = p.light_y, hz = p.light_z + 1.0f;
-    const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    hx /= hl;
-    hy /= hl;
-    hz /= hl;
+    // Half vector between the light and a viewer straight above, and the
+    // highlight of a flat surface; kept while the light stays the same.
+    struct light_terms {
+        float lx = 0, ly = 0, lz = -1;
+        int shininess = 0;
+        float hx = 0, hy = 0, hz = 0, flat = 0;
+    };
+    thread_local light_terms t;
     const int shininess = 1 + p.concentration / 4096;
-    const float nh = std::max(0.0f, nx * hx + ny * hy + nz * hz);
+    if (t.lx != p.light_x || t.ly != p.light_y || t.lz != p.light_z || t.shininess != shininess) {
+        t.lx = p.light_x;
+        t.ly = p.light_y;
+        t.lz = p.light_z;
+        t.shininess = shininess;
+        const float hz = p.light_z + 1.0f;
+        const float hl = std::sqrt(p.light_x * p.light_x + p.light_y * p.light_y + hz * hz);
+        t.hx = p.light_x / hl;
+        t.hy = p.light_y / hl;
+        t.hz = hz / hl;
+        t.flat = PowWhole(t.hz, shininess);
+    }
+    const float nh = std::max(0.0f, nx * t.hx + ny * t.hy + nz * t.hz);
     const float highlight =
-        std::max(0.0f, PowWhole(nh, shininess) - PowWhole(hz, shininess)) * p.specular * 4095.0f;
+        std::max(0.0f, PowWhole(nh, shininess) - t.flat) * p.specular * 4095.0f;
 
     uint32_t out = 0;
     for (int k = 0; k < 3; ++k) {

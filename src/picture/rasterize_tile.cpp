@@ -21,7 +21,7 @@ namespace {
 
 // Reduction factor by the whole part of the inverse zoom (capped at 16), and
 // the cache level of each factor.
-constexpr int kZoomVals[17] = {0, 0, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 16};
+constexpr int kAveragingFactors[17] = {0, 0, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 16};
 constexpr int kCacheLevelOfFactor[17] = {-1, -1, 0, -1, 1, -1, -1, -1, 2,
                                          -1, -1, -1, -1, -1, -1, -1, 3};
 
@@ -91,7 +91,17 @@ struct block_source {
     }
 };
 
+// The 2 x 2 opaque mean, the common case of 50 % views and cache levels.
+inline uint32_t AverageOpaque2(const uint32_t* src, int srcStride) {
+    const uint32_t a = src[0], b = src[1], c = src[srcStride], d = src[srcStride + 1];
+    // Red and blue, then green, summed in separate lanes of one word.
+    const uint32_t rb = (a & 0xFF00FF) + (b & 0xFF00FF) + (c & 0xFF00FF) + (d & 0xFF00FF);
+    const uint32_t g = (a & 0xFF00) + (b & 0xFF00) + (c & 0xFF00) + (d & 0xFF00);
+    return ((rb >> 2) & 0xFF00FF) | ((g >> 2) & 0xFF00);
+}
+
 uint32_t AverageBlock(const uint32_t* src, int srcStride, int k, bool opaque) {
+    if (opaque && k == 2) return AverageOpaque2(src, srcStride);
     uint64_t sum[4] = {0, 0, 0, 0};
     uint64_t weight = 0;
     for (int r = 0; r < k; ++r) {
@@ -119,8 +129,14 @@ uint32_t AverageBlock(const uint32_t* src, int srcStride, int k, bool opaque) {
            uint32_t(sum[1] / weight) << 8 | uint32_t(sum[2] / weight);
 }
 
+// Forking worker threads costs more than reducing one tile takes (about
+// 60,000 pixels), above all on a busy machine: the loops fork only for work
+// well beyond that.
+constexpr int kForkPixels = 1 << 20;
+
 void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int k, bool opaque) {
-#pragma omp parallel for schedule(static)
+    const bool fork = outSide * outSide * k * k >= kForkPixels;
+#pragma omp parallel for schedule(static) if (fork)
     for (int r = 0; r < outSide; ++r)
         for (int c = 0; c < outSide; ++c)
             out[size_t(r) * outSide + c] =
@@ -132,13 +148,19 @@ int InverseZoom(int zoom) {
     return trunc_to_int32(65536.0 / double(zoom) * 65536.0);
 }
 
-// Normal of the height band at (column, row): see the model in impasto_shading.h.
-void NormalAt(const uint32_t* heights, int stride, int column, int row, float depthScale,
-              int& gx, int& gy, int16_t* normal) {
+// Height differences of the band at (column, row) toward the pixel on the
+// left and the pixel above; the band's first column and row count as level
+// (nothing before the band is read).
+inline void GradientAt(const uint32_t* heights, int stride, int column, int row, int& gx,
+                       int& gy) {
     const uint32_t* p = heights + size_t(row) * stride + column;
     const int h = int(*p & 0x00FFFFFF);
     gx = column > 0 ? int(p[-1] & 0x00FFFFFF) - h : 0;
     gy = row > 0 ? h - int(p[-stride] & 0x00FFFFFF) : 0;
+}
+
+// The normal of a gradient: see the model in impasto_shading.h.
+inline void NormalOf(int gx, int gy, float depthScale, int16_t* normal) {
     const float sx = float(gx) * depthScale, sy = float(gy) * depthScale;
     const double k = 127.0 / std::sqrt(double(sx) * sx + 1.0 + double(sy) * sy);
     normal[0] = int16_t(std::clamp(int(double(sx) * k) * 16, -2047, 2047));
@@ -214,6 +236,7 @@ void DetermineRotatedPixelExtents(uint32_t* first, uint32_t* end, int x, int y, 
 // ---------------------------------------------------------------- interpolation
 
 uint32_t bilinear(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11) {
+    if (p00 == p01 && p00 == p10 && p00 == p11) return p00;
     const int w00 = (255 - fx) * (255 - fy), w01 = fx * (255 - fy), w10 = (255 - fx) * fy,
               w11 = fx * fy;
     uint32_t out = p00 & 0xFF000000u;
@@ -240,6 +263,7 @@ uint32_t bilinear_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, 
 }
 
 uint32_t bilinear_alpha(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11) {
+    if (p00 == p01 && p00 == p10 && p00 == p11) return p00;
     const int w[4] = {(255 - fx) * (255 - fy), fx * (255 - fy), (255 - fx) * fy, fx * fy};
     const uint32_t p[4] = {p00, p01, p10, p11};
     int topSum = 0, weight = 0;
@@ -253,6 +277,11 @@ uint32_t bilinear_alpha(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10
     }
     uint32_t out = uint32_t(std::clamp(topSum / 65025, 0, 255)) << 24;
     if (weight == 0) return out | (p00 & 0x00FFFFFFu);
+    if (weight == 65025) { // every sample counts: the divisor is a constant
+        for (int k = 0; k < 3; ++k)
+            out |= uint32_t(std::clamp(sums[k] / 65025, 0, 255)) << (16 - 8 * k);
+        return out;
+    }
     for (int k = 0; k < 3; ++k)
         out |= uint32_t(std::clamp(sums[k] / weight, 0, 255)) << (16 - 8 * k);
     return out;
@@ -288,7 +317,7 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
     const int r = InverseZoom(zoom);
     if (tile == nullptr || r < 2 * 65536) return tile;
     if (control && (control->Flags() & CTL_CONST)) return tile;
-    const int f = kZoomVals[std::min(r >> 16, 16)];
+    const int f = kAveragingFactors[std::min(r >> 16, 16)];
     const int side = stride / f;
 
     display_scratch::buffer_guard* guards = display_scratch::buffer_guards();
@@ -300,7 +329,8 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
         auto* out = reinterpret_cast<uint8_t*>(guard->buffers[4]);
         const uint8_t* in = mask;
         const int outRow = 4 * side;
-#pragma omp parallel for schedule(static)
+        const bool fork = side * side * f * f >= kForkPixels;
+#pragma omp parallel for schedule(static) if (fork)
         for (int row = 0; row < side; ++row)
             for (int column = 0; column < side; ++column) {
                 unsigned sum = 0;
@@ -339,7 +369,7 @@ void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, in
     const int r = InverseZoom(zoom);
     zoom = r;
     if (r < 2 * 65536) return;
-    const int f = kZoomVals[std::min(r >> 16, 16)];
+    const int f = kAveragingFactors[std::min(r >> 16, 16)];
     stride /= f;
     for (int* v : {&a, &b, &c, &d, &x, &y, &ymin, &xmin, &ymax, &xmax})
         *v = int(double(*v) / double(f));
@@ -463,7 +493,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             for (int i = 0; i < count; ++i, px += a, py += b) {
                 const int col = px >> 16, row = py >> 16;
                 uint32_t p;
-                if (bilinearSampling) {
+                if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
                     uint32_t p00, p01, p10, p11;
                     source.fetch(col, row, p00, p01, p10, p11);
                     p = interpolate((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
@@ -484,7 +514,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             for (int i = 0; i < count; ++i, px += a, py += b) {
                 const int col = px >> 16, row = py >> 16;
                 uint32_t p;
-                if (bilinearSampling) {
+                if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
                     uint32_t p00, p01, p10, p11;
                     source.fetch(col, row, p00, p01, p10, p11);
                     p = interpolateAlpha((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
@@ -528,13 +558,14 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                 uint32_t lastView = 0, lastResult = 0;
                 for (int i = 0; i < count; ++i, px += a, py += b) {
                     int gx, gy;
-                    int16_t normal[2];
-                    NormalAt(tile, stride, px >> 16, py >> 16, depthScale, gx, gy, normal);
+                    GradientAt(tile, stride, px >> 16, py >> 16, gx, gy);
                     const uint32_t view = span[i];
                     if (i > 0 && gx == lastGx && gy == lastGy && view == lastView) {
                         span[i] = lastResult;
                         continue;
                     }
+                    int16_t normal[2];
+                    NormalOf(gx, gy, depthScale, normal);
                     lastGx = gx;
                     lastGy = gy;
                     lastView = view;
@@ -542,19 +573,23 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                 }
             } else {
                 int16_t corner[4][2] = {};
+                int16_t lastNormal[2] = {0, 0};
+                uint32_t lastView = 0, lastResult = 0;
                 for (int i = 0; i < count; ++i, px += a, py += b) {
                     const int col = px >> 16, row = py >> 16;
                     const int fx = (px >> 8) & 255, fy = (py >> 8) & 255;
                     const int cols[4] = {col, col + 1, col, col + 1};
                     const int rws[4] = {row, row, row + 1, row + 1};
-                    for (int k = 0; k < 4; ++k) {
+                    // Whole positions weigh the first corner alone.
+                    const int corners = (fx | fy) == 0 ? 1 : 4;
+                    for (int k = 0; k < corners; ++k) {
                         // Positions beyond the band keep the previous pixel's normal.
                         if (cols[k] >= stride || rws[k] >= rows) continue;
                         const size_t at = size_t(rws[k]) * stride + cols[k];
                         if (!tNormals.cached[at]) {
                             int gx, gy;
-                            NormalAt(tile, stride, cols[k], rws[k], depthScale, gx, gy,
-                                     &tNormals.normals[2 * at]);
+                            GradientAt(tile, stride, cols[k], rws[k], gx, gy);
+                            NormalOf(gx, gy, depthScale, &tNormals.normals[2 * at]);
                             tNormals.cached[at] = 1;
                         }
                         corner[k][0] = tNormals.normals[2 * at];
@@ -562,12 +597,23 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                     }
                     const int w[4] = {(255 - fx) * (255 - fy), fx * (255 - fy), (255 - fx) * fy,
                                       fx * fy};
-                    int16_t normal[2];
-                    for (int k = 0; k < 2; ++k)
-                        normal[k] = int16_t((w[0] * corner[0][k] + w[1] * corner[1][k] +
-                                             w[2] * corner[2][k] + w[3] * corner[3][k]) /
-                                            65025);
-                    span[i] = Shade(span[i], normal);
+                    int16_t normal[2] = {corner[0][0], corner[0][1]};
+                    if (corners == 4)
+                        for (int k = 0; k < 2; ++k)
+                            normal[k] = int16_t((w[0] * corner[0][k] + w[1] * corner[1][k] +
+                                                 w[2] * corner[2][k] + w[3] * corner[3][k]) /
+                                                65025);
+                    // Repeats of the previous normal and colour repeat its result.
+                    const uint32_t view = span[i];
+                    if (i > 0 && normal[0] == lastNormal[0] && normal[1] == lastNormal[1] &&
+                        view == lastView) {
+                        span[i] = lastResult;
+                        continue;
+                    }
+                    lastNormal[0] = normal[0];
+                    lastNormal[1] = normal[1];
+                    lastView = view;
+                    lastResult = span[i] = Shade(view, normal);
                 }
             }
             break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "picture_fixture.h"
 #include "prefs/performance_prefs.h"
 #include "rip/orvella_rip.h"
+#include "rip/picture_transfer.h"
 #include "utility/color_mix.h"
 
 namespace {
@@ -127,11 +129,29 @@ void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, 
 class TestDisplay : public ICanvasDisplay {
 public:
     channel_view_flags view_flags(canvas*) override { return flags; }
+    bool is_layer_mask_visible(canvas*) override { return layerMaskView; }
+    bool layer_mask_in_use(cruiser* c) override { return c == masked; }
+    uint8_t* layer_mask_apply_tile(cruiser* c, int top, int left, picture*) override {
+        if (c != masked) return nullptr;
+        requests.emplace_back(top, left);
+        return mask.data();
+    }
     std::vector<display_channel> channels(canvas*) override { return list; }
     const emap_impasto* impasto_lighting(canvas*) override { return &lighting; }
     channel_view_flags flags;
+    bool layerMaskView = false;
+    cruiser* masked = nullptr;
+    std::vector<uint8_t> mask = std::vector<uint8_t>(size_t(kTileSize) * 4 * kTileSize, 255);
+    std::vector<std::pair<int, int>> requests;
     std::vector<display_channel> list;
     emap_impasto lighting;
+};
+
+// Records the layers whose masks were grown to cover the canvas.
+class RecordingMasks : public IMasks {
+public:
+    void layer_mask_cover_oversize(cruiser* c, const Rect&, bool) override { grown.push_back(c); }
+    std::vector<cruiser*> grown;
 };
 
 } // namespace
@@ -150,6 +170,7 @@ protected:
             dispose_picture(doc);
         }
         sAreaAveraging.setValue(true, nullptr);
+        RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
         Neighbour<ICanvasDisplay>::set(nullptr);
         RIPFloatCombine::FinalizeFloatCombine();
         PictureTest::TearDown();
@@ -512,4 +533,85 @@ TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {
         EXPECT_EQ(heights[15 * 50 + 15] & 0xFFFFFF, c.expected) << "method " << c.method;
         EXPECT_EQ(heights[0], 0xFF000000u | (kDepthBase + 100));
     }
+}
+
+TEST_F(CanvasImageTest, MaskViewsDecideWhichLayersAreDrawn) {
+    MakeDocument(40, 40);
+    layer* below = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 13);
+    layer* current = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 14);
+    FillPicture(below, 13, false);
+    FillPicture(current, 14, false);
+    doc->selected_cruiser = current;
+    RecordingMasks masks;
+    Neighbour<IMasks>::set(&masks);
+    struct Case {
+        const char* name;
+        bool alone, layerMaskView;
+        layer* shown; // the top layer drawn, null for none
+        std::vector<cruiser*> grown;
+    } cases[] = {
+        {"plain view", false, false, current, {below, current}},
+        {"mask alone without a visible mask", true, false, nullptr, {below, current}},
+        {"layer mask shown", false, true, current, {below, current}},
+        {"layer mask shown wins over mask alone", true, true, current, {below, current}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.flags = {c.alone, c.alone, false};
+        display.layerMaskView = c.layerMaskView;
+        masks.grown.clear();
+        const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
+        EXPECT_EQ(out[5 * 40 + 7], c.shown ? Pixel(c.shown, 7, 5) : Pixel(doc, 7, 5));
+        EXPECT_EQ(masks.grown, c.grown);
+    }
+    // Only the current layer is drawn while its layer mask is shown.
+    display.layerMaskView = true;
+    display.flags = {};
+    doc->selected_cruiser = below;
+    const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
+    EXPECT_EQ(out[5 * 40 + 7], Pixel(below, 7, 5));
+    Neighbour<IMasks>::set(nullptr);
+}
+
+TEST_F(CanvasImageTest, LayerMaskHidesLayerPixels) {
+    MakeDocument(300, 300);
+    layer* l = AddLayer(20, 30, 260, 260, 0xFFFF, 8, 15);
+    FillPicture(l, 15, false);
+    display.masked = l;
+    // Mask rows are 960 bytes apart: hide the first 100 columns of rows 0-9.
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 100; ++x) display.mask[size_t(y) * 4 * kTileSize + x] = 0;
+    const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 300, 300}, false);
+    EXPECT_EQ(out[25 * 300 + 40], Pixel(doc, 40, 25));   // layer (10, 5): hidden
+    uint32_t expected = Pixel(doc, 40, 35), src = (Pixel(l, 10, 15) & 0x00FFFFFF) | 0x01000000;
+    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    IRIP::GetFloatCombineProc()(&expected, &src, 1);
+    EXPECT_EQ(out[35 * 300 + 40], expected); // mask 255 keeps all but one step
+    // Each layer tile asked for the mask at its canvas position.
+    std::sort(display.requests.begin(), display.requests.end());
+    const std::vector<std::pair<int, int>> tiles = {{20, 30}, {20, 270}, {260, 30}, {260, 270}};
+    EXPECT_EQ(display.requests, tiles);
+}
+
+TEST_F(CanvasImageTest, ColourTransferAppliesToTheCurrentTargetOnly) {
+    MakeDocument(20, 20);
+    layer* a = AddLayer(0, 10, 20, 10, 0xFFFF, 8, 16);
+    FillPicture(a, 16, false);
+    unsigned char invert[256];
+    for (int i = 0; i < 256; ++i) invert[i] = (unsigned char)(255 - i);
+    RIP_load_transfer_tables(invert, nullptr, nullptr, nullptr);
+    auto transferred = [](uint32_t p) { return p ^ 0x00FF0000u; };
+    // The canvas as current target: the canvas through the tables, the layer without.
+    auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
+    EXPECT_EQ(out[3 * 20 + 2], transferred(Pixel(doc, 2, 3)));
+    EXPECT_EQ(out[3 * 20 + 12], Pixel(a, 2, 3));
+    // The layer as current target: only the layer.
+    doc->selected_cruiser = a;
+    out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
+    EXPECT_EQ(out[3 * 20 + 2], Pixel(doc, 2, 3));
+    EXPECT_EQ(out[3 * 20 + 12], transferred(Pixel(a, 2, 3)));
+    // Identity tables: nothing changes.
+    RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
+    out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
+    EXPECT_EQ(out[3 * 20 + 12], Pixel(a, 2, 3));
 }
