@@ -15,6 +15,7 @@
 #include "picture/canvas_image.h"
 #include "picture/display_services.h"
 #include "picture/impasto_shading.h"
+#include "picture/memory_info.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture_fixture.h"
@@ -614,4 +615,30 @@ TEST_F(CanvasImageTest, ColourTransferAppliesToTheCurrentTargetOnly) {
     RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
     out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
     EXPECT_EQ(out[3 * 20 + 12], Pixel(a, 2, 3));
+}
+
+TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
+    MakeDocument(240, 240);
+    sAreaAveraging.setValue(true, nullptr);
+    const int16_t savedCached = sZoomFactorCached;
+    sZoomFactorCached = 2; // reductions cached per tile from 1/2 on
+    const view_setup half{32768, 0.0, 0, 0};
+    const Rect window{0, 0, 120, 120};
+    const auto plain = Compose(half, window, false); // fills the tile's 1/2 cache
+    // A stroke starts on the canvas: its companion shows at once.
+    layer* stroke = AddLayer(0, 0, 240, 240, 0xFFFF, 8, 17);
+    FillPicture(stroke, 17, false);
+    stroke->flags |= kCruiserPrivate;
+    doc->flags |= kCruiserCompanion;
+    const auto painted = Compose(half, window, false);
+    sZoomFactorCached = savedCached;
+    // The mean of the stroke's 2 x 2 block at window (10, 7).
+    uint32_t sum[3] = {0, 0, 0};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const uint32_t p = Pixel(stroke, 20 + j, 14 + i);
+            for (int k = 0; k < 3; ++k) sum[k] += (p >> (16 - 8 * k)) & 255;
+        }
+    EXPECT_EQ(painted[7 * 120 + 10], (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4);
+    EXPECT_NE(painted, plain);
 }

@@ -375,6 +375,15 @@ TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
                       &lighting, nullptr, nullptr, nullptr, nullptr, 65536, hq);
         EXPECT_EQ(view, before);
     }
+    // At 150 % the last band row and column are sampled with fractions: the
+    // block positions beyond the band are never read.
+    const int zw = w * 3 / 2, zh = h * 3 / 2;
+    std::vector<uint32_t> zoomed(size_t(zw) * zh, 0x00336699);
+    const Rect zoomWindow{0, 0, int16_t(zh), int16_t(zw)};
+    RasterizeTile(kRasterImpasto, Map(43690, 0, 0, 43690), zoomWindow, origin, band.data(),
+                  nullptr, nullptr, nullptr, window, w, window, zoomed.data(), zoomWindow,
+                  nullptr, &lighting, nullptr, nullptr, nullptr, nullptr, 98304, true);
+    for (uint32_t p : zoomed) ASSERT_EQ(p, 0x00336699u);
 }
 
 TEST_F(RasterizeTest, SlopesFacingTheUpperLeftAreLit) {
