@@ -212,9 +212,9 @@ public:
     // matching impasto height buffer. Both fill the buffer first unless
     // keep_buffer; true without drawing when no run buffer can be had, else
     // keep_buffer unchanged.
-    bool Image(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool keep_buffer,
+    bool Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                picture* pic, bool high_quality);
-    bool ImageDepth(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool keep_buffer,
+    bool ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                     picture* pic, bool high_quality);
 
     // Sets `transforms` from the view state.

@@ -558,7 +558,7 @@ bool IsPixelLayer(const cruiser* item) {
 
 } // namespace
 
-bool canvas::Image(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool keep_buffer,
+bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                    picture* pic, bool high_quality) {
     if (buffer == nullptr || pic == nullptr) return keep_buffer;
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
@@ -575,7 +575,7 @@ bool canvas::Image(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool 
     const bool layerMaskView = svc.is_layer_mask_visible(this);
 
     // 2. A run buffer as long as the longest span.
-    const int width = window.right - window.left, height = window.bottom - window.top;
+    const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(480, width))) return true;
 
     // 3. Background.
@@ -583,7 +583,7 @@ bool canvas::Image(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool 
         longfilllong(buffer, width * height,
                      int(Neighbour<IDocumentWindows>::get().window_background_color()));
 
-    display_walk walk(this, pic, buffer, window, view, high_quality);
+    display_walk walk(this, pic, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
     if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
 
@@ -668,17 +668,17 @@ bool canvas::Image(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool 
     return keep_buffer;
 }
 
-bool canvas::ImageDepth(uint32_t* buffer, Rect& window, CanvasTransforms& view, bool keep_buffer,
+bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
                         picture* pic, bool high_quality) {
     (void)high_quality; // heights are always sampled nearest
     if (buffer == nullptr || pic == nullptr) return keep_buffer;
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
-    const int width = window.right - window.left, height = window.bottom - window.top;
+    const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(960, 2 * width))) return true;
     if (!keep_buffer && width > 0 && height > 0)
         longfilllong(buffer, width * height, int(kDepthFill));
 
-    display_walk walk(this, pic, buffer, window, view, false);
+    display_walk walk(this, pic, buffer, area, view, false);
     walk.run = get_ppof_buf();
     if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
 
