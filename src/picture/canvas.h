@@ -205,6 +205,18 @@ public:
     void RotateGoldenGrid(double angle, short old_width, short old_height);
     void RotateLayoutGrid(double angle, short old_width, short old_height);
 
+    // ---- display composition
+    // Composes what is visible of `pic` (this canvas, or a clone source shown
+    // under its view) into the window rectangle's buffer, through this
+    // canvas's zoom, channel views and current layer; ImageDepth builds the
+    // matching impasto height buffer. Both fill the buffer first unless
+    // keep_buffer; true without drawing when no run buffer can be had, else
+    // keep_buffer unchanged.
+    bool Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
+               picture* pic, bool high_quality);
+    bool ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
+                    picture* pic, bool high_quality);
+
     // Sets `transforms` from the view state.
     void update_transforms();
     // The rotation matrix of an angle in 16.16 radians.

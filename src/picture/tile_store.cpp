@@ -4,6 +4,7 @@
 #include <new>
 
 #include "rip/orvella_rip.h"
+#include "rip/picture_transfer.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
 
@@ -217,6 +218,46 @@ bool tile_locked(const ITile* tile) { return tile && (tile->Flags() & TILE_LOCKE
 
 void tile_changed(ITile* tile) {
     if (tile && tile->Control()) tile->Control()->DirtyTile(tile);
+}
+
+ITile* load_tile_for_display(IPictureDatabase* db, int column, int row) {
+    if (!live(db) || db->control_at(column, row) == nullptr) return nullptr;
+    return db->load_tile(short(column), short(row), false, false, true);
+}
+
+ITileControl* tile_control(IPictureDatabase* db, int column, int row) {
+    return live(db) ? db->control_at(column, row) : nullptr;
+}
+
+bool tile_solid(IPictureDatabase* db, int column, int row, unsigned int* value) {
+    ITileControl* control = tile_control(db, column, row);
+    if (control == nullptr || !(control->Flags() & CTL_CONST)) return false;
+    if (value) *value = control->ConstValue();
+    return true;
+}
+
+bool read_transfer_tables(unsigned char* tables) {
+    ITile* scratch = grab_tile();
+    if (scratch == nullptr) return false;
+    // Two rows of 128 grey levels through the colour tables, then through
+    // the alpha table (which reads the top byte).
+    unsigned int* words = scratch->Data();
+    for (int i = 0; i < 256; ++i)
+        words[(i / 128) * kTileSize + i % 128] = unsigned(i) * 0x01010101u;
+    unsigned int view[256];
+    Rect area = {0, 0, 2, 128};
+    tile_to_view_transfer(scratch, nullptr, nullptr, nullptr, nullptr, view, kTileSize, 128, 1,
+                          &area);
+    for (int i = 0; i < 256; ++i) {
+        tables[i] = (unsigned char)(view[i] >> 16);
+        tables[256 + i] = (unsigned char)(view[i] >> 8);
+        tables[512 + i] = (unsigned char)view[i];
+    }
+    tile_to_view_mask_transfer(scratch, nullptr, nullptr, nullptr, nullptr, view, kTileSize, 128,
+                               1, &area);
+    for (int i = 0; i < 256; ++i) tables[768 + i] = (unsigned char)view[i];
+    ungrab_tile(scratch);
+    return true;
 }
 
 } // namespace tile_store

@@ -11,6 +11,7 @@
 #include "rip/picture_database.h"
 
 class ITile;
+class ITileControl;
 
 namespace tile_store {
 
@@ -122,6 +123,19 @@ bool tile_locked(const ITile* tile);
 // Records that a held tile's words were changed through its pixel pointer:
 // the cell stops being constant and the tile is written out before reuse.
 void tile_changed(ITile* tile);
+
+// ---- tiles the display reads
+// The cell's tile for reading, loaded when not resident, its reduced copies
+// kept; null outside the grid or when it cannot be had.
+ITile* load_tile_for_display(IPictureDatabase* db, int column, int row);
+// The cell's control; null when the database is not live or outside the grid.
+ITileControl* tile_control(IPictureDatabase* db, int column, int row);
+// Whether the cell is one constant value, and that value.
+bool tile_solid(IPictureDatabase* db, int column, int row, unsigned int* value);
+// The colour-correction preview tables the store's view procedures apply:
+// 1024 bytes, red, green, blue and alpha tables of 256 entries each. False
+// (tables untouched) when no scratch tile can be had.
+bool read_transfer_tables(unsigned char* tables);
 
 bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int*, int),
                          void* context);

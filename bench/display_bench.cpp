@@ -1,0 +1,103 @@
+// Frames per second of the document display: a 2048 by 2048 document with
+// five layers composed into a 1920 by 1080 view at 100 %, 33 % and 300 %,
+// with high-quality sampling, without and with the impasto pass.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "picture/canvas_image.h"
+#include "picture/memory_info.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+
+namespace display_bench {
+
+constexpr short kSide = 2048;
+constexpr int kViewWidth = 1920, kViewHeight = 1080;
+
+void FillRows(picture* p, int seed, bool alpha, bool heights) {
+    std::vector<unsigned int> row(size_t(p->width));
+    picture_database& db = heights ? p->depth_db : p->pixel_db;
+    for (int y = 0; y < p->height; ++y) {
+        for (int x = 0; x < p->width; ++x) {
+            unsigned int v = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^
+                             unsigned(seed) * 83492791u;
+            v *= 2654435761u;
+            if (heights)
+                row[size_t(x)] = unsigned((x * 7 + y * 3 + seed) % 64);
+            else if (alpha)
+                row[size_t(x)] = ((x / 64 + y / 64 + seed) % 3 == 0 ? 0xFF000000u : (v & 0x7F000000u)) |
+                                 (v & 0xFFFFFF);
+            else
+                row[size_t(x)] = v & 0xFFFFFF;
+        }
+        (void)tile_store::put_row(db.get(), y, 0, p->width, row.data());
+    }
+}
+
+struct Document {
+    Document() {
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        IRIP::init();
+        doc = make_picture(kSide, kSide, "", 0, false, false);
+        if (doc == nullptr) return;
+        FillRows(doc, 1, false, false);
+        picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, tile_data_pixels, true,
+                                       0, 0);
+        FillRows(doc, 1, false, true);
+        const short methods[5] = {8, 11, 12, 0, 18};
+        for (int i = 0; i < 5; ++i) {
+            layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+            l->bounds = Rect{0, 0, kSide, kSide};
+            l->opacity = i == 3 ? 0xA000 : 0xFFFF;
+            l->composite_method = methods[i];
+            FillRows(l, i + 2, true, false);
+            append_cruiser(&doc->children, l);
+        }
+    }
+    canvas* doc = nullptr;
+};
+
+Document& Shared() {
+    static Document document;
+    return document;
+}
+
+void ComposeView(benchmark::State& state) {
+    canvas* doc = Shared().doc;
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    const int zooms[3] = {65536, 21627, 196608};
+    const int zoom = zooms[state.range(0)];
+    const bool impasto = state.range(1) != 0;
+    // Reduced tiles cached per tile from 1/2 on (the cache-levels setting's
+    // default), or rebuilt for every frame (before that setting applies).
+    sZoomFactorCached = state.range(2) ? 2 : 32;
+    // The document's centre at the view's centre.
+    CanvasTransforms view;
+    int anchor[2] = {kSide / 2 * 65536, kSide / 2 * 65536};
+    int centre[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
+    int identity[4] = {65536, 0, 0, 65536};
+    view.Init(anchor, centre, zoom, identity);
+    doc->zoom = zoom;
+    Rect window{0, 0, kViewHeight, kViewWidth};
+    std::vector<uint32_t> buffer(size_t(kViewWidth) * kViewHeight);
+    for (auto _ : state) {
+        doc->Image(buffer.data(), window, view, false, doc, true);
+        if (impasto) display_impasto_pass(doc, buffer.data(), window, view, doc, true);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(ComposeView)
+    ->ArgNames({"zoom", "impasto", "cached"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace display_bench

@@ -1,0 +1,750 @@
+#include "picture/canvas_image.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/display_scratch.h"
+#include "picture/display_services.h"
+#include "picture/impasto_shading.h"
+#include "picture/picture_fill.h"
+#include "picture/rasterize_tile.h"
+#include "picture/tile_store.h"
+#include "rip/combine_methods.h"
+#include "rip/orvella_rip.h"
+#include "utility/word_fill.h"
+
+void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
+    auto* l = dynamic_cast<layer*>(item);
+    const unsigned short opacity = l ? l->opacity : 0xFFFF;
+    const short method = l ? l->composite_method : short(Umbral::MergeModes::alg_normal);
+    IRIP::float_combine_setup(opacity, false, method, true, false, false, false, false, false);
+}
+
+int display_neighbour_threshold(int zoom) {
+    if (zoom <= 0) return kTileSize;
+    return kTileSize - int(65536.0 / double(zoom));
+}
+
+namespace {
+
+constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
+
+bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                std::min(a.right, b.right)};
+}
+
+Rect UniteRects(const Rect& a, const Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+Rect Offset(const Rect& r, int dh, int dv) {
+    return Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv),
+                int16_t(r.right + dh)};
+}
+
+Rect TileRect(int row, int column) {
+    return Rect{int16_t(row * kTileSize), int16_t(column * kTileSize),
+                int16_t(row * kTileSize + kTileSize), int16_t(column * kTileSize + kTileSize)};
+}
+
+// Tile rows and columns covering a rectangle.
+struct tile_range {
+    int top, left, bottom, right;
+};
+tile_range TilesCovering(const Rect& r) {
+    return {r.top / kTileSize, r.left / kTileSize, (r.bottom - 1) / kTileSize + 1,
+            (r.right - 1) / kTileSize + 1};
+}
+
+// A layer shown in the walk: the item, the picture drawn for it and its
+// stroke companion.
+struct walk_item {
+    cruiser* item;
+    cruiser* companion;
+    bool hiddenGroup; // inside a hidden group
+};
+
+// Bottom to top, groups before their members; an item with a companion
+// attached is followed in the list by that companion, which the walk hands
+// over with it.
+void CollectItems(queue* list, bool hiddenParent, std::vector<walk_item>& out) {
+    for (queue* link = list->next; link != list; link = link->next) {
+        cruiser* item = cruiser::FromLink(link);
+        cruiser* companion = nullptr;
+        if ((item->flags & kCruiserCompanion) && link->next != list) {
+            link = link->next;
+            companion = cruiser::FromLink(link);
+        }
+        out.push_back({item, companion, hiddenParent});
+        if (item->kind == kCruiserGroup)
+            CollectItems(&static_cast<cruiser_group*>(item)->children,
+                         hiddenParent || (item->flags & kCruiserHidden), out);
+    }
+}
+
+// Pins (locks) a set of tiles for the span of one load, restoring each.
+struct pin_scope {
+    ITile* tiles[4];
+    bool wasLocked[4];
+    int n = 0;
+    explicit pin_scope(ITile* const* loaded) {
+        for (int k = 0; k < 4; ++k) {
+            tiles[k] = loaded[k];
+            wasLocked[k] = tile_store::tile_locked(loaded[k]);
+            tile_store::lock_tile(loaded[k]);
+        }
+    }
+    ~pin_scope() {
+        for (int k = 0; k < 4; ++k)
+            if (tiles[k] && !wasLocked[k]) tile_store::unlock_tile(tiles[k]);
+    }
+};
+
+class display_walk {
+public:
+    display_walk(canvas* cv, picture* pic, uint32_t* buffer, const Rect& window,
+                 CanvasTransforms& view, bool hq)
+        : cv(cv), pic(pic), buffer(buffer), window(window), view(view), hq(hq),
+          svc(Neighbour<ICanvasDisplay>::get()), zoom(cv->zoom > 0 ? cv->zoom : 65536),
+          threshold(display_neighbour_threshold(zoom)), thread(omp_get_thread_num()) {}
+
+    bool PictureRect() {
+        view.window_rect_to_picture_rect(&window, &picRect);
+        picRect = Intersect(picRect, Rect{0, 0, cv->height, cv->width});
+        return !Empty(picRect);
+    }
+
+    // Loads a tile and, with neighbours, those its visible part needs; the
+    // tiles already held stay pinned while each further one loads.
+    bool LoadTiles(IPictureDatabase* db, int row, int column, const Rect& vis, bool neighbours,
+                   ITile* tiles[4]) {
+        tiles[0] = tiles[1] = tiles[2] = tiles[3] = nullptr;
+        tiles[kTileSelf] = tile_store::load_tile_for_display(db, column, row);
+        if (tiles[kTileSelf] == nullptr) return false;
+        if (!neighbours) return true;
+        const bool right = vis.right >= threshold && column + 1 < tile_store::tiles_across(db);
+        const bool below = vis.bottom >= threshold && row + 1 < tile_store::tiles_down(db);
+        const struct {
+            bool need;
+            int code, column, row;
+        } wanted[3] = {{right, kTileRight, column + 1, row},
+                       {below, kTileBelow, column, row + 1},
+                       {right && below, kTileBelowRight, column + 1, row + 1}};
+        for (const auto& w : wanted) {
+            if (!w.need) continue;
+            pin_scope pins(tiles);
+            tiles[w.code] = tile_store::load_tile_for_display(db, w.column, w.row);
+            if (tiles[w.code] == nullptr) return false;
+        }
+        return true;
+    }
+
+    ITile* Scratch(ITile** array, int code) {
+        if (array == nullptr) return nullptr;
+        const int slot = 4 * thread + code;
+        if (slot >= display_scratch::max_tiles()) return nullptr;
+        if (array[slot] == nullptr) array[slot] = tile_store::grab_tile();
+        return array[slot];
+    }
+
+    // The rectangles each tile position contributes to sampling.
+    bool PartRect(int code, const Rect& vis, bool layerForm, Rect& out) const {
+        const int16_t lo = 0, hi = int16_t(kTileSize);
+        auto clampRect = [&](Rect r) {
+            r.top = std::clamp(r.top, lo, hi);
+            r.left = std::clamp(r.left, lo, hi);
+            r.bottom = std::clamp(r.bottom, lo, hi);
+            r.right = std::clamp(r.right, lo, hi);
+            return r;
+        };
+        switch (code) {
+        case kTileSelf:
+            out = hq ? clampRect(Rect{int16_t(vis.top - 1), int16_t(vis.left - 1),
+                                      int16_t(vis.bottom + 1), int16_t(vis.right + 1)})
+                     : vis;
+            break;
+        case kTileRight:
+            if (vis.right < threshold) return false;
+            out = clampRect(Rect{int16_t(vis.top - 1), 0, int16_t(vis.bottom + 1), 1});
+            break;
+        case kTileBelow:
+            if (vis.bottom < threshold) return false;
+            out = clampRect(Rect{0, int16_t(vis.left - 1), 1, int16_t(vis.right + 1)});
+            break;
+        default:
+            if (vis.right < threshold || vis.bottom < threshold) return false;
+            out = Rect{0, 0, 1, 1};
+            break;
+        }
+        if (layerForm) {
+            const int g = zoom > 0 ? int(1.0 + 65536.0 / double(zoom)) : 1;
+            out.left = int16_t(std::max(0, out.left - g));
+            out.top = int16_t(std::max(0, out.top - g));
+        }
+        adjust_rect_for_areaav(out, zoom);
+        out = clampRect(out);
+        return !Empty(out);
+    }
+
+    // The stroke companion laid over the tiles in use, into scratch tiles.
+    void CombineBuddyData(uint32_t* pixels[4], bool replaced[4], cruiser* target,
+                          picture* companion, int row, int column, const Rect& vis,
+                          bool layerForm) {
+        if (companion == nullptr || !companion->pixel_db.valid()) return;
+        const int rowsDown[4] = {0, 0, 1, 1}, colsAcross[4] = {0, 1, 0, 1};
+        svc.float_combine_setup(companion, layerForm, false);
+        RIPCombineProc proc = IRIP::GetFloatCombineProc();
+        for (int code = 0; code < 4 && proc; ++code) {
+            if (pixels[code] == nullptr) continue;
+            Rect part;
+            if (!PartRect(code, vis, layerForm, part)) continue;
+            const int r = row + rowsDown[code], c = column + colsAcross[code];
+            unsigned int solid = 0;
+            if (tile_store::tile_solid(companion->pixel_db.get(), c, r, &solid) &&
+                (solid >> 24) == 255)
+                continue; // nothing painted there
+            ITile* from = tile_store::load_tile_for_display(companion->pixel_db.get(), c, r);
+            ITile* scratch = Scratch(display_scratch::combine_tiles(), code);
+            if (from == nullptr || scratch == nullptr) continue;
+            uint32_t* out = tile_store::tile_pixels(scratch);
+            const uint32_t* stroke = tile_store::tile_pixels(from);
+            const int count = part.right - part.left;
+            for (int y = part.top; y < part.bottom; ++y) {
+                const size_t at = size_t(y) * kTileSize + part.left;
+                if (out + at != pixels[code] + at)
+                    std::memmove(out + at, pixels[code] + at, size_t(count) * 4);
+                proc(out + at, const_cast<uint32_t*>(stroke + at), short(count));
+            }
+            pixels[code] = out;
+            replaced[code] = true;
+        }
+        if (layerForm) svc.float_combine_setup(target, false, false);
+    }
+
+    // Wet paint, then marker paint, over the tiles in use.
+    void DisplayWetData(uint32_t* pixels[4], bool replaced[4], picture* target, int row,
+                        int column, const Rect& vis, bool layerForm) {
+        if (target->digital_wet == nullptr) return;
+        const int rowsDown[4] = {0, 0, 1, 1}, colsAcross[4] = {0, 1, 0, 1};
+        const struct {
+            picture_database* db;
+            ITile** scratch;
+            int fringe;
+        } kinds[2] = {{&target->wet_db, display_scratch::wet_tiles(), svc.global_wet_fringe()},
+                      {&target->marker_db, display_scratch::marker_tiles(), 0}};
+        for (const auto& kind : kinds) {
+            if (!kind.db->valid()) continue;
+            for (int code = 0; code < 4; ++code) {
+                if (pixels[code] == nullptr) continue;
+                Rect part;
+                if (!PartRect(code, vis, layerForm, part)) continue;
+                const int r = row + rowsDown[code], c = column + colsAcross[code];
+                if (tile_store::tile_solid(kind.db->get(), c, r, nullptr)) continue;
+                ITile* wet = tile_store::load_tile_for_display(kind.db->get(), c, r);
+                ITile* scratch = Scratch(kind.scratch, code);
+                if (wet == nullptr || scratch == nullptr) continue;
+                uint32_t* out = tile_store::tile_pixels(scratch);
+                const uint32_t* wetPixels = tile_store::tile_pixels(wet);
+                const int count = part.right - part.left;
+                for (int y = part.top; y < part.bottom; ++y) {
+                    const size_t at = size_t(y) * kTileSize + part.left;
+                    if (out + at != pixels[code] + at)
+                        std::memmove(out + at, pixels[code] + at, size_t(count) * 4);
+                    svc.apply_wet_paint(target, layerForm, out + at, wetPixels + at, count,
+                                        kind.fringe);
+                }
+                pixels[code] = out;
+                replaced[code] = true;
+            }
+        }
+    }
+
+    // The window rectangle and 16.16 picture origin of a visible part.
+    bool WindowPart(const Rect& picturePart, bool grow, Rect& dst, int origin[2]) const {
+        Rect p = picturePart;
+        view.picture_rect_to_window_rect(&p, &dst);
+        if (grow) {
+            --dst.top;
+            --dst.left;
+            ++dst.bottom;
+            ++dst.right;
+        }
+        dst = Intersect(dst, window);
+        if (Empty(dst)) return false;
+        Point corner{dst.top, dst.left};
+        view.window_point_to_picture_fixed(&corner, origin);
+        return true;
+    }
+
+    // The picture's own tiles.
+    void IterateOverTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
+                          cruiser* companion) {
+        const tile_range range = TilesCovering(picRect);
+        const bool hidden = (pic->flags & kCruiserHidden) != 0;
+        const bool noCurrentLayer = cv->selected_cruiser == nullptr;
+        const short mode = transfer && noCurrentLayer ? kRasterPictureTransfer : kRasterPicture;
+        for (int row = range.top; row < range.bottom; ++row)
+            for (int column = range.left; column < range.right; ++column) {
+                const Rect tileRect = TileRect(row, column);
+                Rect vis = Offset(Intersect(tileRect, picRect), -tileRect.left, -tileRect.top);
+                vis.right = std::min<int16_t>(vis.right, int16_t(cv->width - tileRect.left));
+                vis.bottom = std::min<int16_t>(vis.bottom, int16_t(cv->height - tileRect.top));
+                if (Empty(vis)) continue;
+                Rect dst;
+                int origin[2];
+                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin))
+                    continue;
+                if (hidden) {
+                    RasterizeTile(kRasterChecker, view.window_to_picture, dst, origin, nullptr,
+                                  nullptr, nullptr, nullptr, tileRect, kTileSize, vis, buffer,
+                                  window, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  zoom, false);
+                    continue;
+                }
+                if (maskAlone) {
+                    ITile* t = tile_store::load_tile_for_display(visibleMask->tiles, column / 4, row);
+                    if (t == nullptr) continue;
+                    auto* bytes = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(t)) +
+                                  (column % 4) * kTileSize;
+                    RasterizeMaskTile(transfer && noCurrentLayer ? kRasterMaskAloneTransfer
+                                                                 : kRasterMaskAlone,
+                                      view.window_to_picture, dst, origin, bytes, tileRect,
+                                      4 * kTileSize, vis, buffer, window, nullptr, 0x00FF0000,
+                                      0x8000);
+                    continue;
+                }
+                if (!pic->pixel_db.valid()) continue;
+                ITile* tiles[4];
+                if (!LoadTiles(pic->pixel_db.get(), row, column, vis, hq, tiles)) continue;
+                uint32_t* pixels[4];
+                bool replaced[4] = {false, false, false, false};
+                for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
+                CombineBuddyData(pixels, replaced, pic, dynamic_cast<picture*>(companion), row,
+                                 column, vis, false);
+                DisplayWetData(pixels, replaced, pic, row, column, vis, false);
+                ITileControl* controls[4];
+                Controls(pic->pixel_db.get(), row, column, replaced, tiles, controls);
+                RasterizeTile(mode, view.window_to_picture, dst, origin, pixels[0], pixels[1],
+                              pixels[2], pixels[3], tileRect, kTileSize, vis, buffer, window,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq,
+                              controls[0], controls[1], controls[2], controls[3]);
+            }
+    }
+
+    // Control records for area-averaging caches; none for a tile replaced
+    // by combined scratch pixels, whose cache would not show them.
+    static void Controls(IPictureDatabase* db, int row, int column, const bool replaced[4],
+                         ITile* const tiles[4], ITileControl* controls[4]) {
+        const int rowsDown[4] = {0, 0, 1, 1}, colsAcross[4] = {0, 1, 0, 1};
+        for (int k = 0; k < 4; ++k)
+            controls[k] = tiles[k] && !replaced[k]
+                              ? tile_store::tile_control(db, column + colsAcross[k],
+                                                         row + rowsDown[k])
+                              : nullptr;
+    }
+
+    // The visible part of a layer tile, tile-relative; false when empty.
+    bool LayerTilePart(picture* l, const Rect& layerRect, int row, int column, int h, int v,
+                       Rect& vis) const {
+        const Rect tileRect = TileRect(row, column);
+        vis = Offset(Intersect(tileRect, layerRect), -tileRect.left, -tileRect.top);
+        vis.right = std::min<int>(vis.right, l->width - tileRect.left);
+        vis.bottom = std::min<int>(vis.bottom, l->height - tileRect.top);
+        vis.left = std::max<int>(vis.left, -h - tileRect.left);
+        vis.right = std::min<int>(vis.right, cv->width - h - tileRect.left);
+        vis.top = std::max<int>(vis.top, -v - tileRect.top);
+        vis.bottom = std::min<int>(vis.bottom, cv->height - v - tileRect.top);
+        return !Empty(vis);
+    }
+
+    // One pixel layer's tiles.
+    void IterateOverLayerTiles(picture* l, const Rect& bounds, int h, int v, bool transfer,
+                               const display_channel* visibleMask, bool showMask,
+                               cruiser* companionItem) {
+        const Rect layerRect = Offset(Intersect(bounds, picRect), -h, -v);
+        if (Empty(layerRect)) return;
+        picture* companion = dynamic_cast<picture*>(companionItem);
+        const bool current = cv->selected_cruiser == l;
+        const bool maskInUse = svc.layer_mask_in_use(l);
+        const bool noCurrentLayer = cv->selected_cruiser == nullptr;
+        const tile_range range = TilesCovering(layerRect);
+        for (int row = range.top; row < range.bottom; ++row)
+            for (int column = range.left; column < range.right; ++column) {
+                Rect vis;
+                if (!LayerTilePart(l, layerRect, row, column, h, v, vis)) continue;
+                const Rect tileRect = TileRect(row, column);
+                Rect dst;
+                int origin[2];
+                if (!WindowPart(Offset(vis, tileRect.left + h, tileRect.top + v), false, dst,
+                                origin))
+                    continue;
+                origin[0] -= h * 65536;
+                origin[1] -= v * 65536;
+
+                if (showMask && visibleMask) {
+                    uint8_t* bytes = nullptr;
+                    if (svc.layer_mask_visible(l)) {
+                        bytes = svc.layer_mask_apply_tile(l, v + row * kTileSize,
+                                                          h + column * kTileSize, companion);
+                    } else if (ITile* t = tile_store::load_tile_for_display(visibleMask->tiles,
+                                                                            column / 4, row)) {
+                        bytes = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(t)) +
+                                (column % 4) * kTileSize;
+                    }
+                    if (bytes == nullptr) continue;
+                    RasterizeMaskTile(transfer && noCurrentLayer ? kRasterMaskAsLayerTransfer
+                                                                 : kRasterMaskAsLayer,
+                                      view.window_to_picture, dst, origin, bytes, tileRect,
+                                      4 * kTileSize, vis, buffer, window, run, 0x00FF0000, 0x8000);
+                    continue;
+                }
+
+                if (!l->pixel_db.valid()) continue;
+                unsigned int solid = 0;
+                if (tile_store::tile_solid(l->pixel_db.get(), column, row, &solid) &&
+                    (solid >> 24) == 255 && l->digital_wet == nullptr && companion == nullptr)
+                    continue; // fully transparent: nothing to show
+                ITile* tiles[4];
+                if (!LoadTiles(l->pixel_db.get(), row, column, vis, hq, tiles)) continue;
+                uint32_t* pixels[4];
+                bool replaced[4] = {false, false, false, false};
+                for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
+                CombineBuddyData(pixels, replaced, l, companion, row, column, vis, true);
+                DisplayWetData(pixels, replaced, l, row, column, vis, true);
+                uint8_t* mask = maskInUse ? svc.layer_mask_apply_tile(l, v + row * kTileSize,
+                                                                      h + column * kTileSize,
+                                                                      companion)
+                                          : nullptr;
+                ITileControl* controls[4];
+                Controls(l->pixel_db.get(), row, column, replaced, tiles, controls);
+                RasterizeTile(transfer && current ? kRasterLayerTransfer : kRasterLayer,
+                              view.window_to_picture, dst, origin, pixels[0], pixels[1],
+                              pixels[2], pixels[3], tileRect, kTileSize, vis, buffer, window, run,
+                              nullptr, mask, nullptr, nullptr, nullptr, zoom, hq, controls[0],
+                              controls[1], controls[2], controls[3]);
+            }
+    }
+
+    // The visible channels over everything.
+    void IterateOverMaskTiles() {
+        const std::vector<display_channel> list = svc.channels(cv);
+        const tile_range range = TilesCovering(picRect);
+        for (int row = range.top; row < range.bottom; ++row)
+            for (int column = range.left; column < range.right; ++column) {
+                const Rect tileRect = TileRect(row, column);
+                Rect vis = Offset(Intersect(tileRect, picRect), -tileRect.left, -tileRect.top);
+                vis.right = std::min<int16_t>(vis.right, int16_t(cv->width - tileRect.left));
+                vis.bottom = std::min<int16_t>(vis.bottom, int16_t(cv->height - tileRect.top));
+                if (Empty(vis)) continue;
+                Rect dst;
+                int origin[2];
+                if (!WindowPart(Offset(vis, tileRect.left, tileRect.top), true, dst, origin))
+                    continue;
+                for (const display_channel& channel : list) {
+                    if (!channel.visible) continue;
+                    ITile* t = tile_store::load_tile_for_display(channel.tiles, column / 4, row);
+                    if (t == nullptr) continue;
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(tile_store::tile_pixels(t)) +
+                                        (column % 4) * kTileSize;
+                    RasterizeMaskTile(kRasterMaskOverlay, view.window_to_picture, dst, origin,
+                                      bytes, tileRect, 4 * kTileSize, vis, buffer, window, nullptr,
+                                      channel.colour, channel.opacity);
+                }
+            }
+    }
+
+    // Depth tiles of the picture (mode 11) or a layer (mode 12).
+    void IterateOverDepthTiles(picture* p, const Rect& layerRect, int h, int v, bool isLayer) {
+        if (!p->depth_db.valid() || Empty(layerRect)) return;
+        const tile_range range = TilesCovering(layerRect);
+        const bool withColour = isLayer && dynamic_cast<layer*>(p) &&
+                                static_cast<layer*>(p)->depth_method == 3 && p->pixel_db.valid();
+        for (int row = range.top; row < range.bottom; ++row)
+            for (int column = range.left; column < range.right; ++column) {
+                Rect vis;
+                const Rect tileRect = TileRect(row, column);
+                if (isLayer) {
+                    if (!LayerTilePart(p, layerRect, row, column, h, v, vis)) continue;
+                } else {
+                    vis = Offset(Intersect(tileRect, layerRect), -tileRect.left, -tileRect.top);
+                    vis.right = std::min<int16_t>(vis.right, int16_t(cv->width - tileRect.left));
+                    vis.bottom = std::min<int16_t>(vis.bottom, int16_t(cv->height - tileRect.top));
+                    if (Empty(vis)) continue;
+                }
+                Rect dst;
+                int origin[2];
+                if (!WindowPart(Offset(vis, tileRect.left + h, tileRect.top + v), !isLayer, dst,
+                                origin))
+                    continue;
+                origin[0] -= h * 65536;
+                origin[1] -= v * 65536;
+                ITile* heights = tile_store::load_tile_for_display(p->depth_db.get(), column, row);
+                if (heights == nullptr) continue;
+                uint32_t* colour = nullptr;
+                if (withColour) {
+                    tile_store::lock_tile(heights);
+                    ITile* c = tile_store::load_tile_for_display(p->pixel_db.get(), column, row);
+                    tile_store::unlock_tile(heights);
+                    if (c == nullptr) continue;
+                    colour = tile_store::tile_pixels(c);
+                }
+                RasterizeTile(isLayer ? kRasterDepthLayer : kRasterDepthPicture,
+                              view.window_to_picture, dst, origin, tile_store::tile_pixels(heights),
+                              nullptr, nullptr, nullptr, tileRect, kTileSize, vis, buffer, window,
+                              run, colour, nullptr, nullptr, nullptr, nullptr, 65536, false);
+            }
+    }
+
+    // Shapes and text draw straight into the buffer through the picture-to-
+    // window map moved so that the buffer's top-left is (0, 0).
+    void RenderVector(cruiser* item, bool dragging, bool alwaysDragOffset) {
+        COffsetAffine2D map = view.picture_to_window;
+        map.dst_x -= window.left * 65536;
+        map.dst_y -= window.top * 65536;
+        if (dragging || alwaysDragOffset) {
+            const Point delta = svc.drag_delta();
+            map.src_x -= delta.h * 65536;
+            map.src_y -= delta.v * 65536;
+        }
+        const int rows = window.bottom - window.top, columns = window.right - window.left;
+        const Rect all{0, 0, int16_t(rows), int16_t(columns)};
+        if (item->kind == kCruiserShape) {
+            auto* s = static_cast<shape*>(item);
+            if (item->flags & kCruiserHasFill)
+                svc.screen_render_shape(s, map, buffer, rows, columns, all, false);
+            if (item->flags & kCruiserHasStroke)
+                svc.screen_render_shape(s, map, buffer, rows, columns, all, true);
+        } else if (item->kind == kCruiserText) {
+            auto* t = static_cast<text_cruiser*>(item);
+            if (t->text) svc.render_text(t->text, map, buffer, rows, columns, all);
+        }
+    }
+
+    canvas* cv;
+    picture* pic;
+    uint32_t* buffer;
+    Rect window;
+    CanvasTransforms& view;
+    bool hq;
+    ICanvasDisplay& svc;
+    int zoom;
+    int threshold;
+    int thread;
+    Rect picRect{0, 0, 0, 0};
+    uint32_t* run = nullptr;
+};
+
+bool EnsureRunBuffer(int pixels) {
+    display_scratch::ensure();
+    if (get_ppof_buf() != nullptr && get_ppof_pixel_cnt() >= pixels) return true;
+    return reallocate_ppof_buffer(pixels) && get_ppof_buf() != nullptr;
+}
+
+bool IsPixelLayer(const cruiser* item) {
+    return item->kind != kCruiserGroup && item->kind != kCruiserShape &&
+           item->kind != kCruiserText;
+}
+
+} // namespace
+
+bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
+                   picture* pic, bool high_quality) {
+    if (buffer == nullptr || pic == nullptr) return keep_buffer;
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    const bool picHidden = (pic->flags & kCruiserHidden) != 0;
+
+    // 1. Switches.
+    const bool transfer = pic == this && !refresh_transfer_tables();
+    if (frame_stack && !picHidden) (void)svc.is_movie_onion_skinning_enabled(frame_stack);
+    const display_channel* visibleMask = svc.visible_user_mask(this);
+    const channel_view_flags flags = svc.view_flags(this);
+    const bool maskAlone =
+        flags.on && flags.alone && !flags.overlay && visibleMask != nullptr && !picHidden;
+    const bool overlay = flags.on && !flags.alone && flags.overlay;
+    const bool layerMaskView = svc.is_layer_mask_visible(this);
+
+    // 2. A run buffer as long as the longest span.
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (!EnsureRunBuffer(std::max(480, width))) return true;
+
+    // 3. Background.
+    if (!keep_buffer && width > 0 && height > 0)
+        longfilllong(buffer, width * height,
+                     int(Neighbour<IDocumentWindows>::get().window_background_color()));
+
+    display_walk walk(this, pic, buffer, area, view, high_quality);
+    walk.run = get_ppof_buf();
+    if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
+
+    // 5-6. The picture's own tiles, with its stroke companion.
+    std::vector<walk_item> items;
+    CollectItems(&pic->children, false, items);
+    size_t first = 0;
+    cruiser* picCompanion = nullptr;
+    if ((pic->flags & kCruiserCompanion) && !items.empty()) picCompanion = items[first++].item;
+    walk.IterateOverTiles(transfer, maskAlone, visibleMask, picCompanion);
+
+    // 7-11. The layers, bottom to top.
+    const Rect canvasBounds{0, 0, this->height, this->width};
+    for (size_t i = first; i < items.size(); ++i) {
+        const walk_item& entry = items[i];
+        cruiser* item = entry.item;
+        if (item == picCompanion || (item->flags & kCruiserPrivate)) continue;
+        bool drawn = layerMaskView ? item == selected_cruiser : !flags.alone;
+        if (!drawn) {
+            auto* l = dynamic_cast<layer*>(item);
+            if (IsPixelLayer(item) && !(l && l->bounds_dirty))
+                Neighbour<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+            continue;
+        }
+        if ((item->flags & kCruiserHidden) || entry.hiddenGroup) continue;
+
+        cruiser* shown = item;
+        const bool maskInUse = svc.layer_mask_in_use(item);
+        if (maskInUse && (item->kind == kCruiserPlugin ||
+                          (item->kind != kCruiserImage && item->kind != kCruiserWaterColor))) {
+            if (picture* cache = svc.layer_mask_cache(item)) shown = cache;
+        }
+
+        // 9. Bounds.
+        const bool maskShown = svc.layer_mask_visible(item) && svc.layer_mask_is_current(this, item);
+        Rect bounds = item->bounds;
+        auto* asPicture = dynamic_cast<picture*>(shown);
+        if (maskShown) {
+            bounds = canvasBounds;
+        } else if (item->kind == kCruiserImage && asPicture && asPicture->digital_wet) {
+            Rect wet;
+            if (svc.wet_rect(asPicture, wet)) bounds = UniteRects(bounds, wet);
+        } else if (entry.companion) {
+            bounds = UniteRects(bounds, entry.companion->bounds);
+        }
+        const bool dragging = svc.is_dragging(this, item);
+        Point delta{0, 0};
+        if (dragging) {
+            delta = svc.drag_delta();
+            bounds = Offset(bounds, delta.h, delta.v);
+        }
+        if (high_quality) {
+            --bounds.top;
+            --bounds.left;
+        }
+        if (Empty(Intersect(bounds, walk.picRect))) continue;
+
+        // 10. By kind.
+        if (item->kind == kCruiserGroup) continue;
+        if (item->kind == kCruiserShape || item->kind == kCruiserText) {
+            walk.RenderVector(item, dragging, false);
+            continue;
+        }
+        if (asPicture == nullptr) continue;
+
+        // 11. A pixel layer.
+        const bool showMask = maskShown;
+        const bool oldSelected =
+            svc.set_mask_selected(item, maskShown && item == selected_cruiser);
+        auto* l = dynamic_cast<layer*>(item);
+        if (!(l && l->bounds_dirty))
+            Neighbour<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
+        svc.float_combine_setup(shown, false, false);
+        walk.IterateOverLayerTiles(asPicture, bounds, item->h + delta.h, item->v + delta.v,
+                                   transfer, svc.visible_user_mask(asPicture), showMask,
+                                   entry.companion);
+        svc.set_mask_selected(item, oldSelected);
+    }
+
+    // 12. Channels over everything.
+    if (overlay && !picHidden) walk.IterateOverMaskTiles();
+    return keep_buffer;
+}
+
+bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool keep_buffer,
+                        picture* pic, bool high_quality) {
+    (void)high_quality; // heights are always sampled nearest
+    if (buffer == nullptr || pic == nullptr) return keep_buffer;
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (!EnsureRunBuffer(std::max(960, 2 * width))) return true;
+    if (!keep_buffer && width > 0 && height > 0)
+        longfilllong(buffer, width * height, int(kDepthFill));
+
+    display_walk walk(this, pic, buffer, area, view, false);
+    walk.run = get_ppof_buf();
+    if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
+
+    if (!(pic->flags & kCruiserHidden)) walk.IterateOverDepthTiles(pic, walk.picRect, 0, 0, false);
+
+    std::vector<walk_item> items;
+    CollectItems(&pic->children, false, items);
+    for (const walk_item& entry : items) {
+        cruiser* item = entry.item;
+        if ((item->flags & kCruiserHidden) || entry.hiddenGroup) continue;
+        if (item->kind == kCruiserGroup || item->kind == kCruiserText) continue;
+        const bool dragging = svc.is_dragging(this, item);
+        Point delta{0, 0};
+        if (dragging) delta = svc.drag_delta();
+        const Rect bounds = Offset(item->bounds, delta.h, delta.v);
+        if (Empty(Intersect(bounds, walk.picRect))) continue;
+        if (item->kind == kCruiserShape) {
+            walk.RenderVector(item, dragging, true);
+            continue;
+        }
+        auto* p = dynamic_cast<picture*>(item);
+        if (p == nullptr) continue;
+        auto* l = dynamic_cast<layer*>(item);
+        Umbral::depth_combine_setup(l ? l->depth_method : 0);
+        const int h = item->h + delta.h, v = item->v + delta.v;
+        walk.IterateOverDepthTiles(p, Offset(Intersect(bounds, walk.picRect), -h, -v), h, v, true);
+    }
+    return keep_buffer;
+}
+
+bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTransforms& view,
+                          picture* pic, bool high_quality) {
+    if (c == nullptr || pic == nullptr || buffer == nullptr) return false;
+    Rect picRect;
+    view.window_rect_to_picture_rect(&window, &picRect);
+    picRect = Rect{int16_t(picRect.top - 1), int16_t(picRect.left - 1),
+                   int16_t(picRect.bottom + 1), int16_t(picRect.right + 1)};
+    picRect = Intersect(picRect, Rect{0, 0, c->height, c->width});
+    if (Empty(picRect)) return true;
+    const int bandWidth = picRect.right - picRect.left, bandHeight = picRect.bottom - picRect.top;
+    std::vector<uint32_t> band;
+    try {
+        band.resize(size_t(bandWidth) * size_t(bandHeight));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+
+    // The band at 1:1 with the picture, its top-left at window (0, 0).
+    CanvasTransforms bandView;
+    int anchor[2] = {picRect.left * 65536, picRect.top * 65536};
+    int origin[2] = {0, 0};
+    int identity[4] = {65536, 0, 0, 65536};
+    bandView.Init(anchor, origin, 65536, identity);
+    Rect bandRect{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
+    const int savedZoom = c->zoom;
+    c->zoom = 65536;
+    c->ImageDepth(band.data(), bandRect, bandView, false, pic, false);
+    c->zoom = savedZoom;
+
+    int start[2];
+    Point corner{window.top, window.left};
+    view.window_point_to_picture_fixed(&corner, start);
+    const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
+    RasterizeTile(kRasterImpasto, view.window_to_picture, window, start, band.data(), nullptr,
+                  nullptr, nullptr, picRect, bandWidth, visible, buffer, window, nullptr,
+                  Neighbour<ICanvasDisplay>::get().impasto_lighting(c), nullptr, nullptr, nullptr,
+                  nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
+    return true;
+}

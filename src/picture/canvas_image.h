@@ -1,0 +1,32 @@
+// The document display's composition (canvas::Image, canvas::ImageDepth,
+// declared with the canvas) and the impasto pass that shades a composed
+// window buffer from the document's paint heights.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class CanvasTransforms;
+class picture;
+
+// Positions of a tile and the neighbours bilinear sampling reads; with the
+// OpenMP thread number t they index per-thread scratch tiles as 4 t + code.
+enum canvas_tile_xy : int {
+    kTileSelf = 0,
+    kTileRight = 1,
+    kTileBelow = 2,
+    kTileBelowRight = 3,
+};
+
+// The neighbour threshold of a zoom (16.16): a visible part reaching this
+// column or row of a tile needs the next tile for sampling.
+int display_neighbour_threshold(int zoom);
+
+// Shades the composed window buffer from the heights of `pic` under the
+// canvas's lighting record: builds the height band of the picture rectangle
+// under the window (one pixel wider on every side) with ImageDepth and runs
+// the impasto rasteriser over it. False when the band cannot be made.
+bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTransforms& view,
+                          picture* pic, bool high_quality);

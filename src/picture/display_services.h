@@ -1,0 +1,96 @@
+// What the document display asks of the subsystems above the picture model:
+// layer composite set-up, channel and layer-mask views, wet paint, layer
+// drags, shape and text rendering, and the impasto lighting record. The
+// headless default draws plain pixel layers with their own opacity and
+// composite method and answers "none" for everything else.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/neighbours.h"
+
+class canvas;
+class COffsetAffine2D;
+class cruiser;
+class IPictureDatabase;
+class picture;
+class shape;
+class CText;
+struct emap_impasto;
+struct multiframe_file;
+
+// A channel (selection mask or layer mask) as the display shows it: its
+// database of mask bytes (each word holds four pixels, so one tile covers
+// four pixel tiles side by side), overlay colour and 16-bit opacity.
+struct display_channel {
+    IPictureDatabase* tiles = nullptr;
+    uint32_t colour = 0x00FF0000;
+    uint16_t opacity = 0x8000;
+    bool visible = false;
+};
+
+// The three channel-view switches of a canvas.
+struct channel_view_flags {
+    bool on = false;      // channel view
+    bool alone = false;   // a mask shown alone
+    bool overlay = false; // channels shown over the picture
+};
+
+class ICanvasDisplay {
+public:
+    virtual ~ICanvasDisplay() = default;
+
+    // Sets up the calling thread's composite procedure for a layer (the
+    // stroke companion with `companion`). The default uses a layer's opacity
+    // and composite method, masked by its own transparency.
+    virtual void float_combine_setup(cruiser* item, bool companion, bool flag);
+
+    // ---- channels and layer masks
+    virtual channel_view_flags view_flags(canvas*) { return {}; }
+    // The channel a picture shows alone or in a layer's place; null for none.
+    virtual const display_channel* visible_user_mask(picture*) { return nullptr; }
+    // The canvas's channels in list order, for the overlay view.
+    virtual std::vector<display_channel> channels(canvas*) { return {}; }
+    // Whether the canvas shows the current layer's layer mask.
+    virtual bool is_layer_mask_visible(canvas*) { return false; }
+    // A layer's layer mask: in use, shown, and the canvas's current channel.
+    virtual bool layer_mask_in_use(cruiser*) { return false; }
+    virtual bool layer_mask_visible(cruiser*) { return false; }
+    virtual bool layer_mask_is_current(canvas*, cruiser*) { return false; }
+    // Sets a layer's mask-selected byte; the value it had.
+    virtual bool set_mask_selected(cruiser*, bool) { return false; }
+    // The mask bytes of a layer for the pixel tile at canvas (top, left):
+    // 240 rows of 960 bytes, the tile's own 240 first; null for none.
+    virtual uint8_t* layer_mask_apply_tile(cruiser*, int /*top*/, int /*left*/, picture*) {
+        return nullptr;
+    }
+    // The layer-mask cache a non-pixel layer with a mask in use is drawn
+    // through, rebuilt when dirty; null to draw the layer itself.
+    virtual picture* layer_mask_cache(cruiser*) { return nullptr; }
+
+    // ---- wet paint
+    // The rectangle of a picture's undried wet paint; false for none.
+    virtual bool wet_rect(picture*, Rect&) { return false; }
+    // Lays a wet-paint (or marker) row over a row of the picture's pixels.
+    virtual void apply_wet_paint(picture*, bool /*layer*/, uint32_t* /*row*/,
+                                 const uint32_t* /*wet*/, int /*count*/, int /*fringe*/) {}
+    virtual int global_wet_fringe() { return 65536; }
+
+    // ---- layer drags
+    virtual bool is_dragging(canvas*, cruiser*) { return false; }
+    // The drag offset (h, v) in whole pixels.
+    virtual Point drag_delta() { return Point{0, 0}; }
+
+    // ---- shapes and text, drawn straight into a rows x columns buffer
+    virtual void screen_render_shape(shape*, const COffsetAffine2D&, uint32_t* /*buffer*/,
+                                     int /*rows*/, int /*columns*/, const Rect&, bool /*pass*/) {}
+    virtual void render_text(CText*, const COffsetAffine2D&, uint32_t* /*buffer*/, int /*rows*/,
+                             int /*columns*/, const Rect&) {}
+
+    // ---- other subsystems
+    virtual bool is_movie_onion_skinning_enabled(multiframe_file*) { return false; }
+    virtual bool autopainting_running() { return false; }
+    // The lighting record of a canvas's impasto display; null for defaults.
+    virtual const emap_impasto* impasto_lighting(canvas*) { return nullptr; }
+};

@@ -1,0 +1,688 @@
+#include "picture/rasterize_tile.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "picture/display_scratch.h"
+#include "picture/display_services.h"
+#include "picture/impasto_shading.h"
+#include "picture/memory_info.h"
+#include "picture/tile_store.h"
+#include "prefs/performance_prefs.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+// Reduction factor by the whole part of the inverse zoom (capped at 16), and
+// the cache level of each factor.
+constexpr int kAveragingFactors[17] = {0, 0, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 16};
+constexpr int kCacheLevelOfFactor[17] = {-1, -1, 0, -1, 1, -1, -1, -1, 2,
+                                         -1, -1, -1, -1, -1, -1, -1, 3};
+
+// Layer heights are limited to this before they are merged.
+constexpr int kLayerHeightCeiling = 0x78000;
+
+photvecent gShading;
+
+struct transfer_state {
+    uint8_t tables[1024];
+    transfer_state() {
+        for (int i = 0; i < 1024; ++i) tables[i] = uint8_t(i & 0xFF);
+    }
+};
+transfer_state gTransfer;
+
+inline uint32_t Transfer(uint32_t p) {
+    const uint8_t* t = gTransfer.tables;
+    return (p & 0xFF000000u) | uint32_t(t[(p >> 16) & 0xFF]) << 16 |
+           uint32_t(t[256 + ((p >> 8) & 0xFF)]) << 8 | uint32_t(t[512 + (p & 0xFF)]);
+}
+
+// Ceiling of num / den for den > 0.
+inline int64_t CeilDiv(int64_t num, int64_t den) {
+    return num >= 0 ? (num + den - 1) / den : -((-num) / den);
+}
+
+// The reciprocal with a 12-bit mantissa, as the fast hardware estimate gives it.
+inline float ApproxReciprocal(float v) {
+    float r = 1.0f / v;
+    uint32_t bits;
+    std::memcpy(&bits, &r, 4);
+    bits = (bits + (1u << 10)) & ~((1u << 11) - 1);
+    std::memcpy(&r, &bits, 4);
+    return r;
+}
+
+inline int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
+
+// The 2 x 2 block at (column, row) of a source `rows` high, with the
+// neighbour rules for the last column and row.
+struct block_source {
+    const uint32_t* tile;
+    const uint32_t* right;
+    const uint32_t* below;
+    const uint32_t* belowRight;
+    int stride;
+    int rows;
+
+    void fetch(int column, int row, uint32_t& p00, uint32_t& p01, uint32_t& p10,
+               uint32_t& p11) const {
+        const uint32_t* line = tile + size_t(row) * stride;
+        p00 = line[column];
+        const bool lastColumn = column + 1 >= stride;
+        p01 = !lastColumn ? line[column + 1] : right ? right[size_t(row) * stride] : p00;
+        if (row + 1 < rows) {
+            const uint32_t* next = line + stride;
+            p10 = next[column];
+            p11 = !lastColumn ? next[column + 1] : right ? right[size_t(row + 1) * stride] : p10;
+        } else {
+            p10 = below ? below[column] : p00;
+            if (!lastColumn)
+                p11 = below ? below[column + 1] : p10;
+            else
+                p11 = belowRight ? belowRight[0] : p10;
+        }
+    }
+};
+
+// The 2 x 2 opaque mean, the common case of 50 % views and cache levels.
+inline uint32_t AverageOpaque2(const uint32_t* src, int srcStride) {
+    const uint32_t a = src[0], b = src[1], c = src[srcStride], d = src[srcStride + 1];
+    // Red and blue, then green, summed in separate lanes of one word.
+    const uint32_t rb = (a & 0xFF00FF) + (b & 0xFF00FF) + (c & 0xFF00FF) + (d & 0xFF00FF);
+    const uint32_t g = (a & 0xFF00) + (b & 0xFF00) + (c & 0xFF00) + (d & 0xFF00);
+    return ((rb >> 2) & 0xFF00FF) | ((g >> 2) & 0xFF00);
+}
+
+uint32_t AverageBlock(const uint32_t* src, int srcStride, int k, bool opaque) {
+    if (opaque && k == 2) return AverageOpaque2(src, srcStride);
+    uint64_t sum[4] = {0, 0, 0, 0};
+    uint64_t weight = 0;
+    for (int r = 0; r < k; ++r) {
+        const uint32_t* line = src + size_t(r) * srcStride;
+        for (int c = 0; c < k; ++c) {
+            const uint32_t p = line[c];
+            if (opaque) {
+                sum[0] += (p >> 16) & 0xFF;
+                sum[1] += (p >> 8) & 0xFF;
+                sum[2] += p & 0xFF;
+            } else {
+                const uint32_t top = p >> 24, w = 255 - top;
+                sum[3] += top;
+                sum[0] += ((p >> 16) & 0xFF) * w;
+                sum[1] += ((p >> 8) & 0xFF) * w;
+                sum[2] += (p & 0xFF) * w;
+                weight += w;
+            }
+        }
+    }
+    const uint64_t n = uint64_t(k) * uint64_t(k);
+    if (opaque) return uint32_t(sum[0] / n) << 16 | uint32_t(sum[1] / n) << 8 | uint32_t(sum[2] / n);
+    if (weight == 0) return 0xFFFFFFFFu;
+    return uint32_t(sum[3] / n) << 24 | uint32_t(sum[0] / weight) << 16 |
+           uint32_t(sum[1] / weight) << 8 | uint32_t(sum[2] / weight);
+}
+
+// Forking worker threads costs more than reducing one tile takes (about
+// 60,000 pixels), above all on a busy machine: the loops fork only for work
+// well beyond that.
+constexpr int kForkPixels = 1 << 20;
+
+void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int k, bool opaque) {
+    const bool fork = outSide * outSide * k * k >= kForkPixels;
+#pragma omp parallel for schedule(static) if (fork)
+    for (int r = 0; r < outSide; ++r)
+        for (int c = 0; c < outSide; ++c)
+            out[size_t(r) * outSide + c] =
+                AverageBlock(src + size_t(r) * k * srcStride + size_t(c) * k, srcStride, k, opaque);
+}
+
+int InverseZoom(int zoom) {
+    if (zoom <= 0) return 0;
+    return trunc_to_int32(65536.0 / double(zoom) * 65536.0);
+}
+
+// Height differences of the band at (column, row) toward the pixel on the
+// left and the pixel above; the band's first column and row count as level
+// (nothing before the band is read).
+inline void GradientAt(const uint32_t* heights, int stride, int column, int row, int& gx,
+                       int& gy) {
+    const uint32_t* p = heights + size_t(row) * stride + column;
+    const int h = int(*p & 0x00FFFFFF);
+    gx = column > 0 ? int(p[-1] & 0x00FFFFFF) - h : 0;
+    gy = row > 0 ? h - int(p[-stride] & 0x00FFFFFF) : 0;
+}
+
+// The normal of a gradient: see the model in impasto_shading.h.
+inline void NormalOf(int gx, int gy, float depthScale, int16_t* normal) {
+    const float sx = float(gx) * depthScale, sy = float(gy) * depthScale;
+    const double k = 127.0 / std::sqrt(double(sx) * sx + 1.0 + double(sy) * sy);
+    normal[0] = int16_t(std::clamp(int(double(sx) * k) * 16, -2047, 2047));
+    normal[1] = int16_t(std::clamp(int(double(sy) * k) * 16, -2047, 2047));
+}
+
+struct normal_cache {
+    std::vector<int16_t> normals;
+    std::vector<uint8_t> cached;
+};
+thread_local normal_cache tNormals;
+
+inline uint32_t Shade(uint32_t view, const int16_t* normal) {
+    const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
+                                uint16_t(Channel(view, 0) * 16)};
+    return CEmap::xrender_shade(normal, gShading, colour);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- span extents
+
+void DetermineRotatedPixelExtents(uint32_t* first, uint32_t* end, int x, int y, int dx, int dy,
+                                  int ymin, int xmin, int ymax, int xmax, uint32_t*& spanFirst,
+                                  short& count, int& spanX, int& spanY, short& walkKind) {
+    spanFirst = first;
+    count = 0;
+    spanX = x;
+    spanY = y;
+    walkKind = (dx != 0 && dy == 0) ? kWalkHorizontal : (dx == 0 && dy != 0) ? kWalkVertical
+                                                                             : kWalkGeneral;
+    const int64_t n = end - first;
+    if (n <= 0) return;
+    const int64_t lastX = int64_t(x) + int64_t(dx) * (n - 1);
+    const int64_t lastY = int64_t(y) + int64_t(dy) * (n - 1);
+
+    // Pixels before the row enters the window along one axis; -1: never enters.
+    auto skipFor = [](int64_t p, int64_t step, int64_t last, int64_t lo, int64_t hi) -> int64_t {
+        if (p < lo) {
+            if (step <= 0 || last < lo) return -1;
+            return CeilDiv(lo - p, step);
+        }
+        if (p >= hi) {
+            if (!(step < 0 && last < hi)) return -1;
+            return CeilDiv(p - hi + 1, -step);
+        }
+        return 0;
+    };
+    const int64_t skipX = skipFor(x, dx, lastX, xmin, xmax);
+    const int64_t skipY = skipFor(y, dy, lastY, ymin, ymax);
+    if (skipX < 0 || skipY < 0) return;
+    const int64_t skip = std::max(skipX, skipY);
+    int64_t cnt = n - skip;
+    if (cnt <= 0) return;
+    const int64_t sx = int64_t(x) + skip * dx, sy = int64_t(y) + skip * dy;
+
+    // Pixels until the row leaves the window.
+    if (dx > 0 && lastX >= xmax)
+        cnt = std::min(cnt, CeilDiv(xmax - sx, dx));
+    else if (dx < 0 && lastX < xmin)
+        cnt = std::min(cnt, CeilDiv(sx - xmin + 1, -int64_t(dx)));
+    if (dy > 0 && lastY >= ymax)
+        cnt = std::min(cnt, CeilDiv(ymax - sy, dy));
+    else if (dy < 0 && lastY < ymin)
+        cnt = std::min(cnt, CeilDiv(sy - ymin + 1, -int64_t(dy)));
+    if (cnt <= 0) return;
+    spanFirst = first + skip;
+    count = short(std::min<int64_t>(cnt, 32767));
+    spanX = int(sx);
+    spanY = int(sy);
+}
+
+// ---------------------------------------------------------------- interpolation
+
+uint32_t bilinear(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11) {
+    if (p00 == p01 && p00 == p10 && p00 == p11) return p00;
+    const int w00 = (255 - fx) * (255 - fy), w01 = fx * (255 - fy), w10 = (255 - fx) * fy,
+              w11 = fx * fy;
+    uint32_t out = p00 & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int sum = w00 * Channel(p00, shift) + w01 * Channel(p01, shift) +
+                        w10 * Channel(p10, shift) + w11 * Channel(p11, shift);
+        out |= uint32_t(std::clamp(sum / 65025, 0, 255)) << shift;
+    }
+    return out;
+}
+
+uint32_t bilinear_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11) {
+    const float w00 = float((255 - fx) * (255 - fy)), w01 = float(fx * (255 - fy)),
+                w10 = float((255 - fx) * fy), w11 = float(fx * fy);
+    const float scale = ApproxReciprocal(65025.0f);
+    uint32_t out = p00 & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const float sum = w00 * float(Channel(p00, shift)) + w01 * float(Channel(p01, shift)) +
+                          w10 * float(Channel(p10, shift)) + w11 * float(Channel(p11, shift));
+        const float v = std::clamp(sum * scale, 0.0f, 255.0f);
+        out |= uint32_t(std::lrintf(v)) << shift;
+    }
+    return out;
+}
+
+uint32_t bilinear_alpha(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11) {
+    if (p00 == p01 && p00 == p10 && p00 == p11) return p00;
+    const int w[4] = {(255 - fx) * (255 - fy), fx * (255 - fy), (255 - fx) * fy, fx * fy};
+    const uint32_t p[4] = {p00, p01, p10, p11};
+    int topSum = 0, weight = 0;
+    int sums[3] = {0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const int top = int(p[i] >> 24);
+        topSum += w[i] * top;
+        if (top == 255) continue;
+        weight += w[i];
+        for (int k = 0; k < 3; ++k) sums[k] += w[i] * Channel(p[i], 16 - 8 * k);
+    }
+    uint32_t out = uint32_t(std::clamp(topSum / 65025, 0, 255)) << 24;
+    if (weight == 0) return out | (p00 & 0x00FFFFFFu);
+    if (weight == 65025) { // every sample counts: the divisor is a constant
+        for (int k = 0; k < 3; ++k)
+            out |= uint32_t(std::clamp(sums[k] / 65025, 0, 255)) << (16 - 8 * k);
+        return out;
+    }
+    for (int k = 0; k < 3; ++k)
+        out |= uint32_t(std::clamp(sums[k] / weight, 0, 255)) << (16 - 8 * k);
+    return out;
+}
+
+uint32_t bilinear_alpha_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10,
+                            uint32_t p11) {
+    const float w[4] = {float((255 - fx) * (255 - fy)), float(fx * (255 - fy)),
+                        float((255 - fx) * fy), float(fx * fy)};
+    const uint32_t p[4] = {p00, p01, p10, p11};
+    float topSum = 0.0f, weight = 0.0f;
+    float sums[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        const int top = int(p[i] >> 24);
+        topSum += w[i] * float(top);
+        if (top == 255) continue;
+        weight += w[i];
+        for (int k = 0; k < 3; ++k) sums[k] += w[i] * float(Channel(p[i], 16 - 8 * k));
+    }
+    const float top = std::clamp(topSum * ApproxReciprocal(65025.0f), 0.0f, 255.0f);
+    uint32_t out = uint32_t(std::lrintf(top)) << 24;
+    if (std::lrintf(weight) <= 0) return out | (p00 & 0x00FFFFFFu);
+    const float scale = ApproxReciprocal(weight);
+    for (int k = 0; k < 3; ++k)
+        out |= uint32_t(std::lrintf(std::clamp(sums[k] * scale, 0.0f, 255.0f))) << (16 - 8 * k);
+    return out;
+}
+
+// ---------------------------------------------------------------- area averaging
+
+uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool opaque, int slot,
+                    ITileControl* control) {
+    const int r = InverseZoom(zoom);
+    if (tile == nullptr || r < 2 * 65536) return tile;
+    if (control && (control->Flags() & CTL_CONST)) return tile;
+    const int f = kAveragingFactors[std::min(r >> 16, 16)];
+    const int side = stride / f;
+
+    display_scratch::buffer_guard* guards = display_scratch::buffer_guards();
+    const int thread = omp_get_thread_num();
+    display_scratch::buffer_guard* guard =
+        guards && thread < display_scratch::buffer_guard_count() ? &guards[thread] : nullptr;
+
+    if (mask && guard && guard->buffers[4]) {
+        auto* out = reinterpret_cast<uint8_t*>(guard->buffers[4]);
+        const uint8_t* in = mask;
+        const int outRow = 4 * side;
+        const bool fork = side * side * f * f >= kForkPixels;
+#pragma omp parallel for schedule(static) if (fork)
+        for (int row = 0; row < side; ++row)
+            for (int column = 0; column < side; ++column) {
+                unsigned sum = 0;
+                for (int i = 0; i < f; ++i)
+                    for (int j = 0; j < f; ++j)
+                        sum += in[size_t(row * f + i) * 960 + size_t(column * f + j)];
+                out[size_t(row) * outRow + column] = uint8_t(sum / unsigned(f * f));
+            }
+        mask = out;
+    }
+
+    void* buffer = nullptr;
+    bool rebuild = true;
+    int level = -1;
+    if (control && f >= sZoomFactorCached) {
+        level = kCacheLevelOfFactor[f];
+        rebuild = control->GetCacheTile(ITileControl::cache_type(level), buffer);
+    } else if (guard && guard->buffers[slot]) {
+        buffer = guard->buffers[slot];
+    }
+    if (buffer == nullptr) return tile;
+    auto* out = static_cast<uint32_t*>(buffer);
+    if (rebuild) {
+        const void* finer = level > 0 ? control->Cache(ITileControl::cache_type(level - 1)) : nullptr;
+        if (finer && !control->CacheStale(ITileControl::cache_type(level - 1)))
+            Reduce(static_cast<const uint32_t*>(finer), side * 2, out, side, 2, opaque);
+        else
+            Reduce(tile, stride, out, side, f, opaque);
+        if (level >= 0) control->ValidateCache(ITileControl::cache_type(level));
+    }
+    return out;
+}
+
+void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, int& x, int& y,
+                      int& ymin, int& xmin, int& ymax, int& xmax) {
+    const int r = InverseZoom(zoom);
+    zoom = r;
+    if (r < 2 * 65536) return;
+    const int f = kAveragingFactors[std::min(r >> 16, 16)];
+    stride /= f;
+    for (int* v : {&a, &b, &c, &d, &x, &y, &ymin, &xmin, &ymax, &xmax})
+        *v = int(double(*v) / double(f));
+}
+
+// ---------------------------------------------------------------- rasterisers
+
+photvecent& display_shading_parameters() { return gShading; }
+
+const uint8_t* display_transfer_table(int which) {
+    return gTransfer.tables + 256 * std::clamp(which, 0, 3);
+}
+
+bool refresh_transfer_tables() {
+    tile_store::read_transfer_tables(gTransfer.tables);
+    for (int i = 0; i < 1024; ++i)
+        if (gTransfer.tables[i] != uint8_t(i & 0xFF)) return false;
+    return true;
+}
+
+void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
+                   const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
+                   uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
+                   const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
+                   uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
+                   bool highQuality, ITileControl* control, ITileControl* controlRight,
+                   ITileControl* controlBelow, ITileControl* controlBelowRight) {
+    if (mode >= kRasterMaskAlone && mode <= kRasterMaskOverlayInverted) return;
+    if (dst.right <= dst.left || dst.bottom <= dst.top || buffer == nullptr || stride <= 0) return;
+    if (mode != kRasterChecker && tile == nullptr) return;
+    const bool layerSpan = mode == kRasterLayer || mode == kRasterLayerTransfer;
+    if ((layerSpan || mode == kRasterDepthPicture || mode == kRasterDepthLayer) && !runBuffer)
+        return;
+
+    int a, b, c, d, tx, ty, sx, sy;
+    windowToPicture.Fetch(&a, &b, &c, &d, &tx, &ty, &sx, &sy);
+    int x = origin[0] - tileRect.left * 65536;
+    int y = origin[1] - tileRect.top * 65536;
+    int xmin = visible.left <= 2 ? 0 : (visible.left - 2) * 65536;
+    int ymin = visible.top <= 2 ? 0 : (visible.top - 2) * 65536;
+    int xmax = visible.right * 65536;
+    int ymax = visible.bottom * 65536;
+    int rows = tileRect.bottom - tileRect.top;
+    const bool band = mode == kRasterImpasto;
+    if (!band) rows = stride;
+
+    const bool averaging = mode <= kRasterLayerTransfer && mode != kRasterChecker &&
+                           sAreaAveraging.getValue() &&
+                           !Neighbour<ICanvasDisplay>::get().autopainting_running();
+    if (averaging && InverseZoom(zoom) >= 2 * 65536) {
+        const bool opaque = mode == kRasterPicture || mode == kRasterPictureTransfer;
+        tile = adjust_tb(tile, mask, zoom, stride, opaque, 0, control);
+        if (highQuality) {
+            right = adjust_tb(right, maskRight, zoom, stride, opaque, 1, controlRight);
+            below = adjust_tb(below, maskBelow, zoom, stride, opaque, 2, controlBelow);
+            belowRight = adjust_tb(belowRight, maskBelowRight, zoom, stride, opaque, 3,
+                                   controlBelowRight);
+        }
+        adjust_tb_params(zoom, stride, a, b, c, d, x, y, ymin, xmin, ymax, xmax);
+        rows = stride;
+    }
+    // The source's extent: no sample index may reach beyond it.
+    const uint32_t limit = uint32_t(rows) * uint32_t(stride);
+
+    // Impasto set-up.
+    const emap_impasto defaults;
+    const auto* lighting = band && extra ? static_cast<const emap_impasto*>(extra) : &defaults;
+    float depthScale = 0.0f;
+    if (band) {
+        depthScale = float(double(lighting->depth) * double(lighting->depth_factor) / 100.0);
+        gShading.brightness = lighting->brightness;
+        gShading.concentration = lighting->concentration;
+        gShading.exposure = lighting->exposure;
+        if (highQuality) {
+            const size_t need = 2 * size_t(rows + 2) * size_t(stride + 2);
+            if (tNormals.normals.size() < need) {
+                tNormals.normals.assign(size_t(double(need) * 1.5), 0);
+                tNormals.cached.assign(size_t(double(need) * 1.5), 0);
+            }
+            std::fill(tNormals.cached.begin(), tNormals.cached.begin() + need, 0);
+        }
+    }
+
+    const int bufferWidth = bufferRect.right - bufferRect.left;
+    const block_source source{tile, right, below, belowRight, stride, rows};
+    const bool bilinearSampling =
+        highQuality && (mode == kRasterPicture || mode == kRasterLayer);
+    const auto interpolate = g_useSSE ? bilinear_sse : bilinear;
+    const auto interpolateAlpha = g_useSSE ? bilinear_alpha_sse : bilinear_alpha;
+    const uint32_t* colourTile = mode == kRasterDepthLayer ? static_cast<const uint32_t*>(extra)
+                                                           : nullptr;
+
+    for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
+        uint32_t* rowStart = buffer + size_t(wy - bufferRect.top) * bufferWidth;
+        uint32_t* first = rowStart + (dst.left - bufferRect.left);
+        uint32_t* end = rowStart + (dst.right - bufferRect.left);
+        uint32_t* span;
+        short count;
+        int px, py;
+        short walk;
+        DetermineRotatedPixelExtents(first, end, x, y, a, b, ymin, xmin, ymax, xmax, span, count,
+                                     px, py, walk);
+        (void)walk;
+        if (count <= 0) continue;
+        auto index = [stride](int qx, int qy) {
+            return uint32_t(qy >> 16) * uint32_t(stride) + uint32_t(qx >> 16);
+        };
+        if (index(px, py) >= limit) {
+            ++span;
+            px += a;
+            py += b;
+            --count;
+        }
+        if (count > 0 && index(px + a * (count - 1), py + b * (count - 1)) >= limit) --count;
+        if (count <= 0) continue;
+        const int windowX = bufferRect.left + int(span - rowStart);
+
+        switch (mode) {
+        case kRasterPicture:
+        case kRasterPictureTransfer:
+            for (int i = 0; i < count; ++i, px += a, py += b) {
+                const int col = px >> 16, row = py >> 16;
+                uint32_t p;
+                if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
+                    uint32_t p00, p01, p10, p11;
+                    source.fetch(col, row, p00, p01, p10, p11);
+                    p = interpolate((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
+                } else {
+                    p = tile[size_t(row) * stride + col];
+                }
+                span[i] = mode == kRasterPictureTransfer ? Transfer(p) : p;
+            }
+            break;
+        case kRasterChecker:
+            for (int i = 0; i < count; ++i) {
+                const int X = windowX + i;
+                span[i] = (((wy >> 3) + (X >> 3)) & 1) ? 0x00FFFFFFu : 0x00CCCCCCu;
+            }
+            break;
+        case kRasterLayer:
+        case kRasterLayerTransfer: {
+            for (int i = 0; i < count; ++i, px += a, py += b) {
+                const int col = px >> 16, row = py >> 16;
+                uint32_t p;
+                if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
+                    uint32_t p00, p01, p10, p11;
+                    source.fetch(col, row, p00, p01, p10, p11);
+                    p = interpolateAlpha((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
+                } else {
+                    p = tile[size_t(row) * stride + col];
+                }
+                if (mode == kRasterLayerTransfer) {
+                    p = Transfer(p);
+                } else if (mask) {
+                    const uint32_t t = p >> 24;
+                    if (t != 255) {
+                        const uint32_t m = mask[size_t(row) * 4 * stride + col];
+                        const uint32_t coverage = (m * (255 - t)) >> 8;
+                        p = (p & 0x00FFFFFFu) | (255 - coverage) << 24;
+                    }
+                }
+                runBuffer[i] = p;
+            }
+            IRIP::SetCombineCoordinates(windowX, wy);
+            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(span, runBuffer, count);
+            break;
+        }
+        case kRasterDepthPicture:
+            for (int i = 0; i < count; ++i, px += a, py += b)
+                runBuffer[i] = tile[size_t(py >> 16) * stride + (px >> 16)];
+            Umbral::depth_composite_add(span, runBuffer, nullptr, 0, count);
+            break;
+        case kRasterDepthLayer: {
+            uint32_t* colours = colourTile ? runBuffer + count : nullptr;
+            for (int i = 0; i < count; ++i, px += a, py += b) {
+                const size_t at = size_t(py >> 16) * stride + (px >> 16);
+                runBuffer[i] = tile[at];
+                if (colours) colours[i] = colourTile[at];
+            }
+            Umbral::call_depth_combine_proc(span, runBuffer, colours, kLayerHeightCeiling, count);
+            break;
+        }
+        case kRasterImpasto: {
+            if (!highQuality) {
+                int lastGx = 0, lastGy = 0;
+                uint32_t lastView = 0, lastResult = 0;
+                for (int i = 0; i < count; ++i, px += a, py += b) {
+                    int gx, gy;
+                    GradientAt(tile, stride, px >> 16, py >> 16, gx, gy);
+                    const uint32_t view = span[i];
+                    if (i > 0 && gx == lastGx && gy == lastGy && view == lastView) {
+                        span[i] = lastResult;
+                        continue;
+                    }
+                    int16_t normal[2];
+                    NormalOf(gx, gy, depthScale, normal);
+                    lastGx = gx;
+                    lastGy = gy;
+                    lastView = view;
+                    lastResult = span[i] = Shade(view, normal);
+                }
+            } else {
+                int16_t corner[4][2] = {};
+                int16_t lastNormal[2] = {0, 0};
+                uint32_t lastView = 0, lastResult = 0;
+                for (int i = 0; i < count; ++i, px += a, py += b) {
+                    const int col = px >> 16, row = py >> 16;
+                    const int fx = (px >> 8) & 255, fy = (py >> 8) & 255;
+                    const int cols[4] = {col, col + 1, col, col + 1};
+                    const int rws[4] = {row, row, row + 1, row + 1};
+                    // Whole positions weigh the first corner alone.
+                    const int corners = (fx | fy) == 0 ? 1 : 4;
+                    for (int k = 0; k < corners; ++k) {
+                        // Positions beyond the band keep the previous pixel's normal.
+                        if (cols[k] >= stride || rws[k] >= rows) continue;
+                        const size_t at = size_t(rws[k]) * stride + cols[k];
+                        if (!tNormals.cached[at]) {
+                            int gx, gy;
+                            GradientAt(tile, stride, cols[k], rws[k], gx, gy);
+                            NormalOf(gx, gy, depthScale, &tNormals.normals[2 * at]);
+                            tNormals.cached[at] = 1;
+                        }
+                        corner[k][0] = tNormals.normals[2 * at];
+                        corner[k][1] = tNormals.normals[2 * at + 1];
+                    }
+                    const int w[4] = {(255 - fx) * (255 - fy), fx * (255 - fy), (255 - fx) * fy,
+                                      fx * fy};
+                    int16_t normal[2] = {corner[0][0], corner[0][1]};
+                    if (corners == 4)
+                        for (int k = 0; k < 2; ++k)
+                            normal[k] = int16_t((w[0] * corner[0][k] + w[1] * corner[1][k] +
+                                                 w[2] * corner[2][k] + w[3] * corner[3][k]) /
+                                                65025);
+                    // Repeats of the previous normal and colour repeat its result.
+                    const uint32_t view = span[i];
+                    if (i > 0 && normal[0] == lastNormal[0] && normal[1] == lastNormal[1] &&
+                        view == lastView) {
+                        span[i] = lastResult;
+                        continue;
+                    }
+                    lastNormal[0] = normal[0];
+                    lastNormal[1] = normal[1];
+                    lastView = view;
+                    lastResult = span[i] = Shade(view, normal);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void RasterizeMaskTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
+                       const int* origin, const uint8_t* mask, const Rect& tileRect, int stride,
+                       const Rect& visible, uint32_t* buffer, const Rect& bufferRect,
+                       uint32_t* runBuffer, uint32_t colour, uint16_t opacity) {
+    if (mode < kRasterMaskAlone || mode > kRasterMaskOverlayInverted) return;
+    if (mask == nullptr || buffer == nullptr || dst.right <= dst.left || dst.bottom <= dst.top)
+        return;
+    const bool composited = mode == kRasterMaskAsLayer || mode == kRasterMaskAsLayerTransfer;
+    if (composited && runBuffer == nullptr) return;
+    int a, b, c, d, tx, ty, sx, sy;
+    windowToPicture.Fetch(&a, &b, &c, &d, &tx, &ty, &sx, &sy);
+    int x = origin[0] - tileRect.left * 65536;
+    int y = origin[1] - tileRect.top * 65536;
+    const int xmin = visible.left <= 2 ? 0 : (visible.left - 2) * 65536;
+    const int ymin = visible.top <= 2 ? 0 : (visible.top - 2) * 65536;
+    const int xmax = visible.right * 65536, ymax = visible.bottom * 65536;
+    const int bufferWidth = bufferRect.right - bufferRect.left;
+    const uint8_t* alphaTable = gTransfer.tables + 768;
+
+    for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
+        uint32_t* rowStart = buffer + size_t(wy - bufferRect.top) * bufferWidth;
+        uint32_t* span;
+        short count, walk;
+        int px, py;
+        DetermineRotatedPixelExtents(rowStart + (dst.left - bufferRect.left),
+                                     rowStart + (dst.right - bufferRect.left), x, y, a, b, ymin,
+                                     xmin, ymax, xmax, span, count, px, py, walk);
+        if (count <= 0) continue;
+        for (int i = 0; i < count; ++i, px += a, py += b) {
+            const uint32_t v = mask[size_t(py >> 16) * stride + (px >> 16)];
+            switch (mode) {
+            case kRasterMaskAlone:
+                span[i] = v * 0x010101u;
+                break;
+            case kRasterMaskAloneTransfer:
+                span[i] = uint32_t(alphaTable[v]) * 0x010101u;
+                break;
+            case kRasterMaskAsLayer:
+                runBuffer[i] = v * 0x01010101u;
+                break;
+            case kRasterMaskAsLayerTransfer:
+                runBuffer[i] = uint32_t(alphaTable[v]) * 0x010101u;
+                break;
+            case kRasterMaskOverlay:
+                if (v != 255)
+                    span[i] = mix_colors(span[i], colour,
+                                         uint16_t((uint32_t(opacity) * 255 - opacity * v + 0x8000) >> 8));
+                break;
+            case kRasterMaskOverlayInverted:
+                if (v != 0)
+                    span[i] = mix_colors(span[i], colour, uint16_t((v * opacity + 0x8000) >> 8));
+                break;
+            default:
+                break;
+            }
+        }
+        if (composited) {
+            IRIP::SetCombineCoordinates(bufferRect.left + int(span - rowStart), wy);
+            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(span, runBuffer, count);
+        }
+    }
+}

@@ -1,0 +1,92 @@
+// The inner loop of the document display: one source tile (with up to three
+// neighbour tiles) resampled through the view's window-to-picture map into a
+// window buffer, by nearest or bilinear sampling, with optional box-filter
+// reduction of the tile at 50 % zoom and below; and the same for 8-bit mask
+// tiles. Modes say what becomes of the sampled span.
+#pragma once
+
+#include <cstdint>
+
+#include "picture/canvas_transforms.h"
+#include "platform/classic/mac_types.h"
+
+class ITileControl;
+struct photvecent;
+
+// What RasterizeTile and RasterizeMaskTile do with a span.
+enum raster_mode : short {
+    kRasterPicture = 0,          // written straight into the buffer
+    kRasterChecker = 1,          // checkerboard of a hidden picture
+    kRasterPictureTransfer = 2,  // through the colour-correction preview tables
+    kRasterLayer = 3,            // composited by the layer's composite procedure
+    kRasterLayerTransfer = 4,    // the same through the preview tables
+    kRasterMaskAlone = 5,        // mask bytes as opaque grey
+    kRasterMaskAloneTransfer = 6,
+    kRasterMaskAsLayer = 7,      // mask as grey with its own transparency, composited
+    kRasterMaskAsLayerTransfer = 8,
+    kRasterMaskOverlay = 9,      // coloured channel overlay
+    kRasterMaskOverlayInverted = 10,
+    kRasterDepthPicture = 11,    // heights added into the buffer
+    kRasterDepthLayer = 12,      // heights merged by the layer's height method
+    kRasterImpasto = 13,         // the buffer's colours shaded from a band of heights
+};
+
+// Walk kinds of a destination row.
+enum : short { kWalkGeneral = 0, kWalkHorizontal = 1, kWalkVertical = 2 };
+
+// The span of one destination row [first, end) whose source positions (x, y
+// stepping by dx, dy, all 16.16) lie in [xmin, xmax) x [ymin, ymax): its
+// first pixel, count (0 when none), source position there and walk kind.
+void DetermineRotatedPixelExtents(uint32_t* first, uint32_t* end, int x, int y, int dx, int dy,
+                                  int ymin, int xmin, int ymax, int xmax, uint32_t*& spanFirst,
+                                  short& count, int& spanX, int& spanY, short& walkKind);
+
+// The four bilinear forms; fx, fy 0..255, p00 top-left, p01 top-right, p10
+// bottom-left, p11 bottom-right.
+uint32_t bilinear(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11);
+uint32_t bilinear_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11);
+uint32_t bilinear_alpha(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11);
+uint32_t bilinear_alpha_sse(int fx, int fy, uint32_t p00, uint32_t p01, uint32_t p10,
+                            uint32_t p11);
+
+// Area averaging: the tile reduced for the zoom (16.16) into the tile
+// control's cache level or the calling thread's scratch slot, or the tile
+// itself when no reduction applies; a given mask is reduced into slot 4 and
+// the pointer replaced.
+uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool opaque, int slot,
+                    ITileControl* control);
+// Rescales the sampling parameters to the reduced tile; zoom becomes the
+// inverse zoom in 16.16.
+void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, int& x, int& y,
+                      int& ymin, int& xmin, int& ymax, int& xmax);
+
+// One source tile into the buffer (see raster_mode). dst is the window
+// rectangle to paint, within bufferRect; origin the exact picture position
+// (16.16 x, y) of dst's top-left pixel; tileRect the source's picture
+// rectangle; stride its row length; visible the source-relative part that
+// bounds sampling. runBuffer holds one span (two for mode 12 with a colour
+// tile). extra is the layer's colour tile (uint32_t*) in mode 12 and the
+// lighting record (const emap_impasto*) in mode 13. mask is the layer-mask
+// tile of mode 3 (rows of 4 x stride bytes). zoom is the view zoom in 16.16.
+void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
+                   const int* origin, uint32_t* tile, uint32_t* right, uint32_t* below,
+                   uint32_t* belowRight, Rect tileRect, int stride, Rect visible, uint32_t* buffer,
+                   const Rect& bufferRect, uint32_t* runBuffer, const void* extra, uint8_t* mask,
+                   uint8_t* maskRight, uint8_t* maskBelow, uint8_t* maskBelowRight, int zoom,
+                   bool highQuality, ITileControl* control = nullptr,
+                   ITileControl* controlRight = nullptr, ITileControl* controlBelow = nullptr,
+                   ITileControl* controlBelowRight = nullptr);
+
+// One mask tile (bytes, nearest sampling) in modes 5 to 10.
+void RasterizeMaskTile(short mode, const COffsetAffine2D& windowToPicture, const Rect& dst,
+                       const int* origin, const uint8_t* mask, const Rect& tileRect, int stride,
+                       const Rect& visible, uint32_t* buffer, const Rect& bufferRect,
+                       uint32_t* runBuffer, uint32_t colour, uint16_t opacity);
+
+// The shading parameters of the last impasto pass.
+photvecent& display_shading_parameters();
+// The colour-correction preview tables as the display reads them (red,
+// green, blue, alpha; 256 entries each), refreshed by refresh_transfer_tables.
+const uint8_t* display_transfer_table(int which);
+// Reads the store's current preview tables; true when all four are the identity.
+bool refresh_transfer_tables();

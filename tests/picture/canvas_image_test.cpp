@@ -1,0 +1,644 @@
+// The document display's composition: the composed view against a plain
+// per-pixel compositor at 100 %, against reference resamplers at other zooms
+// and rotations, the view switches and stroke companions, and golden images
+// of the impasto pass.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "picture/canvas_image.h"
+#include "picture/display_services.h"
+#include "picture/impasto_shading.h"
+#include "picture/memory_info.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture_fixture.h"
+#include "prefs/performance_prefs.h"
+#include "rip/orvella_rip.h"
+#include "rip/picture_transfer.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0x00808080; // the windows stand-in's default
+
+// A deterministic pixel pattern; `alpha` adds transparency (every seventh
+// pixel fully transparent, the rest of varied cover).
+uint32_t Pattern(int x, int y, int seed, bool alpha) {
+    uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(seed) * 83492791u;
+    v *= 2654435761u;
+    uint32_t colour = (v >> 8) & 0xFFFFFF;
+    if (!alpha) return colour;
+    if ((x + 3 * y + seed) % 7 == 0) return 0xFF000000u | colour;
+    return ((v >> 3) & 0x7F) << 24 | colour;
+}
+
+void FillPicture(picture* p, int seed, bool alpha) {
+    std::vector<uint32_t> row(size_t(p->width));
+    for (int y = 0; y < p->height; ++y) {
+        for (int x = 0; x < p->width; ++x) row[size_t(x)] = Pattern(x, y, seed, alpha);
+        ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data()));
+    }
+}
+
+uint32_t Pixel(picture* p, int x, int y) {
+    uint32_t v = 0;
+    EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &v));
+    return v;
+}
+
+struct view_setup {
+    int zoom;       // 16.16
+    double degrees; // rotation
+    int windowX, windowY;
+};
+
+void MakeView(canvas* c, CanvasTransforms& view, const view_setup& s) {
+    const double r = s.degrees * M_PI / 180.0;
+    int matrix[4] = {int(std::lround(std::cos(r) * 65536)), int(std::lround(-std::sin(r) * 65536)),
+                     int(std::lround(std::sin(r) * 65536)), int(std::lround(std::cos(r) * 65536))};
+    int anchor[2] = {0, 0};
+    int window[2] = {s.windowX * 65536, s.windowY * 65536};
+    view.Init(anchor, window, s.zoom, matrix);
+    c->zoom = s.zoom;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > tolerance) return false;
+    return true;
+}
+
+// PNG files of 24-bit view pixels.
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgb[3 * i] = uint8_t(pixels[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(pixels[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    w = int(image.width);
+    h = int(image.height);
+    pixels.assign(size_t(w) * h, 0);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+// Golden images live in tests/data/display; ORVELLA_UPDATE_GOLDEN=1 writes them.
+void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h) {
+    const std::string path = std::string(ORVELLA_TEST_DATA_DIR) + "/display/" + name + ".png";
+    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WritePng(path, pixels, w, h)) << path;
+        return;
+    }
+    std::vector<uint32_t> golden;
+    int gw = 0, gh = 0;
+    ASSERT_TRUE(ReadPng(path, golden, gw, gh)) << "missing golden image " << path;
+    ASSERT_EQ(gw, w);
+    ASSERT_EQ(gh, h);
+    int differing = 0;
+    for (size_t i = 0; i < golden.size(); ++i)
+        // One step of floating-point slack between compilers.
+        if (!Near(golden[i], pixels[i] & 0xFFFFFF, 1)) ++differing;
+    EXPECT_EQ(differing, 0) << name;
+}
+
+// The display services a test sets: the channels and the lighting record.
+class TestDisplay : public ICanvasDisplay {
+public:
+    channel_view_flags view_flags(canvas*) override { return flags; }
+    bool is_layer_mask_visible(canvas*) override { return layerMaskView; }
+    bool layer_mask_in_use(cruiser* c) override { return c == masked; }
+    uint8_t* layer_mask_apply_tile(cruiser* c, int top, int left, picture*) override {
+        if (c != masked) return nullptr;
+        requests.emplace_back(top, left);
+        return mask.data();
+    }
+    std::vector<display_channel> channels(canvas*) override { return list; }
+    const emap_impasto* impasto_lighting(canvas*) override { return &lighting; }
+    channel_view_flags flags;
+    bool layerMaskView = false;
+    cruiser* masked = nullptr;
+    std::vector<uint8_t> mask = std::vector<uint8_t>(size_t(kTileSize) * 4 * kTileSize, 255);
+    std::vector<std::pair<int, int>> requests;
+    std::vector<display_channel> list;
+    emap_impasto lighting;
+};
+
+// Records the layers whose masks were grown to cover the canvas.
+class RecordingMasks : public IMasks {
+public:
+    void layer_mask_cover_oversize(cruiser* c, const Rect&, bool) override { grown.push_back(c); }
+    std::vector<cruiser*> grown;
+};
+
+} // namespace
+
+class CanvasImageTest : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        ASSERT_TRUE(IRIP::init());
+        Neighbour<ICanvasDisplay>::set(&display);
+        sAreaAveraging.setValue(false, nullptr);
+    }
+    void TearDown() override {
+        if (doc) {
+            DisposeMembers(&doc->children);
+            dispose_picture(doc);
+        }
+        sAreaAveraging.setValue(true, nullptr);
+        RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
+        Neighbour<ICanvasDisplay>::set(nullptr);
+        RIPFloatCombine::FinalizeFloatCombine();
+        PictureTest::TearDown();
+    }
+
+    void MakeDocument(int height, int width) {
+        doc = make_picture(short(height), short(width), "", 0, false, false);
+        ASSERT_NE(doc, nullptr);
+        FillPicture(doc, 1, false);
+    }
+
+    layer* AddLayer(int top, int left, int height, int width, uint16_t opacity, short method,
+                    int seed) {
+        layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
+        EXPECT_NE(l, nullptr);
+        l->h = int16_t(left);
+        l->v = int16_t(top);
+        l->bounds = Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+        l->opacity = opacity;
+        l->composite_method = method;
+        FillPicture(l, seed, true);
+        append_cruiser(&doc->children, l);
+        return l;
+    }
+
+    // The plain compositor: the canvas pixel with every layer laid over it
+    // in list order, one pixel at a time; the background outside.
+    uint32_t Composite(int x, int y) {
+        if (x < 0 || y < 0 || x >= doc->width || y >= doc->height) return kBackground;
+        uint32_t p = Pixel(doc, x, y);
+        for (queue* link = doc->children.next; link != &doc->children; link = link->next) {
+            auto* l = static_cast<layer*>(cruiser::FromLink(link));
+            if (l->flags & kCruiserHidden) continue;
+            const int lx = x - l->h, ly = y - l->v;
+            if (lx < 0 || ly < 0 || lx >= l->width || ly >= l->height) continue;
+            uint32_t src = Pixel(l, lx, ly);
+            IRIP::float_combine_setup(l->opacity, false, l->composite_method, true, false, false,
+                                      false, false, false);
+            IRIP::GetFloatCombineProc()(&p, &src, 1);
+        }
+        return p;
+    }
+
+    std::vector<uint32_t> Compose(const view_setup& s, Rect window, bool hq) {
+        CanvasTransforms view;
+        MakeView(doc, view, s);
+        const int w = window.right - window.left, h = window.bottom - window.top;
+        std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
+        EXPECT_FALSE(doc->Image(out.data(), window, view, false, doc, hq));
+        return out;
+    }
+
+    // The exact picture position (in pixels) of a window pixel's corner.
+    static void Exact(const view_setup& s, int X, int Y, double& px, double& py) {
+        const double r = s.degrees * M_PI / 180.0, z = s.zoom / 65536.0;
+        const double wx = X - s.windowX, wy = Y - s.windowY;
+        // window = W + z M picture, M = [cos -sin; sin cos] applied as in Init.
+        px = (std::cos(r) * wx + std::sin(r) * wy) / z;
+        py = (-std::sin(r) * wx + std::cos(r) * wy) / z;
+    }
+
+    TestDisplay display;
+    canvas* doc = nullptr;
+};
+
+TEST_F(CanvasImageTest, AtFullSizeEqualsThePlainCompositor) {
+    MakeDocument(300, 500);
+    AddLayer(30, 40, 250, 300, 0xFFFF, 8, 2);                 // normal
+    AddLayer(-20, 350, 200, 300, 0x9000, 11, 3);              // multiply, past two edges
+    AddLayer(100, 200, 120, 260, 0xC000, 0, 4);               // opacity method
+    const Rect window{0, 0, 330, 560};
+    for (bool hq : {false, true}) {
+        // The picture's top-left at window (17, 9): the window shows all of
+        // it, with background beyond the right and bottom edges.
+        const view_setup s{65536, 0.0, 17, 9};
+        const auto out = Compose(s, window, hq);
+        int wrong = 0;
+        for (int Y = 0; Y < 330; ++Y)
+            for (int X = 0; X < 560; ++X)
+                if (out[size_t(Y) * 560 + X] != Composite(X - 17, Y - 9) && ++wrong < 5)
+                    ADD_FAILURE() << "hq " << hq << " at " << X << "," << Y << ": "
+                                  << std::hex << out[size_t(Y) * 560 + X] << " expected "
+                                  << Composite(X - 17, Y - 9);
+        EXPECT_EQ(wrong, 0) << "hq " << hq;
+    }
+}
+
+TEST_F(CanvasImageTest, ZoomsAndRotationsMatchTheReferenceResampler) {
+    MakeDocument(260, 500);
+    AddLayer(10, 250, 240, 300, 0xFFFF, 8, 5);
+    AddLayer(120, -30, 100, 200, 0xA000, 12, 6);
+    // The window is wider than 480 pixels at 300 %, so spans pass the
+    // minimal run buffer.
+    const view_setup views[] = {
+        {21627, 0.0, 3, 2},    // 33 %
+        {196608, 0.0, -200, -150}, // 300 %
+        {65536, 30.0, 150, 5},
+        {45000, -75.0, 40, 420},
+        {131072, 90.0, 700, -20},
+    };
+    const Rect window{0, 0, 300, 720};
+    for (const view_setup& s : views) {
+        SCOPED_TRACE(testing::Message() << "zoom " << s.zoom << " angle " << s.degrees);
+        const auto out = Compose(s, window, false);
+        int wrong = 0;
+        for (int Y = 0; Y < 300; ++Y)
+            for (int X = 0; X < 720; ++X) {
+                double px, py;
+                Exact(s, X, Y, px, py);
+                // Shown: the composite at a position within 1/64 pixel of the exact one.
+                const double e = 1.0 / 64;
+                bool ok = false;
+                // Sampling may reach two pixels past a layer's visible part:
+                // just beyond the canvas edge an overhanging layer may show.
+                const bool fringe = px > -2 && py > -2 && px < doc->width + 2 &&
+                                    py < doc->height + 2 &&
+                                    (px < 0 || py < 0 || px >= doc->width || py >= doc->height);
+                if (fringe) ok = true;
+                for (double dx : {-e, 0.0, e})
+                    for (double dy : {-e, 0.0, e})
+                        ok = ok || out[size_t(Y) * 720 + X] ==
+                                       Composite(int(std::floor(px + dx)), int(std::floor(py + dy)));
+                if (!ok && ++wrong < 5)
+                    ADD_FAILURE() << X << "," << Y << " -> " << px << "," << py << ": " << std::hex
+                                  << out[size_t(Y) * 720 + X];
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(CanvasImageTest, HighQualityInterpolatesAcrossTileSeams) {
+    MakeDocument(300, 500);
+    const view_setup s{160000, 20.0, -100, -60};
+    const Rect window{0, 0, 400, 600};
+    const auto out = Compose(s, window, true);
+    int checked = 0, wrong = 0;
+    for (int Y = 0; Y < 400; ++Y)
+        for (int X = 0; X < 600; ++X) {
+            double px, py;
+            Exact(s, X, Y, px, py);
+            if (px < 1 || py < 1 || px > doc->width - 2 || py > doc->height - 2) continue;
+            const int x0 = int(std::floor(px)), y0 = int(std::floor(py));
+            const double fx = px - x0, fy = py - y0;
+            uint32_t expected = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                auto c = [&](int x, int y) { return double((Pixel(doc, x, y) >> shift) & 255); };
+                const double v = c(x0, y0) * (1 - fx) * (1 - fy) + c(x0 + 1, y0) * fx * (1 - fy) +
+                                 c(x0, y0 + 1) * (1 - fx) * fy + c(x0 + 1, y0 + 1) * fx * fy;
+                expected |= uint32_t(std::lround(v)) << shift;
+            }
+            ++checked;
+            // 8-bit fractions, 16.16 steps and truncating sums: within 5
+            // steps on this high-contrast pattern (a seam sampled without its
+            // neighbour tile is off by far more).
+            if (!Near(out[size_t(Y) * 600 + X], expected, 5) && ++wrong < 5)
+                ADD_FAILURE() << X << "," << Y << ": " << std::hex << out[size_t(Y) * 600 + X]
+                              << " expected " << expected;
+        }
+    EXPECT_GT(checked, 10000);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(CanvasImageTest, AreaAveragingShowsBlockMeans) {
+    MakeDocument(250, 490);
+    sAreaAveraging.setValue(true, nullptr);
+    for (int zoom : {32768, 16384}) {
+        const int f = 65536 / zoom;
+        const view_setup s{zoom, 0.0, 0, 0};
+        const Rect window{0, 0, int16_t(250 / f), int16_t(490 / f)};
+        const auto out = Compose(s, window, false);
+        const int w = window.right;
+        int wrong = 0;
+        for (int Y = 0; Y < window.bottom; ++Y)
+            for (int X = 0; X < w; ++X) {
+                uint32_t sum[3] = {0, 0, 0};
+                for (int i = 0; i < f; ++i)
+                    for (int j = 0; j < f; ++j) {
+                        const uint32_t p = Pixel(doc, X * f + j, Y * f + i);
+                        for (int k = 0; k < 3; ++k) sum[k] += (p >> (16 - 8 * k)) & 255;
+                    }
+                const uint32_t mean = (sum[0] / (f * f)) << 16 | (sum[1] / (f * f)) << 8 |
+                                      sum[2] / (f * f);
+                if (out[size_t(Y) * w + X] != mean && ++wrong < 5)
+                    ADD_FAILURE() << "factor " << f << " at " << X << "," << Y;
+            }
+        EXPECT_EQ(wrong, 0) << "factor " << f;
+    }
+}
+
+TEST_F(CanvasImageTest, WindowOutsideThePictureShowsOnlyBackground) {
+    MakeDocument(100, 100);
+    CanvasTransforms view;
+    MakeView(doc, view, {65536, 0.0, 500, 500});
+    Rect window{0, 0, 50, 60};
+    std::vector<uint32_t> out(50 * 60, 0x12345678);
+    EXPECT_FALSE(doc->Image(out.data(), window, view, false, doc, true));
+    for (uint32_t p : out) ASSERT_EQ(p, kBackground);
+    std::fill(out.begin(), out.end(), 0x12345678);
+    EXPECT_TRUE(doc->Image(out.data(), window, view, true, doc, true));
+    for (uint32_t p : out) ASSERT_EQ(p, 0x12345678u);
+}
+
+TEST_F(CanvasImageTest, HiddenCanvasShowsTheCheckerboardUnderItsLayers) {
+    MakeDocument(64, 64);
+    layer* l = AddLayer(0, 32, 64, 32, 0xFFFF, 8, 7);
+    FillPicture(l, 7, false); // opaque
+    doc->flags |= kCruiserHidden;
+    const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 64, 64}, false);
+    for (int y = 0; y < 64; y += 5)
+        for (int x = 0; x < 64; x += 3) {
+            const uint32_t checker = ((y >> 3) + (x >> 3)) & 1 ? 0x00FFFFFFu : 0x00CCCCCCu;
+            EXPECT_EQ(out[size_t(y) * 64 + x], x < 32 ? checker : Pixel(l, x - 32, y));
+        }
+}
+
+TEST_F(CanvasImageTest, StrokeCompanionIsShownWithItsTarget) {
+    MakeDocument(260, 260);
+    // A stroke on the canvas: the companion is the first item of the list.
+    layer* stroke = AddLayer(0, 0, 260, 260, 0x8000, 8, 8);
+    stroke->flags |= kCruiserPrivate;
+    doc->flags |= kCruiserCompanion;
+    // A stroke on a layer: the companion follows its target.
+    layer* target = AddLayer(50, 50, 200, 200, 0xFFFF, 8, 9);
+    target->flags |= kCruiserCompanion;
+    layer* layerStroke = AddLayer(50, 50, 200, 200, 0xFFFF, 11, 10);
+    layerStroke->flags |= kCruiserPrivate;
+
+    for (bool hq : {false, true}) {
+        const view_setup s{65536, 0.0, 0, 0};
+        const auto out = Compose(s, Rect{0, 0, 260, 260}, hq);
+        int wrong = 0;
+        for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 260; ++x) {
+                // Canvas with its stroke, then the layer with its stroke laid
+                // over it by the stroke's method, then the layer laid on.
+                uint32_t p = Pixel(doc, x, y), src = Pixel(stroke, x, y);
+                IRIP::float_combine_setup(0x8000, false, 8, true, false, false, false, false, false);
+                IRIP::GetFloatCombineProc()(&p, &src, 1);
+                if (x >= 50 && y >= 50 && x < 250 && y < 250) {
+                    uint32_t l = Pixel(target, x - 50, y - 50), ls = Pixel(layerStroke, x - 50, y - 50);
+                    IRIP::float_combine_setup(0xFFFF, false, 11, true, false, false, false, false, false);
+                    IRIP::GetFloatCombineProc()(&l, &ls, 1);
+                    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+                    IRIP::GetFloatCombineProc()(&p, &l, 1);
+                }
+                if (out[size_t(y) * 260 + x] != p && ++wrong < 5)
+                    ADD_FAILURE() << "hq " << hq << " at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(CanvasImageTest, ChannelOverlayTintsWhereTheMaskIsClear) {
+    MakeDocument(40, 40);
+    // A channel: one word holds four mask bytes; 255 is fully selected.
+    picture_database channel;
+    ASSERT_TRUE(picture_database::new_database(channel, doc, 10, 40, 0xFFFFFFFFu,
+                                               tile_data_pixels, true, 0, 0));
+    const uint32_t clear = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 5; ++x) ASSERT_TRUE(tile_store::put_row(channel.get(), y, x, 1, &clear));
+    display.flags = {true, false, true};
+    display.list = {display_channel{channel.get(), 0x00FF0000, 0xFFFF, true}};
+    const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
+    // Bytes 0-19 of rows 0-19 are clear (words 0-4 hold pixels 0-19).
+    EXPECT_EQ(out[0], mix_colors(Pixel(doc, 0, 0), 0x00FF0000, 0xFF7F));
+    EXPECT_EQ(out[19 * 40 + 19], mix_colors(Pixel(doc, 19, 19), 0x00FF0000, 0xFF7F));
+    EXPECT_EQ(out[19 * 40 + 20], Pixel(doc, 20, 19));
+    EXPECT_EQ(out[20 * 40 + 0], Pixel(doc, 0, 20));
+    channel.release();
+}
+
+TEST_F(CanvasImageTest, ImpastoGoldenImages) {
+    MakeDocument(64, 96);
+    // A softly graded paint colour, so that the shading reads clearly.
+    std::vector<uint32_t> colours(96);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 96; ++x)
+            colours[size_t(x)] = uint32_t(150 + x / 3) << 16 | uint32_t(110 + y / 2) << 8 | 70;
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 96, colours.data()));
+    }
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 96, 64, 0, tile_data_pixels,
+                                               true, 0, 0));
+    // A dome and a diagonal ridge of paint.
+    std::vector<uint32_t> row(96);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const double d = std::hypot(x - 28.0, y - 30.0);
+            double h = d < 18 ? std::sqrt(18 * 18 - d * d) * 3 : 0;
+            const double ridge = std::abs((x - 50) - (y - 10) * 0.6);
+            if (x > 50 && ridge < 6) h += (6 - ridge) * 8;
+            row[size_t(x)] = uint32_t(h);
+        }
+        ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, 96, row.data()));
+    }
+    // A layer with its own heights merged by coverage.
+    layer* l = AddLayer(40, 60, 20, 30, 0xFFFF, 8, 11);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) colours[size_t(x)] = x < 25 ? 0x003050A0u : 0xFF000000u;
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 30, colours.data()));
+    }
+    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 30, 20, 0, tile_data_pixels, true,
+                                               0, 0));
+    l->depth_method = 3;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) row[size_t(x)] = uint32_t((x % 10) * 6);
+        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 30, row.data()));
+    }
+    display.lighting.depth = 60;
+
+    const struct {
+        const char* name;
+        view_setup view;
+        int w, h;
+        bool hq;
+    } cases[] = {
+        {"impasto_100", {65536, 0.0, 0, 0}, 96, 64, false},
+        {"impasto_200_smooth", {131072, 0.0, -20, -10}, 120, 100, true},
+        {"impasto_rotated", {98304, 25.0, 30, 0}, 120, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasTransforms view;
+        MakeView(doc, view, c.view);
+        Rect window{0, 0, int16_t(c.h), int16_t(c.w)};
+        std::vector<uint32_t> out(size_t(c.w) * c.h);
+        doc->Image(out.data(), window, view, false, doc, c.hq);
+        ASSERT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, c.hq));
+        ExpectGolden(c.name, out, c.w, c.h);
+    }
+}
+
+TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {
+    MakeDocument(50, 50);
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 50, 50, 100, tile_data_pixels,
+                                               true, 0, 0));
+    struct Case {
+        short method;
+        uint32_t layerHeight, layerPixel, expected;
+    } cases[] = {
+        {0, 40, 0x00000000, kDepthBase + 140},
+        {1, 40, 0x00000000, kDepthBase + 60},
+        {2, 40, 0x00000000, kDepthBase + 100},
+        {2, 400, 0x00000000, kDepthBase + 400},
+        {3, 255, 0x80000000, kDepthBase + 100 + 127},
+        {0, 0x100000, 0x00000000, kDepthBase + 100 + 0x78000}, // limited to the ceiling
+    };
+    layer* l = AddLayer(10, 10, 20, 20, 0xFFFF, 8, 12);
+    ASSERT_TRUE(picture_database::new_database(l->depth_db, l, 20, 20, 0, tile_data_pixels, true,
+                                               0, 0));
+    for (const Case& c : cases) {
+        l->depth_method = c.method;
+        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), 5, 5, 1, &c.layerHeight));
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 5, 5, 1, &c.layerPixel));
+        CanvasTransforms view;
+        MakeView(doc, view, {65536, 0.0, 0, 0});
+        Rect window{0, 0, 50, 50};
+        std::vector<uint32_t> heights(50 * 50);
+        doc->ImageDepth(heights.data(), window, view, false, doc, false);
+        EXPECT_EQ(heights[15 * 50 + 15] & 0xFFFFFF, c.expected) << "method " << c.method;
+        EXPECT_EQ(heights[0], 0xFF000000u | (kDepthBase + 100));
+    }
+}
+
+TEST_F(CanvasImageTest, MaskViewsDecideWhichLayersAreDrawn) {
+    MakeDocument(40, 40);
+    layer* below = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 13);
+    layer* current = AddLayer(0, 0, 40, 40, 0xFFFF, 8, 14);
+    FillPicture(below, 13, false);
+    FillPicture(current, 14, false);
+    doc->selected_cruiser = current;
+    RecordingMasks masks;
+    Neighbour<IMasks>::set(&masks);
+    struct Case {
+        const char* name;
+        bool alone, layerMaskView;
+        layer* shown; // the top layer drawn, null for none
+        std::vector<cruiser*> grown;
+    } cases[] = {
+        {"plain view", false, false, current, {below, current}},
+        {"mask alone without a visible mask", true, false, nullptr, {below, current}},
+        {"layer mask shown", false, true, current, {below, current}},
+        {"layer mask shown wins over mask alone", true, true, current, {below, current}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.flags = {c.alone, c.alone, false};
+        display.layerMaskView = c.layerMaskView;
+        masks.grown.clear();
+        const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
+        EXPECT_EQ(out[5 * 40 + 7], c.shown ? Pixel(c.shown, 7, 5) : Pixel(doc, 7, 5));
+        EXPECT_EQ(masks.grown, c.grown);
+    }
+    // Only the current layer is drawn while its layer mask is shown.
+    display.layerMaskView = true;
+    display.flags = {};
+    doc->selected_cruiser = below;
+    const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 40, 40}, false);
+    EXPECT_EQ(out[5 * 40 + 7], Pixel(below, 7, 5));
+    Neighbour<IMasks>::set(nullptr);
+}
+
+TEST_F(CanvasImageTest, LayerMaskHidesLayerPixels) {
+    MakeDocument(300, 300);
+    layer* l = AddLayer(20, 30, 260, 260, 0xFFFF, 8, 15);
+    FillPicture(l, 15, false);
+    display.masked = l;
+    // Mask rows are 960 bytes apart: hide the first 100 columns of rows 0-9.
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 100; ++x) display.mask[size_t(y) * 4 * kTileSize + x] = 0;
+    const auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 300, 300}, false);
+    EXPECT_EQ(out[25 * 300 + 40], Pixel(doc, 40, 25));   // layer (10, 5): hidden
+    uint32_t expected = Pixel(doc, 40, 35), src = (Pixel(l, 10, 15) & 0x00FFFFFF) | 0x01000000;
+    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    IRIP::GetFloatCombineProc()(&expected, &src, 1);
+    EXPECT_EQ(out[35 * 300 + 40], expected); // mask 255 keeps all but one step
+    // Each layer tile asked for the mask at its canvas position.
+    std::sort(display.requests.begin(), display.requests.end());
+    const std::vector<std::pair<int, int>> tiles = {{20, 30}, {20, 270}, {260, 30}, {260, 270}};
+    EXPECT_EQ(display.requests, tiles);
+}
+
+TEST_F(CanvasImageTest, ColourTransferAppliesToTheCurrentTargetOnly) {
+    MakeDocument(20, 20);
+    layer* a = AddLayer(0, 10, 20, 10, 0xFFFF, 8, 16);
+    FillPicture(a, 16, false);
+    unsigned char invert[256];
+    for (int i = 0; i < 256; ++i) invert[i] = (unsigned char)(255 - i);
+    RIP_load_transfer_tables(invert, nullptr, nullptr, nullptr);
+    auto transferred = [](uint32_t p) { return p ^ 0x00FF0000u; };
+    // The canvas as current target: the canvas through the tables, the layer without.
+    auto out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
+    EXPECT_EQ(out[3 * 20 + 2], transferred(Pixel(doc, 2, 3)));
+    EXPECT_EQ(out[3 * 20 + 12], Pixel(a, 2, 3));
+    // The layer as current target: only the layer.
+    doc->selected_cruiser = a;
+    out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
+    EXPECT_EQ(out[3 * 20 + 2], Pixel(doc, 2, 3));
+    EXPECT_EQ(out[3 * 20 + 12], transferred(Pixel(a, 2, 3)));
+    // Identity tables: nothing changes.
+    RIP_load_transfer_tables(nullptr, nullptr, nullptr, nullptr);
+    out = Compose({65536, 0.0, 0, 0}, Rect{0, 0, 20, 20}, false);
+    EXPECT_EQ(out[3 * 20 + 12], Pixel(a, 2, 3));
+}
+
+TEST_F(CanvasImageTest, ZoomedOutStrokeIsNotHiddenByCachedReductions) {
+    MakeDocument(240, 240);
+    sAreaAveraging.setValue(true, nullptr);
+    const int16_t savedCached = sZoomFactorCached;
+    sZoomFactorCached = 2; // reductions cached per tile from 1/2 on
+    const view_setup half{32768, 0.0, 0, 0};
+    const Rect window{0, 0, 120, 120};
+    const auto plain = Compose(half, window, false); // fills the tile's 1/2 cache
+    // A stroke starts on the canvas: its companion shows at once.
+    layer* stroke = AddLayer(0, 0, 240, 240, 0xFFFF, 8, 17);
+    FillPicture(stroke, 17, false);
+    stroke->flags |= kCruiserPrivate;
+    doc->flags |= kCruiserCompanion;
+    const auto painted = Compose(half, window, false);
+    sZoomFactorCached = savedCached;
+    // The mean of the stroke's 2 x 2 block at window (10, 7).
+    uint32_t sum[3] = {0, 0, 0};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const uint32_t p = Pixel(stroke, 20 + j, 14 + i);
+            for (int k = 0; k < 3; ++k) sum[k] += (p >> (16 - 8 * k)) & 255;
+        }
+    EXPECT_EQ(painted[7 * 120 + 10], (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4);
+    EXPECT_NE(painted, plain);
+}

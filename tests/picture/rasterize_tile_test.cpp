@@ -1,0 +1,410 @@
+// The display tile rasteriser: span extents, the interpolation forms, the
+// modes' span rules, neighbour sampling, the index guard, area averaging and
+// the impasto shading pass.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "picture/display_scratch.h"
+#include "picture/impasto_shading.h"
+#include "picture/rasterize_tile.h"
+#include "picture/tile_store.h"
+#include "picture_fixture.h"
+#include "prefs/performance_prefs.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile.h"
+#include "picture/memory_info.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+constexpr int kT = kTileSize;
+
+COffsetAffine2D Map(int a, int b, int c, int d) {
+    COffsetAffine2D m;
+    m.Init(a, b, c, d, 0, 0, 0, 0);
+    return m;
+}
+
+// A 240 x 240 tile whose pixel (x, y) is opaque with red x, green y.
+std::vector<uint32_t> GradientTile() {
+    std::vector<uint32_t> t(size_t(kT) * kT);
+    for (int y = 0; y < kT; ++y)
+        for (int x = 0; x < kT; ++x) t[size_t(y) * kT + x] = uint32_t(x) << 16 | uint32_t(y) << 8;
+    return t;
+}
+
+const Rect kWholeTile{0, 0, kT, kT};
+
+} // namespace
+
+TEST(SpanExtents, Cases) {
+    uint32_t row[100];
+    struct Case {
+        const char* name;
+        int x, y, dx, dy, xmin, ymin, xmax, ymax;
+        int skip, count;
+        short walk;
+    } cases[] = {
+        {"inside, one to one", 0, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 100, kWalkHorizontal},
+        {"enters from the left", -10 << 16, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 10, 90,
+         kWalkHorizontal},
+        {"leaves at the right", 200 << 16, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 40,
+         kWalkHorizontal},
+        {"never enters", -200 << 16, 0, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 0,
+         kWalkHorizontal},
+        {"moving away", -1 << 16, 0, -65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 0, kWalkHorizontal},
+        {"walks left from the right", 250 << 16, 0, -65536, 0, 0, 0, 240 << 16, 240 << 16, 11, 89,
+         kWalkHorizontal},
+        {"vertical walk", 5 << 16, 230 << 16, 0, 65536, 0, 0, 240 << 16, 240 << 16, 0, 10,
+         kWalkVertical},
+        {"row outside vertically", 5 << 16, 250 << 16, 65536, 0, 0, 0, 240 << 16, 240 << 16, 0, 0,
+         kWalkHorizontal},
+        {"diagonal", -5 << 16, -3 << 16, 65536, 65536, 0, 0, 240 << 16, 240 << 16, 5, 95,
+         kWalkGeneral},
+        {"zoomed out three times", 0, 0, 3 << 16, 0, 0, 0, 240 << 16, 240 << 16, 0, 80,
+         kWalkHorizontal},
+        {"zoomed in, half steps", 230 << 16, 0, 32768, 0, 0, 0, 240 << 16, 240 << 16, 0, 20,
+         kWalkHorizontal},
+        {"no step at all", 0, 0, 0, 0, 0, 0, 240 << 16, 240 << 16, 0, 100, kWalkGeneral},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t* first;
+        short count, walk;
+        int sx, sy;
+        DetermineRotatedPixelExtents(row, row + 100, c.x, c.y, c.dx, c.dy, c.ymin, c.xmin, c.ymax,
+                                     c.xmax, first, count, sx, sy, walk);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(walk, c.walk);
+        if (c.count > 0) {
+            EXPECT_EQ(first - row, c.skip);
+            EXPECT_EQ(sx, c.x + c.skip * c.dx);
+            EXPECT_EQ(sy, c.y + c.skip * c.dy);
+            // Every pixel of the span samples inside, the ones beside it outside.
+            auto inside = [&](long i) {
+                const long long x = c.x + c.dx * (long long)i, y = c.y + c.dy * (long long)i;
+                return x >= c.xmin && x < c.xmax && y >= c.ymin && y < c.ymax;
+            };
+            EXPECT_TRUE(inside(c.skip));
+            EXPECT_TRUE(inside(c.skip + c.count - 1));
+            if (c.skip > 0) {
+                EXPECT_FALSE(inside(c.skip - 1));
+            }
+            if (c.skip + c.count < 100) {
+                EXPECT_FALSE(inside(c.skip + c.count));
+            }
+        }
+    }
+}
+
+TEST(Bilinear, WholePositionsReturnTheTopLeftSample) {
+    using Form = uint32_t (*)(int, int, uint32_t, uint32_t, uint32_t, uint32_t);
+    const Form forms[] = {bilinear, bilinear_sse, bilinear_alpha, bilinear_alpha_sse};
+    const uint32_t samples[][4] = {{0x00123456, 0x00FFFFFF, 0x00000000, 0x00808080},
+                                   {0x00FFFFFF, 0x00000000, 0x00000000, 0x00000000},
+                                   {0x40FF8000, 0x00000000, 0xFF000000, 0x00FFFFFF}};
+    for (Form form : forms)
+        for (const auto& s : samples) EXPECT_EQ(form(0, 0, s[0], s[1], s[2], s[3]), s[0]);
+}
+
+TEST(Bilinear, MixesByTheWeights) {
+    // Midway between black and white on both axes.
+    EXPECT_EQ(bilinear(128, 0, 0x00000000, 0x00FFFFFF, 0, 0x00FFFFFF), 0x00808080u);
+    EXPECT_EQ(bilinear(128, 128, 0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF) & 0xFF, 0x80u);
+    // The plain form keeps p00's top byte; the alpha form averages it.
+    EXPECT_EQ(bilinear(128, 0, 0x11000000, 0x99000000, 0, 0) >> 24, 0x11u);
+    EXPECT_EQ(bilinear_alpha(255, 0, 0x00000000, 0xFE000000, 0, 0) >> 24, 0xFEu * 255 * 255 / 65025);
+    // The fast forms agree with the exact ones within one step.
+    for (int f = 0; f < 256; f += 17)
+        for (uint32_t a : {0x00000000u, 0x00FF7F01u, 0x80123456u})
+            for (uint32_t b : {0x00FFFFFFu, 0x000080FFu, 0x20ABCDEFu}) {
+                const uint32_t exact = bilinear(f, 255 - f, a, b, b, a);
+                const uint32_t fast = bilinear_sse(f, 255 - f, a, b, b, a);
+                const uint32_t exactA = bilinear_alpha(f, 255 - f, a, b, b, a);
+                const uint32_t fastA = bilinear_alpha_sse(f, 255 - f, a, b, b, a);
+                for (int shift = 0; shift < 32; shift += 8) {
+                    EXPECT_NEAR(int((exact >> shift) & 255), int((fast >> shift) & 255), 1);
+                    EXPECT_NEAR(int((exactA >> shift) & 255), int((fastA >> shift) & 255), 1);
+                }
+            }
+}
+
+TEST(Bilinear, TransparentSamplesGiveNoColour) {
+    // Colour comes only from the samples that are not fully transparent.
+    EXPECT_EQ(bilinear_alpha(128, 0, 0xFFFF0000, 0x000000FF, 0, 0) & 0xFFFFFF, 0x0000FFu);
+    // Four transparent samples: p00's colour, fully transparent.
+    for (auto form : {bilinear_alpha, bilinear_alpha_sse})
+        EXPECT_EQ(form(77, 200, 0xFF123456, 0xFF654321, 0xFFFFFFFF, 0xFF000000), 0xFF123456u);
+}
+
+class RasterizeTest : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        ASSERT_TRUE(IRIP::init());
+        display_scratch::ensure();
+        sAreaAveraging.setValue(false, nullptr);
+    }
+    void TearDown() override {
+        sAreaAveraging.setValue(true, nullptr);
+        RIPFloatCombine::FinalizeFloatCombine();
+        PictureTest::TearDown();
+    }
+
+    // Rasterises a tile whose picture rectangle starts at (0, 0) into a
+    // w x h window whose top-left maps to `origin`.
+    std::vector<uint32_t> Draw(short mode, const COffsetAffine2D& map, int w, int h,
+                               uint32_t* tile, int origin[2], bool hq, uint32_t* right = nullptr,
+                               uint32_t* below = nullptr, uint32_t* belowRight = nullptr,
+                               Rect visible = kWholeTile, uint32_t fill = 0xDEADBEEF,
+                               uint8_t* mask = nullptr, std::vector<uint32_t>* run = nullptr) {
+        std::vector<uint32_t> out(size_t(w) * h, fill);
+        const Rect window{0, 0, int16_t(h), int16_t(w)};
+        std::vector<uint32_t> scratch(size_t(2 * w) + 16);
+        RasterizeTile(mode, map, window, origin, tile, right, below, belowRight, kWholeTile, kT,
+                      visible, out.data(), window, run ? run->data() : scratch.data(), nullptr,
+                      mask, nullptr, nullptr, nullptr, 65536, hq);
+        return out;
+    }
+};
+
+TEST_F(RasterizeTest, OneToOneCopiesPixelsBothSamplings) {
+    std::vector<uint32_t> tile = GradientTile();
+    int origin[2] = {10 << 16, 20 << 16};
+    for (bool hq : {false, true}) {
+        const auto out = Draw(kRasterPicture, Map(65536, 0, 0, 65536), 50, 30, tile.data(),
+                              origin, hq);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 50; ++x)
+                ASSERT_EQ(out[size_t(y) * 50 + x], tile[size_t(y + 20) * kT + x + 10])
+                    << x << "," << y << " hq " << hq;
+    }
+}
+
+TEST_F(RasterizeTest, QuarterTurnWalksDownAColumn) {
+    std::vector<uint32_t> tile = GradientTile();
+    // One window pixel right is one picture row down: a = 0.
+    int origin[2] = {5 << 16, 0};
+    const auto out = Draw(kRasterPicture, Map(0, 65536, -65536, 0), 40, 3, tile.data(), origin,
+                          false);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(out[size_t(x)], tile[size_t(x) * kT + 5]);
+    // Row 1 maps to column 4, row 2 to column 3.
+    EXPECT_EQ(out[40 + 7], tile[size_t(7) * kT + 4]);
+}
+
+TEST_F(RasterizeTest, CheckerboardFollowsWindowCells) {
+    int origin[2] = {0, 0};
+    const auto out = Draw(kRasterChecker, Map(65536, 0, 0, 65536), 20, 20, nullptr, origin,
+                          false);
+    for (auto [x, y, expected] : {std::tuple{0, 0, 0x00CCCCCCu}, std::tuple{8, 0, 0x00FFFFFFu},
+                                  std::tuple{8, 8, 0x00CCCCCCu}, std::tuple{3, 12, 0x00FFFFFFu}})
+        EXPECT_EQ(out[size_t(y) * 20 + x], expected) << x << "," << y;
+}
+
+TEST_F(RasterizeTest, BilinearAtTheLastColumnReadsTheRightNeighbour) {
+    std::vector<uint32_t> tile(size_t(kT) * kT, 0x00000000), right(size_t(kT) * kT, 0x00FFFFFF);
+    // Half a pixel into the last column.
+    int origin[2] = {(kT - 1) * 65536 + 32768, 10 << 16};
+    const COffsetAffine2D map = Map(65536, 0, 0, 65536);
+    auto out = Draw(kRasterPicture, map, 1, 1, tile.data(), origin, true, right.data());
+    EXPECT_EQ(out[0] & 0xFF, 0x80u);
+    // Without the neighbour the last column repeats.
+    out = Draw(kRasterPicture, map, 1, 1, tile.data(), origin, true);
+    EXPECT_EQ(out[0], 0x00000000u);
+    // At the last row, a missing lower tile repeats the top samples.
+    int bottom[2] = {10 << 16, (kT - 1) * 65536 + 32768};
+    tile[size_t(kT - 1) * kT + 10] = 0x00FFFFFF;
+    out = Draw(kRasterPicture, map, 1, 1, tile.data(), bottom, true);
+    EXPECT_EQ(out[0], 0x00FFFFFFu);
+    std::vector<uint32_t> below(size_t(kT) * kT, 0x00000000);
+    out = Draw(kRasterPicture, map, 1, 1, tile.data(), bottom, true, nullptr, below.data());
+    EXPECT_EQ(out[0] & 0xFF, 0x7Fu);
+}
+
+TEST_F(RasterizeTest, SampleIndexBeyondTheTileIsDropped) {
+    // A visible part one row too deep would read row 240: that pixel is left out.
+    std::vector<uint32_t> tile = GradientTile();
+    int origin[2] = {0, (kT - 1) << 16};
+    const Rect tooDeep{0, 0, int16_t(kT + 1), kT};
+    const auto out = Draw(kRasterPicture, Map(65536, 0, 0, 65536), 1, 2, tile.data(), origin,
+                          false, nullptr, nullptr, nullptr, tooDeep);
+    EXPECT_EQ(out[0], tile[size_t(kT - 1) * kT]);
+    EXPECT_EQ(out[1], 0xDEADBEEFu);
+}
+
+TEST_F(RasterizeTest, LayerMaskSetsCoverage) {
+    std::vector<uint32_t> tile(size_t(kT) * kT, 0x00102030);
+    std::vector<uint8_t> mask(size_t(kT) * 4 * kT, 255);
+    mask[0] = 0;
+    mask[1] = 128;
+    tile[3] = 0xFF405060; // transparent pixels stay as they are
+    mask[3] = 0;
+    int origin[2] = {0, 0};
+    std::vector<uint32_t> run(64);
+    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    Draw(kRasterLayer, Map(65536, 0, 0, 65536), 4, 1, tile.data(), origin, false, nullptr,
+         nullptr, nullptr, kWholeTile, 0, mask.data(), &run);
+    EXPECT_EQ(run[0], 0xFF102030u);
+    EXPECT_EQ(run[1], 0x80102030u);
+    EXPECT_EQ(run[2], 0x01102030u);
+    EXPECT_EQ(run[3], 0xFF405060u);
+}
+
+TEST_F(RasterizeTest, LayerSpansGoThroughTheCompositeProcedure) {
+    std::vector<uint32_t> tile(size_t(kT) * kT, 0x800000FF); // half covered blue
+    tile[1] = 0xFF00FF00;                                      // transparent
+    int origin[2] = {0, 0};
+    std::vector<uint32_t> run(64);
+    IRIP::float_combine_setup(0xFFFF, false, 8, true, false, false, false, false, false);
+    const auto out = Draw(kRasterLayer, Map(65536, 0, 0, 65536), 2, 1, tile.data(), origin,
+                          false, nullptr, nullptr, nullptr, kWholeTile, 0x00FF0000, nullptr, &run);
+    uint32_t expected = 0x00FF0000;
+    IRIP::GetFloatCombineProc()(&expected, &tile[0], 1);
+    EXPECT_EQ(out[0], expected);
+    EXPECT_NE(out[0], 0x00FF0000u);
+    EXPECT_EQ(out[1], 0x00FF0000u);
+}
+
+TEST_F(RasterizeTest, OverlayWeights) {
+    struct Case {
+        uint8_t v;
+        uint16_t opacity;
+        short mode;
+        bool untouched;
+        uint16_t weight;
+    } cases[] = {
+        {255, 0x8000, kRasterMaskOverlay, true, 0},
+        {0, 0x8000, kRasterMaskOverlay, false, 0x8000},
+        {0, 0xFFFF, kRasterMaskOverlay, false, 0xFF7F},
+        {0, 0xFFFF, kRasterMaskOverlayInverted, true, 0},
+        {255, 0x8000, kRasterMaskOverlayInverted, false, 0x8000},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> mask(size_t(kT) * 4 * kT, c.v);
+        uint32_t pixel = 0x00204060;
+        const Rect window{0, 0, 1, 1};
+        int origin[2] = {0, 0};
+        RasterizeMaskTile(c.mode, Map(65536, 0, 0, 65536), window, origin, mask.data(),
+                          kWholeTile, 4 * kT, kWholeTile, &pixel, window, nullptr, 0x00FF0000,
+                          c.opacity);
+        EXPECT_EQ(pixel, c.untouched ? 0x00204060u : mix_colors(0x00204060, 0x00FF0000, c.weight))
+            << int(c.v) << " " << c.opacity << " mode " << c.mode;
+    }
+}
+
+TEST_F(RasterizeTest, MaskAloneShowsGrey) {
+    std::vector<uint8_t> mask(size_t(kT) * 4 * kT, 0);
+    mask[1] = 0x7F;
+    uint32_t pixels[2] = {1, 1};
+    const Rect window{0, 0, 1, 2};
+    int origin[2] = {0, 0};
+    RasterizeMaskTile(kRasterMaskAlone, Map(65536, 0, 0, 65536), window, origin, mask.data(),
+                      kWholeTile, 4 * kT, kWholeTile, pixels, window, nullptr, 0, 0);
+    EXPECT_EQ(pixels[0], 0u);
+    EXPECT_EQ(pixels[1], 0x7F7F7Fu);
+}
+
+TEST_F(RasterizeTest, AreaAveragingAtHalfZoomTakesBlockMeans) {
+    std::vector<uint32_t> tile(size_t(kT) * kT, 0x00000000);
+    tile[0] = 0x00FF0000;
+    tile[1] = 0x00FF0000; // block (0, 0): red 255, 255, 0, 0 -> 127
+    tile[2] = 0xFF000000; // block (1, 0): all transparent
+    tile[3] = 0xFF000000;
+    tile[kT + 2] = 0xFF000000;
+    tile[kT + 3] = 0xFF000000;
+    uint8_t* mask = nullptr;
+    uint32_t* opaque = adjust_tb(tile.data(), mask, 32768, kT, true, 0, nullptr);
+    ASSERT_NE(opaque, tile.data());
+    EXPECT_EQ(opaque[0], 0x007F0000u);
+    uint32_t* alpha = adjust_tb(tile.data(), mask, 32768, kT, false, 0, nullptr);
+    EXPECT_EQ(alpha[1], 0xFFFFFFFFu);
+    // Above 50 % nothing is reduced.
+    EXPECT_EQ(adjust_tb(tile.data(), mask, 40000, kT, true, 0, nullptr), tile.data());
+
+    int zoom = 32768, stride = kT, a = 131072, b = 0, c = 0, d = 131072, x = 10 << 16, y = 7,
+        ymin = 0, xmin = 4 << 16, ymax = 240 << 16, xmax = 240 << 16;
+    adjust_tb_params(zoom, stride, a, b, c, d, x, y, ymin, xmin, ymax, xmax);
+    EXPECT_EQ(zoom, 131072);
+    EXPECT_EQ(stride, kT / 2);
+    EXPECT_EQ(a, 65536);
+    EXPECT_EQ(x, 5 << 16);
+    EXPECT_EQ(y, 3);
+    EXPECT_EQ(xmax, 120 << 16);
+}
+
+TEST_F(RasterizeTest, SixteenthLevelIsBuiltFromTheCachedEighth) {
+    IPictureDatabase* db = tile_store::create(kT, kT, 0x00000000, tile_data_pixels, 0, 0);
+    ASSERT_TRUE(tile_store::live(db));
+    std::vector<uint32_t> rowWords(kT);
+    for (int y = 0; y < kT; ++y) {
+        for (int x = 0; x < kT; ++x) rowWords[size_t(x)] = uint32_t((x / 16 + y / 16) % 2 ? 0xF0 : 0x10);
+        ASSERT_TRUE(tile_store::put_row(db, y, 0, kT, rowWords.data()));
+    }
+    ITile* t = tile_store::load_tile_for_display(db, 0, 0);
+    ITileControl* control = tile_store::tile_control(db, 0, 0);
+    ASSERT_NE(t, nullptr);
+    const int16_t savedCached = sZoomFactorCached;
+    sZoomFactorCached = 2;
+    uint8_t* mask = nullptr;
+    uint32_t* eighth = adjust_tb(tile_store::tile_pixels(t), mask, 65536 / 8, kT, true, 0, control);
+    EXPECT_FALSE(control->CacheStale(ITileControl::cache_eighth));
+    EXPECT_EQ(eighth[0], 0x10u);
+    EXPECT_EQ(eighth[2], 0xF0u); // 16-pixel cells, 8-pixel blocks
+    // Mark the cached eighth so the sixteenth shows it was the source.
+    auto* cached = const_cast<uint32_t*>(static_cast<const uint32_t*>(control->Cache(ITileControl::cache_eighth)));
+    cached[0] = cached[1] = cached[30] = cached[31] = 0x40;
+    uint32_t* sixteenth = adjust_tb(tile_store::tile_pixels(t), mask, 65536 / 16, kT, true, 0, control);
+    EXPECT_EQ(sixteenth[0], 0x40u);
+    EXPECT_FALSE(control->CacheStale(ITileControl::cache_sixteenth));
+    sZoomFactorCached = savedCached;
+    tile_store::dispose(db);
+}
+
+TEST_F(RasterizeTest, FlatHeightsLeaveColoursAsTheyAre) {
+    const int w = 30, h = 20;
+    std::vector<uint32_t> band(size_t(w) * h, kDepthBase), view(size_t(w) * h);
+    for (size_t i = 0; i < view.size(); ++i) view[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    const std::vector<uint32_t> before = view;
+    const Rect window{0, 0, int16_t(h), int16_t(w)};
+    int origin[2] = {0, 0};
+    const emap_impasto lighting;
+    for (bool hq : {false, true}) {
+        RasterizeTile(kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
+                      nullptr, nullptr, nullptr, window, w, window, view.data(), window, nullptr,
+                      &lighting, nullptr, nullptr, nullptr, nullptr, 65536, hq);
+        EXPECT_EQ(view, before);
+    }
+    // At 150 % the last band row and column are sampled with fractions: the
+    // block positions beyond the band are never read.
+    const int zw = w * 3 / 2, zh = h * 3 / 2;
+    std::vector<uint32_t> zoomed(size_t(zw) * zh, 0x00336699);
+    const Rect zoomWindow{0, 0, int16_t(zh), int16_t(zw)};
+    RasterizeTile(kRasterImpasto, Map(43690, 0, 0, 43690), zoomWindow, origin, band.data(),
+                  nullptr, nullptr, nullptr, window, w, window, zoomed.data(), zoomWindow,
+                  nullptr, &lighting, nullptr, nullptr, nullptr, nullptr, 98304, true);
+    for (uint32_t p : zoomed) ASSERT_EQ(p, 0x00336699u);
+}
+
+TEST_F(RasterizeTest, SlopesFacingTheUpperLeftAreLit) {
+    // A ridge: heights rise to column 10 and fall after it, so the left flank
+    // faces the light and the right flank faces away.
+    const int w = 21, h = 5;
+    std::vector<uint32_t> band(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) band[size_t(y) * w + x] = kDepthBase + 4 * uint32_t(10 - std::abs(x - 10));
+    const Rect window{0, 0, int16_t(h), int16_t(w)};
+    int origin[2] = {0, 0};
+    const emap_impasto lighting;
+    for (bool hq : {false, true}) {
+        std::vector<uint32_t> view(size_t(w) * h, 0x00808080);
+        RasterizeTile(kRasterImpasto, Map(65536, 0, 0, 65536), window, origin, band.data(),
+                      nullptr, nullptr, nullptr, window, w, window, view.data(), window, nullptr,
+                      &lighting, nullptr, nullptr, nullptr, nullptr, 65536, hq);
+        const uint32_t lit = view[2 * w + 5] & 0xFF, shaded = view[2 * w + 15] & 0xFF;
+        EXPECT_GT(lit, 0x80u) << "hq " << hq;
+        EXPECT_LT(shaded, 0x80u) << "hq " << hq;
+        // The first column has no left neighbour: treated as level, never read before the band.
+        EXPECT_EQ(view[0] & 0xFF, 0x80u);
+    }
+}
