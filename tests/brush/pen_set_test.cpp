@@ -8,6 +8,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
+#include "resources/common_routines.h"
+#include "resources/progress.h"
 
 namespace {
 
@@ -152,3 +154,42 @@ TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
 }
 
 } // namespace
+
+namespace {
+
+// A multi-step variant whose build reports progress.
+void steppedVariant(brush_def_record& b) {
+    b.profile = 3;
+    b.radius = 20.0f;
+    b.min_radius_fraction = 0.1f;
+    b.radius_log = 1.1f;
+    b.delta_angle = 3.14159f;
+    b.min_angle = 0.5f;
+    b.min_x_squeeze = 0.5f;
+    b.squeeze_log = 1.5f;
+}
+
+} // namespace
+
+TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
+    steppedVariant(glbOrvella.bdef);
+    // Shown and not cancelled: the same set a silent build makes.
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    std::vector<uint8_t> silent(dab_bytes(Pen(1, 3, 20)->dab[0]), dab_bytes(Pen(1, 3, 20)->dab[0]) + 64);
+    ASSERT_EQ(build_brush(nullptr, L"Building"), kBuildDone);
+    EXPECT_EQ(std::vector<uint8_t>(dab_bytes(Pen(1, 3, 20)->dab[0]), dab_bytes(Pen(1, 3, 20)->dab[0]) + 64), silent);
+    EXPECT_EQ(pg_bar_stack, 0);
+
+    // The user cancels: no set, and the next stroke rebuilds.
+    const bool allowed = g_abortOperationIsAllowed;
+    g_abortOperationIsAllowed = true;
+    SetUserCancelProbe([] { return true; });
+    EXPECT_EQ(build_brush(nullptr, L"Building"), kBuildCancelled);
+    SetUserCancelProbe(nullptr);
+    aborted = false;
+    g_abortOperationIsAllowed = allowed;
+    EXPECT_EQ(glbOrvella.pen_vector, nullptr);
+    EXPECT_EQ(pg_bar_stack, 0);
+    EXPECT_NE(glbOrvella.built_bdef.radius, glbOrvella.bdef.radius);
+    EXPECT_TRUE(g_alerts.empty());
+}

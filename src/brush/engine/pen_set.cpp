@@ -1,4 +1,6 @@
 #include "brush/engine/pen_set.h"
+#include <string>
+#include "resources/progress.h"
 
 #include <omp.h>
 
@@ -83,7 +85,7 @@ void dispose_brush() {
     glbOrvella.pen_vector = nullptr;
 }
 
-int build_brush(Handle* captured, const wchar_t* /*progress_title*/) {
+int build_brush(Handle* captured, const wchar_t* progress_title) {
     brush_def_record& b = glbOrvella.bdef;
     if (b.dab_type == 4 && (captured == nullptr || *captured == nullptr)) {
         if (glbFunc.try_reuse_dab_from_current_variant) glbFunc.try_reuse_dab_from_current_variant();
@@ -168,23 +170,31 @@ int build_brush(Handle* captured, const wchar_t* /*progress_title*/) {
         make_aa_pen(&pen, captured, radius, angle, x, y, int16_t(phases_of(steps, radius, x, y)),
                     water, scale, forward, inverse, steps.squeeze_active);
     };
-    if (n_sq >= n_ang && n_sq >= n_rad) {
+    // The angle steps (each with all its sizes) are filled a group at a time,
+    // every pen by one thread; between groups the calling thread advances
+    // the progress display by one increment per finished angle step and
+    // hears a cancel.
+    const bool shown = progress_title != nullptr;
+    if (shown) wk_start(std::wstring(progress_title));
+    const int angle_steps = int(n_sq) * n_ang;
+    const int group = std::max(1, omp_get_max_threads());
+    const double increment = 1.0 / angle_steps;
+    bool cancelled = false;
+    for (int first = 0; first < angle_steps && !cancelled; first += group) {
+        const int last = std::min(angle_steps, first + group);
+        const int pens_in_group = (last - first) * n_rad;
 #pragma omp parallel for schedule(dynamic, 1)
-        for (int s = 0; s < n_sq; ++s)
-            for (int a = 0; a < n_ang; ++a)
-                for (int r = 0; r < n_rad; ++r) fill(s, a, r);
-    } else if (n_ang >= n_rad) {
-        for (int s = 0; s < n_sq; ++s) {
-#pragma omp parallel for schedule(dynamic, 1)
-            for (int a = 0; a < n_ang; ++a)
-                for (int r = 0; r < n_rad; ++r) fill(s, a, r);
+        for (int k = 0; k < pens_in_group; ++k) {
+            const int step = first + k / n_rad;
+            fill(step / n_ang, step % n_ang, k % n_rad);
         }
-    } else {
-        for (int s = 0; s < n_sq; ++s)
-            for (int a = 0; a < n_ang; ++a) {
-#pragma omp parallel for schedule(dynamic, 1)
-                for (int r = 0; r < n_rad; ++r) fill(s, a, r);
-            }
+        if (shown && wk_fraction(float(last * increment), true)) cancelled = true;
+    }
+    if (shown) wk_done();
+    if (cancelled) {
+        dispose_brush();
+        invalidate_built();
+        return kBuildCancelled;
     }
 
     if (!allocate_brush_buffers()) {
