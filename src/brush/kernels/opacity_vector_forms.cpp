@@ -1,0 +1,241 @@
+// The SSE (4 pixels) and AVX2 (8 pixels) forms of pen_opacity,
+// clone_pen_opacity, grain_pen_opacity and grain_clone_opacity. One group
+// routine, written on GCC vector types of 4 or 8 lanes, serves all of them;
+// the AVX2 forms are compiled for AVX2 per function, so the program still
+// runs on processors without it (the method table only installs them where
+// simd::detected_level() allows). Groups start at the span's first pixel
+// with no alignment step; the pixels after the last whole group are painted
+// by the scalar forms' own per-pixel steps.
+#include <cstring>
+
+#include "brush/kernels/span_pixel.h"
+#include "brush/kernels/span_procs.h"
+#include "utility/simd_forms.h"
+
+using namespace span_kernels;
+
+// The group helpers take and return 8-lane vectors; they are always inlined
+// into forms compiled for AVX2, so no call passes one between functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+template <int G>
+struct lanes {
+    typedef int32_t i32 __attribute__((vector_size(G * 4)));
+    typedef uint32_t u32 __attribute__((vector_size(G * 4)));
+    typedef float f32 __attribute__((vector_size(G * 4)));
+};
+
+enum class kernel_kind { pen_opacity, clone_pen_opacity, grain_pen_opacity, grain_clone_opacity };
+
+constexpr bool is_clone(kernel_kind k) {
+    return k == kernel_kind::clone_pen_opacity || k == kernel_kind::grain_clone_opacity;
+}
+constexpr bool is_grain(kernel_kind k) {
+    return k == kernel_kind::grain_pen_opacity || k == kernel_kind::grain_clone_opacity;
+}
+
+template <class V>
+ORVELLA_INLINE bool any_lane(V v) {
+    bool any = false;
+    for (int l = 0; l < int(sizeof(V) / sizeof(v[0])); ++l) any |= v[l] != 0;
+    return any;
+}
+
+template <class U, int G>
+ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
+    U v;
+    for (int l = 0; l < G; ++l) v[l] = p[l];
+    return v;
+}
+
+// Rounds non-negative values below 2^22 to the nearest integer, ties to
+// even (the default rounding of the addition does it).
+template <class I, class F>
+ORVELLA_INLINE I round_even(F v) {
+    return __builtin_convertvector((v + 12582912.0f) - 12582912.0f, I);
+}
+
+// The float nearest to 1/255.
+inline float inverse_255() {
+    const uint32_t bits = 0x3B808081u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+template <class I>
+ORVELLA_INLINE I blend_lanes(I x, I c, I w, I r) {
+    return x + ((r + w * (c - x)) >> 15);
+}
+
+template <int G, kernel_kind K>
+ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dither) {
+    using I = typename lanes<G>::i32;
+    using U = typename lanes<G>::u32;
+    using F = typename lanes<G>::f32;
+    // A group without coverage is skipped before anything else is read.
+    uint64_t raw = 0;
+    std::memcpy(&raw, c.mask + i, G);
+    if (raw == 0) return;
+    const brush_state_record& s = *c.state;
+    const bool layer = c.path == span_path::layer;
+    const U m = widen_bytes<U, G>(c.mask + i);
+    U px;
+    std::memcpy(&px, c.dst + i, sizeof px);
+    U sf = {};
+    if (c.mode != 1) {
+        U k = px >> 24;
+        if (c.path != span_path::canvas) {
+            U sel;
+            std::memcpy(&sel, c.sel + i, sizeof sel);
+            k = sel >> 24;
+        }
+        sf = c.mode == 3 ? 255 - k : k;
+    }
+    I w, a;
+    if constexpr (is_grain(K)) {
+        const U p = widen_bytes<U, G>(c.grain + i);
+        const U g = 255 - ((uint32_t(s.grain) * (255 - p)) >> 16);
+        if (c.mode == 1) {
+            w = I((m * g * uint32_t(s.opacity_516) + 512) >> 10);
+            a = w >> 7;
+        } else {
+            const U product = m * uint32_t(s.opacity_257) * g * sf;
+            w = I(product >> 17);
+            a = I(product >> 24);
+        }
+    } else if (c.mode == 1) {
+        const U n = m * uint32_t(s.opacity_16447) + 64;
+        w = I(n >> 7);
+        a = I(n >> 14);
+    } else {
+        w = I((sf * uint32_t(s.opacity_516) * m + 512) >> 10);
+        a = w >> 7;
+    }
+    // In draw mode 1 a layer group that covers nothing takes no tokens.
+    if (layer && c.mode == 1 && !any_lane(a)) return;
+    I r = I{} + 0x4000;
+    if constexpr (K == kernel_kind::pen_opacity) {
+        if (const int32_t* tokens = dither->take_group(G)) std::memcpy(&r, tokens, sizeof r);
+    }
+    U source = {};
+    if constexpr (is_clone(K)) {
+        std::memcpy(&source, c.clone + i, sizeof source);
+        if (c.obey_source_selection) {
+            const F reduced = __builtin_convertvector(U(w) * (255 - (source >> 24)), F) * inverse_255();
+            w = round_even<I>(reduced);
+            a = w >> 7;
+        }
+    }
+    if (layer && !any_lane(a)) return;
+    const U target = is_clone(K) ? source : U{} + s.cur_color;
+    const I tr = I(target >> 16 & 255), tg = I(target >> 8 & 255), tb = I(target & 255);
+    I R = I(px >> 16 & 255), Gc = I(px >> 8 & 255), B = I(px & 255);
+    U out;
+    I painted;
+    if (!layer) {
+        U top = px >> 24;
+        if constexpr (is_clone(K)) {
+            if (c.copy_source_selection) {
+                const U st = source >> 24;
+                top = st < top ? st : top;
+            }
+        }
+        R = blend_lanes(R, tr, w, r);
+        Gc = blend_lanes(Gc, tg, w, r);
+        B = blend_lanes(B, tb, w, r);
+        out = top << 24 | U(R) << 16 | U(Gc) << 8 | U(B);
+        painted = I(m != 0);
+    } else {
+        const I t = I(px >> 24);
+        const I opaque = t == 0;
+        const I kept = 255 - t;
+        R = opaque ? R : 255 - (((255 - R) * kept * 257 + 0x8000) >> 16);
+        Gc = opaque ? Gc : 255 - (((255 - Gc) * kept * 257 + 0x8000) >> 16);
+        B = opaque ? B : 255 - (((255 - B) * kept * 257 + 0x8000) >> 16);
+        const I shrunk = (255 - a) - ((kept * (255 - a) * 257 + 0x8000) >> 16);
+        const I after = opaque ? I{} : ((a == 255) | (t == 255)) ? 255 - a : shrunk;
+        R = blend_lanes(R, tr, w, r);
+        Gc = blend_lanes(Gc, tg, w, r);
+        B = blend_lanes(B, tb, w, r);
+        // Partly clear pixels: the smallest of the transparency and the
+        // channels becomes the transparency, the channels are stretched
+        // back by 255 / (255 - t) in single precision.
+        const I partly = (after != 0) & (after != 255);
+        I n = after;
+        n = R < n ? R : n;
+        n = Gc < n ? Gc : n;
+        n = B < n ? B : n;
+        const F k = 255.0f / __builtin_convertvector(partly ? 255 - n : I{} + 1, F);
+        const I Rn = round_even<I>(__builtin_convertvector(R - n, F) * k);
+        const I Gn = round_even<I>(__builtin_convertvector(Gc - n, F) * k);
+        const I Bn = round_even<I>(__builtin_convertvector(B - n, F) * k);
+        const I top = partly ? n : after;
+        R = partly ? Rn : R;
+        Gc = partly ? Gn : Gc;
+        B = partly ? Bn : B;
+        out = U(top) << 24 | U(R) << 16 | U(Gc) << 8 | U(B);
+        painted = a != 0;
+    }
+    const U result = painted ? out : px;
+    std::memcpy(c.dst + i, &result, sizeof result);
+}
+
+template <int G, kernel_kind K>
+ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* state) {
+    const int mode = span_draw_mode(message);
+    if (mode == 0) return;
+    const brush_state_record& s = *state;
+    // Opacity too low for the scaled forms paints nothing.
+    if (s.opacity_516 == 0 || (is_grain(K) ? s.opacity_257 == 0 : s.opacity_16447 == 0)) return;
+    const span_context c = make_context(message, state, mode, is_clone(K));
+    const int count = message->count;
+    const int whole = count - count % G;
+    if constexpr (K == kernel_kind::pen_opacity) {
+        dither_cursor dither;
+        int i = 0;
+        for (; i < whole; i += G) paint_group<G, K>(c, i, &dither);
+        for (; i < count; ++i) pen_opacity_pixel(c, i, dither);
+        dither.store();
+    } else {
+        int i = 0;
+        for (; i < whole; i += G) paint_group<G, K>(c, i, nullptr);
+        for (; i < count; ++i) {
+            if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
+            if constexpr (K == kernel_kind::grain_pen_opacity) grain_pen_opacity_pixel(c, i);
+            if constexpr (K == kernel_kind::grain_clone_opacity) grain_clone_opacity_pixel(c, i);
+        }
+    }
+}
+
+} // namespace
+
+#define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
+
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::pen_opacity>(m, s);
+}
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void clone_pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::clone_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::grain_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_clone_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::grain_clone_opacity>(m, s);
+}
+
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::pen_opacity>(m, s);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void clone_pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::clone_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::grain_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::grain_clone_opacity>(m, s);
+}
