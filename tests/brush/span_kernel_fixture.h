@@ -49,6 +49,13 @@ protected:
         main_drawing_picture = canvas ? nullptr : &layer_;
     }
 
+    // Grain strength g (16.16) with the scaled forms the kernels read.
+    void set_grain(int32_t g) {
+        state().grain = g;
+        state().grain_u16 = uint16_t(g < 0x10000 ? g : 0xFFFF);
+        state().grain_257 = uint16_t((int64_t(g) * 257 + 0x8000) >> 16);
+    }
+
     // Every token of the ring (and its wrap copies) set to `token`.
     static void fix_tokens(int32_t token) {
         std::fill(beRandomHelper.m_airrand,
