@@ -89,3 +89,29 @@ TEST_F(SubtractiveProcs, DarkestPaintOverDarkestPixel) {
 }
 
 } // namespace subtractive_procs_test
+
+namespace subtractive_procs_test {
+
+// Without the colour-mix tables (never installed) the kernels paint
+// nothing instead of reading through null tables.
+TEST_F(SubtractiveProcs, NothingPaintedWithoutTables) {
+    const vector_proc procs[] = {pen_subtractive, grain_pen_subtractive, grain_bandpass_subtractive,
+                                 bandpass_subtractive, grain_threshold_subtractive};
+    for (int missing = 0; missing < 2; ++missing) {
+        for (vector_proc proc : procs) {
+            ASSERT_TRUE(install_colormix_tables(state()));
+            if (missing == 0)
+                state().atab = nullptr;
+            else
+                state().dtab = nullptr;
+            size_rows(4);
+            dst = {0x80C0D0E0u, 0x00C0D0E0u, 0xFFFFFFFFu, 0x10203040u};
+            mask = {255, 255, 255, 255};
+            const std::vector<uint32_t> before = dst;
+            run(proc, 1, 4, 0, kSpanGrain);
+            EXPECT_EQ(dst, before);
+        }
+    }
+}
+
+} // namespace subtractive_procs_test

@@ -212,7 +212,11 @@ ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* 
 
 } // namespace
 
+#if ORVELLA_HAVE_AVX2_FORM
 #define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
+#else
+#define ORVELLA_TARGET_SSE2
+#endif
 
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
     paint_span<4, kernel_kind::pen_opacity>(m, s);

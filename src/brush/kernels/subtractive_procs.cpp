@@ -41,6 +41,12 @@ uint32_t span_selection(const subtractive_span& k, int i) {
     return selection_factor(k.mode, k.path, k.dst[i], k.path == span_path::canvas ? 0 : k.sel[i]);
 }
 
+// Whether the span can be painted: a draw mode, and the colour-mix tables
+// (a brush state whose tables were never installed paints nothing).
+int subtractive_mode(const VectorBrushMessage* m, const brush_state_record* s) {
+    return s->atab != nullptr && s->dtab != nullptr ? span_draw_mode(m) : 0;
+}
+
 // The channel value of density `added` over channel value x.
 inline int32_t add_density(const subtractive_span& k, uint32_t added, int32_t x) {
     return k.dtab[added + uint32_t(k.atab[x])];
@@ -68,7 +74,7 @@ void mix_pixel(const subtractive_span& k, int i, uint32_t a, uint32_t q) {
 // The two bandpass kernels: a band of grain levels below the dab's
 // threshold, 8 steps per level, full from 32 levels above the grain.
 void bandpass_span(VectorBrushMessage* message, brush_state_record* state, bool with_grain) {
-    const int mode = span_draw_mode(message);
+    const int mode = subtractive_mode(message, state);
     if (mode == 0) return;
     const subtractive_span k = open_span(message, state, mode);
     const brush_state_record& s = *state;
@@ -88,7 +94,7 @@ void bandpass_span(VectorBrushMessage* message, brush_state_record* state, bool 
 } // namespace
 
 void pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
+    const int mode = subtractive_mode(message, state);
     if (mode == 0) return;
     const subtractive_span k = open_span(message, state, mode);
     const brush_state_record& s = *state;
@@ -106,7 +112,7 @@ void pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
 }
 
 void grain_pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
+    const int mode = subtractive_mode(message, state);
     if (mode == 0) return;
     const subtractive_span k = open_span(message, state, mode);
     const brush_state_record& s = *state;
@@ -133,7 +139,7 @@ void bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state
 }
 
 void grain_threshold_subtractive(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
+    const int mode = subtractive_mode(message, state);
     if (mode == 0) return;
     const subtractive_span k = open_span(message, state, mode);
     const brush_state_record& s = *state;
