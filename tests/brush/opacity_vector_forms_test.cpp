@@ -77,8 +77,11 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
                                 clone[i] = uint32_t(random());
                                 sel[i] = uint32_t(byte()) << 24;
                             }
-                            set_brush_state_opacity(int32_t(0x200 + random() % 0xFE00));
-                            set_grain(int32_t(random() % 0x10001));
+                            // Full opacity and the ends of the grain
+                            // strength often, anything between otherwise.
+                            set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
+                            const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
+                            set_grain(strengths[random() % 3]);
                             state().cur_color = random() & 0xFFFFFF;
                             state().transparent_target = uint8_t(target == 2);
                             state().clone_flags = flags;

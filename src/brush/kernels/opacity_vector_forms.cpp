@@ -65,9 +65,57 @@ inline float inverse_255() {
     return f;
 }
 
+// a * b for a in -32768..32767 and b in 0..32767: one multiply-add of
+// 16-bit halves (b's high half is 0), cheaper than a 32-bit multiply, which
+// SSE2 does not have.
+ORVELLA_INLINE lanes<4>::i32 mul_small(lanes<4>::i32 a, lanes<4>::i32 b) {
+#if ORVELLA_HAVE_AVX2_FORM
+    typedef short halves __attribute__((vector_size(16)));
+    return lanes<4>::i32(__builtin_ia32_pmaddwd128(halves(a), halves(b)));
+#else
+    return a * b;
+#endif
+}
+// AVX2 has the 32-bit multiply (and its builtins could not be inlined
+// through the helpers, which carry no target of their own).
+ORVELLA_INLINE lanes<8>::i32 mul_small(lanes<8>::i32 a, lanes<8>::i32 b) {
+    return a * b;
+}
+
+// x * k for x in 0..65535 and k in 0..16383: the halved x times 2k, plus k
+// where x is odd.
+template <class I>
+ORVELLA_INLINE I mul_split(I x, int32_t k) {
+    return mul_small(x >> 1, I{} + 2 * k) + ((x & 1) == 1 ? I{} + k : I{});
+}
+
+// The full 32-bit product of two values below 65536: low and high 16 bits
+// of the 16-bit multiply.
+ORVELLA_INLINE lanes<4>::u32 mul_u16(lanes<4>::u32 a, lanes<4>::u32 b) {
+#if ORVELLA_HAVE_AVX2_FORM
+    typedef unsigned short halves __attribute__((vector_size(16)));
+    typedef short signed_halves __attribute__((vector_size(16)));
+    const lanes<4>::u32 low = lanes<4>::u32(halves(a) * halves(b));
+    const lanes<4>::u32 high = lanes<4>::u32(__builtin_ia32_pmulhuw128(signed_halves(a), signed_halves(b)));
+    return (low & 0xFFFF) | high << 16;
+#else
+    return a * b;
+#endif
+}
+ORVELLA_INLINE lanes<8>::u32 mul_u16(lanes<8>::u32 a, lanes<8>::u32 b) {
+    return a * b;
+}
+
 template <class I>
 ORVELLA_INLINE I blend_lanes(I x, I c, I w, I r) {
-    return x + ((r + w * (c - x)) >> 15);
+    return x + ((r + mul_small(c - x, w)) >> 15);
+}
+
+// The over-white value of channels x at transparencies t (kept = 255 - t).
+template <class I>
+ORVELLA_INLINE I over_white_lanes(I x, I kept) {
+    const I p = mul_small(255 - x, kept);
+    return 255 - (((p << 8) + p + 0x8000) >> 16);
 }
 
 template <int G, kernel_kind K>
@@ -97,21 +145,25 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dit
     I w, a;
     if constexpr (is_grain(K)) {
         const U p = widen_bytes<U, G>(c.grain + i);
-        const U g = 255 - ((uint32_t(s.grain) * (255 - p)) >> 16);
+        // G (up to 0x10000) split at bit 15 keeps each factor in 16 bits.
+        const I q = I(255 - p);
+        const I gq = mul_small(q, I{} + (s.grain & 0x7FFF)) + (mul_small(q, I{} + (s.grain >> 15)) << 15);
+        const I g = 255 - (gq >> 16);
+        const I mg = mul_small(I(m), g);
         if (c.mode == 1) {
-            w = I((m * g * uint32_t(s.opacity_516) + 512) >> 10);
+            w = (mul_split(mg, s.opacity_516) + 512) >> 10;
             a = w >> 7;
         } else {
-            const U product = m * uint32_t(s.opacity_257) * g * sf;
+            const U product = mul_u16(U(mg), U(mul_small(I(sf), I{} + s.opacity_257)));
             w = I(product >> 17);
             a = I(product >> 24);
         }
     } else if (c.mode == 1) {
-        const U n = m * uint32_t(s.opacity_16447) + 64;
-        w = I(n >> 7);
-        a = I(n >> 14);
+        const I n = mul_small(I(m), I{} + s.opacity_16447) + 64;
+        w = n >> 7;
+        a = n >> 14;
     } else {
-        w = I((sf * uint32_t(s.opacity_516) * m + 512) >> 10);
+        w = (mul_split(mul_small(I(sf), I(m)), s.opacity_516) + 512) >> 10;
         a = w >> 7;
     }
     // In draw mode 1 a layer group that covers nothing takes no tokens.
@@ -124,7 +176,7 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dit
     if constexpr (is_clone(K)) {
         std::memcpy(&source, c.clone + i, sizeof source);
         if (c.obey_source_selection) {
-            const F reduced = __builtin_convertvector(U(w) * (255 - (source >> 24)), F) * inverse_255();
+            const F reduced = __builtin_convertvector(mul_small(I(255 - (source >> 24)), w), F) * inverse_255();
             w = round_even<I>(reduced);
             a = w >> 7;
         }
@@ -152,10 +204,11 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dit
         const I t = I(px >> 24);
         const I opaque = t == 0;
         const I kept = 255 - t;
-        R = opaque ? R : 255 - (((255 - R) * kept * 257 + 0x8000) >> 16);
-        Gc = opaque ? Gc : 255 - (((255 - Gc) * kept * 257 + 0x8000) >> 16);
-        B = opaque ? B : 255 - (((255 - B) * kept * 257 + 0x8000) >> 16);
-        const I shrunk = (255 - a) - ((kept * (255 - a) * 257 + 0x8000) >> 16);
+        R = opaque ? R : over_white_lanes(R, kept);
+        Gc = opaque ? Gc : over_white_lanes(Gc, kept);
+        B = opaque ? B : over_white_lanes(B, kept);
+        const I clear = mul_small(255 - a, kept);
+        const I shrunk = (255 - a) - (((clear << 8) + clear + 0x8000) >> 16);
         const I after = opaque ? I{} : ((a == 255) | (t == 255)) ? 255 - a : shrunk;
         R = blend_lanes(R, tr, w, r);
         Gc = blend_lanes(Gc, tg, w, r);
