@@ -84,9 +84,21 @@ ORVELLA_INLINE lanes<8>::i32 mul_small(lanes<8>::i32 a, lanes<8>::i32 b) {
 
 // x * k for x in 0..65535 and k in 0..16383: the halved x times 2k, plus k
 // where x is odd.
-template <class I>
-ORVELLA_INLINE I mul_split(I x, int32_t k) {
+ORVELLA_INLINE lanes<4>::i32 mul_split(lanes<4>::i32 x, int32_t k) {
+    using I = lanes<4>::i32;
     return mul_small(x >> 1, I{} + 2 * k) + ((x & 1) == 1 ? I{} + k : I{});
+}
+ORVELLA_INLINE lanes<8>::i32 mul_split(lanes<8>::i32 x, int32_t k) {
+    return x * k;
+}
+
+// q * g for q in 0..255 and g in 0..0x10000: g split at bit 15.
+ORVELLA_INLINE lanes<4>::i32 mul_strength(lanes<4>::i32 q, int32_t g) {
+    using I = lanes<4>::i32;
+    return mul_small(q, I{} + (g & 0x7FFF)) + (mul_small(q, I{} + (g >> 15)) << 15);
+}
+ORVELLA_INLINE lanes<8>::i32 mul_strength(lanes<8>::i32 q, int32_t g) {
+    return q * g;
 }
 
 // The full 32-bit product of two values below 65536: low and high 16 bits
@@ -145,10 +157,7 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dit
     I w, a;
     if constexpr (is_grain(K)) {
         const U p = widen_bytes<U, G>(c.grain + i);
-        // G (up to 0x10000) split at bit 15 keeps each factor in 16 bits.
-        const I q = I(255 - p);
-        const I gq = mul_small(q, I{} + (s.grain & 0x7FFF)) + (mul_small(q, I{} + (s.grain >> 15)) << 15);
-        const I g = 255 - (gq >> 16);
+        const I g = 255 - (mul_strength(I(255 - p), s.grain) >> 16);
         const I mg = mul_small(I(m), g);
         if (c.mode == 1) {
             w = (mul_split(mg, s.opacity_516) + 512) >> 10;
