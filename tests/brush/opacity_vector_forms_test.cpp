@@ -126,9 +126,11 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
                                                          << ", vector " << dst[i];
                                     ASSERT_EQ(dst[i] >> 24, want[i] >> 24) << "pixel " << i;
                                 }
-                                if (!(layer && reduced))
-                                    for (int shift : {0, 8, 16})
+                                if (!(layer && reduced)) {
+                                    for (int shift : {0, 8, 16}) {
                                         ASSERT_LE(channel_difference(dst[i], want[i], shift), 1) << "pixel " << i;
+                                    }
+                                }
                             }
                         }
                     }

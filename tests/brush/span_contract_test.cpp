@@ -3,6 +3,7 @@
 // pixels without coverage are never written; the kernels are found by name
 // and the form installed follows the processor; the colour-mix tables.
 #include "span_kernel_fixture.h"
+#include "brush/kernels/span_pixel.h"
 #include "utility/umbral_mix_tables.h"
 
 namespace span_contract_test {
@@ -72,8 +73,11 @@ TEST_F(SpanContract, PixelsWithoutCoverageAreNeverWritten) {
                     if (i % 3 == 1 || (i >= 8 && i < 16)) mask[i] = 0;
                 const std::vector<uint32_t> before = dst;
                 run(proc, mode, int(dst.size()));
-                for (size_t i = 0; i < dst.size(); ++i)
-                    if (mask[i] == 0) EXPECT_EQ(dst[i], before[i]) << "pixel " << i;
+                for (size_t i = 0; i < dst.size(); ++i) {
+                    if (mask[i] == 0) {
+                        EXPECT_EQ(dst[i], before[i]) << "pixel " << i;
+                    }
+                }
             }
         }
     }
@@ -141,6 +145,61 @@ TEST(ColormixTables, MissingTableRefused) {
         EXPECT_EQ(s.dtab, nullptr);
     }
     Umbral::clearMixTableOverride();
+}
+
+} // namespace span_contract_test
+
+namespace span_contract_test {
+
+// Opening a layer pixel: nothing for coverage 0; an opaque pixel keeps its
+// colours and stays opaque; otherwise colours over white and the clear part
+// shrunk by the coverage (a clear pixel at full coverage becomes opaque).
+TEST(LayerPixels, LoadAndDecode) {
+    const struct {
+        uint32_t pixel;
+        int coverage;
+        bool loaded;
+        int t, r, g, b;
+    } cases[] = {
+        {0x64A0B0C0u, 0, false, -1, -1, -1, -1},
+        {0x00102030u, 200, true, 0, 0x10, 0x20, 0x30},
+        {0xFF102030u, 255, true, 0, 255, 255, 255},
+        {0xFF102030u, 100, true, 155, 255, 255, 255},
+        // t = 100: over white 255 - ((255 - x) * 155 * 257 + 0x8000) >> 16,
+        // clear part (255 - 50) - ((155 * 205 * 257 + 0x8000) >> 16).
+        {0x64A0B0C0u, 50, true, 80, 197, 207, 217},
+    };
+    for (const auto& k : cases) {
+        int t = -1, r = -1, g = -1, b = -1;
+        EXPECT_EQ(span_kernels::trans_mask_load(k.pixel, k.coverage, t, r, g, b), k.loaded) << std::hex << k.pixel;
+        EXPECT_EQ(t, k.t);
+        EXPECT_EQ(r, k.r);
+        EXPECT_EQ(g, k.g);
+        EXPECT_EQ(b, k.b);
+    }
+    int t, r, g, b;
+    EXPECT_EQ(span_kernels::trans_mask_decode(0x00102030u, t, r, g, b), 0);
+    EXPECT_EQ(t, 0);
+    EXPECT_EQ(r, 0x10);
+    EXPECT_EQ(span_kernels::trans_mask_decode(0x64A0B0C0u, t, r, g, b), 1);
+    EXPECT_EQ(t, 100);
+    EXPECT_EQ(r, 197);
+    EXPECT_EQ(g, 207);
+    EXPECT_EQ(b, 217);
+}
+
+TEST(AlphaBlendNoise, ValuesInsideTheOpenHalfRangeThenZeros) {
+    float lowest = 1.0f, highest = -1.0f;
+    for (int i = 0; i < kNoiseEntries; ++i) {
+        ASSERT_GT(g_rand[i], -0.5f) << i;
+        ASSERT_LT(g_rand[i], 0.5f) << i;
+        lowest = std::min(lowest, g_rand[i]);
+        highest = std::max(highest, g_rand[i]);
+    }
+    // Spread over the range, not a constant.
+    EXPECT_LT(lowest, -0.49f);
+    EXPECT_GT(highest, 0.49f);
+    for (int i = kNoiseEntries; i < kNoiseEntries + kNoisePadding; ++i) EXPECT_EQ(g_rand[i], 0.0f) << i;
 }
 
 } // namespace span_contract_test

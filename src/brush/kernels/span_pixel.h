@@ -100,6 +100,34 @@ inline open_layer_pixel open_layer(uint32_t pixel, int32_t a) {
     return p;
 }
 
+// A layer pixel prepared for painting with `coverage`, one pixel at a time
+// (the tails of the vector forms): false, nothing written, when coverage
+// is 0; otherwise t becomes the transparency after painting and r, g, b
+// the colours to blend (over white unless the pixel is opaque).
+inline bool trans_mask_load(uint32_t pixel, int coverage, int& t, int& r, int& g, int& b) {
+    if (coverage == 0) return false;
+    const open_layer_pixel p = open_layer(pixel, coverage);
+    t = p.t_after;
+    r = p.r;
+    g = p.g;
+    b = p.b;
+    return true;
+}
+
+// A layer pixel's transparency t and colours: 0 with the stored colours
+// when it is opaque, else 1 with its over-white colours.
+inline int trans_mask_decode(uint32_t pixel, int& t, int& r, int& g, int& b) {
+    t = int(pixel >> 24);
+    r = int(pixel >> 16 & 255);
+    g = int(pixel >> 8 & 255);
+    b = int(pixel & 255);
+    if (t == 0) return 0;
+    r = over_white(r, t);
+    g = over_white(g, t);
+    b = over_white(b, t);
+    return 1;
+}
+
 // Stores blended over-white colours with transparency t: a partly clear
 // pixel takes the smallest of t and its channels as its transparency (an
 // over-white value is never below the transparency it is stored with) and

@@ -5,7 +5,24 @@
 #include "brush/kernels/span_procs.h"
 #include "brush/engine/brush_state.h"
 #include "utility/color_mix.h"
+#include "utility/random.h"
 #include "utility/umbral_mix_tables.h"
+
+float g_rand[kNoiseEntries + kNoisePadding];
+
+namespace {
+
+struct noise_builder {
+    noise_builder() {
+        for (int i = 0; i < kNoiseEntries; ++i) {
+            rnd();
+            g_rand[i] = float(0.5 - double(seed) / 2147483647.0);
+        }
+    }
+};
+const noise_builder g_noise_builder;
+
+} // namespace
 
 const std::vector<span_proc_forms>& span_proc_list() {
     static const std::vector<span_proc_forms> list = {

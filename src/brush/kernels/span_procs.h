@@ -58,6 +58,14 @@ void grain_bandpass_subtractive(VectorBrushMessage* message, brush_state_record*
 void bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state);
 void grain_threshold_subtractive(VectorBrushMessage* message, brush_state_record* state);
 
+// The alpha-blend kernels' noise: kNoiseEntries values in (-0.5, 0.5),
+// 0.5 - s / (2^31 - 1) for the program-wide random stream's successive
+// states s, built when the program is loaded, followed by kNoisePadding
+// zeros so that reads running past the last entry find no noise.
+constexpr int kNoiseEntries = 65536;
+constexpr int kNoisePadding = 128;
+extern float g_rand[kNoiseEntries + kNoisePadding];
+
 // A kernel by name with its forms; a kernel without vector forms has null
 // `sse` and `avx2`.
 struct span_proc_forms {
