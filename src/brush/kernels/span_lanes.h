@@ -32,11 +32,21 @@ ORVELLA_INLINE bool any_lane(V v) {
     return any;
 }
 
+// G bytes from p, one per lane (unaligned, zero-extended).
+// (The conversion suits SSE2's unpacking; for 8 lanes the compiler finds
+// the AVX2 zero-extension from the plain loop.)
 template <class U, int G>
 ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
-    U v;
-    for (int l = 0; l < G; ++l) v[l] = p[l];
-    return v;
+    if constexpr (G == 4) {
+        typedef uint8_t bytes __attribute__((vector_size(G)));
+        bytes v;
+        std::memcpy(&v, p, G);
+        return __builtin_convertvector(v, U);
+    } else {
+        U v;
+        for (int l = 0; l < G; ++l) v[l] = p[l];
+        return v;
+    }
 }
 
 // Rounds non-negative values below 2^22 to the nearest integer, ties to
