@@ -147,7 +147,7 @@ struct clone_span_data {
     unsigned int* pixels;
     unsigned int* depth; // depth targets
     vector_proc kernel;
-    const uint32_t* clone;
+    uint32_t* clone;
     int clone_width, clone_top, clone_left; // clone rectangle in tile coordinates
     int pv, ph;
     int tile_left, tile_top;

@@ -31,7 +31,7 @@ struct VectorBrushMessage {
     void* dst = nullptr;
     const uint8_t* mask = nullptr;       // dab coverage per pixel, 0 none to 255 full
     const uint8_t* grain = nullptr;      // paper grain per pixel (grain spans)
-    const uint32_t* clone_src = nullptr; // clone source pixels (clone spans; the warp may replace the row)
+    uint32_t* clone_src = nullptr; // clone source pixels (clone spans; the warp may rewrite or replace the row)
     uint32_t* depth = nullptr;           // impasto depth row
     uint32_t* wet = nullptr;             // second pixel row (wet spans)
     // Selection per pixel in the top byte (255 inside): the destination row
