@@ -69,9 +69,9 @@ BENCHMARK(DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kM
 // Stand-in for the compositing kernels, which are not in this library yet:
 // the coverage becomes the mask byte where it is larger.
 void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+        if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
 }
 
 // Dabs of a built round pen stamped through the regular store procedure

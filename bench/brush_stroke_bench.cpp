@@ -27,9 +27,9 @@ constexpr int kStrokePoints = 500;
 // Stand-in for the opacity kernel, which lives with the other kernels: the
 // coverage becomes the mask byte where it is larger.
 void stroke_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+        if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
 }
 
 canvas* g_stroke_bench_doc = nullptr;

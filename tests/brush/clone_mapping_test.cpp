@@ -377,8 +377,8 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
         source->is_pattern = pattern;
         VectorBrushMessage msg;
         msg.count = 12;
-        msg.dest = dest.data();
-        msg.clone = clone.data();
+        msg.dst = dest.data();
+        msg.clone_src = clone.data();
         msg.h = 0;
         msg.v = 40;
         affine_warpproc(&msg, nullptr);
@@ -395,8 +395,8 @@ TEST_F(CloneWarpTest, AffineWarpMarksPositionsOutsideTheSourceUnlessItIsAPattern
     std::fill(clone.begin(), clone.end(), 0u);
     VectorBrushMessage msg;
     msg.count = 12;
-    msg.dest = dest.data();
-    msg.clone = clone.data();
+    msg.dst = dest.data();
+    msg.clone_src = clone.data();
     affine_warpproc(&msg, nullptr);
     EXPECT_EQ(clone, dest);
 }
@@ -417,8 +417,8 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
         std::vector<uint32_t> row(20, 0x00ABCDEFu), clone(20);
         VectorBrushMessage msg;
         msg.count = 20;
-        msg.dest = row.data();
-        msg.clone = clone.data();
+        msg.dst = row.data();
+        msg.clone_src = clone.data();
         msg.h = 290;
         msg.v = 250;
         (type == 7 ? bilinear_warpproc : perspective_warpproc)(&msg, nullptr);
@@ -432,9 +432,9 @@ TEST_F(CloneWarpTest, QuadWarpsSampleTheSourceQuad) {
 }
 
 void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0 && m->clone != nullptr) dest[i] = m->clone[i];
+        if (m->mask[i] != 0 && m->clone_src != nullptr) dest[i] = m->clone_src[i];
 }
 
 // The clone store with the affine warp installed: a quarter-turn mapping

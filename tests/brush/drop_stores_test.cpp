@@ -75,6 +75,9 @@ protected:
         dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
         state.grain = 32768;
         state.span_mode = 1;
+        // No paint colour is mixed into the moved pixels unless a case asks.
+        state.opacity_scale_257 = 0;
+        state.opacity_scale_258 = 0;
         StrokeMotionHost::set(&motion);
         BrushHost::set(&clone_host);
         brush_get_grain = constant_grain;
@@ -549,11 +552,11 @@ const unsigned char* g_pen_bytes = nullptr;
 
 // Writes the filtered grain into the blue byte where the dab covers.
 void grain_into_blue(VectorBrushMessage* m, brush_state_record*) {
-    EXPECT_EQ(m->mode & 0x8000, 0x8000);
-    g_grain_messages.push_back({m->h, m->v, m->count, int(m->pen - g_pen_bytes), m->grain[0]});
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    EXPECT_EQ(m->flags & 0x8000, 0x8000);
+    g_grain_messages.push_back({m->h, m->v, m->count, int(m->mask - g_pen_bytes), m->grain[0]});
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0) dest[i] = (dest[i] & 0xFFFFFF00u) | m->grain[i];
+        if (m->mask[i] != 0) dest[i] = (dest[i] & 0xFFFFFF00u) | m->grain[i];
 }
 
 // The directional-grain store works on the dab clipped to the picture, with

@@ -363,17 +363,17 @@ TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
 // ---- painting into a mask with a method that has no mask form
 
 void table_mask_kernel(VectorBrushMessage* m, brush_state_record* state) {
-    auto* dest = static_cast<unsigned char*>(m->dest);
+    auto* dest = static_cast<unsigned char*>(m->dst);
     for (int i = 0; i < m->count; ++i) {
         unsigned char& b = dest[i * state->pixel_stride];
-        b = std::max(b, m->pen[i]);
+        b = std::max(b, m->mask[i]);
     }
 }
 
 void table_colour_kernel(VectorBrushMessage* m, brush_state_record*) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i]) dest[i] = 0xFF000000u;
+        if (m->mask[i]) dest[i] = 0xFF000000u;
 }
 
 TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheChannel) {

@@ -21,10 +21,10 @@ namespace {
 // Reference kernel for the tests: the colour's mask byte becomes the
 // coverage where that is larger.
 void coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i) {
         const uint32_t old = dest[i] >> 24;
-        if (m->pen[i] > old) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+        if (m->mask[i] > old) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
     }
 }
 
@@ -125,18 +125,18 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
 // Kernel for the mask stores: each addressed byte becomes the coverage
 // where that is larger.
 void mask_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
-    auto* dest = static_cast<unsigned char*>(m->dest);
+    auto* dest = static_cast<unsigned char*>(m->dst);
     for (int i = 0; i < m->count; ++i) {
         unsigned char& b = dest[i * state->pixel_stride];
-        b = std::max(b, m->pen[i]);
+        b = std::max(b, m->mask[i]);
     }
 }
 
 // Kernel that copies the row the span reads as beneath the target.
 void copy_under_kernel(VectorBrushMessage* m, brush_state_record*) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0) dest[i] = m->under[i];
+        if (m->mask[i] != 0) dest[i] = m->sel[i];
 }
 
 uint32_t beneath_pattern(int v, int h) { return 0x00800000u | uint32_t(v << 10) | uint32_t(h); }
@@ -173,17 +173,17 @@ public:
 
 // Clone kernel: the source pixel wherever the dab covers.
 void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
-    EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    auto* dest = static_cast<uint32_t*>(m->dst);
+    EXPECT_EQ(m->flags & 0x4000, 0x4000);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0 && m->clone != nullptr) dest[i] = m->clone[i];
+        if (m->mask[i] != 0 && m->clone_src != nullptr) dest[i] = m->clone_src[i];
 }
 
 // Depth kernel: the depth value becomes the coverage plus the average depth
 // under the dab; the colour row is left alone.
 void depth_coverage_kernel(VectorBrushMessage* m, brush_state_record*) {
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0) m->depth[i] = uint32_t(z_average) + m->pen[i];
+        if (m->mask[i] != 0) m->depth[i] = uint32_t(z_average) + m->mask[i];
 }
 
 class MaskStoreTest : public StoreProcsTest {
@@ -288,7 +288,7 @@ TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
     allocate_store_contexts();
     vectorproc = copy_under_kernel;
     c->undo_suspended = true;
-    state.canvas_beneath = 1;
+    state.sel_row_fetched = 1;
     const Point at = {240, 240};
     pen_store(dab, at, nullptr, c, &state);
     Rect r;
@@ -301,7 +301,7 @@ TEST_F(MaskStoreTest, CanvasBeneathIsFetchedPerThreadWhenTheStateAsksForIt) {
                 ASSERT_EQ(PixelAt(c, x, y), beneath_pattern(y, x)) << x << "," << y;
             }
     // Without the flag the kernel reads the destination row itself.
-    state.canvas_beneath = 0;
+    state.sel_row_fetched = 0;
     host.rows_fetched = 0;
     pen_store(dab, Point{500, 500}, nullptr, c, &state);
     EXPECT_EQ(host.rows_fetched, 0);
@@ -565,7 +565,7 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     warped = 0;
     warpproc = [](VectorBrushMessage* m, brush_state_record*) {
         ++warped;
-        EXPECT_EQ(m->mode & 0x4000, 0x4000);
+        EXPECT_EQ(m->flags & 0x4000, 0x4000);
     };
     host.source_reads.clear();
     clone_store(dab, Point{100, 100}, nullptr, target, &state);
@@ -708,13 +708,13 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
 // Eraser kernels for the tests: colour becomes white where covered; depth
 // becomes the step the state asks for.
 void white_kernel(VectorBrushMessage* m, brush_state_record*) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0) dest[i] = 0x00FFFFFFu;
+        if (m->mask[i] != 0) dest[i] = 0x00FFFFFFu;
 }
 void limit_kernel(VectorBrushMessage* m, brush_state_record* state) {
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0) m->depth[i] = state->depth_step;
+        if (m->mask[i] != 0) m->depth[i] = state->depth_step;
 }
 
 TEST_F(WetStoreTest, EraserSavesEveryPlaneAndErasesColourOrTransparencyThenDepth) {
@@ -793,9 +793,9 @@ TEST_F(WetStoreTest, EraserWithoutItsKernelIsCountedAndOnWatercolourLayersSwitch
 
 // Depth clone kernel: the depth becomes the source pixel.
 void clone_into_depth_kernel(VectorBrushMessage* m, brush_state_record*) {
-    EXPECT_EQ(m->mode & 0x4000, 0x4000);
+    EXPECT_EQ(m->flags & 0x4000, 0x4000);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] != 0) m->depth[i] = m->clone[i];
+        if (m->mask[i] != 0) m->depth[i] = m->clone_src[i];
 }
 
 TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothing) {
@@ -863,10 +863,10 @@ void grain_kernel(VectorBrushMessage* m, brush_state_record*) {
     }
     std::lock_guard<std::mutex> hold(g_grain_mutex);
     ++g_grain_seen.spans;
-    g_grain_seen.mode = m->mode;
+    g_grain_seen.mode = m->flags;
     g_grain_seen.grain_ok = g_grain_seen.grain_ok && grain_ok;
     g_grain_seen.wet_ok = g_grain_seen.wet_ok && wet_ok;
-    g_grain_seen.clone_ok = g_grain_seen.clone_ok && ((m->mode & 0x4000) == 0 || m->clone != nullptr);
+    g_grain_seen.clone_ok = g_grain_seen.clone_ok && ((m->flags & 0x4000) == 0 || m->clone_src != nullptr);
 }
 
 TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
@@ -914,7 +914,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
         g_expected_wet_tile = k.wet_tile;
         g_wet_is_depth_row_start = k.depth_row_start;
         info.type = k.type;
-        state.span_mode = 1;
+        state.draw_mode = 1;
         k.proc(dab, Point{10, 20}, &info, c, &state);
         EXPECT_EQ(g_grain_seen.spans, dab->height);
         EXPECT_EQ(uint16_t(g_grain_seen.mode), uint16_t(k.flags | 1));

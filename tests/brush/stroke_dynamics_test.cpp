@@ -1,6 +1,7 @@
 // The engine's dynamics installed in the stroke road's service slots.
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/stroke_dynamics.h"
 
 #include <gtest/gtest.h>
@@ -20,4 +21,14 @@ TEST(StrokeDynamics, StartUpFillsTheSlotsTheStrokeRoadCalls) {
     dab.pnt.pressure = 0x4000;
     EXPECT_EQ(s.animation_fraction(kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
     g_stroke_services = saved;
+}
+
+TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
+    register_engine_procs();
+    for (const char* store : {"drop_store", "drop_depth_store", "random_store", "comb_store", "clone_comb_store",
+                              "dirgrain_store"})
+        EXPECT_NE(find_store_proc(store), nullptr) << store;
+    for (const char* span : {"affine_warpproc", "bilinear_warpproc", "perspective_warpproc", "pen_opacity",
+                             "pen_opacity_SSE", "pen_opacity_AVX2", "grain_pen_subtractive"})
+        EXPECT_NE(find_span_proc(span), nullptr) << span;
 }

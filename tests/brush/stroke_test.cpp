@@ -57,9 +57,9 @@ void stroke_open_undo() {
 
 // Reference kernel: the coverage becomes the mask byte where it is larger.
 void stroke_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
-    auto* dest = static_cast<uint32_t*>(m->dest);
+    auto* dest = static_cast<uint32_t*>(m->dst);
     for (int i = 0; i < m->count; ++i)
-        if (m->pen[i] > dest[i] >> 24) dest[i] = (uint32_t(m->pen[i]) << 24) | (state->cur_color & 0xFFFFFF);
+        if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
 }
 
 BrushSavePnt stroke_point(double x, double y) {

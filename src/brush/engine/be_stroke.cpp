@@ -151,12 +151,12 @@ void set_stroke_state() {
     s.sel_row_fetched =
         s.span_mode == 1 || (drawing_picture() == drawing_buffer() && !channel) ? 0 : 1;
     s.z_drawing_mask = channel ? 1 : uint8_t(b.z_drawing_mask & 0xFF);
-    s.z_draw_type = uint8_t(b.z_drawing_type & 0xFF);
+    s.draw_type = uint8_t(b.z_drawing_type & 0xFF);
     s.paper_color = drawing_buffer() ? drawing_buffer()->paper_color : 0;
     s.clone_sample = b.clone_sample ? 1 : 0;
     s.random_clone_source = (b.behavior_flags & kBehaviorRandomCloneLookup) ? 1 : 0;
     s.smoothing = stroke_fixed(b.smoothing);
-    s.smoothing_8_8 = uint16_t((uint32_t(s.smoothing) >> 8) & 0xFFFF);
+    s.smoothing_88 = uint16_t((uint32_t(s.smoothing) >> 8) & 0xFFFF);
 }
 
 void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,

@@ -1,6 +1,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/method_table.h"
+#include "brush/kernels/span_procs.h"
 #include "brush/engine/stroke_dynamics.h"
 
 #include <omp.h>
@@ -96,6 +97,9 @@ bool BrushEngine_brush_init(IRIP& store) {
     // the method table looks them up for that brush.
     install_stroke_dynamics();
     register_engine_procs();
+    // The subtractive kernels read the core library's colour-mix tables
+    // (absent until they are loaded; those kernels then paint nothing).
+    install_colormix_tables(glbOrvella.BSR);
     set_pen_type();
     InitDeformableMediaWeights();
     allocate_store_contexts();

@@ -16,15 +16,16 @@ brush_def_extras bdef_extras;
 brush_def_extras built_bdef_extras;
 
 
-float g_rand[kRandTableSize];
+float g_rand[kNoiseEntries + kNoisePadding];
 
 namespace {
 
-// Filled from the program-wide stream when the program is loaded.
+// Filled from the program-wide stream when the program is loaded; the
+// padding stays zero.
 [[maybe_unused]] const bool g_rand_filled = [] {
-    for (float& v : g_rand) {
+    for (int i = 0; i < kNoiseEntries; ++i) {
         rnd();
-        v = float(0.5 - double(seed) / 2147483647.0);
+        g_rand[i] = float(0.5 - double(seed) / 2147483647.0);
     }
     return true;
 }();

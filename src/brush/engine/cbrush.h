@@ -6,6 +6,8 @@
 // clone source, and one colour's variability.
 #pragma once
 
+#include "brush/engine/rand_table.h"
+
 #include <cstdint>
 
 #include "brush/engine/brush_mix.h"
@@ -128,8 +130,6 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state);
 
 // 65,536 values strictly between -0.5 and 0.5, made when the program is
 // loaded.
-constexpr int kRandTableSize = 65536;
-extern float g_rand[kRandTableSize];
 
 // The weight grid of the deformable (particle) media: a stand-in that keeps
 // its shape until the weight solver exists.

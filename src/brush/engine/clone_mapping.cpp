@@ -129,10 +129,10 @@ void quad_span(int form, short h, short v, short count, uint32_t* out) {
 }
 
 void warp(VectorBrushMessage* msg, void (*span)(short, short, short, uint32_t*)) {
-    if (msg == nullptr || msg->clone == nullptr || msg->dest == nullptr || msg->count <= 0) return;
+    if (msg == nullptr || msg->clone_src == nullptr || msg->dst == nullptr || msg->count <= 0) return;
     // The clone row is the engine's clone buffer, which the span owns.
-    auto* clone = const_cast<uint32_t*>(msg->clone);
-    const auto* dest = static_cast<const uint32_t*>(msg->dest);
+    auto* clone = msg->clone_src;
+    const auto* dest = static_cast<const uint32_t*>(msg->dst);
     std::copy(dest, dest + msg->count, clone);
     span(short(msg->h), short(msg->v), short(msg->count), clone);
 }

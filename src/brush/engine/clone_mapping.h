@@ -6,6 +6,8 @@
 // procedures read it while dabs are stamped.
 #pragma once
 
+#include "brush/engine/brush_state.h"
+
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
@@ -27,10 +29,9 @@ enum : int {
     kCloneBilinear = 7,
     kClonePerspective = 8,
 };
-// Clone flags.
+// Clone flags: kCloneObeySourceSelection (1) and kCloneCopySourceSelection
+// (2) of the brush state, and the tiling of four-point maps.
 enum : int {
-    kCloneObeySourceSelection = 1,
-    kCloneCopySourceSelection = 2,
     kClone4PtTiling = 4,
 };
 

@@ -130,8 +130,8 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
     const bool depth = impastovectorproc != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
     brush_state_record& s = glbOrvella.BSR;
-    s.dab_origin[0] = position[0];
-    s.dab_origin[1] = position[1];
+    s.dab_x = position[0];
+    s.dab_y = position[1];
     if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
     if (depth && impastostoreproc) impastostoreproc(dab, at, position, target, &s);
     return true;
@@ -332,8 +332,8 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
         set_brush_state_opacity(int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
         const int32_t d = fraction_of(b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0,
                                       state, 12);
-        bsr.dab_depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
-        bsr.dab_depth_8_8 = uint16_t((uint32_t(bsr.dab_depth) >> 8) & 0xFFFF);
+        bsr.depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
+        bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     }
 
     if (paint && b.stroke_type != 3) {
@@ -401,8 +401,8 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     bsr.pick_up_underlying = layer && *glbOrvella.pick_up_underlying;
     store_brush_state_grain(int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
     set_brush_state_opacity(int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
-    bsr.dab_depth = dab_round(b.depth);
-    bsr.dab_depth_8_8 = uint16_t((uint32_t(bsr.dab_depth) >> 8) & 0xFFFF);
+    bsr.depth = dab_round(b.depth);
+    bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3 &&
         g_stroke_services.prepare_wet_database)
         g_stroke_services.prepare_wet_database(target, b.pen_type);

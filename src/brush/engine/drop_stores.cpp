@@ -641,12 +641,12 @@ void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_reco
                                    size_t(R.left - dab_rect.left);
     for (int y = 0; y < H; ++y) {
         VectorBrushMessage msg;
-        msg.mode = int16_t(state->span_mode | 0x8000);
+        msg.flags = uint16_t(state->span_mode | kSpanGrain);
         msg.count = W;
-        msg.dest = buffer + size_t(y) * size_t(W);
-        msg.pen = pen_row + size_t(y) * size_t(dab->width);
+        msg.dst = buffer + size_t(y) * size_t(W);
+        msg.mask = pen_row + size_t(y) * size_t(dab->width);
         msg.grain = g2 + size_t(y) * size_t(W);
-        msg.under = const_cast<uint32_t*>(under) + size_t(y) * size_t(W);
+        msg.sel = under + size_t(y) * size_t(W);
         msg.h = R.left;
         msg.v = R.top + y;
         vectorproc(&msg, state);

@@ -64,6 +64,11 @@ void reset_store_report() { g_store_report = store_report{}; }
 
 namespace {
 
+// A span's flags: the state's draw mode in bits 0-3 with the given row bits.
+uint16_t span_flags(const brush_state_record* state, uint16_t rows) {
+    return uint16_t((state ? state->draw_mode & kSpanDrawModeMask : 0) | rows);
+}
+
 // Whether a pen placed at (pv, ph) in a tile's coordinates misses the tile's
 // width x height area entirely.
 bool PenMissesTile(const pen_header* pen, int pv, int ph, int width, int height) {
@@ -106,7 +111,7 @@ struct regular_span_data {
     unsigned int* depth;
     int pv, ph;
     int tile_left, tile_top;
-    int16_t mode;
+    uint16_t flags;
     vector_proc kernel;
     brush_state_record* state;
     bool grain = false;        // grain families: the paper grain under the span
@@ -117,20 +122,20 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     auto* d = static_cast<regular_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
     VectorBrushMessage msg;
-    msg.mode = d->mode;
+    msg.flags = d->flags;
     msg.count = count;
     uint32_t* dest_row = d->pixels + r * kTileSize;
-    msg.dest = dest_row + x;
-    msg.pen = coverage;
+    msg.dst = dest_row + x;
+    msg.mask = coverage;
     if (d->depth) msg.depth = d->depth + r * kTileSize + x;
     // The kernels read the canvas beneath a layer when the state asks for
     // it; otherwise the destination row itself. A row that cannot be had
     // falls back to the destination.
-    uint32_t* under = dest_row;
-    if (d->state && d->state->canvas_beneath) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    uint32_t* sel = dest_row;
+    if (d->state && d->state->sel_row_fetched) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) sel = u;
     }
-    msg.under = under + x;
+    msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
@@ -142,11 +147,11 @@ struct clone_span_data {
     unsigned int* pixels;
     unsigned int* depth; // depth targets
     vector_proc kernel;
-    const uint32_t* clone;
+    uint32_t* clone;
     int clone_width, clone_top, clone_left; // clone rectangle in tile coordinates
     int pv, ph;
     int tile_left, tile_top;
-    int16_t mode;
+    uint16_t flags;
     brush_state_record* state;
     bool grain = false;
 };
@@ -155,18 +160,18 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
     auto* d = static_cast<clone_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
     VectorBrushMessage msg;
-    msg.mode = d->mode;
+    msg.flags = d->flags;
     msg.count = count;
     uint32_t* dest_row = d->pixels + r * kTileSize;
-    msg.dest = dest_row + x;
-    msg.pen = coverage;
+    msg.dst = dest_row + x;
+    msg.mask = coverage;
     // The clip keeps r and x inside the clone rectangle.
-    if (d->clone) msg.clone = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
-    uint32_t* under = dest_row;
-    if (d->state && d->state->canvas_beneath) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    if (d->clone) msg.clone_src = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
+    uint32_t* sel = dest_row;
+    if (d->state && d->state->sel_row_fetched) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) sel = u;
     }
-    msg.under = under + x;
+    msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
@@ -322,7 +327,7 @@ struct mask_span_data {
     int stride, offset;
     int pv, ph;
     int tile_left, tile_top, tile_width;
-    int16_t mode;
+    uint16_t flags;
     brush_state_record* state;
     bool grain = false;
 };
@@ -331,13 +336,13 @@ void regular_mask_span(void* data, const unsigned char* coverage, int count, int
     auto* d = static_cast<mask_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
     VectorBrushMessage msg;
-    msg.mode = d->mode;
+    msg.flags = d->flags;
     msg.count = count;
-    msg.dest = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
-    msg.pen = coverage;
-    if (d->state && d->state->canvas_beneath) {
+    msg.dst = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
+    msg.mask = coverage;
+    if (d->state && d->state->sel_row_fetched) {
         if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, d->tile_width))
-            msg.under = u + x;
+            msg.sel = u + x;
     }
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
@@ -352,7 +357,7 @@ struct wet_span_data {
     unsigned int* wet_pixels;
     int pv, ph;
     int tile_left, tile_top;
-    int16_t mode;
+    uint16_t flags;
     brush_state_record* state;
 };
 
@@ -360,17 +365,17 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     auto* d = static_cast<wet_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
     VectorBrushMessage msg;
-    msg.mode = d->mode;
+    msg.flags = d->flags;
     msg.count = count;
     uint32_t* dest_row = d->dest_pixels + r * kTileSize;
-    msg.dest = dest_row + x;
-    msg.pen = coverage;
+    msg.dst = dest_row + x;
+    msg.mask = coverage;
     msg.wet = d->wet_pixels + r * kTileSize + x;
-    uint32_t* under = dest_row;
-    if (d->state && d->state->canvas_beneath) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) under = u;
+    uint32_t* sel = dest_row;
+    if (d->state && d->state->sel_row_fetched) {
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) sel = u;
     }
-    msg.under = under + x;
+    msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     msg.grain = brush_get_grain(msg.h, msg.v, count);
@@ -388,7 +393,7 @@ void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
     wet_span_data d{tile_store::tile_pixels(info->tile[dest]), tile_store::tile_pixels(info->tile[wet]), pv, ph,
-                    info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0xA000), state};
+                    info->left, info->top, span_flags(state, kSpanGrain | kSpanWet), state};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
 }
@@ -430,10 +435,10 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
     if (grain && brush_get_grain == nullptr) return;
-    const int mode = int8_t(state ? state->span_mode : 0) | (grain ? 0x8000 : 0);
+    const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     regular_span_data d{tile_store::tile_pixels(info->tile[0]),
                         info->type == 4 ? tile_store::tile_pixels(info->tile[2]) : nullptr,
-                        pv, ph, info->left, info->top, int16_t(mode), kernel, state, grain, grain};
+                        pv, ph, info->left, info->top, flags, kernel, state, grain, grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
 
@@ -535,10 +540,10 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
     const int stride = state->pixel_stride, offset = state->channel_offset;
     if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kTileSize) return;
     if (grain && brush_get_grain == nullptr) return;
-    const int mode = int8_t(state->span_mode) | (grain ? 0x8000 : 0);
+    const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
     mask_span_data d{reinterpret_cast<unsigned char*>(tile_store::tile_pixels(info->tile[0])),
                      4 * kTileSize, stride, offset, pv, ph, info->left, info->top, info->width,
-                     int16_t(mode), state, grain};
+                     flags, state, grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
 }
 
@@ -659,10 +664,10 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
     const Rect clip = CloneClip(info, target);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    const int mode = int8_t(state ? state->span_mode : 0) | 0x4000 | (grain ? 0x8000 : 0);
+    const uint16_t flags = span_flags(state, uint16_t(kSpanClone | (grain ? kSpanGrain : 0)));
     clone_span_data d{tile_store::tile_pixels(info->tile[0]),
                       depth ? tile_store::tile_pixels(info->tile[2]) : nullptr, kernel, clone_buf_org,
-                      clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, int16_t(mode), state, grain};
+                      clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, flags, state, grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 
@@ -878,7 +883,7 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
     clone_span_data d{tile_store::tile_pixels(info->tile[0]), tile_store::tile_pixels(info->tile[2]),
                       impastovectorproc, clone_buf_depth_org, clone_buf_depth_org_width, ct, cl, pv, ph,
-                      info->left, info->top, int16_t(int8_t(state ? state->span_mode : 0) | 0x4000), state};
+                      info->left, info->top, span_flags(state, kSpanClone), state};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
 

@@ -15,19 +15,36 @@ struct contextinfo;
 struct pen_header;
 struct tileinfo;
 
-// One span of a dab over its target, as the kernels read it.
+// One span of a dab: the part of one dab row that falls into one tile row.
+// The store procedures fill one per span and hand it with the brush state to
+// the kernel in `vectorproc`, which composites the span's pixels in place.
+// Every row holds `count` entries.
 struct VectorBrushMessage {
-    int16_t mode = 0; // low byte: span mode; 0x8000 grain, 0x4000 clone, 0x2000 wet rows present
-    int32_t count = 0;
-    void* dest = nullptr;
-    const unsigned char* pen = nullptr;
-    const unsigned char* grain = nullptr;
-    const uint32_t* clone = nullptr;
-    uint32_t* depth = nullptr;
-    uint32_t* wet = nullptr;
-    uint32_t* under = nullptr;
-    int32_t h = 0, v = 0;
+    // Bits 0-3: the draw mode (1 anywhere, 2 inside the selection, 3 outside
+    // it; kernels do nothing for other values); kSpanWet, kSpanClone and
+    // kSpanGrain tell which extra rows the span carries.
+    uint16_t flags = 0;
+    int32_t count = 0; // pixels in the span; below 1 nothing is done
+    // The first destination value: a 32-bit pixel 0xTTRRGGBB in a tile row
+    // (the top byte is the selection on the canvas, the transparency on a
+    // layer), or for the masked kernels the first byte of an 8-bit plane.
+    void* dst = nullptr;
+    const uint8_t* mask = nullptr;       // dab coverage per pixel, 0 none to 255 full
+    const uint8_t* grain = nullptr;      // paper grain per pixel (grain spans)
+    uint32_t* clone_src = nullptr; // clone source pixels (clone spans; the warp may rewrite or replace the row)
+    uint32_t* depth = nullptr;           // impasto depth row
+    uint32_t* wet = nullptr;             // second pixel row (wet spans)
+    // Selection per pixel in the top byte (255 inside): the destination row
+    // itself, or a row fetched per thread when the state's sel_row_fetched
+    // is set.
+    const uint32_t* sel = nullptr;
+    int32_t h = 0, v = 0; // document column of the first pixel, and row
 };
+
+constexpr uint16_t kSpanDrawModeMask = 0x000F;
+constexpr uint16_t kSpanWet = 0x2000;
+constexpr uint16_t kSpanClone = 0x4000;
+constexpr uint16_t kSpanGrain = 0x8000;
 
 using vector_proc = void (*)(VectorBrushMessage*, brush_state_record*);
 using tile_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*);

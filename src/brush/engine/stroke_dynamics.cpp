@@ -8,6 +8,9 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/method_table.h"
+#include "brush/kernels/span_procs.h"
+
+#include <string>
 #include "brush/engine/paint_well.h"
 
 void install_stroke_dynamics() {
@@ -45,4 +48,11 @@ void register_engine_procs() {
     register_span_proc("affine_warpproc", affine_warpproc);
     register_span_proc("bilinear_warpproc", bilinear_warpproc);
     register_span_proc("perspective_warpproc", perspective_warpproc);
+    // The span kernels, each with its vector forms under "_SSE" and "_AVX2".
+    for (const span_proc_forms& f : span_proc_list()) {
+        const std::string name(f.name);
+        register_span_proc(name, f.scalar);
+        if (f.sse) register_span_proc(name + "_SSE", f.sse);
+        if (f.avx2) register_span_proc(name + "_AVX2", f.avx2);
+    }
 }

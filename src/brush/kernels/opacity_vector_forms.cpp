@@ -1,0 +1,171 @@
+// The SSE (4 pixels) and AVX2 (8 pixels) forms of pen_opacity,
+// clone_pen_opacity, grain_pen_opacity and grain_clone_opacity. One group
+// routine, written on GCC vector types of 4 or 8 lanes, serves all of them;
+// the AVX2 forms are compiled for AVX2 per function, so the program still
+// runs on processors without it (the method table only installs them where
+// simd::detected_level() allows). Groups start at the span's first pixel
+// with no alignment step; the pixels after the last whole group are painted
+// by the scalar forms' own per-pixel steps.
+#include <cstring>
+
+#include "brush/kernels/span_lanes.h"
+#include "brush/kernels/span_pixel.h"
+#include "brush/kernels/span_procs.h"
+#include "utility/simd_forms.h"
+
+using namespace span_kernels;
+
+
+namespace {
+
+enum class kernel_kind { pen_opacity, clone_pen_opacity, grain_pen_opacity, grain_clone_opacity };
+
+constexpr bool is_clone(kernel_kind k) {
+    return k == kernel_kind::clone_pen_opacity || k == kernel_kind::grain_clone_opacity;
+}
+constexpr bool is_grain(kernel_kind k) {
+    return k == kernel_kind::grain_pen_opacity || k == kernel_kind::grain_clone_opacity;
+}
+
+template <int G, kernel_kind K>
+ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dither) {
+    using I = typename lanes<G>::i32;
+    using U = typename lanes<G>::u32;
+    using F = typename lanes<G>::f32;
+    // A group without coverage is skipped before anything else is read.
+    uint64_t raw = 0;
+    std::memcpy(&raw, c.mask + i, G);
+    if (raw == 0) return;
+    const brush_state_record& s = *c.state;
+    const bool layer = c.path == span_path::layer;
+    const U m = widen_bytes<U, G>(c.mask + i);
+    U px;
+    std::memcpy(&px, c.dst + i, sizeof px);
+    U sf = {};
+    if (c.mode != 1) {
+        U k = px >> 24;
+        if (c.path != span_path::canvas) {
+            U sel;
+            std::memcpy(&sel, c.sel + i, sizeof sel);
+            k = sel >> 24;
+        }
+        sf = c.mode == 3 ? 255 - k : k;
+    }
+    I w, a;
+    if constexpr (is_grain(K)) {
+        const U p = widen_bytes<U, G>(c.grain + i);
+        const I g = 255 - (mul_strength(I(255 - p), s.grain) >> 16);
+        const I mg = mul_small(I(m), g);
+        if (c.mode == 1) {
+            w = (mul_split(mg, s.opacity_516) + 512) >> 10;
+            a = w >> 7;
+        } else {
+            const U product = mul_u16(U(mg), U(mul_small(I(sf), I{} + s.opacity_257)));
+            w = I(product >> 17);
+            a = I(product >> 24);
+        }
+    } else if (c.mode == 1) {
+        const I n = mul_small(I(m), I{} + s.opacity_16447) + 64;
+        w = n >> 7;
+        a = n >> 14;
+    } else {
+        w = (mul_split(mul_small(I(sf), I(m)), s.opacity_516) + 512) >> 10;
+        a = w >> 7;
+    }
+    // In draw mode 1 a layer group that covers nothing takes no tokens.
+    if (layer && c.mode == 1 && !any_lane(a)) return;
+    I r = I{} + 0x4000;
+    if constexpr (K == kernel_kind::pen_opacity) {
+        if (const int32_t* tokens = dither->take_group(G)) std::memcpy(&r, tokens, sizeof r);
+    }
+    U source = {};
+    if constexpr (is_clone(K)) {
+        std::memcpy(&source, c.clone + i, sizeof source);
+        if (c.obey_source_selection) {
+            const F reduced = __builtin_convertvector(mul_small(I(255 - (source >> 24)), w), F) * inverse_255();
+            w = round_even<I>(reduced);
+            a = w >> 7;
+        }
+    }
+    if (layer && !any_lane(a)) return;
+    const U target = is_clone(K) ? source : U{} + s.cur_color;
+    U out;
+    I painted;
+    if (!layer) {
+        U top = px >> 24;
+        if constexpr (is_clone(K)) {
+            if (c.copy_source_selection) {
+                const U st = source >> 24;
+                top = st < top ? st : top;
+            }
+        }
+        out = paint_plain_lanes(px, target, w, r, top);
+        painted = I(m != 0);
+    } else {
+        out = paint_layer_lanes<I, U, F>(px, target, w, a, r);
+        painted = a != 0;
+    }
+    const U result = painted ? out : px;
+    std::memcpy(c.dst + i, &result, sizeof result);
+}
+
+template <int G, kernel_kind K>
+ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* state) {
+    const int mode = span_draw_mode(message);
+    if (mode == 0) return;
+    const brush_state_record& s = *state;
+    // Opacity too low for the scaled forms paints nothing.
+    if (s.opacity_516 == 0 || (is_grain(K) ? s.opacity_257 == 0 : s.opacity_16447 == 0)) return;
+    const span_context c = make_context(message, state, mode, is_clone(K));
+    const int count = message->count;
+    const int whole = count - count % G;
+    if constexpr (K == kernel_kind::pen_opacity) {
+        dither_cursor dither;
+        int i = 0;
+        for (; i < whole; i += G) paint_group<G, K>(c, i, &dither);
+        for (; i < count; ++i) pen_opacity_pixel(c, i, dither);
+        dither.store();
+    } else {
+        int i = 0;
+        for (; i < whole; i += G) paint_group<G, K>(c, i, nullptr);
+        for (; i < count; ++i) {
+            if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
+            if constexpr (K == kernel_kind::grain_pen_opacity) grain_pen_opacity_pixel(c, i);
+            if constexpr (K == kernel_kind::grain_clone_opacity) grain_clone_opacity_pixel(c, i);
+        }
+    }
+}
+
+} // namespace
+
+#if ORVELLA_HAVE_AVX2_FORM
+#define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
+#else
+#define ORVELLA_TARGET_SSE2
+#endif
+
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::pen_opacity>(m, s);
+}
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void clone_pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::clone_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::grain_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_clone_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<4, kernel_kind::grain_clone_opacity>(m, s);
+}
+
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::pen_opacity>(m, s);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void clone_pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::clone_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_pen_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::grain_pen_opacity>(m, s);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void grain_clone_opacity_AVX2(VectorBrushMessage* m, brush_state_record* s) {
+    paint_span<8, kernel_kind::grain_clone_opacity>(m, s);
+}

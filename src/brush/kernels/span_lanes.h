@@ -1,0 +1,176 @@
+// Groups of 4 or 8 pixels for the vector forms of the span kernels: GCC
+// vector types of 32-bit lanes, the exact integer products the kernels form
+// (in 16-bit halves where SSE2 lacks a 32-bit multiply), the 15-bit blend,
+// the over-white conversion, and the plain and layer paths of one group.
+// Every helper is always inlined, so it is compiled for the instruction set
+// of the form that calls it (a function with ORVELLA_TARGET_AVX2 and
+// ORVELLA_FORM for the 8-lane groups).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "utility/simd_forms.h"
+
+// The helpers take and return 8-lane vectors; they are always inlined into
+// forms compiled for AVX2, so no call passes one between functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace span_kernels {
+
+template <int G>
+struct lanes {
+    typedef int32_t i32 __attribute__((vector_size(G * 4)));
+    typedef uint32_t u32 __attribute__((vector_size(G * 4)));
+    typedef float f32 __attribute__((vector_size(G * 4)));
+};
+
+template <class V>
+ORVELLA_INLINE bool any_lane(V v) {
+    bool any = false;
+    for (int l = 0; l < int(sizeof(V) / sizeof(v[0])); ++l) any |= v[l] != 0;
+    return any;
+}
+
+// G bytes from p, one per lane (unaligned, zero-extended).
+// (The conversion suits SSE2's unpacking; for 8 lanes the compiler finds
+// the AVX2 zero-extension from the plain loop.)
+template <class U, int G>
+ORVELLA_INLINE U widen_bytes(const uint8_t* p) {
+    if constexpr (G == 4) {
+        typedef uint8_t bytes __attribute__((vector_size(G)));
+        bytes v;
+        std::memcpy(&v, p, G);
+        return __builtin_convertvector(v, U);
+    } else {
+        U v;
+        for (int l = 0; l < G; ++l) v[l] = p[l];
+        return v;
+    }
+}
+
+// Rounds non-negative values below 2^22 to the nearest integer, ties to
+// even (the default rounding of the addition does it).
+template <class I, class F>
+ORVELLA_INLINE I round_even(F v) {
+    return __builtin_convertvector((v + 12582912.0f) - 12582912.0f, I);
+}
+
+// The float nearest to 1/255.
+inline float inverse_255() {
+    const uint32_t bits = 0x3B808081u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// a * b for a in -32768..32767 and b in 0..32767: one multiply-add of
+// 16-bit halves (b's high half is 0), cheaper than a 32-bit multiply, which
+// SSE2 does not have.
+ORVELLA_INLINE lanes<4>::i32 mul_small(lanes<4>::i32 a, lanes<4>::i32 b) {
+#if ORVELLA_HAVE_AVX2_FORM
+    typedef short halves __attribute__((vector_size(16)));
+    return lanes<4>::i32(__builtin_ia32_pmaddwd128(halves(a), halves(b)));
+#else
+    return a * b;
+#endif
+}
+// AVX2 has the 32-bit multiply (and its builtins could not be inlined
+// through the helpers, which carry no target of their own).
+ORVELLA_INLINE lanes<8>::i32 mul_small(lanes<8>::i32 a, lanes<8>::i32 b) {
+    return a * b;
+}
+
+// x * k for x in 0..65535 and k in 0..16383: the halved x times 2k, plus k
+// where x is odd.
+ORVELLA_INLINE lanes<4>::i32 mul_split(lanes<4>::i32 x, int32_t k) {
+    using I = lanes<4>::i32;
+    return mul_small(x >> 1, I{} + 2 * k) + ((x & 1) == 1 ? I{} + k : I{});
+}
+ORVELLA_INLINE lanes<8>::i32 mul_split(lanes<8>::i32 x, int32_t k) {
+    return x * k;
+}
+
+// q * g for q in 0..255 and g in 0..0x10000: g split at bit 15.
+ORVELLA_INLINE lanes<4>::i32 mul_strength(lanes<4>::i32 q, int32_t g) {
+    using I = lanes<4>::i32;
+    return mul_small(q, I{} + (g & 0x7FFF)) + (mul_small(q, I{} + (g >> 15)) << 15);
+}
+ORVELLA_INLINE lanes<8>::i32 mul_strength(lanes<8>::i32 q, int32_t g) {
+    return q * g;
+}
+
+// The full 32-bit product of two values below 65536: low and high 16 bits
+// of the 16-bit multiply.
+ORVELLA_INLINE lanes<4>::u32 mul_u16(lanes<4>::u32 a, lanes<4>::u32 b) {
+#if ORVELLA_HAVE_AVX2_FORM
+    typedef unsigned short halves __attribute__((vector_size(16)));
+    typedef short signed_halves __attribute__((vector_size(16)));
+    const lanes<4>::u32 low = lanes<4>::u32(halves(a) * halves(b));
+    const lanes<4>::u32 high = lanes<4>::u32(__builtin_ia32_pmulhuw128(signed_halves(a), signed_halves(b)));
+    return (low & 0xFFFF) | high << 16;
+#else
+    return a * b;
+#endif
+}
+ORVELLA_INLINE lanes<8>::u32 mul_u16(lanes<8>::u32 a, lanes<8>::u32 b) {
+    return a * b;
+}
+
+template <class I>
+ORVELLA_INLINE I blend_lanes(I x, I c, I w, I r) {
+    return x + ((r + mul_small(c - x, w)) >> 15);
+}
+
+// The over-white value of channels x at transparencies t (kept = 255 - t).
+template <class I>
+ORVELLA_INLINE I over_white_lanes(I x, I kept) {
+    const I p = mul_small(255 - x, kept);
+    return 255 - (((p << 8) + p + 0x8000) >> 16);
+}
+
+// Plain and canvas paths: every lane's colours moved toward `target`,
+// top bytes `top`.
+template <class I, class U>
+ORVELLA_INLINE U paint_plain_lanes(U px, U target, I w, I r, U top) {
+    const I R = blend_lanes(I(px >> 16 & 255), I(target >> 16 & 255), w, r);
+    const I G = blend_lanes(I(px >> 8 & 255), I(target >> 8 & 255), w, r);
+    const I B = blend_lanes(I(px & 255), I(target & 255), w, r);
+    return top << 24 | U(R) << 16 | U(G) << 8 | U(B);
+}
+
+// Layer path: each lane's colours taken over white, its transparency shrunk
+// by coverage a, the colours moved toward `target`, and partly clear lanes
+// re-encoded in single precision: the smallest of the transparency and the
+// channels n becomes the transparency and each channel (c - n) * 255 /
+// (255 - n), rounded to nearest even. Lanes whose coverage is 0 come out
+// changed too; callers keep their old pixels.
+template <class I, class U, class F>
+ORVELLA_INLINE U paint_layer_lanes(U px, U target, I w, I a, I r) {
+    I R = I(px >> 16 & 255), G = I(px >> 8 & 255), B = I(px & 255);
+    const I t = I(px >> 24);
+    const I opaque = t == 0;
+    const I kept = 255 - t;
+    R = opaque ? R : over_white_lanes(R, kept);
+    G = opaque ? G : over_white_lanes(G, kept);
+    B = opaque ? B : over_white_lanes(B, kept);
+    const I clear = mul_small(255 - a, kept);
+    const I shrunk = (255 - a) - (((clear << 8) + clear + 0x8000) >> 16);
+    const I after = opaque ? I{} : ((a == 255) | (t == 255)) ? 255 - a : shrunk;
+    R = blend_lanes(R, I(target >> 16 & 255), w, r);
+    G = blend_lanes(G, I(target >> 8 & 255), w, r);
+    B = blend_lanes(B, I(target & 255), w, r);
+    const I partly = (after != 0) & (after != 255);
+    I n = after;
+    n = R < n ? R : n;
+    n = G < n ? G : n;
+    n = B < n ? B : n;
+    const F k = 255.0f / __builtin_convertvector(partly ? 255 - n : I{} + 1, F);
+    const I top = partly ? n : after;
+    R = partly ? round_even<I>(__builtin_convertvector(R - n, F) * k) : R;
+    G = partly ? round_even<I>(__builtin_convertvector(G - n, F) * k) : G;
+    B = partly ? round_even<I>(__builtin_convertvector(B - n, F) * k) : B;
+    return U(top) << 24 | U(R) << 16 | U(G) << 8 | U(B);
+}
+
+} // namespace span_kernels

@@ -1,0 +1,62 @@
+// The kernels by name, the choice of a kernel's form for the processor, and
+// the colour-mix tables the subtractive kernels read.
+#include <algorithm>
+
+#include "brush/kernels/span_procs.h"
+#include "brush/engine/brush_state.h"
+#include "utility/color_mix.h"
+#include "utility/random.h"
+#include "utility/umbral_mix_tables.h"
+
+const std::vector<span_proc_forms>& span_proc_list() {
+    static const std::vector<span_proc_forms> list = {
+        {"pen_opacity", pen_opacity, pen_opacity_SSE, pen_opacity_AVX2},
+        {"clone_pen_opacity", clone_pen_opacity, clone_pen_opacity_SSE, clone_pen_opacity_AVX2},
+        {"flat_overwrite", flat_overwrite, nullptr, nullptr},
+        {"clone_flat_overwrite", clone_flat_overwrite, nullptr, nullptr},
+        {"grain_pen_opacity", grain_pen_opacity, grain_pen_opacity_SSE, grain_pen_opacity_AVX2},
+        {"grain_flat_opacity", grain_flat_opacity, nullptr, nullptr},
+        {"grain_clone_opacity", grain_clone_opacity, grain_clone_opacity_SSE, grain_clone_opacity_AVX2},
+        {"grain_threshold_overwrite", grain_threshold_overwrite, nullptr, nullptr},
+        {"pen_subtractive", pen_subtractive, nullptr, nullptr},
+        {"grain_pen_subtractive", grain_pen_subtractive, nullptr, nullptr},
+        {"grain_bandpass_subtractive", grain_bandpass_subtractive, nullptr, nullptr},
+        {"bandpass_subtractive", bandpass_subtractive, nullptr, nullptr},
+        {"grain_threshold_subtractive", grain_threshold_subtractive, nullptr, nullptr},
+    };
+    return list;
+}
+
+const span_proc_forms* find_span_proc_forms(std::string_view name) {
+    const auto& list = span_proc_list();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const span_proc_forms& f) { return f.name == name; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+vector_proc span_proc_form(const span_proc_forms& forms, simd::Level level) {
+    if (level >= simd::Level::avx2 && forms.avx2 != nullptr) return forms.avx2;
+    if (level >= simd::Level::sse2 && forms.sse != nullptr) return forms.sse;
+    return forms.scalar;
+}
+
+vector_proc span_proc_for_processor(vector_proc scalar) {
+    for (const span_proc_forms& forms : span_proc_list())
+        if (forms.scalar == scalar) return span_proc_form(forms, simd::active_level());
+    return scalar;
+}
+
+bool install_colormix_tables(brush_state_record& state) {
+    state.atab = nullptr;
+    state.dtab = nullptr;
+    short* absorption = Umbral::getAbsorptionTable();
+    unsigned char* density = Umbral::getDensityTable();
+    if (absorption == nullptr || density == nullptr) return false;
+    // The kernels look up the sum of two absorptions unchecked.
+    const short* begin = absorption;
+    const short* end = absorption + Umbral::kAbsorptionEntries;
+    if (*std::min_element(begin, end) < 0) return false;
+    if (size_t(*std::max_element(begin, end)) * 2 >= Umbral::getDensityTableSize()) return false;
+    state.atab = absorption;
+    state.dtab = density;
+    return true;
+}

@@ -1,0 +1,90 @@
+// The span kernels ("vector procs"): each composites one span of dab
+// coverage into the pixels of one tile row, as described by a
+// VectorBrushMessage (store_procs.h) and the brush state. Every kernel does
+// nothing for a count below 1 or a draw mode outside 1 to 3, and never
+// touches a pixel whose coverage byte is 0.
+//
+// Kernels with vector forms come in three: the scalar form, `_SSE` (groups
+// of 4 pixels, SSE2) and `_AVX2` (groups of 8, compiled for AVX2 and only
+// to be called where the processor has it). The vector forms paint the
+// pixels after their last whole group exactly as the scalar form does, and
+// differ from it only where stated:
+// - pen_opacity_SSE/_AVX2 take one dither token per lane of every group
+//   they do not skip (a group whose coverage bytes are all 0, or in draw
+//   mode 1 on a layer whose coverages are all 0), and move the thread's
+//   cursor on by 4 or 8, going back 190 places past the ring's end;
+// - on a layer, the vector groups re-encode partly clear pixels in single
+//   precision (k = 255 / (255 - t), each channel (c - t) * k rounded to
+//   nearest even), which is one level off the integer table for 321 of the
+//   32,639 (t, c) pairs;
+// - the clone forms reduce the weight by the source's selection rounding
+//   to nearest (w * (255 - u) * f(1/255)) instead of rounding down;
+// - when opacity_16447 or opacity_516 (pen and clone opacity), or
+//   opacity_257 or opacity_516 (grain forms) is 0 they return at once.
+#pragma once
+
+#include "brush/engine/rand_table.h"
+
+#include <string_view>
+#include <vector>
+
+#include "brush/engine/store_procs.h"
+#include "utility/simd_level.h"
+
+// Opacity: toward the paint colour with dither, toward the clone source,
+// and the hard-edged overwrites.
+void pen_opacity(VectorBrushMessage* message, brush_state_record* state);
+void pen_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void pen_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void clone_pen_opacity(VectorBrushMessage* message, brush_state_record* state);
+void clone_pen_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void clone_pen_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void flat_overwrite(VectorBrushMessage* message, brush_state_record* state);
+void clone_flat_overwrite(VectorBrushMessage* message, brush_state_record* state);
+
+// Opacity with the paper grain showing through (grain spans).
+void grain_pen_opacity(VectorBrushMessage* message, brush_state_record* state);
+void grain_pen_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void grain_pen_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void grain_flat_opacity(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_opacity(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void grain_threshold_overwrite(VectorBrushMessage* message, brush_state_record* state);
+
+// Subtractive: the paint's optical density added through the state's
+// colour-mix tables (atab, dtab).
+void pen_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void grain_pen_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void grain_threshold_subtractive(VectorBrushMessage* message, brush_state_record* state);
+
+// The alpha-blend kernels' noise is the engine's g_rand (rand_table.h).
+
+// A kernel by name with its forms; a kernel without vector forms has null
+// `sse` and `avx2`.
+struct span_proc_forms {
+    std::string_view name;
+    vector_proc scalar;
+    vector_proc sse;
+    vector_proc avx2;
+};
+
+// Every kernel, for the method table's lookups.
+const std::vector<span_proc_forms>& span_proc_list();
+// The kernel named `name` (its scalar form's name), or null.
+const span_proc_forms* find_span_proc_forms(std::string_view name);
+// The form to install for the instruction set `level`: the widest form the
+// kernel has up to that level.
+vector_proc span_proc_form(const span_proc_forms& forms, simd::Level level);
+// The form for the processor's current level (simd::active_level()) of the
+// kernel whose scalar form is `scalar`; a kernel not in the list comes back
+// unchanged.
+vector_proc span_proc_for_processor(vector_proc scalar);
+
+// Points the state's atab and dtab at the core library's colour-mix tables.
+// False (both left null) when either table is missing or the density table
+// is too short for every index the kernels form (twice the largest
+// absorption).
+bool install_colormix_tables(brush_state_record& state);

@@ -1,0 +1,262 @@
+// The SSE and AVX2 forms of pen_opacity, clone_pen_opacity,
+// grain_pen_opacity and grain_clone_opacity against their scalar forms, on
+// seeded random spans of every length from 0 to 17 at every alignment, and
+// the places where the forms are allowed to differ: the dither tokens of
+// whole groups, the single-precision re-encoding of partly clear layer
+// pixels, the rounded clone reduction and the early return at zero opacity.
+#include <random>
+#include <string>
+
+#include "brush/engine/brush_engine.h"
+#include "span_kernel_fixture.h"
+
+namespace opacity_vector_forms_test {
+
+using span_kernel_testing::SpanKernelTest;
+
+using OpacityVectorForms = SpanKernelTest;
+
+struct vector_form {
+    std::string name;
+    vector_proc scalar, vector;
+    int group; // pixels per group
+    bool clone, grain;
+};
+
+std::vector<vector_form> vector_forms() {
+    std::vector<vector_form> out;
+    const struct {
+        const char* name;
+        vector_proc scalar, sse, avx2;
+        bool clone, grain;
+    } kernels[] = {
+        {"pen_opacity", pen_opacity, pen_opacity_SSE, pen_opacity_AVX2, false, false},
+        {"clone_pen_opacity", clone_pen_opacity, clone_pen_opacity_SSE, clone_pen_opacity_AVX2, true, false},
+        {"grain_pen_opacity", grain_pen_opacity, grain_pen_opacity_SSE, grain_pen_opacity_AVX2, false, true},
+        {"grain_clone_opacity", grain_clone_opacity, grain_clone_opacity_SSE, grain_clone_opacity_AVX2, true, true},
+    };
+    for (const auto& k : kernels) {
+        out.push_back({std::string(k.name) + "_SSE", k.scalar, k.sse, 4, k.clone, k.grain});
+        if (simd::detected_level() >= simd::Level::avx2)
+            out.push_back({std::string(k.name) + "_AVX2", k.scalar, k.avx2, 8, k.clone, k.grain});
+    }
+    return out;
+}
+
+int channel_difference(uint32_t a, uint32_t b, int shift) {
+    return std::abs(int(a >> shift & 255) - int(b >> shift & 255));
+}
+
+// Every form on random spans: the tails (and spans shorter than a group)
+// equal the scalar form bit for bit; in whole groups a partly clear layer
+// pixel may differ by one level per channel (the float re-encoding), and a
+// clone reduced by its source's selection by one level per channel on the
+// plain paths, as its weight may be one higher.
+TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
+    std::mt19937 random(20261217);
+    const auto byte = [&] { return uint8_t(random() & 255); };
+    for (const vector_form& form : vector_forms()) {
+        for (int count = 0; count <= 17; ++count) {
+            for (int at = 0; at < 8; ++at) {
+                for (int mode = 1; mode <= 3; ++mode) {
+                    for (int target = 0; target < 3; ++target) { // canvas, plain, layer
+                        for (uint8_t flags = 0; flags <= (form.clone ? 2 : 0); ++flags) {
+                            const std::string trace = form.name + " count " + std::to_string(count) + " at " +
+                                                      std::to_string(at) + " mode " + std::to_string(mode) +
+                                                      " target " + std::to_string(target) + " flags " +
+                                                      std::to_string(flags);
+                            SCOPED_TRACE(trace);
+                            const size_t n = size_t(at + count + 8);
+                            size_rows(n);
+                            for (size_t i = 0; i < n; ++i) {
+                                // Clear, opaque and partly clear pixels,
+                                // gaps in the coverage.
+                                const uint32_t top = (random() % 4 == 0) ? 0 : (random() % 4 == 0) ? 255 : byte();
+                                dst[i] = top << 24 | (random() & 0xFFFFFF);
+                                mask[i] = random() % 5 == 0 ? 0 : byte();
+                                grain[i] = byte();
+                                clone[i] = uint32_t(random());
+                                sel[i] = uint32_t(byte()) << 24;
+                            }
+                            // Full opacity and the ends of the grain
+                            // strength often, anything between otherwise.
+                            set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(0x200 + random() % 0xFE00));
+                            const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
+                            set_grain(strengths[random() % 3]);
+                            state().cur_color = random() & 0xFFFFFF;
+                            state().transparent_target = uint8_t(target == 2);
+                            state().clone_flags = flags;
+                            paint_canvas(target == 0);
+                            const bool short_span = count < form.group;
+                            // Spans shorter than a group take the scalar
+                            // form's tokens; otherwise one token for all.
+                            if (short_span)
+                                set_tokens([&](int) { return int32_t(5461 + random() % 21846); });
+                            else
+                                fix_tokens(int32_t(5461 + random() % 21846));
+                            const int start = int(random() % BERandomData::kRingLength);
+                            const std::vector<uint32_t> before = dst;
+                            set_cursor(start);
+                            run(form.scalar, mode, count, at, kSpanGrain | (form.clone ? kSpanClone : 0));
+                            const std::vector<uint32_t> want = dst;
+                            const int scalar_cursor = cursor();
+                            dst = before;
+                            set_cursor(start);
+                            run(form.vector, mode, count, at, kSpanGrain | (form.clone ? kSpanClone : 0));
+                            if (short_span) {
+                                EXPECT_EQ(dst, want);
+                                EXPECT_EQ(cursor(), scalar_cursor);
+                                continue;
+                            }
+                            const int whole = count - count % form.group;
+                            const bool layer = target == 2 && flags != 2;
+                            for (size_t i = 0; i < n; ++i) {
+                                if (dst[i] == want[i]) continue;
+                                const int pixel = int(i) - at;
+                                const bool in_group = pixel >= 0 && pixel < whole;
+                                ASSERT_TRUE(in_group) << "pixel " << i << std::hex << ": scalar " << want[i]
+                                                      << ", vector " << dst[i];
+                                const bool reduced = flags == 1;
+                                if (layer && !reduced) {
+                                    // Same transparency, channels one level off.
+                                    ASSERT_EQ(dst[i] >> 24, want[i] >> 24) << "pixel " << i;
+                                    const uint32_t t = dst[i] >> 24;
+                                    ASSERT_TRUE(t > 0 && t < 255) << "pixel " << i;
+                                } else if (!layer) {
+                                    ASSERT_TRUE(reduced) << "pixel " << i << std::hex << ": scalar " << want[i]
+                                                         << ", vector " << dst[i];
+                                    ASSERT_EQ(dst[i] >> 24, want[i] >> 24) << "pixel " << i;
+                                }
+                                if (!(layer && reduced)) {
+                                    for (int shift : {0, 8, 16}) {
+                                        ASSERT_LE(channel_difference(dst[i], want[i], shift), 1) << "pixel " << i;
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Layer path, a pixel left at transparency 1 with a channel of 128: the
+// table stores 127, the float re-encoding (127 * 255 / 254 = 127.5, ties to
+// even) stores 128. The groups use the float, the tail the table.
+TEST_F(OpacityVectorForms, GroupsReencodeInSinglePrecisionTailsThroughTheTable) {
+    for (const vector_form& form : vector_forms()) {
+        if (!form.clone || form.grain) continue;
+        SCOPED_TRACE(form.name);
+        const int n = form.group + 1;
+        size_rows(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            dst[i] = 0xFFFFFFFFu;      // clear
+            mask[i] = 255;
+            clone[i] = 0x00FF7FFFu;    // blends green to 128
+        }
+        state().transparent_target = 1;
+        state().opacity_16447 = 16330; // coverage 254 leaves transparency 1
+        run(form.vector, 1, n, 0, kSpanClone);
+        EXPECT_EQ(dst[0], 0x01FF80FFu) << std::hex << dst[0];
+        EXPECT_EQ(dst[n - 2], 0x01FF80FFu) << std::hex << dst[n - 2];
+        EXPECT_EQ(dst[n - 1], 0x01FF7FFFu) << std::hex << dst[n - 1];
+    }
+}
+
+// The clone reduction by the source's selection rounds to nearest in the
+// groups and down in the tail: coverage 254 at full opacity (w = 32637)
+// over a source whose top byte is 129 gives 16127 instead of 16126, which
+// paints 0 toward 255 to 126 instead of 125.
+TEST_F(OpacityVectorForms, CloneReductionRoundsToNearestInGroups) {
+    for (const vector_form& form : vector_forms()) {
+        if (!form.clone || form.grain) continue;
+        SCOPED_TRACE(form.name);
+        const int n = form.group + 1;
+        size_rows(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            dst[i] = 0x80000000u;
+            mask[i] = 254;
+            clone[i] = 0x81FFFFFFu;
+        }
+        state().clone_flags = kCloneObeySourceSelection;
+        run(form.vector, 1, n, 0, kSpanClone);
+        EXPECT_EQ(dst[0], 0x807E7E7Eu) << std::hex << dst[0];
+        EXPECT_EQ(dst[n - 1], 0x807D7D7Du) << std::hex << dst[n - 1];
+    }
+}
+
+// A group takes the `group` tokens from the cursor, one per lane, and moves
+// the cursor on by a group, back by 190 past the ring's last token; a group
+// without coverage takes none.
+TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
+    // A half weight toward 255 from 0 gives 127 with a low token, 128 with a
+    // high one: token i is high when i is odd.
+    set_tokens([](int i) { return i % 2 ? 27306 : 5461; });
+    const struct {
+        vector_proc proc;
+        int group;
+        int start;
+        int after;
+    } cases[] = {
+        {pen_opacity_SSE, 4, 188, 2},  // tokens 188, 189, 190 and the copy of 0
+        {pen_opacity_SSE, 4, 10, 14},
+        {pen_opacity_AVX2, 8, 190, 8}, // 190 and the copies of 0 to 6
+        {pen_opacity_AVX2, 8, 183, 1},
+    };
+    for (const auto& k : cases) {
+        if (k.group == 8 && simd::detected_level() < simd::Level::avx2) continue;
+        SCOPED_TRACE(k.start);
+        // One group without coverage, then one with gaps.
+        const int n = 2 * k.group;
+        size_rows(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            dst[i] = 0xFF000000u;
+            mask[i] = i >= k.group && i != k.group + 1 ? 255 : 0;
+        }
+        state().cur_color = 0x00FFFFFF;
+        state().opacity_516 = 258; // inside a full selection: w = 16383
+        set_cursor(k.start);
+        run(k.proc, 2, n, 0);
+        EXPECT_EQ(cursor(), k.after);
+        for (int lane = 0; lane < k.group; ++lane) {
+            const int i = k.group + lane;
+            if (mask[i] == 0) {
+                EXPECT_EQ(dst[i], 0xFF000000u) << "lane " << lane;
+                continue;
+            }
+            const int token = (k.start + lane) % BERandomData::kRingLength;
+            EXPECT_EQ(dst[i], token % 2 ? 0xFF808080u : 0xFF7F7F7Fu) << "lane " << lane;
+        }
+        for (int i = 0; i < k.group; ++i) EXPECT_EQ(dst[i], 0xFF000000u);
+    }
+}
+
+// Opacity so low that a scaled form is 0: the vector forms paint nothing
+// and leave the cursor, even where the scalar forms would still move a
+// channel.
+TEST_F(OpacityVectorForms, ZeroScaledOpacityPaintsNothing) {
+    for (const vector_form& form : vector_forms()) {
+        SCOPED_TRACE(form.name);
+        size_rows(16);
+        for (int i = 0; i < 16; ++i) {
+            dst[i] = 0x80000000u;
+            mask[i] = 255;
+            grain[i] = 255;
+            clone[i] = 0x00FFFFFFu;
+        }
+        state().cur_color = 0x00FFFFFF;
+        set_grain(0x10000);
+        state().clone_flags = kCloneCopySourceSelection;
+        // opacity_516 is 0 while the other scales are not.
+        state().opacity_16447 = 31;
+        state().opacity_257 = 1;
+        state().opacity_516 = 0;
+        set_cursor(5);
+        run(form.vector, 1, 16, 0, kSpanGrain | kSpanClone);
+        for (uint32_t p : dst) EXPECT_EQ(p, 0x80000000u);
+        EXPECT_EQ(cursor(), 5);
+    }
+}
+
+} // namespace opacity_vector_forms_test

@@ -1,0 +1,108 @@
+// A span for the span kernels: its rows, the brush state it is painted with
+// (the engine's own, restored afterwards), the target (canvas or another
+// picture), and the calling thread's dither tokens, which a test can fix.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "brush/engine/be_random_data.h"
+#include "brush/engine/brush_state.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
+#include "brush/kernels/span_procs.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+
+namespace span_kernel_testing {
+
+class SpanKernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_state_ = glbOrvella.BSR;
+        saved_picture_ = main_drawing_picture;
+        saved_buffer_ = main_drawing_buffer;
+        saved_ring_.assign(beRandomHelper.m_airrand,
+                           beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies);
+        saved_cursor_ = beRandomHelper.thread_cursor();
+        glbOrvella.BSR = brush_state_record{};
+        ASSERT_TRUE(install_colormix_tables(glbOrvella.BSR));
+        paint_canvas(true);
+    }
+    void TearDown() override {
+        glbOrvella.BSR = saved_state_;
+        main_drawing_picture = saved_picture_;
+        main_drawing_buffer = saved_buffer_;
+        std::copy(saved_ring_.begin(), saved_ring_.end(), beRandomHelper.m_airrand);
+        beRandomHelper.thread_cursor() = saved_cursor_;
+    }
+
+    brush_state_record& state() { return glbOrvella.BSR; }
+
+    // Draw modes 2 and 3 read the selection from the destination pixels on
+    // the canvas, from the `sel` row elsewhere.
+    void paint_canvas(bool canvas) {
+        main_drawing_buffer = nullptr;
+        main_drawing_picture = canvas ? nullptr : &layer_;
+    }
+
+    // Grain strength g (16.16) with the scaled forms the kernels read.
+    void set_grain(int32_t g) {
+        state().grain = g;
+        state().grain_u16 = uint16_t(g < 0x10000 ? g : 0xFFFF);
+        state().grain_257 = uint16_t((int64_t(g) * 257 + 0x8000) >> 16);
+    }
+
+    // Every token of the ring (and its wrap copies) set to `token`.
+    static void fix_tokens(int32_t token) {
+        std::fill(beRandomHelper.m_airrand,
+                  beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies, token);
+    }
+    // Ring token i set to tokens(i); the wrap copies follow.
+    template <class F>
+    static void set_tokens(F tokens) {
+        for (int i = 0; i < BERandomData::kRingLength; ++i) beRandomHelper.m_airrand[i] = tokens(i);
+        std::copy(beRandomHelper.m_airrand, beRandomHelper.m_airrand + BERandomData::kWrapCopies,
+                  beRandomHelper.m_airrand + BERandomData::kRingLength);
+    }
+    static int cursor() { return int(beRandomHelper.thread_cursor() - beRandomHelper.m_airrand); }
+    static void set_cursor(int at) { beRandomHelper.thread_cursor() = beRandomHelper.m_airrand + at; }
+
+    // Runs `proc` over `count` pixels from `at` of the fixture's rows.
+    void run(vector_proc proc, int mode, int count, int at = 0, uint16_t rows = 0) {
+        VectorBrushMessage m;
+        m.flags = uint16_t(mode | rows);
+        m.count = count;
+        m.dst = dst.data() + at;
+        m.mask = mask.data() + at;
+        m.grain = grain.data() + at;
+        m.clone_src = clone.data() + at;
+        m.sel = sel.data() + at;
+        proc(&m, &state());
+    }
+
+    // Rows of n pixels (every row the same length).
+    void size_rows(size_t n) {
+        dst.assign(n, 0);
+        mask.assign(n, 0);
+        grain.assign(n, 0);
+        clone.assign(n, 0);
+        sel.assign(n, 0);
+    }
+
+    std::vector<uint32_t> dst, clone, sel;
+    std::vector<uint8_t> mask, grain;
+
+private:
+    brush_state_record saved_state_;
+    picture* saved_picture_ = nullptr;
+    canvas* saved_buffer_ = nullptr;
+    std::vector<int32_t> saved_ring_;
+    int32_t* saved_cursor_ = nullptr;
+    picture layer_;
+};
+
+} // namespace span_kernel_testing
