@@ -193,3 +193,32 @@ TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
     EXPECT_NE(glbOrvella.built_bdef.radius, glbOrvella.bdef.radius);
     EXPECT_TRUE(g_alerts.empty());
 }
+
+TEST_F(PenSetTest, CapturedDabsSampleTheirBitmapAcrossTheDabSquare) {
+    // An 8 x 8 captured dab: its left half full, its right half empty.
+    std::vector<unsigned char> bitmap(64, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) bitmap[size_t(y * 8 + x)] = 255;
+    unsigned char* master = bitmap.data();
+    Handle captured = reinterpret_cast<Handle>(&master);
+    *glbOrvella.pen_picture_width = 8;
+    *glbOrvella.pen_picture_height = 8;
+    brush_def_record& b = glbOrvella.bdef;
+    b.dab_type = 4;
+    b.radius = 10.0f;
+    ASSERT_EQ(build_brush(&captured, nullptr), kBuildDone);
+    EXPECT_TRUE(g_alerts.empty());
+    EXPECT_EQ(b.dab_type, 4);
+    aa_pen* p = Pen(0, 0, 0);
+    const pen_header h = Head(p);
+    const unsigned char* cov = dab_bytes(p->dab[0]);
+    const int mid = h.height / 2;
+    // Left of the centre the bitmap's full half, right of it the empty half,
+    // and nothing beyond one radius.
+    EXPECT_EQ(cov[mid * h.width + mid - 5], 255);
+    EXPECT_EQ(cov[mid * h.width + mid + 5], 0);
+    EXPECT_EQ(cov[mid * h.width + 0], 0);
+    int covered = 0;
+    for (int i = 0; i < h.width * h.height; ++i) covered += cov[i] != 0;
+    EXPECT_GT(covered, 60);
+}

@@ -272,7 +272,17 @@ void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int3
                 uu = fixed_mul(e[0], u) + fixed_mul(e[1], v);
                 vv = fixed_mul(e[2], u) + fixed_mul(e[3], v);
             }
-            if (type == 4 && captured) continue; // captured bitmaps are sampled by the dab capture
+            if (type == 4 && captured && *captured) {
+                // The captured bitmap spans the dab's square: sampled where
+                // both offsets lie within one radius, nothing outside.
+                if (std::abs(int64_t(uu)) > 65536 || std::abs(int64_t(vv)) > 65536) continue;
+                const int64_t bw = *glbOrvella.pen_picture_width, bh = *glbOrvella.pen_picture_height;
+                const int sx = int(bw * (int64_t(uu) + 65536) / 2);
+                const int sy = int(bh * (int64_t(vv) + 65536) / 2);
+                const int sample = penpic_get_tmap(reinterpret_cast<unsigned char**>(*captured), sx, sy);
+                out[size_t(row) * size_t(N) + size_t(col)] = uint8_t(std::clamp(sample, 0, 255));
+                continue;
+            }
             const int d = dab_distance(uu, vv);
             if (d >= 16384) continue;
             int value = 0;
