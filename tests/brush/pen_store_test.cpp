@@ -374,3 +374,43 @@ TEST_F(PenStoreTest, ParallelWalkVisitsEveryTileOnceOnItsThreadsRecord) {
 }
 
 } // namespace
+
+namespace {
+int g_buffer_width = 0, g_buffer_height = 0;
+bool g_buffer_grain = false;
+void invert_buffer(uint32_t* pixels, const uint8_t* grain, int width, int height, contextinfo*) {
+    g_buffer_width = width;
+    g_buffer_height = height;
+    g_buffer_grain = grain != nullptr;
+    for (int i = 0; i < width * height; ++i) pixels[i] ^= 0x00FFFFFFu;
+}
+} // namespace
+
+TEST_F(PenStoreTest, BufferFormRunsItsKernelOnTheGatheredRectangleAndWritesItBack) {
+    canvas* c = Document(480, 720);
+    Paint(c, Rect{0, 0, 480, 720}, 7);
+    const auto before = Rows(c);
+    const uint32_t inside = PixelAt(c, 250, 250), outside = PixelAt(c, 600, 250);
+    const uint32_t left_of = PixelAt(c, 229, 250), below = PixelAt(c, 250, 300);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    Rect r{200, 230, 300, 650}; // across tile borders, clipped to the picture's 720 x 480
+    contextinfo ctx;
+    ctx.picture = c;
+    ctx.type = kStorePixels;
+    ctx.pen_rect = &r;
+    EXPECT_FALSE(for_all_preloaded_tiles_touching_rect_opencl(&ctx, nullptr)); // no kernel
+    EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
+    ASSERT_TRUE(for_all_preloaded_tiles_touching_rect_opencl(&ctx, invert_buffer));
+    unlock_tiles_touching_rect(&ctx);
+    EXPECT_EQ(g_buffer_width, 420);
+    EXPECT_EQ(g_buffer_height, 100);
+    EXPECT_FALSE(g_buffer_grain);
+    EXPECT_EQ(PixelAt(c, 250, 250), inside ^ 0x00FFFFFFu);
+    EXPECT_EQ(PixelAt(c, 600, 250), outside ^ 0x00FFFFFFu);
+    EXPECT_EQ(PixelAt(c, 229, 250), left_of);
+    EXPECT_EQ(PixelAt(c, 250, 300), below);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(Rows(c), before);
+}

@@ -1,4 +1,7 @@
 #include "brush/engine/pen_store.h"
+#include "brush/engine/store_procs.h"
+#include <algorithm>
+#include <vector>
 
 #include <omp.h>
 
@@ -298,4 +301,34 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
         place(info, col, row);
         proc(ctx, &info);
     }
+}
+
+buffer_kernel_proc openclproc = nullptr;
+
+bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kernel_proc proc) {
+    if (proc == nullptr || ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;
+    ::picture* p = ctx->picture;
+    Rect r = *ctx->pen_rect;
+    r.left = std::max<short>(r.left, 0);
+    r.top = std::max<short>(r.top, 0);
+    r.right = std::min<short>(r.right, short(p->width));
+    r.bottom = std::min<short>(r.bottom, short(p->height));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    IPictureDatabase* db = p->pixel_db.get();
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    std::vector<uint8_t> grain;
+    for (int y = 0; y < h; ++y)
+        if (!tile_store::get_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
+    if (brush_get_grain) {
+        grain.resize(pixels.size());
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* row = brush_get_grain(r.left, r.top + y, w);
+            if (row) std::copy(row, row + w, grain.begin() + ptrdiff_t(y) * w);
+        }
+    }
+    proc(pixels.data(), grain.empty() ? nullptr : grain.data(), w, h, ctx);
+    for (int y = 0; y < h; ++y)
+        if (!tile_store::put_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
+    return true;
 }
