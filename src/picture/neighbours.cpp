@@ -11,3 +11,7 @@ bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
         return false;
     return tile_store::get_row(c->pixel_db.get(), row, column, count, dst);
 }
+
+bool IGuideTools::perspective_guides_visible(const canvas& c) {
+    return c.perspective_guides.enabled;
+}

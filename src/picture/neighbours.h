@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "picture/guide_overlay.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
@@ -257,6 +258,8 @@ public:
     // Runs the named dialog modally; false when the framework has none.
     virtual bool run_dialog(const std::string& /*name*/) { return false; }
     virtual uint32_t GetBackgroundColor() { return 0x00FFFFFF; }
+    // Whether a named feature of this edition is switched on.
+    virtual bool feature_enabled(const std::string& /*name*/) { return false; }
 };
 
 // Picture sampling and resampling.
@@ -290,4 +293,19 @@ public:
     virtual void update_golden_grid_controls(bool) {}
     virtual void update_layout_grid_controls(bool) {}
     virtual void UpdatePlanes(CSymmetryData&) {}
+    // The golden-ratio and layout grids draw themselves over the view
+    // through the line procedure they are given.
+    virtual void draw_golden_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
+    virtual void draw_layout_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
+    // Whether the document's perspective guides are shown.
+    virtual bool perspective_guides_visible(const canvas&);
+    // True while the perspective-guides tool is the current tool, with what
+    // it has picked.
+    virtual bool perspective_tool_current(perspective_pick& /*pick*/) { return false; }
+    // The centre (16.16 picture point) and the line's unit direction of one
+    // of a control point's two rotation handles; false when there is none.
+    virtual bool GetRotationPoint(const canvas&, int /*point*/, int /*control*/, int /*handle*/,
+                                  double* /*centre*/, double* /*direction*/) {
+        return false;
+    }
 };
