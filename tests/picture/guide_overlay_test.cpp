@@ -386,7 +386,9 @@ TEST_F(GuideOverlayTest, PickedPartsAreHighlightedOnlyWithTheTool) {
         draw_perspective_guides(doc, context, RecordLine);
         EXPECT_EQ(red(), c.red_lines) << c.state;
         for (const RecordedLine& l : g_recorded) {
-            if (l.colour == 0xFF0000) EXPECT_EQ(l.width, 0x10000);
+            if (l.colour == 0xFF0000) {
+                EXPECT_EQ(l.width, 0x10000);
+            }
         }
     }
 }
