@@ -344,6 +344,13 @@ TEST_F(GuideOverlayTest, SecondaryFanStartsAfterThePrimaryLine) {
     for (const RecordedLine& l : g_recorded)
         if (l.colour == 0x00FF00 && l.width == Fix(0.5) && l.p2[0] > Fix(15000)) ++primaries;
     EXPECT_EQ(primaries, 1);
+    // A density far beyond the slider's range draws a bounded fan.
+    p.secondary_line_density = 1e6f;
+    g_recorded.clear();
+    draw_perspective_guides(doc, context, RecordLine);
+    int fan = 0;
+    for (const RecordedLine& l : g_recorded) fan += l.colour == 0x0000FF;
+    EXPECT_EQ(fan, 65537);
 }
 
 TEST_F(GuideOverlayTest, PickedPartsAreHighlightedOnlyWithTheTool) {
