@@ -92,20 +92,25 @@ void CAALine::LineTo(float fx1, float fy1, float fx2, float fy2, float fwidth, u
     // Pixels whose centres lie within `reach` of the segment get some colour.
     const double half = std::max(width, 1.0) / 2.0;
     const double reach = half + 0.5;
+    const double reach2 = reach * reach;
     if (!GuideClipSegment(x1, y1, x2, y2, -reach - 1.0, -reach - 1.0, w + reach + 1.0, h + reach + 1.0))
         return;
     // The segment as clipped keeps its direction; its ends beyond the box are
     // more than `reach` away from every pixel, so cutting them changes nothing.
     const double dx = x2 - x1, dy = y2 - y1;
     const double length2 = dx * dx + dy * dy;
+    const double inverse_length2 = length2 > 0.0 ? 1.0 / length2 : 0.0;
     auto cover = [&](int px, int py) {
         const double cx = px + 0.5, cy = py + 0.5;
-        double t = length2 > 0.0 ? ((cx - x1) * dx + (cy - y1) * dy) / length2 : 0.0;
+        double t = ((cx - x1) * dx + (cy - y1) * dy) * inverse_length2;
         t = std::clamp(t, 0.0, 1.0);
         const double ex = cx - (x1 + t * dx), ey = cy - (y1 + t * dy);
-        const double distance = std::sqrt(ex * ex + ey * ey);
+        const double distance2 = ex * ex + ey * ey;
+        // Most pixels of the band lie beyond reach: no root for them.
+        if (distance2 >= reach2) return;
+        const double distance = std::sqrt(distance2);
         const double c = std::clamp(reach - distance, 0.0, 1.0) * strength;
-        const unsigned alpha = unsigned(std::lround(c * 255.0));
+        const unsigned alpha = unsigned(c * 255.0 + 0.5);
         if (alpha == 0) return;
         uint32_t& pixel = pixels[size_t(py) * size_t(w) + size_t(px)];
         pixel = GuideBlend(pixel, colour, alpha);
