@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/canvas_transforms.h"
+#include "picture/clone_sources.h"
 #include "picture/color_engine.h"
 #include "picture/guide_settings.h"
 #include "picture/neighbours.h"
@@ -286,6 +287,8 @@ public:
     bool autopaint_new = false;
     Zantiq::Orvella::Document::DocWindow* window = nullptr;
     OrvlFileType* file_type = nullptr;
+    CloneSourcePrefs clone_prefs;
+    CloneSourceList clone_images;
     picture* clone_picture = nullptr;
     bool clone_update_pending = false;
     bool clone_reference_warned = false;

@@ -2,6 +2,8 @@
 #include "picture/neighbours.h"
 
 #include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/picture_fill.h"
 #include "picture/tile_store.h"
 
 bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
@@ -10,4 +12,30 @@ bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
     if (row < 0 || row >= c->height || column < 0 || count < 0 || column + count > c->width)
         return false;
     return tile_store::get_row(c->pixel_db.get(), row, column, count, dst);
+}
+
+bool IGuideTools::perspective_guides_visible(const canvas& c) {
+    return c.perspective_guides.enabled;
+}
+
+void ICloneSourceServices::fill_document(canvas* c, uint32_t colour) {
+    if (c == nullptr) return;
+    Rect whole = {0, 0, c->height, c->width};
+    fill_picture_rect(c, &whole, colour, true, false);
+}
+
+canvas* ICloneReferenceWindows::new_canvas(short width, short height, float resolution,
+                                           uint32_t paper, const TKvoStringUTF8& name) {
+    canvas* made = make_picture(height, width, name, paper, false, true);
+    if (made == nullptr) return nullptr;
+    made->resolution = resolution;
+    made->paper_color = paper;
+    made->name = name;
+    made->setFullPathPOSIX(name);
+    return made;
+}
+
+void ICloneReferenceWindows::CloneUsingCanvas(canvas* source, canvas* into) {
+    if (into == nullptr) into = canvas::GetCanvasMainBuffer();
+    if (into != nullptr) EmbedCloneSourceFromCanvas(*into, source);
 }

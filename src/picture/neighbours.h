@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "picture/guide_overlay.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
@@ -40,6 +41,9 @@ class FlowMap;
 namespace Zantiq::Orvella::Document {
 class DocWindow;
 class EditArea;
+}
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
 }
 struct impasto_state;
 struct autopaint_settings;
@@ -257,6 +261,11 @@ public:
     // Runs the named dialog modally; false when the framework has none.
     virtual bool run_dialog(const std::string& /*name*/) { return false; }
     virtual uint32_t GetBackgroundColor() { return 0x00FFFFFF; }
+    // Whether a named feature of this edition is switched on.
+    virtual bool feature_enabled(const std::string& /*name*/) { return false; }
+    // Runs the named dialog modally: its result, or -1 when the framework
+    // can't make it.
+    virtual int run_modal(const std::string& /*name*/) { return -1; }
 };
 
 // Picture sampling and resampling.
@@ -290,4 +299,95 @@ public:
     virtual void update_golden_grid_controls(bool) {}
     virtual void update_layout_grid_controls(bool) {}
     virtual void UpdatePlanes(CSymmetryData&) {}
+    // The golden-ratio and layout grids draw themselves over the view
+    // through the line procedure they are given.
+    virtual void draw_golden_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
+    virtual void draw_layout_grid(const canvas&, guide_draw_context&, guide_line_proc) {}
+    // Whether the document's perspective guides are shown.
+    virtual bool perspective_guides_visible(const canvas&);
+    // True while the perspective-guides tool is the current tool, with what
+    // it has picked.
+    virtual bool perspective_tool_current(perspective_pick& /*pick*/) { return false; }
+    // The centre (16.16 picture point) and the line's unit direction of one
+    // of a control point's two rotation handles; false when there is none.
+    virtual bool GetRotationPoint(const canvas&, int /*point*/, int /*control*/, int /*handle*/,
+                                  double* /*centre*/, double* /*direction*/) {
+        return false;
+    }
+};
+
+// The brush engine's clone mapping, as the embedded clone sources steer it.
+class ICloneMapping {
+public:
+    virtual ~ICloneMapping() = default;
+    // The mapping's source control points go to the corners of the picture.
+    virtual void set_source_points_to_corners(picture*) {}
+};
+
+// What the embedded clone sources and the clone reference document ask of
+// the panels, the thumbnails and the document services around them.
+class ICloneSourceServices {
+public:
+    virtual ~ICloneSourceServices() = default;
+    // The clone-source panel: its list, its image-or-pattern switch, and its
+    // flags "enable-delete-source", "enable-tracing-paper", "tracing-paper-on".
+    virtual void reload(bool) {}
+    virtual void enableImageSourceUI(bool) {}
+    virtual void setImageSourceUI(bool) {}
+    virtual void set_panel_flag(const std::string& /*name*/, bool) {}
+    // The auto-painting panel and its preview.
+    virtual void autopaint_updateUI() {}
+    virtual void set_autopaint_preview(const Zantiq::Orvella::Utility::ImageBuffer&) {}
+    // A new thumbnail (owned by the caller) of at most `size` pixels of a
+    // canvas, taken afresh from its thumbnail cache; null when none.
+    virtual Zantiq::Orvella::Utility::ImageBuffer* thumbnail(canvas*, int /*size*/) {
+        return nullptr;
+    }
+    // Scales a document in place.
+    virtual void resize_image(canvas*, float /*scale*/, bool) {}
+    // Fills the whole document with a plain colour as the fill command does
+    // (recording undo); the default fills the canvas pixels.
+    virtual void fill_document(canvas*, uint32_t colour);
+    // The next untitled document name, the file type and the Windows menu.
+    virtual TKvoStringUTF8 get_untitled_name() { return TKvoStringUTF8("Untitled"); }
+    virtual void set_file_type(canvas*, int /*type*/) {}
+    virtual void redo_windows_menu() {}
+    // Redraws every document view.
+    virtual void inval_all_buffers() {}
+};
+
+// The document windows, dialogs and preferences the clone reference document
+// works through.
+class ICloneReferenceWindows {
+public:
+    virtual ~ICloneReferenceWindows() = default;
+    // A new document without a window; the default makes a plain one.
+    virtual canvas* new_canvas(short width, short height, float resolution, uint32_t paper,
+                               const TKvoStringUTF8& name);
+    // Opens a document's window at "left top right bottom"; false when not made.
+    virtual bool make_edit_window(canvas*, const std::string& /*placement*/, bool) { return false; }
+    virtual int window_top_structure_height() { return 0; }
+    // The window's bounds in its own coordinates; false without a window.
+    virtual bool window_bounds(canvas*, int& /*left*/, int& /*top*/, int& /*width*/,
+                               int& /*height*/) {
+        return false;
+    }
+    virtual void resize_window(canvas*) {}
+    virtual void set_view_transform(canvas*) {}
+    // Closes the document's window without asking.
+    virtual void close_file(canvas*) {}
+    virtual void make_buffer_active(canvas*) {}
+    // The content folder's full path, ending in a separator.
+    virtual TKvoStringUTF8 content_folder() { return TKvoStringUTF8(); }
+    virtual void set_single_document_view(bool) {}
+    // The preference not to warn before a reference is edited.
+    virtual bool do_not_warn() { return false; }
+    // Embeds a document as a new clone source of `into` (null: the active
+    // document); the default embeds it as it is.
+    virtual void CloneUsingCanvas(canvas* source, canvas* into);
+    // The commit dialog with its question and hint: 0 keep as another clone
+    // source, 1 replace the current one, 2 discard; -1 cancelled or no dialog.
+    virtual int commit_dialog(const std::wstring& /*question*/, const std::wstring& /*hint*/) {
+        return -1;
+    }
 };

@@ -1,0 +1,109 @@
+// Drawing the guides over a document view: the application's rectangular
+// grid and its one-point perspective grid, the document's symmetry planes and
+// perspective guides, as anti-aliased lines into a span of 32-bit window
+// pixels.
+//
+// How it joins the display: the edit area's display composes a span of window
+// pixels (canvas image, then tracing paper) and, unless that span is marked
+// to be drawn without guides, calls render_grid with the span's buffer and
+// its window rectangle before it draws the text selection. The buffer is the
+// caller's: rows top down, (right - left) words a row, colour in the low
+// three bytes (0x00RRGGBB); the guides change the colour bytes only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+
+class canvas;
+
+// The application-wide grid (one for all documents). Spacings and origins
+// are in picture pixels; colours 0x00RRGGBB; points are (v, h).
+struct grid_record {
+    float h_origin = 0.0f;
+    float v_origin = 0.0f;
+    float h_spacing = 40.0f;
+    float v_spacing = 40.0f;
+    uint32_t grid_color = 0x0000FF;
+    // 1 lines both ways, 2 vertical lines, 3 horizontal lines, 4 dots.
+    int16_t grid_type = 1;
+    bool perspective_on = false;
+    Point vanish = {0, 0};
+    Point edges = {0, 0};
+    bool horizontal_visible = true; // the floor
+    bool vertical_visible = true;   // the wall
+    bool horizon_visible = true;
+    int16_t perspective_spacing = 10;
+    uint32_t horizontal_color = 0x0000FF;
+    uint32_t vertical_color = 0xFF0000;
+    // Place vanishing point and near corner afresh at the next drawing.
+    bool perspective_reset = true;
+};
+const grid_record& global_grid_read();
+grid_record& global_grid_data();
+// Whether the grid is shown.
+extern bool grid_tracing;
+
+// Anti-aliased lines of a given width into a buffer of 32-bit pixels, clipped
+// to the buffer. A line's pixels are covered by how far their centres lie
+// from the segment (round ends): full colour within half the width, fading
+// over one pixel beyond it; a line thinner than one pixel is drawn one pixel
+// wide with its colour weakened in proportion, so a faint guide reads as a
+// thin one.
+class CAALine {
+public:
+    CAALine(uint32_t* pixels, int width, int height) : pixels(pixels), w(width), h(height) {}
+    // Coordinates in buffer pixels (pixel (0, 0) covers 0..1 both ways);
+    // `width` is a 16.16 number as a float (65536.0 is one pixel). Lines of
+    // width 0 or less, with coordinates that are not numbers, or wholly
+    // outside the buffer draw nothing.
+    void LineTo(float x1, float y1, float x2, float y2, float width, uint32_t colour);
+
+private:
+    uint32_t* pixels;
+    int w, h;
+};
+
+// What the line procedures draw with.
+struct guide_draw_context {
+    const canvas* area;
+    uint32_t* pixels;
+    int16_t top, left, bottom, right; // the buffer's window rectangle
+    CAALine* line;
+};
+
+// A line procedure: two points (x then y, 16.16 picture coordinates), colour
+// 0x00RRGGBB and a 16.16 width (0x10000 one pixel). Both ends on one point
+// draw a dash of the line's width.
+using guide_line_proc = void (*)(guide_draw_context& context, const int32_t* p1,
+                                 const int32_t* p2, uint32_t colour, int32_t width);
+// Maps the points through the view in 16.16 integers.
+void render_line_proc(guide_draw_context& context, const int32_t* p1, const int32_t* p2,
+                      uint32_t colour, int32_t width);
+// The same in double precision.
+void render_line_proc_prgrid(guide_draw_context& context, const int32_t* p1, const int32_t* p2,
+                             uint32_t colour, int32_t width);
+
+// Draws every visible guide over the pixels of window rectangle `rect` of the
+// document's view.
+void render_grid(const canvas& area, uint32_t* pixels, const Rect& rect);
+
+// The line producers; `picture_rect` is the part of the picture in view.
+// The grid lines and, whether or not the grid is shown, the document guides.
+void enumerate_grid_lines(const canvas& area, guide_draw_context& context,
+                          const Rect& picture_rect, guide_line_proc proc);
+// May write the grid record: default points when asked to place them afresh,
+// and a spacing of 10 in place of 0.
+void enumerate_perspective_grid_lines(const canvas& area, guide_draw_context& context,
+                                      const Rect& picture_rect, guide_line_proc proc);
+void draw_symmetry_planes(const canvas& area, guide_draw_context& context, guide_line_proc proc);
+void draw_perspective_guides(const canvas& area, guide_draw_context& context,
+                             guide_line_proc proc);
+
+// The perspective-guides tool's pick: what a drawing highlights while that
+// tool is current.
+struct perspective_pick {
+    int state = 0;   // 1 to 6; 0 nothing picked
+    int point = -1;  // picked vanishing point
+    int control = -1; // picked control point of it
+};

@@ -1,0 +1,634 @@
+// Embedded clone sources and the clone reference document: centring, naming,
+// embedding with scaling, removal and switching, the stored preference record
+// and images read back (damaged ones refused), and the reference's refresh,
+// placement, commits and warning.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "picture/clone_reference.h"
+#include "picture/clone_sources.h"
+#include "picture/picture_create.h"
+#include "picture_fixture.h"
+
+namespace clone_sources_test {
+
+constexpr uint32_t kPaper = 0xFFF0E0D0;
+
+// The panels and services as the tests watch them.
+struct Services : ICloneSourceServices {
+    void reload(bool) override { ++reloads; }
+    void enableImageSourceUI(bool on) override { enabled.push_back(on); }
+    void setImageSourceUI(bool on) override { image_ui.push_back(on); }
+    void set_panel_flag(const std::string& name, bool on) override {
+        flags.push_back(name + (on ? "=1" : "=0"));
+    }
+    // Scales as the resize command would: a new plane of the scaled size in
+    // a plain colour.
+    void resize_image(canvas* c, float scale, bool) override {
+        scales.push_back(scale);
+        const short h = short(std::lround(c->height * scale));
+        const short w = short(std::lround(c->width * scale));
+        picture_database::new_database(c->pixel_db, c, w, h, 0xFF112233u, tile_data_pixels, true,
+                                       0.0, 0.0);
+        c->height = h;
+        c->width = w;
+    }
+    int reloads = 0;
+    std::vector<bool> enabled, image_ui;
+    std::vector<std::string> flags;
+    std::vector<float> scales;
+};
+
+struct Media : IMediaState {
+    picture* GetCurrentPatternFromLibrary() override { return pattern; }
+    void set_clone_to_pattern(picture* p) override { clone_source = p; }
+    picture* pattern = nullptr;
+};
+
+struct Mapping : ICloneMapping {
+    void set_source_points_to_corners(picture* p) override { cornered.push_back(p); }
+    std::vector<picture*> cornered;
+};
+
+struct Ui : IUserInterface {
+    bool feature_enabled(const std::string& name) override { return name == feature; }
+    int run_modal(const std::string& name) override {
+        dialogs.push_back(name);
+        return answer;
+    }
+    std::string feature;
+    int answer = -1;
+    std::vector<std::string> dialogs;
+};
+
+struct RefWindows : ICloneReferenceWindows {
+    bool make_edit_window(canvas* c, const std::string& placement, bool) override {
+        placements.push_back(placement);
+        if (!windows_made) return false;
+        c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window_token);
+        return true;
+    }
+    canvas* new_canvas(short width, short height, float resolution, uint32_t paper,
+                       const TKvoStringUTF8& name) override {
+        ++made;
+        return ICloneReferenceWindows::new_canvas(width, height, resolution, paper, name);
+    }
+    bool window_bounds(canvas*, int& left, int& top, int& width, int& height) override {
+        left = 0, top = 0, width = bounds_width, height = bounds_height;
+        return true;
+    }
+    void resize_window(canvas*) override { ++resized; }
+    void close_file(canvas* c) override { closed.push_back(c); }
+    bool do_not_warn() override { return no_warning; }
+    int commit_dialog(const std::wstring& question, const std::wstring&) override {
+        questions.push_back(question);
+        return choice;
+    }
+    int window_token = 0;
+    bool windows_made = true;
+    int made = 0, resized = 0;
+    int bounds_width = 300, bounds_height = 200;
+    std::vector<std::string> placements;
+    std::vector<canvas*> closed;
+    bool no_warning = false;
+    int choice = -1;
+    std::vector<std::wstring> questions;
+};
+
+struct Frames : RecordingWindows {
+    Rect getContentFrame(Zantiq::Orvella::Document::DocWindow*) override { return {10, 20, 110, 220}; }
+    void LocalToGlobal(Zantiq::Orvella::Document::DocWindow*, Point* p) override {
+        p->h += 500;
+        p->v += 50;
+    }
+};
+
+class CloneSourcesTest : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        Neighbour<IDocumentWindows>::set(&frames);
+        Neighbour<ICloneSourceServices>::set(&services);
+        Neighbour<IMediaState>::set(&media);
+        Neighbour<ICloneMapping>::set(&mapping);
+        Neighbour<IUserInterface>::set(&ui);
+        Neighbour<ICloneReferenceWindows>::set(&ref_windows);
+        CloneReferenceInitialOpen = true;
+        CloneReferenceStoredBounds = {0, 0, 0, 0};
+        doc = Document(60, 80, "/art/doc.rif");
+        doc->paper_color = kPaper;
+        canvas::SetCanvasMainBuffer(doc);
+    }
+    void TearDown() override {
+        for (canvas* c : others) dispose_picture(c);
+        if (doc && doc->clone_reference) dispose_picture(doc->clone_reference);
+        dispose_picture(doc);
+        clone_source = nullptr;
+        Neighbour<ICloneSourceServices>::set(nullptr);
+        Neighbour<IMediaState>::set(nullptr);
+        Neighbour<ICloneMapping>::set(nullptr);
+        Neighbour<IUserInterface>::set(nullptr);
+        Neighbour<ICloneReferenceWindows>::set(nullptr);
+        PictureTest::TearDown();
+    }
+
+    canvas* Document(int height, int width, const char* path, uint32_t fill = 0xFFFFFFFF) {
+        return make_picture(short(height), short(width), path, fill, false, false);
+    }
+    // A document of its own (disposed at the end) filled with a colour.
+    canvas* Source(int height, int width, const char* path, uint32_t fill) {
+        canvas* c = Document(height, width, path, fill);
+        others.push_back(c);
+        return c;
+    }
+    static std::string Name(const TKvoStringUTF8& s) { return s.GetUTF8(); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (CloneSourceImage* image : doc->clone_images) out.push_back(Name(image->name));
+        return out;
+    }
+
+    Frames frames;
+    Services services;
+    Media media;
+    Mapping mapping;
+    Ui ui;
+    RefWindows ref_windows;
+    canvas* doc = nullptr;
+    std::vector<canvas*> others;
+};
+
+TEST_F(CloneSourcesTest, CentringPlacesSmallImagesAndCutsLargeOnes) {
+    struct Case {
+        int H, W, h, w;
+        int image_row, image_column; // of target pixel (0, 0), or -1 for paper
+        int first_row, first_column; // first target pixel from the image
+    };
+    const Case cases[] = {
+        {4, 6, 10, 10, -1, -1, 3, 2},  // smaller both ways: centred
+        {20, 30, 10, 10, 5, 10, 0, 0}, // larger: the middle part
+        {20, 4, 10, 10, 5, -1, 0, 3},  // taller but narrower
+        {5, 5, 10, 11, -1, -1, 2, 3},  // odd differences truncate
+    };
+    for (const Case& c : cases) {
+        IPictureDatabase* image = tile_store::create(short(c.W), short(c.H), 0, tile_data_pixels, 0, 0);
+        // Each image pixel holds its own position.
+        for (int y = 0; y < c.H; ++y)
+            for (int x = 0; x < c.W; ++x) {
+                const unsigned int v = 0xFF000000u | unsigned(y << 8 | x);
+                ASSERT_TRUE(tile_store::put_row(image, y, x, 1, &v));
+            }
+        IPictureDatabase* target = tile_store::create(short(c.w), short(c.h), 0, tile_data_pixels, 0, 0);
+        ASSERT_TRUE(copy_centred(image, c.H, c.W, target, c.h, c.w, kPaper));
+        auto at = [&](int x, int y) {
+            unsigned int v = 0;
+            EXPECT_TRUE(tile_store::get_row(target, y, x, 1, &v));
+            return v;
+        };
+        const unsigned int corner = at(0, 0);
+        const unsigned int expected_corner =
+            c.image_row >= 0 && c.image_column >= 0
+                ? 0xFF000000u | unsigned(c.image_row << 8 | c.image_column)
+                : kPaper;
+        EXPECT_EQ(corner, expected_corner) << c.H;
+        const unsigned int first = at(c.first_column, c.first_row);
+        EXPECT_EQ(first & 0xFF000000u, 0xFF000000u) << c.H;
+        EXPECT_NE(first, kPaper) << c.H;
+        if (c.first_row > 0) {
+            EXPECT_EQ(at(c.first_column, c.first_row - 1), kPaper) << c.H;
+        }
+        if (c.first_column > 0) {
+            EXPECT_EQ(at(c.first_column - 1, c.first_row), kPaper) << c.H;
+        }
+        tile_store::dispose(image);
+        tile_store::dispose(target);
+    }
+}
+
+TEST_F(CloneSourcesTest, EmbeddingScalesALargerDocumentByTheSmallerRatio) {
+    canvas* big = Document(1000, 1000, "/art/big.rif");
+    big->paper_color = kPaper;
+    canvas::SetCanvasMainBuffer(big);
+    canvas* photo = Source(3000, 4000, "/photos/photo.jpg", 0xFF445566);
+    EmbedCloneSourceFromCanvas(*big, photo);
+    ASSERT_EQ(services.scales.size(), 1u);
+    EXPECT_FLOAT_EQ(services.scales[0], 0.25f);
+    ASSERT_EQ(big->clone_images.size(), 1u);
+    CloneSourceImage* image = big->clone_images[0];
+    EXPECT_EQ(image->height, 750);
+    EXPECT_EQ(image->width, 1000);
+    ASSERT_NE(big->clone_picture, nullptr);
+    EXPECT_EQ(clone_source, big->clone_picture);
+    EXPECT_TRUE(big->clone_picture->flags & kClonePictureFlag);
+    // 125 rows of paper above and below.
+    for (int row : {0, 124, 875, 999}) EXPECT_EQ(PixelAt(big->clone_picture, 500, row), kPaper) << row;
+    for (int row : {125, 874}) EXPECT_EQ(PixelAt(big->clone_picture, 500, row), 0xFF112233u) << row;
+    EXPECT_TRUE(big->changes);
+    EXPECT_FALSE(big->clone_update_pending);
+    ASSERT_FALSE(mapping.cornered.empty());
+    EXPECT_EQ(mapping.cornered.back(), big->clone_picture);
+    canvas::SetCanvasMainBuffer(doc);
+    dispose_picture(big);
+    EXPECT_EQ(clone_source, nullptr);
+}
+
+TEST_F(CloneSourcesTest, NamesComeFromTheFileAndStayUnique) {
+    canvas* photo = Source(20, 30, "/photos/photo.jpg", 0xFF0000FF);
+    EmbedCloneSourceFromCanvas(*doc, photo);
+    EmbedCloneSourceFromCanvas(*doc, photo);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"photo", "photo 002"}));
+    EXPECT_EQ(Name(doc->clone_prefs.current_name), "photo 002");
+    EXPECT_TRUE(doc->clone_prefs.image_source);
+    EXPECT_TRUE(services.scales.empty());
+    EXPECT_EQ(services.image_ui.back(), true);
+    // A smaller image sits centred on the paper.
+    EXPECT_EQ(PixelAt(doc->clone_picture, 25, 20), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(doc->clone_picture, 24, 20), kPaper);
+    EXPECT_EQ(PixelAt(doc->clone_picture, 25, 19), kPaper);
+    // Renames: to a taken name, to the same name, then to a new one.
+    EXPECT_EQ(RenameCurrentCloneSource(*doc, "photo"), 0);
+    EXPECT_EQ(RenameCurrentCloneSource(*doc, "photo 002"), 0);
+    EXPECT_EQ(RenameCurrentCloneSource(*doc, "Photo"), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"photo", "Photo"}));
+    EXPECT_EQ(create_clone_filename(*doc, "photo"), TKvoStringUTF8("photo 002"));
+    // Nothing to embed from a document without pixels.
+    canvas empty(false);
+    EmbedCloneSourceFromCanvas(*doc, &empty);
+    EXPECT_EQ(doc->clone_images.size(), 2u);
+}
+
+TEST_F(CloneSourcesTest, RemovingAsksUnlessTheFeatureSaysNot) {
+    canvas* photo = Source(10, 10, "/p/a.png", 0xFF00FF00);
+    struct Case {
+        const char* feature;
+        int answer;
+        bool removed, asked;
+    };
+    const Case cases[] = {
+        {"", 0, false, true},                   // cancelled
+        {"", 1, true, true},                    // agreed
+        {"", -1, true, true},                   // no dialog: go on
+        {"AutoPaintingPresets", 0, true, false}, // never asked
+    };
+    for (const Case& c : cases) {
+        EmbedCloneSourceFromCanvas(*doc, photo);
+        const size_t before = doc->clone_images.size();
+        ui.feature = c.feature;
+        ui.answer = c.answer;
+        ui.dialogs.clear();
+        RemoveCurrentCloneSource(*doc, true);
+        EXPECT_EQ(doc->clone_images.size(), c.removed ? before - 1 : before) << c.answer;
+        EXPECT_EQ(ui.dialogs.size(), c.asked ? 1u : 0u) << c.answer;
+    }
+}
+
+TEST_F(CloneSourcesTest, RemovingTheLastImageHandsOverToThePattern) {
+    picture pattern;
+    media.pattern = &pattern;
+    EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
+    EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/b.png", 0xFFFF0000));
+    CloneReferenceOpen(*doc);
+    ASSERT_NE(doc->clone_reference, nullptr);
+    canvas* ref = doc->clone_reference;
+    RemoveCurrentCloneSource(*doc, false);
+    // The first image left becomes current, and the reference shows it.
+    EXPECT_EQ(Name(doc->clone_prefs.current_name), "a");
+    EXPECT_EQ(PixelAt(ref, 5, 5), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(doc->clone_picture, 40, 30), 0xFF00FF00u);
+    RemoveCurrentCloneSource(*doc, false);
+    EXPECT_TRUE(doc->clone_images.empty());
+    EXPECT_TRUE(doc->clone_prefs.current_name.IsEmpty());
+    EXPECT_EQ(clone_source, &pattern);
+    EXPECT_FALSE(doc->clone_prefs.image_source);
+    EXPECT_EQ(doc->clone_reference, nullptr);
+    EXPECT_EQ(ref->clone_reference_owner, nullptr);
+    EXPECT_EQ(ref_windows.closed, std::vector<canvas*>{ref});
+    EXPECT_EQ(services.flags.back(), "enable-delete-source=0");
+    // The clone picture shows paper only.
+    EXPECT_EQ(PixelAt(doc->clone_picture, 40, 30), kPaper);
+    others.push_back(ref);
+    clone_source = nullptr;
+}
+
+TEST_F(CloneSourcesTest, SwitchingBetweenImageAndPattern) {
+    picture pattern, other;
+    media.pattern = &pattern;
+    // No images and no clone picture, another source set: nothing changes.
+    clone_source = &other;
+    SwitchCloneSource(*doc, true);
+    EXPECT_EQ(clone_source, &other);
+    EXPECT_EQ(services.reloads, 0);
+    // No source at all: the pattern.
+    clone_source = nullptr;
+    SwitchCloneSource(*doc, true);
+    EXPECT_EQ(clone_source, &pattern);
+    EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
+    SwitchCloneSource(*doc, false);
+    EXPECT_EQ(clone_source, &pattern);
+    EXPECT_FALSE(doc->clone_prefs.image_source);
+    SwitchCloneSource(*doc, true);
+    EXPECT_EQ(clone_source, doc->clone_picture);
+    EXPECT_TRUE(doc->clone_prefs.image_source);
+    clone_source = nullptr;
+}
+
+TEST_F(CloneSourcesTest, ClonePictureFollowsTheDocumentSize) {
+    EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
+    picture* before = doc->clone_picture;
+    ASSERT_EQ(clone_source, before);
+    doc->height = 30;
+    doc->width = 40;
+    EXPECT_EQ(SetCurrentCloneSource(*doc), 1);
+    ASSERT_NE(doc->clone_picture, nullptr);
+    EXPECT_EQ(doc->clone_picture->height, 30);
+    EXPECT_EQ(doc->clone_picture->width, 40);
+    EXPECT_EQ(clone_source, doc->clone_picture);
+    EXPECT_EQ(PixelAt(doc->clone_picture, 15, 10), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(doc->clone_picture, 14, 10), kPaper);
+    EXPECT_EQ(doc->clone_images[0]->pixels.owner, doc->clone_picture);
+    doc->height = 60;
+    doc->width = 80;
+    clone_source = nullptr;
+    EXPECT_EQ(SetCurrentCloneSource(*doc), 0);
+}
+
+TEST_F(CloneSourcesTest, EmbeddingItselfKeepsItsPixelsAndClearsOnRequest) {
+    SetPixel(doc, 3, 4, 0xFF123456);
+    EmbedCloneSourceFromSelf(*doc, true, true);
+    ASSERT_EQ(doc->clone_images.size(), 1u);
+    EXPECT_EQ(Name(doc->clone_images[0]->name), "doc");
+    EXPECT_EQ(PixelAt(doc->clone_picture, 3, 4), 0xFF123456u);
+    EXPECT_EQ(PixelAt(doc, 3, 4), kPaper);
+    EXPECT_EQ(Name(doc->name), "Untitled");
+    EXPECT_NE(std::find(services.flags.begin(), services.flags.end(), "enable-tracing-paper=1"),
+              services.flags.end());
+}
+
+TEST_F(CloneSourcesTest, RestoringPrefsTouchesOnlyTheStoredFields) {
+    doc->clone_prefs.current_name = TKvoStringUTF8("kept");
+    const RIFF_Clone_Source_Prefs record{1, 1, 0.75f};
+    RestoreCloneSourcePrefs(*doc, &record);
+    EXPECT_TRUE(doc->clone_prefs.image_source);
+    EXPECT_TRUE(doc->clone_prefs.tracing_paper);
+    EXPECT_FLOAT_EQ(doc->clone_prefs.tracing_weight, 0.75f);
+    EXPECT_EQ(Name(doc->clone_prefs.current_name), "kept");
+    EXPECT_EQ(services.reloads, 0);
+    EXPECT_TRUE(services.flags.empty());
+    // The stored form reads back unchanged.
+    std::vector<uint8_t> bytes;
+    write_clone_source_prefs(*doc, bytes);
+    ASSERT_EQ(bytes.size(), kCloneSourcePrefsBytes);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 1, 0x3F, 0x40, 0x00, 0x00}));
+    canvas fresh(false);
+    EXPECT_EQ(read_clone_source_prefs(fresh, bytes.data(), bytes.size()), clone_record_status::ok);
+    EXPECT_TRUE(fresh.clone_prefs.tracing_paper);
+    EXPECT_FLOAT_EQ(fresh.clone_prefs.tracing_weight, 0.75f);
+}
+
+TEST_F(CloneSourcesTest, DamagedPrefsRecordsAreRefused) {
+    auto weight = [](float w) {
+        uint32_t bits;
+        std::memcpy(&bits, &w, 4);
+        return std::vector<uint8_t>{1, 1, uint8_t(bits >> 24), uint8_t(bits >> 16),
+                                    uint8_t(bits >> 8), uint8_t(bits)};
+    };
+    struct Case {
+        std::vector<uint8_t> bytes;
+        clone_record_status status;
+    };
+    const Case cases[] = {
+        {{}, clone_record_status::wrong_length},
+        {{1, 1, 0x3F, 0x40, 0x00}, clone_record_status::wrong_length},
+        {{1, 1, 0x3F, 0x40, 0x00, 0x00, 0x00}, clone_record_status::wrong_length},
+        {weight(std::numeric_limits<float>::quiet_NaN()), clone_record_status::out_of_range},
+        {weight(std::numeric_limits<float>::infinity()), clone_record_status::out_of_range},
+        {weight(-0.25f), clone_record_status::out_of_range},
+        {weight(1.5f), clone_record_status::out_of_range},
+    };
+    for (const Case& c : cases) {
+        canvas fresh(false);
+        EXPECT_EQ(read_clone_source_prefs(fresh, c.bytes.data(), c.bytes.size()), c.status)
+            << c.bytes.size();
+        EXPECT_FALSE(fresh.clone_prefs.image_source);
+        EXPECT_FLOAT_EQ(fresh.clone_prefs.tracing_weight, 0.5f);
+    }
+    EXPECT_STREQ(clone_record_status_text(clone_record_status::wrong_length), "wrong length");
+}
+
+TEST_F(CloneSourcesTest, ImagesReadBackAreCheckedBeforeTheyAreKept) {
+    const std::vector<uint8_t> pixels2x3 = {0xFF, 1, 2, 3, 0xFF, 4, 5, 6, 0xFF, 7, 8, 9,
+                                            0xFF, 10, 11, 12, 0xFF, 13, 14, 15, 0xFF, 16, 17, 18};
+    const std::string good = "scan";
+    ASSERT_EQ(read_clone_source_image(*doc, reinterpret_cast<const uint8_t*>(good.data()),
+                                      good.size(), 2, 3, pixels2x3.data(), pixels2x3.size()),
+              clone_record_status::ok);
+    ASSERT_EQ(doc->clone_images.size(), 1u);
+    EXPECT_EQ(PixelAt(doc->clone_picture, 0, 0), kPaper);
+    unsigned int value = 0;
+    ASSERT_TRUE(tile_store::get_row(doc->clone_images[0]->pixels.get(), 1, 2, 1, &value));
+    EXPECT_EQ(value, 0xFF101112u);
+
+    struct Case {
+        const char* what;
+        std::string name;
+        int height, width;
+        size_t length;
+        clone_record_status status;
+    };
+    const Case cases[] = {
+        {"no rows", "a", 0, 3, 0, clone_record_status::bad_size},
+        {"negative width", "a", 2, -3, 24, clone_record_status::bad_size},
+        {"beyond a document", "a", 16383, 1, 16383 * 4, clone_record_status::bad_size},
+        {"short pixels", "a", 2, 3, 23, clone_record_status::wrong_length},
+        {"long pixels", "a", 2, 3, 25, clone_record_status::wrong_length},
+        {"one row short", "a", 2, 3, 12, clone_record_status::wrong_length},
+        {"empty name", "", 2, 3, 24, clone_record_status::bad_name},
+        {"cut-off character", "caf\xC3", 2, 3, 24, clone_record_status::bad_name},
+        {"overlong form", "\xC0\xAF", 2, 3, 24, clone_record_status::bad_name},
+        {"surrogate", "\xED\xA0\x80", 2, 3, 24, clone_record_status::bad_name},
+        {"NUL inside", std::string("a\0b", 3), 2, 3, 24, clone_record_status::bad_name},
+        {"taken name", "scan", 2, 3, 24, clone_record_status::duplicate_name},
+    };
+    for (const Case& c : cases) {
+        // The pixels are given at the stated length, so a reader that read
+        // past it would be caught by the sanitizers.
+        std::vector<uint8_t> bytes(pixels2x3.begin(),
+                                   pixels2x3.begin() + std::min(c.length, pixels2x3.size()));
+        bytes.resize(c.length);
+        EXPECT_EQ(read_clone_source_image(*doc, reinterpret_cast<const uint8_t*>(c.name.data()),
+                                          c.name.size(), c.height, c.width, bytes.data(),
+                                          bytes.size()),
+                  c.status)
+            << c.what;
+        EXPECT_EQ(doc->clone_images.size(), 1u) << c.what;
+    }
+    // A file's images get their icons and leave the saved image current.
+    doc->clone_prefs.current_name = TKvoStringUTF8("scan");
+    LoadCloneSourceList(*doc);
+    EXPECT_EQ(Name(doc->clone_prefs.current_name), "scan");
+    EXPECT_EQ(PixelAt(doc->clone_picture, 40, 30), 0xFF101112u);
+    clone_source = nullptr;
+}
+
+// ---- the clone reference document
+
+TEST_F(CloneSourcesTest, ReferenceOpensOnceNextToItsOwner) {
+    EmbedCloneSourceFromCanvas(*doc, Source(20, 30, "/p/a.png", 0xFF00FF00));
+    CloneReferenceOpen(*doc);
+    CloneReferenceOpen(*doc);
+    EXPECT_EQ(ref_windows.made, 1);
+    canvas* ref = doc->clone_reference;
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->clone_reference_owner, doc);
+    EXPECT_TRUE(IsCloneSourceCanvas(*doc));
+    EXPECT_TRUE(IsCloneReferenceCanvas(*ref));
+    EXPECT_EQ(ref->height, 20);
+    EXPECT_EQ(ref->width, 30);
+    EXPECT_EQ(PixelAt(ref, 29, 19), 0xFF00FF00u);
+    EXPECT_FALSE(ref->changes);
+    EXPECT_EQ(Name(ref->file_name), "a");
+    // The frame (10, 20, 110, 220) moved by 40; then the window's bounds as
+    // it was made are stored.
+    EXPECT_EQ(ref_windows.placements, std::vector<std::string>{"60 50 260 150"});
+    EXPECT_EQ(CloneReferenceStoredBounds.top, 50);
+    EXPECT_EQ(CloneReferenceStoredBounds.left, 500);
+    EXPECT_EQ(CloneReferenceStoredBounds.bottom, 250);
+    EXPECT_EQ(CloneReferenceStoredBounds.right, 800);
+    // Closed and opened again: the stored bounds are used.
+    CloneReferenceClose(*doc);
+    EXPECT_EQ(doc->clone_reference, nullptr);
+    others.push_back(ref);
+    CloneReferenceOpen(*doc);
+    EXPECT_EQ(ref_windows.placements.back(), "500 50 800 250");
+}
+
+TEST_F(CloneSourcesTest, FailedWindowLinksNothing) {
+    EmbedCloneSourceFromCanvas(*doc, Source(20, 30, "/p/a.png", 0xFF00FF00));
+    ref_windows.windows_made = false;
+    CloneReferenceOpen(*doc);
+    EXPECT_EQ(doc->clone_reference, nullptr);
+    EXPECT_FALSE(CloneReferenceIsOpen(*doc));
+}
+
+TEST_F(CloneSourcesTest, ReferenceTakesTheSizeOfANewCurrentImage) {
+    canvas::SetCanvasMainBuffer(nullptr);
+    canvas* big = Document(1000, 1000, "/art/big.rif");
+    others.push_back(big);
+    canvas::SetCanvasMainBuffer(big);
+    EmbedCloneSourceFromCanvas(*big, Source(600, 800, "/p/wide.png", 0xFF0000FF));
+    CloneReferenceOpen(*big);
+    canvas* ref = big->clone_reference;
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(tile_store::tiles_down(ref->pixel_db.get()), 3);
+    EXPECT_EQ(tile_store::tiles_across(ref->pixel_db.get()), 4);
+    EmbedCloneSourceFromCanvas(*big, Source(300, 500, "/p/small.png", 0xFFFF0000));
+    EXPECT_EQ(ref->height, 300);
+    EXPECT_EQ(ref->width, 500);
+    EXPECT_EQ(tile_store::tiles_down(ref->pixel_db.get()), 2);
+    EXPECT_EQ(tile_store::tiles_across(ref->pixel_db.get()), 3);
+    EXPECT_EQ(ref_windows.resized, 1);
+    EXPECT_EQ(PixelAt(ref, 499, 299), 0xFFFF0000u);
+    EXPECT_EQ(Name(ref->name), "small");
+    CloneReferenceClose(*big);
+    others.push_back(ref);
+    canvas::SetCanvasMainBuffer(doc);
+    clone_source = nullptr;
+}
+
+TEST_F(CloneSourcesTest, ClosingAnEditedReferenceCommitsByChoice) {
+    struct Case {
+        int choice;
+        std::vector<std::string> names;
+        bool owner_modified;
+    };
+    const Case cases[] = {
+        {kCloneRefReplace, {"b", "a"}, true},
+        {kCloneRefKeepAsNew, {"a", "b", "a 002"}, true},
+        {kCloneRefDiscard, {"a", "b"}, false},
+        {kCloneRefCancelled, {"a", "b"}, false},
+    };
+    for (const Case& c : cases) {
+        DisposeCloneSourceList(*doc);
+        EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
+        EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/b.png", 0xFF0000FF));
+        doc->clone_prefs.current_name = TKvoStringUTF8("a");
+        SetCurrentCloneSource(*doc);
+        ASSERT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+        CloneReferenceOpen(*doc);
+        canvas* ref = doc->clone_reference;
+        ASSERT_NE(ref, nullptr);
+        SetPixel(ref, 1, 1, 0xFF777777);
+        ref->changes = true;
+        doc->changes = false;
+        ref_windows.choice = c.choice;
+        int choice = 99;
+        EXPECT_EQ(CloneReferenceCanUserClose(*doc, &choice), 1);
+        EXPECT_EQ(choice, c.choice);
+        EXPECT_EQ(Names(), c.names) << c.choice;
+        EXPECT_EQ(bool(doc->changes), c.owner_modified) << c.choice;
+        EXPECT_EQ(ref_windows.questions.back().find(L"{file}"), std::wstring::npos);
+        // A kept reference is a new image holding the edits.
+        if (c.names.size() != 2 || c.choice == kCloneRefReplace) {
+            CloneSourceImage* added = doc->clone_images[doc->clone_images.size() - 1];
+            unsigned int value = 0;
+            ASSERT_TRUE(tile_store::get_row(added->pixels.get(), 1, 1, 1, &value));
+            EXPECT_EQ(value, 0xFF777777u) << c.choice;
+        }
+        if (doc->clone_reference) {
+            CloneReferenceClose(*doc);
+        }
+        others.push_back(ref);
+    }
+    clone_source = nullptr;
+}
+
+TEST_F(CloneSourcesTest, SynchronisingDiscardsOrKeepsTheEdits) {
+    EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
+    CloneReferenceOpen(*doc);
+    canvas* ref = doc->clone_reference;
+    ASSERT_NE(ref, nullptr);
+    EXPECT_FALSE(CloneReferenceSync(*doc)); // nothing edited
+    SetPixel(ref, 2, 2, 0xFF777777);
+    ref->changes = true;
+    ref->clone_reference_warned = true;
+    ref_windows.choice = kCloneRefCancelled;
+    EXPECT_FALSE(CloneReferenceSync(*doc));
+    EXPECT_EQ(PixelAt(ref, 2, 2), 0xFF777777u);
+    ref_windows.choice = kCloneRefDiscard;
+    EXPECT_TRUE(CloneReferenceSync(*doc));
+    EXPECT_EQ(PixelAt(ref, 2, 2), 0xFF00FF00u);
+    EXPECT_FALSE(ref->changes);
+    EXPECT_FALSE(ref->clone_reference_warned);
+    EXPECT_TRUE(emptyqueue(&ref->undo_queue));
+    EXPECT_EQ(doc->clone_images.size(), 1u);
+    CloneReferenceClose(*doc);
+    others.push_back(ref);
+    clone_source = nullptr;
+}
+
+TEST_F(CloneSourcesTest, EditWarningIsShownOnceAndNeverWhenDeclined) {
+    EmbedCloneSourceFromCanvas(*doc, Source(10, 10, "/p/a.png", 0xFF00FF00));
+    CloneReferenceOpen(*doc);
+    canvas* ref = doc->clone_reference;
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*doc), 0); // not a reference
+    ui.answer = -1;
+    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0); // no dialog
+    ui.answer = 1;
+    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 1);
+    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0);
+    ref->clone_reference_warned = false;
+    ref_windows.no_warning = true;
+    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0);
+    ref_windows.no_warning = false;
+    ui.feature = "AutoPaintingPresets";
+    EXPECT_EQ(CloneSourceReferenceModifiedWarningDialog(*ref), 0);
+    CloneReferenceClose(*doc);
+    others.push_back(ref);
+    clone_source = nullptr;
+}
+
+} // namespace clone_sources_test
