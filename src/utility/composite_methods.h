@@ -201,6 +201,31 @@ struct DifferenceRule {
 
 constexpr int kRowBlock = 16;
 
+// Folds a block's weights: any is nonzero where some weight is, full nonzero where every
+// weight is 0x10000 or more. In vector lanes: the compiler unrolls a plain loop of sixteen
+// and folds the weights one at a time, which costs more than the block's pixels.
+ORVELLA_INLINE void fold_block_weights(const int* w, uint32_t& any, uint32_t& full) {
+#if defined(__GNUC__) || defined(__clang__)
+    typedef int Lanes __attribute__((vector_size(16)));
+    Lanes v[kRowBlock / 4];
+    __builtin_memcpy(v, w, sizeof(v));
+    Lanes ored = v[0], anded = v[0] > 0xFFFF;
+    for (int k = 1; k < kRowBlock / 4; ++k) {
+        ored |= v[k];
+        anded &= v[k] > 0xFFFF;
+    }
+    any = uint32_t(ored[0] | ored[1] | ored[2] | ored[3]);
+    full = uint32_t(anded[0] & anded[1] & anded[2] & anded[3]);
+#else
+    any = 0;
+    full = 0xFFFFFFFFu;
+    for (int k = 0; k < kRowBlock; ++k) {
+        any |= uint32_t(w[k]);
+        full &= 0u - uint32_t(w[k] >= 0x10000);
+    }
+#endif
+}
+
 // The row loop every instruction-set form runs. The vector forms take the row in blocks: a
 // block whose weights are all 0 is skipped where the rule keeps D at 0, one whose weights are
 // all full copied where the rule gives S whole; any other block runs the rule per pixel, which
@@ -215,13 +240,10 @@ ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
                 ORVELLA_VECTOR_LOOP
                 for (int k = 0; k < kRowBlock; ++k)
                     w[k] = cover.weight(i + k);
-                int any = 0, least = 0x10000;
-                for (int k = 0; k < kRowBlock; ++k) {
-                    any |= w[k];
-                    least = w[k] < least ? w[k] : least;
-                }
+                uint32_t any, full;
+                fold_block_weights(w, any, full);
                 if (Rule::kZeroKeeps && any == 0) continue;
-                if (Rule::kFullCopies && least >= 0x10000) {
+                if (Rule::kFullCopies && full != 0) {
                     for (int k = 0; k < kRowBlock; ++k)
                         dst[i + k] = cover.source(i + k);
                     continue;
