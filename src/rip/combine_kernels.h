@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace rip_combine {
 
@@ -300,6 +301,17 @@ ORVELLA_INLINE void combine_pixel(uint32_t& d, uint32_t s, unsigned short op, fl
 
 constexpr int kSpanBlock = 16;
 
+// d[k] := fn(d[k], s[k]) over a block, every word read before any is written: the loop then
+// vectorises whatever the source may share with the destination.
+template <class Fn>
+ORVELLA_INLINE void rewrite_block(unsigned int* d, const unsigned int* s, Fn fn) {
+    uint32_t out[kSpanBlock];
+    ORVELLA_VECTOR_LOOP
+    for (int k = 0; k < kSpanBlock; ++k)
+        out[k] = fn(d[k], s[k]);
+    std::memcpy(d, out, sizeof(out));
+}
+
 // Whether the family's variant is a plain mix of the destination towards
 // F::mix_target(d, s) by F::mix_weight<Variant>(d, s, op) (0-0xFFFF) with the destination's
 // top byte kept, which the AVX2 form runs by hand-written vector code.
@@ -367,19 +379,20 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                     if constexpr (Variant == V::mask_flat_alpha) {
                         // The round trip: a fully transparent destination pixel becomes
                         // transparent black.
-                        for (int k = 0; k < kSpanBlock; ++k)
-                            d[k] = (d[k] & kTop) == kTop ? kTop : d[k];
+                        rewrite_block(d, s, [](uint32_t dk, uint32_t) {
+                            return select_word((dk & kTop) == kTop, kTop, dk);
+                        });
                     }
                     continue;
                 }
                 if (copy && (any & kTop) == 0) {
-                    for (int k = 0; k < kSpanBlock; ++k)
-                        d[k] = (d[k] & kTop) | (s[k] & kColor);
+                    rewrite_block(d, s, [](uint32_t dk, uint32_t sk) {
+                        return (dk & kTop) | (sk & kColor);
+                    });
                     continue;
                 }
                 if (replace && (any & kTop) == 0) {
-                    for (int k = 0; k < kSpanBlock; ++k)
-                        d[k] = s[k];
+                    std::memmove(d, s, kSpanBlock * sizeof(*d));
                     continue;
                 }
             }
