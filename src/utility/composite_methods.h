@@ -208,13 +208,37 @@ template <class Rule> constexpr bool channel_mix() {
     };
 }
 
-// A block of a channel method's mix, eight pixels per step, given the block's weights.
+// A whole block of a channel method in the AVX2 form: the weights, their fold by vector tests,
+// the skip of a block of zero weights and the copy of one of full weights where the rule
+// allows them (as row_loop does), else the mix eight pixels per step.
 template <class Rule, class Cover>
-ORVELLA_TARGET_AVX2 void channel_mix_block_avx2(CPixel* dst, const Cover& cover_in, int at,
-                                                const int* w) {
+ORVELLA_TARGET_AVX2 void channel_block_avx2(CPixel* dst, const Cover& cover_in, int at) {
     // A copy of its own, which no store below can reach: the compiler then keeps its fields
-    // in registers and vectorises the loop.
+    // in registers and vectorises the loops.
     const Cover cover = cover_in;
+    alignas(32) int w[kRowBlock];
+    ORVELLA_VECTOR_LOOP
+    for (int k = 0; k < kRowBlock; ++k)
+        w[k] = cover.weight(at + k);
+    const __m256i w0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+    const __m256i w1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(w + 8));
+    if constexpr (Rule::kZeroKeeps) {
+        const __m256i ored = _mm256_or_si256(w0, w1);
+        if (_mm256_testz_si256(ored, ored)) return;
+    }
+    if constexpr (Rule::kFullCopies) {
+        const __m256i below = _mm256_set1_epi32(0xFFFF);
+        const __m256i full = _mm256_and_si256(_mm256_cmpgt_epi32(w0, below),
+                                              _mm256_cmpgt_epi32(w1, below));
+        if (_mm256_testc_si256(full, _mm256_set1_epi32(-1))) {
+            alignas(32) uint32_t whole[kRowBlock];
+            ORVELLA_VECTOR_LOOP
+            for (int k = 0; k < kRowBlock; ++k)
+                whole[k] = cover.source(at + k).value;
+            std::memcpy(dst + at, whole, sizeof(whole));
+            return;
+        }
+    }
     for (int k = 0; k < kRowBlock; k += 8) {
         alignas(32) uint32_t t[8], x[8], top[8];
         ORVELLA_VECTOR_LOOP
@@ -300,6 +324,12 @@ ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
     int i = 0;
     if constexpr (!Scalar) {
         for (; i + kRowBlock <= count; i += kRowBlock) {
+#if ORVELLA_HAVE_AVX2_FORM
+            if constexpr (L == simd::Level::avx2 && channel_mix<Rule>()) {
+                channel_block_avx2<Rule>(dst, cover, i);
+                continue;
+            }
+#endif
             if constexpr (Rule::kZeroKeeps || Rule::kFullCopies) {
                 int w[kRowBlock];
                 ORVELLA_VECTOR_LOOP
@@ -318,12 +348,6 @@ ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
                     std::memcpy(dst + i, whole, sizeof(whole));
                     continue;
                 }
-#if ORVELLA_HAVE_AVX2_FORM
-                if constexpr (L == simd::Level::avx2 && channel_mix<Rule>()) {
-                    channel_mix_block_avx2<Rule>(dst, cover, i, w);
-                    continue;
-                }
-#endif
                 for (int k = 0; k < kRowBlock; ++k)
                     Rule::apply(dst[i + k], cover.source(i + k), w[k]);
             } else {
