@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace rip_combine {
 
@@ -131,7 +132,51 @@ inline void mix_into(uint32_t& d, uint32_t x, uint32_t w) {
     d = (d & kTop) | RIP_mix_colors(d, x, uint16_t(w));
 }
 
+// 2^16: the factor by which unpremultiply_over scales its values before rounding them.
+constexpr float kByteScale = 65536.0f;
+
+// The smaller and the larger of x and y where neither is negative: such floats order as
+// their bit patterns do (a NaN's above infinity's), and the compiler turns a choice between
+// integers into one vector instruction where a choice between floats costs two.
+inline float min_nonnegative(float x, float y) {
+    const int32_t a = std::bit_cast<int32_t>(x), b = std::bit_cast<int32_t>(y);
+    return std::bit_cast<float>(a < b ? a : b);
+}
+inline float max_nonnegative(float x, float y) {
+    const int32_t a = std::bit_cast<int32_t>(x), b = std::bit_cast<int32_t>(y);
+    return std::bit_cast<float>(a > b ? a : b);
+}
+
+// round(x) as RIP_unpremultiply_alpha rounds a value to a byte (x + 0.5 truncated, 255 at
+// most, NaN 255), given y = x * 2^16 with x not negative: floor((floor(y) + 2^15) / 2^16),
+// which equals floor(x + 0.5) (no rounding in between: y is exact and the sum is an integer).
+// The result comes back at bits 16-23 of the word, with bits 24 and up 0 and garbage below.
+inline uint32_t scaled_byte_at_16(float y) {
+    y = min_nonnegative(y, 255.0f * kByteScale);
+    return uint32_t(int(y)) + 0x8000u;
+}
+
+// RIP_unpremultiply_alpha(m.a, m.c[0], m.c[1], m.c[2]) in fewer steps, for the premultiplied
+// values normal's rule forms: none of them negative or NaN. Bit for bit the same there:
+// - The quotient 255 * 2^16 / a is 2^16 times 255 / a exactly (scaling by a power of two
+//   rounds the same), so each product colour * quotient is 2^16 times the one rounded before.
+// - a = 0 arises only with every colour 0 (a source alpha of 0 is a source of colour 0, and
+//   the same for the destination): dividing by 2^-100 instead leaves every byte 0 and the top
+//   byte 255, the transparent black the general form chooses by mask.
+// - The colours need no lower limit and the rounding no lower case (scaled_byte_at_16).
+inline uint32_t unpremultiply_over(const Premult& m) {
+    const float divisor = max_nonnegative(m.a, 0x1p-100f);
+    const float q = (255.0f * kByteScale) / divisor;
+    uint32_t c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = scaled_byte_at_16(min_nonnegative(m.c[i], 1.0f) * q);
+    const uint32_t top = scaled_byte_at_16(m.a * (255.0f * kByteScale));
+    return (kTop ^ ((top << 8) & kTop)) | (c[0] & 0x00FF0000u) | ((c[1] >> 8) & 0x0000FF00u) |
+           (c[2] >> 16);
+}
+
 // The source laid over the destination in premultiplied form: normal's floating-point rule.
+// (Source and destination alphas lie in 0..1, so 1 - S.a and every colour below is at least 0.)
 inline void over_alpha_pixel(uint32_t& d, uint32_t s, float o) {
     Premult S = premultiply_source(s, o);
     Premult D = premultiply(d);
@@ -139,7 +184,7 @@ inline void over_alpha_pixel(uint32_t& d, uint32_t s, float o) {
     R.a = over_alpha(S.a, D.a);
     for (int i = 0; i < 3; ++i)
         R.c[i] = D.c[i] * (1.0f - S.a) + S.c[i];
-    d = unpremultiply(R);
+    d = unpremultiply_over(R);
 }
 
 // --- Family templates. ---
@@ -236,6 +281,15 @@ template <class F, V Variant> constexpr bool opaque_copies() {
         return false;
 }
 
+// Whether the family's floating-point variant at full opacity (0xFFFF) gives a fully opaque
+// source pixel (top byte 0) back whole, whatever the destination.
+template <class F> constexpr bool opaque_replaces_at_full() {
+    if constexpr (requires { F::kOpaqueReplacesAtFull; })
+        return F::kOpaqueReplacesAtFull;
+    else
+        return false;
+}
+
 // One pixel of a family's span.
 template <class F, V Variant>
 ORVELLA_INLINE void combine_pixel(uint32_t& d, uint32_t s, unsigned short op, float o) {
@@ -246,6 +300,17 @@ ORVELLA_INLINE void combine_pixel(uint32_t& d, uint32_t s, unsigned short op, fl
 }
 
 constexpr int kSpanBlock = 16;
+
+// d[k] := fn(d[k], s[k]) over a block, every word read before any is written: the loop then
+// vectorises whatever the source may share with the destination.
+template <class Fn>
+ORVELLA_INLINE void rewrite_block(unsigned int* d, const unsigned int* s, Fn fn) {
+    uint32_t out[kSpanBlock];
+    ORVELLA_VECTOR_LOOP
+    for (int k = 0; k < kSpanBlock; ++k)
+        out[k] = fn(d[k], s[k]);
+    std::memcpy(d, out, sizeof(out));
+}
 
 // Whether the family's variant is a plain mix of the destination towards
 // F::mix_target(d, s) by F::mix_weight<Variant>(d, s, op) (0-0xFFFF) with the destination's
@@ -297,10 +362,13 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
     if constexpr (!Scalar) {
         constexpr bool skip = transparent_keeps<F>() && source_masked<Variant>();
         constexpr bool copy = opaque_copies<F, Variant>();
+        constexpr bool replace_at_full =
+            Variant == V::mask_flat_alpha && opaque_replaces_at_full<F>();
+        const bool replace = replace_at_full && op == 0xFFFF;
         for (; i + kSpanBlock <= count; i += kSpanBlock) {
             const unsigned int* s = src + i;
             unsigned int* d = dst + i;
-            if constexpr (skip || copy) {
+            if constexpr (skip || copy || replace_at_full) {
                 uint32_t all = 0xFFFFFFFFu, any = 0;
                 ORVELLA_VECTOR_AND_OR(all, any)
                 for (int k = 0; k < kSpanBlock; ++k) {
@@ -311,14 +379,20 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                     if constexpr (Variant == V::mask_flat_alpha) {
                         // The round trip: a fully transparent destination pixel becomes
                         // transparent black.
-                        for (int k = 0; k < kSpanBlock; ++k)
-                            d[k] = (d[k] & kTop) == kTop ? kTop : d[k];
+                        rewrite_block(d, s, [](uint32_t dk, uint32_t) {
+                            return select_word((dk & kTop) == kTop, kTop, dk);
+                        });
                     }
                     continue;
                 }
                 if (copy && (any & kTop) == 0) {
-                    for (int k = 0; k < kSpanBlock; ++k)
-                        d[k] = (d[k] & kTop) | (s[k] & kColor);
+                    rewrite_block(d, s, [](uint32_t dk, uint32_t sk) {
+                        return (dk & kTop) | (sk & kColor);
+                    });
+                    continue;
+                }
+                if (replace && (any & kTop) == 0) {
+                    std::memmove(d, s, kSpanBlock * sizeof(*d));
                     continue;
                 }
             }

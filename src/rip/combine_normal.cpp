@@ -8,6 +8,11 @@ namespace {
 // Normal: the source colour laid over the destination.
 struct OpacityFamily : MixFamily<OpacityFamily> {
     static constexpr bool kTransparentKeeps = true;
+    // At opacity 0xFFFF the source's alpha is 1 - 2^-16: the destination's share of a channel
+    // is then below 255 * 2^-16, so the rounding gives the source's colour and a top byte of
+    // 0 for every destination (checked on all source colours, destination colours and
+    // destination top bytes).
+    static constexpr bool kOpaqueReplacesAtFull = true;
 
     // Every integer variant as a plain mix towards the source colour (see plain_mix): a
     // weight of 0 keeps the destination, as the skip of a transparent pixel does.

@@ -2,6 +2,7 @@
 // method's own loop over a row; shared by the scan and flat-colour kernels.
 #pragma once
 
+#include <cstring>
 #include <type_traits>
 
 #include "utility/blend_formulas.h"
@@ -10,8 +11,12 @@
 #include "utility/hls.h"
 #include "utility/random.h"
 #include "utility/simd_forms.h"
+#include "utility/simd_mix.h"
 
 namespace composite_detail {
+
+// Pixels per block of the vector forms' row loop.
+constexpr int kRowBlock = 16;
 
 // --- Blend pixels: each returns false where the method leaves the pixel alone. ---
 
@@ -168,7 +173,91 @@ template <class F, bool ColorMask> struct MixRule<ChannelBlend<F>, ColorMask> {
         }
         d = out;
     }
+
+    // The same rule in three parts, for the hand-written vector mix: the colour P that D moves
+    // towards, the fraction of the way (t above, with 32768 taken as 32767: for a channel
+    // difference of at most 255 both give P exactly) and the top byte.
+    static uint32_t target(CPixel d, CPixel s) {
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int cd = int((d.value >> shift) & 0xFF), cs = int((s.value >> shift) & 0xFF);
+            out |= uint32_t(F::channel(cd, cs)) << shift;
+        }
+        return out;
+    }
+    static uint32_t fraction(int w) {
+        int limited = w > 0 ? w : 0;
+        limited = limited < 0xFFFE ? limited : 0xFFFE;
+        return uint32_t(limited >> 1);
+    }
+    // (By bit masks: a choice between the two loaded words would be left as a branch.)
+    static uint32_t top(CPixel d, CPixel s, int w) {
+        const uint32_t take = 0u - uint32_t(w >= 0x10000);
+        return ((s.value & take) | (d.value & ~take)) & 0xFF000000u;
+    }
 };
+
+#if ORVELLA_HAVE_AVX2_FORM
+// Whether the rule is a channel method's mix, which the AVX2 form runs by hand-written vector
+// code (simd_mix.h) with the same results.
+template <class Rule> constexpr bool channel_mix() {
+    return requires(CPixel d, CPixel s, int w) {
+        Rule::target(d, s);
+        Rule::fraction(w);
+        Rule::top(d, s, w);
+    };
+}
+
+// A whole block of a channel method in the AVX2 form: the weights, their fold by vector tests,
+// the skip of a block of zero weights and the copy of one of full weights where the rule
+// allows them (as row_loop does), else the mix eight pixels per step.
+template <class Rule, class Cover>
+ORVELLA_TARGET_AVX2 void channel_block_avx2(CPixel* dst, const Cover& cover_in, int at) {
+    // A copy of its own, which no store below can reach: the compiler then keeps its fields
+    // in registers and vectorises the loops.
+    const Cover cover = cover_in;
+    alignas(32) int w[kRowBlock];
+    ORVELLA_VECTOR_LOOP
+    for (int k = 0; k < kRowBlock; ++k)
+        w[k] = cover.weight(at + k);
+    const __m256i w0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+    const __m256i w1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(w + 8));
+    if constexpr (Rule::kZeroKeeps) {
+        const __m256i ored = _mm256_or_si256(w0, w1);
+        if (_mm256_testz_si256(ored, ored)) return;
+    }
+    if constexpr (Rule::kFullCopies) {
+        const __m256i below = _mm256_set1_epi32(0xFFFF);
+        const __m256i full = _mm256_and_si256(_mm256_cmpgt_epi32(w0, below),
+                                              _mm256_cmpgt_epi32(w1, below));
+        if (_mm256_testc_si256(full, _mm256_set1_epi32(-1))) {
+            alignas(32) uint32_t whole[kRowBlock];
+            ORVELLA_VECTOR_LOOP
+            for (int k = 0; k < kRowBlock; ++k)
+                whole[k] = cover.source(at + k).value;
+            std::memcpy(dst + at, whole, sizeof(whole));
+            return;
+        }
+    }
+    for (int k = 0; k < kRowBlock; k += 8) {
+        alignas(32) uint32_t t[8], x[8], top[8];
+        ORVELLA_VECTOR_LOOP
+        for (int j = 0; j < 8; ++j) {
+            // Words rather than pixels: the vectoriser stops at a copy of a whole pixel.
+            const uint32_t s = cover.source(at + k + j).value, d = dst[at + k + j].value;
+            t[j] = Rule::fraction(w[k + j]);
+            x[j] = Rule::target(d, s);
+            top[j] = Rule::top(d, s, w[k + j]);
+        }
+        __m256i* out = reinterpret_cast<__m256i*>(dst + at + k);
+        const __m256i mixed = simd_mix::mix8<simd_mix::MixRounding::half>(
+            _mm256_loadu_si256(out), _mm256_load_si256(reinterpret_cast<const __m256i*>(x)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(t)));
+        _mm256_storeu_si256(
+            out, _mm256_or_si256(mixed, _mm256_load_si256(reinterpret_cast<const __m256i*>(top))));
+    }
+}
+#endif
 
 // One draw of the engine stream per pixel; S whole where the dither value is within w.
 struct DissolveRule {
@@ -199,31 +288,64 @@ struct DifferenceRule {
 
 // --- Loop and dispatch. ---
 
-constexpr int kRowBlock = 16;
+
+// Folds a block's weights: any is nonzero where some weight is, full nonzero where every
+// weight is 0x10000 or more. In vector lanes: the compiler unrolls a plain loop of sixteen
+// and folds the weights one at a time, which costs more than the block's pixels.
+ORVELLA_INLINE void fold_block_weights(const int* w, uint32_t& any, uint32_t& full) {
+#if defined(__GNUC__) || defined(__clang__)
+    typedef int Lanes __attribute__((vector_size(16)));
+    Lanes v[kRowBlock / 4];
+    __builtin_memcpy(v, w, sizeof(v));
+    Lanes ored = v[0], anded = v[0] > 0xFFFF;
+    for (int k = 1; k < kRowBlock / 4; ++k) {
+        ored |= v[k];
+        anded &= v[k] > 0xFFFF;
+    }
+    any = uint32_t(ored[0] | ored[1] | ored[2] | ored[3]);
+    full = uint32_t(anded[0] & anded[1] & anded[2] & anded[3]);
+#else
+    any = 0;
+    full = 0xFFFFFFFFu;
+    for (int k = 0; k < kRowBlock; ++k) {
+        any |= uint32_t(w[k]);
+        full &= 0u - uint32_t(w[k] >= 0x10000);
+    }
+#endif
+}
 
 // The row loop every instruction-set form runs. The vector forms take the row in blocks: a
 // block whose weights are all 0 is skipped where the rule keeps D at 0, one whose weights are
 // all full copied where the rule gives S whole; any other block runs the rule per pixel, which
 // the compiler vectorises. The scalar form runs the rule pixel by pixel.
-template <class Rule, class Cover, bool Scalar>
+template <class Rule, class Cover, simd::Level L>
 ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
+    constexpr bool Scalar = L == simd::Level::scalar;
     int i = 0;
     if constexpr (!Scalar) {
         for (; i + kRowBlock <= count; i += kRowBlock) {
+#if ORVELLA_HAVE_AVX2_FORM
+            if constexpr (L == simd::Level::avx2 && channel_mix<Rule>()) {
+                channel_block_avx2<Rule>(dst, cover, i);
+                continue;
+            }
+#endif
             if constexpr (Rule::kZeroKeeps || Rule::kFullCopies) {
                 int w[kRowBlock];
                 ORVELLA_VECTOR_LOOP
                 for (int k = 0; k < kRowBlock; ++k)
                     w[k] = cover.weight(i + k);
-                int any = 0, least = 0x10000;
-                for (int k = 0; k < kRowBlock; ++k) {
-                    any |= w[k];
-                    least = w[k] < least ? w[k] : least;
-                }
+                uint32_t any, full;
+                fold_block_weights(w, any, full);
                 if (Rule::kZeroKeeps && any == 0) continue;
-                if (Rule::kFullCopies && least >= 0x10000) {
+                if (Rule::kFullCopies && full != 0) {
+                    // Gathered first, so that the copy takes whole vectors whatever the source
+                    // may share with the destination.
+                    uint32_t whole[kRowBlock];
+                    ORVELLA_VECTOR_LOOP
                     for (int k = 0; k < kRowBlock; ++k)
-                        dst[i + k] = cover.source(i + k);
+                        whole[k] = cover.source(i + k).value;
+                    std::memcpy(dst + i, whole, sizeof(whole));
                     continue;
                 }
                 for (int k = 0; k < kRowBlock; ++k)
@@ -242,17 +364,17 @@ ORVELLA_INLINE void row_loop(CPixel* dst, const Cover& cover, int count) {
 
 template <class Rule, class Cover>
 ORVELLA_FORM void row_scalar(CPixel* dst, const Cover& cover, int count) {
-    row_loop<Rule, Cover, true>(dst, cover, count);
+    row_loop<Rule, Cover, simd::Level::scalar>(dst, cover, count);
 }
 
 template <class Rule, class Cover> ORVELLA_FORM void row_sse2(CPixel* dst, const Cover& cover, int count) {
-    row_loop<Rule, Cover, false>(dst, cover, count);
+    row_loop<Rule, Cover, simd::Level::sse2>(dst, cover, count);
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
 template <class Rule, class Cover>
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void row_avx2(CPixel* dst, const Cover& cover, int count) {
-    row_loop<Rule, Cover, false>(dst, cover, count);
+    row_loop<Rule, Cover, simd::Level::avx2>(dst, cover, count);
 }
 #endif
 

@@ -5,7 +5,8 @@
 //   MixRounding::down: c + (((x - c) * t + 0x3FFF) >> 15)  (mix_colors)
 //   MixRounding::half: c + (((x - c) * t + 0x4000) >> 15)  (the scan-line kernels' mix)
 // vpmulhrsw gives (p + 0x4000) >> 15 of the 32-bit product p exactly; the other rounding is
-// one less exactly where p mod 2^15 is 0x4000, which the product's low 16 bits show.
+// its mirror image, -(((-p) + 0x4000) >> 15) = ceil((p - 0x4000) / 2^15) = (p + 0x3FFF) >> 15,
+// so it takes the difference the other way round and subtracts.
 #pragma once
 
 #include "utility/simd_forms.h"
@@ -24,17 +25,6 @@ enum class MixRounding { down, half };
 
 // d, x: eight pixel words; t: the fraction (0-32767) of each pixel in its 32-bit lane. The
 // top byte of the result is 0.
-// Each channel's step (x - c) * t >> 15 with the rounding R.
-template <MixRounding R> ORVELLA_TARGET_AVX2 inline __m256i mix_step(__m256i diff, __m256i t) {
-    __m256i r = _mm256_mulhrs_epi16(diff, t);
-    if constexpr (R == MixRounding::down) {
-        const __m256i low =
-            _mm256_and_si256(_mm256_mullo_epi16(diff, t), _mm256_set1_epi16(0x7FFF));
-        r = _mm256_add_epi16(r, _mm256_cmpeq_epi16(low, _mm256_set1_epi16(0x4000)));
-    }
-    return r;
-}
-
 template <MixRounding R>
 ORVELLA_TARGET_AVX2 inline __m256i mix8(__m256i d, __m256i x, __m256i t) {
     const __m256i zero = _mm256_setzero_si256();
@@ -44,10 +34,15 @@ ORVELLA_TARGET_AVX2 inline __m256i mix8(__m256i d, __m256i x, __m256i t) {
     const __m256i t_lo = _mm256_unpacklo_epi32(t16, t16);
     const __m256i t_hi = _mm256_unpackhi_epi32(t16, t16);
     const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i diff_lo = _mm256_sub_epi16(_mm256_unpacklo_epi8(x, zero), d_lo);
-    const __m256i diff_hi = _mm256_sub_epi16(_mm256_unpackhi_epi8(x, zero), d_hi);
-    const __m256i out_lo = _mm256_add_epi16(d_lo, mix_step<R>(diff_lo, t_lo));
-    const __m256i out_hi = _mm256_add_epi16(d_hi, mix_step<R>(diff_hi, t_hi));
+    const __m256i x_lo = _mm256_unpacklo_epi8(x, zero), x_hi = _mm256_unpackhi_epi8(x, zero);
+    __m256i out_lo, out_hi;
+    if constexpr (R == MixRounding::half) {
+        out_lo = _mm256_add_epi16(d_lo, _mm256_mulhrs_epi16(_mm256_sub_epi16(x_lo, d_lo), t_lo));
+        out_hi = _mm256_add_epi16(d_hi, _mm256_mulhrs_epi16(_mm256_sub_epi16(x_hi, d_hi), t_hi));
+    } else {
+        out_lo = _mm256_sub_epi16(d_lo, _mm256_mulhrs_epi16(_mm256_sub_epi16(d_lo, x_lo), t_lo));
+        out_hi = _mm256_sub_epi16(d_hi, _mm256_mulhrs_epi16(_mm256_sub_epi16(d_hi, x_hi), t_hi));
+    }
     return _mm256_and_si256(_mm256_packus_epi16(out_lo, out_hi), _mm256_set1_epi32(0x00FFFFFF));
 }
 
