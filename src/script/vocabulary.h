@@ -72,7 +72,7 @@ void register_keyword_alternate(const char* keyword, script_handler handler, boo
 // start-up, before the tables are filled.
 void add_script_handler(script_handler handler);
 // Called by initialize_scripts after the handlers, to register the simple
-// parameters (installed by the simple-parameter registry).
+// parameters; null (the default) creates the program's own.
 void set_simple_param_initializer(void (*initializer)());
 // Frees the tables (process end and tests).
 void terminate_script_tables();
