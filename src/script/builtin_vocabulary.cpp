@@ -627,7 +627,7 @@ std::array<script_handler, kHandlerCount>& implementations() {
     return attached;
 }
 
-TKvoStringUTF8 utf8(const char* s) {
+TKvoStringUTF8 alertText(const char* s) {
     TKvoStringUTF8 t;
     t.FromUTF8(s ? s : "");
     return t;
@@ -641,8 +641,8 @@ const char* displayName(const builtin_handler_entry& e) {
 }
 
 void tellUnavailable(const builtin_handler_entry& e) {
-    const TKvoStringUTF8 unset = utf8(CParamText::kPlaceholder);
-    _ParamText(utf8(displayName(e)), unset, unset, unset);
+    const TKvoStringUTF8 unset = alertText(CParamText::kPlaceholder);
+    _ParamText(alertText(displayName(e)), unset, unset, unset);
     stop_alert(464);
 }
 

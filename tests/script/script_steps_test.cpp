@@ -3,6 +3,8 @@
 // and the step clipboard, checked on the stored bytes after each operation.
 #include "script_text_fixture.h"
 
+#include "databinding/data_formatter.h"
+
 #include "script/playback.h"
 #include "script/script_clipboard.h"
 #include "script/script_commands.h"
