@@ -5,6 +5,7 @@
 #include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
+#include "script/auto_playback.h"
 #include "script/meta_tokens.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -26,10 +27,10 @@ constexpr builtin_handler_entry kHandlers[] = {
     {"proc_a_stroke_playback", 14, "stroke_playback", -1, nullptr, -1, 71, 0x0002, 0, -1, false, nullptr},
     {"proc_new_mode", 14, "new_tool", -1, nullptr, -1, 42, 0x0001, 0, -1, false, nullptr},
     {"proc_subtool", 14, "sub_tool", -1, nullptr, -1, 237, 0x0001, 0, -1, false, nullptr},
-    {"proc_stroke_record", 12, "stroke_record", -1, nullptr, -1, 68, 0x0002, 0, -1, false, nullptr},
-    {"proc_stroke_stop_playback", 12, "stroke_stop_playback", -1, nullptr, -1, 70, 0x0002, 0, -1, false, nullptr},
-    {"proc_stroke_playback", 12, "stroke_playback", -1, nullptr, -1, 69, 0x0002, 0, -1, false, nullptr},
-    {"proc_stroke_auto_playback", 12, "auto_playback", -1, nullptr, -1, 72, 0x0002, 0, -1, false, nullptr},
+    {"proc_stroke_record", 12, "stroke_record", -1, nullptr, -1, 68, 0x0002, 0, -1, false, proc_stroke_record},
+    {"proc_stroke_stop_playback", 12, "stroke_stop_playback", -1, nullptr, -1, 70, 0x0002, 0, -1, false, proc_stroke_stop_playback},
+    {"proc_stroke_playback", 12, "stroke_playback", -1, nullptr, -1, 69, 0x0002, 0, -1, false, proc_stroke_playback},
+    {"proc_stroke_auto_playback", 12, "auto_playback", -1, nullptr, -1, 72, 0x0002, 0, -1, false, proc_stroke_auto_playback},
     {"proc_start_time", 12, "start_time", -1, nullptr, -1, 11, 0x0101, 0, -1, false, proc_start_time},
     {"proc_end_time", 12, "end_time", -1, nullptr, -1, 12, 0x0101, 0, -1, false, proc_end_time},
     {"proc_artist_name", 12, "artist_name", -1, nullptr, -1, 13, 0x0101, 0, -1, false, proc_artist_name},
