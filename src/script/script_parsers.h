@@ -29,6 +29,7 @@ enum : short {
     kErrNoReader = 23,
     kErrLineTooLong = 24,
     kErrNumberTooLarge = 25,
+    kErrNotAvailable = 26, // the command's subsystem is not part of this build
 };
 
 extern short err_code;

@@ -2,6 +2,7 @@
 #include "script/vocabulary.h"
 
 #include "resources/alerts.h"
+#include "script/builtin_vocabulary.h"
 #include "script/session.h"
 
 #include <cstring>
@@ -30,8 +31,6 @@ constexpr short kReservedTokens[] = {82,  83,  84,  85,  137, 138, 151, 152, 155
 
 } // namespace
 
-// The recorder's own handlers (defined with the meta tokens and strokes).
-void register_builtin_script_handlers();
 
 const char* kw_table_entry::getKeyword() const {
     if (keyword_index < script_keywords_table.size()) return script_keywords_table[keyword_index].c_str();
@@ -75,7 +74,10 @@ bool initialize_scripts() {
     for (short p : {5, 6, 40}) register_parameter_number(p, nullptr, false);
     register_builtin_script_handlers();
     for (script_handler h : extraHandlers()) h(kRequestRegister, nullptr, nullptr, nullptr, false);
-    if (g_simple_params) g_simple_params();
+    if (g_simple_params)
+        g_simple_params();
+    else
+        register_builtin_simple_params();
     return true;
 }
 

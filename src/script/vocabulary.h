@@ -67,12 +67,13 @@ void register_parameter_number(short number, script_handler handler, bool long_v
 void register_keyword(const char* keyword, script_handler handler);
 void register_keyword_alternate(const char* keyword, script_handler handler, bool alternate);
 
-// Handlers that initialize_scripts calls with request 0, in order. The
-// recorder's own handlers come first; higher subsystems add theirs at
-// start-up, before the tables are filled.
+// Handlers that initialize_scripts calls with request 0 after the program's
+// own vocabulary (builtin_vocabulary.h), for tokens outside it. A subsystem
+// that implements a token of that vocabulary attaches its handler there by
+// name instead; registering the token again would be refused.
 void add_script_handler(script_handler handler);
 // Called by initialize_scripts after the handlers, to register the simple
-// parameters (installed by the simple-parameter registry).
+// parameters; null (the default) creates the program's own.
 void set_simple_param_initializer(void (*initializer)());
 // Frees the tables (process end and tests).
 void terminate_script_tables();

@@ -61,6 +61,8 @@ protected:
     void SetUp() override {
         ScriptText::SetUp();
         RegisterPlaybackHost(&host);
+        for (short t = 200; t <= 204; ++t) vacate_token(t);
+        vacate_parameter(10);
         register_token(200, playToken, 0);
         register_token(201, playToken, kNeedsDocument);
         register_token(202, playToken, kNeedsFloater);

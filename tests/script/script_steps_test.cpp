@@ -3,6 +3,8 @@
 // and the step clipboard, checked on the stored bytes after each operation.
 #include "script_text_fixture.h"
 
+#include "databinding/data_formatter.h"
+
 #include "script/playback.h"
 #include "script/script_clipboard.h"
 #include "script/script_commands.h"
@@ -193,7 +195,7 @@ TEST_F(ScriptSteps, EmptyScriptsDamageAndUnknownTokensEndTheWalk) {
     EXPECT_EQ(number_of_script_elements(), -1);
 
     // A token nobody registered: scripting error 19, the count so far.
-    store(cat({shortCmd(), token(299, 0)}));
+    store(cat({shortCmd(), token(351, 0)}));
     alerts.shown.clear();
     EXPECT_EQ(number_of_script_elements(), 1);
     EXPECT_EQ(alerts.shown.size(), 1u);

@@ -32,6 +32,11 @@ inline void registerTestSimpleParams() {
     RegisterSimpleParam(new SimpleWStringParam(203, "flow_name", [](std::wstring v) { g_simple.name = v; }));
 }
 
+// Empties a slot that the program's vocabulary fills, so that a test handler
+// can take it.
+inline void vacate_token(short token) { to_table[token] = token_table_entry{}; }
+inline void vacate_parameter(short number) { pn_table[number] = parameter_table_entry{}; }
+
 class ScriptText : public ScriptTest {
 protected:
     void SetUp() override {

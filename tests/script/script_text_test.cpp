@@ -250,7 +250,7 @@ TEST_F(ScriptText, WriterStopsAtWhatItCannotWrite) {
         const char* text;
     };
     const Case cases[] = {
-        {"unknown token", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 99, 0, 0, 0, 0, 0, 8}), kWriteUnknownToken, "stroke_start\n"},
+        {"unknown token", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 87, 0, 0, 0, 0, 0, 8}), kWriteUnknownToken, "stroke_start\n"},
         {"long token for a short parameter", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 5, 0, 201, 0, 0, 0, 12, 0, 0, 0, 1}),
          kWriteHandlerFailed, "stroke_start\n"},
         {"damaged header", hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 1, 0, 0, 0, 0, 0, 3}), kWriteDamaged, "stroke_start\n"},
@@ -273,6 +273,7 @@ bool cancelWhileWriting(short request, session_channel*, token_header*, char**, 
 }
 
 TEST_F(ScriptText, CancellingStopsTheWriterAndTheReader) {
+    vacate_token(210);
     register_token(210, cancelWhileWriting, 0);
     register_keyword("cancel_here", cancelWhileWriting);
     ScriptWriteResult r;
@@ -305,7 +306,7 @@ TEST_F(ScriptText, ExportReplacesTheFileOnlyWhenComplete) {
 
     session_channel* bad = token_start(0, 1);
     rec_token_direct(bad, 1);
-    rec_token_direct(bad, 99); // no handler
+    rec_token_direct(bad, 87); // no handler
     token_end(bad);
     const std::string keep = data.write("keep.txt", "old");
     EXPECT_EQ(export_script(bad->script_number, keep), kWriteUnknownToken);

@@ -172,6 +172,10 @@ TEST(ExtendedReal, OneAndAHalfHasThePinnedBytes) {
     const unsigned char want[12] = {0xFF, 0x3F, 0xFF, 0x3F, 0x00, 0xC0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(s.bytes, want, 12), 0);
     EXPECT_EQ(SANE_2_double(s.bytes), 1.5);
+    // The repeated word is not read: old scripts may hold anything there.
+    s.bytes[2] = 0x12;
+    s.bytes[3] = 0xC4;
+    EXPECT_EQ(SANE_2_double(s.bytes), 1.5);
 }
 
 TEST(ExtendedReal, EveryKindOfDoubleRoundTrips) {

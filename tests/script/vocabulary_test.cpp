@@ -32,7 +32,7 @@ TEST_F(Vocabulary, TokenRangeAndReservations) {
         const char* alert; // expected text fragment when refused
     };
     const Case cases[] = {
-        {354, false, "out of range"}, {-1, false, "out of range"},   {353, true, nullptr},
+        {354, false, "out of range"}, {-1, false, "out of range"},   {351, true, nullptr},
         {82, false, "already taken"}, {5, false, "already taken"},  {6, false, "already taken"},
     };
     for (const auto& k : cases) {
@@ -50,13 +50,13 @@ TEST_F(Vocabulary, TokenRangeAndReservations) {
 }
 
 TEST_F(Vocabulary, SecondRegistrationKeepsTheFirstHandler) {
-    register_token(100, dummy, 0x0002);
-    register_token(100, other, 0);
-    EXPECT_EQ(to_table[100].handler, dummy);
-    EXPECT_EQ(to_table[100].requirements, 0x0002);
+    register_token(347, dummy, 0x0002);
+    register_token(347, other, 0);
+    EXPECT_EQ(to_table[347].handler, dummy);
+    EXPECT_EQ(to_table[347].requirements, 0x0002);
     EXPECT_EQ(alertCount(), 1u);
-    register_token_flags(101, 9); // no handler needed
-    EXPECT_EQ(to_table[101].flags, 9);
+    register_token_flags(165, 9); // no handler needed
+    EXPECT_EQ(to_table[165].flags, 9);
     register_token_flags(354, 1);
     EXPECT_EQ(alertCount(), 2u);
 }
@@ -68,8 +68,8 @@ TEST_F(Vocabulary, ParameterNumbers) {
     EXPECT_EQ(pn_table[304].flags, 0x0001);
     register_parameter_number(5, dummy, false); // reserved at start-up
     EXPECT_EQ(alertCount(), 2u);
-    register_parameter_number(7, nullptr, true);
-    EXPECT_EQ(pn_table[7].flags, 0x4001);
+    register_parameter_number(77, nullptr, true);
+    EXPECT_EQ(pn_table[77].flags, 0x4001);
 }
 
 TEST_F(Vocabulary, KeywordsDuplicatesAndCapacity) {

@@ -1,0 +1,303 @@
+// Record Stroke, Playback Stroke, Auto Playback and their script tokens.
+#include "script/auto_playback.h"
+
+#include "platform/core/registered.h"
+#include "resources/alerts.h"
+#include "resources/common_routines.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "utility/random.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+bool stroke_record = false;
+bool stroke_playback = false;
+
+namespace Zantiq::Orvella::Script {
+
+void RegisterAutoPlaybackHost(IAutoPlaybackHost* host) { Registered<IAutoPlaybackHost>::set(host); }
+IAutoPlaybackHost& AutoPlaybackHost() { return Registered<IAutoPlaybackHost>::get(); }
+
+BrushFamily classify_brush(const auto_brush& b) {
+    const int d = b.dab_type;
+    const bool plainDab = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
+    if ((plainDab && b.stroke_type != 3 && b.pen_type >= 22 && b.pen_type <= 29) || (d >= 26 && d <= 30) ||
+        (d >= 44 && d <= 46))
+        return BrushFamily::Watercolor;
+    if ((d >= 20 && d <= 24) || (d >= 40 && d <= 42)) return BrushFamily::LiquidInk;
+    if (plainDab && b.pen_type == 30) return BrushFamily::LatticeWatercolor;
+    return BrushFamily::Plain;
+}
+
+} // namespace Zantiq::Orvella::Script
+
+using Zantiq::Orvella::Script::AutoPlaybackHost;
+using Zantiq::Orvella::Script::BrushFamily;
+using Zantiq::Orvella::Script::IAutoPlaybackHost;
+
+namespace {
+
+constexpr short kTokenRecord = 68;
+constexpr short kTokenPlayback = 69;
+constexpr short kTokenStopPlayback = 70;
+constexpr short kTokenAutoPlayback = 72;
+constexpr short kPlaybackStrokeMenu = 83;
+constexpr short kUndoAutoPlayback = 72;
+
+int16_t clampEdge(int v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// A random start inside the area, in 16.16: two draws of the program's
+// generator, horizontal first.
+void randomPoint(const Rect& area, Fixed& x, Fixed& y) {
+    const double w = double(area.right) - area.left, h = double(area.bottom) - area.top;
+    const int f1 = FixRand();
+    const int f2 = FixRand();
+    x = Fixed(int64_t(area.left) * 65536 + int64_t(std::trunc(f1 * w)));
+    y = Fixed(int64_t(area.top) * 65536 + int64_t(std::trunc(f2 * h)));
+}
+
+bool maskBeingEdited(IAutoPlaybackHost& host) {
+    const int kind = host.CurrentMaskKind();
+    return kind >= 1 && kind <= 4;
+}
+
+// Everything before and after the stroke loop (the command, and the replay
+// of its token, which commits without asking). False when it stopped before
+// painting.
+bool runAutoPlayback(bool replay, int count) {
+    IAutoPlaybackHost& host = AutoPlaybackHost();
+    canvas* doc = host.ActiveDocument();
+    if (!doc) return false;
+    host.SetPenType();
+    const BrushFamily family = Zantiq::Orvella::Script::classify_brush(host.CurrentBrush());
+    const bool watery = family == BrushFamily::Watercolor || family == BrushFamily::LatticeWatercolor;
+
+    if (family == BrushFamily::LatticeWatercolor) {
+        host.FinishLatticeWatercolor();
+        const int kind = host.CurrentLayerKind();
+        if (kind >= 0 && kind != Zantiq::Orvella::Script::kPixelLayer && !host.CommitDialog()) return false;
+    }
+    if (watery) {
+        if (maskBeingEdited(host)) {
+            stop_alert(111, 218, TKvoStringUTF8(), 0);
+            return false;
+        }
+        if (host.CurrentLayerKind() != Zantiq::Orvella::Script::kWatercolorLayer) {
+            host.NewWatercolorLayer(family == BrushFamily::LatticeWatercolor);
+            if (host.CurrentLayerKind() == Zantiq::Orvella::Script::kWatercolorLayer) host.SetWatercolorFlowType();
+        }
+    } else if (family == BrushFamily::LiquidInk) {
+        if (maskBeingEdited(host)) {
+            stop_alert(625);
+            return false;
+        }
+        if (host.CurrentLayerKind() != Zantiq::Orvella::Script::kLiquidInkLayer) host.NewLiquidInkLayer();
+    }
+
+    IAutoPlaybackHost::target target = nullptr;
+    bool locked = false;
+    if (host.PaintsIntoLayer()) {
+        const int kind = host.CurrentLayerKind();
+        target = host.DrawingBuffer();
+        const bool usable = kind == Zantiq::Orvella::Script::kPixelLayer ||
+                            (kind == Zantiq::Orvella::Script::kWatercolorLayer && watery) ||
+                            (kind == Zantiq::Orvella::Script::kLiquidInkLayer && family == BrushFamily::LiquidInk);
+        if (!usable) {
+            if (kind == Zantiq::Orvella::Script::kLayerGroup) return false;
+            if (kind == Zantiq::Orvella::Script::kPluginLayer && host.PluginLayerLocked()) {
+                host.LockPluginLayer();
+                locked = true;
+            } else if (!(replay ? host.CommitQuietly() : host.CommitDialog())) {
+                return false;
+            }
+            target = host.DrawingBuffer();
+        }
+    }
+
+    Rect area = host.SelectionRect();
+    if (host.ImageProtect() && !host.ImageInverted()) area = host.DocumentRect();
+    Rect dirty{0, 0, 0, 0};
+    const int painted = auto_stroker(doc, target, area, dirty, replay, count);
+    rec_stroke_auto_playback(painted);
+    if (locked) host.UnlockPluginLayer();
+    host.Invalidate(dirty);
+    host.SetDocumentChanged();
+    host.MenuUpdate();
+    return true;
+}
+
+void putInto(session_channel* channel, const void* data, short n, short code) {
+    token_put_inner(channel, static_cast<const char*>(data), n, code);
+}
+
+// Tokens 68 to 70: bare tokens that set the two mode flags.
+bool modeToken(short request, session_channel* c, char** text, short token, const char* keyword,
+               script_handler self) {
+    IAutoPlaybackHost& host = AutoPlaybackHost();
+    switch (request) {
+    case kRequestRegister:
+        register_keyword(keyword, self);
+        register_token(token, self, kNeedsDocument);
+        return true;
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        rec_token_direct(c, token);
+        return true;
+    case kRequestWrite: {
+        const std::string line = std::string(keyword) + "\n";
+        script_output(line.c_str());
+        return true;
+    }
+    case kRequestReplay:
+        if (token == kTokenRecord) {
+            stroke_record = true;
+            stroke_playback = false;
+        } else {
+            stroke_playback = token == kTokenPlayback;
+        }
+        host.MenuUpdate();
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool readCount(session_channel* c, int* count) { return session_get_bytes(c, reinterpret_cast<char*>(count), 4, 3) == 0; }
+
+} // namespace
+
+void record_a_stroke() {
+    IAutoPlaybackHost& host = AutoPlaybackHost();
+    stroke_record = true;
+    stroke_playback = false;
+    host.ClearSelectedPlaybackStroke();
+    host.MenuUpdate();
+    rec_token(kTokenRecord);
+}
+
+void toggle_playback_stroke() {
+    IAutoPlaybackHost& host = AutoPlaybackHost();
+    stroke_playback = !stroke_playback;
+    host.MenuUpdate();
+    rec_token(stroke_playback ? kTokenPlayback : kTokenStopPlayback);
+    host.SetMenuCheck(kPlaybackStrokeMenu, stroke_playback);
+}
+
+bool do_auto_playback() { return runAutoPlayback(false, 0); }
+
+void rec_stroke_auto_playback(int count) {
+    const token_header h{uint16_t(kTokenAutoPlayback), 0, 12};
+    token_put(reinterpret_cast<const char*>(&h), 8, 6);
+    token_put(reinterpret_cast<const char*>(&count), 4, 3);
+}
+
+int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect& area, Rect& dirty, bool replay,
+                 int count) {
+    IAutoPlaybackHost& host = AutoPlaybackHost();
+    if (!document) return 0;
+    if (host.NowCloning()) host.ResetCloneOffsets();
+    const Zantiq::Orvella::Script::auto_brush brush = host.CurrentBrush();
+    if (brush.stroke_type == 3 && !host.NozzleLoaded()) {
+        if (caution_alert(222, 136, TKvoStringUTF8(), 5) != 1) return 0;
+        host.OpenNozzle();
+        if (!host.NozzleLoaded()) return 0;
+    }
+    host.SetCursor(4);
+    if (brush.pen_type >= 41 && brush.pen_type <= 45 && brush.stroke_type != 3 && !host.TargetHasDigitalWet(target))
+        host.CreateDigitalWet(target);
+    if (brush.z_drawing_mask & 2) host.EnsureImpasto(target);
+
+    const bool applying = host.AutoPaintingApplying();
+    const Rect extent = applying ? Rect{0, 0, 0, 0} : host.StrokeExtent();
+    dirty = Rect{clampEdge(area.top + extent.top - 1), clampEdge(area.left + extent.left - 1),
+                 clampEdge(area.bottom + extent.bottom + 1), clampEdge(area.right + extent.right + 1)};
+
+    aborted = false;
+    if (!host.OpenUndo(target, dirty)) {
+        host.SetCursor(-1); // the busy cursor would otherwise stay
+        return 0;
+    }
+    host.SetMultiStroke(true);
+    const bool savedPlayback = stroke_playback;
+    stroke_playback = true;
+
+    int result = 0;
+    Fixed x = 0, y = 0;
+    if (replay) {
+        for (int i = 0; i < count; ++i) {
+            randomPoint(area, x, y);
+            host.PlayStroke(x, y, 1);
+        }
+        result = count;
+    } else if (host.SmartStrokesEnabled()) {
+        result = host.DoSmartStrokes();
+    } else {
+        const double wanted = host.NumberOfRandomStrokes();
+        while (true) {
+            randomPoint(area, x, y);
+            short mode = 1;
+            if (applying) {
+                host.GenerateNextStroke();
+                mode = 3;
+            }
+            if (!host.PlayStroke(x, y, mode)) break;
+            ++result;
+            if (result >= wanted) break;
+            if (applying && !host.YieldToSpeedSettings()) break;
+            if (host.TestCancel()) break;
+        }
+    }
+
+    host.SetCursor(-1);
+    host.SetMultiStroke(false);
+    host.CloseUndo();
+    stroke_playback = savedPlayback;
+    return result;
+}
+
+bool proc_stroke_record(short r, session_channel* c, token_header*, char** text, bool) {
+    return modeToken(r, c, text, kTokenRecord, "stroke_record", proc_stroke_record);
+}
+bool proc_stroke_playback(short r, session_channel* c, token_header*, char** text, bool) {
+    return modeToken(r, c, text, kTokenPlayback, "stroke_playback", proc_stroke_playback);
+}
+bool proc_stroke_stop_playback(short r, session_channel* c, token_header*, char** text, bool) {
+    return modeToken(r, c, text, kTokenStopPlayback, "stroke_stop_playback", proc_stroke_stop_playback);
+}
+
+bool proc_stroke_auto_playback(short request, session_channel* c, token_header*, char** text, bool) {
+    int count = 0;
+    switch (request) {
+    case kRequestRegister:
+        register_keyword("auto_playback", proc_stroke_auto_playback);
+        register_token(kTokenAutoPlayback, proc_stroke_auto_playback, kNeedsDocument);
+        return true;
+    case kRequestParse: {
+        if (!kw_long(text, nullptr, &count, INT_MIN, INT_MAX) || !assure_eol(text)) return false;
+        const token_header h{uint16_t(kTokenAutoPlayback), 0, 12};
+        putInto(c, &h, 8, 6);
+        putInto(c, &count, 4, 3);
+        return true;
+    }
+    case kRequestWrite: {
+        if (!readCount(c, &count)) return false;
+        char line[40];
+        std::snprintf(line, sizeof line, "auto_playback %d\n", count);
+        script_output(line);
+        return true;
+    }
+    case kRequestReplay:
+        if (!readCount(c, &count)) return false;
+        runAutoPlayback(true, count);
+        return true;
+    case kRequestList:
+        add_sl_long(97, get_session_offset(c), 1, 1000000000);
+        return readCount(c, &count);
+    default:
+        return true;
+    }
+}

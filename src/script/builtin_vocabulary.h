@@ -1,0 +1,68 @@
+// The whole program's script vocabulary: every handler that initialize_scripts
+// calls, with the keywords, token type, requirements, token flags and
+// parameter number it registers, and the simple parameters created after
+// them. Token types and parameter numbers are stored in recorded sessions, so
+// this table is part of the session format: new tokens take free numbers.
+//
+// Handlers whose subsystem supplies no implementation are registered all the
+// same, with a stand-in that answers that the operation is not available; a
+// subsystem attaches its implementation by the handler's name.
+#pragma once
+
+#include "script/vocabulary.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct builtin_handler_entry {
+    const char* name;        // the handler's name, as subsystems attach to it
+    short subsystem;         // owning subsystem number
+    const char* keyword;     // null: the token exists only in recorded sessions
+    signed char alternate;   // -1: plain keyword; 0 or 1: alternate value
+    const char* keyword2;    // second keyword (always with an alternate value)
+    signed char alternate2;
+    short token;             // -1: a parameter handler
+    uint16_t requirements;
+    short token_flags;       // 1 opens/closes/switches documents, 9 creates one, 2 unread
+    short parameter;         // -1: a token handler
+    bool long_value;         // 32-bit parameter value
+    script_handler builtin;  // the recorder's own handler, registering itself; else null
+};
+
+const builtin_handler_entry* builtin_handlers(size_t* count);
+
+struct builtin_simple_param_entry {
+    short number;
+    const char* keyword;
+    char kind; // 'F' float, 'S' 16-bit, 'B' bool
+    float minimum;
+    float maximum;
+};
+
+const builtin_simple_param_entry* builtin_simple_params(size_t* count);
+
+// Registers every handler of the table in order (called by initialize_scripts).
+void register_builtin_script_handlers();
+// Creates the simple parameters of the table (the default simple-parameter
+// initializer of initialize_scripts).
+void register_builtin_simple_params();
+
+// Attaches the implementation of a handler of the table by its name; parse,
+// write, replay and list requests then go to it (registration stays with the
+// table). Null detaches it. False when no handler of the table has the name.
+bool attach_script_handler(const char* name, script_handler implementation);
+// True when the named handler answers requests: the recorder's own handlers
+// and those with an implementation attached.
+bool script_operation_available(const char* name);
+
+namespace Zantiq::Orvella::Script {
+// Receives the replayed values of the simple parameters; the subsystems that
+// own the settings register the real one. The default keeps nothing.
+class IBuiltinSettings {
+public:
+    virtual ~IBuiltinSettings() = default;
+    virtual void SetFloat(short /*number*/, float /*value*/) {}
+    virtual void SetShort(short /*number*/, short /*value*/) {}
+    virtual void SetBool(short /*number*/, bool /*value*/) {}
+};
+} // namespace Zantiq::Orvella::Script

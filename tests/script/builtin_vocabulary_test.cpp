@@ -1,0 +1,314 @@
+// The program's own vocabulary: what start-up registers, the keyword order
+// rules, the simple parameters, and how an operation without an
+// implementation answers.
+#include "script_text_fixture.h"
+
+#include "platform/core/registered.h"
+#include "script/builtin_vocabulary.h"
+#include "script/playback.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace script_test {
+namespace {
+
+using Zantiq::Orvella::Script::IBuiltinSettings;
+using Zantiq::Orvella::Script::IPlaybackHost;
+using Zantiq::Orvella::Script::RegisterPlaybackHost;
+
+class OpenDocumentHost : public IPlaybackHost {
+public:
+    canvas* ActiveDocument() override { return reinterpret_cast<canvas*>(this); }
+};
+
+class BuiltinVocabulary : public ScriptText {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        set_simple_param_initializer(nullptr); // the program's own
+        ASSERT_TRUE(initialize_scripts());
+        alerts.shown.clear();
+        RegisterPlaybackHost(&host);
+    }
+    void TearDown() override {
+        while (global_pbs) playback_stop(true);
+        RegisterPlaybackHost(nullptr);
+        ScriptText::TearDown();
+    }
+    static std::vector<builtin_handler_entry> table() {
+        size_t n = 0;
+        const builtin_handler_entry* t = builtin_handlers(&n);
+        return {t, t + n};
+    }
+    static const builtin_handler_entry& entry(const char* name) {
+        size_t n = 0;
+        const builtin_handler_entry* t = builtin_handlers(&n);
+        for (size_t i = 0; i < n; ++i)
+            if (std::strcmp(t[i].name, name) == 0) return t[i];
+        throw std::runtime_error(name);
+    }
+    // Index of the first keyword entry with this text, or -1.
+    static int keywordIndex(const char* keyword) {
+        for (short i = 0; i < n_kw_table; ++i)
+            if (std::strcmp(kw_table[i].getKeyword(), keyword) == 0) return i;
+        return -1;
+    }
+    OpenDocumentHost host;
+};
+
+TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequirements) {
+    const auto handlers = table();
+    std::set<int> tokens, parameters;
+    int keywords = 0;
+    for (const auto& e : handlers) {
+        keywords += (e.keyword ? 1 : 0) + (e.keyword2 ? 1 : 0);
+        if (e.token >= 0) {
+            EXPECT_TRUE(tokens.insert(e.token).second) << e.name;
+            const token_table_entry& slot = to_table[e.token];
+            EXPECT_NE(slot.handler, nullptr) << e.name;
+            EXPECT_EQ(slot.requirements, e.requirements) << e.name;
+            EXPECT_EQ(slot.flags, uint16_t(e.token_flags)) << e.name;
+        } else {
+            EXPECT_TRUE(parameters.insert(e.parameter).second) << e.name;
+            EXPECT_NE(pn_table[e.parameter].handler, nullptr) << e.name;
+            EXPECT_EQ(pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
+        }
+    }
+    EXPECT_EQ(handlers.size(), 484u);
+    EXPECT_EQ(tokens.size(), 294u);
+    EXPECT_EQ(parameters.size(), 190u);
+    EXPECT_EQ(keywords, 495);
+    EXPECT_EQ(n_kw_table, 495);
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+
+    // The slots nothing fills: free token types and parameter numbers.
+    for (short t : {0, 10, 87, 165, 347, 349, 351}) {
+        EXPECT_EQ(to_table[t].handler, nullptr) << t;
+        EXPECT_EQ(to_table[t].requirements, 0) << t;
+    }
+    for (short p : {0, 77, 217}) EXPECT_EQ(pn_table[p].handler, nullptr) << p;
+    // 343 stays reserved.
+    EXPECT_EQ(to_table[343].handler, nullptr);
+    EXPECT_EQ(to_table[343].requirements, kReservedSlot);
+    int filledTokens = 0;
+    for (int t = 0; t < kTokenTableSize; ++t) filledTokens += to_table[t].handler ? 1 : 0;
+    EXPECT_EQ(filledTokens, 294);
+}
+
+TEST_F(BuiltinVocabulary, KeywordsReachTheirHandlersWithTheirAlternates) {
+    for (const auto& e : table()) {
+        const script_handler h = e.token >= 0 ? to_table[e.token].handler : pn_table[e.parameter].handler;
+        const std::pair<const char*, signed char> words[] = {{e.keyword, e.alternate}, {e.keyword2, e.alternate2}};
+        for (const auto& [word, alternate] : words) {
+            if (!word) continue;
+            EXPECT_NE(word[0], '[') << word;
+            EXPECT_NE(word[0], '(') << word;
+            bool found = false;
+            for (short i = 0; i < n_kw_table && !found; ++i)
+                found = kw_table[i].handler == h && std::strcmp(kw_table[i].getKeyword(), word) == 0 &&
+                        kw_table[i].alternate == (alternate > 0 ? 1 : 0);
+            EXPECT_TRUE(found) << e.name << " " << word;
+        }
+    }
+    // "stroke_playback" belongs to the brush tool's handler first.
+    const int first = keywordIndex("stroke_playback");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(kw_table[first].handler, to_table[71].handler);
+    bool later = false;
+    for (short i = short(first + 1); i < n_kw_table; ++i)
+        later |= std::strcmp(kw_table[i].getKeyword(), "stroke_playback") == 0 && kw_table[i].handler == to_table[69].handler;
+    EXPECT_TRUE(later);
+    // Alternates of a few pairs.
+    struct Pair {
+        const char* keyword;
+        short token;
+        int16_t alternate;
+    };
+    const Pair pairs[] = {{"delete", 49, 0},    {"delete_btn", 49, 1}, {"orvella5_open", 55, 1}, {"open", 55, 0},
+                          {"color", 7, 1},      {"background_color", 7, 0}, {"show_marquee", 29, 0},
+                          {"hide_marquee", 29, 1}, {"create_water_color", 288, 1}};
+    for (const auto& p : pairs) {
+        const int i = keywordIndex(p.keyword);
+        ASSERT_GE(i, 0) << p.keyword;
+        EXPECT_EQ(kw_table[i].handler, to_table[p.token].handler) << p.keyword;
+        EXPECT_EQ(kw_table[i].alternate, p.alternate) << p.keyword;
+    }
+    EXPECT_EQ(keywordIndex("copy_merged"), -1);
+}
+
+TEST_F(BuiltinVocabulary, DocumentFlagsOfTheCommandsThatOpenCreateOrClose) {
+    const std::map<std::string, uint16_t> flagged = {
+        {"new", 9},   {"new_3", 9},        {"make_fractal_texture", 9}, {"open", 1},
+        {"close", 1}, {"change_file", 1},  {"clone_open", 1},           {"clone", 1},
+        {"quick_clone", 1}, {"paste_into_new_picture", 1}, {"create_floater", 2}, {"image_processor", 2},
+        {"transform", 2},   {"symmetry", 2}};
+    for (const auto& [keyword, flags] : flagged) {
+        const int i = keywordIndex(keyword.c_str());
+        ASSERT_GE(i, 0) << keyword;
+        int token = -1;
+        for (int t = 0; t < kTokenTableSize; ++t)
+            if (to_table[t].handler == kw_table[i].handler) token = t;
+        ASSERT_GE(token, 0) << keyword;
+        EXPECT_EQ(to_table[token].flags, flags) << keyword;
+    }
+    int withFlags = 0;
+    for (int t = 0; t < kTokenTableSize; ++t) withFlags += to_table[t].flags ? 1 : 0;
+    EXPECT_EQ(withFlags, int(flagged.size()));
+}
+
+bool spare(short, session_channel*, token_header*, char**, bool) { return true; }
+
+TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
+    for (int i = 0; i < 5; ++i) register_keyword(("spare_" + std::to_string(i)).c_str(), spare);
+    EXPECT_TRUE(alerts.shown.empty());
+    register_keyword("one_too_many", spare);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("vocabulary is full"), std::string::npos);
+    alerts.shown.clear();
+    for (short t : {10, 87, 165, 347, 351}) register_token(t, spare, 0x0002);
+    EXPECT_TRUE(alerts.shown.empty());
+    register_token(343, spare, 0x0002);
+    register_token(35, spare, 0x0002);
+    EXPECT_EQ(alerts.shown.size(), 2u);
+}
+
+TEST_F(BuiltinVocabulary, SimpleParametersAreCreatedAndReachTheSettings) {
+    size_t n = 0;
+    const builtin_simple_param_entry* params = builtin_simple_params(&n);
+    ASSERT_EQ(n, 109u);
+    std::set<int> numbers;
+    for (size_t i = 0; i < n; ++i) {
+        numbers.insert(params[i].number);
+        SimpleParam* p = GetSimpleParam(params[i].number);
+        ASSERT_NE(p, nullptr) << params[i].keyword;
+        EXPECT_EQ(p->keyword(), params[i].keyword);
+        EXPECT_EQ(GetSimpleParamByKeyword(params[i].keyword), p);
+        EXPECT_EQ(pn_table[params[i].number].handler, nullptr) << params[i].number;
+    }
+    EXPECT_EQ(numbers.size(), 109u);
+    EXPECT_EQ(numbers.count(217), 0u);
+    EXPECT_EQ(numbers.count(268), 0u);
+
+    struct Settings : IBuiltinSettings {
+        void SetFloat(short number, float v) override { floats[number] = v; }
+        void SetShort(short number, short v) override { shorts[number] = v; }
+        void SetBool(short number, bool v) override { bools[number] = v; }
+        std::map<short, float> floats;
+        std::map<short, short> shorts;
+        std::map<short, bool> bools;
+    } settings;
+    Registered<IBuiltinSettings>::set(&settings);
+    const std::string text = "flowmap_scale 2.5\nmerge_mode 26\nflowmap_invert checked\nhardness 0.75\n";
+    bool ok = false;
+    const auto bytes = fromText(text, &ok);
+    ASSERT_TRUE(ok) << (alerts.shown.empty() ? "" : alerts.shown[0]);
+    EXPECT_EQ(fromText(toText(bytes)), bytes);
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    while (session_get_header(r, &h) == 0)
+        ASSERT_TRUE(GetSimpleParam(decode_parameter_number(h.flags))->Playback(r, nullptr, &h));
+    session_dispose(r);
+    Registered<IBuiltinSettings>::set(nullptr);
+    EXPECT_EQ(settings.floats[213], 2.5f);
+    EXPECT_EQ(settings.floats[211], 0.75f);
+    EXPECT_EQ(settings.shorts[208], 26);
+    EXPECT_TRUE(settings.bools[216]);
+}
+
+TEST_F(BuiltinVocabulary, CommandsOfTheRecorderRoundTripThroughText) {
+    const std::string text = "start_random 5 7\n"
+                             "stroke_start\n"
+                             "pnt x 10 y 20 time 5 prs 0.5\n"
+                             "stroke_end\n"
+                             "stroke_opacity 0.5\n";
+    bool ok = false;
+    const auto first = fromText(text, &ok);
+    ASSERT_TRUE(ok) << (alerts.shown.empty() ? "" : alerts.shown[0]);
+    ScriptWriteResult r;
+    const std::string written = toText(first, &r);
+    EXPECT_EQ(r, kWriteComplete);
+    const auto second = fromText(written, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(written.find("stroke_start\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("stroke_opacity    0.50000\n"), std::string::npos) << written;
+}
+
+TEST_F(BuiltinVocabulary, AnOperationWithoutItsImplementationSaysSo) {
+    ASSERT_FALSE(script_operation_available("proc_new_mode"));
+    ASSERT_TRUE(script_operation_available("proc_stroke_start"));
+    EXPECT_FALSE(script_operation_available("proc_copy_merged"));
+
+    // Reading: the line is refused with its number.
+    bool ok = true;
+    fromText("stroke_start\nnew_tool 3\n", &ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("not available"), std::string::npos) << alerts.shown[0];
+    EXPECT_NE(alerts.shown[0].find("(line 2)"), std::string::npos) << alerts.shown[0];
+
+    // Writing: the command cannot be written.
+    ScriptWriteResult r;
+    toText(hex({0, 1, 0, 0, 0, 0, 0, 8, 0, 42, 0, 0, 0, 0, 0, 10, 0, 3, 0, 0, 0, 0, 0, 0, 0, 8}), &r);
+    EXPECT_EQ(r, kWriteHandlerFailed);
+
+    // Playing: the user is told which command, and the script stops there.
+    alerts.shown.clear();
+    const auto session = hex({0, 42, 0, 0, 0, 0, 0, 10, 0, 3, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 8});
+    EXPECT_FALSE(playback_session(session.data(), session.size(), "s", false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("new_tool"), std::string::npos) << alerts.shown[0];
+    EXPECT_NE(alerts.shown[0].find("not available"), std::string::npos) << alerts.shown[0];
+    EXPECT_EQ(global_pbs, nullptr);
+
+    // A parameter handler answers the same way.
+    alerts.shown.clear();
+    const auto slider = hex({0, 5, 0, 25, 0, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 8});
+    EXPECT_FALSE(playback_session(slider.data(), slider.size(), "s", false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("size_slider"), std::string::npos) << alerts.shown[0];
+}
+
+int g_toolCalls = 0;
+bool newTool(short request, session_channel* c, token_header* h, char** text, bool) {
+    ++g_toolCalls;
+    switch (request) {
+    case kRequestParse: {
+        int tool = 0;
+        if (!kw_long(text, nullptr, &tool, 0, 100) || !assure_eol(text)) return false;
+        const token_header header{42, 0, 12};
+        token_put_inner(c, reinterpret_cast<const char*>(&header), 8, 6);
+        token_put_inner(c, reinterpret_cast<const char*>(&tool), 4, 3);
+        return true;
+    }
+    case kRequestReplay:
+        skip_token(c, h);
+        return true;
+    default:
+        return true;
+    }
+}
+
+TEST_F(BuiltinVocabulary, AnAttachedImplementationAnswersInsteadOfTheStandIn) {
+    EXPECT_FALSE(attach_script_handler("proc_no_such_handler", newTool));
+    EXPECT_FALSE(attach_script_handler("proc_stroke_start", newTool)); // the recorder's own stays
+    ASSERT_TRUE(attach_script_handler("proc_new_mode", newTool));
+    EXPECT_TRUE(script_operation_available("proc_new_mode"));
+    g_toolCalls = 0;
+    bool ok = false;
+    const auto bytes = fromText("new_tool 3\n", &ok);
+    EXPECT_TRUE(ok) << (alerts.shown.empty() ? "" : alerts.shown[0]);
+    EXPECT_TRUE(playback_session(bytes.data(), bytes.size(), "s", false));
+    EXPECT_EQ(g_toolCalls, 2);
+    EXPECT_TRUE(alerts.shown.empty());
+    // Registration stays with the table: the slot keeps its stand-in.
+    EXPECT_NE(to_table[42].handler, newTool);
+    EXPECT_TRUE(attach_script_handler("proc_new_mode", nullptr));
+    EXPECT_FALSE(script_operation_available("proc_new_mode"));
+}
+
+} // namespace
+} // namespace script_test
