@@ -99,5 +99,5 @@ private:
     int16_t m_tableLastIndex = -10;
     int32_t* m_table = nullptr;
     bool m_prepared = false;
-    bool m_unused = false;
+    [[maybe_unused]] bool m_unused = false; // a second flag, cleared and never read
 };
