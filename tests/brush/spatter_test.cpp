@@ -440,7 +440,12 @@ TEST_F(SpatterTest, SpatterStrokesKeepTheirLook) {
         canvas* c = Document(64, 96);
         globals.random->Reset(2024);
         auto tool = Make(k.kind);
+        const auto before = Pixels(c);
+        tools.updates.clear();
         Stroke(*tool, c, c, {{15, 30, 1, 0.3f, 0.5f}, {45, 34, 1, 0.5f, 0.8f}, {80, 30, 1, 0.2f, 3.0f}});
+        int changed = 0;
+        EXPECT_TRUE(ChangesInsideUpdates(before, Pixels(c), 96, changed));
+        EXPECT_GT(changed, 0);
         ExpectGolden(k.name, Pixels(c), 96, 64);
     }
 }

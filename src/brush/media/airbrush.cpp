@@ -34,7 +34,7 @@ void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
     CRect done;
     done.Nullify();
     c->tool->RenderDab(tile, local, c->axis, c->spread, c->opacity, done, c->depth_pass);
-    if (!done.IsEmpty()) close_spray_tile(info, tile);
+    close_spray_tile(info, tile, !done.IsEmpty());
 }
 
 // Rectangle (right and bottom exclusive) of the pixels that may lie inside

@@ -129,13 +129,21 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
             !touch_for_paint(pig, info, undo.save, saved_pig, false) ||
             !touch_for_paint(wet, info, undo.save, saved_wet, false))
             return false;
+        // Both buffer tiles stay locked while painted, so that loading one
+        // cannot push the other out.
         ITile* pt = tile_store::load_tile(pig, info->col, info->row);
+        if (pt == nullptr) return false;
+        tile_store::lock_tile(pt);
         ITile* wt = tile_store::load_tile(wet, info->col, info->row);
-        if (pt == nullptr || wt == nullptr) return false;
+        if (wt == nullptr) {
+            tile_store::unlock_tile(pt);
+            return false;
+        }
+        tile_store::lock_tile(wt);
+        out.held[0] = pt;
+        out.held[1] = wt;
         out.pigment = tile_store::tile_pixels(pt);
         out.wetness = reinterpret_cast<float*>(tile_store::tile_pixels(wt));
-        tile_store::tile_changed(pt);
-        tile_store::tile_changed(wt);
         break;
     }
     default: {
@@ -167,9 +175,16 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     return true;
 }
 
-void close_spray_tile(tileinfo* info, spray_tile& t) {
+void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
+    for (ITile*& held : t.held) {
+        if (held == nullptr) continue;
+        if (painted) tile_store::tile_changed(held);
+        tile_store::unlock_tile(held);
+        held = nullptr;
+    }
+    if (!painted) return;
     if (t.depth != nullptr && info->tile[2] != nullptr) tile_store::tile_changed(info->tile[2]);
-    else if (info->tile[0] != nullptr) tile_store::tile_changed(info->tile[0]);
+    else if (t.pigment == nullptr && info->tile[0] != nullptr) tile_store::tile_changed(info->tile[0]);
 }
 
 uint8_t spray_selection_value(picture* selection, int x, int y) {

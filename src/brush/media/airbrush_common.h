@@ -68,6 +68,8 @@ struct spray_tile {
     // sel_x, pixel + sel_y) in the canvas's coordinates.
     picture* selection = nullptr;
     int sel_x = 0, sel_y = 0;
+    // The pigment layer's buffer tiles, held while the tile is painted.
+    ITile* held[2] = {nullptr, nullptr};
 };
 
 // The tile kind of a drop: depth pass, mask or channel being painted, a
@@ -83,8 +85,8 @@ int16_t spray_walk_type(SprayTileKind kind);
 // it is then left unpainted.
 bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canvas* stroke_canvas,
                      tileinfo* info, spray_tile& out);
-// Marks the tiles of a painted tile changed.
-void close_spray_tile(tileinfo* info, spray_tile& t);
+// Releases an opened tile; with `painted` marks its tiles changed.
+void close_spray_tile(tileinfo* info, spray_tile& t, bool painted);
 
 // The weight w (16.16) after the selection at tile pixel (x, y): unchanged
 // without a selection or when the stroke ignores it.

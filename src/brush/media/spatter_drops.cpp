@@ -41,7 +41,7 @@ void DropTileProc(contextinfo* ctx, tileinfo* info) {
         RenderParticle(tile, false, false, x, y, c->colour, c->size, c->opacity, c->profile, done,
                        c->depth_pass);
     }
-    if (!done.IsEmpty()) close_spray_tile(info, tile);
+    close_spray_tile(info, tile, !done.IsEmpty());
 }
 
 // The particle's pixel rectangle within w x h; false when empty.
