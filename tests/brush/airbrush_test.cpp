@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "brush/engine/clone_mapping.h"
 #include "brush/media/airbrush.h"
 #include "brush/media/spatter_brush.h"
 #include "spray_fixture.h"
@@ -284,6 +285,49 @@ TEST_F(AirbrushTest, DabsRepeatAcrossTheEdgesOfAPattern) {
     EXPECT_NE(px[32 * 64 + 63], 0x00FFFFFFu) << "the copy one pattern width left reaches the right edge";
     EXPECT_NE(px[32 * 64 + 2], 0x00FFFFFFu);
     EXPECT_EQ(px[32 * 64 + 32], 0x00FFFFFFu);
+}
+
+TEST_F(AirbrushTest, UndoRestoresEveryTileADabCrossed) {
+    canvas* c = Document(480, 480);
+    Paint(c, Rect{0, 0, 480, 480}, 3);
+    const auto before = Rows(c);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    main_drawing_buffer = c;
+    host.undo_on = true;
+    // A dab on the corner where four tiles meet.
+    Stroke(*tool, c, c, {{240, 240}, {241, 240}});
+    EXPECT_NE(Rows(c), before);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(Rows(c), before);
+}
+
+TEST_F(AirbrushTest, DepthWithoutASavedDepthPlaneIsLeftUnpainted) {
+    canvas* c = Document(64, 64);
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    AddPlanes(c); // planes the open entry keeps no saved databases for
+    main_drawing_buffer = c;
+    host.undo_on = true;
+    glbOrvella.BSR.depth_step = 2000;
+    spray_def.draw_depth = true;
+    Stroke(*tool, c, c, {{32, 32}, {33, 32}});
+    // The colour pass is saved and painted; depth that could not be saved
+    // for undo is not changed at all.
+    EXPECT_NE(Pixels(c)[32 * 64 + 32], 0x00FFFFFFu);
+    EXPECT_EQ(Pixels(c, c->depth_db)[32 * 64 + 32], 0u);
+    done_with_undo();
+}
+
+TEST_F(AirbrushTest, CloneSamplingTakesTheDabColourFromTheSource) {
+    canvas* c = Document(64, 64);
+    canvas* source = Document(64, 64, 0x00336699u);
+    canvas::SetCanvasMainBuffer(c);
+    set_identity_mapping();
+    glbOrvella.bdef.clone_sample = true;
+    clone_source = source;
+    Stroke(*tool, c, c, {{32, 32}, {33, 32}});
+    clone_source = nullptr;
+    EXPECT_EQ(Pixels(c)[32 * 64 + 32] & 0xFFFFFF, 0x336699u);
 }
 
 TEST_F(AirbrushTest, TiltedStrokeKeepsItsLook) {
