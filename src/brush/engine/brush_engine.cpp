@@ -15,6 +15,8 @@
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/engine/speckles.h"
+#include "brush/media/airbrush.h"
+#include "brush/media/spatter_brush.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
@@ -77,6 +79,8 @@ bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
     if (!install_speckle_fpu()) return false;
     // The media tools' instances; without memory for them the engine can't start.
+    register_airbrush();
+    register_spatter_brushes();
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;

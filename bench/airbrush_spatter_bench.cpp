@@ -1,0 +1,113 @@
+// Costs of the spray tools: a 500-point stroke across a 1024 by 1024
+// document with the pure airbrush (radius 20, spread 0.6: one dab per
+// sample, dabs per second) and with each spatter brush (radius 20, flow 20,
+// particles of radius 2: drops per second). Streaks and liquid-ink drops
+// are measured up to the hand-over to their slots, which here draw nothing.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_tracking.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/airbrush.h"
+#include "brush/media/spatter_brush.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "rip/tile_manager.h"
+
+namespace spray_bench {
+
+constexpr short kSide = 1024;
+constexpr int kPoints = 500;
+
+class NoUndoHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
+
+std::vector<OwnedTrackingState> stroke_points() {
+    std::vector<OwnedTrackingState> points(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const double t = double(i) / (kPoints - 1);
+        BrushSavePnt& p = points[size_t(i)].pnt;
+        p.x = int32_t((60 + t * 900) * 65536);
+        p.y = int32_t((512 + 300 * std::sin(t * 6.28)) * 65536);
+        p.pressure = 65536;
+        p.tilt = int32_t(0.3 * 65536);
+        p.bearing = int32_t(0.2 * 65536);
+    }
+    return points;
+}
+
+// Runs the stroke through `tool` once per iteration; counts `per_segment`
+// items for each of the 499 segments.
+void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    NoUndoHost host;
+    BrushHost::set(&host);
+    glbOrvella.BSR.span_mode = 1;
+    glbOrvella.bdef.radius = 20.0f;
+    glbOrvella.bdef.opacity = 0.5f;
+    glbOrvella.bdef.profile = 2;
+    glbOrvella.bdef.feature_size = 2.0f;
+    spray_def.spread = 0.6f;
+    spray_def.flow = 20.0f;
+    auto points = stroke_points();
+    PaintVectorArgs args;
+    for (auto _ : state) {
+        tool.SetUpStroke(doc, doc, nullptr);
+        for (int i = 0; i < kPoints; ++i)
+            tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0, kBlendCover,
+                             false, nullptr, args);
+        CRect end;
+        tool.EndStroke(end);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * (kPoints - 1) * per_segment);
+    BrushHost::set(nullptr);
+    doc->Dispose();
+    spatter_slots = spatter_slot_table{};
+}
+
+void AirbrushStroke(benchmark::State& state) {
+    CBrushGlobals globals;
+    CPureAirbrush tool(4, &globals);
+    run_stroke(state, tool, 1);
+}
+BENCHMARK(AirbrushStroke)->Unit(benchmark::kMillisecond);
+
+void SpatterStroke(benchmark::State& state) {
+    CBrushGlobals globals;
+    globals.random->Reset(99);
+    const CBrushType kind = CBrushType(state.range(0));
+    std::unique_ptr<CBrush> tool(CSpatterBrush::Create(kind, &globals));
+    spatter_slots.draw_streak = [](const spatter_streak&) {
+        CRect r;
+        r.Nullify();
+        return r;
+    };
+    spatter_slots.is_liquid_ink_layer = [](picture*) { return true; };
+    spatter_slots.render_liquid_ink = [](picture*, float, float, float, CPixel, float) {
+        CRect r;
+        r.Nullify();
+        return r;
+    };
+    run_stroke(state, *tool, 20);
+}
+BENCHMARK(SpatterStroke)
+    ->ArgName("kind")
+    ->Arg(CSpatterBrush::kParticles)
+    ->Arg(CSpatterBrush::kPixels)
+    ->Arg(CSpatterBrush::kStreaks)
+    ->Arg(CSpatterBrush::kLiquidInk)
+    ->Arg(CSpatterBrush::kParticlesOnce)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace spray_bench

@@ -1,0 +1,66 @@
+// The pure airbrush: a nozzle hanging at the brush radius above the canvas
+// sprays a cone of paint along the pen's tilt and bearing; every pixel whose
+// direction from the nozzle lies inside the cone gets paint, weighted by its
+// closeness to the cone's axis. A tilted pen paints the conic section in
+// which the cone meets the canvas. One dab per stroke sample.
+#pragma once
+
+#include "brush/engine/cbrush.h"
+#include "brush/media/airbrush_common.h"
+
+struct CPoint3D {
+    float x = 0, y = 0, z = 0;
+};
+struct CVector3D {
+    float x = 0, y = 0, z = 0;
+};
+
+// The spray axis of a pen with tilt t and bearing b (radians); `flip`
+// mirrors it in x and y.
+CVector3D spray_axis(float tilt, float bearing, bool flip);
+
+class CPureAirbrush : public CBrush {
+public:
+    CPureAirbrush(CBrushType type, CBrushGlobals* globals);
+    ~CPureAirbrush() override = default;
+
+    // A new airbrush for kind 4; null for any other kind.
+    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
+
+    int SetUp() override { return 0; }
+    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    // One dab per sample from the second on, at the previous sample's
+    // position with the current sample's tilt and bearing; `flip` mirrors
+    // the axis.
+    void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
+                     BlendMode mode, bool flip, BrushTrackingState* extra, PaintVectorArgs& args) override;
+    void EndStroke(CRect& changed) override;
+    CPixel GetColor() override;
+    void SetColor(CPixel) override {}
+    void Reset(int) override {}
+
+    // Renders one dab into the target's tiles, at every wrap-around copy of
+    // the nozzle; `changed` grows by what was painted.
+    void PictureRenderDab(picture* target, const CPoint3D& nozzle, const CVector3D& axis, float spread,
+                          float opacity, CRect& changed, bool depth_pass);
+    // Renders one dab into an opened tile, nozzle in tile coordinates;
+    // `changed` becomes the clipped rectangle painted (empty when none).
+    void RenderDab(spray_tile& tile, const CPoint3D& nozzle, const CVector3D& axis, float spread,
+                   float opacity, CRect& changed, bool depth_pass);
+
+    // Whether the cone (nozzle, cosine of the half-angle, axis) meets the
+    // canvas in an ellipse; its extreme x and y values, in the order x, y,
+    // x, y.
+    static bool ComputeConeIntersectionBounds(const CPoint3D& nozzle, float cos_spread,
+                                              const CVector3D& axis, float& x0, float& y0, float& x1,
+                                              float& y1);
+    // The same bounds rounded out to whole pixels (right and bottom
+    // exclusive); empty when the cone meets no ellipse.
+    static void RenderDabRect(const CPoint3D& nozzle, const CVector3D& axis, float spread, float,
+                              CRect& rect);
+
+    CPixel dab_color = 0;
+};
+
+// Registers the airbrush's factory for its kind.
+void register_airbrush();

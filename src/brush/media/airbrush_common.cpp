@@ -1,0 +1,241 @@
+#include "brush/media/airbrush_common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_mix.h"
+#include "brush/engine/brush_tool_host.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/spatter_slots.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "rip/tile.h"
+
+spray_settings spray_def;
+spatter_slot_table spatter_slots;
+
+int spray_fixed_cap(double v) {
+    const double f = v * 65536.0;
+    if (!(f > -2147483648.0)) return INT32_MIN;
+    if (f >= 2147483647.0) return INT32_MAX;
+    return int(f);
+}
+
+SprayTileKind choose_spray_tile_kind(bool depth_pass, picture* target, canvas* stroke_canvas,
+                                     bool pigment_allowed) {
+    if (depth_pass) return kSprayDepth;
+    const drawing_mask mask = BrushHost::get().main_drawing_mask();
+    if (mask.present && mask.kind >= 1 && mask.kind <= 4) return kSprayMask;
+    if (pigment_allowed && target != nullptr && target != static_cast<picture*>(stroke_canvas) &&
+        spatter_slots.is_pigment_layer != nullptr && spatter_slots.is_pigment_layer(target))
+        return kSprayPigment;
+    return kSprayColor;
+}
+
+int16_t spray_walk_type(SprayTileKind kind) {
+    switch (kind) {
+    case kSprayMask: return kStoreMask;
+    case kSprayDepth: return kStoreDepth;
+    default: return kStorePixels;
+    }
+}
+
+void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y) {
+    x = y = 0;
+    if (target == nullptr || target == static_cast<picture*>(stroke_canvas)) return;
+    if (glbFunc.GetOrgX) x = glbFunc.GetOrgX(target);
+    if (glbFunc.GetOrgY) y = glbFunc.GetOrgY(target);
+}
+
+namespace {
+
+struct undo_plan {
+    bool save;
+    undo_stack_entry* entry;
+};
+
+undo_plan current_undo_plan() {
+    canvas* c = main_drawing_buffer;
+    return {BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended),
+            c ? c->get_latest_active_undo() : nullptr};
+}
+
+// Saves the walk's tile of `db` before its first change into `saved`
+// (null: the entry's colour plane). A plane other than colour with no
+// database of its own in the entry cannot be saved: the tile is refused
+// rather than saved into the colour plane's database.
+bool touch_for_paint(IPictureDatabase* db, const tileinfo* info, bool save, IPictureDatabase* saved,
+                     bool colour_plane) {
+    if (db == nullptr) return false;
+    if (save && saved == nullptr && !colour_plane) return false;
+    ITile* tile = tile_store::load_tile(db, info->col, info->row);
+    if (tile == nullptr) return false;
+    const bool was_locked = tile_store::tile_locked(tile);
+    tile_store::lock_tile(tile);
+    const int failed = touch_tile(db, info->col, info->row, save, saved);
+    if (!was_locked) tile_store::unlock_tile(tile);
+    return failed == 0;
+}
+
+} // namespace
+
+bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canvas* stroke_canvas,
+                     tileinfo* info, spray_tile& out) {
+    out = spray_tile{};
+    if (target == nullptr || info == nullptr) return false;
+    const undo_plan undo = current_undo_plan();
+    IPictureDatabase* db0 = info->database[0];
+    bool mask8 = false;
+    switch (kind) {
+    case kSprayMask: {
+        const drawing_mask mask = BrushHost::get().main_drawing_mask();
+        mask8 = mask.kind >= 2;
+        // Masks are saved whenever the stroke saves, into the newest entry's
+        // default database.
+        if (info->tile[0] == nullptr ||
+            touch_tile(db0, info->col, info->row, BrushHost::get().main_drawing_undo(), nullptr) != 0)
+            return false;
+        if (mask8)
+            out.mask8 = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(info->tile[0]));
+        else
+            out.pixels = tile_store::tile_pixels(info->tile[0]);
+        out.top_byte = !mask8;
+        break;
+    }
+    case kSprayDepth: {
+        if (info->tile[0] == nullptr || info->tile[2] == nullptr) return false;
+        IPictureDatabase* saved = undo.entry ? undo.entry->plane3_db.get() : nullptr;
+        if (!touch_for_paint(info->database[2], info, undo.save, saved, false)) return false;
+        out.pixels = tile_store::tile_pixels(info->tile[0]);
+        out.depth = tile_store::tile_pixels(info->tile[2]);
+        break;
+    }
+    case kSprayPigment: {
+        // The colour tile and the layer's two buffers at the same place.
+        IPictureDatabase* pig = target->water_db.get();
+        IPictureDatabase* wet = target->wet_db.get();
+        if (info->tile[0] == nullptr || !target->water_db.valid() || !target->wet_db.valid())
+            return false;
+        IPictureDatabase* saved_colour = undo.entry ? undo.entry->undo_db.get() : nullptr;
+        IPictureDatabase* saved_pig = undo.entry ? undo.entry->plane2_db.get() : nullptr;
+        IPictureDatabase* saved_wet = undo.entry ? undo.entry->plane4_db.get() : nullptr;
+        if (!touch_for_paint(db0, info, undo.save, saved_colour, true) ||
+            !touch_for_paint(pig, info, undo.save, saved_pig, false) ||
+            !touch_for_paint(wet, info, undo.save, saved_wet, false))
+            return false;
+        // Both buffer tiles stay locked while painted, so that loading one
+        // cannot push the other out.
+        ITile* pt = tile_store::load_tile(pig, info->col, info->row);
+        if (pt == nullptr) return false;
+        tile_store::lock_tile(pt);
+        ITile* wt = tile_store::load_tile(wet, info->col, info->row);
+        if (wt == nullptr) {
+            tile_store::unlock_tile(pt);
+            return false;
+        }
+        tile_store::lock_tile(wt);
+        out.held[0] = pt;
+        out.held[1] = wt;
+        out.pigment = tile_store::tile_pixels(pt);
+        out.wetness = reinterpret_cast<float*>(tile_store::tile_pixels(wt));
+        break;
+    }
+    default: {
+        if (info->tile[0] == nullptr) return false;
+        IPictureDatabase* saved = undo.entry ? undo.entry->undo_db.get() : nullptr;
+        if (!touch_for_paint(db0, info, undo.save, saved, true)) return false;
+        out.pixels = tile_store::tile_pixels(info->tile[0]);
+        break;
+    }
+    }
+    const int picture_w = kind == kSprayMask && main_drawing_picture ? main_drawing_picture->width : target->width;
+    const int picture_h = kind == kSprayMask && main_drawing_picture ? main_drawing_picture->height : target->height;
+    out.left = info->left;
+    out.top = info->top;
+    out.stride = mask8 ? 4 * kTileSize : kTileSize;
+    out.width = std::clamp(picture_w - info->left, 0, mask8 ? 4 * kTileSize : kTileSize);
+    out.height = std::clamp(picture_h - info->top, 0, kTileSize);
+    // The selection weighs drops painted into a layer, into depth and into
+    // 8-bit masks; on the canvas itself the colour mix reads the pixel's own
+    // mask byte.
+    if (stroke_canvas != nullptr &&
+        (target != static_cast<picture*>(stroke_canvas) || depth_pass || mask8)) {
+        int ox = 0, oy = 0;
+        spray_target_origin(target, stroke_canvas, ox, oy);
+        out.selection = stroke_canvas;
+        out.sel_x = info->left + ox;
+        out.sel_y = info->top + oy;
+    }
+    return true;
+}
+
+void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
+    for (ITile*& held : t.held) {
+        if (held == nullptr) continue;
+        if (painted) tile_store::tile_changed(held);
+        tile_store::unlock_tile(held);
+        held = nullptr;
+    }
+    if (!painted) return;
+    if (t.depth != nullptr && info->tile[2] != nullptr) tile_store::tile_changed(info->tile[2]);
+    else if (t.pigment == nullptr && info->tile[0] != nullptr) tile_store::tile_changed(info->tile[0]);
+}
+
+uint8_t spray_selection_value(picture* selection, int x, int y) {
+    if (selection == nullptr || x < 0 || y < 0 || x >= selection->width || y >= selection->height)
+        return 255;
+    unsigned int px = 0;
+    if (!tile_store::get_row(selection->pixel_db.get(), y, x, 1, &px)) return 255;
+    return uint8_t(px >> 24);
+}
+
+int spray_selection_weight(const spray_tile& t, int x, int y, int w) {
+    const int mode = glbOrvella.BSR.span_mode;
+    if (t.selection == nullptr || mode == 1 || mode == 0) return w;
+    int m = spray_selection_value(t.selection, t.sel_x + x, t.sel_y + y);
+    if (mode == 3) m = 255 - m;
+    const int64_t wm = int64_t(w) * m;
+    return int((wm + wm / 256) / 256);
+}
+
+void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_pass) {
+    const uint8_t value = uint8_t(colour.value & 0xFF);
+    if (t.mask8 != nullptr) {
+        uint8_t& m = t.mask8[size_t(y) * size_t(t.stride) + size_t(x)];
+        m = uint8_t(std::clamp(NewBrushMaskMix(value, m, w), 0, 255));
+        return;
+    }
+    if (t.depth != nullptr) {
+        uint32_t& d = t.depth[size_t(y) * size_t(t.stride) + size_t(x)];
+        d = (d & 0xFFFF0000u) | (NewBrushMix(colour, d & 0xFFFFu, w, true, kBlendCover) & 0xFFFFu);
+        return;
+    }
+    uint32_t& p = t.pixels[size_t(y) * size_t(t.stride) + size_t(x)];
+    if (t.top_byte) {
+        const int top = std::clamp(NewBrushMaskMix(value, uint8_t(p >> 24), w), 0, 255);
+        p = (p & 0x00FFFFFFu) | (uint32_t(top) << 24);
+        return;
+    }
+    p = NewBrushMix(colour, p, w, depth_pass, kBlendCover);
+}
+
+CPixel spray_clone_color(float x, float y, CPixel fallback) {
+    picture* source = *glbOrvella.clone_source;
+    if (!glbOrvella.bdef.clone_sample || source == nullptr) return fallback;
+    int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
+    if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {
+        if (glbFunc.GetOrgX) at[0] += glbFunc.GetOrgX(nullptr) * 65536;
+        if (glbFunc.GetOrgY) at[1] += glbFunc.GetOrgY(nullptr) * 65536;
+    }
+    int mapped[2] = {at[0], at[1]};
+    map_clone_fixed(at, mapped);
+    IBrushToolHost& host = BrushToolHost::get();
+    if (auto* doc = dynamic_cast<canvas*>(source)) return host.tmap_composited(doc, mapped[0], mapped[1]);
+    return host.tmap_alpha(source, mapped[0], mapped[1]);
+}

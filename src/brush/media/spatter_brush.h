@@ -1,0 +1,61 @@
+// The spatter brushes: a nozzle above the canvas, as for the airbrush,
+// shoots a number of random drops per stroke segment, each along a random
+// ray inside the spray cone, and each drop is painted where its ray meets
+// the canvas: as a round particle (kinds 2 and 18), a single pixel (kind 3),
+// an anti-aliased streak pointing away from the spray's centre (kind 8) or
+// a drop of liquid ink (kind 13).
+#pragma once
+
+#include "brush/engine/cbrush.h"
+#include "brush/media/airbrush.h"
+#include "brush/media/spatter_slots.h"
+
+class CSpatterBrush : public CBrush {
+public:
+    static constexpr CBrushType kParticles = 2;
+    static constexpr CBrushType kPixels = 3;
+    static constexpr CBrushType kStreaks = 8;
+    static constexpr CBrushType kLiquidInk = 13;
+    static constexpr CBrushType kParticlesOnce = 18;
+
+    CSpatterBrush(CBrushType type, CBrushGlobals* globals);
+    ~CSpatterBrush() override = default;
+
+    // A new spatter brush for kinds 2, 3, 8, 13 and 18; null for any other.
+    static CBrush* Create(CBrushType type, CBrushGlobals* globals);
+    static bool Serves(CBrushType type);
+
+    int SetUp() override { return 0; }
+    float SetUpFeature(float, float) override { return 0.0f; }
+    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    // Sprays the segment from the previous sample to the current one; the
+    // first sample sprays nothing. `flip` mirrors the spray axis.
+    void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
+                     BlendMode mode, bool flip, BrushTrackingState* extra, PaintVectorArgs& args) override;
+    void EndStroke(CRect& changed) override;
+    CPixel GetColor() override { return globals ? CPixel(globals->color) : CPixel(0); }
+    void SetColor(CPixel) override {}
+    void Reset(int) override {}
+
+    // Sprays one segment; `depth_pass` is the depth flag of the single-pass
+    // particles and of the first pass of kind 2. `changed` becomes what the
+    // drops painted.
+    void RenderAirbrushLine(BrushTrackingState* previous, BrushTrackingState* current, bool flip,
+                            CRect& changed, bool depth_pass);
+
+    // The streak's colour procedure: colour by the brush source and a tent
+    // of opacity across the streak, scaled by the drop's opacity.
+    static void GradientProc(void* record, int t, CPixel& colour, int& opacity, bool plain);
+
+    // What the streak's colour procedure reads.
+    struct streak_record {
+        int drop_opacity = 0; // 16.16
+        CPixel bleed_colour = 0;
+        CPixel drop_colour = 0;
+    };
+    streak_record streak;
+    bool line_ready = false; // kind 8 has its line for the stroke
+};
+
+// Registers the spatter brushes' factory for their kinds.
+void register_spatter_brushes();

@@ -1,0 +1,209 @@
+#include "brush/media/spatter_drops.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/cbrush.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "utility/fixed.h"
+
+namespace {
+
+struct drop_context : contextinfo {
+    ::picture* target = nullptr;
+    canvas* stroke_canvas = nullptr;
+    float x = 0, y = 0;
+    CPixel colour = 0;
+    float size = 0; // diameter of a particle
+    float opacity = 0;
+    short profile = 2;
+    bool particle = true;
+    SprayTileKind kind = kSprayColor;
+    bool depth_pass = false;
+};
+
+void DropTileProc(contextinfo* ctx, tileinfo* info) {
+    auto* c = static_cast<drop_context*>(ctx);
+    spray_tile tile;
+    if (!open_spray_tile(c->kind, c->depth_pass, c->target, c->stroke_canvas, info, tile)) return;
+    const float x = c->x - float(info->left), y = c->y - float(info->top);
+    CRect done;
+    done.Nullify();
+    if (!c->particle) {
+        RenderPixel(tile, x, y, c->colour, c->opacity, done, c->depth_pass);
+    } else if (c->kind == kSprayPigment) {
+        RenderParticle(tile, true, false, x, y, c->colour, c->size, c->opacity, c->profile, done, false);
+        RenderParticle(tile, false, true, x, y, c->colour, c->size, c->opacity, c->profile, done, false);
+    } else {
+        RenderParticle(tile, false, false, x, y, c->colour, c->size, c->opacity, c->profile, done,
+                       c->depth_pass);
+    }
+    close_spray_tile(info, tile, !done.IsEmpty());
+}
+
+// The particle's pixel rectangle within w x h; false when empty.
+bool particle_rect(float x, float y, float size, int w, int h, CRect& r) {
+    const float half = size * 0.5f;
+    auto ceil_to = [](float f) { return trueceiling32(std::clamp(f, -1.0e9f, 1.0e9f)); };
+    r.left = std::max(ceil_to(x - half), 0);
+    r.right = std::min(ceil_to(x + half), w);
+    r.top = std::max(ceil_to(y - half), 0);
+    r.bottom = std::min(ceil_to(y + half), h);
+    if (r.left < r.right && r.top < r.bottom) return true;
+    r.Nullify();
+    return false;
+}
+
+bool pixel_rect(float x, float y, int w, int h, CRect& r) {
+    const float fx = std::floor(x + 0.5f), fy = std::floor(y + 0.5f);
+    if (!(fx >= 0.0f && fy >= 0.0f && fx < float(w) && fy < float(h))) {
+        r.Nullify();
+        return false;
+    }
+    r.left = int(fx);
+    r.top = int(fy);
+    r.right = r.left + 1;
+    r.bottom = r.top + 1;
+    return true;
+}
+
+void walk_drop(drop_context& ctx, const CRect& r) {
+    Rect pen = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
+    ctx.picture = ctx.target;
+    ctx.type = spray_walk_type(ctx.kind);
+    ctx.pen_rect = &pen;
+    ctx.state = &glbOrvella.BSR;
+    for_all_tiles_touching_rect(&ctx, DropTileProc);
+}
+
+} // namespace
+
+void ParticleRect(picture* target, float x, float y, float size, CRect& rect) {
+    if (target == nullptr) {
+        rect.Nullify();
+        return;
+    }
+    particle_rect(x, y, size, target->width, target->height, rect);
+}
+
+void PixelRect(picture* target, float x, float y, CRect& rect) {
+    if (target == nullptr) {
+        rect.Nullify();
+        return;
+    }
+    pixel_rect(x, y, target->width, target->height, rect);
+}
+
+float spatter_particle_weight(int profile, float rho, float r) {
+    switch (profile) {
+    case 1: return 1.0f - rho * rho;
+    case 2: return 1.0f - 3.0f * rho * rho + 2.0f * rho * rho * rho;
+    case 3: return 1.0f - rho;
+    case 4: return (1.0f - rho) * (1.0f - rho);
+    case 6: return std::min(1.0f, (1.0f - rho) * r);
+    default: return rho;
+    }
+}
+
+void RenderParticle(spray_tile& t, bool pigment, bool wetness, float x, float y, CPixel colour,
+                    float diameter, float opacity, short profile, CRect& changed, bool depth_pass) {
+    changed.Nullify();
+    CRect r;
+    if (!particle_rect(x, y, diameter, t.width, t.height, r)) return;
+    changed = r;
+    const float radius = diameter * 0.5f;
+    if (!(radius > 0.0f)) return;
+    const short* absorption = glbOrvella.BSR.atab;
+    if (pigment && (t.pigment == nullptr || absorption == nullptr)) return;
+    if (wetness && t.wetness == nullptr) return;
+    for (int j = r.top; j < r.bottom; ++j) {
+        for (int i = r.left; i < r.right; ++i) {
+            const float u = (float(i) - x) / radius, v = (float(j) - y) / radius;
+            const float rho2 = u * u + v * v;
+            if (!(rho2 < 1.0f)) continue;
+            const float weight = spatter_particle_weight(profile, std::sqrt(rho2), radius);
+            int w = spray_fixed_cap(double(weight) * opacity);
+            w = spray_selection_weight(t, i, j, w);
+            if (w <= 0) continue;
+            const size_t at = size_t(j) * size_t(t.stride) + size_t(i);
+            if (pigment) {
+                uint32_t p = t.pigment[at], out = 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int c8 = int((colour.value >> (8 * ch)) & 0xFF);
+                    const int64_t gain = int64_t(w) * uint16_t(absorption[c8]) / 65536;
+                    const int64_t level = std::min<int64_t>(int64_t((p >> (10 * ch)) & 0x3FF) + gain, 1023);
+                    out |= uint32_t(level) << (10 * ch);
+                }
+                t.pigment[at] = (p & 0xC0000000u) | out;
+            } else if (wetness) {
+                t.wetness[at] += spray_def.wetness * float(w) / 65536.0f;
+            } else {
+                spray_write(t, i, j, colour, w, depth_pass);
+            }
+        }
+    }
+}
+
+void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, CRect& changed,
+                 bool depth_pass) {
+    changed.Nullify();
+    CRect r;
+    if (!pixel_rect(x, y, t.width, t.height, r)) return;
+    changed = r;
+    int w = t.mask8 != nullptr ? int(std::lround(std::clamp(double(opacity) * 65536.0, 0.0, 2147483647.0)))
+                               : spray_fixed_cap(opacity);
+    w = spray_selection_weight(t, r.left, r.top, w);
+    if (w <= 0) return;
+    spray_write(t, r.left, r.top, colour, w, depth_pass);
+}
+
+void PictureRenderParticle(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
+                           float radius, float opacity, short profile, CRect& changed, bool depth_pass) {
+    if (target == nullptr) return;
+    short alias = 0;
+    float ax = x, ay = y;
+    do {
+        CRect r;
+        if (!particle_rect(ax, ay, 2.0f * radius, target->width, target->height, r)) continue;
+        changed.Add(r);
+        drop_context ctx;
+        ctx.target = target;
+        ctx.stroke_canvas = stroke_canvas;
+        ctx.x = ax;
+        ctx.y = ay;
+        ctx.colour = colour;
+        ctx.size = 2.0f * radius;
+        ctx.opacity = opacity;
+        ctx.profile = profile;
+        ctx.particle = true;
+        ctx.depth_pass = depth_pass;
+        ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, true);
+        walk_drop(ctx, r);
+    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
+}
+
+void PictureRenderPixel(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
+                        float opacity, CRect& changed, bool depth_pass) {
+    if (target == nullptr) return;
+    short alias = 0;
+    float ax = x, ay = y;
+    do {
+        CRect r;
+        if (!pixel_rect(ax, ay, target->width, target->height, r)) continue;
+        changed.Add(r);
+        drop_context ctx;
+        ctx.target = target;
+        ctx.stroke_canvas = stroke_canvas;
+        ctx.x = ax;
+        ctx.y = ay;
+        ctx.colour = colour;
+        ctx.opacity = opacity;
+        ctx.particle = false;
+        ctx.depth_pass = depth_pass;
+        ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, false);
+        walk_drop(ctx, r);
+    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
+}

@@ -1,0 +1,46 @@
+// What the spatter tools use from the wet media and the line rasteriser,
+// reached through slots that those parts fill: which layers keep pigment and
+// wetness buffers, which are liquid-ink layers and how a drop of liquid ink
+// is laid into one, and how a streak is drawn. An empty slot answers no, and
+// what it would draw is left undrawn.
+#pragma once
+
+#include <cstdint>
+
+#include "utility/pixel.h"
+#include "utility/rects.h"
+
+class canvas;
+class picture;
+struct mask_entry;
+
+// The colour procedure of a streak: the colour and 16.16 opacity at the
+// position t (16.16, 0 at one end and 65536 at the other) across it.
+using spatter_streak_color_proc = void (*)(void* record, int t, CPixel& colour, int& opacity, bool plain);
+
+// One streak to draw with the anti-aliased line.
+struct spatter_streak {
+    picture* target = nullptr;
+    canvas* stroke_canvas = nullptr;
+    mask_entry* mask = nullptr;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    CPixel end_colour = 0;              // both ends
+    int blend_mode = 1;
+    bool first_flag = false;            // the line's first flag (depth pass)
+    spatter_streak_color_proc color_proc = nullptr;
+    void* record = nullptr;
+    CPixel* colour_slot = nullptr;      // where the line leaves the colour it used
+};
+
+struct spatter_slot_table {
+    // Whether the layer keeps pigment (water_db) and wetness (wet_db) buffers.
+    bool (*is_pigment_layer)(picture*) = nullptr;
+    // Whether the picture is a liquid-ink layer.
+    bool (*is_liquid_ink_layer)(picture*) = nullptr;
+    // Lays one drop of liquid ink into the layer; answers the changed area.
+    CRect (*render_liquid_ink)(picture* layer, float x, float y, float radius, CPixel colour,
+                               float opacity) = nullptr;
+    // Draws one streak; answers the changed area.
+    CRect (*draw_streak)(const spatter_streak& streak) = nullptr;
+};
+extern spatter_slot_table spatter_slots;

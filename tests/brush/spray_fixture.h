@@ -1,0 +1,183 @@
+// A document, a brush host whose mask and undo a test sets, a tool host that
+// records the redraw requests, and strokes of pen samples run through a
+// media tool, for the airbrush and spatter tests.
+#pragma once
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/brush_tool_host.h"
+#include "brush/engine/cbrush.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/airbrush_common.h"
+#include "brush/media/spatter_slots.h"
+#include "picture/undo_fixture.h"
+
+class SprayBrushHost : public IBrushHost {
+public:
+    drawing_mask main_drawing_mask() override { return mask; }
+    bool main_drawing_undo() override { return undo_on; }
+    drawing_mask mask;
+    bool undo_on = false;
+};
+
+class SprayToolHost : public IBrushToolHost {
+public:
+    void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
+    std::vector<Rect> updates;
+};
+
+// One pen sample: position in pixels, pressure 0..1, tilt 0..pi/2 and
+// bearing 0..2 pi in radians.
+struct SpraySample {
+    float x, y;
+    float pressure = 1.0f;
+    float tilt = 0.0f;
+    float bearing = 0.0f;
+};
+
+class SprayTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        BrushHost::set(&host);
+        BrushToolHost::set(&tools);
+        glbOrvella = OrvellaGlobalContext{};
+        glbOrvella.BSR.span_mode = 1;
+        spray_def = spray_settings{};
+        spatter_slots = spatter_slot_table{};
+        globals.color = 0x00C02040;
+        globals.random->Reset(12345);
+    }
+    void TearDown() override {
+        BrushHost::set(nullptr);
+        BrushToolHost::set(nullptr);
+        CBrushDispose();
+        glbOrvella = OrvellaGlobalContext{};
+        spray_def = spray_settings{};
+        spatter_slots = spatter_slot_table{};
+        main_drawing_picture = nullptr;
+        main_drawing_buffer = nullptr;
+        for (IPictureDatabase* db : channels) tile_store::dispose(db);
+        UndoTest::TearDown();
+    }
+
+    static OwnedTrackingState State(const SpraySample& s) {
+        OwnedTrackingState st;
+        st.pnt.x = int32_t(std::lround(s.x * 65536.0));
+        st.pnt.y = int32_t(std::lround(s.y * 65536.0));
+        st.pnt.pressure = int32_t(std::lround(s.pressure * 65536.0));
+        st.pnt.tilt = int32_t(std::lround(s.tilt / (M_PI / 2) * 65536.0));
+        st.pnt.bearing = int32_t(std::lround(s.bearing / (2 * M_PI) * 65536.0));
+        return st;
+    }
+
+    // Runs a whole stroke through the tool: set-up, one PaintVector per
+    // sample (the first without a previous state), end.
+    void Stroke(CBrush& tool, picture* target, canvas* c, const std::vector<SpraySample>& samples,
+                bool flip = false) {
+        tool.SetUpStroke(target, c, nullptr);
+        OwnedTrackingState prev;
+        PaintVectorArgs args;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            OwnedTrackingState cur = State(samples[i]);
+            tool.PaintVector(0, i == 0 ? nullptr : &prev, &cur, i == 0, kBlendCover, flip, nullptr, args);
+            prev = cur;
+        }
+        CRect end;
+        tool.EndStroke(end);
+        ends.push_back(end);
+    }
+
+    static std::vector<uint32_t> Pixels(picture* p, picture_database& db) {
+        std::vector<uint32_t> out(size_t(p->width) * size_t(p->height));
+        for (int y = 0; y < p->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
+        return out;
+    }
+    static std::vector<uint32_t> Pixels(picture* p) { return Pixels(p, p->pixel_db); }
+
+    static void Fill(picture* p, Rect r, uint32_t value) {
+        std::vector<unsigned int> row(size_t(r.right - r.left), value);
+        for (int y = r.top; y < r.bottom; ++y)
+            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
+    }
+
+    // Whether every pixel that differs lies inside one of the redraw
+    // requests; counts the differing pixels into `changed`.
+    bool ChangesInsideUpdates(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int w,
+                              int& changed) const {
+        changed = 0;
+        bool inside_all = true;
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i] == after[i]) continue;
+            ++changed;
+            const int x = int(i % size_t(w)), y = int(i / size_t(w));
+            bool inside = false;
+            for (const Rect& r : tools.updates)
+                inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            inside_all = inside_all && inside;
+        }
+        return inside_all;
+    }
+
+    // An 8-bit channel for a picture of w x h (four values to a word).
+    IPictureDatabase* Channel(int w, int h) {
+        IPictureDatabase* db = tile_store::create(short((w + 3) / 4), short(h), 0, tile_data_pixels, 0, 0);
+        channels.push_back(db);
+        return db;
+    }
+    static uint8_t ChannelValue(IPictureDatabase* db, int x, int y) {
+        unsigned int word = 0;
+        EXPECT_TRUE(tile_store::get_row(db, y, x / 4, 1, &word));
+        return uint8_t(word >> (8 * (x % 4)));
+    }
+
+    // Golden images of small strokes live in tests/data/media; they are
+    // written when ORVELLA_UPDATE_GOLDEN=1 and compared otherwise.
+    static void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h) {
+        const std::string path = std::string(ORVELLA_TEST_DATA_DIR) + "/media/" + name + ".png";
+        std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            rgb[3 * i] = uint8_t(pixels[i] >> 16);
+            rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
+            rgb[3 * i + 2] = uint8_t(pixels[i]);
+        }
+        if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            image.width = png_uint_32(w);
+            image.height = png_uint_32(h);
+            image.format = PNG_FORMAT_RGB;
+            ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0) << path;
+            return;
+        }
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << "missing golden image " << path;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> golden(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, golden.data(), 0, nullptr));
+        ASSERT_EQ(int(image.width), w);
+        ASSERT_EQ(int(image.height), h);
+        int differing = 0;
+        for (size_t i = 0; i < golden.size(); ++i)
+            // One step of floating-point slack between compilers.
+            if (std::abs(int(golden[i]) - int(rgb[i])) > 1) ++differing;
+        EXPECT_EQ(differing, 0) << name;
+    }
+
+    SprayBrushHost host;
+    SprayToolHost tools;
+    CBrushGlobals globals;
+    std::vector<CRect> ends;
+    std::vector<IPictureDatabase*> channels;
+};
