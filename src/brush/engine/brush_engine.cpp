@@ -1,4 +1,5 @@
 #include "brush/engine/brush_engine.h"
+#include "brush/media/bristle_brush.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/stroke_dynamics.h"
 
@@ -75,6 +76,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
     if (!install_speckle_fpu()) return false;
     // The media tools' instances; without memory for them the engine can't start.
+    register_bristle_brushes();
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;
