@@ -23,26 +23,29 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-float fraction(int animator, int flag_bit, float direction, int treatment,
+} // namespace
+
+float bristle_fraction(int animator, int flag_bit, float direction, int treatment,
                BrushTrackingState* state, int controller) {
     const bool invert = (glbOrvella.bdef.behavior_flags & (1 << flag_bit)) != 0;
     return float(get_animation_fraction(animator, invert, direction, treatment, state, controller)) /
            65536.0f;
 }
 
+namespace {
+
 float size_factor(BrushTrackingState* s) {
     const brush_def_record& b = glbOrvella.bdef;
-    return fraction(b.radius_animator, 3, b.direction_size, kAnglePlain, s, kControllerSize);
+    return bristle_fraction(b.radius_animator, 3, b.direction_size, kAnglePlain, s, kControllerSize);
 }
 
 float opacity_factor(BrushTrackingState* s) {
     const brush_def_record& b = glbOrvella.bdef;
-    return fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s, kControllerOpacity);
+    return bristle_fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s, kControllerOpacity);
 }
 
 } // namespace
 
-float radius_fraction(BrushTrackingState* s);
 float radius_fraction(BrushTrackingState* s) {
     const float m = glbOrvella.bdef.min_radius_fraction;
     return m + size_factor(s) * (1 - m);
@@ -249,7 +252,7 @@ void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur
     ConvertTrackingState(cur, &d);
     double alpha = kPi;
     if (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0) {
-        alpha = fraction(b.angle_animator, 11, b.direction_angle, kAngleFullTurn, cur,
+        alpha = bristle_fraction(b.angle_animator, 11, b.direction_angle, kAngleFullTurn, cur,
                          kControllerAngle) * 2 * kPi + kPi;
     } else if (main_drawing_buffer && main_drawing_buffer->rotation != 0) {
         alpha = kPi - main_drawing_buffer->rotation / 65536.0;
@@ -346,7 +349,7 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     f.opacity_prev = opacity_factor(prev);
     f.opacity_cur = opacity_factor(cur);
     if (dyn.jitter > 0) {
-        const float fj = fraction(dyn.jitter_animator, 7, dyn.direction_jitter, kAnglePlain, cur,
+        const float fj = bristle_fraction(dyn.jitter_animator, 7, dyn.direction_jitter, kAnglePlain, cur,
                                   kControllerStrokeJitter);
         f.jitter_amount = dyn.jitter * fj * f.radius_fraction * b.radius;
     }
@@ -456,7 +459,7 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     if (ink_layer && g_bristle_services.pretouch_tiles)
         g_bristle_services.pretouch_tiles(ink_layer, glbOrvella.bdef.radius);
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
-    DrawPending(mode, changed, false);
+    DrawPending(mode, changed, m_widenRects);
     for (int i = 0; i < m_bristleCount; ++i) {
         m_bristles[i].prevX = m_bristles[i].x;
         m_bristles[i].prevY = m_bristles[i].y;

@@ -73,6 +73,15 @@ bool bristle_thick_kind(int type);
 bool bristle_flat_kind(int type);
 bool bristle_spray_kind(int type);
 
+// An expression's factor (normally 0..1) for a property: its animator, the
+// behaviour-flag bit that inverts it, its direction, angle treatment and
+// controller.
+float bristle_fraction(int animator, int flag_bit, float direction, int treatment,
+                       BrushTrackingState* state, int controller);
+// The radius fraction of a sample: "min-radius-fraction" up to 1 by the
+// size expression.
+float radius_fraction(BrushTrackingState* s);
+
 // A random stream of one bristle for one sample (Park-Miller).
 struct bristle_stream {
     bristle_stream(int sample_seed, unsigned bristle);
@@ -173,7 +182,8 @@ protected:
     int32_t m_threadCount = 1;
     void* m_line = nullptr; // the stroke's line rasteriser
     std::vector<PendingLine> m_pending;
-    bool m_parallel = true;
+    // Each bristle's rectangle is grown by a pixel all round (the knife).
+    bool m_widenRects = false;
 
 private:
     CRandom m_savedRandom;
