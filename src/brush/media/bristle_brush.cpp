@@ -368,12 +368,6 @@ void CBristleBrush::MoveBristle(TBristlePoint& p, const SampleFactors& f,
     }
 }
 
-template <class Body> void CBristleBrush::ForBristles(Body body) {
-    const int n = m_bristleCount;
-    const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled && n > 1;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int i = 0; i < n; ++i) body(unsigned(i));
-}
 
 void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f) {
     const brush_def_record& b = glbOrvella.bdef;

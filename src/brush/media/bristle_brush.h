@@ -16,7 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include <omp.h>
+
 #include "brush/engine/cbrush.h"
+#include "brush/engine/engine_context.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/media/bristle_services.h"
 
@@ -190,6 +193,13 @@ private:
     int m_savedSeed = 0;
     bool m_savedGoing = false;
 };
+
+template <class Body> inline void CBristleBrush::ForBristles(Body body) {
+    const int n = m_bristleCount;
+    const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled && n > 1;
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 0; i < n; ++i) body(unsigned(i));
+}
 
 // Registers the factories of the bristle family's kinds.
 void register_bristle_brushes();
