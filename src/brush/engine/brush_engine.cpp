@@ -1,5 +1,6 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/media/bristle_brush.h"
+#include "brush/media/rake_brush.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/stroke_dynamics.h"
 
@@ -96,6 +97,8 @@ bool BrushEngine_brush_init(IRIP& store) {
     InitDeformableMediaWeights();
     allocate_store_contexts();
     install_stroke_dynamics();
+    if (!init_rake_bristles()) return false;
+    install_rake_brush();
     register_engine_procs();
     return true;
 }
