@@ -97,9 +97,18 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     }
 }
 
+std::vector<short> g_bristle_alerts;
+
 TEST_F(BristleTest, SmallQueries) {
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     EXPECT_EQ(b->GetColor().value, 0u); // no bristles yet
+    // A stroke set up without bristles says so, and paints nothing.
+    g_bristle_alerts.clear();
+    glbFunc.stop_alert = [](short n) { g_bristle_alerts.push_back(n); };
+    canvas* c = Document(16, 16);
+    b->SetUpStroke(c, nullptr, nullptr);
+    EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
+    glbFunc = OrvellaGlobalFunctions{};
     glbOrvella.bdef.feature_size = 2.0f;
     EXPECT_EQ(b->SetUpFeature(3.0f, 0.0f), 2.0f);
     EXPECT_EQ(b->SetUpFeature(3.0f, 3.5f), 2.0f);
