@@ -125,6 +125,7 @@ TEST_F(BristleTest, BlendStrokes) {
     bristle_bdef.oil_clumpiness = 0.5f;
     bristle_bdef.oil_bristling = 0.5f;
     glbDynamics.bdef.jitter = 0.2f;
+    glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles
     const int threads = omp_get_max_threads();
     Image first;
     for (int n : {1, 4}) {
@@ -136,6 +137,7 @@ TEST_F(BristleTest, BlendStrokes) {
         Seed(5);
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(20, &globals));
         b->SetUp();
+        ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
         ExpectChangesInside(before, c, r);

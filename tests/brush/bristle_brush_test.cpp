@@ -157,6 +157,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
     glbDynamics.bdef.jitter = 1.0f;
     bristle_bdef.damping = 0.3f;
     glbOrvella.bdef.resat = 0.5f;
+    glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles: worked out on several threads
     const int threads = omp_get_max_threads();
     Image first;
     for (int n : {1, 4, 1}) {
@@ -165,6 +166,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
         Seed(99);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
+        ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         Stroke(*b, c, 15, 15, 100, 60, 24);
         const Image img = ReadAll(c);
         if (first.empty())

@@ -96,6 +96,8 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
     for (const Case& k : cases) {
         glbDynamics.bdef.jitter = 0.3f;
         glbOrvella.bdef.radius = 10.0f;
+        // The spray gets about 1,100 bristles, the knife 200.
+        glbOrvella.bdef.feature_size = k.kind == 7 ? 0.25f : 0.1f;
         Image first;
         for (int n : {1, 4}) {
             omp_set_num_threads(n);
@@ -106,6 +108,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
                                                  : CKnifeBrush::Create(k.kind, &globals));
             ASSERT_NE(b, nullptr);
             b->SetUp();
+            if (k.kind == 7) ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
             const Image before = ReadAll(c);
             const CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
             ExpectChangesInside(before, c, r);

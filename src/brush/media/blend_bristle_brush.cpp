@@ -52,7 +52,7 @@ double CBristleBlendBrush::ClumpNoise(double x, double y) const {
 uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point) const {
     const int px = point.x >> 16, py = point.y >> 16;
     if (target == nullptr || px < 0 || py < 0 || px >= target->width || py >= target->height) return 0;
-    return bristle_read_pixel(target, px, py) | 0xFF000000u;
+    return Picked(px, py) | 0xFF000000u;
 }
 
 CPixel CBristleBlendBrush::GetBrushColor(double x, double y) const {
@@ -151,7 +151,9 @@ void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState*
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const float cx = cur->point->x / 65536.0f, cy = cur->point->y / 65536.0f;
+    TakeSnapshot(StepBox(f));
     ForBristles([&](unsigned i) { PaintBlendBristle(i, f, cx, cy); });
+    m_snapRect.Nullify();
     DrawPending(mode, changed, false);
     for (int i = 0; i < m_bristleCount; ++i) {
         m_bristles[i].prevX = m_bristles[i].x;

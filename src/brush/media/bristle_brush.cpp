@@ -281,6 +281,7 @@ void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur
 
 void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     target = t;
+    m_snapRect.Nullify();
     target_canvas = c;
     mask = m;
     if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
@@ -383,7 +384,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         // Liquid ink is rendered on the calling thread in DrawPending.
         line.draw = ink_layer != nullptr;
     } else {
-        const uint32_t picked = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
+        const uint32_t picked = Picked(int(std::floor(p.x)), int(std::floor(p.y)));
         const uint32_t old_carried = p.carriedColour;
         const float resat = b.resat;
         p.carriedColour = resat > 0.9999f ? p.colour : mix_colors_float(p.wellColour, p.colour, resat);
@@ -434,25 +435,47 @@ void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen) {
     }
 }
 
+CRect CBristleBrush::StepBox(const SampleFactors& f) const {
+    float r[4], q[4];
+    GetRect(0.0f, r);
+    GetRect(1.0f, q);
+    const float pad = f.jitter_amount + 2;
+    return CRect(int(std::floor(std::min(r[2], q[2]) - pad)), int(std::floor(std::min(r[0], q[0]) - pad)),
+                 int(std::ceil(std::max(r[3], q[3]) + pad)), int(std::ceil(std::max(r[1], q[1]) + pad)));
+}
+
+void CBristleBrush::TakeSnapshot(const CRect& box) {
+    m_snapRect.Nullify();
+    m_snapshot.clear();
+    if (target == nullptr || box.IsEmpty()) return;
+    CRect r = box;
+    r.Intersect(CRect(0, 0, target->height - 1, target->width - 1));
+    if (r.IsEmpty()) return;
+    const int w = r.right - r.left + 1;
+    m_snapshot.assign(size_t(w) * size_t(r.bottom - r.top + 1), 0);
+    for (int y = r.top; y <= r.bottom; ++y)
+        bristle_read_row(target, y, r.left, w, &m_snapshot[size_t(y - r.top) * size_t(w)]);
+    m_snapRect = r;
+}
+
+uint32_t CBristleBrush::Picked(int x, int y) const {
+    const CRect& r = m_snapRect;
+    if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom && !r.IsEmpty())
+        return m_snapshot[size_t(y - r.top) * size_t(r.right - r.left + 1) + size_t(x - r.left)];
+    return bristle_read_pixel(target, x, y);
+}
+
 void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur,
                                    BlendMode mode, CRect& changed, int) {
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
-    if (m_line && g_bristle_services.preload_tiles) {
-        float r[4];
-        GetRect(0.0f, r);
-        float q[4];
-        GetRect(1.0f, q);
-        const float pad = f.jitter_amount + 2;
-        const CRect box(int(std::floor(std::min(r[2], q[2]) - pad)),
-                        int(std::floor(std::min(r[0], q[0]) - pad)),
-                        int(std::ceil(std::max(r[3], q[3]) + pad)),
-                        int(std::ceil(std::max(r[1], q[1]) + pad)));
-        g_bristle_services.preload_tiles(m_line, box, false);
-    }
+    const CRect box = StepBox(f);
+    if (m_line && g_bristle_services.preload_tiles) g_bristle_services.preload_tiles(m_line, box, false);
+    TakeSnapshot(box);
     if (ink_layer && g_bristle_services.pretouch_tiles)
         g_bristle_services.pretouch_tiles(ink_layer, glbOrvella.bdef.radius);
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
+    m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects);
     for (int i = 0; i < m_bristleCount; ++i) {
         m_bristles[i].prevX = m_bristles[i].x;

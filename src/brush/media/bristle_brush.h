@@ -94,6 +94,9 @@ struct bristle_stream {
 
 class CBristleBrush : public CBrush, public IDynamicDab {
 public:
+    // The fewest bristles worked out on several threads.
+    static constexpr int kParallelBristles = 512;
+
     // Null for a kind this class does not serve or without the point set.
     static CBristleBrush* Create(CBrushType type, CBrushGlobals* globals);
     CBristleBrush(CBrushType type, CBrushGlobals* globals);
@@ -157,6 +160,14 @@ protected:
     };
 
     SampleFactors SampleFor(BrushTrackingState* prev, BrushTrackingState* cur);
+    // The pixels a sample's bristles can reach (their old and new places,
+    // grown by the jitter), unclipped.
+    CRect StepBox(const SampleFactors& f) const;
+    // Copies the target's pixels under `box` so the bristles can read them
+    // without taking the tile store's lock; Picked reads the copy, or the
+    // target itself outside it (0 outside the target).
+    void TakeSnapshot(const CRect& box);
+    uint32_t Picked(int x, int y) const;
     // Damping and jitter of one bristle.
     void MoveBristle(TBristlePoint& b, const SampleFactors& f, bristle_stream& rng) const;
     // Fills m_pending[i] for bristle i and updates its wells.
@@ -185,6 +196,8 @@ protected:
     int32_t m_threadCount = 1;
     void* m_line = nullptr; // the stroke's line rasteriser
     std::vector<PendingLine> m_pending;
+    std::vector<uint32_t> m_snapshot;
+    CRect m_snapRect;
     // Each bristle's rectangle is grown by a pixel all round (the knife).
     bool m_widenRects = false;
 
@@ -196,7 +209,9 @@ private:
 
 template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     const int n = m_bristleCount;
-    const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled && n > 1;
+    // A region costs more than it saves below a few hundred bristles.
+    const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
+                          n >= kParallelBristles;
 #pragma omp parallel for schedule(static) if (parallel)
     for (int i = 0; i < n; ++i) body(unsigned(i));
 }

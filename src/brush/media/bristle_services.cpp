@@ -119,3 +119,10 @@ uint32_t bristle_read_pixel(picture* target, int x, int y) {
     if (!tile_store::get_row(target->pixel_db.get(), y, x, 1, &v)) return 0;
     return v;
 }
+
+bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst) {
+    std::lock_guard<std::mutex> hold(g_pixel_lock);
+    if (tile_store::get_row(target->pixel_db.get(), y, x, count, dst)) return true;
+    std::fill(dst, dst + count, 0u);
+    return false;
+}

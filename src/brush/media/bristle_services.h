@@ -55,3 +55,6 @@ void use_reference_bristle_line();
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
 uint32_t bristle_read_pixel(picture* target, int x, int y);
+// `count` pixels of row y from column x, all inside the target; false (and
+// zeros) when the row cannot be read.
+bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);
