@@ -197,3 +197,44 @@ TEST_F(BristleTest, GoldenStrokes) {
 }
 
 } // namespace bristle_testing
+
+namespace bristle_testing {
+
+// The liquid-ink kinds hand each bristle's step to the liquid-ink layer, on
+// the calling thread, with the record set up at the stroke's first point.
+struct InkCalls {
+    int calls = 0;
+    int off_thread = 0;
+    float first_distance = -1;
+};
+InkCalls g_ink;
+
+TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
+    canvas* c = Document(48, 64);
+    g_ink = InkCalls{};
+    g_bristle_services.is_liquid_ink_layer = [](picture*) { return true; };
+    g_bristle_services.render_liquid_ink_vector = [](picture*, TVectorizationState* v,
+                                                     BrushTrackingState*, TBristlePoint*, float,
+                                                     uint32_t, CRect& changed) {
+        if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
+        if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
+        changed = CRect(5, 5, 6, 6);
+    };
+    glbOrvella.bdef.feature_size = 0.3f; // enough bristles to work in parallel
+    glbOrvella.bdef.advance = 0.5f;
+    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));
+    b->SetUp();
+    ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+    const Image before = ReadAll(c);
+    const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4);
+    EXPECT_EQ(g_ink.calls, 3 * b->bristle_count());
+    EXPECT_EQ(g_ink.off_thread, 0);
+    // The first metaball lies size x radius x advance along (size 1 here).
+    EXPECT_FLOAT_EQ(g_ink.first_distance, 12.0f * 0.5f);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.bottom, 6);
+    // The bristle lines themselves are not drawn for liquid ink.
+    EXPECT_TRUE(ReadAll(c) == before);
+}
+
+} // namespace bristle_testing
