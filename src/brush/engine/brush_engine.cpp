@@ -1,4 +1,6 @@
 #include "brush/engine/brush_engine.h"
+#include "brush/media/bristle_brush.h"
+#include "brush/media/rake_brush.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/method_table.h"
 #include "brush/kernels/span_procs.h"
@@ -77,10 +79,12 @@ uint16_t scaled(double factor, int value) {
 
 bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
+    if (!init_rake_bristles()) return false;
     if (!install_speckle_fpu()) return false;
     // The media tools' instances; without memory for them the engine can't start.
     register_airbrush();
     register_spatter_brushes();
+    register_bristle_brushes();
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;
@@ -100,6 +104,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     // The engine's own procedures go into their registries and slots before
     // the method table looks them up for that brush.
     install_stroke_dynamics();
+    install_rake_brush();
     register_engine_procs();
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).

@@ -1,0 +1,99 @@
+// Costs of the bristle family: a 500-point stroke of radius 20 with each
+// bristle kind (bristle steps per second: bristles x segments), and the
+// round bristle brush at about 100, 1,000 and 10,000 bristles. Lines are
+// drawn with the reference line drawer into a 512 x 512 document.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/speckles.h"
+#include "brush/media/blend_bristle_brush.h"
+#include "brush/media/bristle_brush.h"
+#include "brush/media/knife_brush.h"
+#include "brush/media/spray_brush.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "rip/tile_manager.h"
+#include "utility/random.h"
+
+namespace {
+
+std::vector<speckle_point> g_points;
+
+// 64 points, one in each cell of an 8 x 8 grid, as the shipped set is laid.
+void PreparePoints() {
+    if (g_points.empty()) {
+        int s = 12345;
+        for (int i = 0; i < 64; ++i) {
+            s = random_step(s);
+            const double jx = (s % 1000) / 1000.0;
+            s = random_step(s);
+            const double jy = (s % 1000) / 1000.0;
+            g_points.push_back({((i % 8) + 0.25 + 0.5 * jx) / 8, ((i / 8) + 0.25 + 0.5 * jy) / 8});
+        }
+    }
+    pointbuf = g_points.data();
+    npoints = 64;
+    avgmindist = 0.0625;
+}
+
+CBristleBrush* Make(int kind, CBrushGlobals* g) {
+    switch (kind) {
+    case 6: return CKnifeBrush::Create(CBrushType(kind), g);
+    case 7: return CSprayBrush::Create(CBrushType(kind), g);
+    case 19: return CBristleBlendBrush::Create(CBrushType(kind), g);
+    default: return CBristleBrush::Create(CBrushType(kind), g);
+    }
+}
+
+void RunStroke(benchmark::State& state, int kind, float feature) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    PreparePoints();
+    glbOrvella = OrvellaGlobalContext{};
+    glbOrvella.bdef.radius = 20.0f;
+    glbOrvella.bdef.feature_size = feature;
+    glbOrvella.bdef.resat = 1.0f;
+    glbOrvella.BSR.span_mode = 1;
+    *glbOrvella.current_rgb = 0x00A04020u;
+    use_reference_bristle_line();
+    CBrushGlobals globals;
+    globals.random->Reset(99);
+    std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
+    canvas* doc = make_picture(512, 512, "", 0x00FFFFFFu, false, false);
+    brush->SetUp();
+    const int bristles = brush->bristle_count();
+    constexpr int kPoints = 500;
+    for (auto _ : state) {
+        brush->SetUpStroke(doc, nullptr, nullptr);
+        OwnedTrackingState prev, cur;
+        for (int i = 0; i < kPoints; ++i) {
+            cur.pnt.x = int32_t((30 + i * 0.9) * 65536);
+            cur.pnt.y = int32_t((40 + i * 0.8) * 65536);
+            cur.pnt.pressure = 0x10000;
+            PaintVectorArgs args;
+            brush->PaintVector(0, i ? &prev : nullptr, &cur, i == 0, kBlendCover, false, nullptr, args);
+            prev = cur;
+        }
+        CRect changed;
+        brush->EndStroke(changed);
+    }
+    state.counters["bristles"] = bristles;
+    state.SetItemsProcessed(state.iterations() * int64_t(bristles) * (kPoints - 1));
+    dispose_picture(doc);
+    g_bristle_services = bristle_services{};
+    glbOrvella = OrvellaGlobalContext{};
+}
+
+void BM_BristleStroke(benchmark::State& state) { RunStroke(state, int(state.range(0)), 1.0f); }
+// 0 round, 1 flat, 6 knife, 7 spray, 19 blending.
+BENCHMARK(BM_BristleStroke)->Arg(0)->Arg(1)->Arg(6)->Arg(7)->Arg(19)->Unit(benchmark::kMillisecond);
+
+// Feature sizes that give about 100, 1,000 and 10,000 bristles at radius 20
+// (count = pi x 64 x (1.25 / feature)^2, capped at 10,000).
+void BM_BristleCount(benchmark::State& state) { RunStroke(state, 0, float(state.range(0)) / 1000.0f); }
+BENCHMARK(BM_BristleCount)->Arg(1770)->Arg(560)->Arg(177)->Unit(benchmark::kMillisecond);
+
+} // namespace

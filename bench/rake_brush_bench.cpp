@@ -1,0 +1,116 @@
+// A 500-point rake stroke through the engine's stroke road along a wavy line
+// across a 2048 by 2048 document: 8 teeth of radius 5 spread over three
+// radii, the opacity method installed by the method table (a stand-in
+// kernel), undo saving on. Items are dabs stored.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "brush/media/rake_brush.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "rip/tile_manager.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+constexpr int kRakePoints = 500;
+
+void rake_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    auto* dest = static_cast<uint32_t*>(m->dst);
+    for (int i = 0; i < m->count; ++i)
+        if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
+}
+
+canvas* g_rake_bench_doc = nullptr;
+void rake_bench_open_undo() { init_undo(g_rake_bench_doc, false, 1, nullptr); }
+
+void RakeStroke(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(2048, 2048, "", 0x00FFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return;
+    }
+    canvas::SetCanvasMainBuffer(doc);
+    main_drawing_buffer = doc;
+    g_rake_bench_doc = doc;
+    picture* target = doc;
+    canvas* buffer = doc;
+    OrvellaGlobalContext context;
+    context.main_drawing_picture = &target;
+    context.main_drawing_buffer = &buffer;
+    context.bdef.profile = 2;
+    context.bdef.radius = 5.0f;
+    context.bdef.advance = 0.25f;
+    context.bdef.min_advance = 1.0f;
+    context.bdef.pen_type = 2;
+    context.bdef.stroke_type = 2;
+    context.bdef.grain = 1.0f;
+    context.bdef.opacity = 1.0f;
+    context.BSR.cur_color = 0x204060;
+    BrushStateRec* const mixes_before = pBSR;
+    OrvellaGlobalFunctions functions;
+    functions.start_undo_stroke_start = rake_bench_open_undo;
+    BEInit(context, functions);
+    register_span_proc("pen_opacity", rake_bench_kernel);
+    set_pen_type();
+    rake_bdef = rake_def_extras{};
+    rake_bdef.teeth = 8;
+    rake_bdef.bristle_scale = 3.0f;
+    if (!init_rake_bristles() || build_brush(nullptr, nullptr) != kBuildDone) {
+        state.SkipWithError("rake or pen set not built");
+        pBSR = mixes_before;
+        return;
+    }
+    install_rake_brush();
+    BrushSavePnt points[kRakePoints];
+    for (int i = 0; i < kRakePoints; ++i) {
+        points[i].x = int32_t((40.0 + i * 3.9) * 65536);
+        points[i].y = int32_t((1024.0 + 400.0 * std::sin(i / 40.0)) * 65536);
+        points[i].pressure = 0x10000;
+    }
+    StrokeParams params;
+    StructuredCloneParams clone;
+    const double centre[2] = {1024, 1024};
+    int64_t dabs = 0;
+    for (auto _ : state) {
+        reset_store_report();
+        BrushSavePnt p = points[0];
+        BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        for (int i = 1; i < kRakePoints; ++i) {
+            p = points[i];
+            BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0, centre);
+        }
+        BrushEngine_brush_draw_end(0);
+        dabs += g_store_report.stored;
+        state.PauseTiming();
+        done_with_undo();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(dabs);
+    register_span_proc("pen_opacity", nullptr);
+    g_stroke_services = stroke_services{};
+    rake_bdef = rake_def_extras{};
+    vectorproc = nullptr;
+    dispose_brush();
+    deallocate_brush_buffers();
+    glbOrvella = OrvellaGlobalContext{};
+    glbFunc = OrvellaGlobalFunctions{};
+    pBSR = mixes_before;
+    main_drawing_buffer = nullptr;
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+}
+BENCHMARK(RakeStroke)->Unit(benchmark::kMillisecond);
+
+} // namespace

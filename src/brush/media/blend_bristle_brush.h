@@ -1,0 +1,48 @@
+// The blending bristle brush: bristles that behave like a loaded oil brush.
+// Each bristle holds a load of paint that it lays down and that runs out,
+// picks paint up where the canvas holds more than it does, mixes the colour
+// it carries with the colour under it, and can be pushed into clumps by a
+// smooth noise field. Long segments are cut into short steps so the mixing
+// keeps pace with the pen.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/media/bristle_brush.h"
+
+class CBristleBlendBrush : public CBristleBrush {
+public:
+    // Null for a kind other than 19 and 20 or without the point set.
+    static CBristleBlendBrush* Create(CBrushType type, CBrushGlobals* globals);
+    using CBristleBrush::CBristleBrush;
+
+    void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index) override;
+    void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
+                        CRect& changed, int index) override;
+
+    // Paints a segment longer than half the radius in equal steps.
+    void PaintSegment(BrushTrackingState* prev, BrushTrackingState* cur, double length,
+                      BlendMode mode, CRect& changed, int index);
+    // The paint under a point: the target's pixel with a full top byte, 0
+    // outside the target.
+    uint32_t SampleCanvasPaint(const BrushSavePnt& point) const;
+    // The carried colour of the bristle nearest to (x, y) of the unit square.
+    CPixel GetBrushColor(double x, double y) const;
+    // The clump noise at (x, y): a smooth value noise 0..1 on a lattice of
+    // four cells per unit, moved by the stroke's noise offset.
+    double ClumpNoise(double x, double y) const;
+    static void InterpolateBrushTrackingState(const BrushTrackingState* a,
+                                              const BrushTrackingState* b, OwnedTrackingState* out,
+                                              double t);
+
+    bool m_dirtyMode = false;
+    double m_loadScale = 0, m_dryRate = 0, m_blendRate = 0, m_wetRate = 0, m_trailRate = 0;
+    double m_segmentFactor = 0.5;
+    uint32_t m_noiseSeed = 0;
+    uint32_t m_noiseOffset = 0;
+
+private:
+    void PaintBlendBristle(unsigned i, const SampleFactors& f, float cx, float cy);
+    void PaintStep(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
+                   CRect& changed);
+};

@@ -1,0 +1,561 @@
+#include "brush/media/bristle_brush.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+#include <omp.h>
+
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/paint_well.h"
+#include "brush/engine/speckles.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "utility/color_mix.h"
+
+bristle_def_extras bristle_bdef;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+} // namespace
+
+float bristle_fraction(int animator, int flag_bit, float direction, int treatment,
+               BrushTrackingState* state, int controller) {
+    const bool invert = (glbOrvella.bdef.behavior_flags & (1 << flag_bit)) != 0;
+    return float(get_animation_fraction(animator, invert, direction, treatment, state, controller)) /
+           65536.0f;
+}
+
+namespace {
+
+float size_factor(BrushTrackingState* s) {
+    const brush_def_record& b = glbOrvella.bdef;
+    return bristle_fraction(b.radius_animator, 3, b.direction_size, kAnglePlain, s, kControllerSize);
+}
+
+float opacity_factor(BrushTrackingState* s) {
+    const brush_def_record& b = glbOrvella.bdef;
+    return bristle_fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s, kControllerOpacity);
+}
+
+} // namespace
+
+float radius_fraction(BrushTrackingState* s) {
+    const float m = glbOrvella.bdef.min_radius_fraction;
+    return m + size_factor(s) * (1 - m);
+}
+
+bool bristle_liquid_ink_kind(int t) { return (t >= 9 && t <= 12) || (t >= 25 && t <= 27); }
+bool bristle_thick_kind(int t) { return t >= 31 && t <= 34; }
+bool bristle_flat_kind(int t) { return t == 1 || t == 10 || t == 15 || t == 20; }
+bool bristle_spray_kind(int t) { return t == 7 || t == 12 || t == 17; }
+
+bristle_stream::bristle_stream(int sample_seed, unsigned bristle) {
+    // A 32-bit mix of the two, folded into the generator's range 1..2^31-2.
+    uint32_t h = uint32_t(sample_seed) * 0x9E3779B1u ^ (bristle + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    state = int(h % 2147483646u) + 1;
+}
+
+double bristle_stream::next() {
+    state = random_step(state);
+    return state / 2147483647.0;
+}
+
+// ---- creation ---------------------------------------------------------------
+
+CBristleBrush::CBristleBrush(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {
+    m_threadCount = std::max(1, omp_get_max_threads());
+}
+
+CBristleBrush::~CBristleBrush() {
+    if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
+}
+
+CBristleBrush* CBristleBrush::Create(CBrushType t, CBrushGlobals* g) {
+    switch (t) {
+    case 0: case 1: case 9: case 10: case 14: case 15: case 34: break;
+    default: return nullptr;
+    }
+    auto* brush = new (std::nothrow) CBristleBrush(t, g);
+    if (brush && !brush->Init()) {
+        delete brush;
+        return nullptr;
+    }
+    return brush;
+}
+
+bool CBristleBrush::Init() {
+    FreeBristles();
+    m_template.reset();
+    m_templateCount = 0;
+    m_meanRadius = m_templateRoot = 0;
+    if (pointbuf == nullptr || npoints <= 0) return false;
+    m_template.reset(new (std::nothrow) float[size_t(npoints) * 2]);
+    if (!m_template) return false;
+    for (int i = 0; i < npoints; ++i) {
+        m_template[2 * i] = float(pointbuf[i].x);
+        m_template[2 * i + 1] = float(pointbuf[i].y);
+    }
+    m_templateCount = npoints;
+    m_meanRadius = float(avgmindist);
+    m_templateRoot = float(std::sqrt(double(npoints)));
+    return true;
+}
+
+void CBristleBrush::FreeBristles() {
+    m_bristles.reset();
+    m_vectorization.reset();
+    m_bristleCount = 0;
+    m_pending.clear();
+}
+
+bool CBristleBrush::AllocateBristles(int count) {
+    FreeBristles();
+    m_bristles.reset(new (std::nothrow) TBristlePoint[size_t(count)]);
+    m_vectorization.reset(new (std::nothrow) TVectorizationState[size_t(count)]);
+    if (!m_bristles || !m_vectorization) {
+        FreeBristles();
+        return false;
+    }
+    m_bristleCount = count;
+    return true;
+}
+
+void CBristleBrush::SaveRandom() {
+    if (globals && globals->random) m_savedRandom = *globals->random;
+    m_savedSeed = seed;
+    m_savedGoing = random_going;
+}
+
+void CBristleBrush::RestoreRandom() {
+    if (globals && globals->random) {
+        *globals->random = m_savedRandom;
+        if (globals->random->seed <= 0) globals->random->Reset(19088743);
+    }
+    seed = m_savedSeed;
+    random_going = m_savedGoing;
+}
+
+float CBristleBrush::FeatureSize() const {
+    const float f = glbOrvella.bdef.feature_size;
+    return f == 0.0f ? 0.1f : f;
+}
+
+float CBristleBrush::GetBristleRadius() const {
+    const brush_def_record& b = glbOrvella.bdef;
+    if (bristle_thick_kind(type)) return (1 - b.scale_size) * b.radius + b.scale_size * 200;
+    return b.radius;
+}
+
+// ---- set-up -----------------------------------------------------------------
+
+int CBristleBrush::SetUp() {
+    DoSetUp();
+    if (bristle_thick_kind(type) && m_bristleCount > 0)
+        return build_dynamic_stamp_speckles(*this, nullptr);
+    return 0;
+}
+
+void CBristleBrush::DoSetUp() {
+    if (!m_template) return;
+    const brush_def_record& b = glbOrvella.bdef;
+    const float f = FeatureSize();
+    const float r = b.radius;
+    const float g = f / m_meanRadius;
+    const float r2 = GetBristleRadius();
+    SaveRandom();
+    float e = r2 / g;
+    float w = e * e;
+    float s = 1.0f / r;
+    if (int(w * float(kPi) * m_templateCount + 0.5f) > 10000) {
+        w = float(10000.0 / (kPi * m_templateCount));
+        e = std::sqrt(w);
+        s = 1.0f / (g * e);
+    }
+    const int A = int(std::ceil(e - 0.5f));
+    auto visit = [&](auto&& take) {
+        for (int v = -A; v <= A; ++v)
+            for (int u = -A; u <= A; ++u)
+                for (int k = 0; k < m_templateCount; ++k) {
+                    const float X = m_template[2 * k] + (float(u) - 0.5f);
+                    const float Y = m_template[2 * k + 1] + (float(v) - 0.5f);
+                    const float q = X * X + Y * Y;
+                    if (q >= w) continue;
+                    const float d = std::sqrt(q / w);
+                    const float o = std::min(1.0f, (1 - d) * 5);
+                    if (o > 0 && !take(X, Y, d, o)) return;
+                }
+    };
+    int count = 0;
+    visit([&](float, float, float, float) { return ++count, true; });
+    if (!AllocateBristles(std::max(count, 1))) {
+        RestoreRandom();
+        return;
+    }
+    CRandom& rnd = *globals->random;
+    const float k = g * r / r2;
+    const bool spray_scale = bristle_spray_kind(type);
+    auto fill = [&](TBristlePoint& p, float X, float Y, float d, float o) {
+        p = TBristlePoint{};
+        p.offsetX = X * k;
+        p.offsetY = Y * k;
+        if (spray_scale) {
+            p.offsetX *= s;
+            p.offsetY *= s;
+        }
+        if (e > 0.000001f && (X != 0 || Y != 0)) {
+            p.unitX = X / e;
+            p.unitY = Y / e;
+        }
+        p.centreDistance = d;
+        p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
+        p.colour = p.carriedColour = GetRandomRGBColor(*glbOrvella.current_rgb, nullptr);
+        const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
+        p.volume = 1 - rv + float(urand()) * rv;
+        p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
+    };
+    int filled = 0;
+    visit([&](float X, float Y, float d, float o) {
+        if (filled >= m_bristleCount) return false;
+        fill(m_bristles[filled++], X, Y, d, o);
+        return true;
+    });
+    if (filled == 0) fill(m_bristles[0], 0, 0, 0, 1);
+    RestoreRandom();
+}
+
+float CBristleBrush::SetUpFeature(float from, float to) {
+    const float feature = glbOrvella.bdef.feature_size;
+    if (to > 0.000001f && int(to - from) != 0 && from > 0 && m_templateCount > 0) {
+        const float n = std::max(1.0f, float(m_bristleCount) / from * to);
+        return std::min(100.0f, float(m_meanRadius * to /
+                                      std::sqrt((n - 0.5) / kPi / m_templateCount)));
+    }
+    return feature;
+}
+
+// ---- positions --------------------------------------------------------------
+
+void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
+    if (!m_bristles) return;
+    const brush_def_record& b = glbOrvella.bdef;
+    CStrokeData d;
+    ConvertTrackingState(cur, &d);
+    double alpha = kPi;
+    if (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0) {
+        alpha = bristle_fraction(b.angle_animator, 11, b.direction_angle, kAngleFullTurn, cur,
+                         kControllerAngle) * 2 * kPi + kPi;
+    } else if (main_drawing_buffer && main_drawing_buffer->rotation != 0) {
+        alpha = kPi - main_drawing_buffer->rotation / 65536.0;
+    }
+    float k = radius_fraction(cur);
+    const bool thick = bristle_thick_kind(type);
+    if (thick) k = k * b.scale_size + (1 - b.scale_size);
+    const float ca = float(std::cos(alpha)), sa = float(std::sin(alpha));
+    const float cb = std::cos(b.base_angle), sb = std::sin(b.base_angle);
+    for (int i = 0; i < m_bristleCount; ++i) {
+        TBristlePoint& p = m_bristles[i];
+        float Y = k * p.offsetY;
+        float X = bristle_flat_kind(type) ? b.min_radius_fraction * p.offsetX : k * p.offsetX;
+        if (thick) {
+            const float pp = X * cb + Y * sb;
+            const float qq = (Y * cb - X * sb) * b.thinness;
+            X = pp * cb - qq * sb;
+            Y = pp * sb + qq * cb;
+        }
+        p.x = d.x + X * ca - Y * sa;
+        p.y = d.y - (X * sa + Y * ca);
+    }
+}
+
+// ---- a stroke ---------------------------------------------------------------
+
+void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
+    target = t;
+    m_snapRect.Nullify();
+    target_canvas = c;
+    mask = m;
+    if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
+    m_line = nullptr;
+    if (t && g_bristle_services.new_line)
+        m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
+    ink_layer = nullptr;
+    if (bristle_liquid_ink_kind(type) && t && g_bristle_services.is_liquid_ink_layer &&
+        g_bristle_services.is_liquid_ink_layer(t))
+        ink_layer = t;
+    if (!m_bristles || !m_vectorization) {
+        if (glbFunc.stop_alert) glbFunc.stop_alert(11);
+    }
+    glbOrvella.BSR.opacity = int(glbOrvella.bdef.opacity * 65536 + 0.5f);
+}
+
+void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur,
+                                bool first, BlendMode mode, bool, BrushTrackingState*,
+                                PaintVectorArgs&) {
+    if (!m_bristles || !m_vectorization) return;
+    CRect changed;
+    changed.Nullify();
+    ComputeBristles(prev, cur, false);
+    if (first)
+        PaintFirstPoint(prev, cur, index);
+    else
+        PaintNextPoint(prev, cur, mode, changed, index);
+    Update(changed, false);
+}
+
+void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixer) {
+    (void)charge_from_mixer; // the colour mixer does not charge brushes here
+    const brush_def_record& b = glbOrvella.bdef;
+    const bool ink = bristle_liquid_ink_kind(type);
+    const bool thick = bristle_thick_kind(type);
+    CStrokeData d;
+    ConvertTrackingState(cur, &d);
+    const float advance = b.advance * radius_fraction(cur);
+    for (int i = 0; i < m_bristleCount; ++i) {
+        TBristlePoint& p = m_bristles[i];
+        if (ink) {
+            TVectorizationState& v = m_vectorization[i];
+            v = TVectorizationState{p.x, p.y, d.pressure, d.tilt, d.bearing, d.wheel,
+                                    p.size * b.radius * advance};
+        } else if (!thick) {
+            const uint32_t sample = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
+            p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(sample, p.colour);
+            p.carriedColour = p.wellColour;
+            p.jointValid = 0;
+        }
+        p.prevX = p.x;
+        p.prevY = p.y;
+    }
+}
+
+void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int) {
+    StartBristles(cur, true);
+}
+
+CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
+                                                      BrushTrackingState* cur) {
+    SampleFactors f;
+    const brush_def_record& b = glbOrvella.bdef;
+    const brush_dynamics_def& dyn = glbDynamics.bdef;
+    f.radius_fraction = radius_fraction(cur);
+    f.opacity_prev = opacity_factor(prev);
+    f.opacity_cur = opacity_factor(cur);
+    if (dyn.jitter > 0) {
+        const float fj = bristle_fraction(dyn.jitter_animator, 7, dyn.direction_jitter, kAnglePlain, cur,
+                                  kControllerStrokeJitter);
+        f.jitter_amount = dyn.jitter * fj * f.radius_fraction * b.radius;
+    }
+    f.damping = bristle_bdef.damping == 1.0f ? 0.99f : bristle_bdef.damping;
+    f.seed = globals && globals->random ? globals->random->Random() : 1;
+    return f;
+}
+
+void CBristleBrush::MoveBristle(TBristlePoint& p, const SampleFactors& f,
+                                bristle_stream& rng) const {
+    p.x += (p.prevX - p.x) * f.damping;
+    p.y += (p.prevY - p.y) * f.damping;
+    if (f.jitter_amount > 0) {
+        p.x += float(rng.next() - 0.5) * f.jitter_amount;
+        p.y += float(rng.next() - 0.5) * f.jitter_amount;
+    }
+}
+
+
+void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f) {
+    const brush_def_record& b = glbOrvella.bdef;
+    TBristlePoint& p = m_bristles[i];
+    PendingLine& line = m_pending[i];
+    line.draw = false;
+    bristle_stream rng(f.seed, i);
+    MoveBristle(p, f, rng);
+    const float o = b.opacity * p.opacity;
+    const float o0 = o * f.opacity_prev, o1 = o * f.opacity_cur;
+    if (bristle_thick_kind(type)) {
+    } else if (bristle_liquid_ink_kind(type)) {
+        // Liquid ink is rendered on the calling thread in DrawPending.
+        line.draw = ink_layer != nullptr;
+    } else {
+        const uint32_t picked = Picked(int(std::floor(p.x)), int(std::floor(p.y)));
+        const uint32_t old_carried = p.carriedColour;
+        const float resat = b.resat;
+        p.carriedColour = resat > 0.9999f ? p.colour : mix_colors_float(p.wellColour, p.colour, resat);
+        line = PendingLine{true, p.prevX, p.prevY, o0, p.x, p.y, o1, old_carried, p.carriedColour,
+                           p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
+                                               p.jointSegment[2], p.jointSegment[3]}};
+        p.jointValid = 1;
+        p.jointSegment[0] = p.prevX;
+        p.jointSegment[1] = p.prevY;
+        p.jointSegment[2] = p.x;
+        p.jointSegment[3] = p.y;
+        const float bleed = glbDynamics.bdef.bleed;
+        p.wellColour = bleed > 0.0001f && picked ? mix_colors_float(p.carriedColour, picked, bleed)
+                                                 : p.carriedColour;
+    }
+    (void)cur;
+}
+
+void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen) {
+    for (int i = 0; i < m_bristleCount; ++i) {
+        PendingLine& l = m_pending[size_t(i)];
+        if (!l.draw) continue;
+        CRect seg;
+        seg.Nullify();
+        if (bristle_liquid_ink_kind(type)) {
+            if (g_bristle_services.render_liquid_ink_vector) {
+                TBristlePoint& p = m_bristles[i];
+                OwnedTrackingState s;
+                s.pnt.x = int32_t(p.x * 65536);
+                s.pnt.y = int32_t(p.y * 65536);
+                g_bristle_services.render_liquid_ink_vector(ink_layer, &m_vectorization[i], &s, &p,
+                                                            FeatureSize(), p.colour, seg);
+            }
+        } else if (m_line && g_bristle_services.picture_line_to) {
+            if (g_bristle_services.set_joint)
+                g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
+            g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.c0, l.x1, l.y1, l.w1,
+                                               l.c1, seg, mode, false, true, false);
+        }
+        if (seg.IsEmpty()) continue;
+        if (widen) {
+            seg.right += 2;
+            seg.bottom += 2;
+            seg.left = std::max(0, seg.left - 1);
+            seg.top = std::max(0, seg.top - 1);
+        }
+        changed.Add(seg);
+    }
+}
+
+CRect CBristleBrush::StepBox(const SampleFactors& f) const {
+    float r[4], q[4];
+    GetRect(0.0f, r);
+    GetRect(1.0f, q);
+    const float pad = f.jitter_amount + 2;
+    return CRect(int(std::floor(std::min(r[2], q[2]) - pad)), int(std::floor(std::min(r[0], q[0]) - pad)),
+                 int(std::ceil(std::max(r[3], q[3]) + pad)), int(std::ceil(std::max(r[1], q[1]) + pad)));
+}
+
+void CBristleBrush::TakeSnapshot(const CRect& box) {
+    m_snapRect.Nullify();
+    m_snapshot.clear();
+    if (target == nullptr || box.IsEmpty()) return;
+    CRect r = box;
+    r.Intersect(CRect(0, 0, target->height - 1, target->width - 1));
+    if (r.IsEmpty()) return;
+    const int w = r.right - r.left + 1;
+    m_snapshot.assign(size_t(w) * size_t(r.bottom - r.top + 1), 0);
+    for (int y = r.top; y <= r.bottom; ++y)
+        bristle_read_row(target, y, r.left, w, &m_snapshot[size_t(y - r.top) * size_t(w)]);
+    m_snapRect = r;
+}
+
+uint32_t CBristleBrush::Picked(int x, int y) const {
+    const CRect& r = m_snapRect;
+    if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom && !r.IsEmpty())
+        return m_snapshot[size_t(y - r.top) * size_t(r.right - r.left + 1) + size_t(x - r.left)];
+    return bristle_read_pixel(target, x, y);
+}
+
+void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur,
+                                   BlendMode mode, CRect& changed, int) {
+    const SampleFactors f = SampleFor(prev, cur);
+    m_pending.resize(size_t(m_bristleCount));
+    const CRect box = StepBox(f);
+    if (m_line && g_bristle_services.preload_tiles) g_bristle_services.preload_tiles(m_line, box, false);
+    TakeSnapshot(box);
+    if (ink_layer && g_bristle_services.pretouch_tiles)
+        g_bristle_services.pretouch_tiles(ink_layer, glbOrvella.bdef.radius);
+    ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
+    m_snapRect.Nullify();
+    DrawPending(mode, changed, m_widenRects);
+    for (int i = 0; i < m_bristleCount; ++i) {
+        m_bristles[i].prevX = m_bristles[i].x;
+        m_bristles[i].prevY = m_bristles[i].y;
+    }
+    if (m_line && g_bristle_services.unlock_tiles) g_bristle_services.unlock_tiles(m_line);
+}
+
+void CBristleBrush::EndStroke(CRect& changed) {
+    SetUp();
+    changed.Nullify();
+    if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
+    m_line = nullptr;
+    m_pending.clear();
+}
+
+// ---- colours ----------------------------------------------------------------
+
+CPixel CBristleBrush::GetColor() {
+    double sum[3] = {0, 0, 0}, weight = 0;
+    for (int i = 0; i < m_bristleCount; ++i) {
+        const TBristlePoint& p = m_bristles[i];
+        for (int c = 0; c < 3; ++c) sum[c] += ((p.carriedColour >> (8 * c)) & 0xFF) * double(p.opacity);
+        weight += p.opacity;
+    }
+    if (m_bristleCount == 0 || weight == 0) return CPixel(0u);
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) out |= uint32_t(std::lround(sum[c] / weight)) << (8 * c);
+    return CPixel(out);
+}
+
+void CBristleBrush::SetColor(CPixel) {
+    for (int i = 0; i < m_bristleCount; ++i)
+        m_bristles[i].colour = m_bristles[i].carriedColour =
+            GetRandomRGBColor(*glbOrvella.current_rgb, nullptr);
+}
+
+// ---- the dynamic dab --------------------------------------------------------
+
+void CBristleBrush::GetRect(float t, float out[4]) const {
+    out[0] = out[2] = FLT_MAX;
+    out[1] = out[3] = -FLT_MAX;
+    for (int i = 0; i < m_bristleCount; ++i) {
+        const TBristlePoint& p = m_bristles[i];
+        const float x = (1 - t) * p.prevX + t * p.x, y = (1 - t) * p.prevY + t * p.y;
+        out[0] = std::min(out[0], x);
+        out[1] = std::max(out[1], x);
+        out[2] = std::min(out[2], y);
+        out[3] = std::max(out[3], y);
+    }
+}
+
+void CBristleBrush::GetDynamicStampBoundingBoxCenter(float t, float& x, float& y) const {
+    float r[4];
+    GetRect(t, r);
+    x = (r[0] + r[1]) / 2;
+    y = (r[2] + r[3]) / 2;
+}
+
+void CBristleBrush::GetDynamicStampRadius(float t, float& r) const {
+    float b[4];
+    GetRect(t, b);
+    r = std::min((b[1] - b[0]) / 2, (b[3] - b[2]) / 2);
+}
+
+void CBristleBrush::GetSpecklePosAndOpacity(unsigned i, float t, float& x, float& y,
+                                            float& o) const {
+    const TBristlePoint& p = m_bristles[i];
+    x = (1 - t) * p.prevX + t * p.x;
+    y = (1 - t) * p.prevY + t * p.y;
+    o = 1;
+}
+
+float CBristleBrush::GetSpeckleRelativeRadius() const {
+    const float n = float(m_bristleCount);
+    if (n <= 0) return 0;
+    const float y = 1.0f / std::sqrt(n);
+    return y * -0.5f * (n * y * y - 3);
+}
+
+float CBristleBrush::GetCurrentRadius(float a, float b) const {
+    return ((1 - a) * GetSpeckleRelativeRadius() * 0.5f + a) * b;
+}

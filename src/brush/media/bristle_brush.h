@@ -1,0 +1,220 @@
+// The bristle brush: a set of up to about 10,000 bristles laid out in a disc
+// from the speckle point set; at every stroke sample each bristle moves with
+// the pen and draws a one-pixel line from where it was to where it is, in
+// its own colour and opacity, picking canvas colour up into its well. It is
+// also the base of the spray, palette-knife and blending bristle brushes,
+// and for the thick type the speckles of a dynamic stamp.
+//
+// The bristles of one sample are worked out in parallel, each from its own
+// random stream (seeded from the shared generator once per sample), against
+// the picture as it was before the sample; their lines are then drawn by the
+// calling thread in bristle order. So a seeded stroke paints the same pixels
+// whatever the thread count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <omp.h>
+
+#include "brush/engine/cbrush.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/dynamic_stamps.h"
+#include "brush/media/bristle_services.h"
+
+// Settings of the bristle family beyond the brush variant's record; the
+// brush definition code fills them beside it.
+struct bristle_def_extras {
+    float damping = 0.0f;
+    float bristle_random_size = 0.0f;
+    float bristle_random_volume = 0.0f;
+    float angle_jitter = 0.0f;
+    bool use_multicore = true;
+    float spread = 0.5f; // the spray's cone half-angle, radians
+    // The blending bristle brush.
+    bool oil_dirty_mode = false;
+    float oil_load = 0.5f;
+    float oil_viscosity = 0.5f;
+    float oil_blend = 0.5f;
+    float oil_wetness = 0.5f;
+    float oil_trailoff = 0.5f;
+    float oil_bristling = 0.0f;
+    float oil_clumpiness = 0.0f;
+};
+extern bristle_def_extras bristle_bdef;
+
+struct TBristlePoint {
+    float prevX = 0, prevY = 0;
+    float x = 0, y = 0;
+    float offsetX = 0, offsetY = 0;
+    float unitX = 0, unitY = 0;
+    float centreDistance = 0;
+    uint32_t colour = 0;
+    uint32_t carriedColour = 0;
+    uint32_t wellColour = 0;
+    uint32_t depth = 0;
+    float opacity = 0;
+    uint8_t jointValid = 0;
+    float jointSegment[4] = {};
+    float volume = 1;
+    float size = 1;
+    float load = 0;
+    float dirt = 0;
+    float deformOpacity = 1;
+};
+
+struct TVectorizationState {
+    float x = 0, y = 0;
+    float pressure = 0, tilt = 0, bearing = 0, wheel = 0;
+    float distance = 0;
+};
+
+// Kinds that belong to the groups whose behaviour differs.
+bool bristle_liquid_ink_kind(int type);
+bool bristle_thick_kind(int type);
+bool bristle_flat_kind(int type);
+bool bristle_spray_kind(int type);
+
+// An expression's factor (normally 0..1) for a property: its animator, the
+// behaviour-flag bit that inverts it, its direction, angle treatment and
+// controller.
+float bristle_fraction(int animator, int flag_bit, float direction, int treatment,
+                       BrushTrackingState* state, int controller);
+// The radius fraction of a sample: "min-radius-fraction" up to 1 by the
+// size expression.
+float radius_fraction(BrushTrackingState* s);
+
+// A random stream of one bristle for one sample (Park-Miller).
+struct bristle_stream {
+    bristle_stream(int sample_seed, unsigned bristle);
+    double next(); // uniform in (0, 1)
+    int state;
+};
+
+class CBristleBrush : public CBrush, public IDynamicDab {
+public:
+    // The fewest bristles worked out on several threads.
+    static constexpr int kParallelBristles = 512;
+
+    // Null for a kind this class does not serve or without the point set.
+    static CBristleBrush* Create(CBrushType type, CBrushGlobals* globals);
+    CBristleBrush(CBrushType type, CBrushGlobals* globals);
+    ~CBristleBrush() override;
+
+    // Takes the point set read at engine start-up; false without it.
+    bool Init();
+
+    // The bristles draw from the shared generator and streams seeded from
+    // it; the brush keeps none of its own.
+    void Reset(int) override {}
+    int SetUp() override;
+    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    float SetUpFeature(float from, float to) override;
+    void PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur, bool first,
+                     BlendMode mode, bool last, BrushTrackingState* extra,
+                     PaintVectorArgs& args) override;
+    void EndStroke(CRect& changed) override;
+    CPixel GetColor() override;
+    void SetColor(CPixel color) override;
+    void DoSetUp() override;
+    void ComputeBristles(BrushTrackingState* prev, BrushTrackingState* cur, bool flip) override;
+
+    bool OffsetDynamicStamp() const override { return false; }
+    void GetDynamicStampBoundingBoxCenter(float t, float& x, float& y) const override;
+    void GetDynamicStampRadius(float t, float& r) const override;
+    unsigned GetSpeckleCount() const override { return unsigned(m_bristleCount); }
+    void GetSpecklePosAndOpacity(unsigned i, float t, float& x, float& y, float& o) const override;
+    float GetSpeckleRelativeRadius() const override;
+    float GetCurrentRadius(float a, float b) const override;
+
+    virtual void PaintFirstPoint(BrushTrackingState* prev, BrushTrackingState* cur, int index);
+    virtual void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
+                                CRect& changed, int index);
+
+    float GetBristleRadius() const;
+    // Min x, max x, min y, max y of the bristles at t between the samples.
+    void GetRect(float t, float out[4]) const;
+
+    int bristle_count() const { return m_bristleCount; }
+    const TBristlePoint* bristles() const { return m_bristles.get(); }
+    TBristlePoint* bristles() { return m_bristles.get(); }
+
+protected:
+    // Per-sample values that do not depend on the bristle, worked out on
+    // the calling thread before the bristles are.
+    struct SampleFactors {
+        float radius_fraction = 1; // R(cur)
+        float opacity_prev = 1, opacity_cur = 1;
+        float jitter_amount = 0;   // pixels
+        float damping = 0;
+        int seed = 0;
+    };
+    // One bristle's segment waiting to be drawn.
+    struct PendingLine {
+        bool draw = false;
+        float x0, y0, w0, x1, y1, w1;
+        uint32_t c0, c1;
+        bool joint;
+        float jointSegment[4];
+    };
+
+    SampleFactors SampleFor(BrushTrackingState* prev, BrushTrackingState* cur);
+    // The pixels a sample's bristles can reach (their old and new places,
+    // grown by the jitter), unclipped.
+    CRect StepBox(const SampleFactors& f) const;
+    // Copies the target's pixels under `box` so the bristles can read them
+    // without taking the tile store's lock; Picked reads the copy, or the
+    // target itself outside it (0 outside the target).
+    void TakeSnapshot(const CRect& box);
+    uint32_t Picked(int x, int y) const;
+    // Damping and jitter of one bristle.
+    void MoveBristle(TBristlePoint& b, const SampleFactors& f, bristle_stream& rng) const;
+    // Fills m_pending[i] for bristle i and updates its wells.
+    void PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f);
+    // Runs `body(i)` over the bristles, in parallel when allowed.
+    template <class Body> void ForBristles(Body body);
+    // Draws the pending lines in bristle order; the knife widens each
+    // bristle's rectangle.
+    void DrawPending(BlendMode mode, CRect& changed, bool widen);
+    // Well start colours and previous positions at the first point.
+    void StartBristles(BrushTrackingState* cur, bool charge_from_mixer);
+    void FreeBristles();
+    bool AllocateBristles(int count);
+    void SaveRandom();
+    void RestoreRandom();
+
+    float FeatureSize() const;
+
+    std::unique_ptr<float[]> m_template; // x, y pairs
+    std::unique_ptr<TBristlePoint[]> m_bristles;
+    std::unique_ptr<TVectorizationState[]> m_vectorization;
+    int16_t m_templateCount = 0;
+    int32_t m_bristleCount = 0;
+    float m_meanRadius = 0;
+    float m_templateRoot = 0;
+    int32_t m_threadCount = 1;
+    void* m_line = nullptr; // the stroke's line rasteriser
+    std::vector<PendingLine> m_pending;
+    std::vector<uint32_t> m_snapshot;
+    CRect m_snapRect;
+    // Each bristle's rectangle is grown by a pixel all round (the knife).
+    bool m_widenRects = false;
+
+private:
+    CRandom m_savedRandom;
+    int m_savedSeed = 0;
+    bool m_savedGoing = false;
+};
+
+template <class Body> inline void CBristleBrush::ForBristles(Body body) {
+    const int n = m_bristleCount;
+    // A region costs more than it saves below a few hundred bristles.
+    const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
+                          n >= kParallelBristles;
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int i = 0; i < n; ++i) body(unsigned(i));
+}
+
+// Registers the factories of the bristle family's kinds.
+void register_bristle_brushes();

@@ -1,0 +1,128 @@
+#include "brush/media/bristle_services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+
+bristle_services g_bristle_services;
+
+namespace {
+
+// The tile store is read from the painting threads while the calling thread
+// may be loading tiles; one lock keeps the reads whole.
+std::mutex g_pixel_lock;
+
+struct reference_line {
+    picture* target;
+    CRect bounds; // inclusive
+};
+
+void* reference_new_line(picture* target, canvas*, mask_entry*, const CRect& bounds) {
+    return new reference_line{target, bounds};
+}
+
+void reference_delete_line(void* line) { delete static_cast<reference_line*>(line); }
+
+uint32_t lerp_color(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const float ca = float((a >> s) & 0xFF), cb = float((b >> s) & 0xFF);
+        out |= uint32_t(std::lround(ca + (cb - ca) * t)) << s;
+    }
+    return out;
+}
+
+bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, float x1, float y1,
+                       float w1, uint32_t c1, CRect& changed, BlendMode mode, bool depth, bool,
+                       bool) {
+    changed.Nullify();
+    auto* line = static_cast<reference_line*>(handle);
+    if (line == nullptr || line->target == nullptr || depth) return mode != 0;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return mode != 0;
+    const float dx = x1 - x0, dy = y1 - y0;
+    const bool steep = std::fabs(dy) > std::fabs(dx);
+    const int steps = std::max(1, int(std::ceil(std::max(std::fabs(dx), std::fabs(dy)) * 2)));
+    // Pixel centres sit at integer + 0.5; the window of the segment's pixels.
+    const int left = int(std::floor(std::min(x0, x1) - 0.5f)) - 1;
+    const int top = int(std::floor(std::min(y0, y1) - 0.5f)) - 1;
+    const int w = int(std::ceil(std::fabs(dx))) + 4, h = int(std::ceil(std::fabs(dy))) + 4;
+    std::vector<float> weight(size_t(w) * size_t(h), 0.0f);
+    std::vector<uint32_t> color(weight.size(), 0);
+    auto deposit = [&](int px, int py, float wt, uint32_t c) {
+        const int i = px - left, j = py - top;
+        if (i < 0 || j < 0 || i >= w || j >= h || wt <= 0) return;
+        float& slot = weight[size_t(j) * size_t(w) + size_t(i)];
+        if (wt > slot) {
+            slot = wt;
+            color[size_t(j) * size_t(w) + size_t(i)] = c;
+        }
+    };
+    for (int s = 0; s <= steps; ++s) {
+        const float t = float(s) / float(steps);
+        const float x = x0 + dx * t - 0.5f, y = y0 + dy * t - 0.5f;
+        const float wt = std::clamp(w0 + (w1 - w0) * t, 0.0f, 1.0f);
+        const uint32_t c = lerp_color(c0, c1, t);
+        if (steep) {
+            const int px = int(std::floor(x));
+            const float f = x - float(px);
+            const int py = int(std::lround(y));
+            deposit(px, py, wt * (1 - f), c);
+            deposit(px + 1, py, wt * f, c);
+        } else {
+            const int py = int(std::floor(y));
+            const float f = y - float(py);
+            const int px = int(std::lround(x));
+            deposit(px, py, wt * (1 - f), c);
+            deposit(px, py + 1, wt * f, c);
+        }
+    }
+    IPictureDatabase* db = line->target->pixel_db.get();
+    std::lock_guard<std::mutex> hold(g_pixel_lock);
+    for (int j = 0; j < h; ++j) {
+        const int py = top + j;
+        if (py < line->bounds.top || py > line->bounds.bottom) continue;
+        for (int i = 0; i < w; ++i) {
+            const int px = left + i;
+            if (px < line->bounds.left || px > line->bounds.right) continue;
+            const float wt = weight[size_t(j) * size_t(w) + size_t(i)];
+            const int weight16 = int(std::lround(wt * 65536.0f));
+            if (weight16 <= 0) continue;
+            unsigned int pixel = 0;
+            if (!tile_store::get_row(db, py, px, 1, &pixel)) continue;
+            const unsigned int mixed =
+                NewBrushMix(color[size_t(j) * size_t(w) + size_t(i)], pixel, weight16, false, mode);
+            if (mixed == pixel) continue;
+            if (!tile_store::put_row(db, py, px, 1, &mixed)) continue;
+            changed.Add(CRect(py, px, py, px));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void use_reference_bristle_line() {
+    g_bristle_services.new_line = reference_new_line;
+    g_bristle_services.delete_line = reference_delete_line;
+    g_bristle_services.picture_line_to = reference_line_to;
+}
+
+uint32_t bristle_read_pixel(picture* target, int x, int y) {
+    if (target == nullptr || x < 0 || y < 0 || x >= target->width || y >= target->height) return 0;
+    unsigned int v = 0;
+    std::lock_guard<std::mutex> hold(g_pixel_lock);
+    if (!tile_store::get_row(target->pixel_db.get(), y, x, 1, &v)) return 0;
+    return v;
+}
+
+bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst) {
+    std::lock_guard<std::mutex> hold(g_pixel_lock);
+    if (tile_store::get_row(target->pixel_db.get(), y, x, count, dst)) return true;
+    std::fill(dst, dst + count, 0u);
+    return false;
+}

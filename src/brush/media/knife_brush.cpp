@@ -1,0 +1,61 @@
+#include "brush/media/knife_brush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+
+CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
+    if (t != 6 && t != 11 && t != 16) return nullptr;
+    return new (std::nothrow) CKnifeBrush(t, g);
+}
+
+float CKnifeBrush::SetUpFeature(float, float) { return glbOrvella.bdef.feature_size; }
+
+void CKnifeBrush::DoSetUp() {
+    SaveRandom();
+    int n = int(2 * glbOrvella.bdef.radius / FeatureSize());
+    if (n <= 0) n = 1;
+    if (!AllocateBristles(n)) {
+        RestoreRandom();
+        return;
+    }
+    CRandom& rnd = *globals->random;
+    const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
+    for (int i = 0; i < n; ++i) {
+        TBristlePoint& p = m_bristles[i];
+        p.opacity = std::max(0.0f, 1 - float(rnd.Random() / 2147483647.0) * 0.5f);
+        p.colour = p.carriedColour = GetRandomRGBColor(*glbOrvella.current_rgb, nullptr);
+        p.volume = 1 - rv + float(urand()) * rv;
+        p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
+    }
+    RestoreRandom();
+    ComputeBristles(nullptr, nullptr, false);
+}
+
+void CKnifeBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
+    if (!m_bristles) return;
+    const brush_def_record& b = glbOrvella.bdef;
+    double alpha = 0;
+    if (cur && (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0)) {
+        alpha = bristle_fraction(b.angle_animator, 11, b.direction_angle, kAnglePlain, cur,
+                                 kControllerAngle) * 2 * 3.14159265358979323846;
+        if (b.angle_animator == kAnimatorRotation) alpha -= 1.5707964;
+    }
+    if (main_drawing_buffer && main_drawing_buffer->rotation != 0)
+        alpha -= main_drawing_buffer->rotation / 65536.0;
+    const float f = FeatureSize();
+    const float sx = f * float(std::cos(alpha)), sy = -f * float(std::sin(alpha));
+    CStrokeData d;
+    ConvertTrackingState(cur, &d);
+    const int half = m_bristleCount / 2;
+    for (int i = 0; i < m_bristleCount; ++i) {
+        TBristlePoint& p = m_bristles[i];
+        const float steps = cur ? float(half - i) : float(-i);
+        p.x = (cur ? d.x : 0) + steps * sx;
+        p.y = (cur ? d.y : 0) + steps * sy;
+    }
+}

@@ -1,0 +1,19 @@
+// The palette knife: its bristles lined up on a straight blade through the
+// pen, spaced by the feature size; it needs no point set. Each bristle's
+// rectangle is grown by a pixel all round as it is reported.
+#pragma once
+
+#include "brush/media/bristle_brush.h"
+
+class CKnifeBrush : public CBristleBrush {
+public:
+    // Null only for a kind other than the three knife kinds.
+    static CKnifeBrush* Create(CBrushType type, CBrushGlobals* globals);
+    CKnifeBrush(CBrushType type, CBrushGlobals* globals) : CBristleBrush(type, globals) {
+        m_widenRects = true;
+    }
+
+    float SetUpFeature(float, float) override;
+    void DoSetUp() override;
+    void ComputeBristles(BrushTrackingState* prev, BrushTrackingState* cur, bool flip) override;
+};

@@ -1,0 +1,286 @@
+#include "brush/media/rake_brush.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/paint_well.h"
+#include "brush/media/bristle_brush.h"
+#include "brush/media/bristle_services.h"
+#include "utility/color_mix.h"
+#include "utility/fixed.h"
+
+rake_def_extras rake_bdef;
+
+namespace {
+
+constexpr int32_t kPi16 = 205888;
+constexpr int32_t kTwoPi16 = 411776;
+constexpr int32_t kHalfPi16 = 102944;
+
+struct rake_copy {
+    std::array<rake_bristle, kRakeMaxTeeth> teeth;
+    int count = 0;
+    BrushSavePnt last;
+    int32_t last_dir = 0;
+    int32_t cur_dir = 0;
+};
+std::unique_ptr<rake_copy[]> g_rakes;
+
+int32_t wrap_pi(int64_t a) {
+    while (a > kPi16) a -= kTwoPi16;
+    while (a < -kPi16) a += kTwoPi16;
+    return int32_t(a);
+}
+
+int32_t fixed(float v) { return int32_t(v * 65536 + 0.5f); }
+
+int teeth_count() { return std::clamp<int>(rake_bdef.teeth, 1, kRakeMaxTeeth); }
+
+uint32_t sample_color(const BrushSavePnt& p) {
+    picture* pic = *glbOrvella.main_drawing_picture;
+    return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
+}
+
+void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int dx, int dy) {
+    OwnedTrackingState st;
+    st.pnt = q.pnt;
+    st.velocity = speed;
+    st.dir_x = dx;
+    st.dir_y = dy;
+    aa_pen* pen = evaluate_pen(copy, &st);
+    if (pen == nullptr) return;
+    q.width = pen->radius;
+    brush_state_record& s = glbOrvella.BSR;
+    const int32_t grain = s.grain, opacity = s.opacity;
+    const brush_def_record& b = glbOrvella.bdef;
+    const float fg = bristle_fraction(b.grain_animator, 9, b.direction_grain, kAnglePlain, &st, kControllerGrain);
+    const float fo = bristle_fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, &st, kControllerOpacity);
+    set_brush_state_grain(std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
+    set_brush_state_opacity(std::min<int32_t>(0x10000, int32_t(fo * float(s.opacity))));
+    int32_t position[2] = {q.pnt.x, q.pnt.y};
+    Point pixel;
+    pen_header* dab = nullptr;
+    aa_brush_coerce(position, pen, &pixel, &dab);
+    float alpha = 1.0f;
+    if (g_stroke_services.well_preproc)
+        g_stroke_services.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
+    else
+        set_brush_state_cur_color(q.wellColour);
+    if (dab) store_with_wrap(dab, position, pixel, int16_t(teeth_count()));
+    q.wellColour = g_stroke_services.well_postproc ? g_stroke_services.well_postproc(&st, alpha)
+                                                   : glbOrvella.BSR.cur_color;
+    set_brush_state_grain(grain);
+    set_brush_state_opacity(opacity);
+}
+
+void rake_bristle_first_point(int copy, rake_bristle& t) {
+    const uint32_t saved = glbOrvella.BSR.cur_color;
+    const brush_def_record& b = glbOrvella.bdef;
+    set_brush_state_cur_color(t.ownColour);
+    if (b.resat > 0.9999f) {
+        t.cur.wellColour = t.ownColour;
+    } else {
+        const uint32_t s = sample_color(t.cur.pnt);
+        t.cur.wellColour = b.resat < 0.0001f ? s : mix_colors_float(s, t.ownColour, b.resat);
+        set_brush_state_cur_color(t.cur.wellColour);
+    }
+    output_rake_bristle_point(copy, t.cur, 0xA0000, 0, 0);
+    t.phaseValid = 0;
+    t.phase = 0;
+    set_brush_state_cur_color(saved);
+}
+
+void rake_bristle_next_point(int copy, rake_bristle& t) {
+    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& s = glbOrvella.BSR;
+    const uint32_t saved_color = s.cur_color;
+    const int32_t saved_grain = s.grain, saved_opacity = s.opacity;
+    rake_bristle_point& a = t.prev;
+    const rake_bristle_point& z = t.cur;
+    const int dx = z.pnt.x - a.pnt.x, dy = z.pnt.y - a.pnt.y;
+    const int len = FixedVectorLength(dx, dy);
+    if (len == 0) return;
+    // Per-length slopes of everything that runs along the segment.
+    const double L = len;
+    const double sx = dx / L, sy = dy / L;
+    const double sp = (z.pnt.pressure - a.pnt.pressure) / L, st = (z.pnt.tilt - a.pnt.tilt) / L;
+    const double sw = (z.pnt.wheel - a.pnt.wheel) / L;
+    const double sg = (z.grain - a.grain) / L, so = (z.opacity - a.opacity) / L;
+    const double swid = (z.width - a.width) / L;
+    const int32_t ux = int32_t(sx * 65536), uy = int32_t(sy * 65536);
+    auto spacing = [&](int32_t width) {
+        const int32_t bx = int32_t((int64_t(backwards[0]) * ux + int64_t(backwards[1]) * uy) >> 16);
+        const int32_t by = int32_t((int64_t(backwards[2]) * ux + int64_t(backwards[3]) * uy) >> 16);
+        const double s0 = FixedVectorLength(bx, by) / 65536.0 * b.advance;
+        return std::max(int32_t(width * s0), fixed(b.min_advance));
+    };
+    int32_t step = spacing(a.width);
+    if (!t.phaseValid) {
+        t.phase = float(step);
+        t.phaseValid = 1;
+    }
+    double remaining = len;
+    double px = a.pnt.x, py = a.pnt.y, pp = a.pnt.pressure, pt = a.pnt.tilt, pw = a.pnt.wheel;
+    double pg = a.grain, po = a.opacity, pwid = a.width;
+    while (t.phase <= remaining) {
+        const double d = t.phase;
+        px += sx * d;
+        py += sy * d;
+        pp += sp * d;
+        pt += st * d;
+        pw += sw * d;
+        pg += sg * d;
+        po += so * d;
+        pwid += swid * d;
+        rake_bristle_point q = a;
+        q.pnt.x = int32_t(px);
+        q.pnt.y = int32_t(py);
+        q.pnt.pressure = int32_t(pp);
+        q.pnt.tilt = int32_t(pt);
+        q.pnt.wheel = int32_t(pw);
+        q.width = int32_t(pwid);
+        set_brush_state_cur_color(t.ownColour);
+        set_brush_state_grain(std::clamp(int32_t(pg), 0, 0xFFFF));
+        set_brush_state_opacity(std::clamp(int32_t(po), 0, 0xFFFF));
+        output_rake_bristle_point(copy, q, a.speed, ux, uy);
+        a.wellColour = q.wellColour;
+        step = spacing(q.width);
+        remaining -= d;
+        if (remaining < step) break;
+        t.phase = float(step);
+    }
+    t.phase = float(step - remaining);
+    set_brush_state_cur_color(saved_color);
+    set_brush_state_grain(saved_grain);
+    set_brush_state_opacity(saved_opacity);
+    t.cur.wellColour = a.wellColour;
+}
+
+} // namespace
+
+bool init_rake_bristles() {
+    g_rakes.reset(new (std::nothrow) rake_copy[kSymmetryCopies]);
+    if (!g_rakes) return false;
+    for (int i = 0; i < kSymmetryCopies; ++i) g_rakes[i].last.audio_level = -1.0f;
+    return true;
+}
+
+void install_rake_brush() {
+    g_stroke_services.rake_first_point = rake_brush_first_point;
+    g_stroke_services.rake_next_point = rake_brush_next_point;
+}
+
+void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
+    if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
+    rake_copy& r = g_rakes[copy];
+    const brush_def_record& b = glbOrvella.bdef;
+    r.last_dir = r.cur_dir = 0;
+    if (copy == 0 && !params.stroking_selections && glbFunc.start_undo_stroke_start)
+        glbFunc.start_undo_stroke_start();
+    int32_t w = int32_t(rake_bdef.bristle_scale * b.radius * 65536 + 0.5f);
+    if (rake_bdef.pressure_radius) w = int32_t(p->pressure / 65536.0 * w);
+    r.count = teeth_count();
+    uint32_t k = glbOrvella.BSR.cur_color;
+    if (b.resat <= 0.9999f) k = well_init_resat_mix(sample_color(*p), k);
+    for (int n = 0; n < r.count; ++n) {
+        rake_bristle& t = r.teeth[size_t(n)];
+        t = rake_bristle{};
+        double a = std::trunc(std::trunc(double(n) / r.count * 1073741824.0) * 3217 / 8388608.0);
+        if (a >= kTwoPi16) a -= kTwoPi16;
+        if (a < 0) a += kTwoPi16;
+        t.angle = float(a);
+        t.cur.pnt = *p;
+        t.cur.width = w;
+        t.ownColour = GetRandomRGBColor(k, nullptr);
+        t.cur.wellColour = t.ownColour;
+        t.prev = t.cur;
+    }
+    r.last = *p;
+    std::copy(pdef_backwards, pdef_backwards + 4, backwards);
+}
+
+void rake_brush_next_point(int copy, BrushSavePnt* p, StrokeParams&) {
+    if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
+    rake_copy& r = g_rakes[copy];
+    const brush_def_record& b = glbOrvella.bdef;
+    const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
+    int32_t dir = *glbOrvella.stroke_direc;
+    if (rake_bdef.turn != 0) {
+        int64_t d = dir;
+        if (d - r.last_dir > kPi16) d -= kTwoPi16;
+        if (d - r.last_dir < -kPi16) d += kTwoPi16;
+        const int32_t old = r.last_dir;
+        r.last_dir = dir;
+        const double turn = fixed(rake_bdef.turn) / 65536.0;
+        r.cur_dir = wrap_pi(int64_t(r.cur_dir) + int64_t(turn * double(d - old)));
+        dir = int32_t(d);
+    }
+    const double pressure = p->pressure / 65536.0;
+    int32_t a = fixed(rake_bdef.contact_angle);
+    int32_t w = int32_t(rake_bdef.bristle_scale * b.radius * 65536 + 0.5f);
+    if (!rake_bdef.pressure_radius)
+        a = int32_t(pressure * a);
+    else
+        w = int32_t(pressure * w);
+    // The contact range stretched to a quarter turn each side.
+    const double m = a > 0 ? double(kHalfPi16) / a : 0.0;
+    const double dir_rad = dir / 65536.0;
+    for (int n = 0; n < r.count; ++n) {
+        rake_bristle& t = r.teeth[size_t(n)];
+        int32_t ring = wrap_pi(int64_t(t.angle) - r.cur_dir);
+        ring = a > 0 ? int32_t(ring * m) : (ring == 0 ? 0 : kPi16);
+        rake_bristle_point& c = t.cur;
+        c.pnt = *p;
+        c.width = 0x10000;
+        if (ring < -kHalfPi16 || ring > kHalfPi16) {
+            c.down = 0;
+            c.grain = c.opacity = 0;
+        } else {
+            c.down = 1;
+            c.grain = fixed(b.grain);
+            c.opacity = fixed(b.opacity);
+            if (rake_bdef.cosine_contact) {
+                const double cs = std::cos(ring / 65536.0);
+                c.grain = int32_t(c.grain * cs);
+                c.opacity = int32_t(c.opacity * cs);
+            }
+        }
+        if (!t.prev.down) t.prev.grain = t.prev.opacity = 0;
+        if (!rake_bdef.pressure_radius && a > 0) ring = int32_t(ring / m);
+        const double D = double(ring) * w / 65536.0;
+        c.pnt.x -= int32_t(std::sin(dir_rad) * D);
+        c.pnt.y += int32_t(std::cos(dir_rad) * D);
+        if (FixedVectorLength(c.pnt.x - t.prev.pnt.x, c.pnt.y - t.prev.pnt.y) > 2 * int64_t(moved)) {
+            c.down = 0;
+            c.grain = c.opacity = 0;
+        }
+        if (!c.down && !t.prev.down) {
+            t.started = 0;
+        } else {
+            if (!t.started) {
+                const rake_bristle_point keep = t.cur;
+                t.cur = t.prev;
+                rake_bristle_first_point(copy, t);
+                t.prev = t.cur;
+                t.cur = keep;
+            }
+            rake_bristle_next_point(copy, t);
+            t.started = 1;
+        }
+        t.prev = t.cur;
+    }
+    r.last = *p;
+}
+
+rake_bristle* GetBristles() { return g_rakes ? g_rakes[0].teeth.data() : nullptr; }
+int GetBristleCount() { return g_rakes ? g_rakes[0].count : 0; }
+int32_t GetCurrentDirection() { return g_rakes ? g_rakes[0].cur_dir : 0; }

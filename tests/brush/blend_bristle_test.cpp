@@ -1,0 +1,154 @@
+// The blending bristle brush: the kinds it is made for, long segments cut
+// into steps, the clump noise, the paint exchange of an empty bristle, the
+// nearest-bristle colour, and real strokes that stay inside their
+// rectangles and repeat for any thread count.
+#include <cmath>
+#include <memory>
+
+#include <omp.h>
+
+#include "bristle_fixture.h"
+#include "brush/media/blend_bristle_brush.h"
+
+namespace bristle_testing {
+
+// Counts the steps painted directly.
+class CountingBlend : public CBristleBlendBrush {
+public:
+    using CBristleBlendBrush::CBristleBlendBrush;
+    void PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
+                        CRect& changed, int index) override {
+        ++calls;
+        CBristleBlendBrush::PaintNextPoint(prev, cur, mode, changed, index);
+    }
+    int calls = 0;
+};
+
+TEST_F(BristleTest, BlendServesOnlyItsKinds) {
+    for (int k = 0; k < kBrushTypeCount; ++k) {
+        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(CBrushType(k), &globals));
+        EXPECT_EQ(b != nullptr, k == 19 || k == 20) << k;
+    }
+    pointbuf = nullptr;
+    npoints = 0;
+    EXPECT_EQ(CBristleBlendBrush::Create(19, &globals), nullptr);
+}
+
+TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
+    glbOrvella.bdef.radius = 8.0f;
+    canvas* c = Document(40, 120);
+    struct Case {
+        float length;
+        int calls; // the call itself and the steps it painted
+    };
+    // Half the radius (4) is painted directly; 24 pixels make
+    // (int)(24 / 4 + 0.5) + 1 = 7 steps.
+    const Case cases[] = {{4.0f, 1}, {24.0f, 8}, {10.0f, 5}};
+    for (const Case& k : cases) {
+        CountingBlend b(19, &globals);
+        ASSERT_TRUE(b.Init());
+        b.SetUp();
+        b.SetUpStroke(c, nullptr, nullptr);
+        OwnedTrackingState p0, p1;
+        p0.pnt.x = 20 << 16;
+        p0.pnt.y = 20 << 16;
+        p1.pnt = p0.pnt;
+        p1.pnt.x += int32_t(k.length * 65536);
+        b.ComputeBristles(nullptr, &p0, false);
+        b.PaintFirstPoint(nullptr, &p0, 0);
+        b.ComputeBristles(&p0, &p1, false);
+        CRect changed;
+        changed.Nullify();
+        b.PaintNextPoint(&p0, &p1, kBlendCover, changed, 0);
+        EXPECT_EQ(b.calls, k.calls) << k.length;
+        CRect end;
+        b.EndStroke(end);
+    }
+}
+
+TEST_F(BristleTest, ClumpNoiseIsSmoothAndBounded) {
+    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    double lo = 1, hi = 0, largest_step = 0;
+    double last = b->ClumpNoise(-1, 0.3);
+    for (int i = 1; i <= 2000; ++i) {
+        const double v = b->ClumpNoise(-1 + i * 0.001, 0.3);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        largest_step = std::max(largest_step, std::fabs(v - last));
+        last = v;
+    }
+    EXPECT_GE(lo, 0.0);
+    EXPECT_LE(hi, 1.0);
+    EXPECT_GT(hi - lo, 0.2);            // it varies over half a unit
+    EXPECT_LT(largest_step, 0.02);      // and it does so smoothly
+    // Each stroke meets another part of the field.
+    const double before = b->ClumpNoise(0.1, 0.1);
+    b->m_noiseOffset += 1000000u;
+    EXPECT_NE(b->ClumpNoise(0.1, 0.1), before);
+}
+
+TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
+    canvas* c = Document(40, 60, 0x00336699u);
+    bristle_bdef.oil_load = 0.0f;
+    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    b->SetUp();
+    const Image before = ReadAll(c);
+    Stroke(*b, c, 20, 20, 22, 20, 2);
+    // No load paints nothing ...
+    EXPECT_TRUE(ReadAll(c) == before);
+    // ... and the bristles took the canvas colour (the stroke's end set the
+    // brush up again, so stroke once more without ending it).
+    b->SetUpStroke(c, nullptr, nullptr);
+    OwnedTrackingState p0, p1;
+    p0.pnt.x = 20 << 16;
+    p0.pnt.y = 20 << 16;
+    p1.pnt = p0.pnt;
+    p1.pnt.x += 1 << 16;
+    b->ComputeBristles(nullptr, &p0, false);
+    b->PaintFirstPoint(nullptr, &p0, 0);
+    b->ComputeBristles(&p0, &p1, false);
+    CRect changed;
+    changed.Nullify();
+    b->PaintNextPoint(&p0, &p1, kBlendCover, changed, 0);
+    for (int i = 0; i < b->bristle_count(); ++i) {
+        if (b->bristles()[i].opacity <= 0) continue;
+        EXPECT_EQ(b->bristles()[i].carriedColour, 0xFF336699u) << i;
+    }
+    // The nearest bristle's colour, and the first bristle's for a point far
+    // from all of them.
+    EXPECT_EQ(b->GetBrushColor(50, 50).value, b->bristles()[0].carriedColour);
+    CRect end;
+    b->EndStroke(end);
+}
+
+TEST_F(BristleTest, BlendStrokes) {
+    bristle_bdef.oil_clumpiness = 0.5f;
+    bristle_bdef.oil_bristling = 0.5f;
+    glbDynamics.bdef.jitter = 0.2f;
+    glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles
+    const int threads = omp_get_max_threads();
+    Image first;
+    for (int n : {1, 4}) {
+        omp_set_num_threads(n);
+        canvas* c = Document(64, 96, 0x00F0F0F0u);
+        // A band of blue paint that the stroke drags along.
+        for (int y = 0; y < 64; ++y)
+            for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
+        Seed(5);
+        std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(20, &globals));
+        b->SetUp();
+        ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+        const Image before = ReadAll(c);
+        const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);
+        ExpectChangesInside(before, c, r);
+        if (first.empty()) {
+            first = ReadAll(c);
+            ExpectGolden(c, "blend_flat");
+        } else {
+            EXPECT_TRUE(ReadAll(c) == first) << n << " threads";
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
+} // namespace bristle_testing

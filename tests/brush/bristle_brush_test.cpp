@@ -1,0 +1,240 @@
+// The bristle brush: which kinds it is made for, how its bristles are laid
+// out and placed at a sample, and real strokes on a picture: they stay
+// inside the rectangle they report, keep to the selection, and paint the
+// same pixels for one seed whatever the thread count.
+#include <cmath>
+#include <memory>
+
+#include <omp.h>
+
+#include "bristle_fixture.h"
+
+namespace bristle_testing {
+
+TEST_F(BristleTest, CreateServesOnlyItsKinds) {
+    for (int k = 0; k < kBrushTypeCount; ++k) {
+        const bool served = k == 0 || k == 1 || k == 9 || k == 10 || k == 14 || k == 15 || k == 34;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(CBrushType(k), &globals));
+        EXPECT_EQ(b != nullptr, served) << "kind " << k;
+    }
+    // Without the point set there is no template to lay bristles out from.
+    pointbuf = nullptr;
+    npoints = 0;
+    EXPECT_EQ(CBristleBrush::Create(0, &globals), nullptr);
+}
+
+TEST_F(BristleTest, LayoutCountsAndLimits) {
+    struct Case {
+        const char* name;
+        float radius, feature;
+        int min_count, max_count;
+    };
+    const Case cases[] = {
+        // 0.16 pixels per template cell: e = 75 cells, far beyond 10,000 bristles.
+        {"large disc is capped", 12.0f, 0.01f, 9000, 10000},
+        // A disc far smaller than one template point still gets one bristle.
+        {"tiny disc gets one bristle", 0.001f, 50.0f, 1, 1},
+        // Feature size 0 counts as 0.1: g = 1.6 pixels per cell, e = 2.5.
+        {"feature 0 is 0.1", 4.0f, 0.0f, 1000, 1400},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.bdef.radius = c.radius;
+        glbOrvella.bdef.feature_size = c.feature;
+        bristle_bdef.bristle_random_size = 1.0f;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        ASSERT_NE(b, nullptr);
+        const CRandom before = *globals.random;
+        const int seed_before = seed;
+        EXPECT_EQ(b->SetUp(), 0);
+        EXPECT_GE(b->bristle_count(), c.min_count) << c.name;
+        EXPECT_LE(b->bristle_count(), c.max_count) << c.name;
+        for (int i = 0; i < b->bristle_count(); ++i) {
+            EXPECT_GE(b->bristles()[i].size, 0.1f);
+            EXPECT_GE(b->bristles()[i].opacity, 0.0f);
+            EXPECT_LE(b->bristles()[i].centreDistance, 1.0f);
+        }
+        // Set-up leaves the painting streams where they were.
+        EXPECT_EQ(globals.random->seed, before.seed) << c.name;
+        EXPECT_EQ(seed, seed_before) << c.name;
+    }
+    // The tiny disc's bristle sits at the centre.
+    glbOrvella.bdef.radius = 0.001f;
+    glbOrvella.bdef.feature_size = 50.0f;
+    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    b->SetUp();
+    EXPECT_EQ(b->bristles()[0].offsetX, 0.0f);
+    EXPECT_EQ(b->bristles()[0].offsetY, 0.0f);
+    EXPECT_NEAR(b->GetSpeckleRelativeRadius(), 1.0f, 1e-6f);
+}
+
+TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
+    glbOrvella.bdef.radius = 6.0f;
+    std::unique_ptr<CBristleBrush> round(CBristleBrush::Create(0, &globals));
+    round->SetUp();
+    OwnedTrackingState s;
+    s.pnt.x = 50 << 16;
+    s.pnt.y = 40 << 16;
+    s.pnt.pressure = 0x10000;
+    round->ComputeBristles(nullptr, &s, false);
+    // No angle expression and an unrotated view: a half turn.
+    for (int i = 0; i < round->bristle_count(); ++i) {
+        const TBristlePoint& p = round->bristles()[i];
+        EXPECT_NEAR(p.x, 50 - p.offsetX, 1e-3f);
+        EXPECT_NEAR(p.y, 40 + p.offsetY, 1e-3f);
+    }
+    // A flat brush keeps its width across by the smallest radius fraction
+    // whatever the size expression gives.
+    glbOrvella.bdef.min_radius_fraction = 0.5f;
+    glbOrvella.bdef.radius_animator = kAnimatorPressure;
+    s.pnt.pressure = 0;
+    std::unique_ptr<CBristleBrush> flat(CBristleBrush::Create(1, &globals));
+    flat->SetUp();
+    flat->ComputeBristles(nullptr, &s, false);
+    for (int i = 0; i < flat->bristle_count(); ++i) {
+        const TBristlePoint& p = flat->bristles()[i];
+        EXPECT_NEAR(p.x, 50 - 0.5f * p.offsetX, 1e-3f);
+        EXPECT_NEAR(p.y, 40 + 0.5f * p.offsetY, 1e-3f);
+    }
+}
+
+std::vector<short> g_bristle_alerts;
+
+TEST_F(BristleTest, SmallQueries) {
+    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    EXPECT_EQ(b->GetColor().value, 0u); // no bristles yet
+    // A stroke set up without bristles says so, and paints nothing.
+    g_bristle_alerts.clear();
+    glbFunc.stop_alert = [](short n) { g_bristle_alerts.push_back(n); };
+    canvas* c = Document(16, 16);
+    b->SetUpStroke(c, nullptr, nullptr);
+    EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
+    glbFunc = OrvellaGlobalFunctions{};
+    glbOrvella.bdef.feature_size = 2.0f;
+    EXPECT_EQ(b->SetUpFeature(3.0f, 0.0f), 2.0f);
+    EXPECT_EQ(b->SetUpFeature(3.0f, 3.5f), 2.0f);
+    b->SetUp();
+    EXPECT_LE(b->SetUpFeature(40.0f, 2.0f), 100.0f);
+    EXPECT_GT(b->SetUpFeature(40.0f, 2.0f), 0.0f);
+    EXPECT_EQ(b->GetColor().value, 0x00C03010u);
+}
+
+TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
+    canvas* c = Document(96, 128);
+    glbDynamics.bdef.jitter = 0.5f;
+    bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
+    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    b->SetUp();
+    const Image before = ReadAll(c);
+    const CRect r = Stroke(*b, c, 20, 20, 110, 70);
+    ASSERT_FALSE(r.IsEmpty());
+    ExpectChangesInside(before, c, r);
+}
+
+TEST_F(BristleTest, SelectionKeepsPaintInside) {
+    // The top byte of a pixel is its selection weight: only the left half
+    // of the picture is selected.
+    canvas* c = Document(64, 96, 0x00FFFFFFu);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
+    glbOrvella.BSR.span_mode = 2;
+    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    b->SetUp();
+    Stroke(*b, c, 10, 32, 90, 32);
+    int inside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const uint32_t v = PixelAt(c, x, y);
+            if (x >= 48) {
+                ASSERT_EQ(v, 0x00FFFFFFu) << x << "," << y;
+            } else if (v != 0xFFFFFFFFu) {
+                ++inside;
+            }
+        }
+    EXPECT_GT(inside, 0);
+}
+
+TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
+    glbDynamics.bdef.jitter = 1.0f;
+    bristle_bdef.damping = 0.3f;
+    glbOrvella.bdef.resat = 0.5f;
+    glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles: worked out on several threads
+    const int threads = omp_get_max_threads();
+    Image first;
+    for (int n : {1, 4, 1}) {
+        omp_set_num_threads(n);
+        canvas* c = Document(80, 120, 0x00406080u);
+        Seed(99);
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        b->SetUp();
+        ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+        Stroke(*b, c, 15, 15, 100, 60, 24);
+        const Image img = ReadAll(c);
+        if (first.empty())
+            first = img;
+        else
+            EXPECT_TRUE(img == first) << n << " threads";
+    }
+    omp_set_num_threads(threads);
+}
+
+TEST_F(BristleTest, GoldenStrokes) {
+    struct Case {
+        const char* name;
+        CBrushType kind;
+        float jitter;
+    };
+    const Case cases[] = {{"bristle_round", 0, 0.0f}, {"bristle_flat_jitter", 1, 0.6f}};
+    for (const Case& k : cases) {
+        canvas* c = Document(64, 96);
+        Seed(7);
+        glbDynamics.bdef.jitter = k.jitter;
+        glbOrvella.bdef.min_radius_fraction = 0.4f;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(k.kind, &globals));
+        b->SetUp();
+        Stroke(*b, c, 12, 12, 84, 50);
+        ExpectGolden(c, k.name);
+    }
+}
+
+} // namespace bristle_testing
+
+namespace bristle_testing {
+
+// The liquid-ink kinds hand each bristle's step to the liquid-ink layer, on
+// the calling thread, with the record set up at the stroke's first point.
+struct InkCalls {
+    int calls = 0;
+    int off_thread = 0;
+    float first_distance = -1;
+};
+InkCalls g_ink;
+
+TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
+    canvas* c = Document(48, 64);
+    g_ink = InkCalls{};
+    g_bristle_services.is_liquid_ink_layer = [](picture*) { return true; };
+    g_bristle_services.render_liquid_ink_vector = [](picture*, TVectorizationState* v,
+                                                     BrushTrackingState*, TBristlePoint*, float,
+                                                     uint32_t, CRect& changed) {
+        if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
+        if (omp_get_thread_num() != 0 || omp_in_parallel()) ++g_ink.off_thread;
+        changed = CRect(5, 5, 6, 6);
+    };
+    glbOrvella.bdef.feature_size = 0.3f; // enough bristles to work in parallel
+    glbOrvella.bdef.advance = 0.5f;
+    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));
+    b->SetUp();
+    ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+    const Image before = ReadAll(c);
+    const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4);
+    EXPECT_EQ(g_ink.calls, 3 * b->bristle_count());
+    EXPECT_EQ(g_ink.off_thread, 0);
+    // The first metaball lies size x radius x advance along (size 1 here).
+    EXPECT_FLOAT_EQ(g_ink.first_distance, 12.0f * 0.5f);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.bottom, 6);
+    // The bristle lines themselves are not drawn for liquid ink.
+    EXPECT_TRUE(ReadAll(c) == before);
+}
+
+} // namespace bristle_testing
