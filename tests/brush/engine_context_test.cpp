@@ -58,7 +58,7 @@ TEST_F(EngineContextTest, InitCopiesBothRecordsAndTheAddressesKeepFollowingTheHo
 }
 
 TEST_F(EngineContextTest, UnfilledAddressesPointAtStandIns) {
-    const OrvellaGlobalContext context;
+    const OrvellaGlobalContext context{};
     for (const void* p : {static_cast<const void*>(context.cur_radius),
                           static_cast<const void*>(context.main_drawing_picture),
                           static_cast<const void*>(context.replaying_stroke),
