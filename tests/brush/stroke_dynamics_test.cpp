@@ -15,9 +15,19 @@ TEST(StrokeDynamics, StartUpFillsTheSlotsTheStrokeRoadCalls) {
     ASSERT_NE(s.clone_sample_color, nullptr);
     ASSERT_NE(s.well_preproc, nullptr);
     ASSERT_NE(s.well_postproc, nullptr);
+    ASSERT_NE(s.use_pixel_well, nullptr);
+    ASSERT_NE(s.pixel_well_init, nullptr);
+    ASSERT_NE(s.pixel_well_preproc, nullptr);
+    ASSERT_NE(s.pixel_well_postproc, nullptr);
     // An unanimated property reads as full whatever the dab.
     OwnedTrackingState dab;
     dab.pnt.pressure = 0x4000;
     EXPECT_EQ(s.animation_fraction(kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
     g_stroke_services = saved;
+    // Start-up registered the variability procedures by name; later tests
+    // expect none.
+    for (const char* name :
+         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
 }

@@ -96,6 +96,10 @@ struct brush_def_record {
     float graduation_jitter = 0.0f;
     bool color_expression_enabled = false; // the "color-enabled" audio expression
     float color_expression_level = -1.0f;
+
+    // ---- what the pixel and depth wells read
+    bool use_multicore = true;           // the well mixes may share rows among threads
+    float plow = 0.0f;                   // share of the picture's depth a depth well takes up
 };
 
 // Bits of brush_def_record::behavior_flags the stroke road reads.
@@ -303,7 +307,7 @@ struct OrvellaGlobalFunctions {
     void (*composite_start)() = nullptr;
     host_proc set_drawing_buffer = nullptr;                // 50
     void (*test_update_ramp)() = nullptr;
-    host_proc get_methods_category = nullptr;
+    int16_t (*get_methods_category)() = nullptr;          // the current method's category
     host_proc interpolate_neighborhood = nullptr;
     host_proc wk_fraction = nullptr;
     host_proc wk_start = nullptr;
@@ -319,7 +323,7 @@ struct OrvellaGlobalFunctions {
     host_proc error = nullptr;
     void (*draw_picture)(canvas*, const Rect*) = nullptr;  // redraws a rectangle of a canvas
     void (*printable_color_check)(brush_state_record*) = nullptr; // may adjust cur_color
-    host_proc get_draw_style_brush_value = nullptr;
+    bool (*get_draw_style_brush_value)() = nullptr;        // the tool draws segmented strokes
     void (*InvalidateMixerWells)() = nullptr;
     host_proc GetMixerBrushWells = nullptr;                // 70
     host_proc CopyToMixerBrushWells = nullptr;

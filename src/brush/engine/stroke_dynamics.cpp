@@ -6,6 +6,7 @@
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/paint_well.h"
+#include "brush/engine/pixel_wells.h"
 
 void install_stroke_dynamics() {
     stroke_services& s = g_stroke_services;
@@ -24,6 +25,10 @@ void install_stroke_dynamics() {
     s.well_preproc = [](Point at, int32_t radius, uint32_t last_color, float resat, float resat_alpha,
                         BrushTrackingState* state) { well_preproc(at, radius, last_color, resat, resat_alpha, state); };
     s.well_postproc = [](BrushTrackingState* state, float& resat_alpha) { return well_postproc(state, resat_alpha); };
+    s.use_pixel_well = [] { return use_pixel_well(); };
+    s.pixel_well_init = [](Point at, int offset_h, int offset_v) { pixel_well_init(at, offset_h, offset_v); };
+    s.pixel_well_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_preproc(copy, at, dab); };
+    s.pixel_well_postproc = [](int copy, Point at, pen_header* dab) { pixel_well_postproc(copy, at, dab); };
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);
