@@ -11,6 +11,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/depth_wells.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
@@ -428,6 +429,169 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     BrushEngine_brush_draw_end(0);
     EXPECT_NE(PixelAt(doc, 88, 50), 0x000000FFu);
     EXPECT_GT(PixelAt(doc, 88, 50) & 0xFF00u, 0x8000u);
+}
+
+// ---- depth wells
+
+struct smoothing_call {
+    int k, rows, cols, dv, dh;
+};
+std::vector<smoothing_call>* g_smoothing_calls = nullptr;
+int g_resat_rows = 0;
+
+class DepthWellTest : public PixelWellTest {
+protected:
+    void SetUp() override {
+        PixelWellTest::SetUp();
+        ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
+                                                   tile_data_pixels, true, 0, 0));
+        glbOrvella.bdef.plow = 0.5f;
+        glbOrvella.bdef.z_drawing_mask = kZDrawDepth;
+        g_smoothing_calls = &calls;
+        g_resat_rows = 0;
+        saved_smoothing = processDepthWellSmoothing;
+        processDepthWellSmoothing = [](int k, uint32_t*, int rows, int cols, int dv, int dh) {
+            g_smoothing_calls->push_back({k, rows, cols, dv, dh});
+        };
+        register_depth_resat_proc([](uint32_t*, int, int, int) { ++g_resat_rows; });
+    }
+    void TearDown() override {
+        processDepthWellSmoothing = saved_smoothing;
+        register_depth_resat_proc(nullptr);
+        g_smoothing_calls = nullptr;
+        PixelWellTest::TearDown();
+    }
+    // Depth (x + 2y) x 50 at every pixel, with high bits set that loading keeps.
+    void PaintDepth() {
+        std::vector<uint32_t> row(300);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 300; ++x) row[size_t(x)] = 0xAB0000u | uint32_t(((x + 2 * y) * 50) & 0xFFFF);
+            ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, 300, row.data()));
+        }
+    }
+    void FillDepth(uint32_t d) {
+        std::vector<uint32_t> row(300, d);
+        for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, 300, row.data()));
+    }
+    std::vector<smoothing_call> calls;
+    depth_smoothing_proc saved_smoothing = nullptr;
+};
+
+TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
+    EXPECT_TRUE(use_pixel_well_depth());
+    glbOrvella.bdef.plow = 0.0f;
+    EXPECT_FALSE(use_pixel_well_depth());
+    glbOrvella.bdef.plow = std::nanf("");
+    EXPECT_TRUE(use_pixel_well_depth());
+    glbOrvella.bdef.plow = 0.5f;
+    glbOrvella.bdef.z_drawing_mask = 1;
+    EXPECT_FALSE(use_pixel_well_depth());
+    glbOrvella.bdef.z_drawing_mask = kZDrawDepth;
+    doc->kind = kCruiserWaterColor;
+    EXPECT_FALSE(use_pixel_well_depth());
+    doc->kind = kCruiserImage;
+    doc->depth_db.release();
+    EXPECT_FALSE(use_pixel_well_depth());
+}
+
+TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
+    PaintDepth();
+    pixel_well_depth_init(Point{100, 100}, 0, 0);
+    EXPECT_TRUE(pixel_well_depth_new[0]);
+    EXPECT_EQ(Well(0, 0, 0, wellbuf_depth), 0xAB0000u | (300u * 50u));
+    EXPECT_EQ(Well(0, -3, 2, wellbuf_depth), 0xAB0000u | (301u * 50u));
+    pen_header* dab = Dab();
+    const int rows = dab->height, cols = dab->width;
+    pixel_well_depth_preproc(0, Point{100, 100}, dab);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(pixel_well_depth_new[0]);
+    EXPECT_EQ(g_resat_rows, rows);
+    const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
+                  int16_t(rows - dab->hot_spot_v), int16_t(cols - dab->hot_spot_h)};
+    EXPECT_EQ(clone_buf_depth_org, reinterpret_cast<uint32_t*>(wellbuf_depth[0]) +
+                                       size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left));
+    EXPECT_EQ(clone_buf_depth_org_width, width);
+    // The sample holds the picture's depth under the dab.
+    EXPECT_EQ(Well(0, 0, 0, wellbuf2_depth) & 0xFFFFu, 300u * 50u);
+    pixel_well_depth_postproc(0, Point{100, 100}, dab);
+    pixel_well_depth_preproc(0, Point{101, 103}, dab); // v 101, h 103
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].k, 0);
+    EXPECT_EQ(calls[0].rows, rows);
+    EXPECT_EQ(calls[0].cols, cols);
+    EXPECT_EQ(calls[0].dv, 1);
+    EXPECT_EQ(calls[0].dh, 3);
+    EXPECT_EQ(pixel_well_depth_lastpt[0].h, 103);
+    // A dab off the picture is neither smoothed nor remembered.
+    pixel_well_depth_preproc(0, Point{int16_t(-50), int16_t(-50)}, dab);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(pixel_well_depth_lastpt[0].h, 103);
+}
+
+TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
+    struct Case {
+        float plow;
+        uint32_t well, sample, expected;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 30000, 30000},
+        {1.0f, 0, 32768, 32768},
+        {1.0f, 0, 40000, 39999},                 // above 32768 one lower
+        {1.0f, 0xFFFF, 0xFFFF, 0xFFFE},          // never past the top
+        {0.5f, 20000, 0, (32767u * 20000u + 32768u) >> 16},
+        {0.0f, 0xAB001234u, 0x5678, (65535u * 0x1234u + 32768u) >> 16}, // whole word rewritten
+        {std::nanf(""), 20000, 60000, (65535u * 20000u + 32768u) >> 16}, // no number: nothing taken up
+        {2.0f, 1000, 5000, (0u * 1000u + 65535u * 5000u + 32768u) >> 16},
+    };
+    pen_header* dab = Dab();
+    for (const Case& c : cases) {
+        glbOrvella.bdef.plow = c.plow;
+        std::fill_n(reinterpret_cast<uint32_t*>(wellbuf_depth[0]), width * (wr.bottom - wr.top), c.well);
+        std::fill_n(reinterpret_cast<uint32_t*>(wellbuf2_depth[0]), width * (wr.bottom - wr.top), c.sample);
+        pixel_well_depth_postproc(0, Point{100, 100}, dab);
+        EXPECT_EQ(Well(0, 0, 0, wellbuf_depth), c.expected) << c.plow << " " << c.sample;
+    }
+}
+
+TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
+    FillDepth(1000);
+    struct seen {
+        uint32_t* org;
+        Point at;
+    };
+    static std::vector<seen>* g_seen = nullptr;
+    std::vector<seen> s;
+    g_seen = &s;
+    glbOrvella.storeproc = [](void*, Point at, int*, void*, brush_state_record*) {
+        g_seen->push_back({clone_buf_depth_org, at});
+    };
+    ASSERT_TRUE(g_stroke_services.use_pixel_well_depth());
+    StrokeParams params;
+    StructuredCloneParams clone;
+    BrushSavePnt a, b;
+    a.x = 50 << 16;
+    a.y = 50 << 16;
+    a.pressure = b.pressure = 0x10000;
+    b.x = 70 << 16;
+    b.y = 50 << 16;
+    const double centre[2] = {0, 0};
+    g_stroke_services.pixel_well_depth_init(Point{50, 50}, 0, 0);
+    BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
+    BrushEngine_brush_draw_end(0);
+    ASSERT_GT(s.size(), 3u);
+    // Every dab reads its depth from the well; all but the first are smoothed
+    // by their movement.
+    const auto* base = reinterpret_cast<uint32_t*>(wellbuf_depth[0]);
+    for (const seen& d : s) {
+        EXPECT_GE(d.org, base);
+        EXPECT_LT(d.org, base + size_t(width) * size_t(wr.bottom - wr.top));
+    }
+    ASSERT_EQ(calls.size(), s.size() - 1);
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].dh, s[i + 1].at.h - s[i].at.h) << i;
+    // The well carries the plowed depth of the flat picture.
+    EXPECT_EQ(Well(0, 0, 0, wellbuf_depth), 1000u);
+    g_seen = nullptr;
 }
 
 TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {

@@ -19,6 +19,10 @@ TEST(StrokeDynamics, StartUpFillsTheSlotsTheStrokeRoadCalls) {
     ASSERT_NE(s.pixel_well_init, nullptr);
     ASSERT_NE(s.pixel_well_preproc, nullptr);
     ASSERT_NE(s.pixel_well_postproc, nullptr);
+    ASSERT_NE(s.use_pixel_well_depth, nullptr);
+    ASSERT_NE(s.pixel_well_depth_init, nullptr);
+    ASSERT_NE(s.pixel_well_depth_preproc, nullptr);
+    ASSERT_NE(s.pixel_well_depth_postproc, nullptr);
     // An unanimated property reads as full whatever the dab.
     OwnedTrackingState dab;
     dab.pnt.pressure = 0x4000;

@@ -101,25 +101,6 @@ void pw_fill_pads(uint32_t* row, int full, int skip, int over) {
     std::fill(row + full - over, row + full, row[full - over - 1]);
 }
 
-// The column clipping shared by every load: `full` columns from `first`
-// against a picture `W` wide.
-struct pw_column_clip {
-    int full, skip, left, n, over;
-};
-pw_column_clip pw_clip_columns(int first, int full, int W) {
-    pw_column_clip c{full, 0, first, full, 0};
-    if (first < 0) {
-        c.skip = -first;
-        c.left = 0;
-        c.n = full + first;
-    }
-    if (c.left + c.n > W) {
-        c.over = c.left + c.n - W;
-        c.n -= c.over;
-    }
-    return c;
-}
-
 // Reads `n` colour pixels of row `row` (clamped to the picture) from `left`.
 void pw_read_row(picture* P, int row, int H, int left, int n, uint32_t* dst) {
     const int r = std::clamp(row, 0, std::max(0, H - 1));
@@ -145,7 +126,7 @@ void pw_load_well(int k, Point q) {
     uint32_t* well = pw_slot(wellbuf[k]);
     uint32_t* well2 = pw_slot(wellbuf2[k]);
     if (well == nullptr || well2 == nullptr) return;
-    const pw_column_clip c = pw_clip_columns(R.left, pw_rect_width(R), W);
+    const well_columns c = clip_well_columns(R.left, pw_rect_width(R), W);
     if (c.n <= 0 || R.top >= H || R.bottom <= 0 || R.bottom <= R.top) return;
     if (glbOrvella.BSR.pick_up_underlying && pw_on_layer())
         load_buffer_composited(P, well, well2, R, c.full, c.left, c.n, c.skip, c.over);
@@ -161,6 +142,20 @@ int pw_usable_planes(const CSymmetryData& s) {
 }
 
 } // namespace
+
+well_columns clip_well_columns(int first, int full, int W) {
+    well_columns c{full, 0, first, full, 0};
+    if (first < 0) {
+        c.skip = -first;
+        c.left = 0;
+        c.n = full + first;
+    }
+    if (c.left + c.n > W) {
+        c.over = c.left + c.n - W;
+        c.n -= c.over;
+    }
+    return c;
+}
 
 int method_category(int m) {
     switch (m) {
@@ -251,7 +246,11 @@ void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, 
 void pixel_well_init(int k, Point p) { pw_load_well(k, p); }
 
 void pixel_well_init(Point p, int offset_h, int offset_v) {
-    pw_load_well(0, p);
+    for_each_well_copy(p, offset_h, offset_v, pw_load_well);
+}
+
+void for_each_well_copy(Point p, int offset_h, int offset_v, void (*load)(int k, Point q)) {
+    load(0, p);
     canvas* cv = pw_drawing_canvas();
     if (cv == nullptr) return;
     const CSymmetryData& s = cv->symmetry;
@@ -268,8 +267,7 @@ void pixel_well_init(Point p, int offset_h, int offset_v) {
     double x = p.h, y = p.v;
     const auto next = [&](int plane, int k) {
         mirror_point(x, y, fh, fv, s.planeAngles[size_t(plane)] - s.angleOffset, centre);
-        const Point q{int16_t(std::trunc(y + 0.5)), int16_t(std::trunc(x + 0.5))};
-        pw_load_well(k, q);
+        load(k, Point{int16_t(std::trunc(y + 0.5)), int16_t(std::trunc(x + 0.5))});
     };
     for (int i = 0; i < n; ++i) next(i, i + 1);
     for (int i = 0; i + 1 < n; ++i) next(i, n + 1 + i);
@@ -373,7 +371,7 @@ std::vector<uint32_t> pw_g_tempbuf;
 // (rows clone_buf_org_width apart from `sample`).
 void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
     const int H = P->height, W = P->width;
-    const pw_column_clip c = pw_clip_columns(D.left, pw_rect_width(D), W);
+    const well_columns c = clip_well_columns(D.left, pw_rect_width(D), W);
     if (c.n <= 0) return;
     const bool composited = glbOrvella.BSR.sample_composited && pw_on_layer();
     canvas* cv = pw_drawing_canvas();
@@ -439,7 +437,7 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     const int width = pw_rect_width(R);
     if (pw_g_tempbuf.size() < size_t(width)) pw_g_tempbuf.resize(size_t(width));
     const bool pattern = cloning && source->is_pattern;
-    const pw_column_clip src = pw_clip_columns(R.left, width, source->width);
+    const well_columns src = clip_well_columns(R.left, width, source->width);
     if (!pattern && (src.n <= 0 || R.top >= source->height || R.bottom <= 0)) return;
     if (glbDynamics.bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(P, sample_at, D);
     const float resat = glbOrvella.bdef.resat;

@@ -77,6 +77,17 @@ Rect* GetWellBuffRect();
 void pixel_well_init(Point p, int offset_h, int offset_v);
 // Loads well k alone around p.
 void pixel_well_init(int k, Point p);
+// Calls load(k, q) for slot 0 at p and for every mirror copy of the drawing
+// canvas's symmetry at the copy's mirrored point (whole pixels), in the
+// stroke's order of copies; the depth wells load along the same chain.
+void for_each_well_copy(Point p, int offset_h, int offset_v, void (*load)(int k, Point q));
+// The drawing picture's column clipping of `full` columns from `first`
+// against a picture `W` wide: `skip` columns left of it, `n` read from
+// `left`, `over` right of it.
+struct well_columns {
+    int full, skip, left, n, over;
+};
+well_columns clip_well_columns(int first, int full, int W);
 // Before a dab of copy k at p: widens, samples and resaturates the well and
 // points the pen store's clone source at the dab's place in it.
 void pixel_well_preproc(int k, Point p, pen_header* dab);

@@ -5,6 +5,7 @@
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/depth_wells.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
 
@@ -29,6 +30,14 @@ void install_stroke_dynamics() {
     s.pixel_well_init = [](Point at, int offset_h, int offset_v) { pixel_well_init(at, offset_h, offset_v); };
     s.pixel_well_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_preproc(copy, at, dab); };
     s.pixel_well_postproc = [](int copy, Point at, pen_header* dab) { pixel_well_postproc(copy, at, dab); };
+    s.use_pixel_well_depth = [] { return use_pixel_well_depth(); };
+    s.pixel_well_depth_init = [](Point at, int offset_h, int offset_v) {
+        pixel_well_depth_init(at, offset_h, offset_v);
+    };
+    s.pixel_well_depth_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_depth_preproc(copy, at, dab); };
+    s.pixel_well_depth_postproc = [](int copy, Point at, pen_header* dab) {
+        pixel_well_depth_postproc(copy, at, dab);
+    };
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);
