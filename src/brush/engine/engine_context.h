@@ -97,6 +97,20 @@ struct brush_def_record {
     bool color_expression_enabled = false; // the "color-enabled" audio expression
     float color_expression_level = -1.0f;
 
+    // ---- what the brush suite hands to plug-in brushes
+    uint8_t clone_flags = 0;
+    int16_t clone_jitter_amount = 0;          // pixels
+    int16_t clone_jitter_time_threshold = 0;  // ticks
+    int16_t njitter = 0;
+    bool pressure_radius = false;
+    float wet_fringe = 0.0f;
+    float contact_angle = 0.0f;
+    float bristle_scale = 0.0f;
+    float turn = 0.0f;
+    int16_t rank1_animator = 1;
+    int16_t rank2_animator = 1;
+    int16_t rank3_animator = 1;
+
     // ---- what the pixel and depth wells read
     bool use_multicore = true;           // the well mixes may share rows among threads
     float plow = 0.0f;                   // share of the picture's depth a depth well takes up
@@ -303,7 +317,7 @@ struct OrvellaGlobalFunctions {
     host_proc save_floating_for_undo = nullptr;
     void (*done_with_undo)() = nullptr;
     host_proc rec_dry = nullptr;
-    host_proc add_clone_dest_cp = nullptr;
+    void (*add_clone_dest_cp)(Point canvas_point) = nullptr; // a clone destination point
     void (*composite_start)() = nullptr;
     host_proc set_drawing_buffer = nullptr;                // 50
     void (*test_update_ramp)() = nullptr;

@@ -3,6 +3,7 @@
 #include "brush/engine/stroke_dynamics.h"
 
 #include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/depth_wells.h"
@@ -37,6 +38,21 @@ void install_stroke_dynamics() {
     s.pixel_well_depth_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_depth_preproc(copy, at, dab); };
     s.pixel_well_depth_postproc = [](int copy, Point at, pen_header* dab) {
         pixel_well_depth_postproc(copy, at, dab);
+    };
+    // A dab on a wrap-around pattern is stored at each of its copies in the
+    // neighbouring pattern tiles too.
+    s.enumerate_pattern_symmetries = [](picture* target, Point at, int32_t* position, int16_t flag,
+                                        pen_header* dab, symmetric_store_proc store) {
+        Point offsets[9];
+        const int n = wrap_around_visits(target, offsets);
+        const int32_t saved[2] = {position[0], position[1]};
+        for (int i = 0; i < n; ++i) {
+            position[0] = saved[0] + offsets[i].h * 65536;
+            position[1] = saved[1] + offsets[i].v * 65536;
+            store(target, Point{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)}, position, flag, dab);
+        }
+        position[0] = saved[0];
+        position[1] = saved[1];
     };
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
