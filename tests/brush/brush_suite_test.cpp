@@ -392,7 +392,7 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
     };
     for (const Case& c : cases) {
         glbOrvella.bdef.resat = c.resat;
-        glbDynamics.bdef.bleed = c.bleed;
+        glbOrvella.bdef.bleed = c.bleed;
         BrushParams p;
         EXPECT_EQ(xqzGetBrushParams(&p), 0);
         EXPECT_EQ(p.resat_kept, c.resat_kept) << c.resat;
@@ -402,7 +402,7 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
     glbOrvella.bdef.behavior_flags = 0x12345;
     glbOrvella.bdef.stroke_type = 3;
     glbOrvella.BSR.cur_color = 0x00ABCDEF;
-    glbDynamics.bdef.resat_animator = kAnimatorPressure;
+    glbOrvella.bdef.resat_animator = kAnimatorPressure;
     BrushParams p;
     xqzGetBrushParams(&p);
     EXPECT_EQ(int32_t(p.radius_log), 0x18000); // a copy: the field is not aligned

@@ -272,7 +272,7 @@ TEST_F(PixelWellTest, LoadedPixelsAreConditionedForTheWell) {
     };
     Fill(Rect{0, 0, 300, 300}, 0x80404040u);
     for (const Case& c : cases) {
-        glbDynamics.bdef.use_alpha_wells = c.alpha_wells;
+        glbOrvella.bdef.use_alpha_wells = c.alpha_wells;
         glbOrvella.BSR.transparent_target = c.transparent_target;
         pixel_well_init(0, Point{100, 100});
         EXPECT_EQ(Well(0, 0, 0), c.expected) << c.alpha_wells << c.transparent_target;
@@ -283,7 +283,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     Fill(Rect{0, 0, 300, 300}, 0x00000000u);
     pixel_well_init(0, Point{100, 100});
     glbOrvella.bdef.resat = 0.5f;
-    glbDynamics.bdef.bleed = 0.5f;
+    glbOrvella.bdef.bleed = 0.5f;
     pen_header* dab = Dab();
     // The picture turns white under the dab after the load.
     Fill(Rect{0, 0, 300, 300}, 0x00FFFFFFu);
@@ -316,7 +316,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     EXPECT_EQ(last_wellbuf_rect[0].right, D0.right);
 
     // No bleed: the well keeps its paint, the valid area still follows.
-    glbDynamics.bdef.bleed = 0.0f;
+    glbOrvella.bdef.bleed = 0.0f;
     last_wellbuf_rect[0] = wr;
     const uint32_t before = Well(0, D0.left, D0.top);
     pixel_well_postproc(0, Point{100, 100}, dab);
@@ -359,7 +359,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
             PaintPlaces();
             pixel_well_init(0, Point{100, 100});
             glbOrvella.bdef.resat = 0.7f;
-            glbDynamics.bdef.bleed = 0.3f;
+            glbOrvella.bdef.bleed = 0.3f;
             Fill(Rect{90, 90, 110, 110}, 0x00336699u);
             pixel_well_preproc(0, Point{100, 100}, Dab());
             pixel_well_postproc(0, Point{100, 100}, Dab());
@@ -422,7 +422,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     done_with_undo();
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
-    glbDynamics.bdef.bleed = 0.5f;
+    glbOrvella.bdef.bleed = 0.5f;
     g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
@@ -602,9 +602,9 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     EXPECT_EQ(Wells::Preprocess(0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
     EXPECT_EQ(Wells::Preprocess(0x00FF0000u, 0x000000FFu, 0.5f, &dab),
               mix_colors_float(0x000000FFu, 0x00FF0000u, 0.5f));
-    glbDynamics.bdef.bleed = 0.00005f;
+    glbOrvella.bdef.bleed = 0.00005f;
     EXPECT_EQ(Wells::Postprocess(0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
-    glbDynamics.bdef.bleed = 0.25f;
+    glbOrvella.bdef.bleed = 0.25f;
     EXPECT_EQ(Wells::Postprocess(0x000000FFu, 0x00FFFFFFu, &dab),
               mix_colors_float(0x000000FFu, 0x00FFFFFFu, 0.25f));
     float paint_opacity = 0.8f, well_opacity = 1.0f;

@@ -218,7 +218,7 @@ int32_t xqzGetBrushParams(BrushParams* out) {
     if (out == nullptr) return 0;
     const brush_state_record& s = glbOrvella.BSR;
     const brush_def_record& b = glbOrvella.bdef;
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     out->cur_color = s.cur_color;
     out->bkg_color = s.bkg_color;
     out->paper_color = s.paper_color;

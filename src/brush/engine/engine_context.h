@@ -24,6 +24,15 @@ struct aa_pen;
 struct mask_entry;
 struct pen_header;
 
+// A property's audio expression: whether the live audio level drives it,
+// and by how much.
+struct audio_expression {
+    bool enabled = false;
+    float multiplier = 1.0f;
+};
+// The number of properties (controllers) that ask for animation fractions.
+constexpr int kBrushControllerCount = 26;
+
 // The fields of the current brush variant that the engine reads or resets.
 // The brush definition code keeps it in step with its own record.
 struct brush_def_record {
@@ -96,6 +105,47 @@ struct brush_def_record {
     float graduation_jitter = 0.0f;
     bool color_expression_enabled = false; // the "color-enabled" audio expression
     float color_expression_level = -1.0f;
+
+    // ---- what the per-dab dynamics read (expressions, jitter, colour
+    // variability, the paint well); jitter, graduation_jitter,
+    // graduation_animator, wet, use_alpha_dryout and resat_taper_dist above
+    // serve them too
+    bool use_brush_tracking = false;
+    float brush_tracking_vscale = 1.0f;
+    float brush_tracking_vpower = 1.0f;
+    float velocity_bias = 1.0f;
+    // Jitter amounts (0..1) and their smoothness (0: plain random).
+    float radius_jitter = 0.0f, radius_jitter_scale = 0.0f;
+    float angle_jitter = 0.0f, angle_jitter_scale = 0.0f;
+    float feature_size_jitter = 0.0f, feature_size_jitter_scale = 0.0f;
+    float flow_jitter = 0.0f, flow_jitter_scale = 0.0f;
+    float opacity_jitter = 0.0f, opacity_jitter_scale = 0.0f;
+    float grain_jitter = 0.0f, grain_jitter_scale = 0.0f;
+    float graduation_jitter_scale = 0.0f;
+    float depth_jitter = 0.0f, depth_jitter_scale = 0.0f;
+    float color_variability_jitter_scale = 0.0f;
+    // Floors a fraction is lifted towards.
+    float min_feature_size_fraction = 0.0f;
+    float min_opacity_fraction = 0.0f;
+    float min_grain_fraction = 0.0f;
+    float min_bleed_fraction = 0.0f;
+    float min_resat_fraction = 0.0f;
+    float min_depth_fraction = 0.0f;
+    // Audio expressions, indexed by the controller they drive; entries of
+    // controllers without an audio expression are not read.
+    audio_expression audio[kBrushControllerCount];
+    // Colour variability and dab scatter.
+    float h_jitter = 0.0f, s_jitter = 0.0f, v_jitter = 0.0f;
+    float direction_color = 0.0f;
+    int8_t jitter_animator = 1;          // 1 "None"
+    float direction_jitter = 0.0f;
+    // The paint well.
+    float bleed = 0.0f;
+    bool use_alpha_wells = false;
+    int8_t resat_animator = 1;
+    int8_t bleed_animator = 1;
+    float direction_resaturation = 0.0f;
+    float direction_bleed = 0.0f;
 
     // ---- what the brush suite hands to plug-in brushes
     uint8_t clone_flags = 0;

@@ -439,7 +439,7 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     const bool pattern = cloning && source->is_pattern;
     const well_columns src = clip_well_columns(R.left, width, source->width);
     if (!pattern && (src.n <= 0 || R.top >= source->height || R.bottom <= 0)) return;
-    if (glbDynamics.bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(P, sample_at, D);
+    if (glbOrvella.bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(P, sample_at, D);
     const float resat = glbOrvella.bdef.resat;
     const float amount = resat * resat;
     if (!cloning) {
@@ -487,7 +487,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = pw_dab_rect_at_origin(dab);
     last_wellbuf_rect[k] = D0;
-    const float b = glbDynamics.bdef.bleed;
+    const float b = glbOrvella.bdef.bleed;
     if (!(b > pw_kWellEpsilon)) return;
     const Rect& wr = glbOrvella.wellbuf_rect;
     if (!pw_rect_inside(D0, wr)) return;
@@ -523,7 +523,7 @@ uint32_t Initialize(const BrushSavePnt* point, uint32_t colour, bool use_clone_c
 uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,
                     BrushTrackingState* state) {
     if (amount >= 0.9999f) return resat_colour;
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     const int f = get_animation_fraction(d.resat_animator,
                                          (glbOrvella.bdef.behavior_flags & kResaturationInvert) != 0,
                                          d.direction_resaturation, kAnglePlain, state,
@@ -533,7 +533,7 @@ uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,
 }
 
 uint32_t Postprocess(uint32_t well_colour, uint32_t picked_colour, BrushTrackingState* state) {
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     if (!(d.bleed > pw_kWellEpsilon)) return well_colour;
     const int f = get_animation_fraction(d.bleed_animator,
                                          (glbOrvella.bdef.behavior_flags & kBleedInvert) != 0,
