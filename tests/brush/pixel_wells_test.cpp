@@ -349,7 +349,14 @@ TEST_F(PixelWellTest, ALargerDabWidensTheWellFromItsEdges) {
 }
 
 TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
-    // The same well mixes on one thread and many, with and without SSE2.
+    // The same well mixes on one thread and many, with and without SSE2, on
+    // a dab tall enough to be shared among threads.
+    glbOrvella.bdef.radius = 40.0f;
+    dispose_brush();
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    wr = glbOrvella.wellbuf_rect;
+    width = wr.right - wr.left;
+    ASSERT_GE(Dab()->height, 64);
     std::vector<uint32_t> results[4];
     int i = 0;
     for (bool many : {false, true})
@@ -360,7 +367,7 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
             pixel_well_init(0, Point{100, 100});
             glbOrvella.bdef.resat = 0.7f;
             glbOrvella.bdef.bleed = 0.3f;
-            Fill(Rect{90, 90, 110, 110}, 0x00336699u);
+            Fill(Rect{80, 80, 110, 110}, 0x00336699u);
             pixel_well_preproc(0, Point{100, 100}, Dab());
             pixel_well_postproc(0, Point{100, 100}, Dab());
             const auto* w = reinterpret_cast<const uint32_t*>(wellbuf[0]);
@@ -368,14 +375,14 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
         }
     for (int k = 1; k < 4; ++k) EXPECT_EQ(results[k], results[0]) << k;
     // The row body of the cloning mix shares one row among the threads.
-    std::vector<uint32_t> a(1000), b(1000), c;
-    for (int k = 0; k < 1000; ++k) {
+    std::vector<uint32_t> a(10000), b(10000), c;
+    for (int k = 0; k < 10000; ++k) {
         a[size_t(k)] = place(k % 300, k / 300);
         b[size_t(k)] = 0x00FFFFFFu - a[size_t(k)];
     }
     c = a;
-    cloning_mix_row(c.data(), b.data(), 1000, 0.4f);
-    for (int k = 0; k < 1000; ++k) ASSERT_EQ(c[size_t(k)], mix_colors_float(a[size_t(k)], b[size_t(k)], 0.4f));
+    cloning_mix_row(c.data(), b.data(), 10000, 0.4f);
+    for (int k = 0; k < 10000; ++k) ASSERT_EQ(c[size_t(k)], mix_colors_float(a[size_t(k)], b[size_t(k)], 0.4f));
 }
 
 TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {

@@ -28,6 +28,11 @@ bool multicol_source_valid = false;
 namespace {
 
 constexpr float pw_kWellEpsilon = 0.0001f;
+// Below these sizes a parallel region costs more than the mix it shares out
+// (a dab of a few rows is mixed thousands of times a stroke), so the rows or
+// pixels stay on the calling thread; the results are the same either way.
+constexpr int pw_kParallelRows = 64;
+constexpr int pw_kParallelPixels = 4096;
 
 picture* pw_drawing_picture() { return *glbOrvella.main_drawing_picture; }
 canvas* pw_drawing_canvas() { return *glbOrvella.main_drawing_buffer; }
@@ -316,7 +321,7 @@ void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
     const uint32_t colour = glbOrvella.BSR.cur_color;
     const bool alpha = alpha_wells_active();
     const bool sse = g_BrushEngine_SSE != 0;
-#pragma omp parallel for schedule(static) if (well_multicore_allowed())
+#pragma omp parallel for schedule(static) if (rows >= pw_kParallelRows && well_multicore_allowed())
     for (int r = 0; r < rows; ++r) {
         uint32_t* row = well + size_t(r) * size_t(width);
         if (alpha) {
@@ -330,7 +335,7 @@ void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
 }
 
 void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= pw_kParallelPixels)
     for (int i = 0; i < count; ++i) well[i] = mix_colors_float(well[i], source[i], a);
 }
 
@@ -496,7 +501,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     const int rows = pw_rect_height(D0), cols = pw_rect_width(D0);
     const bool alpha = alpha_wells_active();
     const bool sse = g_BrushEngine_SSE != 0;
-#pragma omp parallel for schedule(static) if (well_multicore_allowed())
+#pragma omp parallel for schedule(static) if (rows >= pw_kParallelRows && well_multicore_allowed())
     for (int j = 0; j < rows; ++j) {
         const size_t at = size_t(r0 + j) * size_t(width) + size_t(c0);
         uint32_t* w = well + at;

@@ -123,7 +123,7 @@ void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount);
 // each row are mixed.
 void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int full, int left,
                         int n, int skip, int over, float amount);
-// The plain cloning mix of one row: well[i] toward source[i] by a, the
+// The plain cloning mix of one row: well[i] toward source[i] by a, a long
 // row's pixels shared among the OpenMP threads in static blocks.
 void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a);
 // Whether the well mixes of the current brush may run on several threads.
