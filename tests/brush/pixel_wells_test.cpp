@@ -397,7 +397,7 @@ TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
 }
 
 // A stroke through the stroke road: a 2-D well brush with no resaturation
-// drags the red it was loaded with across the white picture.
+// drags the blue it was loaded with across the white part of the picture.
 TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
@@ -599,6 +599,39 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     // The well carries the plowed depth of the flat picture.
     EXPECT_EQ(Well(0, 0, 0, wellbuf_depth), 1000u);
     g_seen = nullptr;
+}
+
+// Each mirror copy paints from its own well: the copy mirrored across the
+// vertical through x = 150 carries the green loaded around its first point.
+TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
+    Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
+    Fill(Rect{0, 60, 300, 241}, 0x00FFFFFFu);
+    Fill(Rect{0, 241, 300, 300}, 0x0000FF00u);
+    register_span_proc("clone_pen_opacity", well_copy_kernel);
+    set_pen_type();
+    doc->symmetry.planeCount = 1;
+    doc->symmetry.planeAngles = {0.0};
+    doc->symmetry.centre_h = 150;
+    doc->symmetry.centre_v = 150;
+    const double angles[1] = {0.0};
+    const double centre[2] = {150, 150};
+    StrokeParams params;
+    StructuredCloneParams clone;
+    BrushSavePnt a, b;
+    a.x = 50 << 16;
+    a.y = 50 << 16;
+    a.pressure = b.pressure = 0x10000;
+    b.x = 90 << 16;
+    b.y = 50 << 16;
+    g_stroke_services.pixel_well_init(Point{50, 50}, 0, 0);
+    BrushEngine_brush_first_point(&a, params, clone, false, 1, angles, 0, centre);
+    BrushEngine_brush_next_point(&b, params, clone, false, 1, angles, 0, centre);
+    BrushEngine_brush_draw_end(1);
+    for (int x = 62; x <= 88; x += 2) {
+        EXPECT_EQ(PixelAt(doc, x, 50), 0x000000FFu) << x;
+        EXPECT_EQ(PixelAt(doc, 300 - x, 50), 0x0000FF00u) << 300 - x;
+    }
+    EXPECT_EQ(PixelAt(doc, 150, 50), 0x00FFFFFFu);
 }
 
 TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
