@@ -2,7 +2,8 @@
 // across a 2048 by 2048 document, from the first point to the end of the
 // stroke, with a round brush of radius 5, 10 and 30 (spacing a quarter of
 // the radius) and the opacity method installed by the method table, undo
-// saving on. Items are dabs stored.
+// saving on; and the same stroke painted from a two-dimensional pixel well
+// (resaturated and bled around every dab). Items are dabs stored.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,10 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/pixel_wells.h"
+#include "brush/engine/stroke_dynamics.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
@@ -32,10 +37,19 @@ void stroke_bench_kernel(VectorBrushMessage* m, brush_state_record* state) {
         if (m->mask[i] > dest[i] >> 24) dest[i] = (uint32_t(m->mask[i]) << 24) | (state->cur_color & 0xFFFFFF);
 }
 
+// Stand-in for the clone opacity kernel: the well's paint where the dab
+// covers.
+void well_bench_kernel(VectorBrushMessage* m, brush_state_record*) {
+    auto* dest = static_cast<uint32_t*>(m->dst);
+    if (m->clone_src == nullptr) return;
+    for (int i = 0; i < m->count; ++i)
+        if (m->mask[i] != 0) dest[i] = mix_colors(dest[i], m->clone_src[i], uint16_t(m->mask[i] * 257));
+}
+
 canvas* g_stroke_bench_doc = nullptr;
 void stroke_bench_open_undo() { init_undo(g_stroke_bench_doc, false, 1, nullptr); }
 
-void RoundBrushStroke(benchmark::State& state) {
+void run_stroke(benchmark::State& state, bool well) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
@@ -57,11 +71,19 @@ void RoundBrushStroke(benchmark::State& state) {
     context.bdef.min_advance = 1.0f;
     context.bdef.pen_type = 2;
     context.BSR.cur_color = 0x204060;
+    if (well) {
+        context.bdef.behavior_flags = kBehaviorTwoDimensionalWell;
+        context.bdef.resat = 0.5f;
+        context.bdef.bleed = 0.3f;
+    }
     BrushStateRec* const mixes_before = pBSR;
     OrvellaGlobalFunctions functions;
     functions.start_undo_stroke_start = stroke_bench_open_undo;
     BEInit(context, functions);
     register_span_proc("pen_opacity", stroke_bench_kernel);
+    register_span_proc("clone_pen_opacity", well_bench_kernel);
+    const stroke_services services_before = g_stroke_services;
+    if (well) install_stroke_dynamics();
     set_pen_type();
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
@@ -82,6 +104,7 @@ void RoundBrushStroke(benchmark::State& state) {
     for (auto _ : state) {
         reset_store_report();
         BrushSavePnt p = points[0];
+        if (well) pixel_well_init(Point{int16_t(p.y >> 16), int16_t(p.x >> 16)}, 0, 0);
         BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
         for (int i = 1; i < kStrokePoints; ++i) {
             p = points[i];
@@ -95,6 +118,8 @@ void RoundBrushStroke(benchmark::State& state) {
     }
     state.SetItemsProcessed(dabs);
     register_span_proc("pen_opacity", nullptr);
+    register_span_proc("clone_pen_opacity", nullptr);
+    g_stroke_services = services_before;
     vectorproc = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
@@ -106,6 +131,10 @@ void RoundBrushStroke(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
+void RoundBrushStroke(benchmark::State& state) { run_stroke(state, false); }
 BENCHMARK(RoundBrushStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+void PixelWellStroke(benchmark::State& state) { run_stroke(state, true); }
+BENCHMARK(PixelWellStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 } // namespace

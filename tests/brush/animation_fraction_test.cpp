@@ -161,7 +161,7 @@ TEST_F(AnimationFractionTest, BearingAndRotationTurnsWithViewAndSizeShaping) {
 }
 
 TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
-    glbDynamics.bdef.velocity_bias = 1.0f;
+    glbOrvella.bdef.velocity_bias = 1.0f;
     state.velocity = 0x8000; // half the full speed: target 0.5
     std::vector<int> seen;
     for (int i = 0; i < 40; ++i)
@@ -181,9 +181,9 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
 
     // The brush's own tracking replaces the user's: a power of 2 squares x.
     animation_start();
-    glbDynamics.bdef.use_brush_tracking = true;
-    glbDynamics.bdef.brush_tracking_vscale = 2.0f;
-    glbDynamics.bdef.brush_tracking_vpower = 2.0f;
+    glbOrvella.bdef.use_brush_tracking = true;
+    glbOrvella.bdef.brush_tracking_vscale = 2.0f;
+    glbOrvella.bdef.brush_tracking_vpower = 2.0f;
     state.velocity = 0x10000; // half of a full speed of 2: target 1 - 0.25
     int f = 0;
     for (int i = 0; i < 40; ++i)
@@ -207,9 +207,9 @@ TEST_F(AnimationFractionTest, VelocityWithZeroScaleOrBiasIsDefined) {
     };
     for (const Case& c : cases) {
         glbDynamics.vscale = c.vscale;
-        glbDynamics.bdef.use_brush_tracking = c.tracking;
-        glbDynamics.bdef.brush_tracking_vscale = c.tracking_vscale;
-        glbDynamics.bdef.velocity_bias = c.bias;
+        glbOrvella.bdef.use_brush_tracking = c.tracking;
+        glbOrvella.bdef.brush_tracking_vscale = c.tracking_vscale;
+        glbOrvella.bdef.velocity_bias = c.bias;
         // Any movement is full speed: the fraction slews down to 0.
         animation_start();
         state.velocity = 0x30000;
@@ -283,9 +283,9 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
     };
     host.jitter = false;
     for (const Case& c : cases) {
-        glbDynamics.bdef = brush_dynamics_def{};
-        glbDynamics.bdef.audio[c.controller] = {true, c.multiplier};
-        glbDynamics.bdef.min_opacity_fraction = c.floor;
+        glbOrvella.bdef = brush_def_record{};
+        glbOrvella.bdef.audio[c.controller] = {true, c.multiplier};
+        glbOrvella.bdef.min_opacity_fraction = c.floor;
         state.pnt.pressure = c.pressure;
         state.pnt.audio_level = c.level;
         EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
@@ -294,7 +294,7 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
             << c.what;
     }
     // An expression that is off leaves the fraction alone.
-    glbDynamics.bdef = brush_dynamics_def{};
+    glbOrvella.bdef = brush_def_record{};
     state.pnt.audio_level = 0.25f;
     EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerSize),
@@ -318,10 +318,10 @@ TEST_F(AnimationFractionTest, PlainJitterTakesOneTokenAndActsByController) {
         {"colour reflects at 0", kControllerColor, 0, 0x4000, 0xC000},
     };
     for (const Case& c : cases) {
-        glbDynamics.bdef = brush_dynamics_def{};
-        glbDynamics.bdef.radius_jitter = glbDynamics.bdef.flow_jitter = 1.0f;
-        glbDynamics.bdef.opacity_jitter = glbDynamics.bdef.angle_jitter = 1.0f;
-        glbDynamics.bdef.graduation_jitter = 1.0f;
+        glbOrvella.bdef = brush_def_record{};
+        glbOrvella.bdef.radius_jitter = glbOrvella.bdef.flow_jitter = 1.0f;
+        glbOrvella.bdef.opacity_jitter = glbOrvella.bdef.angle_jitter = 1.0f;
+        glbOrvella.bdef.graduation_jitter = 1.0f;
         next_token_is(c.token);
         int32_t* before = jitterRandomHelper.thread_cursor();
         state.pnt.pressure = c.pressure;
@@ -339,11 +339,11 @@ TEST_F(AnimationFractionTest, PlainJitterTakesOneTokenAndActsByController) {
 }
 
 TEST_F(AnimationFractionTest, SmallJitterTakesNoTokenButTheFloorStillLifts) {
-    glbDynamics.bdef.opacity_jitter = 0.005f;
-    glbDynamics.bdef.min_opacity_fraction = 0.5f;
-    glbDynamics.bdef.radius_jitter = 0.004f;
-    glbDynamics.bdef.min_bleed_fraction = 0.25f;
-    glbDynamics.bdef.min_resat_fraction = 0.004f;
+    glbOrvella.bdef.opacity_jitter = 0.005f;
+    glbOrvella.bdef.min_opacity_fraction = 0.5f;
+    glbOrvella.bdef.radius_jitter = 0.004f;
+    glbOrvella.bdef.min_bleed_fraction = 0.25f;
+    glbOrvella.bdef.min_resat_fraction = 0.004f;
     int32_t* const before = jitterRandomHelper.thread_cursor();
     state.pnt.pressure = 0;
     EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
@@ -368,7 +368,7 @@ TEST_F(AnimationFractionTest, SmallJitterTakesNoTokenButTheFloorStillLifts) {
 }
 
 TEST_F(AnimationFractionTest, ThreadsJitterFromTheirOwnPlacesOnTheRing) {
-    glbDynamics.bdef.radius_jitter = 1.0f;
+    glbOrvella.bdef.radius_jitter = 1.0f;
     const int n = jitterRandomHelper.cursor_count();
     std::vector<int32_t*> starts(n);
     for (int t = 0; t < n; ++t)
@@ -439,8 +439,8 @@ TEST_F(AnimationFractionTest, SmoothJitterFollowsNoiseAndCreepsAlongTheStroke) {
 }
 
 TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
-    glbDynamics.bdef.radius_jitter = 1.0f;
-    glbDynamics.bdef.radius_jitter_scale = 0.5f;
+    glbOrvella.bdef.radius_jitter = 1.0f;
+    glbOrvella.bdef.radius_jitter_scale = 0.5f;
     state.pnt.x = 30 << 16;
     state.pnt.y = 60 << 16;
     int32_t* const cursor = jitterRandomHelper.thread_cursor();
@@ -453,7 +453,7 @@ TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
 }
 
 TEST_F(AnimationFractionTest, ColorVariabilityNoiseCreepsByAFixedAmount) {
-    glbDynamics.bdef.color_variability_jitter_scale = 0.5f;
+    glbOrvella.bdef.color_variability_jitter_scale = 0.5f;
     SmoothJitterHelper& h = smoothJitterHelper;
     const float z0 = h.slots[SmoothJitterHelper::kColorVariability].offset;
     const float step = SmoothJitterHelper::GetSmoothScale(0.5f);

@@ -124,7 +124,7 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
 TEST_F(BristleTest, BlendStrokes) {
     bristle_bdef.oil_clumpiness = 0.5f;
     bristle_bdef.oil_bristling = 0.5f;
-    glbDynamics.bdef.jitter = 0.2f;
+    glbOrvella.bdef.jitter = 0.2f;
     glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles
     const int threads = omp_get_max_threads();
     Image first;

@@ -120,7 +120,7 @@ TEST_F(BristleTest, SmallQueries) {
 
 TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
     canvas* c = Document(96, 128);
-    glbDynamics.bdef.jitter = 0.5f;
+    glbOrvella.bdef.jitter = 0.5f;
     bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp();
@@ -154,7 +154,7 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
 }
 
 TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
-    glbDynamics.bdef.jitter = 1.0f;
+    glbOrvella.bdef.jitter = 1.0f;
     bristle_bdef.damping = 0.3f;
     glbOrvella.bdef.resat = 0.5f;
     glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles: worked out on several threads
@@ -187,7 +187,7 @@ TEST_F(BristleTest, GoldenStrokes) {
     for (const Case& k : cases) {
         canvas* c = Document(64, 96);
         Seed(7);
-        glbDynamics.bdef.jitter = k.jitter;
+        glbOrvella.bdef.jitter = k.jitter;
         glbOrvella.bdef.min_radius_fraction = 0.4f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(k.kind, &globals));
         b->SetUp();

@@ -197,7 +197,7 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
     EXPECT_EQ(canvas.clone_v, 207);
     EXPECT_TRUE(canvas.clone_mapped);
     // Alpha wells start opaque.
-    glbDynamics.bdef.use_alpha_wells = true;
+    glbOrvella.bdef.use_alpha_wells = true;
     EXPECT_EQ(well_init(&p, 0x00FF0000, true, false), 0x00112233u);
     EXPECT_FALSE(canvas.clone_mapped);
 }
@@ -238,7 +238,7 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
             canvas.mask = {true, 3, nullptr};
             canvas.mask_value = 0x90000000;
             break;
-        case kWet: glbDynamics.bdef.wet = true; break;
+        case kWet: glbOrvella.bdef.wet = true; break;
         case kDigital:
             glbOrvella.bdef.pen_type = 43;
             canvas.plane3_valid = true;
@@ -267,9 +267,9 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
             expected = b;
             break;
         }
-        case kAlphaCanvas: glbDynamics.bdef.use_alpha_wells = true; break;
+        case kAlphaCanvas: glbOrvella.bdef.use_alpha_wells = true; break;
         case kAlphaLayer:
-            glbDynamics.bdef.use_alpha_wells = true;
+            glbOrvella.bdef.use_alpha_wells = true;
             glbDynamics.main_drawing_picture = kLayer;
             break;
         case kOverWhite:
@@ -321,7 +321,7 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
 TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushColour) {
     OwnedTrackingState s;
     s.pnt.pressure = 0x8000;
-    glbDynamics.bdef.resat_animator = kAnimatorPressure;
+    glbOrvella.bdef.resat_animator = kAnimatorPressure;
     struct Case {
         float resat;
         float t; // the expected mix weight; negative: colour untouched
@@ -347,7 +347,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
 }
 
 TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
-    glbDynamics.bdef.bleed = 1.0f;
+    glbOrvella.bdef.bleed = 1.0f;
     canvas.median = 0x000000FF;
     struct Case {
         bool wet;
@@ -358,7 +358,7 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         {false, 1, false, 0}, {true, 42, true, 1}, {false, 42, true, 3}, {false, 42, false, 0},
     };
     for (const Case& c : cases) {
-        glbDynamics.bdef.wet = c.wet;
+        glbOrvella.bdef.wet = c.wet;
         glbOrvella.bdef.pen_type = int16_t(c.method);
         canvas.plane3_valid = c.plane3;
         OwnedTrackingState s;
@@ -371,8 +371,8 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         EXPECT_EQ(well_postproc(&s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
     }
     // Half the bleed through its expression.
-    glbDynamics.bdef.bleed_animator = kAnimatorPressure;
-    glbDynamics.bdef.bleed = 0.5f;
+    glbOrvella.bdef.bleed_animator = kAnimatorPressure;
+    glbOrvella.bdef.bleed = 0.5f;
     OwnedTrackingState s;
     s.pnt.pressure = 0x8000;
     set_brush_state_cur_color(0x00FF0000);
@@ -381,8 +381,8 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
 }
 
 TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
-    glbDynamics.bdef.use_alpha_wells = true;
-    glbDynamics.bdef.bleed = 1.0f;
+    glbOrvella.bdef.use_alpha_wells = true;
+    glbOrvella.bdef.bleed = 1.0f;
     canvas.alpha_average = 0x00000000;
     canvas.alpha_min = 0.75f;
     set_brush_state_opacity(0x10000);
@@ -399,9 +399,9 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
 }
 
 TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
-    glbDynamics.bdef.use_alpha_wells = true;
-    glbDynamics.bdef.use_alpha_dryout = true;
-    glbDynamics.bdef.bleed = 0.5f;
+    glbOrvella.bdef.use_alpha_wells = true;
+    glbOrvella.bdef.use_alpha_dryout = true;
+    glbOrvella.bdef.bleed = 0.5f;
     pickup_color = 0x00000000;
     struct Case {
         const char* what;
@@ -419,7 +419,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
         {"taper below 1 overshooting: capped", 1e-6f, 0.9f, 0.1f, 1.0f},
     };
     for (const Case& c : cases) {
-        glbDynamics.bdef.resat_taper_dist = c.taper;
+        glbOrvella.bdef.resat_taper_dist = c.taper;
         pickup_min_alpha = c.min_alpha;
         float alpha = c.well_alpha;
         set_brush_state_opacity(0x10000);

@@ -94,7 +94,7 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
     const Case cases[] = {{"spray_tilted", 7, 0x5000}, {"knife", 6, 0}};
     const int threads = omp_get_max_threads();
     for (const Case& k : cases) {
-        glbDynamics.bdef.jitter = 0.3f;
+        glbOrvella.bdef.jitter = 0.3f;
         glbOrvella.bdef.radius = 10.0f;
         // The spray gets about 1,100 bristles, the knife 200.
         glbOrvella.bdef.feature_size = k.kind == 7 ? 0.25f : 0.1f;

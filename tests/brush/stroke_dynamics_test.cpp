@@ -3,6 +3,10 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/stroke_dynamics.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -16,15 +20,23 @@ TEST(StrokeDynamics, StartUpFillsTheSlotsTheStrokeRoadCalls) {
     ASSERT_NE(s.clone_sample_color, nullptr);
     ASSERT_NE(s.well_preproc, nullptr);
     ASSERT_NE(s.well_postproc, nullptr);
+    ASSERT_NE(s.use_pixel_well, nullptr);
+    ASSERT_NE(s.pixel_well_init, nullptr);
+    ASSERT_NE(s.pixel_well_preproc, nullptr);
+    ASSERT_NE(s.pixel_well_postproc, nullptr);
+    ASSERT_NE(s.use_pixel_well_depth, nullptr);
+    ASSERT_NE(s.pixel_well_depth_init, nullptr);
+    ASSERT_NE(s.pixel_well_depth_preproc, nullptr);
+    ASSERT_NE(s.pixel_well_depth_postproc, nullptr);
     // An unanimated property reads as full whatever the dab.
     OwnedTrackingState dab;
     dab.pnt.pressure = 0x4000;
     EXPECT_EQ(s.animation_fraction(kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
     g_stroke_services = saved;
-    // The named procedures start-up registered are taken out again, so that
-    // later tests see only what they register themselves.
-    for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set",
-                             "gradation_color"})
+    // Start-up registered the variability procedures by name; later tests
+    // expect none.
+    for (const char* name :
+         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
         register_color_proc(name, nullptr);
     register_location_proc("jitter_location", nullptr);
 }
@@ -37,4 +49,36 @@ TEST(StrokeDynamics, TheMethodTableFindsTheEngineStoresWarpsAndKernelsByName) {
     for (const char* span : {"affine_warpproc", "bilinear_warpproc", "perspective_warpproc", "pen_opacity",
                              "pen_opacity_SSE", "pen_opacity_AVX2", "grain_pen_subtractive"})
         EXPECT_NE(find_span_proc(span), nullptr) << span;
+}
+
+// One definition record: a variant's "jitter" makes the stroke road choose
+// the location procedure and makes that procedure scatter the dab.
+TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
+    const stroke_services saved = g_stroke_services;
+    const BrushDynamicsContext saved_dynamics = glbDynamics;
+    install_stroke_dynamics();
+    glbOrvella.bdef.jitter = 0.5f;
+    glbDynamics.cur_radius = 20 << 16;
+    set_standard_store_level_procs();
+    ASSERT_NE(g_stroke_services.locmodifyproc, nullptr);
+    OwnedTrackingState dab;
+    int moved = 0;
+    for (int i = 0; i < 20; ++i) {
+        int32_t position[2] = {100 << 16, 100 << 16};
+        g_stroke_services.locmodifyproc(position, &dab);
+        const double dx = (position[0] - (100 << 16)) / 65536.0, dy = (position[1] - (100 << 16)) / 65536.0;
+        EXPECT_LE(std::hypot(dx, dy), 10.0 + 1e-3); // jitter x radius
+        if (dx != 0 || dy != 0) ++moved;
+    }
+    EXPECT_GT(moved, 0);
+    glbOrvella.bdef.jitter = 0.0f;
+    set_standard_store_level_procs();
+    EXPECT_EQ(g_stroke_services.locmodifyproc, nullptr);
+    g_stroke_services = saved;
+    glbDynamics = saved_dynamics;
+    glbOrvella = OrvellaGlobalContext{};
+    for (const char* name :
+         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
 }

@@ -43,7 +43,7 @@ struct jitter_rule {
 };
 
 jitter_rule rule_for(int controller) {
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     switch (controller) {
     case kControllerSize: return {&d.radius_jitter, &d.radius_jitter_scale, nullptr};
     case kControllerAngle: return {&d.angle_jitter, &d.angle_jitter_scale, nullptr};
@@ -95,7 +95,7 @@ int slot_for(int controller) {
 // Speed: 1 when still, falling towards 0 as the speed reaches the scale
 // times the bias, shaped by the power, and slewed by at most 1/64 a dab.
 int32_t velocity_fraction(const BrushTrackingState& s) {
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     int32_t vs = glbDynamics.vscale, vp = glbDynamics.vpower;
     if (d.use_brush_tracking) {
         vs = setting_fixed(d.brush_tracking_vscale);
@@ -250,7 +250,7 @@ int SmoothJitterHelper::GetSmoothJitter(const BrushTrackingState* state, float s
 }
 
 float SmoothJitterHelper::GetColorVariabilitySmoothJitter(float x, float y) {
-    const float scale = glbDynamics.bdef.color_variability_jitter_scale;
+    const float scale = glbOrvella.bdef.color_variability_jitter_scale;
     SlotState& slot = slots[kColorVariability];
     const float step = step_for(slot, scale);
     const float n = PerlinNoise::Noise(x * step, y * step, slot.offset);
@@ -272,7 +272,7 @@ void SmoothJitterHelper::StartStroke() {
 
 float AnimationFraction::getAudioMultiplier(int controller) {
     if (!has_audio_key(controller)) return -1.0f;
-    const audio_expression& e = glbDynamics.bdef.audio[controller];
+    const audio_expression& e = glbOrvella.bdef.audio[controller];
     return e.enabled ? e.multiplier : -1.0f;
 }
 

@@ -1,15 +1,14 @@
-// What the per-dab dynamics read beyond the host context: the brush
-// settings of expressions, jitter, colour variability and the paint well
-// (a record the stroke road fills from the brush variant), a few host values
-// of the running stroke, and the host procedures they sample through. The
-// variant fields the host context already carries (method, dab and stroke
-// type, behaviour flags, resaturation, colours, brush state) are read from
-// glbOrvella.
+// What the per-dab dynamics read beyond the brush definition: a few host
+// values of the running stroke and the host procedures they sample through.
+// Every brush setting (expressions, jitter, colour variability, the paint
+// well) is read from the one definition record, glbOrvella.bdef, so that a
+// variant setting reaches the stroke road and the dynamics alike.
 #pragma once
 
 #include <cstdint>
 
 #include "brush/engine/brush_host.h"
+#include "brush/engine/engine_context.h"
 #include "platform/core/registered.h"
 
 class picture;
@@ -66,7 +65,8 @@ enum BrushController : int {
     kControllerSpeckleThickness = 24,
     kControllerColorVariability = 25,
 };
-constexpr int kBrushControllerCount = 26;
+static_assert(kControllerColorVariability + 1 == kBrushControllerCount,
+              "one audio expression per controller");
 
 // Bits of the variant's behaviour flags that invert an expression.
 enum : int32_t {
@@ -76,66 +76,8 @@ enum : int32_t {
     kBleedInvert = 1 << 13,
 };
 
-// A property's audio expression: whether the live audio level drives it,
-// and by how much.
-struct audio_expression {
-    bool enabled = false;
-    float multiplier = 1.0f;
-};
-
-// Brush settings by their attribute names ("radius-jitter" is radius_jitter).
-struct brush_dynamics_def {
-    bool use_brush_tracking = false;
-    float brush_tracking_vscale = 1.0f;
-    float brush_tracking_vpower = 1.0f;
-    float velocity_bias = 1.0f;
-
-    // Jitter amounts (0..1) and their smoothness (0: plain random).
-    float radius_jitter = 0.0f, radius_jitter_scale = 0.0f;
-    float angle_jitter = 0.0f, angle_jitter_scale = 0.0f;
-    float feature_size_jitter = 0.0f, feature_size_jitter_scale = 0.0f;
-    float flow_jitter = 0.0f, flow_jitter_scale = 0.0f;
-    float opacity_jitter = 0.0f, opacity_jitter_scale = 0.0f;
-    float grain_jitter = 0.0f, grain_jitter_scale = 0.0f;
-    float graduation_jitter = 0.0f, graduation_jitter_scale = 0.0f;
-    float depth_jitter = 0.0f, depth_jitter_scale = 0.0f;
-    float color_variability_jitter_scale = 0.0f;
-
-    // Floors a fraction is lifted towards.
-    float min_feature_size_fraction = 0.0f;
-    float min_opacity_fraction = 0.0f;
-    float min_grain_fraction = 0.0f;
-    float min_bleed_fraction = 0.0f;
-    float min_resat_fraction = 0.0f;
-    float min_depth_fraction = 0.0f;
-
-    // Audio expressions, indexed by the controller they drive; entries of
-    // controllers without an audio expression are not read.
-    audio_expression audio[kBrushControllerCount];
-
-    // Colour variability and dab scatter.
-    float h_jitter = 0.0f, s_jitter = 0.0f, v_jitter = 0.0f;
-    int8_t graduation_animator = kAnimatorNone;
-    float direction_color = 0.0f;
-    float jitter = 0.0f;
-    int8_t jitter_animator = kAnimatorNone;
-    float direction_jitter = 0.0f;
-
-    // The paint well ("resat" itself is the host context's).
-    float bleed = 0.0f;
-    float resat_taper_dist = 1.0f;
-    bool use_alpha_wells = false;
-    bool use_alpha_dryout = false;
-    int8_t resat_animator = kAnimatorNone;
-    int8_t bleed_animator = kAnimatorNone;
-    float direction_resaturation = 0.0f;
-    float direction_bleed = 0.0f;
-    bool wet = false;
-};
-
 // Per-stroke values the stroke road keeps here for the dynamics.
 struct BrushDynamicsContext {
-    brush_dynamics_def bdef;
     // The user's brush-tracking velocity scale and power (16.16).
     int32_t vscale = 0x10000;
     int32_t vpower = 0x10000;

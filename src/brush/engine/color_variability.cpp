@@ -26,7 +26,7 @@ struct variation_source {
 };
 
 bool color_audio_on() {
-    const audio_expression& e = glbDynamics.bdef.audio[kControllerColorVariability];
+    const audio_expression& e = glbOrvella.bdef.audio[kControllerColorVariability];
     return e.enabled && e.multiplier >= 0.0f;
 }
 
@@ -39,7 +39,7 @@ variation_source variation_for(BrushTrackingState* state) {
             s.a = float(get_animation_fraction(kAnimatorNone, false, 0.0f, kAnglePlain, state,
                                                kControllerColorVariability)) /
                   65536.0f;
-    } else if (glbDynamics.bdef.color_variability_jitter_scale > 0.005f) {
+    } else if (glbOrvella.bdef.color_variability_jitter_scale > 0.005f) {
         s.kind = variation_source::kSmooth;
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
@@ -100,7 +100,7 @@ int32_t vary_hue(int32_t h, float j, const variation_source& s) {
 }
 
 bool any_jitter() {
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     return d.h_jitter > 0.0f || d.s_jitter > 0.0f || d.v_jitter > 0.0f;
 }
 
@@ -116,7 +116,7 @@ bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return true;
     if (message == kCMPIsActive) return any_jitter();
     if (message != kCMPModify || !any_jitter() || !color) return false;
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     const variation_source s = variation_for(state);
     int32_t h = (*color >> 24) & 0xFF, sat = (*color >> 16) & 0xFF, val = (*color >> 8) & 0xFF;
     if (d.h_jitter > 0.0f) h = vary_hue(h, d.h_jitter, s);
@@ -130,7 +130,7 @@ bool jitter_rgbcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return any_jitter();
     if (message != kCMPModify || !any_jitter() || !color) return false;
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     const variation_source s = variation_for(state);
     uint32_t out = 0;
     for (const channel_jitter c : {channel_jitter{16, d.h_jitter}, channel_jitter{8, d.s_jitter},
@@ -177,7 +177,7 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
 
 bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
     if (!state) return false;
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     const audio_expression& audio = d.audio[kControllerColor];
     const bool active = d.graduation_animator != kAnimatorNone ||
                         (state->point && state->point->audio_level >= 0.0f && audio.enabled &&
@@ -202,7 +202,7 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
 }
 
 void jitter_location(int* position, BrushTrackingState* state) {
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     if (d.jitter <= 0.0f || !position) return;
     const int64_t r1 = FixRand();
     const int64_t f = get_animation_fraction(d.jitter_animator,

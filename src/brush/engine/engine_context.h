@@ -24,6 +24,15 @@ struct aa_pen;
 struct mask_entry;
 struct pen_header;
 
+// A property's audio expression: whether the live audio level drives it,
+// and by how much.
+struct audio_expression {
+    bool enabled = false;
+    float multiplier = 1.0f;
+};
+// The number of properties (controllers) that ask for animation fractions.
+constexpr int kBrushControllerCount = 26;
+
 // The fields of the current brush variant that the engine reads or resets.
 // The brush definition code keeps it in step with its own record.
 struct brush_def_record {
@@ -96,6 +105,65 @@ struct brush_def_record {
     float graduation_jitter = 0.0f;
     bool color_expression_enabled = false; // the "color-enabled" audio expression
     float color_expression_level = -1.0f;
+
+    // ---- what the per-dab dynamics read (expressions, jitter, colour
+    // variability, the paint well); jitter, graduation_jitter,
+    // graduation_animator, wet, use_alpha_dryout and resat_taper_dist above
+    // serve them too
+    bool use_brush_tracking = false;
+    float brush_tracking_vscale = 1.0f;
+    float brush_tracking_vpower = 1.0f;
+    float velocity_bias = 1.0f;
+    // Jitter amounts (0..1) and their smoothness (0: plain random).
+    float radius_jitter = 0.0f, radius_jitter_scale = 0.0f;
+    float angle_jitter = 0.0f, angle_jitter_scale = 0.0f;
+    float feature_size_jitter = 0.0f, feature_size_jitter_scale = 0.0f;
+    float flow_jitter = 0.0f, flow_jitter_scale = 0.0f;
+    float opacity_jitter = 0.0f, opacity_jitter_scale = 0.0f;
+    float grain_jitter = 0.0f, grain_jitter_scale = 0.0f;
+    float graduation_jitter_scale = 0.0f;
+    float depth_jitter = 0.0f, depth_jitter_scale = 0.0f;
+    float color_variability_jitter_scale = 0.0f;
+    // Floors a fraction is lifted towards.
+    float min_feature_size_fraction = 0.0f;
+    float min_opacity_fraction = 0.0f;
+    float min_grain_fraction = 0.0f;
+    float min_bleed_fraction = 0.0f;
+    float min_resat_fraction = 0.0f;
+    float min_depth_fraction = 0.0f;
+    // Audio expressions, indexed by the controller they drive; entries of
+    // controllers without an audio expression are not read.
+    audio_expression audio[kBrushControllerCount];
+    // Colour variability and dab scatter.
+    float h_jitter = 0.0f, s_jitter = 0.0f, v_jitter = 0.0f;
+    float direction_color = 0.0f;
+    int8_t jitter_animator = 1;          // 1 "None"
+    float direction_jitter = 0.0f;
+    // The paint well.
+    float bleed = 0.0f;
+    bool use_alpha_wells = false;
+    int8_t resat_animator = 1;
+    int8_t bleed_animator = 1;
+    float direction_resaturation = 0.0f;
+    float direction_bleed = 0.0f;
+
+    // ---- what the brush suite hands to plug-in brushes
+    uint8_t clone_flags = 0;
+    int16_t clone_jitter_amount = 0;          // pixels
+    int16_t clone_jitter_time_threshold = 0;  // ticks
+    int16_t njitter = 0;
+    bool pressure_radius = false;
+    float wet_fringe = 0.0f;
+    float contact_angle = 0.0f;
+    float bristle_scale = 0.0f;
+    float turn = 0.0f;
+    int16_t rank1_animator = 1;
+    int16_t rank2_animator = 1;
+    int16_t rank3_animator = 1;
+
+    // ---- what the pixel and depth wells read
+    bool use_multicore = true;           // the well mixes may share rows among threads
+    float plow = 0.0f;                   // share of the picture's depth a depth well takes up
 };
 
 // Bits of brush_def_record::behavior_flags the stroke road reads.
@@ -299,11 +367,11 @@ struct OrvellaGlobalFunctions {
     host_proc save_floating_for_undo = nullptr;
     void (*done_with_undo)() = nullptr;
     host_proc rec_dry = nullptr;
-    host_proc add_clone_dest_cp = nullptr;
+    void (*add_clone_dest_cp)(Point canvas_point) = nullptr; // a clone destination point
     void (*composite_start)() = nullptr;
     host_proc set_drawing_buffer = nullptr;                // 50
     void (*test_update_ramp)() = nullptr;
-    host_proc get_methods_category = nullptr;
+    int16_t (*get_methods_category)() = nullptr;          // the current method's category
     host_proc interpolate_neighborhood = nullptr;
     host_proc wk_fraction = nullptr;
     host_proc wk_start = nullptr;
@@ -319,7 +387,7 @@ struct OrvellaGlobalFunctions {
     host_proc error = nullptr;
     void (*draw_picture)(canvas*, const Rect*) = nullptr;  // redraws a rectangle of a canvas
     void (*printable_color_check)(brush_state_record*) = nullptr; // may adjust cur_color
-    host_proc get_draw_style_brush_value = nullptr;
+    bool (*get_draw_style_brush_value)() = nullptr;        // the tool draws segmented strokes
     void (*InvalidateMixerWells)() = nullptr;
     host_proc GetMixerBrushWells = nullptr;                // 70
     host_proc CopyToMixerBrushWells = nullptr;

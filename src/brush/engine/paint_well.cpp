@@ -71,7 +71,7 @@ bool supports_alpha_wells(int dab_type, int pen_type, int stroke_type) {
 
 bool alpha_wells_active() {
     const brush_def_record& b = glbOrvella.bdef;
-    return glbDynamics.bdef.use_alpha_wells &&
+    return glbOrvella.bdef.use_alpha_wells &&
            supports_alpha_wells(b.dab_type, b.pen_type, b.stroke_type);
 }
 
@@ -140,7 +140,7 @@ uint32_t sample_resat_color(picture*, int, short h, short v) {
         const uint32_t m = host.load_pixel_mask(p, mask, h, v) >> 24;
         return m * 0x010101u;
     }
-    if (glbDynamics.bdef.wet) return host.load_pixel_layer(p, 1, h, v);
+    if (glbOrvella.bdef.wet) return host.load_pixel_layer(p, 1, h, v);
     if (digital && host.layer_database_valid(p, 3)) {
         const uint32_t d = host.load_pixel_layer(p, 3, h, v);
         return d == 0 ? 0xFFFFFFFFu : d;
@@ -157,7 +157,7 @@ uint32_t sample_bleed_color(picture* pic, short h, short v, int radius) {
         return host.load_averaged_pixel_alpha_pickup_min_alpha(pic, h, v, radius,
                                                                pickup_min_alpha);
     int plane = 0;
-    if (glbDynamics.bdef.wet)
+    if (glbOrvella.bdef.wet)
         plane = 1;
     else if (digital_wet_method() && host.layer_database_valid(pic, 3))
         plane = 3;
@@ -166,7 +166,7 @@ uint32_t sample_bleed_color(picture* pic, short h, short v, int radius) {
 
 void well_preproc_resat_mix(uint32_t well, float resat, float well_alpha,
                             BrushTrackingState* state) {
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     const int f = get_animation_fraction(
         d.resat_animator, (glbOrvella.bdef.behavior_flags & kResaturationInvert) != 0,
         d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
@@ -181,14 +181,14 @@ void well_preproc_resat_mix(uint32_t well, float resat, float well_alpha,
 
 long well_preproc(Point pt, int radius, uint32_t well, float resat, float well_alpha,
                   BrushTrackingState* state) {
-    if (glbDynamics.bdef.bleed > 0.0001f)
+    if (glbOrvella.bdef.bleed > 0.0001f)
         pickup_color = sample_bleed_color(glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
     if (resat < 0.9999f) well_preproc_resat_mix(well, resat, well_alpha, state);
     return 0;
 }
 
 void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha) {
-    const brush_dynamics_def& d = glbDynamics.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
     const int f = get_animation_fraction(
         d.bleed_animator, (glbOrvella.bdef.behavior_flags & kBleedInvert) != 0, d.direction_bleed,
         kAnglePlain, state, kControllerBleed);
@@ -212,7 +212,7 @@ void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha) {
 }
 
 uint32_t well_postproc(BrushTrackingState* state, float& well_alpha) {
-    if (glbDynamics.bdef.bleed <= 0.0001f) return glbOrvella.BSR.cur_color;
+    if (glbOrvella.bdef.bleed <= 0.0001f) return glbOrvella.BSR.cur_color;
     well_postproc_bleed_mix(state, well_alpha);
     return glbOrvella.BSR.cur_color;
 }

@@ -8,10 +8,13 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/brush_suite.h"
+#include "brush/engine/depth_wells.h"
+#include "brush/engine/paint_well.h"
+#include "brush/engine/pixel_wells.h"
 #include "brush/kernels/span_procs.h"
 
 #include <string>
-#include "brush/engine/paint_well.h"
 
 void install_stroke_dynamics() {
     stroke_services& s = g_stroke_services;
@@ -30,6 +33,33 @@ void install_stroke_dynamics() {
     s.well_preproc = [](Point at, int32_t radius, uint32_t last_color, float resat, float resat_alpha,
                         BrushTrackingState* state) { well_preproc(at, radius, last_color, resat, resat_alpha, state); };
     s.well_postproc = [](BrushTrackingState* state, float& resat_alpha) { return well_postproc(state, resat_alpha); };
+    s.use_pixel_well = [] { return use_pixel_well(); };
+    s.pixel_well_init = [](Point at, int offset_h, int offset_v) { pixel_well_init(at, offset_h, offset_v); };
+    s.pixel_well_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_preproc(copy, at, dab); };
+    s.pixel_well_postproc = [](int copy, Point at, pen_header* dab) { pixel_well_postproc(copy, at, dab); };
+    s.use_pixel_well_depth = [] { return use_pixel_well_depth(); };
+    s.pixel_well_depth_init = [](Point at, int offset_h, int offset_v) {
+        pixel_well_depth_init(at, offset_h, offset_v);
+    };
+    s.pixel_well_depth_preproc = [](int copy, Point at, pen_header* dab) { pixel_well_depth_preproc(copy, at, dab); };
+    s.pixel_well_depth_postproc = [](int copy, Point at, pen_header* dab) {
+        pixel_well_depth_postproc(copy, at, dab);
+    };
+    // A dab on a wrap-around pattern is stored at each of its copies in the
+    // neighbouring pattern tiles too.
+    s.enumerate_pattern_symmetries = [](picture* target, Point at, int32_t* position, int16_t flag,
+                                        pen_header* dab, symmetric_store_proc store) {
+        Point offsets[9];
+        const int n = wrap_around_visits(target, offsets);
+        const int32_t saved[2] = {position[0], position[1]};
+        for (int i = 0; i < n; ++i) {
+            position[0] = saved[0] + offsets[i].h * 65536;
+            position[1] = saved[1] + offsets[i].v * 65536;
+            store(target, Point{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)}, position, flag, dab);
+        }
+        position[0] = saved[0];
+        position[1] = saved[1];
+    };
     register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
     register_color_proc("jitter_rgbcolor", jitter_rgbcolor);
     register_color_proc("jitter_gradient", jitter_gradient);

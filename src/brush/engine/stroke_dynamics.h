@@ -1,4 +1,4 @@
-// Puts the per-dab dynamics (expressions, the paint well, colour
+// Puts the per-dab dynamics (expressions, the paint well and the pixel wells, colour
 // variability and dab scatter) into the stroke road's service slots.
 #pragma once
 

@@ -345,7 +345,7 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
                                                       BrushTrackingState* cur) {
     SampleFactors f;
     const brush_def_record& b = glbOrvella.bdef;
-    const brush_dynamics_def& dyn = glbDynamics.bdef;
+    const brush_def_record& dyn = glbOrvella.bdef;
     f.radius_fraction = radius_fraction(cur);
     f.opacity_prev = opacity_factor(prev);
     f.opacity_cur = opacity_factor(cur);
@@ -396,7 +396,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         p.jointSegment[1] = p.prevY;
         p.jointSegment[2] = p.x;
         p.jointSegment[3] = p.y;
-        const float bleed = glbDynamics.bdef.bleed;
+        const float bleed = glbOrvella.bdef.bleed;
         p.wellColour = bleed > 0.0001f && picked ? mix_colors_float(p.carriedColour, picked, bleed)
                                                  : p.carriedColour;
     }

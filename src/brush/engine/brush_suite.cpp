@@ -1,0 +1,371 @@
+#include "brush/engine/brush_suite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <omp.h>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/paint_well.h"
+#include "brush/engine/pixel_wells.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "platform/classic/events.h"
+#include "utility/random.h"
+
+uint32_t last_clone_jitter_time = 0;
+
+namespace {
+
+// Bit of "behavior-flags": the grain origin is drawn at random per dab.
+constexpr int32_t kBehaviorRandomGrainLookup = 1 << 2;
+
+int32_t bs_fixed(float v) { return int32_t(std::trunc(double(v) * 65536.0 + 0.5)); }
+
+} // namespace
+
+int32_t set_vector_proc(vector_proc proc, int type) {
+    store_proc& store = glbOrvella.storeproc;
+    switch (type) {
+    case kProcPenRegular: store = pen_store; tileproc = regular_tile; break;
+    case kProcPenGrain: store = pen_store; tileproc = grain_tile; break;
+    case kProcCloneRegular: store = clone_store; tileproc = regular_clone_tile; break;
+    case kProcCloneGrain: store = clone_store; tileproc = grain_clone_tile; break;
+    case kProcWetGrain: store = wet_store; tileproc = grain_wet_tile; break;
+    case kProcMaskRegular: store = pen_mask_store; tileproc = regular_mask_tile; break;
+    case kProcMaskGrain: store = pen_mask_store; tileproc = grain_mask_tile; break;
+    case kProcKeep: break;
+    default: return kSuiteErrorParam;
+    }
+    if (proc == nullptr) return kSuiteErrorParam;
+    vectorproc = proc;
+    return 0;
+}
+
+int32_t update_grain_offsets() {
+    if (glbOrvella.bdef.behavior_flags & kBehaviorRandomGrainLookup) {
+        *glbOrvella.grain_x_offset = int32_t((int64_t(FixRand()) * *glbOrvella.grain_cols) >> 16);
+        *glbOrvella.grain_y_offset = int32_t((int64_t(FixRand()) * *glbOrvella.grain_rows) >> 16);
+    } else {
+        *glbOrvella.grain_x_offset = *glbOrvella.grain_col_org;
+        *glbOrvella.grain_y_offset = *glbOrvella.grain_row_org;
+    }
+    return 0;
+}
+
+int32_t update_clone_offsets(Point at, bool per_dab) {
+    const brush_def_record& b = glbOrvella.bdef;
+    if (*glbOrvella.clone_awaiting) {
+        Point p = at;
+        picture* dp = *glbOrvella.main_drawing_picture;
+        if (dp != nullptr && dp != static_cast<picture*>(*glbOrvella.main_drawing_buffer)) {
+            p.h = int16_t(p.h + dp->h);
+            p.v = int16_t(p.v + dp->v);
+        }
+        if (b.clone_type == 0) {
+            *glbOrvella.clone_delta_h = *glbOrvella.master_clone_delta_h = 0;
+            *glbOrvella.clone_delta_v = *glbOrvella.master_clone_delta_v = 0;
+            *glbOrvella.clone_cnt = 0;
+            *glbOrvella.clone_awaiting = false;
+        } else if (*glbOrvella.clone_max <= 1 && *glbOrvella.clone_cnt == 1 && glbFunc.add_clone_dest_cp) {
+            glbFunc.add_clone_dest_cp(p);
+        }
+    }
+    if (!per_dab) return 0;
+    const int A = b.clone_jitter_amount;
+    if (A <= 0) return 0;
+    const uint32_t now = TickCount();
+    if (last_clone_jitter_time != 0 &&
+        uint64_t(now) <= uint64_t(last_clone_jitter_time) + uint64_t(std::max<int>(0, b.clone_jitter_time_threshold)))
+        return 0;
+    last_clone_jitter_time = now;
+    const int r1 = FixRand();
+    (void)FixRand();
+    const int r3 = FixRand();
+    const int dh = int((int64_t(r1) * A) >> 16) - A / 2;
+    const int dv = int((int64_t(r3) * A) >> 16) - A / 2;
+    if (*glbOrvella.clone_max > 1) {
+        *glbOrvella.clone_delta_h = dh;
+        *glbOrvella.clone_delta_v = dv;
+    } else {
+        *glbOrvella.clone_delta_h = *glbOrvella.master_clone_delta_h + dh;
+        *glbOrvella.clone_delta_v = *glbOrvella.master_clone_delta_v + dv;
+    }
+    return 0;
+}
+
+int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* data, suite_rect_proc rect,
+                                suite_row_proc row, suite_span_proc span, suite_thread_data_proc thread_data) {
+    if (pen == nullptr || clip == nullptr) return 0;
+    const int top = at.v - pen->hot_spot_v, left = at.h - pen->hot_spot_h;
+    const int bottom = top + pen->height, right = left + pen->width;
+    Rect clipped{int16_t(std::max<int>(top, clip->top)), int16_t(std::max<int>(left, clip->left)),
+                 int16_t(std::min<int>(bottom, clip->bottom)), int16_t(std::min<int>(right, clip->right))};
+    Rect local{int16_t(clipped.top - top), int16_t(clipped.left - left), int16_t(clipped.bottom - top),
+               int16_t(clipped.right - left)};
+    const Point corner{int16_t(top), int16_t(left)};
+    auto* coverage = reinterpret_cast<uint8_t*>(pen) + sizeof(pen_header);
+    const int count = local.right - local.left;
+    // Rows that share no column with the clip hand no span.
+    const auto walk_row = [&](int r, void* td) {
+        if (row) row(short(r), td);
+        if (span && count > 0) span(coverage + size_t(r) * size_t(pen->width) + size_t(local.left), short(count),
+                                    local.left, short(r), td);
+    };
+    const bool multicore = thread_data != nullptr && well_multicore_allowed();
+    if (thread_data == nullptr || !multicore) {
+        void* td = thread_data ? thread_data(data) : data;
+        if (rect) {
+            Rect c = clipped, l = local;
+            rect(&c, &l, corner, pen->hot_spot_h, pen->hot_spot_v, td);
+        }
+        for (int r = local.top; r < local.bottom; ++r) walk_row(r, td);
+        return 0;
+    }
+#pragma omp parallel
+    {
+        void* td = thread_data(data);
+        if (rect) {
+            Rect c = clipped, l = local;
+            rect(&c, &l, corner, pen->hot_spot_h, pen->hot_spot_v, td);
+        }
+#pragma omp for schedule(static)
+        for (int r = local.top; r < local.bottom; ++r) walk_row(r, td);
+    }
+    return 0;
+}
+
+int wrap_around_visits(void* target, Point offsets[9]) {
+    offsets[0] = Point{0, 0};
+    picture* p = static_cast<picture*>(target);
+    if (p == nullptr) return 1;
+    picture* dp = *glbOrvella.main_drawing_picture;
+    canvas* cv = *glbOrvella.main_drawing_buffer;
+    if (p == dp && cv != nullptr && p != static_cast<picture*>(cv)) p = cv;
+    if (!p->is_pattern) return 1;
+    const int W = p->width, H = p->height, s = p->pattern_shift;
+    // (horizontal, vertical) offsets of the nine visits by pattern kind.
+    int hv[9][2];
+    switch (p->pattern_type) {
+    case 1: {
+        const int t[9][2] = {{0, 0}, {W, 0}, {W, H}, {0, H}, {-W, H}, {-W, 0}, {-W, -H}, {0, -H}, {W, -H}};
+        std::copy(&t[0][0], &t[0][0] + 18, &hv[0][0]);
+        break;
+    }
+    case 2: {
+        const int t[9][2] = {{0, 0}, {W, 0}, {W + s, H}, {s, H}, {-W + s, H}, {-W, 0}, {-W - s, -H}, {-s, -H},
+                             {W - s, -H}};
+        std::copy(&t[0][0], &t[0][0] + 18, &hv[0][0]);
+        break;
+    }
+    case 3: {
+        const int t[9][2] = {{0, 0}, {0, H}, {W, H + s}, {W, s}, {W, -H + s}, {0, -H}, {-W, -H - s}, {-W, -s},
+                             {-W, H - s}};
+        std::copy(&t[0][0], &t[0][0] + 18, &hv[0][0]);
+        break;
+    }
+    default:
+        // Other pattern kinds have no tour: the point alone.
+        return 1;
+    }
+    for (int i = 0; i < 9; ++i) offsets[i] = Point{int16_t(hv[i][1]), int16_t(hv[i][0])};
+    return 9;
+}
+
+int32_t enumerate_pattern_symmetries(void* target, Point at, int* position, void* data, pattern_symmetry_proc proc) {
+    if (proc == nullptr) return 0;
+    Point offsets[9];
+    const int n = wrap_around_visits(target, offsets);
+    const int saved[2] = {position ? position[0] : 0, position ? position[1] : 0};
+    for (int i = 0; i < n; ++i) {
+        const Point p{int16_t(at.v + offsets[i].v), int16_t(at.h + offsets[i].h)};
+        if (position) {
+            position[0] = saved[0] + offsets[i].h * 65536;
+            position[1] = saved[1] + offsets[i].v * 65536;
+        }
+        proc(target, p, position, data);
+    }
+    // The caller's position comes back as it was.
+    if (position) {
+        position[0] = saved[0];
+        position[1] = saved[1];
+    }
+    return 0;
+}
+
+int32_t enumerate_pattern_symmetries_fixed(void* target, int* position, void* data, pattern_symmetry_fixed_proc proc) {
+    if (proc == nullptr || position == nullptr) return 0;
+    Point offsets[9];
+    const int n = wrap_around_visits(target, offsets);
+    const int saved[2] = {position[0], position[1]};
+    for (int i = 0; i < n; ++i) {
+        position[0] = saved[0] + offsets[i].h * 65536;
+        position[1] = saved[1] + offsets[i].v * 65536;
+        proc(target, position, data);
+    }
+    position[0] = saved[0];
+    position[1] = saved[1];
+    return 0;
+}
+
+int32_t xqzGetBrushParams(BrushParams* out) {
+    if (out == nullptr) return 0;
+    const brush_state_record& s = glbOrvella.BSR;
+    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& d = glbOrvella.bdef;
+    out->cur_color = s.cur_color;
+    out->bkg_color = s.bkg_color;
+    out->paper_color = s.paper_color;
+    out->grain = s.grain;
+    out->draw_mode = int16_t(int8_t(s.span_mode));
+    out->opacity = s.opacity;
+    out->no_post_diffuse = s.post_diffuse_mode;
+    out->clone_sample = b.clone_sample ? 1 : 0;
+    out->random_clone = s.random_clone_source;
+    out->radius_log = bs_fixed(b.radius_log);
+    out->base_angle = bs_fixed(b.base_angle);
+    out->thinness = bs_fixed(b.thinness);
+    out->profile = b.profile;
+    out->clone_type = b.clone_type;
+    out->clone_flags = b.clone_flags;
+    out->delta_angle = bs_fixed(b.delta_angle);
+    out->min_angle = bs_fixed(b.min_angle);
+    out->factor = bs_fixed(b.factor);
+    out->rand_rad = bs_fixed(b.rand_rad);
+    out->speckle_scale = bs_fixed(b.speckle_scale);
+    out->scale_size = bs_fixed(b.scale_size);
+    out->behavior_flags = int16_t(b.behavior_flags & 0xFFFF);
+    out->advance = bs_fixed(b.advance);
+    out->min_advance = bs_fixed(b.min_advance);
+    out->jitter = bs_fixed(b.jitter);
+    out->h_jitter = bs_fixed(d.h_jitter);
+    out->s_jitter = bs_fixed(d.s_jitter);
+    out->v_jitter = bs_fixed(d.v_jitter);
+    const int8_t animators[11] = {int8_t(b.radius_animator), d.jitter_animator, int8_t(b.grain_animator),
+                                  int8_t(b.graduation_animator), int8_t(b.opacity_animator),
+                                  int8_t(b.angle_animator), d.bleed_animator, d.resat_animator,
+                                  int8_t(b.rank1_animator), int8_t(b.rank2_animator), int8_t(b.rank3_animator)};
+    std::copy(animators, animators + 11, out->animators);
+    out->clone_jitter_amount = b.clone_jitter_amount;
+    out->clone_jitter_time_threshold = b.clone_jitter_time_threshold;
+    out->njitter = b.njitter;
+    out->resat_kept = b.resat <= 0.0f ? 0xFFFF : uint16_t(int32_t((1.0 - double(b.resat)) * 65536.0 + 0.5) & 0xFFFF);
+    out->bleed = d.bleed >= 1.0f ? 0xFFFF : uint16_t(int32_t(double(d.bleed) * 65536.0 + 0.5));
+    out->pressure_radius = b.pressure_radius ? 1 : 0;
+    out->wet = b.wet ? 1 : 0;
+    out->wet_fringe = bs_fixed(b.wet_fringe);
+    out->post_diffuse = int16_t(b.post_diffuse);
+    out->tapering_resat = b.tapering_resat ? 1 : 0;
+    out->contact_angle = bs_fixed(b.contact_angle);
+    out->bristle_scale = bs_fixed(b.bristle_scale);
+    out->turn = bs_fixed(b.turn);
+    out->stroke_type = b.stroke_type;
+    return 0;
+}
+
+void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
+    if (suite == nullptr) return;
+    AIBrushSuite& s = *suite;
+    s.get_vector_proc = [](vector_proc* out) -> int32_t {
+        if (out) *out = vectorproc;
+        return 0;
+    };
+    s.set_vector_proc = set_vector_proc;
+    s.get_store_proc = [](store_proc* out) -> int32_t {
+        if (out) *out = glbOrvella.storeproc;
+        return 0;
+    };
+    s.set_store_proc = [](store_proc proc) -> int32_t {
+        glbOrvella.storeproc = proc;
+        return 0;
+    };
+    s.get_color_modify_proc = [](color_modify_proc* out) -> int32_t {
+        if (out) *out = *glbOrvella.colormodifyproc;
+        return 0;
+    };
+    s.set_color_modify_proc = [](color_modify_proc proc) -> int32_t {
+        *glbOrvella.colormodifyproc = proc;
+        return 0;
+    };
+    s.get_loc_modify_proc = [](suite_location_proc* out) -> int32_t {
+        if (out) *out = g_stroke_services.locmodifyproc;
+        return 0;
+    };
+    s.set_loc_modify_proc = [](suite_location_proc proc) -> int32_t {
+        g_stroke_services.locmodifyproc = proc;
+        return 0;
+    };
+    s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {
+        if (first) *first = firstpointproc;
+        if (next) *next = nextpointproc;
+        if (end) *end = endproc;
+        return 0;
+    };
+    s.set_general_procs = [](suite_first_proc first, suite_next_proc next, suite_end_proc end) -> int32_t {
+        firstpointproc = first;
+        nextpointproc = next;
+        endproc = end;
+        return 0;
+    };
+    s.get_pen_rect = [](pen_header* pen, Point at, Rect* r) -> int32_t {
+        if (pen && r) get_pen_rect(pen, at, r);
+        return 0;
+    };
+    s.set_wet_undo_context = [](void*) -> int32_t { return 0; };
+    s.get_clone_info = [](void** source, short* dh, short* dv, bool* wraps) -> int32_t {
+        picture* src = *glbOrvella.clone_source;
+        if (source) *source = src;
+        if (dh) *dh = short(*glbOrvella.clone_delta_h);
+        if (dv) *dv = short(*glbOrvella.clone_delta_v);
+        if (wraps) *wraps = src != nullptr && src->is_pattern;
+        return 0;
+    };
+    s.get_brush_buffers = [](uint32_t** clone_buffer, short* height, short* width, uint32_t** composite,
+                             short* composite_width, short index) -> int32_t {
+        // A slot the engine has no buffer for answers null.
+        const bool valid = index >= 0 && index < brush_buffer_threads;
+        if (clone_buffer) *clone_buffer = valid && clone_buffers ? clone_buffers[index] : nullptr;
+        if (composite)
+            *composite = valid && clone_composite_buffers
+                             ? reinterpret_cast<uint32_t*>(clone_composite_buffers[index])
+                             : nullptr;
+        if (height) *height = glbOrvella.clone_buf_height;
+        if (width) *width = glbOrvella.clone_buf_width;
+        if (composite_width) *composite_width = glbOrvella.clone_buf_width;
+        return 0;
+    };
+    s.brush_get_grain = [](short h, short v, short count) -> const unsigned char* {
+        return brush_get_grain ? brush_get_grain(h, v, count) : nullptr;
+    };
+    s.get_brush_radius = []() -> int32_t { return *glbOrvella.cur_radius; };
+    s.get_stroke_direction = []() -> int32_t { return *glbOrvella.stroke_direc; };
+    s.update_grain_offsets = update_grain_offsets;
+    s.update_clone_offsets = update_clone_offsets;
+    s.for_all_pen_spans = suite_for_all_pen_spans;
+    s.animation_start = [] { animation_start(); };
+    s.get_animation_fraction = [](int animator, bool invert, float direction, int treatment,
+                                  BrushTrackingState* state, int controller) -> int32_t {
+        return get_animation_fraction(animator, invert, direction, treatment, state, controller);
+    };
+    s.well_init = well_init;
+    s.well_preproc = well_preproc;
+    s.well_postproc = well_postproc;
+    s.clone_sample_color = clone_sample_color;
+    s.enumerate_pattern_symmetries = enumerate_pattern_symmetries;
+    s.enumerate_pattern_symmetries_fixed = enumerate_pattern_symmetries_fixed;
+    s.xqzGetBrushParams = xqzGetBrushParams;
+    s.xqzGetPictureUpdateProc = [](suite_update_proc* out) -> int32_t {
+        if (out) *out = updateproc;
+        return 0;
+    };
+    s.xqzSetPictureUpdateProc = [](suite_update_proc proc) -> int32_t {
+        updateproc = proc;
+        return 0;
+    };
+}

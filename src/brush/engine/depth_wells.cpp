@@ -1,0 +1,146 @@
+#include "brush/engine/depth_wells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pixel_wells.h"
+#include "brush/engine/store_procs.h"
+#include "picture/cruiser.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+
+bool pixel_well_depth_new[kWellSlots] = {};
+Point pixel_well_depth_lastpt[kWellSlots] = {};
+
+namespace {
+
+depth_resat_proc g_depth_resat = nullptr;
+
+picture* dw_drawing_picture() { return *glbOrvella.main_drawing_picture; }
+
+uint32_t* dw_block(Ptr p) { return reinterpret_cast<uint32_t*>(p); }
+
+bool dw_inside(const Rect& inner, const Rect& outer) {
+    return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+           inner.right <= outer.right;
+}
+
+Rect dw_dab_at_origin(pen_header* dab) {
+    Rect r;
+    get_pen_rect(dab, Point{0, 0}, &r);
+    return r;
+}
+
+// Reads the depth words of picture row `row` (clamped) for the clipped
+// columns into `dst` (a well row), filling the pads from the nearest word.
+void dw_read_row(picture* P, int row, const well_columns& c, uint32_t* dst) {
+    const int r = std::clamp(row, 0, std::max(0, P->height - 1));
+    if (!tile_store::get_row(P->depth_db.get(), r, c.left, c.n, dst + c.skip))
+        std::fill(dst + c.skip, dst + c.skip + c.n, 0u);
+    std::fill(dst, dst + c.skip, dst[c.skip]);
+    std::fill(dst + c.full - c.over, dst + c.full, dst[c.full - c.over - 1]);
+}
+
+void dw_load_well(int k, Point q) {
+    if (k < 0 || k >= kWellSlots) return;
+    pixel_well_depth_new[k] = true;
+    picture* P = dw_drawing_picture();
+    if (P == nullptr || P->depth_db.get() == nullptr) return;
+    const int H = P->height;
+    const Rect& wr = glbOrvella.wellbuf_rect;
+    last_wellbuf_rect[k] = wr;
+    uint32_t* well = dw_block(wellbuf_depth[k]);
+    if (well == nullptr) return;
+    Rect R = wr;
+    R.top = int16_t(R.top + q.v);
+    R.bottom = int16_t(R.bottom + q.v);
+    R.left = int16_t(R.left + q.h);
+    R.right = int16_t(R.right + q.h);
+    const well_columns c = clip_well_columns(R.left, R.right - R.left, P->width);
+    if (c.n <= 0 || R.top >= H || R.bottom <= 0 || R.top >= R.bottom) return;
+    for (int r = R.top; r < R.bottom; ++r) dw_read_row(P, r, c, well + size_t(r - R.top) * size_t(c.full));
+}
+
+} // namespace
+
+void register_depth_resat_proc(depth_resat_proc proc) { g_depth_resat = proc; }
+
+bool use_pixel_well_depth() {
+    picture* P = dw_drawing_picture();
+    if (P == nullptr || P->depth_db.get() == nullptr) return false;
+    const brush_def_record& b = glbOrvella.bdef;
+    return b.plow != 0.0f && (b.z_drawing_mask & kZDrawDepth) != 0 && P->kind != kCruiserWaterColor;
+}
+
+void pixel_well_depth_init(int k, Point p) { dw_load_well(k, p); }
+
+void pixel_well_depth_init(Point p, int offset_h, int offset_v) {
+    for_each_well_copy(p, offset_h, offset_v, dw_load_well);
+}
+
+void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
+    const Rect& wr = glbOrvella.wellbuf_rect;
+    const int width = wr.right - wr.left;
+    clone_buf_depth_org_width = width;
+    if (k < 0 || k >= kWellSlots || dab == nullptr) return;
+    uint32_t* well = dw_block(wellbuf_depth[k]);
+    uint32_t* sample = dw_block(wellbuf2_depth[k]);
+    if (well == nullptr || sample == nullptr) return;
+    const Rect D0 = dw_dab_at_origin(dab);
+    // A dab the well cannot hold would be read from outside the block.
+    if (!dw_inside(D0, wr)) return;
+    check_expand_2d_well(dab, well, &wr, &last_wellbuf_rect[k]);
+    picture* P = dw_drawing_picture();
+    if (P == nullptr || P->depth_db.get() == nullptr) return;
+    Rect R;
+    get_pen_rect(dab, p, &R);
+    const int H = P->height, W = P->width;
+    if (!(R.top < H && R.bottom >= 0 && R.left < W && R.right >= 0)) return;
+    clone_rect = R;
+    const size_t offset = size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left);
+    clone_buf_depth_org = well + offset;
+    const int rows = R.bottom - R.top, cols = R.right - R.left;
+    if (g_depth_resat)
+        for (int r = 0; r < rows; ++r)
+            g_depth_resat(clone_buf_depth_org + size_t(r) * size_t(width), R.top + r, R.left, cols);
+    if (pixel_well_depth_new[k]) {
+        pixel_well_depth_new[k] = false;
+    } else if (processDepthWellSmoothing) {
+        processDepthWellSmoothing(k, clone_buf_depth_org, rows, cols, p.v - pixel_well_depth_lastpt[k].v,
+                                  p.h - pixel_well_depth_lastpt[k].h);
+    }
+    pixel_well_depth_lastpt[k] = p;
+    const well_columns c = clip_well_columns(R.left, cols, W);
+    if (c.n <= 0) return;
+    for (int r = 0; r < rows; ++r)
+        dw_read_row(P, R.top + r, c, sample + offset + size_t(r) * size_t(width));
+}
+
+void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
+    if (k < 0 || k >= kWellSlots || dab == nullptr) return;
+    uint32_t* well = dw_block(wellbuf_depth[k]);
+    uint32_t* sample = dw_block(wellbuf2_depth[k]);
+    if (well == nullptr || sample == nullptr) return;
+    const Rect D0 = dw_dab_at_origin(dab);
+    last_wellbuf_rect[k] = D0;
+    const Rect& wr = glbOrvella.wellbuf_rect;
+    if (!dw_inside(D0, wr)) return;
+    // The plowed share in 16 bits; a plow that is no number takes up nothing.
+    const double plow = glbOrvella.bdef.plow;
+    uint32_t w = 0;
+    if (plow == plow) {
+        const double scaled = std::trunc(plow * 65536.0 + 0.5);
+        w = scaled >= 65536.0 ? 65535u : uint32_t(int64_t(std::max(scaled, -2147483648.0))) & 0xFFFFu;
+    }
+    const uint32_t u = 65535u - w;
+    const int width = wr.right - wr.left;
+    const size_t offset = size_t(D0.top - wr.top) * size_t(width) + size_t(D0.left - wr.left);
+    const int rows = D0.bottom - D0.top, cols = D0.right - D0.left;
+    for (int r = 0; r < rows; ++r) {
+        uint32_t* wl = well + offset + size_t(r) * size_t(width);
+        const uint32_t* sm = sample + offset + size_t(r) * size_t(width);
+        for (int i = 0; i < cols; ++i) wl[i] = (u * (wl[i] & 0xFFFFu) + w * (sm[i] & 0xFFFFu) + 32768u) >> 16;
+    }
+}

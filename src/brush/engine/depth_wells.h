@@ -1,0 +1,44 @@
+// Depth wells: the impasto counterpart of the pixel wells. A brush that
+// paints depth with a "plow" carries a block of depth words per symmetry
+// copy: loaded from the drawing picture's depth plane around the first
+// point, widened to cover each dab, resaturated, smoothed along the dab's
+// movement and made the dab's depth source (clone_buf_depth_org); after the
+// dab it takes up the sampled depth by "plow".
+//
+// Depth words keep the depth in their low 16 bits; every word this code
+// changes is written as the depth alone (high bits 0). The blocks are the
+// brush buffers wellbuf_depth and wellbuf2_depth, as large as the well
+// rectangle; a null block leaves the slot alone. Everything runs on the
+// stroking thread.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/engine/brush_engine.h"
+#include "platform/classic/mac_types.h"
+
+struct pen_header;
+
+// The bit of "z-drawing-mask" that paints depth.
+constexpr int16_t kZDrawDepth = 2;
+
+// Resaturates `count` depth words of well row `row` lying over picture row
+// `v` from column `h` (the depth kernels register it; null: none).
+using depth_resat_proc = void (*)(uint32_t* row, int v, int h, int count);
+void register_depth_resat_proc(depth_resat_proc proc);
+
+// ---- per-copy state
+extern bool pixel_well_depth_new[kWellSlots];
+extern Point pixel_well_depth_lastpt[kWellSlots];
+
+bool use_pixel_well_depth();
+// Loads depth well 0 around p and one per mirror copy of the canvas
+// symmetry, as the pixel wells do.
+void pixel_well_depth_init(Point p, int offset_h, int offset_v);
+void pixel_well_depth_init(int k, Point p);
+// Before the dab of copy k at p: widen, resaturate, smooth (not on the
+// first dab after loading), remember p, sample, and point the depth source
+// at the dab's place in the well.
+void pixel_well_depth_preproc(int k, Point p, pen_header* dab);
+// After the dab: the well takes up the sampled depth by "plow".
+void pixel_well_depth_postproc(int k, Point p, pen_header* dab);

@@ -1,0 +1,146 @@
+// Pixel wells: the small pictures of paint that cloning brushes and brushes
+// with a two-dimensional well carry along a stroke, one well per symmetry
+// copy (slot 0 the stroke itself, slots 1 to 23 its mirror copies). At the
+// first point each well is filled with the picture around the copy's first
+// dab; before every dab the well is widened to cover the dab, the picture
+// under the dab is sampled and the well is resaturated toward the paint
+// colour or the clone source; the pen store then paints the dab from the
+// well as a cloning brush paints from its source (clone_buf_org); after the
+// dab the well takes up the sampled picture by the brush's bleed.
+//
+// Wells are rows of 32-bit pixels (0xTTRRGGBB), each row as long as the
+// well rectangle (glbOrvella.wellbuf_rect, relative to the dab centre) is
+// wide. The blocks are allocated with the brush buffers (wellbuf,
+// wellbuf2); a null block means the slot has no well and is left alone.
+//
+// Also here: the colour wells of the media brushes, one colour per bristle
+// or particle, as pure functions of their arguments and the brush settings.
+//
+// Everything but the colour wells runs on the thread that strokes; the
+// row loops of the mixes may run on OpenMP threads, each on its own rows.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_tracking.h"
+#include "platform/classic/mac_types.h"
+
+class picture;
+struct pen_header;
+
+// Method categories as the host reports them (the cloning category is 4).
+enum MethodCategory : int {
+    kCategoryBuildup = 0,
+    kCategoryCover = 1,
+    kCategoryEraser = 2,
+    kCategoryDrip = 3,
+    kCategoryCloning = 4,
+    kCategoryWet = 5,
+    kCategoryDigitalWet = 6,
+    kCategoryMarker = 7,
+    kCategoryPlugin = 8,
+};
+// The category of a method code; -1 for codes that have none.
+int method_category(int pen_type);
+// The current brush's category: the host's answer when it has the callback,
+// else that of "pen-type".
+int current_method_category();
+
+// Behaviour flags the wells read.
+enum : int32_t {
+    kBehaviorTwoDimensionalWell = 0x40,
+    kBehaviorMultiColorBrush = 0x200000,
+    kBehaviorDeformableBrush = 0x400000,
+};
+
+// ---- well state (24 slots, one per symmetry copy)
+// The rectangle, relative to the dab centre, each well was last loaded for
+// or used with: the part of the well that holds paint.
+extern Rect last_wellbuf_rect[kWellSlots];
+// The multi-colour loading point chosen with the dropper, and whether it is
+// still to be used.
+extern Point multicol_source;
+extern bool multicol_source_valid;
+
+// ---- predicates
+bool use_pixel_well();
+bool use_multi_color_loading();
+bool use_deformable_brush();
+void multi_color_loading_setup(Point p);
+Rect* GetWellBuffRect();
+
+// ---- the stroke's calls
+// Loads well 0 around the first dab point `p` and one well per mirror copy
+// of the drawing canvas's symmetry, each around the copy's mirrored point;
+// offset_h and offset_v are the stroke's playback offsets (16.16).
+void pixel_well_init(Point p, int offset_h, int offset_v);
+// Loads well k alone around p.
+void pixel_well_init(int k, Point p);
+// Calls load(k, q) for slot 0 at p and for every mirror copy of the drawing
+// canvas's symmetry at the copy's mirrored point (whole pixels), in the
+// stroke's order of copies; the depth wells load along the same chain.
+void for_each_well_copy(Point p, int offset_h, int offset_v, void (*load)(int k, Point q));
+// The drawing picture's column clipping of `full` columns from `first`
+// against a picture `W` wide: `skip` columns left of it, `n` read from
+// `left`, `over` right of it.
+struct well_columns {
+    int full, skip, left, n, over;
+};
+well_columns clip_well_columns(int first, int full, int W);
+// Before a dab of copy k at p: widens, samples and resaturates the well and
+// points the pen store's clone source at the dab's place in it.
+void pixel_well_preproc(int k, Point p, pen_header* dab);
+// After the dab: the well remembers the dab's rectangle and takes up the
+// sampled picture under the dab by "bleed".
+void pixel_well_postproc(int k, Point p, pen_header* dab);
+
+// ---- the steps, for the pen store and for tests
+// Widens `well` so that the dab's rectangle (at the origin) is covered,
+// replicating the edge pixels of `last_rect` outward; true when it had to.
+bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect,
+                          const Rect* last_rect);
+// Fills `block` (rows of `full` pixels, one per row of R) with P's colour
+// pixels under R: rows outside the picture read its nearest row; `n` pixels
+// from column `left` are placed after `skip` pixels, the first `skip`
+// repeat the first pixel read and the last `over` the last one. Pixels are
+// conditioned for the well as they are read (opaque on the canvas with
+// alpha wells; the paint colour on a layer with no resaturation; flattened
+// over white on a transparent target without alpha wells).
+void load_buffer(picture* P, uint32_t* block, const Rect& R, int H, int full, int left, int n,
+                 int skip, int over);
+// As load_buffer, with what the eye sees: the layer P composited over the
+// canvas beneath it. `layer_block` receives the layer's own pixels.
+void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, const Rect& R,
+                            int full, int left, int n, int skip, int over);
+// Mixes the paint colour into the dab's part of a well (rows `width`
+// pixels apart, starting at `well`) by `amount`; sets clone_rect to `dab`.
+void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount);
+// Mixes the clone source under R into the well rows from `well`
+// (clone_buf_org_width apart) by `amount`: for each row of R the source row
+// (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`
+// pixels, the pads repeating the nearest pixel fetched; `full` pixels of
+// each row are mixed.
+void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int full, int left,
+                        int n, int skip, int over, float amount);
+// The plain cloning mix of one row: well[i] toward source[i] by a, a long
+// row's pixels shared among the OpenMP threads in static blocks.
+void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a);
+// Whether the well mixes of the current brush may run on several threads.
+bool well_multicore_allowed();
+
+// ---- colour wells (pure; any thread)
+namespace Wells {
+// The well's first colour at a stroke's first point.
+uint32_t Initialize(const BrushSavePnt* point, uint32_t colour, bool use_clone_colour,
+                    bool map_clone);
+// The paint of one step: the well resaturated toward `resat_colour`.
+uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,
+                    BrushTrackingState* state);
+// The well after bleeding toward the colour picked up under the step.
+uint32_t Postprocess(uint32_t well_colour, uint32_t picked_colour, BrushTrackingState* state);
+// Scales both opacities by their pixels' transparency; a fully transparent
+// paint takes the whole well pixel.
+void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint,
+                                           float& second_opacity, uint32_t& well);
+} // namespace Wells

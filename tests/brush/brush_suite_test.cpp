@@ -1,0 +1,456 @@
+// The brush suite plug-in brushes call: its slot table, the procedure
+// switches, the span walker, the wrap-around tour, the grain and clone
+// offsets and the brush parameter record.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include <omp.h>
+
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_suite.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/stroke_dynamics.h"
+#include "picture/picture.h"
+#include "platform/classic/events.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BrushSuiteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        glbDynamics = BrushDynamicsContext{};
+        g_host_standins = host_variables{};
+        saved_vector = vectorproc;
+        saved_tile = tileproc;
+        last_clone_jitter_time = 0;
+    }
+    void TearDown() override {
+        vectorproc = saved_vector;
+        tileproc = saved_tile;
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        glbDynamics = BrushDynamicsContext{};
+        g_host_standins = host_variables{};
+        last_clone_jitter_time = 0;
+    }
+    vector_proc saved_vector = nullptr;
+    tile_proc saved_tile = nullptr;
+};
+
+void kernel_a(VectorBrushMessage*, brush_state_record*) {}
+void kernel_b(VectorBrushMessage*, brush_state_record*) {}
+void host_entry() {}
+
+TEST_F(BrushSuiteTest, InitFillsEveryEngineSlotAndLeavesTheHostsOwn) {
+    AIBrushSuite suite;
+    std::memset(&suite, 0, sizeof suite);
+    suite.add_brush = host_entry;
+    suite.track = host_entry;
+    suite.xqzSetBrushEnables = host_entry;
+    BrushEngine_xqzBrushInit(&suite);
+    void* slots[34];
+    std::memcpy(slots, &suite, sizeof slots);
+    for (int i = 0; i < 34; ++i) EXPECT_NE(slots[i], nullptr) << "slot " << i;
+    EXPECT_EQ(suite.add_brush, host_entry);
+    EXPECT_EQ(suite.track, host_entry);
+    EXPECT_EQ(suite.xqzSetBrushEnables, host_entry);
+    // Slots in their fixed order.
+    EXPECT_EQ(offsetof(AIBrushSuite, get_pen_rect), 11 * sizeof(void*));
+    EXPECT_EQ(offsetof(AIBrushSuite, for_all_pen_spans), 20 * sizeof(void*));
+    EXPECT_EQ(offsetof(AIBrushSuite, enumerate_pattern_symmetries_fixed), 28 * sizeof(void*));
+    EXPECT_EQ(offsetof(AIBrushSuite, xqzSetPictureUpdateProc), 33 * sizeof(void*));
+
+    // Reads and writes through the table reach the engine's slots.
+    color_modify_proc colour = [](BrushCMPMessage, BrushTrackingState*, uint32_t*) { return true; };
+    EXPECT_EQ(suite.set_color_modify_proc(colour), 0);
+    EXPECT_EQ(*glbOrvella.colormodifyproc, colour);
+    suite_end_proc end = [] {};
+    EXPECT_EQ(suite.set_general_procs(nullptr, nullptr, end), 0);
+    suite_end_proc got = nullptr;
+    EXPECT_EQ(suite.get_general_procs(nullptr, nullptr, &got), 0);
+    EXPECT_EQ(got, end);
+    EXPECT_EQ(suite.set_general_procs(nullptr, nullptr, nullptr), 0);
+    pen_header pen{4, 6, 1, 2};
+    Rect r;
+    EXPECT_EQ(suite.get_pen_rect(&pen, Point{10, 20}, &r), 0);
+    EXPECT_EQ(r.top, 9);
+    EXPECT_EQ(r.left, 18);
+    EXPECT_EQ(r.bottom, 13);
+    EXPECT_EQ(r.right, 24);
+}
+
+TEST_F(BrushSuiteTest, SetVectorProcSwitchesStoreAndTileByType) {
+    struct Case {
+        int type;
+        store_proc store;
+        tile_proc tile;
+    };
+    const Case cases[] = {
+        {kProcPenRegular, pen_store, regular_tile},       {kProcPenGrain, pen_store, grain_tile},
+        {kProcCloneRegular, clone_store, regular_clone_tile}, {kProcCloneGrain, clone_store, grain_clone_tile},
+        {kProcWetGrain, wet_store, grain_wet_tile},       {kProcMaskRegular, pen_mask_store, regular_mask_tile},
+        {kProcMaskGrain, pen_mask_store, grain_mask_tile},
+    };
+    for (const Case& c : cases) {
+        vectorproc = nullptr;
+        EXPECT_EQ(set_vector_proc(kernel_a, c.type), 0) << c.type;
+        EXPECT_EQ(glbOrvella.storeproc, c.store) << c.type;
+        EXPECT_EQ(tileproc, c.tile) << c.type;
+        EXPECT_EQ(vectorproc, kernel_a) << c.type;
+    }
+    // Type 8 keeps the procedures and changes the kernel.
+    EXPECT_EQ(set_vector_proc(kernel_b, kProcKeep), 0);
+    EXPECT_EQ(glbOrvella.storeproc, pen_mask_store);
+    EXPECT_EQ(vectorproc, kernel_b);
+    // An unknown type changes nothing.
+    EXPECT_EQ(set_vector_proc(kernel_a, 9), kSuiteErrorParam);
+    EXPECT_EQ(glbOrvella.storeproc, pen_mask_store);
+    EXPECT_EQ(tileproc, grain_mask_tile);
+    EXPECT_EQ(vectorproc, kernel_b);
+    // A null kernel: the procedures switch, the kernel stays.
+    EXPECT_EQ(set_vector_proc(nullptr, kProcCloneRegular), kSuiteErrorParam);
+    EXPECT_EQ(glbOrvella.storeproc, clone_store);
+    EXPECT_EQ(tileproc, regular_clone_tile);
+    EXPECT_EQ(vectorproc, kernel_b);
+}
+
+// A 5 x 4 dab whose coverage byte names its row and column.
+struct test_dab {
+    pen_header header{5, 4, 2, 1};
+    uint8_t bytes[20];
+    test_dab() {
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 4; ++c) bytes[r * 4 + c] = uint8_t(r * 16 + c);
+    }
+};
+
+struct walk_record {
+    std::mutex lock;
+    int rects = 0;
+    Rect clipped{}, local{};
+    Point corner{};
+    std::vector<int> rows;
+    std::vector<std::vector<int>> spans; // row, first column, count, first byte
+    std::set<int> threads;
+    int thread_data_calls = 0;
+};
+
+void record_rect(Rect* clipped, Rect* local, Point corner, short, short, void* td) {
+    auto* w = static_cast<walk_record*>(td);
+    std::lock_guard<std::mutex> hold(w->lock);
+    ++w->rects;
+    w->clipped = *clipped;
+    w->local = *local;
+    w->corner = corner;
+}
+void record_row(short row, void* td) {
+    auto* w = static_cast<walk_record*>(td);
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->rows.push_back(row);
+    w->threads.insert(omp_get_thread_num());
+}
+void record_span(uint8_t* coverage, short count, short first, short row, void* td) {
+    auto* w = static_cast<walk_record*>(td);
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->spans.push_back({row, first, count, coverage[0]});
+}
+void* record_thread_data(void* data) {
+    auto* w = static_cast<walk_record*>(data);
+    std::lock_guard<std::mutex> hold(w->lock);
+    ++w->thread_data_calls;
+    return data;
+}
+
+TEST_F(BrushSuiteTest, SpanWalkerHandsTheClippedRowsOfTheDab) {
+    test_dab dab;
+    // The dab's hot spot at (v 10, h 20): rows 8..12, columns 19..22.
+    Rect clip{9, 20, 100, 100};
+    walk_record w;
+    EXPECT_EQ(suite_for_all_pen_spans(&dab.header, Point{10, 20}, &clip, &w, record_rect, record_row, record_span,
+                                      nullptr),
+              0);
+    EXPECT_EQ(w.rects, 1);
+    EXPECT_EQ(w.clipped.top, 9);
+    EXPECT_EQ(w.clipped.left, 20);
+    EXPECT_EQ(w.local.top, 1);
+    EXPECT_EQ(w.local.left, 1);
+    EXPECT_EQ(w.corner.v, 8);
+    EXPECT_EQ(w.corner.h, 19);
+    EXPECT_EQ(w.rows, (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_EQ(w.spans.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.spans[size_t(i)], (std::vector<int>{i + 1, 1, 3, (i + 1) * 16 + 1}));
+
+    // A dab wholly above the clip: the rectangle once, no rows.
+    walk_record above;
+    Rect low{50, 0, 60, 100};
+    suite_for_all_pen_spans(&dab.header, Point{10, 20}, &low, &above, record_rect, record_row, record_span, nullptr);
+    EXPECT_EQ(above.rects, 1);
+    EXPECT_GE(above.local.top, above.local.bottom);
+    EXPECT_TRUE(above.rows.empty());
+    EXPECT_TRUE(above.spans.empty());
+    // Rows that share no column with the clip hand no span.
+    walk_record beside;
+    Rect right{0, 50, 100, 60};
+    suite_for_all_pen_spans(&dab.header, Point{10, 20}, &right, &beside, nullptr, record_row, record_span, nullptr);
+    EXPECT_EQ(beside.rows.size(), 5u);
+    EXPECT_TRUE(beside.spans.empty());
+}
+
+TEST_F(BrushSuiteTest, SpanWalkerSharesRowsAmongThreadsOnlyWhenAllowed) {
+    // A tall dab so that every thread gets rows.
+    std::vector<uint8_t> block(sizeof(pen_header) + 64 * 2, 1);
+    auto* pen = reinterpret_cast<pen_header*>(block.data());
+    *pen = pen_header{64, 2, 0, 0};
+    Rect clip{0, 0, 100, 100};
+    struct Case {
+        bool multicore;
+        int dab_type;
+        bool parallel;
+    };
+    const int threads = omp_get_max_threads();
+    const Case cases[] = {{true, 0, threads > 1}, {true, 2, false}, {false, 0, false}};
+    for (const Case& c : cases) {
+        glbOrvella.bdef.use_multicore = c.multicore;
+        glbOrvella.bdef.dab_type = c.dab_type;
+        walk_record w;
+        suite_for_all_pen_spans(pen, Point{0, 0}, &clip, &w, record_rect, record_row, record_span, record_thread_data);
+        std::vector<int> rows = w.rows;
+        std::sort(rows.begin(), rows.end());
+        ASSERT_EQ(rows.size(), 64u);
+        for (int r = 0; r < 64; ++r) EXPECT_EQ(rows[size_t(r)], r);
+        EXPECT_EQ(w.spans.size(), 64u);
+        // Each thread asks for its own data and sees the rectangle once.
+        EXPECT_EQ(w.thread_data_calls, w.rects);
+        if (c.parallel) {
+            EXPECT_EQ(w.thread_data_calls, threads);
+        } else {
+            EXPECT_EQ(w.thread_data_calls, 1) << c.dab_type;
+            EXPECT_EQ(w.threads.size(), 1u);
+        }
+    }
+}
+
+struct visit {
+    int h, v, x, y;
+};
+
+TEST_F(BrushSuiteTest, PatternSymmetriesTourTheNeighbouringTiles) {
+    picture p;
+    p.width = 100;
+    p.height = 50;
+    p.pattern_shift = 10;
+    struct Case {
+        bool pattern;
+        int kind;
+        std::vector<std::pair<int, int>> offsets; // (h, v)
+    };
+    const Case cases[] = {
+        {false, 1, {{0, 0}}},
+        {true, 1, {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {-100, 50}, {-100, 0}, {-100, -50}, {0, -50}, {100, -50}}},
+        {true, 2, {{0, 0}, {100, 0}, {110, 50}, {10, 50}, {-90, 50}, {-100, 0}, {-110, -50}, {-10, -50}, {90, -50}}},
+        {true, 3, {{0, 0}, {0, 50}, {100, 60}, {100, 10}, {100, -40}, {0, -50}, {-100, -60}, {-100, -10}, {-100, 40}}},
+        {true, 7, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        p.is_pattern = c.pattern;
+        p.pattern_type = int16_t(c.kind);
+        std::vector<visit> seen;
+        int position[2] = {(30 << 16) + 5, (40 << 16) + 7};
+        enumerate_pattern_symmetries(&p, Point{40, 30}, position, &seen, [](void*, Point at, int* pos, void* data) {
+            static_cast<std::vector<visit>*>(data)->push_back({at.h, at.v, pos[0] >> 16, pos[1] >> 16});
+        });
+        ASSERT_EQ(seen.size(), c.offsets.size()) << c.kind;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].h, 30 + c.offsets[i].first) << c.kind << " visit " << i;
+            EXPECT_EQ(seen[i].v, 40 + c.offsets[i].second) << c.kind << " visit " << i;
+            EXPECT_EQ(seen[i].x, seen[i].h) << c.kind;
+            EXPECT_EQ(seen[i].y, seen[i].v) << c.kind;
+        }
+        EXPECT_EQ(position[0], (30 << 16) + 5);
+        EXPECT_EQ(position[1], (40 << 16) + 7);
+        int count = 0;
+        enumerate_pattern_symmetries_fixed(&p, position, &count,
+                                           [](void*, int*, void* data) { ++*static_cast<int*>(data); });
+        EXPECT_EQ(count, int(c.offsets.size()));
+    }
+    p.is_pattern = false;
+}
+
+TEST_F(BrushSuiteTest, GrainOffsetsAreTheOriginOrRandomInsideThePaper) {
+    g_host_standins.grain_cols = 128;
+    g_host_standins.grain_rows = 64;
+    g_host_standins.grain_col_org = 7;
+    g_host_standins.grain_row_org = 9;
+    update_grain_offsets();
+    EXPECT_EQ(g_host_standins.grain_x_offset, 7);
+    EXPECT_EQ(g_host_standins.grain_y_offset, 9);
+    glbOrvella.bdef.behavior_flags = 1 << 2;
+    std::set<int> xs;
+    for (int i = 0; i < 50; ++i) {
+        update_grain_offsets();
+        EXPECT_GE(g_host_standins.grain_x_offset, 0);
+        EXPECT_LT(g_host_standins.grain_x_offset, 128);
+        EXPECT_GE(g_host_standins.grain_y_offset, 0);
+        EXPECT_LT(g_host_standins.grain_y_offset, 64);
+        xs.insert(g_host_standins.grain_x_offset);
+    }
+    EXPECT_GT(xs.size(), 10u);
+}
+
+Point g_dest_point{};
+int g_dest_points = 0;
+
+TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThreshold) {
+    // A waiting clone with no clone type is cleared.
+    g_host_standins.clone_awaiting = true;
+    g_host_standins.clone_delta_h = g_host_standins.master_clone_delta_h = 5;
+    g_host_standins.clone_cnt = 1;
+    update_clone_offsets(Point{3, 4}, false);
+    EXPECT_FALSE(g_host_standins.clone_awaiting);
+    EXPECT_EQ(g_host_standins.clone_delta_h, 0);
+    EXPECT_EQ(g_host_standins.master_clone_delta_h, 0);
+    EXPECT_EQ(g_host_standins.clone_cnt, 0);
+    // With a clone type, the first source point takes its destination.
+    g_host_standins.clone_awaiting = true;
+    g_host_standins.clone_cnt = 1;
+    glbOrvella.bdef.clone_type = 1;
+    g_dest_points = 0;
+    glbFunc.add_clone_dest_cp = [](Point p) {
+        g_dest_point = p;
+        ++g_dest_points;
+    };
+    update_clone_offsets(Point{3, 4}, false);
+    EXPECT_EQ(g_dest_points, 1);
+    EXPECT_EQ(g_dest_point.h, 4);
+    EXPECT_EQ(g_dest_point.v, 3);
+
+    // Jitter around the master offset, within half the amount either way.
+    g_host_standins.clone_awaiting = false;
+    glbOrvella.bdef.clone_jitter_amount = 20;
+    glbOrvella.bdef.clone_jitter_time_threshold = 30000;
+    g_host_standins.master_clone_delta_h = 100;
+    g_host_standins.master_clone_delta_v = -100;
+    update_clone_offsets(Point{0, 0}, true);
+    EXPECT_NE(last_clone_jitter_time, 0u);
+    const int h1 = g_host_standins.clone_delta_h, v1 = g_host_standins.clone_delta_v;
+    EXPECT_GE(h1, 90);
+    EXPECT_LT(h1, 110);
+    EXPECT_GE(v1, -110);
+    EXPECT_LT(v1, -90);
+    // Within the threshold nothing changes; not per dab nothing changes.
+    g_host_standins.clone_delta_h = 0;
+    update_clone_offsets(Point{0, 0}, true);
+    update_clone_offsets(Point{0, 0}, false);
+    EXPECT_EQ(g_host_standins.clone_delta_h, 0);
+    // Once the threshold has passed it jitters again; with several clone
+    // points the jitter is the offset itself.
+    glbOrvella.bdef.clone_jitter_time_threshold = 10;
+    last_clone_jitter_time = TickCount() - 11;
+    g_host_standins.clone_max = 2;
+    update_clone_offsets(Point{0, 0}, true);
+    EXPECT_GE(g_host_standins.clone_delta_h, -10);
+    EXPECT_LT(g_host_standins.clone_delta_h, 10);
+    EXPECT_GE(last_clone_jitter_time, TickCount() - 1);
+}
+
+TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
+    struct Offset {
+        size_t got, expected;
+    };
+    const Offset offsets[] = {
+        {offsetof(BrushParams, grain), 12},           {offsetof(BrushParams, draw_mode), 16},
+        {offsetof(BrushParams, opacity), 18},         {offsetof(BrushParams, random_clone), 24},
+        {offsetof(BrushParams, radius_log), 26},      {offsetof(BrushParams, profile), 38},
+        {offsetof(BrushParams, clone_flags), 41},     {offsetof(BrushParams, behavior_flags), 66},
+        {offsetof(BrushParams, animators), 92},       {offsetof(BrushParams, clone_jitter_amount), 104},
+        {offsetof(BrushParams, resat_kept), 110},     {offsetof(BrushParams, bleed), 112},
+        {offsetof(BrushParams, wet_fringe), 116},     {offsetof(BrushParams, turn), 132},
+        {offsetof(BrushParams, stroke_type), 136},
+    };
+    for (const Offset& o : offsets) EXPECT_EQ(o.got, o.expected);
+
+    struct Case {
+        float resat, bleed;
+        uint16_t resat_kept, bleed_word;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 0, 0xFFFF},
+        {0.0f, 0.0f, 0xFFFF, 0},
+        {0.25f, 0.5f, 49152, 32768},
+        {-1.0f, 2.0f, 0xFFFF, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        glbOrvella.bdef.resat = c.resat;
+        glbOrvella.bdef.bleed = c.bleed;
+        BrushParams p;
+        EXPECT_EQ(xqzGetBrushParams(&p), 0);
+        EXPECT_EQ(p.resat_kept, c.resat_kept) << c.resat;
+        EXPECT_EQ(p.bleed, c.bleed_word) << c.bleed;
+    }
+    glbOrvella.bdef.radius_log = 1.5f;
+    glbOrvella.bdef.behavior_flags = 0x12345;
+    glbOrvella.bdef.stroke_type = 3;
+    glbOrvella.BSR.cur_color = 0x00ABCDEF;
+    glbOrvella.bdef.resat_animator = kAnimatorPressure;
+    BrushParams p;
+    xqzGetBrushParams(&p);
+    EXPECT_EQ(int32_t(p.radius_log), 0x18000); // a copy: the field is not aligned
+    EXPECT_EQ(p.behavior_flags, 0x2345);
+    EXPECT_EQ(p.stroke_type, 3);
+    EXPECT_EQ(p.cur_color, 0x00ABCDEFu);
+    EXPECT_EQ(p.animators[7], kAnimatorPressure);
+}
+
+TEST_F(BrushSuiteTest, BrushBuffersOutsideTheThreadSlotsAnswerNull) {
+    AIBrushSuite suite{};
+    BrushEngine_xqzBrushInit(&suite);
+    uint32_t* clone = reinterpret_cast<uint32_t*>(1);
+    uint32_t* composite = reinterpret_cast<uint32_t*>(1);
+    short h = 0, w = 0, cw = 0;
+    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, short(brush_buffer_threads + 3));
+    EXPECT_EQ(clone, nullptr);
+    EXPECT_EQ(composite, nullptr);
+    suite.get_brush_buffers(&clone, &h, &w, &composite, &cw, -1);
+    EXPECT_EQ(clone, nullptr);
+}
+
+TEST_F(BrushSuiteTest, TheStrokeRoadStoresEveryWrapAroundCopy) {
+    const stroke_services saved = g_stroke_services;
+    install_stroke_dynamics();
+    picture p;
+    p.width = 100;
+    p.height = 50;
+    p.is_pattern = true;
+    p.pattern_type = 1;
+    static std::vector<Point>* g_points = nullptr;
+    std::vector<Point> points;
+    g_points = &points;
+    int32_t position[2] = {10 << 16, 20 << 16};
+    g_stroke_services.enumerate_pattern_symmetries(&p, Point{20, 10}, position, 0, nullptr,
+                                                   [](picture*, Point at, int32_t* pos, int16_t, pen_header*) {
+                                                       EXPECT_EQ(pos[0] >> 16, at.h);
+                                                       g_points->push_back(at);
+                                                   });
+    EXPECT_EQ(points.size(), 9u);
+    EXPECT_EQ(position[0], 10 << 16);
+    g_points = nullptr;
+    g_stroke_services = saved;
+    for (const char* name :
+         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
+    p.is_pattern = false;
+}
+
+} // namespace
