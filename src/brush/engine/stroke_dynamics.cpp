@@ -9,6 +9,7 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/paint_well.h"
+#include "brush/media/wc_line_ops.h"
 
 void install_stroke_dynamics() {
     stroke_services& s = g_stroke_services;
@@ -45,4 +46,5 @@ void register_engine_procs() {
     register_span_proc("affine_warpproc", affine_warpproc);
     register_span_proc("bilinear_warpproc", bilinear_warpproc);
     register_span_proc("perspective_warpproc", perspective_warpproc);
+    register_wc_line_ops();
 }
