@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_context.h" // color_modify_proc
 #include "platform/classic/mac_types.h"
 
 class canvas;
