@@ -20,4 +20,9 @@ TEST(StrokeDynamics, StartUpFillsTheSlotsTheStrokeRoadCalls) {
     dab.pnt.pressure = 0x4000;
     EXPECT_EQ(s.animation_fraction(kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
     g_stroke_services = saved;
+    // The names registered along the way go too, so that later tests see
+    // only the procedures they register.
+    for (const char* name : {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
 }
