@@ -224,11 +224,19 @@ TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
         g_liquid_ink_settings.volume = 1.0f;
         Rect r;
         ink->RenderLiquidInk(50, 50, 8, 0x00204080, 1.0f, r);
-        EXPECT_EQ(r.left, 38) << c.type;
-        EXPECT_EQ(r.right, 62) << c.type;
+        EXPECT_EQ(r.left, c.colour ? 37 : 38) << c.type; // colour reaches half a pixel further
+        EXPECT_EQ(r.right, c.colour ? 63 : 62) << c.type;
         const float h = Height(50, 50);
         EXPECT_EQ(h > -0.5f ? kUp : h < -0.5f ? kDown : kSame, c.height) << c.type;
         EXPECT_EQ(Color(50, 50) != 0xFF000000u, c.colour) << c.type;
+        // Nothing changes outside the reported rectangle.
+        const std::vector<unsigned> heights = Field(ink->height_db), colours = Field(ink->color_db);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) continue;
+                ASSERT_EQ(heights[size_t(y) * 100 + size_t(x)], 0xBF000000u) << c.type << " " << x << "," << y;
+                ASSERT_EQ(colours[size_t(y) * 100 + size_t(x)], 0xFF000000u) << c.type << " " << x << "," << y;
+            }
     }
     for (int type : {0, 10}) {
         NewInk(100, 100);

@@ -373,6 +373,10 @@ void liquid_ink_layer::apply(int type, metaball* m, unsigned color, float streng
 
 namespace {
 
+bool li_lays_colour(int type) {
+    return type == kLiquidInkPlusColor || type == kLiquidColorOnly || type == kLiquidPresoftenedInkPlusColor;
+}
+
 void li_union(Rect& r, const Rect& b, bool& first) {
     if (first) {
         r = b;
@@ -386,6 +390,22 @@ void li_union(Rect& r, const Rect& b, bool& first) {
 }
 
 } // namespace
+
+Rect liquid_ink_layer::reach(const metaball& m, int type) const {
+    Rect b = m.bounds;
+    if (!li_lays_colour(type)) return b;
+    // The colour is laid half a pixel further out than the metaball's own
+    // bounds reach: the rectangle reported must hold it too.
+    metaball wider = m;
+    wider.radius += 0.5f;
+    Synchronize(&wider);
+    if (!li_clip_bounds(&wider)) return b;
+    b.left = std::min(b.left, wider.bounds.left);
+    b.top = std::min(b.top, wider.bounds.top);
+    b.right = std::max(b.right, wider.bounds.right);
+    b.bottom = std::max(b.bottom, wider.bounds.bottom);
+    return b;
+}
 
 void liquid_ink_layer::RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r) {
     const liquid_ink_settings& s = g_liquid_ink_settings;
@@ -403,7 +423,7 @@ void liquid_ink_layer::RenderLiquidInk(float x, float y, float radius, unsigned 
         m.x = px, m.y = py;
         Synchronize(&m);
         apply(s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
-        li_union(r, m.bounds, first);
+        li_union(r, reach(m, s.type), first);
         if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
     }
 }
@@ -479,7 +499,7 @@ void liquid_ink_layer::RenderLiquidInkVector(TVectorizationState* state, BrushTr
                     m.x = px, m.y = py;
                     Synchronize(&m);
                     apply(s.type, &m, ink, opacity, soften_height, ep * 10.0f, opacity);
-                    li_union(r, m.bounds, first);
+                    li_union(r, reach(m, s.type), first);
                     if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
                 }
             }

@@ -140,6 +140,9 @@ public:
 private:
     template <class Op>
     void each_pixel(metaball* m, bool centres, Op op);
+    // The area a metaball of the type changes: its bounds, grown for types
+    // that lay colour.
+    Rect reach(const metaball& m, int type) const;
     void apply(int type, metaball* m, unsigned color, float strength, float soften_height, float soften_color,
                float soften_strength);
 };
