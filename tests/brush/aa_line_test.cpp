@@ -177,6 +177,17 @@ TEST_F(SpanTest, CoverageAcrossAHorizontalLineFollowsItsRowPosition) {
     }
 }
 
+TEST_F(SpanTest, ASlopeNearFortyFiveDegreesSpreadsOverThreeRows) {
+    // dx 10, dy 9: half thickness 0.6727; in column 10 the line is at 10.5
+    // and its outer rows get half of their covered part.
+    Draw(5.0f, 6.0f, 15.0f, 15.0f);
+    EXPECT_EQ(At(10, 9), 22);
+    EXPECT_EQ(At(10, 10), 255);
+    EXPECT_EQ(At(10, 11), 22);
+    EXPECT_EQ(At(10, 8), 0);
+    EXPECT_EQ(At(10, 12), 0);
+}
+
 TEST_F(SpanTest, SteepLinesCoverTwoOrThreeColumnsAndKeepTheirWeight) {
     Draw(10.5f, 2.0f, 20.5f, 30.0f); // y-major
     for (int y = 4; y < 28; ++y) {
