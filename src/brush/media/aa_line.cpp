@@ -554,7 +554,9 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
             ctx.type = aal_walk_type(line_mode);
             ctx.visit = aal_to_rect(r);
             ctx.pen_rect = &ctx.visit;
-            ctx.state = &glbOrvella.BSR;
+            // No brush state: the walk would otherwise write its strides into
+            // the shared record from every worker thread.
+            ctx.state = nullptr;
             ctx.flag = depth ? 1 : 0;
             ctx.line = this;
             ctx.x0 = x0, ctx.y0 = y0, ctx.w0 = w0, ctx.c0 = c0;
