@@ -107,6 +107,7 @@ float li_draw(CRandom* random) {
 } // namespace
 
 int16_t TrueFloor(float v) {
+    if (std::isnan(v)) return 0;
     const float c = std::clamp(v, -32768.0f, 32767.0f);
     int16_t t = int16_t(c);
     if (float(t) > c) --t;
@@ -114,6 +115,7 @@ int16_t TrueFloor(float v) {
 }
 
 int16_t TrueCeiling(float v) {
+    if (std::isnan(v)) return 0;
     const float c = std::clamp(v, -32768.0f, 32767.0f);
     int16_t t = int16_t(c);
     if (c > float(t)) ++t;
