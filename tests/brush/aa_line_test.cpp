@@ -312,6 +312,24 @@ TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
     }
 }
 
+TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
+    const std::vector<uint32_t> before = Pixels(doc);
+    host.undo = true;
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    CAntiAliasedLine line;
+    Attach(line, doc);
+    CRect changed;
+    line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, kBlendCover, false, false, false);
+    const float segment[4] = {250, 20, 20, 280};
+    line.PreloadTiles(TSpeckleDef{segment, 1, 4}, false);
+    line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, kBlendCover, false, true, false);
+    line.UnlockTiles();
+    done_with_undo();
+    ASSERT_NE(Pixels(doc), before);
+    undo(false);
+    EXPECT_EQ(Pixels(doc), before);
+}
+
 TEST_F(AALineTest, SegmentsCrossTileBordersAndStopAtThePicturesEdge) {
     CAntiAliasedLine line;
     Attach(line, doc);
