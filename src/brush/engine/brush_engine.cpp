@@ -1,4 +1,5 @@
 #include "brush/engine/brush_engine.h"
+#include "brush/media/media_services.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/media/rake_brush.h"
 #include "brush/engine/drop_stores.h"
@@ -85,6 +86,8 @@ bool BrushEngine_brush_init(IRIP& store) {
     register_airbrush();
     register_spatter_brushes();
     register_bristle_brushes();
+    // The media tools draw through the line rasteriser and the liquid-ink layer.
+    install_media_services();
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;

@@ -473,7 +473,7 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     if (m_line && g_bristle_services.preload_tiles) g_bristle_services.preload_tiles(m_line, box, false);
     TakeSnapshot(box);
     if (ink_layer && g_bristle_services.pretouch_tiles)
-        g_bristle_services.pretouch_tiles(ink_layer, glbOrvella.bdef.radius);
+        g_bristle_services.pretouch_tiles(ink_layer, box, glbOrvella.bdef.radius);
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects);

@@ -12,6 +12,8 @@
 // whatever the thread count.
 #pragma once
 
+#include "brush/media/liquid_ink.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -64,11 +66,6 @@ struct TBristlePoint {
     float deformOpacity = 1;
 };
 
-struct TVectorizationState {
-    float x = 0, y = 0;
-    float pressure = 0, tilt = 0, bearing = 0, wheel = 0;
-    float distance = 0;
-};
 
 // Kinds that belong to the groups whose behaviour differs.
 bool bristle_liquid_ink_kind(int type);

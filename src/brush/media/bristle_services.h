@@ -37,8 +37,9 @@ struct bristle_services {
                             bool depth, bool preloaded, bool jitter) = nullptr;
     // Whether a picture is a liquid-ink layer.
     bool (*is_liquid_ink_layer)(picture* p) = nullptr;
-    // The liquid-ink layer's tiles for a brush of `radius` made ready.
-    void (*pretouch_tiles)(picture* layer, float radius) = nullptr;
+    // The liquid-ink layer's tiles under `area`, grown by the reach of a
+    // brush of `radius`, made ready (and saved for undo).
+    void (*pretouch_tiles)(picture* layer, const CRect& area, float radius) = nullptr;
     // One bristle's step into a liquid-ink layer.
     void (*render_liquid_ink_vector)(picture* layer, TVectorizationState* vector,
                                      BrushTrackingState* state, TBristlePoint* bristle,

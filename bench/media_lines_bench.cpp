@@ -1,0 +1,196 @@
+// The first media rasterisers, each over a 500-point stroke at a medium
+// size on a 1024 by 1024 document, with the stroke's undo open:
+// - AALineStroke: one anti-aliased line along the stroke (items: segments);
+// - AALineBristles: 64 bristle lines per stroke step, drawn over preloaded
+//   tiles by one line object per worker thread (items: segments), on 1 and
+//   on 4 threads;
+// - LiquidInkStroke: one path of liquid-ink metaballs per ink type 1 to 9,
+//   spaced at half a metaball radius of 5 pixels (items: stroke points);
+// - SoftenBlock: float and pixel soften of a 128 by 128 block at radius 8
+//   (items: samples).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <vector>
+
+#include "brush/engine/engine_context.h"
+#include "brush/media/aa_line.h"
+#include "brush/media/liquid_ink.h"
+#include "brush/media/soften_layers.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "rip/tile_manager.h"
+#include "utility/random.h"
+
+namespace {
+
+constexpr short kMediaDocSide = 1024;
+constexpr int kMediaStrokePoints = 500;
+
+// The stroke's points: a wave across the document.
+void media_stroke_point(int i, float& x, float& y) {
+    x = 40.0f + float(i) * 1.8f;
+    y = 512.0f + 200.0f * std::sin(float(i) * 0.02f);
+}
+
+canvas* media_bench_doc(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kMediaDocSide, kMediaDocSide, "", 0x00FFFFFFu, false, false);
+    if (doc == nullptr) {
+        state.SkipWithError("document not made");
+        return nullptr;
+    }
+    canvas::SetCanvasMainBuffer(doc);
+    main_drawing_buffer = doc;
+    glbOrvella.BSR.span_mode = 1;
+    glbOrvella.BSR.opacity = 0x10000;
+    // A stroke's undo is open: every tile is saved before its first change.
+    init_undo(doc, false, 1, nullptr);
+    return doc;
+}
+
+void media_bench_done(canvas* doc) {
+    done_with_undo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    main_drawing_buffer = nullptr;
+    dispose_picture(doc);
+}
+
+void media_attach(CAntiAliasedLine& line, canvas* doc) {
+    line.target = doc;
+    line.target_canvas = doc;
+    line.bounds = CRect(0, 0, doc->height, doc->width);
+}
+
+void AALineStroke(benchmark::State& state) {
+    canvas* doc = media_bench_doc(state);
+    if (doc == nullptr) return;
+    CAntiAliasedLine line;
+    media_attach(line, doc);
+    for (auto _ : state) {
+        float x0, y0, x1, y1;
+        media_stroke_point(0, x0, y0);
+        for (int i = 1; i < kMediaStrokePoints; ++i) {
+            media_stroke_point(i, x1, y1);
+            CRect changed;
+            line.PictureLineTo(x0, y0, 1, 0x00204060, x1, y1, 1, 0x00604020, changed, kBlendCover, false, false, false);
+            x0 = x1, y0 = y1;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1));
+    media_bench_done(doc);
+}
+BENCHMARK(AALineStroke)->Unit(benchmark::kMillisecond);
+
+void AALineBristles(benchmark::State& state) {
+    canvas* doc = media_bench_doc(state);
+    if (doc == nullptr) return;
+    const int threads = int(state.range(0));
+    constexpr int kBristles = 64;
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    std::vector<CAntiAliasedLine> lines(static_cast<size_t>(threads));
+    for (CAntiAliasedLine& l : lines) media_attach(l, doc);
+    CAntiAliasedLine preload;
+    media_attach(preload, doc);
+    std::vector<float> segments(kBristles * 4);
+    for (auto _ : state) {
+        for (int i = 1; i < kMediaStrokePoints; ++i) {
+            float x0, y0, x1, y1;
+            media_stroke_point(i - 1, x0, y0);
+            media_stroke_point(i, x1, y1);
+            // Bristles across a brush of radius 10.
+            for (int b = 0; b < kBristles; ++b) {
+                const float off = -10.0f + 20.0f * float(b) / (kBristles - 1);
+                float* s = &segments[size_t(b) * 4];
+                s[0] = x0, s[1] = y0 + off, s[2] = x1, s[3] = y1 + off;
+            }
+            preload.PreloadTiles(TSpeckleDef{segments.data(), kBristles, 4}, false);
+#pragma omp parallel for schedule(static)
+            for (int b = 0; b < kBristles; ++b) {
+                CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
+                const float* s = &segments[size_t(b) * 4];
+                CRect changed;
+                l.PictureLineTo(s[0], s[1], 0.8f, 0x00204060, s[2], s[3], 0.8f, 0x00204060, changed, kBlendCover, false,
+                                true, true);
+            }
+            preload.UnlockTiles();
+        }
+    }
+    omp_set_num_threads(saved);
+    state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1) * kBristles);
+    media_bench_done(doc);
+}
+BENCHMARK(AALineBristles)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LiquidInkStroke(benchmark::State& state) {
+    canvas* doc = media_bench_doc(state);
+    if (doc == nullptr) return;
+    const liquid_ink_settings saved = g_liquid_ink_settings;
+    g_liquid_ink_settings = liquid_ink_settings{};
+    g_liquid_ink_settings.type = int(state.range(0));
+    g_liquid_ink_settings.smoothness = 0.5f;
+    g_liquid_ink_settings.bristle_fraction = 1.0f;
+    g_liquid_ink_settings.advance = 0.5f;
+    {
+        liquid_ink_layer ink(doc);
+        ink.target_canvas = doc;
+        ink.PretouchTiles(Rect{0, 0, kMediaDocSide, kMediaDocSide});
+        CRandom random;
+        for (auto _ : state) {
+            random.Reset(7);
+            TVectorizationState path;
+            media_stroke_point(0, path.x, path.y);
+            path.pressure = 1;
+            for (int i = 1; i < kMediaStrokePoints; ++i) {
+                OwnedTrackingState pen;
+                float x, y;
+                media_stroke_point(i, x, y);
+                pen.pnt.x = int32_t(x * 65536);
+                pen.pnt.y = int32_t(y * 65536);
+                pen.pnt.pressure = 0x10000;
+                Rect r;
+                ink.RenderLiquidInkVector(&path, &pen, x, y, 1, 5, 1, 0x00306090, r, &random);
+            }
+        }
+    }
+    g_liquid_ink_settings = saved;
+    state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1));
+    media_bench_done(doc);
+}
+BENCHMARK(LiquidInkStroke)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
+
+void SoftenBlock(benchmark::State& state) {
+    constexpr int kSide = 128;
+    const bool pixels = state.range(0) != 0;
+    std::vector<float> f(kSide * kSide * 2);
+    std::vector<uint32_t> p(kSide * kSide * 2);
+    for (size_t i = 0; i < f.size(); ++i) {
+        f[i] = float(i % 97) * 0.01f;
+        p[i] = uint32_t(i * 2654435761u);
+    }
+    for (auto _ : state) {
+        if (pixels) {
+            CPixelLayer layer;
+            layer.rows = layer.columns = kSide;
+            layer.samples = p.data();
+            layer.scratch = p.data() + kSide * kSide;
+            layer.Soften(8.0f);
+            layer.samples = nullptr;
+        } else {
+            CFloatLayer layer;
+            layer.rows = layer.columns = kSide;
+            layer.samples = f.data();
+            layer.scratch = f.data() + kSide * kSide;
+            layer.Soften(8.0f);
+            layer.samples = nullptr;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(SoftenBlock)->Arg(0)->Arg(1);
+
+} // namespace

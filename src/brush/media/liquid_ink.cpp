@@ -1,0 +1,521 @@
+#include "brush/media/liquid_ink.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/cbrush.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/soften_layers.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "utility/random.h"
+#include "utility/small_routines.h"
+
+liquid_ink_settings g_liquid_ink_settings;
+
+namespace {
+
+constexpr uint32_t kNoInkHeight = 0xBF000000u; // -0.5f
+constexpr uint32_t kNoInkColor = 0xFF000000u;
+constexpr float kInv255 = 0.003921569f;
+
+float li_float(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+uint32_t li_bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+// Replaces a field word by fn(word) as one atomic step, so that threads
+// changing the same pixel never lose each other's change.
+template <class Fn>
+void li_update(uint32_t& word, Fn fn) {
+    std::atomic_ref<uint32_t> a(word);
+    uint32_t old = a.load(std::memory_order_relaxed);
+    while (!a.compare_exchange_weak(old, fn(old), std::memory_order_relaxed)) {
+    }
+}
+
+// The words of a field's tile. Outside parallel regions the tile is made
+// writable here (without an undo copy: PretouchTiles makes those); inside
+// them only tiles made resident beforehand are used.
+uint32_t* li_tile_words(IPictureDatabase* db, int col, int row) {
+    if (!omp_in_parallel() && !tile_store::touch_for_write(db, nullptr, col, row)) return nullptr;
+    ITile* t = tile_store::resident_tile(db, col, row);
+    return t ? reinterpret_cast<uint32_t*>(tile_store::tile_pixels(t)) : nullptr;
+}
+
+float li_weight(const metaball& m, float d2) {
+    if (d2 > m.outer_radius_sq) return 0.0f;
+    if (d2 < m.inner_radius_sq) return 1.0f;
+    if (!(m.outer_radius > m.inner_radius)) return 0.0f; // on the edge of a hard disc
+    const float t = (std::sqrt(d2) - m.inner_radius) * m.falloff_scale;
+    return 1.0f - (3.0f - 2.0f * t) * t * t;
+}
+
+// Per-thread scratch: the selection row and the soften block.
+struct li_scratch {
+    std::vector<uint32_t> scan;
+    std::vector<float> soften;
+};
+li_scratch& li_thread_scratch() {
+    thread_local li_scratch s;
+    return s;
+}
+
+// Clips the metaball's bounds to its clip; false when they lie outside.
+bool li_clip_bounds(metaball* m) {
+    Rect& b = m->bounds;
+    const Rect& c = m->clip;
+    if (b.right <= c.left || b.left >= c.right || b.bottom <= c.top || b.top >= c.bottom || b.left >= b.right ||
+        b.top >= b.bottom)
+        return false;
+    b.left = std::max(b.left, c.left);
+    b.top = std::max(b.top, c.top);
+    b.right = std::min(b.right, c.right);
+    b.bottom = std::min(b.bottom, c.bottom);
+    return true;
+}
+
+std::mutex& li_shared_random_lock() {
+    static std::mutex m;
+    return m;
+}
+
+float li_draw(CRandom* random) {
+    if (random) return float(random->Random()) * random->scale;
+    std::lock_guard<std::mutex> hold(li_shared_random_lock());
+    return float(urand());
+}
+
+} // namespace
+
+int16_t TrueFloor(float v) {
+    if (std::isnan(v)) return 0;
+    const float c = std::clamp(v, -32768.0f, 32767.0f);
+    int16_t t = int16_t(c);
+    if (float(t) > c) --t;
+    return t;
+}
+
+int16_t TrueCeiling(float v) {
+    if (std::isnan(v)) return 0;
+    const float c = std::clamp(v, -32768.0f, 32767.0f);
+    int16_t t = int16_t(c);
+    if (c > float(t)) ++t;
+    return t;
+}
+
+liquid_ink_layer::liquid_ink_layer(picture* l) : layer(l) {
+    if (layer == nullptr || layer->width <= 0 || layer->height <= 0) return;
+    height_db = tile_store::create(layer->width, layer->height, kNoInkHeight, tile_data_float, 0, 0);
+    color_db = tile_store::create(layer->width, layer->height, kNoInkColor, tile_data_pixels, 0, 0);
+}
+
+liquid_ink_layer::~liquid_ink_layer() {
+    if (height_db) tile_store::dispose(height_db);
+    if (color_db) tile_store::dispose(color_db);
+}
+
+bool liquid_ink_layer::valid() const {
+    return layer && tile_store::live(height_db) && tile_store::live(color_db);
+}
+
+void liquid_ink_layer::Synchronize(metaball* m) const {
+    m->inner_radius = std::max(0.0f, (1.0f - m->smoothness) * m->radius);
+    m->outer_radius = (1.0f + m->smoothness) * m->radius;
+    m->inner_radius_sq = m->inner_radius * m->inner_radius;
+    m->outer_radius_sq = m->outer_radius * m->outer_radius;
+    const float span = m->outer_radius - m->inner_radius;
+    m->falloff_scale = span > 0 ? 1.0f / span : 0.0f;
+    m->left = m->x - m->outer_radius;
+    m->top = m->y - m->outer_radius;
+    m->right = m->x + m->outer_radius;
+    m->bottom = m->y + m->outer_radius;
+    m->bounds = Rect{TrueFloor(m->top), TrueFloor(m->left), TrueCeiling(m->bottom), TrueCeiling(m->right)};
+    m->clip = Rect{0, 0, layer ? layer->height : int16_t(0), layer ? layer->width : int16_t(0)};
+}
+
+// Visits every pixel of the clipped bounds with a weight above 0 (already
+// times the selection weight), with the pixel's word in `db`. Distances
+// are from integer positions, or from pixel centres with `centres`.
+template <class Op>
+void liquid_ink_layer::each_pixel(metaball* m, bool centres, Op op) {
+    const int mode = glbOrvella.BSR.span_mode;
+    const bool selection = mode != 1 && target_canvas != nullptr;
+    li_scratch& scratch = li_thread_scratch();
+    const Rect b = m->bounds;
+    const int count = b.right - b.left;
+    const float offset = centres ? 0.5f : 0.0f;
+    for (int y = b.top; y < b.bottom; ++y) {
+        if (selection) {
+            scratch.scan.resize(size_t(count));
+            if (!tile_store::get_row_extended(target_canvas->pixel_db.get(), y + layer->v, b.left + layer->h, count,
+                                              scratch.scan.data()))
+                std::fill(scratch.scan.begin(), scratch.scan.end(), 0u);
+        }
+        const float dy = float(y) + offset - m->y;
+        for (int x = b.left; x < b.right; ++x) {
+            const float dx = float(x) + offset - m->x;
+            float w = li_weight(*m, dx * dx + dy * dy);
+            if (w <= 0) continue;
+            if (selection) {
+                const int s = int(scratch.scan[size_t(x - b.left)] >> 24);
+                w *= float(mode == 3 ? 255 - s : s) * kInv255;
+            }
+            op(x, y, w);
+        }
+    }
+}
+
+namespace {
+
+// The word of (x, y) in a field, null when its tile can't be had; the
+// tile last found is kept for the next pixel, for one operation.
+struct li_cursor {
+    IPictureDatabase* db;
+    int col = -1, row = -1;
+    uint32_t* words = nullptr;
+    uint32_t* at(int x, int y) {
+        const int c = x / kTileSize, r = y / kTileSize;
+        if (c != col || r != row) {
+            col = c, row = r;
+            words = li_tile_words(db, c, r);
+        }
+        return words ? words + size_t(y % kTileSize) * kTileSize + size_t(x % kTileSize) : nullptr;
+    }
+};
+
+} // namespace
+
+void liquid_ink_layer::AddHeightMetaball(metaball* m) {
+    if (!valid() || !li_clip_bounds(m)) return;
+    li_cursor hc{height_db};
+    const float v = m->resist ? -m->volume : m->volume;
+    each_pixel(m, false, [&](int x, int y, float w) {
+        if (uint32_t* p = hc.at(x, y))
+            li_update(*p, [&](uint32_t h) { return li_bits(li_float(h) + w * v); });
+    });
+}
+
+void liquid_ink_layer::AddEraseMetaball(metaball* m) {
+    if (!valid() || !li_clip_bounds(m)) return;
+    li_cursor hc{height_db};
+    each_pixel(m, false, [&](int x, int y, float w) {
+        if (uint32_t* p = hc.at(x, y))
+            li_update(*p, [&](uint32_t bits) {
+                const float h = li_float(bits);
+                return li_bits(h + (-0.5f - h) * w * m->volume);
+            });
+    });
+}
+
+void liquid_ink_layer::AddColorMetaball(metaball* m, unsigned color, float strength) {
+    m->radius += 0.5f;
+    Synchronize(m);
+    if (valid() && !m->resist && li_clip_bounds(m)) {
+        li_cursor cc{color_db};
+        each_pixel(m, true, [&](int x, int y, float w) {
+            const int t = int(w * strength * 65536.0 + 0.5);
+            if (uint32_t* p = cc.at(x, y)) li_update(*p, [&](uint32_t px) { return TransMix(color, px, t); });
+        });
+    }
+    m->radius -= 0.5f;
+    Synchronize(m);
+}
+
+void liquid_ink_layer::AddSoftenMetaball(metaball* m, float soften_radius) {
+    if (!valid() || !li_clip_bounds(m)) return;
+    li_cursor hc{height_db};
+    const Rect b = m->bounds;
+    const int rows = b.bottom - b.top, cols = b.right - b.left;
+    const size_t n = size_t(rows) * size_t(cols);
+    // A block larger than the usual buffer is softened whole in a larger
+    // one: shrinking the metaball would change the stroke's look unseen.
+    std::vector<float>& buf = li_thread_scratch().soften;
+    if (buf.size() < std::max<size_t>(2 * n, kSoftenBufSize)) buf.resize(std::max<size_t>(2 * n, kSoftenBufSize));
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+            uint32_t* p = hc.at(x, y);
+            buf[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)] = p ? li_float(std::atomic_ref<uint32_t>(*p).load(std::memory_order_relaxed)) : -0.5f;
+        }
+    CFloatLayer block;
+    block.rows = int16_t(rows);
+    block.columns = int16_t(cols);
+    block.samples = buf.data();
+    block.scratch = buf.data() + n;
+    block.Soften(soften_radius);
+    block.samples = nullptr;
+    const float sign = m->resist ? -1.0f : 1.0f;
+    each_pixel(m, false, [&](int x, int y, float w) {
+        const float soft = buf[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)];
+        if (uint32_t* p = hc.at(x, y))
+            li_update(*p, [&](uint32_t bits) {
+                const float h = li_float(bits);
+                return li_bits(h + (soft - h) * w * sign);
+            });
+    });
+}
+
+void liquid_ink_layer::AddColorSoftenMetaball(metaball* m, float soften_radius, float strength) {
+    if (!valid() || !li_clip_bounds(m)) return;
+    li_cursor cc{color_db};
+    const Rect b = m->bounds;
+    const int rows = b.bottom - b.top, cols = b.right - b.left;
+    const size_t n = size_t(rows) * size_t(cols);
+    std::vector<float>& buf = li_thread_scratch().soften;
+    if (buf.size() < std::max<size_t>(2 * n, kSoftenBufSize)) buf.resize(std::max<size_t>(2 * n, kSoftenBufSize));
+    uint32_t* words = reinterpret_cast<uint32_t*>(buf.data());
+    static_assert(sizeof(float) == sizeof(uint32_t));
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+            uint32_t* p = cc.at(x, y);
+            words[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)] =
+                p ? std::atomic_ref<uint32_t>(*p).load(std::memory_order_relaxed) : kNoInkColor;
+        }
+    CPixelLayer block;
+    block.rows = int16_t(rows);
+    block.columns = int16_t(cols);
+    block.samples = words;
+    block.scratch = words + n;
+    block.Soften(soften_radius);
+    block.samples = nullptr;
+    each_pixel(m, true, [&](int x, int y, float w) {
+        const uint32_t soft = words[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)];
+        // Where no colour lies within reach, the softened copy holds none
+        // either: mixing it in would lay black ink on bare layer.
+        if ((soft >> 24) == 0xFF) return;
+        const int t = int(w * strength * 65536.0 + 0.5);
+        if (uint32_t* p = cc.at(x, y)) li_update(*p, [&](uint32_t px) { return TransMix(soft, px, t); });
+    });
+}
+
+void liquid_ink_layer::PretouchTiles(float x, float y, float radius) {
+    const float r = radius * (1.0f + g_liquid_ink_settings.smoothness);
+    PretouchTiles(Rect{TrueFloor(y - r), TrueFloor(x - r), TrueCeiling(y + r), TrueCeiling(x + r)});
+}
+
+void liquid_ink_layer::PretouchTiles(const TSpeckleDef& def, float radius) {
+    if (def.speckles == nullptr || def.count <= 0) return;
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (int i = 0; i < def.count; ++i) {
+        const float* s = def.speckles + size_t(i) * size_t(std::max(def.stride, 4));
+        left = std::min({left, s[0], s[2]});
+        right = std::max({right, s[0], s[2]});
+        top = std::min({top, s[1], s[3]});
+        bottom = std::max({bottom, s[1], s[3]});
+    }
+    const float r = radius * (1.0f + g_liquid_ink_settings.smoothness);
+    PretouchTiles(Rect{TrueFloor(top - r), TrueFloor(left - r), TrueCeiling(bottom + r), TrueCeiling(right + r)});
+}
+
+void liquid_ink_layer::PretouchTiles(const Rect& r) {
+    if (!valid()) return;
+    const bool copy = BrushHost::get().main_drawing_undo() && !(target_canvas && target_canvas->undo_suspended);
+    const liquid_ink_undo_planes saved = LiquidInkLayers::get().latest_undo(target_canvas);
+    struct pass {
+        IPictureDatabase* db;
+        bool save;
+        IPictureDatabase* into;
+    } passes[] = {{height_db, copy && saved.height != nullptr, saved.height},
+                  {color_db, copy && saved.color != nullptr, saved.color},
+                  {layer->pixel_db.get(), copy, nullptr}};
+    for (const pass& p : passes) {
+        if (!tile_store::live(p.db)) continue;
+        const int cols = tile_store::tiles_across(p.db), rows = tile_store::tiles_down(p.db);
+        const int c0 = std::max(0, r.left / kTileSize), c1 = std::min(cols - 1, (r.right - 1) / kTileSize);
+        const int r0 = std::max(0, r.top / kTileSize), r1 = std::min(rows - 1, (r.bottom - 1) / kTileSize);
+        if (r.right <= 0 || r.bottom <= 0) continue;
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col) touch_tile(p.db, short(col), short(row), p.save, p.into);
+    }
+}
+
+void liquid_ink_layer::apply(int type, metaball* m, unsigned color, float strength, float soften_height,
+                             float soften_color, float soften_strength) {
+    switch (type) {
+    case kLiquidInkPlusColor:
+        AddHeightMetaball(m);
+        AddColorMetaball(m, color, strength);
+        break;
+    case kLiquidInkOnly: AddHeightMetaball(m); break;
+    case kLiquidColorOnly: AddColorMetaball(m, color, strength); break;
+    case kLiquidSoftenInkPlusColor:
+        AddSoftenMetaball(m, soften_height);
+        AddColorSoftenMetaball(m, soften_color, soften_strength);
+        break;
+    case kLiquidSoftenInkOnly: AddSoftenMetaball(m, soften_height); break;
+    case kLiquidSoftenColorOnly: AddColorSoftenMetaball(m, soften_color, soften_strength); break;
+    case kLiquidResist: AddHeightMetaball(m); break;
+    case kLiquidErase: AddEraseMetaball(m); break;
+    case kLiquidPresoftenedInkPlusColor:
+        AddSoftenMetaball(m, soften_height);
+        AddHeightMetaball(m);
+        AddColorMetaball(m, color, strength);
+        break;
+    default: break;
+    }
+}
+
+namespace {
+
+bool li_lays_colour(int type) {
+    return type == kLiquidInkPlusColor || type == kLiquidColorOnly || type == kLiquidPresoftenedInkPlusColor;
+}
+
+void li_union(Rect& r, const Rect& b, bool& first) {
+    if (first) {
+        r = b;
+        first = false;
+        return;
+    }
+    r.left = std::min(r.left, b.left);
+    r.top = std::min(r.top, b.top);
+    r.right = std::max(r.right, b.right);
+    r.bottom = std::max(r.bottom, b.bottom);
+}
+
+} // namespace
+
+Rect liquid_ink_layer::reach(const metaball& m, int type) const {
+    Rect b = m.bounds;
+    if (!li_lays_colour(type)) return b;
+    // The colour is laid half a pixel further out than the metaball's own
+    // bounds reach: the rectangle reported must hold it too.
+    metaball wider = m;
+    wider.radius += 0.5f;
+    Synchronize(&wider);
+    if (!li_clip_bounds(&wider)) return b;
+    b.left = std::min(b.left, wider.bounds.left);
+    b.top = std::min(b.top, wider.bounds.top);
+    b.right = std::max(b.right, wider.bounds.right);
+    b.bottom = std::max(b.bottom, wider.bounds.bottom);
+    return b;
+}
+
+void liquid_ink_layer::RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r) {
+    const liquid_ink_settings& s = g_liquid_ink_settings;
+    r = kLiquidInkNoRect;
+    if (s.type < 1 || s.type > 9) return;
+    metaball m;
+    m.x = x, m.y = y, m.radius = radius, m.smoothness = s.smoothness, m.volume = s.volume * amount;
+    Synchronize(&m);
+    PretouchTiles(x, y, radius);
+    bool first = true;
+    short index = 0;
+    float px = x, py = y;
+    for (;;) {
+        m.resist = s.type == kLiquidResist;
+        m.x = px, m.y = py;
+        Synchronize(&m);
+        apply(s.type, &m, color, amount, 10.0f * amount, 10.0f * amount, amount);
+        li_union(r, reach(m, s.type), first);
+        if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
+    }
+}
+
+void liquid_ink_layer::RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float fx,
+                                             float fy, float volume_factor, float size_factor, float scale,
+                                             unsigned color, Rect& r, CRandom* random) {
+    const liquid_ink_settings& s = g_liquid_ink_settings;
+    r = kLiquidInkNoRect;
+    if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
+    const BrushSavePnt& P = *tracking->point;
+    const float ex = float(P.x) / 65536.0f, ey = float(P.y) / 65536.0f, ep = float(P.pressure) / 65536.0f;
+    const float dx = ex - state->x, dy = ey - state->y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    float step = state->distance;
+    float remaining = d;
+    if (d > step) {
+        const float ux = dx / d, uy = dy / d;
+        float travelled = 0;
+        const float opacity = float(glbOrvella.BSR.opacity) / 65536.0f;
+        const float fraction = s.bristle_fraction > 0 ? s.bristle_fraction : 0.0129852f;
+        bool first = true;
+        for (int placed = 0;;) {
+            travelled += step;
+            remaining -= step;
+            const float pressure = state->pressure + (ep - state->pressure) * (travelled / d);
+            const float mx = state->x + ux * travelled, my = state->y + uy * travelled;
+            const float base = std::max(0.01f, fraction * size_factor * scale);
+            step = s.advance * base;
+            const float u1 = li_draw(random), u2 = li_draw(random);
+            metaball m;
+            m.x = mx, m.y = my;
+            m.radius = base * (1.0f - s.random_size + u1 * s.random_size);
+            m.smoothness = s.smoothness;
+            OwnedTrackingState at;
+            static_cast<BrushTrackingState&>(at) = *tracking;
+            at.point = &at.pnt;
+            at.pnt = P;
+            at.pnt.x = int32_t(std::lround(double(mx) * 65536.0));
+            at.pnt.y = int32_t(std::lround(double(my) * 65536.0));
+            at.pnt.pressure = int32_t(pressure * 65536.0f + 0.5f);
+            const float v = s.volume_animator == 1
+                                ? 1.0f
+                                : float(get_animation_fraction(s.volume_animator, s.volume_invert, s.direction_volume,
+                                                               0, &at, 16)) /
+                                      65536.0f;
+            const float a = (v * (1.0f - s.min_volume) + s.min_volume) * s.volume;
+            unsigned ink = color;
+            if (s.clone_sample) {
+                const clone_source_info clone = BrushHost::get().get_clone_info();
+                if (clone.source != nullptr) {
+                    int at_fixed[2] = {int(std::lround(double(fx) * 65536.0)), int(std::lround(double(fy) * 65536.0))};
+                    if (layer != static_cast<picture*>(target_canvas)) {
+                        at_fixed[0] += int(layer->h) * 65536;
+                        at_fixed[1] += int(layer->v) * 65536;
+                    }
+                    int src[2] = {0, 0};
+                    map_clone_fixed(at_fixed, src);
+                    unsigned pixel = 0;
+                    if (tile_store::get_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
+                        ink = GetRandomRGBColor(pixel, &at);
+                }
+            }
+            m.volume = a * volume_factor * (1.0f - s.random_volume + u2 * s.random_volume);
+            m.resist = false;
+            Synchronize(&m);
+            if (s.type >= 1 && s.type <= 9) {
+                const float soften_height = s.type == kLiquidPresoftenedInkPlusColor ? ep * 10.0f : 10.0f * pressure;
+                short index = 0;
+                float px = mx, py = my;
+                for (;;) {
+                    m.resist = s.type == kLiquidResist;
+                    m.x = px, m.y = py;
+                    Synchronize(&m);
+                    apply(s.type, &m, ink, opacity, soften_height, ep * 10.0f, opacity);
+                    li_union(r, reach(m, s.type), first);
+                    if (!CBrush::NextWrapAroundAlias(index, px, py, target_canvas)) break;
+                }
+            }
+            ++placed;
+            if (!(placed < 10001 && remaining > step)) break;
+        }
+        state->distance = step - remaining;
+    } else {
+        state->distance = step - d;
+    }
+    state->x = ex;
+    state->y = ey;
+    state->pressure = ep;
+    state->tilt = float(P.tilt) / 65536.0f;
+    state->bearing = float(P.bearing) / 65536.0f;
+    state->wheel = float(P.wheel) / 65536.0f;
+}

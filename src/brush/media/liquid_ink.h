@@ -1,0 +1,165 @@
+// Liquid ink: a layer's ink kept as two fields, an ink height per pixel
+// (float, -0.5 no ink) and an ink colour per pixel (0xFF000000 no colour),
+// changed by metaballs, soft discs whose weight falls smoothly from the
+// centre to an outer radius. A liquid_ink_layer holds the two fields of one
+// layer; brushes turn dabs and path segments into metaballs with
+// RenderLiquidInk and RenderLiquidInkVector.
+//
+// Worker threads may apply metaballs to one layer at the same time (a
+// bristle brush renders its bristles in parallel): every field update is an
+// atomic read-modify-write of its pixel, so overlapping metaballs lose no
+// update, and each worker draws from its own random stream. Tiles are made
+// resident (and saved for undo) beforehand by PretouchTiles on the calling
+// thread; the field operations themselves load nothing in parallel.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/engine/brush_tracking.h"
+#include "brush/media/aa_line.h"
+#include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
+
+class IPictureDatabase;
+class canvas;
+class picture;
+class CRandom;
+
+// The variant's liquid-ink settings; the brush definition code keeps it in
+// step with the current variant.
+struct liquid_ink_settings {
+    int type = 1; // 1 ink and colour ... 9 presoftened ink and colour (kLiquidInk*)
+    float smoothness = 0.5f;
+    float volume = 1.0f;
+    float min_volume = 0.0f;
+    float random_volume = 0.0f;
+    float random_size = 0.0f;
+    float bristle_fraction = 0.0f;
+    float advance = 0.25f;
+    bool clone_sample = false;
+    int16_t volume_animator = 1; // 1 none
+    float direction_volume = 0.0f;
+    bool volume_invert = false;
+};
+extern liquid_ink_settings g_liquid_ink_settings;
+
+enum : int {
+    kLiquidInkPlusColor = 1,
+    kLiquidInkOnly = 2,
+    kLiquidColorOnly = 3,
+    kLiquidSoftenInkPlusColor = 4,
+    kLiquidSoftenInkOnly = 5,
+    kLiquidSoftenColorOnly = 6,
+    kLiquidResist = 7,
+    kLiquidErase = 8,
+    kLiquidPresoftenedInkPlusColor = 9,
+};
+
+// One soft disc of ink. Set x, y, radius, smoothness, volume and resist;
+// Synchronize fills in the rest.
+struct metaball {
+    float x = 0, y = 0;
+    float radius = 0;
+    float smoothness = 0; // width of the soft rim as a fraction of the radius
+    float volume = 0;
+    bool resist = false; // height subtracted, softening inverted, no colour
+    float left = 0, top = 0, right = 0, bottom = 0;
+    float inner_radius = 0, outer_radius = 0;
+    float inner_radius_sq = 0, outer_radius_sq = 0;
+    float falloff_scale = 0;
+    Rect bounds = {0, 0, 0, 0};
+    Rect clip = {0, 0, 0, 0};
+};
+
+// The path of one bristle or particle between calls: the previous point's
+// x, y, pressure, tilt, bearing and wheel (pixels and fractions) and the
+// distance still to travel before the next metaball.
+struct TVectorizationState {
+    float x = 0, y = 0, pressure = 0, tilt = 0, bearing = 0, wheel = 0;
+    float distance = 0;
+};
+
+// 16-bit floor and ceiling of a float (limited to the 16-bit range).
+int16_t TrueFloor(float v);
+int16_t TrueCeiling(float v);
+
+// The empty result rectangle of the render calls: inverted, so that any
+// union with it is the other rectangle.
+constexpr Rect kLiquidInkNoRect = {32767, 32767, -32768, -32768};
+
+class liquid_ink_layer {
+public:
+    // The two fields over the layer's area, filled with "no ink".
+    explicit liquid_ink_layer(picture* layer);
+    ~liquid_ink_layer();
+    liquid_ink_layer(const liquid_ink_layer&) = delete;
+    liquid_ink_layer& operator=(const liquid_ink_layer&) = delete;
+    bool valid() const;
+
+    void Synchronize(metaball* m) const;
+    // height += weight x volume (minus for a resist metaball)
+    void AddHeightMetaball(metaball* m);
+    // height pulled toward -0.5 by weight x volume
+    void AddEraseMetaball(metaball* m);
+    // colour mixed toward `color` by weight x strength; nothing for resist
+    void AddColorMetaball(metaball* m, unsigned color, float strength);
+    // height moved toward a softened copy of itself by the weight
+    void AddSoftenMetaball(metaball* m, float soften_radius);
+    // colour moved toward a softened copy by weight x strength
+    void AddColorSoftenMetaball(metaball* m, float soften_radius, float strength);
+
+    // Make resident (and save for undo) the tiles of one dab, of the
+    // segments of one stroke sample (each record from a previous to a
+    // current position) grown by the metaball reach, or of a rectangle.
+    void PretouchTiles(float x, float y, float radius);
+    void PretouchTiles(const TSpeckleDef& def, float radius);
+    void PretouchTiles(const Rect& r);
+
+    // One dab: metaballs by the liquid-ink type at (x, y) and each
+    // wrap-around copy. `r` covers them; kLiquidInkNoRect for a type outside 1 to 9.
+    void RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r);
+    // One path segment, from the state's point to the tracked point:
+    // evenly spaced metaballs (the spacing carried in the state from call
+    // to call), at most 10,001 per call. (x, y) is the sample position for
+    // clone colours; the factors scale volume and size. `random` is the
+    // caller's stream (one per worker or bristle); null draws from the
+    // engine's shared stream under a lock.
+    void RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float x, float y,
+                               float volume_factor, float size_factor, float scale, unsigned color, Rect& r,
+                               CRandom* random = nullptr);
+
+    // The soften buffer's usual size in elements; a metaball whose block
+    // needs more is softened whole in a larger buffer of its thread.
+    static constexpr int kSoftenBufSize = 30000;
+
+    picture* layer = nullptr;
+    canvas* target_canvas = nullptr; // whose selection and undo apply; set by the owner
+    IPictureDatabase* height_db = nullptr;
+    IPictureDatabase* color_db = nullptr;
+
+private:
+    template <class Op>
+    void each_pixel(metaball* m, bool centres, Op op);
+    // The area a metaball of the type changes: its bounds, grown for types
+    // that lay colour.
+    Rect reach(const metaball& m, int type) const;
+    void apply(int type, metaball* m, unsigned color, float strength, float soften_height, float soften_color,
+               float soften_strength);
+};
+
+// Where the ink layer of a picture and the undo copies of its fields live:
+// the layers model registers its own. The headless default has no ink
+// layers and saves no ink for undo.
+struct liquid_ink_undo_planes {
+    IPictureDatabase* height = nullptr;
+    IPictureDatabase* color = nullptr;
+};
+class ILiquidInkLayers {
+public:
+    virtual ~ILiquidInkLayers() = default;
+    virtual liquid_ink_layer* ink_layer(picture*) { return nullptr; }
+    // The fields' databases of the canvas's latest undo entry (null: that
+    // field is not saved).
+    virtual liquid_ink_undo_planes latest_undo(canvas*) { return {}; }
+};
+using LiquidInkLayers = Registered<ILiquidInkLayers>;

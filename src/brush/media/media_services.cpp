@@ -1,0 +1,114 @@
+// The slots of bristle_services.h and spatter_slots.h filled with the
+// anti-aliased line rasteriser and the liquid-ink layer.
+#include "brush/media/media_services.h"
+
+#include "brush/media/aa_line.h"
+#include "brush/media/bristle_brush.h"
+#include "brush/media/bristle_services.h"
+#include "brush/media/liquid_ink.h"
+#include "brush/media/spatter_slots.h"
+#include "picture/picture.h"
+
+#include <algorithm>
+
+namespace {
+
+CRect to_crect(const Rect& r) {
+    if (r.left > r.right || r.top > r.bottom) {
+        CRect empty;
+        empty.Nullify();
+        return empty;
+    }
+    return CRect(r.top, r.left, r.bottom, r.right);
+}
+
+CRect whole_picture(const picture* p) { return CRect(0, 0, p->height, p->width); }
+
+liquid_ink_layer* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
+
+void* media_new_line(picture* target, canvas* target_canvas, mask_entry* mask, const CRect& bounds) {
+    auto* line = new CAntiAliasedLine();
+    line->target = target;
+    line->target_canvas = target_canvas;
+    line->mask = mask;
+    line->bounds = bounds;
+    return line;
+}
+
+bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1, uint32_t c1,
+                   CRect& changed, BlendMode mode, bool depth, bool preloaded, bool jitter) {
+    return static_cast<CAntiAliasedLine*>(line)->PictureLineTo(x0, y0, w0, CPixel(c0), x1, y1, w1, CPixel(c1),
+                                                               changed, mode, depth, preloaded, jitter);
+}
+
+void media_pretouch(picture* layer, const CRect& area, float radius) {
+    liquid_ink_layer* ink = ink_of(layer);
+    if (!ink || area.IsEmpty()) return;
+    const int reach = int(std::ceil(std::max(0.0f, radius))) + 2;
+    const auto clamp16 = [](int64_t v) { return short(std::clamp<int64_t>(v, -32768, 32767)); };
+    ink->PretouchTiles(Rect{clamp16(int64_t(area.top) - reach), clamp16(int64_t(area.left) - reach),
+                            clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
+}
+
+void media_ink_vector(picture* layer, TVectorizationState* vector, BrushTrackingState* state, TBristlePoint* bristle,
+                      float scale, uint32_t color, CRect& changed) {
+    liquid_ink_layer* ink = ink_of(layer);
+    if (!ink) return;
+    Rect r = kLiquidInkNoRect;
+    ink->RenderLiquidInkVector(vector, state, bristle->x, bristle->y, bristle->volume, bristle->size, scale, color, r);
+    changed = to_crect(r);
+}
+
+CRect spatter_ink_drop(picture* layer, float x, float y, float radius, CPixel colour, float opacity) {
+    liquid_ink_layer* ink = ink_of(layer);
+    if (!ink) {
+        CRect none;
+        none.Nullify();
+        return none;
+    }
+    Rect r = kLiquidInkNoRect;
+    ink->RenderLiquidInk(x, y, radius, colour.value, opacity, r);
+    return to_crect(r);
+}
+
+CRect spatter_streak_line(const spatter_streak& s) {
+    CRect changed;
+    changed.Nullify();
+    if (!s.target) return changed;
+    CAntiAliasedLine line;
+    line.target = s.target;
+    line.target_canvas = s.stroke_canvas;
+    line.mask = s.mask;
+    line.bounds = whole_picture(s.target);
+    line.hook = s.color_proc;
+    line.hook_data = s.record;
+    line.PictureLineTo(s.x0, s.y0, 1.0f, s.end_colour, s.x1, s.y1, 1.0f, s.end_colour, changed,
+                       BlendMode(s.blend_mode), s.first_flag, false, false);
+    if (s.colour_slot) *s.colour_slot = s.end_colour;
+    return changed;
+}
+
+} // namespace
+
+void install_media_services() {
+    bristle_services& b = g_bristle_services;
+    b.new_line = media_new_line;
+    b.delete_line = [](void* line) { delete static_cast<CAntiAliasedLine*>(line); };
+    b.preload_tiles = [](void* line, const CRect& area, bool depth) {
+        static_cast<CAntiAliasedLine*>(line)->PreloadTiles(area, depth);
+    };
+    b.unlock_tiles = [](void* line) { static_cast<CAntiAliasedLine*>(line)->UnlockTiles(); };
+    b.set_joint = [](void* line, const float* segment) {
+        static_cast<CAntiAliasedLine*>(line)->previous_segment = segment;
+    };
+    b.picture_line_to = media_line_to;
+    b.is_liquid_ink_layer = [](picture* p) { return ink_of(p) != nullptr; };
+    b.pretouch_tiles = media_pretouch;
+    b.render_liquid_ink_vector = media_ink_vector;
+
+    spatter_slot_table& s = spatter_slots;
+    s.is_pigment_layer = [](picture* p) { return p && p->water_db.valid() && p->wet_db.valid(); };
+    s.is_liquid_ink_layer = [](picture* p) { return ink_of(p) != nullptr; };
+    s.render_liquid_ink = spatter_ink_drop;
+    s.draw_streak = spatter_streak_line;
+}

@@ -1,0 +1,6 @@
+// Connects the media tools to the line rasteriser and the liquid-ink layer:
+// the bristle family's and the spatter brushes' service slots are filled with
+// the real drawers here, once, at engine start-up.
+#pragma once
+
+void install_media_services();

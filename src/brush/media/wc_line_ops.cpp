@@ -1,0 +1,119 @@
+#include "brush/media/wc_line_ops.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "brush/engine/color_converter.h"
+#include "brush/engine/method_table.h"
+#include "utility/color_mix.h"
+
+wc_line_settings g_wc_line_settings;
+
+namespace {
+
+constexpr float kWcInv1023 = 0.0009775171f;
+
+// The absorption density (0..1023) of each channel of the colour.
+void wc_channel_densities(uint32_t color, int d[3]) {
+    const int16_t* atab = (pBSR && pBSR->atab) ? pBSR->atab : nullptr;
+    if (atab == nullptr) {
+        ColorConverter::Initialize();
+        atab = ColorConverter::m_atab;
+    }
+    const int ch[3] = {int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF)};
+    for (int i = 0; i < 3; ++i) d[i] = atab ? atab[ch[i]] : 0;
+}
+
+void wc_unpack(uint32_t word, int d[3]) {
+    d[0] = int((word >> 20) & 0x3FF);
+    d[1] = int((word >> 10) & 0x3FF);
+    d[2] = int(word & 0x3FF);
+}
+
+uint32_t wc_pack(const int d[3]) {
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int v = std::clamp(d[i], 0, 1023);
+        out = (out << 10) | uint32_t(v);
+    }
+    return out;
+}
+
+float wc_load_float(const uint32_t* bits) {
+    float f;
+    std::memcpy(&f, bits, sizeof f);
+    return f;
+}
+
+void wc_store_float(uint32_t* bits, float f) { std::memcpy(bits, &f, sizeof f); }
+
+} // namespace
+
+void WCGrainyWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+    int a[3], d[3];
+    wc_channel_densities(color, a);
+    wc_unpack(*density, d);
+    for (int i = 0; i < 3; ++i) d[i] += int((int64_t(a[i]) * coverage) >> 16);
+    *density = wc_pack(d);
+    wc_store_float(water, wc_load_float(water) + float(coverage) * (1.0f / 65536.0f) * g_wc_line_settings.grainy_wetness);
+}
+
+void WCGrainyWetAbrasive(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+    int a[3], d[3];
+    wc_channel_densities(color, a);
+    wc_unpack(*density, d);
+    for (int i = 0; i < 3; ++i) d[i] += int((int64_t(a[i] - d[i]) * coverage) >> 16);
+    *density = wc_pack(d);
+    wc_store_float(water, wc_load_float(water) + float(coverage) * (1.0f / 65536.0f) * g_wc_line_settings.grainy_wetness);
+}
+
+void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+    const wc_line_settings& s = g_wc_line_settings;
+    const float f = float(coverage) * (1.0f / 65536.0f);
+    if (f <= 0.0001f) return;
+    const float amount = s.lattice_wetness * s.opacity * 10.0f;
+    if (amount <= 0.0f) return;
+    const float k = s.concentration * s.opacity * kWcInv1023;
+    int a[3], d[3];
+    wc_channel_densities(color, a);
+    wc_unpack(*density, d);
+    const float w0 = wc_load_float(water);
+    const float add = f * amount;
+    const float w1 = (100.0f - w0) * 0.01f * add + w0;
+    wc_store_float(water, w1);
+    // Pigment present (density times water) plus pigment added, over the new
+    // water. w1 is positive: add > 0 and the water never falls below w0.
+    for (int i = 0; i < 3; ++i) {
+        const float v = (float(d[i]) * kWcInv1023 * w0 + float(a[i]) * k * add) * (1023.0f / w1);
+        d[i] = v >= 1023.0f ? 1023 : int(v);
+    }
+    *density = wc_pack(d);
+}
+
+void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+    const wc_line_settings& s = g_wc_line_settings;
+    const float f = float(coverage) * (1.0f / 65536.0f);
+    if (f <= 0.0001f) return;
+    const float amount = s.lattice_wetness * s.opacity * 10.0f;
+    if (amount <= 0.0f) return;
+    const float k = s.concentration * s.opacity * kWcInv1023;
+    const float w = wc_load_float(water);
+    wc_store_float(water, w + (100.0f - w) * 0.01f * amount * f);
+    int a[3], d[3];
+    wc_channel_densities(color, a);
+    wc_unpack(*density, d);
+    for (int i = 0; i < 3; ++i) {
+        const float n = float(d[i]) * kWcInv1023;
+        const float delta = (float(a[i]) * k - n) * f;
+        const float v = (n + std::max(delta, 0.0f)) * 1023.0f;
+        d[i] = v >= 1023.0f ? 1023 : int(v);
+    }
+    *density = wc_pack(d);
+}
+
+void register_wc_line_ops() {
+    register_line_proc("WCGrainyWetBuildup", WCGrainyWetBuildup);
+    register_line_proc("WCGrainyWetAbrasive", WCGrainyWetAbrasive);
+    register_line_proc("WCRealWetBuildup", WCRealWetBuildup);
+    register_line_proc("WCRealWetCover", WCRealWetCover);
+}

@@ -1,0 +1,497 @@
+// Anti-aliased one-pixel lines: the watercolour pixel operations, the span
+// loops' coverage rules on a block of their own, and whole segments drawn
+// tile by tile into real pictures (rectangles, tile borders, picture edges,
+// the selection, masks, watercolour layers, sampling, jitter, threads).
+#include <omp.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/media/aa_line.h"
+#include "brush/media/wc_line_ops.h"
+#include "media_golden.h"
+#include "picture/undo_fixture.h"
+#include "utility/color_mix.h"
+
+namespace aa_line_tests {
+
+// ---- watercolour pixel operations
+
+// Densities of the test's absorption table: four per channel step.
+int D(int v) { return std::min(1023, 4 * v); }
+
+class WcLineOpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 256; ++i) table[size_t(i)] = int16_t(D(i));
+        saved_table = pBSR->atab;
+        saved_settings = g_wc_line_settings;
+        pBSR->atab = table.data();
+    }
+    void TearDown() override {
+        pBSR->atab = saved_table;
+        g_wc_line_settings = saved_settings;
+    }
+    static uint32_t Pack(int r, int g, int b) { return (uint32_t(r) << 20) | (uint32_t(g) << 10) | uint32_t(b); }
+    static uint32_t Water(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        return bits;
+    }
+    static float Float(uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    std::array<int16_t, 256> table{};
+    short* saved_table = nullptr;
+    wc_line_settings saved_settings;
+};
+
+TEST_F(WcLineOpsTest, GrainyOperationsDepositTheColoursDensities) {
+    g_wc_line_settings.grainy_wetness = 2.0f;
+    const uint32_t color = 0x00402010; // densities 256, 128, 64
+    struct Case {
+        wc_line_proc op;
+        uint32_t density;
+        int coverage;
+        uint32_t density_after;
+        float water_after;
+    } cases[] = {
+        {WCGrainyWetBuildup, 0, 65536, Pack(256, 128, 64), 2.0f},
+        {WCGrainyWetAbrasive, 0, 65536, Pack(256, 128, 64), 2.0f},
+        {WCGrainyWetBuildup, Pack(900, 1000, 10), 65536, Pack(1023, 1023, 74), 2.0f},   // limited at 1023
+        {WCGrainyWetAbrasive, Pack(900, 1000, 10), 65536, Pack(256, 128, 64), 2.0f},   // moves to the colour
+        {WCGrainyWetAbrasive, Pack(300, 0, 0), 32768, Pack(278, 64, 32), 1.0f},        // half way
+        {WCGrainyWetBuildup, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},                   // no coverage
+        {WCGrainyWetAbrasive, Pack(5, 6, 7), 0, Pack(5, 6, 7), 0.0f},
+    };
+    for (const Case& c : cases) {
+        uint32_t density = c.density, water = Water(0.0f);
+        c.op(color, &density, &water, c.coverage);
+        EXPECT_EQ(density, c.density_after);
+        EXPECT_FLOAT_EQ(Float(water), c.water_after);
+    }
+    // Repeated build-up keeps darkening up to the limit; abrasion stays put.
+    uint32_t built = 0, abraded = 0, w1 = 0, w2 = 0;
+    for (int i = 0; i < 10; ++i) {
+        WCGrainyWetBuildup(color, &built, &w1, 65536);
+        WCGrainyWetAbrasive(color, &abraded, &w2, 65536);
+    }
+    EXPECT_EQ(built, Pack(1023, 1023, 640));
+    EXPECT_EQ(abraded, Pack(256, 128, 64));
+    EXPECT_FLOAT_EQ(Float(w1), 20.0f); // the grainy water has no limit
+}
+
+TEST_F(WcLineOpsTest, LatticeOperationsMixPigmentIntoTheWater) {
+    g_wc_line_settings = {0.0f, 1.0f, 0.5f, 1.0f}; // wetness 1, concentration 0.5, opacity 1
+    const uint32_t color = 0x00804020;             // densities 512, 256, 128
+    // Into dry paper: the density is D x C x O whatever the coverage above 6.
+    for (int coverage : {7, 1000, 65536}) {
+        uint32_t density = 0, water = Water(0.0f);
+        WCRealWetBuildup(color, &density, &water, coverage);
+        EXPECT_NEAR(double((density >> 20) & 0x3FF), 256.0, 1.0) << coverage;
+        EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0) << coverage;
+        EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0) << coverage;
+    }
+    // The water moves toward 100 by 0.01 x amount of the gap (amount 10 here).
+    uint32_t density = 0, water = Water(50.0f);
+    WCRealWetBuildup(color, &density, &water, 65536);
+    EXPECT_FLOAT_EQ(Float(water), 55.0f);
+    // Cover raises a channel toward the colour's density and never lowers one.
+    density = Pack(500, 10, 0);
+    water = Water(0.0f);
+    WCRealWetCover(color, &density, &water, 65536);
+    EXPECT_EQ((density >> 20) & 0x3FF, 500u);
+    EXPECT_NEAR(double((density >> 10) & 0x3FF), 128.0, 1.0);
+    EXPECT_NEAR(double(density & 0x3FF), 64.0, 1.0);
+    EXPECT_FLOAT_EQ(Float(water), 10.0f);
+    // Coverage of 6 or less, no opacity or no wetness: nothing changes.
+    struct Off {
+        wc_line_settings s;
+        int coverage;
+    } offs[] = {{{0, 1, 0.5f, 1}, 6}, {{0, 1, 0.5f, 0}, 65536}, {{0, 0, 0.5f, 1}, 65536}};
+    for (const Off& o : offs) {
+        g_wc_line_settings = o.s;
+        for (wc_line_proc op : {WCRealWetBuildup, WCRealWetCover}) {
+            uint32_t d = Pack(1, 2, 3), w = Water(5.0f);
+            op(color, &d, &w, o.coverage);
+            EXPECT_EQ(d, Pack(1, 2, 3));
+            EXPECT_FLOAT_EQ(Float(w), 5.0f);
+        }
+    }
+}
+
+TEST_F(WcLineOpsTest, TheMethodTableFindsTheOperationsByName) {
+    register_wc_line_ops();
+    EXPECT_EQ(find_line_proc("WCGrainyWetBuildup"), &WCGrainyWetBuildup);
+    EXPECT_EQ(find_line_proc("WCGrainyWetAbrasive"), &WCGrainyWetAbrasive);
+    EXPECT_EQ(find_line_proc("WCRealWetBuildup"), &WCRealWetBuildup);
+    EXPECT_EQ(find_line_proc("WCRealWetCover"), &WCRealWetCover);
+}
+
+// ---- span loops on a block of the test's own
+
+class SpanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        block.assign(32 * 32, 0);
+        line.mask_bytes = block.data();
+        line.mask_row = 32;
+        line.clip = CRect(0, 0, 32, 32);
+    }
+    uint8_t At(int x, int y) const { return block[size_t(y) * 32 + size_t(x)]; }
+    void Draw(float x0, float y0, float x1, float y1, float w = 1.0f) {
+        CRect drawn;
+        drawn.Nullify();
+        line.LineTo(x0, y0, w, 0xFF, x1, y1, w, 0xFF, drawn, kBlendCover, 0, 0, nullptr, false);
+    }
+    std::vector<uint8_t> block;
+    CAntiAliasedLine line;
+};
+
+TEST_F(SpanTest, CoverageAcrossAHorizontalLineFollowsItsRowPosition) {
+    struct Case {
+        float y, opacity;
+        int row9, row10, row11;
+    } cases[] = {
+        {10.5f, 1.0f, 0, 255, 0},   // one whole row
+        {10.0f, 1.0f, 128, 128, 0}, // two half rows
+        {10.25f, 1.0f, 64, 192, 0},
+        {10.5f, 0.5f, 0, 128, 0},   // opacity scales coverage
+        {10.5f, 0.0f, 0, 0, 0},     // no opacity: the columns are skipped
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Draw(2.0f, c.y, 30.0f, c.y, c.opacity);
+        EXPECT_EQ(At(15, 9), c.row9) << c.y << " " << c.opacity;
+        EXPECT_EQ(At(15, 10), c.row10) << c.y << " " << c.opacity;
+        EXPECT_EQ(At(15, 11), c.row11) << c.y << " " << c.opacity;
+        EXPECT_EQ(At(1, 10), 0);
+        EXPECT_EQ(At(30, 10), 0);
+    }
+}
+
+TEST_F(SpanTest, ASlopeNearFortyFiveDegreesSpreadsOverThreeRows) {
+    // dx 10, dy 9: half thickness 0.6727; in column 10 the line is at 10.5
+    // and its outer rows get half of their covered part.
+    Draw(5.0f, 6.0f, 15.0f, 15.0f);
+    EXPECT_EQ(At(10, 9), 22);
+    EXPECT_EQ(At(10, 10), 255);
+    EXPECT_EQ(At(10, 11), 22);
+    EXPECT_EQ(At(10, 8), 0);
+    EXPECT_EQ(At(10, 12), 0);
+}
+
+TEST_F(SpanTest, SteepLinesCoverTwoOrThreeColumnsAndKeepTheirWeight) {
+    Draw(10.5f, 2.0f, 20.5f, 30.0f); // y-major
+    for (int y = 4; y < 28; ++y) {
+        int sum = 0, covered = 0;
+        for (int x = 0; x < 32; ++x) {
+            sum += At(x, y);
+            covered += At(x, y) != 0;
+        }
+        EXPECT_GE(covered, 1) << y;
+        EXPECT_LE(covered, 3) << y;
+        EXPECT_GE(sum, 250) << y; // about one pixel's worth in every row
+        EXPECT_LE(sum, 300) << y;
+    }
+}
+
+TEST_F(SpanTest, AStartInsideAPixelIsJoinedOnlyAtTheSegmentsStart) {
+    // Drawn forwards, the start column takes the joined rule (full here);
+    // drawn backwards the same column is the end, with the plain rule (half).
+    Draw(10.5f, 5.5f, 20.0f, 5.5f);
+    EXPECT_EQ(At(10, 5), 255);
+    Draw(20.0f, 8.5f, 10.5f, 8.5f);
+    EXPECT_EQ(At(10, 8), 128);
+    EXPECT_EQ(At(15, 8), 255);
+}
+
+TEST_F(SpanTest, SegmentsOutsideTheClipDrawNothingAndClippedOnesStopAtIt) {
+    Draw(-20.0f, 5.5f, -5.0f, 5.5f);
+    Draw(5.0f, 40.5f, 20.0f, 40.5f);
+    for (uint8_t v : block) ASSERT_EQ(v, 0);
+    line.clip = CRect(0, 0, 32, 16); // top, left, bottom, right
+    Draw(2.0f, 3.5f, 30.0f, 3.5f);
+    EXPECT_EQ(At(15, 3), 255);
+    for (int x = 16; x < 32; ++x) ASSERT_EQ(At(x, 3), 0) << x;
+}
+
+// ---- whole segments on pictures
+
+class LineHost : public IBrushHost {
+public:
+    drawing_mask main_drawing_mask() override { return mask; }
+    bool main_drawing_undo() override { return undo; }
+    drawing_mask mask;
+    bool undo = false;
+};
+
+class TypedLayers : public ILayersModel {
+public:
+    int GetCruiserType(cruiser* c) override { return c == watercolour ? 4 : 0; }
+    cruiser* watercolour = nullptr;
+};
+
+class AALineTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        saved_state = glbOrvella.BSR;
+        glbOrvella.BSR.span_mode = 1;
+        BrushHost::set(&host);
+        Neighbour<ILayersModel>::set(&layers);
+        doc = Document(300, 300, 0x00FFFFFFu);
+        main_drawing_buffer = doc;
+        wc_aalineproc = nullptr;
+    }
+    void TearDown() override {
+        for (layer* l : scraps) dispose_picture_scrap(l);
+        wc_aalineproc = nullptr;
+        main_drawing_buffer = nullptr;
+        main_drawing_picture = nullptr;
+        BrushHost::set(nullptr);
+        glbOrvella.BSR = saved_state;
+        UndoTest::TearDown();
+    }
+    void Attach(CAntiAliasedLine& line, picture* target) {
+        line.target = target;
+        line.target_canvas = doc;
+        line.bounds = CRect(0, 0, target->height, target->width);
+    }
+    layer* Layer(unsigned fill) {
+        layer* l = make_picture_scrap(100, 100, fill, false);
+        EXPECT_NE(l, nullptr);
+        scraps.push_back(l);
+        return l;
+    }
+    static std::vector<uint32_t> Pixels(picture* p, IPictureDatabase* db = nullptr) {
+        std::vector<uint32_t> all(size_t(p->width) * size_t(p->height));
+        for (int y = 0; y < p->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(db ? db : p->pixel_db.get(), y, 0, p->width,
+                                            &all[size_t(y) * size_t(p->width)]));
+        return all;
+    }
+
+    LineHost host;
+    TypedLayers layers;
+    canvas* doc = nullptr;
+    std::vector<layer*> scraps;
+    brush_state_record saved_state;
+};
+
+TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
+    CAntiAliasedLine line;
+    Attach(line, doc);
+    CRect changed;
+    ASSERT_TRUE(line.PictureLineTo(10, 10, 1, 0, 20, 10, 1, 0, changed, kBlendCover, false, false, false));
+    EXPECT_EQ(changed.left, 10);
+    EXPECT_EQ(changed.right, 20);
+    EXPECT_EQ(changed.top, 9);
+    EXPECT_EQ(changed.bottom, 11);
+    const std::vector<uint32_t> px = Pixels(doc);
+    int painted = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool inside = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
+            const bool changed_pixel = (px[size_t(y) * 300 + size_t(x)] & 0xFFFFFF) != 0xFFFFFF;
+            if (!inside) ASSERT_FALSE(changed_pixel) << x << "," << y;
+            painted += changed_pixel;
+        }
+    EXPECT_GT(painted, 10);
+    // A zero-length segment and one outside the picture report nothing.
+    for (auto [x0, y0, x1, y1] : {std::array<float, 4>{5, 5, 5, 5}, {-50, -50, -10, -20}, {400, 10, 500, 10}}) {
+        line.PictureLineTo(x0, y0, 1, 0, x1, y1, 1, 0, changed, kBlendCover, false, false, false);
+        EXPECT_TRUE(changed.IsEmpty() || changed.left >= changed.right);
+    }
+}
+
+TEST_F(AALineTest, TilesAreSavedBeforeTheirFirstChangeAndUndoRestoresThem) {
+    const std::vector<uint32_t> before = Pixels(doc);
+    host.undo = true;
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    CAntiAliasedLine line;
+    Attach(line, doc);
+    CRect changed;
+    line.PictureLineTo(10, 10.5f, 1, 0, 290, 250.5f, 1, 0, changed, kBlendCover, false, false, false);
+    const float segment[4] = {250, 20, 20, 280};
+    line.PreloadTiles(TSpeckleDef{segment, 1, 4}, false);
+    line.PictureLineTo(250, 20, 1, 0x00FF0000, 20, 280, 1, 0x00FF0000, changed, kBlendCover, false, true, false);
+    line.UnlockTiles();
+    done_with_undo();
+    ASSERT_NE(Pixels(doc), before);
+    undo(false);
+    EXPECT_EQ(Pixels(doc), before);
+}
+
+TEST_F(AALineTest, SegmentsCrossTileBordersAndStopAtThePicturesEdge) {
+    CAntiAliasedLine line;
+    Attach(line, doc);
+    CRect changed;
+    line.PictureLineTo(200, 100.5f, 1, 0, 299.9f + 30, 100.5f, 1, 0, changed, kBlendCover, false, false, false);
+    EXPECT_EQ(changed.right, 300);
+    line.PictureLineTo(100.5f, 200, 1, 0, 100.5f, 280, 1, 0, changed, kBlendCover, false, false, false);
+    const std::vector<uint32_t> px = Pixels(doc);
+    for (int x = 201; x < 300; ++x) ASSERT_EQ(px[100 * 300 + size_t(x)] & 0xFFFFFF, 0u) << x; // across column 240
+    for (int y = 201; y < 279; ++y) ASSERT_EQ(px[size_t(y) * 300 + 100] & 0xFFFFFF, 0u) << y;   // across row 240
+    EXPECT_EQ(px[99 * 300 + 250] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
+    // The canvas's top bytes hold the selection: the left half selected.
+    std::vector<unsigned> row(300);
+    for (int x = 0; x < 300; ++x) row[size_t(x)] = (x < 50 ? 0xFF000000u : 0u) | 0xFFFFFF;
+    for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 300, row.data()));
+    struct Case {
+        int mode;
+        bool left, right;
+    } cases[] = {{1, true, true}, {2, true, false}};
+    for (const Case& c : cases) {
+        glbOrvella.BSR.span_mode = uint8_t(c.mode);
+        layer* l = Layer(0xFFFFFFFFu);
+        CAntiAliasedLine line;
+        Attach(line, l);
+        CRect changed;
+        line.PictureLineTo(10, 20.5f, 1, 0x00FF0000, 90, 20.5f, 1, 0x00FF0000, changed, kBlendCover, false, false, false);
+        const std::vector<uint32_t> px = Pixels(l);
+        EXPECT_EQ(px[20 * 100 + 30] & 0xFFFFFF, c.left ? 0xFF0000u : 0xFFFFFFu) << c.mode;
+        EXPECT_EQ(px[20 * 100 + 70] & 0xFFFFFF, c.right ? 0xFF0000u : 0xFFFFFFu) << c.mode;
+    }
+}
+
+TEST_F(AALineTest, SamplingAveragesTheColourUnderTheLineAndWritesNothing) {
+    layer* l = Layer(0xFF204060u);
+    std::vector<unsigned> row(50, 0xFF0000FFu);
+    for (int y = 0; y < 100; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 50, 50, row.data()));
+    const std::vector<uint32_t> before = Pixels(l);
+    CAntiAliasedLine line;
+    Attach(line, l);
+    uint32_t sample = 0xDEADBEEF;
+    line.sample_result = &sample;
+    CRect changed;
+    ASSERT_TRUE(line.PictureLineTo(5, 10.5f, 1, 0, 45, 10.5f, 1, 0, changed, BlendMode(0), false, false, false));
+    EXPECT_EQ(sample & 0xFFFFFF, 0x204060u);
+    ASSERT_TRUE(line.PictureLineTo(30, 30.5f, 1, 0, 70, 30.5f, 1, 0, changed, BlendMode(0), false, false, false));
+    EXPECT_NEAR(double((sample >> 16) & 0xFF), 0x20 / 2.0, 1.5);
+    EXPECT_NEAR(double(sample & 0xFF), (0x60 + 0xFF) / 2.0, 1.5);
+    EXPECT_EQ(Pixels(l), before);
+    // Nothing sampled: false, and the result is left alone.
+    sample = 7;
+    EXPECT_FALSE(line.PictureLineTo(150, 10, 1, 0, 160, 10, 1, 0, changed, BlendMode(0), false, false, false));
+    EXPECT_EQ(sample, 7u);
+}
+
+TEST_F(AALineTest, MaskModesWriteTheMaskAndLeaveTheColour) {
+    host.mask = drawing_mask{true, 1, nullptr};
+    main_drawing_picture = doc;
+    CAntiAliasedLine line;
+    Attach(line, doc);
+    CRect changed;
+    line.PictureLineTo(10, 40.5f, 1, 0xFF, 60, 40.5f, 1, 0xFF, changed, kBlendCover, false, false, false);
+    const std::vector<uint32_t> px = Pixels(doc);
+    EXPECT_EQ(px[40 * 300 + 30], 0xFFFFFFFFu);
+    EXPECT_EQ(px[41 * 300 + 30], 0x00FFFFFFu);
+}
+
+TEST_F(AALineTest, WatercolourLayersTakeTheWetOperationAndFallBackToBuildUp) {
+    layer* l = Layer(0u);
+    for (picture_database* db : {&l->water_db, &l->depth_db, &l->wet_db})
+        ASSERT_TRUE(picture_database::new_database(*db, l, l->width, l->height, 0, tile_data_pixels, true, 0, 0));
+    layers.watercolour = l;
+    wc_line_settings saved = g_wc_line_settings;
+    g_wc_line_settings.grainy_wetness = 1.0f;
+    CAntiAliasedLine line;
+    Attach(line, l);
+    CRect changed;
+    line.PictureLineTo(10, 50.5f, 1, 0x00000000, 90, 50.5f, 1, 0x00000000, changed, kBlendCover, false, false, false);
+    EXPECT_EQ(wc_aalineproc, &WCGrainyWetBuildup);
+    const std::vector<uint32_t> density = Pixels(l, l->water_db.get());
+    const std::vector<uint32_t> water = Pixels(l, l->wet_db.get());
+    EXPECT_NE(density[50 * 100 + 50], 0u); // black is the densest pigment
+    float w;
+    std::memcpy(&w, &water[50 * 100 + 50], 4);
+    EXPECT_NEAR(w, 1.0f, 0.01f);
+    EXPECT_EQ(density[60 * 100 + 50], 0u);
+    EXPECT_EQ(Pixels(l)[50 * 100 + 50], 0u); // the colour plane is not drawn
+    g_wc_line_settings = saved;
+}
+
+TEST_F(AALineTest, JitterMovesEndsByAnEighthOfAPixelAndRepeatsWithItsSeed) {
+    auto draw = [&](int seed) {
+        canvas* c = Document(64, 64, 0x00FFFFFFu);
+        CAntiAliasedLine line;
+        Attach(line, c);
+        line.SeedJitter(seed);
+        CRect changed;
+        for (int i = 0; i < 20; ++i) {
+            const float y = 3.5f + float(i) * 3;
+            line.PictureLineTo(5, y, 1, 0, 60, y, 1, 0, changed, kBlendCover, false, false, true);
+            EXPECT_GE(changed.top, int(std::floor(y - 0.5f - 0.125f - 1)));
+            EXPECT_LE(changed.bottom, int(std::ceil(y + 0.5f + 0.125f + 1)));
+        }
+        return Pixels(c);
+    };
+    const std::vector<uint32_t> a = draw(11), b = draw(11), c = draw(12);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+// Many short paths drawn by per-thread line objects over preloaded tiles give
+// the same pixels with one thread and with four.
+TEST_F(AALineTest, PreloadedParallelDrawingIsTheSameOnAnyThreadCount) {
+    auto draw = [&](int threads) {
+        canvas* c = Document(300, 300, 0x00FFFFFFu);
+        std::vector<float> segments;
+        for (int i = 0; i < 70; ++i) {
+            const float y = 2.5f + float(i) * 4;
+            segments.insert(segments.end(), {float(5 + i % 7), y, float(280 - i % 11), y + 0.5f});
+        }
+        CAntiAliasedLine preload;
+        Attach(preload, c);
+        preload.PreloadTiles(TSpeckleDef{segments.data(), 70, 4}, false);
+        omp_set_num_threads(threads);
+        std::vector<CAntiAliasedLine> lines(static_cast<size_t>(omp_get_max_threads()));
+        for (CAntiAliasedLine& l : lines) Attach(l, c);
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < 70; ++i) {
+            CAntiAliasedLine& l = lines[size_t(omp_get_thread_num())];
+            l.SeedJitter(1000 + i);
+            const float* s = &segments[size_t(i) * 4];
+            CRect changed;
+            l.PictureLineTo(s[0], s[1], 1, 0x00103050, s[2], s[3], 0.5f, 0x00F0A000, changed, kBlendCover, false,
+                            true, true);
+        }
+        preload.UnlockTiles();
+        return Pixels(c);
+    };
+    const int saved = omp_get_max_threads();
+    const std::vector<uint32_t> one = draw(1), four = draw(4);
+    omp_set_num_threads(saved);
+    EXPECT_EQ(one, four);
+    int painted = 0;
+    for (uint32_t v : one) painted += (v & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(painted, 70 * 200);
+}
+
+TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
+    canvas* c = Document(64, 64, 0x00FFFFFFu);
+    CAntiAliasedLine line;
+    Attach(line, c);
+    CRect changed;
+    for (int i = 0; i < 24; ++i) {
+        const double a = i * 2 * 3.14159265358979 / 24;
+        const float x1 = float(32 + 29 * std::cos(a)), y1 = float(32 + 29 * std::sin(a));
+        const float w1 = 0.3f + 0.7f * float(i % 4) / 3;
+        line.PictureLineTo(32.25f, 31.75f, 1, 0x00200000, x1, y1, w1, 0x0000C0FF, changed, i % 2 ? kBlendBuildUp : kBlendCover,
+                           false, false, false);
+    }
+    media_golden::check("aa_line_fan", 64, 64, Pixels(c));
+}
+
+} // namespace aa_line_tests

@@ -1,0 +1,356 @@
+// Liquid ink: metaball weights, the five field operations on a real layer's
+// ink fields, the selection, softening of metaballs larger than the usual
+// soften buffer, concurrent updates of one pixel, the nine ink types of a
+// dab, and the even spacing of metaballs along paths on any thread count.
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "brush/engine/brush_host.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/liquid_ink.h"
+#include "media_golden.h"
+#include "picture/undo_fixture.h"
+#include "utility/random.h"
+#include "utility/small_routines.h"
+
+namespace liquid_ink_tests {
+
+TEST(LiquidInkRounding, TrueFloorAndCeiling) {
+    struct Case {
+        float v;
+        int floor, ceiling;
+    } cases[] = {{-0.5f, -1, 0}, {3.0f, 3, 3}, {2.3f, 2, 3}, {-2.7f, -3, -2}, {0.0f, 0, 0}, {1e9f, 32767, 32767}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrueFloor(c.v), c.floor) << c.v;
+        EXPECT_EQ(TrueCeiling(c.v), c.ceiling) << c.v;
+    }
+}
+
+class InkHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
+
+class LiquidInkTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        saved_state = glbOrvella.BSR;
+        saved_settings = g_liquid_ink_settings;
+        glbOrvella.BSR.span_mode = 1;
+        glbOrvella.BSR.opacity = 0x10000;
+        BrushHost::set(&host);
+        doc = Document(300, 300, 0x00FFFFFFu);
+        NewInk(300, 300);
+    }
+    void TearDown() override {
+        ink.reset();
+        for (layer* l : scraps) dispose_picture_scrap(l);
+        BrushHost::set(nullptr);
+        glbOrvella.BSR = saved_state;
+        g_liquid_ink_settings = saved_settings;
+        UndoTest::TearDown();
+    }
+    void NewInk(int height, int width) {
+        ink.reset();
+        layer* l = make_picture_scrap(short(height), short(width), 0u, false);
+        ASSERT_NE(l, nullptr);
+        scraps.push_back(l);
+        ink = std::make_unique<liquid_ink_layer>(l);
+        ASSERT_TRUE(ink->valid());
+        ink->target_canvas = doc;
+    }
+    float Height(int x, int y) {
+        unsigned v = 0;
+        EXPECT_TRUE(tile_store::get_row(ink->height_db, y, x, 1, &v));
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+    unsigned Color(int x, int y) {
+        unsigned v = 0;
+        EXPECT_TRUE(tile_store::get_row(ink->color_db, y, x, 1, &v));
+        return v;
+    }
+    std::vector<unsigned> Field(IPictureDatabase* db) {
+        std::vector<unsigned> all(size_t(ink->layer->width) * size_t(ink->layer->height));
+        for (int y = 0; y < ink->layer->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(db, y, 0, ink->layer->width, &all[size_t(y) * size_t(ink->layer->width)]));
+        return all;
+    }
+    metaball Ball(float x, float y, float radius, float smoothness, float volume) {
+        metaball m;
+        m.x = x, m.y = y, m.radius = radius, m.smoothness = smoothness, m.volume = volume;
+        ink->Synchronize(&m);
+        return m;
+    }
+
+    InkHost host;
+    canvas* doc = nullptr;
+    std::vector<layer*> scraps;
+    std::unique_ptr<liquid_ink_layer> ink;
+    brush_state_record saved_state;
+    liquid_ink_settings saved_settings;
+};
+
+TEST_F(LiquidInkTest, SmoothnessShapesTheWeightFromCentreToRim) {
+    metaball hard = Ball(50, 50, 5, 0, 1);
+    EXPECT_FLOAT_EQ(hard.inner_radius, 5);
+    EXPECT_FLOAT_EQ(hard.outer_radius, 5);
+    ink->AddHeightMetaball(&hard);
+    EXPECT_FLOAT_EQ(Height(50, 50), 0.5f);
+    EXPECT_FLOAT_EQ(Height(54, 50), 0.5f);
+    EXPECT_FLOAT_EQ(Height(56, 50), -0.5f);
+    metaball soft = Ball(150, 50, 5, 1, 1);
+    EXPECT_FLOAT_EQ(soft.inner_radius, 0);
+    EXPECT_FLOAT_EQ(soft.outer_radius, 10);
+    EXPECT_EQ(soft.bounds.left, 140);
+    EXPECT_EQ(soft.bounds.right, 160);
+    ink->AddHeightMetaball(&soft);
+    EXPECT_FLOAT_EQ(Height(150, 50), 0.5f);
+    EXPECT_NEAR(Height(155, 50), 0.0f, 1e-6); // half way: weight 1/2
+    EXPECT_FLOAT_EQ(Height(160, 50), -0.5f);
+    EXPECT_FLOAT_EQ(Height(150, 61), -0.5f);
+}
+
+TEST_F(LiquidInkTest, EraseResistAndColourActOnTheirOwnField) {
+    metaball m = Ball(100, 100, 6, 0, 1.2f);
+    ink->AddHeightMetaball(&m);
+    EXPECT_FLOAT_EQ(Height(100, 100), 0.7f);
+    m.volume = 1;
+    ink->AddEraseMetaball(&m);
+    EXPECT_FLOAT_EQ(Height(100, 100), -0.5f); // full weight and volume 1: no ink left
+    m.resist = true;
+    ink->AddHeightMetaball(&m);
+    EXPECT_FLOAT_EQ(Height(100, 100), -1.5f);
+    const metaball before = m;
+    ink->AddColorMetaball(&m, 0x00336699, 1.0f);
+    EXPECT_EQ(Color(100, 100), 0xFF000000u); // resist lays no colour
+    EXPECT_EQ(m.radius, before.radius);
+    m.resist = false;
+    ink->AddColorMetaball(&m, 0x00336699, 1.0f);
+    EXPECT_EQ(Color(100, 100), TransMix(0x00336699, 0xFF000000u, 65536));
+    EXPECT_EQ(Color(100, 100) & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(Color(120, 100), 0xFF000000u);
+    EXPECT_EQ(m.radius, before.radius); // the caller's radius comes back
+    // A metaball wholly outside the layer changes nothing.
+    metaball outside = Ball(-100, -100, 5, 0, 1);
+    ink->AddHeightMetaball(&outside);
+    ink->AddColorMetaball(&outside, 0x00FF0000, 1.0f);
+    EXPECT_FLOAT_EQ(outside.radius, 5);
+}
+
+TEST_F(LiquidInkTest, TheSelectionWeightsEveryChange) {
+    std::vector<unsigned> row(300, 0xFFFFFFFFu); // canvas top byte 255 everywhere
+    for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 300, row.data()));
+    struct Case {
+        int mode;
+        float height;
+    } cases[] = {{1, 0.5f}, {2, 0.5f}, {3, -0.5f}};
+    for (const Case& c : cases) {
+        NewInk(100, 100);
+        glbOrvella.BSR.span_mode = uint8_t(c.mode);
+        metaball m = Ball(40, 40, 5, 0, 1);
+        ink->AddHeightMetaball(&m);
+        EXPECT_FLOAT_EQ(Height(40, 40), c.height) << c.mode;
+    }
+}
+
+// A metaball whose block is larger than the usual soften buffer (30,000
+// floats for two copies) is softened over its whole area, not shrunk.
+TEST_F(LiquidInkTest, LargeSoftenMetaballsAreSoftenedWhole) {
+    std::vector<unsigned> row(300);
+    float one = 1.0f, none = -0.5f;
+    unsigned one_bits, none_bits;
+    std::memcpy(&one_bits, &one, 4);
+    std::memcpy(&none_bits, &none, 4);
+    for (int x = 0; x < 300; ++x) row[size_t(x)] = x < 150 ? one_bits : none_bits;
+    for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(ink->height_db, y, 0, 300, row.data()));
+    metaball m = Ball(150, 150, 100, 0, 1);
+    ASSERT_GT((m.bounds.right - m.bounds.left) * (m.bounds.bottom - m.bounds.top), liquid_ink_layer::kSoftenBufSize / 2);
+    ink->AddSoftenMetaball(&m, 8.0f);
+    // 80 pixels from the centre, beyond the reach a shrunk metaball would
+    // have (outer radius 60), the step is softened too.
+    for (int y : {150, 230, 70}) {
+        EXPECT_LT(Height(149, y), 1.0f) << y;
+        EXPECT_GT(Height(150, y), -0.5f) << y;
+        EXPECT_GT(Height(149, y), Height(150, y)) << y;
+    }
+    EXPECT_FLOAT_EQ(Height(20, 150), 1.0f);   // outside the metaball
+    EXPECT_FLOAT_EQ(Height(149, 260), 1.0f);
+    // Colour softening takes the same road.
+    metaball c = Ball(150, 150, 100, 0, 1);
+    ink->AddColorMetaball(&c, 0x000000FF, 1.0f);
+    metaball left = Ball(100, 150, 30, 0, 1);
+    ink->AddColorMetaball(&left, 0x00FF0000, 1.0f);
+    ink->AddColorSoftenMetaball(&c, 8.0f, 1.0f);
+    EXPECT_NE(Color(131, 150) & 0xFF, 0xFFu - 0); // blue mixed in at the red disc's edge
+    EXPECT_GT((Color(131, 150) >> 16) & 0xFF, 0u);
+}
+
+// Many workers adding overlapping metaballs to the same pixels lose no
+// update: every sum is exact in float here, whatever the order.
+TEST_F(LiquidInkTest, OverlappingMetaballsFromManyThreadsLoseNoUpdate) {
+    ink->PretouchTiles(Rect{0, 0, 300, 300});
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(8);
+    const int kBalls = 4000;
+#pragma omp parallel for schedule(static, 1)
+    for (int i = 0; i < kBalls; ++i) {
+        metaball m;
+        m.x = 120 + float(i % 3), m.y = 120, m.radius = 6, m.smoothness = 0, m.volume = 0.25f;
+        ink->Synchronize(&m);
+        ink->AddHeightMetaball(&m);
+    }
+    omp_set_num_threads(saved);
+    EXPECT_FLOAT_EQ(Height(121, 120), -0.5f + 0.25f * kBalls);
+}
+
+TEST_F(LiquidInkTest, EachInkTypeAppliesItsOperations) {
+    enum Effect { kSame, kUp, kDown };
+    struct Case {
+        int type;
+        Effect height;
+        bool colour;
+    } cases[] = {{1, kUp, true},    {2, kUp, false},    {3, kSame, true},  {4, kSame, false}, {5, kSame, false},
+                 {6, kSame, false}, {7, kDown, false},  {8, kSame, false}, {9, kUp, true}};
+    for (const Case& c : cases) {
+        NewInk(100, 100);
+        g_liquid_ink_settings.type = c.type;
+        g_liquid_ink_settings.smoothness = 0.5f;
+        g_liquid_ink_settings.volume = 1.0f;
+        Rect r;
+        ink->RenderLiquidInk(50, 50, 8, 0x00204080, 1.0f, r);
+        EXPECT_EQ(r.left, c.colour ? 37 : 38) << c.type; // colour reaches half a pixel further
+        EXPECT_EQ(r.right, c.colour ? 63 : 62) << c.type;
+        const float h = Height(50, 50);
+        EXPECT_EQ(h > -0.5f ? kUp : h < -0.5f ? kDown : kSame, c.height) << c.type;
+        EXPECT_EQ(Color(50, 50) != 0xFF000000u, c.colour) << c.type;
+        // Nothing changes outside the reported rectangle.
+        const std::vector<unsigned> heights = Field(ink->height_db), colours = Field(ink->color_db);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) continue;
+                ASSERT_EQ(heights[size_t(y) * 100 + size_t(x)], 0xBF000000u) << c.type << " " << x << "," << y;
+                ASSERT_EQ(colours[size_t(y) * 100 + size_t(x)], 0xFF000000u) << c.type << " " << x << "," << y;
+            }
+    }
+    for (int type : {0, 10}) {
+        NewInk(100, 100);
+        g_liquid_ink_settings.type = type;
+        Rect r;
+        ink->RenderLiquidInk(50, 50, 8, 0x00204080, 1.0f, r);
+        EXPECT_EQ(r.top, 32767);
+        EXPECT_EQ(r.bottom, -32768);
+        EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
+    }
+    // An erase pulls existing ink back to none.
+    NewInk(100, 100);
+    metaball m = Ball(50, 50, 8, 0, 2);
+    ink->AddHeightMetaball(&m);
+    g_liquid_ink_settings.type = 8;
+    g_liquid_ink_settings.smoothness = 0;
+    Rect r;
+    ink->RenderLiquidInk(50, 50, 8, 0, 1.0f, r);
+    EXPECT_FLOAT_EQ(Height(50, 50), -0.5f);
+}
+
+OwnedTrackingState PenAt(float x, float y, float pressure = 1.0f) {
+    OwnedTrackingState s;
+    s.pnt.x = int32_t(x * 65536);
+    s.pnt.y = int32_t(y * 65536);
+    s.pnt.pressure = int32_t(pressure * 65536);
+    return s;
+}
+
+TEST_F(LiquidInkTest, PathMetaballsFallAtTheCarriedSpacing) {
+    g_liquid_ink_settings = liquid_ink_settings{};
+    g_liquid_ink_settings.type = kLiquidInkOnly;
+    g_liquid_ink_settings.smoothness = 0;
+    g_liquid_ink_settings.bristle_fraction = 1;
+    g_liquid_ink_settings.advance = 1; // step = advance x fraction x size factor = 4
+    TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
+    OwnedTrackingState pen = PenAt(20, 40);
+    CRandom random;
+    random.Reset(5);
+    Rect r;
+    ink->RenderLiquidInkVector(&state, &pen, 20, 40, 1, 4, 1, 0, r, &random);
+    // Metaballs of radius 4 at 13 and 17; a carry of 1 is left.
+    EXPECT_FLOAT_EQ(Height(13, 40), 0.5f);
+    EXPECT_FLOAT_EQ(Height(15, 40), 1.5f);
+    EXPECT_FLOAT_EQ(Height(10, 40), 0.5f);
+    EXPECT_FLOAT_EQ(Height(20, 40), 0.5f);
+    EXPECT_FLOAT_EQ(Height(21, 40), -0.5f);
+    EXPECT_FLOAT_EQ(state.distance, 1.0f);
+    EXPECT_FLOAT_EQ(state.x, 20.0f);
+    EXPECT_EQ(r.left, 9);
+    EXPECT_EQ(r.right, 21);
+    // A segment shorter than the carry paints nothing and shortens it.
+    state.distance = 5;
+    OwnedTrackingState near = PenAt(22, 40);
+    ink->RenderLiquidInkVector(&state, &near, 22, 40, 1, 4, 1, 0, r, &random);
+    EXPECT_FLOAT_EQ(state.distance, 3.0f);
+    EXPECT_EQ(r.top, 32767);
+    EXPECT_FLOAT_EQ(Height(22, 40), -0.5f);
+    // No spacing at all: one call stops after 10,001 metaballs.
+    g_liquid_ink_settings.advance = 0;
+    g_liquid_ink_settings.volume = 1.0f / 1024;
+    TVectorizationState still{60, 60, 1, 0, 0, 0, 0};
+    OwnedTrackingState far = PenAt(65, 60);
+    ink->RenderLiquidInkVector(&still, &far, 65, 60, 1, 1, 1, 0, r, &random);
+    EXPECT_FLOAT_EQ(Height(60, 60), -0.5f + 10001.0f / 1024);
+}
+
+// Paths of 32 bristles, each with its own stream and apart from the others,
+// rendered on 1 and on 4 threads after one pre-touch give the same fields;
+// the look is pinned by two golden images.
+TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
+    auto render = [&](int threads) {
+        NewInk(64, 64);
+        g_liquid_ink_settings = liquid_ink_settings{};
+        g_liquid_ink_settings.type = kLiquidPresoftenedInkPlusColor;
+        g_liquid_ink_settings.smoothness = 0.6f;
+        g_liquid_ink_settings.volume = 0.4f;
+        g_liquid_ink_settings.random_size = 0.5f;
+        g_liquid_ink_settings.random_volume = 0.5f;
+        g_liquid_ink_settings.bristle_fraction = 1.0f;
+        g_liquid_ink_settings.advance = 0.5f;
+        ink->PretouchTiles(Rect{0, 0, 64, 64});
+        omp_set_num_threads(threads);
+#pragma omp parallel for schedule(static)
+        for (int b = 0; b < 32; ++b) {
+            CRandom random;
+            random.Reset(100 + b);
+            const int lane = b % 8, column = b / 8;
+            const float x0 = 2.0f + float(column) * 16, y = 3.0f + float(lane) * 7;
+            TVectorizationState state{x0, y, 0.2f, 0, 0, 0, 0};
+            for (int step = 1; step <= 4; ++step) {
+                OwnedTrackingState pen = PenAt(x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
+                Rect r;
+                const unsigned colour = 0x00200000u * unsigned(lane) + 0x00000040u * unsigned(column) + 0x30;
+                ink->RenderLiquidInkVector(&state, &pen, 0, 0, 1, 1.3f, 1, colour, r, &random);
+            }
+        }
+        return std::make_pair(Field(ink->height_db), Field(ink->color_db));
+    };
+    const int saved = omp_get_max_threads();
+    const auto one = render(1);
+    const auto four = render(4);
+    omp_set_num_threads(saved);
+    EXPECT_EQ(one.first, four.first);
+    EXPECT_EQ(one.second, four.second);
+    std::vector<uint32_t> heights(one.first.size());
+    for (size_t i = 0; i < heights.size(); ++i) {
+        float h;
+        std::memcpy(&h, &one.first[i], 4);
+        const unsigned g = unsigned(std::clamp((h + 0.5f) * 200.0f, 0.0f, 255.0f));
+        heights[i] = (g << 16) | (g << 8) | g;
+    }
+    media_golden::check("liquid_ink_height", 64, 64, heights);
+    media_golden::check("liquid_ink_colour", 64, 64, one.second);
+}
+
+} // namespace liquid_ink_tests

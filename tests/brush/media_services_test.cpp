@@ -1,0 +1,76 @@
+// The media tools' service slots filled with the real line rasteriser: a
+// bristle line and a spatter streak land on a real picture.
+#include "brush/engine/brush_host.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/bristle_services.h"
+#include "brush/media/media_services.h"
+#include "brush/media/spatter_slots.h"
+#include "picture/undo_fixture.h"
+
+namespace media_services_tests {
+
+// Strokes here save nothing for undo.
+class NoUndoHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
+
+class MediaServicesTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        saved_bristle = g_bristle_services;
+        saved_spatter = spatter_slots;
+        saved_state = glbOrvella.BSR;
+        glbOrvella.BSR.span_mode = 1;
+        install_media_services();
+        BrushHost::set(&host);
+        doc = Document(200, 200, 0x00FFFFFFu);
+        main_drawing_buffer = doc;
+    }
+    void TearDown() override {
+        g_bristle_services = saved_bristle;
+        spatter_slots = saved_spatter;
+        glbOrvella.BSR = saved_state;
+        main_drawing_buffer = nullptr;
+        BrushHost::set(nullptr);
+        UndoTest::TearDown();
+    }
+    bristle_services saved_bristle;
+    spatter_slot_table saved_spatter;
+    brush_state_record saved_state;
+    canvas* doc = nullptr;
+    NoUndoHost host;
+};
+
+TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
+    bristle_services& b = g_bristle_services;
+    ASSERT_NE(b.new_line, nullptr);
+    void* line = b.new_line(doc, doc, nullptr, CRect(0, 0, 200, 200));
+    CRect changed;
+    changed.Nullify();
+    ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f, 0x00000000u, changed,
+                                  BlendMode(1), false, false, false));
+    b.delete_line(line);
+    EXPECT_FALSE(changed.IsEmpty());
+    EXPECT_NE(PixelAt(doc, 70, 50) & 0xFFFFFF, 0xFFFFFFu); // darkened along the line
+    EXPECT_EQ(PixelAt(doc, 70, 120) & 0xFFFFFF, 0xFFFFFFu); // nothing far from it
+    // A picture with no ink planes is no liquid-ink layer.
+    EXPECT_FALSE(b.is_liquid_ink_layer(doc));
+
+    ASSERT_NE(spatter_slots.draw_streak, nullptr);
+    spatter_streak s;
+    s.target = doc;
+    s.stroke_canvas = doc;
+    s.x0 = 30.5f;
+    s.y0 = 10.0f;
+    s.x1 = 30.5f;
+    s.y1 = 90.0f;
+    s.end_colour = CPixel(0x00000000u);
+    const CRect streak = spatter_slots.draw_streak(s);
+    EXPECT_FALSE(streak.IsEmpty());
+    EXPECT_NE(PixelAt(doc, 30, 40) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_FALSE(spatter_slots.is_pigment_layer(doc));
+}
+
+} // namespace media_services_tests
