@@ -60,7 +60,24 @@ void grain_bandpass_subtractive(VectorBrushMessage* message, brush_state_record*
 void bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state);
 void grain_threshold_subtractive(VectorBrushMessage* message, brush_state_record* state);
 
-// The alpha-blend kernels' noise is the engine's g_rand (rand_table.h).
+// Eraser, colourise, density and marker (no vector forms). The marker
+// paints digital wet cells (`dst`) and reads the picture's pixels (`wet`).
+void pen_eraser(VectorBrushMessage* message, brush_state_record* state);
+void mask_colorize(VectorBrushMessage* message, brush_state_record* state);
+void grain_colorize(VectorBrushMessage* message, brush_state_record* state);
+void pen_remove_density(VectorBrushMessage* message, brush_state_record* state);
+void pen_increase_density(VectorBrushMessage* message, brush_state_record* state);
+void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state);
+
+// Alpha blend: the paint colour composited in single precision, the
+// coverage jittered by the engine's noise table g_rand (rand_table.h). The
+// forms draw their noise from a position of their own, one per thread, and
+// agree up to the noise each pixel draws and, rarely, one level per channel.
+void pen_alpha_blend(VectorBrushMessage* message, brush_state_record* state);
+void pen_alpha_blend_SSE(VectorBrushMessage* message, brush_state_record* state);
+void pen_alpha_blend_AVX2(VectorBrushMessage* message, brush_state_record* state);
+// The calling thread's noise position for the alpha-blend form `form`.
+int32_t pen_alpha_blend_noise_position(vector_proc form);
 
 // A kernel by name with its forms; a kernel without vector forms has null
 // `sse` and `avx2`.
