@@ -19,8 +19,9 @@
 //   32,639 (t, c) pairs;
 // - the clone forms reduce the weight by the source's selection rounding
 //   to nearest (w * (255 - u) * f(1/255)) instead of rounding down;
-// - when opacity_16447 or opacity_516 (pen and clone opacity), or
-//   opacity_257 or opacity_516 (grain forms) is 0 they return at once.
+// - when opacity_16447 or opacity_516 (pen and clone opacity),
+//   opacity_257 or opacity_516 (grain forms), or grain_u16, grain_257 or
+//   opacity_257 (grain bandpass forms) is 0 they return at once.
 #pragma once
 
 #include "brush/engine/rand_table.h"
@@ -51,6 +52,15 @@ void grain_clone_opacity(VectorBrushMessage* message, brush_state_record* state)
 void grain_clone_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
 void grain_clone_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
 void grain_threshold_overwrite(VectorBrushMessage* message, brush_state_record* state);
+
+// Grain bandpass: paint through a band of the paper grain, where the dab's
+// threshold rises above the pixel's grain level.
+void grain_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_bandpass_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_bandpass_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
 
 // Subtractive: the paint's optical density added through the state's
 // colour-mix tables (atab, dtab).
