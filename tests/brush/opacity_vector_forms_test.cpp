@@ -209,7 +209,7 @@ TEST_F(OpacityVectorForms, AlphaBlendFormsEqualTheScalarFormOnRandomSpans) {
 // even) stores 128. The groups use the float, the tail the table.
 TEST_F(OpacityVectorForms, GroupsReencodeInSinglePrecisionTailsThroughTheTable) {
     for (const vector_form& form : vector_forms()) {
-        if (!form.clone || form.grain) continue;
+        if (!form.clone || (form.grain && !form.bandpass)) continue;
         SCOPED_TRACE(form.name);
         const int n = form.group + 1;
         size_rows(size_t(n));
@@ -219,8 +219,11 @@ TEST_F(OpacityVectorForms, GroupsReencodeInSinglePrecisionTailsThroughTheTable) 
             clone[i] = 0x00FF7FFFu;    // blends green to 128
         }
         state().transparent_target = 1;
-        state().opacity_16447 = 16330; // coverage 254 leaves transparency 1
-        run(form.vector, 1, n, 0, kSpanClone);
+        // Coverage 254 leaves transparency 1: the pen's weight 32533, the
+        // bandpass weight 32512 (full band, grain bytes 0).
+        state().opacity_16447 = 16330;
+        state().opacity_257 = 255;
+        run(form.vector, 1, n, 0, kSpanClone | kSpanGrain);
         EXPECT_EQ(dst[0], 0x01FF80FFu) << std::hex << dst[0];
         EXPECT_EQ(dst[n - 2], 0x01FF80FFu) << std::hex << dst[n - 2];
         EXPECT_EQ(dst[n - 1], 0x01FF7FFFu) << std::hex << dst[n - 1];
