@@ -2,7 +2,8 @@
 // has them, its SSE and AVX2 forms, painting a set of spans that together
 // hold one megapixel, with spans of 8, 64 and 240 pixels (a small dab, a
 // medium one, a whole tile row), in draw mode 1 over opaque pixels (plain)
-// and over partly clear layer pixels (layer). Reported in pixels per
+// and over partly clear layer pixels (layer). The marker paints the pixel
+// rows as its cells over the clone source as the picture beneath. Reported in pixels per
 // second; the forms of one kernel, length and target are registered next to
 // each other so their speed-ups read off side by side.
 #include <benchmark/benchmark.h>
@@ -55,6 +56,9 @@ struct span_set {
         state.grain_257 = uint16_t((int64_t(state.grain) * 257 + 0x8000) >> 16);
         state.transparent_target = layer ? 1 : 0;
         install_colormix_tables(state);
+        // The colourising kernels' ramp from the second colour to the paint.
+        for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint32_t(i) << 16 | uint32_t(255 - i) << 8 | 0x40;
+        state.mask_table = ramp.data();
     }
 
     void paint(vector_proc proc) {
@@ -66,6 +70,7 @@ struct span_set {
             m.mask = mask.data() + at;
             m.grain = grain.data() + at;
             m.clone_src = clone.data() + at;
+            m.wet = clone.data() + at; // the picture beneath the marker's cells
             m.sel = dst.data() + at;
             proc(&m, &state);
         }
@@ -74,6 +79,7 @@ struct span_set {
     int length;
     brush_state_record state;
     std::vector<uint32_t> pristine, dst, clone;
+    std::vector<uint32_t> ramp = std::vector<uint32_t>(256);
     std::vector<uint8_t> mask, grain;
 };
 

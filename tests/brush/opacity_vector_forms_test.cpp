@@ -1,10 +1,12 @@
 // The SSE and AVX2 forms of pen_opacity, clone_pen_opacity,
-// grain_pen_opacity and grain_clone_opacity against their scalar forms, on
+// grain_pen_opacity, grain_clone_opacity, grain_bandpass_opacity and
+// grain_clone_bandpass_opacity against their scalar forms, on
 // seeded random spans of every length from 0 to 17 at every alignment, and
 // the places where the forms are allowed to differ: the dither tokens of
 // whole groups, the single-precision re-encoding of partly clear layer
 // pixels, the rounded clone reduction and the early return at zero opacity.
 #include <random>
+#include <utility>
 #include <string>
 
 #include "brush/engine/brush_engine.h"
@@ -21,6 +23,7 @@ struct vector_form {
     vector_proc scalar, vector;
     int group; // pixels per group
     bool clone, grain;
+    bool bandpass; // returns at once for no grain strength or opacity_257
 };
 
 std::vector<vector_form> vector_forms() {
@@ -29,16 +32,21 @@ std::vector<vector_form> vector_forms() {
         const char* name;
         vector_proc scalar, sse, avx2;
         bool clone, grain;
+        bool bandpass = false;
     } kernels[] = {
         {"pen_opacity", pen_opacity, pen_opacity_SSE, pen_opacity_AVX2, false, false},
         {"clone_pen_opacity", clone_pen_opacity, clone_pen_opacity_SSE, clone_pen_opacity_AVX2, true, false},
         {"grain_pen_opacity", grain_pen_opacity, grain_pen_opacity_SSE, grain_pen_opacity_AVX2, false, true},
         {"grain_clone_opacity", grain_clone_opacity, grain_clone_opacity_SSE, grain_clone_opacity_AVX2, true, true},
+        {"grain_bandpass_opacity", grain_bandpass_opacity, grain_bandpass_opacity_SSE, grain_bandpass_opacity_AVX2,
+         false, true, true},
+        {"grain_clone_bandpass_opacity", grain_clone_bandpass_opacity, grain_clone_bandpass_opacity_SSE,
+         grain_clone_bandpass_opacity_AVX2, true, true, true},
     };
     for (const auto& k : kernels) {
-        out.push_back({std::string(k.name) + "_SSE", k.scalar, k.sse, 4, k.clone, k.grain});
+        out.push_back({std::string(k.name) + "_SSE", k.scalar, k.sse, 4, k.clone, k.grain, k.bandpass});
         if (simd::detected_level() >= simd::Level::avx2)
-            out.push_back({std::string(k.name) + "_AVX2", k.scalar, k.avx2, 8, k.clone, k.grain});
+            out.push_back({std::string(k.name) + "_AVX2", k.scalar, k.avx2, 8, k.clone, k.grain, k.bandpass});
     }
     return out;
 }
@@ -141,12 +149,67 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
     }
 }
 
+// The alpha-blend forms on random spans with one noise value per span (the
+// forms draw their noise from positions of their own): the tails equal the
+// scalar form bit for bit; inside whole groups, which round to nearest even
+// and order their products otherwise, a byte may be one level off.
+TEST_F(OpacityVectorForms, AlphaBlendFormsEqualTheScalarFormOnRandomSpans) {
+    std::mt19937 random(20261218);
+    const auto byte = [&] { return uint8_t(random() & 255); };
+    std::vector<std::pair<vector_proc, int>> forms = {{pen_alpha_blend_SSE, 4}};
+    if (simd::detected_level() >= simd::Level::avx2) forms.push_back({pen_alpha_blend_AVX2, 8});
+    for (const auto& [proc, group] : forms) {
+        for (int count = 0; count <= 17; ++count) {
+            for (int at = 0; at < 8; ++at) {
+                for (int mode = 1; mode <= 3; ++mode) {
+                    for (int target = 0; target < 3; ++target) { // canvas, plain, layer
+                        SCOPED_TRACE("group " + std::to_string(group) + " count " + std::to_string(count) +
+                                     " at " + std::to_string(at) + " mode " + std::to_string(mode) + " target " +
+                                     std::to_string(target));
+                        const size_t n = size_t(at + count + 8);
+                        size_rows(n);
+                        for (size_t i = 0; i < n; ++i) {
+                            const uint32_t top = (random() % 4 == 0) ? 0 : (random() % 4 == 0) ? 255 : byte();
+                            dst[i] = top << 24 | (random() & 0xFFFFFF);
+                            mask[i] = random() % 5 == 0 ? 0 : byte();
+                            grain[i] = byte();
+                            sel[i] = uint32_t(byte()) << 24;
+                        }
+                        const float noise = float(int(random() % 999) - 499) / 1000.0f;
+                        set_noise([&](int) { return noise; });
+                        state().opacity_u16 = random() % 4 == 0 ? 0xFFFF : uint16_t(random());
+                        const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
+                        state().grain = strengths[random() % 3];
+                        state().cur_color = random() & 0xFFFFFF;
+                        state().transparent_target = uint8_t(target == 2);
+                        paint_canvas(target == 0);
+                        const std::vector<uint32_t> before = dst;
+                        run(pen_alpha_blend, mode, count, at, kSpanGrain);
+                        const std::vector<uint32_t> want = dst;
+                        dst = before;
+                        run(proc, mode, count, at, kSpanGrain);
+                        const int whole = count - count % group;
+                        for (size_t i = 0; i < n; ++i) {
+                            if (dst[i] == want[i]) continue;
+                            const int pixel = int(i) - at;
+                            ASSERT_TRUE(pixel >= 0 && pixel < whole)
+                                << "pixel " << i << std::hex << ": scalar " << want[i] << ", vector " << dst[i];
+                            for (int shift : {0, 8, 16, 24})
+                                ASSERT_LE(channel_difference(dst[i], want[i], shift), 1) << "pixel " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Layer path, a pixel left at transparency 1 with a channel of 128: the
 // table stores 127, the float re-encoding (127 * 255 / 254 = 127.5, ties to
 // even) stores 128. The groups use the float, the tail the table.
 TEST_F(OpacityVectorForms, GroupsReencodeInSinglePrecisionTailsThroughTheTable) {
     for (const vector_form& form : vector_forms()) {
-        if (!form.clone || form.grain) continue;
+        if (!form.clone || (form.grain && !form.bandpass)) continue;
         SCOPED_TRACE(form.name);
         const int n = form.group + 1;
         size_rows(size_t(n));
@@ -156,8 +219,11 @@ TEST_F(OpacityVectorForms, GroupsReencodeInSinglePrecisionTailsThroughTheTable) 
             clone[i] = 0x00FF7FFFu;    // blends green to 128
         }
         state().transparent_target = 1;
-        state().opacity_16447 = 16330; // coverage 254 leaves transparency 1
-        run(form.vector, 1, n, 0, kSpanClone);
+        // Coverage 254 leaves transparency 1: the pen's weight 32533, the
+        // bandpass weight 32512 (full band, grain bytes 0).
+        state().opacity_16447 = 16330;
+        state().opacity_257 = 255;
+        run(form.vector, 1, n, 0, kSpanClone | kSpanGrain);
         EXPECT_EQ(dst[0], 0x01FF80FFu) << std::hex << dst[0];
         EXPECT_EQ(dst[n - 2], 0x01FF80FFu) << std::hex << dst[n - 2];
         EXPECT_EQ(dst[n - 1], 0x01FF7FFFu) << std::hex << dst[n - 1];
@@ -237,6 +303,7 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
 // channel.
 TEST_F(OpacityVectorForms, ZeroScaledOpacityPaintsNothing) {
     for (const vector_form& form : vector_forms()) {
+        if (form.bandpass) continue;
         SCOPED_TRACE(form.name);
         size_rows(16);
         for (int i = 0; i < 16; ++i) {
@@ -256,6 +323,42 @@ TEST_F(OpacityVectorForms, ZeroScaledOpacityPaintsNothing) {
         run(form.vector, 1, 16, 0, kSpanGrain | kSpanClone);
         for (uint32_t p : dst) EXPECT_EQ(p, 0x80000000u);
         EXPECT_EQ(cursor(), 5);
+    }
+}
+
+// The bandpass forms return at once when grain_u16, grain_257 or
+// opacity_257 is 0, in every draw mode, even where the scalar form would
+// still paint with scaled forms that do not belong together.
+TEST_F(OpacityVectorForms, BandpassFormsPaintNothingWithoutStrengthOrOpacity) {
+    const struct {
+        uint16_t grain_u16, grain_257, opacity_257;
+    } scales[] = {{0xFFFF, 0, 257}, {0, 257, 257}, {0xFFFF, 257, 0}};
+    for (const vector_form& form : vector_forms()) {
+        if (!form.bandpass) continue;
+        for (const auto& k : scales) {
+            SCOPED_TRACE(form.name + " " + std::to_string(k.grain_u16) + " " + std::to_string(k.grain_257) + " " +
+                         std::to_string(k.opacity_257));
+            size_rows(16);
+            for (int i = 0; i < 16; ++i) {
+                mask[i] = 255;
+                clone[i] = 0x00FFFFFFu;
+                sel[i] = 0xFF000000u;
+            }
+            state().cur_color = 0x00FFFFFF;
+            state().grain_u16 = k.grain_u16;
+            state().grain_257 = k.grain_257;
+            state().opacity_257 = k.opacity_257;
+            paint_canvas(false);
+            for (int mode = 1; mode <= 3; ++mode) {
+                dst.assign(16, 0x80000000u);
+                run(form.vector, mode, 16, 0, kSpanGrain | kSpanClone);
+                for (uint32_t p : dst) EXPECT_EQ(p, 0x80000000u) << "mode " << mode;
+            }
+            // The scalar form paints where its own scaled form allows.
+            dst.assign(16, 0x80000000u);
+            run(form.scalar, k.grain_u16 == 0 ? 2 : 1, 16, 0, kSpanGrain | kSpanClone);
+            if (k.opacity_257 != 0) EXPECT_NE(dst[0], 0x80000000u);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A span for the span kernels: its rows, the brush state it is painted with
 // (the engine's own, restored afterwards), the target (canvas or another
-// picture), and the calling thread's dither tokens, which a test can fix.
+// picture), and the calling thread's dither tokens and the noise table,
+// which a test can fix.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "brush/engine/be_random_data.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/rand_table.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "picture/canvas.h"
@@ -28,6 +30,7 @@ protected:
         saved_ring_.assign(beRandomHelper.m_airrand,
                            beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies);
         saved_cursor_ = beRandomHelper.thread_cursor();
+        saved_noise_.assign(g_rand, g_rand + kNoiseEntries);
         glbOrvella.BSR = brush_state_record{};
         ASSERT_TRUE(install_colormix_tables(glbOrvella.BSR));
         paint_canvas(true);
@@ -38,6 +41,7 @@ protected:
         main_drawing_buffer = saved_buffer_;
         std::copy(saved_ring_.begin(), saved_ring_.end(), beRandomHelper.m_airrand);
         beRandomHelper.thread_cursor() = saved_cursor_;
+        std::copy(saved_noise_.begin(), saved_noise_.end(), g_rand);
     }
 
     brush_state_record& state() { return glbOrvella.BSR; }
@@ -67,6 +71,11 @@ protected:
         for (int i = 0; i < BERandomData::kRingLength; ++i) beRandomHelper.m_airrand[i] = tokens(i);
         std::copy(beRandomHelper.m_airrand, beRandomHelper.m_airrand + BERandomData::kWrapCopies,
                   beRandomHelper.m_airrand + BERandomData::kRingLength);
+    }
+    // Noise table entry i set to noise(i) (the padding after it stays 0).
+    template <class F>
+    static void set_noise(F noise) {
+        for (int i = 0; i < kNoiseEntries; ++i) g_rand[i] = noise(i);
     }
     static int cursor() { return int(beRandomHelper.thread_cursor() - beRandomHelper.m_airrand); }
     static void set_cursor(int at) { beRandomHelper.thread_cursor() = beRandomHelper.m_airrand + at; }
@@ -102,6 +111,7 @@ private:
     canvas* saved_buffer_ = nullptr;
     std::vector<int32_t> saved_ring_;
     int32_t* saved_cursor_ = nullptr;
+    std::vector<float> saved_noise_;
     picture layer_;
 };
 

@@ -18,11 +18,21 @@ const std::vector<span_proc_forms>& span_proc_list() {
         {"grain_flat_opacity", grain_flat_opacity, nullptr, nullptr},
         {"grain_clone_opacity", grain_clone_opacity, grain_clone_opacity_SSE, grain_clone_opacity_AVX2},
         {"grain_threshold_overwrite", grain_threshold_overwrite, nullptr, nullptr},
+        {"grain_bandpass_opacity", grain_bandpass_opacity, grain_bandpass_opacity_SSE, grain_bandpass_opacity_AVX2},
+        {"grain_clone_bandpass_opacity", grain_clone_bandpass_opacity, grain_clone_bandpass_opacity_SSE,
+         grain_clone_bandpass_opacity_AVX2},
         {"pen_subtractive", pen_subtractive, nullptr, nullptr},
         {"grain_pen_subtractive", grain_pen_subtractive, nullptr, nullptr},
         {"grain_bandpass_subtractive", grain_bandpass_subtractive, nullptr, nullptr},
         {"bandpass_subtractive", bandpass_subtractive, nullptr, nullptr},
         {"grain_threshold_subtractive", grain_threshold_subtractive, nullptr, nullptr},
+        {"pen_alpha_blend", pen_alpha_blend, pen_alpha_blend_SSE, pen_alpha_blend_AVX2},
+        {"pen_eraser", pen_eraser, nullptr, nullptr},
+        {"mask_colorize", mask_colorize, nullptr, nullptr},
+        {"grain_colorize", grain_colorize, nullptr, nullptr},
+        {"pen_remove_density", pen_remove_density, nullptr, nullptr},
+        {"pen_increase_density", pen_increase_density, nullptr, nullptr},
+        {"grain_marker_opacity", grain_marker_opacity, nullptr, nullptr},
     };
     return list;
 }

@@ -19,8 +19,9 @@
 //   32,639 (t, c) pairs;
 // - the clone forms reduce the weight by the source's selection rounding
 //   to nearest (w * (255 - u) * f(1/255)) instead of rounding down;
-// - when opacity_16447 or opacity_516 (pen and clone opacity), or
-//   opacity_257 or opacity_516 (grain forms) is 0 they return at once.
+// - when opacity_16447 or opacity_516 (pen and clone opacity),
+//   opacity_257 or opacity_516 (grain forms), or grain_u16, grain_257 or
+//   opacity_257 (grain bandpass forms) is 0 they return at once.
 #pragma once
 
 #include "brush/engine/rand_table.h"
@@ -52,6 +53,15 @@ void grain_clone_opacity_SSE(VectorBrushMessage* message, brush_state_record* st
 void grain_clone_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
 void grain_threshold_overwrite(VectorBrushMessage* message, brush_state_record* state);
 
+// Grain bandpass: paint through a band of the paper grain, where the dab's
+// threshold rises above the pixel's grain level.
+void grain_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_bandpass_opacity_SSE(VectorBrushMessage* message, brush_state_record* state);
+void grain_clone_bandpass_opacity_AVX2(VectorBrushMessage* message, brush_state_record* state);
+
 // Subtractive: the paint's optical density added through the state's
 // colour-mix tables (atab, dtab).
 void pen_subtractive(VectorBrushMessage* message, brush_state_record* state);
@@ -60,7 +70,24 @@ void grain_bandpass_subtractive(VectorBrushMessage* message, brush_state_record*
 void bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state);
 void grain_threshold_subtractive(VectorBrushMessage* message, brush_state_record* state);
 
-// The alpha-blend kernels' noise is the engine's g_rand (rand_table.h).
+// Eraser, colourise, density and marker (no vector forms). The marker
+// paints digital wet cells (`dst`) and reads the picture's pixels (`wet`).
+void pen_eraser(VectorBrushMessage* message, brush_state_record* state);
+void mask_colorize(VectorBrushMessage* message, brush_state_record* state);
+void grain_colorize(VectorBrushMessage* message, brush_state_record* state);
+void pen_remove_density(VectorBrushMessage* message, brush_state_record* state);
+void pen_increase_density(VectorBrushMessage* message, brush_state_record* state);
+void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state);
+
+// Alpha blend: the paint colour composited in single precision, the
+// coverage jittered by the engine's noise table g_rand (rand_table.h). The
+// forms draw their noise from a position of their own, one per thread, and
+// agree up to the noise each pixel draws and, rarely, one level per channel.
+void pen_alpha_blend(VectorBrushMessage* message, brush_state_record* state);
+void pen_alpha_blend_SSE(VectorBrushMessage* message, brush_state_record* state);
+void pen_alpha_blend_AVX2(VectorBrushMessage* message, brush_state_record* state);
+// The calling thread's noise position for the alpha-blend form `form`.
+int32_t pen_alpha_blend_noise_position(vector_proc form);
 
 // A kernel by name with its forms; a kernel without vector forms has null
 // `sse` and `avx2`.
