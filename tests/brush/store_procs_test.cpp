@@ -1,6 +1,7 @@
 // Stamping dabs: a dab of a built pen set lands in a real picture across tile
 // borders with the pen's coverage, each touched tile saved for undo first;
 // dabs that cannot be stored are counted by reason, not lost silently.
+#include <omp.h>
 #include <vector>
 
 #include <algorithm>
@@ -85,6 +86,33 @@ TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce
     done_with_undo();
     undo(false);
     EXPECT_EQ(Rows(c), before);
+}
+
+TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
+    // A dab large enough that its spans inside one tile are shared among
+    // threads: the pixels are the pen's coverage whatever the thread count.
+    dispose_brush();
+    glbOrvella.bdef.radius = 110.0f;
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    dab = dab_header(glbOrvella.pen_vector[0]->dab[0]);
+    ASSERT_GE(int64_t(dab->height) * dab->width, 32768);
+    const Point at = {120, 120}; // inside the first tile
+    std::vector<uint64_t> pictures[2];
+    const int threads[2] = {1, 4};
+    const int saved = omp_get_max_threads();
+    for (int k = 0; k < 2; ++k) {
+        canvas* c = Target();
+        const auto blank = Rows(c);
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        omp_set_num_threads(threads[k]);
+        pen_store(dab, at, nullptr, c, &state);
+        pictures[k] = Rows(c);
+        EXPECT_NE(pictures[k], blank);
+        done_with_undo();
+    }
+    omp_set_num_threads(saved);
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(g_store_report.stored, 2u);
 }
 
 TEST_F(StoreProcsTest, DabsThatCannotBeStoredAreCounted) {

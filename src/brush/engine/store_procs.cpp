@@ -418,7 +418,10 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pen) + sizeof(pen_header);
     const int width = pen->width;
     // Rows in contiguous blocks per thread; each row is written by one thread.
-#pragma omp parallel for schedule(static) if (last_row - first_row >= 64)
+    // Only a large piece of a dab is worth a parallel region: for the usual
+    // dab the region's start and end cost more than the spans themselves.
+    const bool worth_threads = int64_t(last_row - first_row) * count >= 32768;
+#pragma omp parallel for schedule(static) if (worth_threads)
     for (int row = first_row; row < last_row; ++row)
         span(data, bytes + row * width + first_col, count, first_col, row);
 }
