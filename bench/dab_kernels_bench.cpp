@@ -4,7 +4,8 @@
 // medium one, a whole tile row), in draw mode 1 over opaque pixels (plain)
 // and over partly clear layer pixels (layer). Reported in pixels per
 // second; the forms of one kernel, length and target are registered next to
-// each other so their speed-ups read off side by side.
+// each other so their speed-ups read off side by side. The wet kernels get a
+// second row of water cells (1.0) and the depth kernels a row of depths.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -32,6 +33,10 @@ struct span_set {
         mask.resize(kKernelBenchPixels);
         grain.resize(kKernelBenchPixels);
         clone.resize(kKernelBenchPixels);
+        wet_pristine.resize(kKernelBenchPixels);
+        wet.resize(kKernelBenchPixels);
+        depth_pristine.resize(kKernelBenchPixels);
+        depth.resize(kKernelBenchPixels);
         for (int i = 0; i < kKernelBenchPixels; ++i) {
             const int x = i % length;
             // A dab profile across the span: full in the middle, fading to
@@ -42,6 +47,8 @@ struct span_set {
             clone[i] = uint32_t(random());
             const uint32_t top = layer ? uint32_t(random() % 256) : 0x80u;
             pristine[i] = top << 24 | (random() & 0xFFFFFF);
+            wet_pristine[i] = 0x3F800000u; // 1.0f
+            depth_pristine[i] = random() & 0xFFFF;
         }
         state.cur_color = 0x00C04020;
         state.opacity = 0xCCCC;
@@ -66,6 +73,8 @@ struct span_set {
             m.mask = mask.data() + at;
             m.grain = grain.data() + at;
             m.clone_src = clone.data() + at;
+            m.wet = wet.data() + at;
+            m.depth = depth.data() + at;
             m.sel = dst.data() + at;
             proc(&m, &state);
         }
@@ -73,7 +82,7 @@ struct span_set {
 
     int length;
     brush_state_record state;
-    std::vector<uint32_t> pristine, dst, clone;
+    std::vector<uint32_t> pristine, dst, clone, wet_pristine, wet, depth_pristine, depth;
     std::vector<uint8_t> mask, grain;
 };
 
@@ -88,6 +97,8 @@ void run_kernel(benchmark::State& bench, vector_proc proc, int length, bool laye
     for (auto _ : bench) {
         bench.PauseTiming();
         std::memcpy(spans.dst.data(), spans.pristine.data(), spans.dst.size() * sizeof(uint32_t));
+        std::memcpy(spans.wet.data(), spans.wet_pristine.data(), spans.wet.size() * sizeof(uint32_t));
+        std::memcpy(spans.depth.data(), spans.depth_pristine.data(), spans.depth.size() * sizeof(uint32_t));
         bench.ResumeTiming();
         spans.paint(proc);
         benchmark::DoNotOptimize(spans.dst.data());

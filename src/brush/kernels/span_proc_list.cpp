@@ -23,6 +23,20 @@ const std::vector<span_proc_forms>& span_proc_list() {
         {"grain_bandpass_subtractive", grain_bandpass_subtractive, nullptr, nullptr},
         {"bandpass_subtractive", bandpass_subtractive, nullptr, nullptr},
         {"grain_threshold_subtractive", grain_threshold_subtractive, nullptr, nullptr},
+        // Wet media, masks and depth.
+        {"grain_wet_subtractive", grain_wet_subtractive, nullptr, nullptr},
+        {"wet_remove_density", wet_remove_density, nullptr, nullptr},
+        {"wet_subtractive", wet_subtractive, nullptr, nullptr},
+        {"wet_LBM_buildup", wet_LBM_buildup, nullptr, nullptr},
+        {"wet_LBM_cover", wet_LBM_cover, nullptr, nullptr},
+        {"wet_LBM_replace", wet_LBM_replace, nullptr, nullptr},
+        {"wet_LBM_add_dried_buildup", wet_LBM_add_dried_buildup, nullptr, nullptr},
+        {"wet_LBM_add_dried_cover", wet_LBM_add_dried_cover, nullptr, nullptr},
+        {"wet_LBM_oil", wet_LBM_oil, nullptr, nullptr},
+        {"grain_digital_wet_subtractive", grain_digital_wet_subtractive, nullptr, grain_digital_wet_subtractive_AVX2},
+        {"digital_wet_remove_density", digital_wet_remove_density, nullptr, nullptr},
+        {"digital_wet_diffuse_subtractive", digital_wet_diffuse_subtractive, nullptr, nullptr},
+        // End of wet media, masks and depth.
     };
     return list;
 }

@@ -60,6 +60,45 @@ void grain_bandpass_subtractive(VectorBrushMessage* message, brush_state_record*
 void bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state);
 void grain_threshold_subtractive(VectorBrushMessage* message, brush_state_record* state);
 
+// ---- Wet media, masks and depth.
+//
+// The watercolour layer's kernels: `dst` holds pigment cells (three 10-bit
+// densities, blue in bits 0-9, green 10-19, red 20-29) or, for
+// wet_LBM_oil, oil cells 0xAARRGGBB; `wet` holds the water cells (floats),
+// or the dried pigment cells for wet_remove_density and the two
+// wet_LBM_add_dried kernels. The selection is read from `sel` on every
+// target.
+void grain_wet_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void wet_remove_density(VectorBrushMessage* message, brush_state_record* state);
+void wet_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_buildup(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_cover(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_replace(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_add_dried_buildup(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_add_dried_cover(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_oil(VectorBrushMessage* message, brush_state_record* state);
+
+// The digital wet layer's kernels: `dst` holds its cells (colour bytes,
+// 255 no paint, under a wetness byte), `wet` the picture's own pixels,
+// read only. The AVX2 form of grain_digital_wet_subtractive gives the
+// scalar form's cells.
+void grain_digital_wet_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void grain_digital_wet_subtractive_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void digital_wet_remove_density(VectorBrushMessage* message, brush_state_record* state);
+void digital_wet_diffuse_subtractive(VectorBrushMessage* message, brush_state_record* state);
+
+// The variant's wet-media settings the watercolour kernels read besides
+// the opacity and grain of the brush definition; the brush definition code
+// keeps them up to date.
+struct wet_brush_fields {
+    float wetness = 1.0f;               // watercolour wetness
+    float lattice_wetness = 1.0f;       // the lattice simulation's wetness
+    float lattice_concentration = 1.0f; // its pigment concentration
+};
+extern wet_brush_fields g_wet_brush_fields;
+
+// ---- End of wet media, masks and depth.
+
 // The alpha-blend kernels' noise is the engine's g_rand (rand_table.h).
 
 // A kernel by name with its forms; a kernel without vector forms has null
