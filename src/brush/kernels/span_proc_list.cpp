@@ -36,6 +36,18 @@ const std::vector<span_proc_forms>& span_proc_list() {
         {"grain_digital_wet_subtractive", grain_digital_wet_subtractive, nullptr, grain_digital_wet_subtractive_AVX2},
         {"digital_wet_remove_density", digital_wet_remove_density, nullptr, nullptr},
         {"digital_wet_diffuse_subtractive", digital_wet_diffuse_subtractive, nullptr, nullptr},
+        {"pen_mask", pen_mask, nullptr, nullptr},
+        {"mask_eraser", mask_eraser, nullptr, nullptr},
+        {"flat_mask_overwrite", flat_mask_overwrite, nullptr, nullptr},
+        {"grain_pen_opacity_mask", grain_pen_opacity_mask, nullptr, nullptr},
+        {"grain_bandpass_opacity_mask", grain_bandpass_opacity_mask, nullptr, nullptr},
+        {"grain_threshold_overwrite_mask", grain_threshold_overwrite_mask, nullptr, nullptr},
+        {"pen_zbuf_mask", pen_zbuf_mask, nullptr, nullptr},
+        {"pen_subtractive_mask", pen_subtractive_mask, nullptr, nullptr},
+        {"grain_pen_subtractive_mask", grain_pen_subtractive_mask, nullptr, nullptr},
+        {"bandpass_subtractive_mask", bandpass_subtractive_mask, nullptr, nullptr},
+        {"grain_bandpass_subtractive_mask", grain_bandpass_subtractive_mask, nullptr, nullptr},
+        {"grain_threshold_subtractive_mask", grain_threshold_subtractive_mask, nullptr, nullptr},
         // End of wet media, masks and depth.
     };
     return list;

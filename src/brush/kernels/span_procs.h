@@ -87,6 +87,22 @@ void grain_digital_wet_subtractive_AVX2(VectorBrushMessage* message, brush_state
 void digital_wet_remove_density(VectorBrushMessage* message, brush_state_record* state);
 void digital_wet_diffuse_subtractive(VectorBrushMessage* message, brush_state_record* state);
 
+// The masked kernels: `dst` is the first byte of an 8-bit plane whose
+// values lie the state's mask_step bytes apart; the target is the paint
+// colour's lowest byte (255 for mask_eraser).
+void pen_mask(VectorBrushMessage* message, brush_state_record* state);
+void mask_eraser(VectorBrushMessage* message, brush_state_record* state);
+void flat_mask_overwrite(VectorBrushMessage* message, brush_state_record* state);
+void grain_pen_opacity_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_opacity_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_threshold_overwrite_mask(VectorBrushMessage* message, brush_state_record* state);
+void pen_zbuf_mask(VectorBrushMessage* message, brush_state_record* state);
+void pen_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_pen_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_threshold_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+
 // The variant's wet-media settings the watercolour kernels read besides
 // the opacity and grain of the brush definition; the brush definition code
 // keeps them up to date.
