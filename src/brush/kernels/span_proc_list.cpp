@@ -48,6 +48,12 @@ const std::vector<span_proc_forms>& span_proc_list() {
         {"bandpass_subtractive_mask", bandpass_subtractive_mask, nullptr, nullptr},
         {"grain_bandpass_subtractive_mask", grain_bandpass_subtractive_mask, nullptr, nullptr},
         {"grain_threshold_subtractive_mask", grain_threshold_subtractive_mask, nullptr, nullptr},
+        {"vp_vector", vp_vector, nullptr, nullptr},
+        {"vp_pen", vp_pen, nullptr, nullptr},
+        {"vp_pen_limit", vp_pen_limit, nullptr, nullptr},
+        {"vp_pen_grain", vp_pen_grain, nullptr, nullptr},
+        {"vp_clone", vp_clone, nullptr, nullptr},
+        {"vp_weaving", vp_weaving, nullptr, nullptr},
         // End of wet media, masks and depth.
     };
     return list;

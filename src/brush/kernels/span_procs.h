@@ -103,6 +103,30 @@ void bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* 
 void grain_bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
 void grain_threshold_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
 
+// The impasto kernels: change the low 16 bits of the span's `depth` words
+// by the state's depth_88, smoothing_88 and draw_to_mask (4 invert,
+// 8 subtract) and the dab's average depth z_average; bits 16-31 are kept.
+// vp_vector blends toward the depth well's words in `clone_src`, vp_clone
+// and vp_weaving read the clone source's colour there.
+void vp_vector(VectorBrushMessage* message, brush_state_record* state);
+void vp_pen(VectorBrushMessage* message, brush_state_record* state);
+void vp_pen_limit(VectorBrushMessage* message, brush_state_record* state);
+void vp_pen_grain(VectorBrushMessage* message, brush_state_record* state);
+void vp_clone(VectorBrushMessage* message, brush_state_record* state);
+void vp_weaving(VectorBrushMessage* message, brush_state_record* state);
+// The depth well: the brush's depth added to (or, with subtract, taken from)
+// n well words, or moved toward 32768 for the limit type; each word is
+// rewritten whole. `v` and `h` (the row's place) are not read.
+void process_depth_well_resat(uint32_t* row, int v, int h, int n);
+// The well under a dab of rows x cols words from `org` (rows
+// clone_buf_depth_org_width words apart) smeared along the dab's movement
+// (dv, dh), using slot k's wellbuf2_depth block as scratch. The AVX2 form
+// averages eight columns at once in single precision, rounding to nearest,
+// so an average may be one above the plain form's. Both are registered by
+// name for the method table's choice.
+void process_depth_well_smoothing(int k, uint32_t* org, int rows, int cols, int dv, int dh);
+void process_depth_well_smoothing_AVX2(int k, uint32_t* org, int rows, int cols, int dv, int dh);
+
 // The variant's wet-media settings the watercolour kernels read besides
 // the opacity and grain of the brush definition; the brush definition code
 // keeps them up to date.
