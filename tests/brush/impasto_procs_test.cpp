@@ -26,7 +26,6 @@ protected:
         state().depth_88 = 256;
         state().draw_to_mask = 2;
         size_rows(4);
-        depth.assign(4, 0);
     }
     void TearDown() override {
         z_average = saved_z_;
@@ -46,8 +45,6 @@ protected:
         m.sel = sel.data();
         proc(&m, &state());
     }
-
-    std::vector<uint32_t> depth;
 
 private:
     int32_t saved_z_ = 0;

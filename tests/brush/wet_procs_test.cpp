@@ -32,7 +32,6 @@ protected:
         atab_[1] = 3193;
         state().atab = atab_;
         size_rows(4);
-        wet.assign(4, 0);
     }
     void TearDown() override {
         g_wet_brush_fields = saved_fields_;
@@ -53,8 +52,6 @@ protected:
     }
     // Paint whose three densities are those of byte value v.
     void paint_value(uint32_t v) { state().cur_color = v << 16 | v << 8 | v; }
-
-    std::vector<uint32_t> wet;
 
 private:
     short atab_[256];
