@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_level.h"
@@ -127,6 +129,48 @@ const int kRegistered = [] {
                 }
             }
         }
+    }
+    return 0;
+}();
+
+// The depth well's smear under a dab of `size` x `size` words moving by
+// (2, 3), plain and AVX2, in well words per second.
+void run_smoothing(benchmark::State& bench, void (*smooth)(int, uint32_t*, int, int, int, int), int size,
+                   simd::Level needs) {
+    if (simd::detected_level() < needs) {
+        bench.SkipWithError("this processor lacks the form's instruction set");
+        return;
+    }
+    std::mt19937 random(11);
+    std::vector<uint32_t> pristine(size_t(size) * size), well(pristine.size()), scratch(pristine.size());
+    for (uint32_t& w : pristine) w = random() & 0xFFFF;
+    Ptr saved_scratch = wellbuf2_depth[0];
+    const int saved_width = clone_buf_depth_org_width;
+    const float saved_smoothing = glbOrvella.bdef.smoothing;
+    wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
+    clone_buf_depth_org_width = size;
+    glbOrvella.bdef.smoothing = 0.5f;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        well = pristine;
+        bench.ResumeTiming();
+        smooth(0, well.data(), size, size, 2, 3);
+        benchmark::DoNotOptimize(well.data());
+        benchmark::ClobberMemory();
+    }
+    wellbuf2_depth[0] = saved_scratch;
+    clone_buf_depth_org_width = saved_width;
+    glbOrvella.bdef.smoothing = saved_smoothing;
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * size * size);
+}
+
+const int kSmoothingRegistered = [] {
+    for (int size : {16, 64}) {
+        const std::string base = "DepthWellSmoothing/" + std::to_string(size) + "/";
+        benchmark::RegisterBenchmark((base + "scalar").c_str(), run_smoothing, process_depth_well_smoothing, size,
+                                     simd::Level::scalar);
+        benchmark::RegisterBenchmark((base + "AVX2").c_str(), run_smoothing, process_depth_well_smoothing_AVX2, size,
+                                     simd::Level::avx2);
     }
     return 0;
 }();
