@@ -82,6 +82,8 @@ TEST_F(MaskedProcs, KernelsFollowTheirWeights) {
         {"zbuf keeps", pen_zbuf_mask, 1, 128, 0, 0, 0, 0x10000, 200, 200},
         {"zbuf inside", pen_zbuf_mask, 2, 255, 0, 255, 0, 0x10000, 0, 254},
         {"zbuf half opacity", pen_zbuf_mask, 1, 255, 0, 0, 0, 0x8000, 0, 127},
+        // Opacity 1.5 gives level 382, held at 255 instead of wrapping to 126.
+        {"zbuf boosted opacity", pen_zbuf_mask, 1, 255, 0, 0, 0, 0x18000, 200, 255},
         // Subtractive, paint density 255 over 255: the value drops by
         // (255 a) >> 16.
         {"subtractive", pen_subtractive_mask, 1, 100, 0, 0, 0, 0x10000, 255, 156},

@@ -135,9 +135,11 @@ void grain_threshold_overwrite_mask(VectorBrushMessage* message, brush_state_rec
 void pen_zbuf_mask(VectorBrushMessage* message, brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {
         const brush_state_record& s = *p.state;
-        // The level is a byte while opacity stays at or below 1.0.
-        const uint32_t level = p.mode == 1 ? (uint32_t(s.opacity) * m) >> 16 : (p.selection(i) * s.opacity_257 * m) >> 16;
-        p.value(i) = uint8_t(std::max<uint32_t>(p.value(i), std::min<uint32_t>(level, 255)));
+        // An opacity above 1.0 would take the level past a byte: it is
+        // held at 255 rather than wrapping to a low level.
+        const int64_t level = p.mode == 1 ? (int64_t(s.opacity) * m) >> 16
+                                          : int64_t((p.selection(i) * s.opacity_257 * m) >> 16);
+        p.value(i) = uint8_t(std::max<int64_t>(p.value(i), std::clamp<int64_t>(level, 0, 255)));
     });
 }
 

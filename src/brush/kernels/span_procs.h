@@ -128,8 +128,8 @@ void process_depth_well_smoothing(int k, uint32_t* org, int rows, int cols, int 
 void process_depth_well_smoothing_AVX2(int k, uint32_t* org, int rows, int cols, int dv, int dh);
 
 // The variant's wet-media settings the watercolour kernels read besides
-// the opacity and grain of the brush definition; the brush definition code
-// keeps them up to date.
+// the opacity and grain of brush_def_record, which has no place for them;
+// whoever loads a variant sets them (until then they stay at 1.0).
 struct wet_brush_fields {
     float wetness = 1.0f;               // watercolour wetness
     float lattice_wetness = 1.0f;       // the lattice simulation's wetness
