@@ -207,45 +207,54 @@ TEST_F(DigitalWetProcs, SpansThatPaintNothing) {
 
 // The AVX2 form gives the scalar form's cells on seeded random spans of
 // every length from 0 to 17 at every alignment, in every draw mode, on the
-// canvas and on layers with and without transparent_target.
+// canvas and on layers with and without transparent_target; with the
+// core library's tables and with an absorption table whose last entry (the
+// one the groups do not gather) is not 0.
 TEST_F(DigitalWetProcs, Avx2FormEqualsTheScalarForm) {
     if (simd::detected_level() < simd::Level::avx2) GTEST_SKIP() << "no AVX2";
     std::mt19937 random(20261218);
     const auto byte = [&] { return uint32_t(random() & 255); };
-    for (int count = 0; count <= 17; ++count) {
-        for (int at = 0; at < 8; ++at) {
-            for (int mode = 1; mode <= 3; ++mode) {
-                for (int target = 0; target < 3; ++target) {
-                    SCOPED_TRACE("count " + std::to_string(count) + " at " + std::to_string(at) + " mode " +
-                                 std::to_string(mode) + " target " + std::to_string(target));
-                    const size_t n = size_t(at + count + 8);
-                    size_rows(n);
-                    under.assign(n, 0);
-                    for (size_t i = 0; i < n; ++i) {
-                        const uint32_t kind = random() % 4;
-                        dst[i] = kind == 0 ? 0u : kind == 1 ? uint32_t(random()) & 0x00FFFFFFu : uint32_t(random());
-                        under[i] = (random() % 2 ? 0xFF000000u : byte() << 24) | (random() & 0xFFFFFF);
-                        mask[i] = uint8_t(random() % 4 == 0 ? 0 : byte());
-                        grain[i] = uint8_t(byte());
-                        const uint32_t k = random() % 4 == 0 ? 0 : random() % 4 == 0 ? 255 : byte();
-                        sel[i] = k << 24;
+    short shifted[256];
+    for (int v = 0; v < 256; ++v) shifted[v] = short(state().atab[v] + 7);
+    const short* tables[] = {state().atab, shifted};
+    for (const short* atab : tables) {
+        for (int count = 0; count <= 17; ++count) {
+            for (int at = 0; at < 8; ++at) {
+                for (int mode = 1; mode <= 3; ++mode) {
+                    for (int target = 0; target < 3; ++target) {
+                        SCOPED_TRACE("count " + std::to_string(count) + " at " + std::to_string(at) + " mode " +
+                                     std::to_string(mode) + " target " + std::to_string(target) +
+                                     (atab == shifted ? " shifted table" : ""));
+                        const size_t n = size_t(at + count + 8);
+                        size_rows(n);
+                        under.assign(n, 0);
+                        for (size_t i = 0; i < n; ++i) {
+                            const uint32_t kind = random() % 4;
+                            dst[i] = kind == 0 ? 0u : kind == 1 ? uint32_t(random()) & 0x00FFFFFFu : uint32_t(random());
+                            under[i] = (random() % 2 ? 0xFF000000u : byte() << 24) | (random() & 0xFFFFFF);
+                            mask[i] = uint8_t(random() % 4 == 0 ? 0 : byte());
+                            grain[i] = uint8_t(byte());
+                            const uint32_t k = random() % 4 == 0 ? 0 : random() % 4 == 0 ? 255 : byte();
+                            sel[i] = k << 24;
+                        }
+                        // Whole groups without coverage now and then.
+                        if (random() % 3 == 0)
+                            for (size_t i = size_t(at); i < std::min(n, size_t(at + 8)); ++i) mask[i] = 0;
+                        set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(random() % 0x10001));
+                        const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
+                        set_grain(strengths[random() % 3]);
+                        state().cur_color = random() & 0xFFFFFF;
+                        state().no_post_diffuse = uint8_t(random() % 2 ? 2 : 0);
+                        state().transparent_target = uint8_t(target == 2);
+                        paint_canvas(target == 0);
+                        state().atab = const_cast<short*>(atab);
+                        const std::vector<uint32_t> before = dst;
+                        run_cells(grain_digital_wet_subtractive, mode, count, at);
+                        const std::vector<uint32_t> want = dst;
+                        dst = before;
+                        run_cells(grain_digital_wet_subtractive_AVX2, mode, count, at);
+                        ASSERT_EQ(dst, want);
                     }
-                    // Whole groups without coverage now and then.
-                    if (random() % 3 == 0)
-                        for (size_t i = size_t(at); i < std::min(n, size_t(at + 8)); ++i) mask[i] = 0;
-                    set_brush_state_opacity(random() % 4 == 0 ? 0x10000 : int32_t(random() % 0x10001));
-                    const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
-                    set_grain(strengths[random() % 3]);
-                    state().cur_color = random() & 0xFFFFFF;
-                    state().no_post_diffuse = uint8_t(random() % 2 ? 2 : 0);
-                    state().transparent_target = uint8_t(target == 2);
-                    paint_canvas(target == 0);
-                    const std::vector<uint32_t> before = dst;
-                    run_cells(grain_digital_wet_subtractive, mode, count, at);
-                    const std::vector<uint32_t> want = dst;
-                    dst = before;
-                    run_cells(grain_digital_wet_subtractive_AVX2, mode, count, at);
-                    ASSERT_EQ(dst, want);
                 }
             }
         }

@@ -162,3 +162,55 @@ TEST_F(MaskedProcs, SpansThatPaintNothing) {
 }
 
 } // namespace masked_procs_test
+
+namespace masked_procs_test {
+
+// The method table installs these kernels by name: each name finds its
+// kernel, with the AVX2 form where there is one.
+TEST(WetMaskAndDepthKernelList, NamesTheMethodTableLooksUp) {
+    const struct {
+        const char* name;
+        vector_proc scalar, avx2;
+    } kernels[] = {
+        {"grain_wet_subtractive", grain_wet_subtractive, nullptr},
+        {"wet_remove_density", wet_remove_density, nullptr},
+        {"wet_subtractive", wet_subtractive, nullptr},
+        {"wet_LBM_buildup", wet_LBM_buildup, nullptr},
+        {"wet_LBM_cover", wet_LBM_cover, nullptr},
+        {"wet_LBM_replace", wet_LBM_replace, nullptr},
+        {"wet_LBM_add_dried_buildup", wet_LBM_add_dried_buildup, nullptr},
+        {"wet_LBM_add_dried_cover", wet_LBM_add_dried_cover, nullptr},
+        {"wet_LBM_oil", wet_LBM_oil, nullptr},
+        {"grain_digital_wet_subtractive", grain_digital_wet_subtractive, grain_digital_wet_subtractive_AVX2},
+        {"digital_wet_remove_density", digital_wet_remove_density, nullptr},
+        {"digital_wet_diffuse_subtractive", digital_wet_diffuse_subtractive, nullptr},
+        {"pen_mask", pen_mask, nullptr},
+        {"mask_eraser", mask_eraser, nullptr},
+        {"flat_mask_overwrite", flat_mask_overwrite, nullptr},
+        {"grain_pen_opacity_mask", grain_pen_opacity_mask, nullptr},
+        {"grain_bandpass_opacity_mask", grain_bandpass_opacity_mask, nullptr},
+        {"grain_threshold_overwrite_mask", grain_threshold_overwrite_mask, nullptr},
+        {"pen_zbuf_mask", pen_zbuf_mask, nullptr},
+        {"pen_subtractive_mask", pen_subtractive_mask, nullptr},
+        {"grain_pen_subtractive_mask", grain_pen_subtractive_mask, nullptr},
+        {"bandpass_subtractive_mask", bandpass_subtractive_mask, nullptr},
+        {"grain_bandpass_subtractive_mask", grain_bandpass_subtractive_mask, nullptr},
+        {"grain_threshold_subtractive_mask", grain_threshold_subtractive_mask, nullptr},
+        {"vp_vector", vp_vector, nullptr},
+        {"vp_pen", vp_pen, nullptr},
+        {"vp_pen_limit", vp_pen_limit, nullptr},
+        {"vp_pen_grain", vp_pen_grain, nullptr},
+        {"vp_clone", vp_clone, nullptr},
+        {"vp_weaving", vp_weaving, nullptr},
+    };
+    for (const auto& k : kernels) {
+        SCOPED_TRACE(k.name);
+        const span_proc_forms* forms = find_span_proc_forms(k.name);
+        ASSERT_NE(forms, nullptr);
+        EXPECT_EQ(forms->scalar, k.scalar);
+        EXPECT_EQ(forms->sse, nullptr);
+        EXPECT_EQ(forms->avx2, k.avx2);
+    }
+}
+
+} // namespace masked_procs_test
