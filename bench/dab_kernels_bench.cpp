@@ -5,7 +5,8 @@
 // and over partly clear layer pixels (layer). The marker paints the pixel
 // rows as its cells over the clone source as the picture beneath. Reported in pixels per
 // second; the forms of one kernel, length and target are registered next to
-// each other so their speed-ups read off side by side.
+// each other so their speed-ups read off side by side. The wet kernels get a
+// second row of water cells (1.0) and the depth kernels a row of depths.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_level.h"
@@ -33,6 +36,10 @@ struct span_set {
         mask.resize(kKernelBenchPixels);
         grain.resize(kKernelBenchPixels);
         clone.resize(kKernelBenchPixels);
+        wet_pristine.resize(kKernelBenchPixels);
+        wet.resize(kKernelBenchPixels);
+        depth_pristine.resize(kKernelBenchPixels);
+        depth.resize(kKernelBenchPixels);
         for (int i = 0; i < kKernelBenchPixels; ++i) {
             const int x = i % length;
             // A dab profile across the span: full in the middle, fading to
@@ -43,6 +50,8 @@ struct span_set {
             clone[i] = uint32_t(random());
             const uint32_t top = layer ? uint32_t(random() % 256) : 0x80u;
             pristine[i] = top << 24 | (random() & 0xFFFFFF);
+            wet_pristine[i] = 0x3F800000u; // 1.0f
+            depth_pristine[i] = random() & 0xFFFF;
         }
         state.cur_color = 0x00C04020;
         state.opacity = 0xCCCC;
@@ -70,7 +79,8 @@ struct span_set {
             m.mask = mask.data() + at;
             m.grain = grain.data() + at;
             m.clone_src = clone.data() + at;
-            m.wet = clone.data() + at; // the picture beneath the marker's cells
+            m.wet = wet.data() + at;
+            m.depth = depth.data() + at;
             m.sel = dst.data() + at;
             proc(&m, &state);
         }
@@ -78,7 +88,7 @@ struct span_set {
 
     int length;
     brush_state_record state;
-    std::vector<uint32_t> pristine, dst, clone;
+    std::vector<uint32_t> pristine, dst, clone, wet_pristine, wet, depth_pristine, depth;
     std::vector<uint32_t> ramp = std::vector<uint32_t>(256);
     std::vector<uint8_t> mask, grain;
 };
@@ -94,6 +104,8 @@ void run_kernel(benchmark::State& bench, vector_proc proc, int length, bool laye
     for (auto _ : bench) {
         bench.PauseTiming();
         std::memcpy(spans.dst.data(), spans.pristine.data(), spans.dst.size() * sizeof(uint32_t));
+        std::memcpy(spans.wet.data(), spans.wet_pristine.data(), spans.wet.size() * sizeof(uint32_t));
+        std::memcpy(spans.depth.data(), spans.depth_pristine.data(), spans.depth.size() * sizeof(uint32_t));
         bench.ResumeTiming();
         spans.paint(proc);
         benchmark::DoNotOptimize(spans.dst.data());
@@ -122,6 +134,48 @@ const int kRegistered = [] {
                 }
             }
         }
+    }
+    return 0;
+}();
+
+// The depth well's smear under a dab of `size` x `size` words moving by
+// (2, 3), plain and AVX2, in well words per second.
+void run_smoothing(benchmark::State& bench, void (*smooth)(int, uint32_t*, int, int, int, int), int size,
+                   simd::Level needs) {
+    if (simd::detected_level() < needs) {
+        bench.SkipWithError("this processor lacks the form's instruction set");
+        return;
+    }
+    std::mt19937 random(11);
+    std::vector<uint32_t> pristine(size_t(size) * size), well(pristine.size()), scratch(pristine.size());
+    for (uint32_t& w : pristine) w = random() & 0xFFFF;
+    Ptr saved_scratch = wellbuf2_depth[0];
+    const int saved_width = clone_buf_depth_org_width;
+    const float saved_smoothing = glbOrvella.bdef.smoothing;
+    wellbuf2_depth[0] = reinterpret_cast<Ptr>(scratch.data());
+    clone_buf_depth_org_width = size;
+    glbOrvella.bdef.smoothing = 0.5f;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        well = pristine;
+        bench.ResumeTiming();
+        smooth(0, well.data(), size, size, 2, 3);
+        benchmark::DoNotOptimize(well.data());
+        benchmark::ClobberMemory();
+    }
+    wellbuf2_depth[0] = saved_scratch;
+    clone_buf_depth_org_width = saved_width;
+    glbOrvella.bdef.smoothing = saved_smoothing;
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * size * size);
+}
+
+const int kSmoothingRegistered = [] {
+    for (int size : {16, 64}) {
+        const std::string base = "DepthWellSmoothing/" + std::to_string(size) + "/";
+        benchmark::RegisterBenchmark((base + "scalar").c_str(), run_smoothing, process_depth_well_smoothing, size,
+                                     simd::Level::scalar);
+        benchmark::RegisterBenchmark((base + "AVX2").c_str(), run_smoothing, process_depth_well_smoothing_AVX2, size,
+                                     simd::Level::avx2);
     }
     return 0;
 }();

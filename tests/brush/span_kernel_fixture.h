@@ -90,6 +90,8 @@ protected:
         m.grain = grain.data() + at;
         m.clone_src = clone.data() + at;
         m.sel = sel.data() + at;
+        m.wet = wet.data() + at;
+        m.depth = depth.data() + at;
         proc(&m, &state());
     }
 
@@ -100,9 +102,14 @@ protected:
         grain.assign(n, 0);
         clone.assign(n, 0);
         sel.assign(n, 0);
+        wet.assign(n, 0);
+        depth.assign(n, 0);
     }
 
     std::vector<uint32_t> dst, clone, sel;
+    // The second cell row of wet spans (water cells, or the picture's
+    // pixels) and the depth row of impasto spans.
+    std::vector<uint32_t> wet, depth;
     std::vector<uint8_t> mask, grain;
 
 private:

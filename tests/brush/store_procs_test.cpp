@@ -981,3 +981,47 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
 }
 
 } // namespace
+
+namespace {
+std::vector<uint32_t> g_wet_selections;
+void record_selection_kernel(VectorBrushMessage* m, brush_state_record*) {
+    for (int i = 0; i < m->count; ++i) g_wet_selections.push_back(m->sel[i] >> 24);
+}
+const unsigned char* flat_grain(int, int, int count) {
+    static unsigned char grain[4096];
+    std::fill(grain, grain + std::min(count, 4096), 128);
+    return grain;
+}
+} // namespace
+
+TEST_F(WetStoreTest, WetSpansTakeTheSelectionFromTheCanvasNeverFromThePigment) {
+    canvas* c = WetTarget();
+    c->kind = kCruiserWaterColor;
+    // Pigment cells whose top bits would read as "not selected".
+    for (int y = 0; y < 240; ++y) {
+        std::vector<unsigned int> row(size_t(c->width), 0x00FFFFFFu);
+        ASSERT_TRUE(tile_store::put_row(c->water_db.get(), y, 0, c->width, row.data()));
+        ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), y, 0, c->width, row.data()));
+    }
+    tileproc = grain_wet_tile;
+    vectorproc = record_selection_kernel;
+    brush_get_grain = flat_grain;
+    host.undo_on = false;
+    allocate_store_contexts(); // the per-thread rows the canvas beneath is read into
+    // Painting anywhere: every pixel counts as selected.
+    state.span_mode = 1;
+    g_wet_selections.clear();
+    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    ASSERT_FALSE(g_wet_selections.empty());
+    for (uint32_t k : g_wet_selections) ASSERT_EQ(k, 0xFFu);
+    // Inside the selection: the canvas row beneath is what is read.
+    state.span_mode = 2;
+    g_wet_selections.clear();
+    const int fetched = host.rows_fetched;
+    wet_store(dab, Point{100, 100}, nullptr, c, &state);
+    ASSERT_FALSE(g_wet_selections.empty());
+    EXPECT_GT(host.rows_fetched, fetched);
+    for (uint32_t k : g_wet_selections) ASSERT_EQ(k, 0u); // the pattern beneath has top byte 0
+    dispose_store_contexts();
+    brush_get_grain = nullptr;
+}

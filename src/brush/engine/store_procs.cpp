@@ -371,8 +371,15 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     msg.dst = dest_row + x;
     msg.mask = coverage;
     msg.wet = d->wet_pixels + r * kTileSize + x;
-    uint32_t* sel = dest_row;
-    if (d->state && d->state->sel_row_fetched) {
+    // The cells of a wet layer hold pigment, not a selection: a dab that
+    // obeys the selection reads it from the canvas row beneath; without one
+    // the whole row counts as selected.
+    const int mode = d->flags & kSpanDrawModeMask;
+    const bool obeys = mode == 2 || mode == 3 || (d->state && d->state->sel_row_fetched);
+    static thread_local uint32_t all_selected[kTileSize];
+    if (all_selected[0] == 0) std::fill(all_selected, all_selected + kTileSize, 0xFF000000u);
+    uint32_t* sel = all_selected;
+    if (obeys) {
         if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) sel = u;
     }
     msg.sel = sel + x;

@@ -88,6 +88,86 @@ void pen_alpha_blend_SSE(VectorBrushMessage* message, brush_state_record* state)
 void pen_alpha_blend_AVX2(VectorBrushMessage* message, brush_state_record* state);
 // The calling thread's noise position for the alpha-blend form `form`.
 int32_t pen_alpha_blend_noise_position(vector_proc form);
+// ---- Wet media, masks and depth.
+//
+// The watercolour layer's kernels: `dst` holds pigment cells (three 10-bit
+// densities, blue in bits 0-9, green 10-19, red 20-29) or, for
+// wet_LBM_oil, oil cells 0xAARRGGBB; `wet` holds the water cells (floats),
+// or the dried pigment cells for wet_remove_density and the two
+// wet_LBM_add_dried kernels. The selection is read from `sel` on every
+// target.
+void grain_wet_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void wet_remove_density(VectorBrushMessage* message, brush_state_record* state);
+void wet_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_buildup(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_cover(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_replace(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_add_dried_buildup(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_add_dried_cover(VectorBrushMessage* message, brush_state_record* state);
+void wet_LBM_oil(VectorBrushMessage* message, brush_state_record* state);
+
+// The digital wet layer's kernels: `dst` holds its cells (colour bytes,
+// 255 no paint, under a wetness byte), `wet` the picture's own pixels,
+// read only. The AVX2 form of grain_digital_wet_subtractive gives the
+// scalar form's cells.
+void grain_digital_wet_subtractive(VectorBrushMessage* message, brush_state_record* state);
+void grain_digital_wet_subtractive_AVX2(VectorBrushMessage* message, brush_state_record* state);
+void digital_wet_remove_density(VectorBrushMessage* message, brush_state_record* state);
+void digital_wet_diffuse_subtractive(VectorBrushMessage* message, brush_state_record* state);
+
+// The masked kernels: `dst` is the first byte of an 8-bit plane whose
+// values lie the state's mask_step bytes apart; the target is the paint
+// colour's lowest byte (255 for mask_eraser).
+void pen_mask(VectorBrushMessage* message, brush_state_record* state);
+void mask_eraser(VectorBrushMessage* message, brush_state_record* state);
+void flat_mask_overwrite(VectorBrushMessage* message, brush_state_record* state);
+void grain_pen_opacity_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_opacity_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_threshold_overwrite_mask(VectorBrushMessage* message, brush_state_record* state);
+void pen_zbuf_mask(VectorBrushMessage* message, brush_state_record* state);
+void pen_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_pen_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_bandpass_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+void grain_threshold_subtractive_mask(VectorBrushMessage* message, brush_state_record* state);
+
+// The impasto kernels: change the low 16 bits of the span's `depth` words
+// by the state's depth_88, smoothing_88 and draw_to_mask (4 invert,
+// 8 subtract) and the dab's average depth z_average; bits 16-31 are kept.
+// vp_vector blends toward the depth well's words in `clone_src`, vp_clone
+// and vp_weaving read the clone source's colour there.
+void vp_vector(VectorBrushMessage* message, brush_state_record* state);
+void vp_pen(VectorBrushMessage* message, brush_state_record* state);
+void vp_pen_limit(VectorBrushMessage* message, brush_state_record* state);
+void vp_pen_grain(VectorBrushMessage* message, brush_state_record* state);
+void vp_clone(VectorBrushMessage* message, brush_state_record* state);
+void vp_weaving(VectorBrushMessage* message, brush_state_record* state);
+// The depth well: the brush's depth added to (or, with subtract, taken from)
+// n well words, or moved toward 32768 for the limit type; each word is
+// rewritten whole. `v` and `h` (the row's place) are not read.
+void process_depth_well_resat(uint32_t* row, int v, int h, int n);
+// The well under a dab of rows x cols words from `org` (rows
+// clone_buf_depth_org_width words apart) smeared along the dab's movement
+// (dv, dh), using slot k's wellbuf2_depth block as scratch. The AVX2 form
+// averages eight columns at once in single precision, rounding to nearest,
+// so an average may be one above the plain form's. Both are registered by
+// name for the method table's choice.
+void process_depth_well_smoothing(int k, uint32_t* org, int rows, int cols, int dv, int dh);
+void process_depth_well_smoothing_AVX2(int k, uint32_t* org, int rows, int cols, int dv, int dh);
+
+// The variant's wet-media settings the watercolour kernels read besides
+// the opacity and grain of brush_def_record, which has no place for them;
+// whoever loads a variant sets them (until then they stay at 1.0).
+struct wet_brush_fields {
+    float wetness = 1.0f;               // watercolour wetness
+    float lattice_wetness = 1.0f;       // the lattice simulation's wetness
+    float lattice_concentration = 1.0f; // its pigment concentration
+};
+extern wet_brush_fields g_wet_brush_fields;
+
+// ---- End of wet media, masks and depth.
+
+// The alpha-blend kernels' noise is the engine's g_rand (rand_table.h).
 
 // A kernel by name with its forms; a kernel without vector forms has null
 // `sse` and `avx2`.
