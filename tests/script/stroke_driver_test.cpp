@@ -1,0 +1,363 @@
+// The stroke driver and stroke playback on a real document: a script text
+// file of strokes is read and played through the brush engine, its kernels
+// and the tile store; the driver's redraw rate, its refusal of a clone brush
+// without a source, and strokes over tile corners painted by several
+// threads.
+#include "script_text_fixture.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/pen_store.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "resources/flippers.h"
+#include "resources/resource_manager.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "script/playback.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_playback.h"
+#include "script/stroke_target.h"
+
+namespace script_test {
+namespace {
+
+constexpr uint32_t kBlank = 0x00FFFFFFu;
+constexpr uint32_t kPaint = 0x00C02040u;
+constexpr float kRadius = 4.0f;
+
+struct DriverClock {
+    uint32_t now = 1000;
+    std::vector<Rect> redraws;
+};
+DriverClock g_clock;
+
+class DocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
+public:
+    canvas* ActiveDocument() override { return doc; }
+    canvas* doc = nullptr;
+};
+
+class StrokeDriver : public ScriptText {
+protected:
+    void SetUp() override {
+        ScriptText::SetUp();
+        ITileManager::finalize();
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        saved_pbsr = pBSR;
+        g_clock = DriverClock{};
+        set_stroke_display_hooks({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
+                                  [] { return g_clock.now; }, nullptr});
+        InstallFlippers();
+        ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &rsrc), noErr);
+        OrvellaGlobalContext context;
+        OrvellaGlobalFunctions functions;
+        fill_stroke_host(context, functions);
+        context.main_rsrcid = rsrc;
+        BEInit(context, functions);
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+        Zantiq::Orvella::Script::RegisterStrokePlayer(&player);
+        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
+        clear_drawing_buffer();
+        if (doc) {
+            doc->dispose_undo_redo();
+            canvas::SetCanvasMainBuffer(nullptr);
+            dispose_picture(doc);
+        }
+        clone_source = nullptr;
+        dispose_brush();
+        deallocate_brush_buffers();
+        BrushEngine_brush_terminate();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        pBSR = saved_pbsr;
+        set_stroke_display_hooks({});
+        CloseResFile(rsrc);
+        ITileManager::finalize();
+        ScriptText::TearDown();
+    }
+
+    // A new white document, made current, and a round brush of the given
+    // radius painting kPaint with the opacity method.
+    void NewDocument(short side, float radius = kRadius) {
+        doc = make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
+        ASSERT_NE(doc, nullptr);
+        canvas::SetCanvasMainBuffer(doc);
+        host.doc = doc;
+        glbOrvella.bdef.profile = 2;
+        glbOrvella.bdef.radius = radius;
+        glbOrvella.bdef.advance = 0.25f;
+        glbOrvella.bdef.min_advance = 1.0f;
+        glbOrvella.bdef.pen_type = 2;
+        set_brush_state_cur_color(kPaint);
+        set_pen_type();
+        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    }
+
+    uint32_t Pixel(int x, int y) const {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
+        return v;
+    }
+    std::vector<uint32_t> Pixels() const {
+        std::vector<uint32_t> px(size_t(doc->width) * doc->height);
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, 0, doc->width, px.data() + size_t(y) * doc->width));
+        return px;
+    }
+    int UndoEntries() const { return countqueue(doc->get_undo_stack()); }
+
+    // The script text file played onto the current document.
+    bool PlayFile(const std::string& name) {
+        std::ifstream in(std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        bool ok = false;
+        const auto bytes = fromText(text.str(), &ok);
+        EXPECT_TRUE(ok);
+        return playback_session(bytes.data(), bytes.size(), name, false);
+    }
+
+    // One live stroke through the driver, points in canvas pixels.
+    static bool Stroke(const std::vector<std::pair<double, double>>& points) {
+        BrushSavePnt p;
+        p.pressure = 0x10000;
+        p.x = int32_t(points[0].first * 65536);
+        p.y = int32_t(points[0].second * 65536);
+        const bool started = draw_first_point(&p);
+        for (size_t i = 1; i < points.size(); ++i) {
+            p.x = int32_t(points[i].first * 65536);
+            p.y = int32_t(points[i].second * 65536);
+            draw_next_point(&p);
+        }
+        draw_end();
+        return started;
+    }
+
+    canvas* doc = nullptr;
+    ResFileRefNum rsrc = -1;
+    BrushStateRec* saved_pbsr = nullptr;
+    StrokeTokenPlayer player;
+    DocumentHost host;
+};
+
+// Channel steps two paintings of the same strokes may differ by: the dabs'
+// dithering is not the same from one run to the next.
+constexpr int kDitherSlack = 8;
+bool NearColour(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > kDitherSlack) return false;
+    return true;
+}
+
+std::tuple<int, int, int, int> Sides(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+bool WriteGoldenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgb[3 * i] = uint8_t(pixels[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(pixels[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool ReadGoldenPng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    w = int(image.width);
+    h = int(image.height);
+    pixels.assign(size_t(w) * h, 0);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
+    // The script holds only stroke tokens: the document and the colour are
+    // set up here, as the new-document and colour commands would.
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    ASSERT_TRUE(PlayFile("three_strokes.txt"));
+    EXPECT_EQ(player.strokes_played(), 3);
+    EXPECT_EQ(UndoEntries(), 3);
+
+    const std::vector<std::vector<std::pair<double, double>>> strokes = {
+        {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
+    const std::vector<uint32_t> px = Pixels();
+    int painted = 0;
+    for (int y = 0; y < doc->height; ++y)
+        for (int x = 0; x < doc->width; ++x) {
+            double nearest = 1e9;
+            for (const auto& s : strokes)
+                for (size_t i = 1; i < s.size(); ++i)
+                    nearest = std::min(nearest, DistanceToSegment(x + 0.5, y + 0.5, s[i - 1].first, s[i - 1].second,
+                                                                  s[i].first, s[i].second));
+            const uint32_t v = px[size_t(y) * doc->width + x];
+            if (nearest > kRadius + 1.5) {
+                EXPECT_EQ(v, kBlank) << "paint away from the strokes at " << x << "," << y;
+            } else if (nearest < 1.0) {
+                EXPECT_NE(v & 0xFFFFFF, kBlank) << "no paint on the stroke at " << x << "," << y;
+            }
+            if ((v & 0xFFFFFF) != kBlank) ++painted;
+        }
+    EXPECT_GT(painted, 200);
+
+    const std::string golden = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
+    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(WriteGoldenPng(golden, px, doc->width, doc->height));
+    } else {
+        std::vector<uint32_t> expected;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadGoldenPng(golden, expected, w, h)) << golden;
+        ASSERT_EQ(w, doc->width);
+        ASSERT_EQ(h, doc->height);
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!NearColour(expected[i], px[i])) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+
+    // Each undo takes back one stroke; after three the canvas is blank.
+    for (int left = 2; left >= 0; --left) {
+        undo(false);
+        EXPECT_EQ(UndoEntries(), left);
+    }
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    glbOrvella.bdef.clone_sample = true;
+    clone_source = nullptr;
+    alerts.shown.clear();
+    EXPECT_FALSE(Stroke({{10, 10}, {40, 40}}));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("clone source"), std::string::npos) << alerts.shown[0];
+    // Nothing painted and no undo entry left behind.
+    EXPECT_EQ(UndoEntries(), 0);
+    EXPECT_EQ(doc->get_latest_active_undo(), nullptr);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+
+    // With a source the same brush paints.
+    clone_source = doc;
+    alerts.shown.clear();
+    EXPECT_TRUE(Stroke({{10, 10}, {40, 40}}));
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(UndoEntries(), 1);
+}
+
+TEST_F(StrokeDriver, NoDocumentStartsNoStroke) {
+    EXPECT_FALSE(Stroke({{1, 1}, {5, 5}}));
+    EXPECT_EQ(main_drawing_buffer, nullptr);
+    EXPECT_TRUE(g_clock.redraws.empty());
+}
+
+TEST_F(StrokeDriver, TouchedRectanglesAreRedrawnAtABoundedRate) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    g_stroke.draw_in_output_point = true;
+    g_stroke.draw_extents_virgin = true;
+    g_stroke.stroke_extents_virgin = true;
+    g_stroke.global_extents_virgin = true;
+    g_stroke.draw_extents_timestamp = g_clock.now;
+    struct Case {
+        uint32_t advance; // ticks since the previous call
+        Rect r;
+        bool force;
+        size_t redraws;   // redraws made so far
+    };
+    const Case cases[] = {
+        {0, {10, 10, 20, 20}, false, 0}, // same tick: kept
+        {1, {30, 30, 40, 40}, false, 0}, // one tick later: still kept
+        {1, {0, 0, 5, 5}, false, 1},     // two ticks: the union of all three
+        {0, {50, 50, 60, 60}, true, 2},  // forced: at once
+        {0, {1, 1, 2, 2}, false, 2},
+    };
+    for (const Case& c : cases) {
+        g_clock.now += c.advance;
+        output_point_update(&c.r, 0, c.force);
+        EXPECT_EQ(g_clock.redraws.size(), c.redraws);
+    }
+    EXPECT_EQ(Sides(g_clock.redraws[0]), Sides(Rect{0, 0, 40, 40}));
+    EXPECT_EQ(Sides(g_clock.redraws[1]), Sides(Rect{50, 50, 60, 60}));
+    EXPECT_EQ(Sides(g_stroke.stroke_extents), Sides(Rect{0, 0, 60, 60}));
+    EXPECT_EQ(Sides(g_stroke.global_extents), Sides(Rect{0, 0, 60, 60}));
+    finish_batch_draw();
+    ASSERT_EQ(g_clock.redraws.size(), 3u);
+    EXPECT_EQ(Sides(g_clock.redraws[2]), Sides(Rect{1, 1, 2, 2}));
+}
+
+TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorkers) {
+    // Two wide strokes crossing each other on the corner of four tiles: the
+    // dabs' tiles are stored by parallel workers; the result must equal the
+    // one painted by a single worker.
+    auto paint = [&](int threads) {
+        g_max_num_threads = threads;
+        Stroke({{200, 200}, {280, 280}});
+        Stroke({{280, 200}, {200, 280}});
+        return Pixels();
+    };
+    const int workers = g_max_num_threads;
+    ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
+    const std::vector<uint32_t> parallel = paint(workers);
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+    doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
+    const std::vector<uint32_t> serial = paint(1);
+    g_max_num_threads = workers;
+    ASSERT_EQ(parallel.size(), serial.size());
+    // The dabs' dithering may round a channel of a pixel a few steps apart
+    // between two runs; paint missing from a tile differs by far more.
+    int differing = 0;
+    for (size_t i = 0; i < serial.size(); ++i) {
+        bool near = true;
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((parallel[i] >> shift) & 255) - int((serial[i] >> shift) & 255)) > 2 * kDitherSlack) near = false;
+        if (!near) {
+            if (differing < 5)
+                ADD_FAILURE() << i % 480 << "," << i / 480 << std::hex << " parallel " << parallel[i] << " serial "
+                              << serial[i];
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
+}
+
+} // namespace
+} // namespace script_test
