@@ -9,6 +9,7 @@
 #include "picture/undo.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
+#include "script/recorded_stroke.h"
 #include "script/stroke_target.h"
 #include "script/stroke_tokens.h"
 
@@ -62,6 +63,17 @@ StrokeParams strokeParams() {
     s.replaying = g_stroke.replaying_stroke;
     s.stroking_selections = g_stroke.stroking_selections;
     return s;
+}
+
+// The recorded pen values (pressure, tilt, bearing, wheel, rotation, audio)
+// put on a live point.
+void strokeTakePen(BrushSavePnt& to, const BrushSavePnt& from) {
+    to.pressure = from.pressure;
+    to.tilt = from.tilt;
+    to.bearing = from.bearing;
+    to.wheel = from.wheel;
+    to.rotation = from.rotation;
+    to.audio_level = from.audio_level;
 }
 
 // Redraws the pending extents (painted-picture coordinates) on the canvas.
@@ -132,27 +144,43 @@ bool draw_first_point(BrushSavePnt* p) {
     rec_stroke_start();
     rec_point(p);
 
-    g_stroke.draw_in_output_point = true;
+    const bool multi = glbOrvella.bdef.stroke_type == 1;
     if (glbOrvella.bdef.clone_sample && !strokeHasCloneSource()) {
         // A clone-colour brush takes its colour from the clone source: without
         // one there is nothing to paint with, and the user is told why.
         stop_alert(kNoCloneSourceAlert);
         return false;
     }
+    if (multi) {
+        // A multi stroke records its path and draws its copies at the end.
+        g_stroke.recording_stroke = true;
+        g_stroke.recording_for_multi = true;
+        g_stroke.jitter_color = glbOrvella.BSR.cur_color;
+        nstroke = 1;
+        stroke_array[0] = *p;
+        g_stroke.stroke_running = false;
+        g_stroke.stroke_aborted = false;
+        return true;
+    }
+    g_stroke.draw_in_output_point = true;
+    g_stroke.recording_stroke = stroke_record;
+    g_stroke.recording_for_multi = false;
     g_stroke.last_dab_color = well_init(p, glbOrvella.BSR.cur_color, glbOrvella.bdef.clone_sample, false);
+    if (g_stroke.recording_stroke) {
+        nstroke = 1;
+        stroke_array[0] = *p;
+    }
 
-    g_stroke.replaying_stroke = false;
-    g_stroke.draw_extents_counter = 0;
-    g_stroke.draw_extents_virgin = true;
-    g_stroke.global_extents_virgin = true;
-    g_stroke.stroke_extents_virgin = true;
-    g_stroke.draw_extents_timestamp = g_strokeHooks.ticks();
-    g_stroke.stroke_aborted = false;
+    reset_stroke_extents(false);
     g_stroke.stroke_running = true;
 
     StrokeParams params = strokeParams();
     StructuredCloneParams clone;
     BrushSavePnt point = *p;
+    if (nstroke > 0 && use_stroke_data && !g_stroke.recording_stroke) {
+        strokeTakePen(point, stroke_array[0]);
+        g_stroke.gstrokeoffset = 1;
+    }
     BrushEngine_brush_first_point(&point, params, clone, false, 0, nullptr, 0.0, nullptr);
     return true;
 }
@@ -161,6 +189,8 @@ void draw_next_point(BrushSavePnt* p) {
     if (main_drawing_buffer == nullptr) return;
     strokeToPicture(p);
     rec_point(p);
+    if (g_stroke.recording_stroke && nstroke < kRecordedStrokeMax) stroke_array[nstroke++] = *p;
+    if (g_stroke.recording_for_multi) return;
     if (g_stroke.stroke_aborted || !g_stroke.stroke_running) return;
     if (g_strokeHooks.cancelled()) {
         g_stroke.stroke_aborted = true;
@@ -169,17 +199,39 @@ void draw_next_point(BrushSavePnt* p) {
     StrokeParams params = strokeParams();
     StructuredCloneParams clone;
     BrushSavePnt point = *p;
+    if (nstroke >= 1 && use_stroke_data && !g_stroke.recording_stroke && !g_stroke.replaying_stroke) {
+        if (g_stroke.gstrokeoffset < nstroke) {
+            strokeTakePen(point, stroke_array[g_stroke.gstrokeoffset++]);
+        } else {
+            strokeTakePen(point, stroke_array[nstroke - 1]);
+            point.pressure = 0;
+        }
+    }
     BrushEngine_brush_next_point(&point, params, clone, false, 0, nullptr, 0.0, nullptr);
 }
 
 void draw_end() {
     if (main_drawing_picture == nullptr) return;
     rec_stroke_end();
-    if (g_stroke.stroke_running) {
+    const bool recorded = g_stroke.recording_stroke;
+    const bool for_multi = g_stroke.recording_for_multi;
+    g_stroke.recording_stroke = false;
+    g_stroke.recording_for_multi = false;
+    if (for_multi) {
+        replay_multi(0, 0, true);
+    } else if (g_stroke.stroke_running) {
         BrushEngine_brush_draw_end(0);
         strokeRedrawPending();
     }
     g_stroke.global_extents_virgin = true;
+    if (recorded) {
+        if (for_multi) {
+            nstroke = 0;
+        } else {
+            center_stroke();
+            stroke_record = false;
+        }
+    }
     canvas* c = main_drawing_buffer;
     if (main_drawing_undo && c != nullptr) {
         if (undo_errors_in_operation > 0) stop_alert(kUndoErrorsAlert);
@@ -205,3 +257,17 @@ void output_point_update(const Rect* r, int16_t, bool force) {
 }
 
 void finish_batch_draw() { strokeRedrawPending(); }
+
+void reset_stroke_extents(bool replaying) {
+    g_stroke.replaying_stroke = replaying;
+    g_stroke.draw_extents_counter = 0;
+    g_stroke.draw_extents_virgin = true;
+    g_stroke.global_extents_virgin = true;
+    g_stroke.stroke_extents_virgin = true;
+    g_stroke.draw_extents_timestamp = g_strokeHooks.ticks();
+    g_stroke.stroke_aborted = false;
+}
+
+void redraw_pending_extents() { strokeRedrawPending(); }
+uint32_t stroke_ticks() { return g_strokeHooks.ticks(); }
+bool stroke_user_cancelled() { return g_strokeHooks.cancelled(); }

@@ -46,6 +46,14 @@ struct stroke_display_hooks {
 };
 void set_stroke_display_hooks(const stroke_display_hooks& hooks);
 
+// Shared with the replays of the recorded stroke: the stroke state as a
+// stroke start leaves it, the redraw of the pending extents, the clock and
+// the user's cancel.
+void reset_stroke_extents(bool replaying);
+void redraw_pending_extents();
+uint32_t stroke_ticks();
+bool stroke_user_cancelled();
+
 // The stroke unit's state the tests and the replays read.
 struct stroke_driver_state {
     Rect stroke_extents = {0, 0, 0, 0}; // every touched rectangle of the stroke
@@ -65,6 +73,10 @@ struct stroke_driver_state {
     bool replaying_stroke = false;
     bool stroke_playback = false;
     bool stroking_selections = false;
+    bool recording_stroke = false;      // this stroke fills the recorded stroke
+    bool recording_for_multi = false;   // it is the path of a multi stroke
+    int16_t gstrokeoffset = 0;          // next recorded point whose pen values are used
+    uint32_t jitter_color = 0;          // a multi stroke's colour
     int32_t stroke_ox = 0, stroke_oy = 0, stroke_px = 0, stroke_py = 0;
     uint32_t stroke_color = 0;
 };

@@ -28,6 +28,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
+#include "script/recorded_stroke.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_playback.h"
 #include "script/stroke_target.h"
@@ -357,6 +358,195 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     }
     EXPECT_EQ(differing, 0);
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
+}
+
+// The points the engine is handed, seen through the plug-in stroke procedures.
+std::vector<BrushSavePnt> g_handed;
+void HandFirst(picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
+void HandNext(BrushTrackingState* s) { g_handed.push_back(*s->point); }
+
+class RecordedStroke : public StrokeDriver {
+protected:
+    void SetUp() override {
+        StrokeDriver::SetUp();
+        g_handed.clear();
+        nstroke = 0;
+        stroke_record = false;
+        use_stroke_data = false;
+        multi_stroke_copies = 0;
+    }
+    void TearDown() override {
+        firstpointproc = nullptr;
+        nextpointproc = nullptr;
+        nstroke = 0;
+        stroke_record = false;
+        use_stroke_data = false;
+        multi_stroke_copies = 0;
+        StrokeDriver::TearDown();
+    }
+    static void Record(int count, double spacing) {
+        nstroke = 0;
+        for (int i = 0; i < count; ++i) {
+            BrushSavePnt p;
+            p.x = int32_t(i * spacing * 65536);
+            p.y = 5 << 16;
+            p.pressure = (i + 1) * 6553;
+            p.tilt = i * 100;
+            save_stroke(&p);
+        }
+    }
+};
+
+TEST_F(RecordedStroke, CentringAndItsCoverRectangle) {
+    nstroke = 0;
+    for (auto [x, y] : {std::pair{10, 20}, {30, 60}, {20, 40}}) {
+        BrushSavePnt p;
+        p.x = x << 16;
+        p.y = y << 16;
+        save_stroke(&p);
+    }
+    center_stroke();
+    EXPECT_EQ(stroke_original_start[0], 10 << 16);
+    EXPECT_EQ(stroke_original_center[0], 20 << 16);
+    EXPECT_EQ(stroke_original_center[1], 40 << 16);
+    EXPECT_EQ(stroke_bounds[0], -10 << 16);
+    EXPECT_EQ(stroke_bounds[3], 20 << 16);
+    EXPECT_EQ(stroke_center_x, 10 << 16);
+    EXPECT_EQ(stroke_center_y, 20 << 16);
+    uncenter_stroke(true); // relative to the first point
+    EXPECT_EQ(stroke_array[0].x, 0);
+    EXPECT_EQ(stroke_array[1].y, 40 << 16);
+    uncenter_stroke(false);
+    unoffset_stroke(true); // back at the recorded place
+    EXPECT_EQ(stroke_array[1].x, 30 << 16);
+    EXPECT_EQ(stroke_array[2].y, 40 << 16);
+
+    stroke_bounds[0] = -2 << 16;
+    stroke_bounds[1] = -1 << 16;
+    stroke_bounds[2] = 3 << 16;
+    stroke_bounds[3] = 4 << 16;
+    Rect r;
+    stroke_max_rect(&r);
+    EXPECT_EQ(Sides(r), Sides(Rect{-2, -3, 5, 4}));
+}
+
+TEST_F(RecordedStroke, LiveStrokeIsRecordedUpToTheLimitAndCentred) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    struct Case {
+        int points;
+        int recorded;
+    };
+    for (const Case c : {Case{5, 5}, Case{1205, 1200}}) {
+        stroke_record = true;
+        std::vector<std::pair<double, double>> pts;
+        for (int i = 0; i < c.points; ++i) pts.emplace_back(10 + i * 100.0 / c.points, 60);
+        ASSERT_TRUE(Stroke(pts));
+        EXPECT_EQ(nstroke, c.recorded);
+        EXPECT_FALSE(stroke_record);
+        // Centred: the bounds are symmetric about 0 across the stroke.
+        EXPECT_LE(std::abs(stroke_bounds[0] + stroke_bounds[2]), 1);
+    }
+    // The points past the recorded ones still drew.
+    EXPECT_NE(Pixel(109, 60) & 0xFFFFFF, kBlank);
+}
+
+TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    struct Case {
+        int points;
+        int16_t step;
+        std::vector<int> handed;
+    };
+    // A stroke of one point is handed as its first and its last point; the
+    // engine takes the second, a segment of no length, as nothing.
+    const Case cases[] = {{10, 3, {0, 1, 4, 7, 9}}, {10, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {2, 1, {0, 1}}, {1, 1, {0}}};
+    firstpointproc = HandFirst;
+    nextpointproc = HandNext;
+    for (const Case& c : cases) {
+        Record(c.points, 10);
+        g_handed.clear();
+        ASSERT_TRUE(set_drawing_buffer());
+        EXPECT_TRUE(replay_stroke(0, 0, 0, 0, kPaint, false, c.step, 0));
+        std::vector<int> handed;
+        for (const BrushSavePnt& p : g_handed) handed.push_back(p.x / (10 << 16));
+        EXPECT_EQ(handed, c.handed) << c.points << " points, step " << c.step;
+        if (doc->get_latest_active_undo()) done_with_undo();
+    }
+}
+
+TEST_F(RecordedStroke, RecordedPenValuesReplaceTheLiveOnes) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    Record(5, 10);
+    use_stroke_data = true;
+    firstpointproc = HandFirst;
+    nextpointproc = HandNext;
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 10; ++i) pts.emplace_back(10 + i * 8, 30);
+    ASSERT_TRUE(Stroke(pts));
+    ASSERT_EQ(g_handed.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(g_handed[i].pressure, i < 5 ? (i + 1) * 6553 : 0) << i;
+        EXPECT_EQ(g_handed[i].tilt, std::min(i, 4) * 100) << i;
+        EXPECT_EQ(g_handed[i].x, int32_t((10 + i * 8) * 65536.0)) << "the position stays live";
+    }
+}
+
+TEST_F(RecordedStroke, PlayedStrokePaintsAtThePlaceAsOneUndoStep) {
+    int32_t click[2] = {64 << 16, 64 << 16};
+    Record(9, 4); // 0..32 pixels along a row
+    center_stroke();
+    alerts.shown.clear();
+    EXPECT_FALSE(play_stroke(click, true, false, 1, 0)); // no document
+    ASSERT_EQ(alerts.shown.size(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    ASSERT_TRUE(play_stroke(click, true, false, 1, 0));
+    EXPECT_EQ(UndoEntries(), 1);
+    // Centred on the click: paint from 48 to 80 along row 64, none far off.
+    EXPECT_NE(Pixel(50, 64) & 0xFFFFFF, kBlank);
+    EXPECT_NE(Pixel(78, 64) & 0xFFFFFF, kBlank);
+    EXPECT_EQ(Pixel(40, 64), kBlank);
+    EXPECT_EQ(Pixel(64, 40), kBlank);
+    // The recorded stroke is left centred as it was.
+    EXPECT_EQ(stroke_array[0].x, -16 << 16);
+    undo(false);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+
+    // With its first point at the click instead.
+    int32_t at[2] = {20 << 16, 100 << 16};
+    ASSERT_TRUE(play_stroke(at, false, false, 1, 0));
+    EXPECT_NE(Pixel(22, 100) & 0xFFFFFF, kBlank);
+    EXPECT_NE(Pixel(50, 100) & 0xFFFFFF, kBlank);
+    EXPECT_EQ(Pixel(12, 100), kBlank);
+    EXPECT_EQ(stroke_array[0].x, -16 << 16);
+}
+
+TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    glbOrvella.bdef.stroke_type = 1;
+    glbOrvella.bdef.jitter = 0.0f;
+    struct Case {
+        int16_t copies;
+        bool paints;
+    };
+    for (const Case c : {Case{0, false}, Case{3, true}}) {
+        multi_stroke_copies = c.copies;
+        BrushSavePnt p;
+        p.pressure = 0x10000;
+        p.x = 20 << 16;
+        p.y = 50 << 16;
+        ASSERT_TRUE(draw_first_point(&p));
+        for (int x = 30; x <= 90; x += 10) {
+            p.x = x << 16;
+            draw_next_point(&p);
+        }
+        // Only the path is kept while the points arrive.
+        EXPECT_EQ(Pixel(50, 50), kBlank);
+        draw_end();
+        EXPECT_EQ(nstroke, 0);
+        EXPECT_EQ((Pixel(50, 50) & 0xFFFFFF) != kBlank, c.paints) << c.copies;
+    }
+    EXPECT_EQ(UndoEntries(), 2);
 }
 
 } // namespace
