@@ -12,6 +12,9 @@ public:
     bool StrokePoint(playback_state* state, const BrushSavePnt& point) override;
     bool StrokeEnd(playback_state* state) override;
 
+    // Closes a stroke left open when playback stops in its middle.
+    void EndOpenStroke();
+
     // Strokes played to their end since the player was made.
     int strokes_played() const { return played_; }
 

@@ -360,6 +360,66 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
 }
 
+TEST_F(StrokeDriver, PlaybackMapsPointsOntoItsDestination) {
+    playback_state state;
+    struct Case {
+        bool mapped;
+        Fixed ref, scale, dest, in, out;
+    };
+    const Case cases[] = {
+        {false, 10 << 16, 2 << 16, 100 << 16, 15 << 16, 15 << 16}, // not mapped: as recorded
+        {true, 10 << 16, 2 << 16, 100 << 16, 15 << 16, 110 << 16}, // doubled about the origins
+        {true, 0, 1 << 15, 0, -8 << 16, -4 << 16},                  // halved, left of the origin
+    };
+    for (const Case& c : cases) {
+        state.mapped = c.mapped;
+        state.ref_origin_h = state.ref_origin_v = c.ref;
+        state.scale_h = state.scale_v = c.scale;
+        state.dest_origin_h = state.dest_origin_v = c.dest;
+        BrushSavePnt p;
+        p.x = p.y = c.in;
+        p.pressure = 1234;
+        const BrushSavePnt m = map_playback_point(&state, p);
+        EXPECT_EQ(m.x, c.out);
+        EXPECT_EQ(m.y, c.out);
+        EXPECT_EQ(m.pressure, 1234);
+    }
+}
+
+TEST_F(StrokeDriver, StrokesOfAScriptWithoutACloneSourceAreSkippedWithAnAlertEach) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    glbOrvella.bdef.clone_sample = true;
+    alerts.shown.clear();
+    EXPECT_TRUE(PlayFile("three_strokes.txt"));
+    EXPECT_EQ(player.strokes_played(), 0);
+    EXPECT_EQ(alerts.shown.size(), 3u);
+    EXPECT_EQ(UndoEntries(), 0);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeDriver, StrokeTokensWithoutADocumentStopPlayback) {
+    alerts.shown.clear();
+    EXPECT_FALSE(player.StrokeStart(nullptr));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+}
+
+TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    ASSERT_TRUE(player.StrokeStart(nullptr));
+    BrushSavePnt p;
+    p.pressure = 0x10000;
+    p.x = p.y = 10 << 16;
+    player.StrokePoint(nullptr, p);
+    p.x = 50 << 16;
+    player.StrokePoint(nullptr, p);
+    player.EndOpenStroke();
+    EXPECT_EQ(player.strokes_played(), 1);
+    EXPECT_EQ(UndoEntries(), 1);
+    EXPECT_NE(Pixel(30, 10) & 0xFFFFFF, kBlank);
+    player.EndOpenStroke(); // nothing left open
+    EXPECT_EQ(UndoEntries(), 1);
+}
+
 // The points the engine is handed, seen through the plug-in stroke procedures.
 std::vector<BrushSavePnt> g_handed;
 void HandFirst(picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
