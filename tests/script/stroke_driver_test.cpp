@@ -31,6 +31,7 @@
 #include "script/recorded_stroke.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_playback.h"
+#include "script/stroke_selection.h"
 #include "script/stroke_target.h"
 
 namespace script_test {
@@ -607,6 +608,119 @@ TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
         EXPECT_EQ((Pixel(50, 50) & 0xFFFFFF) != kBlank, c.paints) << c.copies;
     }
     EXPECT_EQ(UndoEntries(), 2);
+}
+
+// A selection model of the test's own: the paths it traces, and what the
+// strokes asked of it.
+class TestSelection : public ISelectionPaths {
+public:
+    bool HasPathSelection(canvas*) override { return has; }
+    std::vector<selection_path> TraceSelection(canvas*) override {
+        ++traced;
+        return paths;
+    }
+    void SelectionRestored(canvas*) override { ++restored; }
+    bool has = true;
+    std::vector<selection_path> paths;
+    int traced = 0;
+    int restored = 0;
+};
+
+selection_path Outline(std::initializer_list<std::pair<int, int>> corners, bool rendered = true) {
+    selection_path p;
+    p.rendered = rendered;
+    for (auto [x, y] : corners) p.points.emplace_back(x << 16, y << 16);
+    return p;
+}
+
+class StrokeSelection : public RecordedStroke {
+protected:
+    void SetUp() override {
+        RecordedStroke::SetUp();
+        SelectionPaths::set(&selection);
+    }
+    void TearDown() override {
+        SelectionPaths::set(nullptr);
+        RecordedStroke::TearDown();
+    }
+    TestSelection selection;
+};
+
+TEST_F(StrokeSelection, RenderedPathsAndTheirSubPathsAreStrokedAsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    selection_path square = Outline({{20, 20}, {60, 20}, {60, 60}, {20, 60}, {20, 20}});
+    square.children.push_back(Outline({{30, 30}, {50, 30}, {40, 50}, {30, 30}}));
+    selection_path group;
+    group.group = true;
+    group.children.push_back(Outline({{80, 80}, {110, 80}, {110, 110}, {80, 80}}));
+    selection.paths = {square, Outline({{5, 100}, {40, 100}, {5, 120}, {5, 100}}, false), group};
+    firstpointproc = HandFirst;
+    nextpointproc = HandNext;
+    stroke_all_selections();
+    // The square (5 points), its sub-path (4), the group's member (4); the
+    // unrendered path not at all.
+    ASSERT_EQ(g_handed.size(), 13u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(g_handed[i].time, int32_t(i));
+        EXPECT_EQ(g_handed[i].pressure, 0x10000);
+        EXPECT_EQ(g_handed[i].tilt, 0);
+    }
+    EXPECT_EQ(g_handed[0].x, (20 << 16) - 0x8000);
+    EXPECT_EQ(g_handed[5].x, (30 << 16) - 0x8000);
+    EXPECT_EQ(g_handed[9].x, (80 << 16) - 0x8000);
+    EXPECT_EQ(selection.restored, 1);
+    EXPECT_FALSE(g_stroke.stroking_selections);
+
+    // Painted for real: along the outlines, not inside them, one undo entry.
+    firstpointproc = nullptr;
+    nextpointproc = nullptr;
+    undo(false);
+    stroke_all_selections();
+    EXPECT_EQ(UndoEntries(), 1);
+    EXPECT_NE(Pixel(40, 20) & 0xFFFFFF, kBlank);
+    EXPECT_NE(Pixel(95, 80) & 0xFFFFFF, kBlank);
+    EXPECT_EQ(Pixel(26, 45), kBlank);
+    EXPECT_EQ(Pixel(20, 110), kBlank); // the unrendered path
+    undo(false);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeSelection, NothingToStrokeLeavesTheDocumentAlone) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    struct Case {
+        bool has;
+        std::vector<selection_path> paths;
+        int traced;
+    };
+    const Case cases[] = {
+        {false, {Outline({{1, 1}, {30, 30}})}, 0},  // no selection
+        {true, {}, 1},                             // nothing traced
+        {true, {Outline({{1, 1}, {30, 30}}, false)}, 1}, // no rendered path
+    };
+    for (const Case& c : cases) {
+        selection = TestSelection{};
+        selection.has = c.has;
+        selection.paths = c.paths;
+        alerts.shown.clear();
+        stroke_all_selections();
+        EXPECT_EQ(selection.traced, c.traced);
+        EXPECT_EQ(selection.restored, c.traced);
+        EXPECT_TRUE(alerts.shown.empty());
+    }
+    EXPECT_EQ(UndoEntries(), 0);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeSelection, CloneBrushWithoutSourceIsRefusedAndTheSelectionRestored) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    glbOrvella.bdef.clone_sample = true;
+    selection.paths = {Outline({{5, 5}, {50, 5}, {50, 50}, {5, 5}})};
+    alerts.shown.clear();
+    stroke_all_selections();
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(selection.restored, 1);
+    EXPECT_EQ(UndoEntries(), 0);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
 }
 
 } // namespace
