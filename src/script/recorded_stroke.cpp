@@ -28,7 +28,7 @@ int16_t multi_stroke_copies = 0;
 namespace {
 
 // Stop alert shown when the stroke has no picture to paint.
-constexpr short kNoTargetAlert = 606;
+constexpr short kRecordedNoTargetAlert = 606;
 
 void recordedMoveAll(int32_t dx, int32_t dy) {
     for (int i = 0; i < nstroke; ++i) {
@@ -211,7 +211,7 @@ void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
 bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step, int16_t duration) {
     if (point == nullptr || nstroke <= 0) return false;
     if (!set_drawing_buffer()) {
-        stop_alert(kNoTargetAlert);
+        stop_alert(kRecordedNoTargetAlert);
         return false;
     }
     if (main_drawing_picture != main_drawing_buffer) {

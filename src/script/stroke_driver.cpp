@@ -18,9 +18,9 @@ stroke_driver_state g_stroke;
 namespace {
 
 // Stop alert shown when a clone-colour brush has no clone source.
-constexpr short kNoCloneSourceAlert = 661;
+constexpr short kDriverNoCloneSourceAlert = 661;
 // Stop alert shown when tiles of the stroke could not be saved for undo.
-constexpr short kUndoErrorsAlert = 249;
+constexpr short kDriverUndoErrorsAlert = 249;
 
 void strokeDefaultRedraw(canvas* c, const Rect& r) {
     if (c != nullptr) c->Invalidate(r);
@@ -148,7 +148,7 @@ bool draw_first_point(BrushSavePnt* p) {
     if (glbOrvella.bdef.clone_sample && !strokeHasCloneSource()) {
         // A clone-colour brush takes its colour from the clone source: without
         // one there is nothing to paint with, and the user is told why.
-        stop_alert(kNoCloneSourceAlert);
+        stop_alert(kDriverNoCloneSourceAlert);
         return false;
     }
     if (multi) {
@@ -234,7 +234,7 @@ void draw_end() {
     }
     canvas* c = main_drawing_buffer;
     if (main_drawing_undo && c != nullptr) {
-        if (undo_errors_in_operation > 0) stop_alert(kUndoErrorsAlert);
+        if (undo_errors_in_operation > 0) stop_alert(kDriverUndoErrorsAlert);
         done_with_undo();
     }
     main_drawing_undo = false;

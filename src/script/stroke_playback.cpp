@@ -8,9 +8,9 @@
 
 namespace {
 
-// Stop alerts of a stroke that cannot be played: no picture to paint; the
+// Stop alerts of a stroke that cannot be played: no document to paint; the
 // brush's buffers are missing.
-constexpr short kStrokeNoTargetAlert = 606;
+constexpr short kStrokeNoTargetAlert = 173;
 constexpr short kStrokeNoMemoryAlert = 11;
 
 int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {

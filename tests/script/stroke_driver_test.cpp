@@ -401,7 +401,8 @@ TEST_F(StrokeDriver, StrokesOfAScriptWithoutACloneSourceAreSkippedWithAnAlertEac
 TEST_F(StrokeDriver, StrokeTokensWithoutADocumentStopPlayback) {
     alerts.shown.clear();
     EXPECT_FALSE(player.StrokeStart(nullptr));
-    EXPECT_EQ(alerts.shown.size(), 1u);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("open document"), std::string::npos) << alerts.shown[0];
 }
 
 TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
