@@ -11,6 +11,7 @@
 #include "resources/alerts.h"
 #include "script/recorded_stroke.h"
 #include "script/stroke_target.h"
+#include "script/temporal_buddy.h"
 #include "script/stroke_tokens.h"
 
 stroke_driver_state g_stroke;
@@ -138,6 +139,7 @@ bool draw_first_point(BrushSavePnt* p) {
     g_stroke.stroke_running = false;
     g_stroke.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
+    mTemporalBuddy.InitBuddy();
     if (!set_drawing_buffer()) return false;
     strokeToPicture(p);
 
@@ -149,6 +151,7 @@ bool draw_first_point(BrushSavePnt* p) {
         // A clone-colour brush takes its colour from the clone source: without
         // one there is nothing to paint with, and the user is told why.
         stop_alert(kDriverNoCloneSourceAlert);
+        mTemporalBuddy.ResetBuddy();
         return false;
     }
     if (multi) {
@@ -223,6 +226,7 @@ void draw_end() {
         BrushEngine_brush_draw_end(0);
         strokeRedrawPending();
     }
+    mTemporalBuddy.FinalizeBuddy();
     g_stroke.global_extents_virgin = true;
     if (recorded) {
         if (for_multi) {

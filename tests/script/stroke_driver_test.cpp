@@ -33,6 +33,7 @@
 #include "script/stroke_playback.h"
 #include "script/stroke_selection.h"
 #include "script/stroke_target.h"
+#include "script/temporal_buddy.h"
 
 namespace script_test {
 namespace {
@@ -420,6 +421,51 @@ TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
     EXPECT_NE(Pixel(30, 10) & 0xFFFFFF, kBlank);
     player.EndOpenStroke(); // nothing left open
     EXPECT_EQ(UndoEntries(), 1);
+}
+
+TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    // Without stroke attributes no temporary layer is made.
+    mTemporalBuddy.InitBuddy();
+    EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
+
+    // The same stroke at full and at half stroke opacity.
+    struct Case {
+        float opacity;
+        bool lighter;
+    };
+    std::vector<uint32_t> full;
+    for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
+        g_stroke_attributes = stroke_attributes{true, 0, c.opacity};
+        mTemporalBuddy.InitBuddy();
+        mTemporalBuddy.InitBuddy(); // a second one replaces the first
+        ASSERT_TRUE(mTemporalBuddy.IsBuddyActive());
+        EXPECT_EQ(mTemporalBuddy.Target(), doc);
+        EXPECT_EQ(doc->selected_cruiser, mTemporalBuddy.Buddy());
+        mTemporalBuddy.ResetBuddy();
+        EXPECT_EQ(doc->selected_cruiser, nullptr);
+
+        ASSERT_TRUE(Stroke({{10, 40}, {60, 40}, {110, 40}}));
+        EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
+        EXPECT_EQ(doc->selected_cruiser, nullptr);
+        EXPECT_EQ(main_drawing_picture, doc);
+        EXPECT_EQ(UndoEntries(), 1);
+        const uint32_t centre = Pixel(60, 40);
+        EXPECT_NE(centre & 0xFFFFFF, kBlank);
+        EXPECT_EQ(Pixel(60, 60), kBlank);
+        if (!c.lighter) {
+            full = Pixels();
+        } else {
+            // Half the stroke opacity: between the paper and the full stroke.
+            const uint32_t f = full[size_t(40) * 128 + 60];
+            EXPECT_GT(centre & 0xFF, f & 0xFF);
+            EXPECT_LT(centre & 0xFF, kBlank & 0xFF);
+        }
+        undo(false);
+        EXPECT_EQ(UndoEntries(), 0);
+        for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+    }
+    g_stroke_attributes = stroke_attributes{};
 }
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
