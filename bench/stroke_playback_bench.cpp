@@ -1,0 +1,150 @@
+// Playing a script of strokes onto a document: 100 strokes of 200 points
+// each, read from script text into a session once, then played through the
+// stroke driver, the brush engine with its registered kernels and the tile
+// store onto a 2048 by 2048 document with a round brush of radius 10 (the
+// opacity method, spacing a quarter of the radius, undo saving on). Reported:
+// strokes per second (items) and dabs per second (the "dabs" counter).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "resources/flippers.h"
+#include "resources/resource_manager.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "script/playback.h"
+#include "script/script_in.h"
+#include "script/session.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_playback.h"
+#include "script/stroke_target.h"
+#include "script/vocabulary.h"
+#include "utility/color_mix.h"
+
+namespace {
+
+constexpr short kPlaybackDocSide = 2048;
+constexpr int kPlaybackStrokes = 100;
+constexpr int kPlaybackPoints = 200;
+
+std::string playbackScriptText() {
+    std::string text = "is_orvella_3\n";
+    char line[160];
+    for (int s = 0; s < kPlaybackStrokes; ++s) {
+        text += "stroke_start\n";
+        const double y0 = 20.0 + s * 20.0;
+        for (int i = 0; i < kPlaybackPoints; ++i) {
+            std::snprintf(line, sizeof line, "pnt x %.6f y %.6f time %d prs %.6f\n", 24.0 + i * 10.0,
+                          y0 + 8.0 * std::sin(i / 12.0), s * 1000 + i, 0.5 + 0.5 * ((i % 20) / 20.0));
+            text += line;
+        }
+        text += "stroke_end\n";
+    }
+    return text;
+}
+
+std::vector<unsigned char> playbackSession(const std::string& text) {
+    session_channel* c = token_start(1, 2);
+    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+    text_stream_to_session(c, f, long(text.size()));
+    std::fclose(f);
+    token_end(c);
+    std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(*c->buffer),
+                                     reinterpret_cast<unsigned char*>(*c->buffer) + c->capacity);
+    session_dispose(c);
+    return bytes;
+}
+
+class PlaybackBenchHost : public Zantiq::Orvella::Script::IPlaybackHost {
+public:
+    canvas* ActiveDocument() override { return doc; }
+    canvas* doc = nullptr;
+};
+
+void StrokeScriptPlayback(benchmark::State& state) {
+    static bool scripts_ready = false;
+    if (!scripts_ready) scripts_ready = initialize_scripts();
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    InstallFlippers();
+    const std::string rsrc_path =
+        (std::filesystem::path(__FILE__).parent_path() / ".." / "resources" / "BrushEngine.rsrc").string();
+    ResFileRefNum rsrc = -1;
+    if (OpenResourceFileAtPath(rsrc_path.c_str(), fsRdPerm, &rsrc) != noErr) {
+        state.SkipWithError("engine resources not found");
+        return;
+    }
+    BrushStateRec* const mixes_before = pBSR;
+    OrvellaGlobalContext context;
+    OrvellaGlobalFunctions functions;
+    fill_stroke_host(context, functions);
+    context.main_rsrcid = rsrc;
+    BEInit(context, functions);
+    if (!BrushEngine_brush_init(*RIP_instance())) {
+        state.SkipWithError("engine did not start");
+        CloseResFile(rsrc);
+        return;
+    }
+    canvas* doc = make_picture(kPlaybackDocSide, kPlaybackDocSide, "", 0x00FFFFFFu, false, false);
+    canvas::SetCanvasMainBuffer(doc);
+    glbOrvella.bdef.profile = 2;
+    glbOrvella.bdef.radius = 10.0f;
+    glbOrvella.bdef.advance = 0.25f;
+    glbOrvella.bdef.min_advance = 1.0f;
+    glbOrvella.bdef.pen_type = 2;
+    set_brush_state_cur_color(0x204060);
+    set_pen_type();
+    PlaybackBenchHost host;
+    host.doc = doc;
+    StrokeTokenPlayer player;
+    Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+    Zantiq::Orvella::Script::RegisterStrokePlayer(&player);
+    const std::vector<unsigned char> bytes = playbackSession(playbackScriptText());
+
+    if (doc == nullptr || build_brush(nullptr, nullptr) != kBuildDone) {
+        state.SkipWithError("document or pen set not made");
+    } else {
+        int64_t dabs = 0;
+        for (auto _ : state) {
+            reset_store_report();
+            playback_session(bytes.data(), bytes.size(), "strokes", false);
+            dabs += g_store_report.stored;
+            state.PauseTiming();
+            doc->dispose_undo_redo();
+            state.ResumeTiming();
+        }
+        state.SetItemsProcessed(int64_t(state.iterations()) * kPlaybackStrokes);
+        state.counters["dabs"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
+        state.counters["strokes_played"] = double(player.strokes_played());
+    }
+
+    Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
+    Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+    clear_drawing_buffer();
+    dispose_brush();
+    deallocate_brush_buffers();
+    BrushEngine_brush_terminate();
+    glbOrvella = OrvellaGlobalContext{};
+    glbFunc = OrvellaGlobalFunctions{};
+    pBSR = mixes_before;
+    if (doc) {
+        doc->dispose_undo_redo();
+        canvas::SetCanvasMainBuffer(nullptr);
+        dispose_picture(doc);
+    }
+    CloseResFile(rsrc);
+}
+BENCHMARK(StrokeScriptPlayback)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,50 @@
+// The recorded stroke: one array of up to 1200 points that the stroke driver
+// fills when the user asks to record the next stroke and whose pen values may
+// replace those of live strokes; its centring, and its replay at a chosen
+// place, once or as a multi stroke whose copies scatter around the path.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+#include "utility/stroke_point.h"
+
+constexpr int kRecordedStrokeMax = 1200;
+
+extern BrushSavePnt stroke_array[kRecordedStrokeMax];
+extern int16_t nstroke;
+extern int32_t stroke_original_start[2];
+extern int32_t stroke_original_center[2];
+extern int32_t stroke_bounds[4]; // left, top, right, bottom (16.16)
+extern int32_t stroke_center_x, stroke_center_y;
+
+// The stroke driver's switches: the user asked that the next stroke be
+// recorded; the recorded pen values replace the live ones.
+extern bool stroke_record;
+extern bool use_stroke_data;
+// The copies a multi stroke scatters (the variant's copy count).
+extern int16_t multi_stroke_copies;
+
+bool init_stroke();
+void start_stroke();
+// Appends a point while there is room; the count after the call.
+int16_t save_stroke(const BrushSavePnt* p);
+// Makes the points relative to the centre of their bounding box.
+void center_stroke();
+void uncenter_stroke(bool add);
+void unoffset_stroke(bool add);
+void stroke_max_rect(Rect* r);
+
+// Replays the recorded stroke at `point` (16.16 canvas coordinates, moved in
+// place to picture coordinates): its first point there, or its centre when
+// `at_center`. False when nothing could be painted (no document: alert; a
+// clone-colour brush without a source) or the user cancelled.
+bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step, int16_t duration);
+// Draws the recorded points once, moved by (ox + px, oy + py), in `colour`,
+// every `step`-th point, paced to `duration` ticks when above 0.
+bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool check_cancel,
+                   int16_t step, int16_t duration);
+// Draws the multi stroke's copies, moved by (ox, oy).
+void replay_multi(int32_t ox, int32_t oy, bool check_cancel);
+// The script text line of one point.
+void output_stroke_point(const BrushSavePnt* p);

@@ -1,0 +1,277 @@
+#include "script/stroke_driver.h"
+
+#include <algorithm>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/paint_well.h"
+#include "picture/canvas.h"
+#include "picture/undo.h"
+#include "platform/classic/events.h"
+#include "resources/alerts.h"
+#include "script/recorded_stroke.h"
+#include "script/stroke_target.h"
+#include "script/temporal_buddy.h"
+#include "script/stroke_tokens.h"
+
+stroke_driver_state g_stroke;
+
+namespace {
+
+// Stop alert shown when a clone-colour brush has no clone source.
+constexpr short kDriverNoCloneSourceAlert = 661;
+// Stop alert shown when tiles of the stroke could not be saved for undo.
+constexpr short kDriverUndoErrorsAlert = 249;
+
+void strokeDefaultRedraw(canvas* c, const Rect& r) {
+    if (c != nullptr) c->Invalidate(r);
+}
+uint32_t strokeDefaultTicks() { return TickCount(); }
+bool strokeNeverCancelled() { return false; }
+
+stroke_display_hooks g_strokeHooks{strokeDefaultRedraw, strokeDefaultTicks, strokeNeverCancelled};
+
+Rect strokeUnion(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+// The painted picture's origin on the canvas (0 for the canvas itself).
+void strokeOrigin(int& h, int& v) {
+    h = v = 0;
+    if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
+        h = main_drawing_picture->h;
+        v = main_drawing_picture->v;
+    }
+}
+
+void strokeToPicture(BrushSavePnt* p) {
+    int h = 0, v = 0;
+    strokeOrigin(h, v);
+    p->x = int32_t(uint32_t(p->x) - (uint32_t(h) << 16));
+    p->y = int32_t(uint32_t(p->y) - (uint32_t(v) << 16));
+}
+
+StrokeParams strokeParams() {
+    StrokeParams s;
+    s.ox = g_stroke.stroke_ox;
+    s.oy = g_stroke.stroke_oy;
+    s.px = g_stroke.stroke_px;
+    s.py = g_stroke.stroke_py;
+    s.color = g_stroke.stroke_color;
+    s.direc = &g_stroke.stroke_direc;
+    s.playback = g_stroke.stroke_playback;
+    s.replaying = g_stroke.replaying_stroke;
+    s.stroking_selections = g_stroke.stroking_selections;
+    return s;
+}
+
+// The recorded pen values (pressure, tilt, bearing, wheel, rotation, audio)
+// put on a live point.
+void strokeTakePen(BrushSavePnt& to, const BrushSavePnt& from) {
+    to.pressure = from.pressure;
+    to.tilt = from.tilt;
+    to.bearing = from.bearing;
+    to.wheel = from.wheel;
+    to.rotation = from.rotation;
+    to.audio_level = from.audio_level;
+}
+
+// Redraws the pending extents (painted-picture coordinates) on the canvas.
+void strokeRedrawPending() {
+    if (g_stroke.draw_extents_virgin) return;
+    int h = 0, v = 0;
+    strokeOrigin(h, v);
+    Rect r = g_stroke.draw_extents;
+    r.left = int16_t(r.left + h);
+    r.right = int16_t(r.right + h);
+    r.top = int16_t(r.top + v);
+    r.bottom = int16_t(r.bottom + v);
+    if (main_drawing_picture != nullptr && main_drawing_picture != main_drawing_buffer) {
+        // The layer's bounds (canvas coordinates) grow by what was painted,
+        // kept within the layer's own pixels.
+        picture* l = main_drawing_picture;
+        Rect grown = r;
+        grown.top = std::max<int16_t>(grown.top, l->v);
+        grown.left = std::max<int16_t>(grown.left, l->h);
+        grown.bottom = std::min<int16_t>(grown.bottom, int16_t(l->v + l->height));
+        grown.right = std::min<int16_t>(grown.right, int16_t(l->h + l->width));
+        const bool empty = l->bounds.bottom <= l->bounds.top || l->bounds.right <= l->bounds.left;
+        if (grown.bottom > grown.top && grown.right > grown.left)
+            l->bounds = empty ? grown : strokeUnion(l->bounds, grown);
+    }
+    g_strokeHooks.redraw(main_drawing_buffer, r);
+    g_stroke.global_extents =
+        g_stroke.global_extents_virgin ? g_stroke.draw_extents : strokeUnion(g_stroke.global_extents, g_stroke.draw_extents);
+    g_stroke.global_extents_virgin = false;
+    g_stroke.draw_extents_virgin = true;
+    g_stroke.draw_extents_timestamp = g_strokeHooks.ticks();
+}
+
+// The clone source is the current one for the duration of a call.
+bool strokeHasCloneSource() { return *glbOrvella.clone_source != nullptr; }
+
+} // namespace
+
+void set_stroke_display_hooks(const stroke_display_hooks& hooks) {
+    g_strokeHooks.redraw = hooks.redraw ? hooks.redraw : strokeDefaultRedraw;
+    g_strokeHooks.ticks = hooks.ticks ? hooks.ticks : strokeDefaultTicks;
+    g_strokeHooks.cancelled = hooks.cancelled ? hooks.cancelled : strokeNeverCancelled;
+}
+
+void fill_stroke_host(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions) {
+    context.main_drawing_picture = &main_drawing_picture;
+    context.main_drawing_buffer = &main_drawing_buffer;
+    context.stroke_direc = &g_stroke.stroke_direc;
+    context.last_dab_color = &g_stroke.last_dab_color;
+    context.cur_radius = &g_stroke.cur_radius;
+    context.draw_extents_timestamp = &g_stroke.draw_extents_timestamp;
+    context.replaying_stroke = &g_stroke.replaying_stroke;
+    context.main_drawing_undo = &main_drawing_undo;
+    functions.start_undo_stroke_start = start_undo_stroke_start;
+    functions.output_point_update = output_point_update;
+    functions.finish_batch_draw = finish_batch_draw;
+    functions.done_with_undo = done_with_undo;
+    functions.stop_alert = [](short alert) { stop_alert(alert); };
+}
+
+bool draw_first_point(BrushSavePnt* p) {
+    g_stroke.stroke_running = false;
+    g_stroke.stroke_aborted = true; // until the engine has the first point
+    main_drawing_undo = false;
+    mTemporalBuddy.InitBuddy();
+    if (!set_drawing_buffer()) return false;
+    strokeToPicture(p);
+
+    rec_stroke_start();
+    rec_point(p);
+
+    const bool multi = glbOrvella.bdef.stroke_type == 1;
+    if (glbOrvella.bdef.clone_sample && !strokeHasCloneSource()) {
+        // A clone-colour brush takes its colour from the clone source: without
+        // one there is nothing to paint with, and the user is told why.
+        stop_alert(kDriverNoCloneSourceAlert);
+        mTemporalBuddy.ResetBuddy();
+        return false;
+    }
+    if (multi) {
+        // A multi stroke records its path and draws its copies at the end.
+        g_stroke.recording_stroke = true;
+        g_stroke.recording_for_multi = true;
+        g_stroke.jitter_color = glbOrvella.BSR.cur_color;
+        nstroke = 1;
+        stroke_array[0] = *p;
+        g_stroke.stroke_running = false;
+        g_stroke.stroke_aborted = false;
+        return true;
+    }
+    g_stroke.draw_in_output_point = true;
+    g_stroke.recording_stroke = stroke_record;
+    g_stroke.recording_for_multi = false;
+    g_stroke.last_dab_color = well_init(p, glbOrvella.BSR.cur_color, glbOrvella.bdef.clone_sample, false);
+    if (g_stroke.recording_stroke) {
+        nstroke = 1;
+        stroke_array[0] = *p;
+    }
+
+    reset_stroke_extents(false);
+    g_stroke.stroke_running = true;
+
+    StrokeParams params = strokeParams();
+    StructuredCloneParams clone;
+    BrushSavePnt point = *p;
+    if (nstroke > 0 && use_stroke_data && !g_stroke.recording_stroke) {
+        strokeTakePen(point, stroke_array[0]);
+        g_stroke.gstrokeoffset = 1;
+    }
+    BrushEngine_brush_first_point(&point, params, clone, false, 0, nullptr, 0.0, nullptr);
+    return true;
+}
+
+void draw_next_point(BrushSavePnt* p) {
+    if (main_drawing_buffer == nullptr) return;
+    strokeToPicture(p);
+    rec_point(p);
+    if (g_stroke.recording_stroke && nstroke < kRecordedStrokeMax) stroke_array[nstroke++] = *p;
+    if (g_stroke.recording_for_multi) return;
+    if (g_stroke.stroke_aborted || !g_stroke.stroke_running) return;
+    if (g_strokeHooks.cancelled()) {
+        g_stroke.stroke_aborted = true;
+        return;
+    }
+    StrokeParams params = strokeParams();
+    StructuredCloneParams clone;
+    BrushSavePnt point = *p;
+    if (nstroke >= 1 && use_stroke_data && !g_stroke.recording_stroke && !g_stroke.replaying_stroke) {
+        if (g_stroke.gstrokeoffset < nstroke) {
+            strokeTakePen(point, stroke_array[g_stroke.gstrokeoffset++]);
+        } else {
+            strokeTakePen(point, stroke_array[nstroke - 1]);
+            point.pressure = 0;
+        }
+    }
+    BrushEngine_brush_next_point(&point, params, clone, false, 0, nullptr, 0.0, nullptr);
+}
+
+void draw_end() {
+    if (main_drawing_picture == nullptr) return;
+    rec_stroke_end();
+    const bool recorded = g_stroke.recording_stroke;
+    const bool for_multi = g_stroke.recording_for_multi;
+    g_stroke.recording_stroke = false;
+    g_stroke.recording_for_multi = false;
+    if (for_multi) {
+        replay_multi(0, 0, true);
+    } else if (g_stroke.stroke_running) {
+        BrushEngine_brush_draw_end(0);
+        strokeRedrawPending();
+    }
+    mTemporalBuddy.FinalizeBuddy();
+    g_stroke.global_extents_virgin = true;
+    if (recorded) {
+        if (for_multi) {
+            nstroke = 0;
+        } else {
+            center_stroke();
+            stroke_record = false;
+        }
+    }
+    canvas* c = main_drawing_buffer;
+    if (main_drawing_undo && c != nullptr) {
+        if (undo_errors_in_operation > 0) stop_alert(kDriverUndoErrorsAlert);
+        done_with_undo();
+    }
+    main_drawing_undo = false;
+    g_stroke.stroke_running = false;
+}
+
+void output_point_update(const Rect* r, int16_t, bool force) {
+    if (r == nullptr) return;
+    g_stroke.stroke_extents = g_stroke.stroke_extents_virgin ? *r : strokeUnion(g_stroke.stroke_extents, *r);
+    g_stroke.stroke_extents_virgin = false;
+    g_stroke.draw_extents = g_stroke.draw_extents_virgin ? *r : strokeUnion(g_stroke.draw_extents, *r);
+    g_stroke.draw_extents_virgin = false;
+    if (!g_stroke.draw_in_output_point) return;
+    ++g_stroke.draw_extents_counter;
+    // Redrawing after every dab would dominate the stroke: at most one
+    // redraw every two ticks unless forced.
+    if (!force && g_strokeHooks.ticks() <= g_stroke.draw_extents_timestamp + 1) return;
+    strokeRedrawPending();
+    g_stroke.draw_extents_counter = 0;
+}
+
+void finish_batch_draw() { strokeRedrawPending(); }
+
+void reset_stroke_extents(bool replaying) {
+    g_stroke.replaying_stroke = replaying;
+    g_stroke.draw_extents_counter = 0;
+    g_stroke.draw_extents_virgin = true;
+    g_stroke.global_extents_virgin = true;
+    g_stroke.stroke_extents_virgin = true;
+    g_stroke.draw_extents_timestamp = g_strokeHooks.ticks();
+    g_stroke.stroke_aborted = false;
+}
+
+void redraw_pending_extents() { strokeRedrawPending(); }
+uint32_t stroke_ticks() { return g_strokeHooks.ticks(); }
+bool stroke_user_cancelled() { return g_strokeHooks.cancelled(); }

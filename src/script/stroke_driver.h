@@ -1,0 +1,83 @@
+// The stroke driver: the layer between whoever produces a stroke's points
+// (the brush tool, the script player) and the brush engine. For each stroke
+// it chooses the painted picture, records the stroke into the script
+// session, hands every point to the engine, collects the rectangles the
+// engine reports as touched and redraws them at a bounded rate while the
+// stroke runs and once more at its end, and closes the stroke's undo entry.
+// One stroke runs at a time, on the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+#include "utility/stroke_point.h"
+
+class canvas;
+struct OrvellaGlobalContext;
+struct OrvellaGlobalFunctions;
+
+// Points arrive in canvas coordinates (16.16) and are moved in place into
+// the painted picture's coordinates. False when no stroke was started: no
+// document, or a clone-colour brush without a clone source (the user is
+// told); the following draw_next_point and draw_end calls then paint
+// nothing and open no undo entry.
+bool draw_first_point(BrushSavePnt* p);
+void draw_next_point(BrushSavePnt* p);
+void draw_end();
+
+// The engine's callbacks: a touched rectangle (painted-picture coordinates)
+// to redraw when due, or at once when `force`; and the redraw of whatever is
+// pending after a batch of dabs.
+void output_point_update(const Rect* r, int16_t, bool force);
+void finish_batch_draw();
+
+// Fills the engine's host context and function table with the driver's
+// variables and callbacks, as the program does before BEInit.
+void fill_stroke_host(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions);
+
+// Screen redraws of the driver: `redraw` gets the canvas and a rectangle in
+// canvas coordinates; `ticks` is the 1/60 s clock the redraw rate is held to;
+// `cancelled` says the user asked to stop the stroke. Null restores the
+// default (invalidate the canvas; the system tick count; never cancelled).
+struct stroke_display_hooks {
+    void (*redraw)(canvas*, const Rect&) = nullptr;
+    uint32_t (*ticks)() = nullptr;
+    bool (*cancelled)() = nullptr;
+};
+void set_stroke_display_hooks(const stroke_display_hooks& hooks);
+
+// Shared with the replays of the recorded stroke: the stroke state as a
+// stroke start leaves it, the redraw of the pending extents, the clock and
+// the user's cancel.
+void reset_stroke_extents(bool replaying);
+void redraw_pending_extents();
+uint32_t stroke_ticks();
+bool stroke_user_cancelled();
+
+// The stroke unit's state the tests and the replays read.
+struct stroke_driver_state {
+    Rect stroke_extents = {0, 0, 0, 0}; // every touched rectangle of the stroke
+    bool stroke_extents_virgin = true;
+    Rect global_extents = {0, 0, 0, 0}; // everything redrawn during the stroke
+    bool global_extents_virgin = true;
+    Rect draw_extents = {0, 0, 0, 0};   // touched since the last redraw
+    bool draw_extents_virgin = true;
+    int16_t draw_extents_counter = 0;
+    uint32_t draw_extents_timestamp = 0;
+    bool draw_in_output_point = false;
+    bool stroke_aborted = false;
+    bool stroke_running = false;        // the engine has the stroke's first point
+    int32_t stroke_direc = 0;
+    uint32_t last_dab_color = 0;
+    int32_t cur_radius = 0;
+    bool replaying_stroke = false;
+    bool stroke_playback = false;
+    bool stroking_selections = false;
+    bool recording_stroke = false;      // this stroke fills the recorded stroke
+    bool recording_for_multi = false;   // it is the path of a multi stroke
+    int16_t gstrokeoffset = 0;          // next recorded point whose pen values are used
+    uint32_t jitter_color = 0;          // a multi stroke's colour
+    int32_t stroke_ox = 0, stroke_oy = 0, stroke_px = 0, stroke_py = 0;
+    uint32_t stroke_color = 0;
+};
+extern stroke_driver_state g_stroke;

@@ -1,0 +1,74 @@
+#include "script/stroke_playback.h"
+
+#include "brush/engine/brush_engine.h"
+#include "resources/alerts.h"
+#include "script/playback.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_target.h"
+
+namespace {
+
+// Stop alerts of a stroke that cannot be played: no document to paint; the
+// brush's buffers are missing.
+constexpr short kStrokeNoTargetAlert = 173;
+constexpr short kStrokeNoMemoryAlert = 11;
+
+int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {
+    const int64_t moved = (int64_t(value) - ref) * scale / 65536;
+    return int32_t(moved + dest);
+}
+
+} // namespace
+
+BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt& point) {
+    BrushSavePnt p = point;
+    if (state == nullptr || !state->mapped) return p;
+    p.x = strokeMapAxis(point.x, state->ref_origin_h, state->scale_h, state->dest_origin_h);
+    p.y = strokeMapAxis(point.y, state->ref_origin_v, state->scale_v, state->dest_origin_v);
+    return p;
+}
+
+bool StrokeTokenPlayer::StrokeStart(playback_state*) {
+    phase_ = Phase::Started;
+    if (!set_drawing_buffer()) {
+        // Playback stops: the strokes after this one have nowhere to go either.
+        phase_ = Phase::Idle;
+        stop_alert(kStrokeNoTargetAlert);
+        return false;
+    }
+    return true;
+}
+
+void StrokeTokenPlayer::EndOpenStroke() {
+    if (phase_ == Phase::Idle) return;
+    StrokeEnd(nullptr);
+}
+
+bool StrokeTokenPlayer::StrokePoint(playback_state* state, const BrushSavePnt& point) {
+    BrushSavePnt p = map_playback_point(state, point);
+    switch (phase_) {
+    case Phase::Started:
+        if (!test_brush_buffers_allocated()) {
+            phase_ = Phase::Idle;
+            stop_alert(kStrokeNoMemoryAlert);
+            return false;
+        }
+        // The first point starts the stroke; a stroke that cannot start
+        // (no clone source: the user is told) skips its points to its end.
+        phase_ = draw_first_point(&p) ? Phase::Drawing : Phase::Refused;
+        return true;
+    case Phase::Drawing:
+        draw_next_point(&p);
+        return true;
+    default:
+        return true; // a point outside a stroke, or of a refused stroke
+    }
+}
+
+bool StrokeTokenPlayer::StrokeEnd(playback_state*) {
+    const Phase was = phase_;
+    phase_ = Phase::Idle;
+    if (was == Phase::Drawing || was == Phase::Refused) draw_end();
+    if (was == Phase::Drawing) ++played_;
+    return true;
+}

@@ -1,0 +1,28 @@
+// Playing stroke tokens back: the stroke driver as the script's stroke
+// player. A replayed stroke's points are mapped from the recorded place to
+// the playback's destination when the playback is mapped, then drawn through
+// draw_first_point, draw_next_point and draw_end like a live stroke.
+#pragma once
+
+#include "script/stroke_tokens.h"
+
+class StrokeTokenPlayer : public Zantiq::Orvella::Script::IStrokePlayer {
+public:
+    bool StrokeStart(playback_state* state) override;
+    bool StrokePoint(playback_state* state, const BrushSavePnt& point) override;
+    bool StrokeEnd(playback_state* state) override;
+
+    // Closes a stroke left open when playback stops in its middle.
+    void EndOpenStroke();
+
+    // Strokes played to their end since the player was made.
+    int strokes_played() const { return played_; }
+
+private:
+    enum class Phase { Idle, Started, Drawing, Refused };
+    Phase phase_ = Phase::Idle;
+    int played_ = 0;
+};
+
+// A point as recorded, moved and scaled onto the playback's destination.
+BrushSavePnt map_playback_point(const playback_state* state, const BrushSavePnt& point);

@@ -1,0 +1,138 @@
+#include "script/stroke_selection.h"
+
+#include <algorithm>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/paint_well.h"
+#include "picture/canvas.h"
+#include "resources/alerts.h"
+#include "script/recorded_stroke.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_target.h"
+#include "script/stroke_tokens.h"
+
+namespace {
+
+constexpr short kSelectionNoCloneSourceAlert = 661;
+constexpr short kSelectionNoTargetAlert = 606;
+// The undo kind of the strokes of a selection.
+constexpr short kStrokeSelectionUndo = 151;
+
+bool selectionAnyRendered(const std::vector<selection_path>& paths) {
+    for (const selection_path& p : paths)
+        if ((p.group ? selectionAnyRendered(p.children) : p.rendered)) return true;
+    return false;
+}
+
+// The recorded pen values on a path point, as the stroke driver puts them on
+// live points.
+void selectionTakePen(BrushSavePnt& p) {
+    if (!use_stroke_data || nstroke < 1 || g_stroke.replaying_stroke) return;
+    const BrushSavePnt& from = stroke_array[std::min<int>(g_stroke.gstrokeoffset, nstroke - 1)];
+    p.pressure = g_stroke.gstrokeoffset < nstroke ? from.pressure : 0;
+    p.tilt = from.tilt;
+    p.bearing = from.bearing;
+    p.wheel = from.wheel;
+    p.rotation = from.rotation;
+    p.audio_level = from.audio_level;
+    if (g_stroke.gstrokeoffset < nstroke) ++g_stroke.gstrokeoffset;
+}
+
+StrokeParams selectionParams() {
+    StrokeParams s;
+    s.direc = &g_stroke.stroke_direc;
+    s.playback = g_stroke.stroke_playback;
+    s.stroking_selections = g_stroke.stroking_selections;
+    return s;
+}
+
+} // namespace
+
+void stroke_selection(const selection_path& path) {
+    if (path.points.size() > 1) {
+        set_pen_type();
+        if (!set_drawing_buffer()) return;
+        int32_t oh = 0, ov = 0;
+        if (main_drawing_picture != main_drawing_buffer) {
+            oh = int32_t(uint32_t(main_drawing_picture->h) << 16);
+            ov = int32_t(uint32_t(main_drawing_picture->v) << 16);
+        }
+        StructuredCloneParams clone;
+        for (size_t i = 0; i < path.points.size(); ++i) {
+            BrushSavePnt p;
+            p.x = path.points[i].first - oh - 0x8000;
+            p.y = path.points[i].second - ov - 0x8000;
+            p.time = int32_t(i);
+            p.pressure = 0x10000;
+            p.wheel = 0x10000;
+            p.audio_level = -1.0f;
+            if (i == 0) {
+                rec_stroke_start();
+                rec_point(&p);
+                g_stroke.last_dab_color = well_init(&p, glbOrvella.BSR.cur_color, glbOrvella.bdef.clone_sample, false);
+                reset_stroke_extents(false);
+                g_stroke.gstrokeoffset = 0;
+                BrushSavePnt handed = p;
+                selectionTakePen(handed);
+                StrokeParams params = selectionParams();
+                BrushEngine_brush_first_point(&handed, params, clone, false, 0, nullptr, 0.0, nullptr);
+                continue;
+            }
+            rec_point(&p);
+            if (g_stroke.stroke_aborted) continue;
+            if (stroke_user_cancelled()) {
+                g_stroke.stroke_aborted = true;
+                continue;
+            }
+            BrushSavePnt handed = p;
+            selectionTakePen(handed);
+            StrokeParams params = selectionParams();
+            BrushEngine_brush_next_point(&handed, params, clone, false, 0, nullptr, 0.0, nullptr);
+        }
+        BrushEngine_brush_draw_end(0);
+        rec_stroke_end();
+        redraw_pending_extents();
+    }
+    for (const selection_path& sub : path.children) stroke_selection(sub);
+}
+
+void stroke_sel_queue(const std::vector<selection_path>& paths) {
+    for (const selection_path& p : paths) {
+        if (p.group)
+            stroke_sel_queue(p.children);
+        else if (p.rendered)
+            stroke_selection(p);
+    }
+}
+
+void stroke_all_selections() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ISelectionPaths& selection = SelectionPaths::get();
+    if (c == nullptr || !selection.HasPathSelection(c)) return;
+    const std::vector<selection_path> traced = selection.TraceSelection(c);
+    if (!selectionAnyRendered(traced)) {
+        selection.SelectionRestored(c);
+        return;
+    }
+    if (glbOrvella.bdef.clone_sample && *glbOrvella.clone_source == nullptr) {
+        stop_alert(kSelectionNoCloneSourceAlert);
+        selection.SelectionRestored(c);
+        return;
+    }
+    if (!set_drawing_buffer()) {
+        stop_alert(kSelectionNoTargetAlert);
+        selection.SelectionRestored(c);
+        return;
+    }
+    g_stroke.stroking_selections = true;
+    // One undo entry holds every stroke of the selection; the next
+    // operation's entry closes it.
+    start_undo_for_painting(kStrokeSelectionUndo);
+    g_stroke.draw_in_output_point = true;
+    stroke_sel_queue(traced);
+    finish_batch_draw();
+    g_stroke.stroking_selections = false;
+    selection.SelectionRestored(c);
+}

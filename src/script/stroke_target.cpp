@@ -1,0 +1,64 @@
+#include "script/stroke_target.h"
+
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "picture/undo.h"
+
+bool main_drawing_undo = false;
+
+namespace {
+
+// The layer the document paints into, or null for the document itself.
+layer* currentLayer(canvas* c) {
+    if (c == nullptr || c->selected_cruiser == nullptr) return nullptr;
+    return dynamic_cast<layer*>(c->selected_cruiser);
+}
+
+} // namespace
+
+picture* get_drawing_buffer() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return nullptr;
+    if (layer* l = currentLayer(c)) return l;
+    return c;
+}
+
+bool set_drawing_buffer() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) {
+        main_drawing_buffer = nullptr;
+        main_drawing_picture = nullptr;
+        return false;
+    }
+    main_drawing_buffer = c;
+    main_drawing_picture = get_drawing_buffer();
+    *glbOrvella.main_drawing_mask = c->current_mask;
+    // On a layer the kernels keep its transparency unless the preference
+    // preserves it; the canvas has none.
+    const bool on_layer = main_drawing_picture != c;
+    glbOrvella.BSR.transparent_target = on_layer && !*glbOrvella.preserve_transparency;
+    glbOrvella.BSR.pick_up_underlying = on_layer && *glbOrvella.pick_up_underlying;
+    return true;
+}
+
+void clear_drawing_buffer() {
+    main_drawing_buffer = nullptr;
+    main_drawing_picture = nullptr;
+    main_drawing_undo = false;
+}
+
+bool IsLayerLocked() { return canvas::GetCanvasMainBuffer() == nullptr; }
+
+void start_undo_for_painting(short kind) {
+    main_drawing_undo = false;
+    canvas* c = main_drawing_buffer;
+    if (c == nullptr || main_drawing_picture == nullptr) return;
+    if (main_drawing_picture == c) {
+        main_drawing_undo = init_undo(c, false, kind, nullptr);
+        return;
+    }
+    auto* l = dynamic_cast<layer*>(main_drawing_picture);
+    if (l != nullptr) main_drawing_undo = init_floating_undo(c, l, false, kind, nullptr, true);
+}
+
+void start_undo_stroke_start() { start_undo_for_painting(1); }

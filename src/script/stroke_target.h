@@ -1,0 +1,30 @@
+// The stroke's target: which picture a brush writes into (the canvas itself
+// or its current layer), the undo entry of a painting operation opened for
+// that target, and whether the target is locked. The choice is kept in the
+// picture code's main_drawing_picture and main_drawing_buffer, which the
+// brush engine reads.
+#pragma once
+
+class canvas;
+class picture;
+
+// Chooses the target on the current document: its current layer when one is
+// selected, else the document itself. False, with main_drawing_buffer
+// cleared, when there is no document.
+bool set_drawing_buffer();
+// The picture set_drawing_buffer would choose, without changing anything;
+// null without a document.
+picture* get_drawing_buffer();
+// Forgets the target (its document is going away): later stroke calls do nothing.
+void clear_drawing_buffer();
+// True when nothing can be painted: no document.
+bool IsLayerLocked();
+
+// Opens the painting undo entry of the chosen target: a canvas entry when the
+// document itself is painted, a layer entry otherwise. Records in
+// main_drawing_undo whether it opened.
+void start_undo_for_painting(short kind);
+// The engine's callback at a stroke's first point: start_undo_for_painting(1).
+void start_undo_stroke_start();
+// Whether the current stroke's undo entry is open.
+extern bool main_drawing_undo;

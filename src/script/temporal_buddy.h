@@ -1,0 +1,46 @@
+// The temporary stroke layer: a brush with stroke attributes paints its
+// whole stroke into a private layer lying exactly over its target (the
+// canvas's current layer, or the canvas itself) and the layer is merged into
+// the target at the stroke's end with the brush's own merge mode and stroke
+// opacity, as one undoable step. While it exists the layer is the canvas's
+// current layer, so the engine and the stroke driver paint into it unawares.
+#pragma once
+
+#include <cstdint>
+
+class canvas;
+class layer;
+class picture;
+
+// The variant's stroke attributes, kept in step by the brush definition code.
+struct stroke_attributes {
+    bool use = false;           // the stroke is composited as one unit
+    int16_t merge_mode = 0;     // composite method of the merge
+    float opacity = 1.0f;       // stroke opacity, 0 to 1
+};
+extern stroke_attributes g_stroke_attributes;
+
+class CTemporalBuddy {
+public:
+    // Removes a buddy left from before, then makes one when the variant
+    // uses stroke attributes and there is a document.
+    void InitBuddy();
+    // Merges the buddy into the target as one undoable step and removes it.
+    void FinalizeBuddy();
+    // Merges without undo over the stroke's extents and removes the buddy.
+    void FinalizeBuddyNoUndo();
+    // Removes the buddy without merging.
+    void ResetBuddy();
+    bool IsBuddyActive() const { return buddy_ != nullptr; }
+    layer* Buddy() const { return buddy_; }
+    picture* Target() const { return target_; }
+
+private:
+    void remove();
+    bool merge(bool with_undo);
+
+    layer* buddy_ = nullptr;
+    picture* target_ = nullptr;
+    canvas* canvas_ = nullptr;
+};
+extern CTemporalBuddy mTemporalBuddy;

@@ -1,0 +1,774 @@
+// The stroke driver and stroke playback on a real document: a script text
+// file of strokes is read and played through the brush engine, its kernels
+// and the tile store; the driver's redraw rate, its refusal of a clone brush
+// without a source, and strokes over tile corners painted by several
+// threads.
+#include "script_text_fixture.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/pen_store.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "resources/flippers.h"
+#include "resources/resource_manager.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "script/playback.h"
+#include "script/recorded_stroke.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_playback.h"
+#include "script/stroke_selection.h"
+#include "script/stroke_target.h"
+#include "script/temporal_buddy.h"
+
+namespace script_test {
+namespace {
+
+constexpr uint32_t kBlank = 0x00FFFFFFu;
+constexpr uint32_t kPaint = 0x00C02040u;
+constexpr float kRadius = 4.0f;
+
+struct DriverClock {
+    uint32_t now = 1000;
+    std::vector<Rect> redraws;
+};
+DriverClock g_clock;
+
+class DocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
+public:
+    canvas* ActiveDocument() override { return doc; }
+    canvas* doc = nullptr;
+};
+
+class StrokeDriver : public ScriptText {
+protected:
+    void SetUp() override {
+        ScriptText::SetUp();
+        ITileManager::finalize();
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        saved_pbsr = pBSR;
+        g_clock = DriverClock{};
+        set_stroke_display_hooks({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
+                                  [] { return g_clock.now; }, nullptr});
+        InstallFlippers();
+        ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &rsrc), noErr);
+        OrvellaGlobalContext context;
+        OrvellaGlobalFunctions functions;
+        fill_stroke_host(context, functions);
+        context.main_rsrcid = rsrc;
+        BEInit(context, functions);
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+        Zantiq::Orvella::Script::RegisterStrokePlayer(&player);
+        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
+        clear_drawing_buffer();
+        if (doc) {
+            doc->dispose_undo_redo();
+            canvas::SetCanvasMainBuffer(nullptr);
+            dispose_picture(doc);
+        }
+        clone_source = nullptr;
+        dispose_brush();
+        deallocate_brush_buffers();
+        BrushEngine_brush_terminate();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        pBSR = saved_pbsr;
+        set_stroke_display_hooks({});
+        CloseResFile(rsrc);
+        ITileManager::finalize();
+        ScriptText::TearDown();
+    }
+
+    // A new white document, made current, and a round brush of the given
+    // radius painting kPaint with the opacity method.
+    void NewDocument(short side, float radius = kRadius) {
+        doc = make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
+        ASSERT_NE(doc, nullptr);
+        canvas::SetCanvasMainBuffer(doc);
+        host.doc = doc;
+        glbOrvella.bdef.profile = 2;
+        glbOrvella.bdef.radius = radius;
+        glbOrvella.bdef.advance = 0.25f;
+        glbOrvella.bdef.min_advance = 1.0f;
+        glbOrvella.bdef.pen_type = 2;
+        set_brush_state_cur_color(kPaint);
+        set_pen_type();
+        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    }
+
+    uint32_t Pixel(int x, int y) const {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
+        return v;
+    }
+    std::vector<uint32_t> Pixels() const {
+        std::vector<uint32_t> px(size_t(doc->width) * doc->height);
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, 0, doc->width, px.data() + size_t(y) * doc->width));
+        return px;
+    }
+    int UndoEntries() const { return countqueue(doc->get_undo_stack()); }
+
+    // The script text file played onto the current document.
+    bool PlayFile(const std::string& name) {
+        std::ifstream in(std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/" + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        bool ok = false;
+        const auto bytes = fromText(text.str(), &ok);
+        EXPECT_TRUE(ok);
+        return playback_session(bytes.data(), bytes.size(), name, false);
+    }
+
+    // One live stroke through the driver, points in canvas pixels.
+    static bool Stroke(const std::vector<std::pair<double, double>>& points) {
+        BrushSavePnt p;
+        p.pressure = 0x10000;
+        p.x = int32_t(points[0].first * 65536);
+        p.y = int32_t(points[0].second * 65536);
+        const bool started = draw_first_point(&p);
+        for (size_t i = 1; i < points.size(); ++i) {
+            p.x = int32_t(points[i].first * 65536);
+            p.y = int32_t(points[i].second * 65536);
+            draw_next_point(&p);
+        }
+        draw_end();
+        return started;
+    }
+
+    canvas* doc = nullptr;
+    ResFileRefNum rsrc = -1;
+    BrushStateRec* saved_pbsr = nullptr;
+    StrokeTokenPlayer player;
+    DocumentHost host;
+};
+
+// Channel steps two paintings of the same strokes may differ by: the dabs'
+// dithering is not the same from one run to the next.
+constexpr int kDitherSlack = 8;
+bool NearColour(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > kDitherSlack) return false;
+    return true;
+}
+
+std::tuple<int, int, int, int> Sides(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+bool WriteGoldenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgb[3 * i] = uint8_t(pixels[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(pixels[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool ReadGoldenPng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    w = int(image.width);
+    h = int(image.height);
+    pixels.assign(size_t(w) * h, 0);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
+    // The script holds only stroke tokens: the document and the colour are
+    // set up here, as the new-document and colour commands would.
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    ASSERT_TRUE(PlayFile("three_strokes.txt"));
+    EXPECT_EQ(player.strokes_played(), 3);
+    EXPECT_EQ(UndoEntries(), 3);
+
+    const std::vector<std::vector<std::pair<double, double>>> strokes = {
+        {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
+    const std::vector<uint32_t> px = Pixels();
+    int painted = 0;
+    for (int y = 0; y < doc->height; ++y)
+        for (int x = 0; x < doc->width; ++x) {
+            double nearest = 1e9;
+            for (const auto& s : strokes)
+                for (size_t i = 1; i < s.size(); ++i)
+                    nearest = std::min(nearest, DistanceToSegment(x + 0.5, y + 0.5, s[i - 1].first, s[i - 1].second,
+                                                                  s[i].first, s[i].second));
+            const uint32_t v = px[size_t(y) * doc->width + x];
+            if (nearest > kRadius + 1.5) {
+                EXPECT_EQ(v, kBlank) << "paint away from the strokes at " << x << "," << y;
+            } else if (nearest < 1.0) {
+                EXPECT_NE(v & 0xFFFFFF, kBlank) << "no paint on the stroke at " << x << "," << y;
+            }
+            if ((v & 0xFFFFFF) != kBlank) ++painted;
+        }
+    EXPECT_GT(painted, 200);
+
+    const std::string golden = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
+    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(WriteGoldenPng(golden, px, doc->width, doc->height));
+    } else {
+        std::vector<uint32_t> expected;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadGoldenPng(golden, expected, w, h)) << golden;
+        ASSERT_EQ(w, doc->width);
+        ASSERT_EQ(h, doc->height);
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!NearColour(expected[i], px[i])) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+
+    // Each undo takes back one stroke; after three the canvas is blank.
+    for (int left = 2; left >= 0; --left) {
+        undo(false);
+        EXPECT_EQ(UndoEntries(), left);
+    }
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    glbOrvella.bdef.clone_sample = true;
+    clone_source = nullptr;
+    alerts.shown.clear();
+    EXPECT_FALSE(Stroke({{10, 10}, {40, 40}}));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("clone source"), std::string::npos) << alerts.shown[0];
+    // Nothing painted and no undo entry left behind.
+    EXPECT_EQ(UndoEntries(), 0);
+    EXPECT_EQ(doc->get_latest_active_undo(), nullptr);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+
+    // With a source the same brush paints.
+    clone_source = doc;
+    alerts.shown.clear();
+    EXPECT_TRUE(Stroke({{10, 10}, {40, 40}}));
+    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(UndoEntries(), 1);
+}
+
+TEST_F(StrokeDriver, NoDocumentStartsNoStroke) {
+    EXPECT_FALSE(Stroke({{1, 1}, {5, 5}}));
+    EXPECT_EQ(main_drawing_buffer, nullptr);
+    EXPECT_TRUE(g_clock.redraws.empty());
+}
+
+TEST_F(StrokeDriver, TouchedRectanglesAreRedrawnAtABoundedRate) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    g_stroke.draw_in_output_point = true;
+    g_stroke.draw_extents_virgin = true;
+    g_stroke.stroke_extents_virgin = true;
+    g_stroke.global_extents_virgin = true;
+    g_stroke.draw_extents_timestamp = g_clock.now;
+    struct Case {
+        uint32_t advance; // ticks since the previous call
+        Rect r;
+        bool force;
+        size_t redraws;   // redraws made so far
+    };
+    const Case cases[] = {
+        {0, {10, 10, 20, 20}, false, 0}, // same tick: kept
+        {1, {30, 30, 40, 40}, false, 0}, // one tick later: still kept
+        {1, {0, 0, 5, 5}, false, 1},     // two ticks: the union of all three
+        {0, {50, 50, 60, 60}, true, 2},  // forced: at once
+        {0, {1, 1, 2, 2}, false, 2},
+    };
+    for (const Case& c : cases) {
+        g_clock.now += c.advance;
+        output_point_update(&c.r, 0, c.force);
+        EXPECT_EQ(g_clock.redraws.size(), c.redraws);
+    }
+    EXPECT_EQ(Sides(g_clock.redraws[0]), Sides(Rect{0, 0, 40, 40}));
+    EXPECT_EQ(Sides(g_clock.redraws[1]), Sides(Rect{50, 50, 60, 60}));
+    EXPECT_EQ(Sides(g_stroke.stroke_extents), Sides(Rect{0, 0, 60, 60}));
+    EXPECT_EQ(Sides(g_stroke.global_extents), Sides(Rect{0, 0, 60, 60}));
+    finish_batch_draw();
+    ASSERT_EQ(g_clock.redraws.size(), 3u);
+    EXPECT_EQ(Sides(g_clock.redraws[2]), Sides(Rect{1, 1, 2, 2}));
+}
+
+TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorkers) {
+    // Two wide strokes crossing each other on the corner of four tiles: the
+    // dabs' tiles are stored by parallel workers; the result must equal the
+    // one painted by a single worker.
+    auto paint = [&](int threads) {
+        g_max_num_threads = threads;
+        Stroke({{200, 200}, {280, 280}});
+        Stroke({{280, 200}, {200, 280}});
+        return Pixels();
+    };
+    const int workers = g_max_num_threads;
+    ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
+    const std::vector<uint32_t> parallel = paint(workers);
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+    doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
+    const std::vector<uint32_t> serial = paint(1);
+    g_max_num_threads = workers;
+    ASSERT_EQ(parallel.size(), serial.size());
+    // The dabs' dithering may round a channel of a pixel a few steps apart
+    // between two runs; paint missing from a tile differs by far more.
+    int differing = 0;
+    for (size_t i = 0; i < serial.size(); ++i) {
+        bool near = true;
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((parallel[i] >> shift) & 255) - int((serial[i] >> shift) & 255)) > 2 * kDitherSlack) near = false;
+        if (!near) {
+            if (differing < 5)
+                ADD_FAILURE() << i % 480 << "," << i / 480 << std::hex << " parallel " << parallel[i] << " serial "
+                              << serial[i];
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
+}
+
+TEST_F(StrokeDriver, PlaybackMapsPointsOntoItsDestination) {
+    playback_state state;
+    struct Case {
+        bool mapped;
+        Fixed ref, scale, dest, in, out;
+    };
+    const Case cases[] = {
+        {false, 10 << 16, 2 << 16, 100 << 16, 15 << 16, 15 << 16}, // not mapped: as recorded
+        {true, 10 << 16, 2 << 16, 100 << 16, 15 << 16, 110 << 16}, // doubled about the origins
+        {true, 0, 1 << 15, 0, -8 << 16, -4 << 16},                  // halved, left of the origin
+    };
+    for (const Case& c : cases) {
+        state.mapped = c.mapped;
+        state.ref_origin_h = state.ref_origin_v = c.ref;
+        state.scale_h = state.scale_v = c.scale;
+        state.dest_origin_h = state.dest_origin_v = c.dest;
+        BrushSavePnt p;
+        p.x = p.y = c.in;
+        p.pressure = 1234;
+        const BrushSavePnt m = map_playback_point(&state, p);
+        EXPECT_EQ(m.x, c.out);
+        EXPECT_EQ(m.y, c.out);
+        EXPECT_EQ(m.pressure, 1234);
+    }
+}
+
+TEST_F(StrokeDriver, StrokesOfAScriptWithoutACloneSourceAreSkippedWithAnAlertEach) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    glbOrvella.bdef.clone_sample = true;
+    alerts.shown.clear();
+    EXPECT_TRUE(PlayFile("three_strokes.txt"));
+    EXPECT_EQ(player.strokes_played(), 0);
+    EXPECT_EQ(alerts.shown.size(), 3u);
+    EXPECT_EQ(UndoEntries(), 0);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeDriver, StrokeTokensWithoutADocumentStopPlayback) {
+    alerts.shown.clear();
+    EXPECT_FALSE(player.StrokeStart(nullptr));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("open document"), std::string::npos) << alerts.shown[0];
+}
+
+TEST_F(StrokeDriver, StrokeLeftOpenIsClosedWhenPlaybackStops) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    ASSERT_TRUE(player.StrokeStart(nullptr));
+    BrushSavePnt p;
+    p.pressure = 0x10000;
+    p.x = p.y = 10 << 16;
+    player.StrokePoint(nullptr, p);
+    p.x = 50 << 16;
+    player.StrokePoint(nullptr, p);
+    player.EndOpenStroke();
+    EXPECT_EQ(player.strokes_played(), 1);
+    EXPECT_EQ(UndoEntries(), 1);
+    EXPECT_NE(Pixel(30, 10) & 0xFFFFFF, kBlank);
+    player.EndOpenStroke(); // nothing left open
+    EXPECT_EQ(UndoEntries(), 1);
+}
+
+TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    // Without stroke attributes no temporary layer is made.
+    mTemporalBuddy.InitBuddy();
+    EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
+
+    // The same stroke at full and at half stroke opacity.
+    struct Case {
+        float opacity;
+        bool lighter;
+    };
+    std::vector<uint32_t> full;
+    for (const Case c : {Case{1.0f, false}, Case{0.5f, true}}) {
+        g_stroke_attributes = stroke_attributes{true, 0, c.opacity};
+        mTemporalBuddy.InitBuddy();
+        mTemporalBuddy.InitBuddy(); // a second one replaces the first
+        ASSERT_TRUE(mTemporalBuddy.IsBuddyActive());
+        EXPECT_EQ(mTemporalBuddy.Target(), doc);
+        EXPECT_EQ(doc->selected_cruiser, mTemporalBuddy.Buddy());
+        mTemporalBuddy.ResetBuddy();
+        EXPECT_EQ(doc->selected_cruiser, nullptr);
+
+        ASSERT_TRUE(Stroke({{10, 40}, {60, 40}, {110, 40}}));
+        EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
+        EXPECT_EQ(doc->selected_cruiser, nullptr);
+        EXPECT_EQ(main_drawing_picture, doc);
+        EXPECT_EQ(UndoEntries(), 1);
+        const uint32_t centre = Pixel(60, 40);
+        EXPECT_NE(centre & 0xFFFFFF, kBlank);
+        EXPECT_EQ(Pixel(60, 60), kBlank);
+        if (!c.lighter) {
+            full = Pixels();
+        } else {
+            // Half the stroke opacity: between the paper and the full stroke.
+            const uint32_t f = full[size_t(40) * 128 + 60];
+            EXPECT_GT(centre & 0xFF, f & 0xFF);
+            EXPECT_LT(centre & 0xFF, kBlank & 0xFF);
+        }
+        undo(false);
+        EXPECT_EQ(UndoEntries(), 0);
+        for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+    }
+    g_stroke_attributes = stroke_attributes{};
+}
+
+// The points the engine is handed, seen through the plug-in stroke procedures.
+std::vector<BrushSavePnt> g_handed;
+void HandFirst(picture*, BrushTrackingState* s) { g_handed.push_back(*s->point); }
+void HandNext(BrushTrackingState* s) { g_handed.push_back(*s->point); }
+
+class RecordedStroke : public StrokeDriver {
+protected:
+    void SetUp() override {
+        StrokeDriver::SetUp();
+        g_handed.clear();
+        nstroke = 0;
+        stroke_record = false;
+        use_stroke_data = false;
+        multi_stroke_copies = 0;
+    }
+    void TearDown() override {
+        firstpointproc = nullptr;
+        nextpointproc = nullptr;
+        nstroke = 0;
+        stroke_record = false;
+        use_stroke_data = false;
+        multi_stroke_copies = 0;
+        StrokeDriver::TearDown();
+    }
+    static void Record(int count, double spacing) {
+        nstroke = 0;
+        for (int i = 0; i < count; ++i) {
+            BrushSavePnt p;
+            p.x = int32_t(i * spacing * 65536);
+            p.y = 5 << 16;
+            p.pressure = (i + 1) * 6553;
+            p.tilt = i * 100;
+            save_stroke(&p);
+        }
+    }
+};
+
+TEST_F(RecordedStroke, CentringAndItsCoverRectangle) {
+    nstroke = 0;
+    for (auto [x, y] : {std::pair{10, 20}, {30, 60}, {20, 40}}) {
+        BrushSavePnt p;
+        p.x = x << 16;
+        p.y = y << 16;
+        save_stroke(&p);
+    }
+    center_stroke();
+    EXPECT_EQ(stroke_original_start[0], 10 << 16);
+    EXPECT_EQ(stroke_original_center[0], 20 << 16);
+    EXPECT_EQ(stroke_original_center[1], 40 << 16);
+    EXPECT_EQ(stroke_bounds[0], -10 << 16);
+    EXPECT_EQ(stroke_bounds[3], 20 << 16);
+    EXPECT_EQ(stroke_center_x, 10 << 16);
+    EXPECT_EQ(stroke_center_y, 20 << 16);
+    uncenter_stroke(true); // relative to the first point
+    EXPECT_EQ(stroke_array[0].x, 0);
+    EXPECT_EQ(stroke_array[1].y, 40 << 16);
+    uncenter_stroke(false);
+    unoffset_stroke(true); // back at the recorded place
+    EXPECT_EQ(stroke_array[1].x, 30 << 16);
+    EXPECT_EQ(stroke_array[2].y, 40 << 16);
+
+    stroke_bounds[0] = -2 << 16;
+    stroke_bounds[1] = -1 << 16;
+    stroke_bounds[2] = 3 << 16;
+    stroke_bounds[3] = 4 << 16;
+    Rect r;
+    stroke_max_rect(&r);
+    EXPECT_EQ(Sides(r), Sides(Rect{-2, -3, 5, 4}));
+}
+
+TEST_F(RecordedStroke, LiveStrokeIsRecordedUpToTheLimitAndCentred) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    struct Case {
+        int points;
+        int recorded;
+    };
+    for (const Case c : {Case{5, 5}, Case{1205, 1200}}) {
+        stroke_record = true;
+        std::vector<std::pair<double, double>> pts;
+        for (int i = 0; i < c.points; ++i) pts.emplace_back(10 + i * 100.0 / c.points, 60);
+        ASSERT_TRUE(Stroke(pts));
+        EXPECT_EQ(nstroke, c.recorded);
+        EXPECT_FALSE(stroke_record);
+        // Centred: the bounds are symmetric about 0 across the stroke.
+        EXPECT_LE(std::abs(stroke_bounds[0] + stroke_bounds[2]), 1);
+    }
+    // The points past the recorded ones still drew.
+    EXPECT_NE(Pixel(109, 60) & 0xFFFFFF, kBlank);
+}
+
+TEST_F(RecordedStroke, ReplayHandsEveryStepthPointAndTheLast) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    struct Case {
+        int points;
+        int16_t step;
+        std::vector<int> handed;
+    };
+    // A stroke of one point is handed as its first and its last point; the
+    // engine takes the second, a segment of no length, as nothing.
+    const Case cases[] = {{10, 3, {0, 1, 4, 7, 9}}, {10, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {2, 1, {0, 1}}, {1, 1, {0}}};
+    firstpointproc = HandFirst;
+    nextpointproc = HandNext;
+    for (const Case& c : cases) {
+        Record(c.points, 10);
+        g_handed.clear();
+        ASSERT_TRUE(set_drawing_buffer());
+        EXPECT_TRUE(replay_stroke(0, 0, 0, 0, kPaint, false, c.step, 0));
+        std::vector<int> handed;
+        for (const BrushSavePnt& p : g_handed) handed.push_back(p.x / (10 << 16));
+        EXPECT_EQ(handed, c.handed) << c.points << " points, step " << c.step;
+        if (doc->get_latest_active_undo()) done_with_undo();
+    }
+}
+
+TEST_F(RecordedStroke, RecordedPenValuesReplaceTheLiveOnes) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    Record(5, 10);
+    use_stroke_data = true;
+    firstpointproc = HandFirst;
+    nextpointproc = HandNext;
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 10; ++i) pts.emplace_back(10 + i * 8, 30);
+    ASSERT_TRUE(Stroke(pts));
+    ASSERT_EQ(g_handed.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(g_handed[i].pressure, i < 5 ? (i + 1) * 6553 : 0) << i;
+        EXPECT_EQ(g_handed[i].tilt, std::min(i, 4) * 100) << i;
+        EXPECT_EQ(g_handed[i].x, int32_t((10 + i * 8) * 65536.0)) << "the position stays live";
+    }
+}
+
+TEST_F(RecordedStroke, PlayedStrokePaintsAtThePlaceAsOneUndoStep) {
+    int32_t click[2] = {64 << 16, 64 << 16};
+    Record(9, 4); // 0..32 pixels along a row
+    center_stroke();
+    alerts.shown.clear();
+    EXPECT_FALSE(play_stroke(click, true, false, 1, 0)); // no document
+    ASSERT_EQ(alerts.shown.size(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    ASSERT_TRUE(play_stroke(click, true, false, 1, 0));
+    EXPECT_EQ(UndoEntries(), 1);
+    // Centred on the click: paint from 48 to 80 along row 64, none far off.
+    EXPECT_NE(Pixel(50, 64) & 0xFFFFFF, kBlank);
+    EXPECT_NE(Pixel(78, 64) & 0xFFFFFF, kBlank);
+    EXPECT_EQ(Pixel(40, 64), kBlank);
+    EXPECT_EQ(Pixel(64, 40), kBlank);
+    // The recorded stroke is left centred as it was.
+    EXPECT_EQ(stroke_array[0].x, -16 << 16);
+    undo(false);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+
+    // With its first point at the click instead.
+    int32_t at[2] = {20 << 16, 100 << 16};
+    ASSERT_TRUE(play_stroke(at, false, false, 1, 0));
+    EXPECT_NE(Pixel(22, 100) & 0xFFFFFF, kBlank);
+    EXPECT_NE(Pixel(50, 100) & 0xFFFFFF, kBlank);
+    EXPECT_EQ(Pixel(12, 100), kBlank);
+    EXPECT_EQ(stroke_array[0].x, -16 << 16);
+}
+
+TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    glbOrvella.bdef.stroke_type = 1;
+    glbOrvella.bdef.jitter = 0.0f;
+    struct Case {
+        int16_t copies;
+        bool paints;
+    };
+    for (const Case c : {Case{0, false}, Case{3, true}}) {
+        multi_stroke_copies = c.copies;
+        BrushSavePnt p;
+        p.pressure = 0x10000;
+        p.x = 20 << 16;
+        p.y = 50 << 16;
+        ASSERT_TRUE(draw_first_point(&p));
+        for (int x = 30; x <= 90; x += 10) {
+            p.x = x << 16;
+            draw_next_point(&p);
+        }
+        // Only the path is kept while the points arrive.
+        EXPECT_EQ(Pixel(50, 50), kBlank);
+        draw_end();
+        EXPECT_EQ(nstroke, 0);
+        EXPECT_EQ((Pixel(50, 50) & 0xFFFFFF) != kBlank, c.paints) << c.copies;
+    }
+    EXPECT_EQ(UndoEntries(), 2);
+}
+
+// A selection model of the test's own: the paths it traces, and what the
+// strokes asked of it.
+class TestSelection : public ISelectionPaths {
+public:
+    bool HasPathSelection(canvas*) override { return has; }
+    std::vector<selection_path> TraceSelection(canvas*) override {
+        ++traced;
+        return paths;
+    }
+    void SelectionRestored(canvas*) override { ++restored; }
+    bool has = true;
+    std::vector<selection_path> paths;
+    int traced = 0;
+    int restored = 0;
+};
+
+selection_path Outline(std::initializer_list<std::pair<int, int>> corners, bool rendered = true) {
+    selection_path p;
+    p.rendered = rendered;
+    for (auto [x, y] : corners) p.points.emplace_back(x << 16, y << 16);
+    return p;
+}
+
+class StrokeSelection : public RecordedStroke {
+protected:
+    void SetUp() override {
+        RecordedStroke::SetUp();
+        SelectionPaths::set(&selection);
+    }
+    void TearDown() override {
+        SelectionPaths::set(nullptr);
+        RecordedStroke::TearDown();
+    }
+    TestSelection selection;
+};
+
+TEST_F(StrokeSelection, RenderedPathsAndTheirSubPathsAreStrokedAsOneUndoStep) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    selection_path square = Outline({{20, 20}, {60, 20}, {60, 60}, {20, 60}, {20, 20}});
+    square.children.push_back(Outline({{30, 30}, {50, 30}, {40, 50}, {30, 30}}));
+    selection_path group;
+    group.group = true;
+    group.children.push_back(Outline({{80, 80}, {110, 80}, {110, 110}, {80, 80}}));
+    selection.paths = {square, Outline({{5, 100}, {40, 100}, {5, 120}, {5, 100}}, false), group};
+    firstpointproc = HandFirst;
+    nextpointproc = HandNext;
+    stroke_all_selections();
+    // The square (5 points), its sub-path (4), the group's member (4); the
+    // unrendered path not at all.
+    ASSERT_EQ(g_handed.size(), 13u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(g_handed[i].time, int32_t(i));
+        EXPECT_EQ(g_handed[i].pressure, 0x10000);
+        EXPECT_EQ(g_handed[i].tilt, 0);
+    }
+    EXPECT_EQ(g_handed[0].x, (20 << 16) - 0x8000);
+    EXPECT_EQ(g_handed[5].x, (30 << 16) - 0x8000);
+    EXPECT_EQ(g_handed[9].x, (80 << 16) - 0x8000);
+    EXPECT_EQ(selection.restored, 1);
+    EXPECT_FALSE(g_stroke.stroking_selections);
+
+    // Painted for real: along the outlines, not inside them, one undo entry.
+    firstpointproc = nullptr;
+    nextpointproc = nullptr;
+    undo(false);
+    stroke_all_selections();
+    EXPECT_EQ(UndoEntries(), 1);
+    EXPECT_NE(Pixel(40, 20) & 0xFFFFFF, kBlank);
+    EXPECT_NE(Pixel(95, 80) & 0xFFFFFF, kBlank);
+    EXPECT_EQ(Pixel(26, 45), kBlank);
+    EXPECT_EQ(Pixel(20, 110), kBlank); // the unrendered path
+    undo(false);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeSelection, NothingToStrokeLeavesTheDocumentAlone) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    struct Case {
+        bool has;
+        std::vector<selection_path> paths;
+        int traced;
+    };
+    const Case cases[] = {
+        {false, {Outline({{1, 1}, {30, 30}})}, 0},  // no selection
+        {true, {}, 1},                             // nothing traced
+        {true, {Outline({{1, 1}, {30, 30}}, false)}, 1}, // no rendered path
+    };
+    for (const Case& c : cases) {
+        selection = TestSelection{};
+        selection.has = c.has;
+        selection.paths = c.paths;
+        alerts.shown.clear();
+        stroke_all_selections();
+        EXPECT_EQ(selection.traced, c.traced);
+        EXPECT_EQ(selection.restored, c.traced);
+        EXPECT_TRUE(alerts.shown.empty());
+    }
+    EXPECT_EQ(UndoEntries(), 0);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+TEST_F(StrokeSelection, CloneBrushWithoutSourceIsRefusedAndTheSelectionRestored) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(64));
+    glbOrvella.bdef.clone_sample = true;
+    selection.paths = {Outline({{5, 5}, {50, 5}, {50, 50}, {5, 5}})};
+    alerts.shown.clear();
+    stroke_all_selections();
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(selection.restored, 1);
+    EXPECT_EQ(UndoEntries(), 0);
+    for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+} // namespace
+} // namespace script_test
