@@ -21,7 +21,6 @@ int32_t stroke_original_start[2] = {0, 0};
 int32_t stroke_original_center[2] = {0, 0};
 int32_t stroke_bounds[4] = {0, 0, 0, 0};
 int32_t stroke_center_x = 0, stroke_center_y = 0;
-bool stroke_record = false;
 bool use_stroke_data = false;
 int16_t multi_stroke_copies = 0;
 

@@ -4,6 +4,8 @@
 // place, once or as a multi stroke whose copies scatter around the path.
 #pragma once
 
+#include "script/auto_playback.h"
+
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
@@ -19,8 +21,8 @@ extern int32_t stroke_bounds[4]; // left, top, right, bottom (16.16)
 extern int32_t stroke_center_x, stroke_center_y;
 
 // The stroke driver's switches: the user asked that the next stroke be
-// recorded; the recorded pen values replace the live ones.
-extern bool stroke_record;
+// recorded (stroke_record, with the recorded stroke commands); the recorded
+// pen values replace the live ones.
 extern bool use_stroke_data;
 // The copies a multi stroke scatters (the variant's copy count).
 extern int16_t multi_stroke_copies;
