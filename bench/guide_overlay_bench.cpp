@@ -15,17 +15,17 @@ namespace {
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
 constexpr int kDocSide = 2048;
 
-int Fixed(double v) { return int(v * 65536.0); }
+int to_fixed_point(double v) { return int(v * 65536.0); }
 
 // The document centred in the view at a zoom (percent).
 void CentredView(canvas& c, double zoom) {
     c.height = c.width = kDocSide;
     c.bounds = {0, 0, kDocSide, kDocSide};
-    c.zoom = Fixed(zoom / 100.0);
+    c.zoom = to_fixed_point(zoom / 100.0);
     canvas::rotation_matrix_for(0, c.rotation_matrix);
-    c.picture_centre[0] = c.picture_centre[1] = Fixed(kDocSide / 2);
-    c.window_centre[0] = Fixed(kViewWidth / 2);
-    c.window_centre[1] = Fixed(kViewHeight / 2);
+    c.picture_centre[0] = c.picture_centre[1] = to_fixed_point(kDocSide / 2);
+    c.window_centre[0] = to_fixed_point(kViewWidth / 2);
+    c.window_centre[1] = to_fixed_point(kViewHeight / 2);
     c.update_transforms();
 }
 
@@ -80,9 +80,9 @@ void SymmetryAndPerspectiveGuides(benchmark::State& state) {
     for (int i = 0; i < 2; ++i) {
         p.points[i].enable = true;
         p.points[i].num_control_points = 2;
-        p.points[i].position = {Fixed(200 + 1600 * i), Fixed(700)};
-        p.points[i].control_points[0] = {Fixed(1024), Fixed(1200)};
-        p.points[i].control_points[1] = {Fixed(1024), Fixed(1800)};
+        p.points[i].position = {to_fixed_point(200 + 1600 * i), to_fixed_point(700)};
+        p.points[i].control_points[0] = {to_fixed_point(1024), to_fixed_point(1200)};
+        p.points[i].control_points[1] = {to_fixed_point(1024), to_fixed_point(1800)};
     }
     Frames(state, c);
 }
