@@ -3,6 +3,9 @@
 // a headless default; the shell and tests register their own.
 #pragma once
 
+#include <string>
+
+#include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
 class canvas;
@@ -38,6 +41,23 @@ public:
     virtual void dispatcherValue(int /*item*/, int /*value*/) {}
     // The current tool erases its ghost from the area.
     virtual void eraseGhost(EditArea*) {}
+    // The tool framework accepts a change of state (842: another document
+    // becomes current or a document closes); a busy tool refuses.
+    virtual bool acceptStateChange(int /*code*/) { return true; }
+    virtual void toolResetAction() {}
+    // The switch to a document is recorded into the running script.
+    virtual void recordDocumentSwitch(const std::string& /*name*/) {}
+    // Everything that follows the current document (palettes, menus,
+    // navigator, papers, undo state) is brought in line.
+    virtual void currentDocumentChanged(canvas*) {}
+    // The save question: 1 save, 3 cancel, anything else don't save.
+    virtual int askSaveChanges(const std::wstring& /*name*/) { return 2; }
+    // Writes the document; false when it could not be saved.
+    virtual bool saveDocument(canvas*) { return false; }
+    // The working area of the active monitor, less docked palettes.
+    virtual Rect maxEditWindowRect() { return Rect{0, 0, 1080, 1920}; }
+    // Shows an alert by number (11 out of memory, 73 picture not made).
+    virtual void stopAlert(int /*number*/) {}
 };
 
 using DocumentHost = Registered<IDocumentHost>;
