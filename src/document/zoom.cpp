@@ -7,6 +7,7 @@
 #include "document/doc_window.h"
 #include "document/document_host.h"
 #include "document/edit_area.h"
+#include "document/pointer_entry.h"
 #include "platform/classic/fix_math.h"
 #include "platform/classic/quickdraw.h"
 
@@ -205,7 +206,7 @@ int wheel_zoom_scale(int scale, int delta) {
 
 void HandleMouseWheel(Point, unsigned int modifiers, int delta) {
     EditArea* area = EditArea::GetCurrent();
-    if (area == nullptr || delta == 0) return;
+    if (area == nullptr || delta == 0 || DocumentTool::get().tracking) return;
     COptimizedDisplayHelper::instance().UseOptimizedDisplay(false);
     canvas& c = *area->GetCanvas();
     switch (modifiers) {
