@@ -345,7 +345,9 @@ int EditArea::GetNewScaleFactor(bool zoomIn) const {
 
 bool EditArea::isImpasto() const {
     const canvas& c = *mCanvas;
-    return c.impasto_enabled && c.impasto != nullptr && c.depth_db.get() != nullptr && !isTracing();
+    // The display pass lights the heights with the document's lighting, or
+    // with the default lighting when the document has none of its own.
+    return c.impasto_enabled && c.depth_db.get() != nullptr && !isTracing();
 }
 
 bool EditArea::isLayerMaskDisplayed() const { return DocumentHost::get().layerMaskDisplayed(mCanvas); }

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "document_fixture.h"
+#include "picture/canvas_image.h"
 
 namespace doc_test {
 namespace {
@@ -107,6 +108,44 @@ TEST_F(SpansTest, BufferSplitGivesTracingOrImpastoHalfTheRows) {
     }
     area->tracingOn = false;
     area->tracingSource = nullptr;
+}
+
+TEST_F(SpansTest, ImpastoBandsMatchOneShadedWholeRender) {
+    canvas* c = MakeCanvas(160, 120);
+    ASSERT_NE(c, nullptr);
+    FillPattern(c);
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 160, 120, 0, tile_data_pixels, true,
+                                               0, 0));
+    std::vector<unsigned int> heights(160);
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) heights[size_t(x)] = unsigned((x * 5 + y * 3) % 60);
+        ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 160, heights.data()));
+    }
+    c->impasto_enabled = true;
+    // Wide enough that the rows do not fit one band.
+    EditArea* area = OpenWindow(*c, 1600, 800)->GetEditArea();
+    c->zoom = 0xa0000;
+    area->set_view_transform_canvas();
+    ASSERT_TRUE(area->isImpasto());
+    const Rect win = c->edit_rect;
+    const int width = win.right - win.left;
+    std::vector<uint32_t> whole(size_t(width) * size_t(win.bottom - win.top));
+    Rect all = win;
+    c->Image(whole.data(), all, c->transforms, false, c, true);
+    ASSERT_TRUE(display_impasto_pass(c, whole.data(), all, c->transforms, c, true));
+    int bands = 0;
+    for (auto it = area->begin(nullptr); it != area->end(); ++it) {
+        EXPECT_TRUE(it->usesImpastoHalf());
+        const Rect s = it->spanRect();
+        for (int r = 0; r < s.bottom - s.top; ++r)
+            for (int x = 0; x < width; x += 13)
+                ASSERT_EQ(it->spanBuffer()[size_t(r) * width + x],
+                          whole[size_t(s.top - win.top + r) * width + x])
+                    << "row " << s.top + r << " column " << x;
+        ++bands;
+    }
+    EXPECT_GT(bands, 1);
+    c->impasto_enabled = false;
 }
 
 TEST(TracingBlend, HalfOpacityHalvesEveryByteAndOtherOpacitiesRound) {
