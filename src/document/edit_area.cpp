@@ -6,6 +6,8 @@
 #include "document/doc_window.h"
 #include "document/document_host.h"
 #include "platform/classic/quickdraw.h"
+#include "resources/pstrings.h"
+#include "resources/string_lists.h"
 
 namespace Zantiq::Orvella::Document {
 
@@ -55,6 +57,35 @@ void EditArea::SetCurrent(EditArea* area) {
 EditArea* EditArea::GetFromWindow(DocWindow* w) {
     auto it = sMap.find(w);
     return it == sMap.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// Long names keep their start and end around an ellipsis.
+std::wstring Shortened(const std::wstring& name, size_t limit) {
+    if (name.size() <= limit) return name;
+    const size_t head = (limit - 1) / 2, tail = limit - 1 - head;
+    return name.substr(0, head) + L"\u2026" + name.substr(name.size() - tail);
+}
+
+void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with) {
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+} // namespace
+
+void EditArea::UpdateWindowTitle() {
+    if (mCanvas == nullptr || mWindow == nullptr) return;
+    std::wstring pattern;
+    if (!GetIndexString(pattern, 1, 369) || pattern.empty()) pattern = L"{name} @ {percent}";
+    char percent[48];
+    float_percent_to_cstring_trimmed(float(mCanvas->zoom) * 100.0f / 65536.0f, percent, true);
+    const std::wstring name = static_cast<std::wstring>(mCanvas->name);
+    const std::string p = percent;
+    ReplaceAll(pattern, L"{percent}", std::wstring(p.begin(), p.end()));
+    ReplaceAll(pattern, L"{name}", Shortened(name, 25));
+    mWindow->setTitle(pattern);
 }
 
 bool EditArea::isFullScreenMode() const { return mWindow && mWindow->isFullScreenMode(); }

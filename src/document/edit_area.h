@@ -32,6 +32,9 @@ public:
     canvas* GetCanvas() const { return mCanvas; }
     DocWindow* GetDocWindow() const { return mWindow; }
     bool isFullScreenMode() const;
+    // "{name} @ {percent}" style title of the window from the document's name
+    // (shortened to 25 characters) and its zoom.
+    void UpdateWindowTitle();
 
     // ---- drawing hooks of the platform view; headless they do nothing
     void invalidate() const override {}

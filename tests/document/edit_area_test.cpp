@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "document/picture_link.h"
 #include "document/zoom.h"
 #include "platform/classic/fix_math.h"
 #include "document_fixture.h"
@@ -198,6 +199,61 @@ TEST_F(EditAreaTest, BelowFullSizeTheEditRectEndsWhereThePictureEnds) {
     c->_picture_point_to_window_point(&far, &w);
     EXPECT_EQ(c->edit_rect.right, w.h);
     EXPECT_EQ(c->edit_rect.bottom, w.v);
+}
+
+} // namespace
+} // namespace doc_test
+
+namespace doc_test {
+namespace {
+
+class PictureLinkTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        InstallDocumentWindowsLink(true);
+    }
+    void TearDown() override {
+        InstallDocumentWindowsLink(false);
+        DocumentTest::TearDown();
+    }
+};
+
+TEST_F(PictureLinkTest, ThePictureModelReachesItsWindowThroughTheLink) {
+    canvas* c = MakeCanvas(100, 100);
+    ASSERT_NE(c, nullptr);
+    c->name = TKvoStringUTF8(std::string("a painting with a rather long name.orv"));
+    TestWindow* w = OpenWindow(*c, 400, 300);
+    EXPECT_EQ(c->GetEditArea(), w->GetEditArea());
+    c->zoom = 0x8000;
+    c->UpdateWindowTitle();
+    const std::wstring title = w->getTitle();
+    EXPECT_NE(title.find(L"50"), std::wstring::npos);
+    EXPECT_NE(title.find(L"%"), std::wstring::npos);
+    EXPECT_NE(title.find(L"a painting"), std::wstring::npos);
+    EXPECT_NE(title.find(L"name.orv"), std::wstring::npos);
+    EXPECT_EQ(title.find(L"rather long"), std::wstring::npos); // shortened to 25
+    // Zoom requests of the picture model go through zoom_window.
+    Neighbour<IDocumentWindows>::get().zoom_window(0x10042, w->GetEditArea());
+    EXPECT_EQ(c->zoom, 65602);
+}
+
+TEST_F(PictureLinkTest, ScrollBarStepsMoveByScrollUnitsAndRepaintFromTheCache) {
+    canvas* c = MakeCanvas(100, 100);
+    ASSERT_NE(c, nullptr);
+    RecordingArea* area = OpenWindow(*c, 400, 300)->area();
+    const long_rect before = c->visible_raster_rect;
+    area->MoveViewport(-3, 2);
+    EXPECT_EQ(c->visible_raster_rect.left, before.left + 3);
+    EXPECT_EQ(c->visible_raster_rect.top, before.top - 2);
+    ASSERT_EQ(area->draws.size(), 1u);
+    EXPECT_FALSE(area->draws[0]);
+    EXPECT_FALSE(g_bItsJustAPaint);
+    Rect window{100, 150, 120, 170};
+    update_canvas(*area, &window);
+    ASSERT_EQ(area->draws.size(), 2u);
+    EXPECT_TRUE(area->draws[1]);
+    EXPECT_FALSE(g_bItsJustAPaint);
 }
 
 } // namespace
