@@ -1,6 +1,7 @@
 #include "document/doc_window.h"
 
 #include "document/document_host.h"
+#include "document/documents.h"
 #include "document/edit_area.h"
 #include "platform/classic/events.h"
 #include "platform/classic/quickdraw.h"
@@ -120,6 +121,25 @@ void DocWindow::window_out_of_full_screen(bool) {
     UpdateScrollBarPositions();
     ShowControls(true);
     if (EditArea* cur = EditArea::GetCurrent()) cur->RegisterAllDevicesForFingerRead();
+}
+
+uint32_t DocWindow::GetIdealSize() const {
+    if (editArea == nullptr) return 0;
+    const canvas& c = *editArea->GetCanvas();
+    const double zoom = c.zoom / 65536.0;
+    const double contentW = c.width * zoom + kScrollBarWidth;
+    const double contentH = c.height * zoom + kScrollBarWidth;
+    const WindowStructure& s = window_structure();
+    Rect r = DocumentHost::get().maxEditWindowRect();
+    r.top = int16_t(r.top + s.top + 1);
+    r.left = int16_t(r.left + s.left + 1);
+    r.right = int16_t(r.right - s.right - 1);
+    r.bottom = int16_t(r.bottom - s.bottom - 1);
+    const int availW = r.right - r.left, availH = r.bottom - r.top;
+    const int16_t w16 = int16_t(int(contentW)), h16 = int16_t(int(contentH));
+    const int w = w16 < availW ? w16 : availW;
+    const int h = h16 < availH ? h16 : availH;
+    return uint32_t(uint16_t(w)) << 16 | uint16_t(h);
 }
 
 bool DocWindow::containsPoint(Point p) const {

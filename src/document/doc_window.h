@@ -48,6 +48,9 @@ public:
     void ShowControls(bool show);
     void ShowScrollBars(bool show);
     bool containsPoint(Point p) const;
+    // The size that shows the whole canvas at the current zoom, within the
+    // working area: width in the high 16 bits, height in the low 16 bits.
+    uint32_t GetIdealSize() const;
     // Stores p when it differs from the last position; true when it did not.
     bool LastGlobalMouseLocation(Point p);
     bool isFullScreenMode() const { return fullScreenMode; }

@@ -1,3 +1,4 @@
+#include "document/documents.h"
 #include "document_fixture.h"
 
 namespace doc_test {
@@ -81,6 +82,45 @@ TEST_F(DocWindowTest, MouseLocationAndContainment) {
     EXPECT_TRUE(w->containsPoint(Point{49, 99}));
     EXPECT_FALSE(w->containsPoint(Point{50, 99}));
     EXPECT_FALSE(w->containsPoint(Point{49, 100}));
+}
+
+// A working area the sizing tests choose.
+class AreaHost : public RecordingHost {
+public:
+    Rect maxEditWindowRect() override { return working; }
+    Rect working{0, 0, 0, 0};
+};
+
+TEST_F(DocWindowTest, IdealSizeShowsTheWholeCanvasWithinTheWorkingArea) {
+    AreaHost sized;
+    DocumentHost::set(&sized);
+    const WindowStructure saved = window_structure();
+    window_structure() = WindowStructure{22, 0, 0, 0, 15, 15};
+    canvas* c = MakeCanvas(300, 200);
+    ASSERT_NE(c, nullptr);
+    TestWindow* w = OpenWindow(*c, 100, 100);
+    struct Case {
+        int zoom;
+        Rect working;
+        int width, height;
+    };
+    // Available: 1000 - 22 - 2 = 976 rows, 1200 - 2 = 1198 columns.
+    const Case cases[] = {
+        {0x10000, Rect{0, 0, 1000, 1200}, 315, 215},
+        {0x20000, Rect{0, 0, 1000, 1200}, 615, 415},
+        {0x40000, Rect{0, 0, 1000, 1200}, 1198, 815},
+        {0x80000, Rect{0, 0, 1000, 1200}, 1198, 976},
+        {0x8000, Rect{0, 0, 1000, 1200}, 165, 115},
+    };
+    for (const Case& k : cases) {
+        c->zoom = k.zoom;
+        sized.working = k.working;
+        const uint32_t packed = w->GetIdealSize();
+        EXPECT_EQ(int(packed >> 16), k.width) << k.zoom;
+        EXPECT_EQ(int(packed & 0xffff), k.height) << k.zoom;
+    }
+    window_structure() = saved;
+    DocumentHost::set(&host);
 }
 
 TEST_F(DocWindowTest, ActivationMakesTheAreaCurrent) {

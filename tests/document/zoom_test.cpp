@@ -131,6 +131,27 @@ TEST_F(ZoomTest, ZoomMenuFollowsScalesCloseToAnEntry) {
     EXPECT_EQ(zoom_index, 0);
 }
 
+TEST_F(ZoomTest, MenuAndSliderSetTheirScales) {
+    EditArea* area = CurrentArea(100, 100);
+    ASSERT_NE(area, nullptr);
+    canvas* c = area->GetCanvas();
+    set_zoom_factor(9); // 200 %
+    zoom_respond_proc();
+    EXPECT_EQ(c->zoom, 0x20000);
+    set_zoom_factor(0); // 5 %
+    zoom_respond_proc();
+    EXPECT_EQ(c->zoom, rounded_view_scale(FixRatio(1, 20)));
+    struct Case {
+        double percent;
+        int zoom;
+    };
+    const Case cases[] = {{100.0, 0x10000}, {400.0, 0x40000}, {33.3, 21823}, {1600.0, 0x100000}};
+    for (const Case& k : cases) {
+        scale_changeproc(int(std::log(k.percent) * 65536.0 + 0.5));
+        EXPECT_EQ(c->zoom, k.zoom) << k.percent;
+    }
+}
+
 TEST_F(ZoomTest, RotationIsStoredAndShownNormalised) {
     EditArea* area = CurrentArea(100, 100);
     ASSERT_NE(area, nullptr);
