@@ -142,6 +142,23 @@ uint32_t DocWindow::GetIdealSize() const {
     return uint32_t(uint16_t(w)) << 16 | uint16_t(h);
 }
 
+DocWindow* DocWindow::NextDocumentWindow() const {
+    DocWindow* next = nullptr;
+    for (canvas* c : open_documents()) {
+        DocWindow* w = window_of(c);
+        if (w == nullptr || w == this || w->GetEditArea() == nullptr) continue;
+        if (next == nullptr || w->lastDeactivation > next->lastDeactivation) next = w;
+    }
+    return next;
+}
+
+int DocWindow::CountOpenWindows() {
+    int count = 0;
+    for (canvas* c : open_documents())
+        if (window_of(c) != nullptr) ++count;
+    return count;
+}
+
 bool DocWindow::containsPoint(Point p) const {
     const Utility::Rect b = getBounds();
     const Rect r{int16_t(b.y), int16_t(b.x), int16_t(b.y + b.height), int16_t(b.x + b.width)};

@@ -63,6 +63,11 @@ public:
     virtual void* GetWindowRef() const { return const_cast<DocWindow*>(this); }
     virtual void setTitle(const std::wstring& title) { mTitle = title; }
     const std::wstring& getTitle() const { return mTitle; }
+    // Among the other open document windows, the one left most recently (the
+    // first met on equal times); null when there is none.
+    DocWindow* NextDocumentWindow() const;
+    // Open documents that have a window.
+    static int CountOpenWindows();
     void window_out_of_full_screen(bool);
     void OnActivate(bool active);
     // Ticks of the last deactivation, for choosing the next window.

@@ -212,6 +212,7 @@ bool close_document(canvas* c, bool ask) {
     const bool wasCurrent = area && area->IsCurrent();
     auto& menu = MenuWindows();
     menu.erase(std::remove(menu.begin(), menu.end(), area), menu.end());
+    DocWindow* next = wasCurrent ? it->window->NextDocumentWindow() : nullptr;
     std::unique_ptr<DocWindow> window = std::move(it->window);
     docs.erase(it);
     if (wasCurrent) EditArea::SetCurrent(nullptr);
@@ -219,17 +220,8 @@ bool close_document(canvas* c, bool ask) {
     window.reset();
     if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(c);
-    if (wasCurrent) {
-        // The most recently left window becomes current.
-        canvas* next = nullptr;
-        uint32_t latest = 0;
-        for (const OpenDocument& d : docs)
-            if (next == nullptr || d.window->lastDeactivation > latest) {
-                next = d.c;
-                latest = d.window->lastDeactivation;
-            }
-        goto_buffer(next);
-    }
+    // The most recently left window becomes current.
+    if (wasCurrent) goto_buffer(next ? next->GetEditArea()->GetCanvas() : nullptr);
     return true;
 }
 

@@ -174,6 +174,34 @@ TEST_F(DocumentsTest, ClosingAsksForChangedDocumentsAndStopsAtCancel) {
     EXPECT_FALSE(close_file(true));
 }
 
+TEST_F(DocumentsTest, ClosingTheCurrentDocumentActivatesTheWindowLeftMostRecently) {
+    canvas* docs[4];
+    for (canvas*& d : docs) {
+        ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
+        d = canvas::GetCanvasMainBuffer();
+    }
+    EXPECT_EQ(DocWindow::CountOpenWindows(), 4);
+    // docs[3] is current; among the others docs[1] and docs[2] were left last,
+    // at the same time: the first met wins.
+    window_of(docs[0])->lastDeactivation = 10;
+    window_of(docs[1])->lastDeactivation = 30;
+    window_of(docs[2])->lastDeactivation = 30;
+    window_of(docs[3])->lastDeactivation = 99;
+    EXPECT_EQ(window_of(docs[3])->NextDocumentWindow(), window_of(docs[1]));
+    EXPECT_EQ(window_of(docs[1])->NextDocumentWindow(), window_of(docs[3]));
+    ASSERT_TRUE(close_file(false));
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), docs[1]);
+    EXPECT_EQ(EditArea::GetCurrent(), window_of(docs[1])->GetEditArea());
+    EXPECT_EQ(DocWindow::CountOpenWindows(), 3);
+    // Closing a document that is not current leaves the current one alone.
+    ASSERT_TRUE(close_document(docs[0], false));
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), docs[1]);
+    // A busy tool keeps the document open.
+    switching.accept = false;
+    EXPECT_FALSE(close_file(false));
+    EXPECT_EQ(DocWindow::CountOpenWindows(), 2);
+}
+
 TEST_F(DocumentsTest, APictureThatCannotBeMadeRaisesTheAlert) {
     EXPECT_FALSE(new_file(0, 100, 72.0, 0, 0, 0xffffff, nullptr));
     ASSERT_EQ(switching.alerts.size(), 1u);
