@@ -211,6 +211,22 @@ TEST_F(ZoomTest, OptimisedDisplayReturnsAQuarterSecondAfterTheLastChange) {
     EXPECT_TRUE(COptimizedDisplayHelper::highQualityDisplay);
 }
 
+TEST_F(ZoomTest, WithHighQualityAlreadyOffTheViewRepaintsFastOnceAndSlowAtTheEnd) {
+    canvas* c = MakeCanvas(50, 50);
+    ASSERT_NE(c, nullptr);
+    RecordingArea* area = OpenWindow(*c, 100, 100)->area();
+    EditArea::SetCurrent(area);
+    COptimizedDisplayHelper::highQualityDisplay = false;
+    auto& helper = COptimizedDisplayHelper::instance();
+    helper.UseOptimizedDisplay(false);
+    helper.UseOptimizedDisplay(false); // already active: no second repaint
+    EXPECT_EQ(area->draws, (std::vector<bool>{true}));
+    timer.Fire();
+    EXPECT_EQ(area->draws, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(COptimizedDisplayHelper::highQualityDisplay);
+    EXPECT_FALSE(g_bItsJustAPaint);
+}
+
 TEST_F(ZoomTest, GesturesPivotOnTheFingersAndSettleWithoutMoving) {
     EditArea* area = CurrentArea(200, 160);
     ASSERT_NE(area, nullptr);
