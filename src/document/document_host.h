@@ -1,0 +1,65 @@
+// The neighbours of the document window and edit area that are built above
+// them (navigator, selection marquee, tools, menus, feature switches). Each has
+// a headless default; the shell and tests register their own.
+#pragma once
+
+#include <string>
+
+#include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
+
+class canvas;
+
+namespace Zantiq::Orvella::Document {
+
+class EditArea;
+
+class IDocumentHost {
+public:
+    virtual ~IDocumentHost() = default;
+    // The navigator follows the visible frame, the zoom and the rotation.
+    virtual void onNavigatorFramePositionChanged() {}
+    virtual void updateNavigatorZoom() {}
+    virtual void updateNavigatorRotation(int /*fixedAngle*/) {}
+    // The selection marquee's window bits must be redrawn.
+    virtual void invalidateMarquee(canvas*) {}
+    // Whether the canvas carries a floating selection that a scroll must redraw whole.
+    virtual bool hasFloatingSelection(canvas*) { return false; }
+    // Whether grid tracing covers the whole image area (grid visible and tracing).
+    virtual bool gridTracingVisible(canvas*) { return false; }
+    // The current tool number, -1 when there is none.
+    virtual int currentToolNumber() { return -1; }
+    virtual bool perspectiveGuidesVisible(canvas*) { return false; }
+    // Auto-painting or underpainting playback is running.
+    virtual bool autoPaintingPlaying() { return false; }
+    // Whether the selected layer's visible mask is shown as the canvas mask.
+    virtual bool layerMaskDisplayed(canvas*) { return false; }
+    // Menus, window list and zoom controls after a view change.
+    virtual void menusChanged() {}
+    // A dispatcher item's value changed (zoom menu 352, zoom slider 353,
+    // rotation 96).
+    virtual void dispatcherValue(int /*item*/, int /*value*/) {}
+    // The current tool erases its ghost from the area.
+    virtual void eraseGhost(EditArea*) {}
+    // The tool framework accepts a change of state (842: another document
+    // becomes current or a document closes); a busy tool refuses.
+    virtual bool acceptStateChange(int /*code*/) { return true; }
+    virtual void toolResetAction() {}
+    // The switch to a document is recorded into the running script.
+    virtual void recordDocumentSwitch(const std::string& /*name*/) {}
+    // Everything that follows the current document (palettes, menus,
+    // navigator, papers, undo state) is brought in line.
+    virtual void currentDocumentChanged(canvas*) {}
+    // The save question: 1 save, 3 cancel, anything else don't save.
+    virtual int askSaveChanges(const std::wstring& /*name*/) { return 2; }
+    // Writes the document; false when it could not be saved.
+    virtual bool saveDocument(canvas*) { return false; }
+    // The working area of the active monitor, less docked palettes.
+    virtual Rect maxEditWindowRect() { return Rect{0, 0, 1080, 1920}; }
+    // Shows an alert by number (11 out of memory, 73 picture not made).
+    virtual void stopAlert(int /*number*/) {}
+};
+
+using DocumentHost = Registered<IDocumentHost>;
+
+} // namespace Zantiq::Orvella::Document

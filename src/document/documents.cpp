@@ -1,0 +1,243 @@
+#include "document/documents.h"
+
+#include <algorithm>
+
+#include "document/doc_window.h"
+#include "document/document_host.h"
+#include "document/edit_area.h"
+#include "document/zoom.h"
+#include "picture/picture_create.h"
+#include "platform/strings/string_table.h"
+
+namespace Zantiq::Orvella::Document {
+
+int untitled_index = 1;
+
+namespace {
+
+struct OpenDocument {
+    canvas* c;
+    std::unique_ptr<DocWindow> window;
+};
+
+std::vector<OpenDocument>& Documents() {
+    static std::vector<OpenDocument> documents;
+    return documents;
+}
+
+std::vector<EditArea*>& MenuWindows() {
+    static std::vector<EditArea*> list;
+    return list;
+}
+
+std::string NameOf(const canvas* c) {
+    const char* s = c->name.GetUTF8();
+    return s ? s : "";
+}
+
+std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+} // namespace
+
+std::unique_ptr<DocWindow> IDocWindowFactory::CreateDocWindow(canvas& c,
+                                                              const Utility::Rect& frame) {
+    auto window = std::make_unique<DocWindow>(frame);
+    window->CreateControls(c);
+    return window;
+}
+
+WindowStructure& window_structure() {
+    static WindowStructure s;
+    return s;
+}
+
+const std::vector<EditArea*>& windows_on_menu() { return MenuWindows(); }
+
+const std::vector<canvas*>& open_documents() {
+    static std::vector<canvas*> list;
+    list.clear();
+    for (const OpenDocument& d : Documents()) list.push_back(d.c);
+    return list;
+}
+
+DocWindow* window_of(canvas* c) {
+    for (const OpenDocument& d : Documents())
+        if (d.c == c) return d.window.get();
+    return nullptr;
+}
+
+std::string get_untitled_name() {
+    std::wstring pattern;
+    if (auto* table = Utility::String::Table::instance())
+        if (table->stringExists(L"File New Dialog", L"Default Document Name"))
+            pattern = table->getString(L"File New Dialog", L"Default Document Name");
+    std::string text = pattern.empty() ? std::string("Untitled-{0}")
+                                       : std::string(pattern.begin(), pattern.end());
+    const std::string number = std::to_string(untitled_index++);
+    const size_t at = text.find("{0}");
+    if (at != std::string::npos) text.replace(at, 3, number);
+    return text;
+}
+
+canvas* new_canvas(short width, short height, double resolution, short sizeUnit,
+                   short resolutionUnit, uint32_t paperColor, const std::string& name, bool a,
+                   bool b) {
+    canvas* c = make_picture(height, width, TKvoStringUTF8(name), paperColor | 0xff000000u, a, b);
+    if (c == nullptr) return nullptr;
+    c->resolution = float(resolution);
+    c->width_units = sizeUnit;
+    c->height_units = sizeUnit;
+    c->units_extra = resolutionUnit;
+    c->resolution_units = resolutionUnit;
+    c->floating_flag1 = c->floating_flag2 = false;
+    c->paper_color = paperColor;
+    return c;
+}
+
+bool new_file(short width, short height, double resolution, short sizeUnit, short resolutionUnit,
+              uint32_t paperColor, const std::string* name) {
+    const std::string title = name ? *name : get_untitled_name();
+    canvas* c = new_canvas(width, height, resolution, sizeUnit, resolutionUnit, paperColor, title,
+                           true, true);
+    if (c == nullptr) {
+        DocumentHost::get().stopAlert(73);
+        return false;
+    }
+    return make_edit_window(c, nullptr, true);
+}
+
+Rect default_window_rect_in(Rect r, const WindowStructure& s, int pictureWidth,
+                            int pictureHeight) {
+    r.top = int16_t(r.top + s.top);
+    r.left = int16_t(r.left + s.left);
+    r.right = int16_t(r.right - s.right);
+    r.bottom = int16_t(r.bottom - s.bottom);
+    r.top += 1;
+    r.left += 1;
+    r.right -= 1;
+    r.bottom -= 1;
+    static const double kLevels[11] = {1.0,        2.0 / 3.0,  0.5,        1.0 / 3.0,
+                                       0.25,       1.0 / 6.0,  1.0 / 8.0,  1.0 / 12.0,
+                                       1.0 / 16.0, 1.0 / 20.0, 0.0425};
+    for (double z : kLevels) {
+        const int w = std::max(100, int(pictureWidth * z + s.scrollBarWidth));
+        const int h = std::max(100, int(pictureHeight * z + s.scrollBarHeight));
+        if (r.left + w <= r.right && r.top + h <= r.bottom) {
+            r.right = int16_t(r.left + w);
+            r.bottom = int16_t(r.top + h);
+            break;
+        }
+    }
+    return r;
+}
+
+Rect get_default_window_rect(const canvas& c) {
+    const int scale = c.zoom != 0 ? c.zoom : 0x10000;
+    const int w = int((int64_t(c.width) * scale + 0x8000) >> 16);
+    const int h = int((int64_t(c.height) * scale + 0x8000) >> 16);
+    return default_window_rect_in(DocumentHost::get().maxEditWindowRect(), window_structure(), w,
+                                  h);
+}
+
+bool make_edit_window(canvas* c, const std::string* frameString, bool activate) {
+    if (c == nullptr) return false;
+    IDocumentHost& host = DocumentHost::get();
+    host.toolResetAction();
+    if (activate)
+        if (EditArea* current = EditArea::GetCurrent())
+            if (DocWindow* w = current->GetDocWindow()) w->OnActivate(false);
+    Rect r{0, 0, 0, 0};
+    if (frameString) r = c->decodeWindowFrameString(TKvoStringUTF8(*frameString));
+    if (frameString == nullptr || r.right - r.left < 50 || r.bottom - r.top < 50)
+        r = get_default_window_rect(*c);
+    std::unique_ptr<DocWindow> window = DocWindowFactory::get().CreateDocWindow(
+        *c, Utility::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+    if (!window || window->GetEditArea() == nullptr) return false;
+    DocWindow* w = window.get();
+    c->window = w;
+    c->rotation = 0;
+    w->resize_window();
+    w->GetEditArea()->set_view_transform();
+    w->UpdateScrollBarPositions();
+    c->UpdateWindowTitle();
+    Documents().push_back(OpenDocument{c, std::move(window)});
+    MenuWindows().push_back(w->GetEditArea());
+    if (activate) make_buffer_active(c);
+    zoom_to_fit(EditArea::GetCurrent(), false, true);
+    return true;
+}
+
+void goto_buffer(canvas* c) {
+    DocWindow* w = window_of(c);
+    EditArea* area = w ? w->GetEditArea() : nullptr;
+    EditArea::SetCurrent(area);
+    canvas::SetCanvasMainBuffer(c);
+    if (area) area->invalidate();
+    update_zoom_menus();
+    rot_angle_update_proc(false);
+    DocumentHost::get().currentDocumentChanged(c);
+    DocumentHost::get().menusChanged();
+}
+
+void make_buffer_active(canvas* c) {
+    if (c == canvas::GetCanvasMainBuffer()) return;
+    IDocumentHost& host = DocumentHost::get();
+    if (!host.acceptStateChange(842)) return;
+    if (EditArea* old = EditArea::GetCurrent())
+        if (DocWindow* w = old->GetDocWindow()) w->lastDeactivation = TickCount();
+    host.toolResetAction();
+    goto_buffer(c);
+    if (c != nullptr) {
+        host.recordDocumentSwitch(NameOf(c));
+        c->UpdateWindowTitle();
+    }
+}
+
+bool test_changes(canvas* c) {
+    if (c == nullptr || !c->changes) return true;
+    IDocumentHost& host = DocumentHost::get();
+    const int answer = host.askSaveChanges(Widen(NameOf(c)));
+    if (answer == 1) return host.saveDocument(c);
+    return answer != 3;
+}
+
+bool close_document(canvas* c, bool ask) {
+    auto& docs = Documents();
+    auto it = std::find_if(docs.begin(), docs.end(), [c](const OpenDocument& d) { return d.c == c; });
+    if (it == docs.end()) return false;
+    IDocumentHost& host = DocumentHost::get();
+    if (!host.acceptStateChange(842)) return false;
+    if (ask && !test_changes(c)) return false;
+    EditArea* area = it->window->GetEditArea();
+    const bool wasCurrent = area && area->IsCurrent();
+    auto& menu = MenuWindows();
+    menu.erase(std::remove(menu.begin(), menu.end(), area), menu.end());
+    DocWindow* next = wasCurrent ? it->window->NextDocumentWindow() : nullptr;
+    std::unique_ptr<DocWindow> window = std::move(it->window);
+    docs.erase(it);
+    if (wasCurrent) EditArea::SetCurrent(nullptr);
+    c->window = nullptr;
+    window.reset();
+    if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(c);
+    // The most recently left window becomes current.
+    if (wasCurrent) goto_buffer(next ? next->GetEditArea()->GetCanvas() : nullptr);
+    return true;
+}
+
+bool close_file(bool ask) {
+    canvas* current = canvas::GetCanvasMainBuffer();
+    if (current == nullptr || window_of(current) == nullptr) return false;
+    return close_document(current, ask);
+}
+
+bool close_all_documents(bool ask) {
+    while (!Documents().empty()) {
+        canvas* current = canvas::GetCanvasMainBuffer();
+        if (current == nullptr || window_of(current) == nullptr) current = Documents().front().c;
+        if (!close_document(current, ask)) return false;
+    }
+    return true;
+}
+
+} // namespace Zantiq::Orvella::Document

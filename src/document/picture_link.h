@@ -1,0 +1,27 @@
+// The document window services the picture model calls (its edit area, the
+// window title, redraws, zoom, cursor), answered by the windows of this
+// library. Start-up registers it; until then the picture model's headless
+// defaults apply.
+#pragma once
+
+#include "picture/neighbours.h"
+
+namespace Zantiq::Orvella::Document {
+
+class DocumentWindowsLink : public IDocumentWindows {
+public:
+    void set_cursor(int number) override;
+    EditArea* GetEditArea(DocWindow* window) override;
+    Rect getContentFrame(DocWindow* window) override;
+    void UpdateWindowTitle(EditArea* area) override;
+    void invalidate(EditArea* area) override;
+    void invalidate(EditArea* area, int left, int top, int width, int height) override;
+    void LocalToGlobal(DocWindow* window, Point* p) override;
+    void zoom_window(int zoom, EditArea* area) override;
+    void draw_picture(EditArea* area) override;
+};
+
+// Registers the link with the picture model (null: back to its defaults).
+void InstallDocumentWindowsLink(bool install);
+
+} // namespace Zantiq::Orvella::Document

@@ -1,0 +1,74 @@
+// Where a press, drag, release or cursor move on a document enters the
+// program: the hit test against scroll bars and rulers, the choice between the
+// current tool and a temporary replacement tool, the handle hit test of a
+// rectangle, and the cursor requests.
+#pragma once
+
+#include "document/doc_event.h"
+#include "platform/core/registered.h"
+
+namespace Zantiq::Orvella::Document {
+
+class EditArea;
+
+// The current tool as the document's event entry sees it; headless there is
+// no tool and nothing handles the events.
+class IDocumentTool {
+public:
+    virtual ~IDocumentTool() = default;
+    // The tool number, -1 when no tool is selected.
+    virtual int number() { return -1; }
+    // From a handled mouse-down until the mouse-up.
+    bool tracking = false;
+    // The cached answer whether a replacement tool handles the gesture.
+    bool replacing = false;
+    virtual bool CheckSystemWideReplacement(const DocEvent&) { return false; }
+    virtual bool CheckToolReplacement(const DocEvent&) { return false; }
+    virtual void OnMouseDown(const DocEvent&) {}
+    virtual void OnReplacementMouseDown(const DocEvent&) {}
+    virtual void OnMouseMove(const DocEvent&) {}
+    virtual void OnReplacementMouseMove(const DocEvent&) {}
+    virtual void OnMouseUp(const DocEvent&) {}
+    virtual void OnReplacementMouseUp(const DocEvent&) {}
+    virtual void OnTrackCursor(const DocEvent&) {}
+    virtual void OnReplacementTrackCursor(const DocEvent&) {}
+    virtual void EraseGhost(EditArea*) {}
+    virtual void ValidateTool() {}
+    virtual void AddCurrentBrushToRecent() {}
+    // A press in the ruler band.
+    virtual void RulerHit(const DocEvent&) {}
+    // The cursor service of the user-interface framework.
+    virtual void SetCursor(int) {}
+    // The pointer position, rounded to whole pixels, for the info displays.
+    virtual void MousePictureMoved(int /*packed*/) {}
+};
+using DocumentTool = Registered<IDocumentTool>;
+
+// Counted up by one at every mouse-down that reaches the document.
+extern int g_PaintingFocusCount;
+
+void EDI__mouse_down_event(const DocEvent& event);
+void EDI__null_event(const DocEvent& event);
+void EDI__mouse_up_event(const DocEvent& event);
+void EDI__track_cursor(const DocEvent& event);
+
+// Which part of a picture rectangle a window point is near: 0 outside or for
+// an empty rectangle, 1 ... 8 clockwise from the top-left corner, 9 inside
+// away from every edge.
+int point_near_rect(EditArea& area, Point windowPoint, const Rect& pictureRect, short tolerance);
+
+class CCursor {
+public:
+    static void set_cursor(int number);
+    static void set_arrow_cursor() { set_cursor_erasing(-1); }
+    static void set_wait_cursor() { set_cursor_erasing(4); }
+    static void set_supress_cursor_change(bool suppress) { suppress_ = suppress; }
+    // The cursor shown while the brush ghost stands in for it.
+    static constexpr int kGhostCursor = 155;
+
+private:
+    static void set_cursor_erasing(int number);
+    static inline bool suppress_ = false;
+};
+
+} // namespace Zantiq::Orvella::Document
