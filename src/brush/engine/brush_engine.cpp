@@ -18,6 +18,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/engine/speckles.h"
 #include "brush/media/airbrush.h"
+#include "brush/media/digital_oil.h"
 #include "brush/media/spatter_brush.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
@@ -85,6 +86,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     register_airbrush();
     register_spatter_brushes();
     register_bristle_brushes();
+    register_digital_oil_tool();
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;
