@@ -349,28 +349,6 @@ void CDigitalOilTool::SetupToolProfiles() {
     mirror(m_edgeProfile);
 }
 
-void CDigitalOilTool::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
-    CStrokeData d;
-    ConvertTrackingState(current, &d);
-    m_strokeStart = {d.x, d.y, d.pressure, d.tilt, d.bearing};
-    m_penPoint = m_strokeStart;
-}
-
-void CDigitalOilTool::PaintNextPoint(BrushTrackingState*, BrushTrackingState* current, BlendMode,
-                                     CRect&) {
-    CStrokeData d;
-    ConvertTrackingState(current, &d);
-    m_penPoint = {d.x, d.y, d.pressure, d.tilt, d.bearing};
-}
-
-void CDigitalOilTool::EndStroke(CRect& changed) {
-    changed.Nullify();
-    m_skipRendered = 0;
-    m_noiseOffset = ShiftNoise(2500000);
-    m_quads.Reset();
-    CBitmapBrush::EndStroke(changed);
-}
-
 void register_digital_oil_tool() {
     register_brush_factory(kDigitalOilBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
         return CDigitalOilTool::Create(k, g);

@@ -130,7 +130,59 @@ public:
     uint8_t m_dirtyMode = 0;
     uint8_t m_dirtySaved = 0;
 
+    // ---- wells
+    // Fills the wells at a dab-down: kept dirty paint or the current colour
+    // at a full load; an empty load leaves them empty.
+    void LoadBrush(const CColorMixTabletPoint* point);
+    // One smoothing pass across the width of the amounts (and depths).
+    void FilterWells();
+    // Exchanges paint between the wells and the canvas along the new edge p->q.
+    void SampleCanvasPaint(const CColorMixTabletPoint& p, const CColorMixTabletPoint& q);
+    // Keeps the colours for the next stroke of a dirty-mode variant.
+    void SaveDirtyPaint();
+
+    // ---- pixels
+    // Paints one pixel of a quad; `params` holds t (x), s (y) and the front
+    // edge's tilt (tilt). True when the pixel took solid paint.
+    bool ApplyPaint(uint32_t* pixel, uint32_t* depth, int maskValue, int grainValue,
+                    const CColorMixTabletPoint& params, float coverage, int x, int y, bool fringe) const;
+    // Composites one colour onto a pixel: the canvas form keeps the top byte,
+    // the layer form treats it as inverted alpha.
+    static void DoAlphaBlend(float alpha, float r, float g, float b, uint32_t* pixel, bool layerForm);
+
+    // ---- quads
+    // Paints the quad from the back edge p1 (side A), p2 (side B) to the
+    // front edge p3, p4.
+    void DrawQuad(const CColorMixTabletPoint& p1, const CColorMixTabletPoint& p2,
+                  const CColorMixTabletPoint& p3, const CColorMixTabletPoint& p4);
+    // Saves the tiles under a rectangle into the open undo record.
+    void TouchTilesForUndo(int left, int right, int top, int bottom);
+    // Whether quad rows run over worker threads; the variant's "use-multicore"
+    // and the engine's switch decide unless a test forces one way.
+    bool UseThreads() const;
+    int m_forceThreads = -1; // -1 decide, 0 serial, 1 threads
+
+    // ---- dabs
+    void SimulateMouseMove(const CColorMixTabletPoint& p);
+    bool DoFirstDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& p, CRect& rect);
+    void DoDabDown(const CColorMixTabletPoint& p, CRect& rect);
+    void DoNextDabs(const CColorMixTabletPoint& p, CRect& rect);
+    void DoDab(const CColorMixTabletPoint& pos, CRect& rect);
+    void DoLinetoDab(const CColorMixTabletPoint& start, const CColorMixTabletPoint& end, CRect& rect);
+    void DoLastDab(const CColorMixTabletPoint& p, CRect& rect);
+    void DoQuad(CColorMixTabletPoint a, CColorMixTabletPoint b, CRect& rect);
+    bool DrawSquishedQuad(const CColorMixTabletPoint& a, const CColorMixTabletPoint& b);
+
 private:
+    void WarmUp(const CColorMixTabletPoint& origin, const CColorMixTabletPoint& p);
+    // The brush edge through p across the orientation.
+    void EdgeThrough(const CColorMixTabletPoint& p, CColorMixTabletPoint& A, CColorMixTabletPoint& B) const;
+    void RefreshOrientation();
+    bool AngleDriven() const;
+    void AdvanceNoise(float base);
+    void TraverseQuad(const CColorMixTabletPoint* P, int top, int bottom, int left, int right,
+                      float ymid1, float ymid2, bool threads);
+
     // The oil parameters from the variant's load, viscosity, blend,
     // bristling, clumpiness, wetness and trail-off.
     void SetOilParameters();
