@@ -178,7 +178,9 @@ TEST_F(DigitalOilSetUpTest, PickupAndEdgeProfiles) {
         SCOPED_TRACE(i);
         EXPECT_EQ(tool->m_pickupProfile[i], tool->m_pickupProfile[N - 1 - i]);
         EXPECT_EQ(tool->m_edgeProfile[i], tool->m_edgeProfile[N - 1 - i]);
-        if (i >= 10 && i < N - 10) EXPECT_EQ(tool->m_edgeProfile[i], 1.0f);
+        if (i >= 10 && i < N - 10) {
+            EXPECT_EQ(tool->m_edgeProfile[i], 1.0f);
+        }
     }
     EXPECT_NEAR(tool->m_edgeProfile[0], 0.0022f, 1e-4);
     EXPECT_NEAR(tool->m_edgeProfile[9], 0.94f, 0.005);

@@ -10,6 +10,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_oil.h"
+#include "bristle_fixture.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -211,7 +212,9 @@ TEST_F(DigitalOilStrokeTest, TheSelectionModeDecidesWherePaintLands) {
         for (int x = 0; x < 200; ++x) {
             const uint32_t v = px[60 * 200 + size_t(x)];
             const bool selected = x >= 100;
-            if ((c.mode == 2 && !selected) || (c.mode == 3 && selected)) ASSERT_EQ(v & 0xFFFFFF, kPaper) << x;
+            if ((c.mode == 2 && !selected) || (c.mode == 3 && selected)) {
+                ASSERT_EQ(v & 0xFFFFFF, kPaper) << x;
+            }
             ASSERT_EQ(v >> 24, selected ? 0xFFu : 0u) << "the mask byte is kept";
         }
     }
@@ -262,6 +265,48 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
     CRect end;
     t.EndStroke(end);
     EXPECT_EQ(t.m_quads.count(), 0);
+}
+
+TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromTheLowerRight) {
+    CDigitalOilTool& t = Tool();
+    t.SetUpStroke(doc, doc, nullptr);
+    OwnedTrackingState a, b;
+    a.pnt.x = b.pnt.x = 80 << 16;
+    a.pnt.y = b.pnt.y = 50 << 16;
+    PaintVectorArgs args;
+    t.PaintVector(0, nullptr, &a, true, BlendMode(1), false, nullptr, args);
+    EXPECT_EQ(t.m_firstDabPending, 1);
+    t.PaintVector(0, &a, &b, false, BlendMode(0), false, nullptr, args);
+    EXPECT_EQ(t.m_firstDabPending, 0);
+    EXPECT_EQ(t.m_dabCount, 1);
+    EXPECT_NEAR(t.m_motion.x, -std::sqrt(0.5f), 1e-4);
+    EXPECT_NEAR(t.m_motion.y, -std::sqrt(0.5f), 1e-4);
+    ASSERT_FALSE(host.updates.empty());
+    // The first dab's report: one pixel beyond its quad on every side.
+    const Rect& r = host.updates.back();
+    EXPECT_LE(r.left, 80 - 6);
+    EXPECT_GE(r.right, 80 + 6);
+    EXPECT_TRUE(near_paint(PixelAt(doc, 80, 50)));
+    CRect end;
+    t.EndStroke(end);
+}
+
+TEST_F(DigitalOilStrokeTest, AStreakyWetStrokeKeepsItsLook) {
+    oil_bdef.bristling = 1;
+    oil_bdef.wetness = 0.5f;
+    oil_bdef.oil_profile = 5;
+    // A curve that turns back on itself over a red band.
+    std::vector<unsigned int> band(200, 0x00C03020u);
+    for (int y = 40; y < 60; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, band.data()));
+    std::vector<Sample> path;
+    for (int i = 0; i <= 80; ++i) {
+        const float t = float(i) / 80;
+        path.push_back({20 + 150 * t, 60 + 35 * std::sin(t * 5.0f)});
+    }
+    const auto back = Line(170, 60 + 35 * std::sin(5.0f), 120, 100, 25);
+    path.insert(path.end(), back.begin() + 1, back.end());
+    Stroke(Tool(31337), path);
+    bristle_testing::ExpectGolden(doc, "digital_oil_stroke");
 }
 
 } // namespace

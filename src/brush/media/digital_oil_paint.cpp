@@ -242,6 +242,9 @@ void CDigitalOilTool::DrawQuad(const CColorMixTabletPoint& p1, const CColorMixTa
                                const CColorMixTabletPoint& p3, const CColorMixTabletPoint& p4) {
     if (target == nullptr) return;
     const CColorMixTabletPoint P[4] = {p1, p2, p3, p4};
+    // A corner that is not a number would give rows no bounds.
+    for (const CColorMixTabletPoint& c : P)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
     float ys[4] = {p1.y, p2.y, p3.y, p4.y};
     std::sort(ys, ys + 4);
     const float xmin = std::min({p1.x, p2.x, p3.x, p4.x}), xmax = std::max({p1.x, p2.x, p3.x, p4.x});

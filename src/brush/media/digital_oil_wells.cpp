@@ -96,7 +96,7 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
     std::memcpy(m_prevWellAmount, m_wellAmount, sizeof(uint32_t) * size_t(N));
     if (depth) std::memcpy(m_prevWellDepth, m_wellDepth, sizeof(uint32_t) * size_t(N));
     const float L = dist(q, p);
-    if (L < 1e-6f || target == nullptr) return;
+    if (!(L >= 1e-6f) || !std::isfinite(L) || target == nullptr) return;
     const float S = 1000.0f * L + 40150.0f;
     const bool layer = glbOrvella.BSR.transparent_target != 0;
     IPictureDatabase* pixels = target->pixel_db.get();
