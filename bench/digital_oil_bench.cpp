@@ -48,6 +48,7 @@ void OilStroke(benchmark::State& state) {
     tool.Reset(1234);
     tool.SetUp();
     tool.m_forceThreads = int(state.range(0));
+    tool.m_parallelMinPixels = int(state.range(1));
 
     std::vector<OwnedTrackingState> points(kPoints);
     for (int i = 0; i < kPoints; ++i) {
@@ -73,6 +74,13 @@ void OilStroke(benchmark::State& state) {
     BrushHost::set(nullptr);
     doc->Dispose();
 }
-BENCHMARK(OilStroke)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond);
+// threads 0: one thread; 1 with min_pixels 0: every quad over the workers;
+// 1 with the default threshold: only large quads (none at this size).
+BENCHMARK(OilStroke)
+    ->Args({0, 65536})
+    ->Args({1, 0})
+    ->Args({1, 65536})
+    ->ArgNames({"threads", "min_pixels"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace oil_bench

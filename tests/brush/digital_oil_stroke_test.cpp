@@ -11,6 +11,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_oil.h"
 #include "bristle_fixture.h"
+#include "picture/undo_entry.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -165,6 +166,7 @@ TEST_F(DigitalOilStrokeTest, WorkerThreadsPaintTheSamePixelsAsOneThread) {
         omp_set_num_threads(threads);
         CDigitalOilTool& t = Tool(777);
         t.m_forceThreads = 1;
+        t.m_parallelMinPixels = 0;
         Stroke(t, path);
         EXPECT_NE(before, Rows(doc)) << "the stroke painted nothing";
         results.push_back(Pixels());
@@ -289,6 +291,85 @@ TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromT
     EXPECT_TRUE(near_paint(PixelAt(doc, 80, 50)));
     CRect end;
     t.EndStroke(end);
+}
+
+// A tool ready to paint single quads with full wells and no dab shaping.
+class DigitalOilQuadTest : public DigitalOilStrokeTest {
+protected:
+    CDigitalOilTool& QuadTool() {
+        CDigitalOilTool& t = Tool();
+        t.SetUpStroke(doc, doc, nullptr);
+        t.ComputeBristles(nullptr, nullptr, false);
+        t.LoadBrush(nullptr);
+        t.m_dabPhase = 2;
+        t.m_skipRendered = 0;
+        return t;
+    }
+    static CColorMixTabletPoint P(float x, float y) { return {x, y, 0, 0, 0}; }
+};
+
+TEST_F(DigitalOilQuadTest, HardBackAndFrontEdgesAreNotRamped) {
+    CDigitalOilTool& t = QuadTool();
+    // Back edge at x = 20, front edge at x = 40, the sides level.
+    t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
+    for (int y = 12; y < 30; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(PixelAt(doc, 19, y), kPaper);
+        EXPECT_EQ(PixelAt(doc, 40, y), kPaper);
+        // Away from the brush's own fall-off at its two sides, full paint.
+        if (y > 14 && y < 26) {
+            for (int x = 20; x < 40; ++x) EXPECT_TRUE(near_paint(PixelAt(doc, x, y))) << x;
+        }
+    }
+    EXPECT_EQ(PixelAt(doc, 30, 9), kPaper);
+    EXPECT_EQ(PixelAt(doc, 30, 31), kPaper);
+    EXPECT_EQ(t.m_edgeLength, 20.0f);
+    EXPECT_EQ(t.m_samplesPerPixel, 5.0f);
+}
+
+TEST_F(DigitalOilQuadTest, QuadsThatCoverNoRowPaintNothingAndSaveNoTiles) {
+    const CColorMixTabletPoint cases[][4] = {
+        {P(-30, 10), P(-30, 30), P(-5, 10), P(-5, 30)},     // left of the picture
+        {P(210, 10), P(210, 30), P(230, 10), P(230, 30)},   // right of it
+        {P(20, -40), P(20, -20), P(40, -40), P(40, -20)},   // above
+        {P(20, 130), P(20, 150), P(40, 130), P(40, 150)},   // below
+        {P(20, 50), P(30, 50), P(40, 50), P(60, 50)},       // all on one row
+    };
+    const auto before = Rows(doc);
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    for (const auto& q : cases) {
+        CDigitalOilTool& t = QuadTool();
+        t.DrawQuad(q[0], q[1], q[2], q[3]);
+    }
+    EXPECT_EQ(Rows(doc), before);
+    undo_stack_entry* entry = doc->get_latest_active_undo();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(tile_store::cell_saved(entry->undo_db.get(), 0, 0));
+    done_with_undo();
+}
+
+TEST_F(DigitalOilQuadTest, PixelsARecentQuadPaintedAreNotPaintedTwice) {
+    CDigitalOilTool& t = QuadTool();
+    t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
+    t.m_quads.Push(t.m_quad);
+    // Mark what the first quad left, then paint the same quad again.
+    std::vector<unsigned int> row(200, 0x00010203u);
+    for (int y = 0; y < 120; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, row.data()));
+    t.m_skipRendered = 1;
+    t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
+    int repainted = 0;
+    for (int y = 12; y < 30; ++y)
+        for (int x = 20; x < 40; ++x) {
+            const bool recorded = t.m_quads.at(0)->IsRendered(x, y);
+            if (recorded) {
+                EXPECT_EQ(PixelAt(doc, x, y), 0x00010203u) << x << "," << y;
+            }
+            repainted += PixelAt(doc, x, y) != 0x00010203u;
+        }
+    // Only the first row, which is never recorded, and the unrecorded
+    // fringes of the spans take paint again.
+    EXPECT_GT(repainted, 0);
+    EXPECT_LT(repainted, 20 * 18 / 2);
 }
 
 TEST_F(DigitalOilStrokeTest, AStreakyWetStrokeKeepsItsLook) {

@@ -161,6 +161,9 @@ public:
     // and the engine's switch decide unless a test forces one way.
     bool UseThreads() const;
     int m_forceThreads = -1; // -1 decide, 0 serial, 1 threads
+    // Quads of fewer pixels are painted on the calling thread: starting the
+    // workers costs more than a medium brush's quad.
+    int m_parallelMinPixels = 65536;
 
     // ---- dabs
     void SimulateMouseMove(const CColorMixTabletPoint& p);

@@ -259,7 +259,8 @@ void CDigitalOilTool::DrawQuad(const CColorMixTabletPoint& p1, const CColorMixTa
     m_quad.SetExtents(left, right, top, bottom);
     if (right <= left || bottom <= top) return;
     TouchTilesForUndo(left, right, top, bottom);
-    TraverseQuad(P, top, bottom, left, right, ys[1], ys[2], UseThreads());
+    const bool large = int64_t(bottom - top) * int64_t(right - left) >= m_parallelMinPixels;
+    TraverseQuad(P, top, bottom, left, right, ys[1], ys[2], large && UseThreads());
 }
 
 namespace {
@@ -274,7 +275,7 @@ struct span_end {
 } // namespace
 
 void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int bottom, int left, int right,
-                                   float, float, bool threads) {
+                                   float ymid1, float ymid2, bool threads) {
     const int cols = right - left;
     const bool depth_on = oil_bdef.draw_depth && target->depth_db.valid();
     IPictureDatabase* pixels = target->pixel_db.get();
@@ -317,6 +318,8 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
         const span_end& L = ends[0];
         const span_end& R = ends[1];
         int fringeL, interiorL, interiorR, fringeR;
+        // Where the fringe ramps start from and how steeply.
+        float originL = L.x, kL = L.k, originR = R.x, kR = R.k;
         if (L.soft) {
             fringeL = int(TrueRoundReal(L.x - 0.5f));
             interiorL = L.x + L.run < -1.5f ? int(std::trunc(L.x + L.run + 1)) : int(std::trunc(L.x + L.run + 2));
@@ -328,6 +331,31 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
             fringeR = R.x < -0.5f ? int(std::trunc(R.x)) : int(std::trunc(R.x + 1));
         } else {
             interiorR = fringeR = int(TrueRoundReal(R.x));
+        }
+        // Near the quad's middle corners a hard end just inside a side is
+        // ramped from that side, so the corner is not cut square.
+        const bool near_corner = std::abs(y - int(TrueRoundReal(ymid1))) <= 1 ||
+                                 std::abs(y - int(TrueRoundReal(ymid2))) <= 1;
+        if (near_corner) {
+            struct side {
+                const CColorMixTabletPoint &a, &b;
+                float run, k;
+            } const sides[2] = {{P[0], P[2], rA, kA}, {P[1], P[3], rB, kB}};
+            for (const side& sd : sides) {
+                const float dy = sd.b.y - sd.a.y;
+                if (dy == 0 || fy < std::min(sd.a.y, sd.b.y) || fy > std::max(sd.a.y, sd.b.y)) continue;
+                const float xs = sd.a.x + (sd.b.x - sd.a.x) * ((fy - sd.a.y) / dy);
+                if (!L.soft && originL == L.x && L.x <= xs + sd.run + 0.5f && L.x > xs) {
+                    originL = xs, kL = sd.k;
+                    fringeL = int(TrueRoundReal(L.x));
+                    interiorL = int(std::trunc(xs + sd.run + 2));
+                }
+                if (!R.soft && originR == R.x && R.x >= xs - sd.run - 0.5f && R.x < xs) {
+                    originR = xs, kR = sd.k;
+                    fringeR = int(TrueRoundReal(R.x));
+                    interiorR = int(TrueRoundReal(xs - sd.run - 1));
+                }
+            }
         }
         fringeL = std::clamp(fringeL, left, right);
         interiorL = std::clamp(interiorL, left, right);
@@ -359,7 +387,7 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
             return solid;
         };
         for (int x = fringeL; x < interiorL; ++x)
-            if (float(x) > L.x) paint(x, std::clamp((float(x) - L.x) * L.k, 0.0f, 1.0f), true);
+            if (float(x) > originL) paint(x, std::clamp((float(x) - originL) * kL, 0.0f, 1.0f), true);
         int start = interiorL, end = interiorR - 1;
         bool any_solid = false;
         for (int x = interiorL; x < interiorR; ++x) {
@@ -382,7 +410,7 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
             }
         }
         for (int x = interiorR; x < fringeR; ++x)
-            if (float(x) < R.x) paint(x, std::clamp((R.x - float(x)) * R.k, 0.0f, 1.0f), true);
+            if (float(x) < originR) paint(x, std::clamp((originR - float(x)) * kR, 0.0f, 1.0f), true);
         m_quad.SetLineInfo(unsigned(y - top), y, start, end);
         if (changed) {
             (void)tile_store::put_row(pixels, y, left, cols, row.data());
