@@ -1,0 +1,352 @@
+// The digital oil tool's stroke: pen samples smoothed into dabs, the brush
+// kept as an edge across the direction it faces, and each dab joined to the
+// previous edge by a quad. Also the special dabs: the first once the pen has
+// moved, the single dab of a stroke that never moved, the turn-around,
+// straight-line strokes and the last dab.
+#include <algorithm>
+#include <cmath>
+
+#include "brush/engine/engine_context.h"
+#include "brush/media/digital_oil.h"
+#include "brush/media/digital_oil_math.h"
+
+using namespace oil_math;
+
+namespace {
+
+Pt as_point(const CStrokeData& d) { return {d.x, d.y, d.pressure, d.tilt, d.bearing}; }
+
+bool draws_straight_lines() {
+    auto query = reinterpret_cast<bool (*)()>(glbFunc.get_draw_style_brush_value);
+    return query && query();
+}
+
+} // namespace
+
+bool CDigitalOilTool::AngleDriven() const {
+    return glbOrvella.bdef.angle_animator != 1 || oil_bdef.angle_jitter > 0;
+}
+
+void CDigitalOilTool::RefreshOrientation() {
+    if (AngleDriven())
+        m_orientation = {std::cos(m_angle), -std::sin(m_angle), m_motion.pressure, m_motion.tilt, m_motion.bearing};
+    else
+        m_orientation = m_motion;
+}
+
+void CDigitalOilTool::EdgeThrough(const Pt& p, Pt& A, Pt& B) const {
+    const Pt& o = m_orientation;
+    const float hw = m_halfWidth;
+    A = {p.x + o.y * hw, p.y - o.x * hw, p.pressure, p.tilt, p.bearing};
+    B = {p.x - o.y * hw, p.y + o.x * hw, p.pressure, p.tilt, p.bearing};
+}
+
+void CDigitalOilTool::AdvanceNoise(float base) {
+    m_noiseOffset = ShiftNoise(int32_t(TrueRoundReal(base + base * dist(m_dabPos, m_prevDabPos))));
+}
+
+void CDigitalOilTool::SimulateMouseMove(const Pt& p) {
+    if (!m_historyPrimed) {
+        for (Pt& h : m_history) h = p;
+        m_historyPrimed = 1;
+    }
+    if (dist(p, m_dabPos) > 0.901f) {
+        m_prevDabPos = m_dabPos;
+        m_prevMotion = m_motion;
+        for (int i = 3; i > 0; --i) m_history[i] = m_history[i - 1];
+        m_history[0] = {p.x, p.y, 0, 0, 0};
+        Pt d = sub(p, m_dabPos);
+        if (dist(m_history[2], m_history[1]) < 1.42f && dist(m_history[1], p) < 1.42f) {
+            const Pt& h2 = m_history[2];
+            m_history[1] = {(h2.x + p.x) / 2, (h2.y + p.y) / 2, h2.pressure / 2, h2.tilt / 2, h2.bearing / 2};
+            d = {p.x - h2.x, p.y - h2.y, -h2.pressure, -h2.tilt, -h2.bearing};
+        }
+        m_dabPos = m_history[1];
+        const float l = len(d);
+        m_motion = l > 0 ? mul(d, 1 / l) : d;
+    }
+    RefreshOrientation();
+}
+
+void CDigitalOilTool::WarmUp(const Pt& origin, const Pt& p) {
+    const int s = m_minSpacing;
+    const float w = std::trunc(dist(p, origin));
+    if (w < float(s)) return;
+    for (int E = s; E >= 0; --E) SimulateMouseMove(sub(p, mul(sub(p, origin), float(E) / w)));
+}
+
+bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
+    LoadBrush(nullptr);
+    Pt origin = start;
+    if (p == start) origin = {start.x + 6, start.y + 6, start.pressure, start.tilt, start.bearing};
+    if (std::trunc(dist(p, origin)) < float(m_minSpacing)) return true;
+    WarmUp(origin, p);
+    const float back = m_width * GetTiltFactor(start.tilt);
+    EdgeThrough(m_prevDabPos, m_backEdgeA, m_backEdgeB);
+    m_backEdgeA = sub(m_backEdgeA, mul(m_motion, back));
+    m_backEdgeB = sub(m_backEdgeB, mul(m_motion, back));
+    ++m_dabCount;
+    Pt A, B;
+    EdgeThrough(p, A, B);
+    A.tilt = p.tilt;
+    m_dabPhase = 1;
+    SampleCanvasPaint(A, B);
+    for (int i = 0, n = int(std::ceil(m_width / 5)); i < n; ++i) FilterWells();
+    DoQuad(A, B, rect);
+    AdvanceNoise(50);
+    return false;
+}
+
+void CDigitalOilTool::DoDabDown(const Pt& p, CRect& rect) {
+    LoadBrush(nullptr);
+    Pt origin = m_dabPos;
+    if (m_dabPos == Pt{} || m_dabPos == p)
+        origin = {p.x + 6, p.y + 6, m_dabPos.pressure, m_dabPos.tilt, m_dabPos.bearing};
+    WarmUp(origin, p);
+    RefreshOrientation();
+    m_dabPhase = 0;
+    const float hw = m_halfWidth;
+    const Pt forward = mul(m_orientation, hw / 2);
+    Pt A, B;
+    EdgeThrough(p, A, B);
+    A = add(A, forward);
+    B = add(B, forward);
+    const Pt backward = mul(m_orientation, hw);
+    m_backEdgeA = sub(A, backward);
+    m_backEdgeB = sub(B, backward);
+    DoQuad(A, B, rect);
+    AdvanceNoise(100);
+}
+
+void CDigitalOilTool::DoNextDabs(const Pt& p, CRect& rect) {
+    const float D0 = dist(m_history[0], m_history[1]);
+    if (std::trunc(D0 + 0.0001f) <= 1) {
+        m_history[0] = mid(p, m_history[1]);
+        return;
+    }
+    const float D = D0;
+    for (int i = 3; i > 0; --i) m_history[i] = m_history[i - 1];
+    m_history[0] = p;
+    m_history[1] = mid(p, m_history[2]);
+    const Pt P0 = m_history[3], P1 = m_history[2], P2 = m_history[1], P3 = m_history[0];
+    const float spacing = float(std::max(m_minSpacing, int(TrueRoundReal(m_width)) >> 4));
+    for (float t = 0; t < 1; t += 1 / D) {
+        const float t2 = t * t, t3 = t2 * t;
+        auto cr = [&](float a0, float a1, float a2, float a3) {
+            return 0.5f * (2 * a1 + (a2 - a0) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
+                           (3 * a1 - 3 * a2 - a0 + a3) * t3);
+        };
+        const Pt pos = {cr(P0.x, P1.x, P2.x, P3.x), cr(P0.y, P1.y, P2.y, P3.y), P2.pressure, P2.tilt, P2.bearing};
+        const float d = dist(pos, m_dabPos);
+        const float g = len(add(m_motion, m_prevMotion));
+        if (!(d > spacing || (g < 1.9999f && d > 1.42f) || (g < 1.999f && d > 0))) continue;
+        m_prevDabPos = m_dabPos;
+        m_prevMotion = m_motion;
+        m_motion = {(pos.x - m_dabPos.x) / d, (pos.y - m_dabPos.y) / d, (P2.pressure - m_dabPos.pressure) / d,
+                    (P2.tilt - m_dabPos.tilt) / d, (P2.bearing - m_dabPos.bearing) / d};
+        RefreshOrientation();
+        m_dabPos = pos;
+        ++m_dabCount;
+        DoDab(pos, rect);
+    }
+}
+
+void CDigitalOilTool::DoDab(const Pt& pos, CRect& rect) {
+    m_dabPhase = 2;
+    const float hw = m_halfWidth;
+    if (len(add(m_motion, m_prevMotion)) < 1.42f) {
+        // The brush turned back: a cap over the old edge, the sides swap,
+        // and the new direction starts with an empty quad history.
+        m_skipRendered = 0;
+        m_quads.Reset();
+        m_dabPhase = 3;
+        Pt oldA = m_backEdgeA, oldB = m_backEdgeB;
+        m_backEdgeA = add(m_backEdgeA, mul(m_prevMotion, hw));
+        m_backEdgeB = add(m_backEdgeB, mul(m_prevMotion, hw));
+        SampleCanvasPaint(oldA, oldB);
+        FilterWells();
+        oldA.tilt = pos.tilt;
+        CRect cap;
+        DoQuad(oldA, oldB, cap);
+        rect.Add(cap);
+        m_flipSides ^= 1;
+        Pt A, B;
+        EdgeThrough(pos, A, B);
+        const Pt back = {m_motion.x * hw, m_motion.y * hw, m_motion.pressure * hw, m_motion.tilt * hw,
+                         m_motion.bearing * hw};
+        m_backEdgeA = sub(A, back);
+        m_backEdgeB = sub(B, back);
+        SampleCanvasPaint(A, B);
+        FilterWells();
+        A.tilt = pos.tilt;
+        m_quads.Reset();
+        CRect turned;
+        DoQuad(A, B, turned);
+        rect.Add(turned);
+        m_skipRendered = 1;
+    } else {
+        Pt A, B;
+        EdgeThrough(pos, A, B);
+        SampleCanvasPaint(A, B);
+        FilterWells();
+        A.tilt = pos.tilt;
+        CRect one;
+        DoQuad(A, B, one);
+        rect.Add(one);
+    }
+    AdvanceNoise(50);
+}
+
+void CDigitalOilTool::DoLinetoDab(const Pt& start, const Pt& end, CRect& rect) {
+    const int n = int(dist(end, start));
+    if (n < 6) {
+        DoDabDown(end, rect);
+        return;
+    }
+    const Pt p = add(start, mul(sub(end, start), 6.0f / float(n)));
+    DoFirstDab(start, p, rect);
+    const int steps = n >> 2;
+    if (steps <= 0) return;
+    const Pt step = mul(sub(end, p), 1.0f / float(steps));
+    for (int i = 1; i <= steps; ++i) {
+        const Pt q = i == steps ? end : add(p, mul(step, float(i)));
+        CRect one;
+        one.Nullify();
+        DoDab(q, one);
+        rect.Add(one);
+    }
+}
+
+void CDigitalOilTool::DoLastDab(const Pt& p, CRect& rect) {
+    if (m_dabCount < 1) {
+        DoDabDown(p, rect);
+    } else {
+        m_dabPhase = 4;
+        const float f = GetTiltFactor(p.tilt);
+        const Pt forward = mul(m_motion, m_width * f);
+        Pt A, B;
+        EdgeThrough(p, A, B);
+        A = {A.x + forward.x, A.y + forward.y, forward.pressure, forward.tilt, forward.bearing};
+        B = {B.x + forward.x, B.y + forward.y, forward.pressure, forward.tilt, forward.bearing};
+        if (len(add(m_motion, m_prevMotion)) < 1.42f) {
+            std::swap(m_backEdgeA, m_backEdgeB);
+            m_flipSides ^= 1;
+        }
+        SampleCanvasPaint(A, B);
+        for (int i = 0, n = int(std::ceil(m_width / 5)); i < n; ++i) FilterWells();
+        A.tilt = p.tilt;
+        DoQuad(A, B, rect);
+        AdvanceNoise(100);
+    }
+    SaveDirtyPaint();
+}
+
+bool CDigitalOilTool::DrawSquishedQuad(const Pt& a, const Pt& b) {
+    const Pt& A0 = m_backEdgeA;
+    const Pt& B0 = m_backEdgeB;
+    const float ab = dist(a, b);
+    float rho = ab > 0 ? dist(A0, B0) / ab : 1.0f;
+    rho += (1 - rho) * 0.1f;
+    if (rho > 0.99f) return false;
+    // Four placements of the shortened edge, each keeping one end.
+    const Pt tries[4][2] = {
+        {add(b, mul(sub(a, b), rho)), b},
+        {add(b, mul(sub(b, a), rho)), b},
+        {a, add(a, mul(sub(a, b), rho))},
+        {a, add(a, mul(sub(b, a), rho))},
+    };
+    auto cost = [&](const Pt& first, const Pt& second) {
+        return std::min(dist(second, B0) + dist(first, A0), dist(second, A0) + dist(first, B0));
+    };
+    int best = 0;
+    float best_cost = cost(tries[0][0], tries[0][1]);
+    for (int i = 1; i < 4; ++i) {
+        const float c = cost(tries[i][0], tries[i][1]);
+        if (c < best_cost) best = i, best_cost = c;
+    }
+    DrawQuad(A0, B0, tries[best][0], tries[best][1]);
+    return true;
+}
+
+void CDigitalOilTool::DoQuad(Pt a, Pt b, CRect& rect) {
+    const Pt A0 = m_backEdgeA, B0 = m_backEdgeB;
+    const CRenderedQuad* newest = m_quads.at(0);
+    Pt X;
+    if (newest && newest->SelfIntersect(a, b, X)) {
+        // The new edge crosses the last one: split the bow-tie.
+        const float R = 0.85f * 2 * glbOrvella.bdef.radius;
+        const float side = (B0.x - b.x) * (X.y - b.y) - (B0.y - b.y) * (X.x - b.x);
+        const float ab = dist(a, b);
+        if (side >= 0) {
+            const Pt M = mid(B0, b);
+            if (dist(M, A0) < R) {
+                const Pt K = add(A0, mul(sub(b, B0), 0.0001f));
+                DrawQuad(A0, B0, K, b);
+                float w = ab > 0 ? dist(A0, b) / ab : 1.0f;
+                w += (1 - w) * 0.1f;
+                a = add(b, mul(sub(a, b), w));
+            } else {
+                b = M;
+                a = A0;
+                DrawQuad(A0, B0, add(A0, mul(sub(M, B0), 0.0001f)), b);
+            }
+        } else {
+            const Pt M = mid(A0, a);
+            if (dist(B0, M) < R) {
+                const Pt K = add(B0, mul(sub(a, A0), 0.0001f));
+                DrawQuad(A0, B0, a, K);
+                float w = ab > 0 ? dist(B0, a) / ab : 1.0f;
+                w += (1 - w) * 0.1f;
+                b = add(a, mul(sub(b, a), w));
+            } else {
+                a = M;
+                b = B0;
+                DrawQuad(A0, B0, M, add(B0, mul(sub(M, A0), 0.0001f)));
+            }
+        }
+    } else if (!DrawSquishedQuad(a, b)) {
+        DrawQuad(A0, B0, a, b);
+    }
+    const bool depth = oil_bdef.draw_depth;
+    CRect bounds;
+    bounds.left = int(TrueRoundReal(std::min({a.x, b.x, A0.x, B0.x}) - 1)) - (depth ? 5 : 0);
+    bounds.top = int(TrueRoundReal(std::min({a.y, b.y, A0.y, B0.y}) - 1));
+    bounds.right = int(TrueRoundReal(std::max({a.x, b.x, A0.x, B0.x}) + 1));
+    bounds.bottom = int(TrueRoundReal(std::max({a.y, b.y, A0.y, B0.y}) + 1)) + (depth ? 5 : 0);
+    rect = bounds;
+    m_backEdgeA = a;
+    m_backEdgeB = b;
+    m_quad.SetPoints(a, b, m_motion);
+    m_quads.Push(m_quad);
+    m_quads.FilterQuads();
+}
+
+void CDigitalOilTool::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
+    CStrokeData d;
+    ConvertTrackingState(current, &d);
+    m_strokeStart = as_point(d);
+    m_penPoint = m_strokeStart;
+}
+
+void CDigitalOilTool::PaintNextPoint(BrushTrackingState*, BrushTrackingState* current, BlendMode,
+                                     CRect& rect) {
+    CStrokeData d;
+    ConvertTrackingState(current, &d);
+    m_penPoint = as_point(d);
+    const Pt point = m_penPoint;
+    if (!m_firstDabPending)
+        DoNextDabs(point, rect);
+    else if (draws_straight_lines())
+        DoLinetoDab(m_strokeStart, point, rect);
+    else
+        m_firstDabPending = DoFirstDab(m_strokeStart, point, rect) ? 1 : 0;
+}
+
+void CDigitalOilTool::EndStroke(CRect& changed) {
+    changed.Nullify();
+    m_skipRendered = 0;
+    DoLastDab(m_penPoint, changed);
+    m_noiseOffset = ShiftNoise(2500000);
+    m_quads.Reset();
+    CBitmapBrush::EndStroke(changed);
+}

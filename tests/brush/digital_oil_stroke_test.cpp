@@ -1,0 +1,393 @@
+// Real strokes of the digital oil tool on a real picture: where paint lands,
+// what the tool reports, the selection, undo, the dab kinds, and the same
+// pixels serially and over worker threads.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <memory>
+#include <vector>
+
+#include "brush/engine/brush_tool_host.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/digital_oil.h"
+#include "bristle_fixture.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_fixture.h"
+
+namespace {
+
+constexpr uint32_t kPaper = 0x00FFFFFFu;
+constexpr uint32_t kPaint = 0x00204080u;
+
+class OilUpdates : public IBrushToolHost {
+public:
+    void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
+    std::vector<Rect> updates;
+};
+
+// The brush colour, give or take the last bit of a brush running dry.
+bool near_paint(uint32_t v) {
+    for (int sh = 0; sh < 24; sh += 8)
+        if (std::abs(int((v >> sh) & 0xFF) - int((kPaint >> sh) & 0xFF)) > 3) return false;
+    return true;
+}
+
+struct Sample {
+    float x, y;
+};
+
+class DigitalOilStrokeTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        saved_bdef = glbOrvella.bdef;
+        saved_oil = oil_bdef;
+        saved_mode = glbOrvella.BSR.draw_mode;
+        BrushToolHost::set(&host);
+        doc = Document(120, 200, kPaper);
+        main_drawing_buffer = doc;
+        glbOrvella.bdef.radius = 8;
+        glbOrvella.bdef.opacity = 1;
+        glbOrvella.bdef.grain = 1;
+        glbOrvella.BSR.draw_mode = 1;
+        oil_bdef = oil_def_extras{};
+        // A dry canvas gives no paint back, so the brush keeps its colour.
+        oil_bdef.wetness = 0;
+        // Without bristle streaks the middle of the brush lays solid paint.
+        oil_bdef.bristling = 0;
+        globals.color = kPaint;
+    }
+    void TearDown() override {
+        tool.reset();
+        BrushToolHost::set(nullptr);
+        glbOrvella.bdef = saved_bdef;
+        glbOrvella.BSR.draw_mode = saved_mode;
+        oil_bdef = saved_oil;
+        main_drawing_buffer = nullptr;
+        UndoTest::TearDown();
+    }
+    CDigitalOilTool& Tool(int seed = 4242) {
+        tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
+        tool->Reset(seed);
+        tool->SetUp();
+        return *tool;
+    }
+    // Runs a stroke through the engine's calls; the union of everything the
+    // tool reported comes back.
+    CRect Stroke(CDigitalOilTool& t, const std::vector<Sample>& samples) {
+        t.SetUpStroke(doc, doc, nullptr);
+        std::vector<BrushSavePnt> points(samples.size());
+        std::vector<BrushTrackingState> states(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            points[i].x = int32_t(samples[i].x * 65536);
+            points[i].y = int32_t(samples[i].y * 65536);
+            points[i].pressure = 0x10000;
+            states[i].point = &points[i];
+        }
+        CRect reported;
+        reported.Nullify();
+        host.updates.clear();
+        PaintVectorArgs args;
+        for (size_t i = 0; i < samples.size(); ++i)
+            t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, BlendMode(i == 0 ? 1 : 0),
+                          false, nullptr, args);
+        for (const Rect& r : host.updates) reported.Add(CRect(r.top, r.left, r.bottom, r.right));
+        CRect end;
+        t.EndStroke(end);
+        if (!end.IsEmpty()) reported.Add(end);
+        return reported;
+    }
+    static std::vector<Sample> Line(float x0, float y0, float x1, float y1, int n) {
+        std::vector<Sample> s;
+        for (int i = 0; i <= n; ++i) s.push_back({x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n});
+        return s;
+    }
+    std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> px(size_t(doc->width) * size_t(doc->height));
+        for (int y = 0; y < doc->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, 0, doc->width, px.data() + size_t(y) * size_t(doc->width)));
+        return px;
+    }
+
+    brush_def_record saved_bdef;
+    oil_def_extras saved_oil;
+    uint8_t saved_mode = 1;
+    OilUpdates host;
+    CBrushGlobals globals;
+    std::unique_ptr<CDigitalOilTool> tool;
+    canvas* doc = nullptr;
+};
+
+TEST_F(DigitalOilStrokeTest, AStrokeLaysThePaintAlongItsPathInsideWhatItReports) {
+    CDigitalOilTool& t = Tool();
+    const CRect reported = Stroke(t, Line(30, 60, 170, 60, 70));
+    const auto px = Pixels();
+    int painted = 0, strong = 0;
+    for (int y = 0; y < doc->height; ++y)
+        for (int x = 0; x < doc->width; ++x) {
+            const uint32_t v = px[size_t(y) * 200 + size_t(x)];
+            if (v == kPaper) continue;
+            ++painted;
+            EXPECT_TRUE(x >= reported.left && x <= reported.right && y >= reported.top && y <= reported.bottom)
+                << x << "," << y;
+            // Paint stays within the brush's half width of the path (plus the
+            // last dab's reach past the end).
+            EXPECT_LE(std::abs(y - 60), 10) << x << "," << y;
+            if (near_paint(v)) ++strong;
+        }
+    EXPECT_GT(painted, 140 * 10);
+    EXPECT_GT(strong, painted / 4);
+    // Along the middle of the path the brush colour covers the paper.
+    for (int x = 50; x < 150; x += 10) EXPECT_TRUE(near_paint(px[60 * 200 + size_t(x)])) << x;
+    EXPECT_EQ(px[20 * 200 + 100], kPaper);
+    EXPECT_GT(t.m_dabCount, 10);
+}
+
+TEST_F(DigitalOilStrokeTest, AWetCanvasMixesPaperIntoTheBrush) {
+    oil_bdef.wetness = 1;
+    Stroke(Tool(), Line(30, 60, 170, 60, 70));
+    const auto px = Pixels();
+    // Later in the stroke the brush carries paper white mixed in: lighter
+    // than its own colour in every channel.
+    const uint32_t late = px[60 * 200 + 150];
+    EXPECT_NE(late, kPaper);
+    EXPECT_NE(late & 0xFFFFFF, kPaint);
+    for (int sh = 0; sh < 24; sh += 8) EXPECT_GE((late >> sh) & 0xFF, (kPaint >> sh) & 0xFF) << sh;
+}
+
+TEST_F(DigitalOilStrokeTest, WorkerThreadsPaintTheSamePixelsAsOneThread) {
+    oil_bdef.use_multicore = true;
+    oil_bdef.wetness = 0.5f; // the pick-up from the canvas takes part too
+    oil_bdef.bristling = 1;  // and the streak and dab-edge noise
+    const auto path = Line(20, 30, 180, 90, 90);
+    std::vector<std::vector<uint32_t>> results;
+    for (int threads : {1, 4}) {
+        const auto before = Rows(doc);
+        omp_set_num_threads(threads);
+        CDigitalOilTool& t = Tool(777);
+        t.m_forceThreads = 1;
+        t.m_parallelMinPixels = 0;
+        Stroke(t, path);
+        EXPECT_NE(before, Rows(doc)) << "the stroke painted nothing";
+        results.push_back(Pixels());
+        // Back to paper for the next run.
+        std::vector<unsigned int> row(200, kPaper);
+        for (int y = 0; y < doc->height; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, row.data()));
+    }
+    omp_set_num_threads(omp_get_num_procs());
+    CDigitalOilTool& serial = Tool(777);
+    serial.m_forceThreads = 0;
+    Stroke(serial, path);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], Pixels());
+}
+
+TEST_F(DigitalOilStrokeTest, UndoRestoresThePicture) {
+    Paint(doc, Rect{0, 0, 120, 200}, 9);
+    const auto before = Rows(doc);
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    // The stroke crosses from one tile into the next.
+    Stroke(Tool(), Line(10, 50, 190, 70, 60));
+    EXPECT_NE(Rows(doc), before);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(Rows(doc), before);
+}
+
+TEST_F(DigitalOilStrokeTest, TheSelectionModeDecidesWherePaintLands) {
+    // The canvas's mask byte marks the right half selected.
+    std::vector<unsigned int> row(200, kPaper);
+    for (int x = 100; x < 200; ++x) row[size_t(x)] = 0xFF000000u | kPaper;
+    for (int y = 0; y < 120; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, row.data()));
+    struct Case {
+        uint8_t mode;
+        bool left, right;
+    } const cases[] = {{1, true, true}, {2, false, true}, {3, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        for (int y = 0; y < 120; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, row.data()));
+        glbOrvella.BSR.draw_mode = c.mode;
+        Stroke(Tool(), Line(20, 60, 180, 60, 80));
+        const auto px = Pixels();
+        EXPECT_EQ(near_paint(px[60 * 200 + 50]), c.left);
+        EXPECT_EQ(near_paint(px[60 * 200 + 150]), c.right);
+        for (int x = 0; x < 200; ++x) {
+            const uint32_t v = px[60 * 200 + size_t(x)];
+            const bool selected = x >= 100;
+            if ((c.mode == 2 && !selected) || (c.mode == 3 && selected)) {
+                ASSERT_EQ(v & 0xFFFFFF, kPaper) << x;
+            }
+            ASSERT_EQ(v >> 24, selected ? 0xFFu : 0u) << "the mask byte is kept";
+        }
+    }
+}
+
+TEST_F(DigitalOilStrokeTest, AStrokeThatBarelyMovesLeavesOneRoundedDab) {
+    CDigitalOilTool& t = Tool();
+    const CRect reported = Stroke(t, {{100, 60}, {101, 60}, {102, 61}});
+    EXPECT_EQ(t.m_dabCount, 0);
+    EXPECT_EQ(t.m_dabPhase, 0);
+    const auto px = Pixels();
+    int painted = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (px[size_t(y) * 200 + size_t(x)] != kPaper) {
+                ++painted;
+                EXPECT_LE(std::abs(x - 102) + std::abs(y - 61), 16) << x << "," << y;
+                EXPECT_TRUE(x >= reported.left && x <= reported.right && y >= reported.top && y <= reported.bottom);
+            }
+    EXPECT_GT(painted, 20);
+    // Its centre takes the brush colour; the block's corners stay faint or clear.
+    EXPECT_TRUE(near_paint(px[61 * 200 + 102]));
+}
+
+TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistory) {
+    CDigitalOilTool& t = Tool();
+    std::vector<Sample> zigzag = Line(40, 60, 120, 60, 40);
+    const auto back = Line(120, 60, 60, 60, 30);
+    zigzag.insert(zigzag.end(), back.begin() + 1, back.end());
+    t.SetUpStroke(doc, doc, nullptr);
+    const uint8_t flip = t.m_flipSides;
+    // Run every sample but leave the end of the stroke out to see the state.
+    std::vector<BrushSavePnt> points(zigzag.size());
+    std::vector<BrushTrackingState> states(zigzag.size());
+    PaintVectorArgs args;
+    int turned_at = -1;
+    for (size_t i = 0; i < zigzag.size(); ++i) {
+        points[i].x = int32_t(zigzag[i].x * 65536);
+        points[i].y = int32_t(zigzag[i].y * 65536);
+        points[i].pressure = 0x10000;
+        states[i].point = &points[i];
+        t.PaintVector(0, i ? &states[i - 1] : nullptr, &states[i], i == 0, BlendMode(0), false, nullptr, args);
+        if (turned_at < 0 && t.m_flipSides != flip) turned_at = int(i);
+    }
+    ASSERT_GE(turned_at, 40) << "the turn comes after the sample that turns";
+    EXPECT_LT(turned_at, 48);
+    EXPECT_LT(t.m_motion.x, 0);
+    CRect end;
+    t.EndStroke(end);
+    EXPECT_EQ(t.m_quads.count(), 0);
+}
+
+TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromTheLowerRight) {
+    CDigitalOilTool& t = Tool();
+    t.SetUpStroke(doc, doc, nullptr);
+    OwnedTrackingState a, b;
+    a.pnt.x = b.pnt.x = 80 << 16;
+    a.pnt.y = b.pnt.y = 50 << 16;
+    PaintVectorArgs args;
+    t.PaintVector(0, nullptr, &a, true, BlendMode(1), false, nullptr, args);
+    EXPECT_EQ(t.m_firstDabPending, 1);
+    t.PaintVector(0, &a, &b, false, BlendMode(0), false, nullptr, args);
+    EXPECT_EQ(t.m_firstDabPending, 0);
+    EXPECT_EQ(t.m_dabCount, 1);
+    EXPECT_NEAR(t.m_motion.x, -std::sqrt(0.5f), 1e-4);
+    EXPECT_NEAR(t.m_motion.y, -std::sqrt(0.5f), 1e-4);
+    ASSERT_FALSE(host.updates.empty());
+    // The first dab's report: one pixel beyond its quad on every side.
+    const Rect& r = host.updates.back();
+    EXPECT_LE(r.left, 80 - 6);
+    EXPECT_GE(r.right, 80 + 6);
+    EXPECT_TRUE(near_paint(PixelAt(doc, 80, 50)));
+    CRect end;
+    t.EndStroke(end);
+}
+
+// A tool ready to paint single quads with full wells and no dab shaping.
+class DigitalOilQuadTest : public DigitalOilStrokeTest {
+protected:
+    CDigitalOilTool& QuadTool() {
+        CDigitalOilTool& t = Tool();
+        t.SetUpStroke(doc, doc, nullptr);
+        t.ComputeBristles(nullptr, nullptr, false);
+        t.LoadBrush(nullptr);
+        t.m_dabPhase = 2;
+        t.m_skipRendered = 0;
+        return t;
+    }
+    static CColorMixTabletPoint P(float x, float y) { return {x, y, 0, 0, 0}; }
+};
+
+TEST_F(DigitalOilQuadTest, HardBackAndFrontEdgesAreNotRamped) {
+    CDigitalOilTool& t = QuadTool();
+    // Back edge at x = 20, front edge at x = 40, the sides level.
+    t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
+    for (int y = 12; y < 30; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(PixelAt(doc, 19, y), kPaper);
+        EXPECT_EQ(PixelAt(doc, 40, y), kPaper);
+        // Away from the brush's own fall-off at its two sides, full paint.
+        if (y > 14 && y < 26) {
+            for (int x = 20; x < 40; ++x) EXPECT_TRUE(near_paint(PixelAt(doc, x, y))) << x;
+        }
+    }
+    EXPECT_EQ(PixelAt(doc, 30, 9), kPaper);
+    EXPECT_EQ(PixelAt(doc, 30, 31), kPaper);
+    EXPECT_EQ(t.m_edgeLength, 20.0f);
+    EXPECT_EQ(t.m_samplesPerPixel, 5.0f);
+}
+
+TEST_F(DigitalOilQuadTest, QuadsThatCoverNoRowPaintNothingAndSaveNoTiles) {
+    const CColorMixTabletPoint cases[][4] = {
+        {P(-30, 10), P(-30, 30), P(-5, 10), P(-5, 30)},     // left of the picture
+        {P(210, 10), P(210, 30), P(230, 10), P(230, 30)},   // right of it
+        {P(20, -40), P(20, -20), P(40, -40), P(40, -20)},   // above
+        {P(20, 130), P(20, 150), P(40, 130), P(40, 150)},   // below
+        {P(20, 50), P(30, 50), P(40, 50), P(60, 50)},       // all on one row
+    };
+    const auto before = Rows(doc);
+    ASSERT_TRUE(init_undo(doc, false, 1, nullptr));
+    for (const auto& q : cases) {
+        CDigitalOilTool& t = QuadTool();
+        t.DrawQuad(q[0], q[1], q[2], q[3]);
+    }
+    EXPECT_EQ(Rows(doc), before);
+    undo_stack_entry* entry = doc->get_latest_active_undo();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(tile_store::cell_saved(entry->undo_db.get(), 0, 0));
+    done_with_undo();
+}
+
+TEST_F(DigitalOilQuadTest, PixelsARecentQuadPaintedAreNotPaintedTwice) {
+    CDigitalOilTool& t = QuadTool();
+    t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
+    t.m_quads.Push(t.m_quad);
+    // Mark what the first quad left, then paint the same quad again.
+    std::vector<unsigned int> row(200, 0x00010203u);
+    for (int y = 0; y < 120; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, row.data()));
+    t.m_skipRendered = 1;
+    t.DrawQuad(P(20, 10), P(20, 30), P(40, 10), P(40, 30));
+    int repainted = 0;
+    for (int y = 12; y < 30; ++y)
+        for (int x = 20; x < 40; ++x) {
+            const bool recorded = t.m_quads.at(0)->IsRendered(x, y);
+            if (recorded) {
+                EXPECT_EQ(PixelAt(doc, x, y), 0x00010203u) << x << "," << y;
+            }
+            repainted += PixelAt(doc, x, y) != 0x00010203u;
+        }
+    // Only the first row, which is never recorded, and the unrecorded
+    // fringes of the spans take paint again.
+    EXPECT_GT(repainted, 0);
+    EXPECT_LT(repainted, 20 * 18 / 2);
+}
+
+TEST_F(DigitalOilStrokeTest, AStreakyWetStrokeKeepsItsLook) {
+    oil_bdef.bristling = 1;
+    oil_bdef.wetness = 0.5f;
+    oil_bdef.oil_profile = 5;
+    // A curve that turns back on itself over a red band.
+    std::vector<unsigned int> band(200, 0x00C03020u);
+    for (int y = 40; y < 60; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, band.data()));
+    std::vector<Sample> path;
+    for (int i = 0; i <= 80; ++i) {
+        const float t = float(i) / 80;
+        path.push_back({20 + 150 * t, 60 + 35 * std::sin(t * 5.0f)});
+    }
+    const auto back = Line(170, 60 + 35 * std::sin(5.0f), 120, 100, 25);
+    path.insert(path.end(), back.begin() + 1, back.end());
+    Stroke(Tool(31337), path);
+    bristle_testing::ExpectGolden(doc, "digital_oil_stroke");
+}
+
+} // namespace
