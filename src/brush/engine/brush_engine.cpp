@@ -1,3 +1,4 @@
+#include "brush/media/digital_wet.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/method_table.h"
@@ -97,6 +98,8 @@ bool BrushEngine_brush_init(IRIP& store) {
     // the method table looks them up for that brush.
     install_stroke_dynamics();
     register_engine_procs();
+    // Digital watercolour's wet planes are made and marker paint baked here.
+    install_digital_wet_services();
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(glbOrvella.BSR);
