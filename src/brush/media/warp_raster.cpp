@@ -20,6 +20,8 @@ void (*CBilinearWarpRenderer::paper_grain)(int, int, int, unsigned char*) = null
 namespace {
 
 constexpr int kTile = 240;
+// Fewest rows of a triangle's part worth spreading over worker threads.
+constexpr int kParallelRows = 24;
 
 CPoint2D add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
 CPoint2D scale(CPoint2D a, float k) { return {a.x * k, a.y * k}; }
@@ -322,8 +324,9 @@ void CBilinearWarpRenderer::RasterizeTriangle(const TBilinearTriangle* triangle,
             state.xB = xs, state.uB = us, state.vB = vs;
             deltas = {longEdge.dx, longEdge.du, longEdge.dv, shortEdge.dx, shortEdge.du, shortEdge.dv};
         }
+        // A handful of rows costs less on this thread than waking the workers.
         const bool parallel = multicore_ && glbOrvella.multicore_enabled != nullptr &&
-                              *glbOrvella.multicore_enabled;
+                              *glbOrvella.multicore_enabled && end - first >= kParallelRows;
         short row = first;
         if (parallel)
             DoStripeParallel(state, row, end, deltas, depth);
