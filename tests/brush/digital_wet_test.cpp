@@ -448,6 +448,30 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(unsettled[i], before[i] & ~wet_paint::kSettled);
 }
 
+TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
+    TightBudget();
+    // More tiles than the pool holds: the undo save aliases stored tiles, and
+    // the settled marks are changed in tile memory.
+    canvas* c = WetDocument(2400, 2400);
+    std::vector<uint32_t> row(2400);
+    for (int y = 0; y < 2400; y += 7) {
+        for (int x = 0; x < 2400; ++x)
+            row[size_t(x)] = (x / 5 + y) % 4 == 0 ? 0 : (uint32_t(x * 131 + y) & 0xFFFFFF) | wet_paint::kSettled;
+        ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), y, 0, 2400, row.data()));
+    }
+    ASSERT_TRUE(tile_store::swap_file_open());
+    const auto before = Plane(c, c->wet_db);
+    glbOrvella.bdef.post_diffuse = 1.0f;
+    c->digital_wet->PostDiffuse(c, c);
+    const auto after = Plane(c, c->wet_db);
+    ASSERT_NE(after, before);
+    undo(false);
+    ASSERT_EQ(last_undo_result(), 0);
+    EXPECT_TRUE(Plane(c, c->wet_db) == before);
+    redo();
+    EXPECT_TRUE(Plane(c, c->wet_db) == after);
+}
+
 TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     canvas* c = WetDocument(300, 300);
     DigitalWet* w = c->digital_wet;
