@@ -1,3 +1,4 @@
+#include "brush/media/digital_wet.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/media/media_services.h"
 #include "brush/media/bristle_brush.h"
@@ -111,6 +112,8 @@ bool BrushEngine_brush_init(IRIP& store) {
     install_stroke_dynamics();
     install_rake_brush();
     register_engine_procs();
+    // Digital watercolour's wet planes are made and marker paint baked here.
+    install_digital_wet_services();
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(glbOrvella.BSR);

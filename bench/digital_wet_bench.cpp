@@ -1,0 +1,59 @@
+// Costs of digital watercolour wet paint: one diffusion pass over a square
+// wet layer full of unsettled paint (1024 and 2048 pixels a side), and
+// composing a 2048-pixel wet row over a pixel row.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "brush/engine/color_converter.h"
+#include "brush/media/digital_wet.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+void DiffusionPass(benchmark::State& state) {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    ColorConverter::Initialize();
+    const short side = short(state.range(0));
+    layer* l = make_picture_scrap(side, side, 0xFF000000u, false);
+    l->digital_wet = new DigitalWet(l, wet_paint::kUndoCode, true);
+    std::vector<uint32_t> row(static_cast<size_t>(side));
+    for (int y = 0; y < side; ++y) {
+        // Stripes of paint with gaps, as strokes leave it.
+        for (int x = 0; x < side; ++x)
+            row[size_t(x)] = ((x / 37 + y / 23) % 3 == 0) ? 0 : 0x01000000u | uint32_t(x * 131 + y * 7) % 0xFFFFFF;
+        if (!tile_store::put_row(l->wet_db.get(), y, 0, side, row.data())) {
+            state.SkipWithError("wet plane not written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        Rect r = {0, 0, side, side};
+        if (!l->digital_wet->wet_diffuse(l, nullptr, &r, 1, true)) {
+            state.SkipWithError("no buffers");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+    delete l->digital_wet;
+    l->digital_wet = nullptr;
+    dispose_picture(l);
+}
+BENCHMARK(DiffusionPass)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+void WetPaintRow(benchmark::State& state) {
+    ColorConverter::Initialize();
+    std::vector<uint32_t> pixels(2048), wet(2048);
+    for (size_t i = 0; i < wet.size(); ++i) wet[i] = i % 5 ? uint32_t(0x41000000u + i * 977) : 0;
+    for (auto _ : state) {
+        std::fill(pixels.begin(), pixels.end(), 0x00C0B0A0u);
+        wet_paint::apply_wet_paint_row(state.range(0) != 0, pixels.data(), wet.data(), 2048, 65536);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2048);
+}
+BENCHMARK(WetPaintRow)->Arg(0)->Arg(1);
+
+} // namespace

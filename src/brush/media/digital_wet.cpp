@@ -1,0 +1,326 @@
+// The wet-paint state of a picture: its planes, the wet rectangle, drying,
+// compositing and the settled marks.
+#include "brush/media/digital_wet.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "brush/engine/color_converter.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "picture/database_handle.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+
+int global_wet_fringe = 65536;
+int16_t diff_factor = 6;
+
+namespace wet_paint {
+
+hooks g_hooks;
+
+namespace {
+
+bool tables(const int16_t*& a, const uint8_t*& d) {
+    if (ColorConverter::m_atab == nullptr || ColorConverter::m_dtab == nullptr)
+        ColorConverter::Initialize();
+    a = ColorConverter::m_atab;
+    d = ColorConverter::m_dtab;
+    return a != nullptr && d != nullptr;
+}
+
+// The paint's absorption per channel (blue, green, red), with the fringe's
+// extra for moved paint.
+void paint_absorption(const int16_t* a, uint32_t w, float fringe, int out[3]) {
+    const float extra = (w & kFront) ? std::clamp(fringe, 0.0f, 4.0f) * 0.25f : 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        const int v = a[(w >> (8 * k)) & 0xFF];
+        out[k] = v + int(float(v) * extra);
+    }
+}
+
+uint8_t density(const uint8_t* d, int absorption) {
+    return d[std::clamp(absorption, 0, ColorConverter::kDensityEntries - 1)];
+}
+
+} // namespace
+
+bool applyWetPaint(uint32_t* pixels, const uint32_t* wet, int count, float fringe) {
+    const int16_t* a;
+    const uint8_t* d;
+    if (pixels == nullptr || wet == nullptr || !tables(a, d)) return false;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = wet[i];
+        if (w == 0) continue;
+        int paint[3];
+        paint_absorption(a, w, fringe, paint);
+        uint32_t p = pixels[i], out = p & 0xFF000000u;
+        for (int k = 0; k < 3; ++k)
+            out |= uint32_t(density(d, a[(p >> (8 * k)) & 0xFF] + paint[k])) << (8 * k);
+        pixels[i] = out;
+    }
+    return true;
+}
+
+bool applyWetPaintLayer(uint32_t* pixels, const uint32_t* wet, int count, float fringe) {
+    const int16_t* a;
+    const uint8_t* d;
+    if (pixels == nullptr || wet == nullptr || !tables(a, d)) return false;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = wet[i];
+        if (w == 0) continue;
+        int paint[3];
+        paint_absorption(a, w, fringe, paint);
+        const uint32_t p = pixels[i];
+        const int t = int(p >> 24);
+        // The paint covers as strongly as its darkest channel.
+        const int lightest = std::min({int(w & 0xFF), int((w >> 8) & 0xFF), int((w >> 16) & 0xFF)});
+        const int t2 = (t * lightest + 127) / 255;
+        if (t2 >= 255) continue; // white paint on a clear pixel shows nothing
+        uint32_t out = uint32_t(t2) << 24;
+        for (int k = 0; k < 3; ++k) {
+            const int c = int((p >> (8 * k)) & 0xFF);
+            const int seen = c + ((255 - c) * t + 127) / 255;
+            const int target = density(d, a[seen] + paint[k]);
+            const int v = std::clamp(((target - t2) * 255 + (255 - t2) / 2) / (255 - t2), 0, 255);
+            out |= uint32_t(v) << (8 * k);
+        }
+        pixels[i] = out;
+    }
+    return true;
+}
+
+void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int count, int fringe) {
+    const float f = float(fringe) * (1.0f / 65536.0f);
+    if (layer)
+        applyWetPaintLayer(pixels, wet, count, f);
+    else
+        applyWetPaint(pixels, wet, count, f);
+}
+
+} // namespace wet_paint
+
+using namespace wet_paint;
+
+namespace {
+
+bool marker_method(int method) { return (method & ~1) == 44; }
+int current_method() { return glbOrvella.bdef.pen_type; }
+
+int grid_columns(const picture_database& db) { return tile_store::tiles_across(db.get()) * kTile; }
+int grid_rows(const picture_database& db) { return tile_store::tiles_down(db.get()) * kTile; }
+
+bool make_plane(picture_database& db, picture* owner, int width, int height) {
+    db.release();
+    picture_database::new_database(db, owner, short(width), short(height), 0, tile_data_pixels,
+                                   true, 0.0, 4294967295.0);
+    return db.valid();
+}
+
+// Bakes one plane into the pixels row by row over the pixel grid and empties it.
+void bake(picture* p, picture_database& plane, float fringe) {
+    const int count = grid_columns(p->pixel_db), rows = grid_rows(p->pixel_db);
+    const int planeColumns = grid_columns(plane), planeRows = grid_rows(plane);
+    std::vector<uint32_t> pixels(static_cast<size_t>(count)), wet(static_cast<size_t>(count));
+    const bool layer = !p->document_canvas;
+    for (int y = 0; y < rows; ++y) {
+        if (!tile_store::get_row_extended(plane.get(), y, 0, count, wet.data())) continue;
+        if (std::all_of(wet.begin(), wet.end(), [](uint32_t w) { return w == 0; })) continue;
+        if (!tile_store::get_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
+        if (layer)
+            applyWetPaintLayer(pixels.data(), wet.data(), count, fringe);
+        else
+            applyWetPaint(pixels.data(), wet.data(), count, fringe);
+        if (!tile_store::put_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
+        if (y < planeRows) {
+            std::fill(wet.begin(), wet.end(), 0u);
+            (void)tile_store::put_row(plane.get(), y, 0, std::min(count, planeColumns), wet.data());
+        }
+    }
+}
+
+// Visits the wet-plane tiles a rectangle touches, resident for writing.
+template <class Visit>
+void for_tiles(picture* p, const Rect* r, Visit visit) {
+    if (p == nullptr || r == nullptr || !p->wet_db.valid() || !p->pixel_db.valid()) return;
+    const int across = tile_store::tiles_across(p->pixel_db.get());
+    const int down = tile_store::tiles_down(p->pixel_db.get());
+    const int c0 = std::max(0, r->left / kTile), c1 = std::min(across - 1, (r->right + 238) / kTile);
+    const int n0 = std::max(0, r->top / kTile), n1 = std::min(down - 1, (r->bottom + 238) / kTile);
+    for (int n = n0; n <= n1; ++n)
+        for (int c = c0; c <= c1; ++c) {
+            ITile* tile = tile_store::load_tile(p->wet_db.get(), c, n);
+            if (tile == nullptr) continue;
+            visit(tile_store::tile_pixels(tile));
+            tile_store::tile_changed(tile);
+        }
+}
+
+void read_span(picture* p, picture_database& db, int row, int column, int count, uint32_t* out) {
+    if (count <= 0) return;
+    if (p == nullptr || !db.valid() || p->width <= 0 || p->height <= 0) {
+        std::fill(out, out + count, 0u);
+        return;
+    }
+    const int y = std::clamp(row, 0, p->height - 1);
+    const int from = std::max(column, 0), to = std::min(column + count, int(p->width));
+    if (from >= to) {
+        // Wholly outside: the nearest edge pixel throughout.
+        uint32_t edge = 0;
+        (void)tile_store::get_row(db.get(), y, column < 0 ? 0 : p->width - 1, 1, &edge);
+        std::fill(out, out + count, edge);
+        return;
+    }
+    if (!tile_store::get_row(db.get(), y, from, to - from, out + (from - column)))
+        std::fill(out + (from - column), out + (to - column), 0u);
+    std::fill(out, out + (from - column), out[from - column]);
+    std::fill(out + (to - column), out + count, out[to - column - 1]);
+}
+
+} // namespace
+
+DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet) : undo_code(code) {
+    if (p == nullptr) return;
+    const bool wet = force_wet || !marker_method(current_method());
+    picture_database& db = wet ? p->wet_db : p->marker_db;
+    if (!db.valid()) {
+        CreateWetDB(p, force_wet);
+        return;
+    }
+    if (wet) SetWetRect(p);
+}
+
+int DigitalWet::CreateWetDB(picture* p, bool force_wet) {
+    if (p == nullptr) return 0;
+    const bool marker = marker_method(current_method());
+    if (marker && p->pixel_db.valid())
+        make_plane(p->marker_db, p, grid_columns(p->pixel_db), grid_rows(p->pixel_db));
+    if (force_wet || !marker) {
+        make_plane(p->wet_db, p, p->width, p->height);
+        is_dry = true;
+    }
+    wet_bounds = {0, 0, 0, 0};
+    return 0;
+}
+
+void DigitalWet::SetWetRect(picture* p) {
+    if (p == nullptr) return;
+    if (!p->wet_db.valid()) {
+        wet_bounds = {0, 0, 0, 0};
+        is_dry = true;
+        return;
+    }
+    const int columns = grid_columns(p->wet_db), rows = grid_rows(p->wet_db);
+    int top = rows, left = columns, bottom = 0, right = 0;
+    bool any = false;
+    std::vector<uint32_t> row(static_cast<size_t>(columns));
+    for (int y = 0; y < rows; ++y) {
+        if (!tile_store::get_row(p->wet_db.get(), y, 0, columns, row.data())) continue;
+        for (int x = 0; x < columns; ++x) {
+            if (row[size_t(x)] == 0) continue;
+            any = true;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    wet_bounds = any ? Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)}
+                     : Rect{0, 0, 0, 0};
+    is_dry = !any;
+}
+
+void DigitalWet::Translate(int dh, int dv) {
+    wet_bounds.left = int16_t(wet_bounds.left + dh);
+    wet_bounds.right = int16_t(wet_bounds.right + dh);
+    wet_bounds.top = int16_t(wet_bounds.top + dv);
+    wet_bounds.bottom = int16_t(wet_bounds.bottom + dv);
+}
+
+void DigitalWet::ApplyWetPaint(uint32_t* pixels, uint32_t* wet, int count, int opacity) {
+    applyWetPaint(pixels, wet, count, float(opacity) * (1.0f / 65536.0f));
+}
+
+void DigitalWet::ApplyWetPaintLayer(uint32_t* pixels, uint32_t* wet, int count, int opacity) {
+    applyWetPaintLayer(pixels, wet, count, float(opacity) * (1.0f / 65536.0f));
+}
+
+void DigitalWet::DryAll(picture* p, int opacity) {
+    if (p == nullptr || !p->wet_db.valid() || !p->pixel_db.valid()) return;
+    bake(p, p->wet_db, float(opacity) * (1.0f / 65536.0f));
+    is_dry = true;
+    diffuse_pending = false;
+    wet_bounds = {0, 0, 0, 0};
+    if (glbFunc.rec_dry) glbFunc.rec_dry();
+}
+
+void DigitalWet::DryMarker(picture* p) {
+    if (p == nullptr || !p->marker_db.valid() || !p->pixel_db.valid()) return;
+    bake(p, p->marker_db, 0.0f);
+}
+
+void DigitalWet::ActivateTransparency(picture* p, picture_database& db) {
+    if (p == nullptr || !p->pixel_db.valid() || !db.valid()) return;
+    const int across = std::min(tile_store::tiles_across(p->pixel_db.get()), tile_store::tiles_across(db.get()));
+    const int down = std::min(tile_store::tiles_down(p->pixel_db.get()), tile_store::tiles_down(db.get()));
+    for (int c = 0; c < across; ++c)
+        for (int n = 0; n < down; ++n) {
+            ITile* tile = tile_store::load_tile(db.get(), c, n);
+            if (tile == nullptr) continue;
+            uint32_t* words = tile_store::tile_pixels(tile);
+            for (int i = 0; i < kTile * kTile; ++i)
+                if (words[i] == 0) words[i] = 0x00FFFFFFu;
+            tile_store::tile_changed(tile);
+        }
+}
+
+void DigitalWet::SetSettled(picture* p, const Rect* r, bool settled) {
+    for_tiles(p, r, [settled](uint32_t* words) {
+        for (int i = 0; i < kTile * kTile; ++i) {
+            if (words[i] == 0) continue;
+            words[i] = settled ? (words[i] | kSettled) : (words[i] & ~kSettled);
+        }
+    });
+}
+
+void DigitalWet::MarkWetMask(picture* p, const Rect* r) { SetSettled(p, r, false); }
+void DigitalWet::RestoreWetMask(picture* p, const Rect* r) { SetSettled(p, r, true); }
+
+void DigitalWet::normalize_outside_data(uint32_t* span, int16_t count) {
+    for (int i = 0; i < count; ++i)
+        if (span[i] == 0) span[i] = 0xFFFFFFFFu;
+}
+
+void DigitalWet::xpb_get_wet(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out) {
+    if (p != nullptr) read_span(p, p->wet_db, row, column, count, out);
+}
+
+void DigitalWet::xpb_get(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out) {
+    if (p != nullptr) read_span(p, p->pixel_db, row, column, count, out);
+}
+
+void DigitalWet::xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in) {
+    if (p == nullptr || !p->wet_db.valid() || row < 0 || row >= p->height) return;
+    const int from = std::max(int(column), 0), to = std::min(column + count, int(p->width));
+    if (from >= to) return;
+    (void)tile_store::put_row(p->wet_db.get(), row, from, to - from, in + (from - column));
+}
+
+void prepare_digital_wet(picture* target, int method) {
+    if (target == nullptr || method < 41 || method > 45) return;
+    if (target->digital_wet == nullptr) {
+        target->digital_wet = new DigitalWet(target, kUndoCode, false);
+        return;
+    }
+    picture_database& db = marker_method(method) ? target->marker_db : target->wet_db;
+    if (!db.valid()) target->digital_wet->CreateWetDB(target, false);
+}
+
+void dry_digital_wet_marker(picture* target) {
+    if (target != nullptr && target->digital_wet != nullptr) target->digital_wet->DryMarker(target);
+}
+
+void install_digital_wet_services() {
+    g_stroke_services.prepare_wet_database = prepare_digital_wet;
+    g_stroke_services.dry_marker = dry_digital_wet_marker;
+}

@@ -1,0 +1,304 @@
+// The texture-mapped stroke ribbon.
+#include "brush/media/texture_stroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/engine/brush_mix.h"
+#include "brush/engine/cbrush.h"
+#include "brush/engine/engine_context.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "utility/color_mix.h"
+#include "utility/random.h"
+
+namespace {
+
+CPoint2D rb_add(CPoint2D a, CPoint2D b) { return {a.x + b.x, a.y + b.y}; }
+CPoint2D rb_sub(CPoint2D a, CPoint2D b) { return {a.x - b.x, a.y - b.y}; }
+CPoint2D rb_times(CPoint2D a, float k) { return {a.x * k, a.y * k}; }
+float rb_dot(CPoint2D a, CPoint2D b) { return a.x * b.x + a.y * b.y; }
+float rb_norm(CPoint2D a) { return std::sqrt(rb_dot(a, a)); }
+// The side-A offset direction of travel along `d`.
+CPoint2D rb_side_a(CPoint2D d) { return {d.y, -d.x}; }
+
+void rb_grow(CBounds2D& b, CPoint2D p) { b.Add(CBounds2D(p.y, p.x, p.y, p.x)); }
+
+bool rb_pattern_source(int source) { return source >= 3 && source <= 5; }
+
+} // namespace
+
+CMappedStroke::CMappedStroke(picture* target, canvas* c, mask_entry* entry, CPixel colour)
+    : target_(target), canvas_(c), entry_(entry), colour_(colour) {}
+
+CMappedStroke* CMappedStroke::Create(picture* target, canvas* c, mask_entry* entry, CPixel colour) {
+    auto* stroke = new CMappedStroke(target, c, entry, colour);
+    stroke->warp_ = std::make_unique<CBilinearWarpRenderer>();
+    stroke->warp_->SetContext(target, c, entry, stroke->tolerance_);
+    stroke->warp_->SetPixelProc(stroke, WritePixel, WritePixel8);
+    return stroke;
+}
+
+void CMappedStroke::Join(CRect& changed, const CRect& r) {
+    if (r.IsEmpty()) return;
+    if (changed.IsEmpty())
+        changed = r;
+    else
+        changed.Add(r);
+}
+
+void CMappedStroke::RenderCircularSection(const CPoint2D& centre, const CPoint2D& centre_texture,
+                                          float radius, const CPoint2D& start,
+                                          const CPoint2D& start_texture,
+                                          const CPoint2D& end_texture, float angle, bool positive,
+                                          CBounds2D& bounds, CRect& changed, bool depth) {
+    if (angle == 0.0f || warp_ == nullptr) return;
+    ++fans_;
+    const float r = std::max(radius, tolerance_);
+    const float step = 2.0f * std::acos(std::max(-1.0f, 1.0f - tolerance_ / r));
+    const float wanted = step > 0 ? std::round(angle / step) : 1.0f;
+    const int count = std::isfinite(wanted) ? std::clamp(int(wanted), 1, kMaxFanTriangles) : 1;
+    const float a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+    const float delta = (positive ? angle : -angle) / float(count);
+    CPoint2D p = start, tp = start_texture;
+    for (int i = 1; i <= count; ++i) {
+        const float a = a0 + delta * float(i);
+        const CPoint2D q = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+        const float f = float(i) / float(count);
+        const CPoint2D tq = rb_add(start_texture, rb_times(rb_sub(end_texture, start_texture), f));
+        CRect r2;
+        r2.Nullify();
+        warp_->RenderTriangle(p, q, centre, tp, tq, centre_texture, r2, depth);
+        Join(changed, r2);
+        rb_grow(bounds, p);
+        rb_grow(bounds, q);
+        rb_grow(bounds, centre);
+        p = q;
+        tp = tq;
+    }
+}
+
+void CMappedStroke::ComputeMipLevels(const CPoint2D* quad, const CPoint2D* texture) {
+    const picture* source = clone_source;
+    auto level = [&](int a, int b, bool across) {
+        const float s = rb_norm(rb_sub(quad[a], quad[b]));
+        if (s < 1e-5f) return 0.0f;
+        float tau = rb_norm(rb_sub(texture[a], texture[b]));
+        if (source != nullptr) tau *= float(across ? source->width : source->height);
+        return std::max(0.0f, std::log2(tau / s));
+    };
+    s_.mip[0] = level(0, 1, true);
+    s_.mip[1] = level(2, 3, true);
+    s_.mip[2] = level(2, 1, false);
+    s_.mip[3] = level(0, 3, false);
+}
+
+void CMappedStroke::DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector,
+                             float a_end, CBounds2D& bounds, CRect& changed, bool depth) {
+    if (warp_ == nullptr) return;
+    const float edge = side == 0 ? 0.0f : 1.0f;
+    const TMappedCorners& corners = s_.corners[side];
+    const CPoint2D start = corners.start();
+    const float a_start = s_.arc_pending[side] ? s_.start_radius * s_.turn / 2 : 0.0f;
+    const float total = a_start + s_.length + a_end;
+    const float ta = a_start / total, tb = (a_start + s_.length) / total;
+
+    // A fan's sweep follows from its two end points around its centre.
+    auto fan = [&](CPoint2D centre, CPoint2D centre_tex, CPoint2D from, CPoint2D from_tex,
+                   CPoint2D to, CPoint2D to_tex) {
+        const CPoint2D a = rb_sub(from, centre), b = rb_sub(to, centre);
+        const float sweep = std::atan2(a.x * b.y - a.y * b.x, rb_dot(a, b));
+        RenderCircularSection(centre, centre_tex, rb_norm(a), from, from_tex, to_tex, std::fabs(sweep),
+                              sweep > 0, bounds, changed, depth);
+    };
+    if (a_start > 0 && corners.count == 3)
+        fan(s_.start_point, {0, 0.5f}, corners.point[1], {0, edge}, start, {ta, edge});
+
+    CPoint2D quad[4], texture[4];
+    if (side == 0) {
+        const CPoint2D q[4] = {start, end_corner, s_.end_point, s_.start_point};
+        const CPoint2D t[4] = {{ta, 0}, {tb, 0}, {1, 0.5f}, {0, 0.5f}};
+        std::copy(q, q + 4, quad);
+        std::copy(t, t + 4, texture);
+    } else {
+        const CPoint2D q[4] = {s_.start_point, s_.end_point, end_corner, start};
+        const CPoint2D t[4] = {{0, 0.5f}, {1, 0.5f}, {tb, 1}, {ta, 1}};
+        std::copy(q, q + 4, quad);
+        std::copy(t, t + 4, texture);
+    }
+    if (s_.use_mip) ComputeMipLevels(quad, texture);
+    CRect r;
+    r.Nullify();
+    warp_->Render(quad, texture, r, depth);
+    Join(changed, r);
+    for (const CPoint2D& p : quad) rb_grow(bounds, p);
+
+    if (a_end > 0 && new_bisector != nullptr)
+        fan(s_.end_point, {1, 0.5f}, end_corner, {tb, edge}, *new_bisector, {1, edge});
+}
+
+void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius,
+                               float to_radius, float from_opacity, float to_opacity,
+                               const CPixel& from_colour, const CPixel& to_colour, CRect& changed,
+                               bool depth) {
+    changed.Nullify();
+    const CPoint2D d = rb_sub(to, from);
+    const float L = rb_norm(d);
+    if (L == 0.0f) return;
+    const CPoint2D n = rb_times(d, 1.0f / L);
+    CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
+    const brush_def_record& b = glbOrvella.bdef;
+    float r0 = from_radius, r1 = to_radius;
+    if (b.profile == 6) {
+        r0 += 0.5f;
+        r1 += 0.5f;
+    }
+    r0 = std::max(r0, 0.5f);
+    r1 = std::max(r1, 0.5f);
+    float k = 1.0f / (r0 + r1);
+    if (clone_source != nullptr && rb_pattern_source(b.brush_source) && clone_source->width > 0)
+        k = float(clone_source->height) / ((r0 + r1) * float(clone_source->width));
+
+    float start_texture;
+    CPoint2D normal = n;
+    if (s_.first) {
+        s_.first = false;
+        s_.corners[0] = {1, {rb_add(from, rb_times(rb_side_a(n), r0))}};
+        s_.corners[1] = {1, {rb_sub(from, rb_times(rb_side_a(n), r0))}};
+        s_.arc_pending[0] = s_.arc_pending[1] = false;
+        start_texture = b.brush_source == 5 ? float(urand()) : 0.0f;
+        s_.turn = 0;
+    } else {
+        const CPoint2D prev = s_.direction;
+        const CPoint2D sum = rb_add(prev, n);
+        const float sumLength = rb_norm(sum);
+        const CPoint2D m = sumLength > 0 ? rb_times(sum, 1.0f / sumLength) : n;
+        normal = m;
+        const float theta = std::fabs(std::acos(std::min(1.0f, rb_dot(prev, n))));
+        const float cross = n.x * prev.y - n.y * prev.x;
+        const int sense = cross < 0 ? -1 : cross > 0 ? 1 : 0;
+        TMappedCorners next[2];
+        bool arc[2] = {false, false};
+        float a_end[2] = {0, 0};
+        if (theta != 0 && sense != 0) {
+            const int outer = sense < 0 ? 0 : 1, inner = 1 - outer;
+            const float s_out = outer == 0 ? 1.0f : -1.0f, s_in = -s_out;
+            const float inv = std::fabs(1.0f / std::cos(theta / 2));
+            float Lm = r0 * inv;
+            if (inv > 2) Lm = std::min({Lm, L, s_.length});
+            next[inner] = {1, {rb_add(from, rb_times(rb_side_a(m), s_in * Lm))}};
+            if (std::fabs(r1 - r0) > 0.25f * L && theta < 1.0f) {
+                next[outer] = {1, {rb_add(from, rb_times(rb_side_a(m), s_out * r0))}};
+            } else {
+                next[outer] = {3,
+                               {rb_add(from, rb_times(rb_side_a(prev), s_out * r0)),
+                                rb_add(from, rb_times(rb_side_a(m), s_out * r0)),
+                                rb_add(from, rb_times(rb_side_a(n), s_out * r0))}};
+                arc[outer] = true;
+                a_end[outer] = r0 * theta / 2;
+            }
+        } else {
+            next[0] = {1, {rb_add(from, rb_times(rb_side_a(m), r0))}};
+            next[1] = {1, {rb_sub(from, rb_times(rb_side_a(m), r0))}};
+        }
+        for (int side = 0; side < 2; ++side)
+            DrawSide(side, next[side].end(), arc[side] ? &next[side].point[1] : nullptr, a_end[side],
+                     bounds, changed, depth);
+        start_texture = s_.end_texture;
+        s_.corners[0] = next[0];
+        s_.corners[1] = next[1];
+        s_.arc_pending[0] = arc[0];
+        s_.arc_pending[1] = arc[1];
+        s_.turn = theta;
+    }
+    s_.start_point = from;
+    s_.end_point = to;
+    s_.start_radius = r0;
+    s_.end_radius = r1;
+    s_.start_opacity = from_opacity;
+    s_.end_opacity = to_opacity;
+    s_.start_colour = from_colour;
+    s_.end_colour = to_colour;
+    s_.start_texture = start_texture;
+    s_.end_texture = start_texture + k * L;
+    s_.start_normal = normal;
+    s_.direction = n;
+    s_.length = L;
+}
+
+void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
+    changed.Nullify();
+    if (s_.first) return;
+    CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
+    const CPoint2D off = rb_times(rb_side_a(s_.direction), s_.end_radius);
+    DrawSide(0, rb_add(s_.end_point, off), nullptr, 0, bounds, changed, depth);
+    DrawSide(1, rb_sub(s_.end_point, off), nullptr, 0, bounds, changed, depth);
+    s_.first = true;
+}
+
+bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
+                          unsigned& colour, int& weight) const {
+    t = std::clamp(t, 0.0f, 1.0f);
+    v = std::clamp(v, 0.0f, 1.0f);
+    const brush_def_record& b = glbOrvella.bdef;
+    const float q = 1.0f - std::fabs(2.0f * (v - 0.5f));
+    const float r = s_.start_radius + t * (s_.end_radius - s_.start_radius);
+    float shape;
+    switch (b.profile) {
+    case 1: shape = q * q; break;
+    case 2: shape = 3 * q * q - 2 * q * q * q; break;
+    case 4: shape = 1 - (1 - q) * (1 - q); break;
+    case 5: shape = q < 1 / r ? q * r : (1 - q) * (1 - q); break;
+    case 6: shape = q < 1 / r ? q * r : 1.0f; break;
+    default: shape = q; break;
+    }
+    const float opacity = s_.start_opacity + (s_.end_opacity - s_.start_opacity) * t;
+    int w = int(std::lround(shape * opacity * 65536.0f));
+    const float u = s_.start_texture + t * (s_.end_texture - s_.start_texture);
+    switch (b.brush_source) {
+    case 0: colour = mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f))); break;
+    case 1: colour = GradientLookup(v); break;
+    case 2: colour = GradientLookup(u - std::floor(u)); break;
+    case 3:
+        colour = s_.use_mip ? PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
+                            : PatternLookup(v, u);
+        break;
+    case 4:
+        colour = PatternLookup(v, u);
+        w = int(int64_t(w) * (255 - int(colour >> 24)) / 256);
+        break;
+    default: return false; // the pattern-masked source paints through the span kernels
+    }
+    const int mode = glbOrvella.BSR.draw_mode;
+    if (canvas != nullptr && mode != 1) {
+        const int cx = x + ox, cy = y + oy;
+        unsigned int under = 0;
+        int selection = 0;
+        if (cx >= 0 && cy >= 0 && cx < canvas->width && cy < canvas->height &&
+            tile_store::get_row(canvas->pixel_db.get(), cy, cx, 1, &under))
+            selection = int(under >> 24);
+        if (mode == 3) selection = 255 - selection;
+        w = w * selection / 255;
+    }
+    weight = w;
+    return true;
+}
+
+void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char, float t, float v,
+                               short x, short y, short ox, short oy, picture* canvas, bool depth) {
+    auto* self = static_cast<CMappedStroke*>(data);
+    unsigned colour = 0;
+    int w = 0;
+    if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
+    *pixel = NewBrushMix(colour, *pixel, w, depth, kBlendCover);
+}
+
+void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char, float t, float v,
+                                short x, short y, short ox, short oy, picture* canvas, bool depth) {
+    auto* self = static_cast<CMappedStroke*>(data);
+    unsigned colour = 0;
+    int w = 0;
+    if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
+    (void)depth;
+    *pixel = static_cast<unsigned char>(NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
+}

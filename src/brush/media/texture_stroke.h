@@ -1,0 +1,110 @@
+// The texture-mapped stroke: a stroke drawn as one continuous ribbon. Each
+// segment becomes two textured quads, one each side of the centre line, and
+// each outer bend a fan of triangles, all drawn by the bilinear warp
+// rasteriser, which calls back here for every covered pixel with its segment
+// parameter t and cross coordinate v (0 on side A's edge, 0.5 on the centre
+// line, 1 on side B's edge). Drawing lags one segment behind the input: a
+// segment's far end depends on the bend that follows it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "brush/media/warp_raster.h"
+#include "utility/pixel.h"
+#include "utility/points.h"
+#include "utility/rects.h"
+
+class picture;
+class canvas;
+struct mask_entry;
+
+// The corners remembered on one side from the bend at a segment's start:
+// one point, or after an outer bend the previous edge end, the bisector
+// point and the new edge start.
+struct TMappedCorners {
+    int count = 1;
+    CPoint2D point[3];
+    const CPoint2D& start() const { return point[count - 1]; }
+    const CPoint2D& end() const { return point[0]; }
+};
+
+struct TMappedStrokeState {
+    bool first = true;
+    CPoint2D start_point;
+    float start_radius = 0, start_opacity = 0;
+    CPixel start_colour{0};
+    float start_texture = 0;
+    CPoint2D start_normal;
+    CPoint2D end_point;
+    float end_radius = 0, end_opacity = 0;
+    CPixel end_colour{0};
+    float end_texture = 0;
+    CPoint2D direction;
+    float length = 0;
+    float turn = 0;
+    TMappedCorners corners[2]; // side A, side B
+    bool arc_pending[2] = {false, false};
+    float mip[4] = {0, 0, 0, 0}; // P0P1, P2P3, P2P1, P0P3
+    bool use_mip = true;
+};
+
+class CMappedStroke {
+public:
+    CMappedStroke(picture* target, canvas* c, mask_entry* entry, CPixel colour);
+    ~CMappedStroke() = default;
+    CMappedStroke(const CMappedStroke&) = delete;
+    CMappedStroke& operator=(const CMappedStroke&) = delete;
+
+    // A stroke with its warp rasteriser set up on the target; the caller owns it.
+    static CMappedStroke* Create(picture* target, canvas* c, mask_entry* entry, CPixel colour);
+
+    // Adds the segment from -> to and draws the one before it.
+    void RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius, float to_radius,
+                    float from_opacity, float to_opacity, const CPixel& from_colour,
+                    const CPixel& to_colour, CRect& changed, bool depth);
+    // Draws the pending segment with a flat end; the next segment starts anew.
+    void RenderLineEnd(CRect& changed, bool depth);
+    // A fan around `centre` from `start` through `angle` radians at `radius`,
+    // positive or negative, texture from `start_texture` to `end_texture`.
+    void RenderCircularSection(const CPoint2D& centre, const CPoint2D& centre_texture, float radius,
+                               const CPoint2D& start, const CPoint2D& start_texture,
+                               const CPoint2D& end_texture, float angle, bool positive,
+                               CBounds2D& bounds, CRect& changed, bool depth);
+    void ComputeMipLevels(const CPoint2D* quad, const CPoint2D* texture);
+    void SaveState(TMappedStrokeState& out) const { out = s_; }
+    void RestoreState(const TMappedStrokeState& in) { s_ = in; }
+
+    static void WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
+                           short x, short y, short ox, short oy, picture* canvas, bool depth);
+    static void WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
+                            short x, short y, short ox, short oy, picture* canvas, bool depth);
+
+    CBilinearWarpRenderer* warp() { return warp_.get(); }
+    const TMappedStrokeState& state() const { return s_; }
+    // Number of fans drawn so far.
+    int fans_drawn() const { return fans_; }
+
+    // The largest number of triangles in one fan.
+    static constexpr int kMaxFanTriangles = 100;
+
+private:
+    // The colour and 16.16 weight for a pixel; false when nothing is laid.
+    bool Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
+               unsigned& colour, int& weight) const;
+    // One side of the pending segment: the second half of its start fan,
+    // the quad, and the first half of the new bend's fan when there is one.
+    void DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector, float a_end,
+                  CBounds2D& bounds, CRect& changed, bool depth);
+    void Join(CRect& changed, const CRect& r);
+
+    picture* target_;
+    canvas* canvas_;
+    mask_entry* entry_;
+    CPixel colour_;
+    uint64_t cleared_ = 0;
+    float tolerance_ = 0.1f;
+    std::unique_ptr<CBilinearWarpRenderer> warp_;
+    TMappedStrokeState s_;
+    int fans_ = 0;
+};

@@ -1,0 +1,505 @@
+// Digital watercolour wet paint on real pictures over the tile store: the
+// planes and the wet rectangle, the span helpers, the settled marks,
+// compositing and drying (undone through the picture's undo), and the
+// diffusion with its undo.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brush/engine/color_converter.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/digital_wet.h"
+#include "picture/undo_fixture.h"
+
+namespace {
+
+// The picture model asks the media state to copy and free wet states (undo
+// entries keep a copy of the picture's).
+class WetMedia : public IMediaState {
+public:
+    void delete_digital_wet(DigitalWet* w) override { delete w; }
+    DigitalWet* copy_digital_wet(DigitalWet* w) override { return w ? new DigitalWet(*w) : nullptr; }
+};
+
+int g_dry_records = 0;
+void count_dry() { ++g_dry_records; }
+
+class DigitalWetTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        Neighbour<IMediaState>::set(&media);
+        saved_functions = glbFunc;
+        saved_def = glbOrvella.bdef;
+        saved_services = g_stroke_services;
+        glbFunc.rec_dry = count_dry;
+        g_dry_records = 0;
+        glbOrvella.bdef.pen_type = 41;
+        glbOrvella.bdef.post_diffuse = 1.0f;
+        ColorConverter::Initialize();
+        ASSERT_NE(ColorConverter::m_atab, nullptr);
+        A = ColorConverter::m_atab;
+        D = ColorConverter::m_dtab;
+    }
+    void TearDown() override {
+        glbFunc = saved_functions;
+        glbOrvella.bdef = saved_def;
+        g_stroke_services = saved_services;
+        wet_paint::g_hooks = {};
+        global_wet_fringe = 65536;
+        UndoTest::TearDown(); // the pictures free their wet states through `media`
+        Neighbour<IMediaState>::set(nullptr);
+    }
+
+    // A document with a wet state and its wet plane.
+    canvas* WetDocument(int height, int width, unsigned int fill = 0x00FFFFFFu) {
+        canvas* c = Document(height, width, fill);
+        c->digital_wet = new DigitalWet(c, wet_paint::kUndoCode, false);
+        EXPECT_TRUE(c->wet_db.valid());
+        return c;
+    }
+
+    static uint32_t Get(picture_database& db, int y, int x) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(db.get(), y, x, 1, &v));
+        return v;
+    }
+    static void Put(picture_database& db, int y, int x, uint32_t v) {
+        ASSERT_TRUE(tile_store::put_row(db.get(), y, x, 1, &v));
+    }
+    static std::vector<uint32_t> Plane(picture* p, picture_database& db) {
+        std::vector<uint32_t> all(size_t(p->width) * size_t(p->height));
+        for (int y = 0; y < p->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, all.data() + size_t(y) * p->width));
+        return all;
+    }
+    // The colour seen when paint of `wet` lies on a pixel of `under` (plain glaze).
+    uint8_t Glaze(int under, int wet) const { return D[A[under] + A[wet]]; }
+
+    WetMedia media;
+    OrvellaGlobalFunctions saved_functions;
+    brush_def_record saved_def;
+    stroke_services saved_services;
+    const int16_t* A = nullptr;
+    const uint8_t* D = nullptr;
+};
+
+TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
+    canvas* c = WetDocument(300, 300);
+    DigitalWet* w = c->digital_wet;
+    EXPECT_TRUE(w->AllDry());
+    EXPECT_EQ(w->undo_code, 153);
+    Put(c->wet_db, 7, 9, 0x00102030u);
+    w->SetWetRect(c);
+    EXPECT_FALSE(w->AllDry());
+    const Rect* r = w->GetWetRect();
+    EXPECT_EQ(r->top, 7);
+    EXPECT_EQ(r->left, 9);
+    EXPECT_EQ(r->bottom, 7);
+    EXPECT_EQ(r->right, 9);
+    // Paint in a second tile widens the rectangle to its last row and column.
+    Put(c->wet_db, 250, 260, 0x00102030u);
+    w->SetWetRect(c);
+    EXPECT_EQ(r->bottom, 250);
+    EXPECT_EQ(r->right, 260);
+
+    // A marker method with a live marker plane neither re-makes nor scans;
+    // forced wet, the wet plane is scanned.
+    glbOrvella.bdef.pen_type = 44;
+    ASSERT_EQ(w->CreateWetDB(c, false), 0);
+    ASSERT_TRUE(c->marker_db.valid());
+    EXPECT_EQ(tile_store::tiles_across(c->marker_db.get()) * 240, 480);
+    EXPECT_EQ(Get(c->wet_db, 7, 9), 0x00102030u); // the wet plane was kept
+    IPictureDatabase* marker = c->marker_db.get();
+    DigitalWet unscanned(c, 153, false);
+    EXPECT_EQ(c->marker_db.get(), marker);
+    EXPECT_TRUE(unscanned.AllDry());
+    EXPECT_EQ(unscanned.GetWetRect()->right, 0);
+    DigitalWet forced(c, 153, true);
+    EXPECT_FALSE(forced.AllDry());
+    EXPECT_EQ(forced.GetWetRect()->right, 260);
+
+    // Empty again: (0, 0, 0, 0) and dry.
+    Put(c->wet_db, 7, 9, 0);
+    Put(c->wet_db, 250, 260, 0);
+    w->SetWetRect(c);
+    EXPECT_TRUE(w->AllDry());
+    EXPECT_EQ(r->top + r->left + r->bottom + r->right, 0);
+    w->SetWetRect(nullptr); // does nothing
+}
+
+TEST_F(DigitalWetTest, TranslateMovesTheWetRectangle) {
+    DigitalWet w(nullptr, 153, false);
+    w.wet_bounds = {10, 20, 30, 40};
+    w.Translate(5, -3);
+    EXPECT_EQ(w.wet_bounds.top, 7);
+    EXPECT_EQ(w.wet_bounds.left, 25);
+    EXPECT_EQ(w.wet_bounds.bottom, 27);
+    EXPECT_EQ(w.wet_bounds.right, 45);
+}
+
+TEST_F(DigitalWetTest, SpanHelpersRepeatEdgesAndClipWrites) {
+    canvas* c = WetDocument(3, 2);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x) Put(c->wet_db, y, x, uint32_t(0x100 * (y + 1) + x + 1));
+    struct Case {
+        const char* name;
+        int row, column, count;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"row above reads row 0, both sides repeat", -4, -2, 5, {0x101, 0x101, 0x101, 0x102, 0x102}},
+        {"row below reads the last row", 9, 0, 2, {0x301, 0x302}},
+        {"wholly right of the picture", 1, 4, 2, {0x202, 0x202}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint32_t> out(size_t(k.count), 0xDEADu);
+        DigitalWet::xpb_get_wet(c, int16_t(k.row), int16_t(k.column), int16_t(k.count), out.data());
+        EXPECT_EQ(out, k.expected);
+    }
+    // Writes keep to the picture: only columns 0 and 1 of row 1 change.
+    const uint32_t span[5] = {1, 2, 3, 4, 5};
+    DigitalWet::xpb_put(c, 1, -2, 5, span);
+    EXPECT_EQ(Get(c->wet_db, 1, 0), 3u);
+    EXPECT_EQ(Get(c->wet_db, 1, 1), 4u);
+    DigitalWet::xpb_put(c, -1, 0, 2, span);
+    DigitalWet::xpb_put(c, 3, 0, 2, span);
+    DigitalWet::xpb_put(c, 0, 2, 2, span);
+    DigitalWet::xpb_put(c, 0, -2, 2, span);
+    EXPECT_EQ(Get(c->wet_db, 0, 0), 0x101u);
+    EXPECT_EQ(Get(c->wet_db, 2, 1), 0x302u);
+
+    uint32_t words[6] = {0, 5, 0, 0xFFFFFFFFu, 7, 0};
+    DigitalWet::normalize_outside_data(words, 6);
+    EXPECT_EQ(words[0], 0xFFFFFFFFu);
+    EXPECT_EQ(words[1], 5u);
+    EXPECT_EQ(words[5], 0xFFFFFFFFu);
+    uint32_t untouched = 0;
+    DigitalWet::normalize_outside_data(&untouched, 0);
+    EXPECT_EQ(untouched, 0u);
+}
+
+TEST_F(DigitalWetTest, SettledMarksCoverTouchedTilesAndKeepEmptyWords) {
+    canvas* c = WetDocument(480, 480);
+    Put(c->wet_db, 10, 10, 0x00123456u | wet_paint::kSettled);
+    Put(c->wet_db, 300, 300, 0x00654321u | wet_paint::kSettled); // tile (1, 1)
+    Put(c->wet_db, 10, 300, 0x00111111u);                        // tile (1, 0)
+    Rect inner = {250, 250, 260, 260}; // within tile (1, 1)
+    DigitalWet::MarkWetMask(c, &inner);
+    EXPECT_EQ(Get(c->wet_db, 300, 300), 0x00654321u);
+    EXPECT_EQ(Get(c->wet_db, 10, 10), 0x00123456u | wet_paint::kSettled); // not touched
+    EXPECT_EQ(Get(c->wet_db, 301, 301), 0u);
+    Rect all = {0, 0, 480, 480};
+    DigitalWet::RestoreWetMask(c, &all);
+    for (auto [y, x] : {std::pair{10, 10}, {300, 300}, {10, 300}})
+        EXPECT_TRUE(Get(c->wet_db, y, x) & wet_paint::kSettled) << y << "," << x;
+    EXPECT_EQ(Get(c->wet_db, 11, 11), 0u);
+    EXPECT_EQ(Get(c->wet_db, 479, 479), 0u);
+}
+
+TEST_F(DigitalWetTest, ActivateTransparencyFillsOnlyEmptyWords) {
+    canvas* c = WetDocument(250, 250);
+    Put(c->wet_db, 5, 5, 0x01000000u);
+    DigitalWet::ActivateTransparency(c, c->wet_db);
+    EXPECT_EQ(Get(c->wet_db, 5, 5), 0x01000000u);
+    EXPECT_EQ(Get(c->wet_db, 0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(Get(c->wet_db, 249, 249), 0x00FFFFFFu); // second tile
+}
+
+TEST_F(DigitalWetTest, CompositingIsAGlazeOverCanvasAndLayerPixels) {
+    const uint32_t paint = 0x00406080u;
+    struct Case {
+        const char* name;
+        bool layer;
+        uint32_t pixel, wet;
+        float fringe;
+        uint32_t expected;
+    };
+    const uint32_t overWhite = (uint32_t(Glaze(255, 0x40)) << 16) | (uint32_t(Glaze(255, 0x60)) << 8) |
+                               Glaze(255, 0x80);
+    const uint32_t overGrey = (uint32_t(Glaze(0x80, 0x40)) << 16) | (uint32_t(Glaze(0x80, 0x60)) << 8) |
+                              Glaze(0x80, 0x80);
+    const Case cases[] = {
+        {"no paint leaves the pixel", false, 0x12345678u, 0, 1.0f, 0x12345678u},
+        {"over white shows the paint", false, 0x00FFFFFFu, paint, 1.0f, overWhite},
+        {"over grey darkens, top byte kept", false, 0x07808080u, paint, 1.0f, 0x07000000u | overGrey},
+        {"unmoved paint ignores the fringe", false, 0x00808080u, paint, 4.0f, overGrey},
+        {"opaque layer pixel as on the canvas", true, 0x00808080u, paint, 1.0f, overGrey},
+        {"clear layer pixel takes the paint's colour and cover", true, 0xFF000000u, paint,
+         1.0f, (uint32_t((255 * 0x40 + 127) / 255) << 24) | 0},
+        {"white paint on a clear pixel shows nothing", true, 0xFF123456u, 0x00FFFFFFu, 1.0f,
+         0xFF123456u},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        uint32_t px = k.pixel;
+        const uint32_t wet = k.wet;
+        if (k.layer)
+            ASSERT_TRUE(wet_paint::applyWetPaintLayer(&px, &wet, 1, k.fringe));
+        else
+            ASSERT_TRUE(wet_paint::applyWetPaint(&px, &wet, 1, k.fringe));
+        if (std::string(k.name).rfind("clear layer", 0) == 0) {
+            // Seen over white, the pixel shows what the paint shows over white.
+            const int t = int(px >> 24);
+            EXPECT_EQ(t, (255 * 0x40 + 127) / 255);
+            for (int s = 0; s < 3; ++s) {
+                const int v = int((px >> (8 * s)) & 0xFF);
+                const int seen = v + ((255 - v) * t + 127) / 255;
+                EXPECT_NEAR(seen, int((overWhite >> (8 * s)) & 0xFF), 1) << s;
+            }
+        } else {
+            EXPECT_EQ(px, k.expected);
+        }
+    }
+    // Moved paint shows darker with the fringe, and plain with none.
+    uint32_t plain = 0x00808080u, fringed = 0x00808080u;
+    const uint32_t moved = paint | wet_paint::kDiffused;
+    wet_paint::applyWetPaint(&plain, &moved, 1, 0.0f);
+    wet_paint::applyWetPaint(&fringed, &moved, 1, 1.0f);
+    EXPECT_EQ(plain, overGrey);
+    for (int s = 0; s < 3; ++s) EXPECT_LT((fringed >> (8 * s)) & 0xFF, (plain >> (8 * s)) & 0xFF);
+    // The display's form with a 16.16 fringe matches.
+    uint32_t shown = 0x00808080u;
+    wet_paint::apply_wet_paint_row(false, &shown, &moved, 1, 65536);
+    EXPECT_EQ(shown, fringed);
+}
+
+TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
+    canvas* c = WetDocument(300, 500, 0x00C0C0C0u);
+    DigitalWet* w = c->digital_wet;
+    for (int x = 100; x < 400; ++x) Put(c->wet_db, 250, x, 0x00204080u | (x & 1 ? wet_paint::kDiffused : 0));
+    w->SetWetRect(c);
+    w->diffuse_pending = true;
+    const auto pixelsBefore = Rows(c);
+    const auto wetBefore = Plane(c, c->wet_db);
+
+    ASSERT_TRUE(save_for_undo(c, nullptr, 12));
+    w->DryAll(c, global_wet_fringe);
+    done_with_undo();
+    EXPECT_TRUE(w->AllDry());
+    EXPECT_FALSE(w->diffuse_pending);
+    EXPECT_EQ(w->GetWetRect()->right, 0);
+    EXPECT_EQ(g_dry_records, 1);
+    for (uint32_t v : Plane(c, c->wet_db)) ASSERT_EQ(v, 0u);
+    // Painted where the paint lay, nowhere else.
+    EXPECT_EQ(Get(c->pixel_db, 250, 100) & 0xFFFFFF,
+              (uint32_t(Glaze(0xC0, 0x20)) << 16) | (uint32_t(Glaze(0xC0, 0x40)) << 8) | Glaze(0xC0, 0x80));
+    EXPECT_LT(Get(c->pixel_db, 250, 101) & 0xFF, Get(c->pixel_db, 250, 100) & 0xFF); // fringe
+    EXPECT_EQ(Get(c->pixel_db, 249, 100), 0x00C0C0C0u);
+    EXPECT_EQ(Get(c->pixel_db, 250, 400), 0x00C0C0C0u);
+
+    undo(false);
+    ASSERT_EQ(last_undo_result(), 0);
+    EXPECT_EQ(Rows(c), pixelsBefore);
+    EXPECT_EQ(Plane(c, c->wet_db), wetBefore);
+
+    // A missing plane makes drying do nothing at all.
+    DigitalWet lone(nullptr, 153, false);
+    lone.is_dry = false;
+    layer* bare = make_picture_scrap(10, 10, 0, false);
+    lone.DryAll(bare, 65536);
+    EXPECT_FALSE(lone.AllDry());
+    EXPECT_EQ(g_dry_records, 1);
+    dispose_picture(bare);
+}
+
+TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
+    canvas* c = WetDocument(240, 240, 0x00808080u);
+    glbOrvella.bdef.pen_type = 45;
+    prepare_digital_wet(c, 45); // the stroke's first dab makes the marker plane
+    ASSERT_TRUE(c->marker_db.valid());
+    Put(c->marker_db, 3, 4, 0x00406080u | wet_paint::kDiffused);
+    global_wet_fringe = 4 * 65536;
+    install_digital_wet_services();
+    g_stroke_services.dry_marker(c);
+    EXPECT_EQ(Get(c->pixel_db, 3, 4),
+              (uint32_t(Glaze(0x80, 0x40)) << 16) | (uint32_t(Glaze(0x80, 0x60)) << 8) | Glaze(0x80, 0x80));
+    EXPECT_EQ(Get(c->marker_db, 3, 4), 0u);
+    EXPECT_EQ(g_dry_records, 0);
+}
+
+// ---------------------------------------------------------------- diffusion
+
+TEST_F(DigitalWetTest, LoneBlackPixelGivesThreeEighthsNorth) {
+    canvas* c = WetDocument(40, 40);
+    Put(c->wet_db, 20, 20, 0x00000000u | 0x01000000u); // black paint, not settled
+    Rect r = {20, 20, 21, 21};
+    ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &r, 1, true));
+    const int amount = int((uint32_t(A[0] - A[255]) * 6) >> 4);
+    const uint32_t gained = D[A[255] + amount], kept = D[A[0] - amount];
+    EXPECT_EQ(Get(c->wet_db, 18, 20), 0x41000000u | gained * 0x010101u);
+    EXPECT_EQ(Get(c->wet_db, 20, 20), 0x41000000u | kept * 0x010101u);
+    for (auto [y, x] : {std::pair{22, 20}, {20, 22}, {20, 18}, {18, 18}, {19, 20}})
+        EXPECT_EQ(Get(c->wet_db, y, x), 0u) << y << "," << x;
+    // The rectangle came back grown by two and clipped: here it fits.
+    EXPECT_EQ(r.top, 18);
+    EXPECT_EQ(r.left, 18);
+    EXPECT_EQ(r.bottom, 23);
+    EXPECT_EQ(r.right, 23);
+    Rect edge = {0, 0, 3, 3};
+    ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &edge, 3, true));
+    EXPECT_EQ(edge.top, 0);
+    EXPECT_EQ(edge.bottom, 9);
+}
+
+TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
+    // The centre's grain stands high in the first case, so that the grain
+    // adds to the colour's push back from the darker neighbours.
+    static bool raised;
+    wet_paint::g_hooks.paper_grain = [](int row, int column, int count, uint8_t* out) {
+        for (int i = 0; i < count; ++i) out[i] = raised && row == 10 && column + i == 10 ? 255 : 0;
+    };
+    struct Case {
+        const char* name;
+        uint32_t centre, around;
+        bool grain, moves;
+    };
+    const Case cases[] = {
+        {"neighbours darker beyond reach: nothing written", 0x00FFFFFFu, 0x01000000u, true, false},
+        {"settled centre gives nothing", 0x01000000u | wet_paint::kSettled, 0, false, false},
+        {"unsettled centre gives", 0x01000000u, 0, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        raised = k.grain;
+        canvas* c = WetDocument(20, 20);
+        // Only the centre is a source: the others are settled.
+        if (k.around != 0)
+            for (int y = 6; y <= 14; y += 2)
+                for (int x = 6; x <= 14; x += 2) Put(c->wet_db, y, x, k.around | wet_paint::kSettled);
+        Put(c->wet_db, 10, 10, k.centre);
+        const auto before = Plane(c, c->wet_db);
+        Rect r = {10, 10, 11, 11};
+        ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &r, 1, true));
+        EXPECT_EQ(Plane(c, c->wet_db) != before, k.moves);
+    }
+    raised = false;
+    // A settled pixel still receives paint.
+    canvas* c = WetDocument(20, 20);
+    Put(c->wet_db, 10, 10, 0x01000000u);
+    Put(c->wet_db, 8, 10, 0x00FFFFFFu | wet_paint::kSettled);
+    Rect r = {10, 10, 11, 11};
+    ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &r, 1, true));
+    EXPECT_EQ(Get(c->wet_db, 8, 10) >> 24, 0x41u);
+    EXPECT_LT(Get(c->wet_db, 8, 10) & 0xFF, 0xFFu);
+}
+
+TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
+    // Grain high to the north-east (two up, two right) pulls the paint there;
+    // the knight-move pixel with the higher grain receives it.
+    static int highRow, highColumn;
+    wet_paint::g_hooks.paper_grain = [](int row, int column, int count, uint8_t* out) {
+        for (int i = 0; i < count; ++i) {
+            const int x = column + i;
+            out[i] = (row == 8 && x == 12) ? 250 : (row == highRow && x == highColumn) ? 40 : 0;
+        }
+    };
+    struct Case {
+        int row, column; // the higher-grain knight-move pixel
+    };
+    for (Case k : {Case{8, 11}, Case{9, 12}}) {
+        SCOPED_TRACE(k.row);
+        highRow = k.row;
+        highColumn = k.column;
+        canvas* c = WetDocument(20, 20);
+        Put(c->wet_db, 10, 10, 0x01000000u);
+        Rect r = {10, 10, 11, 11};
+        ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &r, 1, true));
+        EXPECT_EQ(Get(c->wet_db, k.row, k.column) >> 24, 0x41u);
+        EXPECT_EQ(Get(c->wet_db, 8, 10), 0u);
+    }
+}
+
+TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
+    canvas* c = WetDocument(300, 300);
+    DigitalWet* w = c->digital_wet;
+    for (int y = 100; y < 200; y += 3)
+        for (int x = 100; x < 260; x += 5)
+            Put(c->wet_db, y, x, (uint32_t(x * 7 + y) & 0xFFFFFF) | wet_paint::kSettled);
+    w->diffuse_pending = true;
+    const auto before = Plane(c, c->wet_db);
+    glbOrvella.bdef.post_diffuse = 3.0f;
+    w->PostDiffuse(c, c);
+    const auto after = Plane(c, c->wet_db);
+    EXPECT_NE(after, before); // settled paint was unsettled and moved
+    EXPECT_FALSE(w->diffuse_pending);
+    EXPECT_FALSE(w->AllDry());
+    for (uint32_t v : after)
+        if (v != 0) {
+            ASSERT_TRUE(v & wet_paint::kSettled);
+        }
+    undo(false);
+    ASSERT_EQ(last_undo_result(), 0);
+    EXPECT_EQ(Plane(c, c->wet_db), before);
+    redo();
+    EXPECT_EQ(Plane(c, c->wet_db), after);
+
+    // With no passes only the marks change; the pending flag stays.
+    undo(false);
+    glbOrvella.bdef.post_diffuse = 0.0f;
+    w = c->digital_wet;
+    w->diffuse_pending = true;
+    w->PostDiffuse(c, c);
+    EXPECT_TRUE(w->diffuse_pending);
+    EXPECT_FALSE(w->AllDry());
+    const auto unsettled = Plane(c, c->wet_db);
+    for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(unsettled[i], before[i] & ~wet_paint::kSettled);
+}
+
+TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
+    TightBudget();
+    // More tiles than the pool holds: the undo save aliases stored tiles, and
+    // the settled marks are changed in tile memory.
+    canvas* c = WetDocument(2400, 2400);
+    std::vector<uint32_t> row(2400);
+    for (int y = 0; y < 2400; y += 7) {
+        for (int x = 0; x < 2400; ++x)
+            row[size_t(x)] = (x / 5 + y) % 4 == 0 ? 0 : (uint32_t(x * 131 + y) & 0xFFFFFF) | wet_paint::kSettled;
+        ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), y, 0, 2400, row.data()));
+    }
+    ASSERT_TRUE(tile_store::swap_file_open());
+    const auto before = Plane(c, c->wet_db);
+    glbOrvella.bdef.post_diffuse = 1.0f;
+    c->digital_wet->PostDiffuse(c, c);
+    const auto after = Plane(c, c->wet_db);
+    ASSERT_NE(after, before);
+    undo(false);
+    ASSERT_EQ(last_undo_result(), 0);
+    EXPECT_TRUE(Plane(c, c->wet_db) == before);
+    redo();
+    EXPECT_TRUE(Plane(c, c->wet_db) == after);
+}
+
+TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
+    canvas* c = WetDocument(300, 300);
+    DigitalWet* w = c->digital_wet;
+    static std::vector<Rect> updates;
+    updates.clear();
+    glbFunc.output_point_update = [](const Rect* r, int16_t, bool) { updates.push_back(*r); };
+    // A short stroke of wet paint, laid as the dabs would.
+    for (int x = 50; x < 80; ++x) Put(c->wet_db, 60, x, 0x00205080u);
+    w->diffuse_pending = true;
+    w->is_dry = true;
+    w->ApplyEffects(c, c, Rect{60, 50, 61, 80}, true, true);
+    EXPECT_FALSE(w->diffuse_pending);
+    EXPECT_FALSE(w->AllDry());
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].top, 58);
+    EXPECT_EQ(updates[0].right, 82);
+    EXPECT_EQ(w->GetWetRect()->top, 58);
+    EXPECT_EQ(w->GetWetRect()->left, 48);
+    EXPECT_NE(Get(c->wet_db, 58, 60), 0u); // paint spread up
+    for (uint32_t v : Plane(c, c->wet_db))
+        if (v != 0) {
+            ASSERT_TRUE(v & wet_paint::kSettled);
+        }
+    // A second stroke leaves the settled paint where it is.
+    const auto settled = Plane(c, c->wet_db);
+    w->ApplyEffects(c, c, Rect{60, 50, 61, 80}, true, true);
+    EXPECT_EQ(Plane(c, c->wet_db), settled);
+    EXPECT_EQ(w->GetWetRect()->left, 48);
+}
+
+} // namespace
