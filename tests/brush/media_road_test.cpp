@@ -64,7 +64,7 @@ protected:
     // Starts the engine on `c` with this test's host context, selects the
     // dab type's tools and paints a seeded stroke of 20 points through the
     // entry points.
-    void Paint(canvas* c, int dab_type, int seed) {
+    void Paint(canvas* c, int dab_type, int seed, int axes = 0, double stop_x = 80) {
         drawing_picture = c;
         drawing_buffer = c;
         OrvellaGlobalContext context = glbOrvella;
@@ -83,22 +83,24 @@ protected:
         tools.updates.clear();
         StrokeParams params;
         StructuredCloneParams clone;
-        const double centre[2] = {0, 0};
+        // A vertical axis through the picture's middle.
+        const double centre[2] = {c->width / 2.0, c->height / 2.0};
+        const double angles[1] = {0.0};
         for (int i = 0; i < 20; ++i) {
             const double t = i / 19.0;
             BrushSavePnt p;
-            p.x = int32_t((14 + 66 * t) * 65536);
+            p.x = int32_t((14 + (stop_x - 14) * t) * 65536);
             p.y = int32_t((14 + 34 * t) * 65536);
             p.pressure = 0x10000;
-            p.tilt = 0x3000;
+            p.tilt = stroke_tilt;
             p.bearing = 0x4000;
             p.time = i;
             if (i == 0)
-                BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, centre);
+                BrushEngine_brush_first_point(&p, params, clone, false, axes, angles, 0.0, centre);
             else
-                BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0.0, centre);
+                BrushEngine_brush_next_point(&p, params, clone, false, axes, angles, 0.0, centre);
         }
-        BrushEngine_brush_draw_end(0);
+        BrushEngine_brush_draw_end(axes);
         if (c->get_latest_active_undo()) done_with_undo();
     }
 
@@ -124,6 +126,7 @@ protected:
     ReportingToolHost tools;
     std::array<short, 256> absorption{};
     BrushStateRec* saved_pbsr = nullptr;
+    int32_t stroke_tilt = 0x3000;
 };
 
 TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) {
@@ -175,6 +178,28 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
         }
     }
     omp_set_num_threads(threads);
+}
+
+TEST_F(MediaRoadTest, MirrorCopyOfAnAirbrushStrokePaintsItsMirrorImage) {
+    brush_def_record& b = glbOrvella.bdef;
+    b.radius = 8.0f;
+    b.opacity = 1.0f;
+    b.profile = 2;
+    spray_def.spread = 0.5f;
+    stroke_tilt = 0; // an upright pen sprays round dabs
+    canvas* c = Document(64, 96, 0x00F0F0F0u);
+    Paint(c, 16, 3, 1, 40); // left of the axis at x = 48
+    const Image img = ReadAll(c);
+    int painted = 0, differing = 0;
+    // The spray samples pixel x at x itself, so x mirrors onto 96 - x.
+    for (int y = 0; y < c->height; ++y)
+        for (int x = 1; x < c->width / 2; ++x) {
+            const uint32_t left = img[size_t(y) * 96 + size_t(x)], right = img[size_t(y) * 96 + size_t(96 - x)];
+            if (left != 0x00F0F0F0u) ++painted;
+            if (left != right) ++differing;
+        }
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
