@@ -156,8 +156,8 @@ CBrush* copy_tool(int copy) {
 BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
     BrushSavePnt out = p;
     if (params.playback) {
-        out.x += params.ox;
-        out.y += params.oy;
+        out.x = int32_t(std::clamp<int64_t>(int64_t(p.x) + params.ox, INT32_MIN, INT32_MAX));
+        out.y = int32_t(std::clamp<int64_t>(int64_t(p.y) + params.oy, INT32_MIN, INT32_MAX));
     }
     return out;
 }
@@ -168,8 +168,8 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
                        bool option, BrushTrackingState& tracking) {
     const brush_def_record& b = glbOrvella.bdef;
     Point at;
-    at.h = int16_t(std::clamp<int32_t>((point->x + 0x8000) >> 16, INT16_MIN, INT16_MAX));
-    at.v = int16_t(std::clamp<int32_t>((point->y + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+    at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+    at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     update_clone_offsets(at, false);
     picture* target = drawing_picture();
     cbrush_do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
