@@ -12,6 +12,7 @@
 #include "bristle_fixture.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/media/airbrush.h"
 #include "brush/media/airbrush_common.h"
@@ -22,6 +23,12 @@
 
 namespace bristle_testing {
 namespace {
+
+// A host whose strokes keep no undo (depth that can't be saved isn't painted).
+class NoUndoHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
 
 class ReportingToolHost : public IBrushToolHost {
 public:
@@ -52,6 +59,7 @@ protected:
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
+        BrushHost::set(nullptr);
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         spray_def = spray_settings{};
@@ -102,6 +110,13 @@ protected:
         }
         BrushEngine_brush_draw_end(axes);
         if (c->get_latest_active_undo()) done_with_undo();
+    }
+
+    static Image ReadPlane(picture* p, picture_database& db) {
+        Image img(size_t(p->width) * size_t(p->height));
+        for (int y = 0; y < p->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
+        return img;
     }
 
     // Every changed pixel lies inside one of the reported rectangles
@@ -200,6 +215,45 @@ TEST_F(MediaRoadTest, MirrorCopyOfAnAirbrushStrokePaintsItsMirrorImage) {
         }
     EXPECT_GT(painted, 100);
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
+    struct Case {
+        const char* name;
+        int16_t z_mask;
+        bool depth_plane;
+        bool colours_change, depth_changes;
+    };
+    const Case cases[] = {
+        {"colour", 1, true, true, false},
+        {"depth only", 2, true, false, true},
+        {"colour and depth", 3, true, true, true},
+        {"depth asked of a picture without depth", 2, false, true, false},
+    };
+    NoUndoHost host;
+    BrushHost::set(&host);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        brush_def_record& b = glbOrvella.bdef;
+        b.radius = 8.0f;
+        b.opacity = 1.0f;
+        b.profile = 2;
+        b.depth = 8.0f;
+        b.z_drawing_mask = k.z_mask;
+        spray_def.spread = 0.5f;
+        // The tool starts from the opposite passes.
+        spray_def.draw_color = !k.colours_change;
+        spray_def.draw_depth = !k.depth_changes;
+        canvas* c = Document(64, 96, 0x00F0F0F0u);
+        if (k.depth_plane)
+            ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels,
+                                                       true, 0, 0));
+        const Image colours = ReadAll(c);
+        const Image depth = k.depth_plane ? ReadPlane(c, c->depth_db) : Image{};
+        Paint(c, 16, 3);
+        EXPECT_EQ(ReadAll(c) != colours, k.colours_change);
+        if (k.depth_plane) EXPECT_EQ(ReadPlane(c, c->depth_db) != depth, k.depth_changes);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "platform/classic/events.h"
@@ -174,6 +175,9 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     picture* target = drawing_picture();
     cbrush_do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     cbrush_do_color = !cbrush_do_depth || (b.z_drawing_mask & 1) != 0;
+    // The spray tools run their colour and depth passes by these flags.
+    spray_def.draw_color = cbrush_do_color;
+    spray_def.draw_depth = cbrush_do_depth;
     brush_state_record& s = glbOrvella.BSR;
     int32_t f = 0x10000;
     if (g_stroke_services.animation_fraction)
