@@ -123,6 +123,7 @@ TEST_F(BrushRegistryTest, SetUpOfAllToolsStopsAtTheFirstFailure) {
     register_brush_factory(0, make_counting);
     ASSERT_TRUE(CBrushInit());
     CBrushInterface::instance().rendered_brush_update(8, 0);
+    CountingTool::order.clear(); // the selection set each tool up once
     pfBrushGlobals->brushes[1] = nullptr; // an empty slot is skipped
     static_cast<CountingTool*>(pfBrushGlobals->brushes[4])->result = 7;
     EXPECT_EQ(CBrushInterface::instance().SetUpAllBrushes(), 7);
@@ -136,6 +137,7 @@ TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
     register_brush_factory(0, make_counting);
     ASSERT_TRUE(CBrushInit());
     CBrushInterface::instance().rendered_brush_update(8, 0);
+    CountingTool::order.clear();
     glbOrvella.foreground_color = 0x00AABBCCu;
     glbOrvella.bdef.dab_type = 0; // a classic dab: the tools take the colour only
     brush_color_change();

@@ -7,8 +7,11 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/brush_suite.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/media/airbrush_common.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "platform/classic/events.h"
@@ -24,11 +27,15 @@ float stroke_resat[kSymmetryCopies] = {};
 float stroke_resat_alpha[kSymmetryCopies] = {};
 BrushSavePnt g_pLastBrushPoint[kSymmetryCopies];
 PointSmoother thePointSmoother[kSymmetryCopies];
+BrushSavePnt last_bsp[kSymmetryCopies];
+BrushTrackingState last_bts[kSymmetryCopies];
 
 float stroke_direction = 100.0f;
 int32_t stroke_pressure = 0;
 int32_t backwards[4] = {0x10000, 0, 0, 0x10000};
 bool gDoingStrokePreview = false;
+bool cbrush_do_depth = false;
+bool cbrush_do_color = true;
 
 void (*firstpointproc)(picture*, BrushTrackingState*) = nullptr;
 void (*nextpointproc)(BrushTrackingState*) = nullptr;
@@ -139,6 +146,80 @@ bool qualifies_for_dryout(const brush_def_record& b) {
            d == 18 || d == 36 || d == 37 || d == 38;
 }
 
+// The media tool selected for a symmetry copy; null when the registry is
+// not built or no tool serves the brush (such a copy paints nothing).
+CBrush* copy_tool(int copy) {
+    if (pfBrushGlobals == nullptr || copy < 0 || copy >= kBrushThreadSlots) return nullptr;
+    return pfBrushGlobals->brushes[copy];
+}
+
+// The point moved by the playback offset when a stroke plays back.
+BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
+    BrushSavePnt out = p;
+    if (params.playback) {
+        out.x = int32_t(std::clamp<int64_t>(int64_t(p.x) + params.ox, INT32_MIN, INT32_MAX));
+        out.y = int32_t(std::clamp<int64_t>(int64_t(p.y) + params.oy, INT32_MIN, INT32_MAX));
+    }
+    return out;
+}
+
+// The first point of a media stroke: what the tools paint, the stroke's
+// depth, then the tool's first mark.
+void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+                       bool option, BrushTrackingState& tracking) {
+    const brush_def_record& b = glbOrvella.bdef;
+    Point at;
+    at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+    at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+    update_clone_offsets(at, false);
+    picture* target = drawing_picture();
+    cbrush_do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
+    cbrush_do_color = !cbrush_do_depth || (b.z_drawing_mask & 1) != 0;
+    // The spray tools run their colour and depth passes by these flags.
+    spray_def.draw_color = cbrush_do_color;
+    spray_def.draw_depth = cbrush_do_depth;
+    brush_state_record& s = glbOrvella.BSR;
+    int32_t f = 0x10000;
+    if (g_stroke_services.animation_fraction)
+        f = g_stroke_services.animation_fraction(b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0,
+                                                 b.direction_depth, 0, &tracking, 12);
+    s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
+    s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
+    last_bsp[copy] = played_point(*point, params);
+    last_bts[copy] = BrushTrackingState{&last_bsp[copy], 0, 0, 0};
+    CBrush* tool = copy_tool(copy);
+    if (tool == nullptr) return;
+    tool->SetUpStroke(target, drawing_buffer(), *glbOrvella.main_drawing_mask);
+    PaintVectorArgs args;
+    args.stroke_params = &params;
+    args.clone_params = &clone;
+    tool->PaintVector(copy, nullptr, &last_bts[copy], true, kBlendCover, option, &tracking, args);
+}
+
+// A further point of a media stroke: the tool paints the segment from its
+// last point once the pen has moved a quarter of the (boosted) radius from
+// where it last painted, or at every point with continuous deposition.
+void media_next_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
+                      bool option, int32_t len, int32_t dir_x, int32_t dir_y) {
+    const brush_def_record& b = glbOrvella.bdef;
+    BrushSavePnt shifted = played_point(*point, params);
+    BrushTrackingState tracking{&shifted, len, dir_x, dir_y};
+    const BrushSavePnt& painted = g_pLastBrushPoint[copy];
+    const double moved = std::hypot((double(point->x) - painted.x) / 65536.0,
+                                    (double(point->y) - painted.y) / 65536.0);
+    if (moved > double(b.radius) * 0.25 * double(b.boost) || b.continuous_time_deposition) {
+        if (CBrush* tool = copy_tool(copy)) {
+            PaintVectorArgs args;
+            args.stroke_params = &params;
+            args.clone_params = &clone;
+            tool->PaintVector(copy, &last_bts[copy], &tracking, false, kBlendCover, option, nullptr, args);
+        }
+        g_pLastBrushPoint[copy] = *point;
+    }
+    last_bsp[copy] = shifted;
+    last_bts[copy] = BrushTrackingState{&last_bsp[copy], len, dir_x, dir_y};
+}
+
 } // namespace
 
 void set_stroke_state() {
@@ -160,7 +241,7 @@ void set_stroke_state() {
 }
 
 void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                       bool /*option*/) {
+                       bool option) {
     const brush_def_record& b = glbOrvella.bdef;
     if (params.direc) *params.direc = 0x640000;
     *glbOrvella.stroke_direc = 0x640000;
@@ -188,6 +269,8 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
     } else if (classic_dab()) {
         // The first point always gets one dab.
         output_point(copy, &tracking, params, clone, 0x10000);
+    } else {
+        media_first_point(copy, point, params, clone, option, tracking);
     }
     lastpoint[copy] = *point;
     phase_init[copy] = false;
@@ -216,7 +299,7 @@ void unwrap_turn(int32_t& last, int32_t now) {
 } // namespace
 
 void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                      bool /*option*/) {
+                      bool option) {
     const brush_def_record& b = glbOrvella.bdef;
     BrushSavePnt& last = lastpoint[copy];
     const int32_t dx = point->x - last.x, dy = point->y - last.y;
@@ -267,6 +350,8 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     } else if (classic_dab()) {
         output_next_point(copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
                           d_tilt, d_bearing, d_wheel, d_rotation);
+    } else {
+        media_next_point(copy, point, params, clone, option, len, dir_x, dir_y);
     }
     phase[copy] -= remaining;
     last = *point;
@@ -301,5 +386,15 @@ void BrushEngine_brush_draw_end(int mirror_count) {
         endproc();
         return;
     }
-    if (classic_dab()) EndStroke();
+    if (!classic_dab()) {
+        // One rectangle goes through every copy's tool in turn.
+        CRect changed;
+        for (int c = 0; c < copies; ++c) {
+            CBrush* tool = copy_tool(c);
+            if (tool == nullptr) continue;
+            tool->EndStroke(changed);
+            tool->Update(changed, true);
+        }
+    }
+    EndStroke();
 }

@@ -56,12 +56,20 @@ extern float stroke_resat[kSymmetryCopies];
 extern float stroke_resat_alpha[kSymmetryCopies];
 extern BrushSavePnt g_pLastBrushPoint[kSymmetryCopies];
 extern PointSmoother thePointSmoother[kSymmetryCopies];
+// The media tool's last point (with the playback offset) and the tracking
+// state pointing at it, per copy.
+extern BrushSavePnt last_bsp[kSymmetryCopies];
+extern BrushTrackingState last_bts[kSymmetryCopies];
 
 // ---- stroke-wide state
 extern float stroke_direction;   // radians in [0, 2 pi); 100 before the first segment
 extern int32_t stroke_pressure;  // 16.16
 extern int32_t backwards[4];     // the current dab's 16.16 matrix
 extern bool gDoingStrokePreview;
+// What the media tools paint in this stroke: depth (the drawing picture has
+// depth and the brush draws depth) and colour.
+extern bool cbrush_do_depth;
+extern bool cbrush_do_color;
 
 // Stroke procedures a plug-in brush installs in place of the engine's dabs
 // (null: none).
@@ -80,6 +88,8 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params,
                                   StructuredCloneParams& clone, bool option, int mirror_count,
                                   const double* mirror_angles, double angle_offset,
                                   const double* centre);
+// Classic dabs dry the markers; media tools end the stroke of each copy
+// and report what they changed.
 void BrushEngine_brush_draw_end(int mirror_count);
 // The same for one copy.
 void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params,

@@ -87,10 +87,34 @@ int CBrushInterface::SetUpAllBrushes() {
     return 0;
 }
 
-void CBrushInterface::rendered_brush_update(int dab_type, unsigned /*flags*/) {
+void CBrushInterface::SetUpFirstBrush() {
+    if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp();
+}
+
+float CBrushInterface::GetAdjustedFeatureBySize(float a, float b) {
+    if (pfBrushGlobals == nullptr || pfBrushGlobals->brushes[0] == nullptr) return 0.0f;
+    return pfBrushGlobals->brushes[0]->SetUpFeature(a, b);
+}
+
+int CBrushInterface::get_new_brush_seed() {
+    return pfBrushGlobals && pfBrushGlobals->random ? pfBrushGlobals->random->seed : 0;
+}
+
+void CBrushInterface::set_new_brush_seed(int seed) {
+    if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->SetSeed(seed);
+}
+
+void CBrushInterface::rendered_brush_update(int dab_type, unsigned color) {
     if (pfBrushGlobals == nullptr) return;
     const int kind = brush_type_for_dab_type(dab_type);
-    for (int slot = 0; slot < kBrushThreadSlots; ++slot)
-        pfBrushGlobals->brushes[slot] =
-            kind >= 0 && pfBrushes && pfBrushes[slot] ? pfBrushes[slot][kind] : nullptr;
+    for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
+        CBrush*& selected = pfBrushGlobals->brushes[slot];
+        CBrush** tools = pfBrushes ? pfBrushes[slot] : nullptr;
+        if (kind >= 0)
+            selected = tools ? tools[kind] : nullptr;
+        else if (selected == nullptr && tools)
+            selected = tools[0];
+        pfBrushGlobals->color = color;
+        if (selected && selected->SetUp() != 0) return;
+    }
 }

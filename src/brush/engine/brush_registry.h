@@ -31,15 +31,27 @@ bool CBrushInit();
 // Deletes every instance, the tables and the shared record.
 void CBrushDispose();
 
-// The media tools as one: selects the instance of each painting thread for
-// the current dab type and sets the selected instances up.
+// The media tools as one: selects the tool of each symmetry copy for the
+// current dab type and sets the selected tools up.
 class CBrushInterface {
 public:
+    virtual ~CBrushInterface() = default;
     static CBrushInterface& instance();
-    // SetUp on the tool selected in each slot, skipping empty slots; the
+    // SetUp on the tool selected for each copy, skipping empty slots; the
     // first non-zero result stops and is returned.
     int SetUpAllBrushes();
-    // Selects, for every painting-thread slot, the instance serving the
-    // media dab type (none for other dab types).
-    void rendered_brush_update(int dab_type, unsigned flags);
+    // SetUp on copy 0's tool, when there is one.
+    void SetUpFirstBrush();
+    // Copy 0's feature size (bristle spacing and the like) for a size; 0
+    // without a tool.
+    float GetAdjustedFeatureBySize(float a, float b);
+    // The seed of the tools' shared generator (0 before the registry
+    // exists), and setting it (scripts play strokes back with it).
+    int get_new_brush_seed();
+    void set_new_brush_seed(int seed);
+    // After a brush change: for every copy, selects the instance serving the
+    // media dab type (a dab type no kind serves leaves a selected tool in
+    // place and fills an empty slot with kind 0), hands the tools `color`
+    // and sets each up, stopping at the first copy whose set-up fails.
+    void rendered_brush_update(int dab_type, unsigned color);
 };

@@ -42,7 +42,7 @@ public:
 
     uint32_t color = 0;           // the current foreground colour
     CRandom* random = nullptr;    // owned
-    CBrush* brushes[kBrushThreadSlots] = {}; // the tool selected for each painting thread
+    CBrush* brushes[kBrushThreadSlots] = {}; // the tool selected for each symmetry copy
 };
 
 // One sample of a stroke in the units the tools paint with.

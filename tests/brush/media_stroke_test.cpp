@@ -1,0 +1,325 @@
+// Media dab types through the stroke entry points: each symmetry copy's
+// tool gets the first point, the segments once the pen has moved far enough,
+// and the end of the stroke; a copy without a tool paints nothing; the media
+// interface selects, colours, sets up and seeds the tools.
+#include <cmath>
+#include <vector>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/brush_tool_host.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/engine_context.h"
+#include "picture/undo_fixture.h"
+
+namespace {
+
+struct tool_call {
+    CBrush* tool;
+    int copy;
+    bool first, option;
+    bool has_previous;
+    double prev_x, cur_x, cur_y; // pixels
+    int32_t velocity;
+    const void* stroke_params;
+};
+
+// A tool that records what the stroke road asks of it; its EndStroke
+// reports a fixed rectangle.
+class RecordingTool : public CBrush {
+public:
+    RecordingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
+    int SetUp() override {
+        ++setups;
+        seen_color = globals->color;
+        return result;
+    }
+    void SetUpStroke(picture* p, canvas* c, mask_entry* m) override {
+        target = p;
+        target_canvas = c;
+        mask = m;
+        ++stroke_setups;
+    }
+    float SetUpFeature(float a, float b) override { return a * 10 + b; }
+    void PaintVector(int copy, BrushTrackingState* prev, BrushTrackingState* cur, bool first, BlendMode,
+                     bool option, BrushTrackingState*, PaintVectorArgs& args) override {
+        calls.push_back({this, copy, first, option, prev != nullptr, prev ? prev->point->x / 65536.0 : 0.0,
+                         cur->point->x / 65536.0, cur->point->y / 65536.0, cur->velocity, args.stroke_params});
+    }
+    void EndStroke(CRect& changed) override {
+        ++ends;
+        changed = CRect(5, 6, 15, 16);
+    }
+    CPixel GetColor() override { return CPixel(globals->color); }
+    void SetColor(CPixel) override {}
+    void Reset(int) override {}
+
+    int result = 0, setups = 0, stroke_setups = 0, ends = 0;
+    uint32_t seen_color = 0;
+    static inline std::vector<tool_call> calls;
+};
+
+CBrush* make_recording(CBrushType t, CBrushGlobals* g) { return new RecordingTool(t, g); }
+
+class RecordingToolHost : public IBrushToolHost {
+public:
+    void output_point_update(const Rect& r, short, bool flag) override {
+        updates.push_back(r);
+        flags.push_back(flag);
+    }
+    std::vector<Rect> updates;
+    std::vector<bool> flags;
+};
+
+BrushSavePnt media_point(double x, double y) {
+    BrushSavePnt p;
+    p.x = int32_t(std::lround(x * 65536));
+    p.y = int32_t(std::lround(y * 65536));
+    p.pressure = 0x10000;
+    return p;
+}
+
+class MediaStrokeTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        RecordingTool::calls.clear();
+        doc = Document(64, 64, 0x00FFFFFFu);
+        drawing_picture = doc;
+        drawing_buffer = doc;
+        OrvellaGlobalContext context;
+        context.main_drawing_picture = &drawing_picture;
+        context.main_drawing_buffer = &drawing_buffer;
+        context.bdef.dab_type = 8;
+        context.bdef.radius = 10.0f; // tools paint every 2.5 pixels
+        context.bdef.boost = 1.0f;
+        OrvellaGlobalFunctions functions;
+        BEInit(context, functions);
+        BrushToolHost::set(&tools);
+    }
+    void TearDown() override {
+        BrushToolHost::set(nullptr);
+        CBrushDispose();
+        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        g_stroke_services = stroke_services{};
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        UndoTest::TearDown();
+    }
+    void Registry(bool with_tool) {
+        if (with_tool) register_brush_factory(0, make_recording);
+        ASSERT_TRUE(CBrushInit());
+        CBrushInterface::instance().rendered_brush_update(8, 0x00102030u);
+    }
+    RecordingTool* Tool(int copy) { return static_cast<RecordingTool*>(pfBrushGlobals->brushes[copy]); }
+    void Stroke(const std::vector<BrushSavePnt>& points, int axes = 0, const std::vector<double>& angles = {},
+                bool option = false) {
+        const double centre[2] = {32.0, 32.0};
+        for (size_t i = 0; i < points.size(); ++i) {
+            BrushSavePnt p = points[i];
+            if (i == 0)
+                BrushEngine_brush_first_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+            else
+                BrushEngine_brush_next_point(&p, params, clone, option, axes, angles.data(), 0.0, centre);
+        }
+        BrushEngine_brush_draw_end(axes);
+    }
+
+    canvas* doc = nullptr;
+    picture* drawing_picture = nullptr;
+    canvas* drawing_buffer = nullptr;
+    RecordingToolHost tools;
+    StrokeParams params;
+    StructuredCloneParams clone;
+};
+
+TEST_F(MediaStrokeTest, ToolPaintsTheFirstPointThenSegmentsOnceThePenMovedAQuarterRadius) {
+    Registry(true);
+    Stroke({media_point(10, 20), media_point(11, 20), media_point(12, 20), media_point(13.5, 20),
+            media_point(14, 20), media_point(17, 20)},
+           0, {}, true);
+    RecordingTool* tool = Tool(0);
+    EXPECT_EQ(tool->stroke_setups, 1);
+    EXPECT_EQ(tool->target, doc);
+    EXPECT_EQ(tool->target_canvas, doc);
+    const auto& calls = RecordingTool::calls;
+    ASSERT_EQ(calls.size(), 3u);
+    // The first point: no previous state.
+    EXPECT_TRUE(calls[0].first);
+    EXPECT_FALSE(calls[0].has_previous);
+    EXPECT_DOUBLE_EQ(calls[0].cur_x, 10.0);
+    EXPECT_DOUBLE_EQ(calls[0].cur_y, 20.0);
+    EXPECT_TRUE(calls[0].option);
+    EXPECT_EQ(calls[0].stroke_params, &params);
+    // 13.5 is 3.5 pixels from where the tool last painted; the segment
+    // starts at the last input point, 12.
+    EXPECT_FALSE(calls[1].first);
+    ASSERT_TRUE(calls[1].has_previous);
+    EXPECT_DOUBLE_EQ(calls[1].prev_x, 12.0);
+    EXPECT_DOUBLE_EQ(calls[1].cur_x, 13.5);
+    EXPECT_EQ(calls[1].velocity, 0x18000); // the segment's length
+    // 14 is only 0.5 from 13.5; 17 is 3.5 away and starts from 14.
+    EXPECT_DOUBLE_EQ(calls[2].prev_x, 14.0);
+    EXPECT_DOUBLE_EQ(calls[2].cur_x, 17.0);
+    // The end: the tool's rectangle is redrawn once, as the stroke's end.
+    EXPECT_EQ(tool->ends, 1);
+    ASSERT_EQ(tools.updates.size(), 1u);
+    EXPECT_EQ(tools.updates[0].left, 6);
+    EXPECT_EQ(tools.updates[0].bottom, 15);
+    EXPECT_TRUE(tools.flags[0]);
+}
+
+TEST_F(MediaStrokeTest, ContinuousDepositionAndBoostChangeWhichPointsPaint) {
+    struct Case {
+        const char* name;
+        bool continuous;
+        float boost;
+        size_t calls; // first point included
+    };
+    // Points at x = 10, 11, 12, 13.5 and 13.5 again.
+    const Case cases[] = {
+        {"a quarter radius", false, 1.0f, 2}, // only 13.5 is far enough
+        {"no boost", false, 0.0f, 4},         // every move counts; the resting pen does not
+        {"continuous", true, 1.0f, 5},        // every point, the resting one too
+        {"boosted", false, 4.0f, 1},          // 10 pixels needed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTool::calls.clear();
+        CBrushDispose();
+        Registry(true);
+        glbOrvella.bdef.continuous_time_deposition = c.continuous;
+        glbOrvella.bdef.boost = c.boost;
+        Stroke({media_point(10, 20), media_point(11, 20), media_point(12, 20), media_point(13.5, 20),
+                media_point(13.5, 20)});
+        EXPECT_EQ(RecordingTool::calls.size(), c.calls);
+    }
+}
+
+TEST_F(MediaStrokeTest, EachSymmetryCopyPaintsWithItsOwnTool) {
+    Registry(true);
+    // One vertical axis through x = 32.
+    Stroke({media_point(10, 20), media_point(20, 20)}, 1, {0.0});
+    const auto& calls = RecordingTool::calls;
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].tool, Tool(0));
+    EXPECT_EQ(calls[1].tool, Tool(1));
+    EXPECT_NE(Tool(0), Tool(1));
+    EXPECT_EQ(calls[1].copy, 1);
+    EXPECT_DOUBLE_EQ(calls[1].cur_x, 54.0);
+    EXPECT_DOUBLE_EQ(calls[3].prev_x, 54.0);
+    EXPECT_DOUBLE_EQ(calls[3].cur_x, 44.0);
+    EXPECT_EQ(Tool(0)->ends, 1);
+    EXPECT_EQ(Tool(1)->ends, 1);
+    EXPECT_EQ(Tool(2)->ends, 0);
+    EXPECT_EQ(tools.updates.size(), 2u);
+}
+
+TEST_F(MediaStrokeTest, PlaybackMovesTheToolsPointsButNotTheDistanceTest) {
+    Registry(true);
+    params.playback = true;
+    params.ox = 5 << 16;
+    params.oy = 1 << 16;
+    Stroke({media_point(10, 20), media_point(12, 20), media_point(14, 20)});
+    const auto& calls = RecordingTool::calls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_DOUBLE_EQ(calls[0].cur_x, 15.0);
+    EXPECT_DOUBLE_EQ(calls[0].cur_y, 21.0);
+    EXPECT_DOUBLE_EQ(calls[1].prev_x, 17.0);
+    EXPECT_DOUBLE_EQ(calls[1].cur_x, 19.0);
+}
+
+TEST_F(MediaStrokeTest, CopiesWithoutAToolPaintNothing) {
+    // A registry without tools, and no registry at all.
+    for (bool built : {true, false}) {
+        SCOPED_TRACE(built);
+        CBrushDispose();
+        if (built) Registry(false);
+        Stroke({media_point(10, 20), media_point(20, 20), media_point(30, 25)}, 1, {0.5});
+        EXPECT_TRUE(RecordingTool::calls.empty());
+        EXPECT_TRUE(tools.updates.empty());
+    }
+}
+
+TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
+    Registry(true);
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    struct Case {
+        int16_t z_mask;
+        bool with_depth;
+        bool depth, color;
+    };
+    const Case cases[] = {
+        {2, true, true, false}, {3, true, true, true}, {2, false, false, true}, {0, true, false, true},
+    };
+    glbOrvella.bdef.depth = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z_mask * 10 + c.with_depth);
+        glbOrvella.bdef.z_drawing_mask = c.z_mask;
+        canvas* other = Document(16, 16);
+        drawing_picture = c.with_depth ? static_cast<picture*>(doc) : other;
+        Stroke({media_point(4, 4)});
+        EXPECT_EQ(cbrush_do_depth, c.depth);
+        EXPECT_EQ(cbrush_do_color, c.color);
+        EXPECT_EQ(glbOrvella.BSR.depth, 0x8000);
+        EXPECT_EQ(glbOrvella.BSR.depth_88, 0x80);
+    }
+    // The depth follows its animation.
+    g_stroke_services.animation_fraction = [](int, bool invert, float, int, BrushTrackingState*, int controller) {
+        return controller == 12 && !invert ? 0x4000 : 0x10000;
+    };
+    Stroke({media_point(4, 4)});
+    EXPECT_EQ(glbOrvella.BSR.depth, 0x2000);
+}
+
+// ---- the media interface -----------------------------------------------------
+
+TEST_F(MediaStrokeTest, SelectionHandsTheColourAndSetsEachCopysToolUp) {
+    register_brush_factory(0, make_recording);
+    register_brush_factory(5, make_recording);
+    ASSERT_TRUE(CBrushInit());
+    CBrushInterface& ui = CBrushInterface::instance();
+    ui.rendered_brush_update(18, 0x00ABCDEFu);
+    for (int c = 0; c < kBrushThreadSlots; ++c) {
+        ASSERT_EQ(pfBrushGlobals->brushes[c], pfBrushes[c][5]);
+        EXPECT_EQ(Tool(c)->setups, 1);
+        EXPECT_EQ(Tool(c)->seen_color, 0x00ABCDEFu);
+    }
+    // A dab type no kind serves keeps what is selected...
+    ui.rendered_brush_update(12, 1);
+    EXPECT_EQ(pfBrushGlobals->brushes[7], pfBrushes[7][5]);
+    // ...and fills empty slots with the first kind.
+    pfBrushGlobals->brushes[7] = nullptr;
+    ui.rendered_brush_update(12, 1);
+    EXPECT_EQ(pfBrushGlobals->brushes[7], pfBrushes[7][0]);
+    EXPECT_EQ(pfBrushGlobals->brushes[6], pfBrushes[6][5]);
+    // A failing set-up stops the selection at that copy.
+    static_cast<RecordingTool*>(pfBrushes[3][0])->result = 4;
+    ui.rendered_brush_update(8, 2);
+    EXPECT_EQ(pfBrushGlobals->brushes[3], pfBrushes[3][0]);
+    EXPECT_EQ(pfBrushGlobals->brushes[4], pfBrushes[4][5]);
+    EXPECT_EQ(static_cast<RecordingTool*>(pfBrushes[4][5])->setups, 3);
+}
+
+TEST_F(MediaStrokeTest, FirstToolFeatureAndSeedGoThroughTheInterface) {
+    CBrushInterface& ui = CBrushInterface::instance();
+    // Nothing built: defined answers.
+    EXPECT_EQ(ui.GetAdjustedFeatureBySize(2, 3), 0.0f);
+    EXPECT_EQ(ui.get_new_brush_seed(), 0);
+    ui.set_new_brush_seed(5);
+    ui.SetUpFirstBrush();
+    Registry(true);
+    const int setups = Tool(0)->setups;
+    ui.SetUpFirstBrush();
+    EXPECT_EQ(Tool(0)->setups, setups + 1);
+    EXPECT_EQ(Tool(1)->setups, setups);
+    EXPECT_EQ(ui.GetAdjustedFeatureBySize(2, 3), 23.0f);
+    ui.set_new_brush_seed(987654);
+    EXPECT_EQ(ui.get_new_brush_seed(), 987654);
+    ui.set_new_brush_seed(-3); // not a seed: the generator's default
+    EXPECT_EQ(ui.get_new_brush_seed(), 0x1234567);
+}
+
+} // namespace
