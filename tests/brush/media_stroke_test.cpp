@@ -62,7 +62,7 @@ public:
 
 CBrush* make_recording(CBrushType t, CBrushGlobals* g) { return new RecordingTool(t, g); }
 
-class RecordingToolHost : public IBrushToolHost {
+class MediaStrokeToolHost : public IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool flag) override {
         updates.push_back(r);
@@ -129,7 +129,7 @@ protected:
     canvas* doc = nullptr;
     picture* drawing_picture = nullptr;
     canvas* drawing_buffer = nullptr;
-    RecordingToolHost tools;
+    MediaStrokeToolHost tools;
     StrokeParams params;
     StructuredCloneParams clone;
 };

@@ -19,7 +19,7 @@ void (*CBilinearWarpRenderer::paper_grain)(int, int, int, unsigned char*) = null
 
 namespace {
 
-constexpr int kTile = 240;
+constexpr int kWarpTile = 240;
 // Fewest rows of a triangle's part worth spreading over worker threads.
 constexpr int kParallelRows = 24;
 
@@ -232,20 +232,20 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
 
     TKvoPixelBucket view{};
     view.pixels = tile_store::tile_pixels(tile);
-    view.rowBytes = kTile * 4;
-    view.width = kTile;
-    view.height = kTile;
+    view.rowBytes = kWarpTile * 4;
+    view.width = kWarpTile;
+    view.height = kWarpTile;
     view.bitsPerPixel = view.depth = 32;
     view.bytesPerPixel = 4;
     view.topDown = 1;
-    view.rowContentBytes = kTile * 4;
-    view.rowStep = kTile * 4;
+    view.rowContentBytes = kWarpTile * 4;
+    view.rowStep = kWarpTile * 4;
     view.valid = 1;
     CPicture block(&view);
     self.block_ = &block;
     self.mask_ = nullptr;
     self.top_byte_ = false;
-    self.bounds_ = CRect(0, 0, kTile, kTile);
+    self.bounds_ = CRect(0, 0, kWarpTile, kWarpTile);
     self.tile_x_ = info->left;
     self.tile_y_ = info->top;
 
