@@ -213,6 +213,11 @@ bool attach_command(const std::string& key, CMDHandler handler, CMDUpdate update
     return true;
 }
 
+bool command_available(const std::string& name) {
+    UIITEM_DATA* row = findRow(name);
+    return row && row->handler && row->handler != &CMDNotAvailable;
+}
+
 // ---- shared handlers and update functions
 
 bool CMDGenericUpdate(CMDUpdateParams& params) {

@@ -127,6 +127,9 @@ bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& 
 // Binds an area's implementation to the row of exactly that key (a null
 // update keeps the row's). False when no row has the key or handler is null.
 bool attach_command(const std::string& key, CMDHandler handler, CMDUpdate update);
+// True when the name finds a row whose area has supplied its handler (the
+// row no longer answers that it is not available).
+bool command_available(const std::string& name);
 
 // ---- the tool state guard: only the outermost scope asks the current tool;
 // a command run from inside another is accepted.

@@ -398,8 +398,14 @@ TEST_F(CommandTable, AttachCommand) {
     host.aliases["Ui|CopyButton"] = "MenuEdit|Copy";
     EXPECT_FALSE(attach_command("Ui|CopyButton", &recordCall, nullptr));
     EXPECT_EQ(get_handler("MenuEdit|Copy"), &CMDNotAvailable);
+    EXPECT_FALSE(command_available("Ui|CopyButton"));
     EXPECT_TRUE(attach_command("MenuEdit|Copy", &recordCall, nullptr));
     EXPECT_EQ(get_handler("Ui|CopyButton"), &recordCall);
+    EXPECT_TRUE(command_available("Ui|CopyButton"));
+    EXPECT_TRUE(command_available("MenuEdit|Undo"));
+    EXPECT_TRUE(command_available("MenuScriptsPal|Cut")); // a deliberate no-op
+    EXPECT_FALSE(command_available("Toolbox|Brush"));
+    EXPECT_FALSE(command_available("MenuFile|No_Such_Item"));
     EXPECT_EQ(rowOf("MenuEdit|Copy")->update, &CMDGenericUpdate);
 }
 
