@@ -1,0 +1,176 @@
+// The command table: every user-interface item key ("Toolbox|Brush",
+// "MenuFile|Quit") bound to the handler that runs it and the update function
+// that reports whether it is enabled, checked and what caption it shows; some
+// rows also carry a legacy command number (7777 for none) through which the
+// number-driven parts of the program reach the same commands.
+//
+// Commands whose area supplies no implementation yet are bound to
+// CMDNotAvailable, which tells the user so; an area attaches its handler and
+// update function by the row's key (attach_command).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct CMDParams {
+    CMDParams() = default;
+    CMDParams(short menuId, short itemIndex, std::string guid, const std::string& context,
+              const std::string& invokedName);
+
+    short menuId = 0;    // menu number of a menu or palette click
+    short itemIndex = 0; // the item's index within that menu
+    int32_t value = 0;   // extra value from the palette function dispatcher
+    uint64_t reserved = 0;
+    bool reservedFlag = false;
+    std::string guid;        // the key of the row that runs
+    std::string context;     // the caller's context
+    std::string invokedName; // the name the command was asked by, before aliases
+};
+
+struct CMDUpdateParams {
+    std::string name;             // the key asked about, before aliases
+    const char* guid = nullptr;   // the key of the row whose update runs
+    std::wstring caption;         // out: caption to show; empty leaves it
+    uint8_t checkState = 0;       // out: 0 none, 1 checked, 2 checkable, not checked
+    uint32_t shortcutKey = 0;     // out: keyboard shortcut code
+    std::string context;
+    short subIndex = -1;
+};
+
+using CMDHandler = void (*)(const CMDParams&);
+using CMDUpdate = bool (*)(CMDUpdateParams&);
+
+constexpr uint32_t kNoCommandNumber = 7777;
+
+struct UIITEM_DATA {
+    const char* guid;
+    uint32_t commandId;
+    CMDHandler handler;
+    CMDUpdate update;
+};
+
+// The rows in table order (the order decides which row a shared command
+// number runs).
+UIITEM_DATA* command_table_rows(size_t* count);
+
+class UIItemMap {
+public:
+    using Map = std::map<std::string, UIITEM_DATA*>;
+    UIItemMap(UIITEM_DATA* rows, unsigned int count);
+    // The row of name, following the aliases the item catalogue declares
+    // (unless exactOnly) up to depth levels; end() when there is none.
+    Map::const_iterator find(const std::string& name, bool exactOnly, int depth) const;
+    Map::const_iterator end() const { return mMap.end(); }
+
+private:
+    Map mMap;
+};
+
+namespace Zantiq::Orvella::Commands {
+
+// What the table asks of the rest of the program. The defaults are those of a
+// program without a user interface and without tools: editing is never
+// blocked, every state change is accepted, no item has an alias or shortcut,
+// and an item the table does not know is not run.
+class ICommandHost {
+public:
+    virtual ~ICommandHost() = default;
+    // True while editing is blocked (a mask being adjusted, the dropper, a
+    // tool that suspends editing).
+    virtual bool EditNullActive() { return false; }
+    // The current tool's consent to a command (its number, 7777 for none).
+    virtual bool AcceptStateChange(uint32_t /*commandId*/) { return true; }
+    // The idle machinery is told that an event was received.
+    virtual void EventReceived() {}
+    // The item catalogue: false when it knows no item of that key; otherwise
+    // alias is the key it stands for (empty for none).
+    virtual bool ItemAlias(const std::string& /*key*/, std::string& /*alias*/) { return false; }
+    virtual uint32_t ItemShortcut(const std::string& /*key*/) { return 0; }
+    // Runs an item only the user interface knows; false when it knows none.
+    virtual bool RunUnknownItem(const std::string& /*key*/, const std::string& /*context*/) {
+        return false;
+    }
+    // Runs entry index of a dynamic menu bound to the named data source.
+    virtual bool DynamicMenuCommand(const std::string& /*source*/, short /*index*/) { return false; }
+};
+// Installs the host (null restores the default); the caller keeps ownership.
+void RegisterCommandHost(ICommandHost* host);
+ICommandHost& CommandHost();
+
+} // namespace Zantiq::Orvella::Commands
+
+// ---- execution and queries (main thread)
+
+// Runs the item named name. False when nothing ran: editing blocked, the
+// update function or the current tool refused, or the name is unknown to the
+// table and the user interface (then the user is told).
+bool execute_command(const std::string& name, const CMDParams& params);
+// Runs the first row with that number; false when none has it (nothing is
+// shown) or the current tool refused.
+bool execute_command(unsigned int commandId, const CMDParams& params);
+bool is_command_enabled(const std::string& name, const std::string& context);
+bool is_command_checked(const std::string& name, const std::string& context);
+std::wstring get_command_caption(const std::string& name, const std::string& context);
+// 0 when the name finds no row.
+uint32_t get_command_id(const std::string& name);
+CMDHandler get_handler(const std::string& name);
+std::string get_aliased_guid(const std::string& name);
+// The key of the first row with the number; empty when none.
+std::string get_guid(unsigned int commandId);
+bool hasEntry(const std::string& name, bool exactOnly);
+
+bool CanExecute(UIITEM_DATA& row, const std::string& context, const std::string& name);
+bool IsChecked(UIITEM_DATA& row, const std::string& context, const std::string& name);
+
+// Binds an area's implementation to the row of exactly that key (a null
+// update keeps the row's). False when no row has the key or handler is null.
+bool attach_command(const std::string& key, CMDHandler handler, CMDUpdate update);
+// True when the name finds a row whose area has supplied its handler (the
+// row no longer answers that it is not available).
+bool command_available(const std::string& name);
+
+// ---- the tool state guard: only the outermost scope asks the current tool;
+// a command run from inside another is accepted.
+class CommandStateScope {
+public:
+    CommandStateScope();
+    ~CommandStateScope();
+    CommandStateScope(const CommandStateScope&) = delete;
+    CommandStateScope& operator=(const CommandStateScope&) = delete;
+    bool AcceptStateChange(uint32_t commandId);
+
+private:
+    bool mOutermost;
+};
+
+// ---- shared handlers and update functions
+// Enabled when no modal menu state is active; fills the shortcut key.
+bool CMDGenericUpdate(CMDUpdateParams& params);
+// Enabled as CMDGenericUpdate, and only with an open document.
+bool CMDNoDocumentUpdate(CMDUpdateParams& params);
+// Panel toggles: as CMDGenericUpdate; checkable.
+bool CMDTogglePanelUpdate(CMDUpdateParams& params);
+bool CMDStubUpdateTODO(CMDUpdateParams& params);
+bool CMDStubUpdateCheckedTODO(CMDUpdateParams& params);
+void CMDStubTODO(const CMDParams& params);
+// Tells the user that the command of params.guid is not available.
+void CMDNotAvailable(const CMDParams& params);
+
+// Tracing-paper opacity and drawing mode (0 anywhere, 1 outside, 2 inside the
+// selection), reached through the menus' forwarding instances below.
+void CMDSetTracingOpacity(const CMDParams& params, int percent);
+bool CMDSetTracingOpacityUpdate(CMDUpdateParams& params, int percent);
+void CMDSetFrisketMode(const CMDParams& params, int mode);
+bool CMDSetFrisketModeUpdate(CMDUpdateParams& params, int mode);
+
+template <int N> void CMDSetTracingOpacityTo(const CMDParams& p) { CMDSetTracingOpacity(p, N); }
+template <int N> bool CMDSetTracingOpacityUpdateTo(CMDUpdateParams& p) { return CMDSetTracingOpacityUpdate(p, N); }
+template <int M> void CMDSetFrisketModeTo(const CMDParams& p) { CMDSetFrisketMode(p, M); }
+template <int M> bool CMDSetFrisketModeUpdateTo(CMDUpdateParams& p) { return CMDSetFrisketModeUpdate(p, M); }
+
+// Entry itemIndex of the dynamic filter plug-in menu N; nothing for a
+// menuId of 0.
+void CMDFilterPluginClick(const CMDParams& params, int n);
+template <int N> void CMDFilterPluginClickN(const CMDParams& p) { CMDFilterPluginClick(p, N); }

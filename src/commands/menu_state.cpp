@@ -1,0 +1,8 @@
+#include "commands/menu_state.h"
+
+bool in_modal_menu_state = false;
+bool tearing_off_menu = false;
+std::string tear_off_menu_guid;
+void (*pSelectMenuCallBack)() = nullptr;
+
+bool isTearOffMenuMode() { return tearing_off_menu; }

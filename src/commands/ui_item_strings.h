@@ -1,0 +1,22 @@
+// The texts of user-interface items (menus, toolbox tips, palette menus and
+// the shortcut editor), read once from "MenuStrings.xml" and addressed by the
+// item keys of the command table ("MenuFile|Quit").
+#pragma once
+
+#include "platform/strings/string_table.h"
+
+#include <string>
+
+class UIItemResourceMap {
+public:
+    // The one table, loaded on first call (mnemonic "&" marks removed). A
+    // missing file leaves it empty.
+    static Zantiq::Orvella::Utility::String::Table& instance();
+};
+
+// The item's text; a key with a bar whose entry is missing gives its name
+// between question marks, a key without a bar gives itself. False only for
+// an empty key.
+bool GetUIItemString(const std::string& key, std::wstring& text);
+// The same text: mnemonic marks are already gone when the file is read.
+bool GetUIItemString_NoMnemonic(const std::string& key, std::wstring& text);
