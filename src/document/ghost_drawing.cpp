@@ -1,0 +1,157 @@
+#include "document/ghost_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "brush/engine/engine_context.h"
+#include "document/edit_area.h"
+#include "document/overlay.h"
+
+namespace Zantiq::Orvella::Document {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kEllipseSteps = 48;
+
+int round_int(double v) { return static_cast<int>(std::lround(v)); }
+
+// Positive rotations turn clockwise on screen (y grows downwards).
+void rotate(double degrees, double& x, double& y) {
+    const double a = degrees * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double rx = x * c - y * s;
+    const double ry = x * s + y * c;
+    x = rx;
+    y = ry;
+}
+
+} // namespace
+
+COverlayBrushGhost::~COverlayBrushGhost() {
+    if (pendingTimer != 0)
+        GhostServices::get().stopTimer(pendingTimer);
+}
+
+bool COverlayBrushGhost::createWindow(DocPoint) {
+    updateRadius(UpdateRadiusParams::fromCurrentBrush());
+    estimateWindowSize(windowWidth, windowHeight);
+    // Never more than one and a half times the active monitor.
+    IGhostServices& services = GhostServices::get();
+    if (services.monitorWidth() > 0)
+        windowWidth = std::min(windowWidth, services.monitorWidth() * 3 / 2);
+    if (services.monitorHeight() > 0)
+        windowHeight = std::min(windowHeight, services.monitorHeight() * 3 / 2);
+    surface = true;
+    return true;
+}
+
+void COverlayBrushGhost::dispose() {
+    CEnhancedBrushGhost::dispose();
+    surface = false;
+}
+
+Rect COverlayBrushGhost::ghostRect() const {
+    const int left = lastX - windowWidth / 2;
+    const int top = lastY - windowHeight / 2;
+    return Rect{int16_t(top), int16_t(left), int16_t(top + windowHeight), int16_t(left + windowWidth)};
+}
+
+void COverlayBrushGhost::markForDisplay() {
+    ++redrawCount;
+    lastRedraw = GhostServices::get().now();
+    if (editArea && surface)
+        editArea->invalidateOverlayRect(ghostRect());
+}
+
+void COverlayBrushGhost::redrawWindow() {
+    IGhostServices& services = GhostServices::get();
+    if (pendingTimer != 0) {
+        services.stopTimer(pendingTimer);
+        pendingTimer = 0;
+    }
+    if (lastRedraw < 0.0 || services.now() - lastRedraw >= kGhostRedrawInterval) {
+        markForDisplay();
+        return;
+    }
+    pendingTimer = services.startTimer(kGhostRedrawInterval, false, [this] {
+        pendingTimer = 0;
+        markForDisplay();
+    });
+}
+
+void COverlayBrushGhost::draw(IOverlayContext& context) {
+    if (!visible || !windowValid)
+        return;
+    drawGhost(context, static_cast<float>(lastX), static_cast<float>(lastY));
+}
+
+void COverlayBrushGhost::drawEllipse(IOverlayContext& context, float cx, float cy, float rx, float ry,
+                                     float degrees, uint32_t pen, int penWidth, uint32_t fill) {
+    std::vector<int> xy;
+    xy.reserve(2 * kEllipseSteps);
+    for (int i = 0; i < kEllipseSteps; ++i) {
+        const double t = 2.0 * kPi * i / kEllipseSteps;
+        double x = rx * std::cos(t), y = ry * std::sin(t);
+        rotate(degrees, x, y);
+        xy.push_back(round_int(cx + x));
+        xy.push_back(round_int(cy + y));
+    }
+    context.SetPen(pen, penWidth);
+    context.SetBrush(fill);
+    context.DrawPoly(xy.data(), kEllipseSteps, true);
+}
+
+void COverlayBrushGhost::drawOrientationIndicator(IOverlayContext& context, float cx, float cy) {
+    const float length = std::max(getMaxIndicatorLength() * tiltDegrees / 65.0f, 2.5f);
+    double x = length, y = 0.0;
+    rotate(bearingDegrees, x, y);
+    context.SetPen(kIndicatorColor, 2);
+    context.DrawLine(round_int(cx), round_int(cy), round_int(cx + x), round_int(cy + y));
+}
+
+void COverlayBrushGhost::drawRotationMarker(IOverlayContext& context, float cx, float cy, float degrees) {
+    // A small lit dot on the ring's upper edge.
+    double x = 0.0, y = 0.875 - radiusY;
+    rotate(degrees, x, y);
+    drawEllipse(context, static_cast<float>(cx + x), static_cast<float>(cy + y), 3.0f, 3.0f, 0.0f,
+                kRingColor, 1, 0xffffffffu);
+}
+
+void COverlayBrushGhost::drawGhost(IOverlayContext& context, float cx, float cy) {
+    const bool indicator = tiltDegrees != 0.0f || bearingDegrees != 0.0f;
+    const bool ring = shouldDrawAudioExpressionRing();
+    const float m = audioRingRadiusIncrement();
+    const uint32_t audioColor = 0xff000000u | 0x00ffffffu;
+    if (is_particle_dab(glbOrvella.bdef.dab_type) && !adjustmentMode) {
+        drawEllipse(context, cx, cy, centerDotRadius, centerDotRadius, 0.0f, 0, 0, kParticleColor);
+        if (indicator)
+            drawOrientationIndicator(context, cx, cy);
+        if (ring)
+            drawEllipse(context, cx, cy, 3.5f + m, 3.5f + m, 0.0f, audioColor,
+                        std::max(1, round_int(audioRingThickness())), 0);
+        return;
+    }
+    const float nib = getNibRotation();
+    const float angle = shouldRotateNib(nib) ? nib : 0.0f;
+    const bool fill = adjustmentMode && adjustmentFill;
+    uint32_t fillColor = 0;
+    if (fill) {
+        const uint32_t alpha = static_cast<uint32_t>(adjustmentOpacity * 255.0f) & 0xffu;
+        fillColor = (alpha << 24) | (adjustmentColor & 0x00ffffffu);
+    }
+    // A small filled dab shows only its fill.
+    const bool shaded = !(fill && 2.0f * radiusX <= 20.0f && 2.0f * radiusY <= 20.0f);
+    drawEllipse(context, cx, cy, radiusX, radiusY, angle, shaded ? kRingColor : 0,
+                shaded ? round_int(kRingThickness) : 0, fillColor);
+    if (ring)
+        drawEllipse(context, cx, cy, radiusX + m, radiusY + m, angle, audioColor,
+                    std::max(1, round_int(audioRingThickness())), 0);
+    if (std::max(radiusX, radiusY) > getMarkerDiameter() && shouldRotateNib(rotationDegrees))
+        drawRotationMarker(context, cx, cy, angle);
+    if (indicator)
+        drawOrientationIndicator(context, cx, cy);
+}
+
+} // namespace Zantiq::Orvella::Document

@@ -1,0 +1,196 @@
+#include <cmath>
+
+#include "document/ghost_drawing.h"
+#include "ghost_fixture.h"
+
+namespace ghost_test {
+namespace {
+
+class GhostDrawingTest : public GhostTest {
+protected:
+    void SetUp() override {
+        GhostTest::SetUp();
+        c = MakeCanvas(400, 300);
+        ASSERT_NE(c, nullptr);
+        window = OpenWindow(*c, 400, 300);
+        area = window->area();
+        EditArea::SetCurrent(area);
+        c->zoom = 65536;
+    }
+    canvas* c = nullptr;
+    doc_test::TestWindow* window = nullptr;
+    doc_test::RecordingArea* area = nullptr;
+};
+
+TEST_F(GhostDrawingTest, SurfaceNeverExceedsOneAndAHalfMonitors) {
+    services.monitorW = 80;
+    services.monitorH = 60;
+    bdef().radius = 12; // half-axes 14.5: the 40-pixel indicator decides, 92 x 92
+    COverlayBrushGhost ghost(area);
+    ghost.move(DocPoint{50, 50});
+    ASSERT_TRUE(ghost.isGhostVisible());
+    EXPECT_EQ(ghost.getWindowWidth(), 92);
+    EXPECT_EQ(ghost.getWindowHeight(), 90);
+    services.monitorW = 100;
+    ghost.invalidate();
+    ghost.move(DocPoint{51, 50});
+    EXPECT_EQ(ghost.getWindowWidth(), 92);
+}
+
+TEST_F(GhostDrawingTest, RedrawsAreCoalescedToOnePerSixtiethOfASecond) {
+    COverlayBrushGhost ghost(area);
+    ghost.move(DocPoint{100, 80});
+    area->overlays.clear();
+    ghost.redrawWindow();
+    EXPECT_EQ(ghost.redrawsRequested(), 1);
+    ASSERT_EQ(area->overlays.size(), 1u);
+    const Rect r = ghost.ghostRect();
+    EXPECT_EQ(area->overlays[0].left, r.left);
+    EXPECT_EQ(area->overlays[0].top, r.top);
+    EXPECT_EQ(r.right - r.left, ghost.getWindowWidth());
+    EXPECT_EQ((r.left + r.right) / 2, 100);
+
+    // Soon after: one delayed redraw, rescheduled by further requests.
+    services.clock += 0.005;
+    ghost.redrawWindow();
+    ghost.redrawWindow();
+    EXPECT_EQ(ghost.redrawsRequested(), 1);
+    ASSERT_EQ(services.timers.size(), 1u);
+    const int id = services.timers.begin()->first;
+    EXPECT_NEAR(services.timers[id].seconds, 1.0 / 60.0, 1e-12);
+    EXPECT_FALSE(services.timers[id].repeat);
+    services.fire(id);
+    EXPECT_EQ(ghost.redrawsRequested(), 2);
+    EXPECT_EQ(area->overlays.size(), 2u);
+
+    services.clock += 0.02;
+    ghost.redrawWindow();
+    EXPECT_EQ(ghost.redrawsRequested(), 3);
+    EXPECT_TRUE(services.timers.empty());
+}
+
+TEST_F(GhostDrawingTest, PendingRedrawIsCancelledWithTheGhost) {
+    {
+        COverlayBrushGhost ghost(area);
+        ghost.redrawWindow();
+        ghost.redrawWindow();
+        EXPECT_EQ(services.timers.size(), 1u);
+    }
+    EXPECT_TRUE(services.timers.empty());
+}
+
+TEST_F(GhostDrawingTest, RingFollowsTheDabAndOnlyShowsWhenPlaced) {
+    bdef().radius = 10;
+    bdef().thinness = 0.5f;
+    COverlayBrushGhost ghost(area);
+    RecordingContext context;
+    ghost.draw(context);
+    EXPECT_TRUE(context.polys.empty());
+
+    ghost.move(DocPoint{100, 100});
+    ghost.draw(context);
+    ASSERT_EQ(context.polys.size(), 1u);
+    const auto& ring = context.polys[0];
+    EXPECT_TRUE(ring.closed);
+    EXPECT_EQ(ring.pen, kRingColor);
+    EXPECT_EQ(ring.brush, 0u);
+    EXPECT_NEAR(ring.halfWidth(), 12.5, 0.5);
+    EXPECT_NEAR(ring.halfHeight(), 6.0, 0.5);
+    EXPECT_TRUE(context.lines.empty()); // no tilt and no bearing: no indicator
+
+    // Zoomed to 200 %, the ring doubles.
+    c->zoom = 2 * 65536;
+    ghost.invalidate();
+    ghost.move(DocPoint{101, 100});
+    RecordingContext zoomed;
+    ghost.draw(zoomed);
+    ASSERT_FALSE(zoomed.polys.empty());
+    EXPECT_NEAR(zoomed.polys[0].halfWidth(), 22.5, 0.5);
+}
+
+TEST_F(GhostDrawingTest, OrientationIndicatorAndRotationMarker) {
+    bdef().radius = 10;
+    COverlayBrushGhost ghost(area);
+    ghost.move(DocPoint{100, 100});
+    CBrushGhost::GhostMetrics m;
+    m.bearing = 0.75f; // bearing 90 on screen: the indicator points down
+    m.rotation = 0.0f; // rotation 360: the nib is not turned
+    ghost.setBrushMetrics(m);
+    RecordingContext stub;
+    ghost.draw(stub);
+    ASSERT_EQ(stub.lines.size(), 1u);
+    EXPECT_EQ(stub.lines[0].x1, 100);
+    EXPECT_EQ(stub.lines[0].x2, 100);
+    EXPECT_EQ(stub.lines[0].y2, 103); // a 2.5-pixel stub without tilt
+    EXPECT_EQ(stub.polys.size(), 1u);  // the ring, no marker
+
+    m.tilt = 65.0f / 90.0f; // full indicator length: 2.2 x 12.5 below 40
+    m.rotation = 30.0f / 360.0f;
+    ghost.setBrushMetrics(m);
+    RecordingContext full;
+    ghost.draw(full);
+    ASSERT_EQ(full.lines.size(), 1u);
+    EXPECT_NEAR(full.lines[0].y2 - 100, 40, 1);
+    EXPECT_EQ(full.polys.size(), 2u); // the ring and the rotation marker
+}
+
+TEST_F(GhostDrawingTest, AdjustmentFillAndSmallDabs) {
+    struct Case {
+        float radius;
+        bool shaded;
+    };
+    const Case cases[] = {{3, false}, {7, false}, {10, true}};
+    for (const Case& cs : cases) {
+        bdef().radius = cs.radius;
+        COverlayBrushGhost ghost(area);
+        ghost.setAdjustmentMode(true, true);
+        ghost.setOpacity(0.5f, 0xff14ec23u);
+        ghost.move(DocPoint{60, 60});
+        RecordingContext context;
+        ghost.draw(context);
+        ASSERT_FALSE(context.polys.empty());
+        EXPECT_EQ(context.polys[0].brush, 0x7f14ec23u) << cs.radius;
+        EXPECT_EQ(context.polys[0].penWidth > 0, cs.shaded) << cs.radius;
+    }
+    // Unfilled adjustment: the ring only.
+    bdef().radius = 3;
+    COverlayBrushGhost ghost(area);
+    ghost.setAdjustmentMode(true, false);
+    ghost.move(DocPoint{60, 60});
+    RecordingContext context;
+    ghost.draw(context);
+    ASSERT_FALSE(context.polys.empty());
+    EXPECT_EQ(context.polys[0].brush, 0u);
+    EXPECT_GT(context.polys[0].penWidth, 0);
+}
+
+TEST_F(GhostDrawingTest, ParticleBrushShowsTheCentreDot) {
+    bdef().dab_type = 37;
+    bdef().radius = 40;
+    COverlayBrushGhost ghost(area);
+    ghost.move(DocPoint{70, 50});
+    RecordingContext context;
+    ghost.draw(context);
+    ASSERT_EQ(context.polys.size(), 1u);
+    EXPECT_EQ(context.polys[0].brush, kParticleColor);
+    EXPECT_EQ(context.polys[0].penWidth, 0);
+    EXPECT_NEAR(context.polys[0].halfWidth(), 3.0, 0.5);
+}
+
+TEST_F(GhostDrawingTest, AudioRingSurroundsTheRing) {
+    services.audio = true;
+    bdef().radius = 10;
+    COverlayBrushGhost ghost(area);
+    ghost.move(DocPoint{100, 100});
+    RecordingContext context;
+    ghost.draw(context);
+    ASSERT_EQ(context.polys.size(), 2u);
+    EXPECT_NEAR(context.polys[1].halfWidth(), 12.5 + 10.0, 0.5);
+    ghost.paintingStarted();
+    RecordingContext painting;
+    ghost.draw(painting);
+    EXPECT_EQ(painting.polys.size(), 1u);
+}
+
+} // namespace
+} // namespace ghost_test
