@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "brush/engine/engine_context.h"
+#include "brush/media/rake_brush.h"
 #include "document/edit_area.h"
+#include "platform/classic/fix_math.h"
 
 namespace Zantiq::Orvella::Document {
 
@@ -173,6 +175,7 @@ void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
         return;
     if (ghost_squeeze_active())
         updateRadius(UpdateRadiusParams::fromCurrentBrush());
+    updateBristleOffsets(brush());
     if (shouldDisplayFlowParticles()) {
         particleCenterX = static_cast<float>(lastX);
         particleCenterY = static_cast<float>(lastY);
@@ -215,6 +218,67 @@ void CEnhancedBrushGhost::updateRadius(const UpdateRadiusParams& p) {
         baseRotation = 360.0f - degrees;
     }
     updateRadiusDirect(ey * 0.5f, ex * 0.5f);
+}
+
+void rake_offsets(const float* angles, int n, int32_t currentDirection, int32_t strokeDirection,
+                  const brush_def_record& b, float (*out)[2]) {
+    constexpr int32_t kHalfTurn = 205888; // pi in 16.16
+    constexpr int32_t kFullTurn = 411776;
+    const int64_t spread = static_cast<int64_t>(b.bristle_scale * b.radius * 65536.0 + 0.5);
+    // A contact angle of 0 would divide by nothing: take the least step.
+    const int64_t q = std::max<int64_t>(1, static_cast<int64_t>(b.contact_angle * 65536.0 + 0.5));
+    const int64_t k = static_cast<int64_t>(102944.0 / static_cast<double>(q) * 1073741824.0);
+    const int64_t sine = FracSin(strokeDirection);
+    const int64_t cosine = FracCos(strokeDirection);
+    for (int i = 0; i < n; ++i) {
+        int64_t a = static_cast<int64_t>(angles[i] - static_cast<float>(currentDirection));
+        if (a < -kHalfTurn)
+            a += kFullTurn;
+        if (a > kHalfTurn)
+            a -= kFullTurn;
+        a = static_cast<int64_t>(static_cast<double>(a) * static_cast<double>(k) / 1073741824.0);
+        if (!b.pressure_radius && k != 0)
+            a = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(k) * 1073741824.0);
+        // Wide products: a tiny contact angle makes the steps very large.
+        const __int128 t = static_cast<__int128>(a) * spread / 65536;
+        out[i][0] = -static_cast<float>(static_cast<int64_t>(t * sine / 1073741824)) / 65536.0f;
+        out[i][1] = static_cast<float>(static_cast<int64_t>(t * cosine / 1073741824)) / 65536.0f;
+    }
+}
+
+void rake_ends(const float (*offsets)[2], int n, int& first, int& last) {
+    const int h = n / 2;
+    const bool even = (n % 2) == 0;
+    first = h - (even ? 1 : 0);
+    last = std::min(h + 1, n - 1);
+    for (int v = 1; v < n; ++v) {
+        if (even && v == h)
+            continue;
+        if (offsets[first][0] > offsets[v][0])
+            first = v;
+        if (offsets[v][0] > offsets[last][0])
+            last = v;
+    }
+}
+
+void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
+    if (b.stroke_type != 2)
+        return;
+    // Never more teeth than the engine's rake holds, nor than the ghost keeps.
+    const rake_bristle* teeth = GetBristles();
+    const int n = std::min<int>({b.njitter, GetBristleCount(), kMaxBristles});
+    if (!teeth || n <= 0) {
+        bristleCount = 0;
+        firstBristle = lastBristle = 0;
+        return;
+    }
+    bristleCount = n;
+    float angles[kMaxBristles];
+    for (int i = 0; i < n; ++i)
+        angles[i] = teeth[i].angle;
+    const int32_t direction = glbOrvella.stroke_direc ? *glbOrvella.stroke_direc : 0;
+    rake_offsets(angles, n, GetCurrentDirection(), direction, b, bristleOffsets);
+    rake_ends(bristleOffsets, n, firstBristle, lastBristle);
 }
 
 float CEnhancedBrushGhost::getNibRotation() const {
@@ -281,8 +345,23 @@ void CEnhancedBrushGhost::onAudioExpressionDisabled() {
 void CEnhancedBrushGhost::estimateWindowSize(int& width, int& height) {
     float size = std::max(radiusX, radiusY);
     const bool ring = shouldDrawAudioExpressionRing();
-    if (ring)
+    if (shouldDisplayRake()) {
+        // The rake reaches as far as its outermost teeth.
+        updateBristleOffsets(brush());
+        float far_x = 0.0f, far_y = 0.0f;
+        for (int i = 0; i < bristleCount; ++i) {
+            far_x = std::max(far_x, std::fabs(bristleOffsets[i][0]));
+            far_y = std::max(far_y, std::fabs(bristleOffsets[i][1]));
+        }
+        const float scale = editArea && editArea->GetCanvas() ? editArea->GetCanvas()->zoom / 65536.0f : 1.0f;
+        const float reach = scale * std::hypot(radiusX + far_x, radiusY + far_y);
+        float r = std::min(radiusX, radiusY);
+        if (ring)
+            r += audioRingRadiusIncrement();
+        size = std::max(size, r + reach);
+    } else if (ring) {
         size += audioRingRadiusIncrement();
+    }
     if (ghost_squeeze_active()) {
         const brush_def_record& b = brush();
         const double m = mapped_tilt(1.0);

@@ -10,6 +10,8 @@
 #include "document/brush_ghost.h"
 #include "platform/core/registered.h"
 
+struct brush_def_record;
+
 namespace Zantiq::Orvella::Document {
 
 // What the ghosts ask of the rest of the program: audio expression, the
@@ -47,6 +49,13 @@ bool is_deformable_capable_dab(int dabType);
 // Squeeze shapes the dab: a squeezable dab type, a squeeze below 1 and a
 // stroke type other than the image hose.
 bool ghost_squeeze_active();
+
+// A rake's teeth around the ghost centre in view pixels, from their ring
+// angles and the ring's turn (16.16 radians) and the stroke direction; and
+// the teeth at the rake's two ends, the leftmost and the rightmost.
+void rake_offsets(const float* angles, int n, int32_t currentDirection, int32_t strokeDirection,
+                  const brush_def_record& brush, float (*out)[2]);
+void rake_ends(const float (*offsets)[2], int n, int& first, int& last);
 
 constexpr float kFlatSizeCorrector = 0.9f;
 constexpr int32_t kDeformableBrushFlag = 0x400000;
@@ -109,6 +118,14 @@ public:
     bool shouldDisplayOrbitParticles() const;
     bool shouldDisplaySpringParticles() const;
     bool shouldDisplayRake() const;
+    // Positions of a rake's teeth around the ghost centre (view pixels) and
+    // the two teeth at its ends; only for the rake stroke type.
+    void updateBristleOffsets(const brush_def_record& brush);
+    int getBristleCount() const { return bristleCount; }
+    float getBristleX(int i) const { return bristleOffsets[i][0]; }
+    float getBristleY(int i) const { return bristleOffsets[i][1]; }
+    int getFirstBristle() const { return firstBristle; }
+    int getLastBristle() const { return lastBristle; }
     float getNibRotation() const;
     bool shouldRotateNib(float degrees) const;
     float getParticleOpacity(float x, float y) const;
@@ -149,6 +166,11 @@ protected:
     float bearingDegrees = 0.0f;
     float rotationDegrees = 0.0f;
     float baseRotation = 0.0f;
+    static constexpr int kMaxBristles = 30;
+    float bristleOffsets[kMaxBristles][2] = {};
+    int32_t bristleCount = 0;
+    int32_t firstBristle = 0;
+    int32_t lastBristle = 0;
     bool adjustmentMode = false;
     bool adjustmentFill = true;
     float adjustmentOpacity = 0.0f;

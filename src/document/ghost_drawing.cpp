@@ -103,6 +103,43 @@ void COverlayBrushGhost::drawEllipse(IOverlayContext& context, float cx, float c
     context.DrawPoly(xy.data(), kEllipseSteps, true);
 }
 
+// The rake: a capsule from the tooth at one end to the tooth at the other,
+// as wide as the dab, turned to lie along the line between them.
+void COverlayBrushGhost::drawRake(IOverlayContext& context, float cx, float cy, uint32_t pen, int penWidth,
+                                  uint32_t fill) {
+    if (bristleCount <= 2) {
+        const float bx = bristleCount > 0 ? bristleOffsets[0][0] : 0.0f;
+        const float by = bristleCount > 0 ? bristleOffsets[0][1] : 0.0f;
+        drawEllipse(context, cx + bx, cy + by, radiusX, radiusY, 0.0f, pen, penWidth, fill);
+        return;
+    }
+    const float px = bristleOffsets[firstBristle][0], py = bristleOffsets[firstBristle][1];
+    const float qx = bristleOffsets[lastBristle][0], qy = bristleOffsets[lastBristle][1];
+    const double phi = py != qy ? std::atan((px - qx) / (py - qy)) : 0.0;
+    const double s = editArea && editArea->GetCanvas() ? editArea->GetCanvas()->zoom / 65536.0 : 1.0;
+    const double dp = std::hypot(px, py) * s;
+    const double dq = std::hypot(qx, qy) * s;
+    const double r = std::min(radiusX, radiusY);
+    std::vector<int> xy;
+    auto add = [&](double x, double y) {
+        rotate(-phi * 180.0 / kPi, x, y);
+        xy.push_back(round_int(cx + x));
+        xy.push_back(round_int(cy + y));
+    };
+    const int half = kEllipseSteps / 2;
+    for (int i = 0; i <= half; ++i) { // the top end, left to right
+        const double t = kPi + kPi * i / half;
+        add(r * std::cos(t), -dq + r * std::sin(t));
+    }
+    for (int i = 0; i <= half; ++i) { // the bottom end, right to left
+        const double t = kPi * i / half;
+        add(r * std::cos(t), dp + r * std::sin(t));
+    }
+    context.SetPen(pen, penWidth);
+    context.SetBrush(fill);
+    context.DrawPoly(xy.data(), static_cast<int>(xy.size() / 2), true);
+}
+
 void COverlayBrushGhost::drawOrientationIndicator(IOverlayContext& context, float cx, float cy) {
     const float length = std::max(getMaxIndicatorLength() * tiltDegrees / 65.0f, 2.5f);
     double x = length, y = 0.0;
@@ -143,8 +180,11 @@ void COverlayBrushGhost::drawGhost(IOverlayContext& context, float cx, float cy)
     }
     // A small filled dab shows only its fill.
     const bool shaded = !(fill && 2.0f * radiusX <= 20.0f && 2.0f * radiusY <= 20.0f);
-    drawEllipse(context, cx, cy, radiusX, radiusY, angle, shaded ? kRingColor : 0,
-                shaded ? round_int(kRingThickness) : 0, fillColor);
+    if (shouldDisplayRake())
+        drawRake(context, cx, cy, shaded ? kRingColor : 0, shaded ? round_int(kRingThickness) : 0, fillColor);
+    else
+        drawEllipse(context, cx, cy, radiusX, radiusY, angle, shaded ? kRingColor : 0,
+                    shaded ? round_int(kRingThickness) : 0, fillColor);
     if (ring)
         drawEllipse(context, cx, cy, radiusX + m, radiusY + m, angle, audioColor,
                     std::max(1, round_int(audioRingThickness())), 0);

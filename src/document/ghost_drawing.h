@@ -38,6 +38,7 @@ private:
     void markForDisplay();
     void drawEllipse(IOverlayContext& context, float cx, float cy, float rx, float ry, float degrees,
                      uint32_t pen, int penWidth, uint32_t fill);
+    void drawRake(IOverlayContext& context, float cx, float cy, uint32_t pen, int penWidth, uint32_t fill);
     void drawOrientationIndicator(IOverlayContext& context, float cx, float cy);
     void drawRotationMarker(IOverlayContext& context, float cx, float cy, float degrees);
     double lastRedraw = -1.0;

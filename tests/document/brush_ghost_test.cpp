@@ -466,6 +466,60 @@ TEST_F(GhostTest, ThinAudioRingIsHiddenAndAddsNoSize) {
     EXPECT_TRUE(ghost.shouldDrawAudioExpressionRing());
 }
 
+TEST_F(GhostTest, RakeTeethSpreadAcrossTheStroke) {
+    brush_def_record b;
+    b.radius = 10.0f;
+    b.bristle_scale = 1.0f;
+    b.contact_angle = static_cast<float>(M_PI / 2);
+    const float quarter = 102944.0f; // pi / 2 in 16.16
+    const float reach = 1029440.0f / 65536.0f; // a quarter turn over the 10-pixel spread
+    struct Case {
+        float angle;         // tooth angle on the ring
+        int32_t ringTurn;    // the ring's own turn
+        int32_t strokeDirection;
+        float x, y;
+    };
+    const Case cases[] = {
+        {quarter, 0, 0, 0.0f, reach},             // across a stroke going along y
+        {0.0f, 0, 0, 0.0f, 0.0f},                 // the middle tooth
+        {3 * quarter, 0, 0, 0.0f, -reach},        // wraps round to -pi / 2
+        {quarter + 1000, 1000, 0, 0.0f, reach},   // measured from the ring's turn
+        {quarter, 0, 102944, -reach, 0.0f},       // the stroke turned a quarter
+    };
+    for (const Case& c : cases) {
+        float out[1][2] = {{-99, -99}};
+        rake_offsets(&c.angle, 1, c.ringTurn, c.strokeDirection, b, out);
+        EXPECT_NEAR(out[0][0], c.x, 0.01) << c.angle << " " << c.strokeDirection;
+        EXPECT_NEAR(out[0][1], c.y, 0.01) << c.angle << " " << c.strokeDirection;
+    }
+    // A contact angle of 0 stays finite.
+    b.contact_angle = 0.0f;
+    float out[1][2];
+    rake_offsets(&quarter, 1, 0, 0, b, out);
+    EXPECT_TRUE(std::isfinite(out[0][1]));
+}
+
+TEST(RakeEnds, LeftmostAndRightmostTeethFromTheMiddleOut) {
+    struct Case {
+        std::vector<float> xs;
+        int first, last;
+    };
+    const Case cases[] = {
+        {{3, -1, 5, 0, 2}, 1, 2},
+        {{0, -1, 1}, 1, 2},
+        {{-9, 1, 2, 3}, 1, 3},   // tooth 0 is never an end
+        {{0, 4, -4, 1, -2, 3}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        float offsets[30][2] = {};
+        for (size_t i = 0; i < c.xs.size(); ++i) offsets[i][0] = c.xs[i];
+        int first = -1, last = -1;
+        rake_ends(offsets, static_cast<int>(c.xs.size()), first, last);
+        EXPECT_EQ(first, c.first) << c.xs.size();
+        EXPECT_EQ(last, c.last) << c.xs.size();
+    }
+}
+
 TEST_F(GhostTest, GhostStopsItsTimerWhenDestroyed) {
     services.audio = true;
     {

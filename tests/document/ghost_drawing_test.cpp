@@ -194,3 +194,49 @@ TEST_F(GhostDrawingTest, AudioRingSurroundsTheRing) {
 
 } // namespace
 } // namespace ghost_test
+
+namespace ghost_test {
+namespace {
+
+// A ghost whose rake teeth are set by the test.
+class RakeGhost : public COverlayBrushGhost {
+public:
+    using COverlayBrushGhost::COverlayBrushGhost;
+    void setTeeth(std::initializer_list<std::pair<float, float>> teeth, int first, int last) {
+        int i = 0;
+        for (auto [x, y] : teeth) {
+            bristleOffsets[i][0] = x;
+            bristleOffsets[i][1] = y;
+            ++i;
+        }
+        bristleCount = i;
+        firstBristle = first;
+        lastBristle = last;
+    }
+};
+
+TEST_F(GhostDrawingTest, RakeShowsACapsuleBetweenItsEndTeeth) {
+    bdef().stroke_type = 2;
+    bdef().radius = 4; // half-axes 6.5
+    RakeGhost ghost(area);
+    ghost.move(DocPoint{100, 100});
+    ghost.setTeeth({{0, -10}, {0, 0}, {0, 12}}, 0, 2);
+    RecordingContext context;
+    ghost.draw(context);
+    ASSERT_EQ(context.polys.size(), 1u);
+    EXPECT_NEAR(context.polys[0].halfWidth(), 6.5, 0.6);
+    EXPECT_NEAR(context.polys[0].span(1), 10 + 12 + 2 * 6.5, 1.0);
+
+    // Two teeth or fewer: the ring at the first tooth.
+    ghost.setTeeth({{3, 4}, {0, 0}}, 0, 1);
+    RecordingContext pair;
+    ghost.draw(pair);
+    ASSERT_EQ(pair.polys.size(), 1u);
+    EXPECT_NEAR(pair.polys[0].halfHeight(), 6.5, 0.6);
+    int minX = 1000;
+    for (size_t i = 0; i < pair.polys[0].xy.size(); i += 2) minX = std::min(minX, pair.polys[0].xy[i]);
+    EXPECT_NEAR(minX, 100 + 3 - 6.5, 1.0);
+}
+
+} // namespace
+} // namespace ghost_test
