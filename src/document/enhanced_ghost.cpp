@@ -180,6 +180,8 @@ void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
         particleCenterX = static_cast<float>(lastX);
         particleCenterY = static_cast<float>(lastY);
     }
+    updateCenterForOrbitParticles();
+    updateCenterForSpringParticles();
     redrawWindow();
 }
 
@@ -301,6 +303,9 @@ bool CEnhancedBrushGhost::shouldRotateNib(float degrees) const {
 }
 
 float CEnhancedBrushGhost::getParticleOpacity(float x, float y) const {
+    // Positions come from the engine: nothing shows for one out of reach.
+    if (!(std::fabs(x) < 1e9f) || !(std::fabs(y) < 1e9f))
+        return 0.0f;
     const float k = particleDotRadius + springLineWidth;
     const float ay = static_cast<float>(std::abs(static_cast<int>(y))) + k;
     const float ax = static_cast<float>(std::abs(static_cast<int>(x))) + k;
@@ -310,6 +315,96 @@ float CEnhancedBrushGhost::getParticleOpacity(float x, float y) const {
     if (d2 < innerRadiusSquared)
         return peakOpacity;
     return (outerRadiusSquared - d2) * opacitySlope;
+}
+
+void CEnhancedBrushGhost::initConvertParticlePosToGhost(float originX, float originY) {
+    const canvas* c = editArea ? editArea->GetCanvas() : nullptr;
+    if (!c) {
+        viewScale = 1.0f, viewCos = 1.0f, viewSin = 0.0f;
+        viewCentre[0] = viewCentre[1] = 0.0f;
+        viewTranslation[0] = -originX;
+        viewTranslation[1] = -originY;
+        return;
+    }
+    const double theta = c->rotation / 65536.0;
+    viewScale = c->zoom / 65536.0f;
+    viewCos = static_cast<float>(std::cos(theta));
+    viewSin = static_cast<float>(std::sin(theta));
+    // The layers keep the canvas's own origin.
+    viewCentre[0] = c->picture_centre[0] / 65536.0f;
+    viewCentre[1] = c->picture_centre[1] / 65536.0f;
+    viewTranslation[0] = c->window_centre[0] / 65536.0f - originX;
+    viewTranslation[1] = c->window_centre[1] / 65536.0f - originY;
+}
+
+void CEnhancedBrushGhost::convertParticlePosToGhost(float& x, float& y) const {
+    const float dx = x - viewCentre[0], dy = y - viewCentre[1];
+    x = viewScale * (viewCos * dx + viewSin * dy) + viewTranslation[0];
+    y = viewScale * (viewCos * dy - viewSin * dx) + viewTranslation[1];
+}
+
+void CEnhancedBrushGhost::pullCenterTowards(float px, float py) {
+    const float k = 0.5f * particleWindowSize * opaqueFraction;
+    const float margin = particleDotRadius + springLineWidth;
+    float* centre[2] = {&particleCenterX, &particleCenterY};
+    const float first[2] = {px, py};
+    for (int axis = 0; axis < 2; ++axis) {
+        float& c = *centre[axis];
+        const float p = first[axis];
+        if (c - k > p)
+            c = p + k - margin;
+        if (p > c + k)
+            c = p - k + margin;
+    }
+}
+
+void CEnhancedBrushGhost::updateCenterForOrbitParticles() {
+    if (!shouldDisplayOrbitParticles() || orbitCount == 0)
+        return;
+    // The first particle weighs most: n, n - 1, ..., 1.
+    double sx = 0.0, sy = 0.0, total = 0.0;
+    for (unsigned i = 0; i < orbitCount; ++i) {
+        const double w = orbitCount - i;
+        sx += w * orbitParticles[i].x;
+        sy += w * orbitParticles[i].y;
+        total += w;
+    }
+    float x = static_cast<float>(sx / total), y = static_cast<float>(sy / total);
+    initConvertParticlePosToGhost(0.0f, 0.0f);
+    convertParticlePosToGhost(x, y);
+    particleCenterX = x;
+    particleCenterY = y;
+    float px = orbitParticles[0].x, py = orbitParticles[0].y;
+    convertParticlePosToGhost(px, py);
+    pullCenterTowards(px, py);
+}
+
+void CEnhancedBrushGhost::updateCenterForSpringParticles() {
+    if (!shouldDisplaySpringParticles())
+        return;
+    const SpringParticle* first = nullptr;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (const SpringParticle* p : *springParticles) {
+        if (!p)
+            continue;
+        if (!first) {
+            first = p;
+            left = right = p->x;
+            top = bottom = p->y;
+        }
+        left = std::min(left, p->x), right = std::max(right, p->x);
+        top = std::min(top, p->y), bottom = std::max(bottom, p->y);
+    }
+    if (!first)
+        return;
+    float x = (left + right) / 2.0f + 0.5f, y = (top + bottom) / 2.0f + 0.5f;
+    initConvertParticlePosToGhost(0.0f, 0.0f);
+    convertParticlePosToGhost(x, y);
+    particleCenterX = x;
+    particleCenterY = y;
+    float px = first->x, py = first->y;
+    convertParticlePosToGhost(px, py);
+    pullCenterTowards(px, py);
 }
 
 float CEnhancedBrushGhost::audioRingThickness() const {

@@ -129,6 +129,16 @@ public:
     float getNibRotation() const;
     bool shouldRotateNib(float degrees) const;
     float getParticleOpacity(float x, float y) const;
+    // Particle positions (painted layer) to edit-area window coordinates,
+    // relative to an origin cached first.
+    void initConvertParticlePosToGhost(float originX, float originY);
+    void convertParticlePosToGhost(float& x, float& y) const;
+    // The point orbit and spring particles gather around, kept near the first
+    // particle; an empty list leaves it where it was.
+    void updateCenterForOrbitParticles();
+    void updateCenterForSpringParticles();
+    float getParticleCenterX() const { return particleCenterX; }
+    float getParticleCenterY() const { return particleCenterY; }
 
     bool shouldDrawAudioExpressionRing() const;
     float audioRingThickness() const;
@@ -198,6 +208,14 @@ protected:
     const std::vector<Spring*>* springs = nullptr;
     bool painting = false;
     int audioTimer = 0;
+    // The cached view transform of the particles: scale, rotation, picture
+    // centre and the window point it maps to less the origin.
+    float viewScale = 1.0f, viewCos = 1.0f, viewSin = 0.0f;
+    float viewCentre[2] = {0, 0};
+    float viewTranslation[2] = {0, 0};
+
+private:
+    void pullCenterTowards(float px, float py);
 };
 
 // The host callbacks the particle brushes report through: each reaches the

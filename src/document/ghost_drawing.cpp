@@ -85,6 +85,59 @@ void COverlayBrushGhost::draw(IOverlayContext& context) {
     if (!visible || !windowValid)
         return;
     drawGhost(context, static_cast<float>(lastX), static_cast<float>(lastY));
+    if (shouldDisplayParticles())
+        drawParticlesGhost(context);
+}
+
+void COverlayBrushGhost::drawParticlesGhost(IOverlayContext& context) {
+    const float cx = particleCenterX, cy = particleCenterY;
+    initConvertParticlePosToGhost(cx, cy);
+    auto alpha = [](float opacity) {
+        return static_cast<uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f) << 24;
+    };
+    auto dot = [&](float x, float y) {
+        const float a = getParticleOpacity(x, y);
+        if (a <= 0.0f)
+            return;
+        drawEllipse(context, cx + x, cy + y, particleDotRadius, particleDotRadius, 0.0f, 0, 0,
+                    alpha(a) | (kParticleColor & 0x00ffffffu));
+    };
+    if (shouldDisplayFlowParticles()) {
+        for (unsigned i = 0; i < flowCount; ++i) {
+            float x = flowParticles[i].x, y = flowParticles[i].y;
+            convertParticlePosToGhost(x, y);
+            dot(x, y);
+        }
+    } else if (shouldDisplayOrbitParticles()) {
+        for (unsigned i = 0; i < orbitCount; ++i) {
+            float x = orbitParticles[i].x, y = orbitParticles[i].y;
+            convertParticlePosToGhost(x, y);
+            dot(x, y);
+        }
+    } else if (shouldDisplaySpringParticles()) {
+        if (springs) {
+            for (const Spring* spring : *springs) {
+                if (!spring || !spring->a || !spring->b)
+                    continue;
+                float x1 = spring->a->x, y1 = spring->a->y, x2 = spring->b->x, y2 = spring->b->y;
+                convertParticlePosToGhost(x1, y1);
+                convertParticlePosToGhost(x2, y2);
+                if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2))
+                    continue;
+                const float a = 0.25f * getParticleOpacity((x1 + x2) / 2, (y1 + y2) / 2);
+                context.SetPen(alpha(a) | 0x00e6e6e6u, round_int(springLineWidth));
+                context.DrawLine(round_int(cx + x1), round_int(cy + y1), round_int(cx + x2), round_int(cy + y2));
+            }
+        }
+        for (const SpringParticle* p : *springParticles) {
+            if (!p)
+                continue;
+            float x = p->x, y = p->y;
+            convertParticlePosToGhost(x, y);
+            if (!std::isnan(x) && !std::isnan(y))
+                dot(x, y);
+        }
+    }
 }
 
 void COverlayBrushGhost::drawEllipse(IOverlayContext& context, float cx, float cy, float rx, float ry,

@@ -30,6 +30,8 @@ public:
     void draw(IOverlayContext& context) override;
     // Draws the ghost centred on (cx, cy): also used by the adjustment readout.
     void drawGhost(IOverlayContext& context, float cx, float cy);
+    // The particles of a particle brush around the point they gather at.
+    void drawParticlesGhost(IOverlayContext& context);
     // The overlay rectangle the ghost covers at its last point.
     Rect ghostRect() const;
     int redrawsRequested() const { return redrawCount; }

@@ -240,3 +240,119 @@ TEST_F(GhostDrawingTest, RakeShowsACapsuleBetweenItsEndTeeth) {
 
 } // namespace
 } // namespace ghost_test
+
+namespace ghost_test {
+namespace {
+
+class ParticleTest : public GhostDrawingTest {
+protected:
+    void SetUp() override {
+        GhostDrawingTest::SetUp();
+        c->zoom = 2 * 65536;
+        c->rotation = 0;
+        c->picture_centre[0] = c->picture_centre[1] = 50 * 65536;
+        c->window_centre[0] = 200 * 65536;
+        c->window_centre[1] = 150 * 65536;
+    }
+};
+
+TEST_F(ParticleTest, PositionsMapThroughTheView) {
+    COverlayBrushGhost ghost(area);
+    struct Case {
+        int32_t rotation;
+        float originX, originY;
+        float x, y, wx, wy;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 60, 50, 220, 150},
+        {0, 200, 150, 60, 50, 20, 0},
+        {0, 0, 0, 50, 40, 200, 130},
+        {102944, 0, 0, 60, 50, 200, 130}, // a quarter turn
+    };
+    for (const Case& k : cases) {
+        c->rotation = k.rotation;
+        ghost.initConvertParticlePosToGhost(k.originX, k.originY);
+        float x = k.x, y = k.y;
+        ghost.convertParticlePosToGhost(x, y);
+        EXPECT_NEAR(x, k.wx, 1e-3) << k.rotation << " " << k.x << "," << k.y;
+        EXPECT_NEAR(y, k.wy, 1e-3) << k.rotation << " " << k.x << "," << k.y;
+    }
+}
+
+TEST_F(ParticleTest, OrbitAndSpringCentres) {
+    bdef().dab_type = 36; // orbit
+    bdef().radius = 50;   // a 150-pixel particle window: pulled within 60
+    COverlayBrushGhost ghost(area);
+    OrbitParticle near[2] = {{60, 50}, {40, 50}};
+    ghost.SetOrbitParticles(2, near);
+    int w = 0, h = 0;
+    ghost.estimateWindowSize(w, h);
+    ASSERT_EQ(ghost.getParticleWindowSize(), 150);
+    ghost.updateCenterForOrbitParticles();
+    EXPECT_NEAR(ghost.getParticleCenterX(), 200 + 2 * (160.0f / 3 - 50), 1e-3);
+    EXPECT_NEAR(ghost.getParticleCenterY(), 150, 1e-3);
+
+    OrbitParticle far[2] = {{150, 50}, {40, 50}};
+    ghost.SetOrbitParticles(2, far);
+    ghost.estimateWindowSize(w, h);
+    ghost.updateCenterForOrbitParticles();
+    EXPECT_NEAR(ghost.getParticleCenterX(), 400 - 60 + 4, 1e-3); // drawn to the first particle
+
+    // No particles: the centre stays.
+    ghost.SetOrbitParticles(0, far);
+    ghost.updateCenterForOrbitParticles();
+    EXPECT_FLOAT_EQ(ghost.getParticleCenterX(), 0.0f);
+
+    bdef().dab_type = 38; // spring
+    SpringParticle a{40, 40}, b{60, 60};
+    std::vector<SpringParticle*> particles{&a, &b};
+    std::vector<Spring*> springs;
+    ghost.SetSpringParticles(&particles, &springs);
+    ghost.estimateWindowSize(w, h);
+    ghost.updateCenterForSpringParticles();
+    EXPECT_NEAR(ghost.getParticleCenterX(), 201, 1e-3);
+    EXPECT_NEAR(ghost.getParticleCenterY(), 151, 1e-3);
+    std::vector<SpringParticle*> none;
+    ghost.SetSpringParticles(&none, &springs);
+    ghost.updateCenterForSpringParticles();
+    EXPECT_FLOAT_EQ(ghost.getParticleCenterX(), 0.0f);
+}
+
+TEST_F(ParticleTest, ParticlesFadeOutOfTheirWindow) {
+    bdef().dab_type = 37; // flow
+    bdef().radius = 10;   // a 100-pixel window: clear from 50 pixels out
+    COverlayBrushGhost ghost(area);
+    FlowParticle flow[3] = {{50, 50}, {60, 50}, {80, 50}};
+    ghost.SetFlowParticles(3, flow);
+    ghost.move(DocPoint{200, 150});
+    CBrushGhost::GhostMetrics m;
+    ghost.setBrushMetrics(m); // the flow gathers at the pointer
+    EXPECT_FLOAT_EQ(ghost.getParticleCenterX(), 200.0f);
+    RecordingContext context;
+    ghost.draw(context);
+    // The centre dot, then the two particles within reach (0 and 20 pixels out).
+    ASSERT_EQ(context.polys.size(), 3u);
+    EXPECT_EQ(context.polys[1].brush, 0xffa9a9a9u);
+    EXPECT_NEAR(context.polys[2].halfWidth(), 2.0, 0.5);
+    EXPECT_NEAR(context.polys[2].xy[0] - 2, 220, 1);
+
+    // Springs join their particles; a spring with an end out of reach is skipped.
+    bdef().dab_type = 38;
+    SpringParticle a{50, 50}, b{55, 50}, lost{NAN, 50};
+    std::vector<SpringParticle*> particles{&a, &b, &lost};
+    Spring s1{&a, &b}, s2{&a, &lost};
+    std::vector<Spring*> springs{&s1, &s2};
+    ghost.SetSpringParticles(&particles, &springs);
+    ghost.move(DocPoint{201, 150});
+    ghost.setBrushMetrics(m);
+    EXPECT_NEAR(ghost.getParticleCenterX(), 206.0f, 1e-3);
+    RecordingContext spring;
+    ghost.draw(spring);
+    int springLines = 0;
+    for (const auto& line : spring.lines)
+        if ((line.pen & 0x00ffffffu) == 0x00e6e6e6u) ++springLines;
+    EXPECT_EQ(springLines, 1);
+}
+
+} // namespace
+} // namespace ghost_test
