@@ -211,6 +211,13 @@ void BrushAdjustment::updateHUDWindow(EditArea& area) {
 
 void BrushAdjustment::releaseHUDWindow() { hud.reset(); }
 
+bool BrushAdjustment::trackCursor(EditArea& area) {
+    if (CBrushGhost* own = GetAreaGhost(&area))
+        own->hide();
+    AdjustmentHost::get().setCursor(2);
+    return true;
+}
+
 bool BrushAdjustment::mouseDown(EditArea& area, const DocEvent& event) {
     IAdjustmentHost& host = AdjustmentHost::get();
     host.setCursor(kAdjustCursor);

@@ -87,6 +87,9 @@ public:
     BrushAdjustment(const BrushAdjustment&) = delete;
     BrushAdjustment& operator=(const BrushAdjustment&) = delete;
 
+    // While Command and Option are held over the canvas: the area's own ghost
+    // hides and the adjustment cursor shows.
+    bool trackCursor(EditArea& area);
     bool mouseDown(EditArea& area, const DocEvent& event);
     AdjustmentModeValues getAdjustments() const;
 

@@ -487,6 +487,11 @@ void SetGhostLookup(GhostLookup lookup) { sLookup = lookup; }
 
 CBrushGhost* GetAreaGhost(EditArea* area) { return area && sLookup ? sLookup(area) : nullptr; }
 
+void draw_brush_ghost(IOverlayContext& context, EditArea& area) {
+    if (CBrushGhost* ghost = GetAreaGhost(&area))
+        ghost->draw(context);
+}
+
 namespace {
 CBrushGhost* current_ghost() { return GetAreaGhost(EditArea::GetCurrent()); }
 } // namespace

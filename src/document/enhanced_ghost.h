@@ -224,6 +224,8 @@ using GhostLookup = CBrushGhost* (*)(EditArea*);
 void SetGhostLookup(GhostLookup lookup);
 // The edit area's own ghost, or null.
 CBrushGhost* GetAreaGhost(EditArea* area);
+// Draws the edit area's ghost, when it has one, in its overlay.
+void draw_brush_ghost(IOverlayContext& context, EditArea& area);
 void SetFlowParticlesGhost(unsigned count, const FlowParticle* particles);
 void SetOrbitParticlesGhost(unsigned count, const OrbitParticle* particles);
 void SetSpringParticlesGhost(const std::vector<SpringParticle*>* particles,

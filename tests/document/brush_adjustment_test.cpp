@@ -326,6 +326,37 @@ TEST_F(AdjustmentTest, ModeChangeCommitsAndRestartsMeasuring) {
     EXPECT_EQ(a.getInitialPosition(), (AdjustPoint{130, 140}));
 }
 
+class HidingGhost : public COverlayBrushGhost {
+public:
+    using COverlayBrushGhost::COverlayBrushGhost;
+    void hide() override { ++hides; }
+    int hides = 0;
+};
+
+TEST_F(AdjustmentTest, TrackingHidesTheAreasGhostAndDrawingReachesIt) {
+    EditArea* area = openArea();
+    static HidingGhost* own = nullptr;
+    HidingGhost ghost(area);
+    own = &ghost;
+    SetGhostLookup([](EditArea*) -> CBrushGhost* { return own; });
+    BrushAdjustment a(false);
+    EXPECT_TRUE(a.trackCursor(*area));
+    EXPECT_EQ(ghost.hides, 1);
+    ASSERT_EQ(host.cursors.size(), 1u);
+    EXPECT_EQ(host.cursors[0], 2);
+
+    // The overlay pass draws the area's ghost once it stands somewhere.
+    RecordingContext before;
+    draw_brush_ghost(before, *area);
+    EXPECT_TRUE(before.polys.empty());
+    ghost.move(DocPoint{50, 50});
+    RecordingContext after;
+    draw_brush_ghost(after, *area);
+    EXPECT_FALSE(after.polys.empty());
+    SetGhostLookup(nullptr);
+    own = nullptr;
+}
+
 // ---- the readout
 
 class FixedMeasureHUD : public AdjustmentHUD {
