@@ -25,6 +25,8 @@ public:
     virtual void SetBrush(uint32_t argb) = 0;
     virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
     virtual void FillRect(const Rect& r) = 0;
+    // A closed polygon is filled with the brush (unless fully transparent)
+    // and outlined with the pen (when its width is above 0).
     virtual void DrawPoly(const int* xy, int count, bool closed) = 0;
     virtual void DrawText(const std::wstring& text, int x, int y) = 0;
 };
