@@ -103,6 +103,20 @@ bool writeInto(const std::string& path, const std::vector<SettingsRecord>& recor
     }
 }
 
+// Whether the file at path opens and reads as a record store.
+bool readableStore(const std::string& path) {
+    try {
+        TKvoStringUTF8 utf8Path;
+        utf8Path.FromUTF8(path.c_str());
+        SQLiteHelper store(utf8Path, true);
+        if (!store.IsOpen()) return false;
+        store.RecordExistsByOstAndId(kPrefsRecordType, kPrefsRecordId);
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool WriteSettingsRecords(const std::vector<SettingsRecord>& records) {
@@ -126,9 +140,10 @@ bool WriteSettingsRecords(const std::vector<SettingsRecord>& records) {
     }
     bool written = writeInto(temporary, records);
     bool damaged = false;
-    if (!written && copied) {
-        // The copy of the old file is not a store: start a fresh one, and keep
-        // the damaged file beside it rather than lose it.
+    if (!written && copied && !readableStore(file)) {
+        // The old file is not a store: start a fresh one, and keep the
+        // damaged file beside it rather than lose it. A store that reads but
+        // could not be written (a full disk) is never replaced.
         fs::remove(temporary, ec);
         written = writeInto(temporary, records);
         damaged = written;

@@ -200,6 +200,26 @@ TEST_F(PrefRecords, DamagedSettingsFileStillStarts) {
     EXPECT_EQ(Stored(kShapePrefsType, kShapePrefsId), DefaultShapePrefsRecord());
 }
 
+// A store that reads but cannot take the write (the disk is full) stays as
+// it was, with every other record; it is never taken for a damaged one.
+TEST_F(PrefRecords, FullDiskLeavesTheStoreWhole) {
+    // Large enough that a fresh store with the new record alone would fit.
+    const std::vector<uint8_t> shortcuts(64 * 1024, 3);
+    Store(FourCC("SCKT"), 1, shortcuts, "My shortcuts");
+    const std::string file = SettingsFile();
+    const std::string before = orvella_test::ScratchFolder::read(file);
+    {
+        orvella_test::ScopedFileSizeLimit limit(before.size());
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(WriteSettingsRecords({{kPrefsRecordType, kPrefsRecordId, "", DefaultPrefsRecord()}}));
+    }
+    EXPECT_EQ(orvella_test::ScratchFolder::read(file), before);
+    EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    EXPECT_EQ(Stored(FourCC("SCKT"), 1), shortcuts);
+    EXPECT_EQ(reporter.lines.size(), 1u);
+}
+
 // The workspace folder cannot be made (a file stands in its way): the
 // program starts on the defaults and reports that nothing can be saved.
 TEST_F(PrefRecords, UnusableWorkspaceFolderStillStarts) {
