@@ -21,7 +21,7 @@ constexpr int kAdjustCursor = 155;
 constexpr double kTwoPi = 6.28318530717959;
 constexpr float kFallbackMaxRadius = 1000.0f;
 
-brush_def_record& brush() { return glbOrvella.bdef; }
+brush_def_record& adjusted_brush() { return glbOrvella.bdef; }
 
 int32_t to_fixed(float v) { return static_cast<int32_t>(v * 65536.0 + 0.5); }
 
@@ -52,10 +52,10 @@ float IAdjustmentHost::maxBrushRadius() {
 void IAdjustmentHost::setBrushParameter(int parameter, int32_t value) {
     const float v = value / 65536.0f;
     switch (parameter) {
-    case kParamMaxRadius: brush().radius = v; break;
-    case kParamThinness: brush().thinness = v; break;
-    case kParamBaseAngle: brush().base_angle = v; break;
-    case kParamOpacity: brush().opacity = v; break;
+    case kParamMaxRadius: adjusted_brush().radius = v; break;
+    case kParamThinness: adjusted_brush().thinness = v; break;
+    case kParamBaseAngle: adjusted_brush().base_angle = v; break;
+    case kParamOpacity: adjusted_brush().opacity = v; break;
     default: break;
     }
 }
@@ -95,17 +95,17 @@ float BrushAdjustment::getRadius() const {
 }
 
 float BrushAdjustment::getOpacity() const {
-    return mode == kOpacity ? getLinearValue(brush().opacity) : brush().opacity;
+    return mode == kOpacity ? getLinearValue(adjusted_brush().opacity) : adjusted_brush().opacity;
 }
 
 float BrushAdjustment::getSqueeze() const {
-    return mode == kSqueeze ? std::max(getLinearValue(brush().thinness), 0.01f) : brush().thinness;
+    return mode == kSqueeze ? std::max(getLinearValue(adjusted_brush().thinness), 0.01f) : adjusted_brush().thinness;
 }
 
 float BrushAdjustment::getAngle() const {
     if (mode == kAngle && !(currentPosition == initialPosition))
         return static_cast<float>(getRadialValue());
-    return brush().base_angle;
+    return adjusted_brush().base_angle;
 }
 
 BrushAdjustment::AdjustmentModeValues BrushAdjustment::getAdjustments() const {
@@ -172,13 +172,13 @@ void BrushAdjustment::recordAdjustments() {
     const float opacity = getOpacity();
     if (std::fabs(size - startRadius) > 1e-6f) {
         host.setBrushParameter(kParamMaxRadius, to_fixed(size));
-        startRadius = brush().radius;
+        startRadius = adjusted_brush().radius;
     }
-    if (std::fabs(squeeze - brush().thinness) > 1e-6f)
+    if (std::fabs(squeeze - adjusted_brush().thinness) > 1e-6f)
         host.setBrushParameter(kParamThinness, to_fixed(squeeze));
-    if (std::fabs(angle - brush().base_angle) > 1e-6f)
+    if (std::fabs(angle - adjusted_brush().base_angle) > 1e-6f)
         host.setBrushParameter(kParamBaseAngle, to_fixed(angle));
-    if (std::fabs(opacity - brush().opacity) > 1e-6f)
+    if (std::fabs(opacity - adjusted_brush().opacity) > 1e-6f)
         host.setBrushParameter(kParamOpacity, to_fixed(opacity));
     host.rebuildDab();
 }
@@ -200,7 +200,7 @@ void BrushAdjustment::updateGhost(EditArea* area) {
     ghost->setRotation(0.0f);
     ghost->setOpacity(getOpacity(), AdjustmentHost::get().hudColor());
     // The other brush displays show the provisional size too.
-    brush().radius = getRadius();
+    adjusted_brush().radius = getRadius();
 }
 
 void BrushAdjustment::updateHUDWindow(EditArea& area) {
@@ -229,7 +229,7 @@ bool BrushAdjustment::mouseDown(EditArea& area, const DocEvent& event) {
     if (DocWindow* window = area.GetDocWindow())
         press = window->ptLocalToGlobal(press);
     host.startStroke(press, event.when);
-    startRadius = brush().radius;
+    startRadius = adjusted_brush().radius;
     bool first = true;
     while (host.strokeInProgress()) {
         if (host.testAbort())
@@ -268,7 +268,7 @@ bool BrushAdjustment::mouseDown(EditArea& area, const DocEvent& event) {
             host.yield();
         }
     }
-    brush().radius = startRadius;
+    adjusted_brush().radius = startRadius;
     recordAdjustments();
     mInAdjustmentMode = false;
     mAdjustmentMode = kSize;

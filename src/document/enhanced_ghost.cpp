@@ -13,7 +13,7 @@ namespace Zantiq::Orvella::Document {
 
 namespace {
 
-const brush_def_record& brush() { return glbOrvella.bdef; }
+const brush_def_record& ghost_brush() { return glbOrvella.bdef; }
 
 double mapped_tilt(double tilt) {
     return glbFunc.GetMappedTiltHelper ? glbFunc.GetMappedTiltHelper(tilt) : 0.0;
@@ -53,7 +53,7 @@ bool is_deformable_capable_dab(int t) {
 }
 
 bool ghost_squeeze_active() {
-    const brush_def_record& b = brush();
+    const brush_def_record& b = ghost_brush();
     const bool squeezed = b.max_x_squeeze < 1.0f || b.max_y_squeeze < 1.0f ||
                           b.min_x_squeeze < 1.0f || b.min_y_squeeze < 1.0f;
     const bool squeezable = b.dab_type == 0 || b.dab_type == 4 || b.dab_type == 6;
@@ -61,7 +61,7 @@ bool ghost_squeeze_active() {
 }
 
 CEnhancedBrushGhost::UpdateRadiusParams CEnhancedBrushGhost::UpdateRadiusParams::fromCurrentBrush() {
-    const brush_def_record& b = brush();
+    const brush_def_record& b = ghost_brush();
     UpdateRadiusParams p;
     p.radius = b.radius;
     p.baseAngle = b.base_angle;
@@ -139,19 +139,19 @@ void CEnhancedBrushGhost::SetSpringParticles(const std::vector<SpringParticle*>*
 }
 
 bool CEnhancedBrushGhost::shouldDisplayFlowParticles() const {
-    return is_flow_dab(brush().dab_type) && flowParticles != nullptr;
+    return is_flow_dab(ghost_brush().dab_type) && flowParticles != nullptr;
 }
 bool CEnhancedBrushGhost::shouldDisplayOrbitParticles() const {
-    return is_orbit_dab(brush().dab_type) && orbitParticles != nullptr;
+    return is_orbit_dab(ghost_brush().dab_type) && orbitParticles != nullptr;
 }
 bool CEnhancedBrushGhost::shouldDisplaySpringParticles() const {
-    return is_spring_dab(brush().dab_type) && springParticles != nullptr;
+    return is_spring_dab(ghost_brush().dab_type) && springParticles != nullptr;
 }
 bool CEnhancedBrushGhost::shouldDisplayParticles() const {
     return shouldDisplayFlowParticles() || shouldDisplayOrbitParticles() ||
            shouldDisplaySpringParticles();
 }
-bool CEnhancedBrushGhost::shouldDisplayRake() const { return brush().stroke_type == 2; }
+bool CEnhancedBrushGhost::shouldDisplayRake() const { return ghost_brush().stroke_type == 2; }
 
 void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
     // A rake and a particle brush with its particles redraw on every update.
@@ -175,7 +175,7 @@ void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
         return;
     if (ghost_squeeze_active())
         updateRadius(UpdateRadiusParams::fromCurrentBrush());
-    updateBristleOffsets(brush());
+    updateBristleOffsets(ghost_brush());
     if (shouldDisplayFlowParticles()) {
         particleCenterX = static_cast<float>(lastX);
         particleCenterY = static_cast<float>(lastY);
@@ -186,7 +186,7 @@ void CEnhancedBrushGhost::setBrushMetrics(const GhostMetrics& m) {
 }
 
 void CEnhancedBrushGhost::updateRadius(const UpdateRadiusParams& p) {
-    const brush_def_record& b = brush();
+    const brush_def_record& b = ghost_brush();
     const int type = b.dab_type;
     float size = p.radius;
     float scale = current_view_scale();
@@ -284,7 +284,7 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
 }
 
 float CEnhancedBrushGhost::getNibRotation() const {
-    const brush_def_record& b = brush();
+    const brush_def_record& b = ghost_brush();
     if (is_flat_dab(b.dab_type)) {
         if (b.angle_animator == 7)
             return std::fmod(bearingDegrees, 360.0f);
@@ -296,7 +296,7 @@ float CEnhancedBrushGhost::getNibRotation() const {
 }
 
 bool CEnhancedBrushGhost::shouldRotateNib(float degrees) const {
-    const brush_def_record& b = brush();
+    const brush_def_record& b = ghost_brush();
     if (is_palette_knife_dab(b.dab_type) || b.stroke_type == 2 || is_particle_dab(b.dab_type))
         return false;
     return degrees > 0.0f && degrees < 360.0f;
@@ -442,7 +442,7 @@ void CEnhancedBrushGhost::estimateWindowSize(int& width, int& height) {
     const bool ring = shouldDrawAudioExpressionRing();
     if (shouldDisplayRake()) {
         // The rake reaches as far as its outermost teeth.
-        updateBristleOffsets(brush());
+        updateBristleOffsets(ghost_brush());
         float far_x = 0.0f, far_y = 0.0f;
         for (int i = 0; i < bristleCount; ++i) {
             far_x = std::max(far_x, std::fabs(bristleOffsets[i][0]));
@@ -458,14 +458,14 @@ void CEnhancedBrushGhost::estimateWindowSize(int& width, int& height) {
         size += audioRingRadiusIncrement();
     }
     if (ghost_squeeze_active()) {
-        const brush_def_record& b = brush();
+        const brush_def_record& b = ghost_brush();
         const double m = mapped_tilt(1.0);
         size = std::max(size, static_cast<float>(size * (b.max_y_squeeze + (b.min_y_squeeze - b.max_y_squeeze) * m)));
         size = std::max(size, static_cast<float>(size * (b.max_x_squeeze + (b.min_x_squeeze - b.max_x_squeeze) * m)));
     }
     width = height = static_cast<int>(2.0f * getMarkerDiameter() +
                                       2.0f * std::max(getMaxIndicatorLength(), size));
-    const float radius = brush().radius;
+    const float radius = ghost_brush().radius;
     float limit = 0.0f, factor = 3.0f;
     if (shouldDisplayFlowParticles())
         limit = maxFlowWindow;

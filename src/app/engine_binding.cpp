@@ -1,0 +1,54 @@
+#include "app/engine_binding.h"
+
+#include "app/missing_services.h"
+#include "app/pref_records.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "script/stroke_driver.h"
+#include "utility/queues.h"
+
+base_undo_stack_entry* canvas_get_latest_undo(canvas* c) {
+    return c ? c->get_latest_undo() : nullptr;
+}
+
+base_undo_stack_entry* canvas_get_latest_redo(canvas* c) {
+    if (c == nullptr || c->current_redo_list == nullptr || emptyqueue(c->current_redo_list)) return nullptr;
+    return base_undo_stack_entry::FromLink(c->current_redo_list->next);
+}
+
+namespace Zantiq::Orvella::JitterUI {
+bool UseJitter() {
+    return App::Missing<App::IBrushUIState>().UseJitter();
+}
+} // namespace Zantiq::Orvella::JitterUI
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+float* maxBrushRadius() {
+    static float radius = 0.0f;
+    radius = Missing<IBrushUIState>().maxBrushRadius();
+    return &radius;
+}
+
+} // namespace
+
+void InitBrushEngine(int16_t main_rsrcid) {
+    OrvellaGlobalContext context;
+    OrvellaGlobalFunctions functions;
+    // The stroke driver owns the drawing picture and canvas, the stroke's
+    // direction, radius and last colour, and the stroke's undo.
+    fill_stroke_host(context, functions);
+    context.main_rsrcid = main_rsrcid;
+    // The two preference bytes the engine reads live in the preference record.
+    context.preserve_transparency = &prefs[kPrefsPreserveTransparency];
+    context.pick_up_underlying = &prefs[kPrefsPickUpUnderlying];
+
+    functions.get_latest_undo = reinterpret_cast<host_proc>(&canvas_get_latest_undo);
+    functions.get_latest_redo = reinterpret_cast<host_proc>(&canvas_get_latest_redo);
+    functions.UseJitter = &JitterUI::UseJitter;
+    functions.ValueForMaxBrushRadius = &maxBrushRadius;
+    BEInit(context, functions);
+}
+
+} // namespace Zantiq::Orvella::App

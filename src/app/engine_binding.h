@@ -1,0 +1,28 @@
+// The brush engine's host binding: the program fills the engine's host
+// context with the addresses of its own variables and its function table
+// with its own functions, and hands both to BEInit once at start-up, before
+// any document exists.
+#pragma once
+
+#include <cstdint>
+
+class canvas;
+struct base_undo_stack_entry;
+
+namespace Zantiq::Orvella::App {
+
+// Fills both tables and calls BEInit. main_rsrcid is the open resource file
+// of the brush engine's resources (0: none).
+void InitBrushEngine(int16_t main_rsrcid);
+
+} // namespace Zantiq::Orvella::App
+
+// The most recent entry of a canvas's undo (redo) list, or null when the
+// list is empty (also for a null canvas).
+base_undo_stack_entry* canvas_get_latest_undo(canvas* c);
+base_undo_stack_entry* canvas_get_latest_redo(canvas* c);
+
+namespace Zantiq::Orvella::JitterUI {
+// The jitter switch of the jitter controls.
+bool UseJitter();
+} // namespace Zantiq::Orvella::JitterUI

@@ -1,0 +1,72 @@
+#include "app/feature.h"
+
+#include "platform/strings/kvo_string.h"
+#include "platform/xml/xml_document.h"
+
+#include <memory>
+
+namespace Zantiq::Orvella {
+namespace {
+
+std::unique_ptr<Feature>& instanceSlot() {
+    static std::unique_ptr<Feature> instance;
+    return instance;
+}
+
+} // namespace
+
+Feature* Feature::Instance() {
+    std::unique_ptr<Feature>& slot = instanceSlot();
+    if (!slot) slot = std::make_unique<FeatureMapAccessor>();
+    return slot.get();
+}
+
+bool Feature::Enabled(const std::string& name) {
+    return Instance()->Enabled_Internal(name);
+}
+
+bool Feature::Enabled_Internal(const std::string& name) const {
+    return mNames.count(name) != 0;
+}
+
+bool Feature::LoadSet(const TKvoStringUTF8& path) {
+    Utility::XML::Document document;
+    if (!document.load(path) || document.root == nullptr) return false;
+    std::set<std::string>& names = Instance()->mNames;
+    for (const Utility::XML::Node* child : document.root->children) {
+        if (child->name != "feature") continue;
+        const std::string key = child->attributes.contains("key") ? child->attributes["key"] : std::string();
+        const bool on = child->attributes.contains("enabled") && child->attributes["enabled"] == "true";
+        if (on)
+            names.insert(key);
+        else
+            names.erase(key);
+    }
+    return true;
+}
+
+void Feature::Finalize() {
+    instanceSlot().reset();
+}
+
+void setFeaturesEnabled(const std::set<std::string>& names) {
+    Feature::Instance()->mNames = names;
+}
+
+} // namespace Zantiq::Orvella
+
+void staticFeaturesInitialize(std::set<std::string>& names) {
+    static const char* const kEdition[] = {
+        "ft_RIFF", "ft_TIFF", "ft_TIFF_Separations", "ft_TIFF_CMYK", "ft_PNG",
+        "ft_PhotoShop", "ft_PhotoShop_CMYK", "ft_PhotoShop_Group", "ft_BMP", "ft_PCX",
+        "ft_Targa", "ft_GIF", "ft_JPEG", "ft_EPS", "UserContent",
+        "BrushesOutsideBundle", "Scripting", "SelectionPortfolio", "ImagePortfolio", "PatternLibrary",
+        "NozzleLibrary", "FlowMapLibrary", "OrvellaPresets", "LightingLibrary", "BrushLooks",
+        "WeavingsLibrary", "GradientsLibrary", "LayerGroups", "PluginsCode", "PluginsLoad",
+        "QuickDrawFunctions", "ClassicAutoPainting", "DocumentsRecovery", "LegacyDocumentWindow",
+        "DragAcceptFiles", "Welcome-Book", "ColorMixerPersistData", "LoadTemplatesFolder",
+        "libraries-drag-and-drop",
+    };
+    static_assert(std::size(kEdition) == 39);
+    for (const char* name : kEdition) names.insert(name);
+}

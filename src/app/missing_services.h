@@ -1,0 +1,129 @@
+// The subsystems the shell calls that are not part of the program yet, each
+// behind a small registered interface (Registered<I>::set installs the real
+// one once it exists; tests install their own). This header is the one list
+// of what is still missing; every default below is what a headless program
+// without that subsystem does.
+#pragma once
+
+#include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
+#include "platform/strings/kvo_string.h"
+
+#include <string>
+
+class canvas;
+
+namespace Zantiq::Orvella::App {
+
+// Where the shell tells the user (or the log) about a problem it recovered
+// from. Default: one line on standard error.
+class IShellReporter {
+public:
+    virtual ~IShellReporter() = default;
+    virtual void report(const std::string& message);
+};
+
+// The displays (the monitors registry). Default: one 1024 x 768 screen.
+class IDisplays {
+public:
+    virtual ~IDisplays() = default;
+    // The main screen's full frame (cached) or its visible area.
+    virtual ::Rect mainMonitorRect(bool cached);
+    // Whether document windows show scroll bars.
+    virtual bool showScrollbars() { return false; }
+};
+
+// The open documents and the question about their unsaved changes (the
+// document window list and the save dialog). Default: no window list; the
+// documents the shell opened headless are the ones it was told about with
+// App::TrackDocument, and any of them with unsaved changes refuses the quit,
+// since there is nobody to ask.
+class IDocumentCloser {
+public:
+    virtual ~IDocumentCloser() = default;
+    // Closes every document, asking about changed ones when ask is true;
+    // false when the user cancelled (the quit then stops).
+    virtual bool close_all_documents(bool ask);
+};
+
+// Auto-painting, underpainting and movies. Default: nothing plays.
+class IPlaybackState {
+public:
+    virtual ~IPlaybackState() = default;
+    virtual bool autopaintingOrUnderpaintingPlaying() { return false; }
+    virtual bool moviePlaying() { return false; }
+    // Saves the last auto-painting style (and the custom one when in use).
+    virtual void saveAutoPaintingStyle() {}
+};
+
+// The colour set and the mixer. Default: no pending colour-set changes and
+// nothing to save for the mixer.
+class IColorState {
+public:
+    virtual ~IColorState() = default;
+    // False when the user cancels the question about colour-set changes.
+    virtual bool test_color_set_changes() { return true; }
+    // Saves the mixer pad; false when that failed and the quit must stop.
+    virtual bool ColorMixPersistData() { return true; }
+};
+
+// The user's state outside the preference records that a quit or a
+// workspace switch saves: custom palettes, the cloner tool, the brush cache,
+// the current colour's preferences, the grid settings and the recently used
+// brushes. Default: none of them exists yet, nothing to save.
+class IUserStateSaver {
+public:
+    virtual ~IUserStateSaver() = default;
+    virtual void saveUserState() {}
+    // The grid settings alone (with the preference record).
+    virtual void saveGridSettings() {}
+    virtual void restoreGridSettings() {}
+};
+
+// The user-interface framework's layout, tools and the subsystems that end
+// before termination. Default: never busy, nothing to end.
+class IShutdownSteps {
+public:
+    virtual ~IShutdownSteps() = default;
+    virtual bool layoutBusy() { return false; }
+    virtual void finishLayoutAndQuit() {}
+    virtual void set_tool(short) {}
+    // Saves the sketchbook and ends it (editions with a sketchbook).
+    virtual void saveAndFinalizeSketchbook() {}
+    // Ends scripts (when scripting is on), the display code, the watercolour
+    // databases, the brush parameters and the tablet.
+    virtual void endSubsystems() {}
+    // The updater's relaunch, the clipboard promises and the system event
+    // handlers.
+    virtual void afterQuitCheck() {}
+    // The shut-down after termination was accepted.
+    virtual void finalizeApplication(bool) {}
+};
+
+// Default file names of content kinds (the content library). Default: the
+// colour-set kind (14) answers "Orvella Colors"; others have no name yet.
+class IContentDefaults {
+public:
+    virtual ~IContentDefaults() = default;
+    virtual TKvoStringUTF8 GetDefaultFileName(int kind);
+};
+
+// The brush parameters' jitter switch and the application defaults' largest
+// brush radius. Default: jitter on, radius 2500 pixels.
+class IBrushUIState {
+public:
+    virtual ~IBrushUIState() = default;
+    virtual bool UseJitter() { return true; }
+    virtual float maxBrushRadius() { return 2500.0f; }
+};
+
+template <class I>
+I& Missing() {
+    return Registered<I>::get();
+}
+
+// Documents the headless shell opened, for the default document closer.
+void TrackDocument(canvas* document);
+void UntrackDocument(canvas* document);
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,71 @@
+#include "app/quit.h"
+
+#include "app/feature.h"
+#include "app/missing_services.h"
+#include "app/pref_records.h"
+#include "picture/undo.h"
+
+#include <vector>
+
+bool can_quit = false;
+bool were_done = false;
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+namespace {
+
+// The records a quit or a workspace switch stores: the undo depth and the
+// general preferences, in one replacement of the settings file.
+void saveRecords() {
+    WriteSettingsRecords({
+        {kUndoLevelType, kUndoLevelId, kUndoLevelName, {uint8_t(max_undo_vector[0])}},
+        {kPrefsRecordType, kPrefsRecordId, "", std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize)},
+    });
+    Missing<IUserStateSaver>().saveGridSettings();
+}
+
+// The colour-set question and the mixer save; false stops the quit.
+bool colourStateKept() {
+    if (!Missing<IColorState>().test_color_set_changes()) return false;
+    if (Feature::Enabled("ColorMixerPersistData") && !Missing<IColorState>().ColorMixPersistData()) return false;
+    return true;
+}
+
+} // namespace
+
+bool quit_check() {
+    if (Missing<IPlaybackState>().autopaintingOrUnderpaintingPlaying() || !can_quit) return false;
+    if (were_done) return true;
+    if (Missing<IPlaybackState>().moviePlaying()) return false;
+
+    IShutdownSteps& steps = Missing<IShutdownSteps>();
+    if (Feature::Enabled("Sketchbook")) {
+        steps.saveAndFinalizeSketchbook();
+    } else if (!Feature::Enabled("FlurrinPlugin_ui")) {
+        if (!Missing<IDocumentCloser>().close_all_documents(true)) return false;
+    }
+    if (steps.layoutBusy()) steps.finishLayoutAndQuit();
+    steps.set_tool(32);
+    if (!colourStateKept()) return false;
+
+    Missing<IUserStateSaver>().saveUserState();
+    saveRecords();
+    Missing<IPlaybackState>().saveAutoPaintingStyle();
+
+    steps.endSubsystems();
+    were_done = true;
+    steps.afterQuitCheck();
+    return true;
+}
+
+bool serialize_quit() {
+    if (!colourStateKept()) return false;
+    Missing<IUserStateSaver>().saveUserState();
+    saveRecords();
+    return true;
+}
+
+void finalize_application(bool appStarted) {
+    Missing<IShutdownSteps>().finalizeApplication(appStarted);
+}

@@ -1,0 +1,21 @@
+// The quit check and the shut-down: whether the application may terminate
+// (it may not while something plays, while the user keeps a document or a
+// colour-set change, or while an unsaved document has nobody to ask), the
+// saving of the user's state, and the ending of the subsystems.
+#pragma once
+
+// Set by the termination question before it runs the quit check; cleared
+// when the quit was refused and on every dispatched event.
+extern bool can_quit;
+// Set once the quit check has done its saving and ending; a second check
+// then answers yes at once.
+extern bool were_done;
+
+// True when the application may terminate; saves the user's state and ends
+// the subsystems that must end before termination.
+bool quit_check();
+// Saves the user's state without quitting (before a workspace switch); false
+// when the user cancelled.
+bool serialize_quit();
+// The shut-down after termination was accepted.
+void finalize_application(bool appStarted);

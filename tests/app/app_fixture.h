@@ -1,0 +1,51 @@
+// Fixture of the shell's preference and quit tests: a scratch data folder
+// for the workspace (and so the settings file), an empty resources folder,
+// the edition's feature set, and a reporter that keeps what the shell
+// reports.
+#pragma once
+
+#include "app/feature.h"
+#include "app/missing_services.h"
+#include "app/pref_records.h"
+#include "platform/strings/string_conversions.h"
+#include "prefs/settings_store.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace app_test {
+
+struct RecordingReporter : Zantiq::Orvella::App::IShellReporter {
+    void report(const std::string& message) override { lines.push_back(message); }
+    std::vector<std::string> lines;
+};
+
+class ShellFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::set<std::string> names;
+        staticFeaturesInitialize(names);
+        Zantiq::Orvella::setFeaturesEnabled(names);
+        Registered<Zantiq::Orvella::App::IShellReporter>::set(&reporter);
+        Zantiq::Orvella::App::ClearPreferenceReports();
+    }
+    void TearDown() override {
+        Registered<Zantiq::Orvella::App::IShellReporter>::set(nullptr);
+        Zantiq::Orvella::App::ClearPreferenceReports();
+        Zantiq::Orvella::Feature::Finalize();
+    }
+
+    static std::string SettingsFile() { return w_to_utf8(OrvellaSettings::getPathToSettingsFileInUtf8()); }
+    std::string WorkspaceFolder() const { return scratch.path() + "/data/Orvella/Workspaces/Default/"; }
+
+    orvella_test::ScratchFolder scratch{"orvella-shell-"};
+    std::string resourcesFolder = scratch.folder("resources");
+    orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
+    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", resourcesFolder};
+    RecordingReporter reporter;
+};
+
+} // namespace app_test

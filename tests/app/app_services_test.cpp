@@ -1,0 +1,65 @@
+// The application-services object: one instance that _AppServices() answers
+// once installed, feature questions through it, the scroll-bar adjustment
+// and the displays reached through their registered interface.
+#include "app/app_services_impl.h"
+
+#include "app/feature.h"
+#include "app/missing_services.h"
+#include "platform/ui/ui_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+
+struct ScrollbarDisplays : App::IDisplays {
+    bool showScrollbars() override { return true; }
+};
+
+TEST(AppServices, OneInstanceServesEveryView) {
+    App::AppServicesImpl* services = App::AppServicesImpl::instance();
+    EXPECT_EQ(services, App::AppServicesImpl::instance());
+    App::InstallAppServices();
+    Framework::ICombinedServices* combined = services;
+    EXPECT_EQ(_AppServices(), combined);
+    EXPECT_EQ(static_cast<Framework::IMonitorServices*>(_AppServices()),
+              static_cast<Framework::IMonitorServices*>(services));
+    Framework::RegisterAppServices(nullptr);
+    EXPECT_NE(_AppServices(), combined);
+}
+
+TEST(AppServices, FeatureQuestionsReachTheFeatureSet) {
+    App::InstallAppServices();
+    std::set<std::string> names;
+    staticFeaturesInitialize(names);
+    setFeaturesEnabled(names);
+    EXPECT_TRUE(_AppServices()->FeatureEnabled("Scripting"));
+    EXPECT_FALSE(_AppServices()->FeatureEnabled("Chromeless-Mode"));
+    Feature::Finalize();
+    EXPECT_FALSE(_AppServices()->FeatureEnabled("Scripting"));
+    Framework::RegisterAppServices(nullptr);
+}
+
+TEST(AppServices, ScrollBarsComeOffOnlyWhenShown) {
+    App::AppServicesImpl* services = App::AppServicesImpl::instance();
+    Utility::Rect rect;
+    rect.width = 800;
+    rect.height = 600;
+    services->adjustRectForScrollBars(rect);
+    EXPECT_EQ(rect.width, 800);
+    EXPECT_EQ(rect.height, 600);
+
+    ScrollbarDisplays displays;
+    Registered<App::IDisplays>::set(&displays);
+    services->adjustRectForScrollBars(rect);
+    Registered<App::IDisplays>::set(nullptr);
+    EXPECT_EQ(rect.width, 800 - App::kScrollBarWidth);
+    EXPECT_EQ(rect.height, 600 - App::kScrollBarWidth);
+
+    const ::Rect screen = services->getMainMonitorRect(true);
+    EXPECT_GT(screen.right, screen.left);
+    EXPECT_GT(screen.bottom, screen.top);
+}
+
+} // namespace

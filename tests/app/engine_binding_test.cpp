@@ -1,0 +1,140 @@
+// The brush engine bound to the program: BEInit with the program's context
+// and functions, then a stroke through the stroke driver paints a real
+// document through the real engine, as one undo entry that the program's
+// latest-undo accessor answers; the engine reads the program's preference
+// bytes live.
+#include "app/engine_binding.h"
+
+#include "app/missing_services.h"
+#include "app/pref_records.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "resources/flippers.h"
+#include "resources/resource_manager.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_target.h"
+#include "utility/queues.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kBlank = 0x00FFFFFFu;
+constexpr uint32_t kPaint = 0x00C02040u;
+
+class EngineBinding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ITileManager::finalize();
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        saved_pbsr = pBSR;
+        set_stroke_display_hooks({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
+        InstallFlippers();
+        ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &rsrc), noErr);
+        Zantiq::Orvella::App::InitBrushEngine(rsrc);
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+    }
+    void TearDown() override {
+        clear_drawing_buffer();
+        if (doc) {
+            doc->dispose_undo_redo();
+            canvas::SetCanvasMainBuffer(nullptr);
+            dispose_picture(doc);
+        }
+        dispose_brush();
+        deallocate_brush_buffers();
+        BrushEngine_brush_terminate();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        pBSR = saved_pbsr;
+        set_stroke_display_hooks({});
+        CloseResFile(rsrc);
+        ITileManager::finalize();
+        prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency] = 0;
+    }
+
+    void NewDocument(short side) {
+        doc = make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
+        ASSERT_NE(doc, nullptr);
+        canvas::SetCanvasMainBuffer(doc);
+        glbOrvella.bdef.profile = 2;
+        glbOrvella.bdef.radius = 4.0f;
+        glbOrvella.bdef.advance = 0.25f;
+        glbOrvella.bdef.min_advance = 1.0f;
+        glbOrvella.bdef.pen_type = 2;
+        set_brush_state_cur_color(kPaint);
+        set_pen_type();
+        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    }
+
+    uint32_t Pixel(int x, int y) const {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
+        return v & 0x00FFFFFFu;
+    }
+
+    static BrushSavePnt At(int x, int y) {
+        BrushSavePnt p{};
+        p.x = x << 16;
+        p.y = y << 16;
+        p.pressure = 1 << 16;
+        return p;
+    }
+
+    short rsrc = 0;
+    canvas* doc = nullptr;
+    BrushStateRec* saved_pbsr = nullptr;
+};
+
+TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
+    EXPECT_EQ(glbOrvella.main_rsrcid, rsrc);
+    EXPECT_EQ(glbOrvella.preserve_transparency, &prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency]);
+    EXPECT_EQ(glbOrvella.pick_up_underlying, &prefs[Zantiq::Orvella::App::kPrefsPickUpUnderlying]);
+    EXPECT_EQ(glbOrvella.main_drawing_buffer, &main_drawing_buffer);
+    ASSERT_NE(glbFunc.start_undo_stroke_start, nullptr);
+    ASSERT_NE(glbFunc.output_point_update, nullptr);
+    ASSERT_NE(glbFunc.UseJitter, nullptr);
+    EXPECT_TRUE(glbFunc.UseJitter());
+    ASSERT_NE(glbFunc.ValueForMaxBrushRadius, nullptr);
+    EXPECT_GT(*glbFunc.ValueForMaxBrushRadius(), 0.0f);
+    EXPECT_EQ(glbFunc.get_latest_undo, reinterpret_cast<host_proc>(&canvas_get_latest_undo));
+    EXPECT_EQ(glbFunc.get_latest_redo, reinterpret_cast<host_proc>(&canvas_get_latest_redo));
+
+    // The engine reads the live preference byte, not a copy.
+    prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency] = 1;
+    EXPECT_EQ(*glbOrvella.preserve_transparency, 1);
+}
+
+TEST_F(EngineBinding, StrokePaintsARealDocumentAsOneUndoEntry) {
+    NewDocument(64);
+    EXPECT_EQ(canvas_get_latest_undo(doc), nullptr);
+    EXPECT_EQ(canvas_get_latest_redo(doc), nullptr);
+    EXPECT_EQ(canvas_get_latest_undo(nullptr), nullptr);
+
+    BrushSavePnt first = At(10, 32);
+    ASSERT_TRUE(draw_first_point(&first));
+    for (int x = 12; x <= 54; x += 2) {
+        BrushSavePnt next = At(x, 32);
+        draw_next_point(&next);
+    }
+    draw_end();
+
+    EXPECT_EQ(Pixel(32, 32), kPaint);
+    EXPECT_EQ(Pixel(32, 5), kBlank);
+    EXPECT_EQ(Pixel(60, 32), kBlank);
+    base_undo_stack_entry* latest = canvas_get_latest_undo(doc);
+    ASSERT_NE(latest, nullptr);
+    EXPECT_EQ(countqueue(doc->get_undo_stack()), 1);
+    EXPECT_EQ(canvas_get_latest_redo(doc), nullptr);
+}
+
+} // namespace
