@@ -11,11 +11,18 @@ namespace {
 
 BrushSubstitutionHooks g_hooks;
 
+// Builds the dab of the brush now in the program-wide definition unless the
+// pen at hand was built from it (the main brush's pen given back).
 void buildCurrent() {
-    if (g_hooks.build_current_variant)
+    if (g_hooks.build_current_variant) {
         g_hooks.build_current_variant();
-    else
-        build_brush(nullptr, nullptr);
+        return;
+    }
+    const brush_def_record &b = glbOrvella.bdef, &built = glbOrvella.built_bdef;
+    if (glbOrvella.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
+        b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
+        return;
+    build_brush(nullptr, nullptr);
 }
 
 void showSize(int32_t v) {
