@@ -108,7 +108,7 @@ struct DampingCase {
     int32_t x[3]; // the damped window x of the samples at 64, 128 and 192 pixels (16.16)
 };
 
-TEST_F(BrushTool, DampingPulls2EverySampleTowardThePreviousOne) {
+TEST_F(BrushTool, DampingPullsEverySampleTowardThePreviousOne) {
     NewDocument(256);
     glbOrvella.bdef.boost = 0.0f; // every point reaches the driver
     stroke_tracking_settings().inbetweens = false;
@@ -196,6 +196,53 @@ TEST_F(BrushTool, ShiftConstrainsTheStrokeToAnOctant) {
         EXPECT_NEAR(dx, -dy, 0.01) << i;
         EXPECT_GT(dx, 0) << i;
     }
+}
+
+TEST_F(BrushTool, AStillPointerAddsPointsOnlyWithContinuousDeposition) {
+    NewDocument(64);
+    glbOrvella.bdef.boost = 0.0f;
+    stroke_tracking_settings().inbetweens = false;
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous);
+        glbOrvella.bdef.continuous_time_deposition = continuous;
+        g_driver.clear();
+        // Press, one move, then the pen held still for three samples.
+        DragOn({Sample(10, 10), Sample(20, 10), Sample(20, 10, 0x10000, 1), Sample(20, 10, 0x10000, 2),
+                Sample(20, 10, 0x10000, 3)});
+        // Press, the move, the release's newest sample; held-still samples
+        // add one point each only while paint is deposited over time.
+        EXPECT_EQ(g_driver.size(), continuous ? 6u : 3u);
+    }
+    glbOrvella.bdef.continuous_time_deposition = false;
+}
+
+TEST_F(BrushTool, AbortEndsTheStrokeWithoutItsHeldPoint) {
+    NewDocument(64);
+    glbOrvella.bdef.boost = 1.0f;
+    stroke_tracking_settings().inbetweens = false;
+    stroke_tracking_settings().damping = 0;
+    const int undo = UndoEntries();
+    samples.queue.push_back(Sample(10, 30));
+    EDI__mouse_down_event(Event(10, 30));
+    samples.queue.push_back(Sample(20, 30));
+    EDI__null_event(Event(20, 30));
+    ASSERT_TRUE(brush_tracking);
+    ASSERT_TRUE(DrawPointProcessor::Instance().pending());
+    g_Tool().GetCurrentTool()->AbortAction();
+    EXPECT_FALSE(brush_tracking);
+    EXPECT_FALSE(g_Tool().GetCurrentTool()->busy);
+    EXPECT_EQ(samples.releases, 1);
+    ASSERT_EQ(g_driver.size(), 1u) << "the held point is dropped";
+    EXPECT_EQ(UndoEntries(), undo + 1) << "what was painted stays one undo step";
+    EDI__mouse_up_event(Event(20, 30));
+    EXPECT_EQ(g_driver.size(), 1u) << "the release after an abort paints nothing";
+
+    // The next stroke starts cleanly.
+    g_driver.clear();
+    DragOn({Sample(10, 40), Sample(20, 40), Sample(30, 40)});
+    ASSERT_FALSE(g_driver.empty());
+    EXPECT_EQ(g_driver.front().kind, 'F');
+    EXPECT_EQ(UndoEntries(), undo + 2);
 }
 
 struct RefusalCase {
