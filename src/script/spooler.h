@@ -13,13 +13,18 @@ class TKvoTablet;
 struct TKvoScaledTabletPacket;
 } // namespace Zantiq::Orvella::Utility::Kvo
 
+namespace Zantiq::Orvella::Document {
 class EditArea;
-struct DocEvent;
+class DocEvent;
+} // namespace Zantiq::Orvella::Document
 
 namespace Zantiq::Orvella::Script {
 
 // What the spooler reads of the rest of the program. The default has no
 // tablet, the identity pressure response and mouse values of zero.
+using Document::DocEvent;
+using Document::EditArea;
+
 class ISpoolerHost {
 public:
     virtual ~ISpoolerHost() = default;
@@ -50,6 +55,9 @@ void RegisterSpoolerHost(ISpoolerHost* host);
 ISpoolerHost& SpoolerHost();
 
 } // namespace Zantiq::Orvella::Script
+
+using Zantiq::Orvella::Document::DocEvent;
+using Zantiq::Orvella::Document::EditArea;
 
 class CSpooler {
 public:

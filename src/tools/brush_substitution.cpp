@@ -1,0 +1,143 @@
+#include "tools/brush_substitution.h"
+
+#include <cmath>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/pen_set.h"
+
+namespace Zantiq::Orvella::Tools {
+
+namespace {
+
+BrushSubstitutionHooks g_hooks;
+
+// Builds the dab of the brush now in the program-wide definition unless the
+// pen at hand was built from it (the main brush's pen given back).
+void buildCurrent() {
+    if (g_hooks.build_current_variant) {
+        g_hooks.build_current_variant();
+        return;
+    }
+    const brush_def_record &b = glbOrvella.bdef, &built = glbOrvella.built_bdef;
+    if (glbOrvella.pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
+        b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
+        return;
+    build_brush(nullptr, nullptr);
+}
+
+void showSize(int32_t v) {
+    if (g_hooks.show_size) g_hooks.show_size(v);
+}
+
+void invalidateGhost() {
+    if (g_hooks.invalidate_ghost) g_hooks.invalidate_ghost();
+}
+
+void copyBrush(BrushDefinition& to, const BrushDefinition& from) {
+    if (&to != &from) to = from;
+}
+
+} // namespace
+
+int32_t brush_size_log(float radius) {
+    const int32_t t = int32_t(double(radius) * 65536.0 + 0.5);
+    if (t <= 0) return 0;
+    return int32_t(std::lround(std::log(double(t) / 65536.0) * 65536.0));
+}
+
+void BrushSubstitution::SetHooks(const BrushSubstitutionHooks& hooks) { g_hooks = hooks; }
+
+BrushSubstitution* BrushSubstitution::instance() {
+    if (sInstance == nullptr) sInstance = new BrushSubstitution();
+    return sInstance;
+}
+
+void BrushSubstitution::finalize() {
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+BrushSubstitution::~BrushSubstitution() { delete mainCopy_; }
+
+BrushDefinition* BrushSubstitution::getSubstitution() const { return active_ ? &glbOrvella.bdef : substitution_; }
+
+BrushDefinition* BrushSubstitution::getCurrentBrush() const {
+    if (!active_ && substitution_ != nullptr) return substitution_;
+    return &glbOrvella.bdef;
+}
+
+BrushDefinition* BrushSubstitution::getMainBrush() const { return active_ ? mainCopy_ : &glbOrvella.bdef; }
+
+void BrushSubstitution::StoreMainPen() {
+    OrvellaGlobalContext& g = glbOrvella;
+    savedPen_ = SavedPen{g.pen_vector,      g.nvector,          g.n_rad_steps,     g.n_ang_steps,
+                         g.n_squeeze_steps, g.clone_buf_height, g.clone_buf_width, g.wellbuf_rect};
+    g.pen_vector = nullptr;
+    g.nvector = 0;
+    g.n_rad_steps = 0;
+    g.n_ang_steps = 0;
+    g.n_squeeze_steps = 0;
+    g.built_bdef.radius = 0;
+}
+
+bool BrushSubstitution::SwitchPenToMain() {
+    OrvellaGlobalContext& g = glbOrvella;
+    if (g.pen_vector != nullptr) dispose_brush();
+    g.pen_vector = savedPen_.pen_vector;
+    g.nvector = savedPen_.nvector;
+    g.n_rad_steps = savedPen_.n_rad_steps;
+    g.n_ang_steps = savedPen_.n_ang_steps;
+    g.n_squeeze_steps = savedPen_.n_squeeze_steps;
+    g.clone_buf_height = savedPen_.clone_buf_height;
+    g.clone_buf_width = savedPen_.clone_buf_width;
+    g.wellbuf_rect = savedPen_.wellbuf_rect;
+    savedPen_ = SavedPen{};
+    return g.pen_vector != nullptr;
+}
+
+void BrushSubstitution::switchToSubstitution() {
+    if (active_ || substitution_ == nullptr || !allowed_) return;
+    if (mainCopy_ == nullptr) mainCopy_ = new BrushDefinition();
+    copyBrush(*mainCopy_, glbOrvella.bdef);
+    copyBrush(glbOrvella.bdef, *substitution_);
+    StoreMainPen();
+    active_ = true;
+    buildCurrent();
+}
+
+// Steps shared by every switch back: the tool's brush keeps what changed
+// while it was in, the main brush and its built dab return.
+void BrushSubstitution::swapOut() {
+    if (substitution_ != nullptr) copyBrush(*substitution_, glbOrvella.bdef);
+    copyBrush(glbOrvella.bdef, *mainCopy_);
+    SwitchPenToMain();
+    active_ = false;
+    glbOrvella.built_bdef = glbOrvella.bdef;
+    buildCurrent();
+    allocate_brush_buffers();
+}
+
+void BrushSubstitution::switchToMain() {
+    if (!active_ || !allowed_) return;
+    swapOut();
+}
+
+void BrushSubstitution::setSubstitution(BrushDefinition* brush) {
+    invalidateGhost();
+    const bool wasActive = active_;
+    if (active_ && allowed_) swapOut();
+    substitution_ = brush;
+    if (brush == nullptr) return;
+    if (mainCopy_ == nullptr) mainCopy_ = new BrushDefinition();
+    if (wasActive && !active_ && allowed_) switchToSubstitution();
+    showSize(brush_size_log(brush->radius));
+}
+
+void BrushSubstitution::stopSubstitution() {
+    if (active_ && allowed_) swapOut();
+    substitution_ = nullptr;
+    invalidateGhost();
+    showSize(brush_size_log(glbOrvella.bdef.radius));
+}
+
+} // namespace Zantiq::Orvella::Tools

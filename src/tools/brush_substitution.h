@@ -1,0 +1,69 @@
+// A tool's own brush (the eraser's, the rubber stamp's, dodge's and burn's)
+// swapped into the program-wide brush definition for the length of a piece
+// of work, and the main brush with its built dab swapped back afterwards.
+// Only one of the two lives in the program-wide definition at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/engine/engine_context.h"
+
+namespace Zantiq::Orvella::Tools {
+
+using BrushDefinition = brush_def_record;
+
+// What a swap asks of the rest of the program: rebuild the current brush's
+// dab, and show a brush size. Headless: the engine builds, nothing is shown.
+struct BrushSubstitutionHooks {
+    void (*build_current_variant)() = nullptr;
+    void (*show_size)(int32_t fixedLogRadius) = nullptr;
+    void (*invalidate_ghost)() = nullptr;
+};
+
+class BrushSubstitution {
+public:
+    static BrushSubstitution* instance();
+    static void finalize();
+    // Null members restore the defaults.
+    static void SetHooks(const BrushSubstitutionHooks& hooks);
+
+    void substitutionAllowed(bool allowed) { allowed_ = allowed; }
+    bool hasSubstitution() const { return substitution_ != nullptr; }
+    BrushDefinition* getSubstitution() const;
+    BrushDefinition* getCurrentBrush() const;
+    BrushDefinition* getMainBrush() const;
+    void setSubstitution(BrushDefinition* brush);
+    void stopSubstitution();
+    void switchToSubstitution();
+    void switchToMain();
+    void StoreMainPen();
+    bool SwitchPenToMain();
+
+    bool active() const { return active_; }
+
+private:
+    BrushSubstitution() = default;
+    ~BrushSubstitution();
+    void swapOut();
+
+    struct SavedPen {
+        aa_pen** pen_vector = nullptr;
+        int32_t nvector = 0;
+        int16_t n_rad_steps = 0, n_ang_steps = 0, n_squeeze_steps = 0;
+        int16_t clone_buf_height = 0, clone_buf_width = 0;
+        Rect wellbuf_rect = {0, 0, 0, 0};
+    };
+
+    BrushDefinition* substitution_ = nullptr;
+    BrushDefinition* mainCopy_ = nullptr;
+    bool active_ = false;
+    bool allowed_ = true;
+    SavedPen savedPen_;
+
+    static inline BrushSubstitution* sInstance = nullptr;
+};
+
+// The 16.16 natural logarithm of a brush radius, as the size control shows it.
+int32_t brush_size_log(float radius);
+
+} // namespace Zantiq::Orvella::Tools

@@ -1,0 +1,468 @@
+#include "tools/brush_tool.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "document/doc_window.h"
+#include "document/edit_area.h"
+#include "picture/canvas.h"
+#include "resources/alerts.h"
+#include "script/cubic_curve.h"
+#include "script/spooler.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_target.h"
+#include "tools/brush_substitution.h"
+#include "tools/draw_point_processor.h"
+#include "tools/dropper_tool.h"
+
+namespace Zantiq::Orvella::Tools {
+
+bool brush_tracking = false;
+
+namespace {
+
+// ---- the stroke state: one stroke at a time
+
+BrushSavePnt fifo[4];
+int fifoptr = 0;
+int16_t npoints = 0;
+int32_t last_fx = 0, last_fy = 0;
+uint32_t stroke_modifiers = 0;
+bool stroke_any = false;
+bool brush_is_constrained = false;
+int32_t constrain_org[2] = {0, 0};
+bool constraint_angle_set = false;
+double constraint_angle = 0.0;
+bool bJitterDone = false;
+bool needDrawStart = false;
+bool brushToolSnapToView = false;
+double viewRotation = 0.0;
+
+constexpr double kPi = 3.14159265358979323846;
+
+StrokeTrackingSettings g_settings;
+
+void toPicture(EditArea* area, int32_t& x, int32_t& y) {
+    int in[2] = {x, y}, out[2] = {x, y};
+    if (area != nullptr) area->window_fixed_to_picture_fixed(in, out);
+    x = out[0];
+    y = out[1];
+}
+
+void queuePoint(BrushSavePnt& p) {
+    DrawPointProcessor& processor = DrawPointProcessor::Instance();
+    if (needDrawStart) {
+        processor.QueueFirst(&p);
+        needDrawStart = false;
+    } else {
+        processor.QueueNext(&p);
+    }
+}
+
+// Projects P onto the 0, 45, 90 ... degree line through the press point
+// chosen by the first point far enough from it.
+void snap_fixed_to_nearest_octant(int32_t& px, int32_t& py) {
+    const double ox = constrain_org[0] / 65536.0, oy = constrain_org[1] / 65536.0;
+    double x = px / 65536.0, y = py / 65536.0;
+    if (!constraint_angle_set) {
+        double vx = x - ox, vy = y - oy;
+        if (brushToolSnapToView) {
+            const double t = -viewRotation;
+            const double rx = vx * std::cos(t) - vy * std::sin(t), ry = vx * std::sin(t) + vy * std::cos(t);
+            vx = rx;
+            vy = ry;
+        }
+        if (vx == 0 && vy == 0) return;
+        const double a = std::atan2(-vy, vx) * 180.0 / kPi;
+        double dir;
+        if (a > -30 && a < 30)
+            dir = 0;
+        else if (a > 60 && a < 120)
+            dir = 90;
+        else if ((a > 150 && a < 210) || (a > -210 && a < -150))
+            dir = 180;
+        else if (a > -120 && a < -60)
+            dir = -90;
+        else
+            dir = std::floor((a + 22.5) / 45.0) * 45.0;
+        constraint_angle = dir * kPi / 180.0;
+        if (brushToolSnapToView) constraint_angle -= viewRotation;
+        constraint_angle_set = true;
+    }
+    const double s = std::sin(constraint_angle), c = std::cos(constraint_angle);
+    const double l = (oy - y) * s + (x - ox) * c;
+    px = int32_t(std::trunc((ox + l * c) * 65536.0 + 0.5));
+    py = -int32_t(std::trunc((l * s - oy) * 65536.0 + 0.5));
+}
+
+int32_t clampUnit(double v) { return int32_t(std::clamp(std::lround(v), 0L, 0x10000L)); }
+
+int32_t wrapTurn(double v) {
+    long r = std::lround(v) % 0x10000L;
+    if (r < 0) r += 0x10000L;
+    return int32_t(r);
+}
+
+// One of the four points between the second-oldest (k1) and second-newest
+// (k2) samples of the ring, from a Catmull-Rom curve through all four.
+BrushSavePnt inbetween(const BrushSavePnt k[4], double t) {
+    CubicCurve2D pos;
+    CPoint2D g[4];
+    for (int i = 0; i < 4; ++i) g[i] = CPoint2D{float(k[i].x / 65536.0), float(k[i].y / 65536.0)};
+    pos.CatmullGeomToCoef(g);
+    auto curve = [&](int32_t BrushSavePnt::*field) {
+        CubicCurve c;
+        c.g0 = float(k[0].*field);
+        c.g1 = float(k[1].*field);
+        c.g2 = float(k[2].*field);
+        c.g3 = float(k[3].*field);
+        c.CatmullGeomToCoef();
+        return double(c.EvaluateAt(float(t)));
+    };
+    auto turn = [&](int32_t BrushSavePnt::*field) {
+        double d = (double(k[2].*field) - double(k[1].*field)) / 65536.0;
+        if (d > 0.5) d -= 1.0;
+        if (d < -0.5) d += 1.0;
+        return wrapTurn((double(k[1].*field) / 65536.0 + t * d) * 65536.0);
+    };
+    BrushSavePnt p = k[2];
+    const CPoint2D at = pos.EvaluateAt(float(t));
+    p.x = int32_t(std::lround(double(at.x) * 65536.0));
+    p.y = int32_t(std::lround(double(at.y) * 65536.0));
+    p.time = int32_t(std::lround(double(k[1].time) + t * (double(k[2].time) - double(k[1].time))));
+    p.pressure = clampUnit(curve(&BrushSavePnt::pressure));
+    p.tilt = clampUnit(curve(&BrushSavePnt::tilt));
+    p.wheel = clampUnit(curve(&BrushSavePnt::wheel));
+    p.bearing = turn(&BrushSavePnt::bearing);
+    p.rotation = turn(&BrushSavePnt::rotation);
+    return p;
+}
+
+EditArea* areaOf(const DocEvent& event) { return event.IsValid() ? event.GetArea() : nullptr; }
+
+} // namespace
+
+StrokeTrackingSettings& stroke_tracking_settings() { return g_settings; }
+
+// ---- samples
+
+void IStrokeSamples::Press(const DocEvent& event) {
+    if (event.IsValid()) {
+        Point global = event.windowPoint.toPoint();
+        event.getWindow()->LocalToGlobal(global);
+        CSpooler::getInstance()->mouseDown(global, int(event.when));
+    }
+    mouseSampleFresh_ = true;
+}
+
+void IStrokeSamples::BeginBatch(const DocEvent&) { mouseSampleFresh_ = true; }
+
+bool IStrokeSamples::Next(const DocEvent& event, BrushSavePnt& s) {
+    Script::ISpoolerHost& host = Script::SpoolerHost();
+    if (host.Tablet() != nullptr) {
+        double when = 0;
+        s = BrushSavePnt{};
+        if (!CSpooler::getInstance()->dragEvent(&s.x, &s.y, &s.pressure, &s.time, &when, &s.tilt, &s.bearing,
+                                                &s.wheel, &s.rotation))
+            return false;
+        // The spooler's positions are global: made window-relative here.
+        Point origin{0, 0};
+        if (event.IsValid()) event.getWindow()->GlobalToLocal(origin);
+        s.x += int32_t(origin.h) * 65536;
+        s.y += int32_t(origin.v) * 65536;
+        return true;
+    }
+    if (!mouseSampleFresh_) return false;
+    mouseSampleFresh_ = false;
+    s = BrushSavePnt{};
+    s.x = event.windowPoint.h * 65536;
+    s.y = event.windowPoint.v * 65536;
+    s.time = int32_t(event.when);
+    s.pressure = host.MousePressure();
+    s.wheel = host.MouseWheel();
+    return true;
+}
+
+bool IStrokeSamples::Done() {
+    return Script::SpoolerHost().Tablet() == nullptr || !CSpooler::notDoneStroke();
+}
+
+void IStrokeSamples::Release() { CSpooler::getInstance()->mouseUp(); }
+
+bool IPaintingLayer::LayerLocked() { return IsLayerLocked(); }
+bool IPaintingLayer::HasCloneSource() { return clone_source != nullptr; }
+
+// ---- the tool
+
+CBrushTool::~CBrushTool() = default;
+
+CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
+    const uint32_t m = modifiers & kModifierMask;
+    const bool cloning = glbOrvella.bdef.clone_sample;
+    if (m == (kControlKey | kOptionKey) && ToolEnvironment::get().FeatureEnabled("FlurrinPlugin_shortcuts"))
+        return Mode::BrushAdjustment;
+    if (m == (kCommandKey | kOptionKey)) return Mode::BrushAdjustment;
+    if (m == kCommandKey || m == (kCommandKey | kShiftKey) || m == (kCommandKey | kShiftKey | kOptionKey))
+        return Mode::LayerAdjuster;
+    if (m == kOptionKey) return (cloning || toolNumber == 27) ? Mode::CloneSource : Mode::Dropper;
+    if (m == (kShiftKey | kOptionKey) && cloning) return Mode::CloneDestination;
+    return Mode::Painting;
+}
+
+void CBrushTool::refuse(short alert, short list, short index) {
+    lastRefusal_ = alert;
+    if (list != 0)
+        stop_alert(list, index, TKvoStringUTF8(), 0);
+    else
+        stop_alert(alert);
+}
+
+bool CBrushTool::paintingChecks(const DocEvent& event) {
+    IPaintingLayer& layer = PaintingLayer::get();
+    if (!event.IsValid() || event.GetCanvas() == nullptr || canvas::GetCanvasMainBuffer() == nullptr) {
+        // A closed document has nothing that could take paint.
+        refuse(kAlertLockedLayer);
+        return false;
+    }
+    if (glbOrvella.bdef.clone_sample && !layer.HasCloneSource()) {
+        refuse(kAlertBrushList, kAlertBrushList, kAlertIndexNoCloneSource);
+        return false;
+    }
+    const int maskKind = layer.MaskKind();
+    if (maskKind >= 0 && maskKind != 1 && maskKind != 4 && !layer.MaskVisible()) {
+        refuse(kAlertHiddenMask);
+        return false;
+    }
+    if (layer.LayerKind() == 1) {
+        refuse(kAlertBrushList, kAlertBrushList, kAlertIndexGroupLayer);
+        return false;
+    }
+    if (layer.LayerLocked()) {
+        refuse(kAlertLockedLayer);
+        return false;
+    }
+    return true;
+}
+
+void CBrushTool::OnMouseDown(const DocEvent& event) {
+    lastRefusal_ = 0;
+    layerDrag_ = false;
+    switch (ModeFor(event.modifiers)) {
+    case Mode::LayerAdjuster: {
+        layerAdjust = true;
+        DocEvent copy = event;
+        if ((copy.modifiers & kModifierMask) == (kCommandKey | kShiftKey | kOptionKey)) copy.modifiers &= ~kShiftKey;
+        AdjustLayerDown(copy);
+        layerDrag_ = true;
+        return;
+    }
+    case Mode::Dropper:
+        CDropperTool::dropper_down(event, DropperColors::get().MultiColorLoading(), true);
+        break;
+    case Mode::BrushAdjustment:
+    case Mode::CloneSource:
+    case Mode::CloneDestination:
+        // The on-canvas brush adjustment and the clone markers are actions
+        // of their own; the press paints nothing here.
+        break;
+    case Mode::Painting:
+        if (!paintingChecks(event)) return;
+        if (!track_down(event)) return;
+        break;
+    }
+    busy = true;
+    CTool::OnMouseDown(event);
+}
+
+void CBrushTool::OnMouseMove(const DocEvent& event) {
+    if (layerDrag_) {
+        AdjustLayerMove(event);
+        return;
+    }
+    if (brush_tracking) track_move(event);
+}
+
+void CBrushTool::OnMouseUp(const DocEvent& event) {
+    if (layerDrag_) {
+        AdjustLayerUp(event);
+        layerDrag_ = false;
+    } else if (brush_tracking) {
+        track_up(event);
+    }
+    busy = false;
+    CTool::OnMouseUp(event);
+}
+
+void CBrushTool::OnTrackCursor(const DocEvent& event) {
+    IToolEnvironment& env = ToolEnvironment::get();
+    switch (ModeFor(event.modifiers)) {
+    case Mode::Painting: env.SetCursor(PaintingLayer::get().LayerLocked() ? 160 : 155); break;
+    case Mode::Dropper: env.SetCursor(DropperColors::get().MultiColorLoading() ? 155 : CDropperTool::kCursor); break;
+    case Mode::LayerAdjuster: layerAdjust = true; break;
+    default: break;
+    }
+}
+
+void CBrushTool::AbortAction() {
+    busy = false;
+    if (!brush_tracking) return;
+    brush_tracking = false;
+    DrawPointProcessor::Instance().Clear();
+    // Ends the stroke in the driver without the held point.
+    draw_end();
+    StrokeSamples::get().Release();
+    BrushSubstitution::instance()->switchToMain();
+    DrawPointProcessor::Instance().Clear();
+}
+
+// ---- stroke tracking
+
+bool CBrushTool::track_down(const DocEvent& event) {
+    brush_is_constrained = false;
+    constraint_angle_set = false;
+    bJitterDone = false;
+    EditArea* area = areaOf(event);
+    BrushSubstitution::instance()->switchToSubstitution();
+    set_drawing_buffer();
+    IStrokeSamples& samples = StrokeSamples::get();
+    samples.Press(event);
+    set_pen_type();
+    if (!test_brush_buffers_allocated()) {
+        samples.Release();
+        BrushSubstitution::instance()->switchToMain();
+        refuse(kAlertNoBrushBuffers);
+        return false;
+    }
+    BrushSavePnt first{};
+    samples.BeginBatch(event);
+    if (!samples.Next(event, first)) {
+        // No sample yet: the press itself is the first point.
+        first.x = event.windowPoint.h * 65536;
+        first.y = event.windowPoint.v * 65536;
+        first.time = int32_t(event.when);
+        first.pressure = Script::SpoolerHost().MousePressure();
+    }
+    last_fx = first.x;
+    last_fy = first.y;
+    busy = true;
+    brush_tracking = true;
+    for (BrushSavePnt& slot : fifo) slot = BrushSavePnt{};
+    fifo[0] = first;
+    fifoptr = 1;
+    npoints = 1;
+    stroke_modifiers = event.modifiers;
+    BrushSavePnt p = first;
+    toPicture(area, p.x, p.y);
+    if ((event.modifiers & 0xB00) == kShiftKey) {
+        brush_is_constrained = true;
+        constrain_org[0] = p.x;
+        constrain_org[1] = p.y;
+    }
+    DrawPointProcessor::Instance().QueueFirst(&p);
+    needDrawStart = false;
+    stroke_any = true;
+    return true;
+}
+
+void CBrushTool::track_move(const DocEvent& event) {
+    EditArea* area = areaOf(event);
+    IStrokeSamples& samples = StrokeSamples::get();
+    samples.BeginBatch(event);
+    BrushSavePnt s{};
+    while (samples.Next(event, s)) {
+        if (s.x == last_fx && s.y == last_fy) {
+            DrawPointProcessor::Instance().DrawRemaining();
+            if (!glbOrvella.bdef.continuous_time_deposition) continue;
+        }
+        last_fx = s.x;
+        last_fy = s.y;
+        const int prev = (fifoptr + 3) & 3;
+        BrushSavePnt& slot = fifo[fifoptr];
+        slot = s;
+        ++npoints;
+        fifoptr = (fifoptr + 1) & 3;
+        stroke_any = true;
+
+        int32_t d = g_settings.damping;
+        if (d > 0xFFFF) d = 0xF800;
+        slot.x += int32_t(std::trunc((double(fifo[prev].x) - slot.x) * d / 65536.0));
+        slot.y += int32_t(std::trunc((double(fifo[prev].y) - slot.y) * d / 65536.0));
+
+        BrushSavePnt p = slot;
+        toPicture(area, p.x, p.y);
+        if (brush_is_constrained) {
+            if (!bJitterDone) {
+                const int32_t at[2] = {p.x, p.y};
+                if (!IsDistanceGreaterThanJitter(event, constrain_org, at)) continue;
+                bJitterDone = true;
+            }
+            snap_fixed_to_nearest_octant(p.x, p.y);
+        }
+        if (!g_settings.inbetweens) {
+            queuePoint(p);
+            continue;
+        }
+        if (npoints <= 3) continue;
+        BrushSavePnt k[4];
+        for (int i = 0; i < 4; ++i) k[i] = fifo[(fifoptr + i) & 3];
+        const int n = g_settings.inbetweenCount;
+        for (int i = 0; i <= n; ++i) {
+            BrushSavePnt q = inbetween(k, double(i) / double(n + 1));
+            toPicture(area, q.x, q.y);
+            if (brush_is_constrained) snap_fixed_to_nearest_octant(q.x, q.y);
+            queuePoint(q);
+        }
+    }
+}
+
+void CBrushTool::track_up(const DocEvent& event) {
+    busy = false;
+    IStrokeSamples& samples = StrokeSamples::get();
+    if (brush_tracking) {
+        brush_tracking = false;
+        while (!samples.Done()) {
+            const int16_t before = npoints;
+            brush_tracking = true;
+            track_move(event);
+            brush_tracking = false;
+            if (npoints == before) break; // nothing more arrived
+        }
+    }
+    DrawPointProcessor& processor = DrawPointProcessor::Instance();
+    processor.DrawRemaining();
+    BrushSavePnt e = fifo[(fifoptr + 3) & 3];
+    toPicture(areaOf(event), e.x, e.y);
+    if (!brush_is_constrained) {
+        if (needDrawStart || !stroke_any)
+            processor.QueueFirst(&e);
+        else
+            processor.QueueNext(&e);
+        needDrawStart = false;
+    }
+    processor.DrawRemaining();
+    draw_end();
+    samples.Release();
+    BrushSubstitution::instance()->switchToMain();
+}
+
+bool IsDistanceGreaterThanJitter(const DocEvent& event, const int32_t a[2], const int32_t b[2]) {
+    double ax = a[0] / 65536.0, ay = a[1] / 65536.0, bx = b[0] / 65536.0, by = b[1] / 65536.0;
+    if (EditArea* area = areaOf(event)) {
+        int in[2] = {a[0], a[1]}, out[2];
+        area->picture_fixed_to_window_fixed(in, out);
+        ax = out[0] / 65536.0;
+        ay = out[1] / 65536.0;
+        in[0] = b[0];
+        in[1] = b[1];
+        area->picture_fixed_to_window_fixed(in, out);
+        bx = out[0] / 65536.0;
+        by = out[1] / 65536.0;
+    }
+    const double dx = bx - ax, dy = by - ay;
+    return dx * dx + dy * dy > 200.0;
+}
+
+} // namespace Zantiq::Orvella::Tools

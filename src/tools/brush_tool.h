@@ -1,0 +1,105 @@
+// The brush tool: a press checks that the current brush may paint into the
+// current layer and starts a stroke; the drag's pen samples are damped,
+// interpolated and constrained into stroke points that the draw point
+// processor passes to the stroke driver; the release ends the stroke. The
+// modifier keys at the press turn it into the dropper or the layer adjuster
+// for that press.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/registered.h"
+#include "tools/adjuster_tool.h"
+#include "utility/stroke_point.h"
+
+namespace Zantiq::Orvella::Tools {
+
+// A stroke is being tracked, from the press until the release.
+extern bool brush_tracking;
+
+// Stop alerts of a refused press.
+inline constexpr short kAlertLockedLayer = 606;
+inline constexpr short kAlertHiddenMask = 301;
+inline constexpr short kAlertNoBrushBuffers = 11;
+inline constexpr short kAlertBrushList = 111;
+inline constexpr short kAlertIndexNoCloneSource = 30;
+inline constexpr short kAlertIndexGroupLayer = 219;
+
+// The pen samples of a stroke, in window-relative 16.16 positions. The
+// default reads the tablet spooler and, without a tablet, takes one mouse
+// sample per event with the mouse pressure.
+class IStrokeSamples {
+public:
+    virtual ~IStrokeSamples() = default;
+    // The press reached the stroke: the spooler starts queueing.
+    virtual void Press(const DocEvent& event);
+    // Called once before the samples of each event are read.
+    virtual void BeginBatch(const DocEvent& event);
+    virtual bool Next(const DocEvent& event, BrushSavePnt& sample);
+    // The stroke's samples are all read (the pen is up).
+    virtual bool Done();
+    virtual void Release();
+
+protected:
+    bool mouseSampleFresh_ = false;
+};
+using StrokeSamples = Registered<IStrokeSamples>;
+
+// What a press needs to know of the layer it would paint: supplied by the
+// layers and masks code. Headless: an image layer, locked only when there is
+// no document, no mask.
+class IPaintingLayer {
+public:
+    virtual ~IPaintingLayer() = default;
+    virtual bool LayerLocked();
+    // 0 image, 1 group, 2 shape, 3 plug-in, 4 watercolour, 5 liquid ink, 6 text.
+    virtual int LayerKind() { return 0; }
+    // The selected mask entry's kind, -1 without one, and whether it shows.
+    virtual int MaskKind() { return -1; }
+    virtual bool MaskVisible() { return true; }
+    virtual bool HasCloneSource();
+};
+using PaintingLayer = Registered<IPaintingLayer>;
+
+// Settings of the stroke tracking.
+struct StrokeTrackingSettings {
+    int32_t damping = 0x8000; // 16.16; above 0xFFFF it acts as 0xF800
+    bool inbetweens = true;
+    int inbetweenCount = 3;
+};
+StrokeTrackingSettings& stroke_tracking_settings();
+
+class CBrushTool : public CBaseAdjusterTool {
+public:
+    enum class Mode { Painting, BrushAdjustment, LayerAdjuster, Dropper, CloneSource, CloneDestination };
+
+    ~CBrushTool() override;
+    void OnMouseDown(const DocEvent& event) override;
+    void OnMouseMove(const DocEvent& event) override;
+    void OnMouseUp(const DocEvent& event) override;
+    void OnTrackCursor(const DocEvent& event) override;
+    bool QueryEndTool() override { return true; }
+    void AbortAction() override;
+    bool IsBrushingTool() override { return true; }
+    bool ToolSupportsMultipleDocumentOverlay() override { return true; }
+
+    Mode ModeFor(uint32_t modifiers) const;
+    // Why the last press painted nothing: the stop alert shown, 0 when none.
+    short lastRefusal() const { return lastRefusal_; }
+
+    bool track_down(const DocEvent& event);
+    void track_move(const DocEvent& event);
+    void track_up(const DocEvent& event);
+
+private:
+    bool paintingChecks(const DocEvent& event);
+    void refuse(short alert, short list = 0, short index = 0);
+    bool layerDrag_ = false;
+    short lastRefusal_ = 0;
+};
+
+// True when the two picture points (16.16) lie more than about 14 window
+// pixels apart (squared distance above 200).
+bool IsDistanceGreaterThanJitter(const DocEvent& event, const int32_t a[2], const int32_t b[2]);
+
+} // namespace Zantiq::Orvella::Tools

@@ -1,0 +1,128 @@
+#include "tools/dropper_tool.h"
+
+#include "brush/engine/brush_engine.h"
+#include "document/edit_area.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+
+namespace Zantiq::Orvella::Tools {
+
+namespace {
+
+uint32_t g_activeColor = 0;
+
+bool singleColorPicker() { return ToolEnvironment::get().FeatureEnabled("Single-Color-Picker"); }
+
+Point windowPointOf(const DocEvent& event) { return event.windowPoint.toPoint(); }
+
+} // namespace
+
+void IDropperColors::SetRGB(uint32_t color, int) {
+    g_activeColor = color;
+    set_brush_state_cur_color(color);
+}
+
+uint32_t IDropperColors::ActiveColorValue() { return g_activeColor; }
+
+bool IDropperColors::SampleComposite(canvas& c, int h, int v, uint32_t& color) {
+    if (h < 0 || v < 0 || h >= c.width || v >= c.height || !c.pixel_db) return false;
+    unsigned int pixel = 0;
+    if (!tile_store::get_row(c.pixel_db.get(), v, h, 1, &pixel)) return false;
+    color = pixel;
+    return true;
+}
+
+uint32_t CDropperTool::get_dropper_color(canvas* c, Point p) {
+    IDropperColors& colors = DropperColors::get();
+    if (!droppering_mask) {
+        uint32_t sample = 0;
+        if (c != nullptr) colors.SampleComposite(*c, p.h, p.v, sample);
+        return sample & 0xFFFFFFu;
+    }
+    uint32_t v = colors.ActiveColorValue();
+    uint8_t mask = 0;
+    if (c != nullptr && colors.SampleMask(*c, p.h, p.v, mask)) return uint32_t(mask) * 0x01010101u;
+    return (v >> 24) * 0x01010101u;
+}
+
+int CDropperTool::get_dropper_color_selector() {
+    IDropperColors& colors = DropperColors::get();
+    if (!colors.OptionDown()) return 0;
+    if (colors.OptionF1Down()) return 1;
+    if (colors.OptionF2Down()) return 2;
+    return 0;
+}
+
+void CDropperTool::dropper_down(const DocEvent& event, bool multi, bool continuous) {
+    droppering = continuous;
+    last_dropper_loc = windowPointOf(event);
+    IDropperColors& colors = DropperColors::get();
+    if (!singleColorPicker() && multi) {
+        colors.MultiColorLoadingSetup(event);
+        return;
+    }
+    ToolEnvironment::get().SetCursor(kCursor);
+    canvas* main = canvas::GetCanvasMainBuffer();
+    if ((event.modifiers & kModifierMask) == kShiftKey)
+        droppering_mask = true;
+    else
+        droppering_mask = main != nullptr && colors.ImageHidden(*main);
+    if (main != nullptr && colors.UserChannelShown(*main)) droppering_mask = true;
+    if (!event.IsValid()) return; // no document under the pointer: nothing to sample
+    const Point p = event.picturePoint.toPoint();
+    colors.SetRGB(get_dropper_color(event.GetCanvas(), p), get_dropper_color_selector());
+}
+
+void CDropperTool::dropper_move(const DocEvent& event, bool multi) {
+    const Point w = windowPointOf(event);
+    if (w.h == last_dropper_loc.h && w.v == last_dropper_loc.v) return;
+    last_dropper_loc = w;
+    if (!event.IsValid()) return;
+    Point in = w, p{};
+    event.GetArea()->window_point_to_picture_point(&in, &p);
+    if (!singleColorPicker() && multi) return;
+    DropperColors::get().SetRGB(get_dropper_color(event.GetCanvas(), p), get_dropper_color_selector());
+}
+
+void CDropperTool::dropper_up(const DocEvent&, bool multi) {
+    droppering = false;
+    if (!singleColorPicker() && multi) return;
+    DropperColors::get().RecordPick();
+}
+
+namespace {
+
+bool layerAdjustModifiers(uint32_t m) {
+    return (m & 0x1300) == kCommandKey || (m & kModifierMask) == (kCommandKey | kShiftKey);
+}
+
+} // namespace
+
+void CDropperTool::OnTrackCursor(const DocEvent& event) {
+    if (layerAdjustModifiers(event.modifiers)) {
+        layerAdjust = true;
+        return;
+    }
+    ToolEnvironment::get().SetCursor(kCursor);
+}
+
+void CDropperTool::OnMouseDown(const DocEvent& event) {
+    if (layerAdjustModifiers(event.modifiers)) {
+        layerAdjust = true;
+        AdjustLayerDown(event);
+        return;
+    }
+    dropper_down(event, DropperColors::get().MultiColorLoading(), true);
+    busy = true;
+    CTool::OnMouseDown(event);
+}
+
+void CDropperTool::OnMouseMove(const DocEvent& event) {
+    if (adjustMode != kIdle) AdjustLayerMove(event);
+}
+
+void CDropperTool::OnMouseUp(const DocEvent& event) {
+    if (adjustMode != kIdle) AdjustLayerUp(event);
+}
+
+} // namespace Zantiq::Orvella::Tools

@@ -1,0 +1,192 @@
+#include "tools/tool.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "picture/canvas.h"
+#include "tools/brush_tool.h"
+#include "tools/dropper_tool.h"
+
+namespace Zantiq::Orvella::Tools {
+
+namespace {
+
+bool isMaskCode(ReplacementTool c) { return c >= 3 && c <= 12; }
+bool isGuideCode(ReplacementTool c) { return c >= 20 && c <= 22; }
+bool isNavigationCode(ReplacementTool c) { return c >= 25 && c <= 30; }
+
+} // namespace
+
+bool CTool::ShouldHaltContinousDeposition(const DocEvent&) {
+    if (brush_tracking) return CDropperTool::droppering;
+    return true;
+}
+
+int CTool::GetKeyModifier(const DocEvent& event) {
+    switch (event.modifiers & kModifierMask) {
+    case kCommandKey: return 2;
+    case kShiftKey: return 3;
+    case kCommandKey | kShiftKey: return 5;
+    case kOptionKey: return 1;
+    case kCommandKey | kOptionKey: return 4;
+    default: return 0;
+    }
+}
+
+bool CTool::DropperDownIfOptionKey(const DocEvent& event) {
+    if ((event.modifiers & kModifierMask) != kOptionKey) return false;
+    CDropperTool::dropper_down(event, false, true);
+    busy = true;
+    return true;
+}
+
+ReplacementTool CTool::CheckSystemWideReplacement(const DocEvent& event) {
+    IToolEnvironment& env = ToolEnvironment::get();
+    if (!env.IsSpaceDown() && !(env.FeatureEnabled("FlurrinPlugin_shortcuts") && env.IsHKeyDown())) return 0;
+    const uint32_t m = event.modifiers;
+    if (m & kCommandKey) return (m & kOptionKey) ? 26 : 25;
+    if (m & kOptionKey) return 30;
+    if ((m & kShiftKey) && canvas::GetCanvasMainBuffer() && canvas::GetCanvasMainBuffer()->is_pattern) return 29;
+    return 28;
+}
+
+void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool code) {
+    replacement = code;
+    OnReplacementMouseDown(event);
+}
+
+// The path-selection, guide and navigation replacements are separate
+// actions that take these presses once they exist; until then their codes
+// do nothing, like any code outside the table.
+void CTool::OnReplacementMouseDown(const DocEvent& event) {
+    if (replacement == 1) {
+        CDropperTool::dropper_down(event, false, false);
+        busy = true;
+    }
+}
+
+void CTool::OnReplacementMouseMove(const DocEvent& event) {
+    if (!busy) return;
+    if (replacement == 1) CDropperTool::dropper_move(event, false);
+}
+
+void CTool::OnReplacementMouseUp(const DocEvent& event) {
+    if (!busy) return;
+    if (!isMaskCode(replacement) && !isGuideCode(replacement) && !isNavigationCode(replacement)) {
+        if (replacement == 1) CDropperTool::dropper_up(event, false);
+        busy = false;
+    }
+}
+
+void CTool::OnReplacementTrackCursor(const DocEvent&) {
+    if (replacement == 1) ToolEnvironment::get().SetCursor(CDropperTool::kCursor);
+}
+
+bool CTool::ShouldReplacementHaltContinousDeposition(const DocEvent&) const {
+    return busy && (replacement == 1 || isNavigationCode(replacement));
+}
+
+// ---- point storage
+
+bool CTool::EnsureStorageForNPoints(int count) {
+    s_pointCount = 0;
+    if (count <= s_pointCapacity) return true;
+    const int capacity = count - s_pointCapacity < 128 ? s_pointCapacity + 128 : count;
+    KillToolTempStorage();
+    s_points = new (std::nothrow) int32_t[size_t(capacity) * 2];
+    if (s_points == nullptr) return false;
+    s_pointCapacity = capacity;
+    return true;
+}
+
+void CTool::KillToolTempStorage() {
+    delete[] s_points;
+    s_points = nullptr;
+    s_pointCount = 0;
+    s_pointCapacity = 0;
+}
+
+bool CTool::AppendPointFixed(int32_t x, int32_t y) {
+    if (s_pointCount >= s_pointCapacity) return false;
+    s_points[2 * s_pointCount] = x;
+    s_points[2 * s_pointCount + 1] = y;
+    ++s_pointCount;
+    return true;
+}
+
+bool CTool::AppendLineFixed(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (s_pointCount + 1 >= s_pointCapacity) return false;
+    AppendPointFixed(x1, y1);
+    AppendPointFixed(x2, y2);
+    return true;
+}
+
+bool CTool::AppendLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    return AppendLineFixed(int32_t(x1) * 65536, int32_t(y1) * 65536, int32_t(x2) * 65536, int32_t(y2) * 65536);
+}
+
+bool CTool::AppendRectAsLines(const Rect& r) {
+    const int32_t q[4] = {int32_t(r.left) * 65536, int32_t(r.top) * 65536, int32_t(r.right) * 65536,
+                          int32_t(r.bottom) * 65536};
+    return AppendRectFixedAsLines(q);
+}
+
+bool CTool::AppendRectFixedAsLines(const int32_t q[4]) {
+    if (s_pointCount + 8 >= s_pointCapacity) return false;
+    const int32_t l = q[0], t = q[1], r = q[2], b = q[3];
+    AppendLineFixed(l, t, r, t);
+    AppendLineFixed(r, t, r, b);
+    AppendLineFixed(r, b, l, b);
+    AppendLineFixed(l, b, l, t);
+    return true;
+}
+
+// ---- bulk transform
+
+void CTool::SetBulkTransformIdentity() {
+    const int32_t identity[8] = {0, 0, 0x10000, 0, 0, 0x10000, 0, 0};
+    SetBulkTransform(identity);
+}
+
+void CTool::GetBulkTransform(int32_t q[8]) {
+    for (int i = 0; i < 8; ++i) q[i] = s_transform[i];
+}
+
+void CTool::SetBulkTransform(const int32_t q[8]) {
+    for (int i = 0; i < 8; ++i) s_transform[i] = q[i];
+}
+
+bool CTool::IsBulkTransformIdentity() {
+    return s_transform[2] == 0x10000 && s_transform[3] == 0 && s_transform[4] == 0 && s_transform[5] == 0x10000 &&
+           s_transform[6] == 0 && s_transform[7] == 0;
+}
+
+void CTool::SetBulkTransformTranslateFixed(int32_t tx, int32_t ty) {
+    s_transform[6] = tx;
+    s_transform[7] = ty;
+}
+
+void CTool::SetBulkTransformXFormOriginFixed(int32_t x, int32_t y) {
+    s_transform[0] = x;
+    s_transform[1] = y;
+}
+
+void CTool::SetBulkTransformXFormFixed(int32_t a, int32_t b, int32_t c, int32_t d) {
+    s_transform[2] = a;
+    s_transform[3] = b;
+    s_transform[4] = c;
+    s_transform[5] = d;
+}
+
+void CTool::BulkTransformPoints(const int32_t* in, int n, int32_t* out) {
+    const double ox = s_transform[0], oy = s_transform[1];
+    auto term = [](int32_t m, double d) { return std::trunc(double(m) * d / 65536.0); };
+    for (int i = 0; i < n; ++i) {
+        const double dx = double(in[2 * i]) - ox, dy = double(in[2 * i + 1]) - oy;
+        out[2 * i] = int32_t(ox + term(s_transform[2], dx) + term(s_transform[3], dy) + s_transform[6]);
+        out[2 * i + 1] = int32_t(oy + term(s_transform[4], dx) + term(s_transform[5], dy) + s_transform[7]);
+    }
+}
+
+} // namespace Zantiq::Orvella::Tools

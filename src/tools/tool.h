@@ -1,0 +1,145 @@
+// The base of every toolbox tool: the operations through which the edit area
+// hands a tool its mouse, key and cursor events, each with a harmless
+// default, and the temporary replacement that stands in for the current tool
+// for one press (navigation, guides, path selections, the dropper) without
+// the tool being ended or told. The replacement code is chosen before every
+// press, cursor-tracking and key event while the tool is not busy, and
+// routes that press's moves and release.
+#pragma once
+
+#include <cstdint>
+
+#include "document/doc_event.h"
+#include "document/neutral/neutral_types.h"
+#include "platform/core/registered.h"
+
+namespace Zantiq::Orvella::Tools {
+
+using Document::DocEvent;
+using Document::EditArea;
+using Document::KeyEvent;
+
+// Classic modifier bits of a DocEvent; tools compare them masked with kModifierMask.
+inline constexpr uint32_t kCommandKey = 0x0100;
+inline constexpr uint32_t kShiftKey = 0x0200;
+inline constexpr uint32_t kOptionKey = 0x0800;
+inline constexpr uint32_t kControlKey = 0x1000;
+inline constexpr uint32_t kModifierMask = 0x1B00;
+
+// Which replacement stands in for the tool: 0 none, 1 the dropper, 3 to 12
+// path-selection actions, 14 nothing at all, 20 to 22 guide and ruler-origin
+// drags, 25 to 30 navigation (zoom in, zoom out, zoom marquee, grabber,
+// pattern shift, view rotation).
+using ReplacementTool = uint8_t;
+
+// The keyboard and feature state the tools read, supplied by the
+// application; headless nothing is held and no feature is on.
+class IToolEnvironment {
+public:
+    virtual ~IToolEnvironment() = default;
+    virtual bool IsSpaceDown() { return false; }
+    virtual bool IsHKeyDown() { return false; }
+    virtual bool FeatureEnabled(const char* /*name*/) { return false; }
+    // The modifier keys held now (not those of an event).
+    virtual uint32_t CurrentModifiers() { return 0; }
+    virtual void SetCursor(int /*number*/) {}
+};
+using ToolEnvironment = Registered<IToolEnvironment>;
+
+class CTool {
+public:
+    CTool() = default;
+    CTool(const CTool&) = delete;
+    CTool& operator=(const CTool&) = delete;
+    virtual ~CTool() = default;
+
+    virtual void OnMouseDown(const DocEvent&) {}
+    virtual void OnMouseMove(const DocEvent&) {}
+    virtual void OnMouseUp(const DocEvent&) {}
+    virtual void OnTrackCursor(const DocEvent&) {}
+    virtual bool ChangePaletteState() { return true; }
+    virtual void BeginTool(short /*previousTool*/) {}
+    virtual bool ResetIsNeeded() const { return false; }
+    // Whether the change of program state `changeId` (a command number, or
+    // 842 for general changes) forces the tool to end first.
+    virtual bool RequiresReset(unsigned int /*changeId*/) const { return false; }
+    // False keeps the tool current.
+    virtual bool QueryEndTool() { return true; }
+    virtual bool QuerySuspendTool(short) { return false; }
+    virtual void EndTool(short /*nextTool*/) {}
+    virtual void EraseGhost(EditArea*, bool) {}
+    virtual void LostFocus(EditArea*) {}
+    virtual void AbortAction() { busy = false; }
+    virtual void ResetAction() {}
+    virtual void ResetTool() {}
+    virtual bool OnEnterKey() { return false; }
+    virtual bool OnEscapeKey() { return false; }
+    virtual bool IsDrawAbortable() { return true; }
+    virtual void OnKeyDown(const KeyEvent&) {}
+    virtual void OnKeyUp(const KeyEvent&) {}
+    virtual bool IsBrushingTool() { return false; }
+    virtual bool IsSubstitutedBrushTool() { return false; }
+    virtual short GetNextTool() { return 0; }
+    virtual bool SwitchToNextTool() { return false; }
+    virtual ReplacementTool CheckToolReplacement(const DocEvent&) { return 0; }
+    virtual bool ToolSupportsMultipleDocumentOverlay() { return false; }
+    virtual bool ShouldHaltContinousDeposition(const DocEvent&);
+
+    // The modifier combination as a code: command 2, shift 3, command and
+    // shift 5, option 1, command and option 4, anything else 0.
+    static int GetKeyModifier(const DocEvent& event);
+    // With exactly option held, starts the dropper for this press.
+    bool DropperDownIfOptionKey(const DocEvent& event);
+    // The space-bar navigation that any tool gives way to.
+    static ReplacementTool CheckSystemWideReplacement(const DocEvent& event);
+
+    void ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool code);
+    void OnReplacementMouseDown(const DocEvent& event);
+    void OnReplacementMouseMove(const DocEvent& event);
+    void OnReplacementMouseUp(const DocEvent& event);
+    void OnReplacementTrackCursor(const DocEvent& event);
+    bool ShouldReplacementHaltContinousDeposition(const DocEvent& event) const;
+
+    // Picture points (16.16) whose outline a replacement draws, shared by
+    // every tool; appends refuse when the storage is full.
+    static bool EnsureStorageForNPoints(int count);
+    static void KillToolTempStorage();
+    static void ClearReplacementToolPoints() { s_pointCount = 0; }
+    static bool AppendPointFixed(int32_t x, int32_t y);
+    static bool AppendPoint(int16_t x, int16_t y) { return AppendPointFixed(int32_t(x) * 65536, int32_t(y) * 65536); }
+    static bool AppendLineFixed(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    static bool AppendLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    static bool AppendRect(const Rect& r) { return AppendLine(r.left, r.top, r.right, r.bottom); }
+    static bool AppendRectAsLines(const Rect& r);
+    // q: left x, top y, right x, bottom y in 16.16.
+    static bool AppendRectFixedAsLines(const int32_t q[4]);
+    static int StoredPointCount() { return s_pointCount; }
+    static int StoredPointCapacity() { return s_pointCapacity; }
+    static const int32_t* StoredPoints() { return s_points; }
+
+    // The bulk transform of the stored points (16.16): origin x, y, matrix
+    // a, b, c, d, translation tx, ty; x' = ox + a(x - ox) + b(y - oy) + tx.
+    static void SetBulkTransformIdentity();
+    static void GetBulkTransform(int32_t q[8]);
+    static void SetBulkTransform(const int32_t q[8]);
+    static bool IsBulkTransformIdentity();
+    static void SetBulkTransformTranslateFixed(int32_t tx, int32_t ty);
+    static void SetBulkTransformXFormOriginFixed(int32_t x, int32_t y);
+    static void SetBulkTransformXFormFixed(int32_t a, int32_t b, int32_t c, int32_t d);
+    // Transforms n stored pairs into `out` (16.16 pairs).
+    static void BulkTransformPoints(const int32_t* fixedPoints, int n, int32_t* out);
+
+    bool layerAdjust = false;
+    short toolNumber = 0;
+    bool stampSourcePending = false;
+    bool busy = false;
+    ReplacementTool replacement = 0;
+
+private:
+    static inline int32_t* s_points = nullptr; // pairs
+    static inline int s_pointCount = 0;
+    static inline int s_pointCapacity = 0;
+    static inline int32_t s_transform[8] = {0, 0, 0x10000, 0, 0, 0x10000, 0, 0};
+};
+
+} // namespace Zantiq::Orvella::Tools

@@ -1,0 +1,353 @@
+// The brush tool end to end on a real document: a press, a drag of pen
+// samples and a release as document events become a damped, filtered stroke
+// in the stroke driver that paints the document with one undo entry, and
+// the dropper then picks the colour just painted. The tracking's damping,
+// in-between points and 45-degree constraint are pinned by tables, and
+// presses that cannot paint are refused with their alerts.
+#include "tools_fixture.h"
+
+#include <cmath>
+
+namespace tools_test {
+namespace {
+
+using namespace Zantiq::Orvella::Document;
+
+// Press at the first sample, one move event per further sample, release at
+// the last; each event hands the brush tool exactly its own sample.
+void Drag(const std::vector<BrushSavePnt>& pen, const std::function<DocEvent(int, int)>& event) {
+    auto at = [&](const BrushSavePnt& s) { return event(s.x >> 16, s.y >> 16); };
+    QueuedSamples& q = static_cast<QueuedSamples&>(StrokeSamples::get());
+    q.queue.push_back(pen.front());
+    EDI__mouse_down_event(at(pen.front()));
+    for (size_t i = 1; i < pen.size(); ++i) {
+        q.queue.push_back(pen[i]);
+        EDI__null_event(at(pen[i]));
+    }
+    EDI__mouse_up_event(at(pen.back()));
+}
+
+class BrushTool : public ToolTest {
+protected:
+    void DragOn(const std::vector<BrushSavePnt>& pen, uint32_t modifiers = 0) {
+        Drag(pen, [&](int h, int v) { return Event(h, v, modifiers); });
+    }
+};
+
+TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
+    NewDocument(100);
+    glbOrvella.bdef.boost = 1.0f; // merge straight, steady runs
+    const int undoBefore = UndoEntries();
+    std::vector<BrushSavePnt> pen;
+    for (int i = 0; i <= 12; ++i) pen.push_back(Sample(20 + 5 * i, 50, 0xC000, i));
+    DragOn(pen);
+
+    EXPECT_FALSE(brush_tracking);
+    EXPECT_FALSE(g_Tool().GetCurrentTool()->busy);
+    EXPECT_EQ(samples.presses, 1);
+    EXPECT_EQ(samples.releases, 1);
+    EXPECT_EQ(UndoEntries(), undoBefore + 1);
+
+    // The driver saw the press as the first point, then a merged, damped
+    // run: fewer points than the in-betweens made, never ahead of the pen.
+    ASSERT_GE(g_driver.size(), 2u);
+    EXPECT_EQ(g_driver.front().kind, 'F');
+    int32_t px = pen.front().x, py = pen.front().y;
+    ToPicture(px, py);
+    EXPECT_EQ(g_driver.front().p.x, px);
+    EXPECT_EQ(g_driver.front().p.y, py);
+    EXPECT_LT(g_driver.size(), 4 * (pen.size() - 3));
+    int32_t lastX = g_driver.front().p.x;
+    for (size_t i = 1; i < g_driver.size(); ++i) {
+        EXPECT_EQ(g_driver[i].kind, 'N');
+        EXPECT_GE(g_driver[i].p.x, lastX) << i;
+        lastX = g_driver[i].p.x;
+        EXPECT_EQ(g_driver[i].p.pressure, 0xC000);
+    }
+    int32_t endX = pen.back().x, endY = pen.back().y;
+    ToPicture(endX, endY);
+    EXPECT_LT(g_driver.back().p.x, endX) << "damping holds the stroke behind the pen";
+    EXPECT_GT(g_driver.back().p.x, endX - 6 * 65536);
+
+    // Paint along the stroke, none far from it.
+    const Point mid = PicturePixel(40, 50);
+    EXPECT_NE(Pixel(mid.h, mid.v), kBlank);
+    const Point off = PicturePixel(40, 80);
+    EXPECT_EQ(Pixel(off.h, off.v), kBlank);
+    const Point before = PicturePixel(10, 50);
+    EXPECT_EQ(Pixel(before.h, before.v), kBlank);
+
+    // Option with the brush tool picks the colour under the pointer.
+    set_brush_state_cur_color(0x00000000u);
+    EDI__mouse_down_event(Event(40, 50, kOptionKey));
+    EDI__mouse_up_event(Event(40, 50, kOptionKey));
+    EXPECT_EQ(DropperColors::get().ActiveColorValue(), Pixel(mid.h, mid.v) & 0xFFFFFFu);
+    EXPECT_EQ(UndoEntries(), undoBefore + 1) << "a colour pick paints nothing";
+    EXPECT_TRUE(g_driver.size() > 0 && !CDropperTool::droppering);
+}
+
+TEST_F(BrushTool, DropperToolPicksWhileDragging) {
+    NewDocument(60);
+    std::vector<BrushSavePnt> pen;
+    for (int i = 0; i <= 8; ++i) pen.push_back(Sample(10 + 5 * i, 30, 0x10000, i));
+    DragOn(pen);
+    ASSERT_TRUE(set_tool(kDropperToolNumber));
+    EDI__mouse_down_event(Event(5, 5));
+    EXPECT_TRUE(CDropperTool::droppering);
+    EXPECT_EQ(DropperColors::get().ActiveColorValue(), kBlank);
+    const Point painted = PicturePixel(30, 30);
+    EDI__null_event(Event(30, 30));
+    EXPECT_EQ(DropperColors::get().ActiveColorValue(), Pixel(painted.h, painted.v) & 0xFFFFFFu);
+    EXPECT_NE(DropperColors::get().ActiveColorValue(), kBlank);
+    EDI__mouse_up_event(Event(30, 30));
+    EXPECT_FALSE(CDropperTool::droppering);
+}
+
+struct DampingCase {
+    int32_t damping;
+    int32_t x[3]; // the damped window x of the samples at 64, 128 and 192 pixels (16.16)
+};
+
+TEST_F(BrushTool, DampingPullsEverySampleTowardThePreviousOne) {
+    NewDocument(256);
+    glbOrvella.bdef.boost = 0.0f; // every point reaches the driver
+    stroke_tracking_settings().inbetweens = false;
+    const DampingCase cases[] = {
+        {0x0000, {64 << 16, 128 << 16, 192 << 16}},
+        {0x4000, {48 << 16, 108 << 16, 171 << 16}},
+        {0x8000, {32 << 16, 80 << 16, 136 << 16}},
+        {0xF800, {131072, 389120, 770176}},
+        {0x10000, {131072, 389120, 770176}}, // a full damping acts as 0xF800
+        {0x7FFFFFFF, {131072, 389120, 770176}},
+    };
+    for (const DampingCase& c : cases) {
+        SCOPED_TRACE(c.damping);
+        stroke_tracking_settings().damping = c.damping;
+        g_driver.clear();
+        DragOn({Sample(0, 10), Sample(64, 10), Sample(128, 10), Sample(192, 10)});
+        // Press, three damped samples, and the newest sample again at the release.
+        ASSERT_EQ(g_driver.size(), 5u);
+        for (int i = 0; i < 3; ++i) {
+            int32_t x = c.x[i], y = 10 << 16;
+            ToPicture(x, y);
+            EXPECT_EQ(g_driver[1 + i].p.x, x) << i;
+            EXPECT_EQ(g_driver[1 + i].p.y, y) << i;
+        }
+        EXPECT_EQ(g_driver[4].p.x, g_driver[3].p.x);
+    }
+}
+
+TEST_F(BrushTool, InbetweensStartWithTheFourthSample) {
+    NewDocument(128);
+    glbOrvella.bdef.boost = 0.0f;
+    stroke_tracking_settings().damping = 0;
+    std::vector<BrushSavePnt> pen = {Sample(10, 10, 0x4000, 0), Sample(20, 10, 0x6000, 4), Sample(30, 10, 0x8000, 8),
+                                     Sample(40, 10, 0xA000, 12), Sample(50, 10, 0xC000, 16)};
+    QueuedSamples& q = samples;
+    q.queue.push_back(pen[0]);
+    EDI__mouse_down_event(Event(10, 10));
+    for (int i = 1; i <= 2; ++i) {
+        q.queue.push_back(pen[i]);
+        EDI__null_event(Event(10 + 10 * i, 10));
+    }
+    EXPECT_EQ(g_driver.size(), 1u) << "three samples queue nothing but the press";
+    q.queue.push_back(pen[3]);
+    EDI__null_event(Event(40, 10));
+    q.queue.push_back(pen[4]);
+    EDI__null_event(Event(50, 10));
+    EDI__mouse_up_event(Event(50, 10));
+
+    // Samples 0..3 give the segment from sample 1 to sample 2 at t = 0, 1/4,
+    // 1/2, 3/4; samples 1..4 the segment from 2 to 3; then the release
+    // queues the newest sample.
+    struct Expected {
+        double x;
+        int32_t pressure, time;
+    } const expected[] = {
+        {20, 0x6000, 4},  {22.5, 0x6800, 5}, {25, 0x7000, 6}, {27.5, 0x7800, 7},
+        {30, 0x8000, 8},  {32.5, 0x8800, 9}, {35, 0x9000, 10}, {37.5, 0x9800, 11},
+        {50, 0xC000, 16},
+    };
+    ASSERT_EQ(g_driver.size(), 1u + std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        int32_t x = int32_t(expected[i].x * 65536), y = 10 << 16;
+        ToPicture(x, y);
+        EXPECT_NEAR(g_driver[1 + i].p.x, x, 2);
+        EXPECT_EQ(g_driver[1 + i].p.y, y);
+        EXPECT_NEAR(g_driver[1 + i].p.pressure, expected[i].pressure, 1);
+        EXPECT_EQ(g_driver[1 + i].p.time, expected[i].time);
+    }
+}
+
+TEST_F(BrushTool, ShiftConstrainsTheStrokeToAnOctant) {
+    NewDocument(128);
+    glbOrvella.bdef.boost = 0.0f;
+    stroke_tracking_settings().damping = 0;
+    stroke_tracking_settings().inbetweens = false;
+    // Within the jitter circle nothing is drawn; then every point lies on
+    // the 45-degree line through the press chosen by the first far point.
+    DragOn({Sample(20, 100), Sample(26, 96), Sample(32, 87), Sample(41, 80), Sample(62, 60)}, kShiftKey);
+    ASSERT_GE(g_driver.size(), 3u);
+    const BrushSavePnt origin = g_driver[0].p;
+    EXPECT_EQ(g_driver.size(), 4u) << "the sample within 14 pixels is skipped, the release adds nothing";
+    for (size_t i = 1; i < g_driver.size(); ++i) {
+        const double dx = (g_driver[i].p.x - origin.x) / 65536.0, dy = (g_driver[i].p.y - origin.y) / 65536.0;
+        EXPECT_NEAR(dx, -dy, 0.01) << i;
+        EXPECT_GT(dx, 0) << i;
+    }
+}
+
+TEST_F(BrushTool, AStillPointerAddsPointsOnlyWithContinuousDeposition) {
+    NewDocument(64);
+    glbOrvella.bdef.boost = 0.0f;
+    stroke_tracking_settings().inbetweens = false;
+    for (bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous);
+        glbOrvella.bdef.continuous_time_deposition = continuous;
+        g_driver.clear();
+        // Press, one move, then the pen held still for three samples.
+        DragOn({Sample(10, 10), Sample(20, 10), Sample(20, 10, 0x10000, 1), Sample(20, 10, 0x10000, 2),
+                Sample(20, 10, 0x10000, 3)});
+        // Press, the move, the release's newest sample; held-still samples
+        // add one point each only while paint is deposited over time.
+        EXPECT_EQ(g_driver.size(), continuous ? 6u : 3u);
+    }
+    glbOrvella.bdef.continuous_time_deposition = false;
+}
+
+TEST_F(BrushTool, AbortEndsTheStrokeWithoutItsHeldPoint) {
+    NewDocument(64);
+    glbOrvella.bdef.boost = 1.0f;
+    stroke_tracking_settings().inbetweens = false;
+    stroke_tracking_settings().damping = 0;
+    const int undo = UndoEntries();
+    samples.queue.push_back(Sample(10, 30));
+    EDI__mouse_down_event(Event(10, 30));
+    samples.queue.push_back(Sample(20, 30));
+    EDI__null_event(Event(20, 30));
+    ASSERT_TRUE(brush_tracking);
+    ASSERT_TRUE(DrawPointProcessor::Instance().pending());
+    g_Tool().GetCurrentTool()->AbortAction();
+    EXPECT_FALSE(brush_tracking);
+    EXPECT_FALSE(g_Tool().GetCurrentTool()->busy);
+    EXPECT_EQ(samples.releases, 1);
+    ASSERT_EQ(g_driver.size(), 1u) << "the held point is dropped";
+    EXPECT_EQ(UndoEntries(), undo + 1) << "what was painted stays one undo step";
+    EDI__mouse_up_event(Event(20, 30));
+    EXPECT_EQ(g_driver.size(), 1u) << "the release after an abort paints nothing";
+
+    // The next stroke starts cleanly.
+    g_driver.clear();
+    DragOn({Sample(10, 40), Sample(20, 40), Sample(30, 40)});
+    ASSERT_FALSE(g_driver.empty());
+    EXPECT_EQ(g_driver.front().kind, 'F');
+    EXPECT_EQ(UndoEntries(), undo + 2);
+}
+
+struct RefusalCase {
+    const char* what;
+    bool locked;
+    int kind;
+    int maskKind;
+    bool maskVisible;
+    short alert;
+};
+
+TEST_F(BrushTool, PressesThatCannotPaintAreRefusedWithTheirAlert) {
+    NewDocument(60);
+    const RefusalCase cases[] = {
+        {"locked layer", true, 0, -1, true, kAlertLockedLayer},
+        {"hidden mask", false, 0, 2, false, kAlertHiddenMask},
+        {"group as the current layer", false, 1, -1, true, kAlertBrushList},
+        {"hidden layer mask does not block", false, 0, 1, false, 0},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer.locked = c.locked;
+        layer.kind = c.kind;
+        layer.maskKind = c.maskKind;
+        layer.maskVisible = c.maskVisible;
+        const int undo = UndoEntries();
+        const int painted = PaintedPixels();
+        const size_t shown = alerts.shown.size();
+        const int presses = samples.presses;
+        g_driver.clear();
+        DragOn({Sample(10, 30), Sample(20, 30), Sample(30, 30), Sample(40, 30), Sample(50, 30)});
+        auto* brush = static_cast<CBrushTool*>(g_Tool().GetCurrentTool());
+        EXPECT_EQ(brush->lastRefusal(), c.alert);
+        EXPECT_FALSE(brush_tracking);
+        EXPECT_FALSE(brush->busy);
+        if (c.alert != 0) {
+            EXPECT_EQ(alerts.shown.size(), shown + 1);
+            EXPECT_TRUE(g_driver.empty());
+            EXPECT_EQ(UndoEntries(), undo);
+            EXPECT_EQ(PaintedPixels(), painted);
+            EXPECT_EQ(samples.presses, presses) << "the pen is never told of a refused press";
+            samples.queue.clear();
+        } else {
+            EXPECT_EQ(UndoEntries(), undo + 1);
+        }
+    }
+}
+
+TEST_F(BrushTool, EventsForAClosedDocumentAreRefused) {
+    NewDocument(40);
+    auto* brush = static_cast<CBrushTool*>(g_Tool().GetCurrentTool());
+    // The document's window has gone: an event without a window.
+    g_Tool().OnMouseDown(DocEvent());
+    EXPECT_EQ(brush->lastRefusal(), kAlertLockedLayer);
+    g_Tool().OnMouseMove(DocEvent());
+    g_Tool().OnMouseUp(DocEvent());
+    EXPECT_FALSE(brush_tracking);
+    // The window is still there but its document is no longer current.
+    canvas::SetCanvasMainBuffer(nullptr);
+    const size_t shown = alerts.shown.size();
+    samples.queue.push_back(Sample(10, 10));
+    EDI__mouse_down_event(Event(10, 10));
+    EDI__mouse_up_event(Event(10, 10));
+    EXPECT_EQ(brush->lastRefusal(), kAlertLockedLayer);
+    EXPECT_EQ(alerts.shown.size(), shown + 1);
+    EXPECT_TRUE(g_driver.empty());
+    samples.queue.clear();
+    canvas::SetCanvasMainBuffer(doc);
+    // The dropper has nothing to sample without a window and picks nothing.
+    DropperColors::get().SetRGB(0x123456u, 0);
+    CDropperTool::dropper_down(DocEvent(), false, true);
+    CDropperTool::dropper_move(DocEvent(), false);
+    CDropperTool::dropper_up(DocEvent(), false);
+    EXPECT_EQ(DropperColors::get().ActiveColorValue(), 0x123456u);
+}
+
+TEST_F(BrushTool, ModifierModes) {
+    NewDocument(20);
+    auto* brush = static_cast<CBrushTool*>(g_Tool().GetCurrentTool());
+    using M = CBrushTool::Mode;
+    const struct {
+        uint32_t modifiers;
+        bool cloning;
+        M mode;
+    } cases[] = {
+        {0, false, M::Painting},
+        {kShiftKey, false, M::Painting},
+        {kControlKey, false, M::Painting},
+        {kCommandKey | kOptionKey, false, M::BrushAdjustment},
+        {kControlKey | kOptionKey, false, M::Painting}, // only with the shortcut feature
+        {kCommandKey, false, M::LayerAdjuster},
+        {kCommandKey | kShiftKey, false, M::LayerAdjuster},
+        {kCommandKey | kShiftKey | kOptionKey, false, M::LayerAdjuster},
+        {kOptionKey, false, M::Dropper},
+        {kOptionKey, true, M::CloneSource},
+        {kShiftKey | kOptionKey, true, M::CloneDestination},
+        {kShiftKey | kOptionKey, false, M::Painting},
+        {kOptionKey | 0x0400, false, M::Dropper}, // caps lock never matters
+    };
+    for (const auto& c : cases) {
+        glbOrvella.bdef.clone_sample = c.cloning;
+        EXPECT_EQ(brush->ModeFor(c.modifiers), c.mode) << std::hex << c.modifiers << " cloning " << c.cloning;
+    }
+    glbOrvella.bdef.clone_sample = false;
+}
+
+} // namespace
+} // namespace tools_test

@@ -1,0 +1,266 @@
+// Brush substitution: a tool's own brush swapped into the program-wide
+// definition with the main brush's built dab kept aside and given back; and
+// the adjuster base's choice of layer transform, its modifier handling and
+// its overlay invalidation.
+#include "tools_fixture.h"
+
+namespace tools_test {
+namespace {
+
+using namespace Zantiq::Orvella::Document;
+
+std::vector<int32_t> g_sizes;
+
+class Substitution : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        g_sizes.clear();
+        BrushSubstitution::SetHooks({nullptr, [](int32_t v) { g_sizes.push_back(v); }, nullptr});
+    }
+    void TearDown() override {
+        BrushSubstitution::finalize();
+        BrushSubstitution::SetHooks({});
+        ToolTest::TearDown();
+    }
+};
+
+TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
+    NewDocument(60, 4.0f);
+    BrushSubstitution& s = *BrushSubstitution::instance();
+    BrushDefinition eraser = glbOrvella.bdef;
+    eraser.radius = 9.0f;
+    s.switchToSubstitution(); // nothing to switch to
+    EXPECT_FALSE(s.active());
+
+    aa_pen** mainPen = glbOrvella.pen_vector;
+    ASSERT_NE(mainPen, nullptr);
+    const int32_t mainCount = glbOrvella.nvector;
+    s.setSubstitution(&eraser);
+    EXPECT_TRUE(s.hasSubstitution());
+    EXPECT_EQ(s.getCurrentBrush(), &eraser);
+    EXPECT_EQ(s.getMainBrush(), &glbOrvella.bdef);
+    ASSERT_EQ(g_sizes.size(), 1u);
+    EXPECT_EQ(g_sizes[0], brush_size_log(9.0f));
+
+    s.switchToSubstitution();
+    EXPECT_TRUE(s.active());
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_FLOAT_EQ(s.getMainBrush()->radius, 4.0f);
+    EXPECT_EQ(s.getSubstitution(), &glbOrvella.bdef);
+    EXPECT_NE(glbOrvella.pen_vector, mainPen) << "the tool's brush has a dab of its own";
+    // A change made while the tool's brush is in stays with the tool's brush.
+    glbOrvella.bdef.radius = 12.0f;
+    s.switchToMain();
+    EXPECT_FALSE(s.active());
+    EXPECT_FLOAT_EQ(eraser.radius, 12.0f);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_EQ(glbOrvella.pen_vector, mainPen);
+    EXPECT_EQ(glbOrvella.nvector, mainCount);
+    EXPECT_FLOAT_EQ(glbOrvella.built_bdef.radius, 4.0f);
+
+    // Switching is frozen while not allowed, in both directions.
+    s.substitutionAllowed(false);
+    s.switchToSubstitution();
+    EXPECT_FALSE(s.active());
+    s.substitutionAllowed(true);
+    s.switchToSubstitution();
+    s.substitutionAllowed(false);
+    s.switchToMain();
+    EXPECT_TRUE(s.active());
+    s.substitutionAllowed(true);
+
+    // Stopping while in gives the main brush and its size back.
+    s.stopSubstitution();
+    EXPECT_FALSE(s.active());
+    EXPECT_FALSE(s.hasSubstitution());
+    EXPECT_EQ(glbOrvella.pen_vector, mainPen);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_EQ(g_sizes.back(), brush_size_log(4.0f));
+}
+
+TEST_F(Substitution, ANewToolBrushReplacesTheOneSwitchedIn) {
+    NewDocument(40, 4.0f);
+    BrushSubstitution& s = *BrushSubstitution::instance();
+    BrushDefinition first = glbOrvella.bdef, second = glbOrvella.bdef;
+    first.radius = 6.0f;
+    second.radius = 7.0f;
+    s.setSubstitution(&first);
+    s.switchToSubstitution();
+    glbOrvella.bdef.opacity = 0.25f;
+    s.setSubstitution(&second);
+    EXPECT_TRUE(s.active());
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_FLOAT_EQ(first.opacity, 0.25f) << "the old tool brush keeps its changes";
+    s.switchToMain();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+}
+
+TEST_F(Substitution, AStrokePaintsWithTheToolBrushAndEndsOnTheMainOne) {
+    NewDocument(80, 2.0f);
+    BrushDefinition big = glbOrvella.bdef;
+    big.radius = 10.0f;
+    BrushSubstitution::instance()->setSubstitution(&big);
+    std::vector<BrushSavePnt> pen;
+    for (int i = 0; i <= 8; ++i) pen.push_back(Sample(20 + 5 * i, 40, 0x10000, i));
+    samples.queue.push_back(pen[0]);
+    EDI__mouse_down_event(Event(20, 40));
+    EXPECT_TRUE(BrushSubstitution::instance()->active());
+    for (size_t i = 1; i < pen.size(); ++i) {
+        samples.queue.push_back(pen[i]);
+        EDI__null_event(Event(pen[i].x >> 16, 40));
+    }
+    EDI__mouse_up_event(Event(60, 40));
+    EXPECT_FALSE(BrushSubstitution::instance()->active());
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 2.0f);
+    // Paint 6 pixels off the stroke's line shows the wide tool brush.
+    const Point wide = PicturePixel(40, 46);
+    EXPECT_NE(Pixel(wide.h, wide.v), kBlank);
+}
+
+// Layers under the pointer as the test sets them.
+class TestHandles : public ILayerHandles {
+public:
+    bool HitHandle(const DocEvent&, short& h) override {
+        h = handle;
+        return handle >= 0;
+    }
+    int CurrentLayerClass() override { return layerClass; }
+    void HandleDrag(const DocEvent& e, ReplacementMouseEvent phase) override {
+        drags.push_back({e.modifiers, phase});
+    }
+    void Transform(int mode, const DocEvent&, ReplacementMouseEvent phase, short h) override {
+        transforms.push_back({mode, phase, h});
+    }
+    Zantiq::Neutral::CNRect HandlesRect(EditArea*, int) override { return rect; }
+    void InvalidateOverlay(EditArea*, const Zantiq::Neutral::CNRect& r) override { invalidated.push_back(r); }
+    int32_t Zoom(EditArea*) override { return zoom; }
+    short handle = -1;
+    int layerClass = 0;
+    int32_t zoom = 0x10000;
+    Zantiq::Neutral::CNRect rect{10, 10, 20, 20};
+    std::vector<std::pair<uint32_t, int>> drags;
+    struct T {
+        int mode, phase;
+        short handle;
+    };
+    std::vector<T> transforms;
+    std::vector<Zantiq::Neutral::CNRect> invalidated;
+};
+
+class Adjuster : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        LayerHandles::set(&handles);
+    }
+    void TearDown() override {
+        LayerHandles::set(nullptr);
+        ToolTest::TearDown();
+    }
+    TestHandles handles;
+};
+
+TEST_F(Adjuster, HandlePressChoosesTheTransform) {
+    NewDocument(40);
+    const struct {
+        int layerClass;
+        short handle;
+        uint32_t modifiers;
+        int mode;
+    } cases[] = {
+        {2, 2, kCommandKey, CBaseAdjusterTool::kRotateText}, {2, 3, kCommandKey, CBaseAdjusterTool::kSkewText},
+        {2, 3, 0, CBaseAdjusterTool::kScaleText},           {1, 0, 0, CBaseAdjusterTool::kScaleShapes},
+        {1, 6, kCommandKey, CBaseAdjusterTool::kRotateShapes}, {0, 5, kCommandKey, CBaseAdjusterTool::kSkewLayer},
+        {0, 4, kShiftKey, CBaseAdjusterTool::kScaleLayer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CBaseAdjusterTool tool;
+        handles = TestHandles{};
+        handles.layerClass = c.layerClass;
+        handles.handle = c.handle;
+        tool.AdjustLayerDown(Event(5, 5, c.modifiers));
+        EXPECT_EQ(tool.adjustMode, c.mode);
+        EXPECT_TRUE(tool.busy);
+        EXPECT_TRUE(tool.handlesShown);
+        tool.AdjustLayerMove(Event(6, 6));
+        tool.AdjustLayerUp(Event(7, 7));
+        EXPECT_EQ(tool.adjustMode, CBaseAdjusterTool::kIdle);
+        EXPECT_FALSE(tool.busy);
+        ASSERT_EQ(handles.transforms.size(), 3u);
+        for (int phase = 0; phase < 3; ++phase) {
+            EXPECT_EQ(handles.transforms[phase].mode, c.mode);
+            EXPECT_EQ(handles.transforms[phase].phase, phase);
+            EXPECT_EQ(handles.transforms[phase].handle, c.handle);
+        }
+        EXPECT_TRUE(handles.drags.empty());
+    }
+}
+
+TEST_F(Adjuster, ModifiersOfALayerMove) {
+    NewDocument(40);
+    const struct {
+        bool layerAdjust;
+        uint32_t modifiers;
+        uint32_t passed;
+    } cases[] = {
+        {true, kCommandKey | kShiftKey, kShiftKey},
+        {true, kCommandKey, 0},
+        {false, kCommandKey | kShiftKey, kCommandKey | kShiftKey},
+        {false, kControlKey | kOptionKey | kShiftKey, 0},
+        {false, kShiftKey, kShiftKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.modifiers) + (c.layerAdjust ? " adjusting" : ""));
+        CBaseAdjusterTool tool;
+        handles = TestHandles{};
+        tool.layerAdjust = c.layerAdjust;
+        tool.AdjustLayerDown(Event(5, 5, c.modifiers));
+        EXPECT_EQ(tool.adjustMode, CBaseAdjusterTool::kMoveLayers);
+        ASSERT_EQ(handles.drags.size(), 1u);
+        EXPECT_EQ(handles.drags[0].first & 0x1B00u, c.passed);
+        EXPECT_FALSE(tool.layerAdjust);
+        tool.AdjustLayerUp(Event(5, 5));
+        ASSERT_EQ(handles.drags.size(), 2u);
+        EXPECT_EQ(handles.drags[1].second, 2);
+    }
+    // Shift and option pick a colour and start no drag.
+    CBaseAdjusterTool tool;
+    handles = TestHandles{};
+    set_brush_state_cur_color(0);
+    tool.AdjustLayerDown(Event(5, 5, kShiftKey | kOptionKey));
+    EXPECT_EQ(tool.adjustMode, CBaseAdjusterTool::kIdle);
+    EXPECT_TRUE(tool.busy);
+    EXPECT_TRUE(handles.drags.empty());
+    tool.AdjustLayerMove(Event(6, 6));
+    EXPECT_TRUE(handles.drags.empty());
+    CDropperTool::droppering = false;
+}
+
+TEST_F(Adjuster, InvalidationMarginFollowsTheZoom) {
+    NewDocument(40);
+    const struct {
+        int32_t zoom;
+        float margin;
+    } cases[] = {{0x8000, 2.0f}, {0x10000, 2.0f}, {0x40000, 8.0f}};
+    for (const auto& c : cases) {
+        CBaseAdjusterTool tool;
+        handles.zoom = c.zoom;
+        tool.currentOverlay = Zantiq::Neutral::CNRect(10, 10, 20, 20);
+        tool.previousOverlay = Zantiq::Neutral::CNRect::ZeroRect;
+        const Zantiq::Neutral::CNRect r = tool.UpdatedInvalidationRect(window->GetEditArea());
+        EXPECT_FLOAT_EQ(r.x, 10 - c.margin);
+        EXPECT_FLOAT_EQ(r.width, 20 + 2 * c.margin);
+        tool.previousOverlay = Zantiq::Neutral::CNRect(0, 0, 5, 5);
+        const Zantiq::Neutral::CNRect u = tool.UpdatedInvalidationRect(window->GetEditArea());
+        EXPECT_FLOAT_EQ(u.x, 0);
+        EXPECT_FLOAT_EQ(u.width, 30 + c.margin);
+    }
+    CBaseAdjusterTool tool;
+    tool.currentOverlay = Zantiq::Neutral::CNRect(10, 10, 20, 20);
+    EXPECT_FLOAT_EQ(tool.UpdatedInvalidationRect(nullptr).x, 8.0f);
+}
+
+} // namespace
+} // namespace tools_test

@@ -1,0 +1,218 @@
+// Shared set-up of the tool tests: headless document windows over real
+// canvases (the document tests' fixture), the brush engine initialised as
+// the program does, the selector registered as the document's tool, pen
+// samples fed by the test, and the alerts the tools show recorded.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "document/document_fixture.h"
+#include "document/pointer_entry.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "resources/alerts.h"
+#include "resources/flippers.h"
+#include "resources/resource_manager.h"
+#include "rip/orvella_rip.h"
+#include "utility/color_mix.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_target.h"
+#include "tools/brush_substitution.h"
+#include "tools/brush_tool.h"
+#include "tools/draw_point_processor.h"
+#include "tools/dropper_tool.h"
+#include "tools/tool_selector.h"
+
+namespace tools_test {
+
+using namespace Zantiq::Orvella::Tools;
+using Zantiq::Orvella::Document::DocPoint;
+
+constexpr uint32_t kBlank = 0x00FFFFFFu;
+constexpr uint32_t kPaint = 0x00C02040u;
+
+// Pen samples handed to the brush tool as the test queues them.
+class QueuedSamples : public IStrokeSamples {
+public:
+    void Press(const DocEvent&) override { ++presses; }
+    void BeginBatch(const DocEvent&) override {}
+    bool Next(const DocEvent&, BrushSavePnt& s) override {
+        if (queue.empty()) return false;
+        s = queue.front();
+        queue.pop_front();
+        return true;
+    }
+    bool Done() override { return queue.empty(); }
+    void Release() override { ++releases; }
+    std::deque<BrushSavePnt> queue;
+    int presses = 0;
+    int releases = 0;
+};
+
+class RecordingAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring& text, int) override {
+        shown.emplace_back(text.begin(), text.end());
+        return 1;
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        shown.push_back(key);
+        return 1;
+    }
+    std::vector<std::string> shown;
+};
+
+// A layer that the test can lock, hide behind a mask or make a group.
+class TestLayer : public IPaintingLayer {
+public:
+    bool LayerLocked() override { return locked || IPaintingLayer::LayerLocked(); }
+    int LayerKind() override { return kind; }
+    int MaskKind() override { return maskKind; }
+    bool MaskVisible() override { return maskVisible; }
+    bool locked = false;
+    int kind = 0;
+    int maskKind = -1;
+    bool maskVisible = true;
+};
+
+// What reaches the stroke driver, recorded on its way there.
+struct DriverPoint {
+    char kind;
+    BrushSavePnt p; // picture coordinates, as queued
+};
+inline std::vector<DriverPoint> g_driver;
+
+class ToolTest : public doc_test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        saved_pbsr = pBSR;
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        InstallFlippers();
+        ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &rsrc), noErr);
+        OrvellaGlobalContext context;
+        OrvellaGlobalFunctions functions;
+        fill_stroke_host(context, functions);
+        context.main_rsrcid = rsrc;
+        BEInit(context, functions);
+        ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
+        set_stroke_display_hooks({[](canvas*, const Rect&) {}, [] { return uint32_t(1000); }, nullptr});
+        g_driver.clear();
+        DrawPointProcessor::SetSink(DrawPointSink{
+            [](BrushSavePnt* p) {
+                g_driver.push_back({'F', *p});
+                return draw_first_point(p);
+            },
+            [](BrushSavePnt* p) {
+                g_driver.push_back({'N', *p});
+                draw_next_point(p);
+            }});
+        DrawPointProcessor::Instance().Clear();
+        StrokeSamples::set(&samples);
+        PaintingLayer::set(&layer);
+        Zantiq::Orvella::Document::DocumentTool::set(&g_Tool());
+        stroke_tracking_settings() = StrokeTrackingSettings{};
+        ASSERT_TRUE(set_tool(kBrushToolNumber));
+    }
+    void TearDown() override {
+        g_Tool().SetNewTool(kBrushToolNumber);
+        g_Tool().GetCurrentTool()->busy = false;
+        g_Tool().tracking = false;
+        g_Tool().replacing = false;
+        brush_tracking = false;
+        CDropperTool::droppering = false;
+        Zantiq::Orvella::Document::DocumentTool::set(nullptr);
+        PaintingLayer::set(nullptr);
+        StrokeSamples::set(nullptr);
+        DrawPointProcessor::Instance().Clear();
+        DrawPointProcessor::SetSink({});
+        BrushSubstitution::finalize();
+        clear_drawing_buffer();
+        if (doc) {
+            doc->dispose_undo_redo();
+            canvas::SetCanvasMainBuffer(nullptr);
+        }
+        clone_source = nullptr;
+        dispose_brush();
+        deallocate_brush_buffers();
+        BrushEngine_brush_terminate();
+        glbOrvella = OrvellaGlobalContext{};
+        glbFunc = OrvellaGlobalFunctions{};
+        pBSR = saved_pbsr;
+        set_stroke_display_hooks({});
+        CloseResFile(rsrc);
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        DocumentTest::TearDown();
+    }
+
+    // A white document of side x side in a window of the same size, made
+    // current, and a round brush painting kPaint.
+    void NewDocument(int side, float radius = 4.0f) {
+        doc = MakeCanvas(side, side, kBlank);
+        ASSERT_NE(doc, nullptr);
+        window = OpenWindow(*doc, side, side);
+        canvas::SetCanvasMainBuffer(doc);
+        glbOrvella.bdef.profile = 2;
+        glbOrvella.bdef.radius = radius;
+        glbOrvella.bdef.advance = 0.25f;
+        glbOrvella.bdef.min_advance = 1.0f;
+        glbOrvella.bdef.pen_type = 2;
+        set_brush_state_cur_color(kPaint);
+        set_pen_type();
+        ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+    }
+
+    DocEvent Event(int h, int v, uint32_t modifiers = 0) const {
+        return DocEvent(window, DocPoint{h, v}, true, modifiers);
+    }
+    static BrushSavePnt Sample(double h, double v, int32_t pressure = 0x10000, int32_t time = 0) {
+        BrushSavePnt s;
+        s.x = int32_t(h * 65536.0);
+        s.y = int32_t(v * 65536.0);
+        s.pressure = pressure;
+        s.time = time;
+        return s;
+    }
+    // Window 16.16 to picture 16.16 through the window's edit area.
+    void ToPicture(int32_t& x, int32_t& y) const {
+        int in[2] = {x, y}, out[2];
+        window->GetEditArea()->window_fixed_to_picture_fixed(in, out);
+        x = out[0];
+        y = out[1];
+    }
+    Point PicturePixel(int h, int v) const {
+        Point in{int16_t(v), int16_t(h)}, out{};
+        window->GetEditArea()->window_point_to_picture_point(&in, &out);
+        return out;
+    }
+    uint32_t Pixel(int x, int y) const {
+        unsigned int v = 0;
+        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
+        return v;
+    }
+    int UndoEntries() const { return countqueue(doc->get_undo_stack()); }
+    int PaintedPixels() const {
+        int n = 0;
+        for (int y = 0; y < doc->height; ++y)
+            for (int x = 0; x < doc->width; ++x) n += Pixel(x, y) != kBlank;
+        return n;
+    }
+
+    canvas* doc = nullptr;
+    doc_test::TestWindow* window = nullptr;
+    QueuedSamples samples;
+    TestLayer layer;
+    RecordingAlerts alerts;
+    short rsrc = 0;
+    BrushStateRec* saved_pbsr = nullptr;
+};
+
+} // namespace tools_test
