@@ -12,6 +12,7 @@
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_suite.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"

@@ -1,6 +1,7 @@
 // Real strokes of the digital oil tool on a real picture: where paint lands,
 // what the tool reports, the selection, undo, the dab kinds, and the same
 // pixels serially and over worker threads.
+#include <cmath>
 #include <gtest/gtest.h>
 #include <omp.h>
 

@@ -10,6 +10,7 @@
 #include "picture/picture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
