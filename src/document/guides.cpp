@@ -1,0 +1,140 @@
+#include "document/guides.h"
+
+#include <cstring>
+
+#include "picture/canvas.h"
+#include "platform/classic/memory.h"
+
+namespace {
+
+void GuidePutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+uint32_t GuideGetLE(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+bool IsGuideFlag(uint8_t b) { return b <= 1; }
+
+void InsertGuideSorted(queue* head, one_guide_rec* g) {
+    queue* after = head;
+    for (queue* q = head->next; q != head; q = q->next) {
+        if (reinterpret_cast<one_guide_rec*>(q)->position <= g->position)
+            after = q;
+        else
+            break;
+    }
+    insqueue(after, &g->link);
+}
+
+} // namespace
+
+queue* guide_list(canvas* c, bool vertical) {
+    if (c == nullptr || c->guides == nullptr) return nullptr;
+    return vertical ? &c->guides->vertical : &c->guides->horizontal;
+}
+
+std::vector<one_guide_rec*> guides_of(canvas* c, bool vertical) {
+    std::vector<one_guide_rec*> out;
+    queue* head = guide_list(c, vertical);
+    if (head == nullptr) return out;
+    for (queue* q = head->next; q != head; q = q->next) out.push_back(reinterpret_cast<one_guide_rec*>(q));
+    return out;
+}
+
+one_guide_rec* add_guide_direct(canvas* c, int32_t position, bool vertical) {
+    queue* head = guide_list(c, vertical);
+    if (head == nullptr) return nullptr;
+    auto* g = reinterpret_cast<one_guide_rec*>(NewPtrClear(sizeof(one_guide_rec)));
+    if (g == nullptr) return nullptr;
+    g->position = position;
+    InsertGuideSorted(head, g);
+    return g;
+}
+
+void readd_guide(canvas* c, one_guide_rec* g, bool vertical) {
+    queue* head = guide_list(c, vertical);
+    if (head == nullptr || g == nullptr || countqueue(head) < 2) return;
+    remqueue(&g->link);
+    InsertGuideSorted(head, g);
+}
+
+void delete_guide(one_guide_rec* g) {
+    if (g == nullptr) return;
+    remqueue(&g->link);
+    DisposePtr(reinterpret_cast<Ptr>(g));
+}
+
+void delete_all_guides(canvas* c) {
+    for (bool vertical : {true, false})
+        for (one_guide_rec* g : guides_of(c, vertical)) delete_guide(g);
+}
+
+std::vector<uint8_t> pack_ruler_guide_prefs(canvas* c) {
+    std::vector<uint8_t> out;
+    if (c == nullptr || c->ruler == nullptr || c->guides == nullptr) return out;
+    out.push_back(c->ruler->shown);
+    out.push_back(c->ruler->flag);
+    GuidePutLE(out, uint16_t(c->ruler->unit), 2);
+    GuidePutLE(out, uint32_t(c->ruler->origin[0]), 4);
+    GuidePutLE(out, uint32_t(c->ruler->origin[1]), 4);
+    out.push_back(c->guides->flag1);
+    out.push_back(c->guides->flag2);
+    return out;
+}
+
+guide_record_status unpack_ruler_guide_prefs(canvas* c, const uint8_t* bytes, size_t length) {
+    if (c == nullptr || c->ruler == nullptr || c->guides == nullptr) return guide_record_status::unknown_type;
+    if (bytes == nullptr || length != kRulerRecordBytes) return guide_record_status::wrong_length;
+    const auto unit = int16_t(GuideGetLE(bytes + 2, 2));
+    if (!IsGuideFlag(bytes[0]) || !IsGuideFlag(bytes[1]) || !IsGuideFlag(bytes[12]) || !IsGuideFlag(bytes[13]) ||
+        unit < kFirstRulerUnit || unit > kLastRulerUnit)
+        return guide_record_status::out_of_range;
+    c->ruler->shown = bytes[0];
+    c->ruler->flag = bytes[1];
+    c->ruler->unit = unit;
+    c->ruler->origin[0] = int32_t(GuideGetLE(bytes + 4, 4));
+    c->ruler->origin[1] = int32_t(GuideGetLE(bytes + 8, 4));
+    c->guides->flag1 = bytes[12];
+    c->guides->flag2 = bytes[13];
+    return guide_record_status::ok;
+}
+
+std::vector<uint8_t> pack_guides(canvas* c) {
+    std::vector<uint8_t> out;
+    for (bool vertical : {true, false}) {
+        std::vector<one_guide_rec*> list = guides_of(c, vertical);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            out.push_back(vertical ? 1 : 0);
+            out.push_back(0);
+            GuidePutLE(out, uint32_t((*it)->position), 4);
+            GuidePutLE(out, (*it)->color, 4);
+            out.push_back((*it)->locked);
+            out.push_back(0);
+        }
+    }
+    return out;
+}
+
+guide_record_status unpack_guides(canvas* c, const uint8_t* bytes, size_t length) {
+    if (c == nullptr || c->guides == nullptr) return guide_record_status::unknown_type;
+    if (bytes == nullptr || length < kGuideEntryBytes || length % kGuideEntryBytes != 0)
+        return guide_record_status::wrong_length;
+    for (size_t at = 0; at < length; at += kGuideEntryBytes) {
+        const uint8_t* e = bytes + at;
+        if (!IsGuideFlag(e[0]) || e[1] != 0 || !IsGuideFlag(e[10]) || e[11] != 0) return guide_record_status::out_of_range;
+    }
+    for (size_t at = 0; at < length; at += kGuideEntryBytes) {
+        const uint8_t* e = bytes + at;
+        auto* g = reinterpret_cast<one_guide_rec*>(NewPtrClear(sizeof(one_guide_rec)));
+        if (g == nullptr) break; // keep the guides read so far
+        g->position = int32_t(GuideGetLE(e + 2, 4));
+        g->color = GuideGetLE(e + 6, 4);
+        g->locked = e[10];
+        insqueue(guide_list(c, e[0] != 0), &g->link);
+    }
+    return guide_record_status::ok;
+}

@@ -1,0 +1,150 @@
+// Guide lists and the ruler and guide records stored with a document.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/guides.h"
+#include "document_fixture.h"
+#include "picture/canvas.h"
+
+namespace {
+
+using doc_test::DocumentTest;
+
+class GuidesTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        doc = MakeCanvas(64, 48);
+        ASSERT_NE(doc, nullptr);
+    }
+    std::vector<int32_t> Positions(bool vertical) {
+        std::vector<int32_t> out;
+        for (one_guide_rec* g : guides_of(doc, vertical)) out.push_back(g->position);
+        return out;
+    }
+    canvas* doc = nullptr;
+};
+
+TEST_F(GuidesTest, AddedGuidesKeepAscendingOrderWithEqualPositionsAfterEarlierOnes) {
+    add_guide_direct(doc, 30 << 16, true);
+    add_guide_direct(doc, 10 << 16, true);
+    one_guide_rec* first20 = add_guide_direct(doc, 20 << 16, true);
+    one_guide_rec* second20 = add_guide_direct(doc, 20 << 16, true);
+    add_guide_direct(doc, 5 << 16, false);
+    EXPECT_EQ(Positions(true), (std::vector<int32_t>{10 << 16, 20 << 16, 20 << 16, 30 << 16}));
+    EXPECT_EQ(guides_of(doc, true)[1], first20);
+    EXPECT_EQ(guides_of(doc, true)[2], second20);
+    EXPECT_EQ(Positions(false), (std::vector<int32_t>{5 << 16}));
+    EXPECT_EQ(add_guide_direct(nullptr, 0, true), nullptr);
+}
+
+TEST_F(GuidesTest, ReaddAfterADragSortsAndDeleteUnlinks) {
+    add_guide_direct(doc, 10 << 16, true);
+    one_guide_rec* g = add_guide_direct(doc, 20 << 16, true);
+    add_guide_direct(doc, 30 << 16, true);
+    g->position = 40 << 16;
+    readd_guide(doc, g, true);
+    EXPECT_EQ(Positions(true), (std::vector<int32_t>{10 << 16, 30 << 16, 40 << 16}));
+    delete_guide(g);
+    EXPECT_EQ(Positions(true), (std::vector<int32_t>{10 << 16, 30 << 16}));
+    delete_all_guides(doc);
+    EXPECT_TRUE(Positions(true).empty());
+}
+
+TEST_F(GuidesTest, PackedGuidesRunLargestFirstAndReadBackAscending) {
+    for (int p : {10, 20, 30}) add_guide_direct(doc, p << 16, true)->color = 0x00112200 + uint32_t(p);
+    one_guide_rec* h = add_guide_direct(doc, 7 << 16, false);
+    h->locked = 1;
+    const std::vector<uint8_t> bytes = pack_guides(doc);
+    ASSERT_EQ(bytes.size(), 4 * kGuideEntryBytes);
+    // First entry: vertical, position 30 little-endian, colour, unlocked.
+    const std::vector<uint8_t> first(bytes.begin(), bytes.begin() + 12);
+    EXPECT_EQ(first, (std::vector<uint8_t>{1, 0, 0, 0, 30, 0, 30, 0x22, 0x11, 0, 0, 0}));
+    EXPECT_EQ(bytes[36], 0); // the horizontal guide comes last
+    EXPECT_EQ(bytes[46], 1);
+
+    canvas* other = MakeCanvas(64, 48);
+    add_guide_direct(other, 50 << 16, true); // kept
+    ASSERT_EQ(unpack_guides(other, bytes.data(), bytes.size()), guide_record_status::ok);
+    std::vector<int32_t> vertical;
+    for (one_guide_rec* g : guides_of(other, true)) vertical.push_back(g->position >> 16);
+    EXPECT_EQ(vertical, (std::vector<int32_t>{10, 20, 30, 50}));
+    EXPECT_EQ(guides_of(other, true)[0]->color, 0x0011220Au);
+    ASSERT_EQ(guides_of(other, false).size(), 1u);
+    EXPECT_EQ(guides_of(other, false)[0]->locked, 1);
+    EXPECT_TRUE(pack_guides(MakeCanvas(8, 8)).empty());
+}
+
+TEST_F(GuidesTest, UnsoundGuideRecordsAreRefusedWhole) {
+    const std::vector<uint8_t> good = {1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        guide_record_status expected;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}, guide_record_status::wrong_length},
+        {"shorter than an entry", {1, 0, 0, 0, 5}, guide_record_status::wrong_length},
+        {"trailing bytes", good, guide_record_status::wrong_length},
+        {"kind 2", good, guide_record_status::out_of_range},
+        {"locked 7 in the second entry", good, guide_record_status::out_of_range},
+        {"padding not zero", good, guide_record_status::out_of_range},
+    };
+    cases[2].bytes.push_back(0);
+    cases[3].bytes[0] = 2;
+    cases[4].bytes.insert(cases[4].bytes.end(), good.begin(), good.end());
+    cases[4].bytes[22] = 7;
+    cases[5].bytes[11] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(unpack_guides(doc, c.bytes.data(), c.bytes.size()), c.expected);
+        EXPECT_TRUE(Positions(true).empty());
+        EXPECT_TRUE(Positions(false).empty());
+    }
+}
+
+TEST_F(GuidesTest, RulerRecordRoundTripsAndRefusesBadLengthsAndValues) {
+    doc->ruler->shown = 1;
+    doc->ruler->flag = 1;
+    doc->ruler->unit = 3;
+    doc->ruler->origin[0] = -(5 << 16);
+    doc->ruler->origin[1] = 0x12345678;
+    doc->guides->flag1 = 1;
+    doc->guides->flag2 = 0;
+    const std::vector<uint8_t> bytes = pack_ruler_guide_prefs(doc);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 1, 3, 0, 0, 0, 0xFB, 0xFF, 0x78, 0x56, 0x34, 0x12, 1, 0}));
+
+    canvas* other = MakeCanvas(8, 8);
+    ASSERT_EQ(unpack_ruler_guide_prefs(other, bytes.data(), bytes.size()), guide_record_status::ok);
+    EXPECT_EQ(pack_ruler_guide_prefs(other), bytes);
+
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        size_t length;
+        guide_record_status expected;
+    };
+    const Case cases[] = {
+        {"one byte short", 0, 1, 13, guide_record_status::wrong_length},
+        {"one byte long", 0, 1, 15, guide_record_status::wrong_length},
+        {"unit 0", 2, 0, 14, guide_record_status::out_of_range},
+        {"unit 8", 2, 8, 14, guide_record_status::out_of_range},
+        {"negative unit", 3, 0xFF, 14, guide_record_status::out_of_range},
+        {"rulers shown 2", 0, 2, 14, guide_record_status::out_of_range},
+        {"snap to guides 255", 13, 255, 14, guide_record_status::out_of_range},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = bytes;
+        bad.resize(15, 0);
+        bad[c.at] = c.value;
+        canvas* target = MakeCanvas(8, 8);
+        const std::vector<uint8_t> before = pack_ruler_guide_prefs(target);
+        EXPECT_EQ(unpack_ruler_guide_prefs(target, bad.data(), c.length), c.expected);
+        EXPECT_EQ(pack_ruler_guide_prefs(target), before);
+    }
+}
+
+} // namespace
