@@ -1,8 +1,12 @@
 #include "document/guides.h"
 
+#include <cstdlib>
 #include <cstring>
 
+#include "document/doc_window.h"
+#include "document/edit_area.h"
 #include "picture/canvas.h"
+#include "platform/strings/string_table.h"
 #include "platform/classic/memory.h"
 
 namespace {
@@ -137,4 +141,89 @@ guide_record_status unpack_guides(canvas* c, const uint8_t* bytes, size_t length
         insqueue(guide_list(c, e[0] != 0), &g->link);
     }
     return guide_record_status::ok;
+}
+
+using Zantiq::Orvella::Document::EditArea;
+
+namespace {
+
+std::wstring GeneralString(const wchar_t* key) {
+    if (auto* table = Zantiq::Orvella::Utility::String::Table::instance())
+        if (table->stringExists(L"General", key)) return table->getString(L"General", key);
+    return key;
+}
+
+// The edit area of the canvas's window, if it has one.
+EditArea* AreaOf(canvas* c) { return c->getWindow() ? c->getWindow()->GetEditArea() : nullptr; }
+
+} // namespace
+
+void snap_to_guides(canvas* c, Point* p) {
+    if (c == nullptr || p == nullptr) return;
+    const EditArea* area = AreaOf(c);
+    if (area == nullptr) return;
+    int pt[2];
+    area->window_point_to_picture_fixed(p, pt);
+    const int original[2] = {pt[0], pt[1]};
+    for (one_guide_rec* g : guides_of(c, true)) {
+        int at[2] = {g->position, original[1]};
+        Point w;
+        area->picture_fixed_to_window_point(at, &w);
+        if (std::abs(w.h - p->h) < 6) {
+            pt[0] = g->position;
+            break;
+        }
+    }
+    for (one_guide_rec* g : guides_of(c, false)) {
+        int at[2] = {original[0], g->position};
+        Point w;
+        area->picture_fixed_to_window_point(at, &w);
+        if (std::abs(w.v - p->v) < 6) {
+            pt[1] = g->position;
+            break;
+        }
+    }
+    area->picture_fixed_to_window_point(pt, p);
+}
+
+void snap_rect_to_guides(EditArea& area, Point* p, Rect r, short dx, short dy) {
+    canvas* c = area.GetCanvas();
+    if (c == nullptr || p == nullptr) return;
+    Point q;
+    area.window_point_to_picture_point(p, &q);
+    auto snap = [](int pointer, int offset, int extent, const std::vector<one_guide_rec*>& guides) {
+        for (one_guide_rec* g : guides) {
+            const int at = int((int64_t(g->position) + 0x8000) >> 16);
+            if (std::abs(pointer - offset - at) <= 5) return offset + at;
+            if (std::abs(pointer - at) <= 5) return at;
+            if (std::abs(pointer - offset + extent - at) <= 5) return offset + at - extent;
+        }
+        return pointer;
+    };
+    q.h = int16_t(snap(q.h, dx, r.right - r.left, guides_of(c, true)));
+    q.v = int16_t(snap(q.v, dy, r.bottom - r.top, guides_of(c, false)));
+    area.picture_point_to_window_point(&q, p);
+}
+
+void toggle_guides(canvas* c) {
+    if (c == nullptr || c->guides == nullptr) return;
+    c->guides->flag1 = c->guides->flag1 ? 0 : 1;
+    if (EditArea* area = AreaOf(c)) area->invalidateOverlay(true);
+    c->changes = true;
+}
+
+void toggle_snap_to_guides(canvas* c) {
+    if (c == nullptr || c->guides == nullptr) return;
+    c->guides->flag2 = c->guides->flag2 ? 0 : 1;
+    c->changes = true;
+}
+
+void reset_show_hide_guides(canvas* c, std::wstring& label) {
+    const bool shown = c != nullptr && c->guides != nullptr && c->guides->flag1;
+    label = GeneralString(shown ? L"Hide Guides" : L"Show Guides");
+}
+
+void reset_show_hide_rulers(canvas* c, std::wstring& label) {
+    const bool shown = c != nullptr && c->ruler != nullptr && c->ruler->shown;
+    label = GeneralString(shown ? L"Hide Rulers" : L"Show Rulers");
 }

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "picture/guide_settings.h"
@@ -73,3 +74,27 @@ std::vector<uint8_t> pack_guides(canvas* c);
 // a packed record comes back in ascending order; existing guides are kept.
 // Nothing is added unless every entry is sound.
 guide_record_status unpack_guides(canvas* c, const uint8_t* bytes, size_t length);
+
+class canvas;
+namespace Zantiq::Orvella::Document {
+class EditArea;
+}
+
+// Snaps a window point of the canvas's edit area to the guides: the first
+// vertical guide (in ascending order) within 5 window pixels of its x gives
+// the x, likewise the first horizontal guide the y. Callers check that the
+// guides show and snap; nothing without an edit area.
+void snap_to_guides(canvas* c, Point* p);
+// Snaps a rectangle being dragged: `p` is the pointer (window point), `r`
+// the rectangle's picture bounds at the start of the drag and (dx, dy) the
+// pointer's offset from its top-left corner. For each kind the first guide
+// within 5 picture pixels of the leading edge, the pointer or the trailing
+// edge (tried in that order) places the pointer.
+void snap_rect_to_guides(Zantiq::Orvella::Document::EditArea& area, Point* p, Rect r, short dx, short dy);
+
+// Show or hide the guides / snap to them; both mark the canvas changed.
+void toggle_guides(canvas* c);
+void toggle_snap_to_guides(canvas* c);
+// The menu labels that follow the current document's state.
+void reset_show_hide_guides(canvas* c, std::wstring& label);
+void reset_show_hide_rulers(canvas* c, std::wstring& label);

@@ -147,4 +147,87 @@ TEST_F(GuidesTest, RulerRecordRoundTripsAndRefusesBadLengthsAndValues) {
     }
 }
 
+class GuideSnapTest : public GuidesTest {
+protected:
+    void SetUp() override {
+        GuidesTest::SetUp();
+        area = OpenWindow(*doc, 64, 48)->area();
+    }
+    // The window point of a picture point.
+    Point Window(int h, int v) {
+        Point picture{int16_t(v), int16_t(h)}, window;
+        area->picture_point_to_window_point(&picture, &window);
+        return window;
+    }
+    doc_test::RecordingArea* area = nullptr;
+};
+
+TEST_F(GuideSnapTest, APointSnapsToAGuideWithinFiveWindowPixels) {
+    add_guide_direct(doc, 20 << 16, true);
+    add_guide_direct(doc, 22 << 16, true); // a later guide also in reach loses
+    add_guide_direct(doc, 30 << 16, false);
+    const Point guideCorner = Window(20, 30);
+    struct Case {
+        int dh, dv;
+        bool snapsH, snapsV;
+    };
+    const Case cases[] = {{5, -5, true, true}, {-5, 5, true, true}, {6, 6, false, false}, {-6, 0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dh << ", " << c.dv);
+        Point p{int16_t(guideCorner.v + c.dv), int16_t(guideCorner.h + c.dh)};
+        const Point before = p;
+        snap_to_guides(doc, &p);
+        if (c.snapsH)
+            EXPECT_EQ(p.h, guideCorner.h);
+        else if (c.dh != 6)
+            EXPECT_EQ(p.h, before.h);
+        EXPECT_EQ(p.v, c.snapsV ? guideCorner.v : before.v);
+    }
+    Point p{int16_t(guideCorner.v + 6), int16_t(guideCorner.h + 6)};
+    snap_to_guides(doc, &p); // 6 from the first guide but 4 from the second
+    EXPECT_EQ(p.h, Window(22, 30).h);
+    Point untouched{3, 3};
+    snap_to_guides(MakeCanvas(8, 8), &untouched); // no edit area
+    EXPECT_EQ(untouched.h, 3);
+}
+
+TEST_F(GuideSnapTest, ADraggedRectangleSnapsByItsLeadingEdgeThePointerOrItsTrailingEdge) {
+    add_guide_direct(doc, 30 << 16, true);
+    const Rect r{0, 0, 10, 8}; // 8 wide, 10 tall
+    struct Case {
+        int pointerH;
+        int expectedH;
+    };
+    // Pointer 2 pixels right of the rectangle's left edge.
+    const Case cases[] = {{34, 32}, {37, 32}, {38, 38}, {25, 30}, {21, 24}, {12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointerH);
+        Point p = Window(c.pointerH, 40);
+        snap_rect_to_guides(*area, &p, r, 2, 3);
+        EXPECT_EQ(p.h, Window(c.expectedH, 40).h);
+        EXPECT_EQ(p.v, Window(c.pointerH, 40).v);
+    }
+}
+
+TEST_F(GuideSnapTest, TogglesMarkTheDocumentChangedAndTheMenuLabelsFollow) {
+    std::wstring label;
+    reset_show_hide_guides(doc, label);
+    EXPECT_EQ(label, L"Show Guides");
+    doc->changes = false;
+    toggle_guides(doc);
+    EXPECT_EQ(doc->guides->flag1, 1);
+    EXPECT_TRUE(bool(doc->changes));
+    EXPECT_FALSE(area->overlays.empty());
+    reset_show_hide_guides(doc, label);
+    EXPECT_EQ(label, L"Hide Guides");
+    toggle_snap_to_guides(doc);
+    EXPECT_EQ(doc->guides->flag2, 1);
+    reset_show_hide_rulers(doc, label);
+    EXPECT_EQ(label, L"Show Rulers");
+    doc->ruler->shown = 1;
+    reset_show_hide_rulers(doc, label);
+    EXPECT_EQ(label, L"Hide Rulers");
+    toggle_guides(nullptr);
+}
+
 } // namespace
