@@ -204,3 +204,49 @@ guide_record_status restore_grid_settings() {
     restore_resource(kGridSettingsType, TKvoStringUTF8(kGridSettingsName), UnpackGridHandle, false);
     return gRestoreSeen ? gRestoreStatus : guide_record_status::unknown_type;
 }
+
+namespace {
+IGridHost* gGridHost = nullptr;
+
+// Menus, every document redrawn, and tracing paper off under a shown grid.
+void GridShownChanged(bool category91) {
+    IGridHost& host = grid_host();
+    host.updateMenuCategory(91, category91);
+    host.updateMenuCategory(92, grid_tracing);
+    host.invalidateAllDocuments();
+    if (grid_tracing && host.tracingPaperOn()) host.turnTracingPaperOff();
+}
+} // namespace
+
+IGridHost& grid_host() {
+    static IGridHost headless;
+    return gGridHost ? *gGridHost : headless;
+}
+
+IGridHost* set_grid_host(IGridHost* host) {
+    IGridHost* before = gGridHost;
+    gGridHost = host;
+    return before;
+}
+
+void toggle_grid() {
+    if (!grid_host().hasCurrentEditArea()) return;
+    grid_record& g = global_grid_data();
+    if (g.perspective_on)
+        g.perspective_on = false; // the plain grid stays shown
+    else
+        grid_tracing = !grid_tracing;
+    GridShownChanged(grid_tracing);
+}
+
+void set_perspective_grid_on(bool on) {
+    if (get_perspective_grid_on() == on) return;
+    if (grid_host().hasCurrentEditArea()) {
+        global_grid_data().perspective_on = on;
+        grid_tracing = on;
+        GridShownChanged(on);
+    }
+    if (grid_tracing) grid_host().setTool(kPerspectiveGridTool);
+}
+
+void toggle_perspective_grid() { set_perspective_grid_on(!get_perspective_grid_on()); }

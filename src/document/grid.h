@@ -82,3 +82,32 @@ guide_record_status unpack_grid_settings(const uint8_t* bytes, size_t length);
 // missing or refused record leaves the settings as they are.
 bool save_grid_settings();
 guide_record_status restore_grid_settings();
+
+// What showing the grid touches above this layer; headless: nothing.
+class IGridHost {
+public:
+    virtual ~IGridHost() = default;
+    // Whether there is a current edit area to show the grid in.
+    virtual bool hasCurrentEditArea() { return false; }
+    // Menu update category (91 grid or perspective grid on, 92 grid shown).
+    virtual void updateMenuCategory(int /*category*/, bool /*state*/) {}
+    // Every open document is redrawn.
+    virtual void invalidateAllDocuments() {}
+    virtual bool tracingPaperOn() { return false; }
+    virtual void turnTracingPaperOff() {}
+    // The perspective grid tool (25) becomes current.
+    virtual void setTool(int /*tool*/) {}
+};
+IGridHost& grid_host();
+// Installs the host (null: the headless one); returns the one before.
+IGridHost* set_grid_host(IGridHost* host);
+
+constexpr int kPerspectiveGridTool = 25;
+
+// Shows or hides the grid; with the perspective grid on, turns that off and
+// keeps the grid shown. Showing it turns tracing paper off.
+void toggle_grid();
+// Turns the perspective grid on (showing the grid) or off (hiding it); the
+// perspective grid tool becomes current while the grid shows.
+void set_perspective_grid_on(bool on);
+void toggle_perspective_grid();

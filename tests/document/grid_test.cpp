@@ -237,3 +237,74 @@ TEST_F(GridTest, SettingsKeptInThePresetStoreUnderCurrentGrid) {
 }
 
 } // namespace
+
+namespace {
+
+class RecordingGridHost : public IGridHost {
+public:
+    bool hasCurrentEditArea() override { return area; }
+    void updateMenuCategory(int category, bool state) override {
+        calls.push_back("menu " + std::to_string(category) + (state ? " on" : " off"));
+    }
+    void invalidateAllDocuments() override { calls.push_back("redraw"); }
+    bool tracingPaperOn() override { return tracing; }
+    void turnTracingPaperOff() override {
+        tracing = false;
+        calls.push_back("tracing off");
+    }
+    void setTool(int tool) override { calls.push_back("tool " + std::to_string(tool)); }
+    bool area = true, tracing = false;
+    std::vector<std::string> calls;
+};
+
+class GridToggleTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        before = set_grid_host(&host);
+        grid_tracing = false;
+        global_grid_data().perspective_on = false;
+    }
+    void TearDown() override {
+        set_grid_host(before);
+        GridTest::TearDown();
+    }
+    using Calls = std::vector<std::string>;
+    RecordingGridHost host;
+    IGridHost* before = nullptr;
+};
+
+TEST_F(GridToggleTest, ShowingTheGridTurnsTracingPaperOff) {
+    host.tracing = true;
+    toggle_grid();
+    EXPECT_TRUE(is_grid_enabled());
+    EXPECT_EQ(host.calls, (Calls{"menu 91 on", "menu 92 on", "redraw", "tracing off"}));
+    host.calls.clear();
+    host.tracing = true;
+    toggle_grid();
+    EXPECT_FALSE(is_grid_enabled());
+    EXPECT_TRUE(host.tracing); // hiding the grid leaves tracing paper alone
+    host.area = false;
+    toggle_grid();
+    EXPECT_FALSE(is_grid_enabled());
+}
+
+TEST_F(GridToggleTest, PerspectiveGridShowsTheGridAndItsToolAndTheGridToggleLeavesIt) {
+    toggle_perspective_grid();
+    EXPECT_TRUE(get_perspective_grid_on());
+    EXPECT_TRUE(is_grid_enabled());
+    EXPECT_EQ(host.calls, (Calls{"menu 91 on", "menu 92 on", "redraw", "tool 25"}));
+    host.calls.clear();
+    set_perspective_grid_on(true); // already on: nothing
+    EXPECT_TRUE(host.calls.empty());
+    toggle_grid(); // leaves the perspective grid, the grid stays shown
+    EXPECT_FALSE(get_perspective_grid_on());
+    EXPECT_TRUE(is_grid_enabled());
+    host.calls.clear();
+    set_perspective_grid_on(true);
+    set_perspective_grid_on(false);
+    EXPECT_FALSE(is_grid_enabled());
+    EXPECT_EQ(host.calls.back(), "redraw");
+}
+
+} // namespace
