@@ -5,6 +5,7 @@
 
 #include "document/doc_window.h"
 #include "document/edit_area.h"
+#include "document/overlay.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_table.h"
 #include "platform/classic/memory.h"
@@ -226,4 +227,61 @@ void reset_show_hide_guides(canvas* c, std::wstring& label) {
 void reset_show_hide_rulers(canvas* c, std::wstring& label) {
     const bool shown = c != nullptr && c->ruler != nullptr && c->ruler->shown;
     label = GeneralString(shown ? L"Hide Rulers" : L"Show Rulers");
+}
+
+namespace {
+constexpr uint32_t kOpaque = 0xFF000000;
+uint32_t GuideColour(const one_guide_rec* g) { return (g->color & 0x00FFFFFF) ? (g->color | kOpaque) : kOpaque; }
+} // namespace
+
+bool get_guide_coords(canvas* c, one_guide_rec* g, bool vertical, int* a, int* b) {
+    if (c == nullptr || g == nullptr || c->ruler == nullptr) return false;
+    const int32_t width = int32_t(c->bounds.right - c->bounds.left) << 16;
+    const int32_t height = int32_t(c->bounds.bottom - c->bounds.top) << 16;
+    if (vertical) {
+        a[0] = b[0] = g->position;
+        a[1] = 0;
+        b[1] = height;
+    } else {
+        a[1] = b[1] = g->position;
+        a[0] = 0;
+        b[0] = width;
+    }
+    return true;
+}
+
+void draw_guides(const EditArea& area, Zantiq::Orvella::Document::IOverlayContext& ctx) {
+    canvas* c = area.GetCanvas();
+    ctx.SetPen(kOpaque, 1);
+    if (c == nullptr || c->guides == nullptr || !c->guides->flag1) return;
+    for (bool vertical : {true, false}) {
+        for (one_guide_rec* g : guides_of(c, vertical)) {
+            int a[2], b[2];
+            if (!get_guide_coords(c, g, vertical, a, b)) continue;
+            Point wa, wb;
+            area.picture_fixed_to_window_point(a, &wa);
+            area.picture_fixed_to_window_point(b, &wb);
+            const bool coloured = GuideColour(g) != kOpaque;
+            if (coloured) ctx.SetPen(GuideColour(g), 1);
+            ctx.DrawLine(wa.h, wa.v, wb.h, wb.v);
+            if (coloured) ctx.SetPen(kOpaque, 1);
+        }
+    }
+}
+
+void draw_guide_dot(const EditArea& area, one_guide_rec* g, bool vertical, const Rect& ruler,
+                    Zantiq::Orvella::Document::IOverlayContext& ctx) {
+    canvas* c = area.GetCanvas();
+    int a[2], b[2];
+    if (!get_guide_coords(c, g, vertical, a, b)) return;
+    Point w;
+    area.picture_fixed_to_window_point(a, &w);
+    ctx.SetBrush(GuideColour(g));
+    if (vertical) {
+        const int xy[6] = {w.h - 4, ruler.bottom - 8, w.h + 4, ruler.bottom - 8, w.h, ruler.bottom - 3};
+        ctx.DrawPoly(xy, 3, true);
+    } else {
+        const int xy[6] = {ruler.right - 8, w.v - 4, ruler.right - 3, w.v, ruler.right - 8, w.v + 4};
+        ctx.DrawPoly(xy, 3, true);
+    }
 }

@@ -98,3 +98,17 @@ void toggle_snap_to_guides(canvas* c);
 // The menu labels that follow the current document's state.
 void reset_show_hide_guides(canvas* c, std::wstring& label);
 void reset_show_hide_rulers(canvas* c, std::wstring& label);
+
+namespace Zantiq::Orvella::Document {
+class IOverlayContext;
+}
+// The two end points of a guide as 16.16 picture points (horizontal first):
+// across the whole canvas. False without a guide or a ruler record.
+bool get_guide_coords(canvas* c, one_guide_rec* g, bool vertical, int* a, int* b);
+// Draws the shown guides, vertical then horizontal, each in its colour
+// (opaque) or black, as window lines.
+void draw_guides(const Zantiq::Orvella::Document::EditArea& area, Zantiq::Orvella::Document::IOverlayContext& ctx);
+// A guide's marker in its ruler (`ruler` in window coordinates): a filled
+// triangle pointing at the guide.
+void draw_guide_dot(const Zantiq::Orvella::Document::EditArea& area, one_guide_rec* g, bool vertical,
+                    const Rect& ruler, Zantiq::Orvella::Document::IOverlayContext& ctx);

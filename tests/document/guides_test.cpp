@@ -5,6 +5,7 @@
 
 #include "document/guides.h"
 #include "document_fixture.h"
+#include "document/overlay.h"
 #include "picture/canvas.h"
 
 namespace {
@@ -228,6 +229,61 @@ TEST_F(GuideSnapTest, TogglesMarkTheDocumentChangedAndTheMenuLabelsFollow) {
     reset_show_hide_rulers(doc, label);
     EXPECT_EQ(label, L"Hide Rulers");
     toggle_guides(nullptr);
+}
+
+// Records the drawing calls as text.
+class TextContext : public Zantiq::Orvella::Document::IOverlayContext {
+public:
+    void SetPen(uint32_t argb, int width) override { Add("pen", {int(argb & 0xFFFFFF), width}); }
+    void SetBrush(uint32_t argb) override { Add("brush", {int(argb & 0xFFFFFF), int(argb >> 24)}); }
+    void DrawLine(int x1, int y1, int x2, int y2) override { Add("line", {x1, y1, x2, y2}); }
+    void FillRect(const Rect& r) override { Add("fill", {r.left, r.top, r.right, r.bottom}); }
+    void DrawPoly(const int* xy, int count, bool) override { Add("poly", std::vector<int>(xy, xy + 2 * count)); }
+    void DrawText(const std::wstring&, int x, int y) override { Add("text", {x, y}); }
+    void Add(const std::string& what, const std::vector<int>& values) {
+        std::string line = what;
+        for (int v : values) line += " " + std::to_string(v);
+        calls.push_back(line);
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(GuideSnapTest, ShownGuidesAreDrawnAcrossTheCanvasInTheirColours) {
+    add_guide_direct(doc, 20 << 16, true);
+    add_guide_direct(doc, 10 << 16, false)->color = 0x00FF0000;
+    TextContext hidden;
+    draw_guides(*area, hidden);
+    EXPECT_EQ(hidden.calls, (std::vector<std::string>{"pen 0 1"}));
+
+    doc->guides->flag1 = 1;
+    TextContext ctx;
+    draw_guides(*area, ctx);
+    const Point top = Window(20, 0), bottom = Window(20, 48), left = Window(0, 10), right = Window(64, 10);
+    auto line = [](Point a, Point b) {
+        return "line " + std::to_string(a.h) + " " + std::to_string(a.v) + " " + std::to_string(b.h) + " " +
+               std::to_string(b.v);
+    };
+    EXPECT_EQ(ctx.calls, (std::vector<std::string>{"pen 0 1", line(top, bottom), "pen 16711680 1",
+                                                   line(left, right), "pen 0 1"}));
+}
+
+TEST_F(GuideSnapTest, GuideDotsPointAtTheirGuideFromTheRuler) {
+    one_guide_rec* v = add_guide_direct(doc, 20 << 16, true);
+    one_guide_rec* h = add_guide_direct(doc, 10 << 16, false);
+    h->color = 0x000000FF;
+    const Rect ruler{0, 15, 15, 200};
+    TextContext ctx;
+    draw_guide_dot(*area, v, true, ruler, ctx);
+    draw_guide_dot(*area, h, false, ruler, ctx);
+    const int x = Window(20, 0).h, y = Window(0, 10).v;
+    EXPECT_EQ(ctx.calls,
+              (std::vector<std::string>{
+                  "brush 0 255", "poly " + std::to_string(x - 4) + " 7 " + std::to_string(x + 4) + " 7 " +
+                                     std::to_string(x) + " 12",
+                  "brush 255 255", "poly 192 " + std::to_string(y - 4) + " 197 " + std::to_string(y) + " 192 " +
+                                       std::to_string(y + 4)}));
+    int a[2], b[2];
+    EXPECT_FALSE(get_guide_coords(doc, nullptr, true, a, b));
 }
 
 } // namespace
