@@ -1,9 +1,13 @@
 #include "document/rulers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 
 #include "document/edit_area.h"
+#include "document/guides.h"
+#include "document/overlay.h"
 #include "picture/canvas.h"
 #include "resources/app_utilities.h"
 
@@ -182,4 +186,118 @@ void toggle_snap_to_rulers(canvas* c) {
     if (c == nullptr || c->ruler == nullptr) return;
     c->ruler->flag = c->ruler->flag ? 0 : 1;
     c->changes = true;
+}
+
+namespace {
+
+using Zantiq::Orvella::Document::IOverlayContext;
+
+constexpr uint32_t kRulerBlack = 0xFF000000;
+constexpr uint32_t kRulerWhite = 0xFFFFFFFF;
+constexpr uint32_t kRulerChecker = 0xFF808080;
+// Line height of the stacked digits of the vertical ruler's labels.
+constexpr int kRulerDigitHeight = 9;
+
+void DrawLabel(IOverlayContext& ctx, long value, int at, const Rect& r, bool horizontal) {
+    const std::wstring text = std::to_wstring(value);
+    if (horizontal) {
+        ctx.DrawText(text, at + 2, r.top);
+        return;
+    }
+    int y = at + 2;
+    for (wchar_t digit : text) {
+        ctx.DrawText(std::wstring(1, digit), r.left, y);
+        y += kRulerDigitHeight;
+    }
+}
+
+void DrawUnit(IOverlayContext& ctx, const Rect& r, bool horizontal, int16_t unit, double s, double e,
+              bool fraction) {
+    const int a = horizontal ? r.bottom - 1 : r.right - 1; // inner edge
+    const int b = horizontal ? r.top : r.left;             // outer edge
+    auto tick = [&](double at, int from, int to) {
+        const int p = int(at);
+        if (horizontal)
+            ctx.DrawLine(p, from, p, to);
+        else
+            ctx.DrawLine(from, p, to, p);
+    };
+    tick(s, b, a);
+    const double L = std::fabs(e - s);
+    const double dir = e >= s ? 1.0 : -1.0;
+    const ruler_minor_ticks minor = ruler_minor_ticks_for(unit, L, fraction);
+    if (minor.divisions > 0) num_sub_ticks = minor.divisions;
+    for (const ruler_tick& t : minor.ticks) tick(s + dir * t.distance, a, a - t.length);
+    if (minor.half_inch_fraction) {
+        const int half = int(s + dir * L / 2);
+        if (horizontal) {
+            ctx.DrawText(L"1/2", half, r.top + 2);
+        } else {
+            ctx.DrawText(L"1", r.left + 2, half - kRulerDigitHeight - 2);
+            ctx.DrawLine(r.left + 2, half - 2, r.left + 6, half - 2);
+            ctx.DrawText(L"2", r.left + 2, half + 1);
+        }
+    }
+}
+
+void DrawRuler(const EditArea& area, const Rect& r, bool horizontal, IOverlayContext& ctx) {
+    ctx.SetBrush(kRulerWhite);
+    ctx.FillRect(r);
+    ctx.SetPen(kRulerBlack, 1);
+    if (horizontal)
+        ctx.DrawLine(r.left, r.bottom - 1, r.right, r.bottom - 1);
+    else
+        ctx.DrawLine(r.right - 1, r.top, r.right - 1, r.bottom);
+
+    canvas* c = area.GetCanvas();
+    const ruler_record& rec = *c->ruler;
+    const double zoom = area.areaGetScaleFactor();
+    const ruler_interval iv = ruler_major_interval(rec.unit, c->resolution, zoom);
+    drawing_increment_no_zoom = iv.major_pixels;
+    const double o = iv.on_screen;
+    int origin[2] = {rec.origin[0], rec.origin[1]};
+    Point P;
+    area.picture_fixed_to_window_point(origin, &P);
+    const double p = horizontal ? P.h : P.v;
+    const double nearEdge = horizontal ? r.left : r.top;
+    const double farEdge = horizontal ? r.right : r.bottom;
+    // A unit whose interval is under a window pixel draws no ticks.
+    if (!(o >= 1.0) || !std::isfinite(o)) return;
+
+    for (long k = 0; k * o < farEdge - std::min(p, nearEdge); ++k) {
+        const double s = p + k * o;
+        DrawUnit(ctx, r, horizontal, rec.unit, s, s + o, iv.fraction_allowed);
+        DrawLabel(ctx, long(iv.major * k), int(s), r, horizontal);
+    }
+    ruler_spacing = RulerUnitsToPixels(iv.major / std::max<int16_t>(num_sub_ticks, 1), rec.unit, c->resolution);
+
+    if (p > nearEdge) {
+        for (long k = 1; p - (k - 1) * o > nearEdge; ++k) {
+            const double start = p - (k - 1) * o, tickAt = p - k * o;
+            DrawUnit(ctx, r, horizontal, rec.unit, start, tickAt, iv.fraction_allowed);
+            if (k == 1 ? tickAt > nearEdge : tickAt >= nearEdge)
+                DrawLabel(ctx, long(iv.major * k), int(tickAt), r, horizontal);
+        }
+    }
+
+    if (c->guides != nullptr && c->guides->flag1)
+        for (one_guide_rec* g : guides_of(c, horizontal)) draw_guide_dot(area, g, horizontal, r, ctx);
+}
+
+} // namespace
+
+void draw_rulers(const EditArea& area, IOverlayContext& ctx) {
+    canvas* c = area.GetCanvas();
+    if (c == nullptr || c->ruler == nullptr) return;
+    const ruler_rects rects = get_ruler_rects(area);
+    DrawRuler(area, rects.horizontal, true, ctx);
+    DrawRuler(area, rects.vertical, false, ctx);
+    ctx.SetBrush(kRulerWhite);
+    ctx.FillRect(rects.corner);
+    ctx.SetPen(kRulerChecker, 1);
+    ctx.DrawLine(0, 10, 14, 10);
+    ctx.DrawLine(11, 0, 11, 14);
+    ctx.SetPen(kRulerBlack, 1);
+    ctx.DrawLine(0, 14, 14, 14);
+    ctx.DrawLine(14, 0, 14, 14);
 }

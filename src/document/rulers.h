@@ -83,3 +83,11 @@ ruler_rects get_ruler_rects(const Zantiq::Orvella::Document::EditArea& area);
 
 // Flips "snap to ruler ticks" and marks the canvas changed.
 void toggle_snap_to_rulers(canvas* c);
+
+namespace Zantiq::Orvella::Document {
+class IOverlayContext;
+}
+// Draws both rulers and the corner box where they meet (white, with black
+// borders and ticks, labels counting in the ruler unit from the origin, and
+// the markers of the guides when they show).
+void draw_rulers(const Zantiq::Orvella::Document::EditArea& area, Zantiq::Orvella::Document::IOverlayContext& ctx);

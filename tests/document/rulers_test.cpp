@@ -1,8 +1,11 @@
 // Ruler spacing at a zoom, minor ticks and snapping to the ticks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "document/overlay.h"
 #include "document/rulers.h"
 #include "document_fixture.h"
 #include "picture/canvas.h"
@@ -174,6 +177,72 @@ TEST_F(RulerSnapTest, RulerRectanglesAlongTheTopAndLeft) {
     EXPECT_EQ(r.vertical.bottom, b.y + b.height);
     EXPECT_EQ(r.corner.bottom, 15);
     EXPECT_EQ(r.corner.right, 15);
+}
+
+// Keeps the texts drawn, with their positions.
+class LabelContext : public Zantiq::Orvella::Document::IOverlayContext {
+public:
+    void SetPen(uint32_t, int) override {}
+    void SetBrush(uint32_t) override {}
+    void DrawLine(int, int, int, int) override { ++lines; }
+    void FillRect(const Rect&) override {}
+    void DrawPoly(const int*, int, bool) override { ++polys; }
+    void DrawText(const std::wstring& text, int x, int y) override { texts.push_back({text, x, y}); }
+    struct Text {
+        std::wstring text;
+        int x, y;
+    };
+    // The labels of the horizontal ruler that start inside its visible part.
+    std::vector<std::pair<std::wstring, int>> HorizontalLabels(int left, int right) const {
+        std::vector<std::pair<std::wstring, int>> out;
+        for (const Text& t : texts)
+            if (t.y == 0 && t.x >= left && t.x < right) out.push_back({t.text, t.x});
+        std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        return out;
+    }
+    std::vector<Text> texts;
+    int lines = 0, polys = 0;
+};
+
+TEST_F(RulerSnapTest, LabelsCountFromTheOriginInBothDirectionsWithoutSign) {
+    doc->resolution = 72.0f;
+    const ruler_rects r = get_ruler_rects(*area);
+    for (int originX : {0, 300, 90}) {
+        SCOPED_TRACE(originX);
+        doc->ruler->origin[0] = originX << 16;
+        int origin[2] = {doc->ruler->origin[0], 0};
+        Point P;
+        area->picture_fixed_to_window_point(origin, &P);
+        LabelContext ctx;
+        draw_rulers(*area, ctx);
+        std::vector<std::pair<std::wstring, int>> expected;
+        for (int k = -20; k <= 20; ++k) {
+            const int tick = P.h + 50 * k;
+            // Forward labels from the origin on; backward ones only after the
+            // ruler's start.
+            const bool drawn = k >= 0 ? true : tick > r.horizontal.left;
+            if (drawn && tick + 2 >= r.horizontal.left && tick + 2 < r.horizontal.right)
+                expected.push_back({std::to_wstring(50 * std::abs(k)), tick + 2});
+        }
+        EXPECT_EQ(ctx.HorizontalLabels(r.horizontal.left, r.horizontal.right), expected);
+        EXPECT_DOUBLE_EQ(drawing_increment_no_zoom, 50.0);
+        EXPECT_DOUBLE_EQ(ruler_spacing, 10.0);
+    }
+}
+
+TEST_F(RulerSnapTest, AUnitWithoutAnIntervalDrawsNoTicksAndGuideMarkersFollowTheGuides) {
+    doc->ruler->unit = 7; // a share of a reference the rulers don't have
+    LabelContext ctx;
+    draw_rulers(*area, ctx);
+    EXPECT_TRUE(ctx.texts.empty());
+    doc->ruler->unit = 1;
+    doc->guides->flag1 = 1;
+    add_guide_direct(doc, 20 << 16, true);
+    add_guide_direct(doc, 30 << 16, false);
+    add_guide_direct(doc, 40 << 16, false);
+    LabelContext withGuides;
+    draw_rulers(*area, withGuides);
+    EXPECT_EQ(withGuides.polys, 3);
 }
 
 } // namespace
