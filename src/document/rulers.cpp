@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <limits>
 
+#include "document/document_host.h"
 #include "document/edit_area.h"
 #include "document/guides.h"
 #include "document/overlay.h"
@@ -300,4 +302,35 @@ void draw_rulers(const EditArea& area, IOverlayContext& ctx) {
     ctx.SetPen(kRulerBlack, 1);
     ctx.DrawLine(0, 14, 14, 14);
     ctx.DrawLine(14, 0, 14, 14);
+}
+
+ruler_click_memory last_ruler_click;
+
+void toggle_rulers(EditArea* area) {
+    canvas* c = area ? area->GetCanvas() : nullptr;
+    if (c == nullptr || c->ruler == nullptr) return;
+    c->ruler->shown = c->ruler->shown ? 0 : 1;
+    area->invalidateOverlay(true);
+    area->set_view_transform();
+    Zantiq::Orvella::Document::DocumentHost::get().onNavigatorFramePositionChanged();
+    Zantiq::Orvella::Document::DocumentHost::get().menusChanged();
+    c->changes = true;
+}
+
+void set_new_ruler_origin(const EditArea& area, Point windowPoint) {
+    canvas* c = area.GetCanvas();
+    if (c == nullptr || c->ruler == nullptr) return;
+    int p[2];
+    area.window_point_to_picture_fixed(&windowPoint, p);
+    c->ruler->origin[0] = p[0];
+    c->ruler->origin[1] = p[1];
+}
+
+bool ruler_click_is_double(uint32_t time, Point where, uint32_t doubleClickTime) {
+    const ruler_click_memory& last = last_ruler_click;
+    // The first click ever (time all ones) has nothing before it.
+    const bool soon = last.time != 0xFFFFFFFF && uint64_t(time) < uint64_t(last.time) + doubleClickTime;
+    const bool near = std::abs(where.h - last.where.h) < 3 && std::abs(where.v - last.where.v) < 3;
+    last_ruler_click = {time, where};
+    return soon && near;
 }

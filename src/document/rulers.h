@@ -91,3 +91,20 @@ class IOverlayContext;
 // borders and ticks, labels counting in the ruler unit from the origin, and
 // the markers of the guides when they show).
 void draw_rulers(const Zantiq::Orvella::Document::EditArea& area, Zantiq::Orvella::Document::IOverlayContext& ctx);
+
+// Shows or hides the rulers of the area's document: the overlay redrawn, the
+// view transform recomputed (the rulers take room), the navigator told and
+// the document marked changed.
+void toggle_rulers(Zantiq::Orvella::Document::EditArea* area);
+// The ruler origin moves to the picture position under a window point.
+void set_new_ruler_origin(const Zantiq::Orvella::Document::EditArea& area, Point windowPoint);
+
+// Double clicks on the rulers: a click counts as the second of a double click
+// when it comes within the double-click time of the previous one and lies
+// less than 3 window pixels from it both ways. Every click is remembered.
+struct ruler_click_memory {
+    uint32_t time = 0xFFFFFFFF;
+    Point where = {0, 0};
+};
+extern ruler_click_memory last_ruler_click;
+bool ruler_click_is_double(uint32_t time, Point where, uint32_t doubleClickTime);

@@ -245,4 +245,37 @@ TEST_F(RulerSnapTest, AUnitWithoutAnIntervalDrawsNoTicksAndGuideMarkersFollowThe
     EXPECT_EQ(withGuides.polys, 3);
 }
 
+TEST_F(RulerSnapTest, ToggleAndOriginAndDoubleClicks) {
+    doc->ruler->shown = 0;
+    doc->changes = false;
+    const size_t before = area->overlays.size();
+    toggle_rulers(area);
+    EXPECT_EQ(doc->ruler->shown, 1);
+    EXPECT_TRUE(bool(doc->changes));
+    EXPECT_GT(area->overlays.size(), before);
+    toggle_rulers(nullptr);
+
+    Point picture{30, 40}, window;
+    area->picture_point_to_window_point(&picture, &window);
+    set_new_ruler_origin(*area, window);
+    EXPECT_EQ(doc->ruler->origin[0] >> 16, 40);
+    EXPECT_EQ(doc->ruler->origin[1] >> 16, 30);
+
+    last_ruler_click = {};
+    struct Click {
+        uint32_t time;
+        int16_t h, v;
+        bool doubled;
+    };
+    const Click clicks[] = {
+        {100, 50, 5, false}, // the first click
+        {110, 52, 7, true},  // 2 pixels away, soon
+        {115, 55, 7, false}, // 3 pixels away
+        {200, 55, 7, false}, // too late
+        {205, 55, 7, true},
+    };
+    for (const Click& c : clicks)
+        EXPECT_EQ(ruler_click_is_double(c.time, Point{c.v, c.h}, 30), c.doubled) << c.time;
+}
+
 } // namespace
