@@ -116,6 +116,13 @@ void DocWindow::ShowScrollBars(bool show) {
     }
 }
 
+void DocWindow::window_into_full_screen(bool flag) {
+    window_into_full_screen_impl(flag);
+    if (EditArea* cur = EditArea::GetCurrent()) cur->UnregisterAllDevicesForFingerRead();
+    ShowControls(false);
+    if (EditArea* cur = EditArea::GetCurrent()) cur->RegisterAllDevicesForFingerRead();
+}
+
 void DocWindow::window_out_of_full_screen(bool) {
     if (EditArea* cur = EditArea::GetCurrent()) cur->UnregisterAllDevicesForFingerRead();
     UpdateScrollBarPositions();

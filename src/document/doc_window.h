@@ -69,12 +69,17 @@ public:
     // Open documents that have a window.
     static int CountOpenWindows();
     void window_out_of_full_screen(bool);
+    // Into the program's own full-screen mode: the controls hidden, the edit
+    // area filling the window.
+    void window_into_full_screen(bool flag);
     void OnActivate(bool active);
     // Ticks of the last deactivation, for choosing the next window.
     uint32_t lastDeactivation = 0;
     bool fullScreenMode = false;
 
 protected:
+    // The native half of entering full screen; headless, only the mode is set.
+    virtual void window_into_full_screen_impl(bool) { fullScreenMode = true; }
     // Factories of the platform edit area and scroll bar.
     virtual EditArea* makeEditArea(const Utility::Rect& frame, canvas& c);
     virtual ScrollBar* makeScrollBar(const Utility::Rect& frame);

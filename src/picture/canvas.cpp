@@ -67,7 +67,18 @@ canvas::~canvas() {
     }
     parts.delete_cm_document(cm_document);
     cm_document = nullptr;
-    if (guides) DisposePtr(reinterpret_cast<Ptr>(guides));
+    if (guides) {
+        // Each guide is a block of its own whose first member is its link.
+        for (queue* head : {&guides->horizontal, &guides->vertical}) {
+            if (emptyqueue(head)) continue;
+            for (queue* q = head->next; q != head;) {
+                queue* next = q->next;
+                DisposePtr(reinterpret_cast<Ptr>(q));
+                q = next;
+            }
+        }
+        DisposePtr(reinterpret_cast<Ptr>(guides));
+    }
     if (ruler) DisposePtr(reinterpret_cast<Ptr>(ruler));
     guides = nullptr;
     ruler = nullptr;
