@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "support/data_source_lookup.h"
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
 #include "document/guide_options_dialog.h"
@@ -15,10 +16,7 @@ namespace {
 using namespace Zantiq::Orvella::Document;
 namespace db = Zantiq::Orvella::DataBinding;
 
-template <class T>
-db::TypedDataSource<T>* Source(const std::string& name) {
-    return dynamic_cast<db::TypedDataSource<T>*>(db::BindingServices()->findDataSource(name, false));
-}
+using orvella_test::registered_source;
 
 // A dialog framework whose modal run is a function of the test's.
 class ScriptedDialogs : public IDocumentDialogs {
@@ -67,14 +65,14 @@ TEST_F(GuideOptionsTest, ShowsThePositionInTheRulerUnitAndAppliesTheConfirmedAns
     float shownValue = -1;
     bool formatterIsTheDialog = false, inputEnabled = false;
     dialogs.user = [&] {
-        shownValue = Source<float>("Guide-Dlg-PosValue")->getValue();
-        auto* formatter = Source<Zantiq::Orvella::Framework::IDataFormatter*>("Guid-Dlg-PosFormat")->getValue();
+        shownValue = registered_source<float>("Guide-Dlg-PosValue")->getValue();
+        auto* formatter = registered_source<Zantiq::Orvella::Framework::IDataFormatter*>("Guid-Dlg-PosFormat")->getValue();
         formatterIsTheDialog = dynamic_cast<GuideOptionDialog*>(formatter) != nullptr;
-        inputEnabled = Source<bool>("Guide-Dlg-InputEnabled")->getValue();
-        Source<float>("Guide-Dlg-PosValue")->setValue(1.5f, nullptr);
-        Source<unsigned int>("Guide-Dlg-Color")->setValue(0x00FF0000u, nullptr);
-        Source<bool>("Guide-Dlg-Locked")->setValue(true, nullptr);
-        Source<bool>("Guide-Dlg-ForAll")->setValue(true, nullptr);
+        inputEnabled = registered_source<bool>("Guide-Dlg-InputEnabled")->getValue();
+        registered_source<float>("Guide-Dlg-PosValue")->setValue(1.5f, nullptr);
+        registered_source<unsigned int>("Guide-Dlg-Color")->setValue(0x00FF0000u, nullptr);
+        registered_source<bool>("Guide-Dlg-Locked")->setValue(true, nullptr);
+        registered_source<bool>("Guide-Dlg-ForAll")->setValue(true, nullptr);
         return 1;
     };
     ASSERT_TRUE(do_guide_ops_dialog(doc, guide, true));
@@ -96,8 +94,8 @@ TEST_F(GuideOptionsTest, CancelOrNoDialogChangesNothing) {
     for (int result : {2, -1}) {
         SCOPED_TRACE(result);
         dialogs.user = [&] {
-            Source<float>("Guide-Dlg-PosValue")->setValue(1.5f, nullptr);
-            Source<bool>("Guide-Dlg-Locked")->setValue(true, nullptr);
+            registered_source<float>("Guide-Dlg-PosValue")->setValue(1.5f, nullptr);
+            registered_source<bool>("Guide-Dlg-Locked")->setValue(true, nullptr);
             return result;
         };
         EXPECT_FALSE(do_guide_ops_dialog(doc, guide, true));
@@ -114,9 +112,9 @@ TEST_F(GuideOptionsTest, DeleteAllDisablesTheFieldsAndAsksFirst) {
         bool enabledAfterTick = true;
         dialogs.alertAnswer = answer;
         dialogs.user = [&] {
-            Source<float>("Guide-Dlg-PosValue")->setValue(1.5f, nullptr);
-            Source<bool>("Guide-Dlg-DeleteAll")->setValue(true, nullptr);
-            enabledAfterTick = Source<bool>("Guide-Dlg-InputEnabled")->getValue();
+            registered_source<float>("Guide-Dlg-PosValue")->setValue(1.5f, nullptr);
+            registered_source<bool>("Guide-Dlg-DeleteAll")->setValue(true, nullptr);
+            enabledAfterTick = registered_source<bool>("Guide-Dlg-InputEnabled")->getValue();
             return 1;
         };
         EXPECT_FALSE(do_guide_ops_dialog(doc, guide, true));

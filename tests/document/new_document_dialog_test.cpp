@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "support/data_source_lookup.h"
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
 #include "document/guide_options_dialog.h"
@@ -16,14 +17,11 @@ using namespace Zantiq::Orvella::Document;
 namespace db = Zantiq::Orvella::DataBinding;
 namespace fw = Zantiq::Orvella::Framework;
 
-template <class T>
-db::TypedDataSource<T>* Source(const std::string& name) {
-    return dynamic_cast<db::TypedDataSource<T>*>(db::BindingServices()->findDataSource(name, false));
-}
+using orvella_test::registered_source;
 
 // The text a formatter source shows for a value source.
 std::wstring Shown(const std::string& formatter, const std::string& value) {
-    fw::IDataFormatter* f = Source<fw::IDataFormatter*>(formatter)->getValue();
+    fw::IDataFormatter* f = registered_source<fw::IDataFormatter*>(formatter)->getValue();
     return f->represent(db::BindingServices()->findDataSource(value, false), nullptr);
 }
 
@@ -63,13 +61,13 @@ TEST_F(NewDocumentDialogTest, StartsFromTheDefaultsAndTheCurrentPaper) {
     for (std::optional<float> appDefault : {std::optional<float>(), std::optional<float>(150.0f)}) {
         sources.resolution = appDefault;
         NewDocumentDialogData data;
-        EXPECT_EQ(Source<float>("Dialog-FileNew-Width")->getValue(), 5000.0f);
-        EXPECT_EQ(Source<float>("Dialog-FileNew-Height")->getValue(), 3000.0f);
-        EXPECT_EQ(Source<float>("Dialog-FileNew-Resolution")->getValue(), appDefault ? 150.0f : 300.0f);
-        EXPECT_TRUE(Source<bool>("Dialog-FileNew-Orientation")->getValue());
-        EXPECT_EQ(Source<unsigned int>("file-new-selected-color")->getValue(), 0x00F0E0D0u);
-        EXPECT_EQ(Source<std::wstring>("file-new-selected-paper-id")->getValue(), L"paper-7");
-        EXPECT_FALSE(Source<std::wstring>("Dialog-FileNew-Name")->getValue().empty());
+        EXPECT_EQ(registered_source<float>("Dialog-FileNew-Width")->getValue(), 5000.0f);
+        EXPECT_EQ(registered_source<float>("Dialog-FileNew-Height")->getValue(), 3000.0f);
+        EXPECT_EQ(registered_source<float>("Dialog-FileNew-Resolution")->getValue(), appDefault ? 150.0f : 300.0f);
+        EXPECT_TRUE(registered_source<bool>("Dialog-FileNew-Orientation")->getValue());
+        EXPECT_EQ(registered_source<unsigned int>("file-new-selected-color")->getValue(), 0x00F0E0D0u);
+        EXPECT_EQ(registered_source<std::wstring>("file-new-selected-paper-id")->getValue(), L"paper-7");
+        EXPECT_FALSE(registered_source<std::wstring>("Dialog-FileNew-Name")->getValue().empty());
         EXPECT_EQ(Shown("Dialog-FileNew-Dim-Format", "Dialog-FileNew-Width"), L"5000");
     }
     EXPECT_EQ(db::BindingServices()->findDataSource("Dialog-FileNew-Width", false), nullptr);
@@ -77,32 +75,32 @@ TEST_F(NewDocumentDialogTest, StartsFromTheDefaultsAndTheCurrentPaper) {
 
 TEST_F(NewDocumentDialogTest, UnitsConvertTheShownValuesAndFollowTheResolution) {
     NewDocumentDialogData data;
-    Source<int16_t>("Dialog-FileNew-DimUnit")->setValue(2, nullptr); // centimetres
+    registered_source<int16_t>("Dialog-FileNew-DimUnit")->setValue(2, nullptr); // centimetres
     EXPECT_EQ(Shown("Dialog-FileNew-Dim-Format", "Dialog-FileNew-Width"), L"42.333");
     // The largest side limits what may be typed: 16382 / (300 / 2.54) cm.
-    fw::IDataFormatter* cm = Source<fw::IDataFormatter*>("Dialog-FileNew-Dim-Format")->getValue();
+    fw::IDataFormatter* cm = registered_source<fw::IDataFormatter*>("Dialog-FileNew-Dim-Format")->getValue();
     cm->parse(L"1000", db::BindingServices()->findDataSource("Dialog-FileNew-Width", false));
-    EXPECT_NEAR(Source<float>("Dialog-FileNew-Width")->getValue(), 16382.0f, 0.5f);
+    EXPECT_NEAR(registered_source<float>("Dialog-FileNew-Width")->getValue(), 16382.0f, 0.5f);
 
-    Source<float>("Dialog-FileNew-Width")->setValue(600.0f, nullptr);
-    Source<float>("Dialog-FileNew-Resolution")->setValue(150.0f, nullptr);
-    Source<int16_t>("Dialog-FileNew-DimUnit")->setValue(1, nullptr); // inches
+    registered_source<float>("Dialog-FileNew-Width")->setValue(600.0f, nullptr);
+    registered_source<float>("Dialog-FileNew-Resolution")->setValue(150.0f, nullptr);
+    registered_source<int16_t>("Dialog-FileNew-DimUnit")->setValue(1, nullptr); // inches
     EXPECT_EQ(Shown("Dialog-FileNew-Dim-Format", "Dialog-FileNew-Width"), L"4.000");
-    Source<int16_t>("Dialog-FileNew-DimUnit")->setValue(5, nullptr); // columns: two inches
+    registered_source<int16_t>("Dialog-FileNew-DimUnit")->setValue(5, nullptr); // columns: two inches
     EXPECT_EQ(Shown("Dialog-FileNew-Dim-Format", "Dialog-FileNew-Width"), L"2.000");
-    Source<int16_t>("Dialog-FileNew-DimUnit")->setValue(9, nullptr); // no such unit: the format stays
+    registered_source<int16_t>("Dialog-FileNew-DimUnit")->setValue(9, nullptr); // no such unit: the format stays
     EXPECT_EQ(Shown("Dialog-FileNew-Dim-Format", "Dialog-FileNew-Width"), L"2.000");
 
-    Source<float>("Dialog-FileNew-Resolution")->setValue(300.0f, nullptr);
+    registered_source<float>("Dialog-FileNew-Resolution")->setValue(300.0f, nullptr);
     EXPECT_EQ(Shown("Dialog-FileNew-Resolution-Format", "Dialog-FileNew-Resolution"), L"300.0");
-    Source<int16_t>("Dialog-FileNew-ResUnit")->setValue(1, nullptr);
+    registered_source<int16_t>("Dialog-FileNew-ResUnit")->setValue(1, nullptr);
     EXPECT_EQ(Shown("Dialog-FileNew-Resolution-Format", "Dialog-FileNew-Resolution"), L"118.1");
 }
 
 TEST(NewDocumentFormatters, PresetNamesOfResolutionAndOrientation) {
     install_new_document_formatters(true);
     db::TypedDataSource<float> resolution(0.0f);
-    fw::IDataFormatter* named = Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Resolution")->getValue();
+    fw::IDataFormatter* named = registered_source<fw::IDataFormatter*>("Dialog-FileNew-Format-Resolution")->getValue();
     const std::wstring screen = [&] {
         resolution.setValue(96.0f, nullptr);
         return named->represent(&resolution, nullptr);
@@ -122,7 +120,7 @@ TEST(NewDocumentFormatters, PresetNamesOfResolutionAndOrientation) {
     EXPECT_EQ(resolution.getValue(), 96.0f);
 
     db::TypedDataSource<bool> orientation(true);
-    fw::IDataFormatter* side = Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation")->getValue();
+    fw::IDataFormatter* side = registered_source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation")->getValue();
     const std::wstring landscape = side->represent(&orientation, nullptr);
     orientation.setValue(false, nullptr);
     EXPECT_NE(side->represent(&orientation, nullptr), landscape);
@@ -136,12 +134,12 @@ TEST(NewDocumentFormatters, PresetNamesOfResolutionAndOrientation) {
 
 TEST_F(NewDocumentDialogTest, ConfirmedAnswersWithPortraitSwappedCancelKeepsThemUntouched) {
     dialog.user = [] {
-        Source<float>("Dialog-FileNew-Width")->setValue(800.0f, nullptr);
-        Source<float>("Dialog-FileNew-Height")->setValue(600.0f, nullptr);
-        Source<bool>("Dialog-FileNew-Orientation")->setValue(false, nullptr);
-        Source<int16_t>("Dialog-FileNew-DimUnit")->setValue(2, nullptr);
-        Source<int16_t>("Dialog-FileNew-ResUnit")->setValue(1, nullptr);
-        Source<std::wstring>("Dialog-FileNew-Name")->setValue(L"Sketch", nullptr);
+        registered_source<float>("Dialog-FileNew-Width")->setValue(800.0f, nullptr);
+        registered_source<float>("Dialog-FileNew-Height")->setValue(600.0f, nullptr);
+        registered_source<bool>("Dialog-FileNew-Orientation")->setValue(false, nullptr);
+        registered_source<int16_t>("Dialog-FileNew-DimUnit")->setValue(2, nullptr);
+        registered_source<int16_t>("Dialog-FileNew-ResUnit")->setValue(1, nullptr);
+        registered_source<std::wstring>("Dialog-FileNew-Name")->setValue(L"Sketch", nullptr);
         return 1;
     };
     NewDocumentAnswers answers;
@@ -158,7 +156,7 @@ TEST_F(NewDocumentDialogTest, ConfirmedAnswersWithPortraitSwappedCancelKeepsThem
 
     for (int result : {2, -1}) {
         dialog.user = [result] {
-            Source<float>("Dialog-FileNew-Width")->setValue(10.0f, nullptr);
+            registered_source<float>("Dialog-FileNew-Width")->setValue(10.0f, nullptr);
             return result;
         };
         NewDocumentAnswers untouched;
@@ -173,7 +171,7 @@ TEST_F(NewDocumentDialogTest, SizesThatAreNotNumbersOrTooLargeGiveDefinedSides) 
         {NAN, 0}, {INFINITY, 0}, {1e20f, -1}, {-1e20f, 0}, {16382.9f, 16382}};
     for (auto [width, expected] : cases) {
         dialog.user = [width = width] {
-            Source<float>("Dialog-FileNew-Width")->setValue(width, nullptr);
+            registered_source<float>("Dialog-FileNew-Width")->setValue(width, nullptr);
             return 1;
         };
         NewDocumentAnswers answers;

@@ -11,6 +11,7 @@
 #include "script/script_library.h"
 #include "script/session.h"
 
+#include "support/data_source_lookup.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,7 @@ protected:
 // null when there is none.
 template <class T>
 Zantiq::Orvella::DataBinding::TypedDataSource<T>* source(const std::string& name) {
-    return dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<T>*>(
-        Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(name, false));
+    return orvella_test::registered_source<T>(name);
 }
 
 inline std::vector<unsigned char> hex(std::initializer_list<int> bytes) {
