@@ -339,6 +339,7 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
 
 void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int) {
     StartBristles(cur, true);
+    m_thickStarted = false;
 }
 
 CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
@@ -477,6 +478,10 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects);
+    if (bristle_thick_kind(type)) {
+        OutputThickStamps(cur, !m_thickStarted, mode, changed);
+        m_thickStarted = true;
+    }
     for (int i = 0; i < m_bristleCount; ++i) {
         m_bristles[i].prevX = m_bristles[i].x;
         m_bristles[i].prevY = m_bristles[i].y;
@@ -490,6 +495,55 @@ void CBristleBrush::EndStroke(CRect& changed) {
     if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
     m_line = nullptr;
     m_pending.clear();
+}
+
+// ---- the thick kinds' stamps -------------------------------------------------
+
+void CBristleBrush::OutputThickStamps(BrushTrackingState* cur, bool from_start, BlendMode mode,
+                                      CRect& changed) {
+    if (m_bristleCount <= 0 || glbOrvella.pen_vector == nullptr) return;
+    float c0x = 0, c0y = 0, c1x = 0, c1y = 0, r1 = 0;
+    GetDynamicStampBoundingBoxCenter(0.0f, c0x, c0y);
+    GetDynamicStampBoundingBoxCenter(1.0f, c1x, c1y);
+    GetDynamicStampRadius(1.0f, r1);
+    // A stamp every quarter of the stamp's radius (at least every pixel).
+    const float spacing = std::max(1.0f, 0.25f * r1);
+    const float length = std::hypot(c1x - c0x, c1y - c0y);
+    if (!std::isfinite(length)) return;
+    const int n = std::clamp(int(std::ceil(length / spacing)), 1, 4096);
+    const brush_def_record& b = glbOrvella.bdef;
+    const float opacity = b.opacity * opacity_factor(cur);
+    const CPixel mean = GetColor();
+    const uint32_t colour = mean.value;
+    const float size = size_factor(cur);
+    for (int k = from_start ? 0 : 1; k <= n; ++k)
+        OutputThickStamp(float(k) / float(n), size, opacity, colour, mode, changed);
+}
+
+void CBristleBrush::OutputThickStamp(float t, float size_fraction, float opacity, uint32_t colour,
+                                     BlendMode mode, CRect& changed) {
+    if (!m_line || !g_bristle_services.stamp_coverage) return;
+    float box[4];
+    GetRect(t, box);
+    float lo = 0, hi = 0;
+    dynamic_stamp_size_bounds(GetSpeckleRelativeRadius(), lo, hi);
+    // The square must hold every bristle's speckle whole.
+    const double radius =
+        double(std::max(box[1] - box[0], box[3] - box[2])) / 2 + std::max(1.0, double(hi)) + 1;
+    if (!std::isfinite(radius) || radius > 4096) return;
+    const int side = int(std::ceil(radius)) - int(std::floor(-radius)) + 2;
+    m_stamp.assign(size_t(side) * size_t(side), 0);
+    render_dynamic_stamp(*this, m_stamp.data(), radius, size_fraction, 1.0,
+                         int32_t(std::lround(t * 65536.0f)));
+    float cx = 0, cy = 0;
+    GetDynamicStampBoundingBoxCenter(t, cx, cy);
+    const int origin = int(std::floor(-radius)) - 1;
+    const int left = int(std::lround(cx)) + origin, top = int(std::lround(cy)) + origin;
+    CRect seg;
+    seg.Nullify();
+    g_bristle_services.stamp_coverage(m_line, m_stamp.data(), side, left, top, colour, opacity, seg,
+                                      mode);
+    if (!seg.IsEmpty()) changed.Add(seg);
 }
 
 // ---- colours ----------------------------------------------------------------

@@ -182,6 +182,11 @@ protected:
     void RestoreRandom();
 
     float FeatureSize() const;
+    // The thick kinds: stamps composed from the bristles (as speckles) laid
+    // along the step, from t = `from` up to 1, on the calling thread.
+    void OutputThickStamps(BrushTrackingState* cur, bool from_start, BlendMode mode, CRect& changed);
+    void OutputThickStamp(float t, float size_fraction, float opacity, uint32_t colour,
+                          BlendMode mode, CRect& changed);
 
     std::unique_ptr<float[]> m_template; // x, y pairs
     std::unique_ptr<TBristlePoint[]> m_bristles;
@@ -197,6 +202,9 @@ protected:
     CRect m_snapRect;
     // Each bristle's rectangle is grown by a pixel all round (the knife).
     bool m_widenRects = false;
+    // The thick kinds: the stroke's first step also stamps its start.
+    bool m_thickStarted = false;
+    std::vector<unsigned char> m_stamp;
 
 private:
     CRandom m_savedRandom;
