@@ -9,6 +9,7 @@
 
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/paint_well.h"
@@ -288,6 +289,8 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     m_line = nullptr;
     if (t && g_bristle_services.new_line)
         m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
+    m_doDepth = cbrush_do_depth && t != nullptr && t->depth_db.valid();
+    m_doColour = cbrush_do_color || !m_doDepth;
     ink_layer = nullptr;
     if (bristle_liquid_ink_kind(type) && t && g_bristle_services.is_liquid_ink_layer &&
         g_bristle_services.is_liquid_ink_layer(t))
@@ -330,6 +333,7 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
             const uint32_t sample = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
             p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(sample, p.colour);
             p.carriedColour = p.wellColour;
+            if (m_doDepth) p.depth = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
             p.jointValid = 0;
         }
         p.prevX = p.x;
@@ -357,6 +361,14 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     }
     f.damping = bristle_bdef.damping == 1.0f ? 0.99f : bristle_bdef.damping;
     f.seed = globals && globals->random ? globals->random->Random() : 1;
+    if (m_doDepth) {
+        // The depth each bristle's pass raises (or lowers) the plane by.
+        const float fd = bristle_fraction(b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
+                                          kControllerDepth);
+        const int32_t amount = int32_t(std::lround(double(int32_t(b.depth * 65536 + 0.5f)) * fd));
+        glbOrvella.BSR.depth = amount;
+        glbOrvella.BSR.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
+    }
     return f;
 }
 
@@ -392,6 +404,15 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         line = PendingLine{true, p.prevX, p.prevY, o0, p.x, p.y, o1, old_carried, p.carriedColour,
                            p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
                                                p.jointSegment[2], p.jointSegment[3]}};
+        line.colour = m_doColour;
+        if (m_doDepth) {
+            // The depth met at the new place, read before this sample paints.
+            const uint32_t sd = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
+            line.depth = true;
+            line.d0 = p.depth;
+            line.d1 = sd;
+            p.depth = sd;
+        }
         p.jointValid = 1;
         p.jointSegment[0] = p.prevX;
         p.jointSegment[1] = p.prevY;
@@ -420,10 +441,21 @@ void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen) {
                                                             FeatureSize(), p.colour, seg);
             }
         } else if (m_line && g_bristle_services.picture_line_to) {
-            if (g_bristle_services.set_joint)
-                g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
-            g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.c0, l.x1, l.y1, l.w1,
-                                               l.c1, seg, mode, false, true, false);
+            if (l.colour) {
+                if (g_bristle_services.set_joint)
+                    g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
+                g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.c0, l.x1, l.y1, l.w1,
+                                                   l.c1, seg, mode, false, true, false);
+            }
+            if (l.depth) {
+                CRect dseg;
+                dseg.Nullify();
+                if (g_bristle_services.set_joint)
+                    g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
+                g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.d0, l.x1, l.y1, l.w1,
+                                                   l.d1, dseg, mode, true, true, false);
+                if (!dseg.IsEmpty()) seg.Add(dseg);
+            }
         }
         if (seg.IsEmpty()) continue;
         if (widen) {

@@ -154,6 +154,9 @@ protected:
         uint32_t c0, c1;
         bool joint;
         float jointSegment[4];
+        bool colour = true; // the colour pass is drawn
+        bool depth = false; // the depth pass is drawn, from d0 to d1
+        uint32_t d0 = 0, d1 = 0;
     };
 
     SampleFactors SampleFor(BrushTrackingState* prev, BrushTrackingState* cur);
@@ -204,6 +207,9 @@ protected:
     bool m_widenRects = false;
     // The thick kinds: the stroke's first step also stamps its start.
     bool m_thickStarted = false;
+    // What the stroke paints: taken from the engine at the stroke's start.
+    bool m_doColour = true;
+    bool m_doDepth = false;
     std::vector<unsigned char> m_stamp;
 
 private:

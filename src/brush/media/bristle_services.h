@@ -57,10 +57,14 @@ extern bristle_services g_bristle_services;
 // along the segment, spreads each sample over the two pixels across the
 // line, keeps the largest weight per pixel and mixes the colour once per
 // pixel with NewBrushMix (so the selection mode of the brush state holds).
+// With `depth` the segment's values are depths and go to the depth plane.
 void use_reference_bristle_line();
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
 uint32_t bristle_read_pixel(picture* target, int x, int y);
+// The target's depth (0..65535) at (x, y); 32768, the flat level, outside
+// it or without a depth plane. Safe from several threads.
+uint32_t bristle_read_depth(picture* target, int x, int y);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);
