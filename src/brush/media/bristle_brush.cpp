@@ -13,6 +13,7 @@
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/paint_well.h"
+#include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -291,6 +292,7 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
         m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
     m_doDepth = cbrush_do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = cbrush_do_color || !m_doDepth;
+    m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
     ink_layer = nullptr;
     if (bristle_liquid_ink_kind(type) && t && g_bristle_services.is_liquid_ink_layer &&
         g_bristle_services.is_liquid_ink_layer(t))
@@ -332,6 +334,7 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
         } else if (!thick) {
             const uint32_t sample = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
             p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(sample, p.colour);
+            if (m_cloneColours) p.colour = p.wellColour = CloneColour(p.x, p.y, p.colour, cur);
             p.carriedColour = p.wellColour;
             if (m_doDepth) p.depth = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
             p.jointValid = 0;
@@ -398,10 +401,16 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         line.draw = ink_layer != nullptr;
     } else {
         const uint32_t picked = Picked(int(std::floor(p.x)), int(std::floor(p.y)));
-        const uint32_t old_carried = p.carriedColour;
+        uint32_t old_carried = p.carriedColour;
         const float resat = b.resat;
-        p.carriedColour = resat > 0.9999f ? p.colour : mix_colors_float(p.wellColour, p.colour, resat);
-        line = PendingLine{true, p.prevX, p.prevY, o0, p.x, p.y, o1, old_carried, p.carriedColour,
+        const uint32_t source = m_cloneColours ? CloneColour(p.x, p.y, p.colour, cur) : p.colour;
+        p.carriedColour = resat > 0.9999f ? source : mix_colors_float(p.wellColour, source, resat);
+        float w0 = o0, w1 = o1;
+        uint32_t new_carried = p.carriedColour;
+        // Transparent paint in an alpha well lays down less.
+        if (alpha_wells_active())
+            Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
+        line = PendingLine{true, p.prevX, p.prevY, w0, p.x, p.y, w1, old_carried, new_carried,
                            p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
                                                p.jointSegment[2], p.jointSegment[3]}};
         line.colour = m_doColour;
@@ -527,6 +536,18 @@ void CBristleBrush::EndStroke(CRect& changed) {
     if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
     m_line = nullptr;
     m_pending.clear();
+}
+
+uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
+                                    BrushTrackingState* cur) const {
+    auto fixed = [](float v) {
+        const double f = std::floor(double(v) * 65536.0);
+        return int32_t(std::clamp(f, -2147483647.0, 2147483647.0));
+    };
+    BrushSavePnt at{};
+    at.x = fixed(x);
+    at.y = fixed(y);
+    return GetRandomRGBColor(well_init_clone(&at, fallback, true), cur);
 }
 
 // ---- the thick kinds' stamps -------------------------------------------------

@@ -210,6 +210,10 @@ protected:
     // What the stroke paints: taken from the engine at the stroke's start.
     bool m_doColour = true;
     bool m_doDepth = false;
+    // Colours come from the clone source (read on the calling thread only).
+    bool m_cloneColours = false;
+    // The canvas colour under a bristle, or the clone source's there.
+    uint32_t CloneColour(float x, float y, uint32_t fallback, BrushTrackingState* cur) const;
     std::vector<unsigned char> m_stamp;
 
 private:
@@ -221,8 +225,10 @@ private:
 template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     const int n = m_bristleCount;
     // A region costs more than it saves below a few hundred bristles.
+    // The clone source is read through the host, which is not safe to
+    // share between threads.
     const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
-                          n >= kParallelBristles;
+                          n >= kParallelBristles && !m_cloneColours;
 #pragma omp parallel for schedule(static) if (parallel)
     for (int i = 0; i < n; ++i) body(unsigned(i));
 }
