@@ -8,6 +8,8 @@
 #include <omp.h>
 
 #include "bristle_fixture.h"
+#include "brush/engine/be_stroke.h"
+#include "picture/tile_store.h"
 
 namespace bristle_testing {
 
@@ -235,6 +237,139 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     EXPECT_EQ(r.bottom, 6);
     // The bristle lines themselves are not drawn for liquid ink.
     EXPECT_TRUE(ReadAll(c) == before);
+}
+
+} // namespace bristle_testing
+
+namespace bristle_testing {
+
+// Depth: a stroke raises the depth plane along the bristles, inside the
+// rectangle it reports; with colour switched off it leaves the colours, and
+// a picture without a depth plane takes colour only.
+TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
+    struct Case {
+        const char* name;
+        bool colour;
+    };
+    const Case cases[] = {{"depth and colour", true}, {"depth only", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Document(64, 96, 0x00FFFFFFu);
+        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0,
+                                                   tile_data_pixels, true, 0, 0));
+        for (int y = 0; y < c->height; ++y)
+            for (int x = 0; x < c->width; ++x) {
+                const uint32_t d = 32768;
+                ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, x, 1, &d));
+            }
+        glbOrvella.bdef.depth = 0.5f;
+        cbrush_do_depth = true;
+        cbrush_do_color = k.colour;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        b->SetUp();
+        const Image colours = ReadAll(c);
+        const CRect r = Stroke(*b, c, 12, 30, 84, 34);
+        cbrush_do_depth = false;
+        cbrush_do_color = true;
+        ASSERT_FALSE(r.IsEmpty());
+        int raised = 0, outside = 0;
+        for (int y = 0; y < c->height; ++y)
+            for (int x = 0; x < c->width; ++x) {
+                uint32_t d = 0;
+                ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), y, x, 1, &d));
+                ASSERT_GE(d, 32768u);
+                if (d == 32768) continue;
+                ++raised;
+                if (x < r.left || x > r.right || y < r.top || y > r.bottom) ++outside;
+            }
+        EXPECT_GT(raised, 0);
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(ReadAll(c) != colours, k.colour);
+    }
+}
+
+TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
+    canvas* c = Document(48, 64, 0x00FFFFFFu);
+    cbrush_do_depth = true;
+    cbrush_do_color = false;
+    glbOrvella.bdef.depth = 0.5f;
+    std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+    b->SetUp();
+    const Image before = ReadAll(c);
+    const CRect r = Stroke(*b, c, 8, 20, 56, 24);
+    cbrush_do_depth = false;
+    cbrush_do_color = true;
+    ExpectChangesInside(before, c, r);
+}
+
+} // namespace bristle_testing
+
+namespace bristle_testing {
+
+namespace {
+
+// A clone source red on its left half and blue on its right.
+class SplitCloneHost : public IBrushDynamicsHost {
+public:
+    bool has_clone_source() override { return true; }
+    uint32_t clone_pixel(short h, short, bool) override { return h < 48 ? 0x00FF0000u : 0x000000FFu; }
+};
+
+} // namespace
+
+// With "clone-sample" each bristle takes its colour from the clone source
+// under it, step by step; without a source the brush colour stays.
+TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
+    SplitCloneHost host;
+    struct Case {
+        const char* name;
+        bool clone_sample;
+        bool source;
+    };
+    const Case cases[] = {{"clone", true, true}, {"no clone sample", false, true},
+                          {"no source", true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BrushDynamicsHost::set(k.source ? &host : nullptr);
+        canvas* c = Document(48, 96, 0x00FFFFFFu);
+        glbOrvella.bdef.clone_sample = k.clone_sample;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        b->SetUp();
+        Stroke(*b, c, 8, 24, 88, 24, 32);
+        BrushDynamicsHost::set(nullptr);
+        int reddish = 0, bluish = 0, brush = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const uint32_t v = PixelAt(c, x, y) & 0xFFFFFFu;
+                if (v == 0xFFFFFFu) continue;
+                const int r = int(v >> 16) & 0xFF, g = int(v >> 8) & 0xFF, bl = int(v) & 0xFF;
+                if (r > bl + 40 && g > 150 && x < 40) ++reddish;   // white toward red
+                if (bl > r + 40 && x > 56) ++bluish;               // white toward blue
+                if (r > bl + 40 && g < 150 && x > 56) ++brush;     // the brush colour
+            }
+        const bool cloned = k.clone_sample && k.source;
+        EXPECT_EQ(bluish > 0, cloned);
+        EXPECT_EQ(brush > 0, !cloned);
+        if (cloned) EXPECT_GT(reddish, 0);
+    }
+}
+
+// Alpha wells: paint whose transparency is full lays nothing down; the same
+// paint without alpha wells does.
+TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
+    for (bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "alpha wells" : "plain wells");
+        canvas* c = Document(48, 64, 0x00FFFFFFu);
+        *glbOrvella.current_rgb = 0xFF103050u;
+        glbOrvella.bdef.use_alpha_wells = alpha;
+        glbOrvella.bdef.dab_type = 0;
+        glbOrvella.bdef.pen_type = 1;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        b->SetUp();
+        const Image before = ReadAll(c);
+        Stroke(*b, c, 8, 20, 56, 26);
+        EXPECT_EQ(ReadAll(c) == before, alpha);
+    }
 }
 
 } // namespace bristle_testing

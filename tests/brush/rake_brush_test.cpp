@@ -13,6 +13,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
 #include "bristle_fixture.h"
+#include "utility/hls.h"
 #include "picture/undo_fixture.h"
 
 namespace rake_testing {
@@ -225,6 +226,44 @@ TEST_F(RakeTest, GoldenStrokeRepeats) {
     done_with_undo();
     EXPECT_TRUE(bristle_testing::ReadAll(again) == first);
     doc = again;
+}
+
+// Colour jitter gives each tooth its own colour, repeatably for one seed;
+// without it every tooth carries the start colour.
+TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
+    rake_bdef.teeth = 8;
+    rake_bdef.bristle_scale = 4.0f;
+    glbOrvella.bdef.resat = 1.0f;
+    *glbOrvella.current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
+    struct Case {
+        const char* name;
+        float h, v;
+    };
+    const Case cases[] = {{"no jitter", 0.0f, 0.0f}, {"hue and value", 0.3f, 0.6f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        glbOrvella.bdef.h_jitter = k.h;
+        glbOrvella.bdef.v_jitter = k.v;
+        std::vector<uint32_t> runs[2];
+        for (std::vector<uint32_t>& colours : runs) {
+            seed = 4321;
+            random_going = true;
+            BrushSavePnt p = point(40, 80);
+            rake_brush_first_point(0, &p, params);
+            for (int i = 0; i < GetBristleCount(); ++i) colours.push_back(GetBristles()[i].ownColour);
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+        const size_t distinct =
+            size_t(std::count_if(runs[0].begin(), runs[0].end(),
+                                 [&](uint32_t c) { return c != runs[0][0]; }));
+        if (k.h == 0 && k.v == 0) {
+            EXPECT_EQ(distinct, 0u);
+            EXPECT_EQ(runs[0][0], 0x00204080u);
+        } else {
+            EXPECT_GT(distinct, 0u);
+        }
+        if (doc->get_latest_active_undo()) done_with_undo();
+    }
 }
 
 } // namespace rake_testing

@@ -9,9 +9,11 @@
 
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/paint_well.h"
+#include "brush/engine/pixel_wells.h"
 #include "brush/engine/speckles.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -288,6 +290,9 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     m_line = nullptr;
     if (t && g_bristle_services.new_line)
         m_line = g_bristle_services.new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
+    m_doDepth = cbrush_do_depth && t != nullptr && t->depth_db.valid();
+    m_doColour = cbrush_do_color || !m_doDepth;
+    m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
     ink_layer = nullptr;
     if (bristle_liquid_ink_kind(type) && t && g_bristle_services.is_liquid_ink_layer &&
         g_bristle_services.is_liquid_ink_layer(t))
@@ -329,7 +334,9 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
         } else if (!thick) {
             const uint32_t sample = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
             p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(sample, p.colour);
+            if (m_cloneColours) p.colour = p.wellColour = CloneColour(p.x, p.y, p.colour, cur);
             p.carriedColour = p.wellColour;
+            if (m_doDepth) p.depth = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
             p.jointValid = 0;
         }
         p.prevX = p.x;
@@ -339,6 +346,7 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
 
 void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int) {
     StartBristles(cur, true);
+    m_thickStarted = false;
 }
 
 CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
@@ -356,6 +364,14 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     }
     f.damping = bristle_bdef.damping == 1.0f ? 0.99f : bristle_bdef.damping;
     f.seed = globals && globals->random ? globals->random->Random() : 1;
+    if (m_doDepth) {
+        // The depth each bristle's pass raises (or lowers) the plane by.
+        const float fd = bristle_fraction(b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
+                                          kControllerDepth);
+        const int32_t amount = int32_t(std::lround(double(int32_t(b.depth * 65536 + 0.5f)) * fd));
+        glbOrvella.BSR.depth = amount;
+        glbOrvella.BSR.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
+    }
     return f;
 }
 
@@ -385,12 +401,27 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         line.draw = ink_layer != nullptr;
     } else {
         const uint32_t picked = Picked(int(std::floor(p.x)), int(std::floor(p.y)));
-        const uint32_t old_carried = p.carriedColour;
+        uint32_t old_carried = p.carriedColour;
         const float resat = b.resat;
-        p.carriedColour = resat > 0.9999f ? p.colour : mix_colors_float(p.wellColour, p.colour, resat);
-        line = PendingLine{true, p.prevX, p.prevY, o0, p.x, p.y, o1, old_carried, p.carriedColour,
+        const uint32_t source = m_cloneColours ? CloneColour(p.x, p.y, p.colour, cur) : p.colour;
+        p.carriedColour = resat > 0.9999f ? source : mix_colors_float(p.wellColour, source, resat);
+        float w0 = o0, w1 = o1;
+        uint32_t new_carried = p.carriedColour;
+        // Transparent paint in an alpha well lays down less.
+        if (alpha_wells_active())
+            Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
+        line = PendingLine{true, p.prevX, p.prevY, w0, p.x, p.y, w1, old_carried, new_carried,
                            p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
                                                p.jointSegment[2], p.jointSegment[3]}};
+        line.colour = m_doColour;
+        if (m_doDepth) {
+            // The depth met at the new place, read before this sample paints.
+            const uint32_t sd = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
+            line.depth = true;
+            line.d0 = p.depth;
+            line.d1 = sd;
+            p.depth = sd;
+        }
         p.jointValid = 1;
         p.jointSegment[0] = p.prevX;
         p.jointSegment[1] = p.prevY;
@@ -419,10 +450,21 @@ void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen) {
                                                             FeatureSize(), p.colour, seg);
             }
         } else if (m_line && g_bristle_services.picture_line_to) {
-            if (g_bristle_services.set_joint)
-                g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
-            g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.c0, l.x1, l.y1, l.w1,
-                                               l.c1, seg, mode, false, true, false);
+            if (l.colour) {
+                if (g_bristle_services.set_joint)
+                    g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
+                g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.c0, l.x1, l.y1, l.w1,
+                                                   l.c1, seg, mode, false, true, false);
+            }
+            if (l.depth) {
+                CRect dseg;
+                dseg.Nullify();
+                if (g_bristle_services.set_joint)
+                    g_bristle_services.set_joint(m_line, l.joint ? l.jointSegment : nullptr);
+                g_bristle_services.picture_line_to(m_line, l.x0, l.y0, l.w0, l.d0, l.x1, l.y1, l.w1,
+                                                   l.d1, dseg, mode, true, true, false);
+                if (!dseg.IsEmpty()) seg.Add(dseg);
+            }
         }
         if (seg.IsEmpty()) continue;
         if (widen) {
@@ -477,6 +519,10 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects);
+    if (bristle_thick_kind(type)) {
+        OutputThickStamps(cur, !m_thickStarted, mode, changed);
+        m_thickStarted = true;
+    }
     for (int i = 0; i < m_bristleCount; ++i) {
         m_bristles[i].prevX = m_bristles[i].x;
         m_bristles[i].prevY = m_bristles[i].y;
@@ -490,6 +536,67 @@ void CBristleBrush::EndStroke(CRect& changed) {
     if (m_line && g_bristle_services.delete_line) g_bristle_services.delete_line(m_line);
     m_line = nullptr;
     m_pending.clear();
+}
+
+uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
+                                    BrushTrackingState* cur) const {
+    auto fixed = [](float v) {
+        const double f = std::floor(double(v) * 65536.0);
+        return int32_t(std::clamp(f, -2147483647.0, 2147483647.0));
+    };
+    BrushSavePnt at{};
+    at.x = fixed(x);
+    at.y = fixed(y);
+    return GetRandomRGBColor(well_init_clone(&at, fallback, true), cur);
+}
+
+// ---- the thick kinds' stamps -------------------------------------------------
+
+void CBristleBrush::OutputThickStamps(BrushTrackingState* cur, bool from_start, BlendMode mode,
+                                      CRect& changed) {
+    if (m_bristleCount <= 0 || glbOrvella.pen_vector == nullptr) return;
+    float c0x = 0, c0y = 0, c1x = 0, c1y = 0, r1 = 0;
+    GetDynamicStampBoundingBoxCenter(0.0f, c0x, c0y);
+    GetDynamicStampBoundingBoxCenter(1.0f, c1x, c1y);
+    GetDynamicStampRadius(1.0f, r1);
+    // A stamp every quarter of the stamp's radius (at least every pixel).
+    const float spacing = std::max(1.0f, 0.25f * r1);
+    const float length = std::hypot(c1x - c0x, c1y - c0y);
+    if (!std::isfinite(length)) return;
+    const int n = std::clamp(int(std::ceil(length / spacing)), 1, 4096);
+    const brush_def_record& b = glbOrvella.bdef;
+    const float opacity = b.opacity * opacity_factor(cur);
+    const CPixel mean = GetColor();
+    const uint32_t colour = mean.value;
+    const float size = size_factor(cur);
+    for (int k = from_start ? 0 : 1; k <= n; ++k)
+        OutputThickStamp(float(k) / float(n), size, opacity, colour, mode, changed);
+}
+
+void CBristleBrush::OutputThickStamp(float t, float size_fraction, float opacity, uint32_t colour,
+                                     BlendMode mode, CRect& changed) {
+    if (!m_line || !g_bristle_services.stamp_coverage) return;
+    float box[4];
+    GetRect(t, box);
+    float lo = 0, hi = 0;
+    dynamic_stamp_size_bounds(GetSpeckleRelativeRadius(), lo, hi);
+    // The square must hold every bristle's speckle whole.
+    const double radius =
+        double(std::max(box[1] - box[0], box[3] - box[2])) / 2 + std::max(1.0, double(hi)) + 1;
+    if (!std::isfinite(radius) || radius > 4096) return;
+    const int side = int(std::ceil(radius)) - int(std::floor(-radius)) + 2;
+    m_stamp.assign(size_t(side) * size_t(side), 0);
+    render_dynamic_stamp(*this, m_stamp.data(), radius, size_fraction, 1.0,
+                         int32_t(std::lround(t * 65536.0f)));
+    float cx = 0, cy = 0;
+    GetDynamicStampBoundingBoxCenter(t, cx, cy);
+    const int origin = int(std::floor(-radius)) - 1;
+    const int left = int(std::lround(cx)) + origin, top = int(std::lround(cy)) + origin;
+    CRect seg;
+    seg.Nullify();
+    g_bristle_services.stamp_coverage(m_line, m_stamp.data(), side, left, top, colour, opacity, seg,
+                                      mode);
+    if (!seg.IsEmpty()) changed.Add(seg);
 }
 
 // ---- colours ----------------------------------------------------------------

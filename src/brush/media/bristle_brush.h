@@ -154,6 +154,9 @@ protected:
         uint32_t c0, c1;
         bool joint;
         float jointSegment[4];
+        bool colour = true; // the colour pass is drawn
+        bool depth = false; // the depth pass is drawn, from d0 to d1
+        uint32_t d0 = 0, d1 = 0;
     };
 
     SampleFactors SampleFor(BrushTrackingState* prev, BrushTrackingState* cur);
@@ -182,6 +185,11 @@ protected:
     void RestoreRandom();
 
     float FeatureSize() const;
+    // The thick kinds: stamps composed from the bristles (as speckles) laid
+    // along the step, from t = `from` up to 1, on the calling thread.
+    void OutputThickStamps(BrushTrackingState* cur, bool from_start, BlendMode mode, CRect& changed);
+    void OutputThickStamp(float t, float size_fraction, float opacity, uint32_t colour,
+                          BlendMode mode, CRect& changed);
 
     std::unique_ptr<float[]> m_template; // x, y pairs
     std::unique_ptr<TBristlePoint[]> m_bristles;
@@ -197,6 +205,16 @@ protected:
     CRect m_snapRect;
     // Each bristle's rectangle is grown by a pixel all round (the knife).
     bool m_widenRects = false;
+    // The thick kinds: the stroke's first step also stamps its start.
+    bool m_thickStarted = false;
+    // What the stroke paints: taken from the engine at the stroke's start.
+    bool m_doColour = true;
+    bool m_doDepth = false;
+    // Colours come from the clone source (read on the calling thread only).
+    bool m_cloneColours = false;
+    // The canvas colour under a bristle, or the clone source's there.
+    uint32_t CloneColour(float x, float y, uint32_t fallback, BrushTrackingState* cur) const;
+    std::vector<unsigned char> m_stamp;
 
 private:
     CRandom m_savedRandom;
@@ -207,8 +225,10 @@ private:
 template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     const int n = m_bristleCount;
     // A region costs more than it saves below a few hundred bristles.
+    // The clone source is read through the host, which is not safe to
+    // share between threads.
     const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
-                          n >= kParallelBristles;
+                          n >= kParallelBristles && !m_cloneColours;
 #pragma omp parallel for schedule(static) if (parallel)
     for (int i = 0; i < n; ++i) body(unsigned(i));
 }

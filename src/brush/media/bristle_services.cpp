@@ -41,7 +41,8 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
                        bool) {
     changed.Nullify();
     auto* line = static_cast<reference_line*>(handle);
-    if (line == nullptr || line->target == nullptr || depth) return mode != 0;
+    if (line == nullptr || line->target == nullptr) return mode != 0;
+    if (depth && !line->target->depth_db.valid()) return mode != 0;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return mode != 0;
     const float dx = x1 - x0, dy = y1 - y0;
@@ -66,7 +67,8 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
         const float t = float(s) / float(steps);
         const float x = x0 + dx * t - 0.5f, y = y0 + dy * t - 0.5f;
         const float wt = std::clamp(w0 + (w1 - w0) * t, 0.0f, 1.0f);
-        const uint32_t c = lerp_color(c0, c1, t);
+        const uint32_t c = depth ? uint32_t(std::lround(float(c0) + (float(c1) - float(c0)) * t))
+                                 : lerp_color(c0, c1, t);
         if (steep) {
             const int px = int(std::floor(x));
             const float f = x - float(px);
@@ -81,7 +83,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             deposit(px, py + 1, wt * f, c);
         }
     }
-    IPictureDatabase* db = line->target->pixel_db.get();
+    IPictureDatabase* db = depth ? line->target->depth_db.get() : line->target->pixel_db.get();
     std::lock_guard<std::mutex> hold(g_pixel_lock);
     for (int j = 0; j < h; ++j) {
         const int py = top + j;
@@ -95,7 +97,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             unsigned int pixel = 0;
             if (!tile_store::get_row(db, py, px, 1, &pixel)) continue;
             const unsigned int mixed =
-                NewBrushMix(color[size_t(j) * size_t(w) + size_t(i)], pixel, weight16, false, mode);
+                NewBrushMix(color[size_t(j) * size_t(w) + size_t(i)], pixel, weight16, depth, mode);
             if (mixed == pixel) continue;
             if (!tile_store::put_row(db, py, px, 1, &mixed)) continue;
             changed.Add(CRect(py, px, py, px));
@@ -104,9 +106,38 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
     return true;
 }
 
+void reference_stamp(void* handle, const unsigned char* coverage, int side, int left, int top,
+                     uint32_t color, float opacity, CRect& changed, BlendMode mode) {
+    changed.Nullify();
+    auto* line = static_cast<reference_line*>(handle);
+    if (line == nullptr || line->target == nullptr || coverage == nullptr || side <= 0) return;
+    const float o = std::clamp(opacity, 0.0f, 1.0f);
+    if (!(o > 0.0f)) return;
+    IPictureDatabase* db = line->target->pixel_db.get();
+    std::lock_guard<std::mutex> hold(g_pixel_lock);
+    for (int j = 0; j < side; ++j) {
+        const int py = top + j;
+        if (py < line->bounds.top || py > line->bounds.bottom) continue;
+        for (int i = 0; i < side; ++i) {
+            const int px = left + i;
+            if (px < line->bounds.left || px > line->bounds.right) continue;
+            const unsigned c = coverage[size_t(j) * size_t(side) + size_t(i)];
+            const int weight16 = int(std::lround(c / 255.0f * o * 65536.0f));
+            if (weight16 <= 0) continue;
+            unsigned int pixel = 0;
+            if (!tile_store::get_row(db, py, px, 1, &pixel)) continue;
+            const unsigned int mixed = NewBrushMix(color, pixel, weight16, false, mode);
+            if (mixed == pixel) continue;
+            if (!tile_store::put_row(db, py, px, 1, &mixed)) continue;
+            changed.Add(CRect(py, px, py, px));
+        }
+    }
+}
+
 } // namespace
 
 void use_reference_bristle_line() {
+    g_bristle_services.stamp_coverage = reference_stamp;
     g_bristle_services.new_line = reference_new_line;
     g_bristle_services.delete_line = reference_delete_line;
     g_bristle_services.picture_line_to = reference_line_to;
@@ -118,6 +149,16 @@ uint32_t bristle_read_pixel(picture* target, int x, int y) {
     std::lock_guard<std::mutex> hold(g_pixel_lock);
     if (!tile_store::get_row(target->pixel_db.get(), y, x, 1, &v)) return 0;
     return v;
+}
+
+uint32_t bristle_read_depth(picture* target, int x, int y) {
+    if (target == nullptr || !target->depth_db.valid() || x < 0 || y < 0 || x >= target->width ||
+        y >= target->height)
+        return 32768;
+    unsigned int v = 0;
+    std::lock_guard<std::mutex> hold(g_pixel_lock);
+    if (!tile_store::get_row(target->depth_db.get(), y, x, 1, &v)) return 32768;
+    return v & 0xFFFF;
 }
 
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst) {

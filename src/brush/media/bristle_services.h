@@ -35,6 +35,11 @@ struct bristle_services {
     bool (*picture_line_to)(void* line, float x0, float y0, float w0, uint32_t c0, float x1,
                             float y1, float w1, uint32_t c1, CRect& changed, BlendMode mode,
                             bool depth, bool preloaded, bool jitter) = nullptr;
+    // Lays a square of coverage bytes (`side` x `side`, 255 full) whose top
+    // left pixel is (left, top) in colour `color` at `opacity` (1 full);
+    // `changed` receives the pixels touched (empty when none).
+    void (*stamp_coverage)(void* line, const unsigned char* coverage, int side, int left, int top,
+                           uint32_t color, float opacity, CRect& changed, BlendMode mode) = nullptr;
     // Whether a picture is a liquid-ink layer.
     bool (*is_liquid_ink_layer)(picture* p) = nullptr;
     // The liquid-ink layer's tiles under `area`, grown by the reach of a
@@ -52,10 +57,14 @@ extern bristle_services g_bristle_services;
 // along the segment, spreads each sample over the two pixels across the
 // line, keeps the largest weight per pixel and mixes the colour once per
 // pixel with NewBrushMix (so the selection mode of the brush state holds).
+// With `depth` the segment's values are depths and go to the depth plane.
 void use_reference_bristle_line();
 
 // The target's pixel at (x, y), 0 outside it. Safe from several threads.
 uint32_t bristle_read_pixel(picture* target, int x, int y);
+// The target's depth (0..65535) at (x, y); 32768, the flat level, outside
+// it or without a depth plane. Safe from several threads.
+uint32_t bristle_read_depth(picture* target, int x, int y);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);

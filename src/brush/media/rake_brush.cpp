@@ -12,11 +12,13 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/color_variability.h"
 #include "brush/engine/paint_well.h"
 #include "brush/media/bristle_brush.h"
 #include "brush/media/bristle_services.h"
 #include "utility/color_mix.h"
 #include "utility/fixed.h"
+#include "utility/hls.h"
 
 rake_def_extras rake_bdef;
 
@@ -189,8 +191,22 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
     int32_t w = int32_t(rake_bdef.bristle_scale * b.radius * 65536 + 0.5f);
     if (rake_bdef.pressure_radius) w = int32_t(p->pressure / 65536.0 * w);
     r.count = teeth_count();
+    // The pen's own values (its pressure above all) drive the teeth's colour
+    // jitter, as they drive the dabs' expressions.
+    OwnedTrackingState st;
+    st.pnt = *p;
+    const bool jitter = jitter_hsvcolor(kCMPIsActive, &st, nullptr);
     uint32_t k = glbOrvella.BSR.cur_color;
-    if (b.resat <= 0.9999f) k = well_init_resat_mix(sample_color(*p), k);
+    uint32_t base = 0; // the HSV colour the teeth's jitter starts from
+    if (b.clone_sample && BrushDynamicsHost::get().has_clone_source()) {
+        k = well_init_clone(p, k, true);
+        base = RGBToHSV(CPixel(k)).value;
+    } else if (b.resat > 0.9999f) {
+        base = *glbOrvella.current_hsv;
+    } else {
+        k = well_init_resat_mix(sample_color(*p), k);
+        base = RGBToHSV(CPixel(k)).value;
+    }
     for (int n = 0; n < r.count; ++n) {
         rake_bristle& t = r.teeth[size_t(n)];
         t = rake_bristle{};
@@ -200,7 +216,12 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
         t.angle = float(a);
         t.cur.pnt = *p;
         t.cur.width = w;
-        t.ownColour = GetRandomRGBColor(k, nullptr);
+        t.ownColour = k;
+        if (jitter) {
+            uint32_t c = base;
+            jitter_hsvcolor(kCMPModify, &st, &c);
+            t.ownColour = (hsv2rgb(CPixel(c)).value & 0x00FFFFFFu) | (k & 0xFF000000u);
+        }
         t.cur.wellColour = t.ownColour;
         t.prev = t.cur;
     }
