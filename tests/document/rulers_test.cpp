@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/overlay.h"
+#include "document/guides.h"
 #include "document/rulers.h"
 #include "document_fixture.h"
 #include "picture/canvas.h"
