@@ -12,6 +12,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
 
@@ -20,6 +21,12 @@ namespace {
 
 constexpr uint32_t kPaper = 0x00F0F0F0u;
 constexpr uint32_t kPaint = 0x00C03010u;
+
+// A host whose strokes keep no undo.
+class NoUndoHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
 
 class ReportingToolHost : public IBrushToolHost {
 public:
@@ -211,18 +218,35 @@ TEST_F(RenderedBrushTest, EdgeCasesOfTheStroke) {
     done_with_undo();
 }
 
-TEST_F(RenderedBrushTest, CloneSampleWithoutASourceKeepsTheBaseColour) {
-    glbOrvella.bdef.clone_sample = true;
+TEST_F(RenderedBrushTest, CloneSampleTakesTheSourceColourOrKeepsTheBaseColour) {
+    constexpr uint32_t kSource = 0x002080E0u;
+    canvas* source = Document(64, 96, kSource);
+    set_identity_mapping();
+    struct Case {
+        const char* name;
+        bool clone_sample;
+        bool has_source;
+        uint32_t expected;
+    } const cases[] = {
+        {"clone sample from a source", true, true, kSource},
+        {"clone sample with no source", true, false, kPaint},
+        {"no clone sample", false, true, kPaint},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        glbOrvella.bdef.clone_sample = k.clone_sample;
+        *glbOrvella.clone_source = k.has_source ? source : nullptr;
+        canvas* c = Document(64, 96, kPaper);
+        CRenderedBrush tool(kRenderedBrushType, &globals);
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        ToolStroke(tool, c, 10, 30, 85, 30, 12);
+        done_with_undo();
+        EXPECT_EQ(tool.current_color().value & 0xFFFFFF, k.expected);
+        const uint32_t centre = At(ReadAll(c), c, 48, 30);
+        for (int sh = 0; sh < 24; sh += 8)
+            EXPECT_NEAR(int((centre >> sh) & 0xFF), int((k.expected >> sh) & 0xFF), 40) << sh;
+    }
     *glbOrvella.clone_source = nullptr;
-    canvas* c = Document(64, 96, kPaper);
-    CRenderedBrush tool(kRenderedBrushType, &globals);
-    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
-    ToolStroke(tool, c, 10, 30, 85, 30, 12);
-    done_with_undo();
-    EXPECT_EQ(tool.current_color(), CPixel(kPaint));
-    const uint32_t centre = At(ReadAll(c), c, 48, 30);
-    for (int sh = 0; sh < 24; sh += 8)
-        EXPECT_NEAR(int((centre >> sh) & 0xFF), int((kPaint >> sh) & 0xFF), 40) << sh;
 }
 
 TEST_F(RenderedBrushTest, TheSelectionModeDecidesWherePaintLands) {
@@ -253,6 +277,8 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
         bool colour, depth;
     } const cases[] = {
         {"colour", true, false}, {"depth", false, true}, {"colour and depth", true, true}, {"neither", false, false}};
+    NoUndoHost host;
+    BrushHost::set(&host);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         canvas* c = Document(64, 96, kPaper);
