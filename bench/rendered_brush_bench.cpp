@@ -17,12 +17,12 @@
 namespace {
 
 // Strokes here keep no undo.
-struct NoUndoHost : IBrushHost {
+struct RenderedBenchHost : IBrushHost {
     bool main_drawing_undo() override { return false; }
 };
 
 void RenderedBrushStroke500(benchmark::State& state) {
-    NoUndoHost host;
+    RenderedBenchHost host;
     IBrushHost* before = BrushHost::set(&host);
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
