@@ -21,6 +21,7 @@
 #include "brush/engine/speckles.h"
 #include "brush/media/airbrush.h"
 #include "brush/media/digital_oil.h"
+#include "brush/media/rendered_brush.h"
 #include "brush/media/spatter_brush.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
@@ -91,6 +92,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     // The media tools draw through the line rasteriser and the liquid-ink layer.
     install_media_services();
     register_digital_oil_tool();
+    register_rendered_brush();
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;

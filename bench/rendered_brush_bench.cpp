@@ -1,0 +1,71 @@
+// Cost of a 500-point stroke of the rendered brush (radius 12, a wavy path
+// with bends) on a 1024 x 1024 picture: the tool's per-sample work (radius
+// and opacity expressions, the paint well, the pick-up under the brush) and
+// the ribbon it draws, rows over worker threads and on one thread.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+#include "brush/media/rendered_brush.h"
+#include "picture/picture_create.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+// Strokes here keep no undo.
+struct RenderedBenchHost : IBrushHost {
+    bool main_drawing_undo() override { return false; }
+};
+
+void RenderedBrushStroke500(benchmark::State& state) {
+    RenderedBenchHost host;
+    IBrushHost* before = BrushHost::set(&host);
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
+    brush_def_record& b = glbOrvella.bdef;
+    b.dab_type = 18;
+    b.brush_source = 0;
+    b.profile = 2;
+    b.radius = 12.0f;
+    b.min_radius_fraction = 1.0f;
+    b.opacity = 0.8f;
+    b.resat = 0.8f;
+    b.bleed = 0.2f;
+    cbrush_do_color = true;
+    cbrush_do_depth = false;
+    CBrushGlobals globals;
+    globals.color = 0x00203040u;
+    CRenderedBrush tool(kRenderedBrushType, &globals);
+    for (auto _ : state) {
+        tool.SetUpStroke(l, nullptr, nullptr);
+        tool.mapped_stroke()->warp()->SetMulticore(state.range(0) != 0);
+        OwnedTrackingState prev, cur;
+        for (int i = 0; i < 500; ++i) {
+            cur.pnt.x = int32_t((40.0f + float(i) * 1.9f) * 65536);
+            cur.pnt.y = int32_t((512.0f + 300.0f * std::sin(float(i) * 0.05f)) * 65536);
+            cur.pnt.pressure = 0x10000;
+            cur.pnt.time = i;
+            if (i == 0) {
+                tool.PaintFirstPoint(nullptr, &cur);
+            } else {
+                CRect r;
+                r.Nullify();
+                tool.PaintNextPoint(&prev, &cur, kBlendCover, r);
+            }
+            prev = cur;
+        }
+        CRect end;
+        tool.EndStroke(end);
+        benchmark::ClobberMemory();
+    }
+    BrushHost::set(before);
+    state.SetItemsProcessed(state.iterations() * 500);
+    dispose_picture(l);
+}
+BENCHMARK(RenderedBrushStroke500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace

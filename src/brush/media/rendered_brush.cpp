@@ -1,0 +1,197 @@
+#include "brush/media/rendered_brush.h"
+
+#include <cmath>
+
+#include "brush/engine/animation_fraction.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/brush_tool_host.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pixel_wells.h"
+#include "brush/media/airbrush_common.h"
+#include "picture/canvas.h"
+
+namespace {
+
+// Animator controllers the ribbon reads.
+constexpr int kSizeController = 2;
+constexpr int kOpacityController = 7;
+// Bits of behavior_flags inverting the size and opacity expressions.
+constexpr int32_t kInvertSize = 8;
+constexpr int32_t kInvertOpacity = 256;
+
+float fraction(int animator, int32_t invert_bit, float direction, BrushTrackingState* state,
+               int controller) {
+    const bool invert = (glbOrvella.bdef.behavior_flags & invert_bit) != 0;
+    return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
+}
+
+// Whether the paint under the brush feeds the well's bleed for the current
+// variant; always so for the ribbon's own dab type.
+bool pickup_applies(const brush_def_record& b) {
+    const int dab = b.dab_type, pen = b.pen_type;
+    auto one_of = [](int v, std::initializer_list<int> set) {
+        for (int s : set)
+            if (v == s) return true;
+        return false;
+    };
+    if ((dab < 6 || one_of(dab, {48, 49, 50, 52})) &&
+        one_of(pen, {1, 2, 4, 5, 8, 11, 12, 13, 14, 17, 18, 31, 32, 33, 46}))
+        return true;
+    return pen >= 100 || b.stroke_type >= 10 || one_of(dab, {8, 9, 10, 11, 18, 36, 37, 38});
+}
+
+void join(CRect& into, const CRect& r) {
+    if (r.IsEmpty()) return;
+    if (into.IsEmpty())
+        into = r;
+    else
+        into.Add(r);
+}
+
+CPoint2D position(const BrushTrackingState* s) {
+    return CPoint2D{float(s->point->x) / 65536.0f, float(s->point->y) / 65536.0f};
+}
+
+} // namespace
+
+CBrush* CRenderedBrush::Create(CBrushType type, CBrushGlobals* globals) {
+    if (type != kRenderedBrushType) return nullptr;
+    return new CRenderedBrush(type, globals);
+}
+
+CRenderedBrush::CRenderedBrush(CBrushType type, CBrushGlobals* globals) : CBitmapBrush(type, globals) {}
+
+CRenderedBrush::~CRenderedBrush() = default;
+
+CPixel CRenderedBrush::GetColor() { return CPixel(globals ? globals->color : 0u); }
+
+void CRenderedBrush::DoSetUp() {
+    base_ = CPixel(GetRandomRGBColor(GetColor(), nullptr));
+    current_ = base_;
+}
+
+void CRenderedBrush::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry* entry) {
+    DoSetUp();
+    target = picture_;
+    target_canvas = canvas_;
+    mask = entry;
+    stroke_.reset(CMappedStroke::Create(picture_, canvas_, entry, base_));
+    stroke_rect_ = CRect{0, 0, 0, 0};
+    const brush_def_record& b = glbOrvella.bdef;
+    set_brush_state_opacity(int(b.opacity * 65536.0f + 0.5f));
+    set_brush_state_grain(int(b.grain * 65536.0f + 0.5f));
+}
+
+void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
+    if (current == nullptr || current->point == nullptr) return;
+    well_ = CPixel(Wells::Initialize(current->point, base_, glbOrvella.bdef.clone_sample, false));
+    current_ = well_;
+    // The first segment starts at the first sample's own radius, not at
+    // whatever the last stroke ended with.
+    const brush_def_record& b = glbOrvella.bdef;
+    const float f = fraction(b.radius_animator, kInvertSize, b.direction_size, current, kSizeController);
+    previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
+}
+
+void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingState* current, BlendMode,
+                                    CRect& changed) {
+    if (!stroke_ || current == nullptr || current->point == nullptr) return;
+    if (previous == nullptr || previous->point == nullptr) previous = current;
+    const brush_def_record& b = glbOrvella.bdef;
+
+    const float f = fraction(b.radius_animator, kInvertSize, b.direction_size, current, kSizeController);
+    const float radius = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
+    float previous_opacity =
+        fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, previous, kOpacityController) * b.opacity;
+    float current_opacity =
+        fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, current, kOpacityController) * b.opacity;
+    uint32_t before = current_;
+
+    const CPoint2D from = position(previous), to = position(current);
+    const bool pickup = pickup_applies(b);
+    const bool alpha_wells = pickup && b.use_alpha_wells;
+    IBrushToolHost& host = BrushToolHost::get();
+    uint32_t picked = 0;
+    if (target != nullptr) {
+        if (alpha_wells && !glbOrvella.BSR.pick_up_underlying) {
+            // The paint averaged under the whole dab, its transparency kept.
+            float min_alpha = 1.0f;
+            const int32_t r16 = int32_t(int(radius)) << 16;
+            picked = BrushDynamicsHost::get().load_averaged_pixel_alpha_pickup_min_alpha(
+                target, short(current->point->x >> 16), short(current->point->y >> 16), r16, min_alpha);
+        } else {
+            picked = host.tmap_alpha(target, current->point->x, current->point->y);
+        }
+    }
+
+    // The clone source's colour at the sample, or the stroke's base colour.
+    const CPixel source = spray_clone_color(to.x, to.y, base_);
+    current_ = CPixel(Wells::Preprocess(source, well_, b.resat, current));
+
+    CRect line;
+    line.Nullify();
+    const bool colour = cbrush_do_color, depth = cbrush_do_depth;
+    if (colour && depth) {
+        TMappedStrokeState saved;
+        stroke_->SaveState(saved);
+        CRect r;
+        stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
+                            current_, r, false);
+        join(line, r);
+        stroke_->RestoreState(saved);
+        stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
+                            current_, r, true);
+        join(line, r);
+    } else if (colour) {
+        uint32_t paint = current_;
+        if (alpha_wells)
+            Wells::UpdateOpacitiesAndColorsForAlphaWells(previous_opacity, before, current_opacity, paint);
+        current_ = CPixel(paint);
+        stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
+                            current_, line, false);
+    } else if (depth) {
+        stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
+                            current_, line, true);
+    }
+
+    well_ = CPixel(Wells::Postprocess(current_, picked, current));
+    join(changed, line);
+    previous_radius_ = radius;
+    join(stroke_rect_, changed);
+}
+
+void CRenderedBrush::EndStroke(CRect& changed) {
+    changed.Nullify();
+    if (stroke_) {
+        const bool colour = cbrush_do_color, depth = cbrush_do_depth;
+        CRect r;
+        if (colour && depth) {
+            TMappedStrokeState saved;
+            stroke_->SaveState(saved);
+            stroke_->RenderLineEnd(r, false);
+            join(changed, r);
+            stroke_->RestoreState(saved);
+            stroke_->RenderLineEnd(r, true);
+            join(changed, r);
+        } else if (colour) {
+            stroke_->RenderLineEnd(r, false);
+            join(changed, r);
+        } else if (depth) {
+            stroke_->RenderLineEnd(r, true);
+            join(changed, r);
+        }
+        if (colour) set_brush_state_cur_color(base_);
+        join(stroke_rect_, changed);
+        stroke_.reset();
+    }
+    CBitmapBrush::EndStroke(changed);
+}
+
+void register_rendered_brush() {
+    register_brush_factory(kRenderedBrushType, [](CBrushType k, CBrushGlobals* g) -> CBrush* {
+        return CRenderedBrush::Create(k, g);
+    });
+}
