@@ -23,12 +23,12 @@ constexpr uint32_t kPaper = 0x00F0F0F0u;
 constexpr uint32_t kPaint = 0x00C03010u;
 
 // A host whose strokes keep no undo.
-class NoUndoHost : public IBrushHost {
+class RenderedNoUndoHost : public IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
 };
 
-class ReportingToolHost : public IBrushToolHost {
+class RenderedReportingToolHost : public IBrushToolHost {
 public:
     void output_point_update(const Rect& r, short, bool) override { updates.push_back(r); }
     std::vector<Rect> updates;
@@ -153,7 +153,7 @@ protected:
 
     picture* drawing_picture = nullptr;
     canvas* drawing_buffer = nullptr;
-    ReportingToolHost tools;
+    RenderedReportingToolHost tools;
 };
 
 TEST_F(RenderedBrushTest, OnlyItsOwnKindMakesATool) {
@@ -277,7 +277,7 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
         bool colour, depth;
     } const cases[] = {
         {"colour", true, false}, {"depth", false, true}, {"colour and depth", true, true}, {"neither", false, false}};
-    NoUndoHost host;
+    RenderedNoUndoHost host;
     BrushHost::set(&host);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -16,13 +16,13 @@
 namespace {
 
 // Animator controllers the ribbon reads.
-constexpr int kSizeController = 2;
-constexpr int kOpacityController = 7;
+constexpr int kRenderedSizeController = 2;
+constexpr int kRenderedOpacityController = 7;
 // Bits of behavior_flags inverting the size and opacity expressions.
 constexpr int32_t kInvertSize = 8;
 constexpr int32_t kInvertOpacity = 256;
 
-float fraction(int animator, int32_t invert_bit, float direction, BrushTrackingState* state,
+float rendered_fraction(int animator, int32_t invert_bit, float direction, BrushTrackingState* state,
                int controller) {
     const bool invert = (glbOrvella.bdef.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
@@ -30,7 +30,7 @@ float fraction(int animator, int32_t invert_bit, float direction, BrushTrackingS
 
 // Whether the paint under the brush feeds the well's bleed for the current
 // variant; always so for the ribbon's own dab type.
-bool pickup_applies(const brush_def_record& b) {
+bool rendered_pickup_applies(const brush_def_record& b) {
     const int dab = b.dab_type, pen = b.pen_type;
     auto one_of = [](int v, std::initializer_list<int> set) {
         for (int s : set)
@@ -43,7 +43,7 @@ bool pickup_applies(const brush_def_record& b) {
     return pen >= 100 || b.stroke_type >= 10 || one_of(dab, {8, 9, 10, 11, 18, 36, 37, 38});
 }
 
-void join(CRect& into, const CRect& r) {
+void rendered_join(CRect& into, const CRect& r) {
     if (r.IsEmpty()) return;
     if (into.IsEmpty())
         into = r;
@@ -51,7 +51,7 @@ void join(CRect& into, const CRect& r) {
         into.Add(r);
 }
 
-CPoint2D position(const BrushTrackingState* s) {
+CPoint2D rendered_position(const BrushTrackingState* s) {
     return CPoint2D{float(s->point->x) / 65536.0f, float(s->point->y) / 65536.0f};
 }
 
@@ -92,7 +92,7 @@ void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cu
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
     const brush_def_record& b = glbOrvella.bdef;
-    const float f = fraction(b.radius_animator, kInvertSize, b.direction_size, current, kSizeController);
+    const float f = rendered_fraction(b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
 
@@ -102,16 +102,16 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     if (previous == nullptr || previous->point == nullptr) previous = current;
     const brush_def_record& b = glbOrvella.bdef;
 
-    const float f = fraction(b.radius_animator, kInvertSize, b.direction_size, current, kSizeController);
+    const float f = rendered_fraction(b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
     const float radius = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
     float previous_opacity =
-        fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, previous, kOpacityController) * b.opacity;
+        rendered_fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, previous, kRenderedOpacityController) * b.opacity;
     float current_opacity =
-        fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, current, kOpacityController) * b.opacity;
+        rendered_fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, current, kRenderedOpacityController) * b.opacity;
     uint32_t before = current_;
 
-    const CPoint2D from = position(previous), to = position(current);
-    const bool pickup = pickup_applies(b);
+    const CPoint2D from = rendered_position(previous), to = rendered_position(current);
+    const bool pickup = rendered_pickup_applies(b);
     const bool alpha_wells = pickup && b.use_alpha_wells;
     IBrushToolHost& host = BrushToolHost::get();
     uint32_t picked = 0;
@@ -140,11 +140,11 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
         CRect r;
         stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
                             current_, r, false);
-        join(line, r);
+        rendered_join(line, r);
         stroke_->RestoreState(saved);
         stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
                             current_, r, true);
-        join(line, r);
+        rendered_join(line, r);
     } else if (colour) {
         uint32_t paint = current_;
         if (alpha_wells)
@@ -158,9 +158,9 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     }
 
     well_ = CPixel(Wells::Postprocess(current_, picked, current));
-    join(changed, line);
+    rendered_join(changed, line);
     previous_radius_ = radius;
-    join(stroke_rect_, changed);
+    rendered_join(stroke_rect_, changed);
 }
 
 void CRenderedBrush::EndStroke(CRect& changed) {
@@ -172,19 +172,19 @@ void CRenderedBrush::EndStroke(CRect& changed) {
             TMappedStrokeState saved;
             stroke_->SaveState(saved);
             stroke_->RenderLineEnd(r, false);
-            join(changed, r);
+            rendered_join(changed, r);
             stroke_->RestoreState(saved);
             stroke_->RenderLineEnd(r, true);
-            join(changed, r);
+            rendered_join(changed, r);
         } else if (colour) {
             stroke_->RenderLineEnd(r, false);
-            join(changed, r);
+            rendered_join(changed, r);
         } else if (depth) {
             stroke_->RenderLineEnd(r, true);
-            join(changed, r);
+            rendered_join(changed, r);
         }
         if (colour) set_brush_state_cur_color(base_);
-        join(stroke_rect_, changed);
+        rendered_join(stroke_rect_, changed);
         stroke_.reset();
     }
     CBitmapBrush::EndStroke(changed);
