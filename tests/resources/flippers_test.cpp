@@ -42,7 +42,7 @@ std::vector<unsigned char> pattern(size_t size, unsigned seed = 1) {
     return v;
 }
 
-// Field list in the Part's notation: offset and width in bytes.
+// Field list as offset and width in bytes.
 using Fields = std::vector<std::pair<size_t, size_t>>;
 
 std::vector<unsigned char> withFieldsReversed(std::vector<unsigned char> v, const Fields& fields) {
@@ -117,7 +117,7 @@ TEST(ResourceTypeTable, InstallFlippersInstallsEveryTypeButWrap) {
     EXPECT_EQ((std::vector<unsigned char>{0x78, 0x56, 0x34, 0x12}), buf.bytes());
 }
 
-// Each fixed layout as the Part gives it: the listed fields are reversed and every
+// Each fixed layout as the file format gives it: the listed fields are reversed and every
 // other byte stays.
 TEST(ResourceFlippers, FixedLayoutsConvertExactlyTheirFields) {
     struct Case {
