@@ -270,6 +270,15 @@ public:
         }
     }
 
+    // The part of tile `tileRect` inside `area` and the canvas, in the tile's
+    // own coordinates.
+    Rect CanvasTilePart(const Rect& tileRect, const Rect& area) const {
+        Rect vis = Offset(Intersect(tileRect, area), -tileRect.left, -tileRect.top);
+        vis.right = std::min<int16_t>(vis.right, int16_t(cv->width - tileRect.left));
+        vis.bottom = std::min<int16_t>(vis.bottom, int16_t(cv->height - tileRect.top));
+        return vis;
+    }
+
     // The window rectangle and 16.16 picture origin of a visible part.
     bool WindowPart(const Rect& picturePart, bool grow, Rect& dst, int origin[2]) const {
         Rect p = picturePart;
@@ -297,9 +306,7 @@ public:
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 const Rect tileRect = TileRect(row, column);
-                Rect vis = Offset(Intersect(tileRect, picRect), -tileRect.left, -tileRect.top);
-                vis.right = std::min<int16_t>(vis.right, int16_t(cv->width - tileRect.left));
-                vis.bottom = std::min<int16_t>(vis.bottom, int16_t(cv->height - tileRect.top));
+                const Rect vis = CanvasTilePart(tileRect, picRect);
                 if (Empty(vis)) continue;
                 Rect dst;
                 int origin[2];
@@ -443,9 +450,7 @@ public:
         for (int row = range.top; row < range.bottom; ++row)
             for (int column = range.left; column < range.right; ++column) {
                 const Rect tileRect = TileRect(row, column);
-                Rect vis = Offset(Intersect(tileRect, picRect), -tileRect.left, -tileRect.top);
-                vis.right = std::min<int16_t>(vis.right, int16_t(cv->width - tileRect.left));
-                vis.bottom = std::min<int16_t>(vis.bottom, int16_t(cv->height - tileRect.top));
+                const Rect vis = CanvasTilePart(tileRect, picRect);
                 if (Empty(vis)) continue;
                 Rect dst;
                 int origin[2];
@@ -477,9 +482,7 @@ public:
                 if (isLayer) {
                     if (!LayerTilePart(p, layerRect, row, column, h, v, vis)) continue;
                 } else {
-                    vis = Offset(Intersect(tileRect, layerRect), -tileRect.left, -tileRect.top);
-                    vis.right = std::min<int16_t>(vis.right, int16_t(cv->width - tileRect.left));
-                    vis.bottom = std::min<int16_t>(vis.bottom, int16_t(cv->height - tileRect.top));
+                    vis = CanvasTilePart(tileRect, layerRect);
                     if (Empty(vis)) continue;
                 }
                 Rect dst;
