@@ -22,6 +22,8 @@
 #include "brush/kernels/span_procs.h"
 #include "brush/media/digital_wet.h"
 #include "media_golden.h"
+#include "picture/canvas_transforms.h"
+#include "picture/display_services.h"
 
 namespace bristle_testing {
 namespace {
@@ -68,6 +70,7 @@ protected:
         glbFunc = OrvellaGlobalFunctions{};
         g_stroke_services = stroke_services{};
         global_wet_fringe = saved_fringe;
+        Neighbour<ICanvasDisplay>::set(nullptr);
         BristleTest::TearDown(); // the pictures free their wet states through `media`
         Neighbour<IMediaState>::set(nullptr);
     }
@@ -213,6 +216,82 @@ TEST_F(WetMediaTest, StrokesDiffuseAndDryToTheirGoldenImagesOnAnyThreadCount) {
         }
     }
     omp_set_num_threads(threads);
+}
+
+
+// What the document display composes at full size, as the edit area's
+// bands ask for it.
+Image Displayed(canvas* c) {
+    CanvasTransforms view;
+    int anchor[2] = {0, 0}, window[2] = {0, 0}, identity[4] = {0x10000, 0, 0, 0x10000};
+    view.Init(anchor, window, 0x10000, identity);
+    c->zoom = 0x10000;
+    Rect area{0, 0, c->height, c->width};
+    Image out(size_t(c->width) * size_t(c->height), 0x12345678u);
+    EXPECT_FALSE(c->Image(out.data(), area, view, false, c, true));
+    for (uint32_t& v : out) v &= 0x00FFFFFFu;
+    return out;
+}
+
+Image Colours(Image img) {
+    for (uint32_t& v : img) v &= 0x00FFFFFFu;
+    return img;
+}
+
+TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
+    brush_def_record& b = glbOrvella.bdef;
+    b.radius = 8.0f;
+    b.opacity = 0.8f;
+    b.grain = 0.6f;
+    canvas* c = Document(72, 120, 0x00F4F0E8u);
+    Paint(c, 41, 12, 30, 108, 40, 0x002060C0u, 31);
+    ASSERT_NE(c->digital_wet, nullptr);
+    const Image paper = Colours(ReadAll(c));
+    const Image wet = Colours(Shown(c));
+    ASSERT_NE(wet, paper);
+
+    // Without the wet-paint display the document shows its pixels alone.
+    Neighbour<ICanvasDisplay>::set(nullptr);
+    EXPECT_EQ(Displayed(c), paper);
+    // Installed, it shows the wet paint composed over them.
+    install_wet_paint_display();
+    install_wet_paint_display(); // a second start-up changes nothing
+    EXPECT_EQ(Displayed(c), wet);
+    // Dried, the paint is in the pixels and nothing is laid over them twice.
+    c->digital_wet->DryAll(c, global_wet_fringe);
+    EXPECT_EQ(Colours(ReadAll(c)), wet);
+    EXPECT_EQ(Displayed(c), wet);
+}
+
+// The rest of the display interface still reaches the display registered
+// before the wet-paint display.
+TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
+    struct Behind : ICanvasDisplay {
+        bool autopainting_running() override { return true; }
+        Point drag_delta() override { return Point{3, 4}; }
+        int global_wet_fringe() override { return 7; }
+    } behind;
+    Neighbour<ICanvasDisplay>::set(&behind);
+    install_wet_paint_display();
+    ICanvasDisplay& shown = Neighbour<ICanvasDisplay>::get();
+    EXPECT_NE(&shown, &behind);
+    EXPECT_TRUE(shown.autopainting_running());
+    EXPECT_EQ(shown.drag_delta().h, 4);
+    global_wet_fringe = 3 * 65536;
+    EXPECT_EQ(shown.global_wet_fringe(), 3 * 65536);
+    // A picture without wet paint has no wet rectangle.
+    canvas* c = Document(40, 40);
+    Rect r{};
+    EXPECT_FALSE(shown.wet_rect(c, r));
+    c->digital_wet = new DigitalWet(c, wet_paint::kUndoCode, false);
+    uint32_t word = 0x00204080u;
+    ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), 5, 9, 1, &word));
+    c->digital_wet->SetWetRect(c);
+    ASSERT_TRUE(shown.wet_rect(c, r));
+    EXPECT_EQ(r.top, 5);
+    EXPECT_EQ(r.left, 9);
+    EXPECT_EQ(r.bottom, 6);
+    EXPECT_EQ(r.right, 10);
 }
 
 } // namespace
