@@ -210,6 +210,40 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
 }
 
 
+// A depth tile is saved into the undo entry's depth plane; an entry without
+// one cannot hold it, and the tile is left unpainted rather than saved where
+// the colour plane's tiles go.
+TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
+    for (bool has_plane : {true, false}) {
+        SCOPED_TRACE(has_plane);
+        canvas* c = Document(240, 240);
+        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0x1111u,
+                                                   tile_data_pixels, true, 0, 0));
+        auto depth = [&] {
+            std::vector<unsigned int> all(240 * 240);
+            for (int y = 0; y < 240; ++y)
+                EXPECT_TRUE(tile_store::get_row(c->depth_db.get(), y, 0, 240, all.data() + y * 240));
+            return all;
+        };
+        const auto colour = Rows(c);
+        const auto before = depth();
+        Painter painter;
+        CBilinearWarpRenderer warp;
+        warp.SetContext(c, c, nullptr, 1.0f);
+        warp.SetPixelProc(&painter, paint, nullptr);
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        if (!has_plane) c->get_latest_active_undo()->plane3_db.dispose();
+        CRect changed;
+        warp.RenderTriangle({20, 20}, {200, 30}, {40, 180}, {0, 0}, {50, 0}, {0, 50}, changed, true);
+        done_with_undo();
+        EXPECT_EQ(painter.calls > 0, has_plane);
+        EXPECT_EQ(Rows(c), colour); // the depth pass leaves the colour alone
+        undo(false);
+        EXPECT_EQ(Rows(c), colour);
+        EXPECT_EQ(depth(), before);
+    }
+}
+
 // ---------------------------------------------------------------- masks
 
 class MaskHost : public IBrushHost {

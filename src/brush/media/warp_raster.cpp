@@ -226,6 +226,10 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
             undo_stack_entry* e = self.canvas_->get_latest_active_undo();
             if (e != nullptr) saved = e->plane3_db.get();
         }
+        // Without a depth plane to save into, touch_tile would put the depth
+        // tile where the colour plane's saved tiles go, and undo would give
+        // it back to the colour plane: the tile is not painted instead.
+        if (save && saved == nullptr) return;
     } else {
         tile = info->tile[0];
         db = info->database[0];
