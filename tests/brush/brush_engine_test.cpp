@@ -8,6 +8,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
+#include "brush/media/digital_wet.h"
+#include "picture/display_services.h"
 #include "picture/picture_fixture.h"
 #include "platform/classic/memory.h"
 #include "resources/flippers.h"
@@ -24,6 +26,7 @@ protected:
         CBrushDispose();
         glbOrvella = OrvellaGlobalContext{};
         glbFunc = OrvellaGlobalFunctions{};
+        Neighbour<ICanvasDisplay>::set(nullptr);
         PictureTest::TearDown();
     }
 };
@@ -60,6 +63,11 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     ASSERT_NE(glbCBrush, nullptr);
     EXPECT_EQ(*glbCBrush, pfBrushGlobals);
     ASSERT_NE(pfBrushes, nullptr);
+    // The document display's wet-paint step is the digital watercolour's.
+    const int fringe = global_wet_fringe;
+    global_wet_fringe = 5 * 65536;
+    EXPECT_EQ(Neighbour<ICanvasDisplay>::get().global_wet_fringe(), 5 * 65536);
+    global_wet_fringe = fringe;
     BrushEngine_brush_terminate();
     EXPECT_FALSE(tileinfo_array);
     CloseResFile(file);

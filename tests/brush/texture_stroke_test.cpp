@@ -3,10 +3,15 @@
 // rows run on worker threads or not.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
 #include "brush/media/texture_stroke.h"
 #include "picture/undo_fixture.h"
 
@@ -197,6 +202,170 @@ TEST_F(MappedStrokeTest, SavedStateReplaysTheSameGeometry) {
     EXPECT_EQ(first.bottom, second.bottom);
     EXPECT_FLOAT_EQ(after.turn, s->state().turn);
     EXPECT_FLOAT_EQ(after.end_texture, s->state().end_texture);
+}
+
+
+// ---- the pattern used as a mask (brush source 5)
+
+// A span kernel that lays the state's colour wherever coverage arrives and
+// keeps the coverage it was given, by pixel.
+struct KernelLog {
+    int width = 0;
+    std::vector<int> coverage;
+    std::atomic<bool> wide{false}, bad_mode{false};
+};
+KernelLog* g_log = nullptr;
+
+void log_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    if (m->count != 1) g_log->wide = true;
+    if ((m->flags & kSpanDrawModeMask) != state->draw_mode || m->sel == nullptr) g_log->bad_mode = true;
+    g_log->coverage[size_t(m->v * g_log->width + m->h)] = m->mask[0];
+    auto* px = static_cast<uint32_t*>(m->dst);
+    *px = (*px & 0xFF000000u) | state->cur_color;
+}
+
+class NoUndoHost : public IBrushHost {
+public:
+    bool main_drawing_undo() override { return false; }
+};
+
+class PatternMaskTest : public MappedStrokeTest {
+protected:
+    void SetUp() override {
+        MappedStrokeTest::SetUp();
+        saved_state = glbOrvella.BSR;
+        saved_kernel = vectorproc;
+        glbOrvella.bdef.brush_source = 5;
+        // The pattern: dark in its upper half, white in its lower half, so
+        // that only side A of the ribbon (v below 0.5) is covered.
+        source = Document(40, 40);
+        std::vector<unsigned int> dark(40, 0x00000000u);
+        for (int y = 0; y < 20; ++y)
+            EXPECT_TRUE(tile_store::put_row(source->pixel_db.get(), y, 0, 40, dark.data()));
+        *glbOrvella.clone_source = source;
+        vectorproc = log_kernel;
+        log.width = 200;
+        log.coverage.assign(200 * 120, -1);
+        g_log = &log;
+        BrushHost::set(&host);
+    }
+    void TearDown() override {
+        BrushHost::set(nullptr);
+        *glbOrvella.clone_source = nullptr;
+        vectorproc = saved_kernel;
+        glbOrvella.BSR = saved_state;
+        cbrush_do_color = true;
+        cbrush_do_depth = false;
+        g_log = nullptr;
+        MappedStrokeTest::TearDown();
+    }
+    // A straight ribbon from (40, 60) to (160, 60) of radius 10, red to blue.
+    void Ribbon(canvas* c, bool depth) {
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+        s->warp()->SetMulticore(true);
+        CRect r;
+        s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, depth);
+        s->RenderLineEnd(r, depth);
+    }
+    int Coverage(int x, int y) const { return log.coverage[size_t(y * 200 + x)]; }
+
+    brush_state_record saved_state;
+    vector_proc saved_kernel = nullptr;
+    canvas* source = nullptr;
+    KernelLog log;
+    NoUndoHost host;
+};
+
+TEST_F(PatternMaskTest, ColourPassLaysTheBlendedColourThroughTheKernelUnderThePattern) {
+    canvas* c = Document(120, 200);
+    Ribbon(c, false);
+    EXPECT_FALSE(log.wide);
+    EXPECT_FALSE(log.bad_mode);
+    // Side A lies above the centre line: covered by the cross-profile (q
+    // falls from 1 at the centre to 0 at the edge) times the pattern's
+    // darkness; side B lies under the pattern's white half.
+    EXPECT_NEAR(Coverage(100, 55), 255 * 0.5, 14);
+    EXPECT_NEAR(Coverage(100, 58), 255 * 0.8, 14);
+    for (int y = 62; y < 72; ++y) EXPECT_LE(Coverage(100, y), 0) << y;
+    // The colour runs from the start colour to the end colour along the stroke.
+    const unsigned early = Pixel(c, 50, 56), late = Pixel(c, 150, 56);
+    EXPECT_GT(early >> 16 & 0xFF, late >> 16 & 0xFF);
+    EXPECT_LT(early & 0xFF, late & 0xFF);
+    EXPECT_EQ(Pixel(c, 100, 66), 0x00FFFFFFu);
+}
+
+TEST_F(PatternMaskTest, NoKernelOrNoColourFlagPaintsNothing) {
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        canvas* c = Document(120, 200);
+        const auto before = Rows(c);
+        vectorproc = k == 0 ? nullptr : log_kernel;
+        cbrush_do_color = k == 0;
+        Ribbon(c, false);
+        EXPECT_EQ(Rows(c), before);
+    }
+}
+
+TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
+    struct Case {
+        const char* name;
+        uint8_t mode, erase;
+        unsigned start;
+        int change_at_55; // in the depth at (100, 55), where the coverage is about 127
+    };
+    // A = 0x100 (depth 1.0): a change of 256 x 257 x c / 32768, about 2c.
+    const Case cases[] = {
+        {"anywhere", 1, 0, 0, 255},
+        {"anywhere, erasing", 1, 8, 1000, -255},
+        {"erasing stops at 0", 1, 8, 100, -100},
+        {"inside the selection (all selected)", 2, 0, 0, 255},
+        {"outside the selection (all selected)", 3, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Document(120, 200, 0xFFFFFFFFu);
+        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, k.start, tile_data_pixels,
+                                                   true, 0, 0));
+        glbOrvella.BSR.draw_mode = k.mode;
+        glbOrvella.BSR.draw_to_mask = uint8_t(1 | k.erase);
+        glbOrvella.BSR.depth_88 = 0x100;
+        cbrush_do_depth = true;
+        const auto colour = Rows(c);
+        Ribbon(c, true);
+        unsigned d55 = 0, d66 = 0;
+        ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 55, 100, 1, &d55));
+        ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), 66, 100, 1, &d66));
+        EXPECT_NEAR(int(d55 & 0xFFFF) - int(k.start), k.change_at_55, 30);
+        EXPECT_EQ(d66, k.start); // under the white half of the pattern
+        EXPECT_EQ(Rows(c), colour);
+    }
+}
+
+
+// A depth pass saves depth tiles into the undo entry's depth plane and
+// nowhere else: undoing it gives back both planes as they were.
+TEST_F(PatternMaskTest, UndoingADepthPassRestoresBothPlanes) {
+    BrushHost::set(nullptr); // strokes save for undo
+    canvas* c = Document(120, 200);
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 500, tile_data_pixels, true,
+                                               0, 0));
+    glbOrvella.BSR.depth_88 = 0x100;
+    cbrush_do_depth = true;
+    const auto colour = Rows(c);
+    auto depth = [&] {
+        std::vector<unsigned> all(size_t(200 * 120));
+        for (int y = 0; y < 120; ++y)
+            EXPECT_TRUE(tile_store::get_row(c->depth_db.get(), y, 0, 200, all.data() + size_t(y) * 200));
+        return all;
+    };
+    const auto before = depth();
+    ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+    Ribbon(c, true);
+    done_with_undo();
+    EXPECT_NE(depth(), before);
+    undo(false);
+    EXPECT_EQ(Rows(c), colour);
+    EXPECT_EQ(depth(), before);
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/warp_raster.h"
+#include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
 
 namespace {
@@ -204,6 +207,142 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
     // 20 + 19 + ... + 1 at the triangle itself (its tile holds the part past
     // the edge), and 10 + ... + 1 again at the left edge.
     EXPECT_EQ(painter.calls, 265);
+}
+
+
+// A depth tile is saved into the undo entry's depth plane; an entry without
+// one cannot hold it, and the tile is left unpainted rather than saved where
+// the colour plane's tiles go.
+TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
+    for (bool has_plane : {true, false}) {
+        SCOPED_TRACE(has_plane);
+        canvas* c = Document(240, 240);
+        ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0x1111u,
+                                                   tile_data_pixels, true, 0, 0));
+        auto depth = [&] {
+            std::vector<unsigned int> all(240 * 240);
+            for (int y = 0; y < 240; ++y)
+                EXPECT_TRUE(tile_store::get_row(c->depth_db.get(), y, 0, 240, all.data() + y * 240));
+            return all;
+        };
+        const auto colour = Rows(c);
+        const auto before = depth();
+        Painter painter;
+        CBilinearWarpRenderer warp;
+        warp.SetContext(c, c, nullptr, 1.0f);
+        warp.SetPixelProc(&painter, paint, nullptr);
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        if (!has_plane) c->get_latest_active_undo()->plane3_db.dispose();
+        CRect changed;
+        warp.RenderTriangle({20, 20}, {200, 30}, {40, 180}, {0, 0}, {50, 0}, {0, 50}, changed, true);
+        done_with_undo();
+        EXPECT_EQ(painter.calls > 0, has_plane);
+        EXPECT_EQ(Rows(c), colour); // the depth pass leaves the colour alone
+        undo(false);
+        EXPECT_EQ(Rows(c), colour);
+        EXPECT_EQ(depth(), before);
+    }
+}
+
+// ---------------------------------------------------------------- masks
+
+class MaskHost : public IBrushHost {
+public:
+    drawing_mask main_drawing_mask() override { return mask; }
+    bool main_drawing_undo() override { return false; }
+    drawing_mask mask;
+};
+
+// What the mask procedure was asked to write, by picture position.
+struct MaskPainter {
+    int width = 0;
+    std::vector<int> hits;
+    std::atomic<bool> colour_called{false};
+    std::atomic<bool> canvas_missing{false};
+    explicit MaskPainter(int w, int h) : width(w), hits(size_t(w * h)) {}
+};
+
+void mask_write(void* data, unsigned char* value, unsigned char, float, float, short x, short y,
+                short, short, picture* canvas, bool) {
+    auto* m = static_cast<MaskPainter*>(data);
+    if (canvas == nullptr) m->canvas_missing = true;
+    ++m->hits[size_t(y * m->width + x)]; // rows are drawn on one thread each
+    *value = 200;
+}
+
+void colour_write(void* data, unsigned int*, unsigned char, float, float, short, short, short,
+                  short, picture*, bool) {
+    static_cast<MaskPainter*>(data)->colour_called = true;
+}
+
+class WarpMaskTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        BrushHost::set(&host);
+    }
+    void TearDown() override {
+        main_drawing_picture = nullptr;
+        BrushHost::set(nullptr);
+        if (channel != nullptr) tile_store::dispose(channel);
+        UndoTest::TearDown();
+    }
+    MaskHost host;
+    IPictureDatabase* channel = nullptr;
+};
+
+// A channel's 8-bit tiles span 960 values a row; the picture's own mask is
+// the top byte of its pixels. Either way only the mask procedure runs, it
+// receives each byte's picture position, and the colour stays as it was.
+TEST_F(WarpMaskTest, MaskDrawingWritesTheMaskBytesOnly) {
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        canvas* c = Document(480, 480);
+        const auto colour = Rows(c);
+        // Four mask values to a word: 120 words cover the 480 columns.
+        channel = tile_store::create(120, 480, 0, tile_data_pixels, 0, 0);
+        ASSERT_TRUE(tile_store::live(channel));
+        host.mask = drawing_mask{true, kind, kind == 2 ? channel : nullptr};
+        main_drawing_picture = c;
+        MaskPainter painter(480, 480);
+        CBilinearWarpRenderer warp;
+        warp.SetContext(c, c, nullptr, 1.0f);
+        warp.SetPixelProc(&painter, colour_write, mask_write);
+        // Across the picture's second tile column and second tile row.
+        const CPoint2D destination[4] = {{230, 220}, {400, 230}, {390, 300}, {220, 290}};
+        CRect changed;
+        warp.Render(destination, destination, changed, false);
+        EXPECT_FALSE(painter.colour_called);
+        EXPECT_EQ(painter.canvas_missing, kind == 1); // channel tiles pass the canvas
+        int drawn = 0;
+        for (int y = 0; y < 480; ++y) {
+            std::vector<unsigned char> bytes(480);
+            std::vector<unsigned int> words(480);
+            if (kind == 2) {
+                ASSERT_TRUE(tile_store::get_row(channel, y, 0, 120, words.data()));
+                std::memcpy(bytes.data(), words.data(), 480);
+            } else {
+                ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 480, words.data()));
+                for (int x = 0; x < 480; ++x) {
+                    ASSERT_EQ(words[size_t(x)] & 0xFFFFFFu, 0xFFFFFFu) << x << "," << y;
+                    bytes[size_t(x)] = static_cast<unsigned char>(words[size_t(x)] >> 24);
+                }
+            }
+            for (int x = 0; x < 480; ++x) {
+                const bool hit = painter.hits[size_t(y * 480 + x)] != 0;
+                ASSERT_EQ(bytes[size_t(x)], hit ? 200 : 0) << x << "," << y;
+                if (!hit) continue;
+                ++drawn;
+                ASSERT_TRUE(x >= changed.left && x < changed.right && y >= changed.top &&
+                            y < changed.bottom);
+            }
+        }
+        EXPECT_GT(drawn, 10000);
+        // The top-byte form's colour is checked pixel by pixel above.
+        if (kind == 2) EXPECT_EQ(Rows(c), colour);
+        tile_store::dispose(channel);
+        channel = nullptr;
+    }
 }
 
 } // namespace

@@ -323,4 +323,5 @@ void dry_digital_wet_marker(picture* target) {
 void install_digital_wet_services() {
     g_stroke_services.prepare_wet_database = prepare_digital_wet;
     g_stroke_services.dry_marker = dry_digital_wet_marker;
+    install_wet_paint_display();
 }

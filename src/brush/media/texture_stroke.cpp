@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_mix.h"
+#include "brush/engine/brush_state.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "utility/color_mix.h"
@@ -25,6 +28,9 @@ CPoint2D rb_side_a(CPoint2D d) { return {d.y, -d.x}; }
 void rb_grow(CBounds2D& b, CPoint2D p) { b.Add(CBounds2D(p.y, p.x, p.y, p.x)); }
 
 bool rb_pattern_source(int source) { return source >= 3 && source <= 5; }
+
+// The brush state's erase bit: depth is taken away rather than added.
+constexpr uint8_t kErase = 8;
 
 } // namespace
 
@@ -236,6 +242,15 @@ void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
     s_.first = true;
 }
 
+int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, picture* canvas) {
+    const int cx = x + ox, cy = y + oy;
+    unsigned int under = 0;
+    if (canvas != nullptr && cx >= 0 && cy >= 0 && cx < canvas->width && cy < canvas->height &&
+        tile_store::get_row(canvas->pixel_db.get(), cy, cx, 1, &under))
+        return int(under >> 24);
+    return 0;
+}
+
 bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
                           unsigned& colour, int& weight) const {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -267,16 +282,21 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
         colour = PatternLookup(v, u);
         w = int(int64_t(w) * (255 - int(colour >> 24)) / 256);
         break;
-    default: return false; // the pattern-masked source paints through the span kernels
+    case 5: {
+        // The pattern as a mask: its darkness is the coverage the span
+        // kernels lay the stroke's colour with.
+        const unsigned pattern = s_.use_mip
+                                     ? PatternLookup(v, u, s_.mip[2] + t * (s_.mip[3] - s_.mip[2]))
+                                     : PatternLookup(v, u);
+        colour = mix(s_.start_colour, s_.end_colour, int(std::lround(t * 65536.0f)));
+        weight = int(int64_t(255 - int(pattern & 0xFF)) * std::clamp(w, 0, 65536) / 65536);
+        return true;
+    }
+    default: return false;
     }
     const int mode = glbOrvella.BSR.draw_mode;
     if (canvas != nullptr && mode != 1) {
-        const int cx = x + ox, cy = y + oy;
-        unsigned int under = 0;
-        int selection = 0;
-        if (cx >= 0 && cy >= 0 && cx < canvas->width && cy < canvas->height &&
-            tile_store::get_row(canvas->pixel_db.get(), cy, cx, 1, &under))
-            selection = int(under >> 24);
+        int selection = SelectionAt(x, y, ox, oy, canvas);
         if (mode == 3) selection = 255 - selection;
         w = w * selection / 255;
     }
@@ -284,21 +304,78 @@ bool CMappedStroke::Shade(float t, float v, short x, short y, short ox, short oy
     return true;
 }
 
-void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char, float t, float v,
+void CMappedStroke::MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour,
+                              short x, short y, short ox, short oy, picture* canvas, bool byte) {
+    if (!cbrush_do_color || vectorproc == nullptr || coverage == 0) return;
+    // A copy of the brush state carries this pixel's colour, so rows drawn
+    // on worker threads never share a colour being written.
+    brush_state_record state = glbOrvella.BSR;
+    state.cur_color = colour & 0x00FFFFFFu;
+    VectorBrushMessage msg;
+    msg.flags = uint16_t((state.draw_mode & kSpanDrawModeMask) | kSpanGrain);
+    msg.count = 1;
+    msg.dst = dst;
+    msg.mask = &coverage;
+    msg.grain = &grain;
+    // The selection: the canvas under a layer, else the pixel itself.
+    uint32_t under = 0;
+    if (canvas != nullptr) {
+        under = uint32_t(SelectionAt(x, y, ox, oy, canvas)) << 24;
+        msg.sel = &under;
+    } else if (!byte) {
+        msg.sel = static_cast<const uint32_t*>(dst);
+    }
+    msg.h = x;
+    msg.v = y;
+    vectorproc(&msg, &state);
+}
+
+void CMappedStroke::MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
+                               short oy, picture* canvas) {
+    if (!cbrush_do_depth) return;
+    const brush_state_record& b = glbOrvella.BSR;
+    const int64_t a = b.depth_88, c = coverage;
+    const int64_t s = canvas != nullptr ? SelectionAt(x, y, ox, oy, canvas) : 255;
+    int64_t delta = 0;
+    switch (b.draw_mode) {
+    case 1: delta = a * 257 * c / 32768; break;
+    case 2: delta = ((s * 257 * c + 128) / 256) * a / 32768; break;
+    case 3: delta = (((65535 - s * 257) * c + 128) / 256) * a / 32768; break;
+    default: return;
+    }
+    if (b.draw_to_mask & kErase) delta = -delta;
+    const int64_t d = std::clamp<int64_t>(int64_t(*pixel & 0xFFFFu) + delta, 0, 65535);
+    *pixel = (*pixel & 0xFFFF0000u) | uint32_t(d);
+}
+
+void CMappedStroke::WritePixel(void* data, unsigned int* pixel, unsigned char grain, float t, float v,
                                short x, short y, short ox, short oy, picture* canvas, bool depth) {
     auto* self = static_cast<CMappedStroke*>(data);
     unsigned colour = 0;
     int w = 0;
     if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
+    if (glbOrvella.bdef.brush_source == 5) {
+        const auto coverage = static_cast<unsigned char>(w);
+        if (depth)
+            MaskedDepth(pixel, coverage, x, y, ox, oy, canvas);
+        else
+            MaskedSpan(pixel, coverage, grain, colour, x, y, ox, oy, canvas, false);
+        return;
+    }
     *pixel = NewBrushMix(colour, *pixel, w, depth, kBlendCover);
 }
 
-void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char, float t, float v,
+void CMappedStroke::WritePixel8(void* data, unsigned char* pixel, unsigned char grain, float t, float v,
                                 short x, short y, short ox, short oy, picture* canvas, bool depth) {
     auto* self = static_cast<CMappedStroke*>(data);
     unsigned colour = 0;
     int w = 0;
     if (self == nullptr || !self->Shade(t, v, x, y, ox, oy, canvas, colour, w)) return;
-    (void)depth;
+    if (glbOrvella.bdef.brush_source == 5) {
+        // A mask has no depth; its colour pass goes through the mask kernels.
+        if (!depth)
+            MaskedSpan(pixel, static_cast<unsigned char>(w), grain, colour, x, y, ox, oy, canvas, true);
+        return;
+    }
     *pixel = static_cast<unsigned char>(NewBrushMaskMix(static_cast<unsigned char>(colour >> 24), *pixel, w) & 0xFF);
 }

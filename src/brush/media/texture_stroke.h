@@ -89,9 +89,21 @@ public:
     static constexpr int kMaxFanTriangles = 100;
 
 private:
-    // The colour and 16.16 weight for a pixel; false when nothing is laid.
+    // The colour and 16.16 weight for a pixel (for the pattern-masked
+    // source 5, the coverage byte 0..255); false when nothing is laid.
     bool Shade(float t, float v, short x, short y, short ox, short oy, picture* canvas,
                unsigned& colour, int& weight) const;
+    // The selection byte of the canvas at a pixel's canvas position (0
+    // outside the canvas or without one).
+    static int SelectionAt(short x, short y, short ox, short oy, picture* canvas);
+    // Source 5's colour pass: one pixel composited as a one-pixel span
+    // through the current span kernel with the coverage as its mask.
+    static void MaskedSpan(void* dst, unsigned char coverage, unsigned char grain, unsigned colour,
+                           short x, short y, short ox, short oy, picture* canvas, bool byte);
+    // Source 5's depth pass: the depth in the pixel's low 16 bits raised (or,
+    // with the erase bit, lowered) by the coverage times the depth amount.
+    static void MaskedDepth(unsigned int* pixel, unsigned char coverage, short x, short y, short ox,
+                            short oy, picture* canvas);
     // One side of the pending segment: the second half of its start fan,
     // the quad, and the first half of the new bend's fan when there is one.
     void DrawSide(int side, const CPoint2D& end_corner, const CPoint2D* new_bisector, float a_end,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "brush/engine/brush_host.h"
 #include "brush/engine/cbrush.h"
@@ -214,6 +215,10 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
     ITile* tile = nullptr;
     IPictureDatabase* db = nullptr;
     IPictureDatabase* saved = nullptr;
+    // Mask drawing walks either a channel's 8-bit tiles (960 values a row)
+    // or, for the picture's own mask, the top bytes of its 32-bit pixels.
+    const bool mask8 = record->mode == 2 && info->width != int16_t(kWarpTile);
+    bool touch_save = save;
     if (record->mode == 4) {
         tile = info->tile[2];
         db = info->database[2];
@@ -221,31 +226,46 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
             undo_stack_entry* e = self.canvas_->get_latest_active_undo();
             if (e != nullptr) saved = e->plane3_db.get();
         }
-    } else if (record->mode == 2) {
-        return; // 8-bit mask tiles are drawn by the mask walk's owner
+        // Without a depth plane to save into, touch_tile would put the depth
+        // tile where the colour plane's saved tiles go, and undo would give
+        // it back to the colour plane: the tile is not painted instead.
+        if (save && saved == nullptr) return;
     } else {
         tile = info->tile[0];
         db = info->database[0];
+        // Masks are saved whenever the stroke's undo is open.
+        if (mask8) touch_save = BrushHost::get().main_drawing_undo();
     }
     if (tile == nullptr || db == nullptr) return;
-    if (touch_tile(db, info->col, info->row, save, saved) != 0) return;
+    if (touch_tile(db, info->col, info->row, touch_save, saved) != 0) return;
 
     TKvoPixelBucket view{};
     view.pixels = tile_store::tile_pixels(tile);
-    view.rowBytes = kWarpTile * 4;
-    view.width = kWarpTile;
-    view.height = kWarpTile;
-    view.bitsPerPixel = view.depth = 32;
-    view.bytesPerPixel = 4;
+    if (view.pixels == nullptr) return;
     view.topDown = 1;
-    view.rowContentBytes = kWarpTile * 4;
-    view.rowStep = kWarpTile * 4;
     view.valid = 1;
-    CPicture block(&view);
-    self.block_ = &block;
-    self.mask_ = nullptr;
-    self.top_byte_ = false;
-    self.bounds_ = CRect(0, 0, kWarpTile, kWarpTile);
+    view.height = mask8 ? info->height : kWarpTile;
+    if (mask8) {
+        view.width = info->width;
+        view.rowBytes = view.rowContentBytes = view.rowStep = info->width;
+        view.bitsPerPixel = view.depth = 8;
+        view.bytesPerPixel = 1;
+    } else {
+        view.width = kWarpTile;
+        view.rowBytes = view.rowContentBytes = view.rowStep = kWarpTile * 4;
+        view.bitsPerPixel = view.depth = 32;
+        view.bytesPerPixel = 4;
+    }
+    std::optional<CPicture> block;
+    std::optional<CMask8> bytes;
+    if (mask8)
+        bytes.emplace(&view);
+    else
+        block.emplace(&view);
+    self.block_ = mask8 ? nullptr : &*block;
+    self.mask_ = mask8 ? &*bytes : nullptr;
+    self.top_byte_ = record->mode == 2 && !mask8;
+    self.bounds_ = CRect(0, 0, view.height, view.width);
     self.tile_x_ = info->left;
     self.tile_y_ = info->top;
 
@@ -254,7 +274,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         d.x -= float(info->left);
         d.y -= float(info->top);
     }
-    const bool offsets = p != static_cast<picture*>(self.canvas_) || record->depth;
+    const bool offsets = p != static_cast<picture*>(self.canvas_) || record->depth || mask8;
     short ox = 0, oy = 0;
     picture* c = nullptr;
     if (offsets) {
@@ -263,7 +283,10 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         c = self.canvas_;
     }
     self.RasterizeTriangle(&local, ox, oy, c, record->depth);
+    tile_store::tile_changed(tile);
     self.block_ = nullptr;
+    self.mask_ = nullptr;
+    self.top_byte_ = false;
 }
 
 void CBilinearWarpRenderer::RasterizeTriangle(const TBilinearTriangle* triangle, short ox, short oy,
