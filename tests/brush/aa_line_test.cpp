@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -492,6 +493,71 @@ TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
                            false, false, false);
     }
     media_golden::check("aa_line_fan", 64, 64, Pixels(c));
+}
+
+namespace {
+
+// What lies beneath a layer: blue left of canvas column 250, red from it.
+class BeneathHost : public IBrushDynamicsHost {
+public:
+    uint32_t load_pixel_composited_below_floater(picture* whole, picture* layer, short h,
+                                                 short) override {
+        ++calls;
+        if (whole != expected_canvas || layer != expected_layer) ++wrong_pictures;
+        return h < 250 ? 0x000000FFu : 0x00FF0000u;
+    }
+    int calls = 0, wrong_pictures = 0;
+    picture* expected_canvas = nullptr;
+    picture* expected_layer = nullptr;
+};
+
+} // namespace
+
+// The colour sums read a layer's pixel as the brush state asks: laid over
+// what lies beneath the layer, over white, or as stored; an opaque pixel
+// is always read as stored.
+TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
+    BeneathHost beneath;
+    BrushDynamicsHost::set(&beneath);
+    layer* l = Layer(0x80000000u); // half-clear black
+    l->h = 200;                    // the layer's columns 0..99 are canvas columns 200..299
+    std::vector<unsigned> opaque(100, 0x0000FF00u);
+    ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 60, 0, 100, opaque.data()));
+    beneath.expected_canvas = doc;
+    beneath.expected_layer = l;
+    struct Case {
+        const char* name;
+        bool underlying, transparent;
+        float x0, x1, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"beneath, blue side", true, false, 5, 45, 10.5f, 0x000080u},
+        {"beneath, red side", true, false, 55, 95, 10.5f, 0x800000u},
+        {"beneath wins over white", true, true, 5, 45, 10.5f, 0x000080u},
+        {"over white", false, true, 5, 45, 10.5f, 0x808080u},
+        {"as stored", false, false, 5, 45, 10.5f, 0x000000u},
+        {"opaque, beneath", true, false, 5, 45, 60.5f, 0x00FF00u},
+        {"opaque, over white", false, true, 5, 45, 60.5f, 0x00FF00u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glbOrvella.BSR.pick_up_underlying = c.underlying;
+        glbOrvella.BSR.transparent_target = c.transparent;
+        beneath.calls = 0;
+        CAntiAliasedLine line;
+        Attach(line, l);
+        uint32_t sample = 0;
+        line.sample_result = &sample;
+        CRect changed;
+        ASSERT_TRUE(line.PictureLineTo(c.x0, c.y, 1, 0, c.x1, c.y, 1, 0, changed, BlendMode(0), false, false, false));
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(double((sample >> shift) & 0xFF), double((c.expected >> shift) & 0xFF), 1.0) << shift;
+        // Only pixels that are not opaque look beneath the layer.
+        EXPECT_EQ(beneath.calls > 0, c.underlying && c.y < 50);
+    }
+    EXPECT_EQ(beneath.wrong_pictures, 0);
+    BrushDynamicsHost::set(nullptr);
 }
 
 } // namespace aa_line_tests

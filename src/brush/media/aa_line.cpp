@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
@@ -86,17 +87,30 @@ void selection_multiply(canvas* selection, short x, short y, int& coverage) {
     coverage = (n + (n >> 8)) >> 8;
 }
 
-void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int, int, bool depth) {
+void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int x, int y, bool depth) {
     const float w = float(weight) / 65536.0f;
     if (depth) {
         scalar_sum += float(int32_t(pixel)) * w;
         weight_sum += w;
         return;
     }
-    // A pixel of a layer's transparent part reads as its colour over white
-    // when the brush state treats the top byte as transparency.
     const unsigned a = pixel >> 24;
-    if (glbOrvella.BSR.transparent_target && a != 0) {
+    if (glbOrvella.BSR.pick_up_underlying) {
+        // Sampling what the eye sees: a pixel the layer does not cover whole
+        // is laid over what lies beneath the layer at (x, y), a canvas
+        // position.
+        if (a != 0) {
+            IBrushDynamicsHost& host = BrushDynamicsHost::get();
+            picture* whole = target_canvas ? static_cast<picture*>(target_canvas)
+                                           : static_cast<picture*>(main_drawing_buffer);
+            uint32_t below = host.load_pixel_composited_below_floater(whole, target, short(x), short(y));
+            const uint32_t over = pixel;
+            host.pixel_combine(target, &below, &over);
+            pixel = below;
+        }
+    } else if (glbOrvella.BSR.transparent_target && a != 0) {
+        // A pixel of a layer's transparent part reads as its colour over
+        // white when the brush state treats the top byte as transparency.
         const int k = 65535 - 257 * int(a);
         unsigned out = 0;
         for (int shift = 16; shift >= 0; shift -= 8) {
