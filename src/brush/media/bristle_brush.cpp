@@ -404,8 +404,9 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         // Liquid ink is rendered on the calling thread in DrawPending.
         line.draw = ink_layer != nullptr;
     } else {
-        // With alpha wells the well keeps the transparency of what it picks
-        // up (unless it picks up the composite beneath a layer).
+        // With alpha wells the paint under the bristle is averaged with its
+        // transparency, and the wells mix keeping transparency. A stroke that
+        // picks up the colour beneath a layer reads the plain pixel here.
         const bool alpha = alpha_wells_active();
         const int px = int(std::floor(p.x)), py = int(std::floor(p.y));
         const uint32_t picked = alpha && !glbOrvella.BSR.pick_up_underlying
