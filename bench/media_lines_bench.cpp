@@ -4,6 +4,8 @@
 // - AALineBristles: 64 bristle lines per stroke step, drawn over preloaded
 //   tiles by one line object per worker thread (items: segments), on 1 and
 //   on 4 threads;
+//   both with the line's pixel mix in its scalar and its SSE2 form (the
+//   last argument: 0 scalar, 1 SSE2);
 // - LiquidInkStroke: one path of liquid-ink metaballs per ink type 1 to 9,
 //   spaced at half a metaball radius of 5 pixels (items: stroke points);
 // - SoftenBlock: float and pixel soften of a 128 by 128 block at radius 8
@@ -23,6 +25,7 @@
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
 #include "utility/random.h"
+#include "utility/simd_level.h"
 
 namespace {
 
@@ -58,6 +61,19 @@ void media_bench_done(canvas* doc) {
     dispose_picture(doc);
 }
 
+// Chooses the pixel mix's form for one run; false (and the run skipped)
+// when this processor lacks it.
+bool media_choose_level(benchmark::State& state, int64_t arg) {
+    const simd::Level wanted = arg == 0 ? simd::Level::scalar : simd::Level::sse2;
+    if (int(simd::detected_level()) < int(wanted)) {
+        state.SkipWithError("form not available");
+        return false;
+    }
+    simd::set_active_level(wanted);
+    state.SetLabel(simd::level_name(wanted));
+    return true;
+}
+
 void media_attach(CAntiAliasedLine& line, canvas* doc) {
     line.target = doc;
     line.target_canvas = doc;
@@ -65,6 +81,7 @@ void media_attach(CAntiAliasedLine& line, canvas* doc) {
 }
 
 void AALineStroke(benchmark::State& state) {
+    if (!media_choose_level(state, state.range(0))) return;
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     CAntiAliasedLine line;
@@ -81,10 +98,12 @@ void AALineStroke(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1));
     media_bench_done(doc);
+    simd::set_active_level(simd::detected_level());
 }
-BENCHMARK(AALineStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(AALineStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void AALineBristles(benchmark::State& state) {
+    if (!media_choose_level(state, state.range(1))) return;
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     const int threads = int(state.range(0));
@@ -122,8 +141,15 @@ void AALineBristles(benchmark::State& state) {
     omp_set_num_threads(saved);
     state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1) * kBristles);
     media_bench_done(doc);
+    simd::set_active_level(simd::detected_level());
 }
-BENCHMARK(AALineBristles)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AALineBristles)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void LiquidInkStroke(benchmark::State& state) {
     canvas* doc = media_bench_doc(state);

@@ -9,14 +9,18 @@
 #include <cstring>
 #include <vector>
 
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/media/aa_line.h"
+#include "brush/media/aa_line_mix.h"
 #include "brush/media/wc_line_ops.h"
 #include "media_golden.h"
 #include "picture/undo_fixture.h"
 #include "utility/color_mix.h"
+#include "utility/random.h"
+#include "utility/simd_level.h"
 
 namespace aa_line_tests {
 
@@ -492,6 +496,153 @@ TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
                            false, false, false);
     }
     media_golden::check("aa_line_fan", 64, 64, Pixels(c));
+}
+
+namespace {
+
+// What lies beneath a layer: blue left of canvas column 250, red from it.
+class BeneathHost : public IBrushDynamicsHost {
+public:
+    uint32_t load_pixel_composited_below_floater(picture* whole, picture* layer, short h,
+                                                 short) override {
+        ++calls;
+        if (whole != expected_canvas || layer != expected_layer) ++wrong_pictures;
+        return h < 250 ? 0x000000FFu : 0x00FF0000u;
+    }
+    int calls = 0, wrong_pictures = 0;
+    picture* expected_canvas = nullptr;
+    picture* expected_layer = nullptr;
+};
+
+} // namespace
+
+// The colour sums read a layer's pixel as the brush state asks: laid over
+// what lies beneath the layer, over white, or as stored; an opaque pixel
+// is always read as stored.
+TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
+    BeneathHost beneath;
+    BrushDynamicsHost::set(&beneath);
+    layer* l = Layer(0x80000000u); // half-clear black
+    l->h = 200;                    // the layer's columns 0..99 are canvas columns 200..299
+    std::vector<unsigned> opaque(100, 0x0000FF00u);
+    ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 60, 0, 100, opaque.data()));
+    beneath.expected_canvas = doc;
+    beneath.expected_layer = l;
+    struct Case {
+        const char* name;
+        bool underlying, transparent;
+        float x0, x1, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"beneath, blue side", true, false, 5, 45, 10.5f, 0x000080u},
+        {"beneath, red side", true, false, 55, 95, 10.5f, 0x800000u},
+        {"beneath wins over white", true, true, 5, 45, 10.5f, 0x000080u},
+        {"over white", false, true, 5, 45, 10.5f, 0x808080u},
+        {"as stored", false, false, 5, 45, 10.5f, 0x000000u},
+        {"opaque, beneath", true, false, 5, 45, 60.5f, 0x00FF00u},
+        {"opaque, over white", false, true, 5, 45, 60.5f, 0x00FF00u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glbOrvella.BSR.pick_up_underlying = c.underlying;
+        glbOrvella.BSR.transparent_target = c.transparent;
+        beneath.calls = 0;
+        CAntiAliasedLine line;
+        Attach(line, l);
+        uint32_t sample = 0;
+        line.sample_result = &sample;
+        CRect changed;
+        ASSERT_TRUE(line.PictureLineTo(c.x0, c.y, 1, 0, c.x1, c.y, 1, 0, changed, BlendMode(0), false, false, false));
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(double((sample >> shift) & 0xFF), double((c.expected >> shift) & 0xFF), 1.0) << shift;
+        // Only pixels that are not opaque look beneath the layer.
+        EXPECT_EQ(beneath.calls > 0, c.underlying && c.y < 50);
+    }
+    EXPECT_EQ(beneath.wrong_pictures, 0);
+    BrushDynamicsHost::set(nullptr);
+}
+
+
+// The four-pixel cover mix: its scalar and SSE2 forms give NewBrushMix's
+// pixels on seeded random rows, in every selection mode, weights from 0 to
+// a whole pixel included.
+TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
+    const brush_state_record saved = glbOrvella.BSR;
+    glbOrvella.BSR.transparent_target = 0;
+    CRandom rnd;
+    rnd.Reset(20261217);
+    auto next = [&] { return uint32_t(rnd.Random()); };
+    for (int span_mode : {1, 2, 3}) {
+        SCOPED_TRACE(span_mode);
+        glbOrvella.BSR.span_mode = uint8_t(span_mode);
+        constexpr int kRow = 4096;
+        std::vector<uint32_t> row(kRow), colours(kRow);
+        std::vector<int32_t> weights(kRow);
+        for (int i = 0; i < kRow; ++i) {
+            row[size_t(i)] = next() ^ (next() << 16);
+            colours[size_t(i)] = next() ^ (next() << 16);
+            const int32_t edges[] = {0, 1, 257, 65535, 65536};
+            weights[size_t(i)] = i % 7 == 0 ? edges[(i / 7) % 5] : int32_t(next() % 65537u);
+        }
+        std::vector<uint32_t> single = row, scalar = row, sse2 = row;
+        for (int i = 0; i < kRow; ++i)
+            single[size_t(i)] = NewBrushMix(colours[size_t(i)], row[size_t(i)], weights[size_t(i)], false, kBlendCover);
+        for (int g = 0; g < kRow; g += 4) {
+            aal_mix_quad a, b;
+            for (int k = 0; k < 4; ++k) {
+                // The group's pixels in an order other than the row's.
+                const size_t i = size_t(g + (k + g / 4) % 4);
+                a.pixel[k] = &scalar[i];
+                b.pixel[k] = &sse2[i];
+                a.colour[k] = b.colour[k] = colours[i];
+                a.weight[k] = b.weight[k] = weights[i];
+            }
+            aal_cover_mix4_scalar(a, span_mode);
+            aal_cover_mix4_sse2(b, span_mode);
+        }
+        EXPECT_EQ(scalar, single);
+        EXPECT_EQ(sse2, single);
+    }
+    glbOrvella.BSR = saved;
+}
+
+// Whole segments: the line paints the same pixels whichever form the
+// run-time level picks, with and without the selection.
+TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
+    const simd::Level detected = simd::detected_level();
+    for (int span_mode : {1, 2}) {
+        SCOPED_TRACE(span_mode);
+        glbOrvella.BSR.span_mode = uint8_t(span_mode);
+        std::vector<std::vector<uint32_t>> results;
+        for (simd::Level level : {simd::Level::scalar, simd::Level::sse2}) {
+            if (int(level) > int(detected)) continue;
+            simd::set_active_level(level);
+            canvas* c = Document(96, 96, 0x00FFFFFFu);
+            // Half of the picture selected, in steps across it.
+            for (int y = 0; y < 96; ++y)
+                for (int x = 0; x < 96; ++x)
+                    if ((x / 12 + y / 12) % 2 == 0) SetPixel(c, x, y, 0xFFFFFFFFu);
+            CAntiAliasedLine line;
+            Attach(line, c);
+            line.target_canvas = c;
+            CRandom rnd;
+            rnd.Reset(77);
+            auto coord = [&] { return float(rnd.Random() % 10000) / 100.0f - 2.0f; };
+            for (int i = 0; i < 200; ++i) {
+                const float x0 = coord(), y0 = coord(), x1 = coord(), y1 = coord();
+                const float w0 = float(rnd.Random() % 1000) / 800.0f, w1 = float(rnd.Random() % 1000) / 800.0f;
+                const uint32_t c0 = uint32_t(rnd.Random()) & 0xFFFFFFu, c1 = uint32_t(rnd.Random()) & 0xFFFFFFu;
+                CRect changed;
+                line.PictureLineTo(x0, y0, w0, c0, x1, y1, w1, c1, changed, kBlendCover, false, false, false);
+            }
+            results.push_back(Pixels(c));
+        }
+        simd::set_active_level(detected);
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_NE(results[0], std::vector<uint32_t>(96 * 96, 0x00FFFFFFu));
+    }
 }
 
 } // namespace aa_line_tests

@@ -373,3 +373,128 @@ TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
 }
 
 } // namespace bristle_testing
+
+namespace bristle_testing {
+
+namespace {
+
+// Reaches the brush's pick-up reads without painting a stroke.
+class PickProbe : public CBristleBrush {
+public:
+    using CBristleBrush::CBristleBrush;
+    using CBristleBrush::PickedAveragedAlpha;
+};
+
+// Makes `layer` a layer over another canvas for the length of a test.
+struct OnLayer {
+    explicit OnLayer(canvas* whole) : saved(main_drawing_buffer) { main_drawing_buffer = whole; }
+    ~OnLayer() { main_drawing_buffer = saved; }
+    canvas* saved;
+};
+
+} // namespace
+
+// Alpha-well pick-up averages the pixel and its four neighbours by their
+// opacity and keeps the least opacity as the transparency; the canvas
+// counts as opaque and positions beyond the edge read the edge.
+TEST_F(BristleTest, AveragedAlphaPickUp) {
+    canvas* whole = Document(8, 8, 0x00FFFFFFu);
+    canvas* c = Document(8, 8, 0x00000000u);
+    // A red cross around (3, 3) whose right arm is half transparent; the
+    // top left corner is blue; (6, 6) and its neighbours are clear.
+    SetPixel(c, 3, 3, 0x00FF0000u);
+    SetPixel(c, 2, 3, 0x00FF0000u);
+    SetPixel(c, 4, 3, 0x800000FFu);
+    SetPixel(c, 3, 2, 0x00FF0000u);
+    SetPixel(c, 3, 4, 0x00FF0000u);
+    SetPixel(c, 0, 0, 0x000000FFu);
+    for (auto [x, y] : {std::pair{6, 6}, {5, 6}, {7, 6}, {6, 5}, {6, 7}}) SetPixel(c, x, y, 0xFF123456u);
+    struct Case {
+        const char* name;
+        bool layer;
+        int x, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        // Canvas: five equal weights, 4 red and 1 blue.
+        {"canvas cross", false, 3, 3, 0x00CC0033u},
+        // Layer: the blue arm weighs 127 against 255 and is the least opacity.
+        {"layer cross", true, 3, 3, 0x80E3001Cu},
+        // The corner reads itself for its left and upper neighbours.
+        {"corner clamps", false, 0, 0, 0x00000099u},
+        {"all clear", true, 6, 6, 0xFF000000u},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        OnLayer layer(k.layer ? whole : c);
+        PickProbe b(0, &globals);
+        ASSERT_TRUE(b.Init());
+        b.SetUpStroke(c, nullptr, nullptr);
+        EXPECT_EQ(b.PickedAveragedAlpha(k.x, k.y), k.expected);
+    }
+}
+
+// On a layer with alpha wells, paint is picked up by its opacity: a brush
+// dragged from opaque red into a clear part whose hidden colour is green
+// picks none of the green up and paints red on; plain wells take the
+// hidden green.
+TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
+    for (bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "alpha wells" : "plain wells");
+        canvas* whole = Document(48, 96, 0x00FFFFFFu);
+        canvas* c = Document(48, 96, 0xFF00FF00u);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 32; ++x) SetPixel(c, x, y, 0x00FF0000u);
+        OnLayer layer(whole);
+        glbOrvella.bdef.use_alpha_wells = alpha;
+        glbOrvella.bdef.dab_type = 0;
+        glbOrvella.bdef.pen_type = 1;
+        glbOrvella.bdef.resat = 0.0f;
+        glbOrvella.bdef.bleed = 1.0f;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        b->SetUp();
+        const Image before = ReadAll(c);
+        const CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
+        ExpectChangesInside(before, c, r);
+        int reddest = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 56; x < 96; ++x) reddest = std::max(reddest, int(PixelAt(c, x, y) >> 16 & 0xFF));
+        if (alpha)
+            EXPECT_GT(reddest, 200);
+        else
+            EXPECT_LT(reddest, 60);
+    }
+}
+
+// Bleed takes up black paint like any other: on a black canvas a white
+// bristle that bleeds fully carries grey; one that does not stays white.
+TEST_F(BristleTest, BleedPicksUpBlack) {
+    struct Case {
+        float bleed;
+        bool bright;
+    };
+    for (const Case& k : {Case{1.0f, false}, Case{0.0f, true}}) {
+        SCOPED_TRACE(k.bleed);
+        canvas* c = Document(48, 96, 0x00000000u);
+        *glbOrvella.current_rgb = 0x00FFFFFFu;
+        glbOrvella.bdef.resat = 0.5f;
+        glbOrvella.bdef.bleed = k.bleed;
+        // One bristle at full opacity, drawn along the middle of row 24.
+        glbOrvella.bdef.radius = 0.001f;
+        glbOrvella.bdef.feature_size = 50.0f;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        b->SetUp();
+        ASSERT_EQ(b->bristle_count(), 1);
+        b->bristles()[0].opacity = 1.0f;
+        Stroke(*b, c, 12, 24.5f, 88, 24.5f, 30);
+        int brightest = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 56; x < 96; ++x) brightest = std::max(brightest, int(PixelAt(c, x, y) & 0xFF));
+        if (k.bright)
+            EXPECT_GT(brightest, 200);
+        else
+            EXPECT_LE(brightest, 130);
+    }
+}
+
+} // namespace bristle_testing

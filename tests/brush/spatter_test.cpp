@@ -451,3 +451,51 @@ TEST_F(SpatterTest, SpatterStrokesKeepTheirLook) {
 }
 
 } // namespace
+
+// Every drop sets the depth it paints from the brush's depth and its depth
+// kind, whatever the brush state held before: a deeper brush raises the
+// plane further, a subtracting one lowers it, inside the reported rectangles.
+TEST_F(SpatterTest, DropsPaintTheBrushesDepthAndDepthKind) {
+    struct Case {
+        const char* name;
+        float depth;
+        bool subtract;
+    };
+    const Case cases[] = {{"quarter", 0.25f, false}, {"whole", 1.0f, false}, {"subtract", 1.0f, true}};
+    int64_t quarter_total = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Document(60, 80);
+        AddPlanes(c);
+        const std::vector<uint32_t> flat(80, 32768u);
+        for (int y = 0; y < 60; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 80, flat.data()));
+        spray_def.draw_depth = true;
+        glbOrvella.bdef.depth = k.depth;
+        glbOrvella.bdef.z_drawing_mask = k.subtract ? 2 | 8 : 2;
+        // What an earlier stroke left in the brush state.
+        glbOrvella.BSR.depth_step = 0;
+        glbOrvella.BSR.z_drawing_mask = 2;
+        const auto before = Pixels(c, c->depth_db);
+        tools.updates.clear();
+        globals.random->Reset(12345); // the same drops in every case
+        auto tool = Make(CSpatterBrush::kPixels);
+        Stroke(*tool, c, c, {{20, 30}, {40, 30}, {60, 30}});
+        const auto after = Pixels(c, c->depth_db);
+        int changed = 0;
+        EXPECT_TRUE(ChangesInsideUpdates(before, after, c->width, changed));
+        ASSERT_GT(changed, 0);
+        int64_t total = 0;
+        for (uint32_t d : after) {
+            const int delta = int(d & 0xFFFF) - 32768;
+            EXPECT_TRUE(k.subtract ? delta <= 0 : delta >= 0) << delta;
+            total += std::abs(delta);
+        }
+        if (k.depth < 1.0f) {
+            quarter_total = total;
+        } else {
+            // Four times the depth moves the plane about four times as far.
+            EXPECT_GT(total, 3 * quarter_total);
+            EXPECT_LT(total, 5 * quarter_total);
+        }
+    }
+}

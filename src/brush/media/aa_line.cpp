@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/media/aa_line_mix.h"
 #include "brush/media/wc_line_ops.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -86,17 +88,30 @@ void selection_multiply(canvas* selection, short x, short y, int& coverage) {
     coverage = (n + (n >> 8)) >> 8;
 }
 
-void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int, int, bool depth) {
+void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int x, int y, bool depth) {
     const float w = float(weight) / 65536.0f;
     if (depth) {
         scalar_sum += float(int32_t(pixel)) * w;
         weight_sum += w;
         return;
     }
-    // A pixel of a layer's transparent part reads as its colour over white
-    // when the brush state treats the top byte as transparency.
     const unsigned a = pixel >> 24;
-    if (glbOrvella.BSR.transparent_target && a != 0) {
+    if (glbOrvella.BSR.pick_up_underlying) {
+        // Sampling what the eye sees: a pixel the layer does not cover whole
+        // is laid over what lies beneath the layer at (x, y), a canvas
+        // position.
+        if (a != 0) {
+            IBrushDynamicsHost& host = BrushDynamicsHost::get();
+            picture* whole = target_canvas ? static_cast<picture*>(target_canvas)
+                                           : static_cast<picture*>(main_drawing_buffer);
+            uint32_t below = host.load_pixel_composited_below_floater(whole, target, short(x), short(y));
+            const uint32_t over = pixel;
+            host.pixel_combine(target, &below, &over);
+            pixel = below;
+        }
+    } else if (glbOrvella.BSR.transparent_target && a != 0) {
+        // A pixel of a layer's transparent part reads as its colour over
+        // white when the brush state treats the top byte as transparency.
         const int k = 65535 - 257 * int(a);
         unsigned out = 0;
         for (int shift = 16; shift >= 0; shift -= 8) {
@@ -204,6 +219,15 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     }
     const bool increasing = t1 - t0 > 0;
     const int64_t last_u = end_u - 1;
+    // Plain cover into opaque pixels goes through the four-pixel mix: a
+    // segment covers each pixel of the tile at most once, so the pixels can
+    // be mixed in any grouping.
+    const bool grouped = drawing && !depth && mode == kBlendCover && pixels && !top_byte && !water &&
+                         !glbOrvella.BSR.transparent_target;
+    const int span_mode = glbOrvella.BSR.span_mode;
+    const simd::Level level = simd::active_level();
+    aal_mix_quad quad;
+    int queued = 0;
     const int e_start = int(((first_u + 1) * 65536 - U0) >> 8);
     const int e_end = int((U1 - ((U1 - 1) >> 16) * 65536) >> 8);
 
@@ -266,6 +290,14 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                         p = (p & 0x00FFFFFFu) | (uint32_t(m) << 24);
                     } else if (water) {
                         wet(col, &p, &water[size_t(py) * size_t(pixel_row) + size_t(px)], c);
+                    } else if (grouped) {
+                        quad.pixel[queued] = &p;
+                        quad.colour[queued] = col;
+                        quad.weight[queued] = c;
+                        if (++queued == 4) {
+                            aal_cover_mix4(quad, span_mode, level);
+                            queued = 0;
+                        }
                     } else {
                         p = NewBrushMix(col, p, c, depth, mode);
                     }
@@ -281,6 +313,8 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         for (int i = 0; i < 3; ++i) acc[i] += s_ch[i];
         acc_depth = std::trunc(acc_depth + s_depth);
     }
+    for (int i = 0; i < queued; ++i)
+        *quad.pixel[i] = NewBrushMix(quad.colour[i], *quad.pixel[i], quad.weight[i], false, mode);
 }
 
 void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,

@@ -81,7 +81,11 @@ public:
     void VertInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1, float t1,
                    CPixel c1, CRect& drawn, BlendMode mode, short dh, short dv, canvas* selection, bool depth);
 
-    // Adds one sampled pixel (weight 16.16) or mask byte to the sums.
+    // Adds one sampled pixel (weight 16.16) or mask byte to the sums. (x, y)
+    // is the pixel's canvas position when the target is a layer; with the
+    // brush state's pick-up-underlying flag a pixel that is not opaque is
+    // taken over what lies beneath the layer there, else with its
+    // transparent-target flag over white.
     void SumColor(unsigned pixel, int weight, int x, int y, bool depth);
     void SumColor8(unsigned char value, int weight);
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "brush/engine/engine_context.h"
+#include "brush/engine/paint_well.h"
 #include "picture/picture.h"
 #include "utility/color_mix.h"
 
@@ -49,9 +50,10 @@ double CBristleBlendBrush::ClumpNoise(double x, double y) const {
     return double((a + ((sx * (b - a)) >> 16)) & 0xFFFFu) / 65535.0;
 }
 
-uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point) const {
+uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool clone) const {
     const int px = point.x >> 16, py = point.y >> 16;
     if (target == nullptr || px < 0 || py < 0 || px >= target->width || py >= target->height) return 0;
+    if (clone) return well_init_clone(&point, 0, true) | 0xFF000000u;
     return Picked(px, py) | 0xFF000000u;
 }
 
@@ -108,7 +110,15 @@ void CBristleBlendBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState
         BrushSavePnt at = cur ? *cur->point : BrushSavePnt{};
         at.x = int32_t(p.x * 65536);
         at.y = int32_t(p.y * 65536);
-        p.wellColour = SampleCanvasPaint(at);
+        const uint32_t paint = SampleCanvasPaint(at, m_cloneColours);
+        if (m_cloneColours) {
+            // Cloning: the bristle is loaded with the source's colour there.
+            p.colour = p.carriedColour = GetRandomRGBColor(paint & 0x00FFFFFFu, cur) & 0x00FFFFFFu;
+            p.wellColour = p.colour | 0xFF000000u;
+        } else {
+            p.wellColour = paint;
+        }
+        if (m_doDepth) p.depth = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
         p.jointValid = 0;
         p.prevX = p.x;
         p.prevY = p.y;
@@ -152,7 +162,7 @@ void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState*
     m_pending.resize(size_t(m_bristleCount));
     const float cx = cur->point->x / 65536.0f, cy = cur->point->y / 65536.0f;
     TakeSnapshot(StepBox(f));
-    ForBristles([&](unsigned i) { PaintBlendBristle(i, f, cx, cy); });
+    ForBristles([&](unsigned i) { PaintBlendBristle(i, cur, f, cx, cy); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, false);
     for (int i = 0; i < m_bristleCount; ++i) {
@@ -161,8 +171,8 @@ void CBristleBlendBrush::PaintStep(BrushTrackingState* prev, BrushTrackingState*
     }
 }
 
-void CBristleBlendBrush::PaintBlendBristle(unsigned i, const SampleFactors& f, float cx,
-                                           float cy) {
+void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f,
+                                           float cx, float cy) {
     const brush_def_record& b = glbOrvella.bdef;
     const bristle_def_extras& e = bristle_bdef;
     TBristlePoint& p = m_bristles[i];
@@ -180,13 +190,25 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, const SampleFactors& f, f
     const float o = b.opacity * L;
     const float o0 = o * f.opacity_prev, o1 = o * f.opacity_cur;
     const uint32_t old_carried = p.carriedColour;
+    // Cloning mixes the source's colour under the bristle with its well.
+    const uint32_t source = m_cloneColours ? CloneColour(p.x, p.y, p.carriedColour, cur) : p.carriedColour;
     const double fmix = ((random_mix(p.dirt, 1 - e.oil_bristling, rng.next()) - 0.5) * 0.25 * m_blendRate +
                          m_blendRate) * (p.wellColour >> 24) * 0.003921569;
     if (fmix > 0)
-        p.carriedColour = mix_colors_float(p.carriedColour, p.wellColour, float(fmix)) & 0x00FFFFFFu;
-    m_pending[i] = PendingLine{true, p.prevX, p.prevY, o0, p.x, p.y, o1, old_carried, p.carriedColour,
-                               p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
-                                                   p.jointSegment[2], p.jointSegment[3]}};
+        p.carriedColour = mix_colors_float(source, p.wellColour, float(fmix)) & 0x00FFFFFFu;
+    PendingLine& line = m_pending[i];
+    line = PendingLine{true, p.prevX, p.prevY, o0, p.x, p.y, o1, old_carried, p.carriedColour,
+                       p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
+                                           p.jointSegment[2], p.jointSegment[3]}};
+    line.colour = m_doColour;
+    if (m_doDepth) {
+        // The depth met at the new place, read before this sample paints.
+        const uint32_t sd = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
+        line.depth = true;
+        line.d0 = p.depth;
+        line.d1 = sd;
+        p.depth = sd;
+    }
     p.jointValid = 1;
     p.jointSegment[0] = p.prevX;
     p.jointSegment[1] = p.prevY;
@@ -196,7 +218,7 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, const SampleFactors& f, f
     BrushSavePnt at;
     at.x = int32_t(p.x * 65536);
     at.y = int32_t(p.y * 65536);
-    const uint32_t picked = SampleCanvasPaint(at);
+    const uint32_t picked = SampleCanvasPaint(at, m_cloneColours);
     const double a = (picked >> 24) * 0.003921569;
     const double w = p.opacity;
     const double q = w > 0 ? L / w : 1;

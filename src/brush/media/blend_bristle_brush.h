@@ -23,9 +23,10 @@ public:
     // Paints a segment longer than half the radius in equal steps.
     void PaintSegment(BrushTrackingState* prev, BrushTrackingState* cur, double length,
                       BlendMode mode, CRect& changed, int index);
-    // The paint under a point: the target's pixel with a full top byte, 0
-    // outside the target.
-    uint32_t SampleCanvasPaint(const BrushSavePnt& point) const;
+    // The paint under a point: the target's pixel with a full top byte, or
+    // with `clone` the clone source's pixel there (also full); 0 outside the
+    // target.
+    uint32_t SampleCanvasPaint(const BrushSavePnt& point, bool clone = false) const;
     // The carried colour of the bristle nearest to (x, y) of the unit square.
     CPixel GetBrushColor(double x, double y) const;
     // The clump noise at (x, y): a smooth value noise 0..1 on a lattice of
@@ -42,7 +43,7 @@ public:
     uint32_t m_noiseOffset = 0;
 
 private:
-    void PaintBlendBristle(unsigned i, const SampleFactors& f, float cx, float cy);
+    void PaintBlendBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f, float cx, float cy);
     void PaintStep(BrushTrackingState* prev, BrushTrackingState* cur, BlendMode mode,
                    CRect& changed);
 };

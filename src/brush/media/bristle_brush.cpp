@@ -293,6 +293,10 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     m_doDepth = cbrush_do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = cbrush_do_color || !m_doDepth;
     m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
+    {
+        canvas* const whole = c ? c : *glbOrvella.main_drawing_buffer;
+        m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
+    }
     ink_layer = nullptr;
     if (bristle_liquid_ink_kind(type) && t && g_bristle_services.is_liquid_ink_layer &&
         g_bristle_services.is_liquid_ink_layer(t))
@@ -400,16 +404,23 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         // Liquid ink is rendered on the calling thread in DrawPending.
         line.draw = ink_layer != nullptr;
     } else {
-        const uint32_t picked = Picked(int(std::floor(p.x)), int(std::floor(p.y)));
+        // With alpha wells the paint under the bristle is averaged with its
+        // transparency, and the wells mix keeping transparency. A stroke that
+        // picks up the colour beneath a layer reads the plain pixel here.
+        const bool alpha = alpha_wells_active();
+        const int px = int(std::floor(p.x)), py = int(std::floor(p.y));
+        const uint32_t picked = alpha && !glbOrvella.BSR.pick_up_underlying
+                                    ? PickedAveragedAlpha(px, py)
+                                    : Picked(px, py);
+        auto mix = alpha ? mix_colors_float_alpha : mix_colors_float;
         uint32_t old_carried = p.carriedColour;
         const float resat = b.resat;
         const uint32_t source = m_cloneColours ? CloneColour(p.x, p.y, p.colour, cur) : p.colour;
-        p.carriedColour = resat > 0.9999f ? source : mix_colors_float(p.wellColour, source, resat);
+        p.carriedColour = resat > 0.9999f ? source : mix(p.wellColour, source, resat);
         float w0 = o0, w1 = o1;
         uint32_t new_carried = p.carriedColour;
         // Transparent paint in an alpha well lays down less.
-        if (alpha_wells_active())
-            Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
+        if (alpha) Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
         line = PendingLine{true, p.prevX, p.prevY, w0, p.x, p.y, w1, old_carried, new_carried,
                            p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
                                                p.jointSegment[2], p.jointSegment[3]}};
@@ -428,8 +439,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         p.jointSegment[2] = p.x;
         p.jointSegment[3] = p.y;
         const float bleed = glbOrvella.bdef.bleed;
-        p.wellColour = bleed > 0.0001f && picked ? mix_colors_float(p.carriedColour, picked, bleed)
-                                                 : p.carriedColour;
+        p.wellColour = bleed > 0.0001f ? mix(p.carriedColour, picked, bleed) : p.carriedColour;
     }
     (void)cur;
 }
@@ -501,10 +511,34 @@ void CBristleBrush::TakeSnapshot(const CRect& box) {
 }
 
 uint32_t CBristleBrush::Picked(int x, int y) const {
+    // Outside the target the nearest edge pixel is met, as a sample there
+    // would read; black paint must not look like "nothing picked up".
+    if (target != nullptr && target->width > 0 && target->height > 0) {
+        x = std::clamp(x, 0, target->width - 1);
+        y = std::clamp(y, 0, target->height - 1);
+    }
     const CRect& r = m_snapRect;
     if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom && !r.IsEmpty())
         return m_snapshot[size_t(y - r.top) * size_t(r.right - r.left + 1) + size_t(x - r.left)];
     return bristle_read_pixel(target, x, y);
+}
+
+uint32_t CBristleBrush::PickedAveragedAlpha(int x, int y) const {
+    static constexpr int kCross[5][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {0, 0}};
+    float sum[3] = {0, 0, 0}, weight = 0;
+    int least = 255;
+    for (const auto& d : kCross) {
+        const uint32_t v = Picked(x + d[0], y + d[1]);
+        const int a = m_onLayer ? 255 - int(v >> 24) : 255;
+        for (int c = 0; c < 3; ++c) sum[c] += float((v >> (8 * c)) & 0xFF) * float(a);
+        weight += float(a);
+        least = std::min(least, a);
+    }
+    uint32_t out = uint32_t(255 - least) << 24;
+    if (weight > 0)
+        for (int c = 0; c < 3; ++c)
+            out |= uint32_t(std::clamp(int(sum[c] / weight + 0.5f), 0, 255)) << (8 * c);
+    return out;
 }
 
 void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur,

@@ -168,6 +168,12 @@ protected:
     // target itself outside it (0 outside the target).
     void TakeSnapshot(const CRect& box);
     uint32_t Picked(int x, int y) const;
+    // The paint under a bristle for alpha wells: the opacity-weighted mean
+    // of the pixel and its four neighbours one pixel away (positions outside
+    // the target take its nearest edge pixel), with the least opacity of the
+    // five as the transparency in the top byte. On the canvas every pixel
+    // counts as opaque.
+    uint32_t PickedAveragedAlpha(int x, int y) const;
     // Damping and jitter of one bristle.
     void MoveBristle(TBristlePoint& b, const SampleFactors& f, bristle_stream& rng) const;
     // Fills m_pending[i] for bristle i and updates its wells.
@@ -212,6 +218,8 @@ protected:
     bool m_doDepth = false;
     // Colours come from the clone source (read on the calling thread only).
     bool m_cloneColours = false;
+    // The target is a layer, not the canvas: its top byte is transparency.
+    bool m_onLayer = false;
     // The canvas colour under a bristle, or the clone source's there.
     uint32_t CloneColour(float x, float y, uint32_t fallback, BrushTrackingState* cur) const;
     std::vector<unsigned char> m_stamp;

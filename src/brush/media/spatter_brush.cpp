@@ -1,9 +1,11 @@
 #include "brush/media/spatter_brush.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "brush/engine/animation_fraction.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
@@ -47,6 +49,20 @@ float drop_weight(int profile, float rho) {
     case 5: return rho * rho;
     default: return 1.0f;
     }
+}
+
+// The depth a drop raises (or lowers) the depth plane by, with its 8.8 copy
+// that the depth mix reads, and the depth kind, set as a stroke's first
+// point sets them: painting a channel or mask only raises.
+void refresh_drop_depth(int32_t amount) {
+    brush_state_record& s = glbOrvella.BSR;
+    const brush_def_record& b = glbOrvella.bdef;
+    s.depth_amount = amount;
+    s.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
+    const drawing_mask mask = BrushHost::get().main_drawing_mask();
+    const bool channel = mask.present && mask.kind >= 2 && mask.kind <= 4;
+    s.z_drawing_mask = channel ? 1 : uint8_t(b.z_drawing_mask & 0xFF);
+    s.draw_type = uint8_t(b.z_drawing_type & 0xFF);
 }
 
 } // namespace
@@ -209,7 +225,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         if (sp.draw_depth) {
             const int f = animated(def.depth_animator, kBehaviorDepthInvert, def.direction_depth, current, kControlDepth);
             const int64_t depth = std::llround(double(def.depth) * 65536.0);
-            glbOrvella.BSR.depth_amount = int32_t(((depth * f) >> 16) >> 16);
+            refresh_drop_depth(int32_t(std::clamp<int64_t>((depth * f) >> 16, INT32_MIN, INT32_MAX)));
         }
         const float o = opacity * weight;
         CRect drop;
