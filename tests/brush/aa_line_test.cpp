@@ -305,7 +305,9 @@ TEST_F(AALineTest, ASegmentReportsTheRectangleItPaintsAndPaintsNothingElse) {
         for (int x = 0; x < 300; ++x) {
             const bool inside = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
             const bool changed_pixel = (px[size_t(y) * 300 + size_t(x)] & 0xFFFFFF) != 0xFFFFFF;
-            if (!inside) ASSERT_FALSE(changed_pixel) << x << "," << y;
+            if (!inside) {
+                ASSERT_FALSE(changed_pixel) << x << "," << y;
+            }
             painted += changed_pixel;
         }
     EXPECT_GT(painted, 10);

@@ -350,7 +350,9 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
         const bool cloned = k.clone_sample && k.source;
         EXPECT_EQ(bluish > 0, cloned);
         EXPECT_EQ(brush > 0, !cloned);
-        if (cloned) EXPECT_GT(reddish, 0);
+        if (cloned) {
+            EXPECT_GT(reddish, 0);
+        }
     }
 }
 
