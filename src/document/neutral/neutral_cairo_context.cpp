@@ -6,12 +6,14 @@
 // their pixels.
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 #include <string>
 
 #include "document/neutral/neutral_cairo.h"
+#include "platform/linux/lnx_font_faces.h"
 
 namespace Zantiq::Neutral {
 
@@ -125,20 +127,13 @@ void CNDrawingContext_Cairo::SetRenderingModeHighSpeed() {
 
 CNFont* CNDrawingContext_Cairo::CreateFont(const wchar_t* name, float size, bool bold,
                                           bool italic) {
-    if (name == nullptr || !(size > 0) || !FcInit()) return nullptr;
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return nullptr;
-    const std::string family = wideToUtf8(name);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, size);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) return nullptr;
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
+    if (name == nullptr || !(size > 0)) return nullptr;
+    // The platform's font registry resolves full, PostScript and family names
+    // (a substitute for a family not installed) and keeps the face open
+    // until the process ends.
+    FT_Face ftFace = LNXFonts::FaceForName(wideToUtf8(name));
+    if (ftFace == nullptr) return nullptr;
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
     if (face == nullptr || cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
         if (face != nullptr) cairo_font_face_destroy(face);
         return nullptr;
