@@ -161,6 +161,9 @@ TEST(NeutralImageTest, AllocateKeepsPixelsOfTheSameTypeAndSize) {
     EXPECT_EQ(image.Type(), kImageNone);
     EXPECT_EQ(image.Pixels(), nullptr);
     EXPECT_THROW(image.Allocate(nullptr, CNSize(1e9f, 1e9f), kImageRGB), std::bad_alloc);
+    // An empty view (a picture scrolled out of the window) still has an image.
+    EXPECT_TRUE(image.Allocate(nullptr, CNSize(0, 0), kImageRGB));
+    EXPECT_TRUE(image.Allocate(nullptr, CNSize(0, 12), kImageARGB));
 }
 
 TEST(NeutralImageTest, MasksTakeBitsAtTheirOffset) {

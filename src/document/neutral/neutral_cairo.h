@@ -45,7 +45,9 @@ private:
     cairo_pattern_t* mSource;
 };
 
-// Owns one reference to the font face.
+// Owns one reference to the font face, which draws with a FreeType face of
+// the platform's font registry: draw with it only while the registry is up
+// (until the application shuts its fonts down).
 class CNFont_Cairo : public CNFont {
 public:
     CNFont_Cairo(const wchar_t* name, float size, bool bold, bool italic, cairo_font_face_t* face);
