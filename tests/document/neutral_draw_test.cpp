@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/neutral/neutral_cairo.h"
 #include "surface_fixture.h"
@@ -204,6 +205,45 @@ TEST(NeutralDrawTest, AContextOnAnotherSurfaceDrawsNothing) {
     EXPECT_EQ(none.Port(), nullptr);
     std::unique_ptr<CNImage> image(none.CreateImage(false));
     EXPECT_NE(image, nullptr);
+}
+
+TEST(NeutralDrawTest, SurfacesOverSomeoneElsesRows) {
+    // Rows 3 words apart (one word of padding), with and without alpha.
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha);
+        std::vector<uint32_t> rows(3 * 3, 0x11111111u);
+        {
+            CNDrawingSurface_Cairo target(rows.data(), 2, 3, 12, alpha);
+            ASSERT_NE(target.Target(), nullptr);
+            CNDrawingContext_Cairo ctx(&target);
+            EXPECT_EQ(ctx.Size(), CNSize(2, 3));
+            std::unique_ptr<CNBrush> half(CNBrush::Create(0x80FF0000u));
+            ctx.SetRenderingModeHighSpeed();
+            ctx.SetBrush(half.get());
+            ctx.FillRect(CNRect(0, 1, 2, 1));
+            ctx.SetBrush(CNBrush::BlackBrush());
+            ctx.FillRect(CNRect(1, 2, 5, 5)); // clipped to the surface
+        }
+        EXPECT_EQ(rows[0], 0x11111111u);
+        // Copied: premultiplied with alpha; without, the colour channels of
+        // the premultiplied word (the top byte is not looked at).
+        if (alpha)
+            EXPECT_EQ(rows[3], 0x80800000u);
+        else
+            EXPECT_EQ(rows[3] & 0x00FFFFFFu, 0x00800000u);
+        EXPECT_EQ(rows[3 * 2 + 1] & 0x00FFFFFFu, 0u);
+        EXPECT_EQ(rows[2], 0x11111111u); // the padding word is never written
+        EXPECT_EQ(rows[3 * 2 + 2], 0x11111111u);
+    }
+    // Rows that cannot be a surface give none.
+    uint32_t word = 0;
+    EXPECT_EQ(CNDrawingSurface_Cairo(&word, 2, 1, 4, true).Target(), nullptr);
+    EXPECT_EQ(CNDrawingSurface_Cairo(nullptr, 1, 1, 4, true).Target(), nullptr);
+    EXPECT_EQ(CNDrawingSurface_Cairo(&word, 1, 1, 6, true).Target(), nullptr);
+    // Copies share the surface.
+    CNDrawingSurface_Cairo a(&word, 1, 1, 4, false), b;
+    b = a;
+    EXPECT_EQ(b.Target(), a.Target());
 }
 
 TEST(NeutralDrawTest, ADrawingPassLeavesTheOwnersStateAsItWas) {

@@ -58,13 +58,25 @@ private:
     cairo_font_face_t* mFace;
 };
 
-// A Cairo surface to draw into (not owned; null with the default
-// constructor). Its size is that of the image surface.
+// A Cairo surface to draw into (null with the default constructor). Its size
+// is that of the image surface.
 class CNDrawingSurface_Cairo : public CNDrawingSurface {
 public:
     CNDrawingSurface_Cairo() = default;
-    explicit CNDrawingSurface_Cairo(cairo_surface_t* surface) : mSurface(surface) {}
+    // Keeps a reference of its own to `surface`.
+    explicit CNDrawingSurface_Cairo(cairo_surface_t* surface);
+    // Draws straight into someone else's rows of 32-bit words 0xAARRGGBB:
+    // premultiplied alpha when `alpha`, else the top byte ignored (the
+    // layouts window toolkits commonly use for their window images). The
+    // rows must outlive the surface; rowBytes a multiple of 4.
+    CNDrawingSurface_Cairo(uint32_t* pixels, int width, int height, size_t rowBytes, bool alpha);
+    CNDrawingSurface_Cairo(const CNDrawingSurface_Cairo& other);
+    CNDrawingSurface_Cairo& operator=(const CNDrawingSurface_Cairo& other);
+    ~CNDrawingSurface_Cairo() override;
+
     cairo_surface_t* Target() const { return mSurface; }
+    // Makes everything drawn so far visible in the pixels.
+    void Flush() const;
 
 private:
     cairo_surface_t* mSurface = nullptr;

@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "document/neutral/neutral_cairo.h"
@@ -82,6 +83,48 @@ CNFont_Cairo::~CNFont_Cairo() {
     if (mFace != nullptr) cairo_font_face_destroy(mFace);
 }
 
+CNDrawingSurface_Cairo::CNDrawingSurface_Cairo(cairo_surface_t* surface)
+    : mSurface(surface != nullptr ? cairo_surface_reference(surface) : nullptr) {}
+
+CNDrawingSurface_Cairo::CNDrawingSurface_Cairo(uint32_t* pixels, int width, int height,
+                                               size_t rowBytes, bool alpha) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || rowBytes % 4 != 0 ||
+        rowBytes < size_t(width) * 4 || rowBytes > size_t(INT32_MAX))
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels), alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+        width, height, int(rowBytes));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    mSurface = surface;
+}
+
+CNDrawingSurface_Cairo::CNDrawingSurface_Cairo(const CNDrawingSurface_Cairo& other)
+    : CNDrawingSurface(other),
+      mSurface(other.mSurface != nullptr ? cairo_surface_reference(other.mSurface) : nullptr) {}
+
+CNDrawingSurface_Cairo& CNDrawingSurface_Cairo::operator=(const CNDrawingSurface_Cairo& other) {
+    if (this != &other) {
+        cairo_surface_t* kept =
+            other.mSurface != nullptr ? cairo_surface_reference(other.mSurface) : nullptr;
+        if (mSurface != nullptr) cairo_surface_destroy(mSurface);
+        mSurface = kept;
+    }
+    return *this;
+}
+
+CNDrawingSurface_Cairo::~CNDrawingSurface_Cairo() {
+    if (mSurface == nullptr) return;
+    cairo_surface_flush(mSurface);
+    cairo_surface_destroy(mSurface);
+}
+
+void CNDrawingSurface_Cairo::Flush() const {
+    if (mSurface != nullptr) cairo_surface_flush(mSurface);
+}
+
 CNDrawingContext_Cairo::CNDrawingContext_Cairo(CNDrawingSurface* surface, cairo_t* cr) {
     mSurface = surface;
     auto* cairoSurface = dynamic_cast<CNDrawingSurface_Cairo*>(surface);
@@ -112,6 +155,8 @@ CNDrawingContext_Cairo::CNDrawingContext_Cairo(CNDrawingSurface* surface, cairo_
 CNDrawingContext_Cairo::~CNDrawingContext_Cairo() {
     if (mCr == nullptr) return;
     cairo_restore(mCr);
+    // The pass's pixels are in memory when it ends.
+    cairo_surface_flush(cairo_get_target(mCr));
     cairo_destroy(mCr);
 }
 
