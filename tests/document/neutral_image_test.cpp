@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <new>
 #include <vector>
@@ -134,6 +136,10 @@ TEST(NeutralImageDataTest, ViewsOfPatternsAndUpdates) {
     view.UpdateRect(CNRect(-1, 7, 2, 2), src, 8);
     EXPECT_EQ(pattern.Fetch(0, 7), 2u);
     EXPECT_EQ(pattern.Fetch(0, 6), 9u);
+    // Rectangles no view could hold change nothing.
+    view.UpdateRect(CNRect(1e20f, 0, 2, 2), src, 8);
+    view.UpdateRect(CNRect(0, 0, std::nanf(""), 2), src, 8);
+    EXPECT_EQ(pattern.Fetch(0, 0), 9u);
     view.Free();
     EXPECT_EQ(view.Pixels(), nullptr);
     EXPECT_EQ(pattern.Fetch(0, 7), 2u); // not owned: left alone

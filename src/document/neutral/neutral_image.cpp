@@ -18,8 +18,11 @@ namespace {
 // of memory rather than overflowing the row arithmetic.
 constexpr float kMaxExtent = 65536.0f;
 
+// Truncation toward zero, as every conversion of the layer; values no image
+// could reach are held at a bound (NaN at 0) instead of overflowing.
 int truncPixels(float v) {
-    return int(v); // truncation toward zero, as every conversion of the layer
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(v, -1073741824.0f, 1073741824.0f));
 }
 
 // A caller's rectangle in whole pixels, clipped to width x height; false when
