@@ -141,40 +141,47 @@ TEST_F(DocumentWindow, ADisabledWindowIgnoresClicks) {
 }
 
 TEST_F(DocumentWindow, ScrollBarsMoveTheViewAndTheCacheFollows) {
-    OpenDocument(120, 100);
-    // Paint a mark, then shrink the window so that the picture is larger.
-    Drag(view(), QPoint(60, 10), QPoint(60, 90), 10);
-    qwin->widget()->resize(60 + DocWindow::kScrollBarWidth, 50 + DocWindow::kScrollBarWidth);
+    OpenDocument(120, 300);
+    // Paint a mark, then shrink the window so that the picture is taller.
+    Drag(view(), QPoint(60, 10), QPoint(60, 290), 28);
+    qwin->widget()->resize(60 + DocWindow::kScrollBarWidth, 150 + DocWindow::kScrollBarWidth);
     QCoreApplication::processEvents();
     ASSERT_EQ(doc->window_rect.right, 60);
-    ASSERT_EQ(doc->window_rect.bottom, 50);
+    ASSERT_EQ(doc->window_rect.bottom, 150);
     auto* vertical = dynamic_cast<QtUi::ScrollBar*>(qwin->getChildren()[1]);
     ASSERT_NE(vertical, nullptr);
     ASSERT_TRUE(vertical->isVertical());
+    EXPECT_EQ(vertical->widget()->geometry(), QRect(60, 0, 16, 150));
     vertical->setKnobPosition(0.0f);
     const long top0 = doc->visible_raster_rect.top;
 
     struct Step {
         int hitPart;
         float knob; // the knob after the click
-    } steps[] = {{3, 0.2f}, {5, 0.21f}, {4, 0.11f}, {1, 0.0f}, {1, 0.0f}};
+    } steps[] = {{3, 0.2f}, {5, 0.21f}, {4, 0.11f}, {1, 0.0f}, {1, 0.0f}, {3, 0.2f}, {3, 0.4f}};
     for (const Step& s : steps) {
         vertical->scrollerFeedback(s.hitPart, 0);
         EXPECT_NEAR(vertical->getKnobPosition(), s.knob, 1e-5) << s.hitPart;
     }
-    EXPECT_EQ(doc->visible_raster_rect.top, top0);
-    // A click below the knob of the widget pages down.
+    int range = 0, position = 0;
+    ASSERT_TRUE(vertical->getNewValues(range, position));
+    EXPECT_EQ(doc->visible_raster_rect.top, top0 + int(range * 0.4f)) << "the knob's share of the range";
+    // A click in the page area below the knob of the widget pages down.
     QScrollBar* bar = vertical->widget();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 20));
-    EXPECT_NEAR(vertical->getKnobPosition(), 0.2f, 1e-5);
-    EXPECT_GT(doc->visible_raster_rect.top, top0);
-    // Every shown pixel is still the document's pixel under it.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 25));
+    EXPECT_NEAR(vertical->getKnobPosition(), 0.6f, 1e-5);
+    // Every shown picture pixel is still the document's pixel under it.
     const QImage shown = view()->grab().toImage();
-    for (int y = 0; y < 50; y += 3)
-        for (int x = 40; x < 60; x += 2) {
+    const QRect pic = area()->pictureWindowRect();
+    ASSERT_FALSE(pic.isEmpty());
+    int marked = 0;
+    for (int y = pic.top(); y <= pic.bottom(); y += 3)
+        for (int x = pic.left(); x <= pic.right(); x += 2) {
             const Point p = ToPicture(x, y);
             ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFFu, PixelAt(p.h, p.v)) << x << "," << y;
+            marked += PixelAt(p.h, p.v) != tools_test::kBlank;
         }
+    EXPECT_GT(marked, 0) << "the mark is in view";
     // Setting the knob to where it is moves nothing.
     const long before = doc->visible_raster_rect.top;
     vertical->setKnobPosition(vertical->getKnobPosition());
