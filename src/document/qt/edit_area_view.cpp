@@ -178,7 +178,7 @@ void EditAreaView::moved(const DocEvent& event) {
 
 void EditAreaView::mousePressEvent(QMouseEvent* e) {
     if (mArea == nullptr) return;
-    EditAreaIdle::UserEvent();
+    EditAreaIdle::UserEvent(e->button() == Qt::RightButton ? 3 : e->button() == Qt::LeftButton ? 1 : 25);
     if (e->button() == Qt::RightButton) {
         mArea->ContextClick(docEventAt(e->position(), e->modifiers(), 0));
         return;
@@ -188,18 +188,20 @@ void EditAreaView::mousePressEvent(QMouseEvent* e) {
 }
 
 void EditAreaView::mouseReleaseEvent(QMouseEvent* e) {
-    if (mArea == nullptr || e->button() != Qt::LeftButton) return;
-    EditAreaIdle::UserEvent();
+    if (mArea == nullptr) return;
+    EditAreaIdle::UserEvent(e->button() == Qt::RightButton ? 4 : e->button() == Qt::LeftButton ? 2 : 26);
+    if (e->button() != Qt::LeftButton) return;
     released(postedEvent(kEventMouseUp, e->position(), e->modifiers(), e->timestamp(), nullptr));
 }
 
 void EditAreaView::mouseMoveEvent(QMouseEvent* e) {
     if (mArea == nullptr) return;
-    EditAreaIdle::UserEvent();
-    if (e->buttons() & Qt::LeftButton)
+    if (e->buttons() & Qt::LeftButton) {
+        EditAreaIdle::UserEvent(6);
         dragged(postedEvent(kEventMouseDragged, e->position(), e->modifiers(), e->timestamp(), nullptr));
-    else
+    } else {
         moved(postedEvent(kEventMouseMoved, e->position(), e->modifiers(), e->timestamp(), nullptr));
+    }
 }
 
 void EditAreaView::leaveEvent(QEvent*) {
@@ -211,22 +213,25 @@ void EditAreaView::leaveEvent(QEvent*) {
 void EditAreaView::tabletEvent(QTabletEvent* e) {
     e->accept();
     if (mArea == nullptr) return;
-    EditAreaIdle::UserEvent();
     switch (e->type()) {
     case QEvent::TabletPress:
         if (e->button() != Qt::LeftButton) return;
+        EditAreaIdle::UserEvent(1);
         mPenDown = true;
         pressed(postedEvent(kEventMouseDown, e->position(), e->modifiers(), e->timestamp(), e), Qt::LeftButton);
         break;
     case QEvent::TabletMove:
-        if (mPenDown)
+        if (mPenDown) {
+            EditAreaIdle::UserEvent(6);
             dragged(postedEvent(kEventMouseDragged, e->position(), e->modifiers(), e->timestamp(), e));
-        else
+        } else {
             moved(postedEvent(kEventMouseMoved, e->position(), e->modifiers(), e->timestamp(), e));
+        }
         break;
     case QEvent::TabletRelease:
         if (!mPenDown) return;
         mPenDown = false;
+        EditAreaIdle::UserEvent(2);
         released(postedEvent(kEventMouseUp, e->position(), e->modifiers(), e->timestamp(), e));
         break;
     default: break;
@@ -236,7 +241,6 @@ void EditAreaView::tabletEvent(QTabletEvent* e) {
 void EditAreaView::wheelEvent(QWheelEvent* e) {
     e->accept();
     if (mArea == nullptr) return;
-    EditAreaIdle::UserEvent();
     const DocEvent event = docEventAt(e->position(), e->modifiers(), 0);
     // One notch (120 eighths of a degree) is one unit.
     const int delta = e->angleDelta().y() / 120;
@@ -261,7 +265,7 @@ EventRecord KeyRecord(const QKeyEvent& e, uint16_t what) {
 
 void EditAreaView::keyPressEvent(QKeyEvent* e) {
     if (mArea == nullptr) return;
-    EditAreaIdle::UserEvent();
+    EditAreaIdle::UserEvent(10);
     handleKeyDownEvent(KeyRecord(*e, e->isAutoRepeat() ? 5 : 3));
 }
 
