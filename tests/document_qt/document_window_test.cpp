@@ -265,6 +265,38 @@ TEST_F(DocumentWindow, ClosingAskedThroughTheDocumentAndRefusedInAModalMenu) {
     EXPECT_EQ(table.activeCount() + table.parkedCount(), idleBefore - 5) << "the idle handlers went with it";
 }
 
+TEST_F(DocumentWindow, ZoomingTogglesBetweenTheIdealSizeAndTheFrameBefore) {
+    OpenDocument(60, 60);
+    QWidget* w = qwin->widget();
+    const QSize ideal(60 + DocWindow::kScrollBarWidth, 60 + DocWindow::kScrollBarWidth);
+    ASSERT_EQ(w->size(), ideal);
+    qwin->widget()->zoom();
+    EXPECT_EQ(w->size(), ideal) << "already ideal and never zoomed: nothing happens";
+    w->resize(150, 120);
+    QCoreApplication::processEvents();
+    const QRect before = w->geometry();
+    qwin->widget()->zoom();
+    EXPECT_EQ(w->size(), ideal);
+    EXPECT_EQ(w->geometry().topLeft(), before.topLeft()) << "the top edge stays";
+    qwin->widget()->zoom();
+    EXPECT_EQ(w->geometry(), before);
+    // A window off every screen opens on the primary one.
+    EXPECT_EQ(QtUi::DocWindow::ChooseScreen(QRect(-50000, -50000, 100, 100)),
+              QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()));
+}
+
+TEST_F(DocumentWindow, FullScreenAndBack) {
+    OpenDocument(60, 60);
+    const QRect before = qwin->widget()->geometry();
+    qwin->togglePresentationMode();
+    EXPECT_TRUE(qwin->isInMacFullScreenMode());
+    EXPECT_FALSE(qwin->isFullScreenMode()) << "the system's mode, not the program's own";
+    qwin->togglePresentationMode();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(qwin->isInMacFullScreenMode());
+    EXPECT_EQ(qwin->widget()->geometry(), before);
+}
+
 TEST_F(DocumentWindow, LocalAndGlobalPointsRoundTrip) {
     OpenDocument(60, 60);
     Point p{12, 34};
@@ -425,9 +457,7 @@ TEST_F(EditAreaIdleWork, DiskErrorsAndSwapOverflowAreReportedOnce) {
 }
 
 TEST_F(EditAreaIdleWork, TheIdleTableRunsTheHandlersOfAnOpenWindow) {
-    uint32_t ticks = 1000;
     auto& table = Zantiq::Orvella::Platform::ZelvIdleTable::globalIdleTable();
-    (void)ticks;
     OpenDocument(60, 60);
     idle.selection = true;
     idle.disk = true;
