@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct OnScreen {
         InstallDocumentWindowsLink(true);
         doc = make_picture(short(height), short(width), "", 0x00FFFFFF, false, false);
         if (doc == nullptr) return;
-        std::vector<unsigned int> row(size_t(width));
+        std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = ((x / 32 + y / 32) & 1) ? 0x00D0D0D0u : 0x00F0F0F0u;
             (void)tile_store::put_row(doc->pixel_db.get(), y, 0, width, row.data());
@@ -70,7 +71,7 @@ void DabToScreen(benchmark::State& state) {
         return;
     }
     const int side = int(state.range(0));
-    std::vector<unsigned int> dab(size_t(side), 0x00C02040u);
+    std::vector<unsigned int> dab(static_cast<size_t>(side), 0x00C02040u);
     int i = 0;
     for (auto _ : state) {
         const int x = 100 + (i * 37) % 900, y = 100 + (i * 53) % 600;
@@ -81,7 +82,7 @@ void DabToScreen(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(DabToScreen)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DabToScreen)->Arg(16)->Arg(64)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void PanFrames(benchmark::State& state) {
     static OnScreen shown(4000, 3000, 1200, 800);
@@ -92,13 +93,16 @@ void PanFrames(benchmark::State& state) {
     EditArea* area = shown.area();
     const int step = int(state.range(0));
     int direction = 1;
+    long travelled = 0;
     for (auto _ : state) {
         const long before = shown.doc->visible_raster_rect.left;
         area->MoveViewport(-direction * step, -direction * step / 2);
         if (shown.doc->visible_raster_rect.left == before) direction = -direction;
+        travelled += std::labs(shown.doc->visible_raster_rect.left - before);
     }
+    if (travelled == 0) state.SkipWithError("the view did not move");
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(PanFrames)->Arg(8)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(PanFrames)->Arg(8)->Arg(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace document_window_bench
