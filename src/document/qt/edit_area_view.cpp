@@ -15,6 +15,8 @@
 #include "document/doc_window.h"
 #include "document/guides.h"
 #include "document/key_entry.h"
+#include "document/neutral/neutral_cairo.h"
+#include "document/neutral/neutral_overlay.h"
 #include "document/overlay.h"
 #include "document/pointer_entry.h"
 #include "document/qt/idle_work.h"
@@ -61,44 +63,6 @@ std::vector<QRect> GrayAreaPieces(const Rect& d, const Rect& a) {
     return pieces;
 }
 
-namespace {
-
-// The overlay drawing operations on a QPainter, in window coordinates.
-class PainterOverlayContext : public IOverlayContext {
-public:
-    explicit PainterOverlayContext(QPainter& p) : painter(p) {}
-    void SetPen(uint32_t argb, int width) override {
-        penWidth = width;
-        painter.setPen(width > 0 ? QPen(QColor::fromRgba(argb), width) : QPen(Qt::NoPen));
-    }
-    void SetBrush(uint32_t argb) override {
-        brush = argb;
-        painter.setBrush((argb >> 24) == 0 ? QBrush(Qt::NoBrush) : QBrush(QColor::fromRgba(argb)));
-    }
-    void DrawLine(int x1, int y1, int x2, int y2) override { painter.drawLine(x1, y1, x2, y2); }
-    void FillRect(const Rect& r) override {
-        painter.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), QColor::fromRgba(brush));
-    }
-    void DrawPoly(const int* xy, int count, bool closed) override {
-        if (count <= 0) return;
-        QPolygon poly;
-        for (int i = 0; i < count; ++i) poly << QPoint(xy[2 * i], xy[2 * i + 1]);
-        if (closed)
-            painter.drawPolygon(poly);
-        else
-            painter.drawPolyline(poly);
-    }
-    void DrawText(const std::wstring& text, int x, int y) override {
-        painter.drawText(x, y, QString::fromStdWString(text));
-    }
-
-private:
-    QPainter& painter;
-    int penWidth = 1;
-    uint32_t brush = 0xFF000000u;
-};
-
-} // namespace
 
 EditAreaView::EditAreaView(EditArea* area, QWidget* parent) : QWidget(parent), mArea(area) {
     setMouseTracking(true);
@@ -115,7 +79,32 @@ EditAreaView::EditAreaView(EditArea* area, QWidget* parent) : QWidget(parent), m
     QObject::connect(&mSynchronousTimer, &QTimer::timeout, this, [this] { displayDelayedSynchronousRects(); });
 }
 
-EditAreaView::~EditAreaView() { EditAreaIdle::Unregister(this); }
+EditAreaView::~EditAreaView() {
+    EditAreaIdle::Unregister(this);
+    releaseFrame();
+}
+
+void EditAreaView::releaseFrame() {
+    if (mFrameSurface != nullptr) cairo_surface_destroy(mFrameSurface);
+    mFrameSurface = nullptr;
+    mFrame = QImage();
+}
+
+bool EditAreaView::ensureFrame() {
+    if (mFrameSurface != nullptr && mFrame.size() == size()) return true;
+    releaseFrame();
+    if (width() <= 0 || height() <= 0) return false;
+    // Qt's premultiplied ARGB32 and Cairo's ARGB32 are the same native-endian words.
+    mFrame = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (mFrame.isNull()) return false;
+    mFrameSurface = cairo_image_surface_create_for_data(mFrame.bits(), CAIRO_FORMAT_ARGB32, mFrame.width(),
+                                                        mFrame.height(), int(mFrame.bytesPerLine()));
+    if (cairo_surface_status(mFrameSurface) != CAIRO_STATUS_SUCCESS) {
+        releaseFrame();
+        return false;
+    }
+    return true;
+}
 
 void EditAreaView::detach() {
     EditAreaIdle::Unregister(this);
@@ -337,53 +326,59 @@ void EditAreaView::displayDelayedSynchronousRects() {
 
 // ---- drawing
 
-void EditAreaView::drawGrayArea(QPainter& painter, const Rect& dirty) {
+void EditAreaView::drawGrayArea(cairo_t* cr, const Rect& dirty) {
     const QRect pic = mArea->pictureWindowRect();
     const Rect a = pic.isEmpty() ? Rect{0, 0, 0, 0}
                                  : Rect{int16_t(pic.top()), int16_t(pic.left()), int16_t(pic.bottom() + 1),
                                         int16_t(pic.right() + 1)};
     const std::vector<QRect> pieces = GrayAreaPieces(dirty, a);
     if (pieces.empty()) return;
-    const uint32_t pixel = mArea->GetCanvas()->getBackgroundColor() & 0xFFFFFFu;
-    const QColor colour = QColor::fromRgb(pixel | 0xFF000000u);
-    for (const QRect& r : pieces) painter.fillRect(r, colour);
+    const uint32_t pixel = mArea->GetCanvas()->getBackgroundColor();
+    cairo_set_source_rgb(cr, ((pixel >> 16) & 0xFF) / 255.0, ((pixel >> 8) & 0xFF) / 255.0, (pixel & 0xFF) / 255.0);
+    for (const QRect& r : pieces) cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    cairo_fill(cr);
 }
 
 void EditAreaView::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
-    if (mArea == nullptr) {
-        painter.fillRect(e->rect(), palette().window());
-        return;
-    }
-    const QRect image = mArea->imageAreaRect();
+    const QRect image = mArea != nullptr ? mArea->imageAreaRect() : QRect();
     // What lies outside the image area (the corner by the scroll bars).
     for (const QRect& r : QRegion(e->rect()).subtracted(image)) painter.fillRect(r, palette().window());
     const QRect dirty = e->rect() & image;
-    if (dirty.isEmpty()) return;
-    painter.setClipRect(dirty);
-    drawGrayArea(painter, Rect{int16_t(dirty.top()), int16_t(dirty.left()), int16_t(dirty.bottom() + 1),
-                               int16_t(dirty.right() + 1)});
-    if (mArea->IsCurrent()) DocumentTool::get().EraseGhost(mArea);
-    mArea->updateCache(dirty);
-    const QRect picture = mArea->pictureWindowRect() & dirty;
-    if (!picture.isEmpty()) painter.drawImage(picture.topLeft(), mArea->cacheImage(), picture);
+    if (mArea == nullptr || dirty.isEmpty() || !ensureFrame()) return;
 
-    PainterOverlayContext context(painter);
-    drawOverlay(*mArea, context);
-    postDrawPicture(*mArea, context);
-    if (!mMarkedText.empty()) {
-        // The input method's text in a white box at the top left of the picture.
-        const QFontMetrics metrics(font());
-        const QString text = QString::fromStdWString(mMarkedText);
-        const QPoint at = picture.isEmpty() ? QPoint(0, 0) : mArea->pictureWindowRect().topLeft();
-        const QRect box(at, QSize(metrics.horizontalAdvance(text) + 10, metrics.height() + 5));
-        painter.fillRect(box, Qt::white);
-        painter.setPen(Qt::black);
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.drawText(box.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    // One pass of the drawing layer into the window image, clipped to the damage.
+    cairo_t* cr = cairo_create(mFrameSurface);
+    cairo_rectangle(cr, dirty.x(), dirty.y(), dirty.width(), dirty.height());
+    cairo_clip(cr);
+    drawGrayArea(cr, Rect{int16_t(dirty.top()), int16_t(dirty.left()), int16_t(dirty.bottom() + 1),
+                          int16_t(dirty.right() + 1)});
+    {
+        Zantiq::Neutral::CNDrawingSurface_Cairo surface(mFrameSurface);
+        Zantiq::Neutral::CNDrawingContext_Cairo context(&surface, cr);
+        if (mArea->IsCurrent()) DocumentTool::get().EraseGhost(mArea);
+        auto& cache = mArea->displayCache();
+        if (cache.UpdateCache(context)) cache.Draw(context);
+        Zantiq::Neutral::CNOverlayContext overlay(context);
+        drawOverlay(*mArea, overlay);
+        postDrawPicture(*mArea, overlay);
+        if (!mMarkedText.empty()) {
+            // The input method's text in a white box at the top left of the picture.
+            const QPoint at = mArea->pictureWindowRect().topLeft();
+            const Zantiq::Neutral::CNRect size = context.MeasureText(mMarkedText.c_str());
+            const Rect box{int16_t(at.y()), int16_t(at.x()), int16_t(at.y() + int(size.height) + 5),
+                           int16_t(at.x() + int(size.width) + 10)};
+            overlay.SetPen(0xFF000000u, 1);
+            overlay.SetBrush(0xFFFFFFFFu);
+            overlay.FillRect(box);
+            overlay.DrawText(mMarkedText, at.x() + 5, at.y() + 2);
+        }
+        draw_guides(*mArea, overlay);
+        if (mArea->rulersVisible()) draw_rulers(*mArea, overlay);
     }
-    draw_guides(*mArea, context);
-    if (mArea->rulersVisible()) draw_rulers(*mArea, context);
+    cairo_destroy(cr);
+    cairo_surface_flush(mFrameSurface);
+    painter.drawImage(dirty.topLeft(), mFrame, dirty);
 }
 
 } // namespace Zantiq::Orvella::Document::QtUi

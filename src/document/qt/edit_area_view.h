@@ -7,8 +7,11 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
+
+#include <cairo.h>
 
 #include <cstdint>
 #include <string>
@@ -85,10 +88,16 @@ private:
     void dragged(const DocEvent& event);
     void released(const DocEvent& event);
     void moved(const DocEvent& event);
-    void drawGrayArea(class QPainter& painter, const Rect& dirty);
+    void drawGrayArea(cairo_t* cr, const Rect& dirty);
+    // The window image the drawing layer draws each pass into, with its
+    // Cairo surface over the same pixels; kept while the size stays.
+    bool ensureFrame();
+    void releaseFrame();
     bool windowIsKey() const;
 
     EditArea* mArea;
+    QImage mFrame;
+    cairo_surface_t* mFrameSurface = nullptr;
     std::wstring mMarkedText;
     bool mPenDown = false;
     std::vector<QRect> mDelayed;

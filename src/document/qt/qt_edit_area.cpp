@@ -4,7 +4,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cstring>
 
 #include "document/qt/edit_area_view.h"
 #include "document/qt/idle_work.h"
@@ -26,7 +25,9 @@ QWidget* ContentOf(Document::DocWindow* w) {
 
 // ---- edit area
 
-EditArea::EditArea(const Utility::Rect& f, canvas& c, Document::DocWindow* w) : Document::EditArea(f, c, w) {}
+EditArea::EditArea(const Utility::Rect& f, canvas& c, Document::DocWindow* w) : Document::EditArea(f, c, w) {
+    mDisplayCache.SetEditArea(this);
+}
 
 EditArea::~EditArea() {
     if (mView != nullptr) {
@@ -65,7 +66,7 @@ void EditArea::invalidateWindow() { invalidate(); }
 
 void EditArea::invalidateWindowRect(const QRect& r) const {
     if (r.isEmpty()) return;
-    mDirty += r;
+    mDisplayCache.AddDirtyRect(Zantiq::Neutral::CNRect(float(r.x()), float(r.y()), float(r.width()), float(r.height())));
     mPending += r;
     if (mView != nullptr) mView->update(r);
 }
@@ -79,14 +80,16 @@ void EditArea::setVisible(bool visible) {
 
 void EditArea::drawPicture(Rect* pictureRect, bool) {
     if (pictureRect == nullptr) {
-        if (!g_bItsJustAPaint) mDirty += imageAreaRect();
+        if (!g_bItsJustAPaint) mDisplayCache.InvalidateAll();
         mPending += imageAreaRect();
     } else {
         Rect w;
         picture_rect_to_window_rect(pictureRect, &w);
         const int s = displayScale();
         const QRect r(w.left * s, w.top * s, (w.right - w.left) * s, (w.bottom - w.top) * s);
-        if (!g_bItsJustAPaint) mDirty += r;
+        if (!g_bItsJustAPaint)
+            mDisplayCache.AddDirtyRect(
+                Zantiq::Neutral::CNRect(float(r.x()), float(r.y()), float(r.width()), float(r.height())));
         mPending += r;
     }
     forceDrawIfNeeded();
@@ -120,70 +123,15 @@ void EditArea::onBoundsChanged() {
     if (Document::DocWindow* w = GetDocWindow()) w->resize(dw, dh, true, true);
 }
 
-void EditArea::ensureCacheSize() {
-    const QRect image = imageAreaRect();
-    const QSize size(std::max(image.right() + 1, 1), std::max(image.bottom() + 1, 1));
-    if (mCache.size() == size) return;
-    mCache = QImage(size, QImage::Format_RGB32);
-    mCache.fill(0xFF808080u);
-    mDirty = QRegion(mCache.rect());
-}
-
-void EditArea::updateCache(const QRect& r) {
-    ensureCacheSize();
-    const QRegion todo = mDirty.intersected(r).intersected(pictureWindowRect());
-    if (todo.isEmpty()) return;
-    for (const QRect& w : todo) {
-        // Window to picture rectangle, one pixel wider for rounding at any zoom.
-        Rect win{int16_t(w.top()), int16_t(w.left()), int16_t(w.bottom() + 1), int16_t(w.right() + 1)};
-        Rect pic;
-        window_rect_to_picture_rect(&win, &pic);
-        pic.left = int16_t(std::max(0, pic.left - 1));
-        pic.top = int16_t(std::max(0, pic.top - 1));
-        pic.right = int16_t(pic.right + 1);
-        pic.bottom = int16_t(pic.bottom + 1);
-        for (auto it = begin(&pic); it != end(); ++it) {
-            const Rect& s = it.spanRect();
-            const unsigned long width = it.ss_width();
-            const uint32_t* src = it.spanBuffer();
-            for (int y = s.top; y < s.bottom; ++y) {
-                if (y < 0 || y >= mCache.height()) continue;
-                auto* row = reinterpret_cast<uint32_t*>(mCache.scanLine(y));
-                const uint32_t* from = src + size_t(y - s.top) * width;
-                for (int x = s.left; x < s.right; ++x)
-                    if (x >= 0 && x < mCache.width()) row[x] = from[x - s.left] | 0xFF000000u;
-            }
-        }
-    }
-    mDirty -= todo;
-}
-
 void EditArea::move_window_real(Rect r, int dx, int dy) {
     const int s = displayScale();
-    dx *= s;
-    dy *= s;
-    const QRect before = pictureWindowRect();
-    ensureCacheSize();
-    // The cached pixels move opposite to the view: (-dx, -dy).
-    const QRect all = mCache.rect();
-    const QRect kept = all.translated(-dx, -dy) & all;
-    if (!kept.isEmpty()) {
-        const int bpl = int(mCache.bytesPerLine());
-        uchar* bits = mCache.bits();
-        const int w = kept.width() * 4;
-        auto copyRow = [&](int y) {
-            std::memmove(bits + size_t(y) * bpl + size_t(kept.left()) * 4,
-                         bits + size_t(y + dy) * bpl + size_t(kept.left() + dx) * 4, size_t(w));
-        };
-        if (dy > 0)
-            for (int y = kept.top(); y <= kept.bottom(); ++y) copyRow(y);
-        else
-            for (int y = kept.bottom(); y >= kept.top(); --y) copyRow(y);
-    }
-    QRegion dirtyMoved = mDirty.translated(-dx, -dy);
-    mDirty = dirtyMoved + QRegion(all).subtracted(kept);
-    const QRect refresh = FromMac(r) | before;
-    if (mView != nullptr) mView->repaint(refresh);
+    // What shows the picture before the move: the cache's and the picture's rectangles.
+    const Zantiq::Neutral::CNRect cached = mDisplayCache.CacheRect();
+    const QRect refresh = FromMac(r) | pictureWindowRect() |
+                          QRect(int(cached.x), int(cached.y), int(cached.width), int(cached.height));
+    Document::EditArea::move_window_real(r, dx * s, dy * s);
+    mDisplayCache.Scroll(float(dx * s), float(dy * s));
+    if (mView != nullptr) mView->repaint(refresh | pictureWindowRect());
 }
 
 // ---- scroll bar

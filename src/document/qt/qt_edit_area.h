@@ -1,17 +1,17 @@
 // The on-screen edit area and scroll bars of a document window. The edit area
-// owns its widget and the display cache: an image of the image area holding
-// the composited picture as shown, refreshed only where it was marked dirty,
-// scrolled in place when the view moves. The scroll bars turn clicks and drags
-// into viewport moves.
+// owns its widget and the display cache of the drawing layer: the composited
+// picture as shown, recomposited only where it was marked dirty and scrolled
+// in place when the view moves. The scroll bars turn clicks and drags into
+// viewport moves.
 #pragma once
 
-#include <QImage>
 #include <QRegion>
 
 #include <functional>
 
 #include "document/doc_window.h"
 #include "document/edit_area.h"
+#include "document/neutral/neutral_cache.h"
 
 class QScrollBar;
 
@@ -46,21 +46,14 @@ public:
     void ContextClick(const DocEvent& event);
     static inline std::function<void(const DocEvent&)> contextMenuHandler;
 
-    // ---- display cache
-    // Brings the cached pixels inside r (window coordinates) up to date.
-    void updateCache(const QRect& r);
-    const QImage& cacheImage() const { return mCache; }
-    const QRegion& dirtyRegion() const { return mDirty; }
+    Zantiq::Neutral::DisplayCache::CNDisplayCache& displayCache() { return mDisplayCache; }
     // The picture's rectangle in window coordinates (clipped to the image area).
     QRect pictureWindowRect() const;
     QRect imageAreaRect() const;
 
 private:
-    void ensureCacheSize();
-
+    mutable Zantiq::Neutral::DisplayCache::CNDisplayCache mDisplayCache;
     EditAreaView* mView = nullptr;
-    mutable QImage mCache;
-    mutable QRegion mDirty;
     mutable QRegion mPending; // shown by the next forceDrawIfNeeded
     Utility::Rect mLastBounds{0, 0, 0, 0};
 };
