@@ -188,13 +188,25 @@ TEST_F(DocumentWindow, ScrollBarsMoveTheViewAndTheCacheFollows) {
     EXPECT_EQ(doc->visible_raster_rect.top, before);
 }
 
-TEST_F(DocumentWindow, TheWheelZoomsTheCurrentDocument) {
+TEST_F(DocumentWindow, TheWheelZoomsOrScrollsTheCurrentDocument) {
     OpenDocument(100, 100);
-    const int zoom = doc->zoom;
-    QWheelEvent wheel(QPointF(50, 50), view()->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120), Qt::NoButton, {},
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view(), &wheel);
-    EXPECT_GT(doc->zoom, zoom);
+    ASSERT_EQ(doc->zoom, 0x10000);
+    auto wheel = [&](int eighths, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent e(QPointF(30, 40), view()->mapToGlobal(QPointF(30, 40)), {}, QPoint(0, eighths), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view(), &e);
+    };
+    wheel(240, {}); // two notches in: two steps of 10/9
+    const int zoomed = rounded_view_scale(wheel_zoom_scale(0x10000, 2));
+    EXPECT_EQ(doc->zoom, zoomed);
+    EXPECT_GT(zoomed, 80000);
+    wheel(60, {}); // less than a notch: nothing
+    EXPECT_EQ(doc->zoom, zoomed);
+    // With the command key the wheel scrolls instead.
+    const long top = doc->visible_raster_rect.top;
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(doc->zoom, zoomed);
+    EXPECT_EQ(doc->visible_raster_rect.top, top + 1);
 }
 
 TEST_F(DocumentWindow, GreyFillsOnlyWhatLiesOutsideThePicture) {
