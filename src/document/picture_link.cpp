@@ -27,9 +27,15 @@ void DocumentWindowsLink::invalidate(EditArea* area) {
     if (area) area->invalidate();
 }
 
+// The rectangle is in picture coordinates: the area redraws that part of the
+// picture (its cache and its window).
 void DocumentWindowsLink::invalidate(EditArea* area, int left, int top, int width, int height) {
-    if (area) area->View::invalidate(Utility::Rect{left, top, width, height});
+    if (area == nullptr || width <= 0 || height <= 0) return;
+    Rect r{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+    area->drawPicture(&r, false);
 }
+
+void DocumentWindowsLink::inval_back(canvas* c, cruiser*, Rect* r) { Document::draw_picture(c, r); }
 
 void DocumentWindowsLink::LocalToGlobal(DocWindow* window, Point* p) {
     if (window && p) window->LocalToGlobal(*p);

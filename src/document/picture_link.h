@@ -19,6 +19,7 @@ public:
     void LocalToGlobal(DocWindow* window, Point* p) override;
     void zoom_window(int zoom, EditArea* area) override;
     void draw_picture(EditArea* area) override;
+    void inval_back(canvas* c, cruiser* layer, Rect* r) override;
 };
 
 // Registers the link with the picture model (null: back to its defaults).

@@ -258,3 +258,26 @@ TEST_F(PictureLinkTest, ScrollBarStepsMoveByScrollUnitsAndRepaintFromTheCache) {
 
 } // namespace
 } // namespace doc_test
+
+namespace doc_test {
+namespace {
+
+// A redraw request of the picture model names a picture rectangle; the
+// link hands it to the edit area as a picture redraw, not as a window
+// rectangle that nothing shows.
+TEST_F(PictureLinkTest, PictureInvalidationsReachTheAreaAsPictureRedraws) {
+    canvas* c = MakeCanvas(100, 100);
+    ASSERT_NE(c, nullptr);
+    RecordingArea* area = OpenWindow(*c, 400, 300)->area();
+    c->Invalidate(Rect{10, 20, 30, 40});
+    ASSERT_EQ(area->draws.size(), 1u);
+    EXPECT_FALSE(area->draws[0]);
+    c->Invalidate(Rect{10, 20, 10, 40}); // empty: nothing to redraw
+    EXPECT_EQ(area->draws.size(), 1u);
+    Rect behind{0, 0, 5, 5};
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &behind);
+    EXPECT_EQ(area->draws.size(), 2u);
+}
+
+} // namespace
+} // namespace doc_test

@@ -1,0 +1,111 @@
+// The widget of one edit area, the canvas part of a document window: every
+// mouse, pen, wheel and key event on the canvas enters the program here as a
+// DocEvent for the current tool, and the canvas is drawn here: the grey
+// surround, the picture from the edit area's display cache, then the tool
+// overlays, guides and rulers. Overlay invalidations come much faster than the
+// screen can show them, so they pass through two throttled redraw queues.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/doc_event.h"
+#include "platform/classic/mac_types.h"
+
+namespace Zantiq::Orvella::Document::QtUi {
+
+class EditArea;
+
+// Qt's modifiers as the classic modifier word: Ctrl is the command key, Alt
+// the option key, Meta the control key.
+uint32_t ModifierWord(Qt::KeyboardModifiers modifiers);
+
+// The parts of the dirty rectangle d that lie outside the picture rectangle a
+// (both in window coordinates), as the grey surround fills them.
+std::vector<QRect> GrayAreaPieces(const Rect& d, const Rect& a);
+
+class EditAreaView : public QWidget {
+public:
+    EditAreaView(EditArea* area, QWidget* parent);
+    ~EditAreaView() override;
+
+    EditArea* editArea() const { return mArea; }
+    // The edit area is going away: events and drawing stop here.
+    void detach();
+
+    // A DocEvent at a point of this widget; invalid without an edit area.
+    DocEvent docEventAt(QPointF position, Qt::KeyboardModifiers modifiers, uint32_t ticks) const;
+
+    // ---- throttled redraw of overlay rectangles (view coordinates)
+    static constexpr double kDelayedPeriod = 1.0 / 60.0;
+    static constexpr double kSynchronousPeriod = 1.0 / 30.0;
+    void delayedSetNeedsDisplayInRect(const QRect& r);
+    void displayDelayedRects();
+    void delayedSynchronousSetNeedsDisplayInRect(const QRect& r);
+    void displayDelayedSynchronousRects();
+    size_t pendingDelayedRects() const { return mDelayed.size(); }
+    size_t pendingSynchronousRects() const { return mDelayedSynchronous.size(); }
+
+    // The input method's uncommitted text, drawn in a box at the text caret.
+    const std::wstring& markedText() const { return mMarkedText; }
+
+    // ---- idle work; the answers follow the idle table's conventions
+    int handleIdleSelectionMarquee();
+    int handleIdleCursor();
+    int handleIdleWetData(int idleTicks);
+    int handleIdleLongTime(int idleTicks);
+    int handleIdleDiskErr(int idleTicks);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    bool event(QEvent* event) override;
+
+private:
+    // The global point of a widget point and its event time, posted to the
+    // tablet layer before the DocEvent is made.
+    DocEvent postedEvent(uint32_t kind, QPointF position, Qt::KeyboardModifiers modifiers, uint64_t milliseconds,
+                         const QTabletEvent* pen);
+    void pressed(const DocEvent& event, Qt::MouseButton button);
+    void dragged(const DocEvent& event);
+    void released(const DocEvent& event);
+    void moved(const DocEvent& event);
+    void drawGrayArea(cairo_t* cr, const Rect& dirty);
+    // The window image the drawing layer draws each pass into, with its
+    // Cairo surface over the same pixels; kept while the size stays.
+    bool ensureFrame();
+    void releaseFrame();
+    bool windowIsKey() const;
+
+    EditArea* mArea;
+    QImage mFrame;
+    cairo_surface_t* mFrameSurface = nullptr;
+    std::wstring mMarkedText;
+    bool mPenDown = false;
+    std::vector<QRect> mDelayed;
+    QElapsedTimer mDelayedClock;
+    QTimer mDelayedTimer;
+    std::vector<QRect> mDelayedSynchronous;
+    QElapsedTimer mSynchronousClock; // invalid until the first synchronous pass
+    QTimer mSynchronousTimer;
+};
+
+} // namespace Zantiq::Orvella::Document::QtUi

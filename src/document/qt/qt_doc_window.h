@@ -1,0 +1,119 @@
+// The on-screen document window: a top-level Qt widget holding the edit area's
+// widget and the two scroll bars, its placement on the screens, enabling,
+// zooming to the ideal size, closing through the document's close (which may
+// ask to save), full screen, and the services long operations use: pumping
+// or discarding events, finding the document under a point and polling the
+// user's cancel keys.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "document/doc_window.h"
+#include "document/documents.h"
+#include "platform/ui/ui_geometry.h"
+
+class canvas;
+
+namespace Zantiq::Orvella::Document::QtUi {
+
+class DocWindow;
+
+// The platform window: drops input while disabled and closes through the
+// document.
+class DocWindowWidget : public QWidget {
+public:
+    explicit DocWindowWidget(DocWindow* owner);
+    void setDocumentEnabled(bool enabled);
+    bool documentEnabled() const { return mEnabled; }
+    // Toggles between the ideal size and the frame from before zooming.
+    void zoom();
+    void detach() { mOwner = nullptr; }
+    DocWindow* owner() const { return mOwner; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    DocWindow* mOwner;
+    bool mEnabled = true;
+    bool mHasIdealSize = false;
+    QRect mOriginalFrame;
+};
+
+class DocWindow : public Document::DocWindow {
+public:
+    // rect: the content rectangle in screen coordinates.
+    DocWindow(canvas& c, const Utility::Rect& rect);
+    ~DocWindow() override;
+
+    DocWindowWidget* widget() const { return mWidget; }
+    // The widget that holds the edit area and scroll bars.
+    QWidget* contentWidget() const;
+    canvas* getCanvas() const { return mCanvas; }
+
+    void* GetWindowRef() const override { return mWidget; }
+    void LocalToGlobal(Point& p) const override;
+    void GlobalToLocal(Point& p) const override;
+    void setTitle(const std::wstring& title) override;
+    bool isInMacFullScreenMode() const override;
+
+    Utility::Rect getFrame() const override;
+    void setFrame(const Utility::Rect& r) override;
+    void MoveWindow(int x, int y);
+    void BringWindowToFront();
+    void Activate(bool active);
+    bool isActive() const;
+    void Enable(bool enable);
+    Rect getContentFrame() const;
+    // Enters or leaves the system's full-screen mode.
+    void togglePresentationMode();
+    void leaveFullScreen(bool keep);
+    void disposeNativeWindow();
+    float scrollBarWidthF() const { return float(kScrollBarWidth); }
+
+    // ---- services of long operations
+    static void DispatchCurrentEvent();
+    static void DispatchEvents();
+    // Swallows input until the left button is up.
+    static void DiscardEventsUpToLeftMouseUp();
+    // Escape, or Ctrl with period, is held down.
+    static bool CheckForCancelOperation();
+    // The same, read at most every 15 ms; between reads the last answer.
+    static bool CheckForUserCancel();
+    static inline std::function<uint64_t()> cancelClock; // milliseconds; null: the steady clock
+    // The document under the event's point: 3 with both set, else 0 with both null.
+    static int FindWindowRef(const DocEvent& event, void*& window, canvas*& c);
+    // While true, a close request is refused without asking to save.
+    static inline std::function<bool()> inModalMenuState;
+    // The screen (index into QGuiApplication::screens()) that takes a content
+    // rectangle: the primary one unless another overlaps it strictly more.
+    static int ChooseScreen(const QRect& content);
+
+protected:
+    void window_into_full_screen_impl(bool system) override;
+    Document::EditArea* makeEditArea(const Utility::Rect& frame, canvas& c) override;
+    Document::ScrollBar* makeScrollBar(const Utility::Rect& frame) override;
+
+private:
+    friend class DocWindowWidget;
+    DocWindowWidget* mWidget = nullptr;
+    canvas* mCanvas;
+    QRect mSavedFrame;
+};
+
+// Makes Qt document windows for the document list; Install registers it
+// (and the key-state watch the cancel checks read), Uninstall takes it back.
+class QtDocWindowFactory : public IDocWindowFactory {
+public:
+    std::unique_ptr<Document::DocWindow> CreateDocWindow(canvas& c, const Utility::Rect& frame) override;
+    static void Install();
+    static void Uninstall();
+};
+
+} // namespace Zantiq::Orvella::Document::QtUi
