@@ -156,6 +156,7 @@ void IStrokeSamples::Press(const DocEvent& event) {
         CSpooler::getInstance()->mouseDown(global, int(event.when));
     }
     mouseSampleFresh_ = true;
+    haveTabletSample_ = false;
 }
 
 void IStrokeSamples::BeginBatch(const DocEvent&) { mouseSampleFresh_ = true; }
@@ -168,6 +169,11 @@ bool IStrokeSamples::Next(const DocEvent& event, BrushSavePnt& s) {
         if (!CSpooler::getInstance()->dragEvent(&s.x, &s.y, &s.pressure, &s.time, &when, &s.tilt, &s.bearing,
                                                 &s.wheel, &s.rotation))
             return false;
+        const bool repeated = haveTabletSample_ && s.x == lastTabletSample_.x && s.y == lastTabletSample_.y &&
+                              s.time == lastTabletSample_.time && s.pressure == lastTabletSample_.pressure;
+        lastTabletSample_ = s;
+        haveTabletSample_ = true;
+        if (repeated) return false;
         // The spooler's positions are global: made window-relative here.
         Point origin{0, 0};
         if (event.IsValid()) event.getWindow()->GlobalToLocal(origin);

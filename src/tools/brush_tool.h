@@ -42,6 +42,11 @@ public:
 
 protected:
     bool mouseSampleFresh_ = false;
+    // The last tablet sample handed out: a tablet with nothing new buffered
+    // answers its last packet again while the pen is down, which is no new
+    // sample and ends the event's batch.
+    BrushSavePnt lastTabletSample_{};
+    bool haveTabletSample_ = false;
 };
 using StrokeSamples = Registered<IStrokeSamples>;
 
