@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,26 +49,29 @@ std::string resolveLayoutFolder(Framework::ICombinedServices*) {
 class LayoutDialog final : public Framework::IDialog {
 public:
     LayoutDialog(const DialogLayout& layout, QWidget* parent)
-        : mDialog(std::make_unique<QDialog>(parent)), mUnattendedResult(layout.unattendedResult) {
+        : mDialog(new QDialog(parent)), mUnattendedResult(layout.unattendedResult) {
         mDialog->setObjectName(QString::fromStdString(layout.name));
         mDialog->setWindowTitle(ItemText(layout.titleKey));
-        auto* column = new QVBoxLayout(mDialog.get());
+        auto* column = new QVBoxLayout(mDialog);
         for (const ControlLayout& control : layout.controls)
-            if (QWidget* widget = mBindings.build(control, mDialog.get())) column->addWidget(widget);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog.get());
-        QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog.get(), &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog.get(), &QDialog::reject);
+            if (QWidget* widget = mBindings.build(control, mDialog)) column->addWidget(widget);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog, &QDialog::reject);
         column->addWidget(buttons);
     }
+    // The widgets go first (their handlers point at the bindings); the main
+    // window may have taken them already when the framework ended first.
+    ~LayoutDialog() override { delete mDialog.data(); }
     int run() override {
-        if (IsUnattended()) return mUnattendedResult;
+        if (IsUnattended() || !mDialog) return mUnattendedResult;
         return mDialog->exec() == QDialog::Accepted ? 1 : 0;
     }
     void release() override { delete this; }
 
 private:
-    std::unique_ptr<QDialog> mDialog;
-    ControlBindings mBindings; // declared after the dialog: leaves the sources before the widgets go
+    QPointer<QDialog> mDialog;
+    ControlBindings mBindings;
     int mUnattendedResult;
 };
 

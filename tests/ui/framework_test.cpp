@@ -420,6 +420,17 @@ TEST_F(FrameworkUi, ClosingRunsQuitAndTheQuitStepCloses) {
     EXPECT_EQ(ux.endedPlugins(), std::vector<std::string>{"FlurrinPlugin_ui"});
 }
 
+TEST_F(FrameworkUi, ADialogOutlivingTheFrameworkIsReleasedSafely) {
+    ScratchFolder folder;
+    folder.write("Dialogs/Options.xml", "<dialog name=\"Options\"><checkbox text=\"A|b\" source=\"ui-test-late2\"/></dialog>");
+    QtUserExperience& ux = start(folder.path());
+    Framework::IDialog* dialog = ux.openDialog(L"Options", 0);
+    ASSERT_NE(dialog, nullptr);
+    EndUserExperience(); // the main window takes its dialogs with it
+    EXPECT_EQ(dialog->run(), 0);
+    dialog->release();
+}
+
 TEST_F(FrameworkUi, OnlyOneFrameworkAtATime) {
     start();
     EXPECT_EQ(CreateUserExperience(nullptr), nullptr);
