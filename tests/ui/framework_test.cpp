@@ -7,6 +7,7 @@
 #include "commands/update_dispatch.h"
 #include "commands/ui_item_strings.h"
 #include "databinding/data_source.h"
+#include "databinding/events.h"
 #include "tools/tool_selector.h"
 #include "ui_fixture.h"
 
@@ -18,6 +19,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include <fstream>
@@ -169,7 +173,8 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
     short heard = -1;
     listener.onShort = [&](short index) { heard = index; };
 
-    window.toolButton(29)->click();
+    ux.notify("application-loaded");
+    QTest::mouseClick(window.toolButton(29), Qt::LeftButton);
     EXPECT_EQ(Tools::g_Tool().number(), 29);
     EXPECT_TRUE(window.toolButton(29)->isChecked());
     EXPECT_FALSE(window.toolButton(1)->isChecked());
@@ -322,6 +327,56 @@ TEST_F(FrameworkUi, ControlsWaitForSourcesRegisteredLater) {
     EXPECT_FALSE(box->isChecked());
     DataBinding::DataSource<bool> late("ui-test-late", true, false);
     EXPECT_TRUE(box->isChecked());
+}
+
+// A responder found by name in the registry, counting its clicks.
+class ClickCounter : public DataBinding::EventResponder {
+public:
+    const std::string& getName() const override { return name; }
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override { ++clicks; }
+    std::string name = "ui-test-responder";
+    int clicks = 0;
+};
+
+TEST_F(FrameworkUi, PaletteButtonsAndSlidersReachTheProgram) {
+    ScratchFolder folder;
+    folder.write("Palettes/Controls.xml",
+                 "<palette name=\"Controls\">"
+                 "<button text=\"A|event\" event=\"ui-test-responder\"/>"
+                 "<button text=\"A|command\" command=\"MenuEdit|Fade\"/>"
+                 "<slider source=\"ui-test-size\" min=\"-40000\" max=\"40000\" category=\"421\"/></palette>");
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, nullptr));
+    DataBinding::DataSource<short> size("ui-test-size", 5, false);
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Controls");
+    ASSERT_NE(palette, nullptr);
+    const QList<QPushButton*> buttons = palette->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    QSlider* slider = palette->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+
+    // The responder registers after the palette was built: found at the click.
+    ClickCounter responder;
+    DataBinding::EventResponderRegistry::instance()->add(&responder);
+    buttons[0]->click();
+    buttons[0]->click();
+    EXPECT_EQ(responder.clicks, 2);
+    DataBinding::EventResponderRegistry::instance()->remove(&responder);
+
+    buttons[1]->click();
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].guid, "MenuEdit|Fade");
+
+    // The slider shows the source, writes back within the source's range,
+    // and takes pushes to its category.
+    EXPECT_EQ(slider->value(), 5);
+    slider->setValue(-35000);
+    EXPECT_EQ(size.getValue(), -32768);
+    update_short_dispatcher(421, 17, false);
+    EXPECT_EQ(slider->value(), 17);
+    EXPECT_EQ(size.getValue(), 17);
+    enable_disable_objects_in_updt_cat(false, 421, false);
+    EXPECT_FALSE(slider->isEnabled());
 }
 
 // ---- the message box
