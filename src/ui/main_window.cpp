@@ -126,6 +126,14 @@ void MainWindow::runMenuItem(const std::string& key) {
     refreshCommandStates();
 }
 
+bool MainWindow::runFrameworkItem(const std::string& key) {
+    const auto found = std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
+    if (found == mItems.end() || (*found)->palette.empty()) return false;
+    const bool toggled = togglePalette((*found)->palette);
+    refreshCommandStates();
+    return toggled;
+}
+
 bool MainWindow::togglePalette(const std::string& name) {
     QDockWidget* dock = palette(name);
     if (!dock) return false;

@@ -43,6 +43,9 @@ public:
     void refreshCommandStates();
     // Runs a menu item as a click on it would.
     void runMenuItem(const std::string& key);
+    // Runs a menu item that only the framework knows (one that shows or
+    // hides a palette); false for any other key.
+    bool runFrameworkItem(const std::string& key);
     // Shows or hides a palette; false when there is none of that name.
     bool togglePalette(const std::string& name);
     // The window closes for good from now on (the quit step).

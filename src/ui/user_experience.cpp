@@ -218,11 +218,9 @@ void QtUserExperience::menuBar(const std::string& name) {
 }
 
 bool QtUserExperience::runItem(const std::string& key) {
-    // The framework's own items: the menu items that show and hide palettes.
-    QAction* action = mWindow->action(key);
-    if (!action) return false;
-    mWindow->runMenuItem(key);
-    return true;
+    // Only the framework's own items: the program asks for keys its table
+    // does not know, so handing a key back to the table would go round.
+    return mWindow->runFrameworkItem(key);
 }
 
 void QtUserExperience::hold(bool on) {

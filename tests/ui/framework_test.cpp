@@ -103,8 +103,11 @@ TEST_F(FrameworkUi, ChoosingAnItemRunsItsCommandThroughTheTable) {
     EXPECT_EQ(gRuns[0].menuId, 2);
     EXPECT_EQ(gRuns[0].itemIndex, 3); // Undo, Redo, Fade
 
-    // runItem runs the framework's own items only.
+    // runItem runs the framework's own items only: never one of the table,
+    // which would hand it back.
     EXPECT_FALSE(ux.runItem("Nobody|Knows"));
+    EXPECT_FALSE(ux.runItem("MenuEdit|Fade"));
+    EXPECT_EQ(gRuns.size(), 1u);
 }
 
 TEST_F(FrameworkUi, ItemsFollowTheirUpdateFunctions) {
