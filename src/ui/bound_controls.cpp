@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <cmath>
@@ -142,6 +143,8 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             mListeners.push_back(std::move(binding));
         }
         if (object) object->onBool = [guard](bool on) {
+            // A pushed value is the program's own: not written back.
+            const QSignalBlocker quiet(guard.data());
             if (guard) guard->setChecked(on);
         };
         made = box;
@@ -164,6 +167,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             mListeners.push_back(std::move(binding));
         }
         if (object) object->onShort = [guard](short value) {
+            const QSignalBlocker quiet(guard.data());
             if (guard) guard->setValue(value);
         };
         made = slider;

@@ -168,6 +168,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             button->setObjectName(QString::fromStdString(control.key));
             button->setCheckable(true);
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             entry.tools->addButton(button, control.tool);
             mToolButtons[control.tool] = button;
             const short tool = control.tool;

@@ -153,6 +153,7 @@ public:
                                  const std::string& button2, const std::string& button3) override;
 
     MainWindow& mainWindow() { return *mWindow; }
+    Framework::ICombinedServices* services() const { return mServices; }
     const std::string& layoutFolder() const { return mLayoutFolder; }
     int currentLayout() const { return mCurrentLayout; }
     bool animationHeld() const { return mHeld; }
@@ -167,7 +168,7 @@ private:
     void catalogue(const std::vector<ControlLayout>& items, uint16_t menuId);
     void applyLayout(int index);
 
-    Framework::ICombinedServices* mServices;
+    Framework::ICombinedServices* mServices; // the program's services object, as given at creation
     std::string mLayoutFolder;
     std::unique_ptr<MainWindow> mWindow;
     std::vector<WorkspaceLayout> mWorkspaces;

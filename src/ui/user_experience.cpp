@@ -34,7 +34,7 @@ bool plainName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-std::string resolveLayoutFolder(Framework::ICombinedServices*) {
+std::string resolveLayoutFolder() {
     if (!gLayoutFolderOverride.empty()) return gLayoutFolderOverride;
     TKvoStringUTF8 path;
     if (getLocalizedResource(TKvoStringUTF8("Framework"), path, false)) {
@@ -122,7 +122,7 @@ Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* s
         Report("The user interface cannot start: the running application has no widgets.");
         return nullptr;
     }
-    gFramework = new QtUserExperience(services, resolveLayoutFolder(services));
+    gFramework = new QtUserExperience(services, resolveLayoutFolder());
     Framework::RegisterAlertPresenter(gFramework);
     return gFramework;
 }

@@ -371,13 +371,13 @@ TEST_F(FrameworkUi, PaletteButtonsAndSlidersReachTheProgram) {
     EXPECT_EQ(gRuns[0].guid, "MenuEdit|Fade");
 
     // The slider shows the source, writes back within the source's range,
-    // and takes pushes to its category.
+    // and shows pushes to its category without writing them back.
     EXPECT_EQ(slider->value(), 5);
     slider->setValue(-35000);
     EXPECT_EQ(size.getValue(), -32768);
     update_short_dispatcher(421, 17, false);
     EXPECT_EQ(slider->value(), 17);
-    EXPECT_EQ(size.getValue(), 17);
+    EXPECT_EQ(size.getValue(), -32768);
     enable_disable_objects_in_updt_cat(false, 421, false);
     EXPECT_FALSE(slider->isEnabled());
 }
