@@ -44,15 +44,17 @@ protected:
         std::copy(savedRows.begin(), savedRows.end(), rows);
     }
 
-    // A framework over the shipped layouts (or the folder given), prepared
-    // and with its menu bar built, as start-up leaves it.
+    // A framework over the shipped layouts (or the folder given), with its
+    // menu bar built and its palettes prepared in start-up's order.
     Zantiq::Orvella::UI::QtUserExperience& start(const std::string& folder = {}) {
         Zantiq::Orvella::UI::SetLayoutFolder(folder);
         Zantiq::Orvella::UI::CreateUserExperience(nullptr);
         auto* framework = Zantiq::Orvella::UI::CurrentFramework();
         EXPECT_NE(framework, nullptr);
-        framework->prepare();
         framework->menuBar("MainOrvellaMenuBar");
+        framework->hold(true);
+        framework->prepare();
+        framework->hold(false);
         return *framework;
     }
 
