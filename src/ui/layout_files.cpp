@@ -120,6 +120,9 @@ ControlLayout readMenuItem(const Node& node) {
     } else if (node.name == "submenu") {
         item.kind = ControlLayout::Kind::Submenu;
         item.key = required(node, "title");
+        item.fill = node.value("fill");
+        if (!item.fill.empty() && item.fill != "layouts") fault(node, "\"fill\" can only be layouts");
+        if (!item.fill.empty() && !node.children.empty()) fault(node, "a filled submenu holds no items");
         for (const Node& child : node.children) item.children.push_back(readMenuItem(child));
     } else {
         fault(node, "<" + node.name + "> is not a menu element");

@@ -23,6 +23,7 @@ struct ControlLayout {
     std::string palette;  // a menu item that shows or hides this palette
     std::string source;   // the data source a control shows and edits
     std::string event;    // the event responder a button fires
+    std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
     short category = -1;  // update category the control listens to
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range

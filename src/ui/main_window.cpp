@@ -38,6 +38,7 @@ void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
     mMenuBindings = std::make_unique<ControlBindings>();
     mItems.clear();
     mMenus.clear();
+    mLayoutsMenu = nullptr;
     QMenuBar* bar = menuBar();
     bar->clear();
     for (const MenuLayout& m : layout.menus) {
@@ -61,7 +62,12 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             QMenu* sub = menu->addMenu(ItemText(item.key));
             sub->setObjectName(QString::fromStdString(item.key));
             mMenus[item.key] = sub;
-            fillMenu(sub, item.children, menuId);
+            if (item.fill == "layouts") {
+                mLayoutsMenu = sub;
+                fillLayoutsMenu();
+            } else {
+                fillMenu(sub, item.children, menuId);
+            }
             break;
         }
         default: {
@@ -93,6 +99,27 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             break;
         }
         }
+    }
+}
+
+void MainWindow::setLayoutChoices(std::vector<std::string> names, int current, std::function<void(int)> choose) {
+    mLayoutNames = std::move(names);
+    mCurrentLayout = current;
+    mChooseLayout = std::move(choose);
+    fillLayoutsMenu();
+}
+
+void MainWindow::fillLayoutsMenu() {
+    if (!mLayoutsMenu) return;
+    mLayoutsMenu->clear();
+    for (size_t i = 0; i < mLayoutNames.size(); ++i) {
+        QAction* action = mLayoutsMenu->addAction(QString::fromStdString(mLayoutNames[i]));
+        action->setCheckable(true);
+        action->setChecked(int(i) == mCurrentLayout);
+        const int index = int(i);
+        QObject::connect(action, &QAction::triggered, this, [this, index] {
+            if (mChooseLayout) mChooseLayout(index);
+        });
     }
 }
 

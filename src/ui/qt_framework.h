@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ public:
     void refreshCommandStates();
     // Runs a menu item as a click on it would.
     void runMenuItem(const std::string& key);
+    // The workspace layouts the "layouts" submenu offers, the one current
+    // and what choosing one does; kept for menu bars built later.
+    void setLayoutChoices(std::vector<std::string> names, int current, std::function<void(int)> choose);
     // Runs a menu item that only the framework knows (one that shows or
     // hides a palette); false for any other key.
     bool runFrameworkItem(const std::string& key);
@@ -76,6 +80,7 @@ private:
         bool categoryEnabled = true;
     };
     void fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, uint16_t menuId);
+    void fillLayoutsMenu();
     void selectTool(short tool, short category);
     void showCurrentTool();
 
@@ -90,6 +95,10 @@ private:
     };
     std::map<std::string, Palette> mPalettes;
     std::map<short, QToolButton*> mToolButtons;
+    QMenu* mLayoutsMenu = nullptr;
+    std::vector<std::string> mLayoutNames;
+    int mCurrentLayout = -1;
+    std::function<void(int)> mChooseLayout;
     bool mClosing = false;
 };
 

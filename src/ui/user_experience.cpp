@@ -264,6 +264,9 @@ void QtUserExperience::applyLayout(int index) {
     if (index < 0 || index >= int(mWorkspaces.size())) return;
     mWindow->applyWorkspace(mWorkspaces[size_t(index)]);
     mCurrentLayout = index;
+    std::vector<std::string> names;
+    for (const WorkspaceLayout& layout : mWorkspaces) names.push_back(layout.name);
+    mWindow->setLayoutChoices(std::move(names), index, [this](int chosen) { switchTo(chosen); });
 }
 
 void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16_t menuId) {

@@ -79,11 +79,18 @@ TEST_F(FrameworkUi, MenuBarHasTheMenusAndItemsOfTheLayoutWithTheirStrings) {
         ASSERT_NE(menu, nullptr) << m.titleKey;
         for (const ControlLayout& item : m.items) {
             if (item.kind == ControlLayout::Kind::Separator) continue;
+            std::wstring text;
+            GetUIItemString(item.key, text);
+            if (item.kind == ControlLayout::Kind::Submenu) {
+                QMenu* sub = window.menu(item.key);
+                ASSERT_NE(sub, nullptr) << item.key;
+                EXPECT_TRUE(menu->actions().contains(sub->menuAction())) << item.key;
+                EXPECT_EQ(sub->title().toStdWString(), text) << item.key;
+                continue;
+            }
             QAction* action = window.action(item.key);
             ASSERT_NE(action, nullptr) << item.key;
             EXPECT_TRUE(menu->actions().contains(action)) << item.key;
-            std::wstring text;
-            GetUIItemString(item.key, text);
             EXPECT_EQ(action->text().toStdWString(), text) << item.key;
         }
     }
@@ -234,6 +241,22 @@ TEST_F(FrameworkUi, LayoutsSwitchByIndex) {
         EXPECT_FALSE(ux.busy()) << outside;
     }
     EXPECT_EQ(ux.currentLayout(), 2);
+
+    // The Window menu lists the layouts, the current one checked, and
+    // switches when one is chosen.
+    QMenu* menu = ux.mainWindow().menu("MenuWindow|Layout_Click");
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> choices = menu->actions();
+    ASSERT_EQ(choices.size(), 3);
+    EXPECT_EQ(choices[1]->text(), QStringLiteral("Toolbox on the right"));
+    EXPECT_TRUE(menu->actions()[2]->isChecked());
+    choices[0]->trigger();
+    EXPECT_TRUE(ux.busy());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ux.currentLayout(), 0);
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    EXPECT_FALSE(menu->actions()[2]->isChecked());
+    EXPECT_FALSE(toolbox->isHidden());
 }
 
 // ---- damaged files

@@ -66,6 +66,11 @@ TEST_F(LayoutFiles, DamagedFilesAreRefusedWithFileAndLine) {
         {"category out of the table", "<menubar name=\"M\"><menu title=\"T\"><item key=\"K|k\" category=\"544\"/></menu></menubar>",
          "\"category\""},
         {"no menus", "<menubar name=\"M\"/>", "no menus"},
+        {"unknown fill", "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" fill=\"fonts\"/></menu></menubar>",
+         "\"fill\""},
+        {"filled submenu with items",
+         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" fill=\"layouts\"><item key=\"K|k\"/></submenu></menu></menubar>",
+         "holds no items"},
         {"two roots", "<menubar name=\"M\"><menu title=\"T\"/></menubar><menubar name=\"N\"/>", ""},
     };
     ScratchFolder folder;
