@@ -19,12 +19,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -333,6 +336,15 @@ TEST_F(FrameworkUi, DialogsOpenByNameWithBoundControls) {
     EXPECT_TRUE(flag.getValue());
 
     EXPECT_EQ(dialog->run(), 1); // nobody there: the file's answer
+    SetAttendance(Attendance::Attended);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    EXPECT_EQ(dialog->run(), 0);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+    });
+    EXPECT_EQ(dialog->run(), 1);
     dialog->release();
     EXPECT_EQ(ux.mainWindow().findChild<QDialog*>(QStringLiteral("Options")), nullptr);
     flag.setValue(false, nullptr); // the released dialog no longer listens
@@ -425,6 +437,39 @@ TEST_F(FrameworkUi, MessageBoxAnswersWithoutBlockingWhenNobodyIsThere) {
     EXPECT_FALSE(IsUnattended());
     SetAttendance(Attendance::Unattended);
     EXPECT_TRUE(IsUnattended());
+}
+
+// Presses the button of that role in the next modal window, once it is up.
+void pressWhenModal(QMessageBox::StandardButton which) {
+    QTimer::singleShot(0, [which] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->button(which)) box->button(which)->click();
+    });
+}
+
+TEST_F(FrameworkUi, MessageBoxAnswersWhatThePersonPressed) {
+    QtUserExperience& ux = start();
+    SetAttendance(Attendance::Attended);
+    struct Case {
+        const char* what;
+        QMessageBox::StandardButton press;
+        std::function<int()> show;
+        int answer;
+    } const cases[] = {
+        {"yes", QMessageBox::Yes, [&] { return ux.ask(L"Save?", 5); }, 1},
+        {"no", QMessageBox::No, [&] { return ux.ask(L"Save?", 5); }, 2},
+        {"ok", QMessageBox::Ok, [&] { return ux.ask(L"Go on?", 1); }, 1},
+        {"cancel", QMessageBox::Cancel, [&] { return ux.ask(L"Go on?", 1); }, 2},
+        {"alert: don't save", QMessageBox::Discard, [&] { return int(ux.showMessage(L"Close?", 9)); }, 2},
+        {"alert: cancel", QMessageBox::Cancel, [&] { return int(ux.showMessage(L"Close?", 9)); }, 3},
+        {"alert: one button", QMessageBox::Ok, [&] { return int(ux.showMessage(L"Done", 1)); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pressWhenModal(c.press);
+        EXPECT_EQ(c.show(), c.answer);
+    }
+    EXPECT_TRUE(Reports().empty());
 }
 
 // ---- the item catalogue
