@@ -21,7 +21,9 @@ std::vector<Slots>& updateTable() {
     return *table;
 }
 
-bool inTable(short category) { return category >= 0 && category < kUpdateCategoryCount; }
+bool inTable(short category) {
+    return category >= 0 && category < kUpdateCategoryCount;
+}
 
 // Visits the slots present when the dispatch starts, reading each slot as it
 // is reached: a control removed by an earlier call is skipped, and the table
@@ -87,7 +89,8 @@ const std::vector<IPaletteObject*>& registered_objects(short category) {
     return inTable(category) ? updateTable()[size_t(category)] : none;
 }
 
-void UpdateDispatchServices::update_table_manager(bool add, short category, IPaletteObject* object) {
+void UpdateDispatchServices::update_table_manager(bool add, short category,
+                                                  IPaletteObject* object) {
     ::update_table_manager(add, category, object);
 }
 bool UpdateDispatchServices::hasEnableValue(short category) const {
@@ -171,6 +174,10 @@ void enable_disable_objects_in_updt_cat(bool enable, short category, bool flag) 
     sendToCategory(category, [&](IPaletteObject& o) { o.Enable(enable, flag); });
 }
 
-void suppress_updates(short category) { gSuppressionSet.insert(category); }
+void suppress_updates(short category) {
+    gSuppressionSet.insert(category);
+}
 
-void resume_updates(short category) { gSuppressionSet.erase(category); }
+void resume_updates(short category) {
+    gSuppressionSet.erase(category);
+}

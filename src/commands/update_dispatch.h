@@ -70,7 +70,8 @@ const std::vector<DataBinding::IPaletteObject*>& registered_objects(short catego
 // the dispatch cache above; everything else answers as the headless default.
 class UpdateDispatchServices : public DataBinding::ICommandServices {
 public:
-    void update_table_manager(bool add, short category, DataBinding::IPaletteObject* object) override;
+    void update_table_manager(bool add, short category,
+                              DataBinding::IPaletteObject* object) override;
     bool hasEnableValue(short category) const override;
     bool getEnableValue(short category) const override;
     bool getBoolValue(short category) const override;
@@ -90,7 +91,8 @@ extern std::set<short> gSuppressionSet;
 // Adds the control to, or removes it from, a category of the update table. A
 // control is listed once per category; a category outside 0 to 543 and a
 // null control are ignored.
-void update_table_manager(bool add, short category, Zantiq::Orvella::DataBinding::IPaletteObject* object);
+void update_table_manager(bool add, short category,
+                          Zantiq::Orvella::DataBinding::IPaletteObject* object);
 
 // The dispatchers: cache the value (except pixel and void) and call the
 // matching operation of every control of the category with the caller's

@@ -19,9 +19,9 @@
 namespace Zantiq::Orvella::UI {
 
 using DataBinding::IDataListener;
-using Zantiq::Orvella::DispatchCache;
 using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
+using Zantiq::Orvella::DispatchCache;
 
 QString ItemText(const std::string& key) {
     using Utility::String::Table;
@@ -41,7 +41,9 @@ ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
     update_table_manager(true, mCategory, this);
 }
 
-ControlUpdateObject::~ControlUpdateObject() { update_table_manager(false, mCategory, this); }
+ControlUpdateObject::~ControlUpdateObject() {
+    update_table_manager(false, mCategory, this);
+}
 
 namespace {
 
@@ -51,11 +53,16 @@ template <class T> TypedDataSource<T>* typed(IDataSource* source) {
 
 // A number of any of the numeric source types, or nothing.
 bool readNumber(IDataSource* source, double& value) {
-    if (auto* s = typed<short>(source)) value = s->getValue();
-    else if (auto* i = typed<int>(source)) value = i->getValue();
-    else if (auto* f = typed<float>(source)) value = f->getValue();
-    else if (auto* d = typed<double>(source)) value = d->getValue();
-    else return false;
+    if (auto* s = typed<short>(source))
+        value = s->getValue();
+    else if (auto* i = typed<int>(source))
+        value = i->getValue();
+    else if (auto* f = typed<float>(source))
+        value = f->getValue();
+    else if (auto* d = typed<double>(source))
+        value = d->getValue();
+    else
+        return false;
     return true;
 }
 
@@ -76,7 +83,8 @@ void writeNumber(IDataSource* source, int value, const IDataListener* originator
 QString readText(IDataSource* source) {
     if (auto* w = typed<std::wstring>(source)) return QString::fromStdWString(w->getValue());
     if (auto* s = typed<std::string>(source)) return QString::fromStdString(s->getValue());
-    if (auto* b = typed<bool>(source)) return b->getValue() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* b = typed<bool>(source))
+        return b->getValue() ? QStringLiteral("1") : QStringLiteral("0");
     double number = 0;
     if (readNumber(source, number)) return QString::number(number);
     return {};
@@ -123,8 +131,8 @@ ControlUpdateObject& ControlBindings::updateObject(short category) {
 
 QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     using Kind = ControlLayout::Kind;
-    if (control.kind == Kind::Item || control.kind == Kind::Separator || control.kind == Kind::Submenu ||
-        control.kind == Kind::Tool)
+    if (control.kind == Kind::Item || control.kind == Kind::Separator ||
+        control.kind == Kind::Submenu || control.kind == Kind::Tool)
         return nullptr;
     QWidget* made = nullptr;
     ControlUpdateObject* object = control.category >= 0 ? &updateObject(control.category) : nullptr;
@@ -142,11 +150,12 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             });
             mListeners.push_back(std::move(binding));
         }
-        if (object) object->onBool = [guard](bool on) {
-            // A pushed value is the program's own: not written back.
-            const QSignalBlocker quiet(guard.data());
-            if (guard) guard->setChecked(on);
-        };
+        if (object)
+            object->onBool = [guard](bool on) {
+                // A pushed value is the program's own: not written back.
+                const QSignalBlocker quiet(guard.data());
+                if (guard) guard->setChecked(on);
+            };
         made = box;
         break;
     }
@@ -166,10 +175,11 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             });
             mListeners.push_back(std::move(binding));
         }
-        if (object) object->onShort = [guard](short value) {
-            const QSignalBlocker quiet(guard.data());
-            if (guard) guard->setValue(value);
-        };
+        if (object)
+            object->onShort = [guard](short value) {
+                const QSignalBlocker quiet(guard.data());
+                if (guard) guard->setValue(value);
+            };
         made = slider;
         break;
     }
@@ -177,12 +187,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         auto* label = new QLabel(control.key.empty() ? QString() : ItemText(control.key), parent);
         QPointer<QLabel> guard(label);
         if (!control.source.empty())
-            mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
-                if (guard) guard->setText(readText(s));
-            }));
-        if (object) object->onString = [guard](const TKvoStringUTF8& t) {
-            if (guard) guard->setText(QString::fromUtf8(t.GetUTF8()));
-        };
+            mListeners.push_back(
+                std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+                    if (guard) guard->setText(readText(s));
+                }));
+        if (object)
+            object->onString = [guard](const TKvoStringUTF8& t) {
+                if (guard) guard->setText(QString::fromUtf8(t.GetUTF8()));
+            };
         made = label;
         break;
     }
@@ -221,7 +233,8 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         };
         // A control made after the category was pushed starts from its state.
         DispatchCache* cache = DispatchCache::instance();
-        if (cache->hasEnableValue(control.category)) made->setEnabled(cache->getEnableValue(control.category));
+        if (cache->hasEnableValue(control.category))
+            made->setEnabled(cache->getEnableValue(control.category));
     }
     return made;
 }

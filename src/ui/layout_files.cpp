@@ -73,19 +73,22 @@ Node readFile(const std::string& path, const char* rootName) {
         if (xml.isStartElement()) throw LayoutFault{"more than one root element"};
     }
     if (xml.hasError())
-        throw LayoutFault{"line " + std::to_string(xml.lineNumber()) + ": " + xml.errorString().toStdString()};
-    if (root.name != rootName) fault(root, "the root element must be <" + std::string(rootName) + ">");
+        throw LayoutFault{"line " + std::to_string(xml.lineNumber()) + ": " +
+                          xml.errorString().toStdString()};
+    if (root.name != rootName)
+        fault(root, "the root element must be <" + std::string(rootName) + ">");
     return root;
 }
 
 const std::string& required(const Node& node, const std::string& key) {
     const std::string* found = node.attribute(key);
-    if (!found || found->empty()) fault(node, "<" + node.name + "> needs a \"" + key + "\" attribute");
+    if (!found || found->empty())
+        fault(node, "<" + node.name + "> needs a \"" + key + "\" attribute");
     return *found;
 }
 
-template <class Int> Int number(const Node& node, const std::string& key, Int fallback, long long low,
-                                long long high) {
+template <class Int>
+Int number(const Node& node, const std::string& key, Int fallback, long long low, long long high) {
     const std::string* text = node.attribute(key);
     if (!text) return fallback;
     long long value = 0;
@@ -105,7 +108,9 @@ bool flag(const Node& node, const std::string& key, bool fallback) {
     fault(node, "\"" + key + "\" must be true or false");
 }
 
-short categoryOf(const Node& node) { return number<short>(node, "category", -1, 0, 543); }
+short categoryOf(const Node& node) {
+    return number<short>(node, "category", -1, 0, 543);
+}
 
 ControlLayout readMenuItem(const Node& node) {
     ControlLayout item;
@@ -121,9 +126,12 @@ ControlLayout readMenuItem(const Node& node) {
         item.kind = ControlLayout::Kind::Submenu;
         item.key = required(node, "title");
         item.fill = node.value("fill");
-        if (!item.fill.empty() && item.fill != "layouts") fault(node, "\"fill\" can only be layouts");
-        if (!item.fill.empty() && !node.children.empty()) fault(node, "a filled submenu holds no items");
-        for (const Node& child : node.children) item.children.push_back(readMenuItem(child));
+        if (!item.fill.empty() && item.fill != "layouts")
+            fault(node, "\"fill\" can only be layouts");
+        if (!item.fill.empty() && !node.children.empty())
+            fault(node, "a filled submenu holds no items");
+        for (const Node& child : node.children)
+            item.children.push_back(readMenuItem(child));
     } else {
         fault(node, "<" + node.name + "> is not a menu element");
     }
@@ -152,7 +160,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::Label;
         control.key = node.value("text");
         control.source = node.value("source");
-        if (control.key.empty() && control.source.empty()) fault(node, "<label> needs \"text\" or \"source\"");
+        if (control.key.empty() && control.source.empty())
+            fault(node, "<label> needs \"text\" or \"source\"");
     } else if (node.name == "button") {
         control.kind = ControlLayout::Kind::Button;
         control.key = required(node, "text");
@@ -165,7 +174,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
     return control;
 }
 
-template <class Read> auto guarded(const std::string& path, std::string& error, Read read)
+template <class Read>
+auto guarded(const std::string& path, std::string& error, Read read)
     -> std::optional<decltype(read())> {
     try {
         return read();
@@ -189,7 +199,8 @@ std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::str
             menu.titleKey = required(node, "title");
             menu.id = number<uint16_t>(node, "id", nextId, 1, 65535);
             nextId = uint16_t(menu.id + 1);
-            for (const Node& child : node.children) menu.items.push_back(readMenuItem(child));
+            for (const Node& child : node.children)
+                menu.items.push_back(readMenuItem(child));
             bar.menus.push_back(std::move(menu));
         }
         if (bar.menus.empty()) fault(root, "the menu bar has no menus");
@@ -204,7 +215,8 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.name = required(root, "name");
         palette.titleKey = root.value("title", palette.name);
         palette.category = categoryOf(root);
-        for (const Node& node : root.children) palette.controls.push_back(readControl(node, true));
+        for (const Node& node : root.children)
+            palette.controls.push_back(readControl(node, true));
         return palette;
     });
 }
@@ -216,9 +228,11 @@ std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::strin
         dialog.name = required(root, "name");
         dialog.titleKey = root.value("title", dialog.name);
         const std::string unattended = root.value("unattended", "cancel");
-        if (unattended != "ok" && unattended != "cancel") fault(root, "\"unattended\" must be ok or cancel");
+        if (unattended != "ok" && unattended != "cancel")
+            fault(root, "\"unattended\" must be ok or cancel");
         dialog.unattendedResult = unattended == "ok" ? 1 : 0;
-        for (const Node& node : root.children) dialog.controls.push_back(readControl(node, false));
+        for (const Node& node : root.children)
+            dialog.controls.push_back(readControl(node, false));
         return dialog;
     });
 }
@@ -263,10 +277,13 @@ MenuBarLayout BuiltInMenuBar(const std::string& name) {
     separator.kind = ControlLayout::Kind::Separator;
     MenuBarLayout bar;
     bar.name = name;
-    bar.menus.push_back({"Menu|File", 1,
-                         {item("MenuFile|New", "Ctrl+N"), item("MenuFile|Open", "Ctrl+O"),
-                          item("MenuFile|Save", "Ctrl+S"), separator, item("MenuFile|Quit", "Ctrl+Q")}});
-    bar.menus.push_back({"Menu|Edit", 2, {item("MenuEdit|Undo", "Ctrl+Z"), item("MenuEdit|Redo", "Ctrl+Y")}});
+    bar.menus.push_back(
+        {"Menu|File",
+         1,
+         {item("MenuFile|New", "Ctrl+N"), item("MenuFile|Open", "Ctrl+O"),
+          item("MenuFile|Save", "Ctrl+S"), separator, item("MenuFile|Quit", "Ctrl+Q")}});
+    bar.menus.push_back(
+        {"Menu|Edit", 2, {item("MenuEdit|Undo", "Ctrl+Z"), item("MenuEdit|Redo", "Ctrl+Y")}});
     return bar;
 }
 
@@ -283,6 +300,8 @@ PaletteLayout BuiltInToolbox() {
     return toolbox;
 }
 
-std::vector<WorkspaceLayout> BuiltInWorkspaces() { return {WorkspaceLayout{"Default", {}}}; }
+std::vector<WorkspaceLayout> BuiltInWorkspaces() {
+    return {WorkspaceLayout{"Default", {}}};
+}
 
 } // namespace Zantiq::Orvella::UI

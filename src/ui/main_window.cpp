@@ -76,24 +76,28 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
             entry->palette = item.palette;
             QAction* action = menu->addAction(ItemText(item.key));
             action->setObjectName(QString::fromStdString(item.key));
-            if (!item.shortcut.empty()) action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+            if (!item.shortcut.empty())
+                action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
             entry->action = action;
             entry->menuId = menuId;
             entry->index = short(menu->actions().size());
             MenuItem* raw = entry.get();
-            QObject::connect(action, &QAction::triggered, this, [this, raw] { runMenuItem(raw->key); });
+            QObject::connect(action, &QAction::triggered, this,
+                             [this, raw] { runMenuItem(raw->key); });
             if (item.category >= 0) {
                 ControlUpdateObject& object = mMenuBindings->updateObject(item.category);
                 object.onEnable = [this, raw](bool on) {
                     raw->categoryEnabled = on;
-                    raw->action->setEnabled(on && (!raw->palette.empty() || is_command_enabled(raw->key, {})));
+                    raw->action->setEnabled(
+                        on && (!raw->palette.empty() || is_command_enabled(raw->key, {})));
                 };
                 object.onBool = [raw](bool on) {
                     raw->action->setCheckable(true);
                     raw->action->setChecked(on);
                 };
                 DispatchCache* cache = DispatchCache::instance();
-                if (cache->hasEnableValue(item.category)) raw->categoryEnabled = cache->getEnableValue(item.category);
+                if (cache->hasEnableValue(item.category))
+                    raw->categoryEnabled = cache->getEnableValue(item.category);
             }
             mItems.push_back(std::move(entry));
             break;
@@ -102,7 +106,8 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
     }
 }
 
-void MainWindow::setLayoutChoices(std::vector<std::string> names, int current, std::function<void(int)> choose) {
+void MainWindow::setLayoutChoices(std::vector<std::string> names, int current,
+                                  std::function<void(int)> choose) {
     mLayoutNames = std::move(names);
     mCurrentLayout = current;
     mChooseLayout = std::move(choose);
@@ -141,7 +146,8 @@ void MainWindow::refreshCommandStates() {
 }
 
 void MainWindow::runMenuItem(const std::string& key) {
-    const auto found = std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
+    const auto found =
+        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
     if (found != mItems.end() && !(*found)->palette.empty()) {
         togglePalette((*found)->palette);
     } else {
@@ -154,7 +160,8 @@ void MainWindow::runMenuItem(const std::string& key) {
 }
 
 bool MainWindow::runFrameworkItem(const std::string& key) {
-    const auto found = std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
+    const auto found =
+        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
     if (found == mItems.end() || (*found)->palette.empty()) return false;
     const bool toggled = togglePalette((*found)->palette);
     refreshCommandStates();
@@ -171,7 +178,8 @@ bool MainWindow::togglePalette(const std::string& name) {
 void MainWindow::addPalette(const PaletteLayout& layout) {
     if (auto old = mPalettes.find(layout.name); old != mPalettes.end()) {
         if (old->second.tools)
-            for (QAbstractButton* button : old->second.tools->buttons()) mToolButtons.erase(short(old->second.tools->id(button)));
+            for (QAbstractButton* button : old->second.tools->buttons())
+                mToolButtons.erase(short(old->second.tools->id(button)));
         old->second.bindings.reset();
         delete old->second.dock;
         mPalettes.erase(old);
@@ -200,7 +208,8 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             mToolButtons[control.tool] = button;
             const short tool = control.tool;
             const short category = layout.category;
-            QObject::connect(button, &QToolButton::clicked, this, [this, tool, category] { selectTool(tool, category); });
+            QObject::connect(button, &QToolButton::clicked, this,
+                             [this, tool, category] { selectTool(tool, category); });
             column->addWidget(button);
             continue;
         }
@@ -218,7 +227,8 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         };
         object.getShort = [group] { return short(group->checkedId() - 1); };
         object.onEnable = [group](bool on) {
-            for (QAbstractButton* button : group->buttons()) button->setEnabled(on);
+            for (QAbstractButton* button : group->buttons())
+                button->setEnabled(on);
         };
     }
     addDockWidget(Qt::LeftDockWidgetArea, dock);
@@ -260,8 +270,8 @@ void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
             dock->setFloating(true);
             dock->move(place.x, place.y);
         } else {
-            const Qt::DockWidgetArea area = place.area == "right" ? Qt::RightDockWidgetArea
-                                            : place.area == "top" ? Qt::TopDockWidgetArea
+            const Qt::DockWidgetArea area = place.area == "right"    ? Qt::RightDockWidgetArea
+                                            : place.area == "top"    ? Qt::TopDockWidgetArea
                                             : place.area == "bottom" ? Qt::BottomDockWidgetArea
                                                                      : Qt::LeftDockWidgetArea;
             dock->setFloating(false);
@@ -315,7 +325,9 @@ bool MainWindow::removeDocumentWindow(QWidget* window) {
     return false;
 }
 
-std::size_t MainWindow::documentWindowCount() const { return std::size_t(mArea->subWindowList().size()); }
+std::size_t MainWindow::documentWindowCount() const {
+    return std::size_t(mArea->subWindowList().size());
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (mClosing) {
@@ -323,7 +335,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    execute_command("MenuFile|Quit", CMDParams(0, 0, "MenuFile|Quit", std::string(), "MenuFile|Quit"));
+    execute_command("MenuFile|Quit",
+                    CMDParams(0, 0, "MenuFile|Quit", std::string(), "MenuFile|Quit"));
 }
 
 } // namespace Zantiq::Orvella::UI

@@ -46,7 +46,8 @@ public:
     void runMenuItem(const std::string& key);
     // The workspace layouts the "layouts" submenu offers, the one current
     // and what choosing one does; kept for menu bars built later.
-    void setLayoutChoices(std::vector<std::string> names, int current, std::function<void(int)> choose);
+    void setLayoutChoices(std::vector<std::string> names, int current,
+                          std::function<void(int)> choose);
     // Runs a menu item that only the framework knows (one that shows or
     // hides a palette); false for any other key.
     bool runFrameworkItem(const std::string& key);

@@ -55,7 +55,8 @@ public:
         auto* column = new QVBoxLayout(mDialog);
         for (const ControlLayout& control : layout.controls)
             if (QWidget* widget = mBindings.build(control, mDialog)) column->addWidget(widget);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);
         QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog, &QDialog::reject);
         column->addWidget(buttons);
@@ -75,21 +76,28 @@ private:
     int mUnattendedResult;
 };
 
-std::string utf8(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
+std::string utf8(const std::wstring& text) {
+    return QString::fromStdWString(text).toStdString();
+}
 
 } // namespace
 
 // ---- the switches
 
-void SetAttendance(Attendance attendance) { gAttendance = attendance; }
+void SetAttendance(Attendance attendance) {
+    gAttendance = attendance;
+}
 
 bool IsUnattended() {
     if (gAttendance != Attendance::Automatic) return gAttendance == Attendance::Unattended;
     const QString platform = QGuiApplication::platformName();
-    return platform.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    return platform.isEmpty() || platform == QLatin1String("offscreen") ||
+           platform == QLatin1String("minimal");
 }
 
-void SetReportFunction(ReportFunction report) { gReport = report; }
+void SetReportFunction(ReportFunction report) {
+    gReport = report;
+}
 
 void Report(const std::string& line) {
     if (gReport)
@@ -98,11 +106,17 @@ void Report(const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void SetLayoutFolder(const std::string& folder) { gLayoutFolderOverride = folder; }
+void SetLayoutFolder(const std::string& folder) {
+    gLayoutFolderOverride = folder;
+}
 
-QtUserExperience* CurrentFramework() { return gFramework; }
+QtUserExperience* CurrentFramework() {
+    return gFramework;
+}
 
-IDocumentWindowHost* DocumentWindowHost() { return gFramework ? &gFramework->mainWindow() : nullptr; }
+IDocumentWindowHost* DocumentWindowHost() {
+    return gFramework ? &gFramework->mainWindow() : nullptr;
+}
 
 // ---- entry points
 
@@ -111,7 +125,8 @@ Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* s
     if (!QCoreApplication::instance()) {
         // Without a display there is nobody to show windows to: Qt's
         // offscreen platform, unless the caller chose one.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -142,7 +157,8 @@ void EndUserExperience() {
 // ---- the framework object
 
 QtUserExperience::QtUserExperience(Framework::ICombinedServices* services, std::string layoutFolder)
-    : mServices(services), mLayoutFolder(std::move(layoutFolder)), mWindow(std::make_unique<MainWindow>()) {}
+    : mServices(services), mLayoutFolder(std::move(layoutFolder)),
+      mWindow(std::make_unique<MainWindow>()) {}
 
 QtUserExperience::~QtUserExperience() = default;
 
@@ -158,7 +174,8 @@ void QtUserExperience::prepare() {
     mPrepared = true;
     bool haveToolbox = false;
     const QDir palettes(QString::fromStdString(mLayoutFolder + "/Palettes"));
-    for (const QString& file : palettes.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+    for (const QString& file :
+         palettes.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
         std::string error;
         const std::optional<PaletteLayout> layout =
             ReadPaletteLayout(palettes.filePath(file).toStdString(), error);
@@ -171,7 +188,8 @@ void QtUserExperience::prepare() {
         catalogue(layout->controls, 0);
     }
     if (!haveToolbox) {
-        Report("No usable toolbox layout in \"" + palettes.path().toStdString() + "\"; the built-in toolbox is used.");
+        Report("No usable toolbox layout in \"" + palettes.path().toStdString() +
+               "\"; the built-in toolbox is used.");
         const PaletteLayout toolbox = BuiltInToolbox();
         mWindow->addPalette(toolbox);
         catalogue(toolbox.controls, 0);
@@ -187,7 +205,9 @@ void QtUserExperience::prepare() {
     applyLayout(0);
 }
 
-void QtUserExperience::pluginEnd(const std::string& name) { mEndedPlugins.push_back(name); }
+void QtUserExperience::pluginEnd(const std::string& name) {
+    mEndedPlugins.push_back(name);
+}
 
 Framework::IDialog* QtUserExperience::openDialog(const std::wstring& name, int) {
     const std::string file = utf8(name);
@@ -210,10 +230,12 @@ void QtUserExperience::menuBar(const std::string& name) {
         layout = ReadMenuBarLayout(mLayoutFolder + "/" + name + ".xml", error);
         if (!layout) Report(error + "; the built-in menu bar is used.");
     } else {
-        Report("The menu bar \"" + name + "\" is not a layout name; the built-in menu bar is used.");
+        Report("The menu bar \"" + name +
+               "\" is not a layout name; the built-in menu bar is used.");
     }
     if (!layout) layout = BuiltInMenuBar(name);
-    for (const MenuLayout& menu : layout->menus) catalogue(menu.items, menu.id);
+    for (const MenuLayout& menu : layout->menus)
+        catalogue(menu.items, menu.id);
     mWindow->buildMenuBar(*layout);
 }
 
@@ -265,7 +287,8 @@ void QtUserExperience::applyLayout(int index) {
     mWindow->applyWorkspace(mWorkspaces[size_t(index)]);
     mCurrentLayout = index;
     std::vector<std::string> names;
-    for (const WorkspaceLayout& layout : mWorkspaces) names.push_back(layout.name);
+    for (const WorkspaceLayout& layout : mWorkspaces)
+        names.push_back(layout.name);
     mWindow->setLayoutChoices(std::move(names), index, [this](int chosen) { switchTo(chosen); });
 }
 
@@ -282,7 +305,8 @@ void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16
             if (!sequence.isEmpty()) entry.shortcut = sequence[0].toCombined();
         }
         if (menuId != 0) entry.menuId = menuId;
-        if (!item.alias.empty() && item.kind == ControlLayout::Kind::Item) entry.description.aliasKey = item.alias;
+        if (!item.alias.empty() && item.kind == ControlLayout::Kind::Item)
+            entry.description.aliasKey = item.alias;
     }
 }
 
@@ -298,22 +322,27 @@ Framework::IItemCatalogue::MenuOfItem QtUserExperience::menuOf(const std::string
     return menu;
 }
 
-const Framework::IItemCatalogue::Description* QtUserExperience::description(const std::string& key) {
+const Framework::IItemCatalogue::Description*
+QtUserExperience::description(const std::string& key) {
     const auto found = mCatalogue.find(key);
     return found == mCatalogue.end() ? nullptr : &found->second.description;
 }
 
-void QtUserExperience::end() { mCatalogue.clear(); }
+void QtUserExperience::end() {
+    mCatalogue.clear();
+}
 
 int QtUserExperience::ask(const std::wstring& text, int buttons) {
     const bool yesNo = buttons == 5;
     if (IsUnattended()) {
-        Report("Question answered " + std::string(yesNo ? "no" : "cancel") + " with nobody to ask: " + utf8(text));
+        Report("Question answered " + std::string(yesNo ? "no" : "cancel") +
+               " with nobody to ask: " + utf8(text));
         return 2;
     }
-    QMessageBox box(QMessageBox::Question, QString(), QString::fromStdWString(text), QMessageBox::NoButton,
-                    mWindow.get());
-    QAbstractButton* affirmative = yesNo ? box.addButton(QMessageBox::Yes) : box.addButton(QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Question, QString(), QString::fromStdWString(text),
+                    QMessageBox::NoButton, mWindow.get());
+    QAbstractButton* affirmative =
+        yesNo ? box.addButton(QMessageBox::Yes) : box.addButton(QMessageBox::Ok);
     box.addButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == affirmative ? 1 : 2;
@@ -357,20 +386,24 @@ signed char QtUserExperience::showMessage(const std::wstring& text, int style) {
     return static_cast<signed char>(buttons.size()); // closed: the last, least committing button
 }
 
-signed char QtUserExperience::showKeyedMessage(const std::string& key, int style, const std::string& button1,
-                                               const std::string& button2, const std::string& button3) {
+signed char QtUserExperience::showKeyedMessage(const std::string& key, int style,
+                                               const std::string& button1,
+                                               const std::string& button2,
+                                               const std::string& button3) {
     using Utility::String::Table;
-    const std::wstring text = Table::instance()->getString(L"Str#", QString::fromStdString(key).toStdWString());
+    const std::wstring text =
+        Table::instance()->getString(L"Str#", QString::fromStdString(key).toStdWString());
     if (IsUnattended()) {
         Report("Alert: " + utf8(text));
         return 1;
     }
-    QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdWString(text), QMessageBox::NoButton,
-                    mWindow.get());
+    QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdWString(text),
+                    QMessageBox::NoButton, mWindow.get());
     std::vector<QAbstractButton*> buttons;
     for (const std::string* b : {&button1, &button2, &button3}) {
         if (b->empty()) continue;
-        const std::wstring caption = Table::instance()->getString(L"Str#", QString::fromStdString(*b).toStdWString());
+        const std::wstring caption =
+            Table::instance()->getString(L"Str#", QString::fromStdString(*b).toStdWString());
         buttons.push_back(box.addButton(QString::fromStdWString(caption), QMessageBox::AcceptRole));
     }
     if (buttons.empty()) buttons.push_back(box.addButton(QMessageBox::Ok));

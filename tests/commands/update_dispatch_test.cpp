@@ -36,9 +36,13 @@ public:
     bool GetBool() override { return false; }
     void GetString(TKvoStringUTF8&) override {}
     void SetBool(bool value, bool flag) override { note("SetBool", value ? "1" : "0", flag); }
-    void SetShort(short value, bool flag) override { note("SetShort", std::to_string(value), flag); }
+    void SetShort(short value, bool flag) override {
+        note("SetShort", std::to_string(value), flag);
+    }
     void SetFixed(int value, bool flag) override { note("SetFixed", std::to_string(value), flag); }
-    void SetPixel(unsigned int value, bool flag) override { note("SetPixel", std::to_string(value), flag); }
+    void SetPixel(unsigned int value, bool flag) override {
+        note("SetPixel", std::to_string(value), flag);
+    }
     void SetString(const TKvoStringUTF8& value, bool flag) override {
         note("SetString", value.GetUTF8(), flag);
     }
@@ -59,7 +63,8 @@ private:
 class UpdateDispatch : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (auto& [category, object] : registered) update_table_manager(false, category, object);
+        for (auto& [category, object] : registered)
+            update_table_manager(false, category, object);
         gSuppressionSet.clear();
     }
     RecordingObject& control(const std::string& name) {
@@ -85,18 +90,24 @@ TEST_F(UpdateDispatch, EachDispatcherCachesAndSendsItsKind) {
     } const cases[] = {
         {"short", [](short c) { update_short_dispatcher(c, -12, true); }, "a:SetShort(-12,t)",
          [](short c) { return DispatchCache::instance()->getShortValue(c) == -12; }},
-        {"fixed", [](short c) { update_fixed_dispatcher(c, 0x18000, false); }, "a:SetFixed(98304,f)",
+        {"fixed", [](short c) { update_fixed_dispatcher(c, 0x18000, false); },
+         "a:SetFixed(98304,f)",
          [](short c) { return DispatchCache::instance()->getFixedValue(c) == 0x18000; }},
         {"bool", [](short c) { update_bool_dispatcher(c, true, false); }, "a:SetBool(1,f)",
          [](short c) { return DispatchCache::instance()->getBoolValue(c); }},
         {"text", [](short c) { update_text_dispatcher(c, TKvoStringUTF8("Wash"), true); },
          "a:SetString(Wash,t)",
-         [](short c) { return DispatchCache::instance()->getStringValue(c) == TKvoStringUTF8("Wash"); }},
-        {"enable", [](short c) { enable_disable_objects_in_updt_cat(false, c, true); }, "a:Enable(0,t)",
          [](short c) {
-             return DispatchCache::instance()->hasEnableValue(c) && !DispatchCache::instance()->getEnableValue(c);
+             return DispatchCache::instance()->getStringValue(c) == TKvoStringUTF8("Wash");
          }},
-        {"pixel", [](short c) { update_pixel_dispatcher(c, 0xFF00FFu, false); }, "a:SetPixel(16711935,f)", nullptr},
+        {"enable", [](short c) { enable_disable_objects_in_updt_cat(false, c, true); },
+         "a:Enable(0,t)",
+         [](short c) {
+             return DispatchCache::instance()->hasEnableValue(c) &&
+                    !DispatchCache::instance()->getEnableValue(c);
+         }},
+        {"pixel", [](short c) { update_pixel_dispatcher(c, 0xFF00FFu, false); },
+         "a:SetPixel(16711935,f)", nullptr},
         {"void", [](short c) { update_void_dispatcher(c, true); }, "a:Update(,t)", nullptr},
     };
     short category = 300;
@@ -123,8 +134,8 @@ TEST_F(UpdateDispatch, SameValueTwiceIsSentTwiceToEveryObject) {
     add(20, control("b"));
     update_short_dispatcher(20, 5, false);
     update_short_dispatcher(20, 5, false);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:SetShort(5,f)", "b:SetShort(5,f)", "a:SetShort(5,f)",
-                                                 "b:SetShort(5,f)"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:SetShort(5,f)", "b:SetShort(5,f)",
+                                                 "a:SetShort(5,f)", "b:SetShort(5,f)"}));
     EXPECT_EQ(DispatchCache::instance()->getShortValue(20), 5);
 }
 
@@ -208,7 +219,8 @@ TEST_F(UpdateDispatch, ObjectsLeavingOrJoiningDuringADispatch) {
     // under the walk and the newcomer need not be reached.
     a.onCall = [&] {
         update_table_manager(false, 60, &b);
-        for (int i = 0; i < 20; ++i) add(61, control("filler" + std::to_string(i)));
+        for (int i = 0; i < 20; ++i)
+            add(61, control("filler" + std::to_string(i)));
         add(60, late);
     };
     update_bool_dispatcher(60, true, false);

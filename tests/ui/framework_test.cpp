@@ -4,8 +4,8 @@
 // index, fallbacks for damaged files, dialogs by name with bound controls,
 // the message box with nobody to answer, the item catalogue and the
 // document area.
-#include "commands/update_dispatch.h"
 #include "commands/ui_item_strings.h"
+#include "commands/update_dispatch.h"
 #include "databinding/data_source.h"
 #include "databinding/events.h"
 #include "tools/tool_selector.h"
@@ -20,10 +20,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
@@ -38,7 +38,9 @@ using orvella_test::ScratchFolder;
 using orvella_test::UiTest;
 
 std::vector<CMDParams> gRuns;
-void recordRun(const CMDParams& p) { gRuns.push_back(p); }
+void recordRun(const CMDParams& p) {
+    gRuns.push_back(p);
+}
 bool gEnabled = true;
 uint8_t gCheck = 0;
 bool switchableUpdate(CMDUpdateParams& p) {
@@ -170,7 +172,8 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
     struct Tool {
         short number;
         const char* key;
-    } const tools[] = {{1, "Toolbox|Brush"}, {29, "Toolbox|Dropper"}, {2, "Toolbox|Layer_Adjuster"}};
+    } const tools[] = {
+        {1, "Toolbox|Brush"}, {29, "Toolbox|Dropper"}, {2, "Toolbox|Layer_Adjuster"}};
     for (const Tool& t : tools) {
         QToolButton* button = window.toolButton(t.number);
         ASSERT_NE(button, nullptr) << t.key;
@@ -266,8 +269,10 @@ TEST_F(FrameworkUi, LayoutsSwitchByIndex) {
 
 TEST_F(FrameworkUi, DamagedLayoutFilesFallBackWithAReport) {
     ScratchFolder folder;
-    folder.write("MainOrvellaMenuBar.xml", "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|File\">");
-    folder.write("Palettes/Toolbox.xml", "<palette name=\"Toolbox\"><tool key=\"Toolbox|Brush\" tool=\"99\"/></palette>");
+    folder.write("MainOrvellaMenuBar.xml",
+                 "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|File\">");
+    folder.write("Palettes/Toolbox.xml",
+                 "<palette name=\"Toolbox\"><tool key=\"Toolbox|Brush\" tool=\"99\"/></palette>");
     folder.write("Palettes/Broken.xml", "not a layout");
     folder.write("Workspaces.xml", "<layouts/>");
     QtUserExperience& ux = start(folder.path());
@@ -281,7 +286,8 @@ TEST_F(FrameworkUi, DamagedLayoutFilesFallBackWithAReport) {
     // The built-in layouts: File and Edit menus, a toolbox with the brush,
     // one workspace.
     EXPECT_EQ(window.menuBar()->actions().size(), 2);
-    for (const char* key : {"MenuFile|New", "MenuFile|Open", "MenuFile|Save", "MenuFile|Quit", "MenuEdit|Undo"})
+    for (const char* key :
+         {"MenuFile|New", "MenuFile|Open", "MenuFile|Save", "MenuFile|Quit", "MenuEdit|Undo"})
         EXPECT_NE(window.action(key), nullptr) << key;
     ASSERT_NE(window.toolButton(1), nullptr);
     EXPECT_EQ(window.palette("Broken"), nullptr);
@@ -308,11 +314,11 @@ TEST_F(FrameworkUi, MissingLayoutFolderStillStarts) {
 
 TEST_F(FrameworkUi, DialogsOpenByNameWithBoundControls) {
     ScratchFolder folder;
-    folder.write("Dialogs/Options.xml",
-                 "<dialog name=\"Options\" unattended=\"ok\">"
-                 "<checkbox text=\"MenuEdit|Fade\" source=\"ui-test-flag\"/>"
-                 "<label source=\"ui-test-count\"/></dialog>");
-    folder.write("Dialogs/Broken.xml", "<dialog name=\"Broken\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></dialog>");
+    folder.write("Dialogs/Options.xml", "<dialog name=\"Options\" unattended=\"ok\">"
+                                        "<checkbox text=\"MenuEdit|Fade\" source=\"ui-test-flag\"/>"
+                                        "<label source=\"ui-test-count\"/></dialog>");
+    folder.write("Dialogs/Broken.xml",
+                 "<dialog name=\"Broken\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></dialog>");
     QtUserExperience& ux = start(folder.path());
     Reports().clear(); // the folder has no palettes or workspaces
 
@@ -358,7 +364,9 @@ TEST_F(FrameworkUi, DialogsOpenByNameWithBoundControls) {
 
 TEST_F(FrameworkUi, ControlsWaitForSourcesRegisteredLater) {
     ScratchFolder folder;
-    folder.write("Palettes/Late.xml", "<palette name=\"Late\"><checkbox text=\"A|b\" source=\"ui-test-late\"/></palette>");
+    folder.write(
+        "Palettes/Late.xml",
+        "<palette name=\"Late\"><checkbox text=\"A|b\" source=\"ui-test-late\"/></palette>");
     QtUserExperience& ux = start(folder.path());
     QCheckBox* box = ux.mainWindow().palette("Late")->findChild<QCheckBox*>();
     ASSERT_NE(box, nullptr);
@@ -371,18 +379,20 @@ TEST_F(FrameworkUi, ControlsWaitForSourcesRegisteredLater) {
 class ClickCounter : public DataBinding::EventResponder {
 public:
     const std::string& getName() const override { return name; }
-    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override { ++clicks; }
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override {
+        ++clicks;
+    }
     std::string name = "ui-test-responder";
     int clicks = 0;
 };
 
 TEST_F(FrameworkUi, PaletteButtonsAndSlidersReachTheProgram) {
     ScratchFolder folder;
-    folder.write("Palettes/Controls.xml",
-                 "<palette name=\"Controls\">"
-                 "<button text=\"A|event\" event=\"ui-test-responder\"/>"
-                 "<button text=\"A|command\" command=\"MenuEdit|Fade\"/>"
-                 "<slider source=\"ui-test-size\" min=\"-40000\" max=\"40000\" category=\"421\"/></palette>");
+    folder.write("Palettes/Controls.xml", "<palette name=\"Controls\">"
+                                          "<button text=\"A|event\" event=\"ui-test-responder\"/>"
+                                          "<button text=\"A|command\" command=\"MenuEdit|Fade\"/>"
+                                          "<slider source=\"ui-test-size\" min=\"-40000\" "
+                                          "max=\"40000\" category=\"421\"/></palette>");
     ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, nullptr));
     DataBinding::DataSource<short> size("ui-test-size", 5, false);
     QtUserExperience& ux = start(folder.path());
@@ -460,8 +470,10 @@ TEST_F(FrameworkUi, MessageBoxAnswersWhatThePersonPressed) {
         {"no", QMessageBox::No, [&] { return ux.ask(L"Save?", 5); }, 2},
         {"ok", QMessageBox::Ok, [&] { return ux.ask(L"Go on?", 1); }, 1},
         {"cancel", QMessageBox::Cancel, [&] { return ux.ask(L"Go on?", 1); }, 2},
-        {"alert: don't save", QMessageBox::Discard, [&] { return int(ux.showMessage(L"Close?", 9)); }, 2},
-        {"alert: cancel", QMessageBox::Cancel, [&] { return int(ux.showMessage(L"Close?", 9)); }, 3},
+        {"alert: don't save", QMessageBox::Discard,
+         [&] { return int(ux.showMessage(L"Close?", 9)); }, 2},
+        {"alert: cancel", QMessageBox::Cancel, [&] { return int(ux.showMessage(L"Close?", 9)); },
+         3},
         {"alert: one button", QMessageBox::Ok, [&] { return int(ux.showMessage(L"Done", 1)); }, 1},
     };
     for (const Case& c : cases) {
@@ -476,10 +488,11 @@ TEST_F(FrameworkUi, MessageBoxAnswersWhatThePersonPressed) {
 
 TEST_F(FrameworkUi, CatalogueKnowsTheItemsOfTheLayouts) {
     ScratchFolder folder;
-    folder.write("MainOrvellaMenuBar.xml",
-                 "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|File\" id=\"7\">"
-                 "<item key=\"MenuFile|Save\" shortcut=\"Ctrl+S\"/><submenu title=\"MenuFile|OpenRecent\">"
-                 "<item key=\"MenuFile|Exit\" alias=\"MenuFile|Quit\"/></submenu></menu></menubar>");
+    folder.write(
+        "MainOrvellaMenuBar.xml",
+        "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|File\" id=\"7\">"
+        "<item key=\"MenuFile|Save\" shortcut=\"Ctrl+S\"/><submenu title=\"MenuFile|OpenRecent\">"
+        "<item key=\"MenuFile|Exit\" alias=\"MenuFile|Quit\"/></submenu></menu></menubar>");
     QtUserExperience& ux = start(folder.path());
     EXPECT_EQ(ux.shortcut("MenuFile|Save"), QKeySequence(QStringLiteral("Ctrl+S"))[0].toCombined());
     EXPECT_EQ(ux.shortcut("MenuFile|Exit"), 0);
@@ -516,7 +529,9 @@ TEST_F(FrameworkUi, DocumentWindowsEnterTheCentralArea) {
 }
 
 int gCalled = 0;
-void countCall() { ++gCalled; }
+void countCall() {
+    ++gCalled;
+}
 
 TEST_F(FrameworkUi, ClosingRunsQuitAndTheQuitStepCloses) {
     ASSERT_TRUE(attach_command("MenuFile|Quit", &recordRun, nullptr));
@@ -548,7 +563,9 @@ TEST_F(FrameworkUi, ClosingRunsQuitAndTheQuitStepCloses) {
 
 TEST_F(FrameworkUi, ADialogOutlivingTheFrameworkIsReleasedSafely) {
     ScratchFolder folder;
-    folder.write("Dialogs/Options.xml", "<dialog name=\"Options\"><checkbox text=\"A|b\" source=\"ui-test-late2\"/></dialog>");
+    folder.write(
+        "Dialogs/Options.xml",
+        "<dialog name=\"Options\"><checkbox text=\"A|b\" source=\"ui-test-late2\"/></dialog>");
     QtUserExperience& ux = start(folder.path());
     Framework::IDialog* dialog = ux.openDialog(L"Options", 0);
     ASSERT_NE(dialog, nullptr);

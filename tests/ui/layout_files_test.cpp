@@ -58,18 +58,27 @@ TEST_F(LayoutFiles, DamagedFilesAreRefusedWithFileAndLine) {
         {"not XML", "<menubar name=\"M\"><menu title=\"Menu|File\">", "line"},
         {"wrong root", "<palette name=\"M\"/>", "root element must be <menubar>"},
         {"no name", "<menubar><menu title=\"Menu|File\"/></menubar>", "needs a \"name\""},
-        {"unknown element", "<menubar name=\"M\"><menu title=\"T\"><button text=\"x\"/></menu></menubar>",
+        {"unknown element",
+         "<menubar name=\"M\"><menu title=\"T\"><button text=\"x\"/></menu></menubar>",
          "not a menu element"},
-        {"item without key", "<menubar name=\"M\">\n<menu title=\"T\">\n<item/></menu></menubar>", "line 3"},
-        {"menu id zero", "<menubar name=\"M\"><menu title=\"T\" id=\"0\"/></menubar>", "\"id\" must be a number"},
-        {"menu id text", "<menubar name=\"M\"><menu title=\"T\" id=\"2x\"/></menubar>", "\"id\" must be a number"},
-        {"category out of the table", "<menubar name=\"M\"><menu title=\"T\"><item key=\"K|k\" category=\"544\"/></menu></menubar>",
+        {"item without key", "<menubar name=\"M\">\n<menu title=\"T\">\n<item/></menu></menubar>",
+         "line 3"},
+        {"menu id zero", "<menubar name=\"M\"><menu title=\"T\" id=\"0\"/></menubar>",
+         "\"id\" must be a number"},
+        {"menu id text", "<menubar name=\"M\"><menu title=\"T\" id=\"2x\"/></menubar>",
+         "\"id\" must be a number"},
+        {"category out of the table",
+         "<menubar name=\"M\"><menu title=\"T\"><item key=\"K|k\" "
+         "category=\"544\"/></menu></menubar>",
          "\"category\""},
         {"no menus", "<menubar name=\"M\"/>", "no menus"},
-        {"unknown fill", "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" fill=\"fonts\"/></menu></menubar>",
+        {"unknown fill",
+         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" "
+         "fill=\"fonts\"/></menu></menubar>",
          "\"fill\""},
         {"filled submenu with items",
-         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" fill=\"layouts\"><item key=\"K|k\"/></submenu></menu></menubar>",
+         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" fill=\"layouts\"><item "
+         "key=\"K|k\"/></submenu></menu></menubar>",
          "holds no items"},
         {"two roots", "<menubar name=\"M\"><menu title=\"T\"/></menubar><menubar name=\"N\"/>", ""},
     };
@@ -94,20 +103,34 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         int kind; // 0 palette, 1 dialog, 2 workspaces
         bool good;
     } const cases[] = {
-        {"palette controls", "<palette name=\"P\"><checkbox text=\"A|b\" source=\"s\"/><slider min=\"1\" max=\"9\"/>"
-                             "<label source=\"s\"/><button text=\"A|c\" event=\"e\"/><tool key=\"Toolbox|Brush\" tool=\"1\"/></palette>",
+        {"palette controls",
+         "<palette name=\"P\"><checkbox text=\"A|b\" source=\"s\"/><slider min=\"1\" max=\"9\"/>"
+         "<label source=\"s\"/><button text=\"A|c\" event=\"e\"/><tool key=\"Toolbox|Brush\" "
+         "tool=\"1\"/></palette>",
          0, true},
-        {"tool outside the numbers", "<palette name=\"P\"><tool key=\"Toolbox|Brush\" tool=\"38\"/></palette>", 0, false},
-        {"tool without number", "<palette name=\"P\"><tool key=\"Toolbox|Brush\"/></palette>", 0, false},
-        {"slider range upside down", "<palette name=\"P\"><slider min=\"9\" max=\"1\"/></palette>", 0, false},
+        {"tool outside the numbers",
+         "<palette name=\"P\"><tool key=\"Toolbox|Brush\" tool=\"38\"/></palette>", 0, false},
+        {"tool without number", "<palette name=\"P\"><tool key=\"Toolbox|Brush\"/></palette>", 0,
+         false},
+        {"slider range upside down", "<palette name=\"P\"><slider min=\"9\" max=\"1\"/></palette>",
+         0, false},
         {"empty label", "<palette name=\"P\"><label/></palette>", 0, false},
-        {"dialog", "<dialog name=\"D\" unattended=\"ok\"><checkbox text=\"A|b\"/></dialog>", 1, true},
-        {"tool in a dialog", "<dialog name=\"D\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></dialog>", 1, false},
+        {"dialog", "<dialog name=\"D\" unattended=\"ok\"><checkbox text=\"A|b\"/></dialog>", 1,
+         true},
+        {"tool in a dialog", "<dialog name=\"D\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></dialog>",
+         1, false},
         {"dialog answer", "<dialog name=\"D\" unattended=\"maybe\"/>", 1, false},
-        {"workspaces", "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" x=\"5\" y=\"6\"/></layout></layouts>", 2, true},
+        {"workspaces",
+         "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" x=\"5\" "
+         "y=\"6\"/></layout></layouts>",
+         2, true},
         {"no layouts", "<layouts/>", 2, false},
-        {"bad area", "<layouts><layout name=\"A\"><place palette=\"P\" area=\"middle\"/></layout></layouts>", 2, false},
-        {"bad visibility", "<layouts><layout name=\"A\"><place palette=\"P\" visible=\"yes\"/></layout></layouts>", 2, false},
+        {"bad area",
+         "<layouts><layout name=\"A\"><place palette=\"P\" area=\"middle\"/></layout></layouts>", 2,
+         false},
+        {"bad visibility",
+         "<layouts><layout name=\"A\"><place palette=\"P\" visible=\"yes\"/></layout></layouts>", 2,
+         false},
     };
     ScratchFolder folder;
     for (const Case& c : cases) {
@@ -121,11 +144,13 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         EXPECT_EQ(error.empty(), c.good) << error;
     }
     std::string error;
-    const auto dialog = ReadDialogLayout(folder.write("d.xml", "<dialog name=\"D\" unattended=\"ok\"/>"), error);
+    const auto dialog =
+        ReadDialogLayout(folder.write("d.xml", "<dialog name=\"D\" unattended=\"ok\"/>"), error);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->unattendedResult, 1);
     const auto spaces = ReadWorkspaceLayouts(
-        folder.write("w.xml", "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" x=\"5\" y=\"-6\" visible=\"false\"/></layout></layouts>"),
+        folder.write("w.xml", "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" "
+                              "x=\"5\" y=\"-6\" visible=\"false\"/></layout></layouts>"),
         error);
     ASSERT_TRUE(spaces);
     const PalettePlacement& place = spaces->at(0).placements.at(0);

@@ -22,11 +22,12 @@ inline std::vector<std::string>& Reports() {
     static std::vector<std::string> reports;
     return reports;
 }
-inline void CollectReport(const std::string& line) { Reports().push_back(line); }
+inline void CollectReport(const std::string& line) {
+    Reports().push_back(line);
+}
 
 class UiTest : public ::testing::Test {
 protected:
-
     void SetUp() override {
         size_t count = 0;
         UIITEM_DATA* rows = command_table_rows(&count);
@@ -58,7 +59,9 @@ protected:
         return *framework;
     }
 
-    static std::string shippedLayouts() { return std::string(ORVELLA_RESOURCES_DIR) + "/en.lproj/Framework/Layouts"; }
+    static std::string shippedLayouts() {
+        return std::string(ORVELLA_RESOURCES_DIR) + "/en.lproj/Framework/Layouts";
+    }
 
     std::vector<UIITEM_DATA> savedRows;
 };
