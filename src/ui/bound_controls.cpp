@@ -105,17 +105,16 @@ public:
     }
     void onSourceChanged(const IDataSource* source) override {
         // The sources hand themselves over as const; the binding edits them.
-        mSource = const_cast<IDataSource*>(source);
         mShowing = true;
-        mShow(mSource);
+        mShow(const_cast<IDataSource*>(source));
         mShowing = false;
     }
-    // The source, unless the change comes from showing its own value.
-    IDataSource* target() const { return mShowing ? nullptr : mSource; }
+    // The source, unless the change comes from showing its own value; null
+    // once the source has gone (it detaches its listeners as it goes).
+    IDataSource* target() { return mShowing ? nullptr : getDataSource(); }
 
 private:
     Show mShow;
-    IDataSource* mSource = nullptr;
     bool mShowing = false;
 };
 

@@ -371,7 +371,14 @@ TEST_F(FrameworkUi, ControlsWaitForSourcesRegisteredLater) {
     QCheckBox* box = ux.mainWindow().palette("Late")->findChild<QCheckBox*>();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
-    DataBinding::DataSource<bool> late("ui-test-late", true, false);
+    {
+        DataBinding::DataSource<bool> late("ui-test-late", true, false);
+        EXPECT_TRUE(box->isChecked());
+        box->setChecked(false);
+        EXPECT_FALSE(late.getValue());
+    }
+    // The source has gone: the control still works and writes nowhere.
+    box->setChecked(true);
     EXPECT_TRUE(box->isChecked());
 }
 
