@@ -40,6 +40,9 @@ void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
     mMenus.clear();
     mLayoutsMenu = nullptr;
     QMenuBar* bar = menuBar();
+    // The old menus go with their actions: left behind, their shortcuts
+    // would still run items whose records are gone.
+    for (QAction* title : bar->actions()) delete title->menu();
     bar->clear();
     for (const MenuLayout& m : layout.menus) {
         QMenu* menu = bar->addMenu(ItemText(m.titleKey));

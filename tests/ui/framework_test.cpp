@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -101,6 +102,14 @@ TEST_F(FrameworkUi, MenuBarHasTheMenusAndItemsOfTheLayoutWithTheirStrings) {
     }
     EXPECT_EQ(window.action("MenuFile|Save")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_TRUE(Reports().empty());
+
+    // Built again, the menu bar leaves nothing of the old one behind.
+    const QPointer<QAction> old = window.action("MenuFile|Save");
+    const qsizetype menus = window.findChildren<QMenu*>().size();
+    ux.menuBar("MainOrvellaMenuBar");
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(window.findChildren<QMenu*>().size(), menus);
+    ASSERT_NE(window.action("MenuFile|Save"), nullptr);
 }
 
 TEST_F(FrameworkUi, ChoosingAnItemRunsItsCommandThroughTheTable) {
