@@ -42,7 +42,8 @@ void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
     QMenuBar* bar = menuBar();
     // The old menus go with their actions: left behind, their shortcuts
     // would still run items whose records are gone.
-    for (QAction* title : bar->actions()) delete title->menu();
+    for (QAction* title : bar->actions())
+        delete title->menu();
     bar->clear();
     for (const MenuLayout& m : layout.menus) {
         QMenu* menu = bar->addMenu(ItemText(m.titleKey));

@@ -176,6 +176,8 @@ private:
         Description description;
     };
     void catalogue(const std::vector<ControlLayout>& items, uint16_t menuId);
+    // The path of a file of the layouts folder; empty when there is no folder.
+    std::string layoutFile(const std::string& relative) const;
     void applyLayout(int index);
 
     Framework::ICombinedServices* mServices; // the program's services object, as given at creation

@@ -162,6 +162,10 @@ QtUserExperience::QtUserExperience(Framework::ICombinedServices* services, std::
 
 QtUserExperience::~QtUserExperience() = default;
 
+std::string QtUserExperience::layoutFile(const std::string& relative) const {
+    return mLayoutFolder.empty() ? std::string() : mLayoutFolder + "/" + relative;
+}
+
 void QtUserExperience::notify(const std::string& message) {
     if (message == "application-loaded") {
         mWindow->refreshCommandStates();
@@ -174,8 +178,11 @@ void QtUserExperience::prepare() {
     mPrepared = true;
     bool haveToolbox = false;
     const QDir palettes(QString::fromStdString(mLayoutFolder + "/Palettes"));
-    for (const QString& file :
-         palettes.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+    // Without a layouts folder nothing is looked for (not the root's).
+    const QStringList files = mLayoutFolder.empty() ? QStringList()
+                                                    : palettes.entryList({QStringLiteral("*.xml")},
+                                                                         QDir::Files, QDir::Name);
+    for (const QString& file : files) {
         std::string error;
         const std::optional<PaletteLayout> layout =
             ReadPaletteLayout(palettes.filePath(file).toStdString(), error);
@@ -195,7 +202,7 @@ void QtUserExperience::prepare() {
         catalogue(toolbox.controls, 0);
     }
     std::string error;
-    const std::string path = mLayoutFolder + "/Workspaces.xml";
+    const std::string path = layoutFile("Workspaces.xml");
     if (auto layouts = ReadWorkspaceLayouts(path, error)) {
         mWorkspaces = std::move(*layouts);
     } else {
@@ -212,7 +219,7 @@ void QtUserExperience::pluginEnd(const std::string& name) {
 Framework::IDialog* QtUserExperience::openDialog(const std::wstring& name, int) {
     const std::string file = utf8(name);
     if (!plainName(file)) return nullptr;
-    const std::string path = mLayoutFolder + "/Dialogs/" + file + ".xml";
+    const std::string path = layoutFile("Dialogs/" + file + ".xml");
     if (!QFile::exists(QString::fromStdString(path))) return nullptr;
     std::string error;
     const std::optional<DialogLayout> layout = ReadDialogLayout(path, error);
@@ -227,7 +234,7 @@ void QtUserExperience::menuBar(const std::string& name) {
     std::optional<MenuBarLayout> layout;
     if (plainName(name)) {
         std::string error;
-        layout = ReadMenuBarLayout(mLayoutFolder + "/" + name + ".xml", error);
+        layout = ReadMenuBarLayout(layoutFile(name + ".xml"), error);
         if (!layout) Report(error + "; the built-in menu bar is used.");
     } else {
         Report("The menu bar \"" + name +

@@ -309,6 +309,18 @@ TEST_F(FrameworkUi, DamagedLayoutFilesFallBackWithAReport) {
     EXPECT_NE(window.action("MenuFile|Quit"), nullptr);
 }
 
+TEST_F(FrameworkUi, WithoutResourcesTheBuiltInLayoutsServe) {
+    // No resources folder to find "Framework" in: nothing is read from
+    // elsewhere (the root's or the working folder's files).
+    orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", "/nonexistent-orvella-resources");
+    QtUserExperience& ux = start();
+    EXPECT_TRUE(ux.layoutFolder().empty());
+    EXPECT_EQ(ux.mainWindow().menuBar()->actions().size(), 2);
+    EXPECT_NE(ux.mainWindow().toolButton(1), nullptr);
+    EXPECT_EQ(ux.list().size(), 1u);
+    EXPECT_EQ(ux.openDialog(L"Options", 0), nullptr);
+}
+
 TEST_F(FrameworkUi, MissingLayoutFolderStillStarts) {
     ScratchFolder folder;
     QtUserExperience& ux = start(folder / "nowhere");
