@@ -1,0 +1,241 @@
+#include "ui/bound_controls.h"
+
+#include "commands/command_table.h"
+#include "commands/ui_item_strings.h"
+#include "commands/update_dispatch.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/events.h"
+#include "platform/strings/string_table.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <cmath>
+#include <limits>
+
+namespace Zantiq::Orvella::UI {
+
+using DataBinding::IDataListener;
+using DataBinding::IDataSource;
+using DataBinding::TypedDataSource;
+using Zantiq::Orvella::DispatchCache;
+
+QString ItemText(const std::string& key) {
+    using Utility::String::Table;
+    const auto bar = key.find('|');
+    if (bar != std::string::npos) {
+        const std::wstring category(key.begin(), key.begin() + long(bar));
+        const std::wstring name(key.begin() + long(bar) + 1, key.end());
+        bool found = false;
+        std::wstring text = UIItemResourceMap::instance().getString(category, name, found);
+        if (!found) text = Table::instance()->getString(category, name, found);
+        if (found) return QString::fromStdWString(text);
+    }
+    return QString::fromStdString(key);
+}
+
+ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
+    update_table_manager(true, mCategory, this);
+}
+
+ControlUpdateObject::~ControlUpdateObject() {
+    update_table_manager(false, mCategory, this);
+}
+
+namespace {
+
+template <class T> TypedDataSource<T>* typed(IDataSource* source) {
+    return dynamic_cast<TypedDataSource<T>*>(source);
+}
+
+// A number of any of the numeric source types, or nothing.
+bool readNumber(IDataSource* source, double& value) {
+    if (auto* s = typed<short>(source))
+        value = s->getValue();
+    else if (auto* i = typed<int>(source))
+        value = i->getValue();
+    else if (auto* f = typed<float>(source))
+        value = f->getValue();
+    else if (auto* d = typed<double>(source))
+        value = d->getValue();
+    else
+        return false;
+    return true;
+}
+
+void writeNumber(IDataSource* source, int value, const IDataListener* originator) {
+    if (auto* s = typed<short>(source)) {
+        const int clamped = std::clamp(value, int(std::numeric_limits<short>::min()),
+                                       int(std::numeric_limits<short>::max()));
+        s->setValue(short(clamped), originator);
+    } else if (auto* i = typed<int>(source)) {
+        i->setValue(value, originator);
+    } else if (auto* f = typed<float>(source)) {
+        f->setValue(float(value), originator);
+    } else if (auto* d = typed<double>(source)) {
+        d->setValue(double(value), originator);
+    }
+}
+
+QString readText(IDataSource* source) {
+    if (auto* w = typed<std::wstring>(source)) return QString::fromStdWString(w->getValue());
+    if (auto* s = typed<std::string>(source)) return QString::fromStdString(s->getValue());
+    if (auto* b = typed<bool>(source))
+        return b->getValue() ? QStringLiteral("1") : QStringLiteral("0");
+    double number = 0;
+    if (readNumber(source, number)) return QString::number(number);
+    return {};
+}
+
+// Binds one widget to the data source of a name: shows the value whenever it
+// changes, and (through write) hands the user's changes back to it. A name
+// no source has yet waits in the registry until one is added.
+class SourceBinding : public IDataListener {
+public:
+    using Show = std::function<void(IDataSource*)>;
+    SourceBinding(const std::string& name, Show show) : mShow(std::move(show)) {
+        auto* registry = DataBinding::DataSourceRegistry::instance();
+        if (IDataSource* source = registry->find(name, false))
+            source->registerForChangeNotifications(this, true);
+        else
+            registry->wait(name, this);
+    }
+    void onSourceChanged(const IDataSource* source) override {
+        // The sources hand themselves over as const; the binding edits them.
+        mShowing = true;
+        mShow(const_cast<IDataSource*>(source));
+        mShowing = false;
+    }
+    // The source, unless the change comes from showing its own value; null
+    // once the source has gone (it detaches its listeners as it goes).
+    IDataSource* target() { return mShowing ? nullptr : getDataSource(); }
+
+private:
+    Show mShow;
+    bool mShowing = false;
+};
+
+} // namespace
+
+ControlBindings::ControlBindings() = default;
+ControlBindings::~ControlBindings() = default;
+
+ControlUpdateObject& ControlBindings::updateObject(short category) {
+    mUpdateObjects.push_back(std::make_unique<ControlUpdateObject>(category));
+    return *mUpdateObjects.back();
+}
+
+QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
+    using Kind = ControlLayout::Kind;
+    if (control.kind == Kind::Item || control.kind == Kind::Separator ||
+        control.kind == Kind::Submenu || control.kind == Kind::Tool)
+        return nullptr;
+    QWidget* made = nullptr;
+    ControlUpdateObject* object = control.category >= 0 ? &updateObject(control.category) : nullptr;
+    switch (control.kind) {
+    case Kind::CheckBox: {
+        auto* box = new QCheckBox(ItemText(control.key), parent);
+        QPointer<QCheckBox> guard(box);
+        if (!control.source.empty()) {
+            auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+                if (auto* b = typed<bool>(s); b && guard) guard->setChecked(b->getValue());
+            });
+            SourceBinding* raw = binding.get();
+            QObject::connect(box, &QCheckBox::toggled, [raw](bool on) {
+                if (auto* b = typed<bool>(raw->target())) b->setValue(on, raw);
+            });
+            mListeners.push_back(std::move(binding));
+        }
+        if (object)
+            object->onBool = [guard](bool on) {
+                // A pushed value is the program's own: not written back.
+                const QSignalBlocker quiet(guard.data());
+                if (guard) guard->setChecked(on);
+            };
+        made = box;
+        break;
+    }
+    case Kind::Slider: {
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        slider->setRange(control.minimum, control.maximum);
+        if (!control.key.empty()) slider->setToolTip(ItemText(control.key));
+        QPointer<QSlider> guard(slider);
+        if (!control.source.empty()) {
+            auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+                double value = 0;
+                if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value)));
+            });
+            SourceBinding* raw = binding.get();
+            QObject::connect(slider, &QSlider::valueChanged, [raw](int value) {
+                if (IDataSource* s = raw->target()) writeNumber(s, value, raw);
+            });
+            mListeners.push_back(std::move(binding));
+        }
+        if (object)
+            object->onShort = [guard](short value) {
+                const QSignalBlocker quiet(guard.data());
+                if (guard) guard->setValue(value);
+            };
+        made = slider;
+        break;
+    }
+    case Kind::Label: {
+        auto* label = new QLabel(control.key.empty() ? QString() : ItemText(control.key), parent);
+        QPointer<QLabel> guard(label);
+        if (!control.source.empty())
+            mListeners.push_back(
+                std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+                    if (guard) guard->setText(readText(s));
+                }));
+        if (object)
+            object->onString = [guard](const TKvoStringUTF8& t) {
+                if (guard) guard->setText(QString::fromUtf8(t.GetUTF8()));
+            };
+        made = label;
+        break;
+    }
+    case Kind::Button: {
+        auto* button = new QPushButton(ItemText(control.key), parent);
+        if (!control.event.empty()) {
+            mEvents.push_back(std::make_unique<DataBinding::EventClick>());
+            auto* event = static_cast<DataBinding::EventClick*>(mEvents.back().get());
+            const std::string name = control.event;
+            QObject::connect(button, &QPushButton::clicked, [event, name] {
+                // Bound at the click, so responders registered after the
+                // palette was built are found too.
+                if (event->responders().empty())
+                    DataBinding::EventResponderRegistry::instance()->bind(name, event);
+                event->fireEvent(nullptr);
+            });
+        } else if (!control.alias.empty()) {
+            const std::string command = control.alias;
+            QObject::connect(button, &QPushButton::clicked, [command] {
+                execute_command(command, CMDParams(0, 0, command, std::string(), command));
+            });
+        }
+        made = button;
+        break;
+    }
+    case Kind::Item:
+    case Kind::Separator:
+    case Kind::Submenu:
+    case Kind::Tool:
+        return nullptr;
+    }
+    if (object) {
+        QPointer<QWidget> guard(made);
+        object->onEnable = [guard](bool on) {
+            if (guard) guard->setEnabled(on);
+        };
+        // A control made after the category was pushed starts from its state.
+        DispatchCache* cache = DispatchCache::instance();
+        if (cache->hasEnableValue(control.category))
+            made->setEnabled(cache->getEnableValue(control.category));
+    }
+    return made;
+}
+
+} // namespace Zantiq::Orvella::UI

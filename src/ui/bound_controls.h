@@ -1,0 +1,100 @@
+// Controls of palettes and dialogs made from their layout records and bound
+// to the program: a control with a data source shows the source's value and
+// writes the user's changes back; a button fires its event responder or runs
+// its command; a control with an update category enters the update table,
+// so that the update dispatchers enable it and push values to it.
+#pragma once
+
+#include "databinding/palette_object_proxy.h"
+#include "databinding/typed_data_source.h"
+#include "ui/layout_files.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::UI {
+
+// The text of an item key: the item strings of the menus first, then the
+// program's string table; the key itself when neither has it.
+QString ItemText(const std::string& key);
+
+// A control as the update dispatchers see it: each pushed value goes to the
+// matching hook (an absent hook ignores it). It enters the update table for
+// its category on construction and leaves it on destruction.
+class ControlUpdateObject : public DataBinding::IPaletteObject {
+public:
+    explicit ControlUpdateObject(short category);
+    ~ControlUpdateObject() override;
+    ControlUpdateObject(const ControlUpdateObject&) = delete;
+    ControlUpdateObject& operator=(const ControlUpdateObject&) = delete;
+
+    short GetType() const override { return 0; }
+    void Update(bool) override {
+        if (onUpdate) onUpdate();
+    }
+    void Enable(bool enable, bool) override {
+        if (onEnable) onEnable(enable);
+    }
+    bool HasFixed() override { return false; }
+    bool HasShort() override { return bool(getShort); }
+    bool HasBool() override { return bool(getBool); }
+    bool HasString() override { return false; }
+    int GetFixed() override { return 0; }
+    short GetShort() override { return getShort ? getShort() : short(0); }
+    bool GetBool() override { return getBool ? getBool() : false; }
+    void GetString(TKvoStringUTF8&) override {}
+    void SetBool(bool value, bool) override {
+        if (onBool) onBool(value);
+    }
+    void SetShort(short value, bool) override {
+        if (onShort) onShort(value);
+    }
+    void SetFixed(int value, bool) override {
+        if (onFixed) onFixed(value);
+    }
+    void SetPixel(unsigned int, bool) override {}
+    void SetString(const TKvoStringUTF8& value, bool) override {
+        if (onString) onString(value);
+    }
+
+    short category() const { return mCategory; }
+
+    std::function<void()> onUpdate;
+    std::function<void(bool)> onEnable;
+    std::function<void(bool)> onBool;
+    std::function<void(short)> onShort;
+    std::function<void(int)> onFixed;
+    std::function<void(const TKvoStringUTF8&)> onString;
+    std::function<short()> getShort;
+    std::function<bool()> getBool;
+
+private:
+    short mCategory;
+};
+
+// Everything that keeps the controls of one palette or dialog bound; it must
+// go before the widgets' owner does (the widgets themselves may go first).
+class ControlBindings {
+public:
+    ControlBindings();
+    ~ControlBindings();
+    ControlBindings(const ControlBindings&) = delete;
+    ControlBindings& operator=(const ControlBindings&) = delete;
+
+    // The widget of one control record (null for a toolbox tool, which the
+    // toolbox builds itself), bound as the record says.
+    QWidget* build(const ControlLayout& control, QWidget* parent);
+    ControlUpdateObject& updateObject(short category);
+
+private:
+    std::vector<std::unique_ptr<DataBinding::IDataListener>> mListeners;
+    std::vector<std::unique_ptr<ControlUpdateObject>> mUpdateObjects;
+    std::vector<std::unique_ptr<DataBinding::Event>> mEvents;
+};
+
+} // namespace Zantiq::Orvella::UI

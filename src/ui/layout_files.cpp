@@ -1,0 +1,307 @@
+#include "ui/layout_files.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <charconv>
+#include <map>
+
+namespace Zantiq::Orvella::UI {
+namespace {
+
+// Layout files are small; anything larger is not one.
+constexpr qint64 kMaxLayoutBytes = 1 << 20;
+constexpr int kMaxDepth = 16;
+
+// One element of a layout file with its attributes and children.
+struct Node {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::vector<Node> children;
+    qint64 line = 0;
+
+    const std::string* attribute(const std::string& key) const {
+        const auto it = attributes.find(key);
+        return it == attributes.end() ? nullptr : &it->second;
+    }
+    std::string value(const std::string& key, const std::string& fallback = {}) const {
+        const std::string* found = attribute(key);
+        return found ? *found : fallback;
+    }
+};
+
+// Thrown inside this file only: a fault of the file being read.
+struct LayoutFault {
+    std::string text;
+};
+
+[[noreturn]] void fault(const Node& node, const std::string& text) {
+    throw LayoutFault{"line " + std::to_string(node.line) + ": " + text};
+}
+
+bool readNode(QXmlStreamReader& xml, Node& node, int depth) {
+    if (depth > kMaxDepth) {
+        xml.raiseError(QStringLiteral("elements nested too deeply"));
+        return false;
+    }
+    node.name = xml.name().toString().toStdString();
+    node.line = xml.lineNumber();
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        node.attributes[a.name().toString().toStdString()] = a.value().toString().toStdString();
+    while (xml.readNextStartElement()) {
+        node.children.emplace_back();
+        if (!readNode(xml, node.children.back(), depth + 1)) return false;
+    }
+    return !xml.hasError();
+}
+
+// The root element of the file, which must be called rootName.
+Node readFile(const std::string& path, const char* rootName) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) throw LayoutFault{"cannot be read"};
+    if (file.size() > kMaxLayoutBytes) throw LayoutFault{"is larger than a layout file can be"};
+    QXmlStreamReader xml(&file);
+    Node root;
+    if (!xml.readNextStartElement() || !readNode(xml, root, 0)) {
+        const std::string why =
+            xml.hasError() ? xml.errorString().toStdString() : std::string("no root element");
+        throw LayoutFault{"line " + std::to_string(xml.lineNumber()) + ": " + why};
+    }
+    // Anything but whitespace and comments after the root is a fault too.
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) throw LayoutFault{"more than one root element"};
+    }
+    if (xml.hasError())
+        throw LayoutFault{"line " + std::to_string(xml.lineNumber()) + ": " +
+                          xml.errorString().toStdString()};
+    if (root.name != rootName)
+        fault(root, "the root element must be <" + std::string(rootName) + ">");
+    return root;
+}
+
+const std::string& required(const Node& node, const std::string& key) {
+    const std::string* found = node.attribute(key);
+    if (!found || found->empty())
+        fault(node, "<" + node.name + "> needs a \"" + key + "\" attribute");
+    return *found;
+}
+
+template <class Int>
+Int number(const Node& node, const std::string& key, Int fallback, long long low, long long high) {
+    const std::string* text = node.attribute(key);
+    if (!text) return fallback;
+    long long value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end || value < low || value > high)
+        fault(node, "\"" + key + "\" must be a number from " + std::to_string(low) + " to " +
+                        std::to_string(high));
+    return Int(value);
+}
+
+bool flag(const Node& node, const std::string& key, bool fallback) {
+    const std::string* text = node.attribute(key);
+    if (!text) return fallback;
+    if (*text == "true" || *text == "1") return true;
+    if (*text == "false" || *text == "0") return false;
+    fault(node, "\"" + key + "\" must be true or false");
+}
+
+short categoryOf(const Node& node) {
+    return number<short>(node, "category", -1, 0, 543);
+}
+
+ControlLayout readMenuItem(const Node& node) {
+    ControlLayout item;
+    if (node.name == "separator") {
+        item.kind = ControlLayout::Kind::Separator;
+    } else if (node.name == "item") {
+        item.key = required(node, "key");
+        item.shortcut = node.value("shortcut");
+        item.alias = node.value("alias");
+        item.palette = node.value("palette");
+        item.category = categoryOf(node);
+    } else if (node.name == "submenu") {
+        item.kind = ControlLayout::Kind::Submenu;
+        item.key = required(node, "title");
+        item.fill = node.value("fill");
+        if (!item.fill.empty() && item.fill != "layouts")
+            fault(node, "\"fill\" can only be layouts");
+        if (!item.fill.empty() && !node.children.empty())
+            fault(node, "a filled submenu holds no items");
+        for (const Node& child : node.children)
+            item.children.push_back(readMenuItem(child));
+    } else {
+        fault(node, "<" + node.name + "> is not a menu element");
+    }
+    return item;
+}
+
+ControlLayout readControl(const Node& node, bool toolsAllowed) {
+    ControlLayout control;
+    if (node.name == "tool" && toolsAllowed) {
+        control.kind = ControlLayout::Kind::Tool;
+        control.key = required(node, "key");
+        control.tool = number<short>(node, "tool", 0, 1, 37);
+        if (control.tool == 0) fault(node, "<tool> needs a \"tool\" number");
+    } else if (node.name == "checkbox") {
+        control.kind = ControlLayout::Kind::CheckBox;
+        control.key = required(node, "text");
+        control.source = node.value("source");
+    } else if (node.name == "slider") {
+        control.kind = ControlLayout::Kind::Slider;
+        control.key = node.value("text");
+        control.source = node.value("source");
+        control.minimum = number<int>(node, "min", 0, -1000000, 1000000);
+        control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
+        if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
+    } else if (node.name == "label") {
+        control.kind = ControlLayout::Kind::Label;
+        control.key = node.value("text");
+        control.source = node.value("source");
+        if (control.key.empty() && control.source.empty())
+            fault(node, "<label> needs \"text\" or \"source\"");
+    } else if (node.name == "button") {
+        control.kind = ControlLayout::Kind::Button;
+        control.key = required(node, "text");
+        control.event = node.value("event");
+        control.alias = node.value("command"); // the command it runs, if not an event
+    } else {
+        fault(node, "<" + node.name + "> is not a control");
+    }
+    control.category = categoryOf(node);
+    return control;
+}
+
+template <class Read>
+auto guarded(const std::string& path, std::string& error, Read read)
+    -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const LayoutFault& f) {
+        error = "Layout file \"" + path + "\" refused: " + f.text;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::string& error) {
+    return guarded(path, error, [&] {
+        const Node root = readFile(path, "menubar");
+        MenuBarLayout bar;
+        bar.name = required(root, "name");
+        uint16_t nextId = 1;
+        for (const Node& node : root.children) {
+            if (node.name != "menu") fault(node, "<menubar> holds only <menu> elements");
+            MenuLayout menu;
+            menu.titleKey = required(node, "title");
+            menu.id = number<uint16_t>(node, "id", nextId, 1, 65535);
+            nextId = uint16_t(menu.id + 1);
+            for (const Node& child : node.children)
+                menu.items.push_back(readMenuItem(child));
+            bar.menus.push_back(std::move(menu));
+        }
+        if (bar.menus.empty()) fault(root, "the menu bar has no menus");
+        return bar;
+    });
+}
+
+std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::string& error) {
+    return guarded(path, error, [&] {
+        const Node root = readFile(path, "palette");
+        PaletteLayout palette;
+        palette.name = required(root, "name");
+        palette.titleKey = root.value("title", palette.name);
+        palette.category = categoryOf(root);
+        for (const Node& node : root.children)
+            palette.controls.push_back(readControl(node, true));
+        return palette;
+    });
+}
+
+std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::string& error) {
+    return guarded(path, error, [&] {
+        const Node root = readFile(path, "dialog");
+        DialogLayout dialog;
+        dialog.name = required(root, "name");
+        dialog.titleKey = root.value("title", dialog.name);
+        const std::string unattended = root.value("unattended", "cancel");
+        if (unattended != "ok" && unattended != "cancel")
+            fault(root, "\"unattended\" must be ok or cancel");
+        dialog.unattendedResult = unattended == "ok" ? 1 : 0;
+        for (const Node& node : root.children)
+            dialog.controls.push_back(readControl(node, false));
+        return dialog;
+    });
+}
+
+std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::string& path,
+                                                                 std::string& error) {
+    return guarded(path, error, [&] {
+        const Node root = readFile(path, "layouts");
+        std::vector<WorkspaceLayout> layouts;
+        for (const Node& node : root.children) {
+            if (node.name != "layout") fault(node, "<layouts> holds only <layout> elements");
+            WorkspaceLayout layout;
+            layout.name = required(node, "name");
+            for (const Node& child : node.children) {
+                if (child.name != "place") fault(child, "<layout> holds only <place> elements");
+                PalettePlacement place;
+                place.palette = required(child, "palette");
+                place.area = child.value("area", "left");
+                if (place.area != "left" && place.area != "right" && place.area != "top" &&
+                    place.area != "bottom" && place.area != "floating")
+                    fault(child, "\"area\" must be left, right, top, bottom or floating");
+                place.visible = flag(child, "visible", true);
+                place.x = number<int>(child, "x", 0, -100000, 100000);
+                place.y = number<int>(child, "y", 0, -100000, 100000);
+                layout.placements.push_back(place);
+            }
+            layouts.push_back(std::move(layout));
+        }
+        if (layouts.empty()) fault(root, "no layout is given");
+        return layouts;
+    });
+}
+
+MenuBarLayout BuiltInMenuBar(const std::string& name) {
+    auto item = [](const char* key, const char* shortcut) {
+        ControlLayout c;
+        c.key = key;
+        c.shortcut = shortcut;
+        return c;
+    };
+    ControlLayout separator;
+    separator.kind = ControlLayout::Kind::Separator;
+    MenuBarLayout bar;
+    bar.name = name;
+    bar.menus.push_back(
+        {"Menu|File",
+         1,
+         {item("MenuFile|New", "Ctrl+N"), item("MenuFile|Open", "Ctrl+O"),
+          item("MenuFile|Save", "Ctrl+S"), separator, item("MenuFile|Quit", "Ctrl+Q")}});
+    bar.menus.push_back(
+        {"Menu|Edit", 2, {item("MenuEdit|Undo", "Ctrl+Z"), item("MenuEdit|Redo", "Ctrl+Y")}});
+    return bar;
+}
+
+PaletteLayout BuiltInToolbox() {
+    PaletteLayout toolbox;
+    toolbox.name = "Toolbox";
+    toolbox.titleKey = "MenuWindow|Toolbox";
+    toolbox.category = 148;
+    ControlLayout brush;
+    brush.kind = ControlLayout::Kind::Tool;
+    brush.key = "Toolbox|Brush";
+    brush.tool = 1;
+    toolbox.controls.push_back(brush);
+    return toolbox;
+}
+
+std::vector<WorkspaceLayout> BuiltInWorkspaces() {
+    return {WorkspaceLayout{"Default", {}}};
+}
+
+} // namespace Zantiq::Orvella::UI

@@ -1,0 +1,88 @@
+// The layout files of the user-experience framework: the menu bar, the
+// palettes (the toolbox among them), the dialogs and the workspace layouts,
+// each read from an XML file of the "Framework/Layouts" folder into the plain
+// records below. A file that cannot be read or breaks the format is refused
+// as a whole with a message that names the file, the line and the fault; the
+// caller then falls back to the built-in layout of that kind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::UI {
+
+// One item of a menu, palette or dialog. Texts are item keys of the string
+// tables ("MenuFile|Save"), never the texts themselves.
+struct ControlLayout {
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button };
+    Kind kind = Kind::Item;
+    std::string key;      // item key: its text and the command it runs
+    std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S")
+    std::string alias;    // the key this item stands for in the command table
+    std::string palette;  // a menu item that shows or hides this palette
+    std::string source;   // the data source a control shows and edits
+    std::string event;    // the event responder a button fires
+    std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
+    short category = -1;  // update category the control listens to
+    short tool = 0;       // a toolbox button's tool number
+    int minimum = 0;      // slider range
+    int maximum = 100;
+    std::vector<ControlLayout> children; // a submenu's items
+};
+
+struct MenuLayout {
+    std::string titleKey; // "Menu|File"
+    uint16_t id = 0;      // 1 and up; never 0 (0 means "in no menu")
+    std::vector<ControlLayout> items;
+};
+
+struct MenuBarLayout {
+    std::string name;
+    std::vector<MenuLayout> menus;
+};
+
+// A palette: a docked panel of controls (the toolbox is one).
+struct PaletteLayout {
+    std::string name;
+    std::string titleKey;
+    short category = -1; // toolbox: the category that names the current tool
+    std::vector<ControlLayout> controls;
+};
+
+struct DialogLayout {
+    std::string name;
+    std::string titleKey;
+    int unattendedResult = 0; // what run() answers when nobody can: 1 OK, 0 cancel
+    std::vector<ControlLayout> controls;
+};
+
+// Where one palette sits in a workspace layout.
+struct PalettePlacement {
+    std::string palette;
+    std::string area = "left"; // left, right, top, bottom or floating
+    bool visible = true;
+    int x = 0, y = 0; // floating position
+};
+
+struct WorkspaceLayout {
+    std::string name;
+    std::vector<PalettePlacement> placements;
+};
+
+// Each reader gives the record, or nothing with error set to one line that
+// names the file and what is wrong with it.
+std::optional<MenuBarLayout> ReadMenuBarLayout(const std::string& path, std::string& error);
+std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::string& error);
+std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::string& error);
+std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::string& path,
+                                                                 std::string& error);
+
+// The layouts used when the file of that kind is missing or refused: a File
+// menu (New, Open, Save, Quit) and an Edit menu (Undo, Redo); a toolbox of
+// the brush; one workspace with every palette on the left.
+MenuBarLayout BuiltInMenuBar(const std::string& name);
+PaletteLayout BuiltInToolbox();
+std::vector<WorkspaceLayout> BuiltInWorkspaces();
+
+} // namespace Zantiq::Orvella::UI

@@ -1,0 +1,346 @@
+#include "commands/command_table.h"
+#include "commands/update_dispatch.h"
+#include "tools/tool_selector.h"
+#include "ui/qt_framework.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Zantiq::Orvella::UI {
+
+MainWindow::MainWindow() : mArea(new QMdiArea(this)) {
+    setObjectName(QStringLiteral("OrvellaMainWindow"));
+    mArea->setObjectName(QStringLiteral("DocumentArea"));
+    mArea->setViewMode(QMdiArea::TabbedView);
+    mArea->setDocumentMode(true);
+    mArea->setTabsClosable(false);
+    setCentralWidget(mArea);
+    resize(1200, 800);
+}
+
+// The bindings leave the update table and their data sources before the
+// widgets they point at go with the window.
+MainWindow::~MainWindow() {
+    mPalettes.clear();
+    mMenuBindings.reset();
+}
+
+void MainWindow::buildMenuBar(const MenuBarLayout& layout) {
+    mMenuBindings = std::make_unique<ControlBindings>();
+    mItems.clear();
+    mMenus.clear();
+    mLayoutsMenu = nullptr;
+    QMenuBar* bar = menuBar();
+    // The old menus go with their actions: left behind, their shortcuts
+    // would still run items whose records are gone.
+    for (QAction* title : bar->actions())
+        delete title->menu();
+    bar->clear();
+    for (const MenuLayout& m : layout.menus) {
+        QMenu* menu = bar->addMenu(ItemText(m.titleKey));
+        menu->setObjectName(QString::fromStdString(m.titleKey));
+        mMenus[m.titleKey] = menu;
+        fillMenu(menu, m.items, m.id);
+    }
+    refreshCommandStates();
+}
+
+void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, uint16_t menuId) {
+    // The update functions are asked each time the menu opens.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this] { refreshCommandStates(); });
+    for (const ControlLayout& item : items) {
+        switch (item.kind) {
+        case ControlLayout::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case ControlLayout::Kind::Submenu: {
+            QMenu* sub = menu->addMenu(ItemText(item.key));
+            sub->setObjectName(QString::fromStdString(item.key));
+            mMenus[item.key] = sub;
+            if (item.fill == "layouts") {
+                mLayoutsMenu = sub;
+                fillLayoutsMenu();
+            } else {
+                fillMenu(sub, item.children, menuId);
+            }
+            break;
+        }
+        default: {
+            auto entry = std::make_unique<MenuItem>();
+            entry->key = item.key;
+            entry->palette = item.palette;
+            QAction* action = menu->addAction(ItemText(item.key));
+            action->setObjectName(QString::fromStdString(item.key));
+            if (!item.shortcut.empty())
+                action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+            entry->action = action;
+            entry->menuId = menuId;
+            entry->index = short(menu->actions().size());
+            MenuItem* raw = entry.get();
+            QObject::connect(action, &QAction::triggered, this,
+                             [this, raw] { runMenuItem(raw->key); });
+            if (item.category >= 0) {
+                ControlUpdateObject& object = mMenuBindings->updateObject(item.category);
+                object.onEnable = [this, raw](bool on) {
+                    raw->categoryEnabled = on;
+                    raw->action->setEnabled(
+                        on && (!raw->palette.empty() || is_command_enabled(raw->key, {})));
+                };
+                object.onBool = [raw](bool on) {
+                    raw->action->setCheckable(true);
+                    raw->action->setChecked(on);
+                };
+                DispatchCache* cache = DispatchCache::instance();
+                if (cache->hasEnableValue(item.category))
+                    raw->categoryEnabled = cache->getEnableValue(item.category);
+            }
+            mItems.push_back(std::move(entry));
+            break;
+        }
+        }
+    }
+}
+
+void MainWindow::setLayoutChoices(std::vector<std::string> names, int current,
+                                  std::function<void(int)> choose) {
+    mLayoutNames = std::move(names);
+    mCurrentLayout = current;
+    mChooseLayout = std::move(choose);
+    fillLayoutsMenu();
+}
+
+void MainWindow::fillLayoutsMenu() {
+    if (!mLayoutsMenu) return;
+    mLayoutsMenu->clear();
+    for (size_t i = 0; i < mLayoutNames.size(); ++i) {
+        QAction* action = mLayoutsMenu->addAction(QString::fromStdString(mLayoutNames[i]));
+        action->setCheckable(true);
+        action->setChecked(int(i) == mCurrentLayout);
+        const int index = int(i);
+        QObject::connect(action, &QAction::triggered, this, [this, index] {
+            if (mChooseLayout) mChooseLayout(index);
+        });
+    }
+}
+
+void MainWindow::refreshCommandStates() {
+    for (const auto& item : mItems) {
+        if (!item->palette.empty()) {
+            QDockWidget* dock = palette(item->palette);
+            item->action->setEnabled(dock != nullptr && item->categoryEnabled);
+            item->action->setCheckable(true);
+            item->action->setChecked(dock && !dock->isHidden());
+            continue;
+        }
+        item->action->setEnabled(item->categoryEnabled && is_command_enabled(item->key, {}));
+        const bool checked = is_command_checked(item->key, {});
+        if (checked) item->action->setCheckable(true);
+        if (item->action->isCheckable()) item->action->setChecked(checked);
+    }
+    showCurrentTool();
+}
+
+void MainWindow::runMenuItem(const std::string& key) {
+    const auto found =
+        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
+    if (found != mItems.end() && !(*found)->palette.empty()) {
+        togglePalette((*found)->palette);
+    } else {
+        // The menu's number and the item's place in it (from 1) travel with the key.
+        const short menuId = found == mItems.end() ? short(0) : short((*found)->menuId);
+        const short index = found == mItems.end() ? short(0) : (*found)->index;
+        execute_command(key, CMDParams(menuId, index, key, std::string(), key));
+    }
+    refreshCommandStates();
+}
+
+bool MainWindow::runFrameworkItem(const std::string& key) {
+    const auto found =
+        std::find_if(mItems.begin(), mItems.end(), [&](const auto& i) { return i->key == key; });
+    if (found == mItems.end() || (*found)->palette.empty()) return false;
+    const bool toggled = togglePalette((*found)->palette);
+    refreshCommandStates();
+    return toggled;
+}
+
+bool MainWindow::togglePalette(const std::string& name) {
+    QDockWidget* dock = palette(name);
+    if (!dock) return false;
+    dock->setVisible(dock->isHidden());
+    return true;
+}
+
+void MainWindow::addPalette(const PaletteLayout& layout) {
+    if (auto old = mPalettes.find(layout.name); old != mPalettes.end()) {
+        if (old->second.tools)
+            for (QAbstractButton* button : old->second.tools->buttons())
+                mToolButtons.erase(short(old->second.tools->id(button)));
+        old->second.bindings.reset();
+        delete old->second.dock;
+        mPalettes.erase(old);
+    }
+    Palette entry;
+    entry.bindings = std::make_unique<ControlBindings>();
+    auto* dock = new QDockWidget(ItemText(layout.titleKey), this);
+    dock->setObjectName(QString::fromStdString(layout.name));
+    auto* body = new QWidget(dock);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(4, 4, 4, 4);
+    for (const ControlLayout& control : layout.controls) {
+        if (control.kind == ControlLayout::Kind::Tool) {
+            if (!entry.tools) {
+                entry.tools = new QButtonGroup(body);
+                entry.tools->setExclusive(true);
+            }
+            auto* button = new QToolButton(body);
+            button->setText(ItemText(control.key));
+            button->setToolTip(ItemText(control.key));
+            button->setObjectName(QString::fromStdString(control.key));
+            button->setCheckable(true);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            entry.tools->addButton(button, control.tool);
+            mToolButtons[control.tool] = button;
+            const short tool = control.tool;
+            const short category = layout.category;
+            QObject::connect(button, &QToolButton::clicked, this,
+                             [this, tool, category] { selectTool(tool, category); });
+            column->addWidget(button);
+            continue;
+        }
+        if (QWidget* widget = entry.bindings->build(control, body)) column->addWidget(widget);
+    }
+    column->addStretch(1);
+    dock->setWidget(body);
+    if (entry.tools && layout.category >= 0) {
+        // The toolbox shows the tool its category names: the toolbox index,
+        // one less than the tool number.
+        ControlUpdateObject& object = entry.bindings->updateObject(layout.category);
+        QButtonGroup* group = entry.tools;
+        object.onShort = [group](short index) {
+            if (QAbstractButton* button = group->button(index + 1)) button->setChecked(true);
+        };
+        object.getShort = [group] { return short(group->checkedId() - 1); };
+        object.onEnable = [group](bool on) {
+            for (QAbstractButton* button : group->buttons())
+                button->setEnabled(on);
+        };
+    }
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    entry.dock = dock;
+    mPalettes[layout.name] = std::move(entry);
+    showCurrentTool();
+}
+
+void MainWindow::selectTool(short tool, short category) {
+    Tools::set_tool(tool);
+    // Whatever the selector decided (it may refuse), the toolbox shows the
+    // tool now current, through its category when it has one.
+    const int current = Tools::g_Tool().number();
+    if (category >= 0 && current > 0) update_short_dispatcher(category, short(current - 1), false);
+    showCurrentTool();
+}
+
+void MainWindow::showCurrentTool() {
+    const int current = Tools::g_Tool().number();
+    const auto found = mToolButtons.find(short(current));
+    if (found != mToolButtons.end()) {
+        found->second->setChecked(true);
+        return;
+    }
+    // A tool the toolbox does not list: no button stays pressed.
+    for (auto& [name, palette] : mPalettes) {
+        if (!palette.tools || !palette.tools->checkedButton()) continue;
+        palette.tools->setExclusive(false);
+        palette.tools->checkedButton()->setChecked(false);
+        palette.tools->setExclusive(true);
+    }
+}
+
+void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
+    for (const PalettePlacement& place : layout.placements) {
+        QDockWidget* dock = palette(place.palette);
+        if (!dock) continue;
+        if (place.area == "floating") {
+            dock->setFloating(true);
+            dock->move(place.x, place.y);
+        } else {
+            const Qt::DockWidgetArea area = place.area == "right"    ? Qt::RightDockWidgetArea
+                                            : place.area == "top"    ? Qt::TopDockWidgetArea
+                                            : place.area == "bottom" ? Qt::BottomDockWidgetArea
+                                                                     : Qt::LeftDockWidgetArea;
+            dock->setFloating(false);
+            addDockWidget(area, dock);
+        }
+        dock->setVisible(place.visible);
+    }
+    refreshCommandStates();
+}
+
+QAction* MainWindow::action(const std::string& key) const {
+    for (const auto& item : mItems)
+        if (item->key == key) return item->action;
+    return nullptr;
+}
+
+QMenu* MainWindow::menu(const std::string& titleKey) const {
+    const auto found = mMenus.find(titleKey);
+    return found == mMenus.end() ? nullptr : found->second;
+}
+
+QToolButton* MainWindow::toolButton(short tool) const {
+    const auto found = mToolButtons.find(tool);
+    return found == mToolButtons.end() ? nullptr : found->second;
+}
+
+QDockWidget* MainWindow::palette(const std::string& name) const {
+    const auto found = mPalettes.find(name);
+    return found == mPalettes.end() ? nullptr : found->second.dock;
+}
+
+void MainWindow::addDocumentWindow(QWidget* window, const std::wstring& title) {
+    if (!window) return;
+    QMdiSubWindow* sub = mArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(QString::fromStdWString(title));
+    window->setWindowTitle(QString::fromStdWString(title));
+    sub->show();
+    mArea->setActiveSubWindow(sub);
+}
+
+bool MainWindow::removeDocumentWindow(QWidget* window) {
+    for (QMdiSubWindow* sub : mArea->subWindowList()) {
+        if (sub->widget() != window) continue;
+        sub->setWidget(nullptr);
+        window->setParent(nullptr);
+        mArea->removeSubWindow(sub);
+        delete sub;
+        return true;
+    }
+    return false;
+}
+
+std::size_t MainWindow::documentWindowCount() const {
+    return std::size_t(mArea->subWindowList().size());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (mClosing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    execute_command("MenuFile|Quit",
+                    CMDParams(0, 0, "MenuFile|Quit", std::string(), "MenuFile|Quit"));
+}
+
+} // namespace Zantiq::Orvella::UI

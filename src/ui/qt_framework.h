@@ -1,0 +1,198 @@
+// The framework's Qt side: the main window (menu bar, palettes in dock
+// panels, the document area) and the object that answers the shell's facets.
+// Included by the framework's own sources and its tests only.
+#pragma once
+
+#include "platform/services/app_services.h"
+#include "resources/alerts.h"
+#include "ui/bound_controls.h"
+#include "ui/layout_files.h"
+#include "ui/user_experience.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QApplication;
+class QButtonGroup;
+class QDockWidget;
+class QMdiArea;
+class QMenu;
+class QToolButton;
+
+namespace Zantiq::Orvella::UI {
+
+class MainWindow : public QMainWindow, public IDocumentWindowHost {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // Replaces the menu bar by the layout's menus.
+    void buildMenuBar(const MenuBarLayout& layout);
+    // Adds the palette as a dock panel (replacing one of the same name).
+    void addPalette(const PaletteLayout& layout);
+    // Places the palettes as the workspace says; palettes it does not name
+    // stay where they are.
+    void applyWorkspace(const WorkspaceLayout& layout);
+    // Asks every menu item's update function whether it is enabled and
+    // checked, and the tool selector which tool is current.
+    void refreshCommandStates();
+    // Runs a menu item as a click on it would.
+    void runMenuItem(const std::string& key);
+    // The workspace layouts the "layouts" submenu offers, the one current
+    // and what choosing one does; kept for menu bars built later.
+    void setLayoutChoices(std::vector<std::string> names, int current,
+                          std::function<void(int)> choose);
+    // Runs a menu item that only the framework knows (one that shows or
+    // hides a palette); false for any other key.
+    bool runFrameworkItem(const std::string& key);
+    // Shows or hides a palette; false when there is none of that name.
+    bool togglePalette(const std::string& name);
+    // The window closes for good from now on (the quit step).
+    void allowClose() { mClosing = true; }
+
+    QAction* action(const std::string& key) const;
+    QMenu* menu(const std::string& titleKey) const;
+    QToolButton* toolButton(short tool) const;
+    QDockWidget* palette(const std::string& name) const;
+    QMdiArea* documentArea() const { return mArea; }
+
+    void addDocumentWindow(QWidget* window, const std::wstring& title) override;
+    bool removeDocumentWindow(QWidget* window) override;
+    std::size_t documentWindowCount() const override;
+
+protected:
+    // Closing the window is the program's quit command; the quit step then
+    // closes it.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct MenuItem {
+        QAction* action = nullptr;
+        std::string key;
+        std::string palette;
+        uint16_t menuId = 0;
+        short index = 0;
+        bool categoryEnabled = true;
+    };
+    void fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, uint16_t menuId);
+    void fillLayoutsMenu();
+    void selectTool(short tool, short category);
+    void showCurrentTool();
+
+    QMdiArea* mArea;
+    std::vector<std::unique_ptr<MenuItem>> mItems;
+    std::map<std::string, QMenu*> mMenus;
+    std::unique_ptr<ControlBindings> mMenuBindings;
+    struct Palette {
+        QDockWidget* dock = nullptr;
+        std::unique_ptr<ControlBindings> bindings;
+        QButtonGroup* tools = nullptr;
+    };
+    std::map<std::string, Palette> mPalettes;
+    std::map<short, QToolButton*> mToolButtons;
+    QMenu* mLayoutsMenu = nullptr;
+    std::vector<std::string> mLayoutNames;
+    int mCurrentLayout = -1;
+    std::function<void(int)> mChooseLayout;
+    bool mClosing = false;
+};
+
+// The framework object: every facet the shell reaches, and the alert
+// presenter of the resources layer.
+class QtUserExperience final : public Framework::IUserExperience,
+                               public Framework::IItemFactory,
+                               public Framework::IAnimation,
+                               public Framework::ISystemAccess,
+                               public Framework::ILayouts,
+                               public Framework::IItemCatalogue,
+                               public Framework::IMessageBox,
+                               public Framework::IAlertPresenter {
+public:
+    QtUserExperience(Framework::ICombinedServices* services, std::string layoutFolder);
+    ~QtUserExperience() override;
+
+    Framework::IItemFactory& itemFactory() override { return *this; }
+    Framework::IAnimation& animation() override { return *this; }
+    Framework::ISystemAccess& systemAccess() override { return *this; }
+    Framework::ILayouts& layouts() override { return *this; }
+    Framework::IItemCatalogue& itemCatalogue() override { return *this; }
+    Framework::IMessageBox& messageBox() override { return *this; }
+
+    // Item factory. prepare builds the palettes and places them by the first
+    // workspace layout (once); "application-loaded" shows the main window.
+    void notify(const std::string& message) override;
+    void prepare() override;
+    void pluginEnd(const std::string& name) override;
+    Framework::IDialog* openDialog(const std::wstring& name, int flags) override;
+    void menuBar(const std::string& name) override;
+    bool runItem(const std::string& key) override;
+
+    void hold(bool on) override;
+
+    void quitStep() override;
+    void call(void (*function)()) override;
+
+    // A switch is carried out once the event loop runs; busy until then, or
+    // until finish carries it out at once.
+    bool busy() override { return mPendingLayout >= 0; }
+    void finish() override;
+    void switchTo(int index) override;
+    std::map<int, std::wstring> list() override;
+
+    int shortcut(const std::string& key) override;
+    MenuOfItem menuOf(const std::string& key) override;
+    const Description* description(const std::string& key) override;
+    void end() override;
+
+    // Yes/no questions (button set 5) answer 1 for yes and 2 for no; nobody
+    // there, the answer is no. Other sets are OK (1) and cancel (2).
+    int ask(const std::wstring& text, int buttons) override;
+    void keyed(const std::string& key, int kind) override;
+    void show(const TKvoStringUTF8& text) override;
+
+    // Alerts: with nobody there the text is reported and the answer is 1,
+    // as with alerts off.
+    signed char showMessage(const std::wstring& text, int style) override;
+    signed char showKeyedMessage(const std::string& key, int style, const std::string& button1,
+                                 const std::string& button2, const std::string& button3) override;
+
+    MainWindow& mainWindow() { return *mWindow; }
+    Framework::ICombinedServices* services() const { return mServices; }
+    const std::string& layoutFolder() const { return mLayoutFolder; }
+    int currentLayout() const { return mCurrentLayout; }
+    bool animationHeld() const { return mHeld; }
+    const std::vector<std::string>& endedPlugins() const { return mEndedPlugins; }
+
+private:
+    struct CatalogueEntry {
+        int shortcut = 0;
+        uint16_t menuId = 0;
+        Description description;
+    };
+    void catalogue(const std::vector<ControlLayout>& items, uint16_t menuId);
+    // The path of a file of the layouts folder; empty when there is no folder.
+    std::string layoutFile(const std::string& relative) const;
+    void applyLayout(int index);
+
+    Framework::ICombinedServices* mServices; // the program's services object, as given at creation
+    std::string mLayoutFolder;
+    std::unique_ptr<MainWindow> mWindow;
+    std::vector<WorkspaceLayout> mWorkspaces;
+    std::map<std::string, CatalogueEntry> mCatalogue;
+    std::vector<std::string> mEndedPlugins;
+    int mCurrentLayout = -1;
+    int mPendingLayout = -1;
+    bool mPrepared = false;
+    bool mHeld = false;
+};
+
+// The live framework, or null.
+QtUserExperience* CurrentFramework();
+
+} // namespace Zantiq::Orvella::UI

@@ -1,0 +1,424 @@
+#include "ui/user_experience.h"
+
+#include "platform/strings/string_table.h"
+#include "resources/localized_resources.h"
+#include "ui/qt_framework.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Zantiq::Orvella::UI {
+namespace {
+
+QtUserExperience* gFramework = nullptr;
+QApplication* gOwnApplication = nullptr;
+Attendance gAttendance = Attendance::Automatic;
+ReportFunction gReport = nullptr;
+std::string gLayoutFolderOverride;
+
+// A file name made from a name the program passes: a plain name, never a
+// path that leaves the layouts folder.
+bool plainName(const std::string& name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string resolveLayoutFolder() {
+    if (!gLayoutFolderOverride.empty()) return gLayoutFolderOverride;
+    TKvoStringUTF8 path;
+    if (getLocalizedResource(TKvoStringUTF8("Framework"), path, false)) {
+        std::string folder = path.GetUTF8();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        return folder + "Layouts";
+    }
+    return {};
+}
+
+// A dialog built from its layout file.
+class LayoutDialog final : public Framework::IDialog {
+public:
+    LayoutDialog(const DialogLayout& layout, QWidget* parent)
+        : mDialog(new QDialog(parent)), mUnattendedResult(layout.unattendedResult) {
+        mDialog->setObjectName(QString::fromStdString(layout.name));
+        mDialog->setWindowTitle(ItemText(layout.titleKey));
+        auto* column = new QVBoxLayout(mDialog);
+        for (const ControlLayout& control : layout.controls)
+            if (QWidget* widget = mBindings.build(control, mDialog)) column->addWidget(widget);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, mDialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, mDialog, &QDialog::reject);
+        column->addWidget(buttons);
+    }
+    // The widgets go first (their handlers point at the bindings); the main
+    // window may have taken them already when the framework ended first.
+    ~LayoutDialog() override { delete mDialog.data(); }
+    int run() override {
+        if (IsUnattended() || !mDialog) return mUnattendedResult;
+        return mDialog->exec() == QDialog::Accepted ? 1 : 0;
+    }
+    void release() override { delete this; }
+
+private:
+    QPointer<QDialog> mDialog;
+    ControlBindings mBindings;
+    int mUnattendedResult;
+};
+
+std::string utf8(const std::wstring& text) {
+    return QString::fromStdWString(text).toStdString();
+}
+
+} // namespace
+
+// ---- the switches
+
+void SetAttendance(Attendance attendance) {
+    gAttendance = attendance;
+}
+
+bool IsUnattended() {
+    if (gAttendance != Attendance::Automatic) return gAttendance == Attendance::Unattended;
+    const QString platform = QGuiApplication::platformName();
+    return platform.isEmpty() || platform == QLatin1String("offscreen") ||
+           platform == QLatin1String("minimal");
+}
+
+void SetReportFunction(ReportFunction report) {
+    gReport = report;
+}
+
+void Report(const std::string& line) {
+    if (gReport)
+        gReport(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void SetLayoutFolder(const std::string& folder) {
+    gLayoutFolderOverride = folder;
+}
+
+QtUserExperience* CurrentFramework() {
+    return gFramework;
+}
+
+IDocumentWindowHost* DocumentWindowHost() {
+    return gFramework ? &gFramework->mainWindow() : nullptr;
+}
+
+// ---- entry points
+
+Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* services) {
+    if (gFramework) return nullptr;
+    if (!QCoreApplication::instance()) {
+        // Without a display there is nobody to show windows to: Qt's
+        // offscreen platform, unless the caller chose one.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "orvella";
+        static char* argv[] = {name, nullptr};
+        gOwnApplication = new QApplication(argc, argv);
+    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Report("The user interface cannot start: the running application has no widgets.");
+        return nullptr;
+    }
+    gFramework = new QtUserExperience(services, resolveLayoutFolder());
+    Framework::RegisterAlertPresenter(gFramework);
+    return gFramework;
+}
+
+void EndUserExperience() {
+    if (gFramework) {
+        Framework::RegisterAlertPresenter(nullptr);
+        delete gFramework;
+        gFramework = nullptr;
+    }
+    if (gOwnApplication) {
+        delete gOwnApplication;
+        gOwnApplication = nullptr;
+    }
+}
+
+// ---- the framework object
+
+QtUserExperience::QtUserExperience(Framework::ICombinedServices* services, std::string layoutFolder)
+    : mServices(services), mLayoutFolder(std::move(layoutFolder)),
+      mWindow(std::make_unique<MainWindow>()) {}
+
+QtUserExperience::~QtUserExperience() = default;
+
+std::string QtUserExperience::layoutFile(const std::string& relative) const {
+    return mLayoutFolder.empty() ? std::string() : mLayoutFolder + "/" + relative;
+}
+
+void QtUserExperience::notify(const std::string& message) {
+    if (message == "application-loaded") {
+        mWindow->refreshCommandStates();
+        mWindow->show();
+    }
+}
+
+void QtUserExperience::prepare() {
+    if (mPrepared) return;
+    mPrepared = true;
+    bool haveToolbox = false;
+    const QDir palettes(QString::fromStdString(mLayoutFolder + "/Palettes"));
+    // Without a layouts folder nothing is looked for (not the root's).
+    const QStringList files = mLayoutFolder.empty() ? QStringList()
+                                                    : palettes.entryList({QStringLiteral("*.xml")},
+                                                                         QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        std::string error;
+        const std::optional<PaletteLayout> layout =
+            ReadPaletteLayout(palettes.filePath(file).toStdString(), error);
+        if (!layout) {
+            Report(error);
+            continue;
+        }
+        haveToolbox = haveToolbox || layout->name == "Toolbox";
+        mWindow->addPalette(*layout);
+        catalogue(layout->controls, 0);
+    }
+    if (!haveToolbox) {
+        Report("No usable toolbox layout in \"" + palettes.path().toStdString() +
+               "\"; the built-in toolbox is used.");
+        const PaletteLayout toolbox = BuiltInToolbox();
+        mWindow->addPalette(toolbox);
+        catalogue(toolbox.controls, 0);
+    }
+    std::string error;
+    const std::string path = layoutFile("Workspaces.xml");
+    if (auto layouts = ReadWorkspaceLayouts(path, error)) {
+        mWorkspaces = std::move(*layouts);
+    } else {
+        Report(error + "; the built-in workspace layout is used.");
+        mWorkspaces = BuiltInWorkspaces();
+    }
+    applyLayout(0);
+}
+
+void QtUserExperience::pluginEnd(const std::string& name) {
+    mEndedPlugins.push_back(name);
+}
+
+Framework::IDialog* QtUserExperience::openDialog(const std::wstring& name, int) {
+    const std::string file = utf8(name);
+    if (!plainName(file)) return nullptr;
+    const std::string path = layoutFile("Dialogs/" + file + ".xml");
+    if (!QFile::exists(QString::fromStdString(path))) return nullptr;
+    std::string error;
+    const std::optional<DialogLayout> layout = ReadDialogLayout(path, error);
+    if (!layout) {
+        Report(error);
+        return nullptr;
+    }
+    return new LayoutDialog(*layout, mWindow.get());
+}
+
+void QtUserExperience::menuBar(const std::string& name) {
+    std::optional<MenuBarLayout> layout;
+    if (plainName(name)) {
+        std::string error;
+        layout = ReadMenuBarLayout(layoutFile(name + ".xml"), error);
+        if (!layout) Report(error + "; the built-in menu bar is used.");
+    } else {
+        Report("The menu bar \"" + name +
+               "\" is not a layout name; the built-in menu bar is used.");
+    }
+    if (!layout) layout = BuiltInMenuBar(name);
+    for (const MenuLayout& menu : layout->menus)
+        catalogue(menu.items, menu.id);
+    mWindow->buildMenuBar(*layout);
+}
+
+bool QtUserExperience::runItem(const std::string& key) {
+    // Only the framework's own items: the program asks for keys its table
+    // does not know, so handing a key back to the table would go round.
+    return mWindow->runFrameworkItem(key);
+}
+
+void QtUserExperience::hold(bool on) {
+    mHeld = on;
+    mWindow->setUpdatesEnabled(!on);
+}
+
+void QtUserExperience::quitStep() {
+    mWindow->allowClose();
+    mWindow->close();
+    QCoreApplication::exit(0);
+}
+
+void QtUserExperience::call(void (*function)()) {
+    if (!function) return;
+    QTimer::singleShot(0, mWindow.get(), [function] { function(); });
+}
+
+void QtUserExperience::finish() {
+    if (mPendingLayout < 0) return;
+    const int index = mPendingLayout;
+    mPendingLayout = -1;
+    applyLayout(index);
+}
+
+void QtUserExperience::switchTo(int index) {
+    if (index < 0 || index >= int(mWorkspaces.size())) return;
+    const bool scheduled = mPendingLayout >= 0;
+    mPendingLayout = index;
+    if (!scheduled) QTimer::singleShot(0, mWindow.get(), [this] { finish(); });
+}
+
+std::map<int, std::wstring> QtUserExperience::list() {
+    std::map<int, std::wstring> layouts;
+    for (size_t i = 0; i < mWorkspaces.size(); ++i)
+        layouts[int(i)] = QString::fromStdString(mWorkspaces[i].name).toStdWString();
+    return layouts;
+}
+
+void QtUserExperience::applyLayout(int index) {
+    if (index < 0 || index >= int(mWorkspaces.size())) return;
+    mWindow->applyWorkspace(mWorkspaces[size_t(index)]);
+    mCurrentLayout = index;
+    std::vector<std::string> names;
+    for (const WorkspaceLayout& layout : mWorkspaces)
+        names.push_back(layout.name);
+    mWindow->setLayoutChoices(std::move(names), index, [this](int chosen) { switchTo(chosen); });
+}
+
+void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16_t menuId) {
+    for (const ControlLayout& item : items) {
+        if (item.kind == ControlLayout::Kind::Submenu) {
+            catalogue(item.children, menuId);
+            continue;
+        }
+        if (item.key.empty() || item.kind == ControlLayout::Kind::Separator) continue;
+        CatalogueEntry& entry = mCatalogue[item.key];
+        if (!item.shortcut.empty()) {
+            const QKeySequence sequence(QString::fromStdString(item.shortcut));
+            if (!sequence.isEmpty()) entry.shortcut = sequence[0].toCombined();
+        }
+        if (menuId != 0) entry.menuId = menuId;
+        if (!item.alias.empty() && item.kind == ControlLayout::Kind::Item)
+            entry.description.aliasKey = item.alias;
+    }
+}
+
+int QtUserExperience::shortcut(const std::string& key) {
+    const auto found = mCatalogue.find(key);
+    return found == mCatalogue.end() ? 0 : found->second.shortcut;
+}
+
+Framework::IItemCatalogue::MenuOfItem QtUserExperience::menuOf(const std::string& key) {
+    const auto found = mCatalogue.find(key);
+    MenuOfItem menu;
+    if (found != mCatalogue.end()) menu.menuId = found->second.menuId;
+    return menu;
+}
+
+const Framework::IItemCatalogue::Description*
+QtUserExperience::description(const std::string& key) {
+    const auto found = mCatalogue.find(key);
+    return found == mCatalogue.end() ? nullptr : &found->second.description;
+}
+
+void QtUserExperience::end() {
+    mCatalogue.clear();
+}
+
+int QtUserExperience::ask(const std::wstring& text, int buttons) {
+    const bool yesNo = buttons == 5;
+    if (IsUnattended()) {
+        Report("Question answered " + std::string(yesNo ? "no" : "cancel") +
+               " with nobody to ask: " + utf8(text));
+        return 2;
+    }
+    QMessageBox box(QMessageBox::Question, QString(), QString::fromStdWString(text),
+                    QMessageBox::NoButton, mWindow.get());
+    QAbstractButton* affirmative =
+        yesNo ? box.addButton(QMessageBox::Yes) : box.addButton(QMessageBox::Ok);
+    box.addButton(yesNo ? QMessageBox::No : QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == affirmative ? 1 : 2;
+}
+
+void QtUserExperience::keyed(const std::string& key, int kind) {
+    show(TKvoStringUTF8(Utility::String::Table::instance()->getString(key)));
+    (void)kind;
+}
+
+void QtUserExperience::show(const TKvoStringUTF8& text) {
+    const QString message = QString::fromUtf8(text.GetUTF8());
+    if (IsUnattended()) {
+        Report("Message: " + message.toStdString());
+        return;
+    }
+    QMessageBox::information(mWindow.get(), QString(), message);
+}
+
+signed char QtUserExperience::showMessage(const std::wstring& text, int style) {
+    if (IsUnattended()) {
+        Report("Alert: " + utf8(text));
+        return 1;
+    }
+    QMessageBox box(style == 1 ? QMessageBox::Information : QMessageBox::Warning, QString(),
+                    QString::fromStdWString(text), QMessageBox::NoButton, mWindow.get());
+    std::vector<QAbstractButton*> buttons;
+    if (style == 1) {
+        buttons.push_back(box.addButton(QMessageBox::Ok));
+    } else if (style == 9) {
+        buttons.push_back(box.addButton(QMessageBox::Save));
+        buttons.push_back(box.addButton(QMessageBox::Discard));
+        buttons.push_back(box.addButton(QMessageBox::Cancel));
+    } else {
+        buttons.push_back(box.addButton(QMessageBox::Yes));
+        buttons.push_back(box.addButton(QMessageBox::No));
+    }
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<signed char>(i + 1);
+    return static_cast<signed char>(buttons.size()); // closed: the last, least committing button
+}
+
+signed char QtUserExperience::showKeyedMessage(const std::string& key, int style,
+                                               const std::string& button1,
+                                               const std::string& button2,
+                                               const std::string& button3) {
+    using Utility::String::Table;
+    const std::wstring text =
+        Table::instance()->getString(L"Str#", QString::fromStdString(key).toStdWString());
+    if (IsUnattended()) {
+        Report("Alert: " + utf8(text));
+        return 1;
+    }
+    QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdWString(text),
+                    QMessageBox::NoButton, mWindow.get());
+    std::vector<QAbstractButton*> buttons;
+    for (const std::string* b : {&button1, &button2, &button3}) {
+        if (b->empty()) continue;
+        const std::wstring caption =
+            Table::instance()->getString(L"Str#", QString::fromStdString(*b).toStdWString());
+        buttons.push_back(box.addButton(QString::fromStdWString(caption), QMessageBox::AcceptRole));
+    }
+    if (buttons.empty()) buttons.push_back(box.addButton(QMessageBox::Ok));
+    (void)style;
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<signed char>(i + 1);
+    return static_cast<signed char>(buttons.size());
+}
+
+} // namespace Zantiq::Orvella::UI

@@ -1,0 +1,67 @@
+// The on-screen user-experience framework on Qt 6 Widgets, as the rest of the
+// program sees it (no Qt header needed): the entry points the executable
+// hands to UXBridge::SetEntryPoints, the hook through which document windows
+// enter the main window, the switch that tells whether a person can answer
+// questions, and where the framework reports the problems it recovered from.
+//
+// The framework reads its layouts from the "Framework/Layouts" folder of the
+// localised resources:
+//   <menu bar name>.xml   the menu bar ("MainOrvellaMenuBar.xml")
+//   Palettes/*.xml        one palette per file (the toolbox among them)
+//   Dialogs/<name>.xml    one dialog per file, opened by name
+//   Workspaces.xml        the workspace layouts: where each palette sits
+// A missing or damaged file is reported and the built-in layout of its kind
+// is used (a dialog without a usable file does not open).
+#pragma once
+
+#include "app/ux_bridge.h"
+
+#include <cstddef>
+#include <string>
+
+class QWidget;
+
+namespace Zantiq::Orvella::UI {
+
+// Makes the framework and its main window (not shown until the program says
+// "application-loaded"). Makes the QApplication when none exists yet, on
+// Qt's offscreen platform when there is no display. Null when a framework
+// already exists.
+Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* services);
+// Destroys the framework, its windows and a QApplication it made.
+void EndUserExperience();
+
+// Where document windows go: the central area of the main window.
+class IDocumentWindowHost {
+public:
+    virtual ~IDocumentWindowHost() = default;
+    // Shows the window in the central area, which owns it from now on.
+    virtual void addDocumentWindow(QWidget* window, const std::wstring& title) = 0;
+    // Takes the window out of the area and hands it back to the caller;
+    // false when the area does not hold it.
+    virtual bool removeDocumentWindow(QWidget* window) = 0;
+    virtual std::size_t documentWindowCount() const = 0;
+};
+// The main window's host, or null while no framework exists.
+IDocumentWindowHost* DocumentWindowHost();
+
+// Whether a person is there to answer message boxes and dialogs. Automatic:
+// nobody on Qt's offscreen and minimal platforms. Unattended, a question
+// gets its unattended answer at once (see messageBox and the dialog files)
+// and a message goes to the report instead of a window.
+enum class Attendance { Automatic, Attended, Unattended };
+void SetAttendance(Attendance attendance);
+bool IsUnattended();
+
+// One line about a problem the framework recovered from (a refused layout
+// file, a message nobody could see). The default writes it to standard
+// error; null restores that.
+using ReportFunction = void (*)(const std::string& line);
+void SetReportFunction(ReportFunction report);
+void Report(const std::string& line);
+
+// The layouts folder; empty (the default) means "Framework/Layouts" of the
+// localised resources. Read when the framework is made.
+void SetLayoutFolder(const std::string& folder);
+
+} // namespace Zantiq::Orvella::UI

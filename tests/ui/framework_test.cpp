@@ -1,0 +1,613 @@
+// The framework on screen (offscreen): the menu bar from the layout and the
+// item strings, items running through the command table and following their
+// update functions, the toolbox and the tool selector, workspace layouts by
+// index, fallbacks for damaged files, dialogs by name with bound controls,
+// the message box with nobody to answer, the item catalogue and the
+// document area.
+#include "commands/ui_item_strings.h"
+#include "commands/update_dispatch.h"
+#include "databinding/data_source.h"
+#include "databinding/events.h"
+#include "tools/tool_selector.h"
+#include "ui_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::UI;
+using orvella_test::Reports;
+using orvella_test::ScratchFolder;
+using orvella_test::UiTest;
+
+std::vector<CMDParams> gRuns;
+void recordRun(const CMDParams& p) {
+    gRuns.push_back(p);
+}
+bool gEnabled = true;
+uint8_t gCheck = 0;
+bool switchableUpdate(CMDUpdateParams& p) {
+    p.checkState = gCheck;
+    return gEnabled;
+}
+
+class FrameworkUi : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        gRuns.clear();
+        gEnabled = true;
+        gCheck = 0;
+        Tools::set_tool(Tools::kBrushToolNumber);
+    }
+    void TearDown() override {
+        Tools::set_tool(Tools::kBrushToolNumber);
+        UiTest::TearDown();
+    }
+    bool reported(const std::string& part) const {
+        for (const std::string& r : Reports())
+            if (r.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// ---- the menu bar
+
+TEST_F(FrameworkUi, MenuBarHasTheMenusAndItemsOfTheLayoutWithTheirStrings) {
+    QtUserExperience& ux = start();
+    MainWindow& window = ux.mainWindow();
+    std::string error;
+    const auto layout = ReadMenuBarLayout(shippedLayouts() + "/MainOrvellaMenuBar.xml", error);
+    ASSERT_TRUE(layout) << error;
+    const QList<QAction*> titles = window.menuBar()->actions();
+    ASSERT_EQ(size_t(titles.size()), layout->menus.size());
+    EXPECT_EQ(titles.at(0)->text(), QStringLiteral("&File"));
+    for (const MenuLayout& m : layout->menus) {
+        QMenu* menu = window.menu(m.titleKey);
+        ASSERT_NE(menu, nullptr) << m.titleKey;
+        for (const ControlLayout& item : m.items) {
+            if (item.kind == ControlLayout::Kind::Separator) continue;
+            std::wstring text;
+            GetUIItemString(item.key, text);
+            if (item.kind == ControlLayout::Kind::Submenu) {
+                QMenu* sub = window.menu(item.key);
+                ASSERT_NE(sub, nullptr) << item.key;
+                EXPECT_TRUE(menu->actions().contains(sub->menuAction())) << item.key;
+                EXPECT_EQ(sub->title().toStdWString(), text) << item.key;
+                continue;
+            }
+            QAction* action = window.action(item.key);
+            ASSERT_NE(action, nullptr) << item.key;
+            EXPECT_TRUE(menu->actions().contains(action)) << item.key;
+            EXPECT_EQ(action->text().toStdWString(), text) << item.key;
+        }
+    }
+    EXPECT_EQ(window.action("MenuFile|Save")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_TRUE(Reports().empty());
+
+    // Built again, the menu bar leaves nothing of the old one behind.
+    const QPointer<QAction> old = window.action("MenuFile|Save");
+    const qsizetype menus = window.findChildren<QMenu*>().size();
+    ux.menuBar("MainOrvellaMenuBar");
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(window.findChildren<QMenu*>().size(), menus);
+    ASSERT_NE(window.action("MenuFile|Save"), nullptr);
+}
+
+TEST_F(FrameworkUi, ChoosingAnItemRunsItsCommandThroughTheTable) {
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, nullptr));
+    QtUserExperience& ux = start();
+    QAction* fade = ux.mainWindow().action("MenuEdit|Fade");
+    ASSERT_NE(fade, nullptr);
+    fade->trigger();
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].guid, "MenuEdit|Fade");
+    EXPECT_EQ(gRuns[0].invokedName, "MenuEdit|Fade");
+    EXPECT_EQ(gRuns[0].menuId, 2);
+    EXPECT_EQ(gRuns[0].itemIndex, 3); // Undo, Redo, Fade
+
+    // runItem runs the framework's own items only: never one of the table,
+    // which would hand it back.
+    EXPECT_FALSE(ux.runItem("Nobody|Knows"));
+    EXPECT_FALSE(ux.runItem("MenuEdit|Fade"));
+    EXPECT_EQ(gRuns.size(), 1u);
+}
+
+TEST_F(FrameworkUi, ItemsFollowTheirUpdateFunctions) {
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &switchableUpdate));
+    QtUserExperience& ux = start();
+    QAction* fade = ux.mainWindow().action("MenuEdit|Fade");
+    QMenu* edit = ux.mainWindow().menu("Menu|Edit");
+    ASSERT_TRUE(fade && edit);
+
+    gEnabled = false;
+    emit edit->aboutToShow(); // what opening the menu does
+    EXPECT_FALSE(fade->isEnabled());
+    fade->trigger();
+    EXPECT_TRUE(gRuns.empty());
+
+    gEnabled = true;
+    gCheck = 1;
+    emit edit->aboutToShow();
+    EXPECT_TRUE(fade->isEnabled());
+    EXPECT_TRUE(fade->isChecked());
+    gCheck = 2;
+    ux.mainWindow().refreshCommandStates();
+    EXPECT_FALSE(fade->isChecked());
+}
+
+TEST_F(FrameworkUi, ItemsWithACategoryFollowItsEnableAndBoolPushes) {
+    ScratchFolder folder;
+    folder.write("MainOrvellaMenuBar.xml",
+                 "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|Edit\">"
+                 "<item key=\"MenuEdit|Fade\" category=\"420\"/></menu></menubar>");
+    QtUserExperience& ux = start(folder.path());
+    QAction* fade = ux.mainWindow().action("MenuEdit|Fade");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->isEnabled());
+    enable_disable_objects_in_updt_cat(false, 420, false);
+    EXPECT_FALSE(fade->isEnabled());
+    ux.mainWindow().refreshCommandStates(); // the command alone does not enable it
+    EXPECT_FALSE(fade->isEnabled());
+    update_bool_dispatcher(420, true, false);
+    EXPECT_TRUE(fade->isChecked());
+    enable_disable_objects_in_updt_cat(true, 420, false);
+    EXPECT_TRUE(fade->isEnabled());
+}
+
+// ---- the toolbox
+
+TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
+    QtUserExperience& ux = start();
+    MainWindow& window = ux.mainWindow();
+    struct Tool {
+        short number;
+        const char* key;
+    } const tools[] = {
+        {1, "Toolbox|Brush"}, {29, "Toolbox|Dropper"}, {2, "Toolbox|Layer_Adjuster"}};
+    for (const Tool& t : tools) {
+        QToolButton* button = window.toolButton(t.number);
+        ASSERT_NE(button, nullptr) << t.key;
+        std::wstring text;
+        GetUIItemString(t.key, text);
+        EXPECT_EQ(button->text().toStdWString(), text);
+    }
+    EXPECT_EQ(window.toolButton(3), nullptr);
+    EXPECT_TRUE(window.toolButton(1)->isChecked());
+
+    // Another control of the current-tool category hears the change.
+    ControlUpdateObject listener(148);
+    short heard = -1;
+    listener.onShort = [&](short index) { heard = index; };
+
+    ux.notify("application-loaded");
+    QTest::mouseClick(window.toolButton(29), Qt::LeftButton);
+    EXPECT_EQ(Tools::g_Tool().number(), 29);
+    EXPECT_TRUE(window.toolButton(29)->isChecked());
+    EXPECT_FALSE(window.toolButton(1)->isChecked());
+    EXPECT_EQ(heard, 28);
+    EXPECT_EQ(DispatchCache::instance()->getShortValue(148), 28);
+
+    // A push to the category moves the pressed button.
+    update_short_dispatcher(148, 1, false);
+    EXPECT_TRUE(window.toolButton(2)->isChecked());
+
+    // Disabling the category disables the tools.
+    enable_disable_objects_in_updt_cat(false, 148, false);
+    EXPECT_FALSE(window.toolButton(1)->isEnabled());
+    enable_disable_objects_in_updt_cat(true, 148, false);
+    EXPECT_TRUE(window.toolButton(1)->isEnabled());
+
+    // The toolbox item of the Window menu shows and hides the palette.
+    QDockWidget* toolbox = window.palette("Toolbox");
+    ASSERT_NE(toolbox, nullptr);
+    const bool shown = !toolbox->isHidden();
+    EXPECT_TRUE(ux.runItem("MenuWindow|Toolbox"));
+    EXPECT_EQ(toolbox->isHidden(), shown);
+    window.action("MenuWindow|Toolbox")->trigger();
+    EXPECT_EQ(!toolbox->isHidden(), shown);
+}
+
+// ---- workspace layouts
+
+TEST_F(FrameworkUi, LayoutsSwitchByIndex) {
+    QtUserExperience& ux = start();
+    QDockWidget* toolbox = ux.mainWindow().palette("Toolbox");
+    ASSERT_NE(toolbox, nullptr);
+    const std::map<int, std::wstring> layouts = ux.list();
+    ASSERT_EQ(layouts.size(), 3u);
+    EXPECT_EQ(layouts.at(0), L"Default");
+    EXPECT_EQ(ux.currentLayout(), 0);
+    EXPECT_FALSE(ux.busy());
+
+    ux.switchTo(1);
+    EXPECT_TRUE(ux.busy());
+    ux.finish();
+    EXPECT_FALSE(ux.busy());
+    EXPECT_EQ(ux.currentLayout(), 1);
+    EXPECT_EQ(ux.mainWindow().dockWidgetArea(toolbox), Qt::RightDockWidgetArea);
+
+    ux.switchTo(2); // carried out by the event loop
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ux.busy());
+    EXPECT_EQ(ux.currentLayout(), 2);
+    EXPECT_TRUE(toolbox->isHidden());
+
+    for (int outside : {-1, 3, 1000}) {
+        ux.switchTo(outside);
+        EXPECT_FALSE(ux.busy()) << outside;
+    }
+    EXPECT_EQ(ux.currentLayout(), 2);
+
+    // The Window menu lists the layouts, the current one checked, and
+    // switches when one is chosen.
+    QMenu* menu = ux.mainWindow().menu("MenuWindow|Layout_Click");
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> choices = menu->actions();
+    ASSERT_EQ(choices.size(), 3);
+    EXPECT_EQ(choices[1]->text(), QStringLiteral("Toolbox on the right"));
+    EXPECT_TRUE(menu->actions()[2]->isChecked());
+    choices[0]->trigger();
+    EXPECT_TRUE(ux.busy());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ux.currentLayout(), 0);
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    EXPECT_FALSE(menu->actions()[2]->isChecked());
+    EXPECT_FALSE(toolbox->isHidden());
+}
+
+// ---- damaged files
+
+TEST_F(FrameworkUi, DamagedLayoutFilesFallBackWithAReport) {
+    ScratchFolder folder;
+    folder.write("MainOrvellaMenuBar.xml",
+                 "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|File\">");
+    folder.write("Palettes/Toolbox.xml",
+                 "<palette name=\"Toolbox\"><tool key=\"Toolbox|Brush\" tool=\"99\"/></palette>");
+    folder.write("Palettes/Broken.xml", "not a layout");
+    folder.write("Workspaces.xml", "<layouts/>");
+    QtUserExperience& ux = start(folder.path());
+    MainWindow& window = ux.mainWindow();
+
+    EXPECT_TRUE(reported(folder / "MainOrvellaMenuBar.xml"));
+    EXPECT_TRUE(reported(folder / "Palettes/Toolbox.xml"));
+    EXPECT_TRUE(reported(folder / "Palettes/Broken.xml"));
+    EXPECT_TRUE(reported(folder / "Workspaces.xml"));
+
+    // The built-in layouts: File and Edit menus, a toolbox with the brush,
+    // one workspace.
+    EXPECT_EQ(window.menuBar()->actions().size(), 2);
+    for (const char* key :
+         {"MenuFile|New", "MenuFile|Open", "MenuFile|Save", "MenuFile|Quit", "MenuEdit|Undo"})
+        EXPECT_NE(window.action(key), nullptr) << key;
+    ASSERT_NE(window.toolButton(1), nullptr);
+    EXPECT_EQ(window.palette("Broken"), nullptr);
+    EXPECT_EQ(ux.list().size(), 1u);
+
+    // A menu bar name that is not a plain file name is not looked for.
+    Reports().clear();
+    ux.menuBar("../MainOrvellaMenuBar");
+    EXPECT_TRUE(reported("not a layout name"));
+    EXPECT_NE(window.action("MenuFile|Quit"), nullptr);
+}
+
+TEST_F(FrameworkUi, WithoutResourcesTheBuiltInLayoutsServe) {
+    // No resources folder to find "Framework" in: nothing is read from
+    // elsewhere (the root's or the working folder's files).
+    orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", "/nonexistent-orvella-resources");
+    QtUserExperience& ux = start();
+    EXPECT_TRUE(ux.layoutFolder().empty());
+    EXPECT_EQ(ux.mainWindow().menuBar()->actions().size(), 2);
+    EXPECT_NE(ux.mainWindow().toolButton(1), nullptr);
+    EXPECT_EQ(ux.list().size(), 1u);
+    EXPECT_EQ(ux.openDialog(L"Options", 0), nullptr);
+}
+
+TEST_F(FrameworkUi, MissingLayoutFolderStillStarts) {
+    ScratchFolder folder;
+    QtUserExperience& ux = start(folder / "nowhere");
+    EXPECT_FALSE(Reports().empty());
+    EXPECT_NE(ux.mainWindow().action("MenuFile|Quit"), nullptr);
+    EXPECT_NE(ux.mainWindow().toolButton(1), nullptr);
+    ux.notify("application-loaded");
+    EXPECT_TRUE(ux.mainWindow().isVisible());
+}
+
+// ---- dialogs
+
+TEST_F(FrameworkUi, DialogsOpenByNameWithBoundControls) {
+    ScratchFolder folder;
+    folder.write("Dialogs/Options.xml", "<dialog name=\"Options\" unattended=\"ok\">"
+                                        "<checkbox text=\"MenuEdit|Fade\" source=\"ui-test-flag\"/>"
+                                        "<label source=\"ui-test-count\"/></dialog>");
+    folder.write("Dialogs/Broken.xml",
+                 "<dialog name=\"Broken\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></dialog>");
+    QtUserExperience& ux = start(folder.path());
+    Reports().clear(); // the folder has no palettes or workspaces
+
+    DataBinding::DataSource<bool> flag("ui-test-flag", true, false);
+    DataBinding::DataSource<int> count("ui-test-count", 7, false);
+    Framework::IDialog* dialog = ux.openDialog(L"Options", 0);
+    ASSERT_NE(dialog, nullptr);
+    auto* widget = ux.mainWindow().findChild<QDialog*>(QStringLiteral("Options"));
+    ASSERT_NE(widget, nullptr);
+    QCheckBox* box = widget->findChild<QCheckBox*>();
+    QLabel* label = widget->findChild<QLabel*>();
+    ASSERT_TRUE(box && label);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(label->text(), QStringLiteral("7"));
+
+    flag.setValue(false, nullptr);
+    count.setValue(12, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(label->text(), QStringLiteral("12"));
+    box->setChecked(true);
+    EXPECT_TRUE(flag.getValue());
+
+    EXPECT_EQ(dialog->run(), 1); // nobody there: the file's answer
+    SetAttendance(Attendance::Attended);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    EXPECT_EQ(dialog->run(), 0);
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+    });
+    EXPECT_EQ(dialog->run(), 1);
+    dialog->release();
+    EXPECT_EQ(ux.mainWindow().findChild<QDialog*>(QStringLiteral("Options")), nullptr);
+    flag.setValue(false, nullptr); // the released dialog no longer listens
+
+    EXPECT_EQ(ux.openDialog(L"Missing", 0), nullptr);
+    EXPECT_EQ(ux.openDialog(L"../Dialogs/Options", 0), nullptr);
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(ux.openDialog(L"Broken", 0), nullptr);
+    EXPECT_TRUE(reported("Broken.xml"));
+}
+
+TEST_F(FrameworkUi, ControlsWaitForSourcesRegisteredLater) {
+    ScratchFolder folder;
+    folder.write(
+        "Palettes/Late.xml",
+        "<palette name=\"Late\"><checkbox text=\"A|b\" source=\"ui-test-late\"/></palette>");
+    QtUserExperience& ux = start(folder.path());
+    QCheckBox* box = ux.mainWindow().palette("Late")->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    {
+        DataBinding::DataSource<bool> late("ui-test-late", true, false);
+        EXPECT_TRUE(box->isChecked());
+        box->setChecked(false);
+        EXPECT_FALSE(late.getValue());
+    }
+    // The source has gone: the control still works and writes nowhere.
+    box->setChecked(true);
+    EXPECT_TRUE(box->isChecked());
+}
+
+// A responder found by name in the registry, counting its clicks.
+class ClickCounter : public DataBinding::EventResponder {
+public:
+    const std::string& getName() const override { return name; }
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override {
+        ++clicks;
+    }
+    std::string name = "ui-test-responder";
+    int clicks = 0;
+};
+
+TEST_F(FrameworkUi, PaletteButtonsAndSlidersReachTheProgram) {
+    ScratchFolder folder;
+    folder.write("Palettes/Controls.xml", "<palette name=\"Controls\">"
+                                          "<button text=\"A|event\" event=\"ui-test-responder\"/>"
+                                          "<button text=\"A|command\" command=\"MenuEdit|Fade\"/>"
+                                          "<slider source=\"ui-test-size\" min=\"-40000\" "
+                                          "max=\"40000\" category=\"421\"/></palette>");
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, nullptr));
+    DataBinding::DataSource<short> size("ui-test-size", 5, false);
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Controls");
+    ASSERT_NE(palette, nullptr);
+    const QList<QPushButton*> buttons = palette->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    QSlider* slider = palette->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+
+    // The responder registers after the palette was built: found at the click.
+    ClickCounter responder;
+    DataBinding::EventResponderRegistry::instance()->add(&responder);
+    buttons[0]->click();
+    buttons[0]->click();
+    EXPECT_EQ(responder.clicks, 2);
+    DataBinding::EventResponderRegistry::instance()->remove(&responder);
+
+    buttons[1]->click();
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].guid, "MenuEdit|Fade");
+
+    // The slider shows the source, writes back within the source's range,
+    // and shows pushes to its category without writing them back.
+    EXPECT_EQ(slider->value(), 5);
+    slider->setValue(-35000);
+    EXPECT_EQ(size.getValue(), -32768);
+    update_short_dispatcher(421, 17, false);
+    EXPECT_EQ(slider->value(), 17);
+    EXPECT_EQ(size.getValue(), -32768);
+    enable_disable_objects_in_updt_cat(false, 421, false);
+    EXPECT_FALSE(slider->isEnabled());
+}
+
+// ---- the message box
+
+TEST_F(FrameworkUi, MessageBoxAnswersWithoutBlockingWhenNobodyIsThere) {
+    QtUserExperience& ux = start();
+    EXPECT_TRUE(IsUnattended()); // offscreen
+    EXPECT_EQ(ux.ask(L"Save the changes?", 5), 2);
+    EXPECT_TRUE(reported("Save the changes?"));
+    ux.show(TKvoStringUTF8("The brush is dry."));
+    EXPECT_TRUE(reported("The brush is dry."));
+    ux.keyed("Menu|Window", 1);
+    EXPECT_TRUE(reported("&Window"));
+    // The resources layer's alerts come here too.
+    ASSERT_EQ(Framework::AlertPresenter(), static_cast<Framework::IAlertPresenter*>(&ux));
+    EXPECT_EQ(Framework::AlertPresenter()->showMessage(L"Disk full", 2), 1);
+    EXPECT_TRUE(reported("Disk full"));
+
+    SetAttendance(Attendance::Attended);
+    EXPECT_FALSE(IsUnattended());
+    SetAttendance(Attendance::Unattended);
+    EXPECT_TRUE(IsUnattended());
+}
+
+// Presses the button of that role in the next modal window, once it is up.
+void pressWhenModal(QMessageBox::StandardButton which) {
+    QTimer::singleShot(0, [which] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->button(which)) box->button(which)->click();
+    });
+}
+
+TEST_F(FrameworkUi, MessageBoxAnswersWhatThePersonPressed) {
+    QtUserExperience& ux = start();
+    SetAttendance(Attendance::Attended);
+    struct Case {
+        const char* what;
+        QMessageBox::StandardButton press;
+        std::function<int()> show;
+        int answer;
+    } const cases[] = {
+        {"yes", QMessageBox::Yes, [&] { return ux.ask(L"Save?", 5); }, 1},
+        {"no", QMessageBox::No, [&] { return ux.ask(L"Save?", 5); }, 2},
+        {"ok", QMessageBox::Ok, [&] { return ux.ask(L"Go on?", 1); }, 1},
+        {"cancel", QMessageBox::Cancel, [&] { return ux.ask(L"Go on?", 1); }, 2},
+        {"alert: don't save", QMessageBox::Discard,
+         [&] { return int(ux.showMessage(L"Close?", 9)); }, 2},
+        {"alert: cancel", QMessageBox::Cancel, [&] { return int(ux.showMessage(L"Close?", 9)); },
+         3},
+        {"alert: one button", QMessageBox::Ok, [&] { return int(ux.showMessage(L"Done", 1)); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pressWhenModal(c.press);
+        EXPECT_EQ(c.show(), c.answer);
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+// ---- the item catalogue
+
+TEST_F(FrameworkUi, CatalogueKnowsTheItemsOfTheLayouts) {
+    ScratchFolder folder;
+    folder.write(
+        "MainOrvellaMenuBar.xml",
+        "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|File\" id=\"7\">"
+        "<item key=\"MenuFile|Save\" shortcut=\"Ctrl+S\"/><submenu title=\"MenuFile|OpenRecent\">"
+        "<item key=\"MenuFile|Exit\" alias=\"MenuFile|Quit\"/></submenu></menu></menubar>");
+    QtUserExperience& ux = start(folder.path());
+    EXPECT_EQ(ux.shortcut("MenuFile|Save"), QKeySequence(QStringLiteral("Ctrl+S"))[0].toCombined());
+    EXPECT_EQ(ux.shortcut("MenuFile|Exit"), 0);
+    EXPECT_EQ(ux.menuOf("MenuFile|Save").menuId, 7);
+    EXPECT_EQ(ux.menuOf("MenuFile|Exit").menuId, 7);
+    EXPECT_EQ(ux.menuOf("Toolbox|Brush").menuId, 0); // built-in toolbox: in no menu
+    ASSERT_NE(ux.description("MenuFile|Exit"), nullptr);
+    EXPECT_EQ(ux.description("MenuFile|Exit")->aliasKey, "MenuFile|Quit");
+    ASSERT_NE(ux.description("MenuFile|Save"), nullptr);
+    EXPECT_TRUE(ux.description("MenuFile|Save")->aliasKey.empty());
+    EXPECT_EQ(ux.description("Nobody|Knows"), nullptr);
+    ux.end();
+    EXPECT_EQ(ux.description("MenuFile|Save"), nullptr);
+}
+
+// ---- the window, the document area and the system
+
+TEST_F(FrameworkUi, DocumentWindowsEnterTheCentralArea) {
+    EXPECT_EQ(DocumentWindowHost(), nullptr);
+    start();
+    IDocumentWindowHost* host = DocumentWindowHost();
+    ASSERT_NE(host, nullptr);
+    auto* document = new QWidget;
+    host->addDocumentWindow(document, L"Untitled-1");
+    host->addDocumentWindow(nullptr, L"nothing");
+    EXPECT_EQ(host->documentWindowCount(), 1u);
+    EXPECT_EQ(document->windowTitle(), QStringLiteral("Untitled-1"));
+    QWidget other;
+    EXPECT_FALSE(host->removeDocumentWindow(&other));
+    ASSERT_TRUE(host->removeDocumentWindow(document));
+    EXPECT_EQ(host->documentWindowCount(), 0u);
+    EXPECT_EQ(document->parent(), nullptr);
+    delete document;
+}
+
+int gCalled = 0;
+void countCall() {
+    ++gCalled;
+}
+
+TEST_F(FrameworkUi, ClosingRunsQuitAndTheQuitStepCloses) {
+    ASSERT_TRUE(attach_command("MenuFile|Quit", &recordRun, nullptr));
+    QtUserExperience& ux = start();
+    ux.notify("application-loaded");
+    MainWindow& window = ux.mainWindow();
+    window.close();
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].guid, "MenuFile|Quit");
+    EXPECT_TRUE(window.isVisible()); // the program decides
+
+    gCalled = 0;
+    ux.call(&countCall);
+    EXPECT_EQ(gCalled, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gCalled, 1);
+
+    ux.hold(true);
+    EXPECT_TRUE(ux.animationHeld());
+    ux.hold(false);
+    EXPECT_FALSE(ux.animationHeld());
+
+    ux.quitStep();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(gRuns.size(), 1u);
+    ux.pluginEnd("FlurrinPlugin_ui");
+    EXPECT_EQ(ux.endedPlugins(), std::vector<std::string>{"FlurrinPlugin_ui"});
+}
+
+TEST_F(FrameworkUi, ADialogOutlivingTheFrameworkIsReleasedSafely) {
+    ScratchFolder folder;
+    folder.write(
+        "Dialogs/Options.xml",
+        "<dialog name=\"Options\"><checkbox text=\"A|b\" source=\"ui-test-late2\"/></dialog>");
+    QtUserExperience& ux = start(folder.path());
+    Framework::IDialog* dialog = ux.openDialog(L"Options", 0);
+    ASSERT_NE(dialog, nullptr);
+    EndUserExperience(); // the main window takes its dialogs with it
+    EXPECT_EQ(dialog->run(), 0);
+    dialog->release();
+}
+
+TEST_F(FrameworkUi, OnlyOneFrameworkAtATime) {
+    start();
+    EXPECT_EQ(CreateUserExperience(nullptr), nullptr);
+    EndUserExperience();
+    EXPECT_EQ(CurrentFramework(), nullptr);
+    EXPECT_NE(CreateUserExperience(nullptr), nullptr);
+}
+
+} // namespace

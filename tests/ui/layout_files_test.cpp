@@ -1,0 +1,163 @@
+// Reading the layout files: the shipped files are well formed and name only
+// items and tools that exist; each kind of damage refuses the whole file
+// with a message that names the file and the line.
+#include "commands/command_table.h"
+#include "commands/ui_item_strings.h"
+#include "ui/layout_files.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using namespace Zantiq::Orvella::UI;
+using orvella_test::ScratchFolder;
+using orvella_test::UiTest;
+
+using LayoutFiles = UiTest;
+
+TEST_F(LayoutFiles, ShippedMenuBarNamesOnlyItemsOfTheStringsAndTheTable) {
+    std::string error;
+    const auto bar = ReadMenuBarLayout(shippedLayouts() + "/MainOrvellaMenuBar.xml", error);
+    ASSERT_TRUE(bar) << error;
+    EXPECT_EQ(bar->name, "MainOrvellaMenuBar");
+    std::set<uint16_t> ids;
+    for (const MenuLayout& menu : bar->menus) {
+        EXPECT_TRUE(ids.insert(menu.id).second) << menu.titleKey;
+        for (const ControlLayout& item : menu.items) {
+            if (item.kind == ControlLayout::Kind::Separator) continue;
+            SCOPED_TRACE(item.key);
+            EXPECT_TRUE(UIItemResourceMap::instance().stringExists(item.key, '|'));
+            EXPECT_TRUE(hasEntry(item.key, true));
+        }
+    }
+}
+
+TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
+    std::string error;
+    const auto toolbox = ReadPaletteLayout(shippedLayouts() + "/Palettes/Toolbox.xml", error);
+    ASSERT_TRUE(toolbox) << error;
+    EXPECT_EQ(toolbox->category, 148);
+    std::set<short> tools;
+    for (const ControlLayout& c : toolbox->controls) {
+        ASSERT_EQ(c.kind, ControlLayout::Kind::Tool);
+        EXPECT_TRUE(UIItemResourceMap::instance().stringExists(c.key, '|')) << c.key;
+        tools.insert(c.tool);
+    }
+    // The tools with behaviour of their own: brush, layer adjuster, dropper.
+    EXPECT_EQ(tools, (std::set<short>{1, 2, 29}));
+    const auto workspaces = ReadWorkspaceLayouts(shippedLayouts() + "/Workspaces.xml", error);
+    ASSERT_TRUE(workspaces) << error;
+    EXPECT_GE(workspaces->size(), 2u);
+}
+
+TEST_F(LayoutFiles, DamagedFilesAreRefusedWithFileAndLine) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* says;
+    } const cases[] = {
+        {"not XML", "<menubar name=\"M\"><menu title=\"Menu|File\">", "line"},
+        {"wrong root", "<palette name=\"M\"/>", "root element must be <menubar>"},
+        {"no name", "<menubar><menu title=\"Menu|File\"/></menubar>", "needs a \"name\""},
+        {"unknown element",
+         "<menubar name=\"M\"><menu title=\"T\"><button text=\"x\"/></menu></menubar>",
+         "not a menu element"},
+        {"item without key", "<menubar name=\"M\">\n<menu title=\"T\">\n<item/></menu></menubar>",
+         "line 3"},
+        {"menu id zero", "<menubar name=\"M\"><menu title=\"T\" id=\"0\"/></menubar>",
+         "\"id\" must be a number"},
+        {"menu id text", "<menubar name=\"M\"><menu title=\"T\" id=\"2x\"/></menubar>",
+         "\"id\" must be a number"},
+        {"category out of the table",
+         "<menubar name=\"M\"><menu title=\"T\"><item key=\"K|k\" "
+         "category=\"544\"/></menu></menubar>",
+         "\"category\""},
+        {"no menus", "<menubar name=\"M\"/>", "no menus"},
+        {"unknown fill",
+         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" "
+         "fill=\"fonts\"/></menu></menubar>",
+         "\"fill\""},
+        {"filled submenu with items",
+         "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" fill=\"layouts\"><item "
+         "key=\"K|k\"/></submenu></menu></menubar>",
+         "holds no items"},
+        {"two roots", "<menubar name=\"M\"><menu title=\"T\"/></menubar><menubar name=\"N\"/>", ""},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("bar.xml", c.text);
+        std::string error;
+        EXPECT_FALSE(ReadMenuBarLayout(path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(ReadMenuBarLayout(folder / "missing.xml", error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
+TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int kind; // 0 palette, 1 dialog, 2 workspaces
+        bool good;
+    } const cases[] = {
+        {"palette controls",
+         "<palette name=\"P\"><checkbox text=\"A|b\" source=\"s\"/><slider min=\"1\" max=\"9\"/>"
+         "<label source=\"s\"/><button text=\"A|c\" event=\"e\"/><tool key=\"Toolbox|Brush\" "
+         "tool=\"1\"/></palette>",
+         0, true},
+        {"tool outside the numbers",
+         "<palette name=\"P\"><tool key=\"Toolbox|Brush\" tool=\"38\"/></palette>", 0, false},
+        {"tool without number", "<palette name=\"P\"><tool key=\"Toolbox|Brush\"/></palette>", 0,
+         false},
+        {"slider range upside down", "<palette name=\"P\"><slider min=\"9\" max=\"1\"/></palette>",
+         0, false},
+        {"empty label", "<palette name=\"P\"><label/></palette>", 0, false},
+        {"dialog", "<dialog name=\"D\" unattended=\"ok\"><checkbox text=\"A|b\"/></dialog>", 1,
+         true},
+        {"tool in a dialog", "<dialog name=\"D\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></dialog>",
+         1, false},
+        {"dialog answer", "<dialog name=\"D\" unattended=\"maybe\"/>", 1, false},
+        {"workspaces",
+         "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" x=\"5\" "
+         "y=\"6\"/></layout></layouts>",
+         2, true},
+        {"no layouts", "<layouts/>", 2, false},
+        {"bad area",
+         "<layouts><layout name=\"A\"><place palette=\"P\" area=\"middle\"/></layout></layouts>", 2,
+         false},
+        {"bad visibility",
+         "<layouts><layout name=\"A\"><place palette=\"P\" visible=\"yes\"/></layout></layouts>", 2,
+         false},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("f.xml", c.text);
+        std::string error;
+        const bool read = c.kind == 0   ? ReadPaletteLayout(path, error).has_value()
+                          : c.kind == 1 ? ReadDialogLayout(path, error).has_value()
+                                        : ReadWorkspaceLayouts(path, error).has_value();
+        EXPECT_EQ(read, c.good) << error;
+        EXPECT_EQ(error.empty(), c.good) << error;
+    }
+    std::string error;
+    const auto dialog =
+        ReadDialogLayout(folder.write("d.xml", "<dialog name=\"D\" unattended=\"ok\"/>"), error);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->unattendedResult, 1);
+    const auto spaces = ReadWorkspaceLayouts(
+        folder.write("w.xml", "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" "
+                              "x=\"5\" y=\"-6\" visible=\"false\"/></layout></layouts>"),
+        error);
+    ASSERT_TRUE(spaces);
+    const PalettePlacement& place = spaces->at(0).placements.at(0);
+    EXPECT_EQ(place.area, "floating");
+    EXPECT_EQ(place.x, 5);
+    EXPECT_EQ(place.y, -6);
+    EXPECT_FALSE(place.visible);
+}
+
+} // namespace
