@@ -108,8 +108,9 @@ void rec_delay(short seconds);
 bool proc_backspace(short request, session_channel*, token_header*, char** text, bool alternate);
 bool proc_delay(short request, session_channel*, token_header*, char** text, bool alternate);
 bool proc_view_mask(short request, session_channel*, token_header*, char** text, bool alternate);
-// Attaches these handlers to the program's script vocabulary.
-void attach_edit_command_scripts();
+// Attaches these handlers, and grid paper's, to the program's script
+// vocabulary.
+void attach_document_script_handlers();
 
 // Selects all, dries the digital-wet paint, fills the canvas with its paper
 // colour and drops the selection. Nothing for null.

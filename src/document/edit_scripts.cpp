@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "document/edit_commands.h"
+#include "document/grid_paper.h"
 #include "picture/canvas.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
@@ -125,10 +126,11 @@ bool proc_view_mask(short request, session_channel* channel, token_header*, char
     }
 }
 
-void attach_edit_command_scripts() {
+void attach_document_script_handlers() {
     attach_script_handler("proc_backspace", proc_backspace);
     attach_script_handler("proc_delay", proc_delay);
     attach_script_handler("proc_view_mask", proc_view_mask);
+    attach_script_handler("proc_grid_paper", proc_grid_paper);
 }
 
 } // namespace Zantiq::Orvella::Document

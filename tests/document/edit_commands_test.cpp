@@ -343,7 +343,7 @@ protected:
         Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
-        attach_edit_command_scripts();
+        attach_document_script_handlers();
         Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
     }
     void TearDown() override {
