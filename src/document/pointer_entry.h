@@ -57,6 +57,12 @@ void EDI__track_cursor(const DocEvent& event);
 // away from every edge.
 int point_near_rect(EditArea& area, Point windowPoint, const Rect& pictureRect, short tolerance);
 
+// The cursor of the painting tools (128 at start).
+extern int paint_cursor;
+// Shows the painting cursor, or the brush ghost in its place when the
+// preference asks for it.
+void set_painting_cursor();
+
 class CCursor {
 public:
     static void set_cursor(int number);
