@@ -3,6 +3,7 @@
 // a headless default; the shell and tests register their own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/classic/mac_types.h"
@@ -78,6 +79,12 @@ public:
     // The close is recorded into the running script (`wasNotCurrent` when
     // another document was current).
     virtual void recordClose(bool /*wasNotCurrent*/, const std::string& /*name*/) {}
+
+    // ---- rulers
+    // The system's double-click time in ticks.
+    virtual uint32_t doubleClickTime() { return 30; }
+    // The ruler options dialog of a document.
+    virtual void showRulerOptionsDialog(canvas*) {}
 
     // ---- context menus and cursors
     // A feature switch of the application ("NoContextMenus").

@@ -8,6 +8,7 @@
 #include "document/document_host.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
+#include "picture/guide_overlay.h"
 #include "picture/neighbours.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"
@@ -186,7 +187,8 @@ bool toggle_tracing_paper(bool set, bool value) {
     host.updateMenuCategory(84);
     host.boolDispatcher(470, value);
     if (value) {
-        host.gridTracingOff();
+        // Tracing paper and the grid's tracing don't show together.
+        grid_tracing = false;
         host.updateMenuCategory(91);
         host.updateMenuCategory(92);
     }

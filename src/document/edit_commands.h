@@ -73,8 +73,6 @@ public:
     virtual void tracingPaperShown(bool /*on*/, float /*opacityShown*/) {}
     // Every open document is redrawn.
     virtual void invalidateAllBuffers() {}
-    // Grid tracing is switched off (turning tracing paper on does it).
-    virtual void gridTracingOff() {}
     // Impasto: the lighting object made (false when it could not be), marked
     // for recomputation, and the switch recorded into the running script.
     virtual bool createImpasto(canvas*) { return false; }

@@ -31,6 +31,19 @@ int LineWidth(float thickness) { return std::max(1, int(std::ceil(thickness - 0.
 
 bool SoundSpacing(float s) { return std::isfinite(s) && s >= 1.0f; }
 
+// Where the first line at or before `start` begins, half a thickness before
+// its grid position. An offset far from the picture loses the float's
+// precision; the start is then brought back into its one-spacing range, so
+// that the line walk stays within the row.
+float FirstLine(float offset, float spacing, float start, float t) {
+    const float first = std::floor((start - offset) / spacing);
+    const float j = offset + first * spacing - start - t / 2;
+    if (j >= -spacing - t / 2 - 1.0f && j <= 1.0f - t / 2) return j;
+    double d = std::fmod(double(offset) - double(start), double(spacing));
+    if (d > 0) d -= double(spacing);
+    return float(d - double(t) / 2);
+}
+
 // Paints the grid pattern of one row: `painted` marks what a line covers.
 void PatternRow(const GridPaperArguments& a, int w, float x0, float y, int n, uint32_t* pattern,
                 std::vector<uint8_t>& painted) {
@@ -47,8 +60,7 @@ void PatternRow(const GridPaperArguments& a, int w, float x0, float y, int n, ui
     // The vertical lines' spans along the row: each line starts half its
     // thickness before its grid position.
     auto verticalSpans = [&] {
-        const float first = std::floor((x0 - a.offset_x) / a.spacing_x);
-        const float j = a.offset_x + first * a.spacing_x - x0 - t / 2;
+        const float j = FirstLine(a.offset_x, a.spacing_x, x0, t);
         for (int k = 0;; ++k) {
             const int c = int(std::floor(j + float(k) * a.spacing_x));
             if (c >= n) break;
@@ -57,8 +69,7 @@ void PatternRow(const GridPaperArguments& a, int w, float x0, float y, int n, ui
     };
     // Whether a horizontal line covers this row.
     auto onHorizontalLine = [&] {
-        const float first = std::floor((y - a.offset_y) / a.spacing_y);
-        const float v = a.offset_y + first * a.spacing_y - y - t / 2;
+        const float v = FirstLine(a.offset_y, a.spacing_y, y, t);
         for (int k = 0;; ++k) {
             const int d = int(std::floor(v + float(k) * a.spacing_y));
             if (d >= 1) return false;
@@ -102,7 +113,7 @@ void MergeRow(uint32_t* row, const uint32_t* pattern, const std::vector<uint8_t>
 bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll) {
     if (target == nullptr || r == nullptr || target->pixel_db.get() == nullptr) return false;
     if (!SoundSpacing(a.spacing_x) || !SoundSpacing(a.spacing_y) || !std::isfinite(a.offset_x) ||
-        !std::isfinite(a.offset_y) || !std::isfinite(a.thickness))
+        !std::isfinite(a.offset_y) || !(a.thickness >= 0.0f && a.thickness <= 10000.0f))
         return false;
     const int top = std::max<int>(r->top, 0), left = std::max<int>(r->left, 0);
     const int bottom = std::min<int>(r->bottom, target->height), right = std::min<int>(r->right, target->width);

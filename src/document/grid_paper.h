@@ -35,7 +35,8 @@ constexpr uint32_t kGridPaperTokenLength = 46;
 // coordinates, clipped to it) takes the pattern's colour through its mask
 // byte: 0 takes it, 255 keeps its colour, values between mix; with
 // `replaceAll` every pixel takes it, its mask byte kept. False, with nothing
-// painted, for a spacing below one pixel or not a number; false after alert
+// painted, for a spacing below one pixel or not a number, an offset that is
+// not a number or a thickness outside 0 to 10000; false after alert
 // 11 when the row buffers can't be had; false when the user cancelled (the
 // rows painted are undone then) or a row could not be read or written.
 bool do_grid_paper(picture* target, const GridPaperArguments& a, Rect* r, bool replaceAll);

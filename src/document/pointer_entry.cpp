@@ -3,6 +3,7 @@
 #include "document/doc_window.h"
 #include "document/document_host.h"
 #include "document/edit_area.h"
+#include "document/rulers.h"
 #include "platform/classic/quickdraw.h"
 
 namespace Zantiq::Orvella::Document {
@@ -152,6 +153,8 @@ void CCursor::set_cursor_erasing(int number) {
     tool.EraseGhost(EditArea::GetCurrent());
     tool.SetCursor(number);
 }
+
+void IDocumentTool::RulerHit(const DocEvent& event) { ruler_hit(event); }
 
 int paint_cursor = 128;
 

@@ -35,8 +35,12 @@ public:
     virtual void EraseGhost(EditArea*) {}
     virtual void ValidateTool() {}
     virtual void AddCurrentBrushToRecent() {}
-    // A press in the ruler band.
-    virtual void RulerHit(const DocEvent&) {}
+    // A press in the ruler band; by default the rulers' own handling.
+    virtual void RulerHit(const DocEvent& event);
+    // Whether a replacement drag is under way, and starting one (operation
+    // 20 a vertical guide, 21 a horizontal guide, 22 the ruler origin).
+    virtual bool ReplacementDragActive() { return false; }
+    virtual void StartReplacementDrag(int /*operation*/, void* /*item*/) {}
     // The cursor service of the user-interface framework.
     virtual void SetCursor(int) {}
     // The pointer position, rounded to whole pixels, for the info displays.

@@ -11,6 +11,7 @@
 #include "databinding/binding_services.h"
 #include "document/edit_commands.h"
 #include "document_fixture.h"
+#include "picture/guide_overlay.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
@@ -57,7 +58,6 @@ public:
     void updateMenuCategory(int category) override { categories.push_back(category); }
     void boolDispatcher(int item, bool value) override { dispatched.push_back({item, value}); }
     bool canUseTracingPaper(canvas*) override { return cloneSource; }
-    void gridTracingOff() override { calls.push_back("grid tracing off"); }
     void tracingPaperShown(bool on, float opacity) override {
         shownOn = on;
         shownOpacity = opacity;
@@ -231,11 +231,14 @@ TEST_F(EditCommandsTest, TracingPaperNeedsACloneSourceAndTurnsGridTracingOff) {
     EXPECT_TRUE(edit.categories.empty());
 
     edit.cloneSource = true;
+    const bool gridShown = grid_tracing;
+    grid_tracing = true;
     ASSERT_TRUE(toggle_tracing_paper(false, false));
+    EXPECT_FALSE(grid_tracing); // the grid's tracing went off
     EXPECT_TRUE(is_tracing_paper_on());
     EXPECT_TRUE(w->GetEditArea()->tracingOn);
     EXPECT_EQ(w->GetEditArea()->tracingOpacity, 0.25f);
-    EXPECT_EQ(edit.calls, (std::vector<std::string>{"grid tracing off"}));
+    EXPECT_EQ(edit.categories, (std::vector<int>{84, 91, 92}));
     EXPECT_EQ(edit.dispatched, (std::vector<std::pair<int, bool>>{{470, true}}));
     EXPECT_TRUE(edit.shownOn);
     EXPECT_EQ(edit.shownOpacity, 0.75f);
@@ -245,7 +248,10 @@ TEST_F(EditCommandsTest, TracingPaperNeedsACloneSourceAndTurnsGridTracingOff) {
     ASSERT_TRUE(toggle_tracing_paper(false, false));
     EXPECT_FALSE(is_tracing_paper_on());
     EXPECT_FALSE(w->GetEditArea()->tracingOn);
-    EXPECT_EQ(edit.calls.size(), 2u); // turning it off leaves grid tracing alone
+    grid_tracing = true;
+    ASSERT_TRUE(toggle_tracing_paper(true, false));
+    EXPECT_TRUE(grid_tracing); // turning it off leaves the grid alone
+    grid_tracing = gridShown;
 
     edit.cloneSource = false;
     c->clone_prefs.tracing_paper = true;

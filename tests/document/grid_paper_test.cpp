@@ -151,6 +151,20 @@ TEST_F(GridPaperTest, OnlyTheRectangleIsPaintedAndLinesFollowTheCanvasPosition) 
     p->h = 0;
 }
 
+TEST_F(GridPaperTest, AFarOffOffsetStillPaintsEveryRowOnce) {
+    picture* p = Paper(24);
+    ASSERT_NE(p, nullptr);
+    GridPaperArguments a = Grid(1);
+    a.offset_x = 1e20f; // far beyond the float's whole-pixel precision
+    a.offset_y = -1e20f;
+    Rect r = Whole(p);
+    ASSERT_TRUE(do_grid_paper(p, a, &r, false));
+    int lines = 0;
+    for (int x = 0; x < 24; ++x) lines += At(p, x, 5) == kLine ? 1 : 0;
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 24);
+}
+
 TEST_F(GridPaperTest, UnsoundSettingsPaintNothing) {
     picture* p = Paper(24);
     ASSERT_NE(p, nullptr);
@@ -163,6 +177,7 @@ TEST_F(GridPaperTest, UnsoundSettingsPaintNothing) {
         {"below a pixel", [](GridPaperArguments& a) { a.spacing_y = 0.5f; }},
         {"negative", [](GridPaperArguments& a) { a.spacing_x = -12; }},
         {"not a number", [](GridPaperArguments& a) { a.offset_y = std::nanf(""); }},
+        {"too thick", [](GridPaperArguments& a) { a.thickness = 1e30f; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
