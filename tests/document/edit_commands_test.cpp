@@ -13,6 +13,7 @@
 #include "document_fixture.h"
 #include "picture/guide_overlay.h"
 #include "picture/neighbours.h"
+#include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -42,6 +43,7 @@ public:
     }
     bool anythingSelected(canvas*) override { return hasSelection || !floaters.empty(); }
     int editedMaskKind(canvas*) override { return maskKind; }
+    bool preserveTransparency() override { return preserve; }
     bool clearSelectedMask(canvas*, int kind, const Rect& r, short code) override {
         calls.push_back("clear mask " + std::to_string(kind) + " " + std::to_string(code) + " " +
                         std::to_string(r.left));
@@ -74,6 +76,7 @@ public:
     bool rectangular = true;
     Rect selected{0, 0, 0, 0};
     int maskKind = 0;
+    bool preserve = false;
     std::vector<cruiser*> floaters;
     std::vector<cruiser*> killed;
     std::vector<std::string> calls;
@@ -141,6 +144,38 @@ TEST_F(EditCommandsTest, DeletingARectangleOnTheCanvasPaintsItPaperAndUndoes) {
     undo(false);
     EXPECT_EQ(last_undo_result(), 0);
     EXPECT_EQ(Pixels(c), before);
+}
+
+TEST_F(EditCommandsTest, DeletingOnALayerClearsItOrPaintsItPaperWithTransparencyPreserved) {
+    canvas* c = Document(40, 30, 0x00112233u, 0x00F0E0D0u);
+    ASSERT_NE(c, nullptr);
+    layer* l = make_picture_scrap(20, 20, 0x00445566u, false);
+    ASSERT_NE(l, nullptr);
+    append_cruiser(&c->children, l);
+    l->h = 10; // the layer's pixel (0, 0) lies at canvas (10, 5)
+    l->v = 5;
+    c->selected_cruiser = l;
+    const std::vector<uint32_t> canvasBefore = Pixels(c);
+    const std::vector<uint32_t> layerBefore = Pixels(l);
+
+    struct Case {
+        bool preserve;
+        uint32_t deleted; // what a deleted layer pixel becomes
+    };
+    for (const Case k : {Case{false, 0xFF000000u}, Case{true, 0x00F0E0D0u}}) {
+        SCOPED_TRACE(k.preserve);
+        edit.preserve = k.preserve;
+        edit.hasSelection = true;
+        edit.selected = Rect{5, 10, 15, 20}; // canvas coordinates: the layer's (0, 0) to (10, 10)
+        ASSERT_TRUE(do_pixel_delete(c, false, false));
+        const std::vector<uint32_t> after = Pixels(l);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(after[size_t(y * 20 + x)], x < 10 && y < 10 ? k.deleted : 0x00445566u) << x << "," << y;
+        EXPECT_EQ(Pixels(c), canvasBefore); // the canvas under the layer is untouched
+        undo(false);
+        EXPECT_EQ(Pixels(l), layerBefore);
+    }
 }
 
 TEST_F(EditCommandsTest, NothingSelectedChangesNothing) {
