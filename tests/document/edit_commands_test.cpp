@@ -99,7 +99,15 @@ protected:
         EditCommandHost::set(&edit);
     }
     void TearDown() override {
-        for (canvas* c : canvases) c->impasto = nullptr; // the host's stand-in object
+        for (canvas* c : canvases) {
+            c->impasto = nullptr; // the host's stand-in object
+            // The layers go as the layers model lets them go before a document.
+            while (!emptyqueue(&c->children)) {
+                queue* first = c->children.next;
+                remqueue(first);
+                dispose_cruiser(cruiser::FromLink(first));
+            }
+        }
         canvas::SetCanvasMainBuffer(nullptr);
         EditCommandHost::set(nullptr);
         DocumentTest::TearDown();
