@@ -40,6 +40,11 @@ std::string NameOf(const canvas* c) {
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+std::string Utf8(const TKvoStringUTF8& text) {
+    const char* s = text.GetUTF8();
+    return s ? s : "";
+}
+
 } // namespace
 
 std::unique_ptr<DocWindow> IDocWindowFactory::CreateDocWindow(canvas& c,
@@ -277,9 +282,7 @@ bool DocWindow::CloseFile(bool ask) {
             c->clone_reference->window->CloseFile(false);
         }
     }
-    host.storeFrameInRecentDocuments(c->getFullPathPOSIX().GetUTF8() ? c->getFullPathPOSIX().GetUTF8() : "",
-                                     c->getWindowFrameString().GetUTF8() ? c->getWindowFrameString().GetUTF8()
-                                                                         : "");
+    host.storeFrameInRecentDocuments(Utf8(c->getFullPathPOSIX()), Utf8(c->getWindowFrameString()));
     if (clone_source == c) host.disablePointToPointCloning();
     bool nextActivated = false;
     if (isActive() || wasCurrent) {
