@@ -3,6 +3,7 @@
 #include "document/document_host.h"
 #include "document/documents.h"
 #include "document/edit_area.h"
+#include "picture/clone_sources.h"
 #include "platform/classic/events.h"
 #include "platform/classic/quickdraw.h"
 
@@ -153,7 +154,9 @@ DocWindow* DocWindow::NextDocumentWindow() const {
     DocWindow* next = nullptr;
     for (canvas* c : open_documents()) {
         DocWindow* w = window_of(c);
-        if (w == nullptr || w == this || w->GetEditArea() == nullptr) continue;
+        // Clone-source images never come forward on their own.
+        if (w == nullptr || w == this || w->GetEditArea() == nullptr || (c->flags & kClonePictureFlag) != 0)
+            continue;
         if (next == nullptr || w->lastDeactivation > next->lastDeactivation) next = w;
     }
     return next;

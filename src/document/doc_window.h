@@ -73,11 +73,28 @@ public:
     // area filling the window.
     void window_into_full_screen(bool flag);
     void OnActivate(bool active);
+    // Whether this is the active window; headless, whether its edit area is
+    // the current one.
+    virtual bool isActive() const;
+    virtual void BringWindowToFront() {}
+    // Leaves the system's own full-screen mode; headless there is none.
+    virtual void togglePresentationMode() {}
+    // Closes this window and its document, asking to save a changed one when
+    // `ask`; false when the close was refused or cancelled (the window then
+    // stays open).
+    bool CloseFile(bool ask);
+    // Tears the window down: out of the Window menu and, for a window of the
+    // open documents, with its document disposed of and itself deleted.
+    void Dispose();
+    // True from the start of Dispose.
+    bool disposing = false;
     // Ticks of the last deactivation, for choosing the next window.
     uint32_t lastDeactivation = 0;
     bool fullScreenMode = false;
 
 protected:
+    // The native window goes; headless there is none.
+    virtual void disposeNativeWindow() {}
     // The native half of entering full screen; headless, only the mode is set.
     virtual void window_into_full_screen_impl(bool) { fullScreenMode = true; }
     // Factories of the platform edit area and scroll bar.

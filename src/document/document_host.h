@@ -3,6 +3,7 @@
 // a headless default; the shell and tests register their own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/classic/mac_types.h"
@@ -58,6 +59,47 @@ public:
     virtual Rect maxEditWindowRect() { return Rect{0, 0, 1080, 1920}; }
     // Shows an alert by number (11 out of memory, 73 picture not made).
     virtual void stopAlert(int /*number*/) {}
+
+    // ---- closing a document
+    // A pending underpainting is committed before a document closes.
+    virtual void applyUnderpainting() {}
+    // A frame stack writes its current frame back, and ends its frame access
+    // when it stops being current.
+    virtual void saveCurrentFrame(canvas*) {}
+    virtual void endFrameAccess(canvas*) {}
+    // The recent-documents list: a document saved on closing joins it; the
+    // window frame of a closing document is kept in its entry.
+    virtual void addToRecentDocuments(canvas*) {}
+    virtual void storeFrameInRecentDocuments(const std::string& /*fullPath*/, const std::string& /*frame*/) {}
+    // The closing document was the current clone source.
+    virtual void disablePointToPointCloning() {}
+    // The last current document closed: the auto-painting and source-image
+    // palettes show that there is none.
+    virtual void noDocumentLeft() {}
+    // The close is recorded into the running script (`wasNotCurrent` when
+    // another document was current).
+    virtual void recordClose(bool /*wasNotCurrent*/, const std::string& /*name*/) {}
+
+    // ---- rulers
+    // The system's double-click time in ticks.
+    virtual uint32_t doubleClickTime() { return 30; }
+    // The ruler options dialog of a document.
+    virtual void showRulerOptionsDialog(canvas*) {}
+
+    // ---- context menus and cursors
+    // A feature switch of the application ("NoContextMenus").
+    virtual bool featureEnabled(const char* /*name*/) { return false; }
+    // Brush tracking is under way.
+    virtual bool brushTracking() { return false; }
+    // The brush ghost of an edit area hides.
+    virtual void hideBrushGhost(EditArea*) {}
+    // The context menu of a tool (-1: none selected) at the event.
+    virtual void showToolContextMenu(EditArea*, int /*toolNumber*/) {}
+    // The painting-cursor index of the legacy preference record, and the
+    // preference to show the brush ghost instead of a cursor.
+    virtual int paintCursorIndex() { return 0; }
+    virtual void setPaintCursorIndex(int) {}
+    virtual bool ghostInsteadOfCursor() { return false; }
 };
 
 using DocumentHost = Registered<IDocumentHost>;

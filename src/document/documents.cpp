@@ -6,7 +6,10 @@
 #include "document/document_host.h"
 #include "document/edit_area.h"
 #include "document/zoom.h"
+#include "picture/clone_reference.h"
+#include "picture/picture.h"
 #include "picture/picture_create.h"
+#include "script/playback.h"
 #include "platform/strings/string_table.h"
 
 namespace Zantiq::Orvella::Document {
@@ -36,6 +39,11 @@ std::string NameOf(const canvas* c) {
 }
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::string Utf8(const TKvoStringUTF8& text) {
+    const char* s = text.GetUTF8();
+    return s ? s : "";
+}
 
 } // namespace
 
@@ -193,36 +201,124 @@ void make_buffer_active(canvas* c) {
     }
 }
 
-bool test_changes(canvas* c) {
-    if (c == nullptr || !c->changes) return true;
+namespace {
+
+// The save question: Save writes the document (and a saved document joins
+// the recent documents), Cancel stops; true when the caller may go on.
+bool AskAndSave(canvas* c) {
     IDocumentHost& host = DocumentHost::get();
     const int answer = host.askSaveChanges(Widen(NameOf(c)));
-    if (answer == 1) return host.saveDocument(c);
-    return answer != 3;
+    if (answer == 3) return false;
+    if (answer == 1) {
+        if (!host.saveDocument(c)) return false;
+        host.addToRecentDocuments(c);
+    }
+    return true;
+}
+
+// The current window leaves the system's full-screen mode.
+void LeaveSystemFullScreen() {
+    if (DocWindow* w = DocWindow::GetCurrent())
+        if (w->isInMacFullScreenMode()) w->togglePresentationMode();
+}
+
+// Takes a window out of the open documents; null for a window they don't hold.
+std::unique_ptr<DocWindow> TakeWindow(DocWindow* window) {
+    auto& docs = Documents();
+    auto it = std::find_if(docs.begin(), docs.end(),
+                           [window](const OpenDocument& d) { return d.window.get() == window; });
+    if (it == docs.end()) return nullptr;
+    std::unique_ptr<DocWindow> taken = std::move(it->window);
+    docs.erase(it);
+    return taken;
+}
+
+} // namespace
+
+bool test_changes(canvas* c) {
+    if (c == nullptr || !c->changes) return true;
+    return AskAndSave(c);
 }
 
 bool close_document(canvas* c, bool ask) {
-    auto& docs = Documents();
-    auto it = std::find_if(docs.begin(), docs.end(), [c](const OpenDocument& d) { return d.c == c; });
-    if (it == docs.end()) return false;
+    DocWindow* w = window_of(c);
+    return w != nullptr && w->CloseFile(ask);
+}
+
+bool DocWindow::isActive() const { return editArea != nullptr && editArea->IsCurrent(); }
+
+bool DocWindow::CloseFile(bool ask) {
+    EditArea* area = editArea;
+    canvas* c = area ? area->GetCanvas() : nullptr;
+    if (c == nullptr) return false;
+    const std::string name = NameOf(c);
+    const bool wasCurrent = area->IsCurrent();
     IDocumentHost& host = DocumentHost::get();
     if (!host.acceptStateChange(842)) return false;
-    if (ask && !test_changes(c)) return false;
-    EditArea* area = it->window->GetEditArea();
-    const bool wasCurrent = area && area->IsCurrent();
+    host.applyUnderpainting();
+    if (!isFullPlayback()) {
+        if (c->frame_stack != nullptr) {
+            // A frame stack keeps its frames in its file: nothing to ask.
+            host.saveCurrentFrame(c);
+        } else if (ask) {
+            if (IsCloneReferenceCanvas(*c)) {
+                canvas* owner = c->clone_reference_owner;
+                if (CloneReferenceCanUserClose(*c, nullptr) && owner != nullptr) {
+                    // The owner closes its reference; when it could not (no
+                    // reference windows), the window closes here, unasked.
+                    CloneReferenceClose(*owner);
+                    if (window_of(c) == nullptr) return true;
+                }
+            } else if (IsCloneSourceCanvas(*c) && c->clone_reference->window != nullptr) {
+                if (!c->clone_reference->window->CloseFile(true)) return false;
+                make_buffer_active(c);
+                if (c->changes && !AskAndSave(c)) return false;
+                LeaveSystemFullScreen();
+            } else if (!IsCloneSourceCanvas(*c)) {
+                if (c->changes && !AskAndSave(c)) return false;
+                LeaveSystemFullScreen();
+            }
+        } else if (IsCloneSourceCanvas(*c) && c->clone_reference->window != nullptr) {
+            c->clone_reference->window->CloseFile(false);
+        }
+    }
+    host.storeFrameInRecentDocuments(Utf8(c->getFullPathPOSIX()), Utf8(c->getWindowFrameString()));
+    if (clone_source == c) host.disablePointToPointCloning();
+    bool nextActivated = false;
+    if (isActive() || wasCurrent) {
+        if (c->frame_stack != nullptr) host.endFrameAccess(c);
+        make_buffer_active(nullptr);
+        if (DocWindow* next = NextDocumentWindow()) {
+            next->BringWindowToFront();
+            make_buffer_active(next->GetEditArea()->GetCanvas());
+            nextActivated = true;
+        }
+    }
+    Dispose(); // this window is gone from here on
+    host.menusChanged();
+    if (!nextActivated && wasCurrent) host.noDocumentLeft();
+    host.recordClose(!wasCurrent, name);
+    return true;
+}
+
+void DocWindow::Dispose() {
+    disposing = true;
+    DocumentHost::get().toolResetAction();
+    disposeNativeWindow();
+    EditArea* area = editArea;
     auto& menu = MenuWindows();
     menu.erase(std::remove(menu.begin(), menu.end(), area), menu.end());
-    DocWindow* next = wasCurrent ? it->window->NextDocumentWindow() : nullptr;
-    std::unique_ptr<DocWindow> window = std::move(it->window);
-    docs.erase(it);
-    if (wasCurrent) EditArea::SetCurrent(nullptr);
-    c->window = nullptr;
-    window.reset();
+    if (area != nullptr && area->IsCurrent()) EditArea::SetCurrent(nullptr);
+    canvas* c = area ? area->GetCanvas() : nullptr;
+    std::unique_ptr<DocWindow> self = TakeWindow(this);
+    // A window the open documents don't hold belongs to whoever made it.
+    if (!self) return;
+    if (c != nullptr) c->window = nullptr;
+    self.reset();
+    if (c == nullptr) return;
+    // Nothing may go on pointing at the disposed document.
     if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(c);
-    // The most recently left window becomes current.
-    if (wasCurrent) goto_buffer(next ? next->GetEditArea()->GetCanvas() : nullptr);
-    return true;
 }
 
 bool close_file(bool ask) {

@@ -14,6 +14,7 @@
 namespace Zantiq::Orvella::Document {
 
 class DocWindow;
+class DocEvent;
 
 // While set, a drawPicture request only repaints from the display cache.
 extern bool g_bItsJustAPaint;
@@ -45,6 +46,9 @@ public:
     virtual void RegisterAllDevicesForFingerRead() {}
     virtual void UnregisterAllDevicesForFingerRead() {}
     virtual void UpdateCursor() {}
+    // A secondary-button or control click: the current tool's context menu,
+    // unless a stroke or a tool's gesture is under way.
+    void ContextClick(const DocEvent& event);
     // The whole area less the ruler band when the rulers show and not `whole`.
     void invalidateOverlay(bool whole);
     virtual void LocalToGlobal(Point& p) const;

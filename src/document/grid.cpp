@@ -250,3 +250,59 @@ void set_perspective_grid_on(bool on) {
 }
 
 void toggle_perspective_grid() { set_perspective_grid_on(!get_perspective_grid_on()); }
+
+namespace {
+// The controls of one line set: its colour category, its visibility
+// category, and the bar's colour.
+void RefreshLineSet(bool horizontal) {
+    IGridHost& host = grid_host();
+    const grid_record& g = global_grid_read();
+    host.refreshControl(horizontal ? 357 : 356);
+    host.refreshControl(horizontal ? 355 : 354);
+    host.perspectiveColorShown(horizontal, horizontal ? g.horizontal_color : g.vertical_color);
+}
+
+void LineSetChanged(bool horizontal) {
+    grid_host().invalidateCurrentEditArea();
+    RefreshLineSet(horizontal);
+}
+} // namespace
+
+void set_horizontal_grid_color(uint32_t colour) {
+    grid_record& g = global_grid_data();
+    if (g.horizontal_color == colour) return;
+    g.horizontal_color = colour;
+    LineSetChanged(true);
+}
+
+void set_vertical_grid_color(uint32_t colour) {
+    grid_record& g = global_grid_data();
+    if (g.vertical_color == colour) return;
+    g.vertical_color = colour;
+    LineSetChanged(false);
+}
+
+void set_horizontal_grid_visible(bool visible) {
+    grid_record& g = global_grid_data();
+    if (g.horizontal_visible == visible) return;
+    g.horizontal_visible = visible;
+    LineSetChanged(true);
+}
+
+void set_vertical_grid_visible(bool visible) {
+    grid_record& g = global_grid_data();
+    if (g.vertical_visible == visible) return;
+    g.vertical_visible = visible;
+    LineSetChanged(false);
+}
+
+void toggle_horizontal_grid_visible() { set_horizontal_grid_visible(!global_grid_read().horizontal_visible); }
+void toggle_vertical_grid_visible() { set_vertical_grid_visible(!global_grid_read().vertical_visible); }
+
+uint32_t get_horizontal_grid_color() { return global_grid_read().horizontal_color; }
+uint32_t get_vertical_grid_color() { return global_grid_read().vertical_color; }
+bool get_horizontal_grid_visible() { return global_grid_read().horizontal_visible; }
+bool get_vertical_grid_visible() { return global_grid_read().vertical_visible; }
+
+void update_horizontal_grid_color() { grid_host().perspectiveColorShown(true, global_grid_read().horizontal_color); }
+void update_vertical_grid_color() { grid_host().perspectiveColorShown(false, global_grid_read().vertical_color); }

@@ -97,6 +97,13 @@ public:
     virtual void turnTracingPaperOff() {}
     // The perspective grid tool (25) becomes current.
     virtual void setTool(int /*tool*/) {}
+    // The current edit area's window is redrawn.
+    virtual void invalidateCurrentEditArea() {}
+    // A control category is refreshed from the settings (357 and 356 the
+    // horizontal and vertical line colours, 355 and 354 their visibility).
+    virtual void refreshControl(int /*category*/) {}
+    // The perspective bar shows a line set's colour.
+    virtual void perspectiveColorShown(bool /*horizontal*/, uint32_t /*colour*/) {}
 };
 IGridHost& grid_host();
 // Installs the host (null: the headless one); returns the one before.
@@ -111,3 +118,21 @@ void toggle_grid();
 // perspective grid tool becomes current while the grid shows.
 void set_perspective_grid_on(bool on);
 void toggle_perspective_grid();
+
+// The perspective grid's horizontal (floor) and vertical (wall) line sets:
+// their colours (0x00RRGGBB) and whether they show. A setter given the stored
+// value does nothing; otherwise the current edit area is redrawn and the
+// set's controls refreshed. The toggles always flip and refresh.
+void set_horizontal_grid_color(uint32_t colour);
+void set_vertical_grid_color(uint32_t colour);
+void set_horizontal_grid_visible(bool visible);
+void set_vertical_grid_visible(bool visible);
+void toggle_horizontal_grid_visible();
+void toggle_vertical_grid_visible();
+uint32_t get_horizontal_grid_color();
+uint32_t get_vertical_grid_color();
+bool get_horizontal_grid_visible();
+bool get_vertical_grid_visible();
+// Push the stored colour to the controls.
+void update_horizontal_grid_color();
+void update_vertical_grid_color();

@@ -56,6 +56,15 @@ one_guide_rec* add_guide_direct(canvas* c, int32_t position, bool vertical);
 // Takes a guide out of its list and puts it back in sorted place after a drag;
 // nothing when it is the only guide of its kind.
 void readd_guide(canvas* c, one_guide_rec* g, bool vertical);
+namespace Zantiq::Orvella::Document {
+class EditArea;
+}
+// Places a guide under a window point, only while the rulers and the guides
+// show. While the pointer is still over the ruler it came from, only the
+// coordinate along that ruler counts; the point snaps to the ruler ticks when
+// they snap. The list is not sorted again here.
+void move_guide(const Zantiq::Orvella::Document::EditArea& area, one_guide_rec* g, bool vertical, short h,
+                short v);
 // Unlinks and frees a guide.
 void delete_guide(one_guide_rec* g);
 // Deletes every guide of both kinds.

@@ -1,7 +1,9 @@
 #include "document/pointer_entry.h"
 
 #include "document/doc_window.h"
+#include "document/document_host.h"
 #include "document/edit_area.h"
+#include "document/rulers.h"
 #include "platform/classic/quickdraw.h"
 
 namespace Zantiq::Orvella::Document {
@@ -150,6 +152,25 @@ void CCursor::set_cursor_erasing(int number) {
     IDocumentTool& tool = DocumentTool::get();
     tool.EraseGhost(EditArea::GetCurrent());
     tool.SetCursor(number);
+}
+
+void IDocumentTool::RulerHit(const DocEvent& event) { ruler_hit(event); }
+
+int paint_cursor = 128;
+
+void set_painting_cursor() {
+    IDocumentHost& host = DocumentHost::get();
+    // Cursor indices from 9 on are no longer offered.
+    if (host.paintCursorIndex() >= 9) host.setPaintCursorIndex(0);
+    CCursor::set_cursor(host.ghostInsteadOfCursor() ? CCursor::kGhostCursor : paint_cursor);
+}
+
+void EditArea::ContextClick(const DocEvent&) {
+    IDocumentHost& host = DocumentHost::get();
+    IDocumentTool& tool = DocumentTool::get();
+    if (host.brushTracking() || tool.tracking || host.featureEnabled("NoContextMenus")) return;
+    host.hideBrushGhost(this);
+    host.showToolContextMenu(this, tool.number());
 }
 
 } // namespace Zantiq::Orvella::Document

@@ -35,8 +35,12 @@ public:
     virtual void EraseGhost(EditArea*) {}
     virtual void ValidateTool() {}
     virtual void AddCurrentBrushToRecent() {}
-    // A press in the ruler band.
-    virtual void RulerHit(const DocEvent&) {}
+    // A press in the ruler band; by default the rulers' own handling.
+    virtual void RulerHit(const DocEvent& event);
+    // Whether a replacement drag is under way, and starting one (operation
+    // 20 a vertical guide, 21 a horizontal guide, 22 the ruler origin).
+    virtual bool ReplacementDragActive() { return false; }
+    virtual void StartReplacementDrag(int /*operation*/, void* /*item*/) {}
     // The cursor service of the user-interface framework.
     virtual void SetCursor(int) {}
     // The pointer position, rounded to whole pixels, for the info displays.
@@ -56,6 +60,12 @@ void EDI__track_cursor(const DocEvent& event);
 // an empty rectangle, 1 ... 8 clockwise from the top-left corner, 9 inside
 // away from every edge.
 int point_near_rect(EditArea& area, Point windowPoint, const Rect& pictureRect, short tolerance);
+
+// The cursor of the painting tools (128 at start).
+extern int paint_cursor;
+// Shows the painting cursor, or the brush ghost in its place when the
+// preference asks for it.
+void set_painting_cursor();
 
 class CCursor {
 public:

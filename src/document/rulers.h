@@ -108,3 +108,18 @@ struct ruler_click_memory {
 };
 extern ruler_click_memory last_ruler_click;
 bool ruler_click_is_double(uint32_t time, Point where, uint32_t doubleClickTime);
+
+namespace Zantiq::Orvella::Document {
+class DocEvent;
+}
+// A press on the rulers (they must show): in the top ruler it picks up the
+// unlocked vertical guide whose marker lies under it, or a new guide at the
+// pointer, and starts its drag (a double click on a marker opens the guide's
+// options; with the option key the ruler options open instead); the left
+// ruler does the same for horizontal guides; the corner box starts the origin
+// drag, or resets the origin on a double click.
+void ruler_hit(const Zantiq::Orvella::Document::DocEvent& e);
+// The drags the tool layer runs for the rulers.
+constexpr int kVerticalGuideDrag = 20;
+constexpr int kHorizontalGuideDrag = 21;
+constexpr int kRulerOriginDrag = 22;

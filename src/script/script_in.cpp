@@ -154,11 +154,9 @@ bool continuation_line(char** cursor, char* buffer, const char* keyword) {
     if (std::feof(parm) || std::ferror(parm)) return script_parse_fail(kErrNoContinuation);
     const bool more = getline_scriptin(parm, buffer, kLineLimit);
     if (g_line_cut) return script_parse_fail(kErrLineTooLong);
+    // The file's last line may be the continuation: the writer ends every
+    // command, two-line ones too, with a line break.
     if (!more && buffer[0] == 0) return script_parse_fail(kErrNoContinuation);
-    if (!more) {
-        // The last line of the file cannot carry a continuation.
-        return script_parse_fail(kErrNoContinuation);
-    }
     *cursor = buffer;
     skwhit(cursor);
     char id[63];

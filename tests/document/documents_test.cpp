@@ -1,4 +1,8 @@
+#include <algorithm>
+
 #include "document/documents.h"
+#include "picture/clone_sources.h"
+#include "script/playback.h"
 #include "document/zoom.h"
 #include "document_fixture.h"
 
@@ -23,6 +27,16 @@ public:
     }
     Rect maxEditWindowRect() override { return working; }
     void stopAlert(int n) override { alerts.push_back(n); }
+    void applyUnderpainting() override { events.push_back("underpainting"); }
+    void saveCurrentFrame(canvas*) override { events.push_back("save frame"); }
+    void endFrameAccess(canvas*) override { events.push_back("end frames"); }
+    void addToRecentDocuments(canvas*) override { events.push_back("recent"); }
+    void storeFrameInRecentDocuments(const std::string&, const std::string&) override { events.push_back("frame"); }
+    void noDocumentLeft() override { events.push_back("none left"); }
+    void recordClose(bool notCurrent, const std::string& name) override {
+        events.push_back(std::string(notCurrent ? "close other " : "close ") + name);
+    }
+    std::vector<std::string> events;
     bool accept = true;
     int answer = 2;
     bool saveWorks = true;
@@ -207,6 +221,117 @@ TEST_F(DocumentsTest, APictureThatCannotBeMadeRaisesTheAlert) {
     ASSERT_EQ(switching.alerts.size(), 1u);
     EXPECT_EQ(switching.alerts[0], 73);
     EXPECT_TRUE(open_documents().empty());
+}
+
+TEST_F(DocumentsTest, ClosingKeepsTheFrameAndRecordsTheClose) {
+    const std::string a = "first", b = "second";
+    ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, &a));
+    canvas* first = canvas::GetCanvasMainBuffer();
+    ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, &b));
+    canvas* second = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(close_document(first, true)); // not the current one
+    EXPECT_EQ(switching.events, (std::vector<std::string>{"underpainting", "frame", "close other first"}));
+    switching.events.clear();
+    second->changes = true;
+    switching.answer = 1; // save
+    ASSERT_TRUE(close_file(true));
+    EXPECT_EQ(switching.events,
+              (std::vector<std::string>{"underpainting", "recent", "frame", "none left", "close second"}));
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(EditArea::GetCurrent(), nullptr);
+}
+
+TEST_F(DocumentsTest, AFrameStackOrAFullPlaybackClosesWithoutAsking) {
+    int frames = 0; // stands in for the frame-stack file
+    for (const bool framestack : {true, false}) {
+        SCOPED_TRACE(framestack);
+        ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
+        canvas* c = canvas::GetCanvasMainBuffer();
+        c->changes = true;
+        if (framestack)
+            c->frame_stack = reinterpret_cast<multiframe_file*>(&frames);
+        else
+            setFullPlayback(true);
+        switching.answer = 3; // a question would be cancelled
+        switching.events.clear();
+        EXPECT_TRUE(close_file(true));
+        setFullPlayback(false);
+        EXPECT_TRUE(switching.asked.empty());
+        EXPECT_EQ(switching.events.front(), "underpainting");
+        const bool savedFrame =
+            std::find(switching.events.begin(), switching.events.end(), "save frame") != switching.events.end();
+        const bool endedFrames =
+            std::find(switching.events.begin(), switching.events.end(), "end frames") != switching.events.end();
+        EXPECT_EQ(savedFrame, framestack);
+        EXPECT_EQ(endedFrames, framestack);
+        EXPECT_TRUE(open_documents().empty());
+    }
+}
+
+TEST_F(DocumentsTest, AnOwnersReferenceClosesFirstAndStaysClosedWhenTheOwnerIsKept) {
+    ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
+    canvas* owner = canvas::GetCanvasMainBuffer();
+    ASSERT_TRUE(new_file(30, 30, 72.0, 0, 0, 0xffffff, nullptr));
+    canvas* reference = canvas::GetCanvasMainBuffer();
+    owner->clone_reference = reference;
+    reference->clone_reference_owner = owner;
+    owner->changes = true;
+    switching.answer = 3;
+    EXPECT_FALSE(close_document(owner, true));
+    // The reference went unasked; the owner was asked about and stays.
+    EXPECT_EQ(window_of(reference), nullptr);
+    ASSERT_NE(window_of(owner), nullptr);
+    EXPECT_EQ(switching.asked.size(), 1u);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), owner);
+    EXPECT_EQ(owner->clone_reference, nullptr);
+}
+
+TEST_F(DocumentsTest, AReferenceClosedByItselfNeverAsksToSave) {
+    ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
+    canvas* owner = canvas::GetCanvasMainBuffer();
+    ASSERT_TRUE(new_file(30, 30, 72.0, 0, 0, 0xffffff, nullptr));
+    canvas* reference = canvas::GetCanvasMainBuffer();
+    owner->clone_reference = reference;
+    reference->clone_reference_owner = owner;
+    reference->changes = true;
+    switching.answer = 3;
+    EXPECT_TRUE(close_document(reference, true));
+    EXPECT_TRUE(switching.asked.empty());
+    EXPECT_EQ(window_of(reference), nullptr);
+    EXPECT_NE(window_of(owner), nullptr);
+    EXPECT_EQ(owner->clone_reference, nullptr);
+    // Closed without asking, an owner takes its reference with it.
+    ASSERT_TRUE(new_file(30, 30, 72.0, 0, 0, 0xffffff, nullptr));
+    canvas* again = canvas::GetCanvasMainBuffer();
+    owner->clone_reference = again;
+    again->clone_reference_owner = owner;
+    EXPECT_TRUE(close_document(owner, false));
+    EXPECT_TRUE(open_documents().empty());
+}
+
+TEST_F(DocumentsTest, CloneSourceImagesNeverComeForwardAfterAClose) {
+    canvas* docs[3];
+    for (canvas*& d : docs) {
+        ASSERT_TRUE(new_file(40, 40, 72.0, 0, 0, 0xffffff, nullptr));
+        d = canvas::GetCanvasMainBuffer();
+    }
+    window_of(docs[0])->lastDeactivation = 10;
+    window_of(docs[1])->lastDeactivation = 50; // left last, but a clone-source image
+    docs[1]->flags |= kClonePictureFlag;
+    ASSERT_TRUE(close_file(false));
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), docs[0]);
+}
+
+TEST_F(DocumentsTest, DisposingAWindowTheDocumentsDontHoldLeavesItsDocument) {
+    canvas* c = MakeCanvas(30, 30);
+    ASSERT_NE(c, nullptr);
+    TestWindow* w = OpenWindow(*c, 30, 30);
+    EditArea::SetCurrent(w->GetEditArea());
+    w->Dispose();
+    EXPECT_TRUE(w->disposing);
+    EXPECT_EQ(EditArea::GetCurrent(), nullptr);
+    EXPECT_EQ(c->window, w); // the document stays with its maker
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <cmath>
 
+#include "databinding/data_source.h"
+#include "document/ghost_choice.h"
 #include "document/ghost_drawing.h"
+#include "support/data_source_lookup.h"
 #include "ghost_fixture.h"
 
 namespace ghost_test {
@@ -352,6 +355,42 @@ TEST_F(ParticleTest, ParticlesFadeOutOfTheirWindow) {
     for (const auto& line : spring.lines)
         if ((line.pen & 0x00ffffffu) == 0x00e6e6e6u) ++springLines;
     EXPECT_EQ(springLines, 1);
+}
+
+// A standard ghost as the platform would make it.
+class StubGhost : public CBrushGhost {
+public:
+    using CBrushGhost::CBrushGhost;
+    void move(DocPoint) override {}
+    void draw(IOverlayContext&) override {}
+};
+
+class StubGhostFactory : public IStandardGhostFactory {
+public:
+    std::unique_ptr<CBrushGhost> makeStandardGhost(EditArea* a) override { return std::make_unique<StubGhost>(a); }
+};
+
+TEST_F(GhostDrawingTest, TheCursorPreferenceChoosesTheGhost) {
+    const char* name = "preferences-interface-cursor-mode";
+    ASSERT_EQ(orvella_test::registered_source<std::wstring>(name), nullptr);
+    // Without the preference: the enhanced ghost.
+    EXPECT_TRUE(enhanced_ghost_preferred());
+    EXPECT_NE(dynamic_cast<COverlayBrushGhost*>(make_brush_ghost(area).get()), nullptr);
+
+    Zantiq::Orvella::DataBinding::DataSource<std::wstring> mode(name, L"EnhancedBrushGhost", false);
+    EXPECT_TRUE(enhanced_ghost_preferred());
+    std::unique_ptr<CBrushGhost> enhanced = make_brush_ghost(area);
+    ASSERT_NE(dynamic_cast<COverlayBrushGhost*>(enhanced.get()), nullptr);
+    EXPECT_EQ(enhanced->getEditArea(), area);
+
+    mode.setValue(L"BrushCursor", nullptr);
+    EXPECT_FALSE(enhanced_ghost_preferred());
+    EXPECT_EQ(make_brush_ghost(area), nullptr); // headless there is no standard ghost
+    StubGhostFactory factory;
+    StandardGhostFactory::set(&factory);
+    std::unique_ptr<CBrushGhost> standard = make_brush_ghost(area);
+    EXPECT_NE(dynamic_cast<StubGhost*>(standard.get()), nullptr);
+    StandardGhostFactory::set(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -253,6 +254,13 @@ public:
         calls.push_back("tracing off");
     }
     void setTool(int tool) override { calls.push_back("tool " + std::to_string(tool)); }
+    void invalidateCurrentEditArea() override { calls.push_back("redraw area"); }
+    void refreshControl(int category) override { calls.push_back("control " + std::to_string(category)); }
+    void perspectiveColorShown(bool horizontal, uint32_t colour) override {
+        char text[40];
+        std::snprintf(text, sizeof text, "%s colour %06X", horizontal ? "floor" : "wall", colour);
+        calls.push_back(text);
+    }
     bool area = true, tracing = false;
     std::vector<std::string> calls;
 };
@@ -305,6 +313,39 @@ TEST_F(GridToggleTest, PerspectiveGridShowsTheGridAndItsToolAndTheGridToggleLeav
     set_perspective_grid_on(false);
     EXPECT_FALSE(is_grid_enabled());
     EXPECT_EQ(host.calls.back(), "redraw");
+}
+
+TEST_F(GridToggleTest, PerspectiveLineSetsRefreshTheirOwnControlsOnlyOnChange) {
+    set_horizontal_grid_color(0x123456);
+    EXPECT_EQ(get_horizontal_grid_color(), 0x123456u);
+    EXPECT_EQ(host.calls, (Calls{"redraw area", "control 357", "control 355", "floor colour 123456"}));
+    host.calls.clear();
+    set_horizontal_grid_color(0x123456); // unchanged: nothing
+    set_vertical_grid_visible(get_vertical_grid_visible());
+    EXPECT_TRUE(host.calls.empty());
+
+    set_vertical_grid_color(0xABCDEF);
+    EXPECT_EQ(get_vertical_grid_color(), 0xABCDEFu);
+    EXPECT_EQ(host.calls, (Calls{"redraw area", "control 356", "control 354", "wall colour ABCDEF"}));
+    EXPECT_EQ(get_horizontal_grid_color(), 0x123456u); // the other set keeps its colour
+
+    struct Toggle {
+        void (*toggle)();
+        bool (*visible)();
+    };
+    for (const Toggle t : {Toggle{toggle_horizontal_grid_visible, get_horizontal_grid_visible},
+                           Toggle{toggle_vertical_grid_visible, get_vertical_grid_visible}}) {
+        const bool before = t.visible();
+        host.calls.clear();
+        t.toggle();
+        EXPECT_NE(t.visible(), before);
+        EXPECT_EQ(host.calls.size(), 4u);
+        t.toggle();
+        EXPECT_EQ(t.visible(), before);
+    }
+    host.calls.clear();
+    update_vertical_grid_color();
+    EXPECT_EQ(host.calls, (Calls{"wall colour ABCDEF"}));
 }
 
 } // namespace

@@ -176,5 +176,67 @@ TEST_F(PointerEntryTest, CursorRequestsAreIgnoredWhileSuppressed) {
     EXPECT_EQ(tool.cursors, (std::vector<int>{128, CCursor::kGhostCursor, -1}));
 }
 
+// The menu and cursor wishes of the context click and the painting cursor.
+class MenuHost : public RecordingHost {
+public:
+    bool featureEnabled(const char* name) override { return noMenus && std::string(name) == "NoContextMenus"; }
+    bool brushTracking() override { return stroking; }
+    void hideBrushGhost(EditArea*) override { log += "hide "; }
+    void showToolContextMenu(EditArea*, int tool) override { log += "menu " + std::to_string(tool) + " "; }
+    int paintCursorIndex() override { return cursorIndex; }
+    void setPaintCursorIndex(int index) override { cursorIndex = index; }
+    bool ghostInsteadOfCursor() override { return ghost; }
+    bool noMenus = false, stroking = false, ghost = false;
+    int cursorIndex = 0;
+    std::string log;
+};
+
+TEST_F(PointerEntryTest, AContextClickShowsTheToolsMenuOnlyWhenNothingIsUnderWay) {
+    MenuHost menus;
+    DocumentHost::set(&menus);
+    struct Case {
+        bool stroking, toolTracking, noMenus;
+        const char* log;
+    };
+    const Case cases[] = {
+        {false, false, false, "hide menu 5 "},
+        {true, false, false, ""},
+        {false, true, false, ""},
+        {false, false, true, ""},
+    };
+    for (const Case& k : cases) {
+        menus.log.clear();
+        menus.stroking = k.stroking;
+        menus.noMenus = k.noMenus;
+        tool.tracking = k.toolTracking;
+        w->GetEditArea()->ContextClick(At(100, 100, 0x1000));
+        EXPECT_EQ(menus.log, k.log) << k.stroking << k.toolTracking << k.noMenus;
+    }
+    tool.tracking = false;
+    menus.noMenus = false;
+    menus.log.clear();
+    tool.toolNumber = -1; // no tool: the menu of none
+    w->GetEditArea()->ContextClick(At(100, 100, 0x1000));
+    EXPECT_EQ(menus.log, "hide menu -1 ");
+    DocumentHost::set(&host);
+}
+
+TEST_F(PointerEntryTest, ThePaintingCursorOrTheGhostInItsPlace) {
+    MenuHost prefs;
+    DocumentHost::set(&prefs);
+    prefs.cursorIndex = 9; // no longer offered
+    set_painting_cursor();
+    EXPECT_EQ(prefs.cursorIndex, 0);
+    EXPECT_EQ(tool.cursors.back(), 128);
+    prefs.cursorIndex = 8;
+    const int erased = tool.erased;
+    prefs.ghost = true;
+    set_painting_cursor();
+    EXPECT_EQ(prefs.cursorIndex, 8);
+    EXPECT_EQ(tool.cursors.back(), CCursor::kGhostCursor);
+    EXPECT_EQ(tool.erased, erased); // the ghost is the cursor: it stays
+    DocumentHost::set(&host);
+}
+
 } // namespace
 } // namespace doc_test

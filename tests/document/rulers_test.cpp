@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "document/doc_event.h"
 #include "document/overlay.h"
+#include "document/pointer_entry.h"
+#include "document/guide_options_dialog.h"
 #include "document/guides.h"
 #include "document/rulers.h"
 #include "document_fixture.h"
@@ -277,6 +280,173 @@ TEST_F(RulerSnapTest, ToggleAndOriginAndDoubleClicks) {
     };
     for (const Click& c : clicks)
         EXPECT_EQ(ruler_click_is_double(c.time, Point{c.v, c.h}, 30), c.doubled) << c.time;
+}
+
+using namespace Zantiq::Orvella::Document;
+
+// A tool that records the drags the rulers start.
+class DragTool : public IDocumentTool {
+public:
+    int number() override { return toolNumber; }
+    bool ReplacementDragActive() override { return dragging; }
+    void StartReplacementDrag(int operation, void* item) override { drags.push_back({operation, item}); }
+    void SetCursor(int n) override { cursors.push_back(n); }
+    int toolNumber = 5;
+    bool dragging = false;
+    std::vector<std::pair<int, void*>> drags;
+    std::vector<int> cursors;
+};
+
+class RulerOptionsHost : public doc_test::RecordingHost {
+public:
+    void showRulerOptionsDialog(canvas*) override { ++options; }
+    int options = 0;
+};
+
+class RulerClickTest : public RulerSnapTest {
+protected:
+    void SetUp() override {
+        RulerSnapTest::SetUp();
+        ASSERT_NE(doc->guides, nullptr);
+        doc->ruler->flag = 0; // no snapping to ticks
+        doc->guides->flag1 = 0;
+        DocumentTool::set(&tool);
+        DocumentHost::set(&options);
+        last_ruler_click = {};
+    }
+    void TearDown() override {
+        DocumentTool::set(nullptr);
+        delete_all_guides(doc);
+        RulerSnapTest::TearDown();
+    }
+    // A press at a window point, `time` ticks in.
+    void Click(int h, int v, uint32_t time, uint32_t modifiers = 0) {
+        DocEvent e(area, DocPoint{h, v}, true, modifiers);
+        e.when = time;
+        ruler_hit(e);
+    }
+    // The window x of a picture x, and the picture 16.16 x of a window x.
+    int WindowX(int32_t fixedX) {
+        int p[2] = {fixedX, 0};
+        Point w;
+        area->picture_fixed_to_window_point(p, &w);
+        return w.h;
+    }
+    DragTool tool;
+    RulerOptionsHost options;
+};
+
+TEST_F(RulerClickTest, TheTopRulerMakesAndPicksUpVerticalGuides) {
+    Click(60, 5, 1000);
+    std::vector<one_guide_rec*> made = guides_of(doc, true);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(doc->guides->flag1, 1); // the first guide shows the guides
+    EXPECT_EQ(WindowX(made[0]->position), 60);
+    ASSERT_EQ(tool.drags.size(), 1u);
+    EXPECT_EQ(tool.drags[0], (std::pair<int, void*>{kVerticalGuideDrag, made[0]}));
+    EXPECT_EQ(tool.cursors.back(), 149);
+
+    // Its marker picks it up again (4 pixels off, a second later).
+    Click(64, 8, 2000);
+    EXPECT_EQ(guides_of(doc, true).size(), 1u);
+    ASSERT_EQ(tool.drags.size(), 2u);
+    EXPECT_EQ(tool.drags[1].second, made[0]);
+
+    // Locked, it is passed over: a new guide is made under the pointer.
+    made[0]->locked = 1;
+    Click(64, 8, 3000);
+    EXPECT_EQ(guides_of(doc, true).size(), 2u);
+    EXPECT_NE(tool.drags.back().second, made[0]);
+
+    // No drag without a tool or while one runs; the guide is made all the same.
+    tool.toolNumber = -1;
+    Click(120, 5, 4000);
+    tool.toolNumber = 5;
+    tool.dragging = true;
+    Click(150, 5, 5000);
+    EXPECT_EQ(tool.drags.size(), 3u);
+    EXPECT_EQ(guides_of(doc, true).size(), 4u);
+}
+
+class DialogCounter : public IDocumentDialogs {
+public:
+    int runModal(const std::string& layout) override {
+        layouts.push_back(layout);
+        return -1; // cancelled
+    }
+    std::vector<std::string> layouts;
+};
+
+TEST_F(RulerClickTest, ADoubleClickOnAMarkerOpensItsGuidesOptions) {
+    DialogCounter dialogs;
+    DocumentDialogs::set(&dialogs);
+    Click(60, 5, 1000);
+    ASSERT_EQ(tool.drags.size(), 1u);
+    Click(61, 6, 1010); // the second click of a double click, on the new marker
+    EXPECT_EQ(dialogs.layouts.size(), 1u);
+    EXPECT_EQ(guides_of(doc, true).size(), 1u);
+    EXPECT_EQ(tool.drags.size(), 1u); // nothing is dragged
+    DocumentDialogs::set(nullptr);
+}
+
+TEST_F(RulerClickTest, TheLeftRulerMakesHorizontalGuides) {
+    Click(5, 80, 1000);
+    ASSERT_EQ(guides_of(doc, false).size(), 1u);
+    EXPECT_TRUE(guides_of(doc, true).empty());
+    EXPECT_EQ(tool.cursors.back(), 150);
+    ASSERT_EQ(tool.drags.size(), 1u);
+    EXPECT_EQ(tool.drags[0].first, kHorizontalGuideDrag);
+}
+
+TEST_F(RulerClickTest, OptionClicksOpenTheRulerOptionsNeverAGuide) {
+    Click(60, 5, 1000);
+    const size_t guides = guides_of(doc, true).size();
+    Click(60, 5, 2000, kModOption);
+    Click(5, 60, 3000, kModOption);
+    EXPECT_EQ(options.options, 2);
+    EXPECT_EQ(guides_of(doc, true).size(), guides);
+    EXPECT_TRUE(guides_of(doc, false).empty());
+    EXPECT_EQ(tool.drags.size(), 1u);
+}
+
+TEST_F(RulerClickTest, HiddenGuidesAreLeftAlone) {
+    Click(60, 5, 1000);
+    doc->guides->flag1 = 0;
+    tool.drags.clear();
+    Click(100, 5, 2000);
+    EXPECT_EQ(guides_of(doc, true).size(), 1u);
+    EXPECT_TRUE(tool.drags.empty());
+    // Nothing either while the rulers are hidden.
+    doc->ruler->shown = 0;
+    doc->guides->flag1 = 1;
+    Click(100, 5, 3000);
+    EXPECT_EQ(guides_of(doc, true).size(), 1u);
+}
+
+TEST_F(RulerClickTest, TheCornerDragsTheOriginAndADoubleClickResetsIt) {
+    doc->ruler->origin[0] = 5 << 16;
+    doc->ruler->origin[1] = 7 << 16;
+    Click(5, 5, 1000);
+    ASSERT_EQ(tool.drags.size(), 1u);
+    EXPECT_EQ(tool.drags[0].first, kRulerOriginDrag);
+    EXPECT_EQ(tool.cursors.back(), 216);
+    EXPECT_EQ(doc->ruler->origin[0], 5 << 16);
+    Click(6, 6, 1010); // the second click of a double click
+    EXPECT_EQ(doc->ruler->origin[0], 0);
+    EXPECT_EQ(doc->ruler->origin[1], 0);
+    EXPECT_EQ(tool.drags.size(), 1u);
+}
+
+TEST_F(RulerClickTest, AGuideFollowsThePointerAlongItsRulerAndAnywhereBeyond) {
+    Click(60, 5, 1000);
+    one_guide_rec* g = guides_of(doc, true).at(0);
+    move_guide(*area, g, true, 90, 10); // still over the ruler
+    EXPECT_EQ(WindowX(g->position), 90);
+    move_guide(*area, g, true, 110, 100);
+    EXPECT_EQ(WindowX(g->position), 110);
+    doc->guides->flag1 = 0; // hidden guides don't move
+    move_guide(*area, g, true, 150, 100);
+    EXPECT_EQ(WindowX(g->position), 110);
 }
 
 } // namespace

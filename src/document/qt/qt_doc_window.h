@@ -66,15 +66,15 @@ public:
     Utility::Rect getFrame() const override;
     void setFrame(const Utility::Rect& r) override;
     void MoveWindow(int x, int y);
-    void BringWindowToFront();
+    void BringWindowToFront() override;
     void Activate(bool active);
-    bool isActive() const;
+    bool isActive() const override;
     void Enable(bool enable);
     Rect getContentFrame() const;
     // Enters or leaves the system's full-screen mode.
-    void togglePresentationMode();
+    void togglePresentationMode() override;
     void leaveFullScreen(bool keep);
-    void disposeNativeWindow();
+    void disposeNativeWindow() override;
     float scrollBarWidthF() const { return float(kScrollBarWidth); }
 
     // ---- services of long operations

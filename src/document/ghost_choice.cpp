@@ -1,0 +1,22 @@
+#include "document/ghost_choice.h"
+
+#include <string>
+
+#include "databinding/binding_services.h"
+#include "databinding/typed_data_source.h"
+#include "document/ghost_drawing.h"
+
+namespace Zantiq::Orvella::Document {
+
+bool enhanced_ghost_preferred() {
+    auto* mode = dynamic_cast<DataBinding::TypedDataSource<std::wstring>*>(
+        DataBinding::BindingServices()->findDataSource("preferences-interface-cursor-mode", false));
+    return mode == nullptr || mode->getValue() == L"EnhancedBrushGhost";
+}
+
+std::unique_ptr<CBrushGhost> make_brush_ghost(EditArea* area) {
+    if (enhanced_ghost_preferred()) return std::make_unique<COverlayBrushGhost>(area);
+    return StandardGhostFactory::get().makeStandardGhost(area);
+}
+
+} // namespace Zantiq::Orvella::Document
