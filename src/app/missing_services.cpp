@@ -45,6 +45,10 @@ void TrackDocument(canvas* document) {
         documents.push_back(document);
 }
 
+std::vector<canvas*> TrackedDocuments() {
+    return trackedDocuments();
+}
+
 void UntrackDocument(canvas* document) {
     auto& documents = trackedDocuments();
     documents.erase(std::remove(documents.begin(), documents.end(), document), documents.end());
