@@ -122,7 +122,7 @@ std::string Shell::handle(const Request& request) {
         event.eventClass = kOrvellaEventClass;
         event.eventID = kAECloseAllDocuments;
         if (!request.argument.empty()) {
-            AEDesc flag;
+            AEDescriptor flag;
             flag.type = typeBoolean;
             flag.data = {uint8_t(request.argument == "without-asking" ? 1 : 0)};
             event.direct = flag;

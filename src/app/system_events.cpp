@@ -28,7 +28,7 @@ EventState& eventState() {
 }
 
 // The direct parameter as a list: a single descriptor counts as a list of one.
-int16_t directList(const AppleEvent& event, std::vector<AEDesc>& items) {
+int16_t directList(const AppleEvent& event, std::vector<AEDescriptor>& items) {
     if (!event.direct) return errAEDescNotFound;
     if (event.direct->type == typeAEList)
         items = event.direct->items;
@@ -38,7 +38,7 @@ int16_t directList(const AppleEvent& event, std::vector<AEDesc>& items) {
 }
 
 // A file item as a path: file URLs and texts coerce, anything else fails.
-int16_t itemPath(const AEDesc& item, std::string& path) {
+int16_t itemPath(const AEDescriptor& item, std::string& path) {
     if (item.type != typeFileURL && item.type != typeText) return errAECoercionFail;
     path.assign(item.data.begin(), item.data.end());
     if (path.empty() || path.find('\0') != std::string::npos) return errAECoercionFail;
@@ -49,12 +49,12 @@ int16_t openOrPrint(const AppleEvent& event, bool print) {
     EventState& state = eventState();
     state.canShowWelcomeScreen = false;
     int16_t result = 0;
-    std::vector<AEDesc> items;
+    std::vector<AEDescriptor> items;
     result = directList(event, items);
     if (result == 0 && event.missedParameter) result = errAEParamMissed;
     if (result == 0) {
         bool firstDocument = true;
-        for (const AEDesc& item : items) {
+        for (const AEDescriptor& item : items) {
             std::string path;
             result = itemPath(item, path);
             if (result != 0) break;
@@ -126,15 +126,15 @@ const std::pair<std::pair<UInt32, UInt32>, Handler> kHandlers[] = {
 
 } // namespace
 
-AEDesc AEDesc::text(const std::string& value, UInt32 type) {
-    AEDesc desc;
+AEDescriptor AEDescriptor::text(const std::string& value, UInt32 type) {
+    AEDescriptor desc;
     desc.type = type;
     desc.data.assign(value.begin(), value.end());
     return desc;
 }
 
-AEDesc AEDesc::list(std::vector<AEDesc> items) {
-    AEDesc desc;
+AEDescriptor AEDescriptor::list(std::vector<AEDescriptor> items) {
+    AEDescriptor desc;
     desc.type = typeAEList;
     desc.items = std::move(items);
     return desc;
@@ -144,9 +144,9 @@ AppleEvent OpenDocumentsEvent(const std::vector<std::string>& paths, bool print)
     AppleEvent event;
     event.eventClass = kAECoreSuite;
     event.eventID = print ? kAEPrintDocuments : kAEOpenDocuments;
-    std::vector<AEDesc> items;
-    for (const std::string& path : paths) items.push_back(AEDesc::text(path, typeFileURL));
-    event.direct = AEDesc::list(std::move(items));
+    std::vector<AEDescriptor> items;
+    for (const std::string& path : paths) items.push_back(AEDescriptor::text(path, typeFileURL));
+    event.direct = AEDescriptor::list(std::move(items));
     return event;
 }
 
@@ -194,7 +194,7 @@ void SendAppleEvent(UInt32 eventClass, UInt32 eventID, UInt32 descType, const vo
     event.eventClass = eventClass;
     event.eventID = eventID;
     if (descType != typeNull) {
-        AEDesc desc;
+        AEDescriptor desc;
         desc.type = descType;
         if (data && size > 0) {
             const auto* bytes = static_cast<const uint8_t*>(data);

@@ -41,19 +41,19 @@ constexpr int16_t errAEEventNotHandled = -1708;
 constexpr int16_t errAEParamMissed = -1715;
 
 // A descriptor: typed bytes, or (type "list") a list of descriptors.
-struct AEDesc {
+struct AEDescriptor {
     UInt32 type = typeNull;
     std::vector<uint8_t> data;
-    std::vector<AEDesc> items;
+    std::vector<AEDescriptor> items;
 
-    static AEDesc text(const std::string& value, UInt32 type = typeText);
-    static AEDesc list(std::vector<AEDesc> items);
+    static AEDescriptor text(const std::string& value, UInt32 type = typeText);
+    static AEDescriptor list(std::vector<AEDescriptor> items);
 };
 
 struct AppleEvent {
     UInt32 eventClass = 0;
     UInt32 eventID = 0;
-    std::optional<AEDesc> direct;
+    std::optional<AEDescriptor> direct;
     // Set when the sender gave a parameter the handler was expected to have
     // read but did not (the missed-keyword attribute).
     bool missedParameter = false;
