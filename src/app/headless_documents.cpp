@@ -15,6 +15,7 @@
 #include "script/session.h"
 #include "script/stroke_playback.h"
 #include "script/vocabulary.h"
+#include "utility/queues.h"
 
 #include <cstdio>
 #include <fstream>
@@ -111,6 +112,15 @@ void CloseHeadlessDocument(canvas* document) {
     dispose_picture(document);
 }
 
+int HistoryLength(canvas* document) {
+    if (document == nullptr) return 0;
+    return countqueue(document->get_undo_stack()) + countqueue(document->get_redo_stack());
+}
+
+void NoteChanges(canvas* document, int before) {
+    if (document && HistoryLength(document) != before) document->changes = true;
+}
+
 bool PlayScriptFile(const std::string& path) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: the script " + path + " is not played");
@@ -149,7 +159,12 @@ bool PlayScriptFile(const std::string& path) {
         report("the script " + path + " is not a script text");
         return false;
     }
-    if (!playback_session(bytes.data(), bytes.size(), path, false)) {
+    // Painting leaves undo steps; a painted document has changes to keep.
+    canvas* document = canvas::GetCanvasMainBuffer();
+    const int history = HistoryLength(document);
+    const bool played = playback_session(bytes.data(), bytes.size(), path, false);
+    NoteChanges(document, history);
+    if (!played) {
         report("the script " + path + " stopped before its end");
         return false;
     }

@@ -29,6 +29,13 @@ canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNew
 // Closes a document the shell opened: no longer current nor tracked.
 void CloseHeadlessDocument(canvas* document);
 
+// The document's undo and redo steps, together: what changes when the
+// document is painted or a step is undone or redone.
+int HistoryLength(canvas* document);
+// Marks the document changed when its history moved since `before` (the
+// quit check then asks about it).
+void NoteChanges(canvas* document, int before);
+
 // Plays a script text file onto the current document (a new one when none is
 // open). False, reported, when the file cannot be read or played.
 bool PlayScriptFile(const std::string& path);

@@ -133,9 +133,11 @@ std::string Shell::handle(const Request& request) {
     if (verb == "command") {
         if (!mDelegate.isAppRunning()) return "not started yet";
         if (!hasEntry(request.argument, false)) return "no command " + request.argument;
-        return execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument))
-                   ? std::string()
-                   : "the command " + request.argument + " did not run";
+        canvas* document = canvas::GetCanvasMainBuffer();
+        const int history = HistoryLength(document);
+        const bool ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));
+        NoteChanges(document, history);
+        return ran ? std::string() : "the command " + request.argument + " did not run";
     }
     if (verb == "quit") return requestQuit() ? std::string() : "the quit was refused";
     return "unknown request '" + verb + "'";
