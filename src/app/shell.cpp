@@ -82,7 +82,12 @@ bool Shell::launch(const std::vector<Request>& requests) {
         return false;
     }
     mLaunchFailures += FailedOpens() - failedBefore;
+    // The program starts with a document: a new one when the launch opened none.
+    if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
+    // A request that failed stops the ones after it: a picture saved after a
+    // script that did not play would not be what was asked for.
     for (const Request& request : requests) {
+        if (mLaunchFailures > 0) break;
         if (isOpenVerb(request.verb)) continue;
         const std::string error = handle(request);
         if (!error.empty()) {

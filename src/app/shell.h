@@ -25,8 +25,9 @@ public:
 
     // Start-up with the command line's requests: the files to open or play
     // are handed over as the launch's open event (opened once start-up has
-    // succeeded), the rest run afterwards in order. False when start-up
-    // failed (termination was asked for).
+    // succeeded), then a new document is made when none was opened, and the
+    // rest run afterwards in order. False when start-up failed (termination
+    // was asked for). A request that fails stops the ones after it.
     bool launch(const std::vector<Request>& requests);
 
     // Runs one request; "" on success, else the error.

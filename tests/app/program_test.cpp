@@ -211,13 +211,18 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     EXPECT_TRUE(gShowWelcome);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
-    EXPECT_EQ(shell->handle({"save", scratch.path() + "/none.png"}), "no document to save");
+    // Started without files: a new, unchanged document.
+    canvas* fresh = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->width, kNewDocumentWidth);
+    EXPECT_FALSE(fresh->changes);
     EXPECT_EQ(shell->handle({"command", "Menu|NoSuchItem"}), "no command Menu|NoSuchItem");
     const std::string missing = scratch.path() + "/missing.txt";
     EXPECT_EQ(shell->handle({"play", missing}), "could not play " + missing);
     EXPECT_EQ(shell->handle({"print", kStrokes}), "could not print " + kStrokes);
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_FALSE(fresh->changes);
+    CloseHeadlessDocument(fresh);
+    EXPECT_EQ(shell->handle({"save", scratch.path() + "/none.png"}), "no document to save");
 
     // A picture opens as a new document of its size.
     const std::string picture = scratch.path() + "/opened.png";
