@@ -3,6 +3,7 @@
 // starts the shell on Qt's event loop. Without a display it runs on Qt's
 // offscreen platform; with "--save" there it ends once the launch's requests
 // are done.
+#include "app/app_services_impl.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/platform_environment.h"
@@ -11,7 +12,6 @@
 #include "app/shell.h"
 #include "platform/services/app_services.h"
 #include "platform/timer/run_loop.h"
-#include "app/app_services_impl.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
@@ -25,6 +25,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,24 +109,31 @@ public:
     explicit EventTap(Shell& shell) : mShell(shell) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Every event passes each object up the chain; take it once, at its window.
-        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) return false;
+    bool eventFilter(QObject*, QEvent* event) override {
         const int type = idleEventType(event);
         if (type < 0 || mShell.application() == nullptr) return false;
+        // An event passes the filter again for each widget it propagates to:
+        // take it once.
+        const auto* input = static_cast<QInputEvent*>(event);
+        if (event == mLastEvent && input->timestamp() == mLastTimestamp) return false;
+        mLastEvent = event;
+        mLastTimestamp = input->timestamp();
         if (event->type() == QEvent::KeyPress && QApplication::activeModalWidget() == nullptr &&
             !isTextInput(QApplication::focusWidget())) {
             auto* key = static_cast<QKeyEvent*>(event);
-            KeyEventInput input;
-            input.characters = key->text().toStdU16String();
-            input.keyCode = uint16_t(key->nativeScanCode());
+            KeyEventInput keyInput;
+            keyInput.characters = key->text().toStdU16String();
+            keyInput.keyCode = uint16_t(key->nativeScanCode());
             const Qt::KeyboardModifiers modifiers = key->modifiers();
-            if (modifiers & Qt::ShiftModifier) input.modifierFlags |= kKeyShift;
-            if (modifiers & Qt::ControlModifier) input.modifierFlags |= kKeyCommand;
-            if (modifiers & Qt::MetaModifier) input.modifierFlags |= kKeyControl;
-            if (modifiers & Qt::AltModifier) input.modifierFlags |= kKeyOption;
-            input.repeat = key->isAutoRepeat();
-            mShell.application()->keyDown(input, double(key->timestamp()) / 1000.0);
+            if (modifiers & Qt::ShiftModifier) keyInput.modifierFlags |= kKeyShift;
+            if (modifiers & Qt::ControlModifier) keyInput.modifierFlags |= kKeyCommand;
+            if (modifiers & Qt::MetaModifier) keyInput.modifierFlags |= kKeyControl;
+            if (modifiers & Qt::AltModifier) keyInput.modifierFlags |= kKeyOption;
+            keyInput.repeat = key->isAutoRepeat();
+            // Each new event is later than the last one handled (the filter
+            // already let it through once only).
+            const double seconds = double(++mKeySequence);
+            mShell.application()->keyDown(keyInput, seconds);
         }
         mShell.application()->eventReceived(type);
         return false;
@@ -132,6 +141,9 @@ protected:
 
 private:
     Shell& mShell;
+    const QEvent* mLastEvent = nullptr;
+    quint64 mLastTimestamp = 0;
+    quint64 mKeySequence = 0;
 };
 
 } // namespace
