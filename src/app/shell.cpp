@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include "app/feature.h"
 #include "app/headless_documents.h"
 #include "app/main_dispatcher.h"
 #include "app/missing_services.h"
@@ -66,6 +67,8 @@ Shell::Shell(std::function<void()> terminate)
       mApplication(std::make_unique<ZelvApplication>()),
       mServer([this](const Request& request) { return handle(request); }) {
     Commands::RegisterCommandHost(&gCommandHost);
+    mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
+    mDelegate.setAppStarted(false);
 }
 
 Shell::~Shell() {
