@@ -20,10 +20,6 @@ void IShellReporter::report(const std::string& message) {
     std::fprintf(stderr, "orvella: %s\n", message.c_str());
 }
 
-::Rect IDisplays::mainMonitorRect(bool) {
-    return ::Rect{0, 0, 768, 1024};
-}
-
 bool IDocumentCloser::close_all_documents(bool) {
     for (canvas* document : trackedDocuments()) {
         if (document->changes) {

@@ -26,12 +26,11 @@ public:
     virtual void report(const std::string& message);
 };
 
-// The displays (the monitors registry). Default: one 1024 x 768 screen.
+// What the display list (app/monitors.h) does not know yet about the
+// windows on the screens. Default: no windows, a 22-pixel menu bar.
 class IDisplays {
 public:
     virtual ~IDisplays() = default;
-    // The main screen's full frame (cached) or its visible area.
-    virtual ::Rect mainMonitorRect(bool cached);
     // Whether document windows show scroll bars.
     virtual bool showScrollbars() { return false; }
     // The height of the application's menu bar, in pixels.
