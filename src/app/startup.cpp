@@ -48,9 +48,6 @@ namespace {
 // The build's fixed processor-extension setting.
 constexpr bool has_emmx = true;
 
-// Preference record bytes read here.
-constexpr std::size_t kPrefsShowWelcome = 696;
-
 IStartupSubsystems& subsystems() {
     return Missing<IStartupSubsystems>();
 }

@@ -8,6 +8,7 @@
 #include "app/app_services_impl.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
+#include "app/platform_environment.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
 #include "app/quit.h"
@@ -15,6 +16,7 @@
 #include "app/startup.h"
 #include "app/system_events.h"
 #include "app/ux_bridge.h"
+#include "platform/services/app_services.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -116,6 +118,7 @@ protected:
         std::set<std::string> names;
         staticFeaturesInitialize(names);
         setFeaturesEnabled(names);
+        setPlatformEnviroment(ProductEnvironment());
         InstallAppServices();
         Registered<IShellReporter>::set(&reporter);
         Framework::RegisterAlertPresenter(&alerts);
@@ -134,6 +137,7 @@ protected:
         ClearPreferenceReports();
         can_quit = false;
         were_done = false;
+        setPlatformEnviroment({});
         Feature::Finalize();
     }
     void MakeShell() {
@@ -289,6 +293,160 @@ TEST_F(Program, FailedStepEndsStartUpWithItsAlert) {
     // Quitting a program that did not start skips the quit check.
     EXPECT_TRUE(shell->requestQuit());
     EXPECT_FALSE(were_done);
+}
+
+// A framework that records what start-up asks of it, in order, beside the
+// steps of the subsystems not built yet.
+struct RecordingFramework : Framework::IUserExperience,
+                            Framework::IItemFactory,
+                            Framework::IAnimation,
+                            Framework::ISystemAccess,
+                            Framework::ILayouts,
+                            Framework::IItemCatalogue,
+                            Framework::IMessageBox,
+                            IStartupSubsystems,
+                            IEventTargets {
+    static inline RecordingFramework* current = nullptr;
+    static inline Framework::ICombinedServices* services = nullptr;
+    static inline int ends = 0;
+    static Framework::IUserExperience* Create(Framework::ICombinedServices* s) {
+        services = s;
+        return current;
+    }
+    static void End() { ++ends; }
+
+    Framework::IItemFactory& itemFactory() override { return *this; }
+    Framework::IAnimation& animation() override { return *this; }
+    Framework::ISystemAccess& systemAccess() override { return *this; }
+    Framework::ILayouts& layouts() override { return *this; }
+    Framework::IItemCatalogue& itemCatalogue() override { return *this; }
+    Framework::IMessageBox& messageBox() override { return *this; }
+
+    void notify(const std::string& message) override { calls.push_back("notify " + message); }
+    void prepare() override { calls.push_back("prepare"); }
+    void pluginEnd(const std::string&) override {}
+    Framework::IDialog* openDialog(const std::wstring&, int) override { return nullptr; }
+    void menuBar(const std::string& name) override { calls.push_back("menu bar " + name); }
+    bool runItem(const std::string&) override { return false; }
+    void hold(bool on) override { calls.push_back(on ? "hold" : "release"); }
+    void quitStep() override {}
+    void call(void (*function)()) override {
+        calls.push_back("call");
+        deferred = function;
+    }
+    bool busy() override { return false; }
+    void finish() override {}
+    void switchTo(int) override {}
+    std::map<int, std::wstring> list() override { return {}; }
+    int shortcut(const std::string&) override { return 0; }
+    MenuOfItem menuOf(const std::string&) override { return {}; }
+    const Description* description(const std::string&) override { return nullptr; }
+    void end() override {}
+    int ask(const std::wstring& text, int buttons) override {
+        calls.push_back("ask " + std::to_string(buttons));
+        asked = text;
+        return 1;
+    }
+    void keyed(const std::string&, int) override {}
+    void show(const TKvoStringUTF8&) override {}
+
+    int initializeContents(int16_t, bool) override { return step("contents"), 0; }
+    bool initComposite() override { return step("composite"); }
+    bool initWorkspaceFiles() override { return step("workspace files"); }
+    bool initWorkspacePalettes() override { return step("palettes"); }
+    bool initWorkspaceUI() override { return step("workspace ui"); }
+    void initializePaletteDataSources() override { step("data sources"); }
+    bool initializeBrushWorkspace() override { return step("brushes"); }
+    bool initShapes() override { return step("shapes"); }
+    void initInputDevices() override { step("input devices"); }
+    bool initWorkspacePresets() override {
+        documentsAllowedAtPresets = g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266;
+        return step("presets");
+    }
+    bool updaterSettingExists() override { return updaterSet; }
+    void setUpdaterSetting(bool on) override { step(on ? "updater on" : "updater off"); }
+    void connectRemote() override { step("remote"); }
+    void showWelcomeScreen() override { step("welcome"); }
+
+    bool step(const std::string& name) {
+        calls.push_back(name);
+        return true;
+    }
+    std::vector<std::string> calls;
+    void (*deferred)() = nullptr;
+    std::wstring asked;
+    bool updaterSet = false;
+    bool documentsAllowedAtPresets = false;
+};
+
+TEST_F(Program, StartUpRunsItsStepsInOrder) {
+    RecordingFramework framework;
+    RecordingFramework::current = &framework;
+    RecordingFramework::ends = 0;
+    UXBridge::SetEntryPoints(&RecordingFramework::Create, &RecordingFramework::End);
+    Registered<IStartupSubsystems>::set(&framework);
+    Registered<IEventTargets>::set(&framework);
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(RecordingFramework::services, _AppServices());
+    EXPECT_EQ(framework.calls,
+              (std::vector<std::string>{"contents", "composite", "workspace files", "menu bar MainOrvellaMenuBar",
+                                        "palettes", "workspace ui", "data sources", "brushes", "hold", "prepare",
+                                        "release", "shapes", "input devices", "presets",
+                                        "notify application-loaded", "call", "ask 5", "updater on", "remote"}));
+    // Documents may be opened from the step after the input devices on.
+    EXPECT_TRUE(framework.documentsAllowedAtPresets);
+    EXPECT_NE(framework.asked.find(L"Zantiq Orvella"), std::wstring::npos);
+
+    // The welcome screen, once the framework calls back: shown when nothing
+    // was handed over at launch and the preference asks for it.
+    ASSERT_NE(framework.deferred, nullptr);
+    prefs[kPrefsShowWelcome] = 0;
+    framework.calls.clear();
+    framework.deferred();
+    EXPECT_TRUE(framework.calls.empty());
+    prefs[kPrefsShowWelcome] = 1;
+    framework.deferred();
+    EXPECT_EQ(framework.calls, std::vector<std::string>{"welcome"});
+    gShowWelcome = false;
+    framework.calls.clear();
+    framework.deferred();
+    EXPECT_TRUE(framework.calls.empty());
+
+    shell.reset();
+    EXPECT_EQ(RecordingFramework::ends, 1);
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+    UXBridge::SetEntryPoints(nullptr, nullptr);
+    Registered<IEventTargets>::set(nullptr);
+    prefs[kPrefsShowWelcome] = 0;
+}
+
+TEST_F(Program, MissingFrameworkEndsStartUpWithoutAnAlert) {
+    RecordingFramework::current = nullptr;
+    UXBridge::SetEntryPoints(&RecordingFramework::Create, &RecordingFramework::End);
+    MakeShell();
+    EXPECT_FALSE(shell->launch({{"play", kStrokes}}));
+    UXBridge::SetEntryPoints(nullptr, nullptr);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(alerts.texts.empty());
+    EXPECT_FALSE(reporter.lines.empty());
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+}
+
+TEST_F(Program, HeadlessFrameworkAnswersForNobody) {
+    ASSERT_TRUE(UXBridge::LoadGantry());
+    EXPECT_EQ(Gantry<Framework::IMessageBox>()->ask(L"Keep it?", 5), 0);
+    EXPECT_EQ(reporter.lines.size(), 1u);
+    static int called = 0;
+    called = 0;
+    Gantry<Framework::ISystemAccess>()->call([] { ++called; });
+    EXPECT_EQ(called, 1); // no event loop to wait for
+    EXPECT_FALSE(Gantry<Framework::ILayouts>()->busy());
+    EXPECT_EQ(Gantry<Framework::IItemCatalogue>()->description("Toolbox|Brush"), nullptr);
+    EXPECT_FALSE(Gantry<Framework::IItemFactory>()->runItem("Toolbox|Brush"));
+    UXBridge::ShutdownGantry();
+    EXPECT_EQ(UXBridge::sInstance, nullptr);
 }
 
 // The executable, headless: plays the script of its command line onto a new
