@@ -174,7 +174,7 @@ public:
     virtual void connectRemote() {}
 };
 
-// The document-window side of the event dispatcher and the Apple-event
+// The document-window side of the event dispatcher and the system-event
 // handlers: key handling, the edit area, palettes, thumbnails, fonts, the
 // tablet's proximity queue, the water-colour simulation and the welcome
 // screen. Default: a program without windows, palettes or tablet.

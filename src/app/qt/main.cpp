@@ -4,6 +4,7 @@
 // offscreen platform; with "--save" there it ends once the launch's requests
 // are done.
 #include "app/app_services_impl.h"
+#include "app/main_dispatcher.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/platform_environment.h"
@@ -110,6 +111,9 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        // Pen proximity changes wait for a mouse movement when no window is
+        // active to take the tablet's events.
+        if (event->type() == QEvent::MouseMove && QApplication::activeWindow() == nullptr) processTabletEvents();
         const int type = idleEventType(event);
         if (type < 0 || mShell.application() == nullptr) return false;
         // An event passes the filter again for each widget it propagates to:
