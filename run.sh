@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimised configuration incrementally in
-# build/release and runs the program's benchmarks of the drawing core.
-# Extra arguments go to the benchmark program (for example --benchmark_filter=mix).
+# Installs what is missing, builds the program incrementally in build/release
+# and starts it. Without a display it runs headless on Qt's offscreen
+# platform, for instance:
+#   ./run.sh --play SCRIPT --save PICTURE
+# plays a script of strokes onto a new document, saves it as a PNG picture and
+# ends. Arguments go to the program; relative paths are taken from the folder
+# run.sh was started in.
 set -euo pipefail
-cd "$(dirname "$0")"
+ROOT="$(cd "$(dirname "$0")" && pwd)"
 
-bash scripts/install-deps.sh
+bash "$ROOT/scripts/install-deps.sh" >&2
 
-BUILD=build/release
+BUILD="$ROOT/build/release"
 if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_BUILD_TESTS=OFF
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_BUILD_TESTS=OFF >&2
 fi
-cmake --build "$BUILD" -j"$(nproc)"
-exec "$BUILD/bench/orvella_bench" "$@"
+cmake --build "$BUILD" --target orvella -j"$(nproc)" >&2
+exec "$BUILD/src/orvella" "$@"

@@ -2,6 +2,7 @@
 
 #include "app/feature.h"
 #include "app/missing_services.h"
+#include "app/monitors.h"
 #include "platform/ui/ui_geometry.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
@@ -18,7 +19,16 @@ void InstallAppServices() {
 }
 
 ::Rect AppServicesImpl::getMainMonitorRect(bool cached) {
-    return Missing<IDisplays>().mainMonitorRect(cached);
+    Monitors* monitors = Monitors::instance();
+    return cached ? monitors->mainScreenRect() : monitors->getRect(monitors->getPrimary());
+}
+
+float AppServicesImpl::getDPI(int index) {
+    return Monitors::instance()->getDPI(index);
+}
+
+float AppServicesImpl::getBaseUnit() {
+    return Monitors::instance()->getBaseUnit();
 }
 
 void AppServicesImpl::adjustRectForScrollBars(Utility::Rect& rect) const {

@@ -11,7 +11,11 @@ namespace Zantiq::Orvella::App {
 
 class AppServicesImpl : public Framework::ICombinedServices {
 public:
+    // The first screen's full frame (cached) or the primary display's
+    // visible area, from the display list.
     ::Rect getMainMonitorRect(bool cached) override;
+    float getDPI(int index) override;
+    float getBaseUnit() override;
     void adjustRectForScrollBars(Utility::Rect& rect) const override;
     bool memoryPrepare(unsigned long bytes) override;
     bool FeatureEnabled(const std::string& name) override;

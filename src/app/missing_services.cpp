@@ -20,10 +20,6 @@ void IShellReporter::report(const std::string& message) {
     std::fprintf(stderr, "orvella: %s\n", message.c_str());
 }
 
-::Rect IDisplays::mainMonitorRect(bool) {
-    return ::Rect{0, 0, 768, 1024};
-}
-
 bool IDocumentCloser::close_all_documents(bool) {
     for (canvas* document : trackedDocuments()) {
         if (document->changes) {
@@ -43,6 +39,10 @@ void TrackDocument(canvas* document) {
     auto& documents = trackedDocuments();
     if (document && std::find(documents.begin(), documents.end(), document) == documents.end())
         documents.push_back(document);
+}
+
+std::vector<canvas*> TrackedDocuments() {
+    return trackedDocuments();
 }
 
 void UntrackDocument(canvas* document) {

@@ -5,11 +5,14 @@
 // without that subsystem does.
 #pragma once
 
+#include "platform/classic/events.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class canvas;
 
@@ -23,14 +26,18 @@ public:
     virtual void report(const std::string& message);
 };
 
-// The displays (the monitors registry). Default: one 1024 x 768 screen.
+// What the display list (app/monitors.h) does not know yet about the
+// windows on the screens. Default: no windows, a 22-pixel menu bar.
 class IDisplays {
 public:
     virtual ~IDisplays() = default;
-    // The main screen's full frame (cached) or its visible area.
-    virtual ::Rect mainMonitorRect(bool cached);
     // Whether document windows show scroll bars.
     virtual bool showScrollbars() { return false; }
+    // The height of the application's menu bar, in pixels.
+    virtual int menuBarHeight() { return 22; }
+    // The frame of the current document's window in screen coordinates;
+    // false when there is none (headless: never).
+    virtual bool frontDocumentWindowFrame(::Rect&) { return false; }
 };
 
 // The open documents and the question about their unsaved changes (the
@@ -117,6 +124,99 @@ public:
     virtual float maxBrushRadius() { return 2500.0f; }
 };
 
+// The start-up steps of subsystems that are not part of the program yet, in
+// the order the start-up sequence runs them. Each answers whether it
+// succeeded; the default of every one is a headless program without that
+// subsystem, which succeeds and does nothing.
+class IStartupSubsystems {
+public:
+    virtual ~IStartupSubsystems() = default;
+    virtual bool shouldResetUserWorkspace() { return false; }
+    // The content folders; a non-zero result fails start-up.
+    virtual int initializeContents(int16_t /*main_rsrcid*/, bool /*reset*/) { return 0; }
+    virtual void internetDetection() {}
+    virtual void showSplash() {}
+    virtual void disposeSplash() {}
+    virtual void prepareColorPicker() {}
+    virtual bool initObjectProcs() { return true; }
+    virtual bool initComposite() { return true; }
+    virtual void initPerformanceDataSources() {}
+    virtual bool initWorkspaceFiles() { return true; }
+    virtual bool initNativeFormat() { return true; }
+    virtual bool initFrisket() { return true; }
+    virtual void initWand() {}
+    virtual bool initWorkspacePalettes() { return true; }
+    virtual bool initWorkspaceUI() { return true; }
+    // The palettes' data sources, in their fixed order.
+    virtual void initializePaletteDataSources() {}
+    // Plug-ins, the brush workspace, the variant palette and recent brushes.
+    virtual bool initializeBrushWorkspace() { return true; }
+    virtual void startAlwaysRecording() {}
+    virtual void loadColorScheme() {}
+    // Palette docking, the brush preview and the dynamic menus.
+    virtual void afterFirstActivation() {}
+    virtual void prepareWelcome() {}
+    virtual bool initShapes() { return true; }          // alert index 10
+    virtual bool initShapeRendering() { return true; }  // alert index 11
+    // Tablet, multi-touch, the clipboard and the menus' state.
+    virtual void initInputDevices() {}
+    virtual bool initWorkspacePresets() { return true; }
+    virtual void autoPaintingFinishedLoading() {}
+    virtual void hidePalettes() {}
+    virtual void delayedImports() {}
+    // The user-defaults flag of automatic update checks: whether one is
+    // stored (without an updater there is nothing to ask about), and storing
+    // it.
+    virtual bool updaterSettingExists() { return true; }
+    virtual void setUpdaterSetting(bool) {}
+    virtual void startUpdater() {}
+    virtual void checkCrashReport() {}
+    virtual void connectRemote() {}
+};
+
+// The document-window side of the event dispatcher and the system-event
+// handlers: key handling, the edit area, palettes, thumbnails, fonts, the
+// tablet's proximity queue, the water-colour simulation and the welcome
+// screen. Default: a program without windows, palettes or tablet.
+class IEventTargets {
+public:
+    virtual ~IEventTargets() = default;
+    virtual void handleKeyDownEvent(EventRecord&, uint16_t /*character*/) {}
+    virtual void handleKeyUpEvent(EventRecord&) {}
+    // Whether a tablet proximity change waits, and delivering the next one.
+    virtual bool tabletProximityPending() { return false; }
+    virtual void deliverTabletProximity() {}
+    // The current edit area's window (0 for none) and its activation.
+    virtual uintptr_t currentEditWindow() { return 0; }
+    virtual bool editNullActive() { return false; }
+    virtual void activateCurrentWindow() {}
+    virtual void menuUpdate() {}
+    virtual void showPalettes() {}
+    virtual void hidePalettes() {}
+    virtual void updatePrivateScrap() {}
+    virtual void stuffFontMenu() {}
+    // Layer, channel and preview thumbnails after a main-loop change.
+    virtual void updateThumbnails() {}
+    // One water-colour simulation step on the current layer.
+    virtual void watercolourStep() {}
+    virtual void showWelcomeScreen() {}
+    virtual void welcomeQueuedAction() {}
+    // Saves the sketchbook before the system sleeps.
+    virtual void saveSketchbook() {}
+};
+
+// Opening a file by its type (the document files and content libraries).
+// Default (OpenHeadlessFile): PNG and JPEG pictures become new documents;
+// script text files play onto the current document, or onto a new one.
+class IFileOpener {
+public:
+    virtual ~IFileOpener() = default;
+    // print: print the document and close it; atLaunch: part of the launch
+    // (content files are imported only later). False when it could not be
+    // opened (reported).
+    virtual bool auto_open_file(const std::string& path, bool print, bool atLaunch, bool* firstDocument);
+};
+
 template <class I>
 I& Missing() {
     return Registered<I>::get();
@@ -125,5 +225,6 @@ I& Missing() {
 // Documents the headless shell opened, for the default document closer.
 void TrackDocument(canvas* document);
 void UntrackDocument(canvas* document);
+std::vector<canvas*> TrackedDocuments();
 
 } // namespace Zantiq::Orvella::App

@@ -5,9 +5,12 @@
 
 #include "app/feature.h"
 #include "app/missing_services.h"
+#include "app/monitors.h"
 #include "platform/ui/ui_geometry.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -60,6 +63,31 @@ TEST(AppServices, ScrollBarsComeOffOnlyWhenShown) {
     const ::Rect screen = services->getMainMonitorRect(true);
     EXPECT_GT(screen.right, screen.left);
     EXPECT_GT(screen.bottom, screen.top);
+}
+
+// The display questions are answered by the display list.
+TEST(AppServices, DisplaysComeFromTheDisplayList) {
+    App::ScreenInfo screen;
+    screen.width = 1920;
+    screen.height = 1080;
+    screen.visibleY = 25;
+    screen.visibleWidth = 1920;
+    screen.visibleHeight = 1000;
+    screen.widthMm = 1920 * 25.4 / 144;
+    screen.heightMm = 1080 * 25.4 / 144;
+    App::SetScreenSource([screen] { return std::vector<App::ScreenInfo>{screen}; });
+    App::Monitors::finalize();
+    App::AppServicesImpl* services = App::AppServicesImpl::instance();
+    const ::Rect full = services->getMainMonitorRect(true);
+    const ::Rect visible = services->getMainMonitorRect(false);
+    EXPECT_EQ(std::make_tuple(full.top, full.left, full.bottom, full.right), std::make_tuple(0, 0, 1080, 1920));
+    EXPECT_EQ(std::make_tuple(visible.top, visible.left, visible.bottom, visible.right),
+              std::make_tuple(25, 0, 1025, 1920));
+    EXPECT_FLOAT_EQ(services->getDPI(0), 144.0f);
+    EXPECT_EQ(services->getDPI(1), -1.0f);
+    EXPECT_FLOAT_EQ(services->getBaseUnit(), 17.6f);
+    App::SetScreenSource({});
+    App::Monitors::finalize();
 }
 
 } // namespace

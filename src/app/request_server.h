@@ -1,0 +1,87 @@
+// Requests to the running program over a per-user local socket: a second
+// start hands its files to the first this way, and scripts can drive a
+// running program. The socket lives in a private runtime folder (0700, owned
+// by the user; any other folder is refused). Requests are outside input:
+// one per line, bounded in length and number, unknown ones refused with an
+// error reply; paths are only ever opened, never run.
+//
+// Lines: "open PATH", "play PATH", "print PATH", "save PATH" (the current
+// document as a PNG picture), "welcome", "close-all" ["ask" or
+// "without-asking"], "command KEY" (an item of the command table, such as
+// "MenuEdit|Undo"), "quit". Each gets one reply line: "ok" or "error TEXT".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zantiq::Orvella::App {
+
+constexpr std::size_t kMostRequestBytes = 4096;       // one line, newline included
+constexpr std::size_t kMostRequestsPerConnection = 64;
+constexpr std::size_t kMostConnections = 16;
+
+// $XDG_RUNTIME_DIR/orvella, or /tmp/orvella-UID without a runtime folder.
+std::string RuntimeFolderPath();
+// Makes the folder (0700) when it is missing, then checks it: a real folder
+// (not a link), owned by the user, open to nobody else. False with the
+// reason otherwise; a folder of the wrong kind is never used or changed.
+bool PrepareRuntimeFolder(const std::string& folder, std::string& error);
+std::string RequestSocketPath(const std::string& folder);
+
+struct Request {
+    std::string verb;
+    std::string argument;
+    bool operator==(const Request&) const = default;
+};
+
+// One line (without its newline) as a request; false with the reason when it
+// is refused.
+bool ParseRequest(std::string_view line, Request& request, std::string& error);
+// The line of a request (without the newline).
+std::string FormatRequest(const Request& request);
+
+// Serves the socket from the main thread: poll() accepts and answers what
+// has arrived without waiting. The handler answers "" for success or the
+// error text.
+class RequestServer {
+public:
+    using Handler = std::function<std::string(const Request&)>;
+    explicit RequestServer(Handler handler);
+    ~RequestServer();
+    RequestServer(const RequestServer&) = delete;
+    RequestServer& operator=(const RequestServer&) = delete;
+
+    // Listens on the path; a stale socket left by an ended program is
+    // replaced, one another program answers on is not (false).
+    bool listen(const std::string& socketPath, std::string& error);
+    void poll();
+    void close();
+    bool listening() const { return mListen >= 0; }
+    int fd() const { return mListen; }
+
+private:
+    struct Connection {
+        int fd = -1;
+        std::string input;
+        std::string output;
+        std::size_t served = 0;
+        bool closing = false;
+    };
+    void serve(Connection& connection);
+
+    Handler mHandler;
+    int mListen = -1;
+    std::string mPath;
+    std::vector<Connection> mConnections;
+    bool mServing = false;
+};
+
+// Hands the requests to the program listening on the socket and collects its
+// replies. False when no program listens there (error says why) or the
+// connection broke.
+bool SendRequests(const std::string& socketPath, const std::vector<Request>& requests,
+                  std::vector<std::string>& replies, std::string& error, int timeoutSeconds = 120);
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,70 @@
+// The program as the event loop sees it: the application object and its
+// delegate, the requests of the command line and of the request socket, and
+// the orderly end. The executable's event loop (Qt) drives it; tests drive it
+// directly without a window system.
+#pragma once
+
+#include "app/app_object.h"
+#include "app/request_server.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::App {
+
+class Shell {
+public:
+    // terminate asks the event loop to end once the current event has
+    // finished; the loop then calls terminated().
+    explicit Shell(std::function<void()> terminate);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Start-up with the command line's requests: the files to open or play
+    // are handed over as the launch's open event (opened once start-up has
+    // succeeded), then a new document is made when none was opened, and the
+    // rest run afterwards in order. False when start-up failed (termination
+    // was asked for). A request that fails stops the ones after it.
+    bool launch(const std::vector<Request>& requests);
+
+    // Runs one request; "" on success, else the error.
+    std::string handle(const Request& request);
+
+    // Listens for requests of later starts in the runtime folder.
+    bool listen(const std::string& runtimeFolder, std::string& error);
+    RequestServer& server() { return mServer; }
+
+    // The termination question; true when the loop was asked to end.
+    bool requestQuit();
+    // Once the event loop has ended: the shut-down, once.
+    void terminated();
+
+    ZelvApplication* application() { return mApplication.get(); }
+    ApplicationDelegate& delegate() { return mDelegate; }
+    // Requests of the launch that failed.
+    int launchFailures() const { return mLaunchFailures; }
+
+private:
+    std::function<void()> mTerminate;
+    ApplicationDelegate mDelegate;
+    std::unique_ptr<ZelvApplication> mApplication;
+    RequestServer mServer;
+    int mLaunchFailures = 0;
+    bool mTerminated = false;
+};
+
+// Parses the command line (without the program name): "--play SCRIPT",
+// "--save PICTURE", "--open FILE" or a bare FILE; relative paths are taken
+// from the current folder. False with the reason for an unknown option or a
+// missing value.
+bool ParseCommandLine(const std::vector<std::string>& arguments, std::vector<Request>& requests,
+                      std::string& error);
+
+// Ends what the headless shell started: its documents, script playback, the
+// brush engine, the framework, the dispatcher and the display list.
+void FinishHeadlessShutdown();
+
+} // namespace Zantiq::Orvella::App

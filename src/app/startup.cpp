@@ -1,0 +1,204 @@
+#include "app/startup.h"
+
+#include "app/app_object.h"
+#include "app/engine_binding.h"
+#include "app/feature.h"
+#include "app/missing_services.h"
+#include "app/monitors.h"
+#include "app/platform_environment.h"
+#include "app/pref_records.h"
+#include "app/system_events.h"
+#include "app/ux_bridge.h"
+#include "brush/engine/brush_engine.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/data_source_serializer.h"
+#include "picture/canvas.h"
+#include "picture/undo.h"
+#include "platform/services/app_services.h"
+#include "resources/alerts.h"
+#include "resources/flippers.h"
+#include "resources/localized_resources.h"
+#include "resources/progress.h"
+#include "resources/resource_files.h"
+#include "resources/resource_manager.h"
+#include "resources/string_lists.h"
+#include "rip/orvella_rip.h"
+#include "rip/picture_transfer.h"
+
+#include <string>
+
+bool g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;
+int16_t application_rsrcid = -1;
+int16_t main_rsrcid = -1;
+int16_t window_scroll_bar_width = 0;
+int16_t window_scroll_bar_height = 0;
+int16_t window_top_structure_height = 0;
+int16_t window_left_structure_width = 0;
+int16_t window_right_structure_width = 0;
+int16_t window_bottom_structure_height = 0;
+int16_t window_structure_horz_edge = 0;
+bool emmx = false;
+bool brush_engine_started = false;
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+namespace {
+
+// The build's fixed processor-extension setting.
+constexpr bool has_emmx = true;
+
+IStartupSubsystems& subsystems() {
+    return Missing<IStartupSubsystems>();
+}
+
+bool failWithAlert(short index) {
+    stop_alert(kStartupFailedAlert, index, TKvoStringUTF8(), 0);
+    return false;
+}
+
+// The localised resource file: its name is string 67 of list 3 (the brush
+// engine's resources when the list has none). A missing file is no error.
+void openLocalisedResources() {
+    TKvoStringUTF8 name;
+    if (!GetIndexString(name, 3, 67) || name.GetUTF8() == nullptr || *name.GetUTF8() == 0) name = TKvoStringUTF8("BrushEngine.rsrc");
+    TKvoStringUTF8 path;
+    if (!getLocalizedResource(name, path, false)) {
+        const std::string folder = Framework::ICombinedServices::resourcesFolder();
+        if (folder.empty()) return;
+        path = TKvoStringUTF8(folder + "/" + std::string(name.GetUTF8()));
+    }
+    const short file = open_resource_file_fork(path, false);
+    if (file > 0) main_rsrcid = file;
+}
+
+void setWindowGeometry() {
+    window_scroll_bar_width = 15;
+    window_scroll_bar_height = 15;
+    window_top_structure_height = Feature::Enabled("NoMenuBar") ? 0 : 22;
+    window_left_structure_width = 0;
+    window_right_structure_width = 0;
+    window_bottom_structure_height = 0;
+    window_structure_horz_edge = 0;
+}
+
+// The updater's one-time question about automatic checks.
+void askUpdaterSetting() {
+    if (subsystems().updaterSettingExists()) return;
+    bool automatic = true;
+    if (!Feature::Enabled("FlurrinPlugin_ui")) {
+        std::wstring question = L"Do you want %1$@ to check for updates automatically?";
+        const std::wstring product = getEnvVariableW("SimpleProductName");
+        if (const auto at = question.find(L"%1$@"); at != std::wstring::npos) question.replace(at, 4, product);
+        automatic = Gantry<Framework::IMessageBox>()->ask(question, 5) == 1;
+    }
+    subsystems().setUpdaterSetting(automatic);
+}
+
+} // namespace
+
+bool load_menus() {
+    Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
+    return true;
+}
+
+void InitializeDataSources() {
+    subsystems().initializePaletteDataSources();
+}
+
+bool InitializeBrushes() {
+    return subsystems().initializeBrushWorkspace();
+}
+
+void DisplayWelcomeBook() {
+    if (prefs[kPrefsShowWelcome] == 0) return;
+    if (gShowWelcome || Feature::Enabled("FlurrinPlugin_ui")) Missing<IEventTargets>().showWelcomeScreen();
+}
+
+bool main_init2() {
+    IStartupSubsystems& s = subsystems();
+    // Phase 1: content and resources. The brush engine's tables name the
+    // resource file, so it is opened before the engine starts.
+    const bool reset = s.shouldResetUserWorkspace();
+    openLocalisedResources();
+    InitBrushEngine(main_rsrcid > 0 ? main_rsrcid : 0);
+    if (s.initializeContents(main_rsrcid, reset) != 0) return failWithAlert(12);
+    s.internetDetection();
+
+    // Phase 2: splash and core modules.
+    s.showSplash();
+    s.prepareColorPicker();
+    if (!s.initObjectProcs()) return failWithAlert(1);
+    if (!s.initComposite()) return failWithAlert(3);
+    DataBinding::DataSourceRegistry::instance()->initialize();
+    s.initPerformanceDataSources();
+    if (!s.initWorkspaceFiles()) return false;
+    // The tile store frees the oldest undo step when it runs out of memory.
+    install_undo_memory_callback();
+    canvas::SetCanvasMainBuffer(nullptr);
+    if (!s.initNativeFormat()) return failWithAlert(5);
+    if (!s.initFrisket()) return failWithAlert(7);
+    if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
+    brush_engine_started = true;
+    s.initWand();
+    emmx = has_emmx;
+    if (!IRIP::init()) return false;
+
+    // Phase 3: workspace and user interface.
+    load_prefs();
+    load_shape_prefs();
+    load_undo_level();
+    if (!load_menus()) return false;
+    if (!s.initWorkspacePalettes()) return false;
+    if (Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
+    if (!s.initWorkspaceUI()) return false;
+    InitializeDataSources();
+    if (!InitializeBrushes()) return false;
+    if (Feature::Enabled("Scripting")) s.startAlwaysRecording();
+    s.loadColorScheme();
+    Gantry<Framework::IAnimation>()->hold(true);
+    Gantry<Framework::IItemFactory>()->prepare();
+    DataBinding::GeneralInitializer::Activate();
+    Gantry<Framework::IAnimation>()->hold(false);
+    s.afterFirstActivation();
+    s.prepareWelcome();
+    s.disposeSplash();
+    if (!s.initShapes()) return failWithAlert(10);
+    if (!s.initShapeRendering()) return failWithAlert(11);
+
+    // Phase 4: input devices and the final steps.
+    s.initInputDevices();
+    if (!Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
+    if (!s.initWorkspacePresets()) return false;
+    s.autoPaintingFinishedLoading();
+    if (Feature::Enabled("HideLegacyPalettes")) s.hidePalettes();
+    Gantry<Framework::IItemFactory>()->notify("application-loaded");
+    Gantry<Framework::ISystemAccess>()->call(&DisplayWelcomeBook);
+    s.delayedImports();
+    askUpdaterSetting();
+    s.startUpdater();
+    s.checkCrashReport();
+    s.connectRemote();
+    return true;
+}
+
+namespace Zantiq::Orvella {
+
+bool loadOrvella() {
+    if (!App::UXBridge::LoadGantry()) return false;
+    InstallFlippers();
+    wk_suppress_progress = true;
+    App::Monitors::instance()->recalculate();
+    setWindowGeometry();
+    application_rsrcid = CurResFile();
+    if (!RIP_setup_transfer_tables()) {
+        error("Error creating global allocation tables.");
+        return false;
+    }
+    App::InstallAppleEventHandlers();
+    if (!main_init2()) return false;
+    wk_suppress_progress = false;
+    return true;
+}
+
+} // namespace Zantiq::Orvella

@@ -1,0 +1,50 @@
+// The start-up sequence: loads the user-interface framework, prepares the
+// process-wide window and resource settings, then brings every subsystem up
+// in one fixed order. Each step relies on the ones before it; the first that
+// fails ends start-up (some with alert 9876 and the step's index) and the
+// application then terminates. Subsystems not built yet are reached through
+// App::IStartupSubsystems (missing_services.h).
+#pragma once
+
+#include <cstdint>
+
+// True once documents may be opened; until then opening refuses.
+extern bool g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266;
+// The application's resource file when start-up began, and the localised
+// resource file start-up opened (-1: none).
+extern int16_t application_rsrcid;
+extern int16_t main_rsrcid;
+// Window structure sizes the document windows' default sizes come from.
+extern int16_t window_scroll_bar_width;
+extern int16_t window_scroll_bar_height;
+extern int16_t window_top_structure_height;
+extern int16_t window_left_structure_width;
+extern int16_t window_right_structure_width;
+extern int16_t window_bottom_structure_height;
+extern int16_t window_structure_horz_edge;
+// The processor-extension choice of the display and brush procedures.
+extern bool emmx;
+// Set once the brush engine's start-up step has succeeded (its shut-down is
+// then due).
+extern bool brush_engine_started;
+
+namespace Zantiq::Orvella {
+
+// The whole start-up; true when the application is ready. On failure
+// progress reporting stays off and nothing already done is undone.
+bool loadOrvella();
+
+} // namespace Zantiq::Orvella
+
+// The subsystems' start-up; true when every step succeeded.
+bool main_init2();
+// Steps of main_init2.
+bool load_menus();
+void InitializeDataSources();
+bool InitializeBrushes();
+// Called by the framework once its event loop runs: opens the welcome screen
+// when the preference asks for it and no document was handed over at launch.
+void DisplayWelcomeBook();
+
+// The alert of a failed start-up step and its indices.
+constexpr short kStartupFailedAlert = 9876;

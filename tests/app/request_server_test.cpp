@@ -1,0 +1,225 @@
+// The request socket: which lines are requests, the private runtime folder
+// and the folders refused, and a round trip through a real socket with bad
+// requests refused, overlong lines cut off, a stale socket replaced and a
+// live one kept.
+#include "app/request_server.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace app_test {
+namespace {
+
+using namespace Zantiq::Orvella::App;
+
+TEST(RequestLines, AcceptedAndRefused) {
+    struct Case {
+        std::string line;
+        bool ok;
+        Request request;
+    } cases[] = {
+        {"open /tmp/a b.png", true, {"open", "/tmp/a b.png"}},
+        {"play /s.txt\r", true, {"play", "/s.txt"}},
+        {"save /out.png", true, {"save", "/out.png"}},
+        {"print /a.png", true, {"print", "/a.png"}},
+        {"close-all", true, {"close-all", ""}},
+        {"close-all without-asking", true, {"close-all", "without-asking"}},
+        {"command MenuEdit|Undo", true, {"command", "MenuEdit|Undo"}},
+        {"welcome", true, {"welcome", ""}},
+        {"quit", true, {"quit", ""}},
+        {"quit now", false, {}},
+        {"open relative.png", false, {}},
+        {"open", false, {}},
+        {"open /a\x01.png", false, {}},
+        {"close-all maybe", false, {}},
+        {"rm -rf /", false, {}},
+        {"OPEN /a.png", false, {}},
+        {"", false, {}},
+        {"open /" + std::string(kMostRequestBytes, 'a'), false, {}},
+    };
+    for (const Case& c : cases) {
+        Request r;
+        std::string error;
+        EXPECT_EQ(ParseRequest(c.line, r, error), c.ok) << c.line.substr(0, 40);
+        if (c.ok) {
+            EXPECT_EQ(r, c.request);
+            EXPECT_EQ(FormatRequest(r), c.line.back() == '\r' ? c.line.substr(0, c.line.size() - 1) : c.line);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    Request r;
+    std::string error;
+    ASSERT_FALSE(ParseRequest("launch /x", r, error));
+    EXPECT_EQ(error, "unknown request 'launch'");
+}
+
+TEST(RuntimeFolder, MadePrivateAndWrongOnesRefused) {
+    orvella_test::ScratchFolder scratch("orvella-runtime-");
+    {
+        orvella_test::ScopedEnv runtime("XDG_RUNTIME_DIR", scratch.path());
+        EXPECT_EQ(RuntimeFolderPath(), scratch.path() + "/orvella");
+    }
+    {
+        orvella_test::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+        EXPECT_EQ(RuntimeFolderPath(), "/tmp/orvella-" + std::to_string(::geteuid()));
+    }
+    std::string error;
+    const std::string fresh = scratch.path() + "/fresh";
+    ASSERT_TRUE(PrepareRuntimeFolder(fresh, error)) << error;
+    struct stat info;
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    const std::string open = scratch.folder("open");
+    ::chmod(open.c_str(), 0755);
+    EXPECT_FALSE(PrepareRuntimeFolder(open, error));
+    EXPECT_NE(error.find("open to other users"), std::string::npos);
+    ASSERT_EQ(::stat(open.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u); // left as it was
+
+    const std::string link = scratch.path() + "/link";
+    std::filesystem::create_directory_symlink(fresh, link);
+    EXPECT_FALSE(PrepareRuntimeFolder(link, error));
+
+    const std::string file = scratch.write("file", "x");
+    EXPECT_FALSE(PrepareRuntimeFolder(file, error));
+
+    if (::geteuid() == 0) {
+        // Only the superuser can give a folder away to test this.
+        const std::string foreign = scratch.folder("foreign");
+        ::chmod(foreign.c_str(), 0700);
+        ASSERT_EQ(::chown(foreign.c_str(), 4321, 4321), 0);
+        EXPECT_FALSE(PrepareRuntimeFolder(foreign, error));
+        EXPECT_NE(error.find("another user"), std::string::npos);
+    }
+}
+
+class RequestSocket : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(PrepareRuntimeFolder(folder, error)) << error;
+    }
+    // Sends the requests from another thread while the server is polled here.
+    std::vector<std::string> Exchange(RequestServer& server, const std::vector<Request>& requests) {
+        std::atomic<bool> done = false;
+        auto client = std::async(std::launch::async, [&] {
+            std::vector<std::string> replies;
+            std::string error;
+            SendRequests(socket, requests, replies, error, 20);
+            done = true;
+            return replies;
+        });
+        while (!done) {
+            server.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return client.get();
+    }
+    // Raw bytes to the socket; what comes back until the server closes.
+    std::string Raw(RequestServer& server, const std::string& bytes) {
+        std::atomic<bool> done = false;
+        auto client = std::async(std::launch::async, [&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, socket.c_str());
+            std::string answer;
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                ::shutdown(fd, SHUT_WR);
+                char buffer[256];
+                ssize_t got;
+                while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, size_t(got));
+            }
+            ::close(fd);
+            done = true;
+            return answer;
+        });
+        while (!done) {
+            server.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return client.get();
+    }
+
+    orvella_test::ScratchFolder scratch{"orvella-socket-"};
+    std::string folder = scratch.path() + "/rt";
+    std::string socket = RequestSocketPath(folder);
+    std::vector<Request> handled;
+    RequestServer server{[this](const Request& r) {
+        handled.push_back(r);
+        return r.verb == "save" ? std::string("no document to save") : std::string();
+    }};
+};
+
+TEST_F(RequestSocket, RequestsAreAnsweredInOrder) {
+    std::string error;
+    ASSERT_TRUE(server.listen(socket, error)) << error;
+    struct stat info;
+    ASSERT_EQ(::stat(socket.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const auto replies = Exchange(server, {{"open", "/a.png"}, {"save", "/b.png"}, {"quit", ""}});
+    EXPECT_EQ(replies, (std::vector<std::string>{"ok", "error no document to save", "ok"}));
+    EXPECT_EQ(handled, (std::vector<Request>{{"open", "/a.png"}, {"save", "/b.png"}, {"quit", ""}}));
+}
+
+TEST_F(RequestSocket, BadRequestsAreRefusedAndNeverHandled) {
+    std::string error;
+    ASSERT_TRUE(server.listen(socket, error)) << error;
+    EXPECT_EQ(Raw(server, "exec /bin/sh\nopen x\nopen /ok.png"),
+              "error unknown request 'exec'\nerror open needs an absolute path\nok\n");
+    EXPECT_EQ(handled, (std::vector<Request>{{"open", "/ok.png"}}));
+
+    // A line without end is cut off once it passes the bound.
+    handled.clear();
+    const std::string answer = Raw(server, "open /" + std::string(3 * kMostRequestBytes, 'a'));
+    EXPECT_EQ(answer, "error request too long\n");
+    EXPECT_TRUE(handled.empty());
+
+    // So is a connection with too many requests.
+    std::string many;
+    for (size_t i = 0; i < kMostRequestsPerConnection + 5; ++i) many += "welcome\n";
+    const std::string replies = Raw(server, many);
+    EXPECT_EQ(handled.size(), kMostRequestsPerConnection);
+    EXPECT_NE(replies.find("error too many requests"), std::string::npos);
+}
+
+TEST_F(RequestSocket, StaleSocketIsReplacedAndALiveOneKept) {
+    {
+        // A socket file nobody listens on, as an ended program leaves it.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    std::vector<std::string> replies;
+    std::string error;
+    EXPECT_FALSE(SendRequests(socket, {{"welcome", ""}}, replies, error, 5));
+    ASSERT_TRUE(server.listen(socket, error)) << error;
+
+    RequestServer second{[](const Request&) { return std::string(); }};
+    EXPECT_FALSE(second.listen(socket, error));
+    EXPECT_NE(error.find("another program"), std::string::npos);
+    EXPECT_EQ(Exchange(server, {{"welcome", ""}}), std::vector<std::string>{"ok"});
+
+    server.close();
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+} // namespace
+} // namespace app_test
