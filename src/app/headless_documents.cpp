@@ -93,7 +93,8 @@ canvas* NewHeadlessDocument(short width, short height) {
         report("a new document needs a width and a height above 0");
         return nullptr;
     }
-    canvas* document = make_picture(height, width, TKvoStringUTF8(), kWhite, false, false);
+    canvas* document = make_picture(height, width, TKvoStringUTF8(Missing<IDocumentWindowOpener>().newDocumentName()),
+                                    kWhite, false, false);
     if (document == nullptr) {
         report("the new document could not be made");
         return nullptr;
@@ -101,12 +102,14 @@ canvas* NewHeadlessDocument(short width, short height) {
     canvas::SetCanvasMainBuffer(document);
     TrackDocument(document);
     setUpDefaultBrush();
+    Missing<IDocumentWindowOpener>().openWindow(document);
     return document;
 }
 
 void CloseHeadlessDocument(canvas* document) {
     if (document == nullptr) return;
     UntrackDocument(document);
+    if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
     if (canvas::GetCanvasMainBuffer() == document) canvas::SetCanvasMainBuffer(nullptr);
     document->dispose_undo_redo();
     dispose_picture(document);

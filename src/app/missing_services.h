@@ -217,6 +217,19 @@ public:
     virtual bool auto_open_file(const std::string& path, bool print, bool atLaunch, bool* firstDocument);
 };
 
+// Windows of the documents the shell opens. Default: none (headless).
+class IDocumentWindowOpener {
+public:
+    virtual ~IDocumentWindowOpener() = default;
+    // The name of the next new document ("Untitled-1"); none headless.
+    virtual std::string newDocumentName() { return {}; }
+    // Gives a new document its window and makes it the current one.
+    virtual void openWindow(canvas*) {}
+    // Closes the document's window and with it the document, unasked;
+    // false when the document has no window.
+    virtual bool closeWindow(canvas*) { return false; }
+};
+
 template <class I>
 I& Missing() {
     return Registered<I>::get();

@@ -79,6 +79,9 @@ public:
     // The close is recorded into the running script (`wasNotCurrent` when
     // another document was current).
     virtual void recordClose(bool /*wasNotCurrent*/, const std::string& /*name*/) {}
+    // The document of a closing window is about to be disposed of: whoever
+    // keeps it in a list lets it go.
+    virtual void documentDisposed(canvas*) {}
 
     // ---- rulers
     // The system's double-click time in ticks.

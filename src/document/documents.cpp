@@ -318,6 +318,7 @@ void DocWindow::Dispose() {
     if (c == nullptr) return;
     // Nothing may go on pointing at the disposed document.
     if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+    DocumentHost::get().documentDisposed(c);
     dispose_picture(c);
 }
 

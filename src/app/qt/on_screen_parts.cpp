@@ -1,11 +1,121 @@
 #include "app/qt/on_screen_parts.h"
 
+#include "app/headless_documents.h"
+#include "app/missing_services.h"
+#include "app/ux_bridge.h"
+#include "commands/update_dispatch.h"
+#include "databinding/palette_command_services.h"
+#include "document/document_host.h"
+#include "document/documents.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/picture_link.h"
+#include "document/pointer_entry.h"
+#include "document/qt/tablet_bridge.h"
+#include "tools/tool_selector.h"
+#include "ui/user_experience.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
 namespace Zantiq::Orvella::App {
 
+namespace {
+
+// Every document the shell opens gets a window on screen; closing the shell's
+// document closes its window, which disposes of the document.
+class OnScreenDocumentWindows : public IDocumentWindowOpener {
+public:
+    std::string newDocumentName() override { return Document::get_untitled_name(); }
+    void openWindow(canvas* document) override {
+        if (document == nullptr) return;
+        // The brush is the tool a first window starts with.
+        if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
+        if (!Document::make_edit_window(document, nullptr, true)) {
+            Missing<IShellReporter>().report("the new document's window could not be opened");
+            return;
+        }
+        // Inside the main window's document area when the framework has one.
+        QWidget* widget = nativeWidget(document);
+        if (UI::IDocumentWindowHost* host = UI::DocumentWindowHost(); host && widget)
+            host->addDocumentWindow(widget, widget->windowTitle().toStdWString());
+    }
+    bool closeWindow(canvas* document) override {
+        if (document == nullptr || Document::window_of(document) == nullptr) return false;
+        QWidget* widget = nativeWidget(document);
+        if (UI::IDocumentWindowHost* host = UI::DocumentWindowHost(); host && widget)
+            host->removeDocumentWindow(widget);
+        return Document::close_document(document, false);
+    }
+
+private:
+    static QWidget* nativeWidget(canvas* document) {
+        auto* window = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+        return window ? window->contentWidget() : nullptr;
+    }
+};
+
+// What the document windows ask of the program on screen: whether to save
+// a changed document on closing (only a person can say; unattended the
+// document stays open), saving it as a PNG picture until the document file
+// formats exist, and letting go of a document its window disposed of.
+class OnScreenDocumentHost : public Document::IDocumentHost {
+public:
+    int askSaveChanges(const std::wstring& name) override {
+        if (UI::IsUnattended()) return kCancel;
+        const QString text = QStringLiteral("Save the changes to “%1” before closing?")
+                                 .arg(QString::fromStdWString(name));
+        switch (QMessageBox::question(nullptr, QStringLiteral("Orvella"), text,
+                                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                      QMessageBox::Save)) {
+        case QMessageBox::Save:
+            return kSave;
+        case QMessageBox::Discard:
+            return kDontSave;
+        default:
+            return kCancel;
+        }
+    }
+    bool saveDocument(canvas* document) override {
+        if (UI::IsUnattended()) return false;
+        const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Picture"), QString(),
+                                                          QStringLiteral("PNG pictures (*.png)"));
+        if (path.isEmpty()) return false;
+        return SaveDocumentAsPNG(document, path.toStdString());
+    }
+    void documentDisposed(canvas* document) override { UntrackDocument(document); }
+
+private:
+    static constexpr int kSave = 1, kDontSave = 2, kCancel = 3;
+};
+
+// Quitting closes the document windows, asking about changed documents
+// through the windows' own question.
+class OnScreenDocumentCloser : public IDocumentCloser {
+public:
+    bool close_all_documents(bool ask) override { return Document::close_all_documents(ask); }
+};
+
+} // namespace
+
 void RegisterOnScreenParts() {
-    // The framework installs its entry points here (UXBridge::SetEntryPoints),
-    // and the document windows register their event targets and file opener
-    // (missing_services.h) in place of the headless ones.
+    // The framework: menu bar, toolbox, palettes, dialogs and message boxes.
+    UXBridge::SetEntryPoints(&UI::CreateUserExperience, &UI::EndUserExperience);
+    // Controls bound by update category reach the update table and its cache.
+    DataBinding::RegisterCommandServices(&Commands::DispatchServices());
+    // Document windows, the pen and mouse samples they take, and the tools
+    // their events reach.
+    Document::DocumentTool::set(&Tools::g_Tool());
+    // The picture model's redraws and window questions reach the windows.
+    Document::InstallDocumentWindowsLink(true);
+    Document::QtUi::QtDocWindowFactory::Install();
+    Document::QtUi::TabletBridge::Install();
+    static OnScreenDocumentHost host;
+    Document::DocumentHost::set(&host);
+    static OnScreenDocumentWindows windows;
+    Registered<IDocumentWindowOpener>::set(&windows);
+    static OnScreenDocumentCloser closer;
+    Registered<IDocumentCloser>::set(&closer);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "document/doc_event.h"
 #include "document/doc_window.h"
 #include "document/documents.h"
 #include "platform/ui/ui_geometry.h"
