@@ -11,7 +11,7 @@ BUILD=build/test
 # Configures a new tree, and one made before the benchmarks left this build.
 if [ ! -f "$BUILD/build.ninja" ] ||
    ! grep -q '^ORVELLA_BUILD_BENCH:BOOL=OFF$' "$BUILD/CMakeCache.txt"; then
-  # The benchmarks are built by ./run.sh; here they stay out of the default target.
+  # The benchmarks are built by ./bench.sh; here they stay out of the default target.
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLA_SANITIZE=ON \
         -DORVELLA_BUILD_BENCH=OFF
 fi
