@@ -142,6 +142,8 @@ public:
     virtual bool initComposite() { return true; }
     virtual void initPerformanceDataSources() {}
     virtual bool initWorkspaceFiles() { return true; }
+    // The workspace manager's "graphical-tooltips-enabled" source.
+    virtual void setGraphicalTooltips(bool /*on*/) {}
     virtual bool initNativeFormat() { return true; }
     virtual bool initFrisket() { return true; }
     virtual void initWand() {}

@@ -25,6 +25,7 @@ constexpr std::size_t kPrefsScriptSessions = 650;
 constexpr std::size_t kPrefsShowGhost = 661;
 constexpr std::size_t kPrefsPreserveTransparency = 663;
 constexpr std::size_t kPrefsShowWelcome = 696; // the welcome screen at start-up
+constexpr std::size_t kPrefsGraphicalTooltips = 714; // 1: tooltips with pictures
 constexpr std::size_t kPrefsNameFieldSize = 64;
 
 constexpr UInt32 kPrefsRecordType = FourCC("ZORE");

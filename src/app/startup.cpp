@@ -148,6 +148,7 @@ bool main_init2() {
     load_prefs();
     load_shape_prefs();
     load_undo_level();
+    s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;
     if (Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;

@@ -353,6 +353,7 @@ struct RecordingFramework : Framework::IUserExperience,
     int initializeContents(int16_t, bool) override { return step("contents"), 0; }
     bool initComposite() override { return step("composite"); }
     bool initWorkspaceFiles() override { return step("workspace files"); }
+    void setGraphicalTooltips(bool on) override { step(on ? "tooltips on" : "tooltips off"); }
     bool initWorkspacePalettes() override { return step("palettes"); }
     bool initWorkspaceUI() override { return step("workspace ui"); }
     void initializePaletteDataSources() override { step("data sources"); }
@@ -389,8 +390,10 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     EXPECT_EQ(RecordingFramework::services, _AppServices());
+    const std::string tooltips = prefs[kPrefsGraphicalTooltips] == 1 ? "tooltips on" : "tooltips off";
     EXPECT_EQ(framework.calls,
-              (std::vector<std::string>{"contents", "composite", "workspace files", "menu bar MainOrvellaMenuBar",
+              (std::vector<std::string>{"contents", "composite", "workspace files", tooltips,
+                                        "menu bar MainOrvellaMenuBar",
                                         "palettes", "workspace ui", "data sources", "brushes", "hold", "prepare",
                                         "release", "shapes", "input devices", "presets",
                                         "notify application-loaded", "call", "ask 5", "updater on", "remote"}));
