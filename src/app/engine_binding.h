@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class canvas;
-struct base_undo_stack_entry;
+class base_undo_stack_entry;
 
 namespace Zantiq::Orvella::App {
 
