@@ -68,6 +68,21 @@ void TFontList::GetFont(unsigned int index, IKvoFont** out) {
     }
 }
 
+int TFontList::MatchFaceByPostscriptName(const TKvoStringUTF8& name, KvoFontType type, int key,
+                                         TKvoFont*& out) const {
+    const UInt32 count = fFonts.GetElemCount();
+    for (UInt32 i = 0; i < count; ++i) {
+        TKvoFont* face = fFonts[i];
+        if (!face || face->PostscriptName().IsEmpty()) continue;
+        if (type != kKvoFontTypeAny && type != face->GetFontType()) continue;
+        if (key != 0 && key != face->GetMatchKey()) continue;
+        if (!face->PostscriptName().IsEqualNotCaseSensitive(name)) continue;
+        out = face;
+        return int(i) + 1;
+    }
+    return 0;
+}
+
 int TFontList::FindFont(const TKvoStringUTF8& name, IKvoFont** out) {
     return FindFont(name, kKvoFontTypeAny, 0, 0u, out, 0);
 }
@@ -116,6 +131,7 @@ int TFontList::FindFont(const TKvoStringUTF8& name, KvoFontType type, unsigned i
     if (SysDepGetFallbackSubstitute(substitute) && !substitute.IsEmpty() &&
         !substitute.IsEqualNotCaseSensitive(fallback)) {
         if (int position = MatchFace(substitute, type, key, out)) return position;
+        if (int position = MatchFaceByPostscriptName(substitute, type, key, out)) return position;
     }
     out = nullptr;
     return -1;

@@ -74,7 +74,11 @@ TEST_F(LnxFontTest, AMissingNameFindsTheFaceStandingInForHelvetica) {
         list->FindFont(TKvoStringUTF8("No Such Font Anywhere"), 255, 0, 0, face, 0);
     ASSERT_GT(position, 0);
     ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(face->Name().IsEqualNotCaseSensitive(substitute)) << LnxFontUtf8(face->Name());
+    // Known by its full name, or by its PostScript name where several files
+    // of the face are merged into one entry under another file's full name.
+    EXPECT_TRUE(face->Name().IsEqualNotCaseSensitive(substitute) ||
+                face->PostscriptName().IsEqualNotCaseSensitive(substitute))
+        << LnxFontUtf8(face->Name());
 }
 
 TEST_F(LnxFontTest, ShutDownLetsTheNextRequestBuildAFreshList) {
