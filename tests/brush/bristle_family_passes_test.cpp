@@ -136,7 +136,9 @@ TEST_F(BristleTest, FamilyCloneColoursFollowTheSource) {
                 }
             const bool cloned = c.clone_sample && c.source;
             EXPECT_EQ(bluish > 0, cloned);
-            if (cloned) EXPECT_GT(reddish, 0);
+            if (cloned) {
+                EXPECT_GT(reddish, 0);
+            }
         }
     }
 }

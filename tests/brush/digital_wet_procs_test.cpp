@@ -63,7 +63,9 @@ TEST_F(DigitalWetProcs, WetnessByteRule) {
                 run_cells(proc, 1, 1);
                 EXPECT_EQ(dst[0] >> 24, (c.chosen & ~2u) | no_post);
                 // An empty cell mixes from white: white paint leaves it white.
-                if (c.wetness == 0) EXPECT_EQ(dst[0] & 0xFFFFFF, 0xFFFFFFu);
+                if (c.wetness == 0) {
+                    EXPECT_EQ(dst[0] & 0xFFFFFF, 0xFFFFFFu);
+                }
             }
         }
     }

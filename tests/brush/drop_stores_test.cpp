@@ -267,7 +267,9 @@ TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
         reset_store_report();
         EXPECT_TRUE(results[0] == results[1]);
         EXPECT_EQ(threads[1], 1);
-        if (std::min(g_max_num_threads, brush_buffer_threads) > 1) EXPECT_GT(threads[0], 1);
+        if (std::min(g_max_num_threads, brush_buffer_threads) > 1) {
+            EXPECT_GT(threads[0], 1);
+        }
     }
 }
 
@@ -305,8 +307,12 @@ TEST_F(DropStoreTest, DropSpanModesAndTheTransparentTarget) {
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
                 const uint32_t now = after[size_t(y)][size_t(x)], was = before[size_t(y)][size_t(x)];
-                if (!k.transparent) ASSERT_EQ(now >> 24, was >> 24);
-                if (k.untouched_mask >= 0 && int(was >> 24) == k.untouched_mask) ASSERT_EQ(now, was);
+                if (!k.transparent) {
+                    ASSERT_EQ(now >> 24, was >> 24);
+                }
+                if (k.untouched_mask >= 0 && int(was >> 24) == k.untouched_mask) {
+                    ASSERT_EQ(now, was);
+                }
                 if (Coverage(r, x, y) >= 235 && k.mode == 1) {
                     const uint32_t from = before[size_t(y)][size_t(x - 5)];
                     ASSERT_EQ(now, k.transparent ? from : ((was & 0xFF000000u) | (from & 0xFFFFFF)));
@@ -342,8 +348,12 @@ TEST_F(DropStoreTest, DropDepthMovesTheDepthPlane) {
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             const unsigned cov = Coverage(r, x, y);
-            if (cov == 0) ASSERT_EQ(after[size_t(y)][size_t(x)], before[size_t(y)][size_t(x)]);
-            if (cov >= 235) ASSERT_EQ(after[size_t(y)][size_t(x)], before[size_t(y)][size_t(x - 5)]);
+            if (cov == 0) {
+                ASSERT_EQ(after[size_t(y)][size_t(x)], before[size_t(y)][size_t(x)]);
+            }
+            if (cov >= 235) {
+                ASSERT_EQ(after[size_t(y)][size_t(x)], before[size_t(y)][size_t(x - 5)]);
+            }
         }
     EXPECT_TRUE(tile_store::cell_saved(e->plane3_db.get(), 0, 0));
     EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));

@@ -210,7 +210,7 @@ protected:
         glbOrvella.bdef.smoothing = 1.0f; // blend weight 32768
     }
     // A well of `rows` x `cols` words `stride` apart.
-    void fill(int rows, int cols, int stride, std::mt19937& random) {
+    void fill(int rows, int /*cols*/, int stride, std::mt19937& random) {
         clone_buf_depth_org_width = stride;
         well.assign(size_t(rows * stride), 0);
         for (uint32_t& w : well) w = uint32_t(random());

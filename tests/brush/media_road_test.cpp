@@ -245,14 +245,17 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
         spray_def.draw_color = !k.colours_change;
         spray_def.draw_depth = !k.depth_changes;
         canvas* c = Document(64, 96, 0x00F0F0F0u);
-        if (k.depth_plane)
+        if (k.depth_plane) {
             ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels,
                                                        true, 0, 0));
+        }
         const Image colours = ReadAll(c);
         const Image depth = k.depth_plane ? ReadPlane(c, c->depth_db) : Image{};
         Paint(c, 16, 3);
         EXPECT_EQ(ReadAll(c) != colours, k.colours_change);
-        if (k.depth_plane) EXPECT_EQ(ReadPlane(c, c->depth_db) != depth, k.depth_changes);
+        if (k.depth_plane) {
+            EXPECT_EQ(ReadPlane(c, c->depth_db) != depth, k.depth_changes);
+        }
     }
 }
 

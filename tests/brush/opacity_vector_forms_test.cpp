@@ -357,7 +357,9 @@ TEST_F(OpacityVectorForms, BandpassFormsPaintNothingWithoutStrengthOrOpacity) {
             // The scalar form paints where its own scaled form allows.
             dst.assign(16, 0x80000000u);
             run(form.scalar, k.grain_u16 == 0 ? 2 : 1, 16, 0, kSpanGrain | kSpanClone);
-            if (k.opacity_257 != 0) EXPECT_NE(dst[0], 0x80000000u);
+            if (k.opacity_257 != 0) {
+                EXPECT_NE(dst[0], 0x80000000u);
+            }
         }
     }
 }

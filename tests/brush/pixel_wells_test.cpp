@@ -297,8 +297,9 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     const auto outside_untouched = [&] {
         for (int dy = wr.top; dy < wr.bottom; ++dy)
             for (int dx = wr.left; dx < wr.right; ++dx)
-                if (dy < D0.top || dy >= D0.bottom || dx < D0.left || dx >= D0.right)
+                if (dy < D0.top || dy >= D0.bottom || dx < D0.left || dx >= D0.right) {
                     ASSERT_EQ(Well(0, dx, dy), 0u) << dx << "," << dy;
+                }
     };
     outside_untouched();
     EXPECT_EQ(Well(0, D0.left, D0.top, wellbuf2), 0x00FFFFFFu);

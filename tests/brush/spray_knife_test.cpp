@@ -108,7 +108,9 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
                                                  : CKnifeBrush::Create(k.kind, &globals));
             ASSERT_NE(b, nullptr);
             b->SetUp();
-            if (k.kind == 7) ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+            if (k.kind == 7) {
+                ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
+            }
             const Image before = ReadAll(c);
             const CRect r = Stroke(*b, c, 14, 14, 80, 48, 20, k.tilt, 0x4000);
             ExpectChangesInside(before, c, r);

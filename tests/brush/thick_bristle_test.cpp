@@ -42,7 +42,9 @@ protected:
     std::unique_ptr<CBristleBrush> Thick() {
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(34, &globals));
         EXPECT_NE(b, nullptr);
-        if (b) EXPECT_EQ(b->SetUp(), 0);
+        if (b) {
+            EXPECT_EQ(b->SetUp(), 0);
+        }
         EXPECT_NE(glbOrvella.pen_vector, nullptr);
         return b;
     }

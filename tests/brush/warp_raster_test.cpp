@@ -339,7 +339,9 @@ TEST_F(WarpMaskTest, MaskDrawingWritesTheMaskBytesOnly) {
         }
         EXPECT_GT(drawn, 10000);
         // The top-byte form's colour is checked pixel by pixel above.
-        if (kind == 2) EXPECT_EQ(Rows(c), colour);
+        if (kind == 2) {
+            EXPECT_EQ(Rows(c), colour);
+        }
         tile_store::dispose(channel);
         channel = nullptr;
     }

@@ -178,10 +178,11 @@ TEST_F(GuideSnapTest, APointSnapsToAGuideWithinFiveWindowPixels) {
         Point p{int16_t(guideCorner.v + c.dv), int16_t(guideCorner.h + c.dh)};
         const Point before = p;
         snap_to_guides(doc, &p);
-        if (c.snapsH)
+        if (c.snapsH) {
             EXPECT_EQ(p.h, guideCorner.h);
-        else if (c.dh != 6)
+        } else if (c.dh != 6) {
             EXPECT_EQ(p.h, before.h);
+        }
         EXPECT_EQ(p.v, c.snapsV ? guideCorner.v : before.v);
     }
     Point p{int16_t(guideCorner.v + 6), int16_t(guideCorner.h + 6)};

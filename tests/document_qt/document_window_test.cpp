@@ -255,7 +255,9 @@ TEST_F(DocumentWindow, ClosingAskedThroughTheDocumentAndRefusedInAModalMenu) {
     OpenDocument(60, 60); // a current document for the tool fixture
     canvas* c = new_canvas(50, 40, 72.0, 1, 1, tools_test::kBlank, "closing", false, false);
     ASSERT_NE(c, nullptr);
-    if (window_of(c) == nullptr) ASSERT_TRUE(make_edit_window(c, nullptr, false));
+    if (window_of(c) == nullptr) {
+        ASSERT_TRUE(make_edit_window(c, nullptr, false));
+    }
     auto* w = dynamic_cast<QtUi::DocWindow*>(window_of(c));
     ASSERT_NE(w, nullptr);
     QPointer<QWidget> widget = w->widget();

@@ -58,7 +58,7 @@ protected:
         RegisterScriptLayers(nullptr);
         ScriptTest::TearDown();
     }
-    FakeLayer a{"A"}, g{"G"}, c{"C"}, x{"X"}, y{"Y"}, z{"Z"};
+    FakeLayer a{"A", {}}, g{"G", {}}, c{"C", {}}, x{"X", {}}, y{"Y", {}}, z{"Z", {}};
     FakeLayers layers;
 };
 
