@@ -196,24 +196,7 @@ void CBristleBlendBrush::PaintBlendBristle(unsigned i, BrushTrackingState* cur, 
                          m_blendRate) * (p.wellColour >> 24) * 0.003921569;
     if (fmix > 0)
         p.carriedColour = mix_colors_float(source, p.wellColour, float(fmix)) & 0x00FFFFFFu;
-    PendingLine& line = m_pending[i];
-    line = PendingLine{true, p.prevX, p.prevY, o0, p.x, p.y, o1, old_carried, p.carriedColour,
-                       p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
-                                           p.jointSegment[2], p.jointSegment[3]}};
-    line.colour = m_doColour;
-    if (m_doDepth) {
-        // The depth met at the new place, read before this sample paints.
-        const uint32_t sd = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
-        line.depth = true;
-        line.d0 = p.depth;
-        line.d1 = sd;
-        p.depth = sd;
-    }
-    p.jointValid = 1;
-    p.jointSegment[0] = p.prevX;
-    p.jointSegment[1] = p.prevY;
-    p.jointSegment[2] = p.x;
-    p.jointSegment[3] = p.y;
+    QueueSegment(m_pending[i], p, o0, o1, old_carried, p.carriedColour);
     // Paint exchange with the canvas under the bristle's new place.
     BrushSavePnt at;
     at.x = int32_t(p.x * 65536);

@@ -390,6 +390,26 @@ void CBristleBrush::MoveBristle(TBristlePoint& p, const SampleFactors& f,
 }
 
 
+void CBristleBrush::QueueSegment(PendingLine& line, TBristlePoint& p, float w0, float w1, uint32_t c0,
+                                 uint32_t c1) {
+    line = PendingLine{true, p.prevX, p.prevY, w0, p.x, p.y, w1, c0, c1, p.jointValid != 0,
+                       {p.jointSegment[0], p.jointSegment[1], p.jointSegment[2], p.jointSegment[3]}};
+    line.colour = m_doColour;
+    if (m_doDepth) {
+        // The depth met at the new place, read before this sample paints.
+        const uint32_t sd = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
+        line.depth = true;
+        line.d0 = p.depth;
+        line.d1 = sd;
+        p.depth = sd;
+    }
+    p.jointValid = 1;
+    p.jointSegment[0] = p.prevX;
+    p.jointSegment[1] = p.prevY;
+    p.jointSegment[2] = p.x;
+    p.jointSegment[3] = p.y;
+}
+
 void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f) {
     const brush_def_record& b = glbOrvella.bdef;
     TBristlePoint& p = m_bristles[i];
@@ -421,23 +441,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         uint32_t new_carried = p.carriedColour;
         // Transparent paint in an alpha well lays down less.
         if (alpha) Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
-        line = PendingLine{true, p.prevX, p.prevY, w0, p.x, p.y, w1, old_carried, new_carried,
-                           p.jointValid != 0, {p.jointSegment[0], p.jointSegment[1],
-                                               p.jointSegment[2], p.jointSegment[3]}};
-        line.colour = m_doColour;
-        if (m_doDepth) {
-            // The depth met at the new place, read before this sample paints.
-            const uint32_t sd = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
-            line.depth = true;
-            line.d0 = p.depth;
-            line.d1 = sd;
-            p.depth = sd;
-        }
-        p.jointValid = 1;
-        p.jointSegment[0] = p.prevX;
-        p.jointSegment[1] = p.prevY;
-        p.jointSegment[2] = p.x;
-        p.jointSegment[3] = p.y;
+        QueueSegment(line, p, w0, w1, old_carried, new_carried);
         const float bleed = glbOrvella.bdef.bleed;
         p.wellColour = bleed > 0.0001f ? mix(p.carriedColour, picked, bleed) : p.carriedColour;
     }

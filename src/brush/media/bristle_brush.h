@@ -178,6 +178,10 @@ protected:
     void MoveBristle(TBristlePoint& b, const SampleFactors& f, bristle_stream& rng) const;
     // Fills m_pending[i] for bristle i and updates its wells.
     void PaintBristle(unsigned i, BrushTrackingState* cur, const SampleFactors& f);
+    // Queues the bristle's segment from its previous place to its new one
+    // (with the depth pass when drawn, from the depth it carries to the depth
+    // it meets there) and makes that segment the next one's joint.
+    void QueueSegment(PendingLine& line, TBristlePoint& p, float w0, float w1, uint32_t c0, uint32_t c1);
     // Runs `body(i)` over the bristles, in parallel when allowed.
     template <class Body> void ForBristles(Body body);
     // Draws the pending lines in bristle order; the knife widens each
