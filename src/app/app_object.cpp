@@ -4,6 +4,7 @@
 #include "app/missing_services.h"
 #include "app/quit.h"
 #include "app/startup.h"
+#include "platform/strings/text_encoding.h"
 #include "platform/timer/idle_table.h"
 #include "resources/string_encodings.h"
 #include "script/playback.h"
@@ -15,36 +16,6 @@ bool gShowWelcome = true;
 namespace Zantiq::Orvella::App {
 namespace {
 
-// UTF-16 to UTF-8; unpaired surrogates give an empty text.
-std::string utf8Of(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return {};
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return {};
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The key event's characters hold at most 256 UTF-16 units.
 constexpr std::size_t kMostKeyCharacters = 256;
 
@@ -54,8 +25,8 @@ bool ZelvAppConvertKeyEventToCodes(const KeyEventInput& event, unsigned short& c
     const std::u16string& characters =
         event.characters.empty() ? event.charactersIgnoringModifiers : event.characters;
     if (characters.empty() || characters.size() > kMostKeyCharacters) return false;
-    std::string text = utf8Of(characters);
-    if (text.empty()) return false;
+    std::string text;
+    if (!KvoUTF16ToUTF8(characters.data(), characters.size(), text) || text.empty()) return false;
     // The conversion stops at a NUL: a NUL is only taken on its own.
     if (text.find('\0') != std::string::npos) {
         if (text.size() != 1) return false;

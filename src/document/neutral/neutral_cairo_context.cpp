@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utf8proc.h>
 
 #include "document/neutral/neutral_cairo.h"
 #include "platform/linux/lnx_font_faces.h"
@@ -20,27 +21,15 @@ namespace Zantiq::Neutral {
 
 namespace {
 
+// Wide text as UTF-8 for Cairo; values that are no characters become U+FFFD.
 std::string wideToUtf8(const wchar_t* text) {
     std::string out;
     if (text == nullptr) return out;
     for (; *text != 0; ++text) {
-        uint32_t c = uint32_t(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        utf8proc_int32_t c = utf8proc_int32_t(*text);
+        if (!utf8proc_codepoint_valid(c)) c = 0xFFFD;
+        utf8proc_uint8_t bytes[4];
+        out.append(reinterpret_cast<const char*>(bytes), size_t(utf8proc_encode_char(c, bytes)));
     }
     return out;
 }
