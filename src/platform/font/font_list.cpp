@@ -68,21 +68,6 @@ void TFontList::GetFont(unsigned int index, IKvoFont** out) {
     }
 }
 
-int TFontList::MatchFaceByPostscriptName(const TKvoStringUTF8& name, KvoFontType type, int key,
-                                         TKvoFont*& out) const {
-    const UInt32 count = fFonts.GetElemCount();
-    for (UInt32 i = 0; i < count; ++i) {
-        TKvoFont* face = fFonts[i];
-        if (!face || face->PostscriptName().IsEmpty()) continue;
-        if (type != kKvoFontTypeAny && type != face->GetFontType()) continue;
-        if (key != 0 && key != face->GetMatchKey()) continue;
-        if (!face->PostscriptName().IsEqualNotCaseSensitive(name)) continue;
-        out = face;
-        return int(i) + 1;
-    }
-    return 0;
-}
-
 int TFontList::FindFont(const TKvoStringUTF8& name, IKvoFont** out) {
     return FindFont(name, kKvoFontTypeAny, 0, 0u, out, 0);
 }
@@ -103,13 +88,18 @@ int TFontList::FindFont(const TKvoStringUTF8& name, KvoFontType type, unsigned i
 
 int TFontList::MatchFace(const TKvoStringUTF8& name, KvoFontType type, int key,
                          TKvoFont*& out) const {
+    return MatchFaceBy(&TKvoFont::Name, name, type, key, out);
+}
+
+int TFontList::MatchFaceBy(const TKvoStringUTF8& (TKvoFont::*field)() const, const TKvoStringUTF8& name,
+                           KvoFontType type, int key, TKvoFont*& out) const {
     const UInt32 count = fFonts.GetElemCount();
     for (UInt32 i = 0; i < count; ++i) {
         TKvoFont* face = fFonts[i];
         if (!face) continue;
         if (type != kKvoFontTypeAny && type != face->GetFontType()) continue;
         if (key != 0 && key != face->GetMatchKey()) continue;
-        if (!face->Name().IsEqualNotCaseSensitive(name)) continue;
+        if (!(face->*field)().IsEqualNotCaseSensitive(name)) continue;
         out = face;
         return int(i) + 1;
     }
@@ -131,7 +121,8 @@ int TFontList::FindFont(const TKvoStringUTF8& name, KvoFontType type, unsigned i
     if (SysDepGetFallbackSubstitute(substitute) && !substitute.IsEmpty() &&
         !substitute.IsEqualNotCaseSensitive(fallback)) {
         if (int position = MatchFace(substitute, type, key, out)) return position;
-        if (int position = MatchFaceByPostscriptName(substitute, type, key, out)) return position;
+        if (int position = MatchFaceBy(&TKvoFont::PostscriptName, substitute, type, key, out))
+            return position;
     }
     out = nullptr;
     return -1;

@@ -308,11 +308,12 @@ public:
 private:
     // Position (from 1) of the first face matching name, type and key; 0 when none.
     int MatchFace(const TKvoStringUTF8& name, KvoFontType type, int key, TKvoFont*& out) const;
-    // The same by PostScript name: faces of one family and style from several
-    // files are merged into one entry under the first file's full name, so
-    // another file's full name may be known only by its PostScript name.
-    int MatchFaceByPostscriptName(const TKvoStringUTF8& name, KvoFontType type, int key,
-                                  TKvoFont*& out) const;
+    // The same by the name `field` gives: faces of one family and style from
+    // several files are merged into one entry under the first file's full
+    // name, so another file's full name may be known only by its PostScript
+    // name.
+    int MatchFaceBy(const TKvoStringUTF8& (TKvoFont::*field)() const, const TKvoStringUTF8& name,
+                    KvoFontType type, int key, TKvoFont*& out) const;
     void MergeFace(TKvoFont& existing, TKvoFont& face);
     void CountType(KvoFontType type, int delta);
 
