@@ -21,6 +21,8 @@
 #include "script/script_out.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "support/alert_recorder.h"
+#include "support/session_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -365,19 +367,7 @@ TEST_F(EditCommandsTest, SingleDocumentViewFillsTheWindowAndBack) {
 
 // ---- script faces
 
-class NoAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
-public:
-    signed char showMessage(const std::wstring& text, int) override {
-        shown.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        shown.push_back(key);
-        return 1;
-    }
-    std::vector<std::string> shown;
-};
+using NoAlerts = orvella_test::RecordingAlertPresenter;
 
 class DocumentPlayback : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
@@ -403,27 +393,6 @@ protected:
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
         EditCommandsTest::TearDown();
     }
-    static std::vector<unsigned char> FromText(const std::string& text, bool* ok) {
-        session_channel* c = token_start(1, 2);
-        std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        *ok = text_stream_to_session(c, f, long(text.size()));
-        std::fclose(f);
-        token_end(c);
-        std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(*c->buffer),
-                                         reinterpret_cast<unsigned char*>(*c->buffer) + c->capacity);
-        session_dispose(c);
-        return bytes;
-    }
-    static std::string ToText(const std::vector<unsigned char>& bytes) {
-        char* buf = nullptr;
-        size_t len = 0;
-        std::FILE* f = open_memstream(&buf, &len);
-        session_to_text_file(bytes.data(), bytes.size(), f, false);
-        std::fclose(f);
-        std::string text(buf, len);
-        std::free(buf);
-        return text;
-    }
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
     NoAlerts alerts;
     DocumentPlayback player;
@@ -443,13 +412,14 @@ TEST_F(EditScriptsTest, LinesTurnIntoTokensAndBack) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
         bool ok = false;
-        const std::vector<unsigned char> bytes = FromText(k.line, &ok);
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(k.line, &ok);
         ASSERT_TRUE(ok);
         if (!k.token.empty()) {
             ASSERT_GE(bytes.size(), k.token.size());
             EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(k.token.size())), k.token);
         }
-        EXPECT_NE(ToText(bytes).find(k.line), std::string::npos) << ToText(bytes);
+        const std::string text = orvella_test::session_to_text(bytes);
+        EXPECT_NE(text.find(k.line), std::string::npos) << text;
     }
 }
 
@@ -457,7 +427,7 @@ TEST_F(EditScriptsTest, BadLinesAreRefused) {
     for (const char* line : {"view_mask is_on 2\n", "view_mask is_on -1\n", "view_mask\n", "delete now\n", "delay\n", "delay x\n"}) {
         SCOPED_TRACE(line);
         bool ok = true;
-        FromText(line, &ok);
+        orvella_test::session_from_text(line, &ok);
         EXPECT_FALSE(ok);
     }
 }
@@ -465,7 +435,7 @@ TEST_F(EditScriptsTest, BadLinesAreRefused) {
 TEST_F(EditScriptsTest, PlayingADelayPausesAndRecordsIt) {
     ASSERT_NE(Document(10, 10, 0, 0), nullptr);
     bool ok = false;
-    const auto bytes = FromText("delay 2\nview_mask is_on 1\n", &ok);
+    const auto bytes = orvella_test::session_from_text("delay 2\nview_mask is_on 1\n", &ok);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(playback_session(bytes.data(), bytes.size(), "s", false));
     EXPECT_EQ(edit.delays, (std::vector<int>{120}));
@@ -493,7 +463,7 @@ TEST_F(EditScriptsTest, TheDeleteButtonNarrowsToFloatingLayersFromVersionSix) {
         edit.floaters.clear();
         edit.calls.clear();
         bool ok = false;
-        const auto bytes = FromText(k.script, &ok);
+        const auto bytes = orvella_test::session_from_text(k.script, &ok);
         ASSERT_TRUE(ok);
         EXPECT_TRUE(playback_session(bytes.data(), bytes.size(), "s", false));
         // Without floating layers the button form deletes nothing.

@@ -22,6 +22,8 @@
 #include "script/script_out.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "support/alert_recorder.h"
+#include "support/session_text.h"
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 
@@ -197,19 +199,7 @@ TEST_F(GridPaperTest, UnsoundSettingsPaintNothing) {
 
 // ---- the script command
 
-class Alerts : public Zantiq::Orvella::Framework::IAlertPresenter {
-public:
-    signed char showMessage(const std::wstring& text, int) override {
-        shown.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        shown.push_back(key);
-        return 1;
-    }
-    std::vector<std::string> shown;
-};
+using Alerts = orvella_test::RecordingAlertPresenter;
 
 class RecordingEffect : public IGridPaperEffect {
 public:
@@ -244,27 +234,6 @@ protected:
         terminate_script_tables();
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
     }
-    static std::vector<unsigned char> FromText(const std::string& text, bool* ok) {
-        session_channel* c = token_start(1, 2);
-        std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        *ok = text_stream_to_session(c, f, long(text.size()));
-        std::fclose(f);
-        token_end(c);
-        std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(*c->buffer),
-                                         reinterpret_cast<unsigned char*>(*c->buffer) + c->capacity);
-        session_dispose(c);
-        return bytes;
-    }
-    static std::string ToText(const std::vector<unsigned char>& bytes) {
-        char* buf = nullptr;
-        size_t len = 0;
-        std::FILE* f = open_memstream(&buf, &len);
-        session_to_text_file(bytes.data(), bytes.size(), f, false);
-        std::fclose(f);
-        std::string text(buf, len);
-        std::free(buf);
-        return text;
-    }
     orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
     Alerts alerts;
     RecordingEffect effect;
@@ -278,12 +247,13 @@ const char kScript[] =
 
 TEST_F(GridPaperScriptTest, TheTwoLinesMakeOneTokenThatWritesAndPlaysBack) {
     bool ok = false;
-    const auto bytes = FromText(kScript, &ok);
+    const auto bytes = orvella_test::session_from_text(kScript, &ok);
     ASSERT_TRUE(ok) << (alerts.shown.empty() ? "" : alerts.shown.back());
     // Token 74, flags 0, length 46, stored big-endian.
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 8),
               (std::vector<unsigned char>{0, 74, 0, 0, 0, 0, 0, 46}));
-    EXPECT_NE(ToText(bytes).find(kScript), std::string::npos) << ToText(bytes);
+    const std::string text = orvella_test::session_to_text(bytes);
+    EXPECT_NE(text.find(kScript), std::string::npos) << text;
 
     EXPECT_TRUE(playback_session(bytes.data(), bytes.size(), "s", false));
     ASSERT_EQ(effect.ran.size(), 1u);
@@ -306,7 +276,7 @@ TEST_F(GridPaperScriptTest, IncompleteCommandsAreRefused) {
     const std::string first = "grid_paper kind 1 offset x 0 y 0 spacing x 12 y 12 thickness 1 units x 1 y 1 thickness 1\n";
     const std::string second = "grid_paper2 color red 0 green 0 blue 0 background_color red 255 green 255 blue 255\n";
     bool ok = false;
-    FromText(first + second, &ok);
+    orvella_test::session_from_text(first + second, &ok);
     EXPECT_TRUE(ok); // without "transparent"
     for (const std::string& text :
          {first, first + "delete\n", std::string("grid_paper kind 1\n") + second,
@@ -314,14 +284,14 @@ TEST_F(GridPaperScriptTest, IncompleteCommandsAreRefused) {
           first + "grid_paper2 color red 0 green 0 blue 0\n", first + second.substr(0, second.size() - 1) + " 7\n"}) {
         SCOPED_TRACE(text);
         ok = true;
-        FromText(text, &ok);
+        orvella_test::session_from_text(text, &ok);
         EXPECT_FALSE(ok);
     }
 }
 
 TEST_F(GridPaperScriptTest, AFailedEffectStopsThePlayback) {
     bool ok = false;
-    const auto bytes = FromText(std::string(kScript) + kScript, &ok);
+    const auto bytes = orvella_test::session_from_text(std::string(kScript) + kScript, &ok);
     ASSERT_TRUE(ok);
     effect.succeed = false;
     playback_session(bytes.data(), bytes.size(), "s", false);

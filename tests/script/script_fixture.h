@@ -7,6 +7,7 @@
 #include "databinding/typed_data_source.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
+#include "support/alert_recorder.h"
 #include "resources/substitution.h"
 #include "script/script_library.h"
 #include "script/session.h"
@@ -25,20 +26,7 @@ namespace script_test {
 using orvella_test::ScopedEnv;
 using orvella_test::ScratchFolder;
 
-class RecordingPresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
-public:
-    signed char showMessage(const std::wstring& text, int) override {
-        shown.emplace_back(text.begin(), text.end());
-        return answer;
-    }
-    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        shown.push_back(key);
-        return 1;
-    }
-    std::vector<std::string> shown;
-    signed char answer = 1;
-};
+using RecordingPresenter = orvella_test::RecordingAlertPresenter;
 
 class ScriptTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "script/script_parsers.h"
 #include "script/simple_params.h"
 #include "script/vocabulary.h"
+#include "support/session_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,32 +54,11 @@ protected:
         ScriptTest::TearDown();
     }
 
-    // Session bytes to text; `result` receives why the writer stopped.
     static std::string toText(const std::vector<unsigned char>& bytes, ScriptWriteResult* result = nullptr) {
-        char* buf = nullptr;
-        size_t len = 0;
-        std::FILE* f = open_memstream(&buf, &len);
-        const ScriptWriteResult r = session_to_text_file(bytes.data(), bytes.size(), f, false);
-        std::fclose(f);
-        std::string text(buf, len);
-        std::free(buf);
-        if (result) *result = r;
-        return text;
+        return orvella_test::session_to_text(bytes, result);
     }
-
-    // Text to session bytes in a fresh memory channel; `ok` receives the reader's result.
     static std::vector<unsigned char> fromText(const std::string& text, bool* ok = nullptr) {
-        session_channel* c = token_start(1, 2);
-        std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-        if (text.empty()) f = std::tmpfile();
-        const bool result = text_stream_to_session(c, f, long(text.size()));
-        std::fclose(f);
-        token_end(c);
-        auto bytes = std::vector<unsigned char>(reinterpret_cast<unsigned char*>(*c->buffer),
-                                                reinterpret_cast<unsigned char*>(*c->buffer) + c->capacity);
-        session_dispose(c);
-        if (ok) *ok = result;
-        return bytes;
+        return orvella_test::session_from_text(text, ok);
     }
 };
 

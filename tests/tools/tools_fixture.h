@@ -18,6 +18,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "resources/alerts.h"
+#include "support/alert_recorder.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
@@ -56,19 +57,7 @@ public:
     int releases = 0;
 };
 
-class RecordingAlerts : public Zantiq::Orvella::Framework::IAlertPresenter {
-public:
-    signed char showMessage(const std::wstring& text, int) override {
-        shown.emplace_back(text.begin(), text.end());
-        return 1;
-    }
-    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        shown.push_back(key);
-        return 1;
-    }
-    std::vector<std::string> shown;
-};
+using RecordingAlerts = orvella_test::RecordingAlertPresenter;
 
 // A layer that the test can lock, hide behind a mask or make a group.
 class TestLayer : public IPaintingLayer {
