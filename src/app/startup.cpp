@@ -7,6 +7,7 @@
 #include "app/monitors.h"
 #include "app/platform_environment.h"
 #include "app/pref_records.h"
+#include "app/prefs_host.h"
 #include "app/system_events.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
@@ -148,6 +149,7 @@ bool main_init2() {
     load_prefs();
     load_shape_prefs();
     load_undo_level();
+    RegisterAppPrefsDialogHost();
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;

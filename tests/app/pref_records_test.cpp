@@ -5,7 +5,11 @@
 // start.
 #include "app_fixture.h"
 
+#include "app/prefs_host.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
 #include "picture/undo.h"
+#include "prefs/prefs_dialog_host.h"
 #include "platform/classic/memory.h"
 
 #include <sys/stat.h>
@@ -178,6 +182,30 @@ TEST_F(PrefRecords, UndoLevelIsReadBack) {
     Store(kUndoLevelType, kUndoLevelId, {32}, kUndoLevelName);
     load_undo_level();
     EXPECT_EQ(max_undo_vector[0], 32);
+    max_undo_vector[0] = saved;
+}
+
+// The preferences dialog's undo levels are the document's undo limit: a
+// lower value drops the oldest steps of the open document at once.
+TEST_F(PrefRecords, DialogUndoLevelsAreTheDocumentLimit) {
+    const int16_t saved = max_undo_vector[0];
+    RegisterAppPrefsDialogHost();
+    max_undo_vector[0] = 8;
+    canvas* doc = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    ASSERT_NE(doc, nullptr);
+    canvas::SetCanvasMainBuffer(doc);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(init_other_undo(doc, 18, 0, false));
+    PrefsDialog::IPrefsDialogHost* host = PrefsDialog::Host();
+    EXPECT_EQ(host->maxUndoVector(), 8);
+    host->update_undo_levels(2);
+    EXPECT_EQ(max_undo_vector[0], 2);
+    EXPECT_EQ(countqueue(&doc->undo_queue), 2);
+    host->update_undo_levels(300);
+    EXPECT_EQ(host->maxUndoVector(), 255);
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+    PrefsDialog::RegisterPrefsDialogHost(nullptr);
     max_undo_vector[0] = saved;
 }
 

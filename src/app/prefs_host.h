@@ -1,0 +1,11 @@
+// The preferences dialog's host as the program gives it: the dialog's undo
+// levels are the document undo limit itself, so a change in the dialog trims
+// the open document's undo and redo queues at once.
+#pragma once
+
+namespace Zantiq::Orvella::App {
+
+// Installs the program's preferences-dialog host (idempotent).
+void RegisterAppPrefsDialogHost();
+
+} // namespace Zantiq::Orvella::App
