@@ -308,7 +308,7 @@ void undo_stack_entry::ExchangeLayerOptions() {
     // negated at every step, and the layer moves by it with its members.
     saved_height = int16_t(-saved_height);
     saved_width = int16_t(-saved_width);
-    if (saved_height != 0 || saved_width != 0) layers.add_delta_group(l, saved_width, saved_height);
+    layers.add_delta_group(l, saved_width, saved_height);
     std::swap(l->name, saved_name);
     if (!saved_note.IsEmpty()) {
         if (!l->note.IsEmpty()) {
