@@ -75,6 +75,8 @@ public:
     Rect bounds = {0, 0, 0, 0};   // canvas coordinates
     TKvoStringUTF8 name;
     layer_mask* mask = nullptr;   // the layer mask, owned by the masks code
+    TKvoStringUTF8 note;          // the user's note on the layer
+    void AddNote(const TKvoStringUTF8& text) { note = text; }
 };
 
 class cruiser_group : public cruiser {

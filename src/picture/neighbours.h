@@ -87,6 +87,20 @@ public:
     virtual void translate_floater(cruiser*, short /*dh*/, short /*dv*/, const Rect&) {}
     // The layers palette is told that the layer list changed.
     virtual void layers_changed(canvas*) {}
+    // Layer attributes as undo gives them back: a layer moved with its
+    // members, the current layer's outline and menus refreshed, the current
+    // opacity and feather settings with their controls, a feather applied to
+    // a layer, the item-mask value of the controls, and the current composite
+    // and depth composite methods (false when the method is not accepted).
+    virtual void add_delta_group(cruiser*, short /*dh*/, short /*dv*/) {}
+    virtual void redo_floating_picture() {}
+    virtual void set_floater_opacity(int) {}
+    virtual void set_floater_feather(int) {}
+    virtual int floater_feather() { return 0; }
+    virtual void new_feather_value(picture*, int /*feather*/, bool) {}
+    virtual short get_item_mask_value() { return 0; }
+    virtual bool SetAlgorithm(short /*method*/) { return false; }
+    virtual bool SetDepthAlgorithm(short /*method*/) { return false; }
 };
 
 // What undo and redo ask of the tools, the recorder, the underpainting
@@ -113,6 +127,12 @@ public:
     // Whether the lattice engine's wet-oil layer is new, and finalising it.
     virtual bool is_new_oil_layer() { return false; }
     virtual void finalize_lattice() {}
+    // The controls registered for an update id: a new value, or a refresh.
+    virtual void update_short_dispatcher(short /*id*/, short /*value*/, bool) {}
+    virtual void update_void_dispatcher(short /*id*/, bool) {}
+    // The navigator after the document's size changed, or its view moved.
+    virtual void navigator_update_dimensions() {}
+    virtual void navigator_frame_moved() {}
 };
 
 // Selections, seed fill and magic wand.
@@ -138,6 +158,9 @@ public:
     // The selection of a picture was exchanged by undo: its marquee and the
     // rendering of its path selections follow.
     virtual void friskets_exchanged(canvas*, picture*) {}
+    // Traces the active canvas's selection outline again from its mask
+    // (over the whole canvas for null).
+    virtual void dirty_selection(Rect*) {}
 };
 
 // Channels, masks and path selections.
@@ -159,6 +182,10 @@ public:
     virtual void dispose_layer_mask(layer_mask*) {}
     // Moves every path selection of a list by a 16.16 (h, v) offset.
     virtual void translate_frisket_queue(queue*, int* /*offset*/) {}
+    // The path-selection drawing mode of the current edit area's canvas
+    // (0 off, 1 and 2 on), and redrawing a picture's path selections.
+    virtual void external_set_pencil(int /*mode*/) {}
+    virtual void render_frisket_queue(picture*, queue*, Rect*) {}
 };
 
 // Media state a picture owns: mip levels, wet paint, impasto, text records,
@@ -215,6 +242,22 @@ public:
     virtual int16_t preferred_units() { return 1; }
     // The colour drawn beyond a picture's edge.
     virtual uint32_t window_background_color() { return 0x00808080; }
+    // After a canvas-size, rotation or resize step: what the edit area shows
+    // of a picture moves by an offset; the view position (h, v); full-screen
+    // mode of the edit area or its window; the window fitted to the document,
+    // the view transform and the scroll bars brought up to date.
+    virtual void canvas_size_picture_translate(Zantiq::Orvella::Document::EditArea*, picture*,
+                                               short /*dh*/, short /*dv*/, bool /*is_canvas*/,
+                                               bool, bool) {}
+    virtual void view_position(Zantiq::Orvella::Document::EditArea*, int32_t* hv) {
+        hv[0] = hv[1] = 0;
+    }
+    virtual void set_view_position(Zantiq::Orvella::Document::EditArea*, int32_t /*h*/,
+                                   int32_t /*v*/) {}
+    virtual bool full_screen(Zantiq::Orvella::Document::EditArea*) { return false; }
+    virtual void resize_window(Zantiq::Orvella::Document::EditArea*) {}
+    virtual void set_view_transform(Zantiq::Orvella::Document::EditArea*) {}
+    virtual void update_scroll_bars(Zantiq::Orvella::Document::EditArea*) {}
 };
 
 // Document-wide objects of other subsystems: files, colour management,
@@ -231,10 +274,10 @@ public:
     virtual CThumbnails* CreateThumbnailContainer() { return nullptr; }
     virtual void delete_thumbnails(CThumbnails*) {}
     virtual void thumbnails_changed(canvas*) {}
+    // Drops every cached thumbnail of a document.
+    virtual void empty_thumbnails(CThumbnails*) {}
     virtual void destroy_crop_info(canvas*) {}
     virtual void free_mosaic(canvas*) {}
-    // Frees the mosaic tiles and attribute records of two lists.
-    virtual void free_mosaic_lists(queue* /*tiles*/, queue* /*attributes*/) {}
     // Papers: a copy owned by the document, assigned from another paper.
     virtual Zantiq::Orvella::Content::Paper* copy_paper(Zantiq::Orvella::Content::Paper* into,
                                                         const Zantiq::Orvella::Content::Paper&) {

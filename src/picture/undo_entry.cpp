@@ -8,6 +8,8 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_mosaic.h"
+#include "platform/classic/memory.h"
 
 int undo_errors_in_operation = 0;
 Rect undo_redraw = {0, 0, 0, 0};
@@ -158,12 +160,18 @@ undo_stack_entry::~undo_stack_entry() {
             remqueue(first);
             dispose_picture_data_swaps(reinterpret_cast<picture_data_swap*>(first));
         }
+    FreeMosaicNodes();
     if (Initialised(changes))
         while (!emptyqueue(&changes)) {
             queue* first = changes.next;
             remqueue(first);
             FreeChange(reinterpret_cast<undo_change*>(first));
         }
+    // The edit-menu name given at opening belongs to the entry.
+    if (name_handle) {
+        DisposeHandle(reinterpret_cast<Handle>(name_handle));
+        name_handle = nullptr;
+    }
     EmptyRect(saved_selection_rect);
     if (detached_layer_mask) {
         Neighbour<IMasks>::get().dispose_layer_mask(detached_layer_mask);
@@ -276,12 +284,7 @@ void dispose_picture_data_swaps(picture_data_swap* record) {
     }
     if (record->friskets.next && !emptyqueue(&record->friskets))
         Neighbour<ISelections>::get().free_frisket_queue(&record->friskets);
-    // Mosaic lists belong to the mosaic effect, which frees what they hold
-    // through the document's mosaic record.
-    if ((record->mosaic_tiles.next && !emptyqueue(&record->mosaic_tiles)) ||
-        (record->mosaic_attributes.next && !emptyqueue(&record->mosaic_attributes)))
-        Neighbour<IDocumentParts>::get().free_mosaic_lists(&record->mosaic_tiles,
-                                                          &record->mosaic_attributes);
+    free_mosaic_lists(&record->mosaic_tiles, &record->mosaic_attributes);
     if (record->wet) Neighbour<IMediaState>::get().delete_digital_wet(record->wet);
     delete record;
 }

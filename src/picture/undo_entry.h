@@ -104,6 +104,7 @@ struct picture_data_swap {
     queue mosaic_tiles{nullptr, nullptr};
     queue mosaic_attributes{nullptr, nullptr};
     Rect selection_rect = {0, 0, 0, 0};
+    int32_t view_h = 0, view_v = 0; // the edit area's view position
     int16_t dh = 0, dv = 0;
     int16_t saved_origin_h = 0, saved_origin_v = 0;
     Rect saved_bounds = {0, 0, 0, 0};
@@ -218,6 +219,13 @@ public:
     bool* saved_plane_flag(int index);
 
     void ReplayChanges(bool backwards);
+
+    // Mosaic kinds 24, 25, 26 and 28: the exchange, and freeing the nodes
+    // (with the tiles an entry of code 25 owns).
+    void ExchangeMosaic(bool undoing);
+    void FreeMosaicNodes();
+    // Kind 16: the layer's offset, name, note and mask flags.
+    void ExchangeLayerOptions();
 
 private:
     void InitialiseLists();

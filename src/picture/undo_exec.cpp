@@ -301,6 +301,38 @@ void UndoFriskets(undo_stack_entry* e, bool store) {
 
 } // namespace
 
+void undo_stack_entry::ExchangeLayerOptions() {
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    cruiser* l = predecessor;
+    // The offset (vertical in saved_height, horizontal in saved_width) is
+    // negated at every step, and the layer moves by it with its members.
+    saved_height = int16_t(-saved_height);
+    saved_width = int16_t(-saved_width);
+    layers.add_delta_group(l, saved_width, saved_height);
+    std::swap(l->name, saved_name);
+    if (!saved_note.IsEmpty()) {
+        if (!l->note.IsEmpty()) {
+            std::swap(l->note, saved_note);
+        } else {
+            l->AddNote(saved_note);
+            saved_note = TKvoStringUTF8();
+        }
+    }
+    if (auto* pic = dynamic_cast<layer*>(l); pic && pic->is_floating) {
+        const bool protect = pic->mask_protect, inverted = pic->mask_inverted;
+        pic->mask_protect = saved_protect;
+        pic->mask_inverted = saved_inverted;
+        saved_protect = protect ? 1 : 0;
+        saved_inverted = inverted ? 1 : 0;
+    }
+    if (l->kind == kCruiserGroup) layers.compute_group_rect(static_cast<cruiser_group*>(l));
+    if (canvas_)
+        if (cruiser* g = layers.outermost_enclosing_group(canvas_, l); g && g->kind == kCruiserGroup)
+            layers.compute_group_rect(static_cast<cruiser_group*>(g));
+    Neighbour<IMasks>::get().mask_list_reset();
+    layers.flo_reset(true);
+}
+
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
     IUndoServices& services = Neighbour<IUndoServices>::get();
     ILayersModel& layers = Neighbour<ILayersModel>::get();
@@ -469,6 +501,10 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             if (p == nullptr) continue;
             ExchangeWholePicture(p, record);
             if (!emptyqueue(&changes)) ReplayChanges(true);
+            // What the view shows of the picture moves by the negated offset.
+            if (auto* area = c->GetEditArea())
+                Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(
+                    area, p, record->dh, record->dv, record->is_canvas, op == 41, op == 41);
             if (record->is_canvas) {
                 if (record->has_golden_grid) {
                     std::swap(c->golden_grid, record->golden_grid);
@@ -484,12 +520,22 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 }
             }
         }
+        if (c->has_mask_selection)
+            Neighbour<ISelections>::get().dirty_selection(nullptr);
+        else
+            Neighbour<IMasks>::get().render_frisket_queue(c, &c->frisket_queue,
+                                                          &c->selection_bounds);
+        if (c->thumbnails) Neighbour<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
+        services.update_void_dispatcher(361, false);
+        services.navigator_update_dimensions();
         undo_redraw = Rect{0, 0, c->height, c->width};
         break;
     }
     case 22: {
         // Resampled pictures: whole planes, sizes and path selections change
         // places with the saved ones, then the document's resolution.
+        IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+        auto* area = c->GetEditArea();
         for (queue* q = data_swaps.next; q != &data_swaps; q = q->next) {
             auto* record = reinterpret_cast<picture_data_swap*>(q);
             picture* p = record->picture_;
@@ -500,6 +546,13 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                                             std::pair{&c->mosaic_attributes, &record->mosaic_attributes}}) {
                     if (theirs->next == nullptr) initqueue(theirs);
                     SwapQueueContents(mine, theirs);
+                }
+                if (area) {
+                    int32_t view[2];
+                    windows.view_position(area, view);
+                    windows.set_view_position(area, record->view_h, record->view_v);
+                    record->view_h = view[0];
+                    record->view_v = view[1];
                 }
                 std::swap(c->selection_rect, record->selection_rect);
             } else {
@@ -515,6 +568,19 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         c->resolution = float(saved_resolution);
         saved_resolution = resolution;
         Neighbour<IMasks>::get().mask_list_reset();
+        if (area) {
+            windows.invalidate(area);
+            if (windows.full_screen(area)) {
+                windows.zoom_window(c->zoom, area);
+            } else {
+                windows.resize_window(area);
+                windows.set_view_transform(area);
+                windows.update_scroll_bars(area);
+                services.navigator_frame_moved();
+            }
+        }
+        services.update_void_dispatcher(361, false);
+        services.navigator_update_dimensions();
         undo_redraw = Rect{0, 0, c->height, c->width};
         break;
     }
@@ -564,6 +630,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         if (op == 6) pixel_exchange();
         cruiser* added = predecessor;
         if (added == nullptr || added->link.next == nullptr) break;
+        cruiser* group = layers.outermost_enclosing_group(c, added);
         place = added->link.prev;
         predecessor = nullptr;
         saved_protect = c->floating_flag2;
@@ -572,8 +639,17 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         added->link.next = added->link.prev = nullptr;
         layer_ = added;
         if (c->selected_cruiser == added) c->set_selected_cruiser(nullptr);
+        if (group && group->kind == kCruiserGroup)
+            layers.compute_group_rect(static_cast<cruiser_group*>(group));
+        // The group the layer left (none at top level) becomes the current layer.
+        layers.set_floating_picture(c, group, true, true);
+        layers.redo_floating_picture();
         layers.redo_flo_list();
         op = op == 3 ? 4 : 7;
+        if (op == 7 && !c->frisket_drawing && (c->has_path_selection || c->has_mask_selection)) {
+            if (c->selection_visible) c->selection_rect = c->selection_bounds;
+            Neighbour<IMasks>::get().external_set_pencil(2);
+        }
         break;
     }
     case 4:
@@ -586,6 +662,10 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         layers.set_floating_picture(c, layer_, true, true);
         predecessor = layer_;
         layer_ = nullptr;
+        if (cruiser* group = layers.outermost_enclosing_group(c, c->selected_cruiser);
+            group && group->kind == kCruiserGroup)
+            layers.compute_group_rect(static_cast<cruiser_group*>(group));
+        layers.redo_floating_picture();
         layers.redo_flo_list();
         op = op == 4 ? 3 : 6;
         break;
@@ -600,15 +680,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         break;
     }
     case 16:
-        if (predecessor) {
-            std::swap(predecessor->name, saved_name);
-            if (auto* l = dynamic_cast<layer*>(predecessor); l && l->is_floating) {
-                std::swap(l->mask_protect, saved_protect);
-                std::swap(l->mask_inverted, saved_inverted);
-            }
-            Neighbour<IMasks>::get().mask_list_reset();
-            layers.flo_reset(true);
-        }
+        if (predecessor) ExchangeLayerOptions();
         break;
     case 17:
         if (auto* l = dynamic_cast<layer*>(predecessor)) {
@@ -617,6 +689,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             l->mask_inverted = saved_value2 != 0;
             saved_value = protect;
             saved_value2 = inverted;
+            services.update_short_dispatcher(194, layers.get_item_mask_value(), false);
         }
         break;
     case 18:
@@ -624,16 +697,31 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             const int16_t opacity = int16_t(l->opacity);
             l->opacity = uint16_t(saved_value);
             saved_value = opacity;
+            layers.set_floater_opacity(l->opacity);
         }
         break;
     case 19:
-        if (auto* l = dynamic_cast<layer*>(predecessor)) std::swap(l->feather, saved_int);
+        if (auto* l = dynamic_cast<layer*>(predecessor)) {
+            std::swap(l->feather, saved_int);
+            layers.set_floater_feather(l->feather);
+            layers.new_feather_value(l, layers.floater_feather(), false);
+        }
         break;
     case 20:
         if (auto* l = dynamic_cast<layer*>(predecessor)) {
             std::swap(l->composite_method, saved_value);
+            if (layers.SetAlgorithm(l->composite_method))
+                services.update_short_dispatcher(187, l->composite_method, false);
             std::swap(l->depth_method, saved_value2);
+            if (layers.SetDepthAlgorithm(l->depth_method))
+                services.update_short_dispatcher(186, l->depth_method, false);
         }
+        break;
+    case 24:
+    case 25:
+    case 26:
+    case 28:
+        ExchangeMosaic(undoing);
         break;
     case 30:
         ReplayChanges(true);

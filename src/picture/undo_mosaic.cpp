@@ -1,0 +1,197 @@
+// Undo of the mosaic effect: the records that its operations append, the
+// exchange of laid, erased and recoloured tiles and of the grout colour, and
+// freeing what the records hold.
+#include "picture/undo_mosaic.h"
+
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+#include "resources/common_routines.h"
+
+namespace {
+
+// A laid or erased tile: `position` is the link after which the tile stands
+// again when it goes back into the list, null while it is in the list.
+struct undo_mosaic_tile_node {
+    queue link;
+    mosaic_tile* tile;
+    queue* position;
+};
+
+// A recoloured tile with the colour it has on the other side of the exchange.
+struct undo_mosaic_colour_node {
+    queue link;
+    mosaic_tile* tile;
+    uint32_t colour;
+};
+
+bool MosaicListMade(const queue& q) { return q.next != nullptr && q.prev != nullptr; }
+
+undo_stack_entry* NewestMosaicEntry() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->current_undo_list == nullptr) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
+    if (emptyqueue(c->current_undo_list)) return nullptr;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
+    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
+}
+
+void AppendMosaicNode(queue* list, queue* node) {
+    if (!MosaicListMade(*list)) initqueue(list);
+    insqueue(list->prev, node);
+}
+
+undo_mosaic_tile_node* AppendMosaicTile(mosaic_tile* tile) {
+    undo_stack_entry* entry = tile ? NewestMosaicEntry() : nullptr;
+    if (entry == nullptr) return nullptr;
+    auto* node = new (std::nothrow) undo_mosaic_tile_node{{nullptr, nullptr}, tile, nullptr};
+    if (node) AppendMosaicNode(&entry->mosaic_tiles, &node->link);
+    return node;
+}
+
+// The union of the bounds of the tiles handled, the first one's taken as it is.
+class MosaicArea {
+public:
+    void add(mosaic_tile* tile) {
+        int32_t b[4];
+        Neighbour<IMosaicEffect>::get().tile_bounds(tile, b);
+        if (!mAny) {
+            for (int i = 0; i < 4; ++i) mBounds[i] = b[i];
+            mAny = true;
+        } else {
+            add_bounds_to_bounds(b, mBounds);
+        }
+    }
+    void rerender(canvas* c) {
+        if (mAny) Neighbour<IMosaicEffect>::get().rerender_mosaic_rect(c, mBounds, false);
+    }
+
+private:
+    int32_t mBounds[4] = {0, 0, 0, 0};
+    bool mAny = false;
+};
+
+} // namespace
+
+void add_undo_mosaic_laid(mosaic_tile* tile) { AppendMosaicTile(tile); }
+
+void add_undo_mosaic_erased(mosaic_tile* tile) {
+    undo_mosaic_tile_node* node = AppendMosaicTile(tile);
+    if (node == nullptr) return;
+    queue* link = mosaic_tile_link(tile);
+    if (link->next == nullptr) return;
+    node->position = link->prev;
+    remqueue(link);
+    link->next = link->prev = nullptr;
+}
+
+void add_undo_mosaic_colour(mosaic_tile* tile) {
+    undo_stack_entry* entry = tile ? NewestMosaicEntry() : nullptr;
+    if (entry == nullptr) return;
+    const uint32_t colour = Neighbour<IMosaicEffect>::get().tile_color(tile);
+    auto* node = new (std::nothrow) undo_mosaic_colour_node{{nullptr, nullptr}, tile, colour};
+    if (node) AppendMosaicNode(&entry->mosaic_colours, &node->link);
+}
+
+void undo_stack_entry::ExchangeMosaic(bool undoing) {
+    canvas* c = canvas_;
+    if (c == nullptr) return;
+    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    MosaicArea area;
+    switch (op) {
+    case 24:
+        // The laid tiles leave the list, first to last, each noting its place.
+        if (MosaicListMade(mosaic_tiles))
+            for (queue* q = mosaic_tiles.next; q != &mosaic_tiles; q = q->next) {
+                auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
+                queue* link = mosaic_tile_link(node->tile);
+                if (link->next == nullptr) continue;
+                node->position = link->prev;
+                remqueue(link);
+                link->next = link->prev = nullptr;
+                area.add(node->tile);
+            }
+        op = 25;
+        break;
+    case 25:
+        // Back in reverse order, so that every noted place exists again.
+        if (MosaicListMade(mosaic_tiles))
+            for (queue* q = mosaic_tiles.prev; q != &mosaic_tiles; q = q->prev) {
+                auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
+                if (node->position == nullptr) continue;
+                insqueue(node->position, mosaic_tile_link(node->tile));
+                node->position = nullptr;
+                area.add(node->tile);
+            }
+        op = 24;
+        break;
+    case 26: {
+        // Undo walks the records from the newest, redo from the oldest, so
+        // that a tile recoloured twice ends with the right one of its colours.
+        auto exchange = [&](queue* q) {
+            auto* node = reinterpret_cast<undo_mosaic_colour_node*>(q);
+            const uint32_t now = mosaic.tile_color(node->tile);
+            mosaic.set_tile_color(node->tile, node->colour);
+            node->colour = now;
+            area.add(node->tile);
+        };
+        if (!MosaicListMade(mosaic_colours)) break;
+        if (undoing)
+            for (queue* q = mosaic_colours.prev; q != &mosaic_colours; q = q->prev) exchange(q);
+        else
+            for (queue* q = mosaic_colours.next; q != &mosaic_colours; q = q->next) exchange(q);
+        break;
+    }
+    case 28: {
+        const uint32_t grout = c->paper_color;
+        c->paper_color = uint32_t(saved_int);
+        saved_int = int32_t(grout);
+        int32_t whole[4] = {0, 0, int32_t(c->width) * 65536, int32_t(c->height) * 65536};
+        mosaic.rerender_mosaic_rect(c, whole, true);
+        return;
+    }
+    default:
+        return;
+    }
+    area.rerender(c);
+}
+
+void undo_stack_entry::FreeMosaicNodes() {
+    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    if (MosaicListMade(mosaic_tiles))
+        while (!emptyqueue(&mosaic_tiles)) {
+            auto* node = reinterpret_cast<undo_mosaic_tile_node*>(mosaic_tiles.next);
+            remqueue(&node->link);
+            // Erased tiles are out of the document and belong to the entry.
+            if (op == 25 && node->tile) mosaic.free_mosaic_tile(node->tile);
+            delete node;
+        }
+    if (MosaicListMade(mosaic_colours))
+        while (!emptyqueue(&mosaic_colours)) {
+            auto* node = reinterpret_cast<undo_mosaic_colour_node*>(mosaic_colours.next);
+            remqueue(&node->link);
+            delete node;
+        }
+}
+
+void free_mosaic_lists(queue* tiles, queue* attributes) {
+    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    if (tiles && MosaicListMade(*tiles))
+        while (!emptyqueue(tiles)) {
+            queue* first = tiles->next;
+            remqueue(first);
+            first->next = first->prev = nullptr;
+            mosaic.free_mosaic_tile(mosaic_tile_of(first));
+        }
+    if (attributes && MosaicListMade(*attributes))
+        while (!emptyqueue(attributes)) {
+            queue* first = attributes->next;
+            remqueue(first);
+            first->next = first->prev = nullptr;
+            mosaic.free_mosaic_attributes(reinterpret_cast<mosaic_attributes*>(first));
+        }
+}

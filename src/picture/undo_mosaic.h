@@ -1,0 +1,55 @@
+// Undo of the mosaic effect: tiles laid and erased (kinds 24 and 25), tiles
+// recoloured (26) and the grout colour (28). The tiles and their attribute
+// records belong to the mosaic effect; undo holds them by pointer and asks the
+// effect, through IMosaicEffect, for a tile's bounds and colour, to re-render
+// an area and to free what an entry owns.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/registered.h"
+#include "utility/queues.h"
+
+class canvas;
+class undo_stack_entry;
+// Made by the mosaic effect. A tile is an element of the canvas's
+// `mosaic_tiles` list and an attribute record one of its `mosaic_attributes`
+// list; as with every list element of the document, the list link is the
+// object's first member, so undo reaches it as the object's own address.
+struct mosaic_tile;
+struct mosaic_attributes;
+
+inline queue* mosaic_tile_link(mosaic_tile* tile) { return reinterpret_cast<queue*>(tile); }
+inline mosaic_tile* mosaic_tile_of(queue* link) { return reinterpret_cast<mosaic_tile*>(link); }
+
+// What undo asks of the mosaic effect. The defaults answer "none" and do
+// nothing; the effect registers its own implementation.
+class IMosaicEffect {
+public:
+    virtual ~IMosaicEffect() = default;
+    // A tile's bounds in 16.16 fixed point (left, top, right, bottom).
+    virtual void tile_bounds(mosaic_tile*, int32_t* bounds) {
+        bounds[0] = bounds[1] = bounds[2] = bounds[3] = 0;
+    }
+    virtual uint32_t tile_color(mosaic_tile*) { return 0; }
+    virtual void set_tile_color(mosaic_tile*, uint32_t) {}
+    // Re-renders the mosaic over a 16.16 area of the canvas (left, top,
+    // right, bottom); `full` for a whole re-render with progress.
+    virtual void rerender_mosaic_rect(canvas*, int32_t* /*area*/, bool /*full*/) {}
+    virtual void free_mosaic_tile(mosaic_tile*) {}
+    virtual void free_mosaic_attributes(mosaic_attributes*) {}
+};
+
+// Records of the newest entry of the active canvas, appended at the back of
+// its lists (nothing is recorded without an entry or when a node cannot be
+// allocated). A laid tile stays in the canvas's list; an erased tile is
+// unlinked here, after its place was noted, and the entry owns it while its
+// code is 25; a recoloured tile keeps its colour from before the change.
+void add_undo_mosaic_laid(mosaic_tile* tile);
+void add_undo_mosaic_erased(mosaic_tile* tile);
+void add_undo_mosaic_colour(mosaic_tile* tile);
+
+// Frees every tile and attribute record of two mosaic lists (a canvas's or a
+// whole-picture record's) through the mosaic effect; the heads are left
+// empty. Lists never initialised are ignored.
+void free_mosaic_lists(queue* tiles, queue* attributes);

@@ -1,0 +1,529 @@
+// Undo of layer attributes and whole-canvas steps as the controls, the
+// layers model and the view see them: the attribute kinds tell the controls
+// the values they give back, a layer's options move it with its members,
+// layers added inside groups leave and return with the groups' bounds, and
+// canvas-size and resize steps bring the view and the selection up to date.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "undo_fixture.h"
+
+namespace {
+
+using Zantiq::Orvella::Document::EditArea;
+
+// Everything the fakes below are asked, in order, as short texts.
+using CallLog = std::vector<std::string>;
+
+std::string Text(const TKvoStringUTF8& s) {
+    return s.GetUTF8() ? std::string(s.GetUTF8()) : std::string();
+}
+
+class AttributeLayers : public RecordingLayers {
+public:
+    explicit AttributeLayers(CallLog& log) : mLog(log) {}
+
+    cruiser* outermost_enclosing_group(canvas* c, cruiser* item) override {
+        if (c == nullptr || item == nullptr) return nullptr;
+        for (queue* q = c->children.next; q != &c->children; q = q->next)
+            if (cruiser* top = cruiser::FromLink(q); top != item && Contains(top, item)) return top;
+        return nullptr;
+    }
+    void compute_group_rect(cruiser_group* g) override { mLog.push_back("group " + Text(g->name)); }
+    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override {
+        c->selected_cruiser = item;
+        mLog.push_back("select " + (item ? Text(item->name) : std::string("none")));
+    }
+    void add_delta_group(cruiser* item, short dh, short dv) override {
+        mLog.push_back("move " + Text(item->name) + " " + std::to_string(dh) + " " +
+                       std::to_string(dv));
+        Move(item, dh, dv);
+    }
+    void set_floater_opacity(int value) override { mLog.push_back("opacity " + std::to_string(value)); }
+    void set_floater_feather(int value) override { mFeather = value; }
+    int floater_feather() override { return mFeather; }
+    void new_feather_value(picture*, int feather, bool) override {
+        mLog.push_back("feather " + std::to_string(feather));
+    }
+    short get_item_mask_value() override { return 3; }
+    bool SetAlgorithm(short method) override { return method <= 25; }
+    bool SetDepthAlgorithm(short method) override { return method >= 0 && method <= 3; }
+
+private:
+    static bool Contains(cruiser* group, cruiser* item) {
+        if (group->kind != kCruiserGroup) return false;
+        queue* list = &static_cast<cruiser_group*>(group)->children;
+        for (queue* q = list->next; q != list; q = q->next)
+            if (cruiser* c = cruiser::FromLink(q); c == item || Contains(c, item)) return true;
+        return false;
+    }
+    // Moves a layer, and a group with its members, as the layers model does.
+    static void Move(cruiser* item, short dh, short dv) {
+        item->h = short(item->h + dh);
+        item->v = short(item->v + dv);
+        item->bounds = Rect{short(item->bounds.top + dv), short(item->bounds.left + dh),
+                            short(item->bounds.bottom + dv), short(item->bounds.right + dh)};
+        if (item->kind != kCruiserGroup) return;
+        queue* list = &static_cast<cruiser_group*>(item)->children;
+        for (queue* q = list->next; q != list; q = q->next) Move(cruiser::FromLink(q), dh, dv);
+    }
+
+    CallLog& mLog;
+    int mFeather = 0;
+};
+
+class ControlServices : public RecordingUndoServices {
+public:
+    explicit ControlServices(CallLog& log) : mLog(log) {}
+    void update_short_dispatcher(short id, short value, bool) override {
+        mLog.push_back("short " + std::to_string(id) + " " + std::to_string(value));
+    }
+    void update_void_dispatcher(short id, bool) override { mLog.push_back("void " + std::to_string(id)); }
+    void navigator_update_dimensions() override { mLog.push_back("navigator size"); }
+    void navigator_frame_moved() override { mLog.push_back("navigator frame"); }
+
+private:
+    CallLog& mLog;
+};
+
+class SelectionMasks : public IMasks {
+public:
+    explicit SelectionMasks(CallLog& log) : mLog(log) {}
+    void external_set_pencil(int mode) override { mLog.push_back("pencil " + std::to_string(mode)); }
+    void render_frisket_queue(picture*, queue*, Rect*) override { mLog.push_back("render paths"); }
+
+private:
+    CallLog& mLog;
+};
+
+class DirtySelections : public ISelections {
+public:
+    explicit DirtySelections(CallLog& log) : mLog(log) {}
+    void dirty_selection(Rect* area) override { mLog.push_back(area ? "dirty area" : "dirty all"); }
+
+private:
+    CallLog& mLog;
+};
+
+class ThumbnailParts : public IDocumentParts {
+public:
+    explicit ThumbnailParts(CallLog& log) : mLog(log) {}
+    void empty_thumbnails(CThumbnails*) override { mLog.push_back("thumbnails empty"); }
+
+private:
+    CallLog& mLog;
+};
+
+// A document window with one edit area whose view position and full-screen
+// state the test sets.
+class ViewWindows : public RecordingWindows {
+public:
+    explicit ViewWindows(CallLog& log) : mLog(log) {}
+    EditArea* GetEditArea(Zantiq::Orvella::Document::DocWindow* w) override {
+        return w ? reinterpret_cast<EditArea*>(&mAreaToken) : nullptr;
+    }
+    void canvas_size_picture_translate(EditArea*, picture*, short dh, short dv, bool is_canvas,
+                                       bool a, bool b) override {
+        mLog.push_back("translate " + std::to_string(dh) + " " + std::to_string(dv) +
+                       (is_canvas ? " canvas" : " layer") + (a ? " 1" : " 0") + (b ? " 1" : " 0"));
+    }
+    void view_position(EditArea*, int32_t* hv) override {
+        hv[0] = view[0];
+        hv[1] = view[1];
+    }
+    void set_view_position(EditArea*, int32_t h, int32_t v) override {
+        view[0] = h;
+        view[1] = v;
+    }
+    bool full_screen(EditArea*) override { return full; }
+    void zoom_window(int zoom, EditArea*) override { mLog.push_back("zoom " + std::to_string(zoom)); }
+    void resize_window(EditArea*) override { mLog.push_back("resize window"); }
+    void set_view_transform(EditArea*) override { mLog.push_back("view transform"); }
+    void update_scroll_bars(EditArea*) override { mLog.push_back("scroll bars"); }
+
+    int32_t view[2] = {0, 0};
+    bool full = false;
+
+private:
+    CallLog& mLog;
+    int mAreaToken = 0;
+};
+
+class LayerKindsUndoTest : public UndoTest {
+protected:
+    LayerKindsUndoTest()
+        : mLayers(log), mServices(log), mMasks(log), mSelections(log), mParts(log), mWindows(log) {}
+
+    void SetUp() override {
+        UndoTest::SetUp();
+        Neighbour<ILayersModel>::set(&mLayers);
+        Neighbour<IUndoServices>::set(&mServices);
+        Neighbour<IMasks>::set(&mMasks);
+        Neighbour<ISelections>::set(&mSelections);
+        Neighbour<IDocumentParts>::set(&mParts);
+        Neighbour<IDocumentWindows>::set(&mWindows);
+    }
+    void TearDown() override {
+        for (canvas* c : mCanvases) {
+            c->window = nullptr;
+            c->thumbnails = nullptr;
+        }
+        // Members of groups go first, inner groups before outer ones.
+        for (cruiser_group* g : mGroups) DisposeMembers(&g->children);
+        UndoTest::TearDown();
+        Neighbour<IMasks>::set(nullptr);
+        Neighbour<ISelections>::set(nullptr);
+        Neighbour<IDocumentParts>::set(nullptr);
+    }
+
+    // Make inner groups before the groups that hold them.
+    cruiser_group* Group(const char* name, queue* parent) {
+        auto* g = new cruiser_group();
+        g->kind = kCruiserGroup;
+        g->name = TKvoStringUTF8(name);
+        append_cruiser(parent, g);
+        mGroups.push_back(g);
+        return g;
+    }
+    static layer* Layer(const char* name, queue* parent, short h = 0, short v = 0) {
+        layer* l = make_picture_scrap(10, 10, 0, false);
+        l->name = TKvoStringUTF8(name);
+        l->h = h;
+        l->v = v;
+        l->bounds = Rect{v, h, short(v + 10), short(h + 10)};
+        append_cruiser(parent, l);
+        return l;
+    }
+    // The calls logged by one step, and the log emptied.
+    CallLog Step(bool undoing) {
+        log.clear();
+        if (undoing)
+            undo(false);
+        else
+            redo();
+        CallLog step = log;
+        log.clear();
+        return step;
+    }
+    static std::vector<std::string> Names(queue* list) {
+        std::vector<std::string> names;
+        for (queue* q = list->next; q != list; q = q->next)
+            names.push_back(Text(cruiser::FromLink(q)->name));
+        return names;
+    }
+    static bool Has(const CallLog& log, const std::string& call) {
+        return std::find(log.begin(), log.end(), call) != log.end();
+    }
+
+    CallLog log;
+    AttributeLayers mLayers;
+    ControlServices mServices;
+    SelectionMasks mMasks;
+    DirtySelections mSelections;
+    ThumbnailParts mParts;
+    ViewWindows mWindows;
+    std::vector<cruiser_group*> mGroups;
+};
+
+TEST_F(LayerKindsUndoTest, AttributeKindsTellTheControlsTheValuesTheyGiveBack) {
+    canvas* c = Document(100, 100);
+    layer* l = Layer("L", &c->children);
+    struct Case {
+        int16_t kind;
+        std::function<void(undo_stack_entry*)> save_and_change;
+        std::function<bool()> original;
+        CallLog undone, redone;
+    };
+    const Case cases[] = {
+        {17,
+         [&](undo_stack_entry* e) {
+             l->mask_protect = true;
+             l->mask_inverted = false;
+             e->saved_value = 1;
+             e->saved_value2 = 0;
+             l->mask_protect = false;
+             l->mask_inverted = true;
+         },
+         [&] { return l->mask_protect && !l->mask_inverted; },
+         {"short 194 3"},
+         {"short 194 3"}},
+        {18,
+         [&](undo_stack_entry* e) {
+             e->saved_value = 40;
+             l->opacity = 90;
+         },
+         [&] { return l->opacity == 40; },
+         {"opacity 40"},
+         {"opacity 90"}},
+        {19,
+         [&](undo_stack_entry* e) {
+             e->saved_int = 3;
+             l->feather = 9;
+         },
+         [&] { return l->feather == 3; },
+         {"feather 3"},
+         {"feather 9"}},
+        // Methods the current settings don't take are not shown.
+        {20,
+         [&](undo_stack_entry* e) {
+             e->saved_value = 2;
+             e->saved_value2 = 1;
+             l->composite_method = 30;
+             l->depth_method = 7;
+         },
+         [&] { return l->composite_method == 2 && l->depth_method == 1; },
+         {"short 187 2", "short 186 1"},
+         {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_TRUE(init_other_undo(c, k.kind, 98, false));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        e->predecessor = l;
+        k.save_and_change(e);
+        done_with_undo();
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(Step(true), k.undone);
+            EXPECT_TRUE(k.original());
+            EXPECT_EQ(Step(false), k.redone);
+            EXPECT_FALSE(k.original());
+        }
+        EXPECT_EQ(c->get_latest_commited_undo()->op, k.kind);
+    }
+}
+
+TEST_F(LayerKindsUndoTest, LayerOptionsMoveAGroupWithItsMembersAndRenameIt) {
+    canvas* c = Document(200, 200);
+    cruiser_group* inner = Group("Inner", &c->children);
+    layer* a = Layer("A", &inner->children, 10, 20);
+    layer* b = Layer("B", &inner->children, 30, 40);
+    remqueue(&inner->link);
+    cruiser_group* outer = Group("Outer", &c->children);
+    append_cruiser(&outer->children, inner);
+    ASSERT_TRUE(init_other_undo(c, 16, 91, false));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    // The operation renamed the group and moved it 5 right and 7 down.
+    e->predecessor = inner;
+    e->saved_name = TKvoStringUTF8("Inner");
+    e->saved_width = 5;
+    e->saved_height = 7;
+    inner->name = TKvoStringUTF8("Moved");
+    mLayers.add_delta_group(inner, 5, 7);
+    done_with_undo();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const CallLog undone = Step(true);
+        EXPECT_TRUE(Has(undone, "move Moved -5 -7"));
+        EXPECT_EQ(Text(inner->name), "Inner");
+        EXPECT_EQ(a->h, 10);
+        EXPECT_EQ(a->v, 20);
+        EXPECT_EQ(b->h, 30);
+        EXPECT_EQ(b->bounds.top, 40);
+        // The group itself and the outermost group around it.
+        EXPECT_TRUE(Has(undone, "group Inner"));
+        EXPECT_TRUE(Has(undone, "group Outer"));
+        const CallLog redone = Step(false);
+        EXPECT_TRUE(Has(redone, "move Inner 5 7"));
+        EXPECT_EQ(Text(inner->name), "Moved");
+        EXPECT_EQ(a->h, 15);
+        EXPECT_EQ(b->v, 47);
+    }
+}
+
+TEST_F(LayerKindsUndoTest, LayerOptionsExchangeTheNoteAndTheMaskFlags) {
+    struct Case {
+        const char* layer_note;
+        const char* saved_note;
+        const char* undone_note;
+        const char* undone_saved;
+        const char* redone_note;
+    };
+    // A saved note replaces the layer's, or is given to a layer without one
+    // (and then stays); an empty saved note leaves the layer's alone.
+    const Case cases[] = {
+        {"new", "old", "old", "new", "new"},
+        {"", "old", "old", "", "old"},
+        {"kept", "", "kept", "", "kept"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.saved_note);
+        canvas* c = Document(100, 100);
+        layer* l = Layer("L", &c->children);
+        l->is_floating = true;
+        ASSERT_TRUE(init_other_undo(c, 16, 91, false));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        e->predecessor = l;
+        e->saved_name = TKvoStringUTF8("L");
+        e->saved_note = TKvoStringUTF8(k.saved_note);
+        e->saved_protect = true;
+        e->saved_inverted = false;
+        l->note = TKvoStringUTF8(k.layer_note);
+        l->mask_protect = false;
+        l->mask_inverted = true;
+        done_with_undo();
+        Step(true);
+        EXPECT_EQ(Text(l->note), k.undone_note);
+        EXPECT_EQ(Text(c->get_latest_commited_redo()->saved_note), k.undone_saved);
+        EXPECT_TRUE(l->mask_protect);
+        EXPECT_FALSE(l->mask_inverted);
+        Step(false);
+        EXPECT_EQ(Text(l->note), k.redone_note);
+        EXPECT_FALSE(l->mask_protect);
+        EXPECT_TRUE(l->mask_inverted);
+    }
+}
+
+TEST_F(LayerKindsUndoTest, LayerAddedInAGroupLeavesItAndTheGroupBecomesCurrent) {
+    canvas* c = Document(100, 100);
+    cruiser_group* g = Group("G", &c->children);
+    Layer("A", &g->children);
+    layer* b = Layer("B", &g->children);
+    Layer("C", &g->children);
+    ASSERT_TRUE(init_other_undo(c, 3, 39, false));
+    c->get_latest_active_undo()->predecessor = b;
+    done_with_undo();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const CallLog undone = Step(true);
+        EXPECT_EQ(Names(&g->children), (std::vector<std::string>{"A", "C"}));
+        EXPECT_EQ(undone, (CallLog{"group G", "select G"}));
+        EXPECT_EQ(c->selected_cruiser, g);
+        const CallLog redone = Step(false);
+        EXPECT_EQ(Names(&g->children), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(c->selected_cruiser, b);
+        EXPECT_EQ(redone, (CallLog{"select B", "group G"}));
+    }
+    // At the top level nothing stays current.
+    layer* top = Layer("Top", &c->children);
+    ASSERT_TRUE(init_other_undo(c, 3, 39, false));
+    c->get_latest_active_undo()->predecessor = top;
+    done_with_undo();
+    EXPECT_EQ(Step(true), (CallLog{"select none"}));
+    EXPECT_EQ(c->selected_cruiser, nullptr);
+    Step(false);
+}
+
+TEST_F(LayerKindsUndoTest, UndoingAFloatedSelectionKeepsItsPathSelectionDrawable) {
+    struct Case {
+        bool drawing, has_path, has_mask, visible;
+        bool pencil;
+        bool rect_from_bounds;
+    };
+    const Case cases[] = {
+        {false, true, false, true, true, true},
+        {false, false, true, false, true, false},
+        {true, true, false, true, false, false},
+        {false, false, false, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.drawing << k.has_path << k.has_mask << k.visible);
+        canvas* c = Document(100, 100);
+        layer* l = Layer("Floated", &c->children);
+        ASSERT_TRUE(init_other_undo(c, 6, 31, false));
+        c->get_latest_active_undo()->predecessor = l;
+        done_with_undo();
+        c->frisket_drawing = k.drawing;
+        c->has_path_selection = k.has_path;
+        c->has_mask_selection = k.has_mask;
+        c->selection_visible = k.visible;
+        c->selection_bounds = Rect{5, 6, 50, 60};
+        c->selection_rect = Rect{0, 0, 1, 1};
+        const CallLog undone = Step(true);
+        EXPECT_EQ(c->get_latest_commited_redo()->op, 7);
+        EXPECT_EQ(Has(undone, "pencil 2"), k.pencil);
+        EXPECT_EQ(c->selection_rect.bottom, k.rect_from_bounds ? 50 : 1);
+        EXPECT_FALSE(Has(Step(false), "pencil 2"));
+        EXPECT_EQ(c->get_latest_commited_undo()->op, 6);
+    }
+}
+
+// A whole-canvas record that keeps the canvas's planes as they are.
+picture_data_swap* CanvasRecord(canvas* c, int16_t dh, int16_t dv) {
+    auto* record = new picture_data_swap();
+    record->is_canvas = true;
+    record->picture_ = c;
+    record->saved_height = c->height;
+    record->saved_width = c->width;
+    record->saved_bounds = c->bounds;
+    picture_database::new_database(record->pixels_db, c, c->width, c->height, c->pixel_db);
+    record->dh = dh;
+    record->dv = dv;
+    return record;
+}
+
+TEST_F(LayerKindsUndoTest, CanvasSizeStepsMoveTheViewAndRefreshTheSelection) {
+    struct Case {
+        int16_t kind;
+        bool mask_selection;
+        const char* flags;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {21, true, " 0 0", "dirty all"},
+        {41, false, " 1 1", "render paths"},
+        {42, true, " 0 0", "dirty all"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        canvas* c = Document(100, 100);
+        int thumbnails_token = 0;
+        c->thumbnails = reinterpret_cast<CThumbnails*>(&thumbnails_token);
+        int window_token = 0;
+        c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window_token);
+        c->has_mask_selection = k.mask_selection;
+        ASSERT_TRUE(init_other_undo(c, k.kind, 135, false));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        // The canvas grew by 10 on the left and lost 4 at the top.
+        insqueue(e->data_swaps.prev, &CanvasRecord(c, 10, -4)->link);
+        done_with_undo();
+        const CallLog after = {"translate -10 4 canvas" + std::string(k.flags), k.selection,
+                               "thumbnails empty", "void 361", "navigator size"};
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(Step(true), after);
+            CallLog redone = after;
+            redone[0] = "translate 10 -4 canvas" + std::string(k.flags);
+            EXPECT_EQ(Step(false), redone);
+        }
+    }
+}
+
+TEST_F(LayerKindsUndoTest, ResizeStepsGiveBackTheViewPositionAndFitTheWindow) {
+    struct Case {
+        bool full_screen;
+        CallLog window;
+    };
+    const Case cases[] = {
+        {true, {"zoom 131072"}},
+        {false, {"resize window", "view transform", "scroll bars", "navigator frame"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.full_screen);
+        canvas* c = Document(100, 100);
+        int window_token = 0;
+        c->window = reinterpret_cast<Zantiq::Orvella::Document::DocWindow*>(&window_token);
+        c->zoom = 131072;
+        mWindows.full = k.full_screen;
+        mWindows.view[0] = 7;
+        mWindows.view[1] = 8;
+        ASSERT_TRUE(init_other_undo(c, 22, 79, false));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        picture_data_swap* record = CanvasRecord(c, 0, 0);
+        record->view_h = 100;
+        record->view_v = 200;
+        insqueue(e->data_swaps.prev, &record->link);
+        done_with_undo();
+        CallLog expected = k.window;
+        expected.push_back("void 361");
+        expected.push_back("navigator size");
+        EXPECT_EQ(Step(true), expected);
+        EXPECT_EQ(mWindows.view[0], 100);
+        EXPECT_EQ(mWindows.view[1], 200);
+        EXPECT_EQ(Step(false), expected);
+        EXPECT_EQ(mWindows.view[0], 7);
+        EXPECT_EQ(mWindows.view[1], 8);
+    }
+}
+
+} // namespace
