@@ -110,9 +110,6 @@ public:
         static int32_t point[2] = {0, 0};
         return point;
     }
-    // Whether the lattice engine's wet-oil layer is new, and finalising it.
-    virtual bool is_new_oil_layer() { return false; }
-    virtual void finalize_lattice() {}
 };
 
 // Selections, seed fill and magic wand.
