@@ -28,8 +28,9 @@ public:
             picture_database::new_database(db, c, kSize, kSize, 0, tile_data_pixels, true, 0, 0);
     }
     void Release() {
-        for (auto* group : {&water[0], &pigment[0], &oil[0]})
-            for (int i = 0; i < (group == &water[0] ? 3 : 4); ++i) group[i].release();
+        for (auto& db : water) db.release();
+        for (auto& db : pigment) db.release();
+        for (auto& db : oil) db.release();
     }
 
     bool IsNewOilLayer() override { return new_oil_layer; }
