@@ -124,9 +124,6 @@ public:
         static int32_t point[2] = {0, 0};
         return point;
     }
-    // Whether the lattice engine's wet-oil layer is new, and finalising it.
-    virtual bool is_new_oil_layer() { return false; }
-    virtual void finalize_lattice() {}
     // The controls registered for an update id: a new value, or a refresh.
     virtual void update_short_dispatcher(short /*id*/, short /*value*/, bool) {}
     virtual void update_void_dispatcher(short /*id*/, bool) {}

@@ -134,7 +134,26 @@ bool swap_file_open() { return IRIP::GetTileManager()->GetTempFileOpen(); }
 bool save_range(IPictureDatabase* source, bool alias, IPictureDatabase* saved, int top, int left,
                 int bottom, int right) {
     if (!live(source) || !live(saved)) return false;
-    return source->alias_db(alias, saved, top, left, bottom, right);
+    // A cell already saved for this entry keeps its first copy: saving it
+    // again would copy the changed tile over the original, or (aliased)
+    // trade the two. Such cells are left out; the rest go in runs.
+    bool any_saved = false;
+    for (int row = top; row <= bottom && !any_saved; ++row)
+        for (int column = left; column <= right && !any_saved; ++column)
+            any_saved = cell_saved(saved, column, row);
+    if (!any_saved) return source->alias_db(alias, saved, top, left, bottom, right);
+    for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right;) {
+            if (cell_saved(saved, column, row)) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < right && !cell_saved(saved, end + 1, row)) ++end;
+            if (!source->alias_db(alias, saved, row, column, row, end)) return false;
+            column = end + 1;
+        }
+    return true;
 }
 
 bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column, int row) {

@@ -76,8 +76,9 @@ bool for_each_tile(IPictureDatabase* db, Visit visit);
 // Whether the swap file is open (area saves then alias instead of copying).
 bool swap_file_open();
 // Saves the cells of a tile range of `live` into `saved` (aliasing their
-// stored form, or copying them) and marks them saved; false when a cell
-// could not be saved (cells before it stay saved).
+// stored form, or copying them) and marks them saved; cells already marked
+// saved keep what they hold. False when a cell could not be saved (cells
+// before it stay saved).
 bool save_range(IPictureDatabase* live, bool alias, IPictureDatabase* saved, int top, int left,
                 int bottom, int right);
 // Makes a tile of `live` resident for writing; with `saved`, first copies it

@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_lattice.h"
 #include "picture/undo_mosaic.h"
 #include "platform/classic/memory.h"
 
@@ -74,7 +75,7 @@ void undo_stack_entry::clean() {
     saved_plane2 = saved_plane3 = saved_plane4 = saved_plane5 = false;
     lbm_water = lbm_pigment = lbm_oil = false;
     lbm_layer = nullptr;
-    new_oil_layer = Neighbour<IUndoServices>::get().is_new_oil_layer();
+    new_oil_layer = Neighbour<ILatticeWatercolor>::get().IsNewOilLayer();
     temp_file_open = false;
     op = name_code = 0;
     name_handle = nullptr;

@@ -15,6 +15,7 @@
 #include "picture/neighbours.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_lattice.h"
 
 using Zantiq::Orvella::DataBinding::DataSource;
 
@@ -203,18 +204,6 @@ void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finaliz
     if (c) c->clone_update_pending = true;
 }
 
-bool undo_stack_entry::UndoRedoSwapFloatingDatabases(queue*) {
-    picture* t = target;
-    if (t == nullptr) return false;
-    tile_store::exchange_saved_cells(t->pixel_db.get(), undo_db.get(), false, undo_redraw);
-    picture_database* planes[] = {&t->water_db, &t->depth_db, &t->wet_db, &t->marker_db};
-    for (int i = 0; i < 4; ++i)
-        if (*saved_plane_flag(i) && planes[i]->valid())
-            tile_store::exchange_saved_cells(planes[i]->get(), saved_plane(i)->get(), false,
-                                             undo_redraw);
-    return false;
-}
-
 void undo_stack_entry::ReplayChanges(bool backwards) {
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     bool moved_in_or_out = false;
@@ -336,7 +325,7 @@ void undo_stack_entry::ExchangeLayerOptions() {
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
     IUndoServices& services = Neighbour<IUndoServices>::get();
     ILayersModel& layers = Neighbour<ILayersModel>::get();
-    if (!lbm_water) services.finalize_lattice();
+    if (!lbm_water) lattice_finalize();
     Neighbour<IDocumentWindows>::get().set_cursor(4);
     canvas* c = canvas_;
     if (c == nullptr) return;
@@ -365,16 +354,17 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 saved_value2 = visible ? 1 : 0;
             }
             if (target && target != c) OffsetRect(undo_redraw, target->h, target->v);
-            if (new_oil_layer && undoing)
-                ;
-            else if (finalize)
-                services.finalize_lattice();
+            lattice_after_exchange(this, undoing, finalize, nullptr);
             return;
         }
-        if (target == nullptr) return;
-        if (target->width == saved_width && target->height == saved_height) {
+        // Without a target only a lost wet-oil layer has something to exchange.
+        if (target == nullptr && !lbm_oil) return;
+        bool finalize = false;
+        if (target == nullptr ||
+            (target->width == saved_width && target->height == saved_height)) {
             InvertedEmpty(undo_redraw);
-            UndoRedoSwapFloatingDatabases(swap_queue);
+            finalize = UndoRedoSwapFloatingDatabases(swap_queue);
+            if (target == nullptr) return;
             OffsetRect(undo_redraw, target->h, target->v);
         } else {
             // The layer changed size since: whole databases change places.
@@ -400,7 +390,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         std::swap(saved_bounds, target->bounds);
         if (cruiser* g = layers.outermost_enclosing_group(c, target); g && g->kind == kCruiserGroup)
             layers.compute_group_rect(static_cast<cruiser_group*>(g));
-        (void)deferred_finalize;
+        lattice_after_exchange(this, undoing, finalize, deferred_finalize);
     };
 
     auto deselect = [&] { layers.deselect_floater(c, false); };
@@ -753,7 +743,7 @@ void group_undo_stack_entry::undo(bool dispose, queue* to, queue*, bool* deferre
         return;
     }
     if (to) MoveTo(this, to);
-    if (deferred_finalize && *deferred_finalize) Neighbour<IUndoServices>::get().finalize_lattice();
+    if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }
 
 void group_undo_stack_entry::redo(queue* to, queue*, bool* deferred_finalize) {
@@ -763,7 +753,7 @@ void group_undo_stack_entry::redo(queue* to, queue*, bool* deferred_finalize) {
         q = prev;
     }
     if (to) MoveTo(this, to);
-    if (deferred_finalize && *deferred_finalize) Neighbour<IUndoServices>::get().finalize_lattice();
+    if (deferred_finalize && *deferred_finalize) lattice_finalize();
 }
 
 void group_undo_stack_entry::undo_redo_inner(bool undoing, queue*, bool* deferred_finalize) {

@@ -9,6 +9,7 @@
 #include "picture/neighbours.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "picture/undo_lattice.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -165,9 +166,10 @@ bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short
 }
 
 bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask,
-                                                 short code, mask_entry*, bool) {
+                                                 short code, mask_entry*, bool lattice) {
     Enqueue(list, 1, code);
     bool made = SavePlanes(c, l, mask, code);
+    if (lattice) made = init_lattice_databases(this, c, l, mask) && made;
     target = l;
     saved_height = l->height;
     saved_width = l->width;
@@ -259,6 +261,9 @@ bool save_pixels_for_undo(canvas* c, picture* target, Rect* r, bool mask) {
     if (entry == nullptr) return false;
     if (mask && entry->mask_owner) return true; // channels belong to the masks code
     const UndoTileRange range = RangeOf(r, target->height, target->width, kTileSize);
+    if (entry->lbm_water)
+        return range.empty || save_lattice_pixels(entry, target, range.top, range.left,
+                                                  range.bottom, range.right);
     bool saved = SaveTileLoop(entry, target->pixel_db, entry->undo_db, range);
     picture_database* planes[] = {&target->water_db, &target->depth_db, &target->wet_db,
                                   &target->marker_db};
