@@ -9,6 +9,7 @@
 #include "app/pref_records.h"
 #include "app/prefs_host.h"
 #include "app/system_events.h"
+#include "app/ui_strings_link.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
 #include "databinding/data_source_registry.h"
@@ -150,6 +151,7 @@ bool main_init2() {
     load_shape_prefs();
     load_undo_level();
     RegisterAppPrefsDialogHost();
+    RegisterUIItemStrings();
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;

@@ -6,9 +6,12 @@
 #include "app_fixture.h"
 
 #include "app/prefs_host.h"
+#include "app/ui_strings_link.h"
+#include "commands/ui_item_strings.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
+#include "picture/undo_names.h"
 #include "prefs/prefs_dialog_host.h"
 #include "platform/classic/memory.h"
 
@@ -207,6 +210,17 @@ TEST_F(PrefRecords, DialogUndoLevelsAreTheDocumentLimit) {
     dispose_picture(doc);
     PrefsDialog::RegisterPrefsDialogHost(nullptr);
     max_undo_vector[0] = saved;
+}
+
+// The edit menu's Undo item takes its caption from the menu strings.
+TEST_F(PrefRecords, UndoItemCaptionComesFromTheMenuStrings) {
+    RegisterUIItemStrings();
+    std::wstring text, expected;
+    EXPECT_FALSE(undo_menu_text(nullptr, false, text));
+    GetUIItemString("UndoPaste|Cannot_Undo", expected);
+    EXPECT_EQ(text, expected);
+    EXPECT_FALSE(text.empty());
+    Registered<IUIItemStrings>::set(nullptr);
 }
 
 // A settings file that is not a store: the program starts on the defaults,

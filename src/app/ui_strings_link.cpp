@@ -1,0 +1,22 @@
+#include "app/ui_strings_link.h"
+
+#include "commands/ui_item_strings.h"
+#include "picture/undo_names.h"
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+class MenuStringsCaptions : public IUIItemStrings {
+public:
+    bool GetUIItemString(const std::string& key, std::wstring& text) override {
+        return ::GetUIItemString(key, text);
+    }
+};
+
+MenuStringsCaptions gCaptions;
+
+} // namespace
+
+void RegisterUIItemStrings() { Registered<IUIItemStrings>::set(&gCaptions); }
+
+} // namespace Zantiq::Orvella::App
