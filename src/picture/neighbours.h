@@ -87,6 +87,12 @@ public:
     virtual void translate_floater(cruiser*, short /*dh*/, short /*dv*/, const Rect&) {}
     // The layers palette is told that the layer list changed.
     virtual void layers_changed(canvas*) {}
+    // The innermost group (or picture) under `root` that directly holds a
+    // layer, or null; and every layer of the active canvas deselected.
+    virtual cruiser_group* find_tightest_enclosing_group(cruiser_group* /*root*/, cruiser*) {
+        return nullptr;
+    }
+    virtual void deselect_all_items() {}
 };
 
 // What undo and redo ask of the tools, the recorder, the underpainting

@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_records.h"
 
 int undo_errors_in_operation = 0;
 Rect undo_redraw = {0, 0, 0, 0};
@@ -39,12 +40,7 @@ undo_change* AppendChange(canvas* c, int16_t type, cruiser* object) {
     return record;
 }
 
-void FreeChange(undo_change* record) {
-    if (record->type == kChangeDeleted && record->object &&
-        record->object != static_cast<cruiser*>(record->parent))
-        dispose_cruiser(record->object);
-    delete record;
-}
+void FreeChange(undo_change* record) { free_undo_change(record); }
 
 } // namespace
 
@@ -164,6 +160,7 @@ undo_stack_entry::~undo_stack_entry() {
             remqueue(first);
             FreeChange(reinterpret_cast<undo_change*>(first));
         }
+    FreeShapeRecords();
     EmptyRect(saved_selection_rect);
     if (detached_layer_mask) {
         Neighbour<IMasks>::get().dispose_layer_mask(detached_layer_mask);
