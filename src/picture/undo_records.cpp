@@ -441,6 +441,7 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     ITextLayers& text = Neighbour<ITextLayers>::get();
     canvas* c = canvas_;
     bool moved_in_or_out = false;
+    bool tiles_redrawn = false;
 
     auto plugin_pictures = [&](undo_change_plugin_pictures* r) {
         auto* l = dynamic_cast<picture*>(r->object);
@@ -448,12 +449,22 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
         RecordPlane planes[3];
         RecordPlanes(r, l, planes);
         if (!r->resized) {
-            RecordRedrawNone(undo_redraw);
+            // The exchanged tiles of every such record of the replay are
+            // redrawn, not only the last record's.
+            Rect area;
+            RecordRedrawNone(area);
             for (RecordPlane& p : planes)
                 if (p.saved)
-                    tile_store::exchange_saved_cells(p.layer->get(), p.record->get(), false,
-                                                     undo_redraw);
-            OffsetRecordRedraw(undo_redraw, l->h, l->v);
+                    tile_store::exchange_saved_cells(p.layer->get(), p.record->get(), false, area);
+            OffsetRecordRedraw(area, l->h, l->v);
+            if (!tiles_redrawn) RecordRedrawNone(undo_redraw);
+            tiles_redrawn = true;
+            if (area.top <= area.bottom) {
+                undo_redraw.top = std::min(undo_redraw.top, area.top);
+                undo_redraw.left = std::min(undo_redraw.left, area.left);
+                undo_redraw.bottom = std::max(undo_redraw.bottom, area.bottom);
+                undo_redraw.right = std::max(undo_redraw.right, area.right);
+            }
             return;
         }
         // The layer changed size: whole databases change places.

@@ -383,6 +383,34 @@ TEST_F(UndoRecordsTest, PluginPictureSavedAtOnceRestoresTheLayerThroughTheSwapFi
     }
 }
 
+TEST_F(UndoRecordsTest, PluginPicturesOfTwoLayersAreBothRedrawn) {
+    canvas* c = Document(1000, 1000);
+    layer* a = make_picture_scrap(240, 240, 0, false);
+    layer* b = make_picture_scrap(240, 240, 0, false);
+    a->h = 10;
+    a->v = 20;
+    b->h = 600;
+    b->v = 700;
+    append_cruiser(&c->children, a);
+    append_cruiser(&c->children, b);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    for (layer* l : {a, b}) {
+        plugin_picture_request request;
+        request.layer = l;
+        request.area = Rect{0, 0, 100, 100};
+        request.save_pixels = request.copy_now = true;
+        ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+        Paint(l, Rect{0, 0, 100, 100}, 6);
+    }
+    done_with_undo();
+    undo(false);
+    // One tile of each layer, at the layers' places on the canvas.
+    EXPECT_EQ(undo_redraw.top, 20);
+    EXPECT_EQ(undo_redraw.left, 10);
+    EXPECT_EQ(undo_redraw.bottom, 700 + 240);
+    EXPECT_EQ(undo_redraw.right, 600 + 240);
+}
+
 TEST_F(UndoRecordsTest, ResizedPluginPictureExchangesWholePlanesAndGeometry) {
     canvas* c = Document(400, 400);
     layer* l = make_picture_scrap(240, 240, 0, false);
