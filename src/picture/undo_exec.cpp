@@ -244,6 +244,8 @@ void UndoFriskets(undo_stack_entry* e, bool store) {
 
 } // namespace
 
+// The marquee is traced or the path selections rendered by the selections
+// code when it is told of the exchange, so `trace` needs no work here.
 void undo_stack_entry::undo_friskets(bool, bool store) { UndoFriskets(this, store); }
 
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
@@ -321,8 +323,8 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
     case 1:
     case 27:
         pixel_exchange();
-        // Operations that also moved layers replay their records backwards
-        // in both directions, keeping the code.
+        // Pixel operations of name codes 45 and 46 also keep change
+        // records: they replay backwards in both directions, keeping the code.
         if (op == 1 && (name_code == 45 || name_code == 46) && changes.next &&
             !emptyqueue(&changes))
             ReplayChanges(true);

@@ -12,7 +12,7 @@
 namespace {
 
 // Text layers as a string per layer, edited the way the text editor does.
-class FakeText : public ITextLayers {
+class RecordsTextLayers : public ITextLayers {
 public:
     struct Params {
         int value;
@@ -57,7 +57,7 @@ public:
 };
 
 // Shapes move by their 16.16 offset; bounds recomputations are counted.
-class FakeShapes : public IShapes {
+class RecordsShapes : public IShapes {
 public:
     void shape_trans_fixed(shape* s, int dh, int dv) override {
         s->shape_param1 += dh;
@@ -67,13 +67,13 @@ public:
     int bounds = 0;
 };
 
-class FakeReference : public IReferenceLayers {
+class RecordsReferenceLayers : public IReferenceLayers {
 public:
     void redo_reference(layer* l) override { redone.push_back(l); }
     std::vector<layer*> redone;
 };
 
-class FakePluginHost : public IPluginHost {
+class RecordsPluginHost : public IPluginHost {
 public:
     void pf_private_undo(plugin_undo_operation* r, bool redo) override {
         calls.push_back({r->object, redo});
@@ -82,7 +82,7 @@ public:
 };
 
 // A layers model that knows groups and selection.
-class GroupingLayers : public RecordingLayers {
+class RecordsGroupingLayers : public RecordingLayers {
 public:
     cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* item) override {
         auto it = parent.find(item);
@@ -98,9 +98,9 @@ public:
 };
 
 // Logs its own destruction.
-struct LoggedLayer : layer {
-    LoggedLayer(std::vector<int>& log, int id) : log(log), id(id) {}
-    ~LoggedLayer() override { log.push_back(id); }
+struct RecordsLoggedLayer : layer {
+    RecordsLoggedLayer(std::vector<int>& log, int id) : log(log), id(id) {}
+    ~RecordsLoggedLayer() override { log.push_back(id); }
     std::vector<int>& log;
     int id;
 };
@@ -138,11 +138,11 @@ protected:
         return v;
     }
 
-    FakeText text;
-    FakeShapes shapes;
-    FakeReference reference;
-    FakePluginHost host;
-    GroupingLayers grouping;
+    RecordsTextLayers text;
+    RecordsShapes shapes;
+    RecordsReferenceLayers reference;
+    RecordsPluginHost host;
+    RecordsGroupingLayers grouping;
 };
 
 TEST_F(UndoRecordsTest, InsertThenMoveIsUndoneInReverseAndRedoneForwards) {
@@ -658,7 +658,7 @@ TEST_F(UndoRecordsTest, OutermostEnclosingGroupSearchesIntoGroupsAndLayers) {
 TEST_F(UndoRecordsTest, DestroyingAnEntryFreesEveryRecordOnce) {
     canvas* c = Document(300, 300);
     std::vector<int> freed;
-    auto* owner = new LoggedLayer(freed, 1);
+    auto* owner = new RecordsLoggedLayer(freed, 1);
     append_cruiser(&c->children, owner);
     // A plug-in layer whose plug-in object is the picture it was put into:
     // freeing the deleted layer must leave that picture alone.
