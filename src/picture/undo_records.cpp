@@ -207,14 +207,18 @@ int add_undo_plugin_floater_picture(void* request) {
     r->has_pixels = req->save_pixels;
     r->has_depth = req->save_depth;
     r->has_wet = req->save_wet;
+    // A resizing step gives the layer new planes and lets the old ones go
+    // before the entry is closed, so its tiles are copied: an alias would
+    // be ended through a freed database.
+    r->aliased = req->copy_now && entry->temp_file_open && !r->resized;
     RecordPlane planes[3];
     RecordPlanes(r, l, planes);
     for (RecordPlane& p : planes) {
         if (!p.saved) continue;
         picture_database::new_database(*p.record, l, l->width, l->height, *p.layer);
         if (req->copy_now && p.layer->valid() && p.record->valid() &&
-            !tile_store::save_range(p.layer->get(), entry->temp_file_open, p.record->get(),
-                                    first_row, first_column, last_row, last_column))
+            !tile_store::save_range(p.layer->get(), r->aliased, p.record->get(), first_row,
+                                    first_column, last_row, last_column))
             ++undo_errors_in_operation;
     }
     AppendRecord(entry, r, kChangePluginPictures, l);
@@ -369,8 +373,11 @@ void undo_stack_entry::EndRecordAliasing() {
     for (queue* q = changes.next; q != &changes; q = q->next) {
         auto* record = reinterpret_cast<undo_change*>(q);
         if (record->type != kChangePluginPictures) continue;
+        auto* pictures = static_cast<undo_change_plugin_pictures*>(record);
+        if (!pictures->aliased) continue;
+        pictures->aliased = false;
         RecordPlane planes[3];
-        RecordPlanes(static_cast<undo_change_plugin_pictures*>(record), nullptr, planes);
+        RecordPlanes(pictures, nullptr, planes);
         for (RecordPlane& p : planes)
             if (p.saved) undo_errors_in_operation += tile_store::end_aliasing(p.record->get());
     }

@@ -43,6 +43,7 @@ struct undo_change_plugin_pictures : undo_change {
     picture_database depth_db;
     picture_database wet_db;
     bool has_pixels = false, has_wet = false, has_depth = false, resized = false;
+    bool aliased = false; // the saved tiles alias the layer's until the entry is closed
     int16_t saved_height = 0, saved_width = 0;
     int16_t saved_offset_h = 0, saved_offset_v = 0;
     int16_t saved_origin_h = 0, saved_origin_v = 0;

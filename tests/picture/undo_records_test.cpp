@@ -371,6 +371,9 @@ TEST_F(UndoRecordsTest, PluginPictureSavedAtOnceRestoresTheLayerThroughTheSwapFi
     request.area = Rect{100, 300, 1000, 1200};
     request.save_pixels = request.copy_now = true;
     ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+    undo_stack_entry* e = c->get_latest_active_undo();
+    EXPECT_TRUE(static_cast<undo_change_plugin_pictures*>(
+                    reinterpret_cast<undo_change*>(e->changes.next))->aliased);
     Paint(l, Rect{100, 300, 1000, 1200}, 3);
     done_with_undo();
     const auto after = Rows(l);
@@ -450,6 +453,44 @@ TEST_F(UndoRecordsTest, ResizedPluginPictureExchangesWholePlanesAndGeometry) {
         redo();
         EXPECT_EQ(l->pixel_db.get(), grown);
         EXPECT_EQ(l->width, 480);
+        EXPECT_EQ(Rows(l), after);
+    }
+}
+
+TEST_F(UndoRecordsTest, ResizedPluginPictureSurvivesTheOldPlanesGoingWhileTheSwapFileIsOpen) {
+    // The plug-in saves the whole layer, then gives it new planes and lets
+    // the old ones go before the operation is closed.
+    TightBudget();
+    canvas* c = Document(300, 300);
+    layer* l = make_picture_scrap(2400, 2400, 0, false);
+    append_cruiser(&c->children, l);
+    Paint(l, Rect{0, 0, 2400, 2400}, 8);
+    ASSERT_TRUE(tile_store::swap_file_open());
+    const auto before = Rows(l);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    ASSERT_TRUE(c->get_latest_active_undo()->temp_file_open);
+    plugin_picture_request request;
+    request.layer = l;
+    request.area = Rect{0, 0, 2400, 2400};
+    request.save_pixels = request.copy_now = request.resized = true;
+    ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+    undo_stack_entry* e = c->get_latest_active_undo();
+    EXPECT_FALSE(static_cast<undo_change_plugin_pictures*>(
+                     reinterpret_cast<undo_change*>(e->changes.next))->aliased); // copied
+    picture_database smaller;
+    picture_database::new_database(smaller, l, 480, 480, l->pixel_db);
+    l->pixel_db = smaller; // the old planes are freed here
+    smaller.release();
+    l->height = l->width = 480;
+    Paint(l, Rect{0, 0, 480, 480}, 9);
+    const auto after = Rows(l);
+    done_with_undo();
+    EXPECT_EQ(undo_errors_in_operation, 0);
+    for (int round = 0; round < 2; ++round) {
+        undo(false);
+        EXPECT_EQ(l->height, 2400);
+        EXPECT_EQ(Rows(l), before);
+        redo();
         EXPECT_EQ(Rows(l), after);
     }
 }
