@@ -166,16 +166,33 @@ void add_undo_text_delete(cruiser* text_layer, short position, short end,
     AddTextRecord(kChangeTextDeleted, text_layer, position, end, text);
 }
 
+namespace {
+
+// The text code's record of a text layer's parameters, kept in a change
+// record; nothing is recorded when either cannot be made.
+void AddTextParametersRecord(int16_t type, cruiser* text_layer) {
+    if (RecordsNewestEntry() == nullptr) return;
+    ITextLayers& text = Neighbour<ITextLayers>::get();
+    auto* t = dynamic_cast<text_cruiser*>(text_layer);
+    const bool curve = type == kChangeTextCurve;
+    void* saved = curve ? text.save_text_curve_parameters(t) : text.save_text_parameters(t);
+    if (saved == nullptr) return;
+    if (auto* r = AppendNewRecord<undo_change_text_parameters>(type, text_layer))
+        r->saved = saved;
+    else if (curve)
+        text.free_text_curve_parameters(saved);
+    else
+        text.free_text_parameters(saved);
+}
+
+} // namespace
+
 void add_undo_text_parameters(cruiser* text_layer) {
-    if (auto* r = AppendNewRecord<undo_change_text_parameters>(kChangeTextParameters, text_layer))
-        r->saved = Neighbour<ITextLayers>::get().save_text_parameters(
-            dynamic_cast<text_cruiser*>(text_layer));
+    AddTextParametersRecord(kChangeTextParameters, text_layer);
 }
 
 void add_undo_text_curve_parameters(cruiser* text_layer) {
-    if (auto* r = AppendNewRecord<undo_change_text_parameters>(kChangeTextCurve, text_layer))
-        r->saved = Neighbour<ITextLayers>::get().save_text_curve_parameters(
-            dynamic_cast<text_cruiser*>(text_layer));
+    AddTextParametersRecord(kChangeTextCurve, text_layer);
 }
 
 int add_undo_plugin_floater_picture(void* request) {
@@ -587,7 +604,8 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
         }
         case kChangeTextParameters:
         case kChangeTextCurve:
-            if (auto* layer_text = dynamic_cast<text_cruiser*>(r->object)) {
+            if (auto* layer_text = dynamic_cast<text_cruiser*>(r->object);
+                layer_text && static_cast<undo_change_text_parameters*>(r)->saved) {
                 void* saved = static_cast<undo_change_text_parameters*>(r)->saved;
                 if (r->type == kChangeTextParameters)
                     text.swap_text_parameters(layer_text, saved);

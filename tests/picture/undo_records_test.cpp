@@ -276,6 +276,13 @@ TEST_F(UndoRecordsTest, TextParameterRecordsExchangeAndAreFreedOnce) {
     c->dispose_undo_redo();
     EXPECT_EQ(text.freed_parameters, 1);
     EXPECT_EQ(text.freed_curves, 1);
+    // Without a record from the text code nothing is recorded.
+    Neighbour<ITextLayers>::set(nullptr);
+    ASSERT_TRUE(init_operations_undo(318, c));
+    add_undo_text_parameters(&t);
+    add_undo_text_curve_parameters(&t);
+    EXPECT_TRUE(emptyqueue(&c->get_latest_active_undo()->changes));
+    done_with_undo();
 }
 
 TEST_F(UndoRecordsTest, ShapeMoveAndReferenceTransformGoBackAndForth) {
