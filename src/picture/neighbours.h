@@ -101,6 +101,12 @@ public:
     virtual short get_item_mask_value() { return 0; }
     virtual bool SetAlgorithm(short /*method*/) { return false; }
     virtual bool SetDepthAlgorithm(short /*method*/) { return false; }
+    // The innermost group (or picture) under `root` that directly holds a
+    // layer, or null; and every layer of the active canvas deselected.
+    virtual cruiser_group* find_tightest_enclosing_group(cruiser_group* /*root*/, cruiser*) {
+        return nullptr;
+    }
+    virtual void deselect_all_items() {}
 };
 
 // What undo and redo ask of the tools, the recorder, the underpainting

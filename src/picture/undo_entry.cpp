@@ -10,6 +10,7 @@
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
 #include "picture/undo_mosaic.h"
+#include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 
 int undo_errors_in_operation = 0;
@@ -42,12 +43,7 @@ undo_change* AppendChange(canvas* c, int16_t type, cruiser* object) {
     return record;
 }
 
-void FreeChange(undo_change* record) {
-    if (record->type == kChangeDeleted && record->object &&
-        record->object != static_cast<cruiser*>(record->parent))
-        dispose_cruiser(record->object);
-    delete record;
-}
+void FreeChange(undo_change* record) { free_undo_change(record); }
 
 } // namespace
 
@@ -173,6 +169,7 @@ undo_stack_entry::~undo_stack_entry() {
         DisposeHandle(reinterpret_cast<Handle>(name_handle));
         name_handle = nullptr;
     }
+    FreeShapeRecords();
     EmptyRect(saved_selection_rect);
     if (detached_layer_mask) {
         Neighbour<IMasks>::get().dispose_layer_mask(detached_layer_mask);

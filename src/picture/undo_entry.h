@@ -219,6 +219,16 @@ public:
     bool* saved_plane_flag(int index);
 
     void ReplayChanges(bool backwards);
+    // Shape attribute records exchanged (kind 32; newest first when
+    // undoing); the records of both shape lists freed; the tile aliasing of
+    // plug-in picture records ended; the saved path selections exchanged;
+    // the outermost closed group enclosing a layer (the layer itself when
+    // none).
+    void ExchangeShapeAttributes(bool undoing);
+    void FreeShapeRecords();
+    void EndRecordAliasing();
+    void undo_friskets(bool trace, bool store);
+    cruiser* get_outmost_closed_enclosing_group(cruiser* item);
 
     // Mosaic kinds 24, 25, 26 and 28: the exchange, and freeing the nodes
     // (with the tiles an entry of code 25 owns).

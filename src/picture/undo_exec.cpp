@@ -204,63 +204,6 @@ void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finaliz
     if (c) c->clone_update_pending = true;
 }
 
-void undo_stack_entry::ReplayChanges(bool backwards) {
-    ILayersModel& layers = Neighbour<ILayersModel>::get();
-    bool moved_in_or_out = false;
-    auto apply = [&](undo_change* r) {
-        switch (r->type) {
-        case kChangeInserted:
-            if (r->object->link.next) {
-                r->place = r->object->link.prev;
-                remqueue(&r->object->link);
-                r->object->link.next = r->object->link.prev = nullptr;
-            }
-            r->type = kChangeDeleted;
-            moved_in_or_out = true;
-            break;
-        case kChangeDeleted:
-            if (r->place && r->object->link.next == nullptr) insqueue(r->place, &r->object->link);
-            r->place = nullptr;
-            r->type = kChangeInserted;
-            moved_in_or_out = true;
-            break;
-        case kChangeMoved: {
-            queue* before = r->object->link.prev;
-            remqueue(&r->object->link);
-            insqueue(r->place, &r->object->link);
-            r->place = before;
-            break;
-        }
-        case kChangeTranslated:
-            if (backwards)
-                layers.translate_floater(r->object, short(-r->dh), short(-r->dv), r->mask_rect);
-            else
-                layers.translate_floater(r->object, r->dh, r->dv, r->mask_rect);
-            break;
-        case kChangeGroupBounds:
-            layers.compute_group_rect(static_cast<cruiser_group*>(r->object));
-            break;
-        default:
-            break;
-        }
-    };
-    if (!emptyqueue(&changes)) {
-        if (backwards)
-            for (queue* q = changes.prev; q != &changes; q = q->prev)
-                apply(reinterpret_cast<undo_change*>(q));
-        else
-            for (queue* q = changes.next; q != &changes; q = q->next)
-                apply(reinterpret_cast<undo_change*>(q));
-    }
-    cruiser* old = predecessor;
-    predecessor = canvas_ ? canvas_->selected_cruiser : nullptr;
-    (void)moved_in_or_out;
-    if (backwards && canvas_) layers.deselect_floater(canvas_, false);
-    if (canvas_ && old) layers.set_floating_picture(canvas_, old, true, true);
-    layers.flo_reset(true);
-    Neighbour<IMasks>::get().mask_list_reset();
-}
-
 namespace {
 
 // The saved path selections change places with the target's.
@@ -321,6 +264,10 @@ void undo_stack_entry::ExchangeLayerOptions() {
     Neighbour<IMasks>::get().mask_list_reset();
     layers.flo_reset(true);
 }
+
+// The marquee is traced or the path selections rendered by the selections
+// code when it is told of the exchange, so `trace` needs no work here.
+void undo_stack_entry::undo_friskets(bool, bool store) { UndoFriskets(this, store); }
 
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
     IUndoServices& services = Neighbour<IUndoServices>::get();
@@ -398,6 +345,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
     case 1:
     case 27:
         pixel_exchange();
+        // Pixel operations of name codes 45 and 46 also keep change
+        // records: they replay backwards in both directions, keeping the code.
+        if (op == 1 && (name_code == 45 || name_code == 46) && changes.next &&
+            !emptyqueue(&changes))
+            ReplayChanges(true);
         break;
     case 2:
         UndoFriskets(this, true);
@@ -714,12 +666,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         ExchangeMosaic(undoing);
         break;
     case 30:
-        ReplayChanges(true);
-        op = 31;
-        break;
     case 31:
-        ReplayChanges(false);
-        op = 30;
+        ReplayChanges(op == 30); // 30 becomes 31 and back
+        break;
+    case 32:
+        ExchangeShapeAttributes(undoing);
         break;
     default:
         // Kinds whose saved state belongs to areas not built here (channels,

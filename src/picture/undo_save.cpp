@@ -370,6 +370,7 @@ void undo_stack_entry::done_with_undo() {
         for (auto& db : pigment_db) undo_errors_in_operation += tile_store::end_aliasing(db.get());
     if (lbm_oil)
         for (auto& db : oil_db) undo_errors_in_operation += tile_store::end_aliasing(db.get());
+    EndRecordAliasing();
     temp_file_open = false;
 }
 

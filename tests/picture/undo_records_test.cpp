@@ -1,0 +1,754 @@
+// Change records of shapes, reference, plug-in and text layers, the shape
+// data and attribute records: what they save, how undo and redo replay them,
+// what follows a replay, and what destroying their entry frees.
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
+#include "undo_fixture.h"
+
+namespace {
+
+// Text layers as a string per layer, edited the way the text editor does.
+class RecordsTextLayers : public ITextLayers {
+public:
+    struct Params {
+        int value;
+    };
+    void SetSelection(text_cruiser* t, short first, short last) override {
+        selection[t] = {first, last};
+    }
+    void DeleteSelection(text_cruiser* t) override {
+        auto [first, last] = selection[t];
+        text[t].erase(size_t(first), size_t(last - first));
+        caret[t] = first;
+    }
+    void SetCaretPos(text_cruiser* t, short position) override { caret[t] = position; }
+    void InsertCharacter(text_cruiser* t, unsigned short ch, bool record) override {
+        EXPECT_FALSE(record);
+        text[t].insert(size_t(caret[t]++), 1, char16_t(ch));
+    }
+    void TotalUpdate(text_cruiser*) override { ++updates; }
+    void update_text_layer_name(text_cruiser*) override { ++renames; }
+    void* save_text_parameters(text_cruiser* t) override { return new Params{size[t]}; }
+    void swap_text_parameters(text_cruiser* t, void* r) override {
+        std::swap(size[t], static_cast<Params*>(r)->value);
+    }
+    void free_text_parameters(void* r) override {
+        ++freed_parameters;
+        delete static_cast<Params*>(r);
+    }
+    void* save_text_curve_parameters(text_cruiser* t) override { return new Params{curve[t]}; }
+    void swap_text_curve_parameters(text_cruiser* t, void* r) override {
+        std::swap(curve[t], static_cast<Params*>(r)->value);
+    }
+    void free_text_curve_parameters(void* r) override {
+        ++freed_curves;
+        delete static_cast<Params*>(r);
+    }
+
+    std::map<text_cruiser*, std::u16string> text;
+    std::map<text_cruiser*, std::pair<short, short>> selection;
+    std::map<text_cruiser*, short> caret;
+    std::map<text_cruiser*, int> size, curve;
+    int updates = 0, renames = 0, freed_parameters = 0, freed_curves = 0;
+};
+
+// Shapes move by their 16.16 offset; bounds recomputations are counted.
+class RecordsShapes : public IShapes {
+public:
+    void shape_trans_fixed(shape* s, int dh, int dv) override {
+        s->shape_param1 += dh;
+        s->shape_param2 += dv;
+    }
+    void shape_bounds(shape*) override { ++bounds; }
+    int bounds = 0;
+};
+
+class RecordsReferenceLayers : public IReferenceLayers {
+public:
+    void redo_reference(layer* l) override { redone.push_back(l); }
+    std::vector<layer*> redone;
+};
+
+class RecordsPluginHost : public IPluginHost {
+public:
+    void pf_private_undo(plugin_undo_operation* r, bool redo) override {
+        calls.push_back({r->object, redo});
+    }
+    std::vector<std::pair<cruiser*, bool>> calls;
+};
+
+// A layers model that knows groups and selection.
+class RecordsGroupingLayers : public RecordingLayers {
+public:
+    cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* item) override {
+        auto it = parent.find(item);
+        return it == parent.end() ? root : it->second;
+    }
+    void deselect_all_items() override { ++deselected; }
+    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override {
+        floating = item;
+        if (c) c->selected_cruiser = item;
+    }
+    std::map<cruiser*, cruiser_group*> parent;
+    int deselected = 0;
+};
+
+// Logs its own destruction.
+struct RecordsLoggedLayer : layer {
+    RecordsLoggedLayer(std::vector<int>& log, int id) : log(log), id(id) {}
+    ~RecordsLoggedLayer() override { log.push_back(id); }
+    std::vector<int>& log;
+    int id;
+};
+
+class UndoRecordsTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        Neighbour<ITextLayers>::set(&text);
+        Neighbour<IShapes>::set(&shapes);
+        Neighbour<IReferenceLayers>::set(&reference);
+        Neighbour<IPluginHost>::set(&host);
+        Neighbour<ILayersModel>::set(&grouping);
+    }
+    void TearDown() override {
+        Neighbour<ITextLayers>::set(nullptr);
+        Neighbour<IShapes>::set(nullptr);
+        Neighbour<IReferenceLayers>::set(nullptr);
+        Neighbour<IPluginHost>::set(nullptr);
+        UndoTest::TearDown();
+    }
+
+    // The change records of an entry, oldest first, as their types.
+    static std::vector<int> Types(undo_stack_entry* e) {
+        std::vector<int> types;
+        for (queue* q = e->changes.next; q != &e->changes; q = q->next)
+            types.push_back(reinterpret_cast<undo_change*>(q)->type);
+        return types;
+    }
+
+    static std::vector<cruiser*> Order(picture* p) {
+        std::vector<cruiser*> v;
+        for (queue* q = p->children.next; q != &p->children; q = q->next)
+            v.push_back(cruiser::FromLink(q));
+        return v;
+    }
+
+    RecordsTextLayers text;
+    RecordsShapes shapes;
+    RecordsReferenceLayers reference;
+    RecordsPluginHost host;
+    RecordsGroupingLayers grouping;
+};
+
+TEST_F(UndoRecordsTest, InsertThenMoveIsUndoneInReverseAndRedoneForwards) {
+    canvas* c = Document(100, 100);
+    layer* x = make_picture_scrap(10, 10, 0, false);
+    layer* a = make_picture_scrap(10, 10, 0, false);
+    layer* b = make_picture_scrap(10, 10, 0, false);
+    append_cruiser(&c->children, x);
+    append_cruiser(&c->children, b);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    // A goes in after X; then B moves from behind A to the front. B's old
+    // place is after A, so undoing the insertion first would lose it.
+    insqueue(&x->link, &a->link);
+    add_undo_insert(a, c, c);
+    add_undo_move(b);
+    remqueue(&b->link);
+    insqueue(&c->children, &b->link);
+    done_with_undo();
+    const std::vector<cruiser*> after = {b, x, a};
+    ASSERT_EQ(Order(c), after);
+    undo_stack_entry* e = c->get_latest_active_undo();
+    for (int round = 0; round < 3; ++round) {
+        undo(false);
+        EXPECT_EQ(Order(c), (std::vector<cruiser*>{x, b}));
+        EXPECT_EQ(e->op, 31);
+        EXPECT_EQ(Types(e), (std::vector<int>{1, 2})); // order kept for this name code
+        redo();
+        EXPECT_EQ(Order(c), after);
+        EXPECT_EQ(e->op, 30);
+        EXPECT_EQ(Types(e), (std::vector<int>{0, 2}));
+    }
+}
+
+TEST_F(UndoRecordsTest, RecordsOfBothWayOperationsAreReversedAfterEachReplay) {
+    // Pixel entries of name codes 45 and 46 that also recorded changes
+    // replay them backwards on undo and on redo; the reversal makes the
+    // second replay walk them the other way.
+    canvas* c = Document(300, 300);
+    layer* a = make_picture_scrap(10, 10, 0, false);
+    layer* b = make_picture_scrap(10, 10, 0, false);
+    layer* x = make_picture_scrap(10, 10, 0, false);
+    append_cruiser(&c->children, a);
+    append_cruiser(&c->children, b);
+    append_cruiser(&c->children, x);
+    const std::vector<cruiser*> before = {a, b, x};
+    const auto pixels = Rows(c);
+    ASSERT_TRUE(save_for_undo(c, nullptr, 45));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    add_undo_move(b); // b to the front, then x to the front
+    remqueue(&b->link);
+    insqueue(&c->children, &b->link);
+    add_undo_move(x);
+    remqueue(&x->link);
+    insqueue(&c->children, &x->link);
+    Paint(c, Rect{0, 0, 100, 100}, 5);
+    done_with_undo();
+    const auto painted = Rows(c);
+    const std::vector<cruiser*> after = {x, b, a};
+    ASSERT_EQ(Order(c), after);
+    for (int round = 0; round < 3; ++round) {
+        undo(false);
+        EXPECT_EQ(e->op, 1);
+        EXPECT_EQ(Rows(c), pixels);
+        EXPECT_EQ(Order(c), before);
+        redo();
+        EXPECT_EQ(Rows(c), painted);
+        EXPECT_EQ(Order(c), after);
+    }
+}
+
+TEST_F(UndoRecordsTest, TextInsertAndDeleteRecordsFlipAndRestoreTheText) {
+    struct Case {
+        const char* name;
+        std::u16string before, after; // the layer's text around the edit
+        bool inserted;
+        short position;
+        const char* piece;
+    };
+    const Case cases[] = {
+        {"insert", u"xyz", u"xyabcz", true, 2, "abc"},
+        {"delete", u"xabyz", u"xyz", false, 1, "ab"},
+        {"insert at the start", u"", u"hi", true, 0, "hi"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Document(50, 50);
+        text_cruiser t;
+        text.text[&t] = k.after;
+        ASSERT_TRUE(init_operations_undo(317, c));
+        if (k.inserted)
+            add_undo_text_insert(&t, k.position, TKvoStringUTF8(k.piece));
+        else
+            add_undo_text_delete(&t, k.position, short(k.position + std::strlen(k.piece)),
+                                 TKvoStringUTF8(k.piece));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        auto* r = reinterpret_cast<undo_change_text*>(e->changes.next);
+        // An insertion records end -1 whatever its length.
+        EXPECT_EQ(r->end, k.inserted ? -1 : short(k.position + std::strlen(k.piece)));
+        done_with_undo();
+        const int renames = text.renames;
+        undo(false);
+        EXPECT_EQ(text.text[&t], k.before);
+        EXPECT_EQ(r->type, k.inserted ? 10 : 9);
+        EXPECT_EQ(r->end, k.inserted ? short(k.position + std::strlen(k.piece)) : -1);
+        redo();
+        EXPECT_EQ(text.text[&t], k.after);
+        EXPECT_EQ(r->type, k.inserted ? 9 : 10);
+        EXPECT_EQ(text.renames, renames + 2);
+        c->dispose_undo_redo();
+    }
+}
+
+TEST_F(UndoRecordsTest, TextParameterRecordsExchangeAndAreFreedOnce) {
+    canvas* c = Document(50, 50);
+    text_cruiser t;
+    text.size[&t] = 12;
+    text.curve[&t] = 3;
+    ASSERT_TRUE(init_operations_undo(318, c));
+    add_undo_text_parameters(&t);
+    add_undo_text_curve_parameters(&t);
+    text.size[&t] = 24;
+    text.curve[&t] = 9;
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(text.size[&t], 12);
+    EXPECT_EQ(text.curve[&t], 3);
+    EXPECT_EQ(text.updates, 2);
+    redo();
+    EXPECT_EQ(text.size[&t], 24);
+    EXPECT_EQ(text.curve[&t], 9);
+    c->dispose_undo_redo();
+    EXPECT_EQ(text.freed_parameters, 1);
+    EXPECT_EQ(text.freed_curves, 1);
+    // Without a record from the text code nothing is recorded.
+    Neighbour<ITextLayers>::set(nullptr);
+    ASSERT_TRUE(init_operations_undo(318, c));
+    add_undo_text_parameters(&t);
+    add_undo_text_curve_parameters(&t);
+    EXPECT_TRUE(emptyqueue(&c->get_latest_active_undo()->changes));
+    done_with_undo();
+}
+
+TEST_F(UndoRecordsTest, ShapeMoveAndReferenceTransformGoBackAndForth) {
+    canvas* c = Document(100, 100);
+    shape s;
+    layer ref;
+    ref.reference_transform.terms[0] = 65536;
+    ref.reference_mode = 2;
+    ASSERT_TRUE(init_operations_undo(7, c));
+    add_undo_trans_fixed(&s, 3 << 16, -(5 << 16));
+    s.shape_param1 = 3 << 16; // the move, as the shape code made it
+    s.shape_param2 = -(5 << 16);
+    add_ref_trans_swap(&ref);
+    ref.reference_transform.terms[0] = 131072;
+    ref.reference_mode = 4;
+    ref.reference_option = true;
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(s.shape_param1, 0);
+    EXPECT_EQ(s.shape_param2, 0);
+    EXPECT_EQ(ref.reference_transform.terms[0], 65536);
+    EXPECT_EQ(ref.reference_mode, 2);
+    EXPECT_FALSE(ref.reference_option);
+    redo();
+    EXPECT_EQ(s.shape_param1, 3 << 16);
+    EXPECT_EQ(s.shape_param2, -(5 << 16));
+    EXPECT_EQ(ref.reference_transform.terms[0], 131072);
+    EXPECT_TRUE(ref.reference_option);
+    EXPECT_EQ(reference.redone, (std::vector<layer*>{&ref, &ref}));
+    c->dispose_undo_redo();
+}
+
+TEST_F(UndoRecordsTest, PluginPictureAreaOutsideTheLayerAddsNothing) {
+    canvas* c = Document(100, 100);
+    layer* l = make_picture_scrap(300, 300, 0, false);
+    append_cruiser(&c->children, l);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    const Rect outside[] = {
+        {-50, 0, 0, 100},     // above
+        {0, 300, 100, 400},   // right of it
+        {400, 400, 500, 500}, // beyond both
+        {10, 10, 10, 50},     // empty
+    };
+    for (const Rect& area : outside) {
+        plugin_picture_request request;
+        request.layer = l;
+        request.area = area;
+        request.save_pixels = request.copy_now = true;
+        EXPECT_EQ(add_undo_plugin_floater_picture(&request), 1);
+    }
+    EXPECT_TRUE(emptyqueue(&e->changes));
+    done_with_undo();
+}
+
+TEST_F(UndoRecordsTest, PluginPictureSavesTheTileRangeOfTheClippedArea) {
+    canvas* c = Document(100, 100);
+    layer* l = make_picture_scrap(720, 720, 0, false);
+    append_cruiser(&c->children, l);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    undo_stack_entry* e = c->get_latest_active_undo();
+    plugin_picture_request request;
+    request.layer = l;
+    request.area = Rect{-30, 100, 480, 240}; // rows 0..479, columns 100..239
+    request.save_pixels = request.copy_now = true;
+    ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+    ASSERT_EQ(Types(e), (std::vector<int>{7}));
+    auto* r = static_cast<undo_change_plugin_pictures*>(reinterpret_cast<undo_change*>(e->changes.next));
+    EXPECT_TRUE(r->has_pixels);
+    EXPECT_FALSE(r->has_wet);
+    EXPECT_FALSE(r->depth_db.valid());
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(tile_store::cell_saved(r->pixels_db.get(), column, row),
+                      column == 0 && row <= 1)
+                << column << "," << row;
+    done_with_undo();
+}
+
+TEST_F(UndoRecordsTest, PluginPictureSavedAtOnceRestoresTheLayerThroughTheSwapFile) {
+    TightBudget();
+    // 100 tiles: more than the pool holds, so they live in the swap file.
+    canvas* c = Document(300, 300);
+    layer* l = make_picture_scrap(2400, 2400, 0, false);
+    append_cruiser(&c->children, l);
+    Paint(l, Rect{0, 0, 2400, 2400}, 2);
+    ASSERT_TRUE(tile_store::swap_file_open());
+    const auto before = Rows(l);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    ASSERT_TRUE(c->get_latest_active_undo()->temp_file_open); // the record aliases
+    plugin_picture_request request;
+    request.layer = l;
+    request.area = Rect{100, 300, 1000, 1200};
+    request.save_pixels = request.copy_now = true;
+    ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+    undo_stack_entry* e = c->get_latest_active_undo();
+    EXPECT_TRUE(static_cast<undo_change_plugin_pictures*>(
+                    reinterpret_cast<undo_change*>(e->changes.next))->aliased);
+    Paint(l, Rect{100, 300, 1000, 1200}, 3);
+    done_with_undo();
+    const auto after = Rows(l);
+    ASSERT_NE(after, before);
+    for (int round = 0; round < 3; ++round) {
+        undo(false);
+        EXPECT_EQ(Rows(l), before);
+        redo();
+        EXPECT_EQ(Rows(l), after);
+    }
+}
+
+TEST_F(UndoRecordsTest, PluginPicturesOfTwoLayersAreBothRedrawn) {
+    canvas* c = Document(1000, 1000);
+    layer* a = make_picture_scrap(240, 240, 0, false);
+    layer* b = make_picture_scrap(240, 240, 0, false);
+    a->h = 10;
+    a->v = 20;
+    b->h = 600;
+    b->v = 700;
+    append_cruiser(&c->children, a);
+    append_cruiser(&c->children, b);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    for (layer* l : {a, b}) {
+        plugin_picture_request request;
+        request.layer = l;
+        request.area = Rect{0, 0, 100, 100};
+        request.save_pixels = request.copy_now = true;
+        ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+        Paint(l, Rect{0, 0, 100, 100}, 6);
+    }
+    done_with_undo();
+    undo(false);
+    // One tile of each layer, at the layers' places on the canvas.
+    EXPECT_EQ(undo_redraw.top, 20);
+    EXPECT_EQ(undo_redraw.left, 10);
+    EXPECT_EQ(undo_redraw.bottom, 700 + 240);
+    EXPECT_EQ(undo_redraw.right, 600 + 240);
+}
+
+TEST_F(UndoRecordsTest, ResizedPluginPictureExchangesWholePlanesAndGeometry) {
+    canvas* c = Document(400, 400);
+    layer* l = make_picture_scrap(240, 240, 0, false);
+    append_cruiser(&c->children, l);
+    Paint(l, Rect{0, 0, 240, 240}, 4);
+    l->bounds = Rect{10, 20, 250, 260};
+    l->h = 20;
+    l->v = 10;
+    const auto before = Rows(l);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    plugin_picture_request request;
+    request.layer = l;
+    request.area = Rect{0, 0, 240, 240};
+    request.save_pixels = request.copy_now = request.resized = true;
+    ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+    // The plug-in gives the layer new, larger planes.
+    picture_database larger;
+    picture_database::new_database(larger, l, 480, 300, l->pixel_db);
+    l->pixel_db = larger;
+    larger.release();
+    l->height = 300;
+    l->width = 480;
+    l->bounds = Rect{0, 0, 300, 480};
+    l->h = l->v = 0;
+    Paint(l, Rect{0, 0, 300, 480}, 5);
+    IPictureDatabase* grown = l->pixel_db.get();
+    const auto after = Rows(l);
+    done_with_undo();
+    for (int round = 0; round < 2; ++round) {
+        undo(false);
+        EXPECT_EQ(l->height, 240);
+        EXPECT_EQ(l->width, 240);
+        EXPECT_EQ(l->h, 20);
+        EXPECT_EQ(l->bounds.right, 260);
+        EXPECT_EQ(l->pixel_db.owner, l);
+        EXPECT_EQ(Rows(l), before);
+        redo();
+        EXPECT_EQ(l->pixel_db.get(), grown);
+        EXPECT_EQ(l->width, 480);
+        EXPECT_EQ(Rows(l), after);
+    }
+}
+
+TEST_F(UndoRecordsTest, ResizedPluginPictureSurvivesTheOldPlanesGoingWhileTheSwapFileIsOpen) {
+    // The plug-in saves the whole layer, then gives it new planes and lets
+    // the old ones go before the operation is closed.
+    TightBudget();
+    canvas* c = Document(300, 300);
+    layer* l = make_picture_scrap(2400, 2400, 0, false);
+    append_cruiser(&c->children, l);
+    Paint(l, Rect{0, 0, 2400, 2400}, 8);
+    ASSERT_TRUE(tile_store::swap_file_open());
+    const auto before = Rows(l);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    ASSERT_TRUE(c->get_latest_active_undo()->temp_file_open);
+    plugin_picture_request request;
+    request.layer = l;
+    request.area = Rect{0, 0, 2400, 2400};
+    request.save_pixels = request.copy_now = request.resized = true;
+    ASSERT_EQ(add_undo_plugin_floater_picture(&request), 1);
+    undo_stack_entry* e = c->get_latest_active_undo();
+    EXPECT_FALSE(static_cast<undo_change_plugin_pictures*>(
+                     reinterpret_cast<undo_change*>(e->changes.next))->aliased); // copied
+    picture_database smaller;
+    picture_database::new_database(smaller, l, 480, 480, l->pixel_db);
+    l->pixel_db = smaller; // the old planes are freed here
+    smaller.release();
+    l->height = l->width = 480;
+    Paint(l, Rect{0, 0, 480, 480}, 9);
+    const auto after = Rows(l);
+    done_with_undo();
+    EXPECT_EQ(undo_errors_in_operation, 0);
+    for (int round = 0; round < 2; ++round) {
+        undo(false);
+        EXPECT_EQ(l->height, 2400);
+        EXPECT_EQ(Rows(l), before);
+        redo();
+        EXPECT_EQ(Rows(l), after);
+    }
+}
+
+TEST_F(UndoRecordsTest, PluginStateExchangesDataAndCallsThePlugin) {
+    canvas* c = Document(100, 100);
+    auto* p = new cruiser_plugin;
+    p->kind = kCruiserPlugin;
+    append_cruiser(&c->children, p);
+    p->plugin_data = NewHandle(8);
+    Handle now = p->plugin_data;
+    Handle old = NewHandle(16);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    plugin_state_request request;
+    request.layer = p;
+    request.swap_data = old;
+    request.private_data = NewHandle(4);
+    request.user_value = 77;
+    request.rerender = true;
+    ASSERT_EQ(add_undo_plugin_floater(&request), 1);
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(p->plugin_data, old);
+    redo();
+    EXPECT_EQ(p->plugin_data, now);
+    EXPECT_TRUE(do_pf_rerender);
+    EXPECT_EQ(host.calls, (std::vector<std::pair<cruiser*, bool>>{{p, false}, {p, true}}));
+    c->dispose_undo_redo(); // frees the private data and the swapped handle
+}
+
+TEST_F(UndoRecordsTest, ShapeDataRestoresTheOutlineExactly) {
+    canvas* c = Document(100, 100);
+    shape s;
+    auto outline = [](shape& t, int16_t count, uint8_t fill, Rect b, int32_t param) {
+        if (t.points) DisposeHandle(t.points);
+        t.points = NewHandle(Size(count + 1) * 40);
+        std::memset(*t.points, fill, size_t(count + 1) * 40);
+        t.point_count = count;
+        t.bounds = b;
+        t.flags = uint32_t(param);
+        t.shape_param1 = param;
+        t.shape_param4 = -param;
+    };
+    auto same = [](shape& t, int16_t count, uint8_t fill, Rect b, int32_t param) {
+        EXPECT_EQ(t.point_count, count);
+        ASSERT_NE(t.points, nullptr);
+        for (size_t i = 0; i < size_t(count + 1) * 40; ++i) ASSERT_EQ(uint8_t((*t.points)[i]), fill);
+        EXPECT_EQ(t.bounds.left, b.left);
+        EXPECT_EQ(t.bounds.bottom, b.bottom);
+        EXPECT_EQ(t.h, b.left);
+        EXPECT_EQ(t.v, b.top);
+        EXPECT_EQ(t.flags, uint32_t(param));
+        EXPECT_EQ(t.shape_param1, param);
+        EXPECT_EQ(t.shape_param4, -param);
+    };
+    outline(s, 3, 0x11, Rect{1, 2, 30, 40}, 5);
+    s.h = 2;
+    s.v = 1;
+    ASSERT_TRUE(init_operations_undo(7, c));
+    // Two changes of the same shape inside one operation.
+    add_shape_data_swap(&s);
+    outline(s, 6, 0x22, Rect{5, 6, 50, 60}, 6);
+    add_shape_data_swap(&s);
+    outline(s, 1, 0x33, Rect{7, 8, 70, 80}, 7);
+    s.h = 8;
+    s.v = 7;
+    done_with_undo();
+    for (int round = 0; round < 2; ++round) {
+        undo(false);
+        same(s, 3, 0x11, Rect{1, 2, 30, 40}, 5);
+        redo();
+        same(s, 1, 0x33, Rect{7, 8, 70, 80}, 7);
+    }
+    c->dispose_undo_redo();
+}
+
+TEST_F(UndoRecordsTest, ShapeAttributesRestoreExactlyNewestFirst) {
+    canvas* c = Document(100, 100);
+    shape s;
+    auto style = [](shape& t, int n) {
+        t.flags = uint32_t(n);
+        t.name = TKvoStringUTF8(std::string("shape ") + char('0' + n));
+        t.shape_flag1 = n % 2;
+        t.shape_flag2 = !(n % 2);
+        t.fill_color = uint32_t(n * 10);
+        t.stroke_color = uint32_t(n * 20);
+        t.stroke_width = n * 30;
+        t.shape_value = n * 40;
+        t.shape_short = int16_t(n * 50);
+        t.fill_opacity = int16_t(n * 60);
+        t.stroke_opacity = int16_t(n * 70);
+    };
+    auto styled = [](shape& t, int n) {
+        EXPECT_EQ(t.flags, uint32_t(n));
+        EXPECT_EQ(std::string(t.name), std::string("shape ") + char('0' + n));
+        EXPECT_EQ(t.shape_flag1, bool(n % 2));
+        EXPECT_EQ(t.shape_flag2, !(n % 2));
+        EXPECT_EQ(t.fill_color, uint32_t(n * 10));
+        EXPECT_EQ(t.stroke_color, uint32_t(n * 20));
+        EXPECT_EQ(t.stroke_width, n * 30);
+        EXPECT_EQ(t.shape_value, n * 40);
+        EXPECT_EQ(t.shape_short, n * 50);
+        EXPECT_EQ(t.fill_opacity, n * 60);
+        EXPECT_EQ(t.stroke_opacity, n * 70);
+    };
+    style(s, 1);
+    ASSERT_TRUE(init_other_undo(c, 32, 200, false));
+    add_shape_attr_swap(&s);
+    style(s, 2);
+    add_shape_attr_swap(&s);
+    style(s, 3);
+    done_with_undo();
+    for (int round = 0; round < 2; ++round) {
+        undo(false);
+        styled(s, 1);
+        redo();
+        styled(s, 3);
+    }
+    EXPECT_EQ(shapes.bounds, 8);
+    c->dispose_undo_redo();
+}
+
+TEST_F(UndoRecordsTest, AfterTheReplayTheSelectionAndLayerMasksFollow) {
+    struct Case {
+        const char* name;
+        short name_code;
+        bool with_insert;
+        bool masks_exchanged;
+    };
+    const Case cases[] = {
+        {"plain", 7, false, true},
+        {"name code 78", 78, false, false},
+        {"a layer went in", 7, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Document(100, 100);
+        layer* a = make_picture_scrap(10, 10, 0, false);
+        layer* b = make_picture_scrap(10, 10, 0, false);
+        layer* d = make_picture_scrap(10, 10, 0, false);
+        auto* g = new cruiser_group;
+        g->kind = kCruiserGroup;
+        append_cruiser(&c->children, g);
+        append_cruiser(&g->children, a);
+        append_cruiser(&c->children, b);
+        grouping.parent[a] = g; // a sits in a closed group
+        auto* mask_a = reinterpret_cast<layer_mask*>(uintptr_t(0x1000));
+        auto* mask_b = reinterpret_cast<layer_mask*>(uintptr_t(0x2000));
+        a->mask = mask_a;
+        b->mask = mask_b;
+        c->selected_cruiser = a;
+        ASSERT_TRUE(init_operations_undo(k.name_code, c));
+        if (k.with_insert) {
+            append_cruiser(&c->children, d);
+            add_undo_insert(d, c, c);
+        } else {
+            add_undo_trans(b, 1, 1);
+        }
+        done_with_undo();
+        c->selected_cruiser = b;
+        const int deselected = grouping.deselected;
+        undo(false);
+        EXPECT_EQ(grouping.deselected, deselected + 1);
+        // The layer selected at the start comes back as its closed group.
+        EXPECT_EQ(grouping.floating, g);
+        EXPECT_EQ(c->get_latest_commited_redo()->predecessor, b);
+        EXPECT_EQ(b->mask, k.masks_exchanged ? mask_a : mask_b);
+        EXPECT_EQ(a->mask, k.masks_exchanged ? mask_b : mask_a);
+        redo();
+        EXPECT_EQ(grouping.deselected, deselected + 1); // forwards does not deselect
+        a->mask = b->mask = g->mask = nullptr;
+        grouping.parent.clear();
+        c->dispose_undo_redo();
+        if (!k.with_insert) delete d;
+        DisposeMembers(&g->children);
+    }
+}
+
+TEST_F(UndoRecordsTest, OutermostEnclosingGroupSearchesIntoGroupsAndLayers) {
+    canvas* c = Document(100, 100);
+    auto* g = new cruiser_group;
+    g->kind = kCruiserGroup;
+    auto* inner = new cruiser_group;
+    inner->kind = kCruiserGroup;
+    layer* host_layer = make_picture_scrap(10, 10, 0, false);
+    layer* deep = make_picture_scrap(10, 10, 0, false);
+    layer* member = make_picture_scrap(10, 10, 0, false);
+    layer* top = make_picture_scrap(10, 10, 0, false);
+    layer* stray = make_picture_scrap(10, 10, 0, false);
+    append_cruiser(&c->children, g);
+    append_cruiser(&g->children, inner);
+    append_cruiser(&inner->children, deep);
+    append_cruiser(&c->children, host_layer);
+    append_cruiser(&host_layer->children, member); // an image layer with members
+    append_cruiser(&c->children, top);
+    EXPECT_EQ(undo_outermost_enclosing_group(c, deep), g);
+    EXPECT_EQ(undo_outermost_enclosing_group(c, member), host_layer);
+    EXPECT_EQ(undo_outermost_enclosing_group(c, top), nullptr);
+    EXPECT_EQ(undo_outermost_enclosing_group(c, stray), nullptr);
+    delete stray;
+    DisposeMembers(&inner->children);
+    DisposeMembers(&g->children);
+    DisposeMembers(&host_layer->children);
+}
+
+TEST_F(UndoRecordsTest, DestroyingAnEntryFreesEveryRecordOnce) {
+    canvas* c = Document(300, 300);
+    std::vector<int> freed;
+    auto* owner = new RecordsLoggedLayer(freed, 1);
+    append_cruiser(&c->children, owner);
+    // A plug-in layer whose plug-in object is the picture it was put into:
+    // freeing the deleted layer must leave that picture alone.
+    auto* p = new cruiser_plugin;
+    p->kind = kCruiserPlugin;
+    p->plugin_object = owner;
+    append_cruiser(&c->children, p);
+    text_cruiser t;
+    shape s;
+    s.points = NewHandle(80);
+    s.point_count = 1;
+    layer* l = make_picture_scrap(300, 300, 0, false);
+    append_cruiser(&c->children, l);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    add_undo_trans_fixed(&s, 1, 1);
+    add_ref_trans_swap(l);
+    plugin_picture_request pictures;
+    pictures.layer = l;
+    pictures.area = Rect{0, 0, 300, 300};
+    pictures.save_pixels = pictures.save_depth = pictures.copy_now = true;
+    ASSERT_EQ(add_undo_plugin_floater_picture(&pictures), 1);
+    plugin_state_request state;
+    state.layer = p;
+    state.private_data = NewHandle(4);
+    state.swap_data = NewHandle(4);
+    ASSERT_EQ(add_undo_plugin_floater(&state), 1);
+    add_undo_text_insert(&t, 0, TKvoStringUTF8("abc"));
+    add_undo_text_delete(&t, 0, 2, TKvoStringUTF8("ab"));
+    add_undo_text_parameters(&t);
+    add_undo_text_curve_parameters(&t);
+    add_shape_data_swap(&s);
+    add_shape_attr_swap(&s);
+    add_undo_delete(p, owner);
+    EXPECT_EQ(Types(c->get_latest_active_undo()), (std::vector<int>{4, 5, 7, 8, 9, 10, 11, 12, 1}));
+    done_with_undo();
+    c->dispose_undo_redo();
+    EXPECT_EQ(text.freed_parameters, 1);
+    EXPECT_EQ(text.freed_curves, 1);
+    EXPECT_TRUE(freed.empty()); // the picture stays in the document
+    remqueue(&owner->link);
+    delete owner;
+    EXPECT_EQ(freed, (std::vector<int>{1}));
+}
+
+} // namespace
