@@ -8,6 +8,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_masks.h"
 
 int undo_errors_in_operation = 0;
 Rect undo_redraw = {0, 0, 0, 0};
@@ -135,6 +136,11 @@ undo_stack_entry::~undo_stack_entry() {
     if (undo_frame_has_allocated_saved_picture(this) && layer_) {
         dispose_cruiser(layer_);
         layer_ = nullptr;
+    }
+    // A removed channel belongs to the entry while it is out of the list.
+    if (op == 34 && removed_channel) {
+        Neighbour<IChannels>::get().dispose_user_mask(static_cast<user_mask*>(removed_channel));
+        removed_channel = nullptr;
     }
     if (Initialised(friskets)) {
         if (!emptyqueue(&friskets)) Neighbour<ISelections>::get().free_frisket_queue(&friskets);
