@@ -212,6 +212,36 @@ TEST_F(UndoMasksTest, PaintedMaskUndoesAndRedoesEveryValue) {
     }
 }
 
+TEST_F(UndoMasksTest, ResizedLayerExchangesItsMaskDatabaseWhole) {
+    canvas* c = Document(600, 600);
+    layer* l = Layer(c, 300, 300);
+    Paint(l, Rect{0, 0, 300, 300}, 8);
+    const auto pixels = Rows(l);
+    FakeMask* m = fake.Make(1, 300, 300, 0x30);
+    l->mask = AsLayerMask(m);
+    FakeEntry entry{kMaskEntryLayerMask, m, l};
+    c->current_mask = AsEntry(&entry);
+    PaintMask(m, Rect{0, 0, 300, 300}, 3);
+    const auto values = Values(m, 300, 300);
+    ASSERT_TRUE(save_floating_for_undo_inner(c, l, nullptr, true, 12));
+    // The layer and its mask grew since the save.
+    picture_database::new_database(m->db, nullptr, 120, 480, 0, tile_data_pixels, false, 0, 0);
+    IPictureDatabase* grown = m->db.get();
+    l->width = l->height = 480;
+    done_with_undo();
+    undo(false);
+    // The mask gets the saved database, which holds every value it had.
+    EXPECT_NE(m->db.get(), grown);
+    EXPECT_EQ(Values(m, 300, 300), values);
+    EXPECT_EQ(l->width, 300);
+    EXPECT_EQ(Rows(l), pixels); // the layer's own pixels stayed where they were
+    redo();
+    EXPECT_EQ(m->db.get(), grown);
+    EXPECT_EQ(l->height, 480);
+    l->width = l->height = 300;
+    c->current_mask = nullptr;
+}
+
 TEST_F(UndoMasksTest, MaskAreaSaveCoversMaskTileColumns) {
     struct Case {
         const char* name;
