@@ -144,7 +144,8 @@ bool resize_mask_record(picture_data_swap* record) {
 
 bool save_user_masks_for_undo(canvas* c) {
     undo_stack_entry* entry = NewestMaskEntry(c);
-    if (entry == nullptr || c->user_masks.next == nullptr) return false;
+    if (entry == nullptr) return false;
+    if (c->user_masks.next == nullptr) return true; // no channel list: nothing to keep
     const int words = PackedMaskWords(c->width);
     std::vector<unsigned int> row;
     try {
