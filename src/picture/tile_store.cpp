@@ -156,6 +156,11 @@ bool save_range(IPictureDatabase* source, bool alias, IPictureDatabase* saved, i
     return true;
 }
 
+bool invert_mask(IPictureDatabase* db, int rows, int width) {
+    if (!live(db) || width < 1) return false;
+    return db->invert_mask_database(short(rows), short(width)) == PixelStatus::done;
+}
+
 bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column, int row) {
     if (!tile_store::live(live) || live->control_at(column, row) == nullptr) return false;
     if (saved == nullptr) return live->load_tile(short(column), short(row), true, false, false);

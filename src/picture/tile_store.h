@@ -98,6 +98,9 @@ void exchange_saved_cells(IPictureDatabase* live, IPictureDatabase* saved, bool 
 // could serve them.
 [[nodiscard]] bool get_row_before(IPictureDatabase* saved, IPictureDatabase* live, int row, int column,
                     int count, unsigned int* dst);
+// Inverts the first `width` values of the first `rows` rows of a packed mask
+// database (four 8-bit values a word); false when a tile could not be had.
+[[nodiscard]] bool invert_mask(IPictureDatabase* db, int rows, int width);
 // Column runs, and a row write that keeps the mask bytes already there.
 [[nodiscard]] bool get_column(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
 // A column read where positions outside the grid read as the fill value.

@@ -76,9 +76,10 @@ bool save_selection_undo(canvas* c, Rect* r, short code);
 bool save_frisket_only_undo(canvas* c, short code);
 
 // After a flip entry (kind 42) was opened, before the canvas is flipped: the
-// entry keeps the canvas's planes, path selections and grids and the canvas
-// works on copies of its planes. False (alert 11) when the copies could not
-// be made; the canvas is then unchanged.
+// entry keeps the canvas's planes, path selections and grids and the
+// databases of its channels, and the canvas and channels work on copies.
+// False (alert 11) when the copies could not be made; the canvas is then
+// unchanged (or, when only a channel's copy failed, works on equal copies).
 bool save_flip_undo(canvas* c);
 
 // Makes a tile of `db` resident and, when `save`, saves it into the active

@@ -9,6 +9,7 @@
 #include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
+#include "picture/undo_masks.h"
 #include "picture/undo_mosaic.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
@@ -134,6 +135,11 @@ undo_stack_entry::~undo_stack_entry() {
     if (undo_frame_has_allocated_saved_picture(this) && layer_) {
         dispose_cruiser(layer_);
         layer_ = nullptr;
+    }
+    // A removed channel belongs to the entry while it is out of the list.
+    if (op == 34 && removed_channel) {
+        Neighbour<IChannels>::get().dispose_user_mask(static_cast<user_mask*>(removed_channel));
+        removed_channel = nullptr;
     }
     if (Initialised(friskets)) {
         if (!emptyqueue(&friskets)) Neighbour<ISelections>::get().free_frisket_queue(&friskets);

@@ -113,6 +113,11 @@ struct picture_data_swap {
     bool has_golden_grid = false;
     LayoutGridSettings layout_grid{};
     bool has_layout_grid = false;
+    // A record for a mask: `mask` (a channel or layer mask) keeps its
+    // database in `pixels_db`; `mask_rect` and `saved_bounds` hold a layer
+    // mask's two rectangles across a resize.
+    void* mask = nullptr;
+    Rect mask_rect = {0, 0, 0, 0};
 };
 // Frees one record and what it holds.
 void dispose_picture_data_swaps(picture_data_swap* record);
@@ -213,6 +218,24 @@ public:
     void* layer_mask_target = nullptr;
     picture_database saved_layer_mask_db;
     std::wstring custom_name;
+
+    // Channels and layer masks (undo_masks.cpp). The kind of the mask entry
+    // `mask_owner` came from (2, 3 or 4; 0 without one).
+    int8_t mask_owner_kind = 0;
+    // Mask mode at opening: takes the given (else the canvas's current) mask
+    // entry's channel or layer mask as `mask_owner` and sizes `undo_db` for
+    // its database; false when that database could not be made.
+    bool InitMaskOwner(canvas* c, picture* from, mask_entry* entry);
+    // Saves a rectangle of the mask owner's database (null: all of `from`).
+    bool SaveMaskPixels(picture* from, const Rect* r);
+    // The mask owner's database and `undo_db` exchange their saved tiles
+    // (`mask_flag`: areas in 960-value columns); or whole handles, when the
+    // layer changed size (true when there is a mask owner to do it for).
+    void SwapMaskTiles(bool mask_flag);
+    bool SwapMaskDatabases();
+    // Kinds 33 to 39: channels added, removed and changed, layer masks
+    // added, deleted, made from transparency.
+    void UndoRedoMasks();
 
     // The planes 2 to 5 with their flags, in member order.
     picture_database* saved_plane(int index);

@@ -16,6 +16,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
+#include "picture/undo_masks.h"
 
 using Zantiq::Orvella::DataBinding::DataSource;
 
@@ -285,7 +286,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             std::swap(saved_rubberlast[0], last[0]);
             std::swap(saved_rubberlast[1], last[1]);
             InvertedEmpty(undo_redraw);
-            const bool finalize = UndoRedoSwapFloatingDatabases(swap_queue);
+            bool finalize = false;
+            if (mask_mode && mask_owner)
+                SwapMaskTiles(true);
+            else
+                finalize = UndoRedoSwapFloatingDatabases(swap_queue);
             if (mask_mode && mask_owner == nullptr && !floating) {
                 // The selection was saved with the pixels.
                 if (friskets.next && friskets.prev) UndoFriskets(this, false);
@@ -310,17 +315,23 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         if (target == nullptr ||
             (target->width == saved_width && target->height == saved_height)) {
             InvertedEmpty(undo_redraw);
-            finalize = UndoRedoSwapFloatingDatabases(swap_queue);
+            if (mask_owner)
+                SwapMaskTiles(false);
+            else
+                finalize = UndoRedoSwapFloatingDatabases(swap_queue);
             if (target == nullptr) return;
             OffsetRect(undo_redraw, target->h, target->v);
         } else {
             // The layer changed size since: whole databases change places.
-            SwapHandles(target->pixel_db, undo_db);
-            tile_store::repoint_tiles(target->pixel_db.get());
-            tile_store::repoint_tiles(undo_db.get());
+            const bool mask_swapped = SwapMaskDatabases();
+            if (!mask_swapped) {
+                SwapHandles(target->pixel_db, undo_db);
+                tile_store::repoint_tiles(target->pixel_db.get());
+                tile_store::repoint_tiles(undo_db.get());
+            }
             picture_database* planes[] = {&target->water_db, &target->depth_db, &target->wet_db,
                                           &target->marker_db};
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4 && !mask_swapped; ++i)
                 if (*saved_plane_flag(i)) {
                     SwapHandles(*planes[i], *saved_plane(i));
                     tile_store::repoint_tiles(planes[i]->get());
@@ -440,9 +451,11 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             picture* p = record->picture_;
             record->dh = int16_t(-record->dh);
             record->dv = int16_t(-record->dv);
+            // A mask's record exchanges the mask's database only.
+            const bool mask_record = swap_mask_record(record);
             if (p == nullptr) continue;
-            ExchangeWholePicture(p, record);
-            if (!emptyqueue(&changes)) ReplayChanges(true);
+            if (!mask_record) ExchangeWholePicture(p, record);
+            if (!mask_record && !emptyqueue(&changes)) ReplayChanges(true);
             // What the view shows of the picture moves by the negated offset.
             if (auto* area = c->GetEditArea())
                 Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(
@@ -481,6 +494,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         for (queue* q = data_swaps.next; q != &data_swaps; q = q->next) {
             auto* record = reinterpret_cast<picture_data_swap*>(q);
             picture* p = record->picture_;
+            if (resize_mask_record(record)) continue;
             if (p == nullptr) continue;
             ExchangeWholePicture(p, record);
             if (record->is_canvas) {
@@ -665,6 +679,15 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
     case 28:
         ExchangeMosaic(undoing);
         break;
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+        UndoRedoMasks();
+        break;
     case 30:
     case 31:
         ReplayChanges(op == 30); // 30 becomes 31 and back
@@ -673,8 +696,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         ExchangeShapeAttributes(undoing);
         break;
     default:
-        // Kinds whose saved state belongs to areas not built here (channels,
-        // mosaics, canvas size and rotation) exchange nothing.
+        // Codes no operation uses (11, 14, 15, 23, 29, 43) exchange nothing.
         break;
     }
 }

@@ -10,6 +10,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
+#include "picture/undo_masks.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -149,9 +150,10 @@ bool undo_stack_entry::SavePlanes(canvas* c, picture* from, bool mask, short cod
 }
 
 bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short code,
-                                        mask_entry*) {
+                                        mask_entry* entry) {
     Enqueue(list, 1, code);
     bool made = SavePlanes(c, c, mask, code);
+    if (mask) made = InitMaskOwner(c, c, entry) && made;
     target = c;
     saved_bounds = c->bounds;
     mask_mode = mask;
@@ -166,9 +168,10 @@ bool undo_stack_entry::init_stack_entry(canvas* c, queue* list, bool mask, short
 }
 
 bool undo_stack_entry::init_floating_stack_entry(canvas* c, queue* list, layer* l, bool mask,
-                                                 short code, mask_entry*, bool lattice) {
+                                                 short code, mask_entry* entry, bool lattice) {
     Enqueue(list, 1, code);
     bool made = SavePlanes(c, l, mask, code);
+    if (mask) made = InitMaskOwner(c, l, entry) && made;
     if (lattice) made = init_lattice_databases(this, c, l, mask) && made;
     target = l;
     saved_height = l->height;
@@ -259,7 +262,7 @@ bool save_pixels_for_undo(canvas* c, picture* target, Rect* r, bool mask) {
     if (c == nullptr || target == nullptr || c->undo_suspended) return true;
     undo_stack_entry* entry = Newest(c);
     if (entry == nullptr) return false;
-    if (mask && entry->mask_owner) return true; // channels belong to the masks code
+    if (mask && entry->mask_owner) return entry->SaveMaskPixels(target, r);
     const UndoTileRange range = RangeOf(r, target->height, target->width, kTileSize);
     if (entry->lbm_water)
         return range.empty || save_lattice_pixels(entry, target, range.top, range.left,
@@ -627,5 +630,6 @@ bool save_flip_undo(canvas* c) {
     if (c->marker_db.valid()) c->marker_db.dispose();
     c->bounds = Rect{0, 0, c->height, c->width};
     insqueue(entry->data_swaps.prev, &record->link);
-    return true;
+    // Each channel keeps its database in a record of its own.
+    return save_user_masks_for_undo(c);
 }
