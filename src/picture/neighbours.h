@@ -136,6 +136,10 @@ public:
     // The navigator after the document's size changed, or its view moved.
     virtual void navigator_update_dimensions() {}
     virtual void navigator_frame_moved() {}
+    // The marquee's drawn bits are out of date after a step.
+    virtual void inval_marquee_bits() {}
+    // Auto-painting stops after an undo.
+    virtual void autopaint_stop() {}
 };
 
 // Selections, seed fill and magic wand.
@@ -158,9 +162,6 @@ public:
     virtual bool drop_floater_on_layer(canvas*, cruiser*, bool) { return false; }
     // Appends copies of the path selections of `from` to `to`.
     virtual void copy_frisket_queue(queue* /*from*/, queue* /*to*/) {}
-    // The selection of a picture was exchanged by undo: its marquee and the
-    // rendering of its path selections follow.
-    virtual void friskets_exchanged(canvas*, picture*) {}
     // Traces the active canvas's selection outline again from its mask
     // (over the whole canvas for null).
     virtual void dirty_selection(Rect*) {}
@@ -189,6 +190,19 @@ public:
     // (0 off, 1 and 2 on), and redrawing a picture's path selections.
     virtual void external_set_pencil(int /*mode*/) {}
     virtual void render_frisket_queue(picture*, queue*, Rect*) {}
+    // After undo exchanged a picture's path selections: the old marquee
+    // invalidated over a rectangle and a new one traced from the picture's
+    // mask, a picture's rendered path selections cleared over a rectangle,
+    // the path-selection state refreshed, the path selections shown, the
+    // panel's path-selection list rebuilt, and a picture's new path-selection
+    // list taken over.
+    virtual void invalidate_marquee(canvas*, Rect*) {}
+    virtual void trace_marquee(canvas*, picture*) {}
+    virtual void clear_friskets(picture*, Rect*, bool) {}
+    virtual void fri_reset(bool) {}
+    virtual void assure_frisket_display() {}
+    virtual void redo_fri_list() {}
+    virtual void change_friskets(picture*) {}
 };
 
 // Media state a picture owns: mip levels, wet paint, impasto, text records,

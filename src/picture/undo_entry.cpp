@@ -271,6 +271,9 @@ void add_undo_trans(cruiser* item, short dh, short dv) {
     record->dh = dh;
     record->dv = dv;
     record->mask_rect = Rect{0, 0, 0, 0};
+    if (item->mask)
+        if (const Rect* bounds = Neighbour<IChannels>::get().layer_mask_bounds(item->mask))
+            record->mask_rect = *bounds;
 }
 
 void add_undo_group_bounds(cruiser_group* group) {

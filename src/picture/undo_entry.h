@@ -248,6 +248,9 @@ public:
     // the outermost closed group enclosing a layer (the layer itself when
     // none).
     void ExchangeShapeAttributes(bool undoing);
+    // Shape outlines change places with the saved ones, newest record first
+    // when undoing.
+    void ExchangeShapeOutlines(bool undoing);
     void FreeShapeRecords();
     void EndRecordAliasing();
     void undo_friskets(bool trace, bool store);

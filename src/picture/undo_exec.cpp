@@ -17,6 +17,7 @@
 #include "picture/undo.h"
 #include "picture/undo_lattice.h"
 #include "picture/undo_masks.h"
+#include "picture/undo_records.h"
 
 using Zantiq::Orvella::DataBinding::DataSource;
 
@@ -71,6 +72,7 @@ void RefreshAfterStep(canvas* c, Refresh kind) {
     if (kind == Refresh::pixels) services.thumbnails_dirty(c);
     update_save_undo_redo_state();
     services.update_cut_copy_paste_state();
+    services.autopaint_stop();
 }
 
 // Links an entry at the front of `to`, leaving the list it was in.
@@ -165,6 +167,7 @@ bool save_state() { return SaveState().getValue(); }
 
 void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
                             bool record) {
+    Neighbour<ITextLayers>::get().text_undo_hook(this, false);
     if (canvas_)
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
     undo_redo_inner(true, swap_queue, deferred_finalize);
@@ -185,16 +188,27 @@ void undo_stack_entry::undo(bool dispose, queue* to, queue* swap_queue, bool* de
 void undo_stack_entry::ShowExchanged() {
     canvas* c = canvas_;
     if (c == nullptr) return;
-    if (target == c)
+    // A plug-in layer whose picture was the target renders itself again.
+    auto* plugin = dynamic_cast<cruiser_plugin*>(c->selected_cruiser);
+    if (plugin && target && target != c && target != plugin && plugin->plugin_object == target)
+        do_pf_rerender = true;
+    if (do_pf_rerender && c->selected_cruiser) {
+        cruiser* selected = c->selected_cruiser;
+        OffsetRect(undo_redraw, -selected->h, -selected->v);
+        if (plugin) Neighbour<IPluginHost>::get().pf_render(plugin, &undo_redraw);
+    } else if (target == c) {
         c->Invalidate(undo_redraw);
-    else
+    } else {
         Neighbour<IDocumentWindows>::get().inval_back(c, target, &undo_redraw);
+    }
     if (target && target != c) recompute_mask_bounds(static_cast<layer*>(target), false);
     c->changes = true;
+    Neighbour<IUndoServices>::get().inval_marquee_bits();
 }
 
 void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finalize) {
     if (to) MoveTo(this, to);
+    Neighbour<ITextLayers>::get().text_undo_hook(this, true);
     if (canvas_)
         undo_redraw = Rect{0, 0, canvas_->height, canvas_->width};
     undo_redo_inner(false, swap_queue, deferred_finalize);
@@ -207,11 +221,23 @@ void undo_stack_entry::redo(queue* to, queue* swap_queue, bool* deferred_finaliz
 
 namespace {
 
-// The saved path selections change places with the target's.
-void UndoFriskets(undo_stack_entry* e, bool store) {
+// The canvas's selection rectangle changes places with the saved one; the
+// marquee's screen rectangle follows when the canvas is shown.
+void ExchangeSelectionRect(canvas* c, Rect& saved) {
+    if (IsEmpty(saved)) return;
+    std::swap(saved, c->selection_rect);
+    if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
+}
+
+// The saved path selections change places with the target's; then the
+// marquee is traced again (`trace`, or a layer entry saved whole) or the path
+// selections are rendered again, and the drawing mode and visibility kept in
+// the entry come back.
+void UndoFriskets(undo_stack_entry* e, bool trace, bool store) {
     canvas* c = e->canvas_;
     picture* target = e->target ? e->target : c;
     if (c == nullptr || target == nullptr) return;
+    IMasks& masks = Neighbour<IMasks>::get();
     const int16_t kept_visible = e->saved_value2, kept_pencil = e->saved_pencil;
     if (store) {
         e->saved_value2 = c->selection_visible ? 1 : 0;
@@ -222,14 +248,26 @@ void UndoFriskets(undo_stack_entry* e, bool store) {
     if (emptyqueue(&target->frisket_queue)) {
         c->frisket_shown = false;
         c->selection_visible = false;
-        Neighbour<ISelections>::get().friskets_exchanged(c, target);
+        masks.external_set_pencil(0);
         return;
     }
-    target->has_path_selection = true;
+    if (trace || (e->floating && !e->painted)) {
+        masks.invalidate_marquee(c, &target->selection_bounds);
+        masks.trace_marquee(c, target);
+        target->has_path_selection = true;
+    } else {
+        masks.clear_friskets(target, &target->bounds, false);
+        masks.render_frisket_queue(target, &target->frisket_queue, &target->selection_bounds);
+    }
     target->has_mask_selection = false;
-    if (kept_pencil == 0) c->frisket_shown = false;
+    masks.fri_reset(true);
+    if (kept_pencil == 0) {
+        c->frisket_shown = false;
+        masks.external_set_pencil(0);
+    } else if (c->GetEditArea()) {
+        masks.assure_frisket_display();
+    }
     c->selection_visible = kept_visible != 0;
-    Neighbour<ISelections>::get().friskets_exchanged(c, target);
 }
 
 } // namespace
@@ -268,7 +306,7 @@ void undo_stack_entry::ExchangeLayerOptions() {
 
 // The marquee is traced or the path selections rendered by the selections
 // code when it is told of the exchange, so `trace` needs no work here.
-void undo_stack_entry::undo_friskets(bool, bool store) { UndoFriskets(this, store); }
+void undo_stack_entry::undo_friskets(bool trace, bool store) { UndoFriskets(this, trace, store); }
 
 void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) {
     IUndoServices& services = Neighbour<IUndoServices>::get();
@@ -279,7 +317,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
     if (c == nullptr) return;
 
     auto pixel_exchange = [&] {
-        if (!IsEmpty(saved_selection_rect)) std::swap(saved_selection_rect, c->selection_rect);
+        ExchangeSelectionRect(c, saved_selection_rect);
         if (!IsEmpty(saved_frisket_rect)) std::swap(saved_frisket_rect, c->selection_bounds);
         if (!floating || painted) {
             int32_t* last = services.rubberlast();
@@ -293,12 +331,14 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 finalize = UndoRedoSwapFloatingDatabases(swap_queue);
             if (mask_mode && mask_owner == nullptr && !floating) {
                 // The selection was saved with the pixels.
-                if (friskets.next && friskets.prev) UndoFriskets(this, false);
+                if (friskets.next && friskets.prev) UndoFriskets(this, true, false);
                 if (emptyqueue(&c->frisket_queue)) {
                     c->has_path_selection = false;
                     c->has_mask_selection = true;
+                    Neighbour<ISelections>::get().dirty_selection(&c->selection_bounds);
                 }
                 const bool shown = c->frisket_shown;
+                Neighbour<IMasks>::get().external_set_pencil(saved_pencil != 0 ? 2 : 0);
                 if (saved_pencil == 0) c->frisket_shown = false;
                 saved_pencil = shown ? 1 : 0;
                 const bool visible = c->selection_visible;
@@ -363,8 +403,9 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             ReplayChanges(true);
         break;
     case 2:
-        UndoFriskets(this, true);
-        if (!IsEmpty(saved_selection_rect)) std::swap(saved_selection_rect, c->selection_rect);
+        UndoFriskets(this, false, true);
+        ExchangeSelectionRect(c, saved_selection_rect);
+        if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
         break;
     case 8: {
         // `predecessor` is in the document, `layer_` out of it: they change places.
@@ -471,7 +512,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 }
                 if (record->friskets.next && !emptyqueue(&record->friskets)) {
                     SwapQueueContents(&record->friskets, &p->frisket_queue);
-                    Neighbour<ISelections>::get().friskets_exchanged(c, p);
+                    Neighbour<IMasks>::get().change_friskets(p);
                 }
             }
         }
@@ -517,6 +558,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             if (record->friskets.next == nullptr) initqueue(&record->friskets);
             SwapQueueContents(&p->frisket_queue, &record->friskets);
         }
+        ExchangeShapeOutlines(undoing);
         for (queue* q = children_of(c)->next; q != children_of(c); q = q->next)
             if (cruiser* item = cruiser::FromLink(q); item->kind == kCruiserGroup)
                 layers.compute_group_rect(static_cast<cruiser_group*>(item));

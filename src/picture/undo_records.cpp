@@ -430,6 +430,19 @@ cruiser* undo_stack_entry::get_outmost_closed_enclosing_group(cruiser* item) {
 
 // ---------------------------------------------------------------- replay
 
+// The outlines are newest first: undo takes the newest record first, so
+// that a shape recorded twice ends in its oldest state, and redo the oldest
+// first.
+void undo_stack_entry::ExchangeShapeOutlines(bool undoing) {
+    if (!RecordListReady(shape_data_swaps)) return;
+    if (undoing)
+        for (queue* q = shape_data_swaps.next; q != &shape_data_swaps; q = q->next)
+            ExchangeShapeRecord(reinterpret_cast<shape_data_swap*>(q));
+    else
+        for (queue* q = shape_data_swaps.prev; q != &shape_data_swaps; q = q->prev)
+            ExchangeShapeRecord(reinterpret_cast<shape_data_swap*>(q));
+}
+
 void undo_stack_entry::ExchangeShapeAttributes(bool undoing) {
     if (RecordListReady(shape_attr_swaps)) {
         IShapes& shapes = Neighbour<IShapes>::get();
@@ -620,17 +633,8 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     };
 
     // Shape outlines first, then the change records, each list walked in
-    // the direction of the step. The outlines are newest first: undo takes
-    // the newest record first, so that a shape recorded twice ends in its
-    // oldest state, and redo the oldest first.
-    if (RecordListReady(shape_data_swaps)) {
-        if (backwards)
-            for (queue* q = shape_data_swaps.next; q != &shape_data_swaps; q = q->next)
-                ExchangeShapeRecord(reinterpret_cast<shape_data_swap*>(q));
-        else
-            for (queue* q = shape_data_swaps.prev; q != &shape_data_swaps; q = q->prev)
-                ExchangeShapeRecord(reinterpret_cast<shape_data_swap*>(q));
-    }
+    // the direction of the step.
+    ExchangeShapeOutlines(backwards);
     if (RecordListReady(changes) && !emptyqueue(&changes)) {
         if (backwards)
             for (queue* q = changes.prev; q != &changes;) {

@@ -141,6 +141,8 @@ class IPluginHost {
 public:
     virtual ~IPluginHost() = default;
     virtual void pf_private_undo(plugin_undo_operation*, bool /*redo*/) {}
+    // Renders a plug-in layer again over an area in its own coordinates.
+    virtual void pf_render(cruiser_plugin*, Rect*) {}
 };
 
 // Text layers: their editor, their name, and their parameter records.
@@ -161,6 +163,9 @@ public:
     virtual void* save_text_curve_parameters(text_cruiser*) { return nullptr; }
     virtual void swap_text_curve_parameters(text_cruiser*, void* /*record*/) {}
     virtual void free_text_curve_parameters(void*) {}
+    // Called before an entry is undone (redone): a text layer being edited
+    // ends its typing so that the step sees the finished text.
+    virtual void text_undo_hook(undo_stack_entry*, bool /*redo*/) {}
 };
 
 // Record adders; each works on the newest entry of the active canvas and

@@ -525,3 +525,29 @@ TEST_F(UndoMasksTest, ResizeExchangesMaskDatabasesAndLayerMaskRectangles) {
 }
 
 } // namespace
+
+namespace {
+
+// A layer moved with its layer mask keeps the mask's rectangle in the record,
+// so that undo moves the mask back over the same area.
+TEST_F(UndoMasksTest, TranslationRecordKeepsTheLayerMasksRectangle) {
+    canvas* c = Document(100, 100);
+    layer* with_mask = Layer(c, 20, 20);
+    layer* without = Layer(c, 20, 20);
+    FakeMask* m = fake.Make(1, 0, 0);
+    m->bounds = Rect{2, 3, 12, 13};
+    with_mask->mask = AsLayerMask(m);
+    ASSERT_TRUE(init_operations_undo(7, c));
+    add_undo_trans(with_mask, 4, 5);
+    add_undo_trans(without, 4, 5);
+    undo_stack_entry* e = c->get_latest_active_undo();
+    ASSERT_EQ(countqueue(&e->changes), 2);
+    auto* first = reinterpret_cast<undo_change*>(e->changes.next);
+    auto* second = reinterpret_cast<undo_change*>(e->changes.next->next);
+    EXPECT_EQ(first->mask_rect.top, 2);
+    EXPECT_EQ(first->mask_rect.right, 13);
+    EXPECT_EQ(second->mask_rect.bottom, 0);
+    EXPECT_EQ(second->mask_rect.right, 0);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// What every undo and redo step does around the exchange itself: path
+// selections given back and either rendered or traced as a marquee, the
+// drawing mode and visibility kept with them, the text editor and
+// auto-painting told, and a plug-in layer rendering itself again when its
+// picture was the one exchanged.
+#include <string>
+#include <vector>
+
+#include "picture/picture.h"
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
+#include "undo_fixture.h"
+
+namespace {
+
+// Path selections as plain list nodes: copied and freed node by node.
+class NodeSelections : public ISelections {
+public:
+    void copy_frisket_queue(queue* from, queue* to) override {
+        for (queue* q = from->next; q != from; q = q->next) insqueue(to->prev, new queue{});
+    }
+    void free_frisket_queue(queue* list) override { FreeNodes(list); }
+    void dirty_selection(Rect*) override { log.push_back("dirty"); }
+    static void FreeNodes(queue* list) {
+        while (!emptyqueue(list)) {
+            queue* q = list->next;
+            remqueue(q);
+            delete q;
+        }
+    }
+    std::vector<std::string> log;
+};
+
+class MarqueeLog : public IMasks {
+public:
+    void external_set_pencil(int mode) override { log.push_back("pencil " + std::to_string(mode)); }
+    void render_frisket_queue(picture*, queue*, Rect*) override { log.push_back("render"); }
+    void invalidate_marquee(canvas*, Rect*) override { log.push_back("invalidate"); }
+    void trace_marquee(canvas*, picture*) override { log.push_back("trace"); }
+    void clear_friskets(picture*, Rect*, bool) override { log.push_back("clear"); }
+    void fri_reset(bool) override { log.push_back("reset"); }
+    std::vector<std::string> log;
+};
+
+class StepServices : public RecordingUndoServices {
+public:
+    void inval_marquee_bits() override { ++marquee_bits; }
+    void autopaint_stop() override { ++autopaint_stops; }
+    int marquee_bits = 0;
+    int autopaint_stops = 0;
+};
+
+class HookedText : public ITextLayers {
+public:
+    void text_undo_hook(undo_stack_entry*, bool redo) override { hooks.push_back(redo); }
+    std::vector<bool> hooks;
+};
+
+class RenderingHost : public IPluginHost {
+public:
+    void pf_render(cruiser_plugin* p, Rect* r) override {
+        rendered = p;
+        area = *r;
+    }
+    cruiser_plugin* rendered = nullptr;
+    Rect area = {0, 0, 0, 0};
+};
+
+class UndoStepsTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        Neighbour<IUndoServices>::set(&steps);
+        Neighbour<ISelections>::set(&selections);
+        Neighbour<IMasks>::set(&masks);
+        Neighbour<IDocumentWindows>::set(&windows);
+    }
+    void TearDown() override {
+        for (canvas* c : mCanvases) {
+            c->dispose_undo_redo();
+            NodeSelections::FreeNodes(&c->frisket_queue);
+        }
+        UndoTest::TearDown();
+        Neighbour<ISelections>::set(nullptr);
+        Neighbour<IMasks>::set(nullptr);
+        Neighbour<IDocumentWindows>::set(nullptr);
+    }
+    static void AddPaths(picture* p, int count) {
+        for (int i = 0; i < count; ++i) insqueue(p->frisket_queue.prev, new queue{});
+    }
+    std::vector<std::string> TakeLog() {
+        std::vector<std::string> out = masks.log;
+        out.insert(out.end(), selections.log.begin(), selections.log.end());
+        masks.log.clear();
+        selections.log.clear();
+        return out;
+    }
+    StepServices steps;
+    NodeSelections selections;
+    MarqueeLog masks;
+    RecordingWindows windows;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(UndoStepsTest, SelectionStepGivesThePathSelectionsBackAndRendersThem) {
+    canvas* c = Document(100, 100);
+    AddPaths(c, 2);
+    c->frisket_draw_mode = true;
+    c->selection_visible = true;
+    ASSERT_TRUE(save_frisket_only_undo(c, 60));
+    // The operation removes the selection.
+    NodeSelections::FreeNodes(&c->frisket_queue);
+    c->selection_visible = false;
+    done_with_undo();
+    TakeLog();
+
+    undo(false);
+    EXPECT_EQ(countqueue(&c->frisket_queue), 2);
+    EXPECT_TRUE(c->selection_visible);
+    EXPECT_FALSE(c->has_mask_selection);
+    EXPECT_EQ(TakeLog(), (Log{"clear", "render", "reset"}));
+
+    redo();
+    EXPECT_TRUE(emptyqueue(&c->frisket_queue));
+    EXPECT_FALSE(c->selection_visible);
+    EXPECT_FALSE(c->frisket_shown);
+    EXPECT_EQ(TakeLog(), (Log{"pencil 0"}));
+
+    undo(false);
+    EXPECT_EQ(countqueue(&c->frisket_queue), 2);
+    EXPECT_TRUE(c->selection_visible);
+}
+
+TEST_F(UndoStepsTest, PixelStepWithItsSelectionTracesTheMarqueeOrMarksTheMaskDirty) {
+    canvas* c = Document(100, 100);
+    AddPaths(c, 1);
+    c->selection_visible = true;
+    ASSERT_TRUE(save_selection_undo(c, nullptr, 61));
+    ASSERT_TRUE(c->get_latest_active_undo()->mask_mode);
+    // The operation turns the path selection into a mask selection.
+    NodeSelections::FreeNodes(&c->frisket_queue);
+    c->has_path_selection = false;
+    c->has_mask_selection = true;
+    done_with_undo();
+    TakeLog();
+
+    undo(false);
+    EXPECT_EQ(countqueue(&c->frisket_queue), 1);
+    EXPECT_TRUE(c->has_path_selection);
+    EXPECT_FALSE(c->has_mask_selection);
+    EXPECT_EQ(TakeLog(), (Log{"invalidate", "trace", "reset", "pencil 0", "pencil 0"}));
+
+    redo();
+    EXPECT_TRUE(emptyqueue(&c->frisket_queue));
+    EXPECT_TRUE(c->has_mask_selection);
+    EXPECT_FALSE(c->has_path_selection);
+    EXPECT_EQ(TakeLog(), (Log{"pencil 0", "pencil 0", "dirty"}));
+}
+
+TEST_F(UndoStepsTest, EveryStepTellsTheTextEditorAutoPaintingAndTheMarquee) {
+    HookedText text;
+    Neighbour<ITextLayers>::set(&text);
+    canvas* c = Document(50, 50);
+    Rect r = {0, 0, 10, 10};
+    ASSERT_TRUE(save_for_undo(c, &r, 1));
+    done_with_undo();
+    undo(false);
+    redo();
+    EXPECT_EQ(text.hooks, (std::vector<bool>{false, true}));
+    EXPECT_EQ(steps.autopaint_stops, 2);
+    EXPECT_EQ(steps.marquee_bits, 2);
+    Neighbour<ITextLayers>::set(nullptr);
+}
+
+TEST_F(UndoStepsTest, PluginLayerWhosePictureWasExchangedRendersItselfAgain) {
+    RenderingHost host;
+    Neighbour<IPluginHost>::set(&host);
+    canvas* c = Document(200, 200);
+    auto* plugin = new cruiser_plugin;
+    plugin->h = 30;
+    plugin->v = 40;
+    layer* picture_of_plugin = make_picture_scrap(50, 50, 0, false);
+    plugin->plugin_object = picture_of_plugin;
+    append_cruiser(&c->children, plugin);
+    c->set_selected_cruiser(plugin);
+    Rect r = {0, 0, 20, 20};
+    ASSERT_TRUE(save_floating_for_undo(c, picture_of_plugin, &r, 1));
+    Paint(picture_of_plugin, r, 5);
+    done_with_undo();
+    windows.invalidated.clear();
+    undo(false);
+    EXPECT_EQ(host.rendered, plugin);
+    // The exchanged tile, from the layer's origin, in the plug-in layer's
+    // own coordinates.
+    EXPECT_EQ(host.area.left, -30);
+    EXPECT_EQ(host.area.top, -40);
+    EXPECT_TRUE(windows.invalidated.empty());
+    c->set_selected_cruiser(nullptr);
+    c->dispose_undo_redo();
+    plugin->plugin_object = nullptr;
+    dispose_cruiser(picture_of_plugin);
+    Neighbour<IPluginHost>::set(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A resized document gives its shapes their former outlines back.
+TEST_F(UndoStepsTest, ResizeStepGivesShapesTheirOutlinesBack) {
+    canvas* c = Document(60, 60);
+    shape s;
+    s.points = NewHandle(40);
+    s.point_count = 0;
+    s.bounds = Rect{1, 2, 11, 12};
+    ASSERT_TRUE(init_other_undo(c, 22, 0, false));
+    add_shape_data_swap(&s);
+    DisposeHandle(s.points);
+    s.points = NewHandle(3 * 40);
+    s.point_count = 2;
+    s.bounds = Rect{2, 4, 22, 24};
+    done_with_undo();
+    undo(false);
+    EXPECT_EQ(s.point_count, 0);
+    EXPECT_EQ(s.bounds.right, 12);
+    redo();
+    EXPECT_EQ(s.point_count, 2);
+    EXPECT_EQ(s.bounds.right, 24);
+    c->dispose_undo_redo();
+}
+
+} // namespace
