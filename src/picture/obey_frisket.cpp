@@ -6,7 +6,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "picture/display_scratch.h"
@@ -255,14 +254,7 @@ void restore_frisket_mask(const effect_target* target, short row, short column, 
 
 bool pb_get_xundo(canvas* c, short row, short column, short count, unsigned int* pixels) {
     if (c == nullptr || pixels == nullptr || count <= 0) return false;
-    undo_stack_entry* entry = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-        if (c->current_undo_list && !emptyqueue(c->current_undo_list)) {
-            base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
-            if (!e->is_group) entry = static_cast<undo_stack_entry*>(e);
-        }
-    }
+    undo_stack_entry* entry = newest_undo_entry(c);
     picture* target = entry && entry->target ? entry->target : c;
     picture_database& plane = target->kind == kCruiserWaterColor ? target->water_db : target->pixel_db;
     if (!plane.valid()) return false;

@@ -92,6 +92,11 @@ int touch_tile(IPictureDatabase* db, short column, short row, bool save,
 // a database, else its undo_db.
 void touch_wet_undo(IPictureDatabase* db, short column, short row);
 
+// The newest single entry of a canvas's current undo list (the open group's
+// members while a group is open); null without a canvas, when the list is
+// empty or when its front is a group.
+undo_stack_entry* newest_undo_entry(canvas* c);
+
 // Closes the newest entry of the active canvas.
 void done_with_undo();
 

@@ -18,28 +18,28 @@ int undo_errors_in_operation = 0;
 Rect undo_redraw = {0, 0, 0, 0};
 bool do_pf_rerender = false;
 
+void undo_redraw_none(Rect& r) { r = Rect{0x7FFF, 0x7FFF, -32767, -32767}; }
+
+void offset_undo_redraw(Rect& r, int dh, int dv) {
+    if (r.top > r.bottom) return; // nothing exchanged
+    r.left = int16_t(r.left + dh);
+    r.right = int16_t(r.right + dh);
+    r.top = int16_t(r.top + dv);
+    r.bottom = int16_t(r.bottom + dv);
+}
+
 namespace {
 
 void EmptyRect(Rect& r) { r.left = r.bottom = r.right = r.top; }
 
-bool Initialised(const queue& q) { return q.next != nullptr && q.prev != nullptr; }
-
-// The newest entry of a canvas's current undo list, as a single entry.
-undo_stack_entry* NewestEntry(canvas* c) {
-    if (c == nullptr || c->current_undo_list == nullptr || emptyqueue(c->current_undo_list))
-        return nullptr;
-    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
-    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
-}
-
 undo_change* AppendChange(canvas* c, int16_t type, cruiser* object) {
-    undo_stack_entry* entry = NewestEntry(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return nullptr;
     auto* record = new (std::nothrow) undo_change{};
     if (record == nullptr) return nullptr;
     record->type = type;
     record->object = object;
-    if (!Initialised(entry->changes)) initqueue(&entry->changes);
+    if (!undo_list_ready(entry->changes)) initqueue(&entry->changes);
     insqueue(entry->changes.prev, &record->link);
     return record;
 }
@@ -141,30 +141,30 @@ undo_stack_entry::~undo_stack_entry() {
         Neighbour<IChannels>::get().dispose_user_mask(static_cast<user_mask*>(removed_channel));
         removed_channel = nullptr;
     }
-    if (Initialised(friskets)) {
+    if (undo_list_ready(friskets)) {
         if (!emptyqueue(&friskets)) Neighbour<ISelections>::get().free_frisket_queue(&friskets);
         friskets.next = friskets.prev = nullptr;
     }
-    if (Initialised(saved_layers))
+    if (undo_list_ready(saved_layers))
         while (!emptyqueue(&saved_layers)) {
             queue* first = saved_layers.next;
             remqueue(first);
             dispose_cruiser(cruiser::FromLink(first));
         }
-    if (Initialised(moved_layers))
+    if (undo_list_ready(moved_layers))
         while (!emptyqueue(&moved_layers)) {
             queue* first = moved_layers.next;
             remqueue(first);
             delete reinterpret_cast<undo_moved_layer*>(first);
         }
-    if (Initialised(data_swaps))
+    if (undo_list_ready(data_swaps))
         while (!emptyqueue(&data_swaps)) {
             queue* first = data_swaps.next;
             remqueue(first);
             dispose_picture_data_swaps(reinterpret_cast<picture_data_swap*>(first));
         }
     FreeMosaicNodes();
-    if (Initialised(changes))
+    if (undo_list_ready(changes))
         while (!emptyqueue(&changes)) {
             queue* first = changes.next;
             remqueue(first);

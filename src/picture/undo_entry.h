@@ -313,4 +313,12 @@ void add_undo_group_bounds(cruiser_group* group);
 // Globals of the undo unit.
 extern int undo_errors_in_operation;
 extern Rect undo_redraw;
+// The area an undo step exchanged: none yet (inverted, so that every
+// exchange grows it), and moved by an offset (left as it is when nothing was
+// exchanged).
+void undo_redraw_none(Rect& r);
+void offset_undo_redraw(Rect& r, int dh, int dv);
+// Whether a list head of an entry or record has been initialised: heads stay
+// null until their list is first used.
+inline bool undo_list_ready(const queue& q) { return q.next != nullptr && q.prev != nullptr; }
 extern bool do_pf_rerender;

@@ -40,16 +40,7 @@ int gLastResult = 0;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-void InvertedEmpty(Rect& r) { r = Rect{0x7FFF, 0x7FFF, -32767, -32767}; }
 bool IsEmpty(const Rect& r) { return r.top >= r.bottom || r.left >= r.right; }
-
-void OffsetRect(Rect& r, int dh, int dv) {
-    if (r.top > r.bottom) return; // nothing exchanged
-    r.left = int16_t(r.left + dh);
-    r.right = int16_t(r.right + dh);
-    r.top = int16_t(r.top + dv);
-    r.bottom = int16_t(r.bottom + dv);
-}
 
 enum class Refresh { none, pixels, layers };
 
@@ -85,12 +76,6 @@ void MoveTo(base_undo_stack_entry* e, queue* to) {
 
 void Unlink(base_undo_stack_entry* e) { MoveTo(e, nullptr); }
 
-void SwapHandles(picture_database& a, picture_database& b) {
-    picture_database keep = a;
-    a = b;
-    b = keep;
-}
-
 // A picture's size, place and planes change places with a whole-picture record.
 void ExchangeWholePicture(picture* p, picture_data_swap* record) {
     std::swap(p->height, record->saved_height);
@@ -98,10 +83,10 @@ void ExchangeWholePicture(picture* p, picture_data_swap* record) {
     std::swap(p->bounds, record->saved_bounds);
     std::swap(p->h, record->saved_origin_h);
     std::swap(p->v, record->saved_origin_v);
-    SwapHandles(p->pixel_db, record->pixels_db);
-    SwapHandles(p->depth_db, record->depth_db);
-    SwapHandles(p->wet_db, record->wet_db);
-    SwapHandles(p->water_db, record->plane2_db);
+    std::swap(p->pixel_db, record->pixels_db);
+    std::swap(p->depth_db, record->depth_db);
+    std::swap(p->wet_db, record->wet_db);
+    std::swap(p->water_db, record->plane2_db);
     std::swap(p->digital_wet, record->wet);
 }
 
@@ -194,7 +179,7 @@ void undo_stack_entry::ShowExchanged() {
         do_pf_rerender = true;
     if (do_pf_rerender && c->selected_cruiser) {
         cruiser* selected = c->selected_cruiser;
-        OffsetRect(undo_redraw, -selected->h, -selected->v);
+        offset_undo_redraw(undo_redraw, -selected->h, -selected->v);
         if (plugin) Neighbour<IPluginHost>::get().pf_render(plugin, &undo_redraw);
     } else if (target == c) {
         c->Invalidate(undo_redraw);
@@ -323,7 +308,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
             int32_t* last = services.rubberlast();
             std::swap(saved_rubberlast[0], last[0]);
             std::swap(saved_rubberlast[1], last[1]);
-            InvertedEmpty(undo_redraw);
+            undo_redraw_none(undo_redraw);
             bool finalize = false;
             if (mask_mode && mask_owner)
                 SwapMaskTiles(true);
@@ -331,7 +316,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 finalize = UndoRedoSwapFloatingDatabases(swap_queue);
             if (mask_mode && mask_owner == nullptr && !floating) {
                 // The selection was saved with the pixels.
-                if (friskets.next && friskets.prev) UndoFriskets(this, true, false);
+                if (undo_list_ready(friskets)) UndoFriskets(this, true, false);
                 if (emptyqueue(&c->frisket_queue)) {
                     c->has_path_selection = false;
                     c->has_mask_selection = true;
@@ -345,7 +330,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                 c->selection_visible = saved_value2 != 0;
                 saved_value2 = visible ? 1 : 0;
             }
-            if (target && target != c) OffsetRect(undo_redraw, target->h, target->v);
+            if (target && target != c) offset_undo_redraw(undo_redraw, target->h, target->v);
             lattice_after_exchange(this, undoing, finalize, nullptr);
             return;
         }
@@ -354,18 +339,18 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
         bool finalize = false;
         if (target == nullptr ||
             (target->width == saved_width && target->height == saved_height)) {
-            InvertedEmpty(undo_redraw);
+            undo_redraw_none(undo_redraw);
             if (mask_owner)
                 SwapMaskTiles(false);
             else
                 finalize = UndoRedoSwapFloatingDatabases(swap_queue);
             if (target == nullptr) return;
-            OffsetRect(undo_redraw, target->h, target->v);
+            offset_undo_redraw(undo_redraw, target->h, target->v);
         } else {
             // The layer changed size since: whole databases change places.
             const bool mask_swapped = SwapMaskDatabases();
             if (!mask_swapped) {
-                SwapHandles(target->pixel_db, undo_db);
+                std::swap(target->pixel_db, undo_db);
                 tile_store::repoint_tiles(target->pixel_db.get());
                 tile_store::repoint_tiles(undo_db.get());
             }
@@ -373,7 +358,7 @@ void undo_stack_entry::undo_redo_inner(bool undoing, queue* swap_queue, bool* de
                                           &target->marker_db};
             for (int i = 0; i < 4 && !mask_swapped; ++i)
                 if (*saved_plane_flag(i)) {
-                    SwapHandles(*planes[i], *saved_plane(i));
+                    std::swap(*planes[i], *saved_plane(i));
                     tile_store::repoint_tiles(planes[i]->get());
                     tile_store::repoint_tiles(saved_plane(i)->get());
                 }

@@ -5,7 +5,7 @@
 #include "picture/undo_masks.h"
 
 #include <algorithm>
-#include <mutex>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -29,22 +29,8 @@ namespace {
 
 IChannels& ChannelsNeighbour() { return Neighbour<IChannels>::get(); }
 
-void ExchangeMaskHandles(picture_database& a, picture_database& b) {
-    picture_database keep = a;
-    a = b;
-    b = keep;
-}
-
 // Values of an 8-bit mask row held in 32-bit words.
 int PackedMaskWords(int values) { return (values + 3) / 4; }
-
-undo_stack_entry* NewestMaskEntry(canvas* c) {
-    if (c == nullptr || c->current_undo_list == nullptr) return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-    if (emptyqueue(c->current_undo_list)) return nullptr;
-    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
-    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
-}
 
 } // namespace
 
@@ -114,7 +100,7 @@ bool undo_stack_entry::SwapMaskDatabases() {
     if (mask_owner == nullptr) return false;
     picture_database* db = ChannelsNeighbour().mask_database(mask_owner);
     if (db == nullptr) return true;
-    ExchangeMaskHandles(*db, undo_db);
+    std::swap(*db, undo_db);
     tile_store::repoint_tiles(db->get());
     tile_store::repoint_tiles(undo_db.get());
     return true;
@@ -125,7 +111,7 @@ bool undo_stack_entry::SwapMaskDatabases() {
 bool swap_mask_record(picture_data_swap* record) {
     if (record == nullptr || record->mask == nullptr) return false;
     if (picture_database* db = ChannelsNeighbour().mask_database(record->mask))
-        ExchangeMaskHandles(*db, record->pixels_db);
+        std::swap(*db, record->pixels_db);
     return true;
 }
 
@@ -143,7 +129,7 @@ bool resize_mask_record(picture_data_swap* record) {
 }
 
 bool save_user_masks_for_undo(canvas* c) {
-    undo_stack_entry* entry = NewestMaskEntry(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     if (c->user_masks.next == nullptr) return true; // no channel list: nothing to keep
     const int words = PackedMaskWords(c->width);
@@ -192,7 +178,7 @@ bool save_user_masks_for_undo(canvas* c) {
             stop_alert(11);
             return false;
         }
-        ExchangeMaskHandles(*db, record->pixels_db);
+        std::swap(*db, record->pixels_db);
         insqueue(entry->data_swaps.prev, &record->link);
     }
     return true;

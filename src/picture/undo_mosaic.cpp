@@ -3,7 +3,6 @@
 // freeing what the records hold.
 #include "picture/undo_mosaic.h"
 
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -29,24 +28,13 @@ struct undo_mosaic_colour_node {
     uint32_t colour;
 };
 
-bool MosaicListMade(const queue& q) { return q.next != nullptr && q.prev != nullptr; }
-
-undo_stack_entry* NewestMosaicEntry() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || c->current_undo_list == nullptr) return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-    if (emptyqueue(c->current_undo_list)) return nullptr;
-    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
-    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
-}
-
 void AppendMosaicNode(queue* list, queue* node) {
-    if (!MosaicListMade(*list)) initqueue(list);
+    if (!undo_list_ready(*list)) initqueue(list);
     insqueue(list->prev, node);
 }
 
 undo_mosaic_tile_node* AppendMosaicTile(mosaic_tile* tile) {
-    undo_stack_entry* entry = tile ? NewestMosaicEntry() : nullptr;
+    undo_stack_entry* entry = tile ? newest_undo_entry(canvas::GetCanvasMainBuffer()) : nullptr;
     if (entry == nullptr) return nullptr;
     auto* node = new (std::nothrow) undo_mosaic_tile_node{{nullptr, nullptr}, tile, nullptr};
     if (node) AppendMosaicNode(&entry->mosaic_tiles, &node->link);
@@ -90,7 +78,7 @@ void add_undo_mosaic_erased(mosaic_tile* tile) {
 }
 
 void add_undo_mosaic_colour(mosaic_tile* tile) {
-    undo_stack_entry* entry = tile ? NewestMosaicEntry() : nullptr;
+    undo_stack_entry* entry = tile ? newest_undo_entry(canvas::GetCanvasMainBuffer()) : nullptr;
     if (entry == nullptr) return;
     const uint32_t colour = Neighbour<IMosaicEffect>::get().tile_color(tile);
     auto* node = new (std::nothrow) undo_mosaic_colour_node{{nullptr, nullptr}, tile, colour};
@@ -105,7 +93,7 @@ void undo_stack_entry::ExchangeMosaic(bool undoing) {
     switch (op) {
     case 24:
         // The laid tiles leave the list, first to last, each noting its place.
-        if (MosaicListMade(mosaic_tiles))
+        if (undo_list_ready(mosaic_tiles))
             for (queue* q = mosaic_tiles.next; q != &mosaic_tiles; q = q->next) {
                 auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
                 queue* link = mosaic_tile_link(node->tile);
@@ -119,7 +107,7 @@ void undo_stack_entry::ExchangeMosaic(bool undoing) {
         break;
     case 25:
         // Back in reverse order, so that every noted place exists again.
-        if (MosaicListMade(mosaic_tiles))
+        if (undo_list_ready(mosaic_tiles))
             for (queue* q = mosaic_tiles.prev; q != &mosaic_tiles; q = q->prev) {
                 auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
                 if (node->position == nullptr) continue;
@@ -139,7 +127,7 @@ void undo_stack_entry::ExchangeMosaic(bool undoing) {
             node->colour = now;
             area.add(node->tile);
         };
-        if (!MosaicListMade(mosaic_colours)) break;
+        if (!undo_list_ready(mosaic_colours)) break;
         if (undoing)
             for (queue* q = mosaic_colours.prev; q != &mosaic_colours; q = q->prev) exchange(q);
         else
@@ -162,7 +150,7 @@ void undo_stack_entry::ExchangeMosaic(bool undoing) {
 
 void undo_stack_entry::FreeMosaicNodes() {
     IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
-    if (MosaicListMade(mosaic_tiles))
+    if (undo_list_ready(mosaic_tiles))
         while (!emptyqueue(&mosaic_tiles)) {
             auto* node = reinterpret_cast<undo_mosaic_tile_node*>(mosaic_tiles.next);
             remqueue(&node->link);
@@ -170,7 +158,7 @@ void undo_stack_entry::FreeMosaicNodes() {
             if (op == 25 && node->tile) mosaic.free_mosaic_tile(node->tile);
             delete node;
         }
-    if (MosaicListMade(mosaic_colours))
+    if (undo_list_ready(mosaic_colours))
         while (!emptyqueue(&mosaic_colours)) {
             auto* node = reinterpret_cast<undo_mosaic_colour_node*>(mosaic_colours.next);
             remqueue(&node->link);
@@ -180,14 +168,14 @@ void undo_stack_entry::FreeMosaicNodes() {
 
 void free_mosaic_lists(queue* tiles, queue* attributes) {
     IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
-    if (tiles && MosaicListMade(*tiles))
+    if (tiles && undo_list_ready(*tiles))
         while (!emptyqueue(tiles)) {
             queue* first = tiles->next;
             remqueue(first);
             first->next = first->prev = nullptr;
             mosaic.free_mosaic_tile(mosaic_tile_of(first));
         }
-    if (attributes && MosaicListMade(*attributes))
+    if (attributes && undo_list_ready(*attributes))
         while (!emptyqueue(attributes)) {
             queue* first = attributes->next;
             remqueue(first);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -18,23 +17,14 @@
 
 namespace {
 
-bool RecordListReady(const queue& q) { return q.next != nullptr && q.prev != nullptr; }
-
-// The newest entry of the active canvas's current undo list, as a single entry.
-undo_stack_entry* RecordsNewestEntry() {
-    canvas* c = canvas::GetCanvasMainBuffer();
-    std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-    if (c == nullptr || c->current_undo_list == nullptr || emptyqueue(c->current_undo_list))
-        return nullptr;
-    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
-    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
-}
+// The newest entry of the active canvas, which the adders record into.
+undo_stack_entry* RecordsNewestEntry() { return newest_undo_entry(canvas::GetCanvasMainBuffer()); }
 
 // Links a record at the back of the entry's change records.
 void AppendRecord(undo_stack_entry* entry, undo_change* record, int16_t type, cruiser* object) {
     record->type = type;
     record->object = object;
-    if (!RecordListReady(entry->changes)) initqueue(&entry->changes);
+    if (!undo_list_ready(entry->changes)) initqueue(&entry->changes);
     insqueue(entry->changes.prev, &record->link);
 }
 
@@ -48,22 +38,6 @@ T* AppendNewRecord(int16_t type, cruiser* object) {
     if (record == nullptr) return nullptr;
     AppendRecord(entry, record, type, object);
     return record;
-}
-
-void SwapRecordHandles(picture_database& a, picture_database& b) {
-    picture_database keep = a;
-    a = b;
-    b = keep;
-}
-
-void RecordRedrawNone(Rect& r) { r = Rect{0x7FFF, 0x7FFF, -32767, -32767}; }
-
-void OffsetRecordRedraw(Rect& r, int dh, int dv) {
-    if (r.top > r.bottom) return; // nothing exchanged
-    r.left = int16_t(r.left + dh);
-    r.right = int16_t(r.right + dh);
-    r.top = int16_t(r.top + dv);
-    r.bottom = int16_t(r.bottom + dv);
 }
 
 // The planes a plug-in picture record saves, with the layer's matching ones.
@@ -280,7 +254,7 @@ void add_shape_data_swap(shape* s) {
     r->params[1] = s->shape_param2;
     r->params[2] = s->shape_param3;
     r->params[3] = s->shape_param4;
-    if (!RecordListReady(entry->shape_data_swaps)) initqueue(&entry->shape_data_swaps);
+    if (!undo_list_ready(entry->shape_data_swaps)) initqueue(&entry->shape_data_swaps);
     insqueue(&entry->shape_data_swaps, &r->link);
 }
 
@@ -302,7 +276,7 @@ void add_shape_attr_swap(shape* s) {
     r->shape_short = s->shape_short;
     r->fill_opacity = s->fill_opacity;
     r->stroke_opacity = s->stroke_opacity;
-    if (!RecordListReady(entry->shape_attr_swaps)) initqueue(&entry->shape_attr_swaps);
+    if (!undo_list_ready(entry->shape_attr_swaps)) initqueue(&entry->shape_attr_swaps);
     insqueue(entry->shape_attr_swaps.prev, &r->link);
 }
 
@@ -370,14 +344,14 @@ void free_undo_change(undo_change* record) {
 }
 
 void undo_stack_entry::FreeShapeRecords() {
-    if (RecordListReady(shape_data_swaps))
+    if (undo_list_ready(shape_data_swaps))
         while (!emptyqueue(&shape_data_swaps)) {
             auto* r = reinterpret_cast<shape_data_swap*>(shape_data_swaps.next);
             remqueue(&r->link);
             if (r->points) DisposeHandle(r->points);
             delete r;
         }
-    if (RecordListReady(shape_attr_swaps))
+    if (undo_list_ready(shape_attr_swaps))
         while (!emptyqueue(&shape_attr_swaps)) {
             auto* r = reinterpret_cast<shape_attr_swap*>(shape_attr_swaps.next);
             remqueue(&r->link);
@@ -386,7 +360,7 @@ void undo_stack_entry::FreeShapeRecords() {
 }
 
 void undo_stack_entry::EndRecordAliasing() {
-    if (!RecordListReady(changes)) return;
+    if (!undo_list_ready(changes)) return;
     for (queue* q = changes.next; q != &changes; q = q->next) {
         auto* record = reinterpret_cast<undo_change*>(q);
         if (record->type != kChangePluginPictures) continue;
@@ -434,7 +408,7 @@ cruiser* undo_stack_entry::get_outmost_closed_enclosing_group(cruiser* item) {
 // that a shape recorded twice ends in its oldest state, and redo the oldest
 // first.
 void undo_stack_entry::ExchangeShapeOutlines(bool undoing) {
-    if (!RecordListReady(shape_data_swaps)) return;
+    if (!undo_list_ready(shape_data_swaps)) return;
     if (undoing)
         for (queue* q = shape_data_swaps.next; q != &shape_data_swaps; q = q->next)
             ExchangeShapeRecord(reinterpret_cast<shape_data_swap*>(q));
@@ -444,7 +418,7 @@ void undo_stack_entry::ExchangeShapeOutlines(bool undoing) {
 }
 
 void undo_stack_entry::ExchangeShapeAttributes(bool undoing) {
-    if (RecordListReady(shape_attr_swaps)) {
+    if (undo_list_ready(shape_attr_swaps)) {
         IShapes& shapes = Neighbour<IShapes>::get();
         // The records are oldest first. A shape recorded twice must get its
         // oldest state back on undo and its newest on redo, so undo walks
@@ -489,12 +463,12 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
             // The exchanged tiles of every such record of the replay are
             // redrawn, not only the last record's.
             Rect area;
-            RecordRedrawNone(area);
+            undo_redraw_none(area);
             for (RecordPlane& p : planes)
                 if (p.saved)
                     tile_store::exchange_saved_cells(p.layer->get(), p.record->get(), false, area);
-            OffsetRecordRedraw(area, l->h, l->v);
-            if (!tiles_redrawn) RecordRedrawNone(undo_redraw);
+            offset_undo_redraw(area, l->h, l->v);
+            if (!tiles_redrawn) undo_redraw_none(undo_redraw);
             tiles_redrawn = true;
             if (area.top <= area.bottom) {
                 undo_redraw.top = std::min(undo_redraw.top, area.top);
@@ -507,7 +481,7 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
         // The layer changed size: whole databases change places.
         for (RecordPlane& p : planes) {
             if (!p.saved) continue;
-            SwapRecordHandles(*p.layer, *p.record);
+            std::swap(*p.layer, *p.record);
             p.layer->owner = l;
             p.record->owner = c;
             tile_store::repoint_tiles(p.layer->get());
@@ -635,7 +609,7 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     // Shape outlines first, then the change records, each list walked in
     // the direction of the step.
     ExchangeShapeOutlines(backwards);
-    if (RecordListReady(changes) && !emptyqueue(&changes)) {
+    if (undo_list_ready(changes) && !emptyqueue(&changes)) {
         if (backwards)
             for (queue* q = changes.prev; q != &changes;) {
                 queue* prev = q->prev;
@@ -670,5 +644,5 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
         op = 30;
     Neighbour<IMasks>::get().mask_list_reset();
     layers.flo_reset(true);
-    if (RecordListReady(friskets)) undo_friskets(mask_mode, true);
+    if (undo_list_ready(friskets)) undo_friskets(mask_mode, true);
 }

@@ -33,14 +33,6 @@ bool SavesPixels(cruiser* l) {
     return kind == 0 || kind == 4 || kind == 5;
 }
 
-undo_stack_entry* Newest(canvas* c) {
-    if (c == nullptr || c->current_undo_list == nullptr) return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
-    if (emptyqueue(c->current_undo_list)) return nullptr;
-    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
-    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
-}
-
 // Closes the previous operation: that of the active document, and that of
 // `c` when another document is active.
 void CloseOperation(canvas* c) {
@@ -118,6 +110,14 @@ bool SaveTileLoop(undo_stack_entry* entry, picture_database& source, picture_dat
 }
 
 } // namespace
+
+undo_stack_entry* newest_undo_entry(canvas* c) {
+    if (c == nullptr || c->current_undo_list == nullptr) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
+    if (emptyqueue(c->current_undo_list)) return nullptr;
+    base_undo_stack_entry* e = base_undo_stack_entry::FromLink(c->current_undo_list->next);
+    return e->is_group ? nullptr : static_cast<undo_stack_entry*>(e);
+}
 
 // ---------------------------------------------------------------- initialisers
 
@@ -249,7 +249,7 @@ bool init_other_undo(canvas* c, short kind, short code, bool wet) {
 bool init_operations_undo(short code, canvas* c) {
     if (c == nullptr) c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || !init_other_undo(c, 30, code, false)) return false;
-    if (undo_stack_entry* entry = Newest(c)) {
+    if (undo_stack_entry* entry = newest_undo_entry(c)) {
         entry->canvas_ = c;
         entry->predecessor = c->selected_cruiser;
     }
@@ -260,7 +260,7 @@ bool init_operations_undo(short code, canvas* c) {
 
 bool save_pixels_for_undo(canvas* c, picture* target, Rect* r, bool mask) {
     if (c == nullptr || target == nullptr || c->undo_suspended) return true;
-    undo_stack_entry* entry = Newest(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     if (mask && entry->mask_owner) return entry->SaveMaskPixels(target, r);
     const UndoTileRange range = RangeOf(r, target->height, target->width, kTileSize);
@@ -288,7 +288,7 @@ template <class Open>
 bool OpenAndSave(canvas* c, picture* target, Rect* r, bool mask, Open open) {
     if (!open()) return false;
     if (c->undo_suspended) return false;
-    undo_stack_entry* entry = Newest(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (save_pixels_for_undo(c, target, r, mask)) return true;
     if (entry) {
         entry->done_with_undo();
@@ -341,7 +341,7 @@ int touch_tile(IPictureDatabase* db, short column, short row, bool save,
         return 0;
     }
     canvas* c = canvas::GetCanvasMainBuffer();
-    undo_stack_entry* entry = Newest(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) {
         ++undo_errors_in_operation;
         return 1;
@@ -403,7 +403,7 @@ void done_with_undo() {
 void touch_wet_undo(IPictureDatabase* db, short column, short row) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c && c->undo_suspended) return;
-    undo_stack_entry* entry = Newest(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) {
         ++undo_errors_in_operation;
         return;
@@ -418,7 +418,7 @@ void touch_wet_undo(IPictureDatabase* db, short column, short row) {
 
 void save_frisket_undo(canvas* c) {
     if (c == nullptr || c->undo_suspended) return;
-    undo_stack_entry* entry = Newest(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) {
         ++undo_errors_in_operation;
         return;
@@ -459,13 +459,13 @@ bool save_selection_undo(canvas* c, Rect* r, short code) {
     if (r == nullptr) r = &whole;
     if (c->undo_suspended) {
         // No entry is opened; the newest existing one takes the records.
-        if (undo_stack_entry* entry = Newest(c)) RecordSelection(c, entry, false);
+        if (undo_stack_entry* entry = newest_undo_entry(c)) RecordSelection(c, entry, false);
         return false;
     }
     if (!OpenAndSave(c, c, r, false, [&] { return init_undo(c, false, code, nullptr); }))
         return false;
     if (!aborted)
-        if (undo_stack_entry* entry = Newest(c)) RecordSelection(c, entry, true);
+        if (undo_stack_entry* entry = newest_undo_entry(c)) RecordSelection(c, entry, true);
     return true;
 }
 
@@ -476,7 +476,7 @@ bool save_frisket_only_undo(canvas* c, short code) {
         if (!OpenAndSave(c, c, &whole, false, [&] { return init_undo(c, false, code, nullptr); }))
             return false;
         if (!aborted)
-            if (undo_stack_entry* entry = Newest(c)) {
+            if (undo_stack_entry* entry = newest_undo_entry(c)) {
                 entry->mask_mode = true;
                 save_frisket_undo(c);
             }
@@ -485,7 +485,7 @@ bool save_frisket_only_undo(canvas* c, short code) {
     if (!init_other_undo(c, 2, code, false)) return false;
     save_frisket_undo(c);
     if (c->selection_visible)
-        if (undo_stack_entry* entry = Newest(c)) entry->saved_selection_rect = c->selection_rect;
+        if (undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_selection_rect = c->selection_rect;
     return true;
 }
 
@@ -495,7 +495,7 @@ bool init_layer_mask_undo(canvas* c, picture* target, short code) {
     auto* l = dynamic_cast<layer*>(target);
     if (c == nullptr || l == nullptr) return false;
     if (!init_other_undo(c, 40, code, false)) return false;
-    undo_stack_entry* entry = Newest(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->layer_ = l;
     const int width = tile_store::tiles_across(l->pixel_db.get()) * kTileSize;
@@ -562,7 +562,7 @@ void cancel_transform_undo(canvas* c) {
 
 bool save_flip_undo(canvas* c) {
     if (c == nullptr || c->width < 1 || c->height < 1) return false;
-    undo_stack_entry* entry = Newest(c);
+    undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     std::vector<unsigned int> row;
     auto* record = new (std::nothrow) picture_data_swap();
