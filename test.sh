@@ -8,6 +8,14 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
 BUILD=build/test
+# The sanitized tests build with clang, which compiles them in about half the
+# time GCC takes (GCC builds the program in ./run.sh and the benchmarks in
+# ./bench.sh). A tree configured with another compiler cannot switch in place.
+export CC=clang-14 CXX=clang++-14
+if [ -f "$BUILD/CMakeCache.txt" ] &&
+   ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14\$" "$BUILD/CMakeCache.txt"; then
+  rm -rf "$BUILD"
+fi
 # Configures a new tree, and one made before the benchmarks left this build.
 if [ ! -f "$BUILD/build.ninja" ] ||
    ! grep -q '^ORVELLA_BUILD_BENCH:BOOL=OFF$' "$BUILD/CMakeCache.txt"; then

@@ -27,10 +27,10 @@ endfunction()
 
 # Compile definitions and options every test program shares. The shared
 # precompiled header is only used where these match, so they live in one place.
+# (The source folder's paths come from the test support library, not from
+# definitions: a compile command that names the folder is never shared by the
+# compiler cache of another clone.)
 function(orvella_test_settings target)
-  target_compile_definitions(${target} PRIVATE
-      ORVELLA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-      ORVELLA_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
   # A precompiled header that does not fit is silently parsed again; say so.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()

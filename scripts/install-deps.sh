@@ -4,8 +4,10 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
+  # toolchain: GCC builds the program and the benchmarks; clang builds the
+  # sanitized tests (it compiles them in half the time) and the fuzz targets
   build-essential cmake ninja-build pkg-config ccache git
+  clang-14 libclang-rt-14-dev libomp-14-dev
   # fast linker for the large sanitized test programs
   mold
   # test and benchmark frameworks
@@ -26,12 +28,8 @@ PACKAGES=(
   libpixman-1-dev
 )
 
-# The clang build and the libFuzzer targets (fuzz/) need these too; they are
-# installed only when asked for: scripts/install-deps.sh --fuzz
-FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev libomp-14-dev)
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=("${FUZZ_PACKAGES[@]}")
-fi
+# `--fuzz` is still accepted: the libFuzzer targets (fuzz/) need nothing more
+# than the clang packages above.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -90,7 +90,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
                              [this, raw] { runMenuItem(raw->key); });
             if (item.category >= 0) {
                 ControlUpdateObject& object = mMenuBindings->updateObject(item.category);
-                object.onEnable = [this, raw](bool on) {
+                object.onEnable = [raw](bool on) {
                     raw->categoryEnabled = on;
                     raw->action->setEnabled(
                         on && (!raw->palette.empty() || is_command_enabled(raw->key, {})));

@@ -43,7 +43,7 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
 
-const std::string kStrokes = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.txt";
+const std::string kStrokes = orvella_test::test_data_path("script/strokes/three_strokes.txt");
 
 // The strokes of that script, in document pixels.
 const std::vector<std::vector<std::pair<int, int>>> kStrokePoints = {
@@ -156,7 +156,7 @@ protected:
     orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
     orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
     orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     ProgramReporter reporter;
     ProgramAlerts alerts;
     std::unique_ptr<Shell> shell;
@@ -232,7 +232,7 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     const std::string picture = scratch.path() + "/opened.png";
     ASSERT_EQ(shell->handle({"play", kStrokes}), "");
     ASSERT_EQ(shell->handle({"save", picture}), "");
-    ASSERT_EQ(shell->handle({"open", std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png"}), "");
+    ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}), "");
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->width, 128);

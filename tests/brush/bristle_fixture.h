@@ -4,6 +4,7 @@
 // when ORVELLA_UPDATE_GOLDEN=1 is set).
 #pragma once
 
+#include "support/test_support.h"
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -100,7 +101,7 @@ inline std::vector<uint8_t> EncodePng(const Image& img, int w, int h) {
 // Compares the picture with tests/data/media/<name>.png, or writes that file
 // when ORVELLA_UPDATE_GOLDEN=1 is set.
 inline void ExpectGolden(picture* p, const std::string& name) {
-    const std::string path = std::string(ORVELLA_TEST_DATA_DIR) + "/media/" + name + ".png";
+    const std::string path = orvella_test::test_data_path("media/") + name + ".png";
     const std::vector<uint8_t> png = EncodePng(ReadAll(p), p->width, p->height);
     const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {

@@ -1,4 +1,5 @@
 // Engine start-up, the brush buffers and the brush-state setters.
+#include "support/test_support.h"
 #include <omp.h>
 
 #include "brush/engine/brush_engine.h"
@@ -38,7 +39,7 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     EXPECT_EQ(glbCBrush, nullptr);
     InstallFlippers();
     ResFileRefNum file = -1;
-    ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &file), noErr);
+    ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &file), noErr);
     glbOrvella.main_rsrcid = file;
     glbOrvella.bdef.dab_type = 12;
     glbOrvella.bdef.pen_type = 7;

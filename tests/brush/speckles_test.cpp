@@ -1,5 +1,6 @@
 // The speckle point set read from the shipped resource file, refusals of a
 // missing or short set, and the static-bristle dabs drawn from it.
+#include "support/test_support.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +21,7 @@ class SpeckleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallFlippers();
-        ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &mFile),
+        ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &mFile),
                   noErr);
         glbOrvella.main_rsrcid = mFile;
     }

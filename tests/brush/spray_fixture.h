@@ -3,6 +3,7 @@
 // media tool, for the airbrush and spatter tests.
 #pragma once
 
+#include "support/test_support.h"
 #include <png.h>
 
 #include <cmath>
@@ -143,7 +144,7 @@ protected:
     // Golden images of small strokes live in tests/data/media; they are
     // written when ORVELLA_UPDATE_GOLDEN=1 and compared otherwise.
     static void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h) {
-        const std::string path = std::string(ORVELLA_TEST_DATA_DIR) + "/media/" + name + ".png";
+        const std::string path = orvella_test::test_data_path("media/") + name + ".png";
         std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
         for (size_t i = 0; i < pixels.size(); ++i) {
             rgb[3 * i] = uint8_t(pixels[i] >> 16);

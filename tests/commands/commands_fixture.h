@@ -95,7 +95,7 @@ protected:
         pSelectMenuCallBack = nullptr;
     }
 
-    ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     ScopedEnv lang{"LANG", "en_US.UTF-8"};
     RecordingHost host;
     MessagePresenter presenter;

@@ -342,8 +342,10 @@ TEST_F(EditCommandsTest, SingleDocumentViewFillsTheWindowAndBack) {
     ASSERT_NE(c, nullptr);
     doc_test::TestWindow* w = OpenWindow(*c, 100, 80);
     EditArea::SetCurrent(w->GetEditArea());
+    // The source is made on first use; make it before looking it up.
+    auto* source = &single_document_view_source();
     ASSERT_EQ(Zantiq::Orvella::DataBinding::BindingServices()->findDataSource("in-single-document-view", false),
-              &single_document_view_source());
+              source);
     const int s = DocWindow::kScrollBarWidth;
     EXPECT_EQ(w->GetEditArea()->getFrame().width, 100);
 
@@ -393,7 +395,7 @@ protected:
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
         EditCommandsTest::TearDown();
     }
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     NoAlerts alerts;
     DocumentPlayback player;
 };

@@ -234,7 +234,7 @@ protected:
         terminate_script_tables();
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
     }
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     Alerts alerts;
     RecordingEffect effect;
     DocumentOpen player;

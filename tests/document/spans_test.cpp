@@ -97,12 +97,14 @@ TEST_F(SpansTest, BufferSplitGivesTracingOrImpastoHalfTheRows) {
         uint32_t* impasto = nullptr;
         unsigned long rows = 0, impastoSize = 0;
         CanvasTransforms t;
-        uint32_t base[1];
-        area->initBuffers(k.window, base, rows, &tracing, &impasto, impastoSize, t);
+        // The band buffer the window hands in, so that the tracing half is a
+        // real position in it.
+        std::vector<uint32_t> base(EditArea::kSpanBufferSize);
+        area->initBuffers(k.window, base.data(), rows, &tracing, &impasto, impastoSize, t);
         EXPECT_EQ(rows, k.rows) << k.window.bottom << " " << k.window.right << " " << k.tracing;
         EXPECT_EQ(tracing != nullptr, k.tracing);
         if (tracing) {
-            EXPECT_EQ(tracing, base + size_t(k.window.right) * rows);
+            EXPECT_EQ(tracing - base.data(), std::ptrdiff_t(size_t(k.window.right) * rows));
         }
         EXPECT_EQ(impasto, nullptr);
     }

@@ -2,6 +2,7 @@
 // per-pixel compositor at 100 %, against reference resamplers at other zooms
 // and rotations, the view switches and stroke companions, and golden images
 // of the impasto pass.
+#include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -108,7 +109,7 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int
 
 // Golden images live in tests/data/display; ORVELLA_UPDATE_GOLDEN=1 writes them.
 void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h) {
-    const std::string path = std::string(ORVELLA_TEST_DATA_DIR) + "/display/" + name + ".png";
+    const std::string path = orvella_test::test_data_path("display/") + name + ".png";
     if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         ASSERT_TRUE(WritePng(path, pixels, w, h)) << path;

@@ -2,6 +2,7 @@
 // kinds, the perspective grid's writes into the grid record, the symmetry
 // planes, the perspective guides' fan of secondary lines and highlights, and
 // golden images of whole overlays.
+#include "support/test_support.h"
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -404,7 +405,7 @@ TEST_F(GuideOverlayTest, PickedPartsAreHighlightedOnlyWithTheTool) {
 // ORVELLA_UPDATE_GOLDEN=1, compared otherwise.
 void CompareWithGolden(const std::string& name, const std::vector<uint32_t>& px, int w, int h) {
     using Zantiq::Orvella::Utility::ImageBuffer;
-    const std::string path = std::string(ORVELLA_TEST_DATA_DIR) + "/overlay/" + name + ".png";
+    const std::string path = orvella_test::test_data_path("overlay/") + name + ".png";
     // The view's 0x00RRGGBB as opaque ARGB.
     std::vector<uint32_t> argb(px.size());
     for (size_t i = 0; i < px.size(); ++i) argb[i] = 0xFF000000u | (px[i] & 0xFFFFFF);

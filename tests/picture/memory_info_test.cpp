@@ -1,5 +1,6 @@
 // Display settings published as data sources, the memory report and the
 // sampler choice of the display.
+#include "support/test_support.h"
 #include "picture/memory_info.h"
 #include "picture/picture_create.h"
 #include "picture_fixture.h"
@@ -13,7 +14,7 @@ protected:
     // The shipped string tables, loaded afresh.
     void SetUp() override {
         PictureTest::SetUp();
-        SaveEnv("ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR);
+        SaveEnv("ORVELLA_RESOURCES", orvella_test::resources_dir());
         SaveEnv("LANG", "en_US.UTF-8");
         Zantiq::Orvella::Utility::String::Table::finalize();
     }

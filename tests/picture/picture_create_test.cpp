@@ -1,5 +1,6 @@
 // Making documents, scrap pictures and floating layers, reverting the current
 // document and disposing of pictures.
+#include "support/test_support.h"
 #include "picture/picture_create.h"
 #include <omp.h>
 
@@ -71,7 +72,7 @@ TEST_F(PictureCreateTest, NewDocumentDefaults) {
 }
 
 TEST_F(PictureCreateTest, NewDocumentGetsItsSelectionChannel) {
-    SaveEnv("ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR);
+    SaveEnv("ORVELLA_RESOURCES", orvella_test::resources_dir());
     SaveEnv("LANG", "en_US.UTF-8");
     Zantiq::Orvella::Utility::String::Table::finalize();
     struct Masks : IMasks {

@@ -2,6 +2,7 @@
 // initialisation leaves, what the registry's start-up pass and the
 // performance start-up load from "UserPrefs.xml" with one damaged value among
 // good ones, and what the shut-down pass writes back.
+#include "support/test_support.h"
 #include "user_prefs_fixture.h"
 
 #include "platform/strings/string_table.h"
@@ -34,7 +35,7 @@ protected:
 
         // Default library names come from the string list when first asked.
         ASSERT_TRUE(Zantiq::Orvella::Utility::String::Table::instance()->load(
-            utf8(std::string(ORVELLA_TEST_DATA_DIR) + "/user_prefs/library_names.xml"), false,
+            utf8(orvella_test::test_data_path("user_prefs/library_names.xml")), false,
             false));
         EXPECT_EQ(text(UserPreferences::brush_file().defaultValue()), "Test Brushes");
         EXPECT_EQ(text(UserPreferences::frisket_file().defaultValue()), "Test Selections");

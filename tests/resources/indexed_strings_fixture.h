@@ -23,7 +23,7 @@ inline TKvoStringUTF8 utf8(const std::string& text) {
 }
 
 inline std::string dataPath(const std::string& name) {
-    return std::string(ORVELLA_TEST_DATA_DIR) + "/indexed_strings/" + name;
+    return orvella_test::test_data_path("indexed_strings/") + name;
 }
 
 // A length-prefixed string from plain bytes (at most 255).
@@ -53,7 +53,7 @@ protected:
         Zantiq::Orvella::Utility::String::Table::finalize();
     }
 
-    ScopedEnv mResources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    ScopedEnv mResources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     ScopedEnv mLanguage{"LANG", "en_US.UTF-8"};
 };
 

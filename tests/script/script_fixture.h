@@ -66,7 +66,7 @@ protected:
 
     ScratchFolder data;
     ScopedEnv dataHome{"XDG_DATA_HOME", data.path().c_str()};
-    ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     ScopedEnv language{"LANG", "en_US.UTF-8"};
     RecordingPresenter alerts;
     std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> library;

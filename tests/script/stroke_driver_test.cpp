@@ -3,6 +3,7 @@
 // and the tile store; the driver's redraw rate, its refusal of a clone brush
 // without a source, and strokes over tile corners painted by several
 // threads.
+#include "support/test_support.h"
 #include "script_text_fixture.h"
 
 #include <png.h>
@@ -65,7 +66,7 @@ protected:
         set_stroke_display_hooks({[](canvas*, const Rect& r) { g_clock.redraws.push_back(r); },
                                   [] { return g_clock.now; }, nullptr});
         InstallFlippers();
-        ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &rsrc), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         OrvellaGlobalContext context;
         OrvellaGlobalFunctions functions;
         fill_stroke_host(context, functions);
@@ -129,7 +130,7 @@ protected:
 
     // The script text file played onto the current document.
     bool PlayFile(const std::string& name) {
-        std::ifstream in(std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/" + name);
+        std::ifstream in(orvella_test::test_data_path("script/strokes/") + name);
         std::stringstream text;
         text << in.rdbuf();
         bool ok = false;
@@ -239,7 +240,7 @@ TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
         }
     EXPECT_GT(painted, 200);
 
-    const std::string golden = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
+    const std::string golden = orvella_test::test_data_path("script/strokes/three_strokes.png");
     if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
         ASSERT_TRUE(WriteGoldenPng(golden, px, doc->width, doc->height));
     } else {

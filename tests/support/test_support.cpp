@@ -10,6 +10,14 @@
 
 namespace orvella_test {
 
+std::string test_data_path(const std::string& relative) {
+    return std::string(test_data_dir()) + "/" + relative;
+}
+
+std::string resource_path(const std::string& relative) {
+    return std::string(resources_dir()) + "/" + relative;
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name) {
     if (const char* old = std::getenv(name)) mOld = old;
     if (value)

@@ -15,6 +15,15 @@
 
 namespace orvella_test {
 
+// The source tree's test data folder (tests/data) and resources folder. The
+// build writes them into a generated file, so that no compile command names
+// the source folder and clones in other folders share the compiler cache.
+const char* test_data_dir();
+const char* resources_dir();
+// A file or folder below them: test_data_path("script/strokes/a.txt").
+std::string test_data_path(const std::string& relative);
+std::string resource_path(const std::string& relative);
+
 // Sets (or, with a null value, unsets) an environment variable for the life
 // of the object and puts the old value back.
 class ScopedEnv {

@@ -4,6 +4,7 @@
 // samples fed by the test, and the alerts the tools show recorded.
 #pragma once
 
+#include "support/test_support.h"
 #include <deque>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ protected:
         saved_pbsr = pBSR;
         Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
         InstallFlippers();
-        ASSERT_EQ(OpenResourceFileAtPath(ORVELLA_RESOURCES_DIR "/BrushEngine.rsrc", fsRdPerm, &rsrc), noErr);
+        ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
         OrvellaGlobalContext context;
         OrvellaGlobalFunctions functions;
         fill_stroke_host(context, functions);

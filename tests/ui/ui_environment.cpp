@@ -1,5 +1,6 @@
 // The one QApplication of the test program, on the offscreen platform, with
 // the shipped resources and an English locale.
+#include "support/test_support.h"
 #include "ui_fixture.h"
 
 #include <cstdlib>
@@ -11,7 +12,7 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR, 1);
+        setenv("ORVELLA_RESOURCES", orvella_test::resources_dir(), 1);
         setenv("LANG", "en_US.UTF-8", 1);
         static int argc = 1;
         static char name[] = "test_ui";

@@ -60,7 +60,7 @@ protected:
     }
 
     static std::string shippedLayouts() {
-        return std::string(ORVELLA_RESOURCES_DIR) + "/en.lproj/Framework/Layouts";
+        return orvella_test::resource_path("en.lproj/Framework/Layouts");
     }
 
     std::vector<UIITEM_DATA> savedRows;

@@ -9,6 +9,7 @@
 #include "app/monitors.h"
 #include "app/platform_environment.h"
 #include "app/qt/on_screen_parts.h"
+#include "app/qt/source_resources.h"
 #include "app/request_server.h"
 #include "app/shell.h"
 #include "platform/services/app_services.h"
@@ -50,7 +51,7 @@ void findResources() {
     const char* named = std::getenv("ORVELLA_RESOURCES");
     if (named && *named) return;
     if (std::filesystem::is_directory(Framework::ICombinedServices::resourcesFolder())) return;
-    ::setenv("ORVELLA_RESOURCES", ORVELLA_SOURCE_RESOURCES, 1);
+    ::setenv("ORVELLA_RESOURCES", source_resources_folder(), 1);
 }
 
 std::vector<ScreenInfo> qtScreens() {

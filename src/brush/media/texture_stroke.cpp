@@ -34,11 +34,8 @@ constexpr uint8_t kErase = 8;
 
 } // namespace
 
-CMappedStroke::CMappedStroke(picture* target, canvas* c, mask_entry* entry, CPixel colour)
-    : target_(target), canvas_(c), entry_(entry), colour_(colour) {}
-
-CMappedStroke* CMappedStroke::Create(picture* target, canvas* c, mask_entry* entry, CPixel colour) {
-    auto* stroke = new CMappedStroke(target, c, entry, colour);
+CMappedStroke* CMappedStroke::Create(picture* target, canvas* c, mask_entry* entry, CPixel) {
+    auto* stroke = new CMappedStroke();
     stroke->warp_ = std::make_unique<CBilinearWarpRenderer>();
     stroke->warp_->SetContext(target, c, entry, stroke->tolerance_);
     stroke->warp_->SetPixelProc(stroke, WritePixel, WritePixel8);

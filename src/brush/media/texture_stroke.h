@@ -51,12 +51,13 @@ struct TMappedStrokeState {
 
 class CMappedStroke {
 public:
-    CMappedStroke(picture* target, canvas* c, mask_entry* entry, CPixel colour);
+    CMappedStroke() = default;
     ~CMappedStroke() = default;
     CMappedStroke(const CMappedStroke&) = delete;
     CMappedStroke& operator=(const CMappedStroke&) = delete;
 
     // A stroke with its warp rasteriser set up on the target; the caller owns it.
+    // The colour is not kept: each segment brings its own start and end colours.
     static CMappedStroke* Create(picture* target, canvas* c, mask_entry* entry, CPixel colour);
 
     // Adds the segment from -> to and draws the one before it.
@@ -110,11 +111,6 @@ private:
                   CBounds2D& bounds, CRect& changed, bool depth);
     void Join(CRect& changed, const CRect& r);
 
-    picture* target_;
-    canvas* canvas_;
-    mask_entry* entry_;
-    CPixel colour_;
-    uint64_t cleared_ = 0;
     float tolerance_ = 0.1f;
     std::unique_ptr<CBilinearWarpRenderer> warp_;
     TMappedStrokeState s_;

@@ -388,12 +388,12 @@ TEST_F(ProcessTable, InitTableBeforeInstanceMakesTheTable) {
 class ShippedTable : public ::testing::Test {
 protected:
     void TearDown() override { Table::finalize(); }
-    ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
+    ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
     ScopedEnv lang{"LANG", "en_US.UTF-8"};
 };
 
 TEST_F(ShippedTable, EveryFileParses) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(ORVELLA_RESOURCES_DIR)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(orvella_test::resources_dir())) {
         if (entry.path().extension() != ".xml") continue;
         Table table;
         EXPECT_TRUE(table.load(utf8Path(entry.path().string()), false, false)) << entry.path();
