@@ -4,8 +4,9 @@
 # which must keep compiling (scripts/check-plain-build.sh).
 
 # Unity batches: each library and test program compiles its files in groups of
-# ORVELLA_UNITY_BATCH_SIZE, so shared headers are parsed once per batch instead
-# of once per file while the batches still spread over the cores. Adding a
+# ORVELLA_UNITY_BATCH_SIZE (test programs: ORVELLA_TEST_UNITY_BATCH_SIZE), so
+# shared headers are parsed once per batch instead of once per file while the
+# batches still spread over the cores. Adding a
 # file moves the boundaries, so names with internal linkage (anonymous
 # namespaces, statics), file-scope using-directives and macros must be unique
 # within a whole area: scripts/find-unity-clashes.sh 0 (each area as one
