@@ -320,7 +320,10 @@ void load_shape_prefs() {
 
 void load_undo_level() {
     const StoredRecord stored = readRecord(kUndoLevelType, kUndoLevelId);
-    if (stored.data && stored.data->size() == 1 && (*stored.data)[0] > 0) max_undo_vector[0] = (*stored.data)[0];
+    if (stored.data)
+        load_undo_levels(stored.data->data(), stored.data->size());
+    else
+        load_undo_levels(nullptr, 0);
 }
 
 bool get_prefs_preserve_transparency() {

@@ -98,6 +98,6 @@ void write_prefs_records();
 // Reads the shape preference record (defaults when missing or of the wrong
 // size, then stored) and applies it to the shape defaults.
 void load_shape_prefs();
-// Reads the stored undo depth into max_undo_vector, when there is one.
+// Sets max_undo_vector from the stored undo depth (32 when none is stored).
 void load_undo_level();
 bool get_prefs_preserve_transparency();

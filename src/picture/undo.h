@@ -14,7 +14,6 @@
 #include "picture/undo_entry.h"
 #include "rip/picture_database.h"
 
-class SQLiteHelper;
 class canvas;
 class cruiser;
 class layer;
@@ -133,9 +132,12 @@ bool proc_redo(short phase, const char* rest_of_line, undo_script_io* io);
 // ---- limit and memory
 extern int16_t max_undo_vector[1];
 void update_undo_levels(short levels);
-// Start-up: the limit is the first byte of the preference record UNPR 0 of
-// the store (below 1 gives 32), or 32 when there is no such record.
-void load_undo_levels(SQLiteHelper& store);
+// The limit a start-up gives when the settings hold no usable undo level.
+constexpr int16_t kStartUndoLevels = 32;
+// Start-up: the limit from the stored undo-level record ("UNPR" 0 of the
+// settings), `size` bytes at `record`: its first byte, or 32 when there is
+// no record, it is empty or its first byte is 0.
+void load_undo_levels(const uint8_t* record, size_t size);
 // Frees the oldest entry of the active canvas's undo queue, else of its redo
 // queue, never one in use; true when one was freed. Safe on any thread.
 bool dispose_oldest_undo();

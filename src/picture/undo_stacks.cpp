@@ -9,7 +9,6 @@
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_table.h"
-#include "prefs/record_store.h"
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 
@@ -287,19 +286,9 @@ void update_undo_levels(short levels) {
     max_undo_vector[0] = levels;
 }
 
-void load_undo_levels(SQLiteHelper& store) {
-    int levels = 32;
-    Handle record = nullptr;
-    try {
-        record = store.GetByOstAndId(FourCC("UNPR"), 0);
-    } catch (...) {
-        record = nullptr; // a damaged store reads as no record
-    }
-    if (record && *record && GetHandleSize(record) >= 1) {
-        levels = static_cast<unsigned char>((*record)[0]);
-        if (levels < 1) levels = 32;
-    }
-    if (record) DisposeHandle(record);
+void load_undo_levels(const uint8_t* record, size_t size) {
+    // A record's first byte is the limit; 0 counts as unset.
+    const int levels = record != nullptr && size >= 1 && record[0] > 0 ? record[0] : kStartUndoLevels;
     max_undo_vector[0] = int16_t(levels);
 }
 

@@ -11,6 +11,7 @@
 #include "script/session.h"
 #include "script/simple_params.h"
 #include "script/stroke_tokens.h"
+#include "script/undo_tokens.h"
 
 #include <array>
 #include <cstring>
@@ -22,8 +23,8 @@ namespace {
 // before the recorded stroke's (token 69): the text reader gives the keyword
 // to the first handler that registered it.
 constexpr builtin_handler_entry kHandlers[] = {
-    {"proc_undo", 8, "undo", -1, nullptr, -1, 35, 0x0042, 0, -1, false, nullptr},
-    {"proc_redo", 8, "redo", -1, nullptr, -1, 154, 0x0002, 0, -1, false, nullptr},
+    {"proc_undo", 8, "undo", -1, nullptr, -1, 35, 0x0042, 0, -1, false, proc_undo},
+    {"proc_redo", 8, "redo", -1, nullptr, -1, 154, 0x0002, 0, -1, false, proc_redo},
     {"proc_a_stroke_playback", 14, "stroke_playback", -1, nullptr, -1, 71, 0x0002, 0, -1, false, nullptr},
     {"proc_new_mode", 14, "new_tool", -1, nullptr, -1, 42, 0x0001, 0, -1, false, nullptr},
     {"proc_subtool", 14, "sub_tool", -1, nullptr, -1, 237, 0x0001, 0, -1, false, nullptr},

@@ -2,6 +2,7 @@
 #include "script/meta_tokens.h"
 #include "script/pascal_text.h"
 
+#include "brush/engine/be_random_data.h"
 #include "platform/classic/fix_math.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -330,6 +331,7 @@ bool proc_start_rnd(short r, session_channel* c, token_header* h, char** t, bool
         if (longForm && !readLong(c, &brush)) return false;
         seed = s;
         random_going = true;
+        restart_brush_random_streams();
         if (longForm) BrushSeed().set_new_brush_seed(brush);
         if (!broadcasting_suspended) {
             const int current = BrushSeed().get_new_brush_seed();

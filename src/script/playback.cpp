@@ -3,6 +3,7 @@
 #include "script/playback.h"
 #include "script/script_controls.h"
 
+#include "picture/canvas.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
 #include "script/script_library.h"
@@ -16,6 +17,10 @@
 
 namespace Zantiq::Orvella::Script {
 UInt32 IPlaybackHost::Ticks() { return TickCount(); }
+bool IPlaybackHost::UndoQueueNotEmpty() {
+    canvas* document = ActiveDocument();
+    return document != nullptr && !emptyqueue(document->get_undo_stack());
+}
 void RegisterPlaybackHost(IPlaybackHost* host) { Registered<IPlaybackHost>::set(host); }
 IPlaybackHost& PlaybackHost() { return Registered<IPlaybackHost>::get(); }
 

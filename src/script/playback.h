@@ -15,7 +15,8 @@ class canvas;
 namespace Zantiq::Orvella::Script {
 
 // What playback asks of the document, the frame stack, the menus and the
-// tools above it. The default answers as a program with no document open.
+// tools above it. The default answers as a program with no document open,
+// and of an active document that a host names, whether it can undo.
 class IPlaybackHost {
 public:
     virtual ~IPlaybackHost() = default;
@@ -25,7 +26,8 @@ public:
     virtual bool HasMarqueeSelection() { return false; }
     virtual Rect SelectionRect() { return Rect{0, 0, 0, 0}; }
     virtual bool ClipboardHasContent() { return false; }
-    virtual bool UndoQueueNotEmpty() { return false; }
+    // The active document's undo queue holds a step.
+    virtual bool UndoQueueNotEmpty();
     virtual bool CurrentLayerIsWatercolor() { return false; }
     virtual bool DocumentChanged() { return false; }
     virtual void SaveSymmetry() {}

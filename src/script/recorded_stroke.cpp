@@ -1,7 +1,6 @@
 #include "script/recorded_stroke.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
@@ -13,6 +12,7 @@
 #include "script/script_out.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
+#include "script/stroke_tokens.h"
 #include "utility/random.h"
 
 BrushSavePnt stroke_array[kRecordedStrokeMax];
@@ -244,10 +244,5 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
 }
 
 void output_stroke_point(const BrushSavePnt* p) {
-    if (p == nullptr) return;
-    char line[256];
-    std::snprintf(line, sizeof line, "pnt x %.6f y %.6f time %d prs %.6f tlt %.6f brg %.6f whl %.6f rot %.6f\n",
-                  p->x / 65536.0, p->y / 65536.0, p->time, p->pressure / 65536.0, p->tilt / 65536.0,
-                  p->bearing / 65536.0, p->wheel / 65536.0, p->rotation / 65536.0);
-    script_output(line);
+    if (p != nullptr) script_output(stroke_point_line(*p).c_str());
 }

@@ -2,6 +2,8 @@
 #include "platform/core/registered.h"
 #include "script/recording.h"
 
+#include "brush/engine/be_random_data.h"
+
 #include "databinding/data_source.h"
 #include "platform/core/date_time.h"
 #include "platform/strings/kvo_string.h"
@@ -169,6 +171,9 @@ session_channel* start_recording_session(bool full) {
     }
     if (!full) return c;
     start_rnd();
+    // The strokes to come draw their random values from the recorded seed
+    // on, as the replay will.
+    restart_brush_random_streams();
     const int seeds[2] = {seed, Zantiq::Orvella::Script::BrushSeed().get_new_brush_seed()};
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);

@@ -32,8 +32,12 @@ struct HashEntry {
 
 std::unique_ptr<std::vector<HashEntry>[]> g_buckets;
 std::FILE* parm = nullptr;
-// Set when the last line read was longer than the line limit.
-bool g_line_cut = false;
+// A line longer than the limit is read as pieces: the first pieces hold the
+// limit's worth of characters and no line end, the last the rest with its
+// line end. Set for every piece but the last, and for every piece after the
+// first, so that a failure in any of them names the real cause.
+bool g_piece_cut = false;
+bool g_piece_continues = false;
 
 uint16_t hashOf(const char* word) {
     uint16_t h = 0;
@@ -115,8 +119,8 @@ void init_scriptin_stream(std::FILE* stream) { parm = stream; }
 void term_scriptin_stream() { parm = nullptr; }
 
 bool getline_scriptin(std::FILE* stream, char* buffer, short limit) {
+    g_piece_continues = g_piece_cut;
     int n = 0;
-    g_line_cut = false;
     while (n < limit) {
         const int c = std::fgetc(stream);
         if (c == EOF) break;
@@ -129,18 +133,8 @@ bool getline_scriptin(std::FILE* stream, char* buffer, short limit) {
         buffer[n++] = char(c);
     }
     buffer[n] = 0;
-    if (n == limit && buffer[n - 1] != '\r') {
-        // Too long for a script line: the line is refused, not cut. The rest
-        // of it is read and dropped so that the count of lines stays right.
-        g_line_cut = true;
-        int c;
-        while ((c = std::fgetc(stream)) != EOF && c != '\r' && c != '\n') {
-        }
-        if (c == '\r' || c == '\n') {
-            const int next = std::fgetc(stream);
-            if (next != '\n' && next != EOF) std::ungetc(next, stream);
-        }
-    }
+    // A piece cut at the limit ends without a line end; the next call reads on.
+    g_piece_cut = n == limit && buffer[n - 1] != '\r';
     if (std::feof(stream) || std::ferror(stream)) return false;
     const int peek = std::fgetc(stream);
     if (peek == EOF) return false;
@@ -148,12 +142,19 @@ bool getline_scriptin(std::FILE* stream, char* buffer, short limit) {
     return true;
 }
 
+namespace {
+
+// The failure code to report for the piece just handled: a line longer than
+// a script line is reported as such, whatever its pieces' parsers said.
+short pieceFailure(short code) { return g_piece_cut || g_piece_continues ? short(kErrLineTooLong) : code; }
+
+} // namespace
+
 bool continuation_line(char** cursor, char* buffer, const char* keyword) {
     if (!parm) return script_parse_fail(kErrNoReader);
     ++lnumber;
     if (std::feof(parm) || std::ferror(parm)) return script_parse_fail(kErrNoContinuation);
     const bool more = getline_scriptin(parm, buffer, kLineLimit);
-    if (g_line_cut) return script_parse_fail(kErrLineTooLong);
     // The file's last line may be the continuation: the writer ends every
     // command, two-line ones too, with a line break.
     if (!more && buffer[0] == 0) return script_parse_fail(kErrNoContinuation);
@@ -179,6 +180,7 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
     lnumber = 0;
     err_abort = false;
     err_code = 0;
+    g_piece_cut = g_piece_continues = false;
     char line[kLineLimit + 1];
     while (true) {
         if (err_abort) {
@@ -188,10 +190,6 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
         }
         ++lnumber;
         const bool more = getline_scriptin(stream, line, kLineLimit);
-        if (g_line_cut) {
-            endReading(kErrLineTooLong);
-            return false;
-        }
         if (line[0] != 0) {
             const long pos = std::ftell(stream);
             const double at = pos > 0 ? double(pos) * scale : 0.0;
@@ -204,18 +202,19 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
             if (*cur != '\r' && *cur != 0) {
                 char id[63];
                 if (!getid(&cur, id, false)) {
-                    endReading(kErrNoCommand);
+                    endReading(pieceFailure(kErrNoCommand));
                     return false;
                 }
                 short entry = 0;
                 if (lookup_opcode(id, &entry)) {
                     const kw_table_entry& e = kw_table[entry];
                     if (!e.handler || !e.handler(kRequestParse, channel, nullptr, &cur, (e.alternate & 1) != 0)) {
-                        // The parser's own code is reported; a handler that
-                        // failed without one ends quietly.
+                        // The parser's own code is reported (a piece of an
+                        // overlong line as such); a handler that failed
+                        // without one ends quietly.
                         const short code = err_code;
                         err_code = 0;
-                        endReading(code);
+                        endReading(pieceFailure(code));
                         return false;
                     }
                 } else if (SimpleParam* sp = GetSimpleParamByKeyword(id)) {
@@ -223,11 +222,11 @@ bool text_stream_to_session(session_channel* channel, std::FILE* stream, long si
                     if (err_abort) {
                         const short code = err_code;
                         err_code = 0;
-                        endReading(code);
+                        endReading(pieceFailure(code));
                         return false;
                     }
                 } else {
-                    endReading(kErrUnknownCommand);
+                    endReading(pieceFailure(kErrUnknownCommand));
                     return false;
                 }
             }

@@ -22,7 +22,9 @@ bool lookup_opcode(const char* word, short* token);
 void init_scriptin_stream(std::FILE* stream);
 void term_scriptin_stream();
 // Reads one line of at most `limit` stored characters (its carriage return
-// included). False at the end of the stream.
+// included). A longer line is cut after `limit` characters, stored without a
+// line end; the next call reads on where it was cut. False at the end of the
+// stream.
 bool getline_scriptin(std::FILE* stream, char* buffer, short limit);
 // Reads the next line, which must begin with `keyword`; the cursor then
 // points after it. `buffer` holds at least 257 bytes.

@@ -88,7 +88,7 @@ void DTR2string(const DateTimeRec* record, unsigned char* out) {
     DateTime::DateToSeconds(record, &seconds);
     unsigned char date[256] = {}, time[256] = {};
     DateTime::DateString(int(seconds), 2, date, nullptr);
-    DateTime::TimeString(int(seconds), 1, time, nullptr); // with seconds, so a record reads back whole
+    DateTime::TimeString(int(seconds), 0, time, nullptr); // hours and minutes only
     std::string s = "date " + fromPascal(date) + " time " + fromPascal(time);
     if (s.size() > 255) s.resize(255);
     out[0] = uint8_t(s.size());

@@ -6,6 +6,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +92,40 @@ void flushTo(PutFn put, session_channel* c) {
     }
 }
 
+// A value as a multipoint token's 16-bit field gives it back.
+int32_t as16(int32_t v) {
+    const uint16_t u = clamp16(v);
+    return u == 0xFFFF ? kOne : u;
+}
+
+// A position as a narrow step from `from` gives it back (1/256 pixel below
+// it); a step too long for that is kept whole, as a wide one is.
+int32_t asStep(int32_t value, int32_t from) {
+    const int64_t d = int64_t(value) - from;
+    if (d < -kNarrowLimit || d > kNarrowLimit) return value;
+    return int32_t(uint32_t(from) + uint32_t((int32_t(d) >> 8) * 256));
+}
+
+// Makes `p`, the point after `previous` in a buffer that starts with
+// `first`, what its multipoint token will give back when replayed: position
+// steps in 1/256 pixel, the time step in a byte, pressure in 8 bits, the
+// other pen values in 16, and the first point's audio level. The buffer
+// then holds the replayed form of every point, which its token writes
+// exactly, so a recorded stroke replays the very points it painted.
+void asRecorded(BrushSavePnt& p, const BrushSavePnt& previous, const BrushSavePnt& first) {
+    p.x = asStep(p.x, previous.x);
+    p.y = asStep(p.y, previous.y);
+    const int16_t dt = int16_t(uint32_t(p.time) - uint32_t(previous.time));
+    p.time = int32_t(uint32_t(previous.time) + uint8_t(dt > 255 ? 255 : dt));
+    const int pressure = clamp16(p.pressure) >> 8;
+    p.pressure = pressure == 255 ? kOne : pressure * 256;
+    p.tilt = as16(p.tilt);
+    p.bearing = as16(p.bearing);
+    p.wheel = as16(p.wheel);
+    p.rotation = as16(p.rotation);
+    p.audio_level = first.audio_level;
+}
+
 void bufferPoint(PutFn put, session_channel* c, const BrushSavePnt& p) {
     rec_point_queue[nrecpoint++] = p;
     if (nrecpoint >= kStrokeBufferSize) {
@@ -121,24 +156,10 @@ bool readFirstPoint(session_channel* c, short version, BrushSavePnt& p) {
 
 bool readShort(session_channel* c, int16_t& v) { return session_get_bytes(c, reinterpret_cast<char*>(&v), 2, 1) == 0; }
 
-std::string pointLine(const BrushSavePnt& p) {
-    char line[256];
-    int n = std::snprintf(line, sizeof line,
-                          "pnt x %.6f y %.6f time %d prs %.6f tlt %.6f brg %.6f whl %.6f rot %.6f", p.x / 65536.0,
-                          p.y / 65536.0, p.time, p.pressure / 65536.0, p.tilt / 65536.0, p.bearing / 65536.0,
-                          p.wheel / 65536.0, p.rotation / 65536.0);
-    std::string s(line, size_t(n));
-    if (p.audio_level != -1.0f) {
-        std::snprintf(line, sizeof line, " aud %.9g", double(p.audio_level));
-        s += line;
-    }
-    return s + "\n";
-}
-
 // Hands one decoded point to the request: text line, replay or nothing.
 bool deliver(short request, const BrushSavePnt& p, char** text) {
     if (request == kRequestWrite) {
-        script_output(pointLine(p).c_str());
+        script_output(stroke_point_line(p).c_str());
         return true;
     }
     if (request == kRequestReplay) {
@@ -193,7 +214,8 @@ bool multipointToken(short request, session_channel* c, token_header* h, char** 
     return true;
 }
 
-// "pnt x .. y .. time .. [prs ..] [tlt .. brg ..] [whl ..] [rot ..] [aud ..]"
+// "pnt x .. y .. time .. [prs ..] [tlt .. brg ..] [whl ..] [rot ..]", and the
+// form written before, which may end with the audio level ("aud ..").
 bool parsePoint(session_channel* c, char** t) {
     BrushSavePnt p;
     p.pressure = kOne;
@@ -247,13 +269,23 @@ bool strokeHandler(short request, session_channel* c, token_header* h, char** t,
 
 } // namespace
 
+std::string stroke_point_line(const BrushSavePnt& p) {
+    char line[256];
+    const int n = std::snprintf(line, sizeof line,
+                                "pnt x %7.2f y %7.2f time %d prs %4.2f tlt %4.2f brg %4.2f whl %4.2f rot %4.2f\n",
+                                p.x / 65536.0, p.y / 65536.0, p.time, p.pressure / 65536.0, p.tilt / 65536.0,
+                                p.bearing / 65536.0, p.wheel / 65536.0, p.rotation / 65536.0);
+    return std::string(line, size_t(std::clamp(n, 0, int(sizeof line) - 1)));
+}
+
 void rec_stroke_start() {
     nrecpoint = 0;
     rec_token(1);
 }
 
-short rec_point(const BrushSavePnt* point) {
+short rec_point(BrushSavePnt* point) {
     if (!point) return nrecpoint;
+    if (nrecpoint > 0) asRecorded(*point, rec_point_queue[nrecpoint - 1], rec_point_queue[0]);
     rec_point_queue[nrecpoint++] = *point;
     if (nrecpoint >= kStrokeBufferSize) {
         flush_stroke_buffer();

@@ -6,6 +6,7 @@
 #include "utility/stroke_point.h"
 
 #include <cstdint>
+#include <string>
 
 struct playback_state;
 
@@ -15,10 +16,18 @@ extern BrushSavePnt rec_point_queue[kStrokeBufferSize];
 extern short nrecpoint;
 
 void rec_stroke_start();
-short rec_point(const BrushSavePnt* point);
+// Appends the point to the stroke buffer, first making it what the
+// recording will give back when replayed (a token's first point is kept
+// whole; the later ones lose what the delta coding drops), so the caller
+// paints the point exactly as a replay will. The count after the call.
+short rec_point(BrushSavePnt* point);
 void rec_stroke_end();
 void flush_stroke_buffer();
 void flush_stroke_buffer_direct(session_channel* channel);
+// The text line of one point, line end included: position and pen values in
+// pixels and fractions with two decimals, the time as an integer; the audio
+// level has no text form.
+std::string stroke_point_line(const BrushSavePnt& p);
 
 bool proc_stroke_start(short, session_channel*, token_header*, char**, bool);
 bool proc_stroke_end(short, session_channel*, token_header*, char**, bool);

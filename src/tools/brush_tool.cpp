@@ -181,7 +181,8 @@ bool IStrokeSamples::Next(const DocEvent& event, BrushSavePnt& s) {
         s.y += int32_t(origin.v) * 65536;
         return true;
     }
-    if (!mouseSampleFresh_) return false;
+    // A mouse gives one sample per event: the event's own position.
+    if (!mouseSampleFresh_ || !event.IsValid()) return false;
     mouseSampleFresh_ = false;
     s = BrushSavePnt{};
     s.x = event.windowPoint.h * 65536;
@@ -429,24 +430,43 @@ void CBrushTool::track_up(const DocEvent& event) {
     IStrokeSamples& samples = StrokeSamples::get();
     if (brush_tracking) {
         brush_tracking = false;
-        while (!samples.Done()) {
-            const int16_t before = npoints;
+        // Every sample up to the release: the tablet's queue, or the mouse's
+        // position at the release itself.
+        int16_t before;
+        do {
+            before = npoints;
             brush_tracking = true;
             track_move(event);
             brush_tracking = false;
-            if (npoints == before) break; // nothing more arrived
-        }
+        } while (!samples.Done() && npoints != before);
     }
     DrawPointProcessor& processor = DrawPointProcessor::Instance();
     processor.DrawRemaining();
+    EditArea* area = areaOf(event);
     BrushSavePnt e = fifo[(fifoptr + 3) & 3];
-    toPicture(areaOf(event), e.x, e.y);
+    // Damping holds the stroke behind the pen; where the pen was lifted is
+    // the newest sample as it came, undamped.
+    BrushSavePnt lift = e;
+    lift.x = last_fx;
+    lift.y = last_fy;
+    toPicture(area, e.x, e.y);
+    toPicture(area, lift.x, lift.y);
     if (!brush_is_constrained) {
         if (needDrawStart || !stroke_any)
             processor.QueueFirst(&e);
         else
             processor.QueueNext(&e);
         needDrawStart = false;
+    }
+    // The stroke ends where the pen was lifted (on the constrained line once
+    // the stroke has left the press point).
+    if (lift.x != e.x || lift.y != e.y) {
+        if (!brush_is_constrained) {
+            processor.QueueNext(&lift);
+        } else if (bJitterDone) {
+            snap_fixed_to_nearest_octant(lift.x, lift.y);
+            processor.QueueNext(&lift);
+        }
     }
     processor.DrawRemaining();
     draw_end();

@@ -59,6 +59,12 @@ void eng_rnd() {
     eng_seed = random_step(eng_seed);
 }
 
+void seed_engine_stream(int s) {
+    eng_seed = s > 0 ? s : kFallbackSeed;
+    randfactor = kTwoToMinus31;
+    eng_random_going = true;
+}
+
 double urand() {
     eng_rnd();
     return double(float(eng_seed) * randfactor);

@@ -28,6 +28,8 @@ int start_rnd();
 void eng_rnd();
 // As eng_rnd, then returns eng_seed * randfactor in single precision: a value in (0, 1).
 double urand();
+// Seeds the engine stream with `s` (below 1 gives the fallback seed 0x1234567).
+void seed_engine_stream(int s);
 
 // Reseeding interface shared by every random source of the brush engine.
 class IRandomInitializer {

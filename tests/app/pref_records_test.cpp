@@ -180,11 +180,28 @@ TEST_F(PrefRecords, ShapeRecordOfTheWrongSizeIsReplaced) {
     EXPECT_EQ(reporter.lines.size(), 1u);
 }
 
-TEST_F(PrefRecords, UndoLevelIsReadBack) {
+// The undo depth comes from its record alone: without one (or with 0) the
+// program starts with 32 levels, never the value the limit held before.
+TEST_F(PrefRecords, UndoLevelIsReadBackOr32) {
     const int16_t saved = max_undo_vector[0];
-    Store(kUndoLevelType, kUndoLevelId, {32}, kUndoLevelName);
-    load_undo_level();
-    EXPECT_EQ(max_undo_vector[0], 32);
+    struct Case {
+        std::optional<std::vector<uint8_t>> record;
+        int16_t levels;
+    };
+    const Case cases[] = {
+        {std::nullopt, 32}, {std::vector<uint8_t>{0}, 32}, {std::vector<uint8_t>{32}, 32},
+        {std::vector<uint8_t>{9}, 9}, {std::vector<uint8_t>{255}, 255}, {std::vector<uint8_t>{7, 1, 2, 3}, 7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.levels);
+        if (k.record)
+            Store(kUndoLevelType, kUndoLevelId, *k.record, kUndoLevelName);
+        else
+            ASSERT_TRUE(OrvellaSettings::DeleteByOstAndId(kUndoLevelType, kUndoLevelId));
+        max_undo_vector[0] = 5;
+        load_undo_level();
+        EXPECT_EQ(max_undo_vector[0], k.levels);
+    }
     max_undo_vector[0] = saved;
 }
 

@@ -464,6 +464,15 @@ TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
     Picture saved;
     ASSERT_TRUE(saved.read(picture));
     for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
+    // Played again, on one thread, the script gives the same pixels.
+    {
+        orvella_test::ScopedEnv oneThread("OMP_NUM_THREADS", "1");
+        const std::string again = scratch.path() + "/again.png";
+        ASSERT_EQ(RunProgram("--play '" + kStrokes + "' --save '" + again + "'"), 0);
+        Picture second;
+        ASSERT_TRUE(second.read(again));
+        EXPECT_TRUE(second.rgb == saved.rgb) << "the same script painted different pixels";
+    }
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
     EXPECT_EQ(StoredPrefs().size(), kPrefsRecordSize);
     struct stat info;

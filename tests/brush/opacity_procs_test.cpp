@@ -1,6 +1,6 @@
 // The scalar opacity kernels: pixels painted toward the paint colour or the
 // clone source on the plain, canvas and layer paths, the selection and clone
-// flags, and the dither tokens pen_opacity takes.
+// flags, and the dither tokens of pen_opacity's pixels.
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_mix.h"
 #include "span_kernel_fixture.h"
@@ -81,33 +81,47 @@ TEST_F(OpacityProcs, PaintOnePixelOnEveryPath) {
     }
 }
 
-// pen_opacity takes the token under the thread's cursor for every pixel it
-// paints (none for a pixel without coverage) and wraps from token 190 to 0.
-TEST_F(OpacityProcs, DitherTokensOnePerPaintedPixelWrappingAfterTheLast) {
+// pen_opacity rounds every pixel with the token of its own place: the
+// pixels of a row take the ring's tokens one after the other (after token
+// 190 comes token 0), however the row is cut into spans and whatever the
+// thread's cursor holds.
+TEST_F(OpacityProcs, DitherTokensBelongToThePixels) {
     // A half weight toward 255 from 0 lands on 127 with a low token and on
     // 128 with a high one, so each pixel shows which token it took.
     set_tokens([](int i) { return i == 0 || i == 189 ? 27306 : 5461; });
-    set_cursor(189);
-    size_rows(5);
     state().cur_color = 0x00FFFFFF;
     state().opacity_516 = 258; // w = (255 * 258 * 255 + 512) >> 10 = 16383
+    state().dab_x = 0x123456;
+    state().dab_y = 0x9876;
+    span_v = 17;
+    dither_from(189);
     const uint8_t coverage[5] = {255, 0, 255, 255, 0};
-    for (int i = 0; i < 5; ++i) {
-        mask[i] = coverage[i];
-        dst[i] = 0xFF000000u;
-    }
-    run(pen_opacity, 2, 5);
-    EXPECT_EQ(dst[0], 0xFF808080u); // token 189
-    EXPECT_EQ(dst[1], 0xFF000000u); // no coverage, no token
-    EXPECT_EQ(dst[2], 0xFF7F7F7Fu); // token 190
-    EXPECT_EQ(dst[3], 0xFF808080u); // token 0
-    EXPECT_EQ(dst[4], 0xFF000000u);
-    EXPECT_EQ(cursor(), 1);
+    auto paint = [&](std::initializer_list<std::pair<int, int>> spans, int cursor_at) {
+        size_rows(5);
+        for (int i = 0; i < 5; ++i) {
+            mask[i] = coverage[i];
+            dst[i] = 0xFF000000u;
+        }
+        set_cursor(cursor_at);
+        for (auto [at, count] : spans) run(pen_opacity, 2, count, at);
+        EXPECT_EQ(cursor(), cursor_at) << "the thread's cursor is not the dither's";
+        return dst;
+    };
+    const std::vector<uint32_t> whole = paint({{0, 5}}, 0);
+    EXPECT_EQ(whole[0], 0xFF808080u); // token 189
+    EXPECT_EQ(whole[1], 0xFF000000u); // no coverage
+    EXPECT_EQ(whole[2], 0xFF808080u); // token 0
+    EXPECT_EQ(whole[3], 0xFF7F7F7Fu); // token 1
+    EXPECT_EQ(whole[4], 0xFF000000u);
+    EXPECT_EQ(paint({{0, 2}, {2, 3}}, 50), whole);
+    EXPECT_EQ(paint({{3, 2}, {0, 1}, {1, 2}}, 120), whole);
+    // Another dab over the same pixels starts elsewhere on the ring.
+    state().dab_x += 0x10000;
+    EXPECT_NE(paint({{0, 5}}, 0), whole);
 }
 
-// A layer pixel left alone (coverage rounding to 0) takes no token.
-TEST_F(OpacityProcs, UnpaintedLayerPixelsTakeNoToken) {
-    set_cursor(10);
+// A layer pixel left alone (coverage rounding to 0) stays as it was.
+TEST_F(OpacityProcs, UnpaintedLayerPixelsStay) {
     size_rows(3);
     set_brush_state_opacity(0x8000);
     state().transparent_target = 1;
@@ -117,7 +131,6 @@ TEST_F(OpacityProcs, UnpaintedLayerPixelsTakeNoToken) {
     EXPECT_EQ(dst[0], 0x64A0B0C0u);
     EXPECT_EQ(dst[1], 0x64A0B0C0u);
     EXPECT_NE(dst[2], 0x64A0B0C0u);
-    EXPECT_EQ(cursor(), 11);
 }
 
 // Row t of the re-encoding table maps t to 0 and 255 to 255; rows 0 and

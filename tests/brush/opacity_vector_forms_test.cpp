@@ -2,9 +2,9 @@
 // grain_pen_opacity, grain_clone_opacity, grain_bandpass_opacity and
 // grain_clone_bandpass_opacity against their scalar forms, on
 // seeded random spans of every length from 0 to 17 at every alignment, and
-// the places where the forms are allowed to differ: the dither tokens of
-// whole groups, the single-precision re-encoding of partly clear layer
-// pixels, the rounded clone reduction and the early return at zero opacity.
+// the places where the forms are allowed to differ: the single-precision
+// re-encoding of partly clear layer pixels, the rounded clone reduction and
+// the early return at zero opacity.
 #include <random>
 #include <utility>
 #include <string>
@@ -96,24 +96,16 @@ TEST_F(OpacityVectorForms, EqualTheScalarFormsOnRandomSpans) {
                             state().clone_flags = flags;
                             paint_canvas(target == 0);
                             const bool short_span = count < form.group;
-                            // Spans shorter than a group take the scalar
-                            // form's tokens; otherwise one token for all.
-                            if (short_span)
-                                set_tokens([&](int) { return int32_t(5461 + random() % 21846); });
-                            else
-                                fix_tokens(int32_t(5461 + random() % 21846));
-                            const int start = int(random() % BERandomData::kRingLength);
+                            // Every form takes each pixel's own token.
+                            set_tokens([&](int) { return int32_t(5461 + random() % 21846); });
+                            dither_from(int(random() % BERandomData::kRingLength));
                             const std::vector<uint32_t> before = dst;
-                            set_cursor(start);
                             run(form.scalar, mode, count, at, kSpanGrain | (form.clone ? kSpanClone : 0));
                             const std::vector<uint32_t> want = dst;
-                            const int scalar_cursor = cursor();
                             dst = before;
-                            set_cursor(start);
                             run(form.vector, mode, count, at, kSpanGrain | (form.clone ? kSpanClone : 0));
                             if (short_span) {
                                 EXPECT_EQ(dst, want);
-                                EXPECT_EQ(cursor(), scalar_cursor);
                                 continue;
                             }
                             const int whole = count - count % form.group;
@@ -252,9 +244,8 @@ TEST_F(OpacityVectorForms, CloneReductionRoundsToNearestInGroups) {
     }
 }
 
-// A group takes the `group` tokens from the cursor, one per lane, and moves
-// the cursor on by a group, back by 190 past the ring's last token; a group
-// without coverage takes none.
+// A group's lanes take the tokens of their own pixels, across the ring's
+// end through its wrap copies; a group without coverage is left alone.
 TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
     // A half weight toward 255 from 0 gives 127 with a low token, 128 with a
     // high one: token i is high when i is odd.
@@ -262,13 +253,12 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
     const struct {
         vector_proc proc;
         int group;
-        int start;
-        int after;
+        int start; // the token of the second group's first pixel
     } cases[] = {
-        {pen_opacity_SSE, 4, 188, 2},  // tokens 188, 189, 190 and the copy of 0
-        {pen_opacity_SSE, 4, 10, 14},
-        {pen_opacity_AVX2, 8, 190, 8}, // 190 and the copies of 0 to 6
-        {pen_opacity_AVX2, 8, 183, 1},
+        {pen_opacity_SSE, 4, 188},  // tokens 188, 189, 190 and the copy of 0
+        {pen_opacity_SSE, 4, 10},
+        {pen_opacity_AVX2, 8, 190}, // 190 and the copies of 0 to 6
+        {pen_opacity_AVX2, 8, 183},
     };
     for (const auto& k : cases) {
         if (k.group == 8 && simd::detected_level() < simd::Level::avx2) continue;
@@ -282,9 +272,8 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
         }
         state().cur_color = 0x00FFFFFF;
         state().opacity_516 = 258; // inside a full selection: w = 16383
-        set_cursor(k.start);
+        dither_from((k.start - k.group + BERandomData::kRingLength) % BERandomData::kRingLength);
         run(k.proc, 2, n, 0);
-        EXPECT_EQ(cursor(), k.after);
         for (int lane = 0; lane < k.group; ++lane) {
             const int i = k.group + lane;
             if (mask[i] == 0) {
@@ -298,9 +287,8 @@ TEST_F(OpacityVectorForms, GroupsTakeOneTokenPerLane) {
     }
 }
 
-// Opacity so low that a scaled form is 0: the vector forms paint nothing
-// and leave the cursor, even where the scalar forms would still move a
-// channel.
+// Opacity so low that a scaled form is 0: the vector forms paint nothing,
+// even where the scalar forms would still move a channel.
 TEST_F(OpacityVectorForms, ZeroScaledOpacityPaintsNothing) {
     for (const vector_form& form : vector_forms()) {
         if (form.bandpass) continue;
@@ -319,10 +307,8 @@ TEST_F(OpacityVectorForms, ZeroScaledOpacityPaintsNothing) {
         state().opacity_16447 = 31;
         state().opacity_257 = 1;
         state().opacity_516 = 0;
-        set_cursor(5);
         run(form.vector, 1, 16, 0, kSpanGrain | kSpanClone);
         for (uint32_t p : dst) EXPECT_EQ(p, 0x80000000u);
-        EXPECT_EQ(cursor(), 5);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,74 @@ TEST(BERandomData, ThreadsReadTheSameRingFromTheirOwnPlaces) {
     const int step = BERandomData::kRingLength / n;
     for (int i = 0; i < BERandomData::kRingLength; ++i)
         EXPECT_EQ(seen[1][i], seen[0][(i + step) % BERandomData::kRingLength]);
+}
+
+// The rings come from a seed of their own: every run of the program, and
+// every ring built later, holds the same tokens whatever the program-wide
+// stream has done.
+TEST(BERandomData, EveryRingIsDrawnFromTheSameSeed) {
+    const int saved = seed;
+    const bool going = random_going;
+    for (int stir : {1, 4242, 99999}) {
+        seed = stir;
+        random_going = true;
+        for (int i = 0; i < stir % 17; ++i) FixRand();
+        for (bool full : {false, true}) {
+            BERandomData ring(full);
+            const BERandomData& shipped = full ? jitterRandomHelper : beRandomHelper;
+            for (int i = 0; i < BERandomData::kRingLength + BERandomData::kWrapCopies; ++i)
+                ASSERT_EQ(ring.m_airrand[i], shipped.m_airrand[i]) << stir << " " << full << " " << i;
+        }
+    }
+    seed = saved;
+    random_going = going;
+}
+
+// A pixel's dither token follows from its place and the dab's: the pixels of
+// a row take consecutive tokens, rows and dab positions start elsewhere.
+TEST(BERandomData, DitherIndexFollowsThePixelAndTheDab) {
+    std::set<int> starts;
+    for (int64_t v : {-3, 0, 1, 7, 500}) {
+        for (int64_t h : {-250, -1, 0, 1, 189, 190, 191, 30000}) {
+            const int at = BERandomData::DitherIndex(h, v, 0x50000, 0x70000);
+            ASSERT_GE(at, 0);
+            ASSERT_LT(at, BERandomData::kRingLength);
+            EXPECT_EQ(BERandomData::DitherIndex(h + 1, v, 0x50000, 0x70000), (at + 1) % BERandomData::kRingLength);
+        }
+        starts.insert(BERandomData::DitherIndex(0, v, 0x50000, 0x70000));
+    }
+    EXPECT_EQ(starts.size(), 5u) << "rows start apart";
+    std::set<int> dabs;
+    for (int32_t dx : {0, 0x100, 0x8000, 0x10000, -0x10000, 0x7FFFFF00})
+        dabs.insert(BERandomData::DitherIndex(10, 10, dx, 0x30000));
+    EXPECT_GE(dabs.size(), 5u) << "dabs that move by 1/256 pixel or more start apart";
+}
+
+// What a recording's start and a replayed seed restart: the colour jitter
+// reads its tokens from their first places again and the engine stream
+// follows the program-wide seed.
+TEST(BERandomData, RestartRepeatsTheJitterAndTheEngineStream) {
+    const int saved = seed;
+    const bool going = random_going;
+    auto draw = [] {
+        std::vector<double> values;
+        for (int i = 0; i < 200; ++i) values.push_back(double(jitterRandomHelper.next_token()));
+        for (int i = 0; i < 20; ++i) values.push_back(urand());
+        return values;
+    };
+    seed = 31337;
+    random_going = true;
+    restart_brush_random_streams();
+    const std::vector<double> first = draw();
+    FixRand();
+    seed = 31337;
+    restart_brush_random_streams();
+    EXPECT_EQ(draw(), first);
+    seed = 31338;
+    restart_brush_random_streams();
+    EXPECT_NE(draw(), first);
+    seed = saved;
+    random_going = going;
 }
 
 TEST(ColorConverter, TablesHoldTheirTellingRows) {

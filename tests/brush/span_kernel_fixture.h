@@ -79,6 +79,12 @@ protected:
     }
     static int cursor() { return int(beRandomHelper.thread_cursor() - beRandomHelper.m_airrand); }
     static void set_cursor(int at) { beRandomHelper.thread_cursor() = beRandomHelper.m_airrand + at; }
+    // Places the rows so that their first pixel's dither token is ring token
+    // `token` (for the state's dab position).
+    void dither_from(int token) {
+        const int at0 = BERandomData::DitherIndex(0, span_v, state().dab_x, state().dab_y);
+        span_h = (token - at0 + BERandomData::kRingLength) % BERandomData::kRingLength;
+    }
 
     // Runs `proc` over `count` pixels from `at` of the fixture's rows.
     void run(vector_proc proc, int mode, int count, int at = 0, uint16_t rows = 0) {
@@ -92,6 +98,8 @@ protected:
         m.sel = sel.data() + at;
         m.wet = wet.data() + at;
         m.depth = depth.data() + at;
+        m.h = span_h + at;
+        m.v = span_v;
         proc(&m, &state());
     }
 
@@ -106,6 +114,8 @@ protected:
         depth.assign(n, 0);
     }
 
+    // The document column of the rows' first pixel, and their row.
+    int32_t span_h = 0, span_v = 0;
     std::vector<uint32_t> dst, clone, sel;
     // The second cell row of wet spans (water cells, or the picture's
     // pixels) and the depth row of impasto spans.

@@ -12,7 +12,9 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_tool_host.h"
 #include "brush/engine/dab_output.h"
+#include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -28,6 +30,7 @@ struct stroke_dab {
     Point at;
     int32_t x, y; // 16.16 position
     pen_header* dab;
+    int16_t width, height; // of the dab, kept as the dab may be freed after it is stored
 };
 
 // What the test's host sees of the engine.
@@ -43,7 +46,8 @@ stroke_host_record* g_stroke_host = nullptr;
 // The store the test installs: records the dab, then stores it for real.
 void stroke_recording_store(void* pen, Point at, int* position, void* target,
                             brush_state_record* state) {
-    g_stroke_host->dabs.push_back({at, position[0], position[1], static_cast<pen_header*>(pen)});
+    auto* dab = static_cast<pen_header*>(pen);
+    g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
     g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
     pen_store(pen, at, position, target, state);
 }
@@ -195,6 +199,103 @@ TEST_F(StrokeTest, DabsFollowTheSpacingAcrossSegmentsAndPaintThePicture) {
                 << x << "," << y;
         }
     done_with_undo();
+}
+
+// A media tool's dynamic dab: its stamp's radius and centre move along the
+// segment (t from 0 to 1); one speckle sits at the centre. It notes every
+// place it is asked about.
+class MovingStampDab : public IDynamicDab {
+public:
+    bool OffsetDynamicStamp() const override { return offset; }
+    void GetDynamicStampBoundingBoxCenter(float t, float& x, float& y) const override {
+        x = 200 + 40 * t;
+        y = 150;
+    }
+    void GetDynamicStampRadius(float t, float& r) const override {
+        asked.push_back(t);
+        r = 4 + 4 * t;
+    }
+    unsigned GetSpeckleCount() const override { return 1; }
+    void GetSpecklePosAndOpacity(unsigned, float t, float& x, float& y, float& o) const override {
+        GetDynamicStampBoundingBoxCenter(t, x, y);
+        o = 1;
+    }
+    float GetSpeckleRelativeRadius() const override { return 0.1f; }
+    float GetCurrentRadius(float, float) const override { return 8.0f; }
+    bool offset = false;
+    mutable std::vector<float> asked;
+};
+
+class SmallestBrushHost : public IBrushToolHost {
+public:
+    float max_brush_radius() override { return radius; }
+    float radius = 250.0f;
+};
+
+// A dynamic dab is stamped for its place along the segment: the engine asks
+// it about that place (the fraction), grows its radius by the speckles' room,
+// keeps it within twice the largest brush radius, centres the stamp on the
+// point or on the dab's own centre, and spaces the stamps by its current
+// radius.
+TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
+    SmallestBrushHost tools;
+    BrushToolHost::set(&tools);
+    glbOrvella.bdef.dab_type = 52;
+    MovingStampDab dab;
+    ASSERT_EQ(build_dynamic_stamp_speckles(dab, nullptr), 0);
+    stroke_open_undo(); // as a stroke's first point does
+    struct Case {
+        const char* what;
+        bool offset;
+        float largest;
+        int32_t fraction;
+        float t;       // the place the dab is asked about
+        Point at;      // where the stamp lands
+        int16_t side;  // of its square: the radius r(t) + 10 x 0.1, or twice the largest
+    };
+    const Case cases[] = {
+        {"on the point", false, 250, 0x4000, 0.25f, {100, 100}, 14},
+        {"on the dab's centre", true, 250, 0x4000, 0.25f, {150, 210}, 14},
+        {"at the segment's end", false, 250, 0x10000, 1.0f, {100, 100}, 20},
+        {"within twice the largest radius", false, 2, 0x10000, 1.0f, {100, 100}, 10},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        dab.offset = k.offset;
+        dab.asked.clear();
+        tools.radius = k.largest;
+        host.dabs.clear();
+        BrushSavePnt p = stroke_point(100, 100);
+        BrushTrackingState state{&p, 0, 0, 0};
+        output_point(&dab, 0, &state, params, clone, k.fraction);
+        ASSERT_EQ(dab.asked, std::vector<float>{k.t});
+        ASSERT_EQ(host.dabs.size(), 1u);
+        EXPECT_EQ(host.dabs[0].at.h, k.at.h);
+        EXPECT_EQ(host.dabs[0].at.v, k.at.v);
+        EXPECT_EQ(host.dabs[0].width, k.side);
+        EXPECT_EQ(host.dabs[0].height, k.side);
+        EXPECT_NE(PixelAt(doc, k.at.h, k.at.v), 0x00FFFFFFu) << "the speckle at the stamp's centre";
+        EXPECT_EQ(p.x, 100 << 16) << "the point is left as it was";
+    }
+
+    // Along a segment of 20 pixels the stamps lie every 2 pixels (a quarter
+    // of the dab's current radius of 8), each asked about its own place.
+    tools.radius = 250;
+    dab.offset = false;
+    dab.asked.clear();
+    host.dabs.clear();
+    lastpoint[0] = stroke_point(100, 100);
+    phase_init[0] = false;
+    int remaining = 20 << 16;
+    output_next_point(&dab, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_EQ(host.dabs.size(), 10u);
+    ASSERT_EQ(dab.asked.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(host.dabs[i].x, int32_t(102 + 2 * i) << 16) << i;
+        EXPECT_NEAR(dab.asked[i], 0.1 * double(i + 1), 1e-4) << i;
+    }
+    EXPECT_EQ(remaining, 0);
+    BrushToolHost::set(nullptr);
 }
 
 TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {

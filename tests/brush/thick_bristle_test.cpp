@@ -1,16 +1,21 @@
-// The thick bristle kind: its bristles become the speckles of stamps laid
-// along each step. Real strokes must paint, stay inside the rectangle they
-// report, keep to the selection and give the same pixels for one seed
-// whatever the thread count.
+// The thick bristle kind: its bristles become the speckles of stamps that
+// the engine lays along the stroke at its dab spacing, with the brush as
+// their dynamic dab, through the method's store. Real strokes must paint,
+// keep to the selection and give the same pixels for one seed whatever the
+// thread count.
 #include <memory>
 
 #include <omp.h>
 
 #include "bristle_fixture.h"
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_host.h"
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "brush/kernels/span_procs.h"
 
 namespace bristle_testing {
 
@@ -23,6 +28,14 @@ public:
 
 } // namespace
 
+// Every rectangle the engine reports as painted.
+CRect g_thick_painted;
+void thick_painted(const Rect* r, int16_t, bool) {
+    if (r) g_thick_painted.Add(CRect(r->top, r->left, r->bottom - 1, r->right - 1));
+}
+canvas* g_thick_document = nullptr;
+void thick_open_undo() { init_undo(g_thick_document, false, 1, nullptr); }
+
 class ThickBristleTest : public BristleTest {
 protected:
     void SetUp() override {
@@ -31,14 +44,65 @@ protected:
         bdef_extras = built_bdef_extras = brush_def_extras{};
         bdef_extras.speckle_min_thickness = 0.5f;
         glbOrvella.bdef.dab_type = 48;
+        glbOrvella.bdef.advance = 0.25f;
+        glbOrvella.bdef.min_advance = 1.0f;
+        glbOrvella.BSR.cur_color = 0x00C03010u;
+        set_brush_state_opacity(0x10000);
+        glbOrvella.storeproc = pen_store;
+        vectorproc = pen_opacity;
+        tileproc = regular_tile;
+        glbFunc.output_point_update = thick_painted;
+        glbFunc.start_undo_stroke_start = thick_open_undo;
+        saved_globals = pfBrushGlobals;
     }
     void TearDown() override {
+        pfBrushGlobals = saved_globals;
+        globals.brushes[0] = nullptr;
+        if (g_thick_document && g_thick_document->get_latest_active_undo()) done_with_undo();
+        g_thick_document = nullptr;
+        main_drawing_picture = nullptr;
+        main_drawing_buffer = nullptr;
+        vectorproc = nullptr;
+        tileproc = nullptr;
+        glbFunc = OrvellaGlobalFunctions{};
         dispose_brush();
         deallocate_brush_buffers();
         bdef_extras = built_bdef_extras = brush_def_extras{};
         BrushToolHost::set(nullptr);
+        BrushHost::set(nullptr);
         BristleTest::TearDown();
     }
+    // A stroke of `count` samples from (x0, y0) to (x1, y1) through the
+    // engine, the brush as copy 0's tool; the union of the rectangles the
+    // engine reported painted.
+    CRect EngineStroke(CBristleBrush& b, canvas* c, float x0, float y0, float x1, float y1, int count = 20) {
+        main_drawing_picture = c;
+        main_drawing_buffer = c;
+        g_thick_document = c;
+        pfBrushGlobals = &globals;
+        globals.brushes[0] = &b;
+        g_thick_painted.Nullify();
+        StrokeParams params;
+        StructuredCloneParams clone;
+        for (int i = 0; i < count; ++i) {
+            const float t = count > 1 ? float(i) / float(count - 1) : 0.0f;
+            BrushSavePnt p;
+            p.x = int32_t((x0 + (x1 - x0) * t) * 65536);
+            p.y = int32_t((y0 + (y1 - y0) * t) * 65536);
+            p.pressure = 0x10000;
+            p.time = i;
+            if (i == 0)
+                BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);
+            else
+                BrushEngine_brush_next_point(&p, params, clone, false, 0, nullptr, 0.0, nullptr);
+        }
+        BrushEngine_brush_draw_end(0);
+        if (c->get_latest_active_undo()) done_with_undo();
+        globals.brushes[0] = nullptr;
+        pfBrushGlobals = saved_globals;
+        return g_thick_painted;
+    }
+    CBrushGlobals* saved_globals = nullptr;
     std::unique_ptr<CBristleBrush> Thick() {
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(34, &globals));
         EXPECT_NE(b, nullptr);
@@ -57,7 +121,7 @@ TEST_F(ThickBristleTest, StrokePaintsInsideItsRectangle) {
     std::unique_ptr<CBristleBrush> b = Thick();
     ASSERT_NE(b, nullptr);
     const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 20, 20, 90, 60);
+    const CRect r = EngineStroke(*b, c, 20, 20, 90, 60);
     ASSERT_FALSE(r.IsEmpty());
     ExpectChangesInside(before, c, r);
     // The stroke's start is stamped too, not only the later steps.
@@ -68,10 +132,13 @@ TEST_F(ThickBristleTest, SelectionKeepsPaintInside) {
     canvas* c = Document(64, 96, 0x00FFFFFFu);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
-    glbOrvella.BSR.span_mode = 2;
+    struct InsideSelection : IBrushHost {
+        int selection_draw_mode() override { return 2; }
+    } selection;
+    BrushHost::set(&selection); // the fixture's tear-down takes it back
     std::unique_ptr<CBristleBrush> b = Thick();
     ASSERT_NE(b, nullptr);
-    Stroke(*b, c, 10, 32, 90, 32);
+    EngineStroke(*b, c, 10, 32, 90, 32);
     int inside = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 96; ++x) {
@@ -97,7 +164,7 @@ TEST_F(ThickBristleTest, SameSeedSamePixelsForAnyThreadCount) {
         std::unique_ptr<CBristleBrush> b = Thick();
         ASSERT_NE(b, nullptr);
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
-        Stroke(*b, c, 15, 15, 100, 60, 16);
+        EngineStroke(*b, c, 15, 15, 100, 60, 16);
         const Image img = ReadAll(c);
         if (first.empty())
             first = img;
@@ -107,15 +174,37 @@ TEST_F(ThickBristleTest, SameSeedSamePixelsForAnyThreadCount) {
     omp_set_num_threads(threads);
 }
 
-TEST_F(ThickBristleTest, WithoutTheStampSlotTheBristlesOnlyMove) {
-    canvas* c = Document(48, 64);
-    g_bristle_services.stamp_coverage = nullptr;
-    std::unique_ptr<CBristleBrush> b = Thick();
-    ASSERT_NE(b, nullptr);
-    const Image before = ReadAll(c);
-    const CRect r = Stroke(*b, c, 10, 10, 50, 30);
-    EXPECT_TRUE(r.IsEmpty());
-    EXPECT_TRUE(ReadAll(c) == before);
+// The stamps lie along the stroke at the engine's spacing: a short stroke
+// lays fewer than a long one, and each is composed for its own place
+// between the samples (the brush is asked for its bristles there).
+TEST_F(ThickBristleTest, StampsFollowTheEnginesSpacing) {
+    struct Counting : CBristleBrush {
+        using CBristleBrush::CBristleBrush;
+        void GetDynamicStampRadius(float t, float& r) const override {
+            places.push_back(t);
+            CBristleBrush::GetDynamicStampRadius(t, r);
+        }
+        mutable std::vector<float> places;
+    };
+    std::vector<size_t> stamps;
+    for (float length : {20.0f, 60.0f}) {
+        canvas* c = Document(64, 96);
+        Counting b(34, &globals);
+        ASSERT_TRUE(b.Init());
+        ASSERT_EQ(b.SetUp(), 0);
+        EngineStroke(b, c, 10, 30, 10 + length, 30, 9);
+        ASSERT_FALSE(b.places.empty());
+        EXPECT_EQ(b.places.front(), 1.0f) << "the first point's stamp";
+        bool inside = false;
+        for (float t : b.places) {
+            EXPECT_GT(t, 0.0f);
+            EXPECT_LE(t, 1.0f);
+            inside = inside || t < 0.99f;
+        }
+        EXPECT_TRUE(inside) << "stamps between the samples";
+        stamps.push_back(b.places.size());
+    }
+    EXPECT_GT(stamps[1], stamps[0]);
 }
 
 TEST_F(ThickBristleTest, GoldenStroke) {
@@ -124,7 +213,7 @@ TEST_F(ThickBristleTest, GoldenStroke) {
     glbOrvella.bdef.min_radius_fraction = 0.4f;
     std::unique_ptr<CBristleBrush> b = Thick();
     ASSERT_NE(b, nullptr);
-    Stroke(*b, c, 14, 14, 82, 48);
+    EngineStroke(*b, c, 14, 14, 82, 48);
     ExpectGolden(c, "bristle_thick");
 }
 

@@ -1,7 +1,6 @@
 // Pixel saving for undo: opening entries, tile ranges of area saves, saves on
 // first touch, suspended undo and saves that run out of memory.
 #include "platform/classic/memory.h"
-#include "prefs/record_store.h"
 #include "undo_fixture.h"
 
 namespace {
@@ -213,22 +212,14 @@ TEST_F(UndoOpeningTest, FloatingSelectionIsDroppedExceptByItsOwnOperations) {
 TEST_F(UndoOpeningTest, UndoLevelsComeFromTheFirstByteOfTheirRecord) {
     struct Case {
         int byte; // -1: no record
+        size_t size;
         int levels;
     };
-    for (const Case& k : {Case{-1, 32}, Case{0, 32}, Case{9, 9}, Case{255, 255}}) {
+    for (const Case& k : {Case{-1, 0, 32}, Case{0, 4, 32}, Case{9, 4, 9}, Case{255, 1, 255}, Case{3, 0, 32}}) {
         SCOPED_TRACE(k.byte);
-        const std::string path = mRoot + "/prefs" + std::to_string(k.byte + 1) + ".db";
-        SQLiteHelper store(TKvoStringUTF8(path.c_str()), false);
-        ASSERT_TRUE(store.IsOpen());
-        if (k.byte >= 0) {
-            Handle h = NewHandle(4);
-            ASSERT_NE(h, nullptr);
-            (*h)[0] = char(k.byte);
-            ASSERT_TRUE(store.AddWithDefinedId(h, FourCC("UNPR"), 0, TKvoStringUTF8("")));
-            DisposeHandle(h);
-        }
+        const uint8_t record[4] = {uint8_t(k.byte), 1, 2, 3};
         max_undo_vector[0] = 5;
-        load_undo_levels(store);
+        load_undo_levels(k.byte < 0 ? nullptr : record, k.size);
         EXPECT_EQ(max_undo_vector[0], k.levels);
     }
 }

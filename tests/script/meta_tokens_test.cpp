@@ -2,6 +2,7 @@
 // of the random seed token, and the list elements they describe.
 #include "script_text_fixture.h"
 
+#include "brush/engine/be_random_data.h"
 #include "script/meta_tokens.h"
 #include "script/playback.h"
 #include "script/script_list.h"
@@ -88,6 +89,24 @@ TEST_F(MetaTokens, RandomSeedForms) {
     EXPECT_EQ(probe.value, 7);
     // A short form, as older scripts hold it, writes one number.
     EXPECT_EQ(toText(hex({0, 105, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8})), "start_random 8\n");
+
+    // Replayed, the seed restarts the brush's random streams as the
+    // recording's start did: the colour jitter from its first token, the
+    // engine stream from the seed.
+    const auto replayed = hex({0, 105, 0, 0, 0, 0, 0, 16, 0, 0, 0, 77, 0, 0, 0, 3});
+    for (int pass = 0; pass < 2; ++pass) {
+        jitterRandomHelper.next_token();
+        urand();
+        session_channel* r = session_init(1, replayed.data(), replayed.size());
+        token_header h;
+        ASSERT_EQ(session_get_header(r, &h), 0);
+        ASSERT_TRUE(proc_start_rnd(kRequestReplay, r, &h, nullptr, false));
+        session_dispose(r);
+        EXPECT_EQ(seed, 77);
+        EXPECT_EQ(probe.value, 3);
+        EXPECT_EQ(jitterRandomHelper.thread_cursor(), jitterRandomHelper.m_airrand);
+        EXPECT_EQ(eng_seed, 77);
+    }
     Zantiq::Orvella::Script::RegisterBrushSeed(nullptr);
 }
 

@@ -52,27 +52,38 @@ TEST_F(ScriptText, SliderValueForms) {
     EXPECT_EQ(line([] { output_string("s", "a b"); }), "s a b\n");
 }
 
-TEST_F(ScriptText, DatesReadBackToTheSecond) {
-    DateTimeRec r{2026, 12, 15, 14, 5, 30, 3};
-    unsigned char s[256];
-    DTR2string(&r, s);
-    const std::string text(reinterpret_cast<char*>(s + 1), s[0]);
-    EXPECT_EQ(text, "date Tue, Dec 15, 2026 time 2:05:30 PM");
-    std::string lineText = text + "\r";
-    char* cur = lineText.data();
+TEST_F(ScriptText, DatesAreWrittenToTheMinuteAndReadWithOrWithoutSeconds) {
+    struct Case {
+        DateTimeRec record;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{2026, 12, 15, 14, 5, 30, 3}, "date Tue, Dec 15, 2026 time 2:05 PM"},
+        {{2026, 1, 1, 0, 0, 0, 5}, "date Thu, Jan 1, 2026 time 12:00 AM"},
+        {{2026, 1, 1, 12, 59, 59, 5}, "date Thu, Jan 1, 2026 time 12:59 PM"},
+    };
+    for (const Case& k : cases) {
+        unsigned char s[256];
+        DTR2string(&k.record, s);
+        const std::string text(reinterpret_cast<char*>(s + 1), s[0]);
+        EXPECT_EQ(text, k.text);
+        // Read back, the record keeps everything but its seconds.
+        std::string lineText = text + "\r";
+        char* cur = lineText.data();
+        DateTimeRec back{};
+        ASSERT_TRUE(string2DTR(&cur, &back)) << text;
+        DateTimeRec expected = k.record;
+        expected.second = 0;
+        EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0) << text;
+    }
+    // The older form with seconds, and a date without a time, read too.
+    std::string withSeconds = "date Tue, Dec 15, 2026 time 2:05:30 PM\r";
+    char* cur = withSeconds.data();
     DateTimeRec back{};
     ASSERT_TRUE(string2DTR(&cur, &back));
-    EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
-
-    DateTimeRec midnight{2026, 1, 1, 0, 0, 0, 5};
-    DTR2string(&midnight, s);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(s + 1), s[0]), "date Thu, Jan 1, 2026 time 12:00:00 AM");
-    // The short form without seconds, and a date without a time, read too.
-    std::string shortForm = "date Thu, Jan 1, 2026 time 12:05 PM\r";
-    cur = shortForm.data();
-    ASSERT_TRUE(string2DTR(&cur, &back));
-    EXPECT_EQ(back.hour, 12);
+    EXPECT_EQ(back.hour, 14);
     EXPECT_EQ(back.minute, 5);
+    EXPECT_EQ(back.second, 30);
     std::string noTime = "date Thu, Jan 1, 2026\r";
     cur = noTime.data();
     ASSERT_TRUE(string2DTR(&cur, &back));
@@ -84,7 +95,7 @@ TEST_F(ScriptText, DatesReadBackToTheSecond) {
 const char* const kAllForms =
     "is_orvella_3\n"
     "script_version_number version 1\n"
-    "start_time date Tue, Dec 15, 2026 time 2:05:30 PM\n"
+    "start_time date Tue, Dec 15, 2026 time 2:05 PM\n"
     "artist_name \"Ann\"\n"
     "artist_name \"Bea\"\n"
     "instruction_string \"\"\n"
@@ -100,7 +111,7 @@ const char* const kAllForms =
     "pnt x 10.500000 y -3.500000 time 100 prs 0.500000 tlt 0.000000 brg 0.000000 whl 1.000000 rot 0.000000\n"
     "pnt x 11.000000 y -3.000000 time 101 prs 0.750000 tlt 0.250000 brg 0.000000 whl 1.000000 rot 0.000000\n"
     "stroke_end\n"
-    "end_time date Tue, Dec 15, 2026 time 2:06:00 PM\n";
+    "end_time date Tue, Dec 15, 2026 time 2:06 PM\n";
 
 TEST_F(ScriptText, TextReadWrittenAndReadAgainIsStable) {
     SetScriptVersionNumber(3);
@@ -191,6 +202,8 @@ TEST_F(ScriptText, ReaderFailuresNameTheLine) {
         {"unknown keyword", "stroke_start\nstroke_end\nno_such_command 1\n", "Unknown command", 3},
         {"trailing text", "stroke_start extra\n", "Unexpected text", 1},
         {"line too long", "artist_name \"" + std::string(300, 'a') + "\"\n", "longer than 255", 1},
+        {"rest of a long line", "start_time date Tue, Dec 15, 2026" + std::string(230, ' ') + "x\n", "longer than 255", 2},
+        {"after a long line", std::string(300, ' ') + "\nbogus\n", "Unknown command", 3},
         {"number too large", "bristle_count 70000\n", "too large", 1},
         {"fixed too large", "pnt x 1e30 y 0 time 0\n", "too large", 1},
         {"tilt without bearing", "pnt x 1 y 2 time 3 prs 1 tlt 0.5\n", "keyword is missing", 1},
@@ -209,6 +222,48 @@ TEST_F(ScriptText, ReaderFailuresNameTheLine) {
         EXPECT_NE(alerts.shown[0].find("(line " + std::to_string(k.line) + ")"), std::string::npos)
             << k.what << ": " << alerts.shown[0];
     }
+}
+
+// A line longer than a script line is read as pieces: 256 characters
+// without a line end, then the rest, each counted as a line.
+TEST_F(ScriptText, LongLinesAreReadAsPieces) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string same_as; // text giving the same session
+    };
+    const Case cases[] = {
+        {"white space", std::string(300, ' ') + "\nstroke_start\n", "stroke_start\n"},
+        {"exactly 256 before the line end", "stroke_start" + std::string(244, ' ') + "\nstroke_end\n",
+         "stroke_start\nstroke_end\n"},
+        {"a command whose text fits the first piece",
+         "start_time date Tue, Dec 15, 2026 time 2:05 PM" + std::string(260, ' ') + "\r\nstroke_start\r\n",
+         "start_time date Tue, Dec 15, 2026 time 2:05 PM\nstroke_start\n"},
+        {"two pieces and the rest", std::string(600, '\t') + "\n", ""},
+    };
+    for (const Case& k : cases) {
+        alerts.shown.clear();
+        bool ok = false;
+        const auto bytes = fromText(k.text, &ok);
+        EXPECT_TRUE(ok) << k.what << ": " << (alerts.shown.empty() ? "" : alerts.shown[0]);
+        EXPECT_EQ(bytes, fromText(k.same_as)) << k.what;
+    }
+    // The pieces of the reader itself.
+    char* buf = nullptr;
+    size_t len = 0;
+    std::FILE* f = open_memstream(&buf, &len);
+    std::fputs((std::string(300, 'a') + "\nb\n").c_str(), f);
+    std::fclose(f);
+    f = fmemopen(buf, len, "r");
+    char line[257];
+    ASSERT_TRUE(getline_scriptin(f, line, 256));
+    EXPECT_EQ(std::string(line), std::string(256, 'a'));
+    ASSERT_TRUE(getline_scriptin(f, line, 256));
+    EXPECT_EQ(std::string(line), std::string(44, 'a') + "\r");
+    EXPECT_FALSE(getline_scriptin(f, line, 256));
+    EXPECT_EQ(std::string(line), "b\r");
+    std::fclose(f);
+    std::free(buf);
 }
 
 TEST_F(ScriptText, BlankFilesReadAsEmptySessions) {

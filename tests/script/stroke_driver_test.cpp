@@ -8,6 +8,8 @@
 
 #include <png.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -162,13 +164,19 @@ protected:
     DocumentHost host;
 };
 
-// Channel steps two paintings of the same strokes may differ by: the dabs'
-// dithering is not the same from one run to the next.
-constexpr int kDitherSlack = 8;
-bool NearColour(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > kDitherSlack) return false;
-    return true;
+// The first pixels where two paintings differ, for a failure message.
+std::string Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+    if (a.size() != b.size()) return "sizes differ";
+    std::string out;
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && count++ < 5) {
+            char line[96];
+            std::snprintf(line, sizeof line, " (%d,%d) %06x/%06x", int(i % size_t(width)), int(i / size_t(width)),
+                          unsigned(a[i] & 0xFFFFFF), unsigned(b[i] & 0xFFFFFF));
+            out += line;
+        }
+    return std::to_string(count) + " pixels differ:" + out;
 }
 
 std::tuple<int, int, int, int> Sides(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
@@ -221,7 +229,7 @@ TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
 
     const std::vector<std::vector<std::pair<double, double>>> strokes = {
         {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
-    const std::vector<uint32_t> px = Pixels();
+    std::vector<uint32_t> px = Pixels();
     int painted = 0;
     for (int y = 0; y < doc->height; ++y)
         for (int x = 0; x < doc->width; ++x) {
@@ -249,10 +257,8 @@ TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
         ASSERT_TRUE(ReadGoldenPng(golden, expected, w, h)) << golden;
         ASSERT_EQ(w, doc->width);
         ASSERT_EQ(h, doc->height);
-        int differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i)
-            if (!NearColour(expected[i], px[i])) ++differing;
-        EXPECT_EQ(differing, 0);
+        for (uint32_t& v : px) v &= 0xFFFFFF; // the golden image holds the colours alone
+        EXPECT_TRUE(px == expected) << Differences(expected, px, w);
     }
 
     // Each undo takes back one stroke; after three the canvas is blank.
@@ -261,6 +267,31 @@ TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
         EXPECT_EQ(UndoEntries(), left);
     }
     for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
+}
+
+// "undo" and "redo" lines read, write back and play on the document.
+TEST_F(StrokeDriver, UndoAndRedoLinesPlayOnTheDocument) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(128));
+    ASSERT_TRUE(PlayFile("three_strokes.txt"));
+    ASSERT_EQ(UndoEntries(), 3);
+    bool ok = false;
+    const auto steps = fromText("undo\nundo\nredo\n", &ok);
+    ASSERT_TRUE(ok) << (alerts.shown.empty() ? "" : alerts.shown[0]);
+    EXPECT_EQ(steps, hex({0, 35, 0, 0, 0, 0, 0, 8, 0, 35, 0, 0, 0, 0, 0, 8, 0, 154, 0, 0, 0, 0, 0, 8}));
+    EXPECT_EQ(toText(steps), "undo\nundo\nredo\n");
+    ASSERT_TRUE(playback_session(steps.data(), steps.size(), "steps", false));
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+    EXPECT_EQ(UndoEntries(), 2);
+    EXPECT_EQ(countqueue(doc->get_redo_stack()), 1);
+    EXPECT_NE(Pixel(22, 60) & 0xFFFFFF, kBlank) << "the second stroke is back";
+    EXPECT_EQ(Pixel(84, 80), kBlank) << "the third stays undone";
+
+    // Nothing may follow the keyword.
+    alerts.shown.clear();
+    fromText("undo 2\n", &ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("Unexpected text"), std::string::npos) << alerts.shown[0];
 }
 
 TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
@@ -344,23 +375,87 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     ASSERT_NO_FATAL_FAILURE(NewDocument(480, 30.0f));
     const std::vector<uint32_t> serial = paint(1);
     g_max_num_threads = workers;
-    ASSERT_EQ(parallel.size(), serial.size());
-    // The dabs' dithering may round a channel of a pixel a few steps apart
-    // between two runs; paint missing from a tile differs by far more.
-    int differing = 0;
-    for (size_t i = 0; i < serial.size(); ++i) {
-        bool near = true;
-        for (int shift = 0; shift < 32; shift += 8)
-            if (std::abs(int((parallel[i] >> shift) & 255) - int((serial[i] >> shift) & 255)) > 2 * kDitherSlack) near = false;
-        if (!near) {
-            if (differing < 5)
-                ADD_FAILURE() << i % 480 << "," << i / 480 << std::hex << " parallel " << parallel[i] << " serial "
-                              << serial[i];
-            ++differing;
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    // Bit for bit: a pixel's dither does not depend on the thread painting it.
+    EXPECT_TRUE(parallel == serial) << Differences(serial, parallel, 480);
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
+}
+
+// A script paints the same pixels every time it is played, whatever the
+// number of threads and whatever was painted before it.
+TEST_F(StrokeDriver, PlayingAScriptAgainGivesTheSamePixels) {
+    const int threads = omp_get_max_threads();
+    const int workers = g_max_num_threads;
+    std::vector<uint32_t> first;
+    for (int n : {threads, 1, 3, threads}) {
+        SCOPED_TRACE(n);
+        omp_set_num_threads(n);
+        g_max_num_threads = std::min(n, workers);
+        if (doc) {
+            doc->dispose_undo_redo();
+            canvas::SetCanvasMainBuffer(nullptr);
+            dispose_picture(doc);
+            doc = nullptr;
+        }
+        ASSERT_NO_FATAL_FAILURE(NewDocument(128, 9.0f));
+        ASSERT_TRUE(PlayFile("three_strokes.txt"));
+        const std::vector<uint32_t> px = Pixels();
+        if (first.empty())
+            first = px;
+        else
+            EXPECT_TRUE(px == first) << Differences(first, px, 128);
+    }
+    omp_set_num_threads(threads);
+    g_max_num_threads = workers;
+}
+
+// Strokes painted live while a recording runs, and the recording replayed on
+// the same start, give the same pixels bit for bit.
+TEST_F(StrokeDriver, RecordedStrokesReplayToTheLivePixels) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(160, 6.0f));
+    session_channel* c = recordingMemoryChannel();
+    // Fractional positions, steps longer than a token's narrow step, a
+    // time running backwards and pressures finer than the recording keeps.
+    struct Point3 {
+        double x, y, pressure;
+        int time;
+    };
+    const std::vector<std::vector<Point3>> strokes = {
+        {{10.3, 12.77, 0.81234, 0}, {31.9, 15.01, 0.7, 3}, {55.55, 20.2, 0.333, 400}, {60.1, 70.7, 1.0, 401}},
+        {{150.2, 5.5, 0.5, 1000}, {20.6, 150.4, 0.25, 990}, {21.0, 151.9, 0.99, 1200}},
+    };
+    for (const auto& stroke : strokes) {
+        std::vector<BrushSavePnt> points;
+        for (const Point3& q : stroke) {
+            BrushSavePnt p;
+            p.x = int32_t(q.x * 65536);
+            p.y = int32_t(q.y * 65536);
+            p.pressure = int32_t(q.pressure * 65536);
+            p.time = q.time;
+            p.tilt = 0x1234;
+            points.push_back(p);
+        }
+        BrushSavePnt p = points[0];
+        ASSERT_TRUE(draw_first_point(&p));
+        for (size_t i = 1; i < points.size(); ++i) {
+            p = points[i];
+            draw_next_point(&p);
+        }
+        draw_end();
+    }
+    const std::vector<uint32_t> live = Pixels();
+    const std::vector<unsigned char> recorded = written(c);
+    token_end(c);
+    session_dispose(c);
+
+    doc->dispose_undo_redo();
+    canvas::SetCanvasMainBuffer(nullptr);
+    dispose_picture(doc);
+    doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewDocument(160, 6.0f));
+    ASSERT_TRUE(playback_session(recorded.data(), recorded.size(), "recorded", false));
+    EXPECT_EQ(player.strokes_played(), 2);
+    const std::vector<uint32_t> replayed = Pixels();
+    EXPECT_TRUE(replayed == live) << Differences(live, replayed, 160);
 }
 
 TEST_F(StrokeDriver, PlaybackMapsPointsOntoItsDestination) {

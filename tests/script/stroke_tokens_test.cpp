@@ -2,6 +2,7 @@
 // reading older versions, and the point lines of the text form.
 #include "script_text_fixture.h"
 
+#include "script/recorded_stroke.h"
 #include "script/stroke_tokens.h"
 
 #include <cmath>
@@ -24,6 +25,26 @@ protected:
             start = end + 1;
         }
         return lines;
+    }
+    // The points a session's stroke tokens give when replayed.
+    static std::vector<BrushSavePnt> replayed(const std::vector<unsigned char>& bytes) {
+        struct Collector : Zantiq::Orvella::Script::IStrokePlayer {
+            bool StrokeStart(playback_state*) override { return true; }
+            bool StrokePoint(playback_state*, const BrushSavePnt& p) override {
+                points.push_back(p);
+                return true;
+            }
+            bool StrokeEnd(playback_state*) override { return true; }
+            std::vector<BrushSavePnt> points;
+        } collector;
+        Zantiq::Orvella::Script::RegisterStrokePlayer(&collector);
+        session_channel* r = session_init(1, bytes.data(), bytes.size());
+        token_header h;
+        while (session_get_header(r, &h) == 0)
+            EXPECT_TRUE(to_table[h.token].handler(kRequestReplay, r, &h, nullptr, false));
+        session_dispose(r);
+        Zantiq::Orvella::Script::RegisterStrokePlayer(nullptr);
+        return collector.points;
     }
     static BrushSavePnt point(int32_t x, int32_t y = 0, int32_t time = 0) {
         BrushSavePnt p;
@@ -120,32 +141,60 @@ TEST_F(StrokeTokens, DeltaCodingNeverDrifts) {
         BrushSavePnt p = point(i * 100, 0, i * 300);
         p.pressure = i == 3 ? 0x10000 : i == 4 ? 0xFF00 : i == 5 ? 0x80FF : 0x8000;
         pts.push_back(p);
-        rec_point(&p);
+        BrushSavePnt recorded = p;
+        rec_point(&recorded);
     }
     const auto b = written(c);
-    session_channel* r = session_init(1, b.data(), b.size());
-    token_header h;
-    ASSERT_EQ(session_get_header(r, &h), 0);
-    // Walk the decoded points through replay of the text writer's lines.
-    const auto lines = pointLines(b);
-    ASSERT_EQ(lines.size(), 20u);
+    const auto decoded = replayed(b);
+    ASSERT_EQ(decoded.size(), 20u);
     for (int i = 0; i < 20; ++i) {
-        double x = 0, prs = 0;
-        int time = 0;
-        ASSERT_EQ(std::sscanf(lines[i].c_str(), "pnt x %lf y %*f time %d prs %lf", &x, &time, &prs), 3);
-        const int32_t decoded = int32_t(std::llround(x * 65536));
-        EXPECT_LE(std::abs(decoded - pts[i].x), 255) << i;
+        EXPECT_LE(std::abs(decoded[i].x - pts[i].x), 255) << i;
         if (i > 0) {
-            EXPECT_EQ(time, i * 255) << i; // steps of 300 are written as 255
+            EXPECT_EQ(decoded[i].time, i * 255) << i; // steps of 300 are written as 255
         }
         if (i == 3 || i == 4) {
-            EXPECT_EQ(prs, 1.0) << i;
+            EXPECT_EQ(decoded[i].pressure, 0x10000) << i;
         }
         if (i == 5 || i == 6) {
-            EXPECT_EQ(std::llround(prs * 65536), 0x8000) << i;
+            EXPECT_EQ(decoded[i].pressure, 0x8000) << i;
         }
     }
-    session_dispose(r);
+}
+
+// A recorded point is given back as its token will replay it: the point
+// painted live and the point replayed are the same, bit for bit, whatever
+// the delta coding drops (sub-1/256 pixel steps, pressure below 8 bits,
+// long time steps, the audio level of later points) and wherever a token
+// starts, wide steps included.
+TEST_F(StrokeTokens, RecordedPointsAreWhatTheirTokensReplay) {
+    session_channel* c = recordingMemoryChannel();
+    rec_stroke_start();
+    uint32_t noise = 99;
+    auto next = [&noise] { return noise = noise * 1103515245u + 12345u; };
+    std::vector<BrushSavePnt> live;
+    int32_t x = 0, t = 0;
+    for (int i = 0; i < 47; ++i) {
+        x += int32_t(next() % 600000) - 200000;
+        if (i == 13 || i == 30) x += 0x7FFFFF0; // a step too long for 16 bits
+        t += int32_t(next() % 700) - 50;
+        BrushSavePnt p;
+        p.x = x;
+        p.y = int32_t(next() % 3000000);
+        p.time = t;
+        p.pressure = int32_t(next() % 0x10100);
+        p.tilt = i % 7 == 0 ? 0xFFFF : int32_t(next() % 0x10000);
+        p.bearing = 0x1234;
+        p.wheel = int32_t(next() % 0x10001);
+        p.rotation = i > 25 ? 0x10000 : 0;
+        p.audio_level = float(i) / 47.0f;
+        rec_point(&p);
+        live.push_back(p);
+    }
+    rec_stroke_end();
+    const auto decoded = replayed(written(c));
+    ASSERT_EQ(decoded.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i)
+        EXPECT_EQ(std::memcmp(&decoded[i], &live[i], sizeof(BrushSavePnt)), 0) << "point " << i;
 }
 
 TEST_F(StrokeTokens, OlderVersionsReadWithDefaults) {
@@ -154,8 +203,7 @@ TEST_F(StrokeTokens, OlderVersionsReadWithDefaults) {
                         0, 0, 0, 0, 0, 0});
     const auto lines = pointLines(b);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "pnt x 1.000000 y 2.000000 time 3 prs 1.000000 tlt 0.000000 brg 0.000000 whl 1.000000 "
-                        "rot 0.000000");
+    EXPECT_EQ(lines[0], "pnt x    1.00 y    2.00 time 3 prs 1.00 tlt 0.00 brg 0.00 whl 1.00 rot 0.00");
 }
 
 TEST_F(StrokeTokens, TimesThatRunPastTheTopWrapWithoutFault) {
@@ -167,16 +215,44 @@ TEST_F(StrokeTokens, TimesThatRunPastTheTopWrapWithoutFault) {
     EXPECT_NE(lines[1].find("time -2147483640"), std::string::npos) << lines[1];
 }
 
-TEST_F(StrokeTokens, PointLines) {
-    bool ok = false;
-    const auto b = fromText("stroke_start\npnt x 1 y 2 time 3\npnt x -3.5 y 0 time 4 prs 1.7\nstroke_end\n", &ok);
-    ASSERT_TRUE(ok);
-    const auto lines = pointLines(b);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "pnt x 1.000000 y 2.000000 time 3 prs 1.000000 tlt 0.000000 brg 0.000000 whl 0.000000 "
-                        "rot 0.000000 aud 0");
-    EXPECT_EQ(lines[2].substr(0, 30), "pnt x -3.500000 y 0.000000 tim");
-    EXPECT_NE(lines[2].find("prs 1.000000"), std::string::npos);
+// Point lines are written in one fixed form (two decimals, no audio level)
+// and read in it and in the longer form written before, which could carry
+// the audio level at its end.
+TEST_F(StrokeTokens, PointLinesAreWrittenInOneFormAndReadInBoth) {
+    struct Case {
+        const char* line;    // as read
+        const char* written; // as written back
+    };
+    const Case cases[] = {
+        {"pnt x 1 y 2 time 3", "pnt x    1.00 y    2.00 time 3 prs 1.00 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
+        {"pnt x -3.5 y 0 time 4 prs 1.7", "pnt x   -3.50 y    0.00 time 4 prs 1.00 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
+        {"pnt x   10.50 y   -3.50 time 100 prs 0.50 tlt 0.25 brg 0.75 whl 1.00 rot 0.50",
+         "pnt x   10.50 y   -3.50 time 100 prs 0.50 tlt 0.25 brg 0.75 whl 1.00 rot 0.50"},
+        {"pnt x 10.500000 y -3.500000 time 100 prs 0.500000 tlt 0.250000 brg 0.000000 whl 1.000000 rot 0.000000 "
+         "aud 0.5",
+         "pnt x   10.50 y   -3.50 time 100 prs 0.50 tlt 0.25 brg 0.00 whl 1.00 rot 0.00"},
+        {"pnt x 12345.678 y 0.004 time -7 prs 0.5 aud -1",
+         "pnt x 12345.68 y    0.00 time -7 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00"},
+    };
+    for (const Case& k : cases) {
+        bool ok = false;
+        const auto b = fromText(std::string("stroke_start\n") + k.line + "\nstroke_end\n", &ok);
+        ASSERT_TRUE(ok) << k.line;
+        const auto lines = pointLines(b);
+        ASSERT_EQ(lines.size(), 3u) << k.line;
+        EXPECT_EQ(lines[1], k.written) << k.line;
+    }
+    // The recorded stroke writes its points in the same form.
+    BrushSavePnt p = point(0x28000, -0x38000, 100);
+    p.audio_level = 0.25f;
+    char* buf = nullptr;
+    size_t len = 0;
+    ochan = open_memstream(&buf, &len);
+    output_stroke_point(&p);
+    std::fclose(ochan);
+    ochan = nullptr;
+    EXPECT_EQ(std::string(buf, len), "pnt x    2.50 y   -3.50 time 100 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00\n");
+    std::free(buf);
 }
 
 } // namespace

@@ -66,8 +66,9 @@ TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
     }
     int32_t endX = pen.back().x, endY = pen.back().y;
     ToPicture(endX, endY);
-    EXPECT_LT(g_driver.back().p.x, endX) << "damping holds the stroke behind the pen";
-    EXPECT_GT(g_driver.back().p.x, endX - 6 * 65536);
+    EXPECT_LT(g_driver[g_driver.size() - 2].p.x, endX) << "damping holds the stroke behind the pen";
+    EXPECT_EQ(g_driver.back().p.x, endX) << "until the pen lifts";
+    EXPECT_EQ(g_driver.back().p.y, endY);
 
     // Paint along the stroke, none far from it.
     const Point mid = PicturePixel(40, 50);
@@ -84,6 +85,59 @@ TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
     EXPECT_EQ(DropperColors::get().ActiveColorValue(), Pixel(mid.h, mid.v) & 0xFFFFFFu);
     EXPECT_EQ(UndoEntries(), undoBefore + 1) << "a colour pick paints nothing";
     EXPECT_TRUE(g_driver.size() > 0 && !CDropperTool::droppering);
+}
+
+// Whatever the damping, in-betweens and merging held back, the stroke ends
+// where the pen was lifted: a fast straight drag, steps with a pause before
+// the release, a circle closed at its start.
+TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> pen;
+        double catchUp; // pixels the last stretch is at least long
+        float boost;
+    };
+    std::vector<std::pair<double, double>> circle, steps;
+    for (int i = 0; i <= 24; ++i)
+        circle.push_back({128 + 60 * std::cos(i * 2 * M_PI / 24), 128 + 60 * std::sin(i * 2 * M_PI / 24)});
+    for (int i = 0; i <= 9; ++i) steps.push_back({20 + 20 * i, 100});
+    for (int i = 0; i < 3; ++i) steps.push_back(steps.back()); // the pen rests, then lifts
+    const Case cases[] = {
+        {"straight drag", {{20, 60}, {120, 60}, {220, 60}}, 50, 1.0f},
+        {"steps and a pause", steps, 10, 1.0f},
+        {"steps without merging", steps, 10, 0.0f},
+        {"closed circle", circle, 5, 1.0f},
+    };
+    NewDocument(256);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stroke_tracking_settings() = StrokeTrackingSettings{};
+        glbOrvella.bdef.boost = c.boost;
+        g_driver.clear();
+        std::vector<BrushSavePnt> pen;
+        for (size_t i = 0; i < c.pen.size(); ++i)
+            pen.push_back(Sample(c.pen[i].first, c.pen[i].second, 0x10000, int32_t(i)));
+        DragOn(pen);
+        ASSERT_FALSE(g_driver.empty());
+        int32_t x = pen.back().x, y = pen.back().y;
+        ToPicture(x, y);
+        EXPECT_EQ(g_driver.back().p.x, x);
+        EXPECT_EQ(g_driver.back().p.y, y);
+        // Paint all along the last stretch the stroke drew, up to the lift point.
+        ASSERT_GE(g_driver.size(), 2u);
+        const BrushSavePnt& a = g_driver[g_driver.size() - 2].p;
+        const BrushSavePnt& b = g_driver.back().p;
+        for (int k = 0; k <= 8; ++k) {
+            const double t = k / 8.0;
+            const int h = int(std::floor((a.x + t * (b.x - a.x)) / 65536.0));
+            const int v = int(std::floor((a.y + t * (b.y - a.y)) / 65536.0));
+            EXPECT_NE(Pixel(h, v), kBlank) << "unpainted at " << h << "," << v;
+        }
+        EXPECT_GT(std::hypot(double(b.x - a.x), double(b.y - a.y)) / 65536.0, c.catchUp)
+            << "damping held the stroke back that far";
+        undo(false);
+        ASSERT_EQ(PaintedPixels(), 0);
+    }
 }
 
 TEST_F(BrushTool, DropperToolPicksWhileDragging) {
@@ -125,8 +179,9 @@ TEST_F(BrushTool, DampingPullsEverySampleTowardThePreviousOne) {
         stroke_tracking_settings().damping = c.damping;
         g_driver.clear();
         DragOn({Sample(0, 10), Sample(64, 10), Sample(128, 10), Sample(192, 10)});
-        // Press, three damped samples, and the newest sample again at the release.
-        ASSERT_EQ(g_driver.size(), 5u);
+        // Press, three damped samples, the newest sample again at the release,
+        // then (when damping held it back) the point where the pen lifted.
+        ASSERT_EQ(g_driver.size(), c.damping == 0 ? 5u : 6u);
         for (int i = 0; i < 3; ++i) {
             int32_t x = c.x[i], y = 10 << 16;
             ToPicture(x, y);
@@ -134,6 +189,10 @@ TEST_F(BrushTool, DampingPullsEverySampleTowardThePreviousOne) {
             EXPECT_EQ(g_driver[1 + i].p.y, y) << i;
         }
         EXPECT_EQ(g_driver[4].p.x, g_driver[3].p.x);
+        int32_t liftX = 192 << 16, liftY = 10 << 16;
+        ToPicture(liftX, liftY);
+        EXPECT_EQ(g_driver.back().p.x, liftX);
+        EXPECT_EQ(g_driver.back().p.y, liftY);
     }
 }
 
@@ -209,9 +268,13 @@ TEST_F(BrushTool, AStillPointerAddsPointsOnlyWithContinuousDeposition) {
         // Press, one move, then the pen held still for three samples.
         DragOn({Sample(10, 10), Sample(20, 10), Sample(20, 10, 0x10000, 1), Sample(20, 10, 0x10000, 2),
                 Sample(20, 10, 0x10000, 3)});
-        // Press, the move, the release's newest sample; held-still samples
-        // add one point each only while paint is deposited over time.
-        EXPECT_EQ(g_driver.size(), continuous ? 6u : 3u);
+        // Press, the move, the release's newest sample and the lift point
+        // the damping held back; held-still samples add one point each only
+        // while paint is deposited over time.
+        EXPECT_EQ(g_driver.size(), continuous ? 7u : 4u);
+        int32_t liftX = 20 << 16, liftY = 10 << 16;
+        ToPicture(liftX, liftY);
+        EXPECT_EQ(g_driver.back().p.x, liftX);
     }
     glbOrvella.bdef.continuous_time_deposition = false;
 }

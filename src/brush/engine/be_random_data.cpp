@@ -1,5 +1,6 @@
-// The token rings: 191 tokens drawn from the program-wide FixRand stream, one
-// cursor per OpenMP thread spaced 191 / threads apart.
+// The token rings: 191 tokens drawn from a fixed seed with the program-wide
+// generator's step, one cursor per OpenMP thread spaced 191 / threads apart,
+// and the dither token of a pixel.
 #include "brush/engine/be_random_data.h"
 
 #include <omp.h>
@@ -12,14 +13,19 @@ BERandomData jitterRandomHelper(true);
 
 namespace {
 
-// Full range: one FixRand value. Otherwise uniform over 5461..27306 (1/6 to
-// 5/6 of 32768) by rejection.
-int32_t draw_ring_token(bool full_range) {
-    if (full_range)
-        return FixRand();
+// One draw as FixRand makes it, from a stream of the ring's own.
+int ring_draw(int& state) {
+    state = random_step(state);
+    return (state >> 15) & 0xFFFF;
+}
+
+// Full range: one draw. Otherwise uniform over 5461..27306 (1/6 to 5/6 of
+// 32768) by rejection.
+int32_t draw_ring_token(int& state, bool full_range) {
+    if (full_range) return ring_draw(state);
     int v;
     do {
-        v = FixRand() & 0x7FFF;
+        v = ring_draw(state) & 0x7FFF;
     } while (v > 0x5555);
     return v + 0x1555;
 }
@@ -39,7 +45,7 @@ void BERandomData::release() {
     m_cursorCount = 0;
 }
 
-void BERandomData::buildAirrand() {
+void BERandomData::buildAirrand(int ring_seed) {
     const int n = std::max(1, omp_get_max_threads());
     m_airrand = new (std::nothrow) int32_t[kRingLength + kWrapCopies];
     m_threadCursor = new (std::nothrow) int32_t*[n];
@@ -48,12 +54,11 @@ void BERandomData::buildAirrand() {
         return;
     }
     m_cursorCount = n;
-    const int step = kRingLength / n;
-    for (int t = 0; t < n; ++t)
-        m_threadCursor[t] = m_airrand + t * step;
     m_airrandEnd = m_airrand + kRingLength;
+    RewindCursors();
+    int state = ring_seed > 0 ? ring_seed : kRingSeed;
     for (int i = 0; i < kRingLength; ++i)
-        m_airrand[i] = draw_ring_token(m_fullRange);
+        m_airrand[i] = draw_ring_token(state, m_fullRange);
     std::copy(m_airrand, m_airrand + kWrapCopies, m_airrand + kRingLength);
 }
 
@@ -61,7 +66,14 @@ void BERandomData::Reset(int new_seed) {
     seed = new_seed;
     random_going = true;
     release();
-    buildAirrand();
+    buildAirrand(new_seed);
+}
+
+void BERandomData::RewindCursors() {
+    if (!m_airrand || !m_threadCursor) return;
+    const int step = kRingLength / m_cursorCount;
+    for (int t = 0; t < m_cursorCount; ++t)
+        m_threadCursor[t] = m_airrand + t * step;
 }
 
 int32_t*& BERandomData::thread_cursor() {
@@ -77,4 +89,19 @@ int32_t BERandomData::next_token() {
     if (++p >= m_airrandEnd)
         p = m_airrand;
     return token;
+}
+
+int BERandomData::DitherIndex(int64_t h, int64_t v, int32_t dab_x, int32_t dab_y) {
+    // Rows start 59 tokens apart; the dab's position (to 1/256 pixel) moves
+    // the whole pattern, so that dabs laid over each other round apart.
+    uint32_t dab = uint32_t(dab_x >> 8) * 0x9E3779B1u + uint32_t(dab_y >> 8) * 0x85EBCA77u;
+    dab ^= dab >> 15;
+    const int64_t at = h + 59 * v + int64_t(dab % uint32_t(kRingLength));
+    const int64_t r = at % kRingLength;
+    return int(r < 0 ? r + kRingLength : r);
+}
+
+void restart_brush_random_streams() {
+    jitterRandomHelper.RewindCursors();
+    seed_engine_stream(start_rnd());
 }

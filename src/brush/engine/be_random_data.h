@@ -1,7 +1,10 @@
-// Rings of 191 random tokens that parallel kernels read without locking: one
-// read cursor per OpenMP thread, each starting at its own place on the ring.
-// `beRandomHelper` holds rounding dither for the opacity kernels,
-// `jitterRandomHelper` full-range tokens for the colour jitter.
+// Rings of 191 random tokens that parallel kernels read without locking.
+// `beRandomHelper` holds the rounding dither of the opacity kernels: a
+// pixel's token is fixed by its place in the document and the dab's
+// position, so a picture comes out the same whichever thread paints which
+// tile. `jitterRandomHelper` holds full-range tokens for the colour jitter,
+// read through one cursor per OpenMP thread. Both rings are drawn from a
+// fixed seed, so every run of the program has the same tokens.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +15,24 @@ class BERandomData : public IRandomInitializer {
 public:
     static constexpr int kRingLength = 191;
     // Copies of the first tokens after the ring, so a vector reader can take
-    // up to 8 tokens from any cursor without wrapping inside the read.
+    // up to 8 tokens from any place without wrapping inside the read.
     static constexpr int kWrapCopies = 7;
+    // The seed the rings are drawn from.
+    static constexpr int kRingSeed = 0x1234567;
 
     explicit BERandomData(bool full_range);
     ~BERandomData() override;
     BERandomData(const BERandomData&) = delete;
     BERandomData& operator=(const BERandomData&) = delete;
 
-    // Allocates and fills the ring and the cursors on an object holding none.
-    void buildAirrand();
-    // Seeds the program-wide stream with `seed` and builds the ring again.
+    // Allocates the ring and the cursors on an object holding none and draws
+    // the ring from `ring_seed`.
+    void buildAirrand(int ring_seed = kRingSeed);
+    // Seeds the program-wide stream with `seed` and draws the ring again
+    // from it.
     void Reset(int seed) override;
+    // Puts every thread's cursor back where a new ring starts it.
+    void RewindCursors();
 
     // The next token for the calling thread (scalar reader): takes the token
     // under its cursor and moves it on, wrapping after token 190.
@@ -31,6 +40,11 @@ public:
     // The calling thread's cursor, for vector readers that move it themselves.
     int32_t*& thread_cursor();
     int cursor_count() const { return m_cursorCount; }
+
+    // The ring index of the dither token of document pixel (h, v) under a
+    // dab at (dab_x, dab_y) (16.16); the pixels to its right take the tokens
+    // after it.
+    static int DitherIndex(int64_t h, int64_t v, int32_t dab_x, int32_t dab_y);
 
     int32_t* m_airrand = nullptr;
     int32_t** m_threadCursor = nullptr;
@@ -44,3 +58,10 @@ private:
 
 extern BERandomData beRandomHelper;
 extern BERandomData jitterRandomHelper;
+
+// What a recording records and a replay restores before strokes are painted
+// (the start of a recording, a replayed random seed): the colour jitter's
+// cursors go back to their start and the drawing engine's own stream is
+// seeded from the program-wide stream's state, so that the strokes that
+// follow draw the same random values live and replayed.
+void restart_brush_random_streams();

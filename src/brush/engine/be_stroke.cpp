@@ -200,7 +200,8 @@ void media_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
 // last point once the pen has moved a quarter of the (boosted) radius from
 // where it last painted, or at every point with continuous deposition.
 void media_next_point(int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
-                      bool option, int32_t len, int32_t dir_x, int32_t dir_y) {
+                      bool option, int32_t len, PaintVectorArgs& args) {
+    const int32_t dir_x = args.dir_x, dir_y = args.dir_y;
     const brush_def_record& b = glbOrvella.bdef;
     BrushSavePnt shifted = played_point(*point, params);
     BrushTrackingState tracking{&shifted, len, dir_x, dir_y};
@@ -209,7 +210,6 @@ void media_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
                                     (double(point->y) - painted.y) / 65536.0);
     if (moved > double(b.radius) * 0.25 * double(b.boost) || b.continuous_time_deposition) {
         if (CBrush* tool = copy_tool(copy)) {
-            PaintVectorArgs args;
             args.stroke_params = &params;
             args.clone_params = &clone;
             tool->PaintVector(copy, &last_bts[copy], &tracking, false, kBlendCover, option, nullptr, args);
@@ -268,7 +268,7 @@ void brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params, Stru
         firstpointproc(drawing_picture(), &tracking);
     } else if (classic_dab()) {
         // The first point always gets one dab.
-        output_point(copy, &tracking, params, clone, 0x10000);
+        output_point(nullptr, copy, &tracking, params, clone, 0x10000);
     } else {
         media_first_point(copy, point, params, clone, option, tracking);
     }
@@ -348,10 +348,20 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
         BrushTrackingState tracking{point, len, dir_x, dir_y};
         nextpointproc(&tracking);
     } else if (classic_dab()) {
-        output_next_point(copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
+        output_next_point(nullptr, copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,
                           d_tilt, d_bearing, d_wheel, d_rotation);
     } else {
-        media_next_point(copy, point, params, clone, option, len, dir_x, dir_y);
+        PaintVectorArgs args;
+        args.remaining = &remaining;
+        args.dir_x = dir_x;
+        args.dir_y = dir_y;
+        args.d_pressure = d_pressure;
+        args.d_velocity = d_velocity;
+        args.d_tilt = d_tilt;
+        args.d_bearing = d_bearing;
+        args.d_wheel = d_wheel;
+        args.d_rotation = d_rotation;
+        media_next_point(copy, point, params, clone, option, len, args);
     }
     phase[copy] -= remaining;
     last = *point;

@@ -62,6 +62,13 @@ struct PaintVectorArgs {
     const StructuredCloneParams* clone_params = nullptr;
     int* out_first = nullptr;
     int* out_second = nullptr;
+    // A further point's segment, for tools that lay dabs along it with the
+    // engine's spacing: its length (16.16), which such a tool lowers by
+    // what it consumed, null at a first point; the unit direction and the
+    // pen values' changes per unit of length (16.16).
+    int* remaining = nullptr;
+    int dir_x = 0, dir_y = 0;
+    int d_pressure = 0, d_velocity = 0, d_tilt = 0, d_bearing = 0, d_wheel = 0, d_rotation = 0;
 };
 
 class CBrush : public IRandomInitializer {

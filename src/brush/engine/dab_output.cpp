@@ -6,7 +6,10 @@
 #include <string_view>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_tool_host.h"
+#include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
@@ -71,10 +74,62 @@ int32_t advance_of(int dir_x, int dir_y) {
 // The spacing for an advance, at least "min-advance". A spacing of 0 (no
 // advance and no minimum, or no radius) would never end a segment's walk:
 // such dabs are laid one pixel apart.
-int32_t spacing_of_advance(int32_t a) {
-    const int32_t s = int32_t(std::trunc(*glbOrvella.cur_radius / 65536.0 * a));
+int32_t spacing_of_advance(int32_t a, const IDynamicDab* dab = nullptr) {
+    int32_t s;
+    if (dab) {
+        // A dynamic dab spaces its stamps by its own current radius.
+        const float r = dab->GetCurrentRadius(0.5f * glbOrvella.bdef.advance, float(*glbOrvella.cur_radius / 65536.0));
+        s = int32_t(std::trunc(a / 65536.0 * double(dab_round(r))));
+    } else {
+        s = int32_t(std::trunc(*glbOrvella.cur_radius / 65536.0 * a));
+    }
     const int32_t floored = std::max(s, dab_round(glbOrvella.bdef.min_advance));
     return floored > 0 ? floored : 0x10000;
+}
+
+// The pen of a dynamic stamp for `fraction` along the segment, its speckles
+// composed into its single dab, or null (no stamp); moves P to the dab's
+// stamp centre when the dab places its stamps itself. The caller disposes
+// of the pen.
+aa_pen* dynamic_stamp_pen(const IDynamicDab& dab, BrushTrackingState* state, int32_t fraction, int32_t* P) {
+    const brush_def_record& b = glbOrvella.bdef;
+    const float t = float(fraction / 65536.0);
+    if (dab.OffsetDynamicStamp()) {
+        float cx = 0, cy = 0;
+        dab.GetDynamicStampBoundingBoxCenter(t, cx, cy);
+        if (!std::isfinite(cx) || !std::isfinite(cy)) return nullptr;
+        P[0] = dab_round(cx);
+        P[1] = dab_round(cy);
+    }
+    float r = 0;
+    dab.GetDynamicStampRadius(t, r);
+    const double size = fraction_of(b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2) / 65536.0;
+    double R = r * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size);
+    // Room for the speckles at the stamp's rim.
+    R += double(b.radius) * dab.GetSpeckleRelativeRadius() * bdef_extras.speckle_thickness *
+         (1 + bdef_extras.speckle_thickness_clumpiness);
+    R = std::min(R, 2.0 * double(BrushToolHost::get().max_brush_radius()));
+    if (!(R > 0) || !std::isfinite(R)) return nullptr;
+    int32_t Ri = int32_t(std::trunc(R * 65536.0 + 0.5));
+    if (g_stroke_services.use_pixel_well && g_stroke_services.use_pixel_well()) {
+        // The stamp must fit the pixel well's buffers.
+        Ri = std::min(Ri, (glbOrvella.clone_buf_height / 2 - 1) * 65536);
+        Ri = std::min(Ri, (glbOrvella.clone_buf_width / 2 - 1) * 65536);
+        if (Ri <= 0) return nullptr;
+    }
+    int32_t bytes = 0;
+    aa_pen* pen = allocate_aa_pen(Ri, 0x10000, 0x10000, 1, bytes);
+    if (pen == nullptr || pen->dab[0] == nullptr) {
+        dispose_aa_pen(pen);
+        return nullptr;
+    }
+    pen->radius = Ri;
+    pen->profile = int16_t(b.profile);
+    pen->phases = 1;
+    // The brush has no speckle thickness expression: the speckles keep
+    // their full thickness.
+    render_dynamic_stamp(dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
+    return pen;
 }
 
 
@@ -152,11 +207,11 @@ void sd_proc(picture* target, Point at, int32_t* position, int16_t, pen_header* 
 
 int32_t dab_spacing(int dir_x, int dir_y) { return spacing_of_advance(advance_of(dir_x, dir_y)); }
 
-void output_next_point(int copy, StrokeParams& params, StructuredCloneParams& clone,
+void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, StructuredCloneParams& clone,
                        int& remaining, int dir_x, int dir_y, int d_pressure, int d_velocity,
                        int d_tilt, int d_bearing, int d_wheel, int d_rotation) {
     int32_t a = advance_of(dir_x, dir_y);
-    const int32_t s = spacing_of_advance(a);
+    const int32_t s = spacing_of_advance(a, dab);
     if (!phase_init[copy]) {
         // The first dab after the first point lies one spacing away.
         phase[copy] = s;
@@ -165,7 +220,7 @@ void output_next_point(int copy, StrokeParams& params, StructuredCloneParams& cl
     BrushSavePnt& p = lastpoint[copy];
     if (remaining == 0 && glbOrvella.bdef.continuous_time_deposition) {
         BrushTrackingState resting{&p, last_v[copy], dir_x, dir_y};
-        output_point(copy, &resting, params, clone, 0x10000);
+        output_point(dab, copy, &resting, params, clone, 0x10000);
         phase[copy] = s;
         return;
     }
@@ -185,14 +240,15 @@ void output_next_point(int copy, StrokeParams& params, StructuredCloneParams& cl
         p.wheel += int32_t(std::trunc(d_wheel * f));
         last_v[copy] += d_velocity;
         BrushTrackingState state{&p, last_v[copy], dir_x, dir_y};
-        output_point(copy, &state, params, clone,
-                     0x10000 - int32_t(std::trunc(double(remaining) / r0 * 65536.0)));
+        // Where along the segment this dab lies, its own step included.
+        output_point(dab, copy, &state, params, clone,
+                     0x10000 - int32_t(std::trunc(double(remaining - phase[copy]) / r0 * 65536.0)));
         int32_t next = s;
         if (glbOrvella.n_ang_steps > 1) {
             a = advance_of(dir_x, dir_y);
-            next = spacing_of_advance(a);
+            next = spacing_of_advance(a, dab);
         } else if (glbOrvella.n_rad_steps > 1) {
-            next = spacing_of_advance(a);
+            next = spacing_of_advance(a, dab);
         }
         remaining -= phase[copy];
         phase[copy] = next;
@@ -293,8 +349,8 @@ void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
     *r = u;
 }
 
-void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
-                  StructuredCloneParams& /*clone*/, int /*fraction*/) {
+void output_point(const IDynamicDab* dynamic, int copy, BrushTrackingState* state, StrokeParams& params,
+                  StructuredCloneParams& /*clone*/, int fraction) {
     const brush_def_record& b = glbOrvella.bdef;
     brush_state_record& bsr = glbOrvella.BSR;
     BrushSavePnt* point = state->point;
@@ -307,8 +363,8 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
     const uint32_t saved_color = bsr.cur_color;
     const uint32_t saved_hsv = *glbOrvella.current_hsv, saved_rgb = *glbOrvella.current_rgb;
 
-    aa_pen* pen = evaluate_pen(copy, state);
     int32_t P[2] = {point->x, point->y};
+    aa_pen* pen = dynamic ? dynamic_stamp_pen(*dynamic, state, fraction, P) : evaluate_pen(copy, state);
     bool paint = pen != nullptr;
     if (paint && b.stroke_type != 3) *glbOrvella.cur_radius = pen->radius;
 
@@ -360,6 +416,7 @@ void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
         if (depth_well && g_stroke_services.pixel_well_depth_postproc)
             g_stroke_services.pixel_well_depth_postproc(copy, at, dab);
     }
+    if (dynamic) dispose_aa_pen(pen);
 
     bsr.cur_color = saved_color;
     *glbOrvella.current_hsv = saved_hsv;

@@ -18,6 +18,7 @@
 
 class canvas;
 class picture;
+class IDynamicDab;
 struct aa_pen;
 struct pen_header;
 
@@ -70,13 +71,19 @@ using impasto_store_proc = void (*)(void* pen, Point at, int* position, void* ta
 
 // Lays the dabs of one segment of copy `copy`: `remaining` is the segment's
 // 16.16 length on entry and what is left after its last dab on return; the
-// deltas are per unit of path length (16.16).
-void output_next_point(int copy, StrokeParams& params, StructuredCloneParams& clone,
+// deltas are per unit of path length (16.16). `dab` is a media tool's
+// dynamic dab (null for the pen set's dabs): the spacing then follows its
+// current radius.
+void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, StructuredCloneParams& clone,
                        int& remaining, int dir_x, int dir_y, int d_pressure, int d_velocity,
                        int d_tilt, int d_bearing, int d_wheel, int d_rotation);
 // Stamps one dab at the state's point; `fraction` (16.16) is where along the
-// consumed part of the segment it lies.
-void output_point(int copy, BrushTrackingState* state, StrokeParams& params,
+// consumed part of the segment it lies (1.0 for a first point or a resting
+// pen). With a dynamic dab the stamp is composed for that place of the
+// segment: its radius from the dab's (grown by the speckles, at most twice
+// the largest brush radius), its speckles through render_dynamic_stamp, and
+// its centre the dab's when the dab places the stamp itself.
+void output_point(const IDynamicDab* dab, int copy, BrushTrackingState* state, StrokeParams& params,
                   StructuredCloneParams& clone, int fraction);
 // The pen for a dab: by size, angle and squeeze step from the pen set; null
 // when no pen applies (no pen set, or a direction-driven angle before the

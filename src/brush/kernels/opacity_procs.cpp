@@ -1,5 +1,5 @@
 // The opacity kernels in scalar form: pen_opacity (toward the paint colour,
-// rounded with the thread's dither tokens), clone_pen_opacity (toward the
+// rounded with the pixels' dither tokens), clone_pen_opacity (toward the
 // clone source), and the hard-edged flat_overwrite and clone_flat_overwrite,
 // whose coverage byte only decides whether a pixel is painted.
 #include "brush/kernels/span_pixel.h"
@@ -11,9 +11,8 @@ void pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = span_draw_mode(message);
     if (mode == 0) return;
     const span_context c = make_context(message, state, mode, false);
-    dither_cursor dither;
+    const dither_row dither(message, state);
     for (int i = 0; i < message->count; ++i) pen_opacity_pixel(c, i, dither);
-    dither.store();
 }
 
 void clone_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {

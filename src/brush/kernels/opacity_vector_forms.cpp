@@ -28,7 +28,7 @@ constexpr bool is_grain(kernel_kind k) {
 }
 
 template <int G, kernel_kind K>
-ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dither) {
+ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* dither) {
     using I = typename lanes<G>::i32;
     using U = typename lanes<G>::u32;
     using F = typename lanes<G>::f32;
@@ -72,11 +72,11 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, dither_cursor* dit
         w = (mul_split(mul_small(I(sf), I(m)), s.opacity_516) + 512) >> 10;
         a = w >> 7;
     }
-    // In draw mode 1 a layer group that covers nothing takes no tokens.
+    // In draw mode 1 a layer group that covers nothing is left as it is.
     if (layer && c.mode == 1 && !any_lane(a)) return;
     I r = I{} + 0x4000;
     if constexpr (K == kernel_kind::pen_opacity) {
-        if (const int32_t* tokens = dither->take_group(G)) std::memcpy(&r, tokens, sizeof r);
+        if (const int32_t* tokens = dither->group(i)) std::memcpy(&r, tokens, sizeof r);
     }
     U source = {};
     if constexpr (is_clone(K)) {
@@ -120,11 +120,10 @@ ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* 
     const int count = message->count;
     const int whole = count - count % G;
     if constexpr (K == kernel_kind::pen_opacity) {
-        dither_cursor dither;
+        const dither_row dither(message, state);
         int i = 0;
         for (; i < whole; i += G) paint_group<G, K>(c, i, &dither);
         for (; i < count; ++i) pen_opacity_pixel(c, i, dither);
-        dither.store();
     } else {
         int i = 0;
         for (; i < whole; i += G) paint_group<G, K>(c, i, nullptr);

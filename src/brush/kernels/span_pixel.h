@@ -150,38 +150,31 @@ inline uint32_t paint_layer_pixel(uint32_t pixel, uint32_t target, int32_t w, in
                        blend_channel(p.b, int32_t(target & 255), w, r));
 }
 
-// The dither ring of the opacity kernels: a thread's cursor, moved one
-// token per painted pixel and wrapping after the ring's last token. Without
-// a ring (it could not be allocated) every pixel rounds with 0x4000.
-class dither_cursor {
+// The rounding dither of the opacity kernels. A pixel's token is fixed by
+// its column and row in the document and the dab's position, never by the
+// thread or the order that paints it, so that a picture is painted alike
+// whatever the threads, the tiles and the kernel's form: the span's pixels
+// take the ring's tokens one after the other from the token of its first
+// pixel. Without a ring (it could not be allocated) every pixel rounds with
+// 0x4000.
+class dither_row {
 public:
-    dither_cursor()
-        : m_slot(beRandomHelper.m_airrand ? &beRandomHelper.thread_cursor() : nullptr),
-          m_at(m_slot ? *m_slot : nullptr) {}
-    int32_t next() {
-        if (m_at == nullptr) return 0x4000;
-        const int32_t token = *m_at;
-        if (++m_at >= beRandomHelper.m_airrandEnd) m_at = beRandomHelper.m_airrand;
-        return token;
+    dither_row(const VectorBrushMessage* m, const brush_state_record* s)
+        : m_ring(beRandomHelper.m_airrand),
+          m_first(m_ring ? BERandomData::DitherIndex(m->h, m->v, s->dab_x, s->dab_y) : 0) {}
+    // The token of pixel i.
+    int32_t at(int i) const {
+        return m_ring ? m_ring[(m_first + i) % BERandomData::kRingLength] : 0x4000;
     }
-    // Vector forms: the `count` tokens from the cursor (the ring's wrap
-    // copies cover reads past its end), then the cursor moves on by `count`,
-    // going back 190 places when it passes the ring's last token.
-    const int32_t* take_group(int count) {
-        if (m_at == nullptr) return nullptr;
-        const int32_t* tokens = m_at;
-        m_at += count;
-        if (m_at > beRandomHelper.m_airrand + (BERandomData::kRingLength - 1))
-            m_at -= BERandomData::kRingLength - 1;
-        return tokens;
-    }
-    void store() {
-        if (m_slot) *m_slot = m_at;
+    // Vector forms: the tokens of pixels i, i + 1 ... (up to 8; the ring's
+    // wrap copies cover reads past its end).
+    const int32_t* group(int i) const {
+        return m_ring ? m_ring + (m_first + i) % BERandomData::kRingLength : nullptr;
     }
 
 private:
-    int32_t** m_slot;
-    int32_t* m_at;
+    const int32_t* m_ring;
+    int m_first;
 };
 
 // What one span of an opacity-family kernel works with.
@@ -274,12 +267,12 @@ inline uint32_t clone_plain_top(const span_context& c, uint32_t pixel, uint32_t 
 }
 
 // One pixel of pen_opacity.
-inline void pen_opacity_pixel(const span_context& c, int i, dither_cursor& dither) {
+inline void pen_opacity_pixel(const span_context& c, int i, const dither_row& dither) {
     const uint32_t m = c.mask[i];
     if (m == 0) return;
     const pixel_weight k = pen_opacity_weight(c, i, m);
     if (c.path == span_path::layer && k.a == 0) return;
-    paint_pixel(c, i, c.state->cur_color, k, dither.next(), c.dst[i] >> 24);
+    paint_pixel(c, i, c.state->cur_color, k, dither.at(i), c.dst[i] >> 24);
 }
 
 // One pixel of clone_pen_opacity.

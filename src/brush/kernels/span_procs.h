@@ -8,11 +8,8 @@
 // of 4 pixels, SSE2) and `_AVX2` (groups of 8, compiled for AVX2 and only
 // to be called where the processor has it). The vector forms paint the
 // pixels after their last whole group exactly as the scalar form does, and
-// differ from it only where stated:
-// - pen_opacity_SSE/_AVX2 take one dither token per lane of every group
-//   they do not skip (a group whose coverage bytes are all 0, or in draw
-//   mode 1 on a layer whose coverages are all 0), and move the thread's
-//   cursor on by 4 or 8, going back 190 places past the ring's end;
+// differ from it only where stated (pen_opacity's dither token is the
+// pixel's own in every form):
 // - on a layer, the vector groups re-encode partly clear pixels in single
 //   precision (k = 255 / (255 - t), each channel (c - t) * k rounded to
 //   nearest even), which is one level off the integer table for 321 of the

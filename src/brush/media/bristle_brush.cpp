@@ -11,6 +11,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_registry.h"
+#include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
@@ -309,15 +310,17 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
 
 void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur,
                                 bool first, BlendMode mode, bool, BrushTrackingState*,
-                                PaintVectorArgs&) {
+                                PaintVectorArgs& args) {
     if (!m_bristles || !m_vectorization) return;
     CRect changed;
     changed.Nullify();
     ComputeBristles(prev, cur, false);
+    m_paintArgs = &args;
     if (first)
         PaintFirstPoint(prev, cur, index);
     else
         PaintNextPoint(prev, cur, mode, changed, index);
+    m_paintArgs = nullptr;
     Update(changed, false);
 }
 
@@ -348,9 +351,9 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
     }
 }
 
-void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int) {
+void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur, int index) {
     StartBristles(cur, true);
-    m_thickStarted = false;
+    if (bristle_thick_kind(type) && m_paintArgs) OutputFirstPoint(index, cur, *m_paintArgs);
 }
 
 CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
@@ -546,7 +549,7 @@ uint32_t CBristleBrush::PickedAveragedAlpha(int x, int y) const {
 }
 
 void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState* cur,
-                                   BlendMode mode, CRect& changed, int) {
+                                   BlendMode mode, CRect& changed, int index) {
     const SampleFactors f = SampleFor(prev, cur);
     m_pending.resize(size_t(m_bristleCount));
     const CRect box = StepBox(f);
@@ -557,10 +560,9 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects);
-    if (bristle_thick_kind(type)) {
-        OutputThickStamps(cur, !m_thickStarted, mode, changed);
-        m_thickStarted = true;
-    }
+    // The stamps are composed from the bristles between their previous and
+    // their new places, so they are laid before the bristles move on.
+    if (bristle_thick_kind(type) && m_paintArgs) OutputNextPoint(index, *m_paintArgs);
     for (int i = 0; i < m_bristleCount; ++i) {
         m_bristles[i].prevX = m_bristles[i].x;
         m_bristles[i].prevY = m_bristles[i].y;
@@ -590,51 +592,31 @@ uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
 
 // ---- the thick kinds' stamps -------------------------------------------------
 
-void CBristleBrush::OutputThickStamps(BrushTrackingState* cur, bool from_start, BlendMode mode,
-                                      CRect& changed) {
-    if (m_bristleCount <= 0 || glbOrvella.pen_vector == nullptr) return;
-    float c0x = 0, c0y = 0, c1x = 0, c1y = 0, r1 = 0;
-    GetDynamicStampBoundingBoxCenter(0.0f, c0x, c0y);
-    GetDynamicStampBoundingBoxCenter(1.0f, c1x, c1y);
-    GetDynamicStampRadius(1.0f, r1);
-    // A stamp every quarter of the stamp's radius (at least every pixel).
-    const float spacing = std::max(1.0f, 0.25f * r1);
-    const float length = std::hypot(c1x - c0x, c1y - c0y);
-    if (!std::isfinite(length)) return;
-    const int n = std::clamp(int(std::ceil(length / spacing)), 1, 4096);
-    const brush_def_record& b = glbOrvella.bdef;
-    const float opacity = b.opacity * opacity_factor(cur);
-    const CPixel mean = GetColor();
-    const uint32_t colour = mean.value;
-    const float size = size_factor(cur);
-    for (int k = from_start ? 0 : 1; k <= n; ++k)
-        OutputThickStamp(float(k) / float(n), size, opacity, colour, mode, changed);
+namespace {
+
+StrokeParams thick_stroke_params(const PaintVectorArgs& args) {
+    return args.stroke_params ? *static_cast<const StrokeParams*>(args.stroke_params) : StrokeParams{};
 }
 
-void CBristleBrush::OutputThickStamp(float t, float size_fraction, float opacity, uint32_t colour,
-                                     BlendMode mode, CRect& changed) {
-    if (!m_line || !g_bristle_services.stamp_coverage) return;
-    float box[4];
-    GetRect(t, box);
-    float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(GetSpeckleRelativeRadius(), lo, hi);
-    // The square must hold every bristle's speckle whole.
-    const double radius =
-        double(std::max(box[1] - box[0], box[3] - box[2])) / 2 + std::max(1.0, double(hi)) + 1;
-    if (!std::isfinite(radius) || radius > 4096) return;
-    const int side = int(std::ceil(radius)) - int(std::floor(-radius)) + 2;
-    m_stamp.assign(size_t(side) * size_t(side), 0);
-    render_dynamic_stamp(*this, m_stamp.data(), radius, size_fraction, 1.0,
-                         int32_t(std::lround(t * 65536.0f)));
-    float cx = 0, cy = 0;
-    GetDynamicStampBoundingBoxCenter(t, cx, cy);
-    const int origin = int(std::floor(-radius)) - 1;
-    const int left = int(std::lround(cx)) + origin, top = int(std::lround(cy)) + origin;
-    CRect seg;
-    seg.Nullify();
-    g_bristle_services.stamp_coverage(m_line, m_stamp.data(), side, left, top, colour, opacity, seg,
-                                      mode);
-    if (!seg.IsEmpty()) changed.Add(seg);
+StructuredCloneParams thick_clone_params(const PaintVectorArgs& args) {
+    return args.clone_params ? *args.clone_params : StructuredCloneParams{};
+}
+
+} // namespace
+
+void CBristleBrush::OutputFirstPoint(int index, BrushTrackingState* cur, PaintVectorArgs& args) {
+    if (m_bristleCount <= 0 || cur == nullptr) return;
+    StrokeParams params = thick_stroke_params(args);
+    StructuredCloneParams clone = thick_clone_params(args);
+    output_point(this, index, cur, params, clone, 0x10000);
+}
+
+void CBristleBrush::OutputNextPoint(int index, PaintVectorArgs& args) {
+    if (m_bristleCount <= 0 || args.remaining == nullptr) return;
+    StrokeParams params = thick_stroke_params(args);
+    StructuredCloneParams clone = thick_clone_params(args);
+    output_next_point(this, index, params, clone, *args.remaining, args.dir_x, args.dir_y, args.d_pressure,
+                      args.d_velocity, args.d_tilt, args.d_bearing, args.d_wheel, args.d_rotation);
 }
 
 // ---- colours ----------------------------------------------------------------

@@ -195,11 +195,11 @@ protected:
     void RestoreRandom();
 
     float FeatureSize() const;
-    // The thick kinds: stamps composed from the bristles (as speckles) laid
-    // along the step, from t = `from` up to 1, on the calling thread.
-    void OutputThickStamps(BrushTrackingState* cur, bool from_start, BlendMode mode, CRect& changed);
-    void OutputThickStamp(float t, float size_fraction, float opacity, uint32_t colour,
-                          BlendMode mode, CRect& changed);
+    // The thick kinds: the engine lays stamps composed from the bristles (as
+    // speckles) with this brush as their dynamic dab, one at the stroke's
+    // first point and then along each step at the engine's dab spacing.
+    void OutputFirstPoint(int index, BrushTrackingState* cur, PaintVectorArgs& args);
+    void OutputNextPoint(int index, PaintVectorArgs& args);
 
     std::unique_ptr<float[]> m_template; // x, y pairs
     std::unique_ptr<TBristlePoint[]> m_bristles;
@@ -215,8 +215,8 @@ protected:
     CRect m_snapRect;
     // Each bristle's rectangle is grown by a pixel all round (the knife).
     bool m_widenRects = false;
-    // The thick kinds: the stroke's first step also stamps its start.
-    bool m_thickStarted = false;
+    // The engine's arguments while PaintVector runs (null otherwise).
+    PaintVectorArgs* m_paintArgs = nullptr;
     // What the stroke paints: taken from the engine at the stroke's start.
     bool m_doColour = true;
     bool m_doDepth = false;
@@ -226,7 +226,6 @@ protected:
     bool m_onLayer = false;
     // The canvas colour under a bristle, or the clone source's there.
     uint32_t CloneColour(float x, float y, uint32_t fallback, BrushTrackingState* cur) const;
-    std::vector<unsigned char> m_stamp;
 
 private:
     CRandom m_savedRandom;

@@ -106,38 +106,9 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
     return true;
 }
 
-void reference_stamp(void* handle, const unsigned char* coverage, int side, int left, int top,
-                     uint32_t color, float opacity, CRect& changed, BlendMode mode) {
-    changed.Nullify();
-    auto* line = static_cast<reference_line*>(handle);
-    if (line == nullptr || line->target == nullptr || coverage == nullptr || side <= 0) return;
-    const float o = std::clamp(opacity, 0.0f, 1.0f);
-    if (!(o > 0.0f)) return;
-    IPictureDatabase* db = line->target->pixel_db.get();
-    std::lock_guard<std::mutex> hold(g_pixel_lock);
-    for (int j = 0; j < side; ++j) {
-        const int py = top + j;
-        if (py < line->bounds.top || py > line->bounds.bottom) continue;
-        for (int i = 0; i < side; ++i) {
-            const int px = left + i;
-            if (px < line->bounds.left || px > line->bounds.right) continue;
-            const unsigned c = coverage[size_t(j) * size_t(side) + size_t(i)];
-            const int weight16 = int(std::lround(c / 255.0f * o * 65536.0f));
-            if (weight16 <= 0) continue;
-            unsigned int pixel = 0;
-            if (!tile_store::get_row(db, py, px, 1, &pixel)) continue;
-            const unsigned int mixed = NewBrushMix(color, pixel, weight16, false, mode);
-            if (mixed == pixel) continue;
-            if (!tile_store::put_row(db, py, px, 1, &mixed)) continue;
-            changed.Add(CRect(py, px, py, px));
-        }
-    }
-}
-
 } // namespace
 
 void use_reference_bristle_line() {
-    g_bristle_services.stamp_coverage = reference_stamp;
     g_bristle_services.new_line = reference_new_line;
     g_bristle_services.delete_line = reference_delete_line;
     g_bristle_services.picture_line_to = reference_line_to;

@@ -35,11 +35,6 @@ struct bristle_services {
     bool (*picture_line_to)(void* line, float x0, float y0, float w0, uint32_t c0, float x1,
                             float y1, float w1, uint32_t c1, CRect& changed, BlendMode mode,
                             bool depth, bool preloaded, bool jitter) = nullptr;
-    // Lays a square of coverage bytes (`side` x `side`, 255 full) whose top
-    // left pixel is (left, top) in colour `color` at `opacity` (1 full);
-    // `changed` receives the pixels touched (empty when none).
-    void (*stamp_coverage)(void* line, const unsigned char* coverage, int side, int left, int top,
-                           uint32_t color, float opacity, CRect& changed, BlendMode mode) = nullptr;
     // Whether a picture is a liquid-ink layer.
     bool (*is_liquid_ink_layer)(picture* p) = nullptr;
     // The liquid-ink layer's tiles under `area`, grown by the reach of a
