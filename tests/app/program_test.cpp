@@ -30,6 +30,7 @@
 #include "platform/strings/string_conversions.h"
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
+#include "program_fixture.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +63,6 @@ const std::string kStrokes = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strok
 // The strokes of that script, in document pixels.
 const std::vector<std::vector<std::pair<int, int>>> kStrokePoints = {
     {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
-
-struct ProgramReporter : IShellReporter {
-    void report(const std::string& message) override { lines.push_back(message); }
-    std::vector<std::string> lines;
-};
 
 struct ProgramAlerts : Framework::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
@@ -152,15 +148,6 @@ struct Headless {
     orvella_test::ScopedEnv quietLeaks{"ASAN_OPTIONS", "detect_leaks=0"};
 };
 
-// A process number no process has any more: a child's, once it ended.
-pid_t EndedProcess() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
-
 // One stroke along the row y from x0 to x1, as a script text.
 std::string OneStroke(int x0, int x1, int y) {
     return "is_orvella_3\nscript_version_number version 1\nstroke_start\n"
@@ -169,33 +156,17 @@ std::string OneStroke(int x0, int x1, int y) {
            "pnt x " + std::to_string(x1) + ".0 y " + std::to_string(y) + ".0 time 102 prs 1.0\nstroke_end\n";
 }
 
-class Program : public ::testing::Test {
+class Program : public ProgramTest {
 protected:
     void SetUp() override {
-        std::set<std::string> names;
-        staticFeaturesInitialize(names);
-        setFeaturesEnabled(names);
-        setPlatformEnviroment(ProductEnvironment());
-        InstallAppServices();
-        Registered<IShellReporter>::set(&reporter);
+        ProgramTest::SetUp();
         Framework::RegisterAlertPresenter(&alerts);
-        ResetAppleEventState();
-        gShowWelcome = true;
-        can_quit = false;
-        were_done = false;
-        ClearPreferenceReports();
     }
     void TearDown() override {
         shell.reset();
         Framework::RegisterAlertPresenter(nullptr);
-        Registered<IShellReporter>::set(nullptr);
         Registered<IStartupSubsystems>::set(nullptr);
-        ResetAppleEventState();
-        ClearPreferenceReports();
-        can_quit = false;
-        were_done = false;
-        setPlatformEnviroment({});
-        Feature::Finalize();
+        ProgramTest::TearDown();
     }
     void MakeShell() {
         shell = std::make_unique<Shell>([this] { ++terminations; });
@@ -209,13 +180,6 @@ protected:
         return bytes;
     }
 
-    orvella_test::ScratchFolder scratch{"orvella-program-"};
-    orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
-    orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
-    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
-    orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
-    ProgramReporter reporter;
     ProgramAlerts alerts;
     std::unique_ptr<Shell> shell;
     int terminations = 0;
@@ -715,7 +679,8 @@ TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
     Headless headless;
     const std::string cache = scratch.path() + "/cache";
     const std::string uid = std::to_string(getuid());
-    const std::string stale = cache + "/Temp-" + uid + "-" + std::to_string(EndedProcess()) + "-Ab12Cd";
+    const std::string ended = std::to_string(orvella_test::EndedProcessId());
+    const std::string stale = cache + "/Temp-" + uid + "-" + ended + "-Ab12Cd";
     const std::string running = cache + "/Temp-" + uid + "-" + std::to_string(getpid()) + "-Ef34Gh";
     scratch.write("cache/" + std::filesystem::path(stale).filename().string(), "");
     scratch.write("cache/" + std::filesystem::path(running).filename().string(), "");

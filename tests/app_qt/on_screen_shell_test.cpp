@@ -4,16 +4,11 @@
 // the window's title; the menu's Quit and the window's close button ask
 // about changed documents; requests of the socket never close them; and a
 // closed document leaves no empty tab behind.
-#include "app/app_services_impl.h"
-#include "app/feature.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
-#include "app/platform_environment.h"
-#include "app/pref_records.h"
+#include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
-#include "app/quit.h"
 #include "app/shell.h"
-#include "app/system_events.h"
 #include "document/documents.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
@@ -21,8 +16,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
-#include "platform/services/app_services.h"
-#include "resources/alerts.h"
+#include "support/qt_environment.h"
 #include "support/test_support.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
@@ -51,44 +45,13 @@ using namespace Zantiq::Orvella::App;
 
 const std::string kPicture = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
 
-// The one QApplication of the test program, on the offscreen platform.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("LANG", "en_US.UTF-8", 1);
-        static int argc = 1;
-        static char name[] = "test_app_qt";
-        static char* argv[] = {name, nullptr};
-        application = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete application;
-        application = nullptr;
-    }
-    QApplication* application = nullptr;
-};
 [[maybe_unused]] ::testing::Environment* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new orvella_test::OffscreenQtEnvironment("test_app_qt"));
 
-struct QuietReporter : IShellReporter {
-    void report(const std::string& message) override { lines.push_back(message); }
-    std::vector<std::string> lines;
-};
-
-class OnScreenShell : public ::testing::Test {
+class OnScreenShell : public app_test::ProgramTest {
 protected:
     void SetUp() override {
-        std::set<std::string> names;
-        staticFeaturesInitialize(names);
-        setFeaturesEnabled(names);
-        setPlatformEnviroment(ProductEnvironment());
-        InstallAppServices();
-        Registered<IShellReporter>::set(&reporter);
-        ResetAppleEventState();
-        can_quit = false;
-        were_done = false;
-        ClearPreferenceReports();
+        ProgramTest::SetUp();
         RegisterOnScreenParts();
         UI::SetAttendance(UI::Attendance::Automatic);
         shell = std::make_unique<Shell>([this] { ++terminations; });
@@ -99,12 +62,7 @@ protected:
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UI::SetAttendance(UI::Attendance::Automatic);
-        Registered<IShellReporter>::set(nullptr);
-        ResetAppleEventState();
-        can_quit = false;
-        were_done = false;
-        setPlatformEnviroment({});
-        Feature::Finalize();
+        ProgramTest::TearDown();
     }
 
     UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
@@ -155,13 +113,6 @@ protected:
         }
     }
 
-    orvella_test::ScratchFolder scratch{"orvella-on-screen-"};
-    orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
-    orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
-    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
-    orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", ORVELLA_RESOURCES_DIR};
-    QuietReporter reporter;
     std::unique_ptr<Shell> shell;
     int terminations = 0;
     int questions = 0;

@@ -11,7 +11,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/classic/hfs_unistr.h"
@@ -73,18 +72,9 @@ TEST_F(SwapFileTest, TwoManagersNeverShareAFile) {
     EXPECT_EQ(text, "left over");
 }
 
-// A process number that no process has any more: a child's, once it ended.
-pid_t EndedProcess() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
-
 TEST_F(SwapFileTest, FilesOfEndedProcessesAreRemovedWhenTheFileIsMade) {
     const std::string uid = std::to_string(getuid());
-    const std::string ended = std::to_string(EndedProcess());
+    const std::string ended = std::to_string(orvella_test::EndedProcessId());
     const std::string parent = std::to_string(getppid());
     const std::string own = std::to_string(getpid());
     const std::string stale = "Temp-" + uid + "-" + ended + "-a1B2c3";

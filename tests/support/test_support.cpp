@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace orvella_test {
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name) {
@@ -110,6 +113,14 @@ protected:
 };
 
 } // namespace
+
+int EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return int(child);
+}
 
 std::locale CommaDecimalLocale() {
     return std::locale(std::locale(std::locale::classic(), new CommaPunct<wchar_t>),
