@@ -58,6 +58,10 @@ bool ZelvAppConvertKeyEventToEventRecord(const KeyEventInput& event, EventRecord
     return true;
 }
 
+void ZelvAppQuit() {
+    Registered<IApplicationTermination>::get().terminate();
+}
+
 // ---- ZelvApplication
 
 ZelvApplication::ZelvApplication() {

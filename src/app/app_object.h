@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/classic/events.h"
+#include "platform/core/registered.h"
 
 #include <functional>
 #include <string>
@@ -41,6 +42,19 @@ bool ZelvAppConvertKeyEventToCodes(const KeyEventInput& event, unsigned short& c
 // low byte of message, the key code above it; classic modifier bits). False
 // when the event gives no single Mac Roman character.
 bool ZelvAppConvertKeyEventToEventRecord(const KeyEventInput& event, EventRecord& record);
+
+// How the application is asked to terminate: the shell registers its event
+// loop's ending (Registered<IApplicationTermination>); by default nothing
+// happens.
+class IApplicationTermination {
+public:
+    virtual ~IApplicationTermination() = default;
+    // Ends the event loop once the current event has finished.
+    virtual void terminate() {}
+};
+// Asks the application to terminate after the current event (the quit
+// command, once its quit check agreed).
+void ZelvAppQuit();
 
 // The application object's additions to the event flow.
 class ZelvApplication {

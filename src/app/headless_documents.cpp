@@ -17,10 +17,18 @@
 #include "script/vocabulary.h"
 #include "utility/queues.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -88,13 +96,14 @@ void RemoveHeadlessPlayback() {
     terminate_script_tables();
 }
 
-canvas* NewHeadlessDocument(short width, short height) {
+canvas* NewHeadlessDocument(short width, short height, const std::string& name) {
     if (width <= 0 || height <= 0) {
         report("a new document needs a width and a height above 0");
         return nullptr;
     }
-    canvas* document = make_picture(height, width, TKvoStringUTF8(Missing<IDocumentWindowOpener>().newDocumentName()),
-                                    kWhite, false, false);
+    TKvoStringUTF8 title;
+    title.FromUTF8(name.empty() ? Missing<IDocumentWindowOpener>().newDocumentName().c_str() : name.c_str());
+    canvas* document = make_picture(height, width, title, kWhite, false, false);
     if (document == nullptr) {
         report("the new document could not be made");
         return nullptr;
@@ -135,7 +144,8 @@ bool PlayScriptFile(const std::string& path) {
     }
     std::string text;
     if (!readFile(path, text, kMostScriptTextBytes)) {
-        report("the script " + path + " cannot be read");
+        report("the script " + path + " cannot be read (larger than " +
+               std::to_string(kMostScriptTextBytes >> 20) + " MB, or unreadable)");
         return false;
     }
     if (canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
@@ -174,13 +184,74 @@ bool PlayScriptFile(const std::string& path) {
     return true;
 }
 
-bool IsPictureFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[8] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+namespace {
+
+bool endsWith(const std::string& text, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i]) return false;
+    return true;
+}
+
+// The first bytes of a PNG or a JPEG picture.
+bool startsAsPicture(const unsigned char* head, std::size_t size) {
     static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::equal(head, head + 8, png)) return true;
-    return head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    if (size >= 8 && std::equal(head, head + 8, png)) return true;
+    return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+} // namespace
+
+PictureFormat PictureFormatOf(const std::string& path) {
+    if (endsWith(path, ".png")) return PictureFormat::PNG;
+    if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return PictureFormat::JPEG;
+    return PictureFormat::None;
+}
+
+std::string SaveNameProblem(const std::string& path) {
+    if (PictureFormatOf(path) != PictureFormat::None) return {};
+    return "cannot save as " + path + ": the name must end in .png, .jpg or .jpeg";
+}
+
+FileKind KindOfFile(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FileKind::Missing
+                                                                                     : FileKind::Unreadable;
+    // Only regular files: opening a pipe or a device could wait for ever.
+    if (!S_ISREG(info.st_mode)) return FileKind::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return FileKind::Unreadable;
+    unsigned char head[8] = {};
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got < 0) return FileKind::Unreadable;
+    if (got == 0) return FileKind::Empty;
+    if (startsAsPicture(head, std::size_t(got))) return FileKind::Picture;
+    return PictureFormatOf(path) != PictureFormat::None ? FileKind::NotAPicture : FileKind::Script;
+}
+
+std::string FileKindProblem(const std::string& path, FileKind kind) {
+    switch (kind) {
+    case FileKind::Missing:
+        return path + " does not exist";
+    case FileKind::Unreadable: {
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return path + " is not a regular file";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const std::string reason = fd < 0 ? std::strerror(errno) : "read error";
+        if (fd >= 0) ::close(fd);
+        return path + " cannot be read: " + reason;
+    }
+    case FileKind::Empty:
+        return path + " is empty: neither a picture nor a script";
+    case FileKind::NotAPicture:
+        return path + " is named as a picture but holds no PNG or JPEG picture";
+    case FileKind::Picture:
+    case FileKind::Script:
+        break;
+    }
+    return {};
 }
 
 bool OpenPictureFile(const std::string& path) {
@@ -202,7 +273,9 @@ bool OpenPictureFile(const std::string& path) {
         report("no memory for the picture " + path);
         return false;
     }
-    canvas* document = NewHeadlessDocument(short(image.width), short(image.height));
+    const std::size_t slash = path.find_last_of('/');
+    canvas* document = NewHeadlessDocument(short(image.width), short(image.height),
+                                           slash == std::string::npos ? path : path.substr(slash + 1));
     if (document == nullptr) return false;
     std::vector<unsigned int> row(image.width);
     for (unsigned long y = 0; y < image.height; ++y) {
@@ -217,9 +290,14 @@ bool OpenPictureFile(const std::string& path) {
     return true;
 }
 
-bool SaveDocumentAsPNG(canvas* document, const std::string& path) {
+bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (document == nullptr) {
         report("no document to save as " + path);
+        return false;
+    }
+    const PictureFormat format = PictureFormatOf(path);
+    if (format == PictureFormat::None) {
+        report(SaveNameProblem(path));
         return false;
     }
     const int width = document->width, height = document->height;
@@ -234,7 +312,9 @@ bool SaveDocumentAsPNG(canvas* document, const std::string& path) {
     // opaque.
     Utility::ImageBuffer image;
     image.fromRawPixels(unsigned(width), unsigned(height), pixels.data(), 0xFF000000u);
-    if (!image.saveToPNG(TKvoStringUTF8(path))) {
+    const bool saved =
+        format == PictureFormat::PNG ? image.saveToPNG(TKvoStringUTF8(path)) : image.saveToJPG(TKvoStringUTF8(path));
+    if (!saved) {
         report("the document cannot be saved as " + path);
         return false;
     }
@@ -260,7 +340,14 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
         ++gFailedOpens;
         return false;
     }
-    const bool opened = IsPictureFile(path) ? OpenPictureFile(path) : PlayScriptFile(path);
+    const FileKind kind = KindOfFile(path);
+    bool opened = false;
+    if (kind == FileKind::Picture)
+        opened = OpenPictureFile(path);
+    else if (kind == FileKind::Script)
+        opened = PlayScriptFile(path);
+    else
+        report(FileKindProblem(path, kind));
     if (opened && firstDocument) *firstDocument = false;
     if (!opened) ++gFailedOpens;
     return opened;

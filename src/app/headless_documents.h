@@ -1,8 +1,9 @@
 // Documents without windows: until the document windows and the document
 // file formats are part of the program, the shell opens pictures (PNG and
 // JPEG through the image codecs) as new documents, plays stroke scripts onto
-// the current document and saves a document as a PNG picture. The default
-// file opener of missing_services.h runs on these.
+// the current document and saves a document as a PNG or JPEG picture. Files
+// are told apart by their content. The default file opener of
+// missing_services.h runs on these.
 #pragma once
 
 #include <string>
@@ -24,8 +25,10 @@ bool InstallHeadlessPlayback();
 void RemoveHeadlessPlayback();
 
 // A new white document, made current and tracked for the quit check; null
-// when it could not be made (reported).
-canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNewDocumentHeight);
+// when it could not be made (reported). Without a name it gets the next
+// untitled one.
+canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNewDocumentHeight,
+                            const std::string& name = {});
 // Closes a document the shell opened: no longer current nor tracked.
 void CloseHeadlessDocument(canvas* document);
 
@@ -39,16 +42,36 @@ void NoteChanges(canvas* document, int before);
 // Plays a script text file onto the current document (a new one when none is
 // open). False, reported, when the file cannot be read or played.
 bool PlayScriptFile(const std::string& path);
-// Opens a PNG or JPEG picture as a new current document.
+// Opens a PNG or JPEG picture as a new current document named after the file.
 bool OpenPictureFile(const std::string& path);
-// Saves the document's pixels as a PNG picture; false, reported, on failure.
-// A saved document counts as unchanged.
-bool SaveDocumentAsPNG(canvas* document, const std::string& path);
+
+// The picture formats a document is saved in, chosen by the name's ending
+// (".png"; ".jpg" or ".jpeg"; any case).
+enum class PictureFormat { None, PNG, JPEG };
+PictureFormat PictureFormatOf(const std::string& path);
+// Why a document cannot be saved under that name; "" when it can.
+std::string SaveNameProblem(const std::string& path);
+// Saves the document's pixels as a picture of the format its name asks for;
+// false, reported, on failure or for a name of no picture format. A saved
+// document counts as unchanged.
+bool SaveDocumentPicture(canvas* document, const std::string& path);
 
 // Files the default file opener could not open, since the process started.
 int FailedOpens();
 
-// Whether the file starts as a PNG or JPEG picture.
-bool IsPictureFile(const std::string& path);
+// What a file named to be opened holds, by its content (and, for a name of a
+// picture format, whether the content agrees).
+enum class FileKind {
+    Missing,     // no such file
+    Unreadable,  // cannot be read (no permission, not a regular file)
+    Empty,       // no bytes at all
+    Picture,     // starts as a PNG or JPEG picture
+    NotAPicture, // named as a picture, holds something else
+    Script,      // anything else: read as a script text
+};
+FileKind KindOfFile(const std::string& path);
+// The message for a file of a kind that cannot be opened; "" for a picture
+// or a script.
+std::string FileKindProblem(const std::string& path, FileKind kind);
 
 } // namespace Zantiq::Orvella::App

@@ -1,5 +1,6 @@
 #include "app/missing_services.h"
 
+#include "app/headless_documents.h"
 #include "picture/canvas.h"
 
 #include <algorithm>
@@ -20,14 +21,39 @@ void IShellReporter::report(const std::string& message) {
     std::fprintf(stderr, "orvella: %s\n", message.c_str());
 }
 
-bool IDocumentCloser::close_all_documents(bool) {
-    for (canvas* document : trackedDocuments()) {
-        if (document->changes) {
-            Missing<IShellReporter>().report("a document has unsaved changes and nobody can be asked: not quitting");
-            return false;
-        }
+bool IDocumentCloser::close_all_documents(bool ask) {
+    const std::vector<std::string> changed = changed_documents();
+    if (ask && !changed.empty()) {
+        Missing<IShellReporter>().report("unsaved changes in " + ListOfNames(changed) +
+                                         " and nobody to ask: nothing is closed");
+        return false;
     }
+    for (canvas* document : TrackedDocuments()) CloseHeadlessDocument(document);
     return true;
+}
+
+bool IDocumentCloser::close_file(bool ask) {
+    canvas* current = canvas::GetCanvasMainBuffer();
+    const auto& documents = trackedDocuments();
+    if (current == nullptr || std::find(documents.begin(), documents.end(), current) == documents.end()) return false;
+    if (ask && current->changes) {
+        Missing<IShellReporter>().report("unsaved changes in " + ListOfNames({DocumentName(current)}) +
+                                         " and nobody to ask: it stays open");
+        return false;
+    }
+    CloseHeadlessDocument(current);
+    return true;
+}
+
+std::vector<std::string> IDocumentCloser::changed_documents() {
+    std::vector<std::string> names;
+    for (canvas* document : trackedDocuments())
+        if (document->changes) names.push_back(DocumentName(document));
+    return names;
+}
+
+std::string IDocumentWindowOpener::newDocumentName() {
+    return "Untitled-" + std::to_string(++mUntitled);
 }
 
 TKvoStringUTF8 IContentDefaults::GetDefaultFileName(int kind) {
@@ -48,6 +74,20 @@ std::vector<canvas*> TrackedDocuments() {
 void UntrackDocument(canvas* document) {
     auto& documents = trackedDocuments();
     documents.erase(std::remove(documents.begin(), documents.end(), document), documents.end());
+}
+
+std::string DocumentName(const canvas* document) {
+    const char* name = document ? document->name.GetUTF8() : nullptr;
+    return name && *name ? std::string(name) : std::string("an untitled document");
+}
+
+std::string ListOfNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += "\u201C" + names[i] + "\u201D";
+    }
+    return text;
 }
 
 } // namespace Zantiq::Orvella::App

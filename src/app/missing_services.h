@@ -43,14 +43,36 @@ public:
 // The open documents and the question about their unsaved changes (the
 // document window list and the save dialog). Default: no window list; the
 // documents the shell opened headless are the ones it was told about with
-// App::TrackDocument, and any of them with unsaved changes refuses the quit,
-// since there is nobody to ask.
+// App::TrackDocument, and with nobody to ask, a changed one is never closed
+// unless the caller said not to ask.
 class IDocumentCloser {
 public:
     virtual ~IDocumentCloser() = default;
     // Closes every document, asking about changed ones when ask is true;
-    // false when the user cancelled (the quit then stops).
+    // false when one stayed open (the user cancelled, or nobody could be
+    // asked): the quit then stops.
     virtual bool close_all_documents(bool ask);
+    // Closes the current document the same way; false when it stayed open
+    // or there is none.
+    virtual bool close_file(bool ask);
+    // The names of the open documents with unsaved changes.
+    virtual std::vector<std::string> changed_documents();
+};
+
+// Whether a person can answer questions and see alerts now. The shell serves
+// a request of the socket as one nobody can answer: questions get their
+// unattended answers and nothing waits for a click. Default (headless):
+// nobody is ever there, nothing to switch.
+class IAttendance {
+public:
+    virtual ~IAttendance() = default;
+    // From begin to end nobody is asked anything (the pairs nest).
+    virtual void beginUnattended() {}
+    virtual void endUnattended() {}
+    // Whether the program waits for an answer in a window (a question or an
+    // alert is up): the work that asked is unfinished, so a request must not
+    // change the documents under it.
+    virtual bool waitingForAnswer() { return false; }
 };
 
 // Auto-painting, underpainting and movies. Default: nothing plays.
@@ -223,13 +245,16 @@ public:
 class IDocumentWindowOpener {
 public:
     virtual ~IDocumentWindowOpener() = default;
-    // The name of the next new document ("Untitled-1"); none headless.
-    virtual std::string newDocumentName() { return {}; }
+    // The name of the next new document ("Untitled-1", "Untitled-2", ...).
+    virtual std::string newDocumentName();
     // Gives a new document its window and makes it the current one.
     virtual void openWindow(canvas*) {}
     // Closes the document's window and with it the document, unasked;
     // false when the document has no window.
     virtual bool closeWindow(canvas*) { return false; }
+
+private:
+    int mUntitled = 0;
 };
 
 template <class I>
@@ -241,5 +266,10 @@ I& Missing() {
 void TrackDocument(canvas* document);
 void UntrackDocument(canvas* document);
 std::vector<canvas*> TrackedDocuments();
+
+// The name a document shows ("Untitled-1" when it has none).
+std::string DocumentName(const canvas* document);
+// "“A”, “B” and “C”": document names for a message.
+std::string ListOfNames(const std::vector<std::string>& names);
 
 } // namespace Zantiq::Orvella::App

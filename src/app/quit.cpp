@@ -1,8 +1,10 @@
 #include "app/quit.h"
 
+#include "app/app_object.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
+#include "commands/command_table.h"
 #include "picture/undo.h"
 
 #include <vector>
@@ -68,4 +70,19 @@ bool serialize_quit() {
 
 void finalize_application(bool appStarted) {
     Missing<IShutdownSteps>().finalizeApplication(appStarted);
+}
+
+void CMDQuit(const CMDParams&) {
+    can_quit = true;
+    if (quit_check()) ZelvAppQuit();
+}
+
+void CMDClose(const CMDParams&) {
+    Missing<IDocumentCloser>().close_file(true);
+}
+
+void AttachShellCommands() {
+    attach_command("MenuFile|Quit", &CMDQuit, nullptr);
+    attach_command("MenuFile|Exit", &CMDQuit, nullptr);
+    attach_command("MenuFile|Close", &CMDClose, &CMDNoDocumentUpdate);
 }

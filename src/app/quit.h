@@ -1,7 +1,8 @@
 // The quit check and the shut-down: whether the application may terminate
 // (it may not while something plays, while the user keeps a document or a
 // colour-set change, or while an unsaved document has nobody to ask), the
-// saving of the user's state, and the ending of the subsystems.
+// saving of the user's state, the ending of the subsystems, and the menu
+// commands that quit and close.
 #pragma once
 
 // Set by the termination question before it runs the quit check; cleared
@@ -19,3 +20,13 @@ bool quit_check();
 bool serialize_quit();
 // The shut-down after termination was accepted.
 void finalize_application(bool appStarted);
+
+struct CMDParams;
+// The File menu's Quit (and Exit): sets can_quit and runs the quit check,
+// which asks about changed documents; when it agrees the application is asked
+// to terminate.
+void CMDQuit(const CMDParams&);
+// The File menu's Close: the current document closes, asking about changes.
+void CMDClose(const CMDParams&);
+// Binds the two to their rows of the command table.
+void AttachShellCommands();

@@ -307,9 +307,10 @@ void RequestServer::serve(Connection& connection) {
 }
 
 bool SendRequests(const std::string& socketPath, const std::vector<Request>& requests,
-                  std::vector<std::string>& replies, std::string& error, int timeoutSeconds) {
+                  std::vector<std::string>& replies, std::string& error, int timeoutSeconds, bool* connected) {
     replies.clear();
     const int fd = connectTo(socketPath, error);
+    if (connected) *connected = fd >= 0;
     if (fd < 0) return false;
     timeval timeout{timeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -351,6 +352,14 @@ bool SendRequests(const std::string& socketPath, const std::vector<Request>& req
                                    std::to_string(requests.size()) + " requests";
         return false;
     }
+    return true;
+}
+
+bool ProgramListens(const std::string& socketPath) {
+    std::string ignored;
+    const int fd = connectTo(socketPath, ignored);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 

@@ -80,8 +80,12 @@ private:
 
 // Hands the requests to the program listening on the socket and collects its
 // replies. False when no program listens there (error says why) or the
-// connection broke.
+// connection broke; connected, when given, tells the two apart (a program
+// took the connection, then did not answer in time or went away).
 bool SendRequests(const std::string& socketPath, const std::vector<Request>& requests,
-                  std::vector<std::string>& replies, std::string& error, int timeoutSeconds = 120);
+                  std::vector<std::string>& replies, std::string& error, int timeoutSeconds = 120,
+                  bool* connected = nullptr);
+// Whether a program takes connections on the socket (nothing is sent).
+bool ProgramListens(const std::string& socketPath);
 
 } // namespace Zantiq::Orvella::App

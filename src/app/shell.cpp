@@ -5,6 +5,7 @@
 #include "app/main_dispatcher.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/quit.h"
 #include "app/startup.h"
 #include "app/system_events.h"
 #include "app/ux_bridge.h"
@@ -12,10 +13,16 @@
 #include "brush/engine/pen_set.h"
 #include "commands/command_table.h"
 #include "picture/canvas.h"
-#include "resources/resource_manager.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "platform/timer/idle_table.h"
+#include "platform/timer/run_loop.h"
+#include "resources/alerts.h"
+#include "resources/resource_manager.h"
+#include "rip/orvella_rip.h"
 #include "script/stroke_target.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Zantiq::Orvella::App {
@@ -57,6 +64,74 @@ public:
 };
 ShellCommandHost gCommandHost;
 
+// For the length of a socket request: what the shell reports and the alerts
+// the request raises are kept for its reply instead of going to the log or a
+// window, and nobody is asked anything. Once the reply has gone, the alerts
+// are shown as usual, the report lines logged.
+class RequestCapture : public IShellReporter, public Framework::IAlertPresenter {
+public:
+    RequestCapture()
+        : mReporter(Registered<IShellReporter>::set(this)), mPresenter(Framework::AlertPresenter()) {
+        Framework::RegisterAlertPresenter(this);
+        Missing<IAttendance>().beginUnattended();
+    }
+    ~RequestCapture() override {
+        Missing<IAttendance>().endUnattended();
+        Framework::RegisterAlertPresenter(mPresenter);
+        Registered<IShellReporter>::set(mReporter);
+        for (const std::string& line : mLines) Missing<IShellReporter>().report(line);
+        if (mAlerts.empty()) return;
+        // Shown after the current event, when the reply has gone.
+        Platform::RunLoop::current().scheduleTimer(0, false, [alerts = std::move(mAlerts)] {
+            Framework::IAlertPresenter* presenter = Framework::AlertPresenter();
+            for (const Alert& alert : alerts) {
+                if (presenter == nullptr)
+                    Missing<IShellReporter>().report(w_to_utf8(alert.text));
+                else if (alert.key.empty())
+                    presenter->showMessage(alert.text, 1);
+                else
+                    presenter->showKeyedMessage(alert.key, 1, "", "", "");
+            }
+        });
+    }
+    RequestCapture(const RequestCapture&) = delete;
+    RequestCapture& operator=(const RequestCapture&) = delete;
+
+    void report(const std::string& message) override { mLines.push_back(message); }
+    // The least committing answer: the only button, else the last one.
+    signed char showMessage(const std::wstring& text, int style) override {
+        mAlerts.push_back({text, {}});
+        return static_cast<signed char>(style == 1 ? 1 : style == 9 ? 3 : 2);
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string& button1, const std::string& button2,
+                                 const std::string& button3) override {
+        mAlerts.push_back({Utility::String::Table::instance()->getString(L"Str#", utf8_to_w(key)), key});
+        const int buttons = int(!button1.empty()) + int(!button2.empty()) + int(!button3.empty());
+        return static_cast<signed char>(buttons > 0 ? buttons : 1);
+    }
+
+    // The error of a failed request with what was reported and alerted.
+    std::string explain(const std::string& error) const {
+        std::string text;
+        for (const std::string& line : mLines) text += (text.empty() ? "" : "; ") + line;
+        if (text.empty()) text = error;
+        std::string alerts;
+        for (const Alert& alert : mAlerts) alerts += (alerts.empty() ? "" : "; ") + w_to_utf8(alert.text);
+        if (!alerts.empty()) text += " (" + alerts + ")";
+        return text;
+    }
+
+private:
+    struct Alert {
+        std::wstring text;
+        std::string key;
+    };
+    IShellReporter* mReporter;
+    Framework::IAlertPresenter* mPresenter;
+    std::vector<std::string> mLines;
+    std::vector<Alert> mAlerts;
+};
+
 } // namespace
 
 Shell::Shell(std::function<void()> terminate)
@@ -65,8 +140,10 @@ Shell::Shell(std::function<void()> terminate)
           if (mTerminate) mTerminate();
       }),
       mApplication(std::make_unique<ZelvApplication>()),
-      mServer([this](const Request& request) { return handle(request); }) {
+      mServer([this](const Request& request) { return handleRemote(request); }) {
     Commands::RegisterCommandHost(&gCommandHost);
+    Registered<IApplicationTermination>::set(&mTermination);
+    AttachShellCommands();
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
 }
@@ -74,6 +151,7 @@ Shell::Shell(std::function<void()> terminate)
 Shell::~Shell() {
     terminated();
     Commands::RegisterCommandHost(nullptr);
+    if (&Registered<IApplicationTermination>::get() == &mTermination) Registered<IApplicationTermination>::set(nullptr);
 }
 
 bool Shell::launch(const std::vector<Request>& requests) {
@@ -114,9 +192,10 @@ std::string Shell::handle(const Request& request) {
         return {};
     }
     if (verb == "save") {
+        if (std::string problem = SaveNameProblem(request.argument); !problem.empty()) return problem;
         canvas* document = canvas::GetCanvasMainBuffer();
         if (document == nullptr) return "no document to save";
-        return SaveDocumentAsPNG(document, request.argument) ? std::string() : "could not save " + request.argument;
+        return SaveDocumentPicture(document, request.argument) ? std::string() : "could not save " + request.argument;
     }
     if (verb == "welcome") {
         AppleEvent event;
@@ -151,6 +230,23 @@ std::string Shell::handle(const Request& request) {
     return "unknown request '" + verb + "'";
 }
 
+std::string Shell::handleRemote(const Request& request) {
+    if (Missing<IAttendance>().waitingForAnswer())
+        return "the program waits for an answer in its window; nothing was done";
+    RequestCapture capture;
+    // Closing changed documents would need someone to answer.
+    const bool closesAll = request.verb == "quit" || (request.verb == "close-all" && request.argument != "without-asking");
+    if (closesAll && mDelegate.isAppRunning()) {
+        const std::vector<std::string> changed = Missing<IDocumentCloser>().changed_documents();
+        if (!changed.empty())
+            return "unsaved changes in " + ListOfNames(changed) + ": save or close them first; nothing was closed";
+    }
+    std::string error = handle(request);
+    if (error.empty() && request.verb == "close-all" && !Missing<IDocumentCloser>().changed_documents().empty())
+        error = "not every document was closed";
+    return error.empty() ? error : capture.explain(error);
+}
+
 bool Shell::listen(const std::string& runtimeFolder, std::string& error) {
     if (!PrepareRuntimeFolder(runtimeFolder, error)) return false;
     return mServer.listen(RequestSocketPath(runtimeFolder), error);
@@ -171,9 +267,22 @@ void Shell::terminated() {
     FinishHeadlessShutdown();
 }
 
-bool ParseCommandLine(const std::vector<std::string>& arguments, std::vector<Request>& requests,
-                      std::string& error) {
-    requests.clear();
+const char* const kUsage =
+    "usage: orvella [--open FILE | FILE]... [--play SCRIPT]... [--save PICTURE]\n"
+    "  FILE, --open FILE  open a PNG or JPEG picture as a new document, or play a script text\n"
+    "  --play SCRIPT      play a script text of strokes onto the current document\n"
+    "  --save PICTURE     save the painted document as PICTURE (.png, .jpg or .jpeg) and end\n"
+    "  --help             show this text\n"
+    "A program already running for this user takes the files of a later start;\n"
+    "a start that saves a picture always runs on its own document.\n";
+
+bool CommandLine::saves() const {
+    return std::any_of(requests.begin(), requests.end(), [](const Request& r) { return r.verb == "save"; });
+}
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
+    line = {};
+    std::vector<Request>& requests = line.requests;
     auto absolute = [](const std::string& path) {
         std::error_code ignored;
         const std::filesystem::path full = std::filesystem::absolute(path, ignored);
@@ -186,12 +295,23 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, std::vector<Req
             options = false;
             continue;
         }
+        if (options && (argument == "--help" || argument == "-h")) {
+            line.help = true;
+            continue;
+        }
         if (options && (argument == "--play" || argument == "--save" || argument == "--open")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
                 error = argument + " needs a file";
                 return false;
             }
-            requests.push_back({argument.substr(2), absolute(arguments[++i])});
+            const std::string& value = arguments[++i];
+            if (argument == "--save") {
+                if (std::string problem = SaveNameProblem(value); !problem.empty()) {
+                    error = problem;
+                    return false;
+                }
+            }
+            requests.push_back({argument.substr(2), absolute(value)});
             continue;
         }
         if (options && argument.size() > 1 && argument[0] == '-') {
@@ -202,6 +322,10 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, std::vector<Req
         requests.push_back({"open", absolute(argument)});
     }
     return true;
+}
+
+bool HandsOverToRunningProgram(const CommandLine& line) {
+    return !line.help && !line.saves();
 }
 
 void FinishHeadlessShutdown() {
@@ -220,6 +344,8 @@ void FinishHeadlessShutdown() {
     UXBridge::ShutdownGantry();
     MainDispatcher::finalize();
     Monitors::finalize();
+    // The raster store goes last, and its swap file with it.
+    RIP_terminate();
     g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;
 }
 

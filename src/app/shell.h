@@ -30,8 +30,15 @@ public:
     // was asked for). A request that fails stops the ones after it.
     bool launch(const std::vector<Request>& requests);
 
-    // Runs one request; "" on success, else the error.
+    // Runs one request of the command line; "" on success, else the error.
     std::string handle(const Request& request);
+    // Runs one request of the socket. Nobody is there to answer: questions
+    // get their unattended answers, a quit or close-all that would have to
+    // ask about changed documents is refused naming them, and the alerts the
+    // request raises go into its error (and are shown once the reply is
+    // gone) instead of holding the reply up. While the window waits for an
+    // answer, requests are refused.
+    std::string handleRemote(const Request& request);
 
     // Listens for requests of later starts in the runtime folder.
     bool listen(const std::string& runtimeFolder, std::string& error);
@@ -48,7 +55,20 @@ public:
     int launchFailures() const { return mLaunchFailures; }
 
 private:
+    // ZelvAppQuit reaches the event loop's ending through this.
+    class Termination : public IApplicationTermination {
+    public:
+        explicit Termination(Shell& shell) : mShell(shell) {}
+        void terminate() override {
+            if (mShell.mTerminate) mShell.mTerminate();
+        }
+
+    private:
+        Shell& mShell;
+    };
+
     std::function<void()> mTerminate;
+    Termination mTermination{*this};
     ApplicationDelegate mDelegate;
     std::unique_ptr<ZelvApplication> mApplication;
     RequestServer mServer;
@@ -56,12 +76,26 @@ private:
     bool mTerminated = false;
 };
 
-// Parses the command line (without the program name): "--play SCRIPT",
-// "--save PICTURE", "--open FILE" or a bare FILE; relative paths are taken
-// from the current folder. False with the reason for an unknown option or a
-// missing value.
-bool ParseCommandLine(const std::vector<std::string>& arguments, std::vector<Request>& requests,
-                      std::string& error);
+// The command line (without the program name): "--play SCRIPT", "--save
+// PICTURE", "--open FILE" or a bare FILE, and "--help"; relative paths are
+// taken from the current folder. False with the reason for an unknown
+// option, a missing value or a picture name of no format the program saves.
+struct CommandLine {
+    std::vector<Request> requests;
+    bool help = false;
+    // Whether a picture is to be saved: the run is a job of its own, done
+    // in this process and never handed to a running program.
+    bool saves() const;
+};
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error);
+// The usage lines "--help" prints.
+extern const char* const kUsage;
+
+// What a start does with its command line when a program already listens on
+// the request socket: hand the requests over (a second start with files to
+// open) or run them itself (a job that saves a picture, which never touches
+// the running program's documents).
+bool HandsOverToRunningProgram(const CommandLine& line);
 
 // Ends what the headless shell started: its documents, script playback, the
 // brush engine, the framework, the dispatcher and the display list.

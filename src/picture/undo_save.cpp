@@ -66,7 +66,9 @@ bool OpeningSteps(canvas* c, short code, bool drop_floating) {
     return true;
 }
 
-// Links a fresh entry in; removes and frees it again when its initialiser fails.
+// Links a fresh entry in; removes and frees it again when its initialiser
+// fails. An opened entry means the document is about to change: it counts as
+// changed from now on, so that closing or quitting asks about it.
 template <class Init>
 bool OpenEntry(canvas* c, Init init) {
     auto* entry = new (std::nothrow) undo_stack_entry();
@@ -75,7 +77,10 @@ bool OpenEntry(canvas* c, Init init) {
         return false;
     }
     entry->building = true;
-    if (init(entry, c->get_undo_stack())) return true;
+    if (init(entry, c->get_undo_stack())) {
+        c->changes = true;
+        return true;
+    }
     dispose_undo_stack_entry(entry);
     stop_alert(11);
     return false;

@@ -1,13 +1,16 @@
 // The swap file of the tile manager: its private, uniquely named file in the
-// user's cache folder, the slot map and the file's growth, saving tiles (with
+// user's cache folder (and the removal of those that ended processes left
+// there), the slot map and the file's growth, saving tiles (with
 // the detection of constant tiles, which are never written), reading them back,
 // the idle-time writer, and the sharing of swap slots with undo copies.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +45,38 @@ std::string SwapBaseName(const std::u16string& name) {
     if (utf8.size() > 160) utf8.resize(160);
     if (utf8.empty() || utf8 == "." || utf8 == "..") utf8 = "Temp";
     return utf8;
+}
+
+// The process number in a swap file name "<prefix><pid>-XXXXXX"; 0 when the
+// name is not of that form.
+long SwapFileProcess(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 10 || rest.size() != dash + 7) return 0;
+    if (rest.find_first_not_of("0123456789") != dash) return 0;
+    return std::strtol(rest.c_str(), nullptr, 10);
+}
+
+// Removes the swap files of this base name and user that processes which no
+// longer run left behind (after a crash or a kill). Only regular files of the
+// user go; a file whose process still runs, or may run, stays.
+void RemoveStaleSwapFiles(const std::string& folder, const std::string& base) {
+    const std::string prefix = base + "-" + std::to_string(::getuid()) + "-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const long pid = SwapFileProcess(name, prefix);
+        if (pid <= 0 || pid == long(::getpid())) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -97,10 +132,13 @@ bool ITileManager::generate_mac_swap_file_path() {
     if (folder.empty()) return false;
     if (swap_file_name.empty()) swap_file_name = u"Temp";
     // A name of our own, made with O_EXCL and mode 0600: an existing file is
-    // never reused, followed or deleted.
+    // never reused or followed. The name carries the process number, so that
+    // the files of ended processes can be told apart and removed.
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
-    path += SwapBaseName(swap_file_name) + "-" + std::to_string(::getuid()) + "-XXXXXX";
+    const std::string base = SwapBaseName(swap_file_name);
+    RemoveStaleSwapFiles(path, base);
+    path += base + "-" + std::to_string(::getuid()) + "-" + std::to_string(::getpid()) + "-XXXXXX";
     int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;

@@ -4,6 +4,7 @@
 #include "ui/qt_framework.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -25,11 +26,27 @@ MainWindow::MainWindow() : mArea(new QMdiArea(this)) {
     mArea->setTabsClosable(false);
     setCentralWidget(mArea);
     resize(1200, 800);
+    showFrontDocument();
+    QObject::connect(mArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { showFrontDocument(); });
+    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && mMenuBindings) refreshCommandStates();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showFrontDocument() {
+    QMdiSubWindow* front = mArea->activeSubWindow();
+    setWindowTitle(front ? front->windowTitle() + QStringLiteral(" - Orvella") : QStringLiteral("Orvella"));
 }
 
 // The bindings leave the update table and their data sources before the
-// widgets they point at go with the window.
+// widgets they point at go with the window; the document area's tabs,
+// hidden as the window goes, tell nobody.
 MainWindow::~MainWindow() {
+    if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
+    mArea->disconnect();
     mPalettes.clear();
     mMenuBindings.reset();
 }
@@ -307,12 +324,25 @@ QDockWidget* MainWindow::palette(const std::string& name) const {
     return found == mPalettes.end() ? nullptr : found->second.dock;
 }
 
-void MainWindow::addDocumentWindow(QWidget* window, const std::wstring& title) {
+void MainWindow::addDocumentWindow(QWidget* window, const std::wstring& title, std::function<void()> activated) {
     if (!window) return;
     QMdiSubWindow* sub = mArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The File menu has the one Close (Ctrl+W); the tab's own window menu
+    // would bind the same keys a second time.
+    sub->setSystemMenu(nullptr);
     sub->setWindowTitle(QString::fromStdWString(title));
     window->setWindowTitle(QString::fromStdWString(title));
+    QObject::connect(sub, &QWidget::windowTitleChanged, this, [this, sub] {
+        if (mArea->activeSubWindow() == sub) showFrontDocument();
+    });
+    if (activated)
+        QObject::connect(mArea, &QMdiArea::subWindowActivated, sub, [sub, activated = std::move(activated)](
+                                                                        QMdiSubWindow* front) {
+            if (front == sub) activated();
+        });
+    // A document window disposed of elsewhere takes its tab with it.
+    QObject::connect(window, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
     sub->show();
     mArea->setActiveSubWindow(sub);
 }

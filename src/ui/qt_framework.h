@@ -62,7 +62,7 @@ public:
     QDockWidget* palette(const std::string& name) const;
     QMdiArea* documentArea() const { return mArea; }
 
-    void addDocumentWindow(QWidget* window, const std::wstring& title) override;
+    void addDocumentWindow(QWidget* window, const std::wstring& title, std::function<void()> activated) override;
     bool removeDocumentWindow(QWidget* window) override;
     std::size_t documentWindowCount() const override;
 
@@ -70,6 +70,10 @@ protected:
     // Closing the window is the program's quit command; the quit step then
     // closes it.
     void closeEvent(QCloseEvent* event) override;
+    // Before a key is taken as an item's shortcut, the items' enable states
+    // are asked again (they change with no menu open: a stroke enables
+    // Undo).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct MenuItem {
@@ -84,6 +88,8 @@ private:
     void fillLayoutsMenu();
     void selectTool(short tool, short category);
     void showCurrentTool();
+    // The window's title follows the document in front.
+    void showFrontDocument();
 
     QMdiArea* mArea;
     std::vector<std::unique_ptr<MenuItem>> mItems;

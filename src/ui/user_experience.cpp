@@ -89,6 +89,10 @@ void SetAttendance(Attendance attendance) {
     gAttendance = attendance;
 }
 
+Attendance CurrentAttendance() {
+    return gAttendance;
+}
+
 bool IsUnattended() {
     if (gAttendance != Attendance::Automatic) return gAttendance == Attendance::Unattended;
     const QString platform = QGuiApplication::platformName();

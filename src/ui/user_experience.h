@@ -17,6 +17,7 @@
 #include "app/ux_bridge.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -31,12 +32,16 @@ Framework::IUserExperience* CreateUserExperience(Framework::ICombinedServices* s
 // Destroys the framework, its windows and a QApplication it made.
 void EndUserExperience();
 
-// Where document windows go: the central area of the main window.
+// Where document windows go: the central area of the main window, one tab
+// each. The main window's title names the document of the tab in front.
 class IDocumentWindowHost {
 public:
     virtual ~IDocumentWindowHost() = default;
-    // Shows the window in the central area, which owns it from now on.
-    virtual void addDocumentWindow(QWidget* window, const std::wstring& title) = 0;
+    // Shows the window in the central area, which owns it from now on (it
+    // leaves the area when it is destroyed); activated runs whenever its tab
+    // comes to the front.
+    virtual void addDocumentWindow(QWidget* window, const std::wstring& title,
+                                   std::function<void()> activated) = 0;
     // Takes the window out of the area and hands it back to the caller;
     // false when the area does not hold it.
     virtual bool removeDocumentWindow(QWidget* window) = 0;
@@ -51,6 +56,7 @@ IDocumentWindowHost* DocumentWindowHost();
 // and a message goes to the report instead of a window.
 enum class Attendance { Automatic, Attended, Unattended };
 void SetAttendance(Attendance attendance);
+Attendance CurrentAttendance();
 bool IsUnattended();
 
 // One line about a problem the framework recovered from (a refused layout

@@ -1,10 +1,13 @@
 // The whole program without a window system: start-up in order, a stroke
 // script of the command line played onto a new document, a command run
 // through the command table, the document saved as a picture, the quit
-// check and the preference files it writes; a damaged preference folder that
-// still starts; a failed step that ends start-up with its alert; and the
-// built executable itself, headless and as a second start that hands its
-// file to the first over the request socket.
+// check and the preference files it writes; requests of the socket that
+// would close changed documents refused, their alerts in the reply; files
+// told apart by their content; a damaged preference folder that still
+// starts; a failed step that ends start-up with its alert; and the built
+// executable itself, headless (quiet, leaving no swap file) and as a second
+// start that hands its file to the first over the request socket, or runs a
+// job that saves a picture on its own.
 #include "app/app_services_impl.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
@@ -15,6 +18,9 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/system_events.h"
+#include "app/request_server.h"
+#include "commands/command_table.h"
+#include "platform/timer/run_loop.h"
 #include "app/ux_bridge.h"
 #include "platform/services/app_services.h"
 #include "picture/canvas.h"
@@ -24,17 +30,26 @@
 #include "platform/strings/string_conversions.h"
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
+#include "program_fixture.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 namespace app_test {
@@ -48,11 +63,6 @@ const std::string kStrokes = orvella_test::test_data_path("script/strokes/three_
 // The strokes of that script, in document pixels.
 const std::vector<std::vector<std::pair<int, int>>> kStrokePoints = {
     {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
-
-struct ProgramReporter : IShellReporter {
-    void report(const std::string& message) override { lines.push_back(message); }
-    std::vector<std::string> lines;
-};
 
 struct ProgramAlerts : Framework::IAlertPresenter {
     signed char showMessage(const std::wstring& text, int) override {
@@ -112,33 +122,51 @@ int RunProgram(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class Program : public ::testing::Test {
+// A run of the program with what it wrote.
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+// A run that has not ended after two minutes is stopped (status 124).
+ProgramRun RunProgramOutput(const std::string& arguments, const std::string& folder) {
+    const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+    const std::string command =
+        "timeout 120 '" + ProgramPath() + "' " + arguments + " > '" + out + "' 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
+}
+
+// The program without a display, for the tests that run it.
+struct Headless {
+    orvella_test::ScopedEnv noDisplay{"DISPLAY", nullptr};
+    orvella_test::ScopedEnv noWayland{"WAYLAND_DISPLAY", nullptr};
+    orvella_test::ScopedEnv noPlatform{"QT_QPA_PLATFORM", nullptr};
+    orvella_test::ScopedEnv quietLeaks{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+// One stroke along the row y from x0 to x1, as a script text.
+std::string OneStroke(int x0, int x1, int y) {
+    return "is_orvella_3\nscript_version_number version 1\nstroke_start\n"
+           "pnt x " + std::to_string(x0) + ".0 y " + std::to_string(y) + ".0 time 100 prs 1.0\n"
+           "pnt x " + std::to_string((x0 + x1) / 2) + ".0 y " + std::to_string(y) + ".0 time 101 prs 1.0\n"
+           "pnt x " + std::to_string(x1) + ".0 y " + std::to_string(y) + ".0 time 102 prs 1.0\nstroke_end\n";
+}
+
+class Program : public ProgramTest {
 protected:
     void SetUp() override {
-        std::set<std::string> names;
-        staticFeaturesInitialize(names);
-        setFeaturesEnabled(names);
-        setPlatformEnviroment(ProductEnvironment());
-        InstallAppServices();
-        Registered<IShellReporter>::set(&reporter);
+        ProgramTest::SetUp();
         Framework::RegisterAlertPresenter(&alerts);
-        ResetAppleEventState();
-        gShowWelcome = true;
-        can_quit = false;
-        were_done = false;
-        ClearPreferenceReports();
     }
     void TearDown() override {
         shell.reset();
         Framework::RegisterAlertPresenter(nullptr);
-        Registered<IShellReporter>::set(nullptr);
         Registered<IStartupSubsystems>::set(nullptr);
-        ResetAppleEventState();
-        ClearPreferenceReports();
-        can_quit = false;
-        were_done = false;
-        setPlatformEnviroment({});
-        Feature::Finalize();
+        ProgramTest::TearDown();
     }
     void MakeShell() {
         shell = std::make_unique<Shell>([this] { ++terminations; });
@@ -152,12 +180,6 @@ protected:
         return bytes;
     }
 
-    orvella_test::ScratchFolder scratch{"orvella-program-"};
-    orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
-    orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
-    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
-    ProgramReporter reporter;
     ProgramAlerts alerts;
     std::unique_ptr<Shell> shell;
     int terminations = 0;
@@ -209,6 +231,203 @@ TEST_F(Program, UnsavedDocumentIsNotLostHeadless) {
     EXPECT_EQ(shell->handle({"save", scratch.path() + "/kept.png"}), "");
     EXPECT_EQ(shell->handle({"quit", ""}), "");
     EXPECT_EQ(terminations, 1);
+}
+
+// A request of the socket has nobody to ask: a quit or close-all that would
+// have to ask about changed documents is refused with their names and closes
+// nothing; told not to ask, close-all closes them all.
+TEST_F(Program, SocketRequestsNeverCloseChangedDocumentsUnasked) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* painted = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(painted, nullptr);
+    const std::string paintedName = DocumentName(painted);
+    ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}), "");
+    ASSERT_EQ(DocumentName(canvas::GetCanvasMainBuffer()), "three_strokes.png");
+    for (const Request& request : {Request{"quit", ""}, Request{"close-all", ""}, Request{"close-all", "ask"}}) {
+        const std::string refused = shell->handleRemote(request);
+        EXPECT_NE(refused.find("\u201C" + paintedName + "\u201D"), std::string::npos) << refused;
+        EXPECT_EQ(refused.find("three_strokes.png"), std::string::npos) << refused; // unchanged
+        EXPECT_EQ(TrackedDocuments().size(), 2u) << request.verb;
+    }
+    EXPECT_EQ(terminations, 0);
+    EXPECT_FALSE(were_done);
+
+    EXPECT_EQ(shell->handleRemote({"close-all", "without-asking"}), "");
+    EXPECT_TRUE(TrackedDocuments().empty());
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_EQ(shell->handleRemote({"save", scratch.path() + "/none.png"}), "no document to save");
+    EXPECT_EQ(shell->handleRemote({"quit", ""}), "");
+    EXPECT_EQ(terminations, 1);
+}
+
+// What a socket request alerts goes into its reply at once; the alert is
+// shown only after the request, and nobody is asked anything meanwhile.
+TEST_F(Program, SocketRequestAlertsFollowTheReply) {
+    struct Attendance : IAttendance {
+        void beginUnattended() override { most = std::max(most, ++depth); }
+        void endUnattended() override { --depth; }
+        bool waitingForAnswer() override { return waiting; }
+        int depth = 0, most = 0;
+        bool waiting = false;
+    } attendance;
+    Registered<IAttendance>::set(&attendance);
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const std::string garbage = scratch.write("garbage.txt", "\x01\x02\x03 no script here\n");
+    alerts.texts.clear();
+    reporter.lines.clear();
+    const std::string reply = shell->handleRemote({"play", garbage});
+    EXPECT_TRUE(alerts.texts.empty());
+    EXPECT_NE(reply.find(garbage + " is not a script text"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("(line 1)"), std::string::npos) << reply; // the alert's text
+    EXPECT_EQ(attendance.most, 1);
+    EXPECT_EQ(attendance.depth, 0);
+    // The report still reaches the log, once the request is over.
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("is not a script text"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Platform::RunLoop::current().runDueTimers();
+    EXPECT_EQ(alerts.texts.size(), 1u);
+
+    // While the window waits for an answer, nothing is done under it.
+    attendance.waiting = true;
+    EXPECT_EQ(shell->handleRemote({"close-all", "without-asking"}),
+              "the program waits for an answer in its window; nothing was done");
+    EXPECT_EQ(TrackedDocuments().size(), 1u);
+    Registered<IAttendance>::set(nullptr);
+}
+
+// The File menu's Quit runs the quit check and ends the program when it
+// agrees; Close closes the current document; neither drops changes unasked.
+TEST_F(Program, QuitAndCloseCommandsAskAboutChanges) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* painted = canvas::GetCanvasMainBuffer();
+    ASSERT_TRUE(painted->changes);
+    EXPECT_TRUE(execute_command("MenuFile|Close", CMDParams()));
+    EXPECT_EQ(TrackedDocuments().size(), 1u); // nobody to ask: it stays
+    EXPECT_TRUE(execute_command("MenuFile|Quit", CMDParams()));
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(can_quit);
+    EXPECT_EQ(TrackedDocuments().size(), 1u);
+
+    ASSERT_EQ(shell->handle({"save", scratch.path() + "/kept.png"}), "");
+    EXPECT_TRUE(execute_command("MenuFile|Close", CMDParams()));
+    EXPECT_TRUE(TrackedDocuments().empty());
+    EXPECT_FALSE(is_command_enabled("MenuFile|Close", "")); // no document left
+    EXPECT_TRUE(execute_command("MenuFile|Exit", CMDParams()));
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(were_done);
+}
+
+// Files named to be opened are told apart by what they hold; the message of
+// one that cannot be opened says what it is.
+TEST_F(Program, FilesAreToldApartByTheirContent) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const std::string picture = orvella_test::test_data_path("script/strokes/three_strokes.png");
+    std::filesystem::copy_file(picture, scratch.path() + "/picture.txt");
+    std::filesystem::copy_file(kStrokes, scratch.path() + "/script.jpg");
+    scratch.write("empty.png", "");
+    scratch.write("text.jpg", "hello\n");
+    scratch.write("garbage.txt", "\x01\x02 not a script\n");
+    std::filesystem::create_directory(scratch.path() + "/folder.png");
+    struct Case {
+        const char* name;
+        FileKind kind;
+        const char* message; // of the report, "" when it opens
+    } cases[] = {
+        {"missing.png", FileKind::Missing, " does not exist"},
+        {"empty.png", FileKind::Empty, " is empty: neither a picture nor a script"},
+        {"text.jpg", FileKind::NotAPicture, " is named as a picture but holds no PNG or JPEG picture"},
+        {"script.jpg", FileKind::NotAPicture, " is named as a picture but holds no PNG or JPEG picture"},
+        {"folder.png", FileKind::Unreadable, " is not a regular file"},
+        {"garbage.txt", FileKind::Script, " is not a script text"},
+        {"picture.txt", FileKind::Picture, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = scratch.path() + "/" + c.name;
+        EXPECT_EQ(KindOfFile(path), c.kind) << c.name;
+        reporter.lines.clear();
+        const std::size_t before = TrackedDocuments().size();
+        const std::string error = shell->handle({"open", path});
+        if (*c.message == '\0') {
+            EXPECT_EQ(error, "") << c.name;
+            EXPECT_EQ(TrackedDocuments().size(), before + 1) << c.name;
+            continue;
+        }
+        EXPECT_EQ(error, "could not open " + path) << c.name;
+        ASSERT_FALSE(reporter.lines.empty()) << c.name;
+        EXPECT_NE(reporter.lines.front().find(path + c.message), std::string::npos) << reporter.lines.front();
+        EXPECT_EQ(TrackedDocuments().size(), before) << c.name;
+    }
+}
+
+// The saved picture's format is the one its name asks for; a name of no
+// format the program writes is refused before anything is written.
+TEST_F(Program, SavedPictureFormatFollowsTheName) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    struct Case {
+        const char* name;
+        std::string head; // the file's first bytes; empty: refused, no file
+    } cases[] = {
+        {"out.png", "\x89PNG"},
+        {"out.PNG", "\x89PNG"},
+        {"out.jpg", "\xFF\xD8\xFF"},
+        {"out.JPEG", "\xFF\xD8\xFF"},
+        {"out.bmp", ""},
+        {"out", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = scratch.path() + "/" + c.name;
+        const std::string error = shell->handleRemote({"save", path});
+        if (c.head.empty()) {
+            EXPECT_NE(error.find("must end in .png, .jpg or .jpeg"), std::string::npos) << c.name << ": " << error;
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(error, "") << c.name;
+        EXPECT_EQ(FileText(path).substr(0, c.head.size()), c.head) << c.name;
+    }
+}
+
+TEST(CommandLine, OptionsAndWhereTheWorkIsDone) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool ok;
+        const char* error; // part of it
+        bool help, handsOver;
+    } cases[] = {
+        {{"--help"}, true, "", true, false},
+        {{"-h"}, true, "", true, false},
+        {{"a.png", "--play", "s.txt"}, true, "", false, true},
+        {{}, true, "", false, true},
+        {{"--play", "s.txt", "--save", "out.png"}, true, "", false, false},
+        {{"--save", "out.JPEG"}, true, "", false, false},
+        {{"--", "--save", "x.png"}, true, "", false, true}, // files named so
+        {{"--save", "out.bmp"}, false, "must end in .png, .jpg or .jpeg", false, false},
+        {{"--save"}, false, "--save needs a file", false, false},
+        {{"--frobnicate"}, false, "unknown option --frobnicate", false, false},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        std::string error;
+        EXPECT_EQ(ParseCommandLine(c.arguments, line, error), c.ok) << (c.arguments.empty() ? "" : c.arguments[0]);
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(HandsOverToRunningProgram(line), c.handsOver) << (c.arguments.empty() ? "" : c.arguments[0]);
+    }
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--", "--save"}, line, error));
+    ASSERT_EQ(line.requests.size(), 1u);
+    EXPECT_EQ(line.requests[0].verb, "open");
+    EXPECT_EQ(std::filesystem::path(line.requests[0].argument).filename(), "--save");
 }
 
 TEST_F(Program, RequestsOfTheRunningProgram) {
@@ -453,14 +672,25 @@ TEST_F(Program, HeadlessFrameworkAnswersForNobody) {
 }
 
 // The executable, headless: plays the script of its command line onto a new
-// document, saves it, ends by itself and leaves its preference files.
+// document, saves it, ends by itself without a word and leaves its
+// preference files, but no swap file (and removes those that ended runs
+// left).
 TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
-    orvella_test::ScopedEnv noDisplay("DISPLAY", nullptr);
-    orvella_test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
-    orvella_test::ScopedEnv noPlatform("QT_QPA_PLATFORM", nullptr);
-    orvella_test::ScopedEnv quietLeaks("ASAN_OPTIONS", "detect_leaks=0");
+    Headless headless;
+    const std::string cache = scratch.path() + "/cache";
+    const std::string uid = std::to_string(getuid());
+    const std::string ended = std::to_string(orvella_test::EndedProcessId());
+    const std::string stale = cache + "/Temp-" + uid + "-" + ended + "-Ab12Cd";
+    const std::string running = cache + "/Temp-" + uid + "-" + std::to_string(getpid()) + "-Ef34Gh";
+    scratch.write("cache/" + std::filesystem::path(stale).filename().string(), "");
+    scratch.write("cache/" + std::filesystem::path(running).filename().string(), "");
     const std::string picture = scratch.path() + "/headless.png";
-    ASSERT_EQ(RunProgram("--play '" + kStrokes + "' --save '" + picture + "'"), 0);
+    const ProgramRun run = RunProgramOutput("--play '" + kStrokes + "' --save '" + picture + "'", scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    // Nothing the user does not need: no report, none of Qt's notes.
+    for (const char* noise : {"orvella:", "propagateSizeHints", "setParent", "QStandardPaths", "Qt"})
+        EXPECT_EQ(run.err.find(noise), std::string::npos) << run.err;
     Picture saved;
     ASSERT_TRUE(saved.read(picture));
     for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
@@ -478,12 +708,103 @@ TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
     struct stat info;
     ASSERT_EQ(::stat((scratch.path() + "/runtime/orvella").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+        if (entry.path().filename().string().rfind("Temp-", 0) == 0) left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{running});
 
-    // What cannot be done ends the program with a failure and no picture.
-    const std::string nothing = scratch.path() + "/nothing.png";
-    EXPECT_EQ(RunProgram("--play '" + scratch.path() + "/missing.txt' --save '" + nothing + "'"), 1);
-    EXPECT_FALSE(std::filesystem::exists(nothing));
-    EXPECT_EQ(RunProgram("--frobnicate"), 2);
+    // The picture's format follows its name.
+    const std::string jpeg = scratch.path() + "/headless.jpg";
+    ASSERT_EQ(RunProgram("--play '" + kStrokes + "' --save '" + jpeg + "'"), 0);
+    EXPECT_EQ(FileText(jpeg).substr(0, 3), "\xFF\xD8\xFF");
+}
+
+// Bad command lines get a clear message and an exit status that says so.
+TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
+    Headless headless;
+    scratch.write("empty.png", "");
+    scratch.write("text.jpg", "hello\n");
+    const std::string out = scratch.path() + "/out.png";
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* err; // part of standard error; "" for no message
+        const char* out; // part of standard output
+    } cases[] = {
+        {"--help", 0, "", "usage: orvella"},
+        {"--frobnicate", 2, "orvella: unknown option --frobnicate", ""},
+        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.bmp'", 2, "must end in .png, .jpg or .jpeg",
+         ""},
+        {"--play '" + kStrokes + "'", 2, "add --save PICTURE", ""},
+        {"'" + scratch.path() + "/empty.png' --save '" + out + "'", 1, "empty.png is empty", ""},
+        {"'" + scratch.path() + "/missing.png' --save '" + out + "'", 1, "missing.png does not exist", ""},
+        {"'" + scratch.path() + "/text.jpg' --save '" + out + "'", 1, "text.jpg is named as a picture", ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunProgramOutput(c.arguments, scratch.path());
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+        if (*c.err == '\0')
+            EXPECT_EQ(run.err.find("orvella:"), std::string::npos) << c.arguments << "\n" << run.err;
+        else
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << c.arguments;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
+    }
+}
+
+// A job that saves a picture, started while a program runs, paints a new
+// document of its own and saves only that: the running program's document
+// (its size, its strokes) is not touched.
+TEST_F(Program, AJobThatSavesNeverTouchesTheRunningProgram) {
+    Headless headless;
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}), "");
+    canvas* open = canvas::GetCanvasMainBuffer();
+    std::string error;
+    ASSERT_TRUE(shell->listen(scratch.path() + "/runtime/orvella", error)) << error;
+    const std::string script = scratch.write("one_stroke.txt", OneStroke(200, 400, 300));
+    const std::string picture = scratch.path() + "/job.png";
+    auto job = std::async(std::launch::async, [&] {
+        return RunProgram("--play '" + script + "' --save '" + picture + "'");
+    });
+    while (job.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
+    EXPECT_EQ(job.get(), 0);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), open);
+    EXPECT_EQ(HistoryLength(open), 0);
+    EXPECT_FALSE(open->changes);
+    EXPECT_EQ(TrackedDocuments().size(), 2u);
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_EQ(saved.width, kNewDocumentWidth);
+    EXPECT_EQ(saved.height, kNewDocumentHeight);
+    EXPECT_TRUE(StrokePainted(saved, {{220, 300}, {300, 300}, {380, 300}}));
+    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokeBlank(saved, stroke));
+}
+
+// A program that takes the connection but gives no answer is not joined by a
+// second one: the second start says so and ends.
+TEST_F(Program, ASecondStartNeverStartsASecondProgram) {
+    Headless headless;
+    const std::string folder = scratch.path() + "/runtime/orvella";
+    std::string error;
+    ASSERT_TRUE(PrepareRuntimeFolder(folder, error)) << error;
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, RequestSocketPath(folder).c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 4), 0);
+    // Takes one connection and drops it unanswered.
+    std::thread silent([listening] {
+        const int fd = ::accept(listening, nullptr, nullptr);
+        if (fd >= 0) ::close(fd);
+    });
+    const ProgramRun run = RunProgramOutput("'" + kStrokes + "'", scratch.path());
+    silent.join();
+    ::close(listening);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("orvella: the running program did not take the files"), std::string::npos) << run.err;
 }
 
 // A second start hands its file to the running program and ends.
@@ -501,10 +822,16 @@ TEST_F(Program, SecondStartHandsItsFileToTheFirst) {
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(countqueue(document->get_undo_stack()), 3);
 
-    // A request the first cannot carry out fails the second start.
-    auto failing = std::async(std::launch::async, [&] { return RunProgram("'" + scratch.path() + "/none.txt'"); });
+    // A request the first cannot carry out fails the second start, with the
+    // reason and without the request's own words.
+    const std::string garbage = scratch.write("garbage.txt", "\x01\x02 not a script\n");
+    auto failing = std::async(std::launch::async, [&] { return RunProgramOutput("'" + garbage + "'", scratch.path()); });
     while (failing.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) shell->server().poll();
-    EXPECT_EQ(failing.get(), 1);
+    const ProgramRun run = failing.get();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("orvella: the script " + garbage + " is not a script text", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
+    EXPECT_EQ(countqueue(document->get_undo_stack()), 3);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/classic/memory.h"
 #include "rip/tile_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -58,11 +59,13 @@ protected:
         were_done = false;
     }
     void TearDown() override {
-        if (doc) {
+        // A quit that went through has closed the document already.
+        const std::vector<canvas*> open = TrackedDocuments();
+        if (doc && std::find(open.begin(), open.end(), doc) != open.end()) {
             UntrackDocument(doc);
             dispose_picture(doc);
-            ITileManager::finalize();
         }
+        if (doc) ITileManager::finalize();
         Registered<IPlaybackState>::set(nullptr);
         Registered<IColorState>::set(nullptr);
         Registered<IUserStateSaver>::set(nullptr);
@@ -93,6 +96,7 @@ TEST_F(QuitCheck, SavesTheStateOnceAndEndsTheSubsystems) {
 
     EXPECT_TRUE(quit_check());
     EXPECT_TRUE(were_done);
+    EXPECT_TRUE(TrackedDocuments().empty()); // the unchanged document closed
     EXPECT_EQ(calls.saves, 1);
     EXPECT_EQ(calls.ends, 1);
     EXPECT_EQ(calls.tool, 32);
@@ -124,6 +128,9 @@ TEST_F(QuitCheck, UnsavedDocumentRefusesHeadless) {
     EXPECT_EQ(calls.saves, 0);
     EXPECT_FALSE(PrefsStored());
     EXPECT_EQ(reporter.lines.size(), 1u);
+
+    EXPECT_NE(reporter.lines[0].find("unsaved changes in"), std::string::npos) << reporter.lines[0];
+    EXPECT_EQ(TrackedDocuments().size(), 1u);
 
     // Once saved, the same document no longer stands in the way.
     doc->changes = false;

@@ -1,5 +1,7 @@
 // Pixel saving for undo: opening entries, tile ranges of area saves, saves on
 // first touch, suspended undo and saves that run out of memory.
+#include <functional>
+
 #include "platform/classic/memory.h"
 #include "undo_fixture.h"
 
@@ -69,6 +71,31 @@ TEST_F(UndoSaveTest, SuspendedUndoOpensNothing) {
     EXPECT_FALSE(init_undo(c, false, 1, nullptr));
     EXPECT_FALSE(init_other_undo(c, 5, 94, false));
     EXPECT_EQ(Count(&c->undo_queue), 0);
+}
+
+// Whatever opens an entry is about to change the document: from then on it
+// counts as changed (closing it asks); nothing opened, nothing changed.
+TEST_F(UndoSaveTest, OpeningAnEntryMarksTheDocumentChanged) {
+    struct Case {
+        const char* what;
+        std::function<bool(canvas*)> open;
+    } cases[] = {
+        {"painting", [](canvas* c) { return init_undo(c, false, 1, nullptr); }},
+        {"an area", [](canvas* c) { return save_for_undo(c, nullptr, 12); }},
+        {"another kind", [](canvas* c) { return init_other_undo(c, 5, 94, false); }},
+        {"an operation", [](canvas* c) { return init_operations_undo(7, c); }},
+    };
+    for (const Case& k : cases) {
+        canvas* c = Document(300, 300);
+        EXPECT_FALSE(c->changes) << k.what;
+        ASSERT_TRUE(k.open(c)) << k.what;
+        EXPECT_TRUE(c->changes) << k.what;
+        done_with_undo();
+        canvas* suspended = Document(300, 300);
+        suspended->undo_suspended = true;
+        EXPECT_FALSE(k.open(suspended)) << k.what;
+        EXPECT_FALSE(suspended->changes) << k.what;
+    }
 }
 
 TEST_F(UndoSaveTest, OpeningClosesThePreviousEntryAndEmptiesRedoOutsideAGroup) {

@@ -44,7 +44,7 @@ TEST_F(SwapFileTest, CreatedPrivatelyInTheCacheFolderAndRemovedAtShutdown) {
     const std::string path = manager->SwapFilePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(mCache));
-    const std::string prefix = "Temp-" + std::to_string(getuid()) + "-";
+    const std::string prefix = "Temp-" + std::to_string(getuid()) + "-" + std::to_string(getpid()) + "-";
     EXPECT_EQ(std::filesystem::path(path).filename().string().rfind(prefix, 0), 0u);
     struct stat st;
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
@@ -70,6 +70,44 @@ TEST_F(SwapFileTest, TwoManagersNeverShareAFile) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "left over");
+}
+
+TEST_F(SwapFileTest, FilesOfEndedProcessesAreRemovedWhenTheFileIsMade) {
+    const std::string uid = std::to_string(getuid());
+    const std::string ended = std::to_string(orvella_test::EndedProcessId());
+    const std::string parent = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    const std::string stale = "Temp-" + uid + "-" + ended + "-a1B2c3";
+    struct Kept {
+        std::string name;
+        const char* why;
+    } kept[] = {
+        {"Temp-" + uid + "-" + parent + "-zzzzzz", "its process runs"},
+        {"Temp-" + uid + "-" + own + "-yyyyyy", "this process's own"},
+        {"Temp-" + uid + "-xxxxxx", "no process number in the name"},
+        {"Temp-" + uid + "-" + ended + "-short", "not a swap file name"},
+        {"Other-" + uid + "-" + ended + "-wwwwww", "another base name"},
+        {"Temp-" + std::to_string(getuid() + 1) + "-" + ended + "-vvvvvv", "another user's name"},
+        {"Temp-" + uid + "-" + ended + "-folder", "a folder"},
+        {"Temp-" + uid + "-" + ended + "-linkto", "a link"},
+        {"notes.txt", "unrelated"},
+    };
+    std::ofstream(mCache + "/" + stale) << "";
+    for (const Kept& k : kept) {
+        const std::string path = mCache + "/" + k.name;
+        if (std::string(k.why) == "a folder")
+            std::filesystem::create_directory(path);
+        else if (std::string(k.why) == "a link")
+            std::filesystem::create_symlink(mCache + "/notes.txt", path);
+        else
+            std::ofstream(path) << "";
+    }
+    ITileManager* manager = StartedManager(8);
+    ASSERT_FALSE(manager->SwapFilePath().empty());
+    EXPECT_FALSE(std::filesystem::exists(mCache + "/" + stale));
+    for (const Kept& k : kept) EXPECT_TRUE(std::filesystem::symlink_status(mCache + "/" + k.name).type() !=
+                                           std::filesystem::file_type::not_found) << k.why;
+    ITileManager::finalize();
 }
 
 TEST_F(SwapFileTest, NamedByTheHostAndReportedThroughThePathCallback) {

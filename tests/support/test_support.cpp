@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace orvella_test {
 
 std::string test_data_path(const std::string& relative) {
@@ -118,6 +121,14 @@ protected:
 };
 
 } // namespace
+
+int EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return int(child);
+}
 
 std::locale CommaDecimalLocale() {
     return std::locale(std::locale(std::locale::classic(), new CommaPunct<wchar_t>),

@@ -1,6 +1,7 @@
 // What the tests of every area share: an environment variable set for a
 // scope, a scratch folder removed with everything in it, a global locale with
-// a comma for the decimal separator, and a lowered file-size limit.
+// a comma for the decimal separator, a lowered file-size limit and the
+// number of an ended process.
 #pragma once
 
 #include <sys/resource.h>
@@ -69,6 +70,9 @@ private:
 // could be made).
 const std::string& GuardConfigHome(const char* prefix);
 void RemoveGuardConfigHome();
+
+// A process number that no process has any more: a child's, once it ended.
+int EndedProcessId();
 
 // A locale like the classic one whose numbers use a comma for the decimal
 // separator and a full stop between groups of three digits, for char and

@@ -17,6 +17,8 @@
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -544,8 +546,8 @@ TEST_F(FrameworkUi, DocumentWindowsEnterTheCentralArea) {
     IDocumentWindowHost* host = DocumentWindowHost();
     ASSERT_NE(host, nullptr);
     auto* document = new QWidget;
-    host->addDocumentWindow(document, L"Untitled-1");
-    host->addDocumentWindow(nullptr, L"nothing");
+    host->addDocumentWindow(document, L"Untitled-1", {});
+    host->addDocumentWindow(nullptr, L"nothing", {});
     EXPECT_EQ(host->documentWindowCount(), 1u);
     EXPECT_EQ(document->windowTitle(), QStringLiteral("Untitled-1"));
     QWidget other;
@@ -554,6 +556,62 @@ TEST_F(FrameworkUi, DocumentWindowsEnterTheCentralArea) {
     EXPECT_EQ(host->documentWindowCount(), 0u);
     EXPECT_EQ(document->parent(), nullptr);
     delete document;
+}
+
+// Two documents: choosing a tab tells the program which document is in front,
+// the window's title names it, and a window disposed of by its document takes
+// its tab with it (no empty tab is left over).
+TEST_F(FrameworkUi, TheTabInFrontIsTheCurrentDocument) {
+    QtUserExperience& ux = start();
+    ux.notify("application-loaded");
+    MainWindow& window = ux.mainWindow();
+    std::vector<std::string> activated;
+    QPointer<QWidget> first = new QWidget, second = new QWidget;
+    window.addDocumentWindow(first, L"First", [&] { activated.push_back("First"); });
+    window.addDocumentWindow(second, L"Second", [&] { activated.push_back("Second"); });
+    EXPECT_EQ(activated, (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Second - Orvella"));
+
+    QMdiArea* area = window.documentArea();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    area->setActiveSubWindow(area->subWindowList().first());
+    EXPECT_EQ(activated.back(), "First");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("First - Orvella"));
+    // The document's own title (its zoom, say) reaches the window's.
+    first->setWindowTitle(QStringLiteral("First @ 50%"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("First @ 50% - Orvella"));
+
+    activated.clear();
+    delete first.data();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.documentWindowCount(), 1u);
+    EXPECT_EQ(activated, std::vector<std::string>{"Second"});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Second - Orvella"));
+    second->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.documentWindowCount(), 0u);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvella"));
+}
+
+// Ctrl+W is the File menu's Close alone: with a document in front the key
+// runs it once (two bindings of one key would run neither).
+TEST_F(FrameworkUi, CloseKeyHasOneBinding) {
+    ASSERT_TRUE(attach_command("MenuFile|Close", &recordRun, nullptr));
+    QtUserExperience& ux = start();
+    ux.notify("application-loaded");
+    MainWindow& window = ux.mainWindow();
+    auto* document = new QWidget;
+    document->setFocusPolicy(Qt::StrongFocus);
+    window.addDocumentWindow(document, L"Untitled-1", {});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    document->setFocus();
+    QTest::keyClick(document, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(gRuns.size(), 1u);
+    EXPECT_EQ(gRuns[0].guid, "MenuFile|Close");
 }
 
 int gCalled = 0;

@@ -2,7 +2,9 @@
 // a program already running for this user (over the request socket), or
 // starts the shell on Qt's event loop. Without a display it runs on Qt's
 // offscreen platform; with "--save" there it ends once the launch's requests
-// are done.
+// are done. A start that saves a picture is a job of its own: it never hands
+// its work to a running program, and while one runs it does its work
+// headless rather than open a second window.
 #include "app/app_services_impl.h"
 #include "app/main_dispatcher.h"
 #include "app/missing_services.h"
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 using namespace Zantiq::Orvella;
@@ -151,45 +154,80 @@ private:
     quint64 mKeySequence = 0;
 };
 
+// Whether the raw command line asks to save a picture (before Qt takes its
+// own options out of it).
+bool savesPicture(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--save") == 0) return true;
+    }
+    return false;
+}
+
+// Headless, Qt's own notes (about what the offscreen platform cannot do, or
+// folders it made up) mean nothing to the user: only its errors are shown.
+void headlessQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     PrepareProcess();
+    const std::string folder = RuntimeFolderPath();
+    std::string folderError;
+    const bool folderUsable = PrepareRuntimeFolder(folder, folderError);
     if (!displayAvailable() && std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A job that saves a picture while a program runs: done here, headless.
+    if (savesPicture(argc, argv) && folderUsable && ProgramListens(RequestSocketPath(folder)))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const bool headless = std::string(std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "") ==
                           "offscreen";
+    if (headless) qInstallMessageHandler(&headlessQtMessage);
 
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (const QString& argument : application.arguments().mid(1)) arguments.push_back(argument.toStdString());
-    std::vector<Request> requests;
+    CommandLine line;
     std::string error;
-    if (!ParseCommandLine(arguments, requests, error)) {
-        std::fprintf(stderr, "orvella: %s\n"
-                             "usage: orvella [--open FILE | FILE]... [--play SCRIPT]... [--save PICTURE]\n",
-                     error.c_str());
+    if (!ParseCommandLine(arguments, line, error)) {
+        std::fprintf(stderr, "orvella: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (line.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const std::vector<Request>& requests = line.requests;
 
     // A program already running for this user takes the requests.
-    const std::string folder = RuntimeFolderPath();
-    std::string folderError;
-    const bool folderUsable = PrepareRuntimeFolder(folder, folderError);
     if (!folderUsable) {
         Missing<IShellReporter>().report("no request socket: " + folderError);
-    } else {
+    } else if (HandsOverToRunningProgram(line)) {
         std::vector<std::string> replies;
-        std::string ignored;
-        if (SendRequests(RequestSocketPath(folder), requests, replies, ignored)) {
+        std::string sendError;
+        bool connected = false;
+        if (SendRequests(RequestSocketPath(folder), requests, replies, sendError, 120, &connected)) {
             int failed = 0;
             for (const std::string& reply : replies) {
-                if (reply != "ok") {
-                    std::fprintf(stderr, "orvella: %s\n", reply.c_str());
-                    ++failed;
-                }
+                if (reply == "ok") continue;
+                const std::string text = reply.rfind("error ", 0) == 0 ? reply.substr(6) : reply;
+                std::fprintf(stderr, "orvella: %s\n", text.c_str());
+                ++failed;
             }
             return failed ? 1 : 0;
         }
+        if (connected) {
+            // Never a second program beside one that is there but silent.
+            std::fprintf(stderr, "orvella: the running program did not take the files: %s\n", sendError.c_str());
+            return 1;
+        }
+    }
+    const bool saveAndEnd = headless && line.saves();
+    if (headless && !saveAndEnd && !requests.empty()) {
+        std::fprintf(stderr, "orvella: without a display what the files paint would be lost: "
+                             "add --save PICTURE to keep it\n%s", kUsage);
+        return 2;
     }
 
     findResources();
@@ -219,22 +257,24 @@ int main(int argc, char** argv) {
     EventTap tap(shell);
     application.installEventFilter(&tap);
 
+    // A job that ends by itself takes no requests of later starts.
     std::unique_ptr<QSocketNotifier> incoming;
     QTimer requestTimer;
-    if (folderUsable) {
+    if (folderUsable && !saveAndEnd) {
         if (shell.listen(folder, error)) {
             incoming = std::make_unique<QSocketNotifier>(shell.server().fd(), QSocketNotifier::Read);
             QObject::connect(incoming.get(), &QSocketNotifier::activated, [&] { shell.server().poll(); });
             // Requests of connections already accepted.
             QObject::connect(&requestTimer, &QTimer::timeout, [&] { shell.server().poll(); });
             requestTimer.start(50);
+            if (headless)
+                std::fprintf(stderr, "orvella: running without a display; requests go to %s (\"quit\" ends it)\n",
+                             RequestSocketPath(folder).c_str());
         } else {
             Missing<IShellReporter>().report("no request socket: " + error);
         }
     }
 
-    const bool saveAndEnd =
-        headless && std::any_of(requests.begin(), requests.end(), [](const Request& r) { return r.verb == "save"; });
     QTimer::singleShot(0, [&] {
         if (!shell.launch(requests)) {
             exitCode = 1;

@@ -14,13 +14,44 @@
 #include "tools/tool_selector.h"
 #include "ui/user_experience.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 namespace Zantiq::Orvella::App {
 
 namespace {
+
+QWidget* nativeWidget(canvas* document) {
+    auto* window = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+    return window ? window->contentWidget() : nullptr;
+}
+
+// The open document whose window is this widget; null for none.
+canvas* documentOfWidget(const QWidget* widget) {
+    if (widget == nullptr) return nullptr;
+    for (canvas* document : Document::open_documents())
+        if (nativeWidget(document) == widget) return document;
+    return nullptr;
+}
+
+// A new document window becomes a tab of the main window's document area
+// when the framework has one; choosing its tab makes its document the current
+// one (what painting, undo, saving and the title follow).
+void placeDocumentWindow(QWidget* window, canvas&) {
+    UI::IDocumentWindowHost* host = UI::DocumentWindowHost();
+    if (host == nullptr) {
+        window->show();
+        return;
+    }
+    QPointer<QWidget> tab(window);
+    host->addDocumentWindow(window, window->windowTitle().toStdWString(), [tab] {
+        // A window still being opened is made current by its opening.
+        if (canvas* document = documentOfWidget(tab.data())) Document::make_buffer_active(document);
+    });
+}
 
 // Every document the shell opens gets a window on screen; closing the shell's
 // document closes its window, which disposes of the document.
@@ -31,14 +62,8 @@ public:
         if (document == nullptr) return;
         // The brush is the tool a first window starts with.
         if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
-        if (!Document::make_edit_window(document, nullptr, true)) {
+        if (!Document::make_edit_window(document, nullptr, true))
             Missing<IShellReporter>().report("the new document's window could not be opened");
-            return;
-        }
-        // Inside the main window's document area when the framework has one.
-        QWidget* widget = nativeWidget(document);
-        if (UI::IDocumentWindowHost* host = UI::DocumentWindowHost(); host && widget)
-            host->addDocumentWindow(widget, widget->windowTitle().toStdWString());
     }
     bool closeWindow(canvas* document) override {
         if (document == nullptr || Document::window_of(document) == nullptr) return false;
@@ -46,12 +71,6 @@ public:
         if (UI::IDocumentWindowHost* host = UI::DocumentWindowHost(); host && widget)
             host->removeDocumentWindow(widget);
         return Document::close_document(document, false);
-    }
-
-private:
-    static QWidget* nativeWidget(canvas* document) {
-        auto* window = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
-        return window ? window->contentWidget() : nullptr;
     }
 };
 
@@ -78,10 +97,12 @@ public:
     }
     bool saveDocument(canvas* document) override {
         if (UI::IsUnattended()) return false;
-        const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Picture"), QString(),
-                                                          QStringLiteral("PNG pictures (*.png)"));
+        QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Picture"), QString(),
+                                                    QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
         if (path.isEmpty()) return false;
-        return SaveDocumentAsPNG(document, path.toStdString());
+        // A name without a picture ending is saved as PNG.
+        if (PictureFormatOf(path.toStdString()) == PictureFormat::None) path += QStringLiteral(".png");
+        return SaveDocumentPicture(document, path.toStdString());
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
 
@@ -89,11 +110,37 @@ private:
     static constexpr int kSave = 1, kDontSave = 2, kCancel = 3;
 };
 
-// Quitting closes the document windows, asking about changed documents
-// through the windows' own question.
+// Quitting and closing go through the document windows, asking about changed
+// documents through the windows' own question.
 class OnScreenDocumentCloser : public IDocumentCloser {
 public:
     bool close_all_documents(bool ask) override { return Document::close_all_documents(ask); }
+    bool close_file(bool ask) override { return Document::close_file(ask); }
+    std::vector<std::string> changed_documents() override {
+        std::vector<std::string> names;
+        for (canvas* document : Document::open_documents())
+            if (document->changes) names.push_back(DocumentName(document));
+        return names;
+    }
+};
+
+// Serving a request of the socket, nobody is asked: the framework answers
+// its questions unattended meanwhile. While a question or an alert waits for
+// the person at the screen, requests are turned away.
+class OnScreenAttendance : public IAttendance {
+public:
+    void beginUnattended() override {
+        if (mDepth++ == 0) mBefore = UI::CurrentAttendance();
+        UI::SetAttendance(UI::Attendance::Unattended);
+    }
+    void endUnattended() override {
+        if (mDepth > 0 && --mDepth == 0) UI::SetAttendance(mBefore);
+    }
+    bool waitingForAnswer() override { return QApplication::activeModalWidget() != nullptr; }
+
+private:
+    int mDepth = 0;
+    UI::Attendance mBefore = UI::Attendance::Automatic;
 };
 
 } // namespace
@@ -108,7 +155,7 @@ void RegisterOnScreenParts() {
     Document::DocumentTool::set(&Tools::g_Tool());
     // The picture model's redraws and window questions reach the windows.
     Document::InstallDocumentWindowsLink(true);
-    Document::QtUi::QtDocWindowFactory::Install();
+    Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);
     Document::QtUi::TabletBridge::Install();
     static OnScreenDocumentHost host;
     Document::DocumentHost::set(&host);
@@ -116,6 +163,8 @@ void RegisterOnScreenParts() {
     Registered<IDocumentWindowOpener>::set(&windows);
     static OnScreenDocumentCloser closer;
     Registered<IDocumentCloser>::set(&closer);
+    static OnScreenAttendance attendance;
+    Registered<IAttendance>::set(&attendance);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 
 #include <chrono>
@@ -149,7 +151,8 @@ int DocWindow::ChooseScreen(const QRect& content) {
     return best;
 }
 
-DocWindow::DocWindow(canvas& c, const Utility::Rect& rect) : Document::DocWindow(rect), mCanvas(&c) {
+DocWindow::DocWindow(canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement)
+    : Document::DocWindow(rect), mCanvas(&c) {
     mWidget = new DocWindowWidget(this);
     const QRect content = ToQRect(rect);
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -158,7 +161,10 @@ DocWindow::DocWindow(canvas& c, const Utility::Rect& rect) : Document::DocWindow
     mWidget->setGeometry(content);
     mWidget->setMinimumSize(32, 32);
     CreateControls(c);
-    mWidget->show();
+    if (placement)
+        placement(mWidget, c);
+    else
+        mWidget->show();
 }
 
 DocWindow::~DocWindow() { disposeNativeWindow(); }
@@ -214,6 +220,9 @@ void DocWindow::MoveWindow(int x, int y) {
 
 void DocWindow::BringWindowToFront() {
     if (mWidget == nullptr) return;
+    // A window that is a tab of the document area comes to the front as its tab.
+    if (auto* tab = qobject_cast<QMdiSubWindow*>(mWidget->parentWidget()))
+        if (QMdiArea* area = tab->mdiArea()) area->setActiveSubWindow(tab);
     mWidget->raise();
     mWidget->activateWindow();
 }
@@ -341,11 +350,12 @@ int DocWindow::FindWindowRef(const DocEvent& event, void*& window, canvas*& c) {
 // ---- factory
 
 std::unique_ptr<Document::DocWindow> QtDocWindowFactory::CreateDocWindow(canvas& c, const Utility::Rect& frame) {
-    return std::make_unique<DocWindow>(c, frame);
+    return std::make_unique<DocWindow>(c, frame, mPlacement);
 }
 
-void QtDocWindowFactory::Install() {
+void QtDocWindowFactory::Install(DocWindowPlacement placement) {
     static QtDocWindowFactory factory;
+    factory.mPlacement = std::move(placement);
     Document::DocWindowFactory::set(&factory);
     if (g_keys == nullptr && qApp != nullptr) {
         g_keys = new KeyState();

@@ -47,10 +47,16 @@ private:
     QRect mOriginalFrame;
 };
 
+// Where a new document window goes instead of standing alone on the screen
+// (a tab of the main window's document area): it takes the widget and shows
+// it.
+using DocWindowPlacement = std::function<void(QWidget* window, canvas& c)>;
+
 class DocWindow : public Document::DocWindow {
 public:
-    // rect: the content rectangle in screen coordinates.
-    DocWindow(canvas& c, const Utility::Rect& rect);
+    // rect: the content rectangle in screen coordinates; without a placement
+    // the window stands alone there.
+    DocWindow(canvas& c, const Utility::Rect& rect, const DocWindowPlacement& placement = {});
     ~DocWindow() override;
 
     DocWindowWidget* widget() const { return mWidget; }
@@ -108,13 +114,17 @@ private:
     QRect mSavedFrame;
 };
 
-// Makes Qt document windows for the document list; Install registers it
-// (and the key-state watch the cancel checks read), Uninstall takes it back.
+// Makes Qt document windows for the document list, placed as the placement
+// given to Install says; Install registers it (and the key-state watch the
+// cancel checks read), Uninstall takes it back.
 class QtDocWindowFactory : public IDocWindowFactory {
 public:
     std::unique_ptr<Document::DocWindow> CreateDocWindow(canvas& c, const Utility::Rect& frame) override;
-    static void Install();
+    static void Install(DocWindowPlacement placement = {});
     static void Uninstall();
+
+private:
+    DocWindowPlacement mPlacement;
 };
 
 } // namespace Zantiq::Orvella::Document::QtUi

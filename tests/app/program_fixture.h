@@ -1,0 +1,52 @@
+// What a test of the whole program in the test's own process starts from
+// and leaves behind: scratch user folders (data, configuration, runtime,
+// cache) with the shipped resources, the edition's features, the product
+// environment and the application services, a reporter that keeps what the
+// shell reports, and the quit and event state reset before and after.
+#pragma once
+
+#include "support/test_support.h"
+#include "app/app_services_impl.h"
+#include "app/app_object.h"
+#include "app/platform_environment.h"
+#include "app/quit.h"
+#include "app/system_events.h"
+#include "app_fixture.h"
+
+namespace app_test {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::set<std::string> names;
+        staticFeaturesInitialize(names);
+        Zantiq::Orvella::setFeaturesEnabled(names);
+        Zantiq::Orvella::setPlatformEnviroment(Zantiq::Orvella::ProductEnvironment());
+        Zantiq::Orvella::App::InstallAppServices();
+        Registered<Zantiq::Orvella::App::IShellReporter>::set(&reporter);
+        Zantiq::Orvella::App::ResetAppleEventState();
+        gShowWelcome = true;
+        can_quit = false;
+        were_done = false;
+        Zantiq::Orvella::App::ClearPreferenceReports();
+    }
+    void TearDown() override {
+        Registered<Zantiq::Orvella::App::IShellReporter>::set(nullptr);
+        Zantiq::Orvella::App::ResetAppleEventState();
+        Zantiq::Orvella::App::ClearPreferenceReports();
+        can_quit = false;
+        were_done = false;
+        Zantiq::Orvella::setPlatformEnviroment({});
+        Zantiq::Orvella::Feature::Finalize();
+    }
+
+    orvella_test::ScratchFolder scratch{"orvella-program-"};
+    orvella_test::ScopedEnv dataHome{"XDG_DATA_HOME", scratch.folder("data")};
+    orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
+    orvella_test::ScopedEnv runtimeHome{"XDG_RUNTIME_DIR", scratch.folder("runtime")};
+    orvella_test::ScopedEnv cacheHome{"XDG_CACHE_HOME", scratch.folder("cache")};
+    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    RecordingReporter reporter;
+};
+
+} // namespace app_test

@@ -1,0 +1,232 @@
+// The program on screen (Qt's offscreen platform, in this process): the shell
+// with the framework's main window and the document windows as its tabs.
+// The tab in front is the current document for painting, undo, saving and
+// the window's title; the menu's Quit and the window's close button ask
+// about changed documents; requests of the socket never close them; and a
+// closed document leaves no empty tab behind.
+#include "app/headless_documents.h"
+#include "app/missing_services.h"
+#include "app/program_fixture.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "document/documents.h"
+#include "document/qt/edit_area_view.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "platform/image/image_buffer.h"
+#include "support/qt_environment.h"
+#include "support/test_support.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+#include "utility/queues.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+const std::string kPicture = orvella_test::test_data_path("script/strokes/three_strokes.png");
+
+[[maybe_unused]] ::testing::Environment* const gQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new orvella_test::OffscreenQtEnvironment("test_app_qt"));
+
+class OnScreenShell : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        RegisterOnScreenParts();
+        UI::SetAttendance(UI::Attendance::Automatic);
+        shell = std::make_unique<Shell>([this] { ++terminations; });
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(UI::CurrentFramework(), nullptr);
+    }
+    void TearDown() override {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UI::SetAttendance(UI::Attendance::Automatic);
+        ProgramTest::TearDown();
+    }
+
+    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
+    QMdiArea* area() { return window().documentArea(); }
+    static QWidget* viewOf(canvas* document) {
+        auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+        if (doc == nullptr) return nullptr;
+        return static_cast<Document::QtUi::EditArea*>(doc->GetEditArea())->view();
+    }
+    // The document's pixel under a point of its view.
+    static uint32_t PixelAt(canvas* document, QPoint at) {
+        auto* area = static_cast<Document::QtUi::EditArea*>(
+            dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document))->GetEditArea());
+        Point in{int16_t(at.y()), int16_t(at.x())}, out{};
+        area->window_point_to_picture_point(&in, &out);
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), out.v, out.h, 1, &pixel));
+        return pixel & 0xFFFFFFu;
+    }
+    static void Drag(QWidget* w, QPoint from, QPoint to) {
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint p = from + (to - from) * i / 12;
+            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(w, &move);
+        }
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    }
+    // Answers the next question box with that button, once it shows, after
+    // running meanwhile (if given).
+    void AnswerNextQuestion(QMessageBox::StandardButton button, std::function<void()> meanwhile = {}) {
+        auto* timer = new QTimer(&window());
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, button, meanwhile] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->button(button) == nullptr) return;
+            ++questions;
+            timer->stop();
+            timer->deleteLater();
+            if (meanwhile) meanwhile();
+            box->button(button)->click();
+        });
+        timer->start(5);
+    }
+    static void SettleWindows() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    std::unique_ptr<Shell> shell;
+    int terminations = 0;
+    int questions = 0;
+};
+
+TEST_F(OnScreenShell, TheTabInFrontIsWhatPaintingUndoAndSavingFollow) {
+    canvas* first = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    canvas* second = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(second, first);
+    ASSERT_EQ(area()->subWindowList().size(), 2);
+    EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("three_strokes.png"))) << window().windowTitle().toStdString();
+
+    // The user chooses the first tab.
+    area()->setActiveSubWindow(area()->subWindowList().first());
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    const QString firstName = QString::fromUtf8(first->name.GetUTF8());
+    EXPECT_TRUE(window().windowTitle().startsWith(firstName)) << window().windowTitle().toStdString();
+
+    QWidget* view = viewOf(first);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const uint32_t before = PixelAt(first, middle);
+    Drag(view, middle - QPoint(40, 0), middle + QPoint(40, 0));
+    EXPECT_NE(PixelAt(first, middle), before);
+    EXPECT_EQ(HistoryLength(first), 1);
+    EXPECT_EQ(HistoryLength(second), 0);
+    EXPECT_TRUE(first->changes);
+    EXPECT_FALSE(second->changes);
+
+    // Ctrl+Z takes back the first document's stroke.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(PixelAt(first, middle), before);
+    EXPECT_EQ(countqueue(first->get_redo_stack()), 1);
+    EXPECT_EQ(HistoryLength(second), 0);
+
+    // Saving writes the document in front.
+    const std::string saved = scratch.path() + "/front.png";
+    ASSERT_EQ(shell->handleRemote({"save", saved}), "");
+    Utility::ImageBuffer image;
+    ASSERT_TRUE(image.fromFile(TKvoStringUTF8(saved)));
+    EXPECT_EQ(image.width, unsigned(first->width));
+    EXPECT_EQ(image.height, unsigned(first->height));
+
+    area()->setActiveSubWindow(area()->subWindowList().last());
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("three_strokes.png")));
+}
+
+TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    Drag(view, middle - QPoint(40, 0), middle + QPoint(40, 0));
+    ASSERT_TRUE(document->changes);
+    const std::string name = document->name.GetUTF8();
+
+    // Someone is at the screen, but a request of the socket cannot ask them.
+    UI::SetAttendance(UI::Attendance::Attended);
+    for (const Request& request : {Request{"quit", ""}, Request{"close-all", ""}}) {
+        const std::string refused = shell->handleRemote(request);
+        EXPECT_NE(refused.find("\u201C" + name + "\u201D"), std::string::npos) << refused;
+    }
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(area()->subWindowList().size(), 1);
+
+    // The menu's Quit asks; Cancel keeps everything. While the question is
+    // up, requests of the socket change nothing under it.
+    std::string meanwhile;
+    AnswerNextQuestion(QMessageBox::Cancel,
+                       [&] { meanwhile = shell->handleRemote({"close-all", "without-asking"}); });
+    window().action("MenuFile|Quit")->trigger();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(meanwhile, "the program waits for an answer in its window; nothing was done");
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+
+    // The window's close button quits the same way; Discard lets it go.
+    AnswerNextQuestion(QMessageBox::Discard);
+    window().close();
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(terminations, 1);
+    SettleWindows();
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+}
+
+TEST_F(OnScreenShell, DocumentsClosedWithoutAskingLeaveNoEmptyTab) {
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    ASSERT_EQ(area()->subWindowList().size(), 2);
+    EXPECT_EQ(shell->handleRemote({"close-all", "without-asking"}), "");
+    SettleWindows();
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Orvella"));
+    EXPECT_EQ(shell->handleRemote({"save", scratch.path() + "/none.png"}), "no document to save");
+
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    EXPECT_EQ(area()->subWindowList().size(), 1);
+    // Ctrl+W closes the document in front and its tab.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QWidget* view = viewOf(canvas::GetCanvasMainBuffer());
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    SettleWindows();
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+}
+
+} // namespace
