@@ -65,7 +65,7 @@ TEST_F(BrushMediaTest, EachToolKindIsClaimedByOneMediumWhateverTheOrder) {
     for (const auto& m : collected_brush_media().media()) {
         SCOPED_TRACE(m.name);
         Reset();
-        ASSERT_TRUE(m.start());
+        ASSERT_TRUE(m.run());
         for (int kind : KindsWithFactories()) EXPECT_TRUE(claimed.insert(kind).second) << kind;
     }
 }
@@ -90,7 +90,8 @@ TEST_F(BrushMediaTest, AMediumThatCannotStartStopsTheOnesAfterIt) {
         return true;
     });
     media.add(nullptr, [] { return true; }); // not a medium: ignored
-    media.add("no start", nullptr);
+    media.add("no start", brush_media_registry::start_function{});
+    media.add("no install", brush_media_registry::install_function{});
     EXPECT_EQ(media.media().size(), 3u);
     Started().clear();
     EXPECT_FALSE(start_brush_media(media));

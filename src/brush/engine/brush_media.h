@@ -14,14 +14,21 @@
 class brush_media_registry {
 public:
     // Puts a medium's tools, procedures and service slots into the engine's
-    // registries; false when it cannot start (out of memory).
+    // registries; false when it cannot start (out of memory). An install
+    // function does the same for a medium that always starts.
     using start_function = bool (*)();
+    using install_function = void (*)();
     struct medium {
         const char* name;
         start_function start;
+        install_function install;
+        // Starts the medium; false when it cannot start.
+        bool run() const;
     };
 
+    // A medium without a name or a function is ignored.
     void add(const char* name, start_function start);
+    void add(const char* name, install_function install);
     const std::vector<medium>& media() const& { return mMedia; }
     // Of a temporary list: its media by value, so that a loop over them is safe.
     std::vector<medium> media() && { return std::move(mMedia); }

@@ -13,43 +13,20 @@
 #include "brush/media/wc_line_ops.h"
 
 ORVELLA_BRUSH_MEDIA_TABLE(media) {
+    // The rake's per-copy state is allocated: without memory it can't start.
     media.add("rake", [] {
         if (!init_rake_bristles()) return false;
         install_rake_brush();
         return true;
     });
-    media.add("airbrush", [] {
-        register_airbrush();
-        return true;
-    });
-    media.add("spatter", [] {
-        register_spatter_brushes();
-        return true;
-    });
-    media.add("bristles", [] {
-        register_bristle_brushes();
-        return true;
-    });
+    media.add("airbrush", register_airbrush);
+    media.add("spatter", register_spatter_brushes);
+    media.add("bristles", register_bristle_brushes);
     // The media tools draw through the line rasteriser and the liquid-ink layer.
-    media.add("line and liquid-ink services", [] {
-        install_media_services();
-        return true;
-    });
-    media.add("digital oil", [] {
-        register_digital_oil_tool();
-        return true;
-    });
-    media.add("rendered dabs", [] {
-        register_rendered_brush();
-        return true;
-    });
+    media.add("line and liquid-ink services", install_media_services);
+    media.add("digital oil", register_digital_oil_tool);
+    media.add("rendered dabs", register_rendered_brush);
     // Digital watercolour's wet planes are made and marker paint baked here.
-    media.add("digital watercolour", [] {
-        install_digital_wet_services();
-        return true;
-    });
-    media.add("watercolour lines", [] {
-        register_wc_line_ops();
-        return true;
-    });
+    media.add("digital watercolour", install_digital_wet_services);
+    media.add("watercolour lines", register_wc_line_ops);
 }
