@@ -1,15 +1,13 @@
 // Undo entries and groups: construction, reset and destruction of what they
-// hold, the change records that layer-structure edits append, and freeing
-// entries out of a document's queues.
+// hold (what a kind owns through its handler), and freeing entries out of a
+// document's queues.
 #include "picture/undo_entry.h"
-
-#include <new>
 
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_kinds.h"
 #include "picture/undo_lattice.h"
-#include "picture/undo_masks.h"
 #include "picture/undo_mosaic.h"
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
@@ -31,20 +29,6 @@ void offset_undo_redraw(Rect& r, int dh, int dv) {
 namespace {
 
 void EmptyRect(Rect& r) { r.left = r.bottom = r.right = r.top; }
-
-undo_change* AppendChange(canvas* c, int16_t type, cruiser* object) {
-    undo_stack_entry* entry = newest_undo_entry(c);
-    if (entry == nullptr) return nullptr;
-    auto* record = new (std::nothrow) undo_change{};
-    if (record == nullptr) return nullptr;
-    record->type = type;
-    record->object = object;
-    if (!undo_list_ready(entry->changes)) initqueue(&entry->changes);
-    insqueue(entry->changes.prev, &record->link);
-    return record;
-}
-
-void FreeChange(undo_change* record) { free_undo_change(record); }
 
 } // namespace
 
@@ -132,15 +116,10 @@ undo_stack_entry::~undo_stack_entry() {
         if (lbm_oil)
             for (auto& db : oil_db) db.dispose();
     }
-    if (undo_frame_has_allocated_saved_picture(this) && layer_) {
-        dispose_cruiser(layer_);
-        layer_ = nullptr;
-    }
-    // A removed channel belongs to the entry while it is out of the list.
-    if (op == 34 && removed_channel) {
-        Neighbour<IChannels>::get().dispose_user_mask(static_cast<user_mask*>(removed_channel));
-        removed_channel = nullptr;
-    }
+    // What the entry owns only while it has its present code (a layer held
+    // out of the document, a removed channel, erased mosaic tiles ...).
+    if (const undo_kind_handler* kind = undo_kinds().find(op); kind && kind->dispose)
+        kind->dispose(*this);
     if (undo_list_ready(friskets)) {
         if (!emptyqueue(&friskets)) Neighbour<ISelections>::get().free_frisket_queue(&friskets);
         friskets.next = friskets.prev = nullptr;
@@ -168,7 +147,7 @@ undo_stack_entry::~undo_stack_entry() {
         while (!emptyqueue(&changes)) {
             queue* first = changes.next;
             remqueue(first);
-            FreeChange(reinterpret_cast<undo_change*>(first));
+            free_undo_change(reinterpret_cast<undo_change*>(first));
         }
     // The edit-menu name given at opening belongs to the entry.
     if (name_handle) {
@@ -183,7 +162,6 @@ undo_stack_entry::~undo_stack_entry() {
     }
     canvas_ = nullptr;
     target = nullptr;
-    if (op == 40) saved_layer_mask_db.dispose();
     update_save_undo_redo_state();
 }
 
@@ -237,47 +215,6 @@ void dispose_undo_queue(queue* head, bool redo) {
         else
             dispose_undo_stack_entry(entry);
     }
-}
-
-// ---------------------------------------------------------------- records
-
-void add_undo_insert(cruiser* item, picture* parent, canvas* c) {
-    undo_change* record = AppendChange(c ? c : canvas::GetCanvasMainBuffer(), kChangeInserted, item);
-    if (record) record->parent = parent;
-}
-
-void add_undo_delete(cruiser* item, picture* parent) {
-    if (item == nullptr) return;
-    undo_change* record = AppendChange(canvas::GetCanvasMainBuffer(), kChangeDeleted, item);
-    if (record) {
-        record->parent = parent;
-        record->place = item->link.prev;
-    }
-    if (item->link.next) {
-        remqueue(&item->link);
-        item->link.next = item->link.prev = nullptr;
-    }
-}
-
-void add_undo_move(cruiser* item) {
-    if (item == nullptr) return;
-    undo_change* record = AppendChange(canvas::GetCanvasMainBuffer(), kChangeMoved, item);
-    if (record) record->place = item->link.prev;
-}
-
-void add_undo_trans(cruiser* item, short dh, short dv) {
-    undo_change* record = AppendChange(canvas::GetCanvasMainBuffer(), kChangeTranslated, item);
-    if (record == nullptr) return;
-    record->dh = dh;
-    record->dv = dv;
-    record->mask_rect = Rect{0, 0, 0, 0};
-    if (item->mask)
-        if (const Rect* bounds = Neighbour<IChannels>::get().layer_mask_bounds(item->mask))
-            record->mask_rect = *bounds;
-}
-
-void add_undo_group_bounds(cruiser_group* group) {
-    AppendChange(canvas::GetCanvasMainBuffer(), kChangeGroupBounds, group);
 }
 
 void dispose_picture_data_swaps(picture_data_swap* record) {

@@ -37,9 +37,9 @@ public:
     base_undo_stack_entry(const base_undo_stack_entry&) = delete;
     base_undo_stack_entry& operator=(const base_undo_stack_entry&) = delete;
 
-    // Undoes the entry (Part of the undo execution): exchanges its saved
-    // state with the document, then destroys it when `dispose`, else links it
-    // at the front of `to` (when given).
+    // Undoes the entry: exchanges its saved state with the document, then
+    // destroys it when `dispose`, else links it at the front of `to` (when
+    // given).
     virtual void undo(bool dispose, queue* to, queue* swap_queue, bool* deferred_finalize,
                       bool record) = 0;
     virtual void redo(queue* to, queue* swap_queue, bool* deferred_finalize) = 0;
@@ -139,6 +139,9 @@ public:
               bool record) override;
     void redo(queue* to, queue* swap_queue, bool* deferred_finalize) override;
     void done_with_undo() override;
+    // The exchange of the entry's kind, through the handler registered for
+    // its present `op` (picture/undo_kinds.h); a code without one exchanges
+    // nothing.
     void undo_redo_inner(bool undoing, queue* swap_queue, bool* deferred_finalize) override;
 
     // Resets every member of a fresh entry; frees nothing the lists hold.
@@ -233,35 +236,27 @@ public:
     // layer changed size (true when there is a mask owner to do it for).
     void SwapMaskTiles(bool mask_flag);
     bool SwapMaskDatabases();
-    // Kinds 33 to 39: channels added, removed and changed, layer masks
-    // added, deleted, made from transparency.
-    void UndoRedoMasks();
 
     // The planes 2 to 5 with their flags, in member order.
     picture_database* saved_plane(int index);
     bool* saved_plane_flag(int index);
 
+    // Replays the change records (each through the handler of its type)
+    // with the shape outlines, then selects and refreshes as the step needs.
     void ReplayChanges(bool backwards);
-    // Shape attribute records exchanged (kind 32; newest first when
-    // undoing); the records of both shape lists freed; the tile aliasing of
-    // plug-in picture records ended; the saved path selections exchanged;
-    // the outermost closed group enclosing a layer (the layer itself when
-    // none).
-    void ExchangeShapeAttributes(bool undoing);
     // Shape outlines change places with the saved ones, newest record first
-    // when undoing.
+    // when undoing; the records of both shape lists freed; the tile aliasing
+    // of the change records ended; the saved path selections exchanged; the
+    // outermost closed group enclosing a layer (the layer itself when none).
     void ExchangeShapeOutlines(bool undoing);
     void FreeShapeRecords();
     void EndRecordAliasing();
     void undo_friskets(bool trace, bool store);
     cruiser* get_outmost_closed_enclosing_group(cruiser* item);
 
-    // Mosaic kinds 24, 25, 26 and 28: the exchange, and freeing the nodes
-    // (with the tiles an entry of code 25 owns).
-    void ExchangeMosaic(bool undoing);
+    // Frees the nodes of the mosaic lists (the tiles an entry of code 25
+    // owns are freed by that kind's handler first).
     void FreeMosaicNodes();
-    // Kind 16: the layer's offset, name, note and mask flags.
-    void ExchangeLayerOptions();
 
 private:
     void InitialiseLists();

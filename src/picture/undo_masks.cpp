@@ -1,7 +1,9 @@
-// Undo of channels and layer masks: mask-mode entries that save a channel's
-// or a layer mask's database instead of the target's planes, their saving
-// and exchange, the whole-canvas records of masks, the channel copies kept
-// before a flip, and the exchange of the channel and layer-mask kinds.
+// Undo of channels, layer masks and path selections, reached through
+// IChannels and IMasks until the masks area is built: mask-mode entries that
+// save a channel's or a layer mask's database instead of the target's planes,
+// their saving and exchange, the whole-canvas records of masks, the channel
+// copies kept before a flip, and the kinds of the selection alone (2), of
+// channels (33 to 35) and of layer masks (36 to 40).
 #include "picture/undo_masks.h"
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "picture/picture_fill.h"
 #include "picture/undo.h"
+#include "picture/undo_kinds.h"
 #include "resources/alerts.h"
 
 layer_mask* IChannels::detach_layer_mask(cruiser* item) {
@@ -184,107 +188,190 @@ bool save_user_masks_for_undo(canvas* c) {
     return true;
 }
 
-// ---------------------------------------------------------------- kinds 33 to 39
+// ---------------------------------------------------------------- kinds
 
-void undo_stack_entry::UndoRedoMasks() {
-    canvas* c = canvas_;
+namespace {
+
+// Kind 2: the selection alone, its path selections and rectangle.
+void ExchangeSelection(undo_stack_entry& e, const undo_step&) {
+    canvas* c = e.canvas_;
+    e.undo_friskets(false, true);
+    undo_exchange_selection_rect(c, e.saved_selection_rect);
+    if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
+}
+
+// Kind 33: the added channel leaves the list; the entry holds it.
+void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
-    IMasks& masks = Neighbour<IMasks>::get();
-    auto notify = [&] {
-        channels.LayerMaskOperation(c, layer_, 2);
-        masks.mask_list_reset();
-        Neighbour<ILayersModel>::get().flo_reset(true);
-    };
-    switch (op) {
-    case 33: {
-        // The added channel leaves the list; the entry holds it.
-        auto* added = static_cast<user_mask*>(channel_predecessor);
-        queue* link = added ? channels.user_mask_link(added) : nullptr;
-        if (link == nullptr || link->next == nullptr) break;
-        queue* before = link->prev;
-        channel_predecessor = before == &c->user_masks ? nullptr : channels.user_mask_from_link(before);
-        remqueue(link);
-        link->next = link->prev = nullptr;
-        removed_channel = added;
-        masks.mask_list_reset();
-        op = 34;
-        break;
+    auto* added = static_cast<user_mask*>(e.channel_predecessor);
+    queue* link = added ? channels.user_mask_link(added) : nullptr;
+    if (link == nullptr || link->next == nullptr) return;
+    queue* before = link->prev;
+    e.channel_predecessor = before == &e.canvas_->user_masks ? nullptr : channels.user_mask_from_link(before);
+    remqueue(link);
+    link->next = link->prev = nullptr;
+    e.removed_channel = added;
+    Neighbour<IMasks>::get().mask_list_reset();
+    e.op = 34;
+}
+
+// Kind 34: the removed channel goes back after its predecessor.
+void PutChannelBack(undo_stack_entry& e, const undo_step&) {
+    IChannels& channels = ChannelsNeighbour();
+    auto* removed = static_cast<user_mask*>(e.removed_channel);
+    queue* link = removed ? channels.user_mask_link(removed) : nullptr;
+    if (link == nullptr || link->next != nullptr) return;
+    queue* place = &e.canvas_->user_masks;
+    if (e.channel_predecessor) {
+        place = channels.user_mask_link(static_cast<user_mask*>(e.channel_predecessor));
+        if (place == nullptr || place->next == nullptr) return;
     }
-    case 34: {
-        auto* removed = static_cast<user_mask*>(removed_channel);
-        queue* link = removed ? channels.user_mask_link(removed) : nullptr;
-        if (link == nullptr || link->next != nullptr) break;
-        queue* place = &c->user_masks;
-        if (channel_predecessor) {
-            place = channels.user_mask_link(static_cast<user_mask*>(channel_predecessor));
-            if (place == nullptr || place->next == nullptr) break;
-        }
-        insqueue(place, link);
-        channel_predecessor = removed;
-        removed_channel = nullptr;
-        masks.mask_list_reset();
-        op = 33;
-        break;
+    insqueue(place, link);
+    e.channel_predecessor = removed;
+    e.removed_channel = nullptr;
+    Neighbour<IMasks>::get().mask_list_reset();
+    e.op = 33;
+}
+
+// Kind 35: a channel's (or layer mask's) attributes.
+void ExchangeChannelAttributes(undo_stack_entry& e, const undo_step&) {
+    IChannels& channels = ChannelsNeighbour();
+    auto* lm = static_cast<layer_mask*>(e.layer_mask_target);
+    void* target_mask = lm ? e.layer_mask_target : e.mask_target;
+    if (target_mask == nullptr) return;
+    if (lm) {
+        const bool flag = channels.layer_mask_flag(lm);
+        channels.set_layer_mask_flag(lm, e.saved_mask_flag);
+        e.saved_mask_flag = flag;
     }
-    case 35: {
-        auto* lm = static_cast<layer_mask*>(layer_mask_target);
-        void* target_mask = lm ? layer_mask_target : mask_target;
-        if (target_mask == nullptr) break;
-        if (lm) {
-            const bool flag = channels.layer_mask_flag(lm);
-            channels.set_layer_mask_flag(lm, saved_mask_flag);
-            saved_mask_flag = flag;
-        }
-        const mask_parameters_to_save kept = saved_mask_parameters;
-        const mask_parameters_to_save now = channels.mask_parameters(target_mask);
-        saved_mask_parameters = now;
-        mask_parameters_to_save given = kept;
-        // A channel's mode is its polarity: changing it inverts its values.
-        const bool invert = lm == nullptr && kept.mode != now.mode;
-        if (!invert) given.mode = now.mode;
-        channels.set_mask_parameters(target_mask, given);
-        if (invert) {
-            picture_database* db = channels.mask_database(target_mask);
-            if (db && db->valid() && !tile_store::invert_mask(db->get(), c->height, c->width))
-                ++undo_errors_in_operation;
-        }
-        masks.mask_list_reset();
-        break;
+    const mask_parameters_to_save kept = e.saved_mask_parameters;
+    const mask_parameters_to_save now = channels.mask_parameters(target_mask);
+    e.saved_mask_parameters = now;
+    mask_parameters_to_save given = kept;
+    // A channel's mode is its polarity: changing it inverts its values.
+    const bool invert = lm == nullptr && kept.mode != now.mode;
+    if (!invert) given.mode = now.mode;
+    channels.set_mask_parameters(target_mask, given);
+    if (invert) {
+        picture_database* db = channels.mask_database(target_mask);
+        canvas* c = e.canvas_;
+        if (db && db->valid() && !tile_store::invert_mask(db->get(), c->height, c->width))
+            ++undo_errors_in_operation;
     }
+    Neighbour<IMasks>::get().mask_list_reset();
+}
+
+// After a layer-mask kind: the layers panel is told, the lists refreshed.
+void NotifyLayerMask(undo_stack_entry& e) {
+    ChannelsNeighbour().LayerMaskOperation(e.canvas_, e.layer_, 2);
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+}
+
+// Kinds 36 to 39: layer masks added (36), deleted (37), made from the
+// layer's transparency (39) and that undone (38).
+void ExchangeLayerMask(undo_stack_entry& e, const undo_step&) {
+    IChannels& channels = ChannelsNeighbour();
+    if (e.layer_ == nullptr) return;
+    int16_t paired = e.op;
+    switch (e.op) {
     case 36:
-        if (layer_ == nullptr) break;
-        detached_layer_mask = channels.detach_layer_mask(layer_);
-        notify();
-        op = 37;
+        e.detached_layer_mask = channels.detach_layer_mask(e.layer_);
+        paired = 37;
         break;
     case 37:
-        if (layer_ == nullptr || detached_layer_mask == nullptr) break;
-        channels.attach_layer_mask(layer_, detached_layer_mask);
-        detached_layer_mask = nullptr;
-        notify();
-        op = 36;
+        if (e.detached_layer_mask == nullptr) return;
+        channels.attach_layer_mask(e.layer_, e.detached_layer_mask);
+        e.detached_layer_mask = nullptr;
+        paired = 36;
         break;
     case 38:
-        if (layer_ == nullptr) break;
         // The mask detached by the undo is replaced by a new one made from
         // the layer's transparency; the entry lets go of the old one.
-        if (detached_layer_mask) {
-            masks.dispose_layer_mask(detached_layer_mask);
-            detached_layer_mask = nullptr;
+        if (e.detached_layer_mask) {
+            Neighbour<IMasks>::get().dispose_layer_mask(e.detached_layer_mask);
+            e.detached_layer_mask = nullptr;
         }
-        channels.new_layer_mask_from_trans(layer_);
-        notify();
-        op = 39;
+        channels.new_layer_mask_from_trans(e.layer_);
+        paired = 39;
         break;
     case 39:
-        if (layer_ == nullptr) break;
-        channels.apply_layer_mask(layer_);
-        if (detached_layer_mask) masks.dispose_layer_mask(detached_layer_mask);
-        detached_layer_mask = channels.detach_layer_mask(layer_);
-        notify();
-        op = 38;
+        channels.apply_layer_mask(e.layer_);
+        if (e.detached_layer_mask) Neighbour<IMasks>::get().dispose_layer_mask(e.detached_layer_mask);
+        e.detached_layer_mask = channels.detach_layer_mask(e.layer_);
+        paired = 38;
         break;
     default:
-        break;
+        return;
     }
+    NotifyLayerMask(e);
+    e.op = paired;
+}
+
+// Kind 40: the layer's mask pointer changes places with the detached mask,
+// and its pixels row by row with the copy from before the mask was applied.
+void ExchangeAppliedLayerMask(undo_stack_entry& e, const undo_step&) {
+    auto* l = dynamic_cast<layer*>(e.layer_);
+    if (l == nullptr) return;
+    canvas* c = e.canvas_;
+    std::swap(l->mask, e.detached_layer_mask);
+    IPictureDatabase* live = l->pixel_db.get();
+    IPictureDatabase* saved = e.saved_layer_mask_db.get();
+    if (tile_store::live(live) && tile_store::live(saved)) {
+        const int rows = std::max(tile_store::tiles_down(live), tile_store::tiles_down(saved)) * kTileSize;
+        const int width = std::max(tile_store::tiles_across(live), tile_store::tiles_across(saved)) * kTileSize;
+        std::vector<unsigned int> a, b;
+        try {
+            a.resize(size_t(width));
+            b.resize(size_t(width));
+        } catch (const std::bad_alloc&) {
+            a.clear();
+        }
+        for (int y = 0; !a.empty() && y < rows; ++y) {
+            if (!tile_store::get_row_extended(live, y, 0, width, a.data()) ||
+                !tile_store::get_row_extended(saved, y, 0, width, b.data())) {
+                // Neither side is written from a row that could not be read.
+                ++undo_errors_in_operation;
+                continue;
+            }
+            const int live_width = tile_store::tiles_across(live) * kTileSize;
+            const int saved_width = tile_store::tiles_across(saved) * kTileSize;
+            // A row the store refuses is counted as a failed save.
+            if (y < tile_store::tiles_down(live) * kTileSize &&
+                !tile_store::put_row(live, y, 0, live_width, b.data()))
+                ++undo_errors_in_operation;
+            if (y < tile_store::tiles_down(saved) * kTileSize &&
+                !tile_store::put_row(saved, y, 0, saved_width, a.data()))
+                ++undo_errors_in_operation;
+        }
+    }
+    Rect r = l->bounds;
+    inval_picture_rect(c, &r);
+    c->changes = true;
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+}
+
+// A removed channel belongs to the entry while it is out of the list.
+void DisposeRemovedChannel(undo_stack_entry& e) {
+    if (e.removed_channel == nullptr) return;
+    ChannelsNeighbour().dispose_user_mask(static_cast<user_mask*>(e.removed_channel));
+    e.removed_channel = nullptr;
+}
+
+void DisposeLayerPixelsCopy(undo_stack_entry& e) { e.saved_layer_mask_db.dispose(); }
+
+} // namespace
+
+void register_mask_undo_kinds(undo_kind_table& kinds) {
+    const undo_refresh none = undo_refresh::none, layers = undo_refresh::layers;
+    kinds.set(2, {"selection", none, ExchangeSelection});
+    kinds.set(33, {"channel added", none, TakeAddedChannelOut});
+    kinds.set(34, {"channel deleted", none, PutChannelBack, DisposeRemovedChannel, true});
+    kinds.set(35, {"channel attributes", none, ExchangeChannelAttributes});
+    kinds.set(36, {"layer mask added", layers, ExchangeLayerMask});
+    kinds.set(37, {"layer mask deleted", layers, ExchangeLayerMask});
+    kinds.set(38, {"layer mask from transparency, undone", layers, ExchangeLayerMask});
+    kinds.set(39, {"layer mask from transparency", layers, ExchangeLayerMask});
+    kinds.set(40, {"layer mask applied", layers, ExchangeAppliedLayerMask, DisposeLayerPixelsCopy});
 }

@@ -1,6 +1,7 @@
-// Undo of the mosaic effect: the records that its operations append, the
-// exchange of laid, erased and recoloured tiles and of the grout colour, and
-// freeing what the records hold.
+// Undo of the mosaic effect, reached through IMosaicEffect until effects are
+// built: the records that its operations append, the exchange of laid, erased
+// and recoloured tiles, of the grout colour and of the pixels of an initialised
+// mosaic (kinds 24 to 28), and freeing what the records hold.
 #include "picture/undo_mosaic.h"
 
 #include <new>
@@ -9,6 +10,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_kinds.h"
 #include "resources/common_routines.h"
 
 namespace {
@@ -85,77 +87,89 @@ void add_undo_mosaic_colour(mosaic_tile* tile) {
     if (node) AppendMosaicNode(&entry->mosaic_colours, &node->link);
 }
 
-void undo_stack_entry::ExchangeMosaic(bool undoing) {
-    canvas* c = canvas_;
-    if (c == nullptr) return;
-    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+namespace {
+
+// Kind 24: the laid tiles leave the list, first to last, each noting its place.
+void TakeLaidTilesOut(undo_stack_entry& e, const undo_step&) {
     MosaicArea area;
-    switch (op) {
-    case 24:
-        // The laid tiles leave the list, first to last, each noting its place.
-        if (undo_list_ready(mosaic_tiles))
-            for (queue* q = mosaic_tiles.next; q != &mosaic_tiles; q = q->next) {
-                auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
-                queue* link = mosaic_tile_link(node->tile);
-                if (link->next == nullptr) continue;
-                node->position = link->prev;
-                remqueue(link);
-                link->next = link->prev = nullptr;
-                area.add(node->tile);
-            }
-        op = 25;
-        break;
-    case 25:
-        // Back in reverse order, so that every noted place exists again.
-        if (undo_list_ready(mosaic_tiles))
-            for (queue* q = mosaic_tiles.prev; q != &mosaic_tiles; q = q->prev) {
-                auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
-                if (node->position == nullptr) continue;
-                insqueue(node->position, mosaic_tile_link(node->tile));
-                node->position = nullptr;
-                area.add(node->tile);
-            }
-        op = 24;
-        break;
-    case 26: {
-        // Undo walks the records from the newest, redo from the oldest, so
-        // that a tile recoloured twice ends with the right one of its colours.
-        auto exchange = [&](queue* q) {
-            auto* node = reinterpret_cast<undo_mosaic_colour_node*>(q);
-            const uint32_t now = mosaic.tile_color(node->tile);
-            mosaic.set_tile_color(node->tile, node->colour);
-            node->colour = now;
+    if (undo_list_ready(e.mosaic_tiles))
+        for (queue* q = e.mosaic_tiles.next; q != &e.mosaic_tiles; q = q->next) {
+            auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
+            queue* link = mosaic_tile_link(node->tile);
+            if (link->next == nullptr) continue;
+            node->position = link->prev;
+            remqueue(link);
+            link->next = link->prev = nullptr;
             area.add(node->tile);
-        };
-        if (!undo_list_ready(mosaic_colours)) break;
-        if (undoing)
-            for (queue* q = mosaic_colours.prev; q != &mosaic_colours; q = q->prev) exchange(q);
-        else
-            for (queue* q = mosaic_colours.next; q != &mosaic_colours; q = q->next) exchange(q);
-        break;
-    }
-    case 28: {
-        const uint32_t grout = c->paper_color;
-        c->paper_color = uint32_t(saved_int);
-        saved_int = int32_t(grout);
-        int32_t whole[4] = {0, 0, int32_t(c->width) * 65536, int32_t(c->height) * 65536};
-        mosaic.rerender_mosaic_rect(c, whole, true);
-        return;
-    }
-    default:
-        return;
-    }
-    area.rerender(c);
+        }
+    e.op = 25;
+    area.rerender(e.canvas_);
 }
 
-void undo_stack_entry::FreeMosaicNodes() {
+// Kind 25: back in reverse order, so that every noted place exists again.
+void PutErasedTilesBack(undo_stack_entry& e, const undo_step&) {
+    MosaicArea area;
+    if (undo_list_ready(e.mosaic_tiles))
+        for (queue* q = e.mosaic_tiles.prev; q != &e.mosaic_tiles; q = q->prev) {
+            auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
+            if (node->position == nullptr) continue;
+            insqueue(node->position, mosaic_tile_link(node->tile));
+            node->position = nullptr;
+            area.add(node->tile);
+        }
+    e.op = 24;
+    area.rerender(e.canvas_);
+}
+
+// Kind 26: undo walks the records from the newest, redo from the oldest, so
+// that a tile recoloured twice ends with the right one of its colours.
+void ExchangeTileColours(undo_stack_entry& e, const undo_step& step) {
+    if (!undo_list_ready(e.mosaic_colours)) return;
     IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    MosaicArea area;
+    auto exchange = [&](queue* q) {
+        auto* node = reinterpret_cast<undo_mosaic_colour_node*>(q);
+        const uint32_t now = mosaic.tile_color(node->tile);
+        mosaic.set_tile_color(node->tile, node->colour);
+        node->colour = now;
+        area.add(node->tile);
+    };
+    queue* const head = &e.mosaic_colours;
+    if (step.undoing)
+        for (queue* q = head->prev; q != head; q = q->prev) exchange(q);
+    else
+        for (queue* q = head->next; q != head; q = q->next) exchange(q);
+    area.rerender(e.canvas_);
+}
+
+// Kind 28: the grout colour (the canvas's paper colour), re-rendered whole.
+void ExchangeGroutColour(undo_stack_entry& e, const undo_step&) {
+    canvas* c = e.canvas_;
+    const uint32_t grout = c->paper_color;
+    c->paper_color = uint32_t(e.saved_int);
+    e.saved_int = int32_t(grout);
+    int32_t whole[4] = {0, 0, int32_t(c->width) * 65536, int32_t(c->height) * 65536};
+    Neighbour<IMosaicEffect>::get().rerender_mosaic_rect(c, whole, true);
+}
+
+// While its code is 25 the entry owns the erased tiles, which are out of the document.
+void DisposeErasedTiles(undo_stack_entry& e) {
+    if (!undo_list_ready(e.mosaic_tiles)) return;
+    IMosaicEffect& mosaic = Neighbour<IMosaicEffect>::get();
+    for (queue* q = e.mosaic_tiles.next; q != &e.mosaic_tiles; q = q->next) {
+        auto* node = reinterpret_cast<undo_mosaic_tile_node*>(q);
+        if (node->tile) mosaic.free_mosaic_tile(node->tile);
+        node->tile = nullptr;
+    }
+}
+
+} // namespace
+
+void undo_stack_entry::FreeMosaicNodes() {
     if (undo_list_ready(mosaic_tiles))
         while (!emptyqueue(&mosaic_tiles)) {
             auto* node = reinterpret_cast<undo_mosaic_tile_node*>(mosaic_tiles.next);
             remqueue(&node->link);
-            // Erased tiles are out of the document and belong to the entry.
-            if (op == 25 && node->tile) mosaic.free_mosaic_tile(node->tile);
             delete node;
         }
     if (undo_list_ready(mosaic_colours))
@@ -182,4 +196,13 @@ void free_mosaic_lists(queue* tiles, queue* attributes) {
             first->next = first->prev = nullptr;
             mosaic.free_mosaic_attributes(reinterpret_cast<mosaic_attributes*>(first));
         }
+}
+
+void register_mosaic_undo_kinds(undo_kind_table& kinds) {
+    const undo_refresh pixels = undo_refresh::canvas_pixels;
+    kinds.set(24, {"mosaic tiles laid", pixels, TakeLaidTilesOut});
+    kinds.set(25, {"mosaic tiles erased", pixels, PutErasedTilesBack, DisposeErasedTiles});
+    kinds.set(26, {"mosaic tiles coloured", pixels, ExchangeTileColours});
+    kinds.set(27, {"mosaic initialised", pixels, undo_pixel_exchange});
+    kinds.set(28, {"mosaic grout colour", pixels, ExchangeGroutColour});
 }

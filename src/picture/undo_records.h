@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "picture/neighbours.h"
 #include "picture/picture.h"
@@ -187,8 +188,26 @@ int add_undo_plugin_floater(void* request);
 void add_shape_data_swap(shape* s);
 void add_shape_attr_swap(shape* s);
 
-// Frees a change record by its present type, with what it holds.
+// Frees a change record by its present type, with what it holds (through
+// the type's handler; a type without one is freed as a bare record).
 void free_undo_change(undo_change* record);
+
+// The entry that record adders record into: the newest entry of `c`, or of
+// the active canvas for null; null when there is none.
+undo_stack_entry* undo_records_entry(canvas* c);
+// Links a record at the back of an entry's change records with its type and object.
+void append_undo_change(undo_stack_entry* entry, undo_change* record, int16_t type,
+                        cruiser* object);
+// A new record of type T appended to undo_records_entry(c); null, nothing
+// recorded, without an entry or memory.
+template <class T>
+T* append_new_undo_change(int16_t type, cruiser* object, canvas* c = nullptr) {
+    undo_stack_entry* entry = undo_records_entry(c);
+    if (entry == nullptr) return nullptr;
+    auto* record = new (std::nothrow) T{};
+    if (record) append_undo_change(entry, record, type, object);
+    return record;
+}
 
 // The top-level element of `root`'s list that holds `object` at any depth;
 // null when `object` is itself in that list or is not found.

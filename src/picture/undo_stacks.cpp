@@ -7,6 +7,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_kinds.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_table.h"
 #include "resources/string_lists.h"
@@ -55,8 +56,8 @@ bool OnlyTiles(base_undo_stack_entry* e) {
     }
     auto* entry = static_cast<undo_stack_entry*>(e);
     auto none = [](const queue& q) { return q.next == nullptr || emptyqueue(const_cast<queue*>(&q)); };
-    return !undo_frame_has_allocated_saved_picture(entry) && entry->op != 34 &&
-           none(entry->friskets) && none(entry->changes) && none(entry->saved_layers) &&
+    const undo_kind_handler* kind = undo_kinds().find(entry->op);
+    return !(kind && kind->owns_objects) && none(entry->friskets) && none(entry->changes) && none(entry->saved_layers) &&
            none(entry->data_swaps) && none(entry->mosaic_tiles) && entry->detached_layer_mask == nullptr;
 }
 

@@ -1,8 +1,4 @@
-#include "brush/media/digital_wet.h"
 #include "brush/engine/brush_engine.h"
-#include "brush/media/media_services.h"
-#include "brush/media/bristle_brush.h"
-#include "brush/media/rake_brush.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/method_table.h"
 #include "brush/kernels/span_procs.h"
@@ -14,15 +10,12 @@
 #include <cmath>
 #include <new>
 
+#include "brush/engine/brush_media.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
 #include "brush/engine/speckles.h"
-#include "brush/media/airbrush.h"
-#include "brush/media/digital_oil.h"
-#include "brush/media/rendered_brush.h"
-#include "brush/media/spatter_brush.h"
 #include "platform/classic/memory.h"
 #include "utility/memory_blocks.h"
 
@@ -83,16 +76,11 @@ uint16_t scaled(double factor, int value) {
 
 bool BrushEngine_brush_init(IRIP& store) {
     rip = &store;
-    if (!init_rake_bristles()) return false;
     if (!install_speckle_fpu()) return false;
-    // The media tools' instances; without memory for them the engine can't start.
-    register_airbrush();
-    register_spatter_brushes();
-    register_bristle_brushes();
-    // The media tools draw through the line rasteriser and the liquid-ink layer.
-    install_media_services();
-    register_digital_oil_tool();
-    register_rendered_brush();
+    // Every medium puts its tools, procedures and service slots into the
+    // engine's registries; then the tools' instances are made. Without memory
+    // for them the engine can't start.
+    if (!register_brush_media()) return false;
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
     brush_def_record& b = glbOrvella.bdef;
@@ -112,10 +100,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     // The engine's own procedures go into their registries and slots before
     // the method table looks them up for that brush.
     install_stroke_dynamics();
-    install_rake_brush();
     register_engine_procs();
-    // Digital watercolour's wet planes are made and marker paint baked here.
-    install_digital_wet_services();
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
     install_colormix_tables(glbOrvella.BSR);

@@ -33,7 +33,8 @@ extern int brush_buffer_threads;
 
 // Start-up: false when the engine cannot start (later steps are not run):
 // the speckle point set must be found in the application's resource file
-// (glbOrvella.main_rsrcid), and the media tools' registry must be made.
+// (glbOrvella.main_rsrcid), every collected medium must start
+// (brush/engine/brush_media.h), and the media tools' registry must be made.
 // The registry is not released at shut-down.
 bool BrushEngine_brush_init(IRIP& store);
 void BrushEngine_brush_terminate();

@@ -13,7 +13,6 @@
 #include "brush/engine/paint_well.h"
 #include "brush/engine/pixel_wells.h"
 #include "brush/kernels/span_procs.h"
-#include "brush/media/wc_line_ops.h"
 
 #include <string>
 
@@ -86,5 +85,4 @@ void register_engine_procs() {
         if (f.sse) register_span_proc(name + "_SSE", f.sse);
         if (f.avx2) register_span_proc(name + "_AVX2", f.avx2);
     }
-    register_wc_line_ops();
 }

@@ -1,0 +1,30 @@
+// The engine's list of media and their start at engine start-up.
+#include "brush/engine/brush_media.h"
+
+bool brush_media_registry::medium::run() const {
+    if (start) return start();
+    install();
+    return true;
+}
+
+void brush_media_registry::add(const char* name, start_function start) {
+    if (name && start) mMedia.push_back({name, start, nullptr});
+}
+
+void brush_media_registry::add(const char* name, install_function install) {
+    if (name && install) mMedia.push_back({name, nullptr, install});
+}
+
+brush_media_registry collected_brush_media() {
+    brush_media_registry media;
+    collect_brush_media_tables(media);
+    return media;
+}
+
+bool start_brush_media(const brush_media_registry& media) {
+    for (const brush_media_registry::medium& m : media.media())
+        if (!m.run()) return false;
+    return true;
+}
+
+bool register_brush_media() { return start_brush_media(collected_brush_media()); }

@@ -1,0 +1,144 @@
+// Undo of whole-canvas changes, the picture model's own kinds: canvas size,
+// rotation and flips (21, 41, 42) and resampling (22), where the canvas and
+// its pictures change places whole with the records the entry keeps.
+#include <utility>
+
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo_kinds.h"
+#include "picture/undo_masks.h"
+
+namespace {
+
+// A picture's size, place and planes change places with a whole-picture record.
+void ExchangeWholePicture(picture* p, picture_data_swap* record) {
+    std::swap(p->height, record->saved_height);
+    std::swap(p->width, record->saved_width);
+    std::swap(p->bounds, record->saved_bounds);
+    std::swap(p->h, record->saved_origin_h);
+    std::swap(p->v, record->saved_origin_v);
+    std::swap(p->pixel_db, record->pixels_db);
+    std::swap(p->depth_db, record->depth_db);
+    std::swap(p->wet_db, record->wet_db);
+    std::swap(p->water_db, record->plane2_db);
+    std::swap(p->digital_wet, record->wet);
+}
+
+// The canvas's grids and path selections kept by a canvas record.
+void ExchangeCanvasExtras(canvas* c, picture* p, picture_data_swap* record) {
+    if (record->has_golden_grid) {
+        std::swap(c->golden_grid, record->golden_grid);
+        Neighbour<IGuideTools>::get().update_golden_grid_controls(true);
+    }
+    if (record->has_layout_grid) {
+        std::swap(c->layout_grid, record->layout_grid);
+        Neighbour<IGuideTools>::get().update_layout_grid_controls(true);
+    }
+    if (record->friskets.next && !emptyqueue(&record->friskets)) {
+        undo_swap_queue_contents(&record->friskets, &p->frisket_queue);
+        Neighbour<IMasks>::get().change_friskets(p);
+    }
+}
+
+// Kinds 21, 41 and 42: whole pictures change places with the saved ones.
+void ExchangeCanvasRecords(undo_stack_entry& e, const undo_step&) {
+    canvas* c = e.canvas_;
+    for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
+        auto* record = reinterpret_cast<picture_data_swap*>(q);
+        picture* p = record->picture_;
+        record->dh = int16_t(-record->dh);
+        record->dv = int16_t(-record->dv);
+        // A mask's record exchanges the mask's database only.
+        const bool mask_record = swap_mask_record(record);
+        if (p == nullptr) continue;
+        if (!mask_record) ExchangeWholePicture(p, record);
+        if (!mask_record && !emptyqueue(&e.changes)) e.ReplayChanges(true);
+        // What the view shows of the picture moves by the negated offset.
+        if (auto* area = c->GetEditArea())
+            Neighbour<IDocumentWindows>::get().canvas_size_picture_translate(
+                area, p, record->dh, record->dv, record->is_canvas, e.op == 41, e.op == 41);
+        if (record->is_canvas) ExchangeCanvasExtras(c, p, record);
+    }
+    if (c->has_mask_selection)
+        Neighbour<ISelections>::get().dirty_selection(nullptr);
+    else
+        Neighbour<IMasks>::get().render_frisket_queue(c, &c->frisket_queue, &c->selection_bounds);
+    if (c->thumbnails) Neighbour<IDocumentParts>::get().empty_thumbnails(c->thumbnails);
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    services.update_void_dispatcher(361, false);
+    services.navigator_update_dimensions();
+    undo_redraw = Rect{0, 0, c->height, c->width};
+}
+
+// The canvas record of a resample also keeps the mosaic lists, the view
+// position and the selection rectangle.
+void ExchangeResampledCanvas(canvas* c, picture_data_swap* record) {
+    for (auto [mine, theirs] : {std::pair{&c->mosaic_tiles, &record->mosaic_tiles},
+                                std::pair{&c->mosaic_attributes, &record->mosaic_attributes}}) {
+        if (theirs->next == nullptr) initqueue(theirs);
+        undo_swap_queue_contents(mine, theirs);
+    }
+    if (auto* area = c->GetEditArea()) {
+        IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+        int32_t view[2];
+        windows.view_position(area, view);
+        windows.set_view_position(area, record->view_h, record->view_v);
+        record->view_h = view[0];
+        record->view_v = view[1];
+    }
+    std::swap(c->selection_rect, record->selection_rect);
+}
+
+// Kind 22: resampled pictures, their planes, sizes and path selections
+// change places with the saved ones, then the document's resolution.
+void ExchangeResampled(undo_stack_entry& e, const undo_step& step) {
+    canvas* c = e.canvas_;
+    for (queue* q = e.data_swaps.next; q != &e.data_swaps; q = q->next) {
+        auto* record = reinterpret_cast<picture_data_swap*>(q);
+        picture* p = record->picture_;
+        if (resize_mask_record(record)) continue;
+        if (p == nullptr) continue;
+        ExchangeWholePicture(p, record);
+        if (record->is_canvas)
+            ExchangeResampledCanvas(c, record);
+        else
+            record->selection_rect = p->bounds;
+        if (record->friskets.next == nullptr) initqueue(&record->friskets);
+        undo_swap_queue_contents(&p->frisket_queue, &record->friskets);
+    }
+    e.ExchangeShapeOutlines(step.undoing);
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    for (queue* q = c->children.next; q != &c->children; q = q->next)
+        if (cruiser* item = cruiser::FromLink(q); item->kind == kCruiserGroup)
+            layers.compute_group_rect(static_cast<cruiser_group*>(item));
+    const double resolution = c->resolution;
+    c->resolution = float(e.saved_resolution);
+    e.saved_resolution = resolution;
+    Neighbour<IMasks>::get().mask_list_reset();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    if (auto* area = c->GetEditArea()) {
+        IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+        windows.invalidate(area);
+        if (windows.full_screen(area)) {
+            windows.zoom_window(c->zoom, area);
+        } else {
+            windows.resize_window(area);
+            windows.set_view_transform(area);
+            windows.update_scroll_bars(area);
+            services.navigator_frame_moved();
+        }
+    }
+    services.update_void_dispatcher(361, false);
+    services.navigator_update_dimensions();
+    undo_redraw = Rect{0, 0, c->height, c->width};
+}
+
+} // namespace
+
+void register_canvas_undo_kinds(undo_kind_table& kinds) {
+    const undo_refresh pixels = undo_refresh::canvas_pixels, layers = undo_refresh::layers;
+    kinds.set(21, {"canvas size", pixels, ExchangeCanvasRecords});
+    kinds.set(22, {"resample", pixels, ExchangeResampled});
+    kinds.set(41, {"rotation", layers, ExchangeCanvasRecords});
+    kinds.set(42, {"flip", layers, ExchangeCanvasRecords});
+}

@@ -1,0 +1,400 @@
+// Undo of the layers model and the layer operations, reached through
+// ILayersModel until that area is built: layers added, removed, moved,
+// replaced, dropped, grouped and ungrouped, layer attributes, layer-structure
+// operations replayed from their change records (kinds 3 to 10, 12, 13, 16 to
+// 20, 30, 31), and the change records of layer structure and reference layers
+// with their adders.
+#include <utility>
+
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo_kinds.h"
+#include "picture/undo_masks.h"
+#include "picture/undo_records.h"
+
+namespace {
+
+void LinkLayerAfter(queue* place, cruiser* item) { insqueue(place, &item->link); }
+
+void UnlinkLayer(cruiser* item) {
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
+}
+
+void RecomputeIfGroup(ILayersModel& layers, cruiser* item) {
+    if (item && item->kind == kCruiserGroup) layers.compute_group_rect(static_cast<cruiser_group*>(item));
+}
+
+// Kinds 3 and 6: the added layer (`predecessor`) leaves the document; the
+// entry keeps it in `layer_` and its place in `place`.
+void TakeAddedLayerOut(undo_stack_entry& e, const undo_step& step) {
+    if (e.op == 6) undo_pixel_exchange(e, step);
+    canvas* c = e.canvas_;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    cruiser* added = e.predecessor;
+    if (added == nullptr || added->link.next == nullptr) return;
+    cruiser* group = layers.outermost_enclosing_group(c, added);
+    e.place = added->link.prev;
+    e.predecessor = nullptr;
+    e.saved_protect = c->floating_flag2;
+    e.saved_inverted = c->floating_flag1;
+    UnlinkLayer(added);
+    e.layer_ = added;
+    if (c->selected_cruiser == added) c->set_selected_cruiser(nullptr);
+    RecomputeIfGroup(layers, group);
+    // The group the layer left (none at top level) becomes the current layer.
+    layers.set_floating_picture(c, group, true, true);
+    layers.redo_floating_picture();
+    layers.redo_flo_list();
+    e.op = e.op == 3 ? 4 : 7;
+    if (e.op == 7 && !c->frisket_drawing && (c->has_path_selection || c->has_mask_selection)) {
+        if (c->selection_visible) c->selection_rect = c->selection_bounds;
+        Neighbour<IMasks>::get().external_set_pencil(2);
+    }
+}
+
+// Kinds 4 and 7: the layer held out goes back into its place.
+void PutLayerBack(undo_stack_entry& e, const undo_step& step) {
+    if (e.op == 7) undo_pixel_exchange(e, step);
+    if (e.layer_ == nullptr || e.place == nullptr) return;
+    canvas* c = e.canvas_;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    c->floating_flag2 = e.saved_protect;
+    c->floating_flag1 = e.saved_inverted;
+    insqueue(e.place, &e.layer_->link);
+    layers.set_floating_picture(c, e.layer_, true, true);
+    e.predecessor = e.layer_;
+    e.layer_ = nullptr;
+    RecomputeIfGroup(layers, layers.outermost_enclosing_group(c, c->selected_cruiser));
+    layers.redo_floating_picture();
+    layers.redo_flo_list();
+    e.op = e.op == 4 ? 3 : 6;
+}
+
+// Kind 5: the layer changes places with its former place.
+void MoveLayerBack(undo_stack_entry& e, const undo_step&) {
+    if (e.layer_ == nullptr || e.place == nullptr || e.layer_->link.next == nullptr) return;
+    queue* before = e.layer_->link.prev;
+    remqueue(&e.layer_->link);
+    insqueue(e.place, &e.layer_->link);
+    e.place = before;
+    Neighbour<ILayersModel>::get().redo_flo_list();
+}
+
+// Kind 8: `predecessor` is in the document, `layer_` out of it: they change places.
+void ExchangeReplacedLayer(undo_stack_entry& e, const undo_step&) {
+    cruiser* in = e.predecessor;
+    if (in == nullptr || e.layer_ == nullptr || in->link.next == nullptr) return;
+    canvas* c = e.canvas_;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    queue* at = in->link.prev;
+    UnlinkLayer(in);
+    LinkLayerAfter(at, e.layer_);
+    if (c->selected_cruiser == in) layers.set_floating_picture(c, e.layer_, true, true);
+    std::swap(e.layer_, e.predecessor);
+    layers.redo_flo_list();
+}
+
+// Kind 9 (an undone drop): the dropped layers go back into the document.
+// Kind 10: they leave it again, each noting its place.
+void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
+    undo_pixel_exchange(e, step);
+    canvas* c = e.canvas_;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.deselect_floater(c, false);
+    if (e.op == 9) {
+        for (queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev) {
+            auto* node = reinterpret_cast<undo_moved_layer*>(q);
+            if (node->node_layer->link.next == nullptr) continue;
+            node->node_place = node->node_layer->link.prev;
+            UnlinkLayer(node->node_layer);
+            insqueue(e.saved_layers.prev, &node->node_layer->link);
+        }
+        layers.redo_flo_list();
+        e.op = 10;
+        return;
+    }
+    for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next) {
+        auto* node = reinterpret_cast<undo_moved_layer*>(q);
+        if (node->node_place == nullptr) continue;
+        UnlinkLayer(node->node_layer);
+        LinkLayerAfter(node->node_place, node->node_layer);
+        node->node_layer->in_group = false;
+        node->node_place = nullptr;
+    }
+    if (e.predecessor) layers.set_floating_picture(c, e.predecessor, true, true);
+    if (auto* l = dynamic_cast<layer*>(e.predecessor); l && l->is_floating) {
+        c->floating_flag2 = l->mask_protect;
+        c->floating_flag1 = l->mask_inverted;
+    }
+    layers.redo_flo_list();
+    e.op = 9;
+}
+
+// Kinds 12 and 13, ungrouping and grouping: each member goes back to the
+// place it came from and remembers the one it leaves.
+void ExchangeGrouping(undo_stack_entry& e, const undo_step&) {
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.deselect_floater(e.canvas_, false);
+    const bool ungrouped = e.op == 12;
+    if (!ungrouped && e.layer_ && e.layer_->link.next) {
+        e.place = e.layer_->link.prev;
+        UnlinkLayer(e.layer_);
+    }
+    auto step = [&](undo_moved_layer* node) {
+        if (node->node_place == nullptr) return;
+        queue* before = node->node_layer->link.next ? node->node_layer->link.prev : nullptr;
+        if (node->node_layer->link.next) UnlinkLayer(node->node_layer);
+        LinkLayerAfter(node->node_place, node->node_layer);
+        node->node_layer->in_group = !ungrouped;
+        node->node_place = before;
+    };
+    if (ungrouped)
+        for (queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev)
+            step(reinterpret_cast<undo_moved_layer*>(q));
+    else
+        for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next)
+            step(reinterpret_cast<undo_moved_layer*>(q));
+    if (ungrouped && e.layer_ && e.place && e.layer_->link.next == nullptr) {
+        LinkLayerAfter(e.place, e.layer_);
+        RecomputeIfGroup(layers, e.layer_);
+    }
+    layers.redo_flo_list();
+    e.op = ungrouped ? 13 : 12;
+}
+
+// Kind 16: the layer's offset, name, note and mask flags.
+void ExchangeLayerOptions(undo_stack_entry& e, const undo_step&) {
+    cruiser* l = e.predecessor;
+    if (l == nullptr) return;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    // The offset (vertical in saved_height, horizontal in saved_width) is
+    // negated at every step, and the layer moves by it with its members.
+    e.saved_height = int16_t(-e.saved_height);
+    e.saved_width = int16_t(-e.saved_width);
+    layers.add_delta_group(l, e.saved_width, e.saved_height);
+    std::swap(l->name, e.saved_name);
+    if (!e.saved_note.IsEmpty()) {
+        if (!l->note.IsEmpty()) {
+            std::swap(l->note, e.saved_note);
+        } else {
+            l->AddNote(e.saved_note);
+            e.saved_note = TKvoStringUTF8();
+        }
+    }
+    if (auto* pic = dynamic_cast<layer*>(l); pic && pic->is_floating) {
+        const bool protect = pic->mask_protect, inverted = pic->mask_inverted;
+        pic->mask_protect = e.saved_protect;
+        pic->mask_inverted = e.saved_inverted;
+        e.saved_protect = protect;
+        e.saved_inverted = inverted;
+    }
+    RecomputeIfGroup(layers, l);
+    if (e.canvas_) RecomputeIfGroup(layers, layers.outermost_enclosing_group(e.canvas_, l));
+    Neighbour<IMasks>::get().mask_list_reset();
+    layers.flo_reset(true);
+}
+
+// Kinds 17 to 20: one attribute of the layer in `predecessor`, with the
+// controls that show it.
+void ExchangeItemMask(undo_stack_entry& e, const undo_step&) {
+    auto* l = dynamic_cast<layer*>(e.predecessor);
+    if (l == nullptr) return;
+    const int16_t protect = l->mask_protect, inverted = l->mask_inverted;
+    l->mask_protect = e.saved_value != 0;
+    l->mask_inverted = e.saved_value2 != 0;
+    e.saved_value = protect;
+    e.saved_value2 = inverted;
+    Neighbour<IUndoServices>::get().update_short_dispatcher(
+        194, Neighbour<ILayersModel>::get().get_item_mask_value(), false);
+}
+
+void ExchangeOpacity(undo_stack_entry& e, const undo_step&) {
+    auto* l = dynamic_cast<layer*>(e.predecessor);
+    if (l == nullptr) return;
+    const int16_t opacity = int16_t(l->opacity);
+    l->opacity = uint16_t(e.saved_value);
+    e.saved_value = opacity;
+    Neighbour<ILayersModel>::get().set_floater_opacity(l->opacity);
+}
+
+void ExchangeFeather(undo_stack_entry& e, const undo_step&) {
+    auto* l = dynamic_cast<layer*>(e.predecessor);
+    if (l == nullptr) return;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    std::swap(l->feather, e.saved_int);
+    layers.set_floater_feather(l->feather);
+    layers.new_feather_value(l, layers.floater_feather(), false);
+}
+
+void ExchangeCompositeMethods(undo_stack_entry& e, const undo_step&) {
+    auto* l = dynamic_cast<layer*>(e.predecessor);
+    if (l == nullptr) return;
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    IUndoServices& services = Neighbour<IUndoServices>::get();
+    std::swap(l->composite_method, e.saved_value);
+    if (layers.SetAlgorithm(l->composite_method))
+        services.update_short_dispatcher(187, l->composite_method, false);
+    std::swap(l->depth_method, e.saved_value2);
+    if (layers.SetDepthAlgorithm(l->depth_method))
+        services.update_short_dispatcher(186, l->depth_method, false);
+}
+
+// Kinds 30 and 31: the change records replay backwards (30) or forwards
+// (31), and the entry takes the other code.
+void ReplayLayerStructure(undo_stack_entry& e, const undo_step&) {
+    const bool backwards = e.op == 30;
+    e.ReplayChanges(backwards);
+    e.op = backwards ? 31 : 30;
+}
+
+// While its code is 4, 7 or 8 the entry owns the layer held out of the document.
+void DisposeHeldLayer(undo_stack_entry& e) {
+    if (e.layer_ == nullptr) return;
+    dispose_cruiser(e.layer_);
+    e.layer_ = nullptr;
+}
+
+// ---- change records of layer structure
+
+void ReplayInserted(undo_change& r, undo_replay& replay) {
+    if (r.object->link.next) {
+        r.place = r.object->link.prev;
+        UnlinkLayer(r.object);
+    }
+    r.type = kChangeDeleted;
+    replay.moved_in_or_out = true;
+}
+
+void ReplayDeleted(undo_change& r, undo_replay& replay) {
+    if (r.place && r.object->link.next == nullptr) insqueue(r.place, &r.object->link);
+    r.place = nullptr;
+    r.type = kChangeInserted;
+    replay.moved_in_or_out = true;
+}
+
+void ReplayMoved(undo_change& r, undo_replay&) {
+    queue* before = r.object->link.prev;
+    remqueue(&r.object->link);
+    insqueue(r.place, &r.object->link);
+    r.place = before;
+}
+
+void ReplayTranslated(undo_change& r, undo_replay& replay) {
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    if (replay.backwards)
+        layers.translate_floater(r.object, short(-r.dh), short(-r.dv), r.mask_rect);
+    else
+        layers.translate_floater(r.object, r.dh, r.dv, r.mask_rect);
+}
+
+void ReplayGroupBounds(undo_change& r, undo_replay&) {
+    Neighbour<ILayersModel>::get().compute_group_rect(static_cast<cruiser_group*>(r.object));
+}
+
+// A deleted layer belongs to its record. A plug-in layer whose plug-in
+// object is the parent lets go of it first, so that the parent is not freed
+// through the layer.
+void FreeDeleted(undo_change* record) {
+    cruiser* parent = record->parent;
+    if (auto* p = dynamic_cast<cruiser_plugin*>(record->object);
+        p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
+        p->plugin_object = nullptr;
+    if (record->object && record->object != parent) dispose_cruiser(record->object);
+    delete record;
+}
+
+// Type 5: the reference state of a reference layer changes places with the record's.
+void ReplayReference(undo_change& r, undo_replay&) {
+    auto* l = dynamic_cast<layer*>(r.object);
+    if (l == nullptr) return;
+    auto& ref = static_cast<undo_change_reference&>(r);
+    std::swap(l->reference_transform, ref.transform);
+    std::swap(l->reference_option, ref.option);
+    std::swap(l->reference_mode, ref.mode);
+    std::swap(l->reference_aux, ref.aux);
+    Neighbour<IReferenceLayers>::get().redo_reference(l);
+}
+
+void FreeReference(undo_change* record) { delete static_cast<undo_change_reference*>(record); }
+
+} // namespace
+
+// ---------------------------------------------------------------- adders
+
+void add_undo_insert(cruiser* item, picture* parent, canvas* c) {
+    undo_change* record = append_new_undo_change<undo_change>(kChangeInserted, item, c);
+    if (record) record->parent = parent;
+}
+
+void add_undo_delete(cruiser* item, picture* parent) {
+    if (item == nullptr) return;
+    undo_change* record = append_new_undo_change<undo_change>(kChangeDeleted, item);
+    if (record) {
+        record->parent = parent;
+        record->place = item->link.prev;
+    }
+    if (item->link.next) UnlinkLayer(item);
+}
+
+void add_undo_move(cruiser* item) {
+    if (item == nullptr) return;
+    undo_change* record = append_new_undo_change<undo_change>(kChangeMoved, item);
+    if (record) record->place = item->link.prev;
+}
+
+void add_undo_trans(cruiser* item, short dh, short dv) {
+    undo_change* record = append_new_undo_change<undo_change>(kChangeTranslated, item);
+    if (record == nullptr) return;
+    record->dh = dh;
+    record->dv = dv;
+    record->mask_rect = Rect{0, 0, 0, 0};
+    if (item->mask)
+        if (const Rect* bounds = Neighbour<IChannels>::get().layer_mask_bounds(item->mask))
+            record->mask_rect = *bounds;
+}
+
+void add_undo_group_bounds(cruiser_group* group) {
+    append_new_undo_change<undo_change>(kChangeGroupBounds, group);
+}
+
+void add_ref_trans_swap(cruiser* layer_item) {
+    auto* l = dynamic_cast<layer*>(layer_item);
+    if (l == nullptr) return;
+    if (auto* r = append_new_undo_change<undo_change_reference>(kChangeReference, layer_item)) {
+        r->transform = l->reference_transform;
+        r->option = l->reference_option;
+        r->mode = l->reference_mode;
+        r->aux = l->reference_aux;
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& records) {
+    const undo_refresh layers = undo_refresh::layers, none = undo_refresh::none;
+    kinds.set(3, {"layer added", layers, TakeAddedLayerOut});
+    kinds.set(4, {"layer removed", layers, PutLayerBack, DisposeHeldLayer, true});
+    kinds.set(5, {"layer order", layers, MoveLayerBack});
+    kinds.set(6, {"selection floated", layers, TakeAddedLayerOut});
+    kinds.set(7, {"floated selection removed", layers, PutLayerBack, DisposeHeldLayer, true});
+    kinds.set(8, {"layer replaced", layers, ExchangeReplacedLayer, DisposeHeldLayer, true});
+    kinds.set(9, {"layers dropped, undone", layers, ExchangeDroppedLayers});
+    kinds.set(10, {"layers dropped", layers, ExchangeDroppedLayers});
+    kinds.set(12, {"layers ungrouped", layers, ExchangeGrouping});
+    kinds.set(13, {"layers grouped", layers, ExchangeGrouping});
+    kinds.set(16, {"layer options", layers, ExchangeLayerOptions});
+    kinds.set(17, {"item mask", none, ExchangeItemMask});
+    kinds.set(18, {"layer opacity", none, ExchangeOpacity});
+    kinds.set(19, {"layer feather", none, ExchangeFeather});
+    kinds.set(20, {"composite methods", none, ExchangeCompositeMethods});
+    kinds.set(30, {"layer structure", layers, ReplayLayerStructure});
+    kinds.set(31, {"layer structure, undone", layers, ReplayLayerStructure});
+
+    records.set(kChangeInserted, {"layer inserted", ReplayInserted});
+    records.set(kChangeDeleted, {"layer deleted", ReplayDeleted, FreeDeleted});
+    records.set(kChangeMoved, {"layer moved", ReplayMoved});
+    records.set(kChangeTranslated, {"layer translated", ReplayTranslated});
+    records.set(kChangeGroupBounds, {"group bounds", ReplayGroupBounds});
+    records.set(kChangeReference, {"reference transform", ReplayReference, FreeReference});
+}

@@ -1,0 +1,101 @@
+// The media the engine starts: the folders' tables are collected into the
+// engine's list, starting them fills the tool registry, the stroke services
+// and the named line procedures, each tool kind is claimed by one medium
+// only, and a medium that cannot start stops the ones after it.
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "brush/engine/brush_media.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/dab_output.h"
+#include "brush/engine/method_table.h"
+#include "brush/media/bristle_services.h"
+#include "brush/media/spatter_slots.h"
+#include "picture/display_services.h"
+
+namespace {
+
+class BrushMediaTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override {
+        Reset();
+        Neighbour<ICanvasDisplay>::set(nullptr);
+    }
+    // No factory, no service slot filled.
+    static void Reset() {
+        for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
+        g_stroke_services = stroke_services{};
+        g_bristle_services = bristle_services{};
+        spatter_slots = spatter_slot_table{};
+    }
+    static std::set<int> KindsWithFactories() {
+        std::set<int> kinds;
+        for (int k = 0; k < kBrushTypeCount; ++k)
+            if (brush_factory(CBrushType(k))) kinds.insert(k);
+        return kinds;
+    }
+};
+
+TEST_F(BrushMediaTest, StartingTheCollectedMediaFillsTheEngineRegistries) {
+    const brush_media_registry media = collected_brush_media();
+    ASSERT_FALSE(media.media().empty());
+    std::set<std::string> names;
+    for (const auto& m : media.media()) EXPECT_TRUE(names.insert(m.name).second) << m.name;
+
+    ASSERT_TRUE(register_brush_media());
+    // Kinds 22 to 33 belong to media not built yet.
+    std::set<int> served;
+    for (int k = 0; k <= 21; ++k) served.insert(k);
+    served.insert(34);
+    EXPECT_EQ(KindsWithFactories(), served);
+    EXPECT_NE(g_stroke_services.rake_first_point, nullptr);
+    EXPECT_NE(g_stroke_services.prepare_wet_database, nullptr);
+    EXPECT_NE(g_bristle_services.new_line, nullptr);
+    EXPECT_NE(spatter_slots.render_liquid_ink, nullptr);
+    for (const char* line : {"WCGrainyWetBuildup", "WCGrainyWetAbrasive", "WCRealWetBuildup", "WCRealWetCover"})
+        EXPECT_NE(find_line_proc(line), nullptr) << line;
+}
+
+TEST_F(BrushMediaTest, EachToolKindIsClaimedByOneMediumWhateverTheOrder) {
+    std::set<int> claimed;
+    for (const auto& m : collected_brush_media().media()) {
+        SCOPED_TRACE(m.name);
+        Reset();
+        ASSERT_TRUE(m.run());
+        for (int kind : KindsWithFactories()) EXPECT_TRUE(claimed.insert(kind).second) << kind;
+    }
+}
+
+std::vector<std::string>& Started() {
+    static std::vector<std::string> started;
+    return started;
+}
+
+TEST_F(BrushMediaTest, AMediumThatCannotStartStopsTheOnesAfterIt) {
+    brush_media_registry media;
+    media.add("first", [] {
+        Started().push_back("first");
+        return true;
+    });
+    media.add("without memory", [] {
+        Started().push_back("without memory");
+        return false;
+    });
+    media.add("last", [] {
+        Started().push_back("last");
+        return true;
+    });
+    media.add(nullptr, [] { return true; }); // not a medium: ignored
+    media.add("no start", brush_media_registry::start_function{});
+    media.add("no install", brush_media_registry::install_function{});
+    EXPECT_EQ(media.media().size(), 3u);
+    Started().clear();
+    EXPECT_FALSE(start_brush_media(media));
+    EXPECT_EQ(Started(), (std::vector<std::string>{"first", "without memory"}));
+}
+
+} // namespace
