@@ -24,6 +24,8 @@ PACKAGES=(
   liblcms2-dev
   # benchmark only: the compositing library the composite methods are measured beside
   libpixman-1-dev
+  # benchmark only: the brush library our strokes are measured beside
+  libmypaint-dev
 )
 
 # The clang build and the libFuzzer targets (fuzz/) need these too; they are
