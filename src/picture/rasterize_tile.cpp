@@ -16,6 +16,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile.h"
 #include "utility/color_mix.h"
+#include "utility/parallel_rows.h"
 
 namespace {
 
@@ -136,11 +137,11 @@ constexpr int kForkPixels = 1 << 20;
 
 void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int k, bool opaque) {
     const bool fork = outSide * outSide * k * k >= kForkPixels;
-#pragma omp parallel for schedule(static) if (fork)
-    for (int r = 0; r < outSide; ++r)
+    parallel_rows::for_each(0, outSide, fork, [&](int r) {
         for (int c = 0; c < outSide; ++c)
             out[size_t(r) * outSide + c] =
                 AverageBlock(src + size_t(r) * k * srcStride + size_t(c) * k, srcStride, k, opaque);
+    });
 }
 
 int InverseZoom(int zoom) {
@@ -330,8 +331,7 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
         const uint8_t* in = mask;
         const int outRow = 4 * side;
         const bool fork = side * side * f * f >= kForkPixels;
-#pragma omp parallel for schedule(static) if (fork)
-        for (int row = 0; row < side; ++row)
+        parallel_rows::for_each(0, side, fork, [&](int row) {
             for (int column = 0; column < side; ++column) {
                 unsigned sum = 0;
                 for (int i = 0; i < f; ++i)
@@ -339,6 +339,7 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
                         sum += in[size_t(row * f + i) * 960 + size_t(column * f + j)];
                 out[size_t(row) * outRow + column] = uint8_t(sum / unsigned(f * f));
             }
+        });
         mask = out;
     }
 
