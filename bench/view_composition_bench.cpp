@@ -2,7 +2,8 @@
 // impasto heights and five full-size layers of islands, soft edges and holes: two normal, one at
 // 62 % opacity, multiply, screen and soft light) composed into a 1600 x 1000 view at 100 % and at
 // 50 %, without and with the impasto lighting pass. Every frame composes the whole view from
-// the tiles (reduced tiles cached from 1/2 on, as the cache-levels setting has it by default).
+// the tiles (reduced tiles cached from 1/2 on, as the cache-levels setting has it by default,
+// and made in a frame before the timed ones).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -85,6 +86,8 @@ void ComposeLargeView(benchmark::State& state) {
     doc->zoom = zoom;
     Rect window{0, 0, kViewHeight, kViewWidth};
     std::vector<uint32_t> buffer(size_t(kViewWidth) * kViewHeight);
+    // One frame first: the reduced tiles are made once, as the view has them between frames.
+    doc->Image(buffer.data(), window, view, false, doc, true);
     for (auto _ : state) {
         doc->Image(buffer.data(), window, view, false, doc, true);
         if (impasto) display_impasto_pass(doc, buffer.data(), window, view, doc, true);
