@@ -34,8 +34,8 @@ int display_neighbour_threshold(int zoom) {
 
 namespace {
 
-// The fewest window rows the impasto pass gives one worker thread.
-constexpr int kImpastoRowsPerThread = 64;
+// Window rows of the blocks the impasto pass shares out among the worker threads.
+constexpr int kImpastoBlockRows = 64;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
 
@@ -749,13 +749,14 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
     const emap_impasto* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
     if (lighting) set_display_shading(*lighting);
-    // The window's rows in one block per worker: each block starts where the rows before it
-    // leave the walk (the rasteriser steps a row by c, d), so the pixels are those of one pass.
+    // The window's rows in blocks shared out among the workers: each block starts where the rows
+    // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of
+    // one pass.
     int a, b, cx, dy, tx, ty, sx, sy;
     view.window_to_picture.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
     const int rows = window.bottom - window.top;
-    const int blocks = rows >= kImpastoRowsPerThread * 2 ? std::max(1, omp_get_max_threads()) : 1;
-    parallel_rows::for_each(0, blocks, blocks > 1, [&](int k) {
+    const int blocks = omp_get_max_threads() > 1 ? std::max(1, rows / kImpastoBlockRows) : 1;
+    parallel_rows::for_each_balanced(0, blocks, blocks > 1, [&](int k) {
         const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
         if (first >= last) return;
         const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};

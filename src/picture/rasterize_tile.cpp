@@ -170,9 +170,25 @@ inline void NormalOf(int gx, int gy, float depthScale, int16_t* normal) {
     normal[1] = int16_t(std::clamp(int(double(sy) * k) * 16, -2047, 2047));
 }
 
+// The normals of the band's positions one rasterisation has worked out: a position's normal
+// holds while its stamp is the rasterisation's, so no call clears the whole band.
 struct normal_cache {
     std::vector<int16_t> normals;
-    std::vector<uint8_t> cached;
+    std::vector<uint16_t> stamps;
+    uint16_t stamp = 0;
+
+    void start(size_t positions) {
+        if (stamps.size() < positions) {
+            stamps.assign(size_t(double(positions) * 1.5), 0);
+            normals.assign(2 * stamps.size(), 0);
+        }
+        if (++stamp == 0) {
+            std::fill(stamps.begin(), stamps.end(), uint16_t(0));
+            stamp = 1;
+        }
+    }
+    bool cached(size_t at) const { return stamps[at] == stamp; }
+    void mark(size_t at) { stamps[at] = stamp; }
 };
 thread_local normal_cache tNormals;
 
@@ -503,12 +519,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
         tNormalOfGradient.next_generation();
         tLightOfNormal.next_generation();
         if (highQuality) {
-            const size_t need = 2 * size_t(rows + 2) * size_t(stride + 2);
-            if (tNormals.normals.size() < need) {
-                tNormals.normals.assign(size_t(double(need) * 1.5), 0);
-                tNormals.cached.assign(size_t(double(need) * 1.5), 0);
-            }
-            std::fill(tNormals.cached.begin(), tNormals.cached.begin() + need, 0);
+            tNormals.start(size_t(rows + 2) * size_t(stride + 2));
         }
     }
 
@@ -665,11 +676,11 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                         // Positions beyond the band keep the previous pixel's normal.
                         if (cols[k] >= stride || rws[k] >= rows) continue;
                         const size_t at = size_t(rws[k]) * stride + cols[k];
-                        if (!tNormals.cached[at]) {
+                        if (!tNormals.cached(at)) {
                             int gx, gy;
                             GradientAt(tile, stride, cols[k], rws[k], gx, gy);
                             MemoNormalOf(gx, gy, depthScale, &tNormals.normals[2 * at]);
-                            tNormals.cached[at] = 1;
+                            tNormals.mark(at);
                         }
                         // Both halves as one word: two narrow stores read back as one
                         // word would stall the load behind them.

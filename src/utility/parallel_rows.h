@@ -17,4 +17,15 @@ template <class Body> inline void for_each(int begin, int end, bool threads, Bod
     }
 }
 
+// The same with the items handed out one at a time as threads come free: for few, long items
+// on a machine whose cores may be busy with other work.
+template <class Body> inline void for_each_balanced(int begin, int end, bool threads, Body&& body) {
+    if (threads) {
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int i = begin; i < end; ++i) body(i);
+    } else {
+        for (int i = begin; i < end; ++i) body(i);
+    }
+}
+
 } // namespace parallel_rows
