@@ -531,6 +531,17 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     const auto interpolateAlpha = g_useSSE ? bilinear_alpha_sse : bilinear_alpha;
     const uint32_t* colourTile = mode == kRasterDepthLayer ? static_cast<const uint32_t*>(extra)
                                                            : nullptr;
+    // The pixel at (qx, qy): interpolated between its four neighbours where the view samples
+    // smoothly and the position falls between pixels, else the nearest.
+    const auto sample = [&](int qx, int qy, auto interpolator) {
+        const int col = qx >> 16, row = qy >> 16;
+        if (bilinearSampling && ((qx | qy) & 0xFF00) != 0) {
+            uint32_t p00, p01, p10, p11;
+            source.fetch(col, row, p00, p01, p10, p11);
+            return interpolator((qx >> 8) & 255, (qy >> 8) & 255, p00, p01, p10, p11);
+        }
+        return tile[size_t(row) * stride + col];
+    };
 
     for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
         uint32_t* rowStart = buffer + size_t(wy - bufferRect.top) * bufferWidth;
@@ -571,15 +582,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                 break;
             }
             for (int i = 0; i < count; ++i, px += a, py += b) {
-                const int col = px >> 16, row = py >> 16;
-                uint32_t p;
-                if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
-                    uint32_t p00, p01, p10, p11;
-                    source.fetch(col, row, p00, p01, p10, p11);
-                    p = interpolate((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
-                } else {
-                    p = tile[size_t(row) * stride + col];
-                }
+                const uint32_t p = sample(px, py, interpolate);
                 span[i] = mode == kRasterPictureTransfer ? Transfer(p) : p;
             }
             break;
@@ -599,14 +602,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             } else {
                 for (int i = 0; i < count; ++i, px += a, py += b) {
                     const int col = px >> 16, row = py >> 16;
-                    uint32_t p;
-                    if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
-                        uint32_t p00, p01, p10, p11;
-                        source.fetch(col, row, p00, p01, p10, p11);
-                        p = interpolateAlpha((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
-                    } else {
-                        p = tile[size_t(row) * stride + col];
-                    }
+                    uint32_t p = sample(px, py, interpolateAlpha);
                     if (mode == kRasterLayerTransfer) {
                         p = Transfer(p);
                     } else if (mask) {

@@ -2,9 +2,9 @@
 // plainly: a branch for an empty destination and the library's square root. The kernel forms
 // the quotient without a branch and takes the square root as one instruction on whole vectors;
 // both must give the same bits for every pair of top bytes and every opacity tried.
+#include "combine_test_support.h"
 #include "rip/combine_methods.h"
 #include "rip/combine_setup.h"
-#include "rip/rip_color_helpers.h"
 #include "support/simd_form_environment.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +32,7 @@ float plain_soft_light_channel(float sa, float sc, float da, float dc) {
 }
 
 uint32_t plain_soft_light(uint32_t d, uint32_t s, unsigned short op) {
-    const float o = float(op) * (1.0f / 65536.0f);
-    float sa, sc[3], da, dc[3];
-    RIP_premultiply_alpha(s, sa, sc[0], sc[1], sc[2]);
-    RIP_ApplyOpacity(o, sa, sc[0], sc[1], sc[2]);
-    RIP_premultiply_alpha(d, da, dc[0], dc[1], dc[2]);
-    float rc[3];
-    for (int i = 0; i < 3; ++i) rc[i] = plain_soft_light_channel(sa, sc[i], da, dc[i]);
-    return RIP_unpremultiply_alpha((sa + da) - sa * da, rc[0], rc[1], rc[2]);
+    return combine_test::general_round_trip(d, s, op, plain_soft_light_channel);
 }
 
 TEST(SoftLightFloatRule, EveryFormMatchesThePlainRuleOnEveryPairOfTopBytes) {
