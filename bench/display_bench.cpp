@@ -1,6 +1,9 @@
-// Frames per second of the document display: a 2048 by 2048 document with
-// five layers composed into a 1920 by 1080 view at 100 %, 33 % and 300 %,
-// with high-quality sampling, without and with the impasto pass.
+// Frames per second of the document display: a 2048 by 2048 document with five layers composed
+// into a 1920 by 1080 view at 100 %, 33 % and 300 %, with high-quality sampling, without and
+// with the impasto pass; and a large document, 4000 x 3000 with five layers (two normal, one of
+// them at 62 % opacity, multiply, screen and soft light), composed into a 1600 x 1000 view at
+// 100 % and at 50 %, without and with the impasto pass, its reduced tiles cached from 1/2 on (the
+// cache-levels setting's default) and made in a frame before the timed ones.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -16,6 +19,8 @@ namespace display_bench {
 
 constexpr short kSide = 2048;
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
+constexpr short kLargeWidth = 4000, kLargeHeight = 3000;
+constexpr int kLargeViewWidth = 1600, kLargeViewHeight = 1000;
 
 void FillRows(picture* p, int seed, bool alpha, bool heights) {
     std::vector<unsigned int> row(size_t(p->width));
@@ -37,21 +42,22 @@ void FillRows(picture* p, int seed, bool alpha, bool heights) {
     }
 }
 
+// An opaque canvas with heights and five full-size layers of the given methods; one layer at
+// 0xA000 opacity.
 struct Document {
-    Document() {
+    Document(short width, short height, const short (&methods)[5], int translucent) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        doc = make_picture(kSide, kSide, "", 0, false, false);
+        doc = make_picture(height, width, "", 0, false, false);
         if (doc == nullptr) return;
         FillRows(doc, 1, false, false);
-        picture_database::new_database(doc->depth_db, doc, kSide, kSide, 0, tile_data_pixels, true,
+        picture_database::new_database(doc->depth_db, doc, width, height, 0, tile_data_pixels, true,
                                        0, 0);
         FillRows(doc, 1, false, true);
-        const short methods[5] = {8, 11, 12, 0, 18};
         for (int i = 0; i < 5; ++i) {
-            layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
-            l->bounds = Rect{0, 0, kSide, kSide};
-            l->opacity = i == 3 ? 0xA000 : 0xFFFF;
+            layer* l = make_picture_scrap(height, width, 0xFF000000u, false);
+            l->bounds = Rect{0, 0, height, width};
+            l->opacity = i == translucent ? 0xA000 : 0xFFFF;
             l->composite_method = methods[i];
             FillRows(l, i + 2, true, false);
             append_cruiser(&doc->children, l);
@@ -61,31 +67,27 @@ struct Document {
 };
 
 Document& Shared() {
-    static Document document;
+    static Document document(kSide, kSide, {8, 11, 12, 0, 18}, 3);
     return document;
 }
 
-void ComposeView(benchmark::State& state) {
-    canvas* doc = Shared().doc;
-    if (doc == nullptr) {
-        state.SkipWithError("document not made");
-        return;
-    }
-    const int zooms[3] = {65536, 21627, 196608};
-    const int zoom = zooms[state.range(0)];
-    const bool impasto = state.range(1) != 0;
-    // Reduced tiles cached per tile from 1/2 on (the cache-levels setting's
-    // default), or rebuilt for every frame (before that setting applies).
-    sZoomFactorCached = state.range(2) ? 2 : 32;
-    // The document's centre at the view's centre.
+Document& Large() {
+    static Document document(kLargeWidth, kLargeHeight, {8, 8, 11, 12, 14}, 1);
+    return document;
+}
+
+// Composes the document's centre into a view of width x height at the zoom, frame after frame.
+void RunFrames(benchmark::State& state, canvas* doc, int zoom, int width, int height, bool impasto,
+               bool warm) {
     CanvasTransforms view;
-    int anchor[2] = {kSide / 2 * 65536, kSide / 2 * 65536};
-    int centre[2] = {kViewWidth / 2 * 65536, kViewHeight / 2 * 65536};
+    int anchor[2] = {doc->width / 2 * 65536, doc->height / 2 * 65536};
+    int centre[2] = {width / 2 * 65536, height / 2 * 65536};
     int identity[4] = {65536, 0, 0, 65536};
     view.Init(anchor, centre, zoom, identity);
     doc->zoom = zoom;
-    Rect window{0, 0, kViewHeight, kViewWidth};
-    std::vector<uint32_t> buffer(size_t(kViewWidth) * kViewHeight);
+    Rect window{0, 0, int16_t(height), int16_t(width)};
+    std::vector<uint32_t> buffer(size_t(width) * height);
+    if (warm) doc->Image(buffer.data(), window, view, false, doc, true);
     for (auto _ : state) {
         doc->Image(buffer.data(), window, view, false, doc, true);
         if (impasto) display_impasto_pass(doc, buffer.data(), window, view, doc, true);
@@ -94,9 +96,32 @@ void ComposeView(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()),
                                                benchmark::Counter::kIsRate);
 }
+
+void ComposeView(benchmark::State& state) {
+    canvas* doc = Shared().doc;
+    if (doc == nullptr) return state.SkipWithError("document not made");
+    const int zooms[3] = {65536, 21627, 196608};
+    // Reduced tiles cached per tile from 1/2 on (the cache-levels setting's
+    // default), or rebuilt for every frame (before that setting applies).
+    sZoomFactorCached = state.range(2) ? 2 : 32;
+    RunFrames(state, doc, zooms[state.range(0)], kViewWidth, kViewHeight, state.range(1) != 0, false);
+}
 BENCHMARK(ComposeView)
     ->ArgNames({"zoom", "impasto", "cached"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void ComposeLargeView(benchmark::State& state) {
+    canvas* doc = Large().doc;
+    if (doc == nullptr) return state.SkipWithError("document not made");
+    sZoomFactorCached = 2;
+    RunFrames(state, doc, state.range(0) == 100 ? 0x10000 : 0x8000, kLargeViewWidth, kLargeViewHeight,
+              state.range(1) != 0, true);
+}
+BENCHMARK(ComposeLargeView)
+    ->ArgNames({"zoom%", "impasto"})
+    ->ArgsProduct({{100, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

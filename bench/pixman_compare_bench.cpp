@@ -92,6 +92,7 @@ const Case kCases[] = {
     {"scan32_normal_full", Ours::scan32, kCompositeNormal, 0xFFFF, PIXMAN_OP_OVER, true},
     {"multiply_float", Ours::layer_float, 11, kOpacity, PIXMAN_OP_MULTIPLY, true},
     {"screen_float", Ours::layer_float, 12, kOpacity, PIXMAN_OP_SCREEN, true},
+    {"soft_light_float", Ours::layer_float, 14, kOpacity, PIXMAN_OP_SOFT_LIGHT, false},
     {"darken_float", Ours::layer_float, 17, kOpacity, PIXMAN_OP_DARKEN, true},
     {"lighten_float", Ours::layer_float, 18, kOpacity, PIXMAN_OP_LIGHTEN, true},
     {"difference_float", Ours::layer_float, 19, kOpacity, PIXMAN_OP_DIFFERENCE, true},

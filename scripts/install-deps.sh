@@ -26,6 +26,8 @@ PACKAGES=(
   liblcms2-dev
   # benchmark only: the compositing library the composite methods are measured beside
   libpixman-1-dev
+  # benchmark only: the brush library our strokes are measured beside
+  libmypaint-dev
 )
 
 # `--fuzz` is still accepted: the libFuzzer targets (fuzz/) need nothing more

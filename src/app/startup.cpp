@@ -12,6 +12,8 @@
 #include "app/ui_strings_link.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/detect_avx.h"
+#include "brush/engine/method_table.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "picture/canvas.h"
@@ -143,7 +145,11 @@ bool main_init2() {
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
     s.initWand();
+    // The brush kernels' processor forms: SSE always, AVX2 where the processor
+    // and the operating system allow it.
     emmx = has_emmx;
+    const AVXProcessorSupport* avx = AVXProcessorSupport::getInstance();
+    SelectBrushEngineProcessorOptions(false, emmx, avx->isAVXEnabled(), avx->isAVX2Enabled());
     if (!IRIP::init()) return false;
 
     // Phase 3: workspace and user interface.

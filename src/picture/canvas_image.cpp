@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
+#include "utility/parallel_rows.h"
 #include "utility/word_fill.h"
 
 void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
@@ -31,6 +33,9 @@ int display_neighbour_threshold(int zoom) {
 }
 
 namespace {
+
+// Window rows of the blocks the impasto pass shares out among the worker threads.
+constexpr int kImpastoBlockRows = 64;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
 
@@ -722,12 +727,9 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     picRect = Intersect(picRect, Rect{0, 0, c->height, c->width});
     if (Empty(picRect)) return true;
     const int bandWidth = picRect.right - picRect.left, bandHeight = picRect.bottom - picRect.top;
-    std::vector<uint32_t> band;
-    try {
-        band.resize(size_t(bandWidth) * size_t(bandHeight));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // Left unfilled here: ImageDepth fills it first.
+    std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(bandWidth) * size_t(bandHeight)]);
+    if (!band) return false;
 
     // The band at 1:1 with the picture, its top-left at window (0, 0).
     CanvasTransforms bandView;
@@ -738,16 +740,30 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     Rect bandRect{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
     const int savedZoom = c->zoom;
     c->zoom = 65536;
-    c->ImageDepth(band.data(), bandRect, bandView, false, pic, false);
+    c->ImageDepth(band.get(), bandRect, bandView, false, pic, false);
     c->zoom = savedZoom;
 
     int start[2];
     Point corner{window.top, window.left};
     view.window_point_to_picture_fixed(&corner, start);
     const Rect visible{0, 0, int16_t(bandHeight), int16_t(bandWidth)};
-    RasterizeTile(kRasterImpasto, view.window_to_picture, window, start, band.data(), nullptr,
-                  nullptr, nullptr, picRect, bandWidth, visible, buffer, window, nullptr,
-                  Neighbour<ICanvasDisplay>::get().impasto_lighting(c), nullptr, nullptr, nullptr,
-                  nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
+    const emap_impasto* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    if (lighting) set_display_shading(*lighting);
+    // The window's rows in blocks shared out among the workers: each block starts where the rows
+    // before it leave the walk (the rasteriser steps a row by c, d), so the pixels are those of
+    // one pass.
+    int a, b, cx, dy, tx, ty, sx, sy;
+    view.window_to_picture.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
+    const int rows = window.bottom - window.top;
+    const int blocks = omp_get_max_threads() > 1 ? std::max(1, rows / kImpastoBlockRows) : 1;
+    parallel_rows::for_each_balanced(0, blocks, blocks > 1, [&](int k) {
+        const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
+        if (first >= last) return;
+        const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
+        const int origin[2] = {start[0] + first * cx, start[1] + first * dy};
+        RasterizeTile(kRasterImpasto, view.window_to_picture, part, origin, band.get(), nullptr,
+                      nullptr, nullptr, picRect, bandWidth, visible, buffer, window, nullptr, lighting,
+                      nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
+    });
     return true;
 }

@@ -71,6 +71,10 @@ void depth_composite_add(uint32_t* dst, const uint32_t* heights, const uint32_t*
 namespace CEmap {
 
 uint32_t xrender_shade(const int16_t* normal, const photvecent& p, const uint16_t* colour) {
+    return xrender_shade_colour(xrender_shade_light(normal, p), p, colour);
+}
+
+shade_light xrender_shade_light(const int16_t* normal, const photvecent& p) {
     const float unit = float(kNormalUnit);
     const float nx = float(normal[0]) / unit;
     const float ny = -float(normal[1]) / unit;
@@ -79,7 +83,6 @@ uint32_t xrender_shade(const int16_t* normal, const photvecent& p, const uint16_
     const float d0 = p.light_z;
     const float d = std::max(0.0f, nx * p.light_x + ny * p.light_y + nz * p.light_z);
     const float brightness = float(p.brightness) / 32768.0f;
-    const float exposure = float(p.exposure) / 32768.0f;
     const float diffuse = std::max(0.0f, 1.0f + brightness * (d - d0) / d0);
 
     // Half vector between the light and a viewer straight above, and the
@@ -106,14 +109,7 @@ uint32_t xrender_shade(const int16_t* normal, const photvecent& p, const uint16_
     const float nh = std::max(0.0f, nx * t.hx + ny * t.hy + nz * t.hz);
     const float highlight =
         std::max(0.0f, PowWhole(nh, shininess) - t.flat) * p.specular * 4095.0f;
-
-    uint32_t out = 0;
-    for (int k = 0; k < 3; ++k) {
-        const float value = exposure * (float(colour[k]) * diffuse + highlight);
-        const int c12 = std::clamp(int(value + 0.5f), 0, 4095);
-        out |= uint32_t(c12 >> 4) << (16 - 8 * k);
-    }
-    return out;
+    return {diffuse, highlight};
 }
 
 } // namespace CEmap

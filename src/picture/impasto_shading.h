@@ -35,6 +35,7 @@
 // shininess exponent (1 + x / 4096) and the exposure (x / 32768).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 // Heights of the view start from this level.
@@ -88,5 +89,25 @@ namespace CEmap {
 // the normal (nx, ny, each -2047..2047); the top byte of the result is 0.
 uint32_t xrender_shade(const int16_t* normal, const photvecent& parameters,
                        const uint16_t* colour);
+
+// The same in two steps, so that a caller can keep the first for a normal
+// that repeats: the light the normal catches (the diffuse factor and the
+// highlight, which do not depend on the colour), then the colour under it.
+struct shade_light {
+    float diffuse = 0.0f;
+    float highlight = 0.0f;
+};
+shade_light xrender_shade_light(const int16_t* normal, const photvecent& parameters);
+inline uint32_t xrender_shade_colour(const shade_light& light, const photvecent& parameters,
+                                     const uint16_t* colour) {
+    const float exposure = float(parameters.exposure) / 32768.0f;
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float value = exposure * (float(colour[k]) * light.diffuse + light.highlight);
+        const int c12 = std::clamp(int(value + 0.5f), 0, 4095);
+        out |= uint32_t(c12 >> 4) << (16 - 8 * k);
+    }
+    return out;
+}
 
 } // namespace CEmap

@@ -3,8 +3,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "picture/display_scratch.h"
@@ -16,6 +18,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile.h"
 #include "utility/color_mix.h"
+#include "utility/parallel_rows.h"
 
 namespace {
 
@@ -136,11 +139,11 @@ constexpr int kForkPixels = 1 << 20;
 
 void Reduce(const uint32_t* src, int srcStride, uint32_t* out, int outSide, int k, bool opaque) {
     const bool fork = outSide * outSide * k * k >= kForkPixels;
-#pragma omp parallel for schedule(static) if (fork)
-    for (int r = 0; r < outSide; ++r)
+    parallel_rows::for_each(0, outSide, fork, [&](int r) {
         for (int c = 0; c < outSide; ++c)
             out[size_t(r) * outSide + c] =
                 AverageBlock(src + size_t(r) * k * srcStride + size_t(c) * k, srcStride, k, opaque);
+    });
 }
 
 int InverseZoom(int zoom) {
@@ -167,16 +170,79 @@ inline void NormalOf(int gx, int gy, float depthScale, int16_t* normal) {
     normal[1] = int16_t(std::clamp(int(double(sy) * k) * 16, -2047, 2047));
 }
 
+// The normals of the band's positions one rasterisation has worked out: a position's normal
+// holds while its stamp is the rasterisation's, so no call clears the whole band.
 struct normal_cache {
     std::vector<int16_t> normals;
-    std::vector<uint8_t> cached;
+    std::vector<uint16_t> stamps;
+    uint16_t stamp = 0;
+
+    void start(size_t positions) {
+        if (stamps.size() < positions) {
+            stamps.assign(size_t(double(positions) * 1.5), 0);
+            normals.assign(2 * stamps.size(), 0);
+        }
+        if (++stamp == 0) {
+            std::fill(stamps.begin(), stamps.end(), uint16_t(0));
+            stamp = 1;
+        }
+    }
+    bool cached(size_t at) const { return stamps[at] == stamp; }
+    void mark(size_t at) { stamps[at] = stamp; }
 };
 thread_local normal_cache tNormals;
+
+// Values of a pure function kept by key in a direct-mapped table: an entry holds for one
+// rasterisation (its generation), and a slot holding another key or an older generation is
+// worked out again. Surfaces repeat their gradients and normals far more than they vary.
+template <class Key, class Value> class direct_memo {
+public:
+    void next_generation() {
+        if (++generation_ == 0) {
+            std::fill(entries_.begin(), entries_.end(), entry{});
+            generation_ = 1;
+        }
+    }
+    template <class Make> const Value& get(const Key& key, uint32_t hash, Make&& make) {
+        entry& e = entries_[hash >> (32 - kBits)];
+        if (e.generation != generation_ || !(e.key == key)) e = entry{key, generation_, make()};
+        return e.value;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    struct entry {
+        Key key{};
+        uint32_t generation = 0;
+        Value value{};
+    };
+    std::vector<entry> entries_ = std::vector<entry>(size_t(1) << kBits);
+    uint32_t generation_ = 1;
+};
+
+using gradient_key = std::pair<int, int>;
+using normal_pair = std::array<int16_t, 2>;
+thread_local direct_memo<gradient_key, normal_pair> tNormalOfGradient;
+thread_local direct_memo<uint32_t, CEmap::shade_light> tLightOfNormal;
+
+// NormalOf through the memo of this rasterisation's depth scale.
+inline void MemoNormalOf(int gx, int gy, float depthScale, int16_t* normal) {
+    const uint32_t hash = (uint32_t(gx) * 0x9E3779B1u) ^ (uint32_t(gy) * 0x85EBCA77u);
+    const normal_pair& n = tNormalOfGradient.get({gx, gy}, hash, [&] {
+        normal_pair made;
+        NormalOf(gx, gy, depthScale, made.data());
+        return made;
+    });
+    std::memcpy(normal, n.data(), sizeof n); // one word: see the corners' read below
+}
 
 inline uint32_t Shade(uint32_t view, const int16_t* normal) {
     const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
                                 uint16_t(Channel(view, 0) * 16)};
-    return CEmap::xrender_shade(normal, gShading, colour);
+    const uint32_t key = uint32_t(uint16_t(normal[0])) << 16 | uint16_t(normal[1]);
+    const CEmap::shade_light& light = tLightOfNormal.get(
+        key, key * 2654435761u, [&] { return CEmap::xrender_shade_light(normal, gShading); });
+    return CEmap::xrender_shade_colour(light, gShading, colour);
 }
 
 } // namespace
@@ -330,8 +396,7 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
         const uint8_t* in = mask;
         const int outRow = 4 * side;
         const bool fork = side * side * f * f >= kForkPixels;
-#pragma omp parallel for schedule(static) if (fork)
-        for (int row = 0; row < side; ++row)
+        parallel_rows::for_each(0, side, fork, [&](int row) {
             for (int column = 0; column < side; ++column) {
                 unsigned sum = 0;
                 for (int i = 0; i < f; ++i)
@@ -339,6 +404,7 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
                         sum += in[size_t(row * f + i) * 960 + size_t(column * f + j)];
                 out[size_t(row) * outRow + column] = uint8_t(sum / unsigned(f * f));
             }
+        });
         mask = out;
     }
 
@@ -378,6 +444,12 @@ void adjust_tb_params(int& zoom, int& stride, int& a, int& b, int& c, int& d, in
 // ---------------------------------------------------------------- rasterisers
 
 photvecent& display_shading_parameters() { return gShading; }
+
+void set_display_shading(const emap_impasto& lighting) {
+    if (gShading.brightness != lighting.brightness) gShading.brightness = lighting.brightness;
+    if (gShading.concentration != lighting.concentration) gShading.concentration = lighting.concentration;
+    if (gShading.exposure != lighting.exposure) gShading.exposure = lighting.exposure;
+}
 
 const uint8_t* display_transfer_table(int which) {
     return gTransfer.tables + 256 * std::clamp(which, 0, 3);
@@ -440,16 +512,14 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     float depthScale = 0.0f;
     if (band) {
         depthScale = float(double(lighting->depth) * double(lighting->depth_factor) / 100.0);
-        gShading.brightness = lighting->brightness;
-        gShading.concentration = lighting->concentration;
-        gShading.exposure = lighting->exposure;
+        // Written only when they change: bands of one pass shade on several threads at once,
+        // after the pass has set them (set_display_shading).
+        set_display_shading(*lighting);
+        // The shading and the depth scale hold for this rasterisation.
+        tNormalOfGradient.next_generation();
+        tLightOfNormal.next_generation();
         if (highQuality) {
-            const size_t need = 2 * size_t(rows + 2) * size_t(stride + 2);
-            if (tNormals.normals.size() < need) {
-                tNormals.normals.assign(size_t(double(need) * 1.5), 0);
-                tNormals.cached.assign(size_t(double(need) * 1.5), 0);
-            }
-            std::fill(tNormals.cached.begin(), tNormals.cached.begin() + need, 0);
+            tNormals.start(size_t(rows + 2) * size_t(stride + 2));
         }
     }
 
@@ -461,6 +531,17 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     const auto interpolateAlpha = g_useSSE ? bilinear_alpha_sse : bilinear_alpha;
     const uint32_t* colourTile = mode == kRasterDepthLayer ? static_cast<const uint32_t*>(extra)
                                                            : nullptr;
+    // The pixel at (qx, qy): interpolated between its four neighbours where the view samples
+    // smoothly and the position falls between pixels, else the nearest.
+    const auto sample = [&](int qx, int qy, auto interpolator) {
+        const int col = qx >> 16, row = qy >> 16;
+        if (bilinearSampling && ((qx | qy) & 0xFF00) != 0) {
+            uint32_t p00, p01, p10, p11;
+            source.fetch(col, row, p00, p01, p10, p11);
+            return interpolator((qx >> 8) & 255, (qy >> 8) & 255, p00, p01, p10, p11);
+        }
+        return tile[size_t(row) * stride + col];
+    };
 
     for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
         uint32_t* rowStart = buffer + size_t(wy - bufferRect.top) * bufferWidth;
@@ -486,20 +567,22 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
         if (count > 0 && index(px + a * (count - 1), py + b * (count - 1)) >= limit) --count;
         if (count <= 0) continue;
         const int windowX = bufferRect.left + int(span - rowStart);
+        // A walk along a tile row one whole pixel a step (a view at 100 %, or at 50 % on the
+        // reduced tile) samples no neighbours: the row's pixels are taken as they are.
+        uint32_t* const straight =
+            tile != nullptr && a == 65536 && b == 0 && (!bilinearSampling || ((px | py) & 0xFF00) == 0)
+                ? tile + size_t(py >> 16) * stride + (px >> 16)
+                : nullptr;
 
         switch (mode) {
         case kRasterPicture:
         case kRasterPictureTransfer:
+            if (straight && mode == kRasterPicture) {
+                std::memcpy(span, straight, size_t(count) * sizeof(uint32_t));
+                break;
+            }
             for (int i = 0; i < count; ++i, px += a, py += b) {
-                const int col = px >> 16, row = py >> 16;
-                uint32_t p;
-                if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
-                    uint32_t p00, p01, p10, p11;
-                    source.fetch(col, row, p00, p01, p10, p11);
-                    p = interpolate((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
-                } else {
-                    p = tile[size_t(row) * stride + col];
-                }
+                const uint32_t p = sample(px, py, interpolate);
                 span[i] = mode == kRasterPictureTransfer ? Transfer(p) : p;
             }
             break;
@@ -511,35 +594,38 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             break;
         case kRasterLayer:
         case kRasterLayerTransfer: {
-            for (int i = 0; i < count; ++i, px += a, py += b) {
-                const int col = px >> 16, row = py >> 16;
-                uint32_t p;
-                if (bilinearSampling && ((px | py) & 0xFF00) != 0) {
-                    uint32_t p00, p01, p10, p11;
-                    source.fetch(col, row, p00, p01, p10, p11);
-                    p = interpolateAlpha((px >> 8) & 255, (py >> 8) & 255, p00, p01, p10, p11);
-                } else {
-                    p = tile[size_t(row) * stride + col];
-                }
-                if (mode == kRasterLayerTransfer) {
-                    p = Transfer(p);
-                } else if (mask) {
-                    const uint32_t t = p >> 24;
-                    if (t != 255) {
-                        const uint32_t m = mask[size_t(row) * 4 * stride + col];
-                        const uint32_t coverage = (m * (255 - t)) >> 8;
-                        p = (p & 0x00FFFFFFu) | (255 - coverage) << 24;
+            // The composite reads the run and never writes it: a straight run is read from the
+            // tile itself.
+            uint32_t* run = runBuffer;
+            if (straight && mode == kRasterLayer && mask == nullptr) {
+                run = straight;
+            } else {
+                for (int i = 0; i < count; ++i, px += a, py += b) {
+                    const int col = px >> 16, row = py >> 16;
+                    uint32_t p = sample(px, py, interpolateAlpha);
+                    if (mode == kRasterLayerTransfer) {
+                        p = Transfer(p);
+                    } else if (mask) {
+                        const uint32_t t = p >> 24;
+                        if (t != 255) {
+                            const uint32_t m = mask[size_t(row) * 4 * stride + col];
+                            const uint32_t coverage = (m * (255 - t)) >> 8;
+                            p = (p & 0x00FFFFFFu) | (255 - coverage) << 24;
+                        }
                     }
+                    runBuffer[i] = p;
                 }
-                runBuffer[i] = p;
             }
             IRIP::SetCombineCoordinates(windowX, wy);
-            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(span, runBuffer, count);
+            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(span, run, count);
             break;
         }
         case kRasterDepthPicture:
-            for (int i = 0; i < count; ++i, px += a, py += b)
-                runBuffer[i] = tile[size_t(py >> 16) * stride + (px >> 16)];
+            if (straight)
+                std::memcpy(runBuffer, straight, size_t(count) * sizeof(uint32_t));
+            else
+                for (int i = 0; i < count; ++i, px += a, py += b)
+                    runBuffer[i] = tile[size_t(py >> 16) * stride + (px >> 16)];
             Umbral::depth_composite_add(span, runBuffer, nullptr, 0, count);
             break;
         case kRasterDepthLayer: {
@@ -565,7 +651,7 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                         continue;
                     }
                     int16_t normal[2];
-                    NormalOf(gx, gy, depthScale, normal);
+                    MemoNormalOf(gx, gy, depthScale, normal);
                     lastGx = gx;
                     lastGy = gy;
                     lastView = view;
@@ -586,14 +672,15 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                         // Positions beyond the band keep the previous pixel's normal.
                         if (cols[k] >= stride || rws[k] >= rows) continue;
                         const size_t at = size_t(rws[k]) * stride + cols[k];
-                        if (!tNormals.cached[at]) {
+                        if (!tNormals.cached(at)) {
                             int gx, gy;
                             GradientAt(tile, stride, cols[k], rws[k], gx, gy);
-                            NormalOf(gx, gy, depthScale, &tNormals.normals[2 * at]);
-                            tNormals.cached[at] = 1;
+                            MemoNormalOf(gx, gy, depthScale, &tNormals.normals[2 * at]);
+                            tNormals.mark(at);
                         }
-                        corner[k][0] = tNormals.normals[2 * at];
-                        corner[k][1] = tNormals.normals[2 * at + 1];
+                        // Both halves as one word: two narrow stores read back as one
+                        // word would stall the load behind them.
+                        std::memcpy(corner[k], &tNormals.normals[2 * at], sizeof corner[k]);
                     }
                     const int w[4] = {(255 - fx) * (255 - fy), fx * (255 - fy), (255 - fx) * fy,
                                       fx * fy};

@@ -12,6 +12,7 @@
 
 class ITileControl;
 struct photvecent;
+struct emap_impasto;
 
 // What RasterizeTile and RasterizeMaskTile do with a span.
 enum raster_mode : short {
@@ -85,6 +86,8 @@ void RasterizeMaskTile(short mode, const COffsetAffine2D& windowToPicture, const
 
 // The shading parameters of the last impasto pass.
 photvecent& display_shading_parameters();
+// Takes a lighting record's three settings into the shading parameters.
+void set_display_shading(const emap_impasto& lighting);
 // The colour-correction preview tables as the display reads them (red,
 // green, blue, alpha; 256 entries each), refreshed by refresh_transfer_tables.
 const uint8_t* display_transfer_table(int which);

@@ -349,6 +349,87 @@ ORVELLA_TARGET_AVX2 void plain_mix_block_avx2(unsigned int* d, const unsigned in
 }
 #endif
 
+// Whether the family's floating-point variant is normal's rule (over_alpha_pixel), which the
+// AVX2 form runs by hand-written vector code.
+template <class F> constexpr bool over_rule() {
+    if constexpr (requires { F::kOverRule; })
+        return F::kOverRule;
+    else
+        return false;
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+// over_alpha_pixel on eight pixels: the same operations in the same order on vectors (no
+// fused multiply-adds: the AVX2 form is built without them), so the same bits. Written out
+// because the compiler's vectorised form of the rule reloads its constants and spills in
+// every block.
+struct OverAlpha8 {
+    __m256 inv255 = _mm256_set1_ps(kRIPInv255), one = _mm256_set1_ps(1.0f);
+    __m256 scale = _mm256_set1_ps(255.0f * kByteScale);
+    __m256i bytes = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(0x8000);
+    __m256i tiny = _mm256_set1_epi32(std::bit_cast<int32_t>(0x1p-100f));
+    __m256i unit = _mm256_set1_epi32(std::bit_cast<int32_t>(1.0f));
+    __m256i top_limit = _mm256_set1_epi32(std::bit_cast<int32_t>(255.0f * kByteScale));
+    __m256 o;
+
+    explicit ORVELLA_TARGET_AVX2 OverAlpha8(float opacity) : o(_mm256_set1_ps(opacity)) {}
+
+    // (float(channel) * 1/255) * a, the channel at bit `shift`.
+    ORVELLA_TARGET_AVX2 __m256 premultiplied(__m256i p, int shift, __m256 a) const {
+        const __m256i c = _mm256_and_si256(_mm256_srl_epi32(p, _mm_cvtsi32_si128(shift)), bytes);
+        return _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(c), inv255), a);
+    }
+    ORVELLA_TARGET_AVX2 __m256 alpha(__m256i p) const {
+        return _mm256_sub_ps(one, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24)), inv255));
+    }
+    // scaled_byte_at_16 of y (not negative).
+    ORVELLA_TARGET_AVX2 __m256i scaled_byte(__m256 y) const {
+        const __m256i limited = _mm256_min_epi32(_mm256_castps_si256(y), top_limit);
+        return _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_castsi256_ps(limited)), half);
+    }
+
+    ORVELLA_TARGET_AVX2 __m256i operator()(__m256i d, __m256i s) const {
+        const __m256 sa0 = alpha(s);
+        const __m256 sc[3] = {_mm256_mul_ps(premultiplied(s, 16, sa0), o),
+                              _mm256_mul_ps(premultiplied(s, 8, sa0), o),
+                              _mm256_mul_ps(premultiplied(s, 0, sa0), o)};
+        const __m256 sa = _mm256_mul_ps(sa0, o);
+        const __m256 da = alpha(d);
+        const __m256 ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+        const __m256 keep = _mm256_sub_ps(one, sa);
+        const __m256 divisor = _mm256_castsi256_ps(_mm256_max_epi32(_mm256_castps_si256(ra), tiny));
+        const __m256 q = _mm256_div_ps(scale, divisor);
+        __m256i c[3];
+        for (int i = 0; i < 3; ++i) {
+            const __m256 rc = _mm256_add_ps(_mm256_mul_ps(premultiplied(d, 16 - 8 * i, da), keep), sc[i]);
+            const __m256 limited = _mm256_castsi256_ps(_mm256_min_epi32(_mm256_castps_si256(rc), unit));
+            c[i] = scaled_byte(_mm256_mul_ps(limited, q));
+        }
+        const __m256i top = scaled_byte(_mm256_mul_ps(ra, scale));
+        const __m256i kTopV = _mm256_set1_epi32(int32_t(kTop));
+        const __m256i word = _mm256_xor_si256(kTopV, _mm256_and_si256(_mm256_slli_epi32(top, 8), kTopV));
+        const __m256i r = _mm256_and_si256(c[0], _mm256_set1_epi32(0x00FF0000));
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c[1], 8), _mm256_set1_epi32(0x0000FF00));
+        const __m256i b = _mm256_srli_epi32(c[2], 16);
+        return _mm256_or_si256(_mm256_or_si256(word, r), _mm256_or_si256(g, b));
+    }
+};
+
+// A block of normal's floating-point rule; every word of the block is read before any is
+// written, as rewrite_block does.
+ORVELLA_TARGET_AVX2 inline void over_alpha_block_avx2(unsigned int* d, const unsigned int* s,
+                                                      const OverAlpha8& over) {
+    static_assert(kSpanBlock == 16);
+    const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8));
+    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 8));
+    const __m256i r0 = over(d0, s0), r1 = over(d1, s1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8), r1);
+}
+#endif
+
 // The span loop every instruction-set form runs. The vector forms take the span in blocks:
 // a block of fully transparent source pixels is skipped where the family allows it, one of
 // fully opaque source pixels copied where the family copies; any other block runs the
@@ -365,6 +446,14 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
         constexpr bool replace_at_full =
             Variant == V::mask_flat_alpha && opaque_replaces_at_full<F>();
         const bool replace = replace_at_full && op == 0xFFFF;
+#if ORVELLA_HAVE_AVX2_FORM
+        constexpr bool over_avx2 =
+            L == simd::Level::avx2 && Variant == V::mask_flat_alpha && over_rule<F>();
+        [[maybe_unused]] const auto over = [&] {
+            if constexpr (over_avx2) return OverAlpha8(o);
+            else return 0;
+        }();
+#endif
         for (; i + kSpanBlock <= count; i += kSpanBlock) {
             const unsigned int* s = src + i;
             unsigned int* d = dst + i;
@@ -399,6 +488,10 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 #if ORVELLA_HAVE_AVX2_FORM
             if constexpr (L == simd::Level::avx2 && plain_mix<F, Variant>()) {
                 plain_mix_block_avx2<F, Variant>(d, s, op);
+                continue;
+            }
+            if constexpr (over_avx2) {
+                over_alpha_block_avx2(d, s, over);
                 continue;
             }
 #endif

@@ -47,7 +47,10 @@ struct SoftLightFamily : ChannelFamily<SoftLightFamily> {
     // colour); its last form is made in double precision and rounded once. All three forms are
     // made and one selected.
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
-        float m = da == 0.0f ? 0.0f : dc / da;
+        // m = 0 where da = 0; the quotient is then taken by 1 and discarded, so that no branch
+        // guards the division (which would keep the loop from vectorising).
+        const bool empty = da == 0.0f;
+        float m = select_float(empty, 0.0f, dc / select_float(empty, 1.0f, da));
         float k = (sc + sc) - sa;
         float dark = ((sa - (1.0f - m) * k) + (1.0f - sa)) * dc + sc * (1.0f - da);
         float low =

@@ -13,6 +13,8 @@ struct OpacityFamily : MixFamily<OpacityFamily> {
     // 0 for every destination (checked on all source colours, destination colours and
     // destination top bytes).
     static constexpr bool kOpaqueReplacesAtFull = true;
+    // The floating-point variant is over_alpha_pixel (see alpha_pixel).
+    static constexpr bool kOverRule = true;
 
     // Every integer variant as a plain mix towards the source colour (see plain_mix): a
     // weight of 0 keeps the destination, as the skip of a transparent pixel does.

@@ -12,6 +12,14 @@ namespace {
 
 int16_t Saturate(int value) { return int16_t(std::clamp(value, -32767, 32767)); }
 
+// Whether a live cell of `flags` can be saved into the undo cell as its constant (the undo
+// cell then takes the constant: no tile is taken and nothing copied): the live cell is one
+// constant value, and the undo cell holds neither a tile nor a swap slot that the constant
+// would orphan.
+bool SavesAsConstant(uint32_t flags, const ITileControl& saved) {
+    return (flags & CTL_CONST) && saved.Tile() == nullptr && !(saved.Flags() & CTL_SLOT);
+}
+
 } // namespace
 
 bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int left, int bottom,
@@ -36,6 +44,12 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int
                 if (!ITileControl::alias_tile_for_undo(live, saved)) return false;
             } else {
                 if (!valid || live == nullptr) return false;
+                if (undo->valid && saved != nullptr && SavesAsConstant(live->flags, *saved)) {
+                    saved->SetConstant(live->const_value);
+                    saved->RCopyBounds(*live);
+                    saved->flags |= CTL_SAVED;
+                    continue;
+                }
                 ITile* liveTile = load_tile(short(column), short(row), false, false, false);
                 if (liveTile == nullptr) return false;
                 const bool pinned = !(liveTile->flags & TILE_LOCKED);
@@ -57,13 +71,21 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int
 }
 
 void IPictureDatabase::TouchTile(IPictureDatabase* undo, short column, short row) {
-    if (!valid || control_at(column, row) == nullptr) return;
+    ITileControl* live = control_at(column, row);
+    if (!valid || live == nullptr) return;
+    // Read before the load for writing takes the cell's constancy away.
+    const uint32_t flags = live->flags, value = live->const_value;
     ITile* liveTile = load_tile(column, row, true, false, false);
     if (liveTile == nullptr || undo == nullptr) return;
     const long long index = (long long)row * undo->tiles_across + column;
     if (index >= undo->cell_count()) return;
     ITileControl* saved = undo->control_at(column, row);
     if (saved == nullptr || (saved->flags & CTL_SAVED)) return;
+    if (undo->valid && SavesAsConstant(flags, *saved)) {
+        saved->SetConstant(value);
+        saved->flags |= CTL_SAVED;
+        return;
+    }
 
     const bool pinned = !(liveTile->flags & TILE_LOCKED);
     if (pinned) liveTile->flags |= TILE_LOCKED;

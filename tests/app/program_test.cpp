@@ -22,6 +22,9 @@
 #include "commands/command_table.h"
 #include "platform/timer/run_loop.h"
 #include "app/ux_bridge.h"
+#include "brush/engine/detect_avx.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/store_procs.h"
 #include "platform/services/app_services.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -456,6 +459,28 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->width, 128);
     EXPECT_EQ(TrackedDocuments().size(), 2u);
+}
+
+// Start-up chooses the brush kernels' processor forms: the flags follow the
+// processor, and the new document's brush paints with the widest form the
+// processor runs (the scalar forms stay the reference the kernel tests
+// compare them with).
+TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
+    SelectBrushEngineProcessorOptions(false, false, false, false);
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const processor_report& processor = current_processor_report();
+    EXPECT_EQ(g_BrushEngine_MMX, 0);
+    EXPECT_EQ(g_BrushEngine_SSE, 1);
+    EXPECT_EQ(g_BrushEngine_AVX, avx_usable(processor) ? 1 : 0);
+    EXPECT_EQ(g_BrushEngine_AVX2, avx2_usable(processor) ? 1 : 0);
+    ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    const char* form = avx2_usable(processor) ? "pen_opacity_AVX2" : "pen_opacity_SSE";
+    ASSERT_NE(find_span_proc(form), nullptr);
+    EXPECT_EQ(vectorproc, find_span_proc(form)) << "the default brush paints with " << form;
+    EXPECT_EQ(processDepthWellSmoothing,
+              find_depth_smoothing_proc(avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
+                                                               : "process_depth_well_smoothing"));
 }
 
 TEST_F(Program, DamagedPreferenceFolderStillStarts) {

@@ -4,6 +4,7 @@
 // of the impasto pass.
 #include "support/test_support.h"
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <png.h>
 
 #include <algorithm>
@@ -503,6 +504,51 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
         ASSERT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, c.hq));
         ExpectGolden(c.name, out, c.w, c.h);
     }
+}
+
+// The impasto pass shades a tall window in blocks of rows on the worker threads: the pixels
+// are those of one thread, upright, turned and zoomed, smooth or not.
+TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {
+    MakeDocument(300, 200);
+    std::vector<uint32_t> colours(200), row(200);
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 200; ++x) colours[size_t(x)] = uint32_t(100 + x / 2) << 16 | uint32_t(y / 2) << 8 | 90;
+        ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, colours.data()));
+    }
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, 200, 300, 0, tile_data_pixels,
+                                               true, 0, 0));
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 200; ++x)
+            row[size_t(x)] = uint32_t(40.0 * (std::sin(x / 9.0) + std::cos(y / 13.0)) + 80.0 + (x * y) % 7);
+        ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, 200, row.data()));
+    }
+    display.lighting.depth = 60;
+    const int threadsBefore = omp_get_max_threads();
+    const struct {
+        const char* name;
+        view_setup view;
+        bool hq;
+    } cases[] = {
+        {"upright", {65536, 0.0, 0, 0}, false},
+        {"upright, smooth", {65536, 0.0, 0, 0}, true},
+        {"zoomed and turned", {98304, 25.0, 30, -40}, false},
+        {"zoomed, turned, smooth", {87381, -10.0, -20, 10}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasTransforms view;
+        MakeView(doc, view, c.view);
+        Rect window{0, 0, 290, 190};
+        std::vector<uint32_t> one(size_t(190) * 290), many(one.size());
+        for (int threads : {1, 4}) {
+            omp_set_num_threads(threads);
+            std::vector<uint32_t>& out = threads == 1 ? one : many;
+            doc->Image(out.data(), window, view, false, doc, c.hq);
+            ASSERT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, c.hq));
+        }
+        EXPECT_EQ(one, many);
+    }
+    omp_set_num_threads(threadsBefore);
 }
 
 TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {

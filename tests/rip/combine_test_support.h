@@ -15,6 +15,20 @@ namespace combine_test {
 
 using V = CombineVariant;
 
+// A floating-point rule as the general round trip computes it: both pixels premultiplied (the
+// source then scaled by the opacity), each colour by channel(sa, sc, da, dc), the alpha
+// (sa + da) - sa * da, and back to a pixel.
+template <class Channel> uint32_t general_round_trip(uint32_t d, uint32_t s, unsigned short op, Channel channel) {
+    const float o = float(op) * (1.0f / 65536.0f);
+    float sa, sc[3], da, dc[3];
+    RIP_premultiply_alpha(s, sa, sc[0], sc[1], sc[2]);
+    RIP_ApplyOpacity(o, sa, sc[0], sc[1], sc[2]);
+    RIP_premultiply_alpha(d, da, dc[0], dc[1], dc[2]);
+    float rc[3];
+    for (int i = 0; i < 3; ++i) rc[i] = channel(sa, sc[i], da, dc[i]);
+    return RIP_unpremultiply_alpha((sa + da) - sa * da, rc[0], rc[1], rc[2]);
+}
+
 // One pixel laid by one variant: destination, source, opacity and the expected destination.
 struct PixelCase {
     V variant;

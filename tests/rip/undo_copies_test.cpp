@@ -190,6 +190,73 @@ TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
     EXPECT_EQ(saved, 1);
 }
 
+// A constant cell is saved as its constant, whether it has a tile attached or not: the undo
+// copy takes no tile and copies nothing, and undo gives the live cell its constant back. An
+// undo cell that already holds a tile is copied into as before.
+TEST_F(PictureDatabaseTest, ConstantCellsAreSavedAsTheirConstant) {
+    struct Case {
+        const char* what;
+        SaveMode mode;
+        bool undo_holds_tiles;
+    } cases[] = {
+        {"touching", SaveMode::kTouch, false},
+        {"copying", SaveMode::kCopy, false},
+        {"touching into undo cells with tiles", SaveMode::kTouch, true},
+        {"copying into undo cells with tiles", SaveMode::kCopy, true},
+    };
+    constexpr unsigned int kWhite = 0x00FFFFFF, kBlue = 0x00336699;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetStore();
+        StartedManager(64);
+        // Three cells: constant white without a tile, constant blue, constant white read
+        // (a constant tile attached, the cell still constant).
+        DatabasePtr live = MakeDatabase(720, 240, kWhite);
+        live->Cell(1).SetConstant(kBlue);
+        ASSERT_NE(live->load_tile_read_only(2, 0), nullptr);
+        ASSERT_TRUE(live->Cell(2).Flags() & CTL_CONST);
+        const std::vector<unsigned int> before = ReadAll(*live);
+        DatabasePtr undo(new IPictureDatabase());
+        ASSERT_EQ(undo->new_database(720, 240, live.get()), 1);
+        if (c.undo_holds_tiles) {
+            for (short column = 0; column < 3; ++column) ASSERT_NE(undo->load_tile_read_only(column, 0), nullptr);
+        }
+
+        if (c.mode == SaveMode::kTouch) {
+            for (short column = 0; column < 3; ++column) live->TouchTile(undo.get(), column, 0);
+        } else {
+            ASSERT_TRUE(live->alias_db(false, undo.get(), 0, 0, 0, 2));
+        }
+        const unsigned int values[3] = {kWhite, kBlue, kWhite};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const ITileControl& saved = undo->Cell(i);
+            EXPECT_TRUE(saved.Flags() & CTL_SAVED);
+            if (!c.undo_holds_tiles) {
+                EXPECT_EQ(saved.Tile(), nullptr);
+                EXPECT_TRUE(saved.Flags() & CTL_CONST);
+                EXPECT_EQ(saved.ConstValue(), values[i]);
+            }
+        }
+        if (!c.undo_holds_tiles) {
+            EXPECT_EQ(AttachedTiles(*undo), 0);
+        }
+
+        const std::vector<unsigned int> after = Paint(*live, 100, 50, 700, 60, before, 1);
+        EXPECT_EQ(ReadBefore(*undo, *live), before);
+        Rect rect{32767, 32767, -32767, -32767};
+        live->SwapTileArrays(undo.get(), false, rect);
+        EXPECT_EQ(Mismatches(*live, before), 0);
+        if (!c.undo_holds_tiles) {
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(live->Cell(i).Flags() & CTL_CONST) << i;
+        }
+        live->SwapTileArrays(undo.get(), false, rect);
+        EXPECT_EQ(Mismatches(*live, after), 0);
+        live->SwapTileArrays(undo.get(), false, rect);
+        EXPECT_EQ(Mismatches(*live, before), 0);
+    }
+}
+
 TEST_F(PictureDatabaseTest, CombinedReadTakesSavedTilesFromTheUndoCopy) {
     StartedManager(64);
     DatabasePtr live = MakeDatabase(720, 240, kEmptyPixel);

@@ -385,30 +385,41 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
     const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
     std::atomic<bool> failed{false};
     if (rows < 64 || !StrokeMotionHost::get().parallel_rows()) threads = 1;
-#pragma omp parallel num_threads(threads) if (threads > 1)
-    {
-        const int t = omp_get_thread_num(), team = omp_get_num_threads();
+    // Thread t of a team of `team` takes one contiguous block of rows.
+    const auto first_of = [&](int t, int team) { return clip.top + int(int64_t(rows) * t / team); };
+    const auto fill = [&](int t, int team) {
         move_record& r = records[size_t(t)];
         r.clip = clip;
         r.width = int16_t(width);
         r.dab_top = int16_t(top);
         r.dab_left = int16_t(left);
-        const int first = clip.top + int(int64_t(rows) * t / team);
-        const int last = clip.top + int(int64_t(rows) * (t + 1) / team);
-        for (int row = first; row < last && !r.read_failed; ++row) {
+        for (int row = first_of(t, team), last = first_of(t + 1, team); row < last && !r.read_failed; ++row) {
             first_row(r, kind, row);
             first_span(r, kind, bytes + row * dab->width + clip.left, width, clip.left);
         }
         if (r.read_failed) failed = true;
-#pragma omp barrier
-        if (!failed) {
-            IStrokeMotionHost& host = StrokeMotionHost::get();
-            for (int row = first; row < last; ++row) {
-                const int v = top + row;
-                const uint32_t* buffer = r.scratch + size_t(row - clip.top) * size_t(width);
-                if (!host.put_picture_row(p, layer, v, left + clip.left, width, buffer)) failed = true;
-            }
+    };
+    const auto write = [&](int t, int team) {
+        if (failed) return;
+        const move_record& r = records[size_t(t)];
+        IStrokeMotionHost& host = StrokeMotionHost::get();
+        for (int row = first_of(t, team), last = first_of(t + 1, team); row < last; ++row) {
+            const uint32_t* buffer = r.scratch + size_t(row - clip.top) * size_t(width);
+            if (!host.put_picture_row(p, layer, top + row, left + clip.left, width, buffer)) failed = true;
         }
+    };
+    // A dab done on one thread enters no parallel region at all.
+    if (threads > 1) {
+#pragma omp parallel num_threads(threads)
+        {
+            const int t = omp_get_thread_num(), team = omp_get_num_threads();
+            fill(t, team);
+#pragma omp barrier
+            write(t, team);
+        }
+    } else {
+        fill(0, 1);
+        write(0, 1);
     }
     return !failed;
 }

@@ -20,6 +20,7 @@
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
+#include "utility/parallel_rows.h"
 
 Rect last_wellbuf_rect[kWellSlots] = {};
 Point multicol_source = {0, 0};
@@ -321,8 +322,8 @@ void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
     const uint32_t colour = glbOrvella.BSR.cur_color;
     const bool alpha = alpha_wells_active();
     const bool sse = g_BrushEngine_SSE != 0;
-#pragma omp parallel for schedule(static) if (rows >= pw_kParallelRows && well_multicore_allowed())
-    for (int r = 0; r < rows; ++r) {
+    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
+    parallel_rows::for_each(0, rows, threads, [&](int r) {
         uint32_t* row = well + size_t(r) * size_t(width);
         if (alpha) {
             for (int i = 0; i < cols; ++i) row[i] = mix_colors_float_alpha(row[i], colour, amount);
@@ -331,12 +332,12 @@ void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
         } else {
             for (int i = 0; i < cols; ++i) row[i] = mix_colors_float(row[i], colour, amount);
         }
-    }
+    });
 }
 
 void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a) {
-#pragma omp parallel for schedule(static) if (count >= pw_kParallelPixels)
-    for (int i = 0; i < count; ++i) well[i] = mix_colors_float(well[i], source[i], a);
+    parallel_rows::for_each(0, count, count >= pw_kParallelPixels,
+                            [&](int i) { well[i] = mix_colors_float(well[i], source[i], a); });
 }
 
 void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int full, int left,
@@ -501,8 +502,8 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     const int rows = pw_rect_height(D0), cols = pw_rect_width(D0);
     const bool alpha = alpha_wells_active();
     const bool sse = g_BrushEngine_SSE != 0;
-#pragma omp parallel for schedule(static) if (rows >= pw_kParallelRows && well_multicore_allowed())
-    for (int j = 0; j < rows; ++j) {
+    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
+    parallel_rows::for_each(0, rows, threads, [&](int j) {
         const size_t at = size_t(r0 + j) * size_t(width) + size_t(c0);
         uint32_t* w = well + at;
         const uint32_t* s = sample + at;
@@ -513,7 +514,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
         } else {
             for (int i = 0; i < cols; ++i) w[i] = mix_colors_float(w[i], s[i], b);
         }
-    }
+    });
 }
 
 // ---- colour wells -----------------------------------------------------------

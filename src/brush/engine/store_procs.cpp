@@ -17,6 +17,7 @@
 #include "platform/classic/memory.h"
 #include "rip/tile.h"
 #include "utility/hls.h"
+#include "utility/parallel_rows.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "utility/random.h"
@@ -425,12 +426,12 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pen) + sizeof(pen_header);
     const int width = pen->width;
     // Rows in contiguous blocks per thread; each row is written by one thread.
-    // Only a large piece of a dab is worth a parallel region: for the usual
-    // dab the region's start and end cost more than the spans themselves.
+    // Only a large piece of a dab is worth the worker threads: for the usual
+    // dab starting and ending them costs more than the spans themselves.
     const bool worth_threads = int64_t(last_row - first_row) * count >= 32768;
-#pragma omp parallel for schedule(static) if (worth_threads)
-    for (int row = first_row; row < last_row; ++row)
+    parallel_rows::for_each(first_row, last_row, worth_threads, [&](int row) {
         span(data, bytes + row * width + first_col, count, first_col, row);
+    });
 }
 
 namespace {

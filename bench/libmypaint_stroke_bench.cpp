@@ -1,0 +1,238 @@
+// Our strokes beside libmypaint's, on one machine and in the same iterations: one zig-zag of
+// 20,000 points over a 2048 x 2048 document with a round brush of radius 5, 10 and 30.
+//
+// Ours runs as the program does: the program started headless (start-up chooses the brush
+// kernels' processor forms), a new white document for every stroke (its tiles constant until
+// painted), the default brush at the radius (opacity method, dabs a quarter of the radius
+// apart), the points through the stroke driver with undo on. Per dab: the brush dynamics, the
+// dab's stamp taken from the pen set built for the brush, for each tile the dab touches the
+// tile's first-change save for undo (a copy, or the constant of a constant tile) and the
+// opacity kernel over the stamp's rows, and the touched rectangle handed to the redraw.
+//
+// libmypaint 1.6 paints the same points on a new fixed tiled surface (16-bit premultiplied,
+// 64 x 64 tiles, no undo): the default brush at radius_logarithmic = ln(radius), its default
+// hardness 0.8 and anti-aliasing 1, opaque black, dabs_per_actual_radius 4 (the same spacing);
+// one begin_atomic / stroke_to / end_atomic per point as an application calls it. Per dab:
+// the brush settings' dynamics, the dab queued on each tile it touches, and at the end of the
+// point the mask computed per pixel from the dab's ellipse and hardness and blended (normal
+// and eraser) into the tile.
+//
+// Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's) and each
+// side's dab count per stroke. Run pinned to one core (taskset) for a like-for-like rate.
+#include <benchmark/benchmark.h>
+
+#include <mypaint-brush.h>
+#include <mypaint-fixed-tiled-surface.h>
+
+#include <xmmintrin.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_services_impl.h"
+#include "app/headless_documents.h"
+#include "app/platform_environment.h"
+#include "app/shell.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "brush/engine/store_procs.h"
+#include "picture/canvas.h"
+#include "script/stroke_driver.h"
+
+namespace libmypaint_stroke_bench {
+
+using namespace Zantiq::Orvella::App;
+using Clock = std::chrono::steady_clock;
+
+constexpr short kSide = 2048;
+constexpr int kPoints = 20000;
+
+// The zig-zag: left to right across the document while going up and down between rows 24
+// and 2024, ten pixels a point.
+struct Pt {
+    double x, y;
+};
+Pt ZigZag(int i) {
+    const int phase = i % 400;
+    return {24.0 + i * (2000.0 / kPoints), 24.0 + 10.0 * (phase < 200 ? phase : 400 - phase)};
+}
+
+// The program, started once per process headless as its main does, with its data and
+// settings in a scratch folder.
+class Program {
+public:
+    static Program& get() {
+        static Program program;
+        return program;
+    }
+    bool started() const { return mStarted; }
+    // The floating-point mode the program runs in.
+    unsigned int mxcsr() const { return mProgramMxcsr; }
+
+private:
+    Program() {
+        char folder[] = "/tmp/orvella-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        mFolder = folder;
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const std::string path = mFolder + "/" + name;
+            std::filesystem::create_directories(path);
+            ::setenv(name, path.c_str(), 1);
+        }
+        ::setenv("ORVELLA_RESOURCES", ORVELLA_SOURCE_RESOURCES, 1);
+        // The program's floating-point mode holds while it starts and while our side paints
+        // (PaintOurs sets it again); the other benchmarks keep the default.
+        const unsigned int mxcsr = _mm_getcsr();
+        PrepareProcess();
+        mProgramMxcsr = _mm_getcsr();
+        InstallAppServices();
+        mShell = std::make_unique<Shell>([] {});
+        mStarted = mShell->launch({});
+        _mm_setcsr(mxcsr);
+    }
+    ~Program() {
+        // The shell stays: its shut-down would race the other static objects' ends.
+        (void)mShell.release();
+        std::error_code ignored;
+        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    unsigned int mProgramMxcsr = 0;
+    std::string mFolder;
+    std::unique_ptr<Shell> mShell;
+    bool mStarted = false;
+};
+
+// Our stroke on a new document; the dabs stored and the seconds the stroke took.
+struct OurStroke {
+    int64_t dabs = 0;
+    double seconds = 0;
+};
+
+OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points) {
+    canvas* doc = NewHeadlessDocument(kSide, kSide);
+    OurStroke out;
+    if (doc == nullptr) return out;
+    glbOrvella.bdef.radius = radius;
+    if (build_brush(nullptr, nullptr) != kBuildDone) {
+        CloseHeadlessDocument(doc);
+        return out;
+    }
+    const unsigned int mxcsr = _mm_getcsr();
+    _mm_setcsr(Program::get().mxcsr());
+    reset_store_report();
+    std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
+    const auto t0 = Clock::now();
+    draw_first_point(&stroke[0]);
+    for (size_t i = 1; i < stroke.size(); ++i) draw_next_point(&stroke[i]);
+    draw_end();
+    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    _mm_setcsr(mxcsr);
+    out.dabs = g_store_report.stored;
+    CloseHeadlessDocument(doc);
+    return out;
+}
+
+// libmypaint's dabs, counted by a surface whose draw_dab passes them on.
+struct CountingSurface {
+    MyPaintFixedTiledSurface* fixed = nullptr;
+    MyPaintSurface* surface = nullptr;
+    MyPaintSurfaceDrawDabFunction draw = nullptr;
+    int64_t dabs = 0;
+};
+CountingSurface* g_counting = nullptr;
+
+int CountDab(MyPaintSurface* self, float x, float y, float radius, float r, float g, float b, float opaque,
+             float hardness, float eraser, float aspect, float angle, float lock_alpha, float colorize) {
+    ++g_counting->dabs;
+    return g_counting->draw(self, x, y, radius, r, g, b, opaque, hardness, eraser, aspect, angle, lock_alpha,
+                            colorize);
+}
+
+struct TheirStroke {
+    int64_t dabs = 0;
+    double seconds = 0;
+};
+
+TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
+    CountingSurface counting;
+    counting.fixed = mypaint_fixed_tiled_surface_new(kSide, kSide);
+    counting.surface = mypaint_fixed_tiled_surface_interface(counting.fixed);
+    counting.draw = counting.surface->draw_dab;
+    counting.surface->draw_dab = CountDab;
+    g_counting = &counting;
+    MyPaintBrush* brush = mypaint_brush_new();
+    mypaint_brush_from_defaults(brush);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(radius));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_H, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+    mypaint_brush_new_stroke(brush);
+    TheirStroke out;
+    const auto t0 = Clock::now();
+    for (const Pt& p : points) {
+        mypaint_surface_begin_atomic(counting.surface);
+        mypaint_brush_stroke_to(brush, counting.surface, float(p.x), float(p.y), 1.0f, 0.0f, 0.0f, 0.01);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(counting.surface, &roi);
+    }
+    out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.dabs = counting.dabs;
+    g_counting = nullptr;
+    mypaint_brush_unref(brush);
+    counting.surface->draw_dab = counting.draw;
+    mypaint_surface_unref(counting.surface);
+    return out;
+}
+
+void StrokeBesideLibmypaint(benchmark::State& state) {
+    Program& program = Program::get();
+    if (!program.started()) return state.SkipWithError("the program did not start");
+    const float radius = float(state.range(0));
+    std::vector<BrushSavePnt> ours(kPoints);
+    std::vector<Pt> theirs(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        theirs[size_t(i)] = ZigZag(i);
+        ours[size_t(i)].x = int32_t(theirs[size_t(i)].x * 65536.0);
+        ours[size_t(i)].y = int32_t(theirs[size_t(i)].y * 65536.0);
+        ours[size_t(i)].pressure = 0x10000;
+        ours[size_t(i)].time = i;
+    }
+    int64_t our_dabs = 0, their_dabs = 0;
+    double our_seconds = 0, their_seconds = 0;
+    for (auto _ : state) {
+        const OurStroke a = PaintOurs(radius, ours);
+        const TheirStroke b = PaintTheirs(radius, theirs);
+        if (a.dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke painted no dabs");
+        our_dabs += a.dabs;
+        their_dabs += b.dabs;
+        our_seconds += a.seconds;
+        their_seconds += b.seconds;
+        state.SetIterationTime(a.seconds + b.seconds);
+    }
+    const double ours_rate = double(our_dabs) / our_seconds, theirs_rate = double(their_dabs) / their_seconds;
+    const double n = double(state.iterations());
+    state.counters["ours_dabs/s"] = ours_rate;
+    state.counters["libmypaint_dabs/s"] = theirs_rate;
+    state.counters["ratio"] = ours_rate / theirs_rate;
+    state.counters["ours_dabs"] = double(our_dabs) / n;
+    state.counters["libmypaint_dabs"] = double(their_dabs) / n;
+}
+BENCHMARK(StrokeBesideLibmypaint)
+    ->ArgName("radius")
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace libmypaint_stroke_bench
