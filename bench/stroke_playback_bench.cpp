@@ -20,6 +20,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/undo.h"
+#include "bench_paths.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
@@ -78,8 +79,7 @@ void StrokeScriptPlayback(benchmark::State& state) {
     if (!scripts_ready) scripts_ready = initialize_scripts();
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     InstallFlippers();
-    const std::string rsrc_path =
-        (std::filesystem::path(__FILE__).parent_path() / ".." / "resources" / "BrushEngine.rsrc").string();
+    const std::string rsrc_path = std::string(bench_resources_dir()) + "/BrushEngine.rsrc";
     ResFileRefNum rsrc = -1;
     if (OpenResourceFileAtPath(rsrc_path.c_str(), fsRdPerm, &rsrc) != noErr) {
         state.SkipWithError("engine resources not found");

@@ -6,23 +6,87 @@
 # Unity batches: each library and test program compiles its files in groups of
 # ORVELLA_UNITY_BATCH_SIZE (test programs: ORVELLA_TEST_UNITY_BATCH_SIZE), so
 # shared headers are parsed once per batch instead of once per file while the
-# batches still spread over the cores. Adding a
-# file moves the boundaries, so names with internal linkage (anonymous
-# namespaces, statics), file-scope using-directives and macros must be unique
-# within a whole area: scripts/find-unity-clashes.sh 0 (each area as one
-# batch) must report no clash. A clash shows up as an error in a
-# unity_*_cxx.cxx file, with GCC sometimes far away from it (a redeclared
-# alias breaks the standard headers included after it in the batch).
+# batches still spread over the cores. Adding a file moves the boundaries, so
+# names with internal linkage (anonymous namespaces, statics), file-scope
+# using-directives and macros must be unique within a whole area:
+# scripts/find-unity-clashes.sh 0 (each area as one batch) must report no
+# clash. A clash shows up as an error in a batch_*.cpp file, with GCC sometimes
+# far away from it (a redeclared alias breaks the standard headers included
+# after it in the batch).
+#
+# The batches are written here rather than by CMake's UNITY_BUILD, whose batch
+# files include each source by its absolute path: a batch names its files
+# relative to the source folder, so the batches of two clones are the same
+# bytes and the compiler cache serves one clone from the other without
+# preprocessing.
+set(CMAKE_UNITY_BUILD OFF)
 if(ORVELLA_UNITY_BUILD)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ORVELLA_UNITY_BATCH_SIZE})
   # GCC takes a file included by the batch for a header and warns about every
   # test fixture in an anonymous namespace; each file is still its own unit in
   # the plain build, where the warning stays on.
   add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
-else()
-  set(CMAKE_UNITY_BUILD OFF)
 endif()
+
+# orvella_batch_sources(<target> <batch size> <out var> <source>...)
+# Answers the files to compile for <target>: its C++ sources under the source
+# folder in batches of <batch size> (0: one batch), and alone the rest (C
+# files, generated files and files with options of their own). Without unity
+# batches, the sources as they are. The target must add the source folder to
+# its include path (orvella_use_batches).
+function(orvella_batch_sources target size out)
+  if(NOT ORVELLA_UNITY_BUILD)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(alone)
+  set(batched)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(source ${source} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    string(FIND "${source}" "${PROJECT_BINARY_DIR}/" in_build)
+    if(options OR rel MATCHES "^\\.\\./" OR NOT source MATCHES "\\.cpp$" OR in_build EQUAL 0)
+      list(APPEND alone ${source})
+    else()
+      list(APPEND batched ${rel})
+    endif()
+  endforeach()
+  list(SORT batched)
+  set(files ${alone})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
+  set(content "")
+  set(count 0)
+  set(index 0)
+  list(LENGTH batched total)
+  foreach(rel IN LISTS batched)
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR total "${total} - 1")
+    if(total EQUAL 0 OR (size GREATER 0 AND count EQUAL size))
+      # Written only when it changes, so that configuring again rebuilds nothing.
+      file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp
+           CONTENT "// Generated: one unity batch of ${target}.\n${content}")
+      list(APPEND files ${dir}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(count 0)
+    endif()
+  endforeach()
+  # The batched files stay listed, compiled through their batches only, so that
+  # tools reading the target's files (Qt's moc, editors) still see them.
+  foreach(rel IN LISTS batched)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/${rel} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND files ${PROJECT_SOURCE_DIR}/${rel})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# orvella_use_batches(<target>): the batches find their files from the source folder.
+function(orvella_use_batches target)
+  if(ORVELLA_UNITY_BUILD)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
+endfunction()
 
 # Linker: mold or lld link the large sanitized test programs in a fraction of
 # the time the default linker takes.

@@ -19,7 +19,8 @@ shift || true
 BUILD="build/clashes"
 mkdir -p "$BUILD"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DORVELLA_UNITY_BUILD=ON -DORVELLA_UNITY_BATCH_SIZE="$SIZE" -DORVELLA_BUILD_BENCH=ON \
+      -DORVELLA_UNITY_BUILD=ON -DORVELLA_UNITY_BATCH_SIZE="$SIZE" \
+      -DORVELLA_TEST_UNITY_BATCH_SIZE="$SIZE" -DORVELLA_BUILD_BENCH=ON \
       > "$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; exit 1; }
 LOG="$BUILD/clashes.log"
 if cmake --build "$BUILD" "$@" -- -k 0 > "$LOG" 2>&1; then

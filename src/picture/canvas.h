@@ -11,13 +11,16 @@
 
 #include "picture/canvas_transforms.h"
 #include "picture/clone_sources.h"
-#include "picture/color_engine.h"
 #include "picture/guide_settings.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/undo_entry.h"
 
 class canvas;
+// Colour management is reached through pointers only (picture/color_engine.h).
+class ICMDocument;
+class ICMProfile;
+class ICMTransform;
 namespace Zantiq::Orvella::Utility {
 class NativePicture;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture/canvas.h"
+#include "picture/color_engine.h"
 #include "picture/tile_store.h"
 #include "platform/classic/fix_math.h"
 #include "platform/image/native_picture.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "support/test_support.h"
 #include <png.h>
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 namespace media_golden {
 
 inline std::string golden_path(const std::string& name) {
-    return std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/../data/media/" + name + ".png";
+    return orvella_test::test_data_path("media/" + name + ".png");
 }
 
 // Compares `pixels` (0x00RRGGBB words, the top byte ignored) with the golden

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "picture/canvas.h"
+#include "picture/color_engine.h"
 #include "picture/picture_create.h"
 #include "picture_fixture.h"
 #include "platform/image/native_picture.h"
