@@ -1,6 +1,6 @@
 // The per-channel formulas of the blend modes, written once for every compositing path: the
-// scan-line kernels (utility/composite_methods.h) and the layer composite methods
-// (rip/combine_*.cpp) both instantiate these. Where the two paths round differently, the
+// scan-line kernels (utility/composite_methods.h), the layer composite methods
+// (rip/combine_*.cpp) and the dab kernels (brush/kernels) all instantiate these. Where the two paths round differently, the
 // rounding is a named choice. Each formula takes and returns channel values 0-255 and forms
 // both sides of a two-sided rule before selecting one, so that loops over pixels vectorise.
 #pragma once
@@ -59,6 +59,55 @@ constexpr int darken(int d, int s) {
 
 constexpr int lighten(int d, int s) {
     return d > s ? d : s;
+}
+
+// Difference: the distance between a destination channel d and a source channel v already
+// scaled by the weight (scale_channel).
+constexpr int difference(int d, int v) {
+    return v > d ? v - d : d - v;
+}
+
+// How a weight scales a source channel.
+enum class WeightScaling {
+    shift_by_65536, // (c * w + 0x8000) >> 16 with w = 0x10000 for 1.0 (the scan-line kernels)
+    nearest_65535,  // (c * w + 32767) / 65535 with w = 0xFFFF for 1.0 (the layer composite methods)
+};
+
+template <WeightScaling R> constexpr int scale_channel(int c, int w) {
+    if constexpr (R == WeightScaling::shift_by_65536)
+        return (c * w + 0x8000) >> 16;
+    else
+        return int((uint32_t(c) * uint32_t(w) + 32767u) / 65535u);
+}
+
+// Z-buffer: brightness (30 R + 59 G + 11 B) is depth, and the source is in front only where it
+// is brighter; equal depth keeps the destination.
+constexpr int zbuffer_depth(int r, int g, int b) {
+    return 30 * r + 59 * g + 11 * b;
+}
+
+constexpr bool zbuffer_source_in_front(int source_depth, int destination_depth) {
+    return source_depth > destination_depth;
+}
+
+// Reverse out: the complement of the destination; the source's colour plays no part. The word
+// form complements every byte, the mask byte included.
+constexpr int reverse_out(int d) {
+    return 255 - d;
+}
+
+constexpr uint32_t reverse_out_word(uint32_t d) {
+    return ~d;
+}
+
+// The paper grain's weight on a dab: grain (0x10000 = full) times how far the paper byte lies
+// below a peak (255), taken off 255. A peak of the paper keeps the whole dab.
+constexpr uint32_t grain_loss(uint32_t grain, uint32_t paper) {
+    return (grain * (255u - paper)) >> 16;
+}
+
+constexpr uint32_t grain_weight(uint32_t grain, uint32_t paper) {
+    return 255u - grain_loss(grain, paper);
 }
 
 // The recombinations of hue, saturation and brightness: bytes of the HSB words (hue << 24 |
