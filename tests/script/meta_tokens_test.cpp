@@ -6,6 +6,7 @@
 #include "script/playback.h"
 #include "script/script_list.h"
 #include "utility/random.h"
+#include "support/test_support.h"
 
 namespace script_test {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(MetaTokens, RandomSeedForms) {
         int get_new_brush_seed() override { return value; }
         int value = 99;
     } probe;
-    Zantiq::Orvella::Script::RegisterBrushSeed(&probe);
+    orvella_test::ScopedRegistration restoreBrushSeed(Zantiq::Orvella::Script::RegisterBrushSeed, &probe);
     auto one = fromText("start_random 5\n");
     EXPECT_EQ(seed, 5);
     EXPECT_TRUE(random_going);
@@ -88,7 +89,6 @@ TEST_F(MetaTokens, RandomSeedForms) {
     EXPECT_EQ(probe.value, 7);
     // A short form, as older scripts hold it, writes one number.
     EXPECT_EQ(toText(hex({0, 105, 0, 0, 0, 0, 0, 12, 0, 0, 0, 8})), "start_random 8\n");
-    Zantiq::Orvella::Script::RegisterBrushSeed(nullptr);
 }
 
 TEST_F(MetaTokens, ListElements) {
