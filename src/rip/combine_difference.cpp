@@ -42,7 +42,7 @@ struct DifferenceFamily {
         for (int i = 0; i < 3; ++i) {
             int v = blend_formula::scale_channel<blend_formula::WeightScaling::nearest_65535>(
                 int(component(s, i)), int(w));
-            out |= uint32_t(blend_formula::difference(int(component(d, i)), v)) << (16 - 8 * i);
+            out |= blend_formula::difference(int(component(d, i)), v) << (16 - 8 * i);
         }
         d = out;
     }

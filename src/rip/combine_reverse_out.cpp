@@ -7,7 +7,7 @@ namespace rip_combine {
 namespace {
 
 struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
-    static inline uint32_t channel(uint32_t d, uint32_t) { return uint32_t(blend_formula::reverse_out(int(d))); }
+    static inline uint32_t channel(uint32_t d, uint32_t) { return blend_formula::reverse_out(d); }
     static inline uint32_t blend(uint32_t d, uint32_t) { return blend_formula::reverse_out_word(d) & kColor; }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
         return ((sc * (1.0f - da) + sa * da) - dc * (sa + sa)) + dc;

@@ -7,8 +7,8 @@ namespace rip_combine {
 namespace {
 
 // Depth of a pixel from its colour channels, whatever its top byte.
-inline int depth(uint32_t p) {
-    return blend_formula::zbuffer_depth(int(component(p, 0)), int(component(p, 1)), int(component(p, 2)));
+inline uint32_t depth(uint32_t p) {
+    return blend_formula::zbuffer_depth(component(p, 0), component(p, 1), component(p, 2));
 }
 
 struct ZBufferFamily : MixFamily<ZBufferFamily> {
@@ -18,14 +18,14 @@ struct ZBufferFamily : MixFamily<ZBufferFamily> {
     template <V Variant> static inline void pixel(uint32_t& d, uint32_t s, uint32_t op) {
         uint32_t mixed = d;
         mix_into(mixed, s, scaled_weight<Variant>(s >> 24, d >> 24, op));
-        d = blend_formula::zbuffer_source_in_front(depth(s), depth(d)) ? mixed : d;
+        d = depth(s) > depth(d) ? mixed : d;
     }
 
     // The pixel in front (T) lies over the other (B); the opacity scales the layer either way.
     static inline void alpha_pixel(uint32_t& d, uint32_t s, float o) {
         Premult S = premultiply_source(s, o);
         Premult D = premultiply(d);
-        bool source_front = blend_formula::zbuffer_source_in_front(depth(s), depth(d));
+        bool source_front = depth(s) > depth(d);
         const Premult& T = source_front ? S : D;
         const Premult& B = source_front ? D : S;
         Premult R;

@@ -62,9 +62,9 @@ constexpr int lighten(int d, int s) {
 }
 
 // Difference: the distance between a destination channel d and a source channel v already
-// scaled by the weight (scale_channel).
-constexpr int difference(int d, int v) {
-    return v > d ? v - d : d - v;
+// scaled by the weight (scale_channel), as the unsigned channel value.
+constexpr uint32_t difference(int d, int v) {
+    return uint32_t(v > d ? v - d : d - v);
 }
 
 // How a weight scales a source channel.
@@ -80,20 +80,17 @@ template <WeightScaling R> constexpr int scale_channel(int c, int w) {
         return int((uint32_t(c) * uint32_t(w) + 32767u) / 65535u);
 }
 
-// Z-buffer: brightness (30 R + 59 G + 11 B) is depth, and the source is in front only where it
-// is brighter; equal depth keeps the destination.
-constexpr int zbuffer_depth(int r, int g, int b) {
+// Z-buffer: brightness (30 R + 59 G + 11 B) is depth, in the caller's channel type (int or
+// uint32_t). The source is in front only where its depth is greater (written as a plain > at
+// each use, where the compiler vectorises the choice); equal depth keeps the destination.
+template <class T> constexpr T zbuffer_depth(T r, T g, T b) {
     return 30 * r + 59 * g + 11 * b;
-}
-
-constexpr bool zbuffer_source_in_front(int source_depth, int destination_depth) {
-    return source_depth > destination_depth;
 }
 
 // Reverse out: the complement of the destination; the source's colour plays no part. The word
 // form complements every byte, the mask byte included.
-constexpr int reverse_out(int d) {
-    return 255 - d;
+template <class T> constexpr T reverse_out(T d) {
+    return T(255) - d;
 }
 
 constexpr uint32_t reverse_out_word(uint32_t d) {

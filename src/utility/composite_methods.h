@@ -96,7 +96,7 @@ struct ZBuffer {
         int bs = blend_formula::zbuffer_depth(int(s.red()), int(s.green()), int(s.blue()));
         int bd = blend_formula::zbuffer_depth(int(d.red()), int(d.green()), int(d.blue()));
         p = s;
-        return blend_formula::zbuffer_source_in_front(bs, bd);
+        return bs > bd;
     }
 };
 
@@ -279,7 +279,7 @@ struct DifferenceRule {
         for (int shift = 0; shift <= 16; shift += 8) {
             int cd = int((d.value >> shift) & 0xFF), cs = int((s.value >> shift) & 0xFF);
             int v = blend_formula::scale_channel<blend_formula::WeightScaling::shift_by_65536>(cs, w);
-            out |= uint32_t(blend_formula::difference(cd, v) & 0xFF) << shift;
+            out |= (blend_formula::difference(cd, v) & 0xFFu) << shift;
         }
         d = out;
     }

@@ -76,11 +76,11 @@ TEST(BlendFormulas, DifferenceMatchesBothPathsFormerForms) {
     for (int w : weights)
         for (int d = 0; d < 256; ++d)
             for (int s = 0; s < 256; ++s) {
-                ASSERT_EQ(difference(d, scale_channel<WeightScaling::shift_by_65536>(s, w)),
+                ASSERT_EQ(int(difference(d, scale_channel<WeightScaling::shift_by_65536>(s, w)) & 0xFF),
                           OldKernelDifference(d, s, w))
                     << d << " " << s << " " << w;
                 if (w <= 0xFFFF) {
-                    ASSERT_EQ(difference(d, scale_channel<WeightScaling::nearest_65535>(s, w)),
+                    ASSERT_EQ(int(difference(d, scale_channel<WeightScaling::nearest_65535>(s, w))),
                               OldLayerDifference(uint32_t(d), uint32_t(s), uint32_t(w)))
                         << d << " " << s << " " << w;
                 }
@@ -91,11 +91,14 @@ TEST(BlendFormulas, DepthAndReverseOutMatchTheirFormerForms) {
     for (int r = 0; r < 256; r += 3)
         for (int g = 0; g < 256; ++g)
             for (int b = 0; b < 256; b += 5)
+            {
                 ASSERT_EQ(zbuffer_depth(r, g, b), 30 * r + 59 * g + 11 * b);
-    // Equal depth keeps the destination in front.
-    EXPECT_FALSE(zbuffer_source_in_front(100, 100));
-    EXPECT_TRUE(zbuffer_source_in_front(101, 100));
-    for (int v = 0; v < 256; ++v) EXPECT_EQ(reverse_out(v), 255 - v);
+                ASSERT_EQ(zbuffer_depth(uint32_t(r), uint32_t(g), uint32_t(b)), uint32_t(30 * r + 59 * g + 11 * b));
+            }
+    for (int v = 0; v < 256; ++v) {
+        EXPECT_EQ(reverse_out(v), 255 - v);
+        EXPECT_EQ(reverse_out(uint32_t(v)), 255u - uint32_t(v));
+    }
     for (uint32_t word : {0u, 0xFFFFFFFFu, 0x12345678u, 0xFF00FF00u})
         EXPECT_EQ(reverse_out_word(word), ~word);
 }
