@@ -7,6 +7,7 @@
 
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
+#include "../tests/rip/tile_store_probe.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ public:
         db->dispose_database();
         manager->SetMaxTiles(savedBudget);
     }
-    ITileManager* manager;
+    TileStoreProbe manager = nullptr;
     unsigned savedBudget;
     bool built = true;
     IPictureDatabase* db;

@@ -10,6 +10,7 @@
 
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
+#include "../tests/rip/tile_store_probe.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int kAcross = 8, kDown = 8; // 64 cells
 // A picture whose every cell is saved in the swap file, with a small budget.
 struct SwappedPicture {
     SwappedPicture() {
-        ITileManager* manager = ITileManager::instance();
+        TileStoreProbe manager = ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
         manager->SetMaxTiles(kBudgetTiles);
         // Tiles left in the pool by other benchmarks go, so the loads below

@@ -8,6 +8,7 @@
 
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
+#include "../tests/rip/tile_store_probe.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct SwapStore {
         controls.clear();
         ITileManager::finalize();
     }
-    ITileManager* manager;
+    TileStoreProbe manager = nullptr;
     std::vector<ITileControl> controls;
     ITile* tile;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+#include "../tests/rip/tile_store_probe.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void BM_FindTileDataBounds(benchmark::State& state) {
     control.AttachTile(tile.get());
     control.DirtyTile(tile.get());
     for (auto _ : state) {
-        db.FindTileDataBounds(tile.get(), kBoundsDataAndAlpha);
+        DatabaseProbe(db)->FindTileDataBounds(tile.get(), kBoundsDataAndAlpha);
         benchmark::DoNotOptimize(control.Bounds(1));
     }
     tile->init_tile();

@@ -1,6 +1,7 @@
 // The difference composite method: the weight scales the layer's colour, and each channel
 // becomes the absolute difference from the destination's.
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 namespace rip_combine {
 namespace {
@@ -39,9 +40,9 @@ struct DifferenceFamily {
         uint32_t w = weight<Variant>(s >> 24, d >> 24, op);
         uint32_t out = d & kTop;
         for (int i = 0; i < 3; ++i) {
-            int v = int((component(s, i) * w + 32767u) / 65535u);
-            int dc = int(component(d, i));
-            out |= uint32_t(v > dc ? v - dc : dc - v) << (16 - 8 * i);
+            int v = blend_formula::scale_channel<blend_formula::WeightScaling::nearest_65535>(
+                int(component(s, i)), int(w));
+            out |= blend_formula::difference(int(component(d, i)), v) << (16 - 8 * i);
         }
         d = out;
     }

@@ -1,13 +1,14 @@
 // The reverse out composite method: the layer inverts what lies beneath it wherever it covers;
 // its own colour plays no part.
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 namespace rip_combine {
 namespace {
 
 struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
-    static inline uint32_t channel(uint32_t d, uint32_t) { return 255 - d; }
-    static inline uint32_t blend(uint32_t d, uint32_t) { return ~d & kColor; }
+    static inline uint32_t channel(uint32_t d, uint32_t) { return blend_formula::reverse_out(d); }
+    static inline uint32_t blend(uint32_t d, uint32_t) { return blend_formula::reverse_out_word(d) & kColor; }
     static inline float channel_alpha(float sa, float sc, float da, float dc) {
         return ((sc * (1.0f - da) + sa * da) - dc * (sa + sa)) + dc;
     }

@@ -1,13 +1,14 @@
 // The z-buffer composite method: brightness is depth, and the brighter of the layer's and the
 // destination's pixel is in front.
 #include "rip/combine_kernels.h"
+#include "utility/blend_formulas.h"
 
 namespace rip_combine {
 namespace {
 
 // Depth of a pixel from its colour channels, whatever its top byte.
 inline uint32_t depth(uint32_t p) {
-    return 30 * component(p, 0) + 59 * component(p, 1) + 11 * component(p, 2);
+    return blend_formula::zbuffer_depth(component(p, 0), component(p, 1), component(p, 2));
 }
 
 struct ZBufferFamily : MixFamily<ZBufferFamily> {

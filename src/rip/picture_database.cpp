@@ -97,12 +97,7 @@ void IPictureDatabase::ReleaseCells() {
     ITileManager* manager = ITileManager::instance();
     for (int i = 0, n = cell_count(); i < n; ++i) {
         ITileControl& control = controls[i];
-        if (ITile* tile = control.tile) {
-            tile->init_tile();
-            manager->MoveToListFront(tile);
-            control.tile = nullptr;
-            control.DisposeCache();
-        }
+        control.ReleaseTile();
         manager->free_tile_in_temp_file(&control);
         MakeConstant(control, fill_value);
     }
@@ -147,6 +142,10 @@ int IPictureDatabase::resize_database(short top, short left, short bottom, short
     if (fresh == nullptr) return 0;
     for (int i = 0; i < newDown * newAcross; ++i) MakeConstant(fresh[i], fill_value);
 
+    // The cells move under the pool lock once no save of theirs is in
+    // progress, so that no eviction works on a cell while it moves.
+    ITileManager* manager = ITileManager::instance();
+    WaitForSavesLocked();
     ITileControl* old = controls;
     const int oldAcross = tiles_across, oldDown = tiles_down;
     controls = fresh;
@@ -172,16 +171,11 @@ int IPictureDatabase::resize_database(short top, short left, short bottom, short
     }
 
     // What was cut off is released; its tiles are reused first.
-    ITileManager* manager = ITileManager::instance();
     for (int i = 0; i < oldAcross * oldDown; ++i) {
-        ITileControl& control = old[i];
-        if (ITile* tile = control.tile) {
-            tile->init_tile();
-            manager->MoveToListFront(tile);
-            control.tile = nullptr;
-        }
-        manager->free_tile_in_temp_file(&control);
+        old[i].ReleaseTile();
+        manager->free_tile_in_temp_file(&old[i]);
     }
+    ITileManager::UnlockTilesPool();
     delete[] old;
     return 1;
 }
@@ -198,18 +192,16 @@ void IPictureDatabase::SetUpTile(ITile* tile, ITileControl* control, int column,
     ITileManager::instance()->UpdateConstiness(tile);
 }
 
-namespace {
-
-// Gives a tile taken for a cell back to the pool, unpinned and free.
-void GiveBack(ITileManager* manager, ITile* tile) {
-    ITileManager::LockTilesPool();
-    tile->init_tile();
-    manager->MoveToListFront(tile);
-    TilePin(tile).reset(); // drops the load's pin
-    ITileManager::UnlockTilesPool();
+void IPictureDatabase::WaitForSavesLocked() {
+    for (;;) {
+        ITileManager::LockTilesPool();
+        bool saving = false;
+        for (int i = 0, n = controls ? cell_count() : 0; i < n && !saving; ++i) saving = controls[i].writing;
+        if (!saving) return;
+        ITileManager::UnlockTilesPool();
+        std::this_thread::yield();
+    }
 }
-
-} // namespace
 
 TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool skip_read,
                                      bool keep_caches) {
@@ -233,89 +225,68 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         }
 
         // Under the load lock: an attached tile is pinned and used; a missing
-        // one is taken from the pool pinned, so no other request can evict it,
-        // and the cell is marked as loading while its pixels are read.
+        // one makes this thread the cell's loader (the cell marked as
+        // loading). A cell being loaded elsewhere, or whose tile is being
+        // saved, is waited for.
         ITile* attached = nullptr;
-        ITile* fresh = nullptr;
-        ITile* copyFrom = nullptr;    // the parent's tile an aliased cell copies
-        long long readPos = 0;        // the slot to read, 0 for none
-        bool busy = false, noTile = false, waitForPin = false, unread = false;
+        bool busy = false;
+        bool constant = false;
+        uint32_t value = 0;
 #pragma omp critical(topLevelLockForTileLoad)
         {
-            if (control->loading) {
+            ITileManager::LockTilesPool();
+            if (control->loading || control->writing) {
                 busy = true;
             } else {
-                ITileManager::LockTilesPool();
                 attached = control->RGetTile(keep_caches);
-                if (attached) __atomic_add_fetch(&attached->pins, 1, __ATOMIC_ACQ_REL);
-                ITileManager::UnlockTilesPool();
+                if (attached) {
+                    __atomic_add_fetch(&attached->pins, 1, __ATOMIC_ACQ_REL);
+                } else {
+                    control->loading = 1;
+                    constant = (control->flags & CTL_CONST) != 0;
+                    value = control->const_value;
+                }
             }
+            ITileManager::UnlockTilesPool();
             if (attached) {
                 attached->UpdateLRUTime();
                 if (for_write) control->DirtyTile(attached);
-            } else if (!busy) {
-                const bool constant = (control->flags & CTL_CONST) != 0;
-                if (constant && !for_write) {
-                    // A tile that already holds the constant needs no filling.
-#pragma omp critical(GetTileOPMSafe)
-                    fresh = manager->TakePinnedTile(gft_const, control->const_value);
-                    if (fresh) {
-                        fresh->control = control;
-                        control->tile = fresh;
-                        control->DisposeCache();
-                        SetUpTile(fresh, control, column, row, TILE_CONST);
-                        attached = fresh;
-                        fresh = nullptr;
-                    }
-                }
-                if (attached == nullptr) {
-#pragma omp critical(GetTileOPMSafe)
-                    fresh = manager->TakePinnedTile(gft_any, 0, &waitForPin);
-                    if (fresh == nullptr) {
-                        noTile = true;
-                    } else if (constant || skip_read) {
-                        // Nothing to read: the tile is ready under the lock.
-                        if (constant && !skip_read)
-                            longfilllong(fresh->data, kTileWords, int(control->const_value));
-                        fresh->control = control;
-                        control->tile = fresh;
-                        control->DisposeCache();
-                        SetUpTile(fresh, control, column, row, constant && !for_write ? uint32_t(TILE_CONST) : 0u);
-                        if (for_write) control->DirtyTile(fresh);
-                        attached = fresh;
-                        fresh = nullptr;
-                    } else {
-                        // The tile joins the cell once its pixels are in.
-                        fresh->control = control;
-                        SetUpTile(fresh, control, column, row, 0);
-                        control->loading = 1;
-                        if (control->flags & CTL_ALIASED) {
-                            ITileControl* saved =
-                                parent && parent->valid ? parent->control_at(column, row) : nullptr;
-                            if (parent == nullptr || !parent->valid) {
-                                // The saved content is out of reach: the tile is used as it is.
-                                unread = true;
-                            } else if (saved) {
-                                ITileManager::LockTilesPool();
-                                copyFrom = saved->tile;
-                                if (copyFrom) __atomic_add_fetch(&copyFrom->pins, 1, __ATOMIC_ACQ_REL);
-                                ITileManager::UnlockTilesPool();
-                                if (copyFrom == nullptr) readPos = saved->swap_pos;
-                            }
-                        } else {
-                            readPos = control->swap_pos;
-                        }
-                    }
-                }
             }
         }
         if (attached) return TilePin(attached);
         if (busy) {
-            // Another thread is reading this cell: its tile is used when in.
+            // Another thread is reading or saving this cell: its tile is used
+            // when in.
             std::this_thread::yield();
             continue;
         }
-        if (noTile) {
+
+        // This thread loads the cell. The tile is taken outside the load lock:
+        // an eviction it causes writes outside every lock, so other cells'
+        // loads go on meanwhile.
+        ITile* fresh = nullptr;
+        bool ready = false;     // the tile needs no pixels read
+        uint32_t tileFlags = 0;
+        if (constant && !for_write) {
+            // A tile that already holds the constant needs no filling.
+            fresh = manager->TakePinnedTile(gft_const, value);
+            if (fresh) {
+                ready = true;
+                tileFlags = TILE_CONST;
+            }
+        }
+        bool waitForPin = false;
+        if (fresh == nullptr) {
+            fresh = manager->TakePinnedTile(gft_any, 0, &waitForPin);
+            if (fresh && (constant || skip_read)) {
+                if (constant && !skip_read) longfilllong(fresh->data, kTileWords, int(value));
+                ready = true;
+                tileFlags = constant && !for_write ? uint32_t(TILE_CONST) : 0u;
+            }
+        }
+        if (fresh == nullptr) {
+#pragma omp critical(topLevelLockForTileLoad)
+            control->loading = 0;
             // Tiles held by copies in progress were passed over: one ends soon.
             if (waitForPin) {
                 std::this_thread::yield();
@@ -323,6 +294,40 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
             }
             return {};
         }
+
+        ITile* copyFrom = nullptr;    // the parent's tile an aliased cell copies
+        long long readPos = 0;        // the slot to read, 0 for none
+        bool unread = false;
+#pragma omp critical(topLevelLockForTileLoad)
+        {
+            fresh->control = control;
+            SetUpTile(fresh, control, column, row, tileFlags);
+            if (ready) {
+                // Nothing to read: the tile joins the cell at once.
+                ITileManager::LockTilesPool();
+                control->tile = fresh;
+                ITileManager::UnlockTilesPool();
+                control->DisposeCache();
+                if (for_write) control->DirtyTile(fresh);
+                control->loading = 0;
+            } else if (control->flags & CTL_ALIASED) {
+                // The tile joins the cell once its pixels are in.
+                ITileControl* saved = parent && parent->valid ? parent->control_at(column, row) : nullptr;
+                if (parent == nullptr || !parent->valid) {
+                    // The saved content is out of reach: the tile is used as it is.
+                    unread = true;
+                } else if (saved) {
+                    ITileManager::LockTilesPool();
+                    copyFrom = saved->tile;
+                    if (copyFrom) __atomic_add_fetch(&copyFrom->pins, 1, __ATOMIC_ACQ_REL);
+                    ITileManager::UnlockTilesPool();
+                    if (copyFrom == nullptr) readPos = saved->swap_pos;
+                }
+            } else {
+                readPos = control->swap_pos;
+            }
+        }
+        if (ready) return TilePin(fresh);
 
         // Outside the load lock: the saved pixels come in.
         bool ok = true;
@@ -345,7 +350,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
             control->loading = 0;
         }
         if (!ok) {
-            GiveBack(manager, fresh);
+            manager->GiveBackPinned(fresh);
             return {};
         }
         return TilePin(fresh);
@@ -444,19 +449,24 @@ bool IPictureDatabase::comp_tile_da(const ITileControl* a, const ITileControl* b
     return a->swap_pos > b->swap_pos;
 }
 
-void IPictureDatabase::flush_database() {
+bool IPictureDatabase::flush_database() {
     ITileManager* manager = ITileManager::instance();
-    if (!valid || !manager->GetTempFileOpen()) return;
-    if ((unsigned)cell_count() < manager->get_n_tiles()) return;
+    if (!valid || !manager->GetTempFileOpen()) return true;
+    if ((unsigned)cell_count() < manager->get_n_tiles()) return true;
     std::vector<ITileControl*> dirty;
     for (int i = 0, n = cell_count(); i < n; ++i) {
         ITileControl* control = &controls[i];
         ITile* tile = control->tile;
         if (tile == nullptr || !(tile->flags & TILE_DIRTY)) continue;
-        if (tile->control != control) return;
+        if (tile->control != control) return false;
         dirty.push_back(control);
     }
     std::stable_sort(dirty.begin(), dirty.end(), comp_tile_da);
+    // Each tile is written outside the pool lock with its cell marked as
+    // saving; every write's result counts.
+    bool all = true;
     for (ITileControl* control : dirty)
-        if (control->tile) manager->write_tile(control->tile, control);
+        if (!manager->SaveAttached(control)) all = false;
+    ITileControl::checkTempFileError();
+    return all;
 }

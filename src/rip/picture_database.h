@@ -130,16 +130,11 @@ public:
                      double low, double high);
     // The same with the type, fill value and range of another database.
     int new_database(short width, short height, const IPictureDatabase* model);
-    // Every control constant at fill_value; nothing released.
-    void init_database();
     // Releases every tile and slot; every control constant at fill_value.
     void free_database();
     // On a valid database (allocated with new): releases everything and
     // deletes the record. An invalid database is left to its owner.
     void dispose_database();
-    // Discards the tile and slot of every cell that is not constant at
-    // fill_value.
-    void ClearTiles();
     // Adds (or with negative counts removes) tile rows and columns at each
     // side; 0 when the new grid would be empty or cannot be allocated.
     int resize_database(short top, short left, short bottom, short right);
@@ -148,24 +143,16 @@ public:
 
     // The tile load protocol: the cell's tile, attached and set up, or null.
     ITile* load_tile(short column, short row, bool for_write, bool skip_read, bool keep_caches);
-    ITile* load_tile_read_only(short column, short row);
     // Loads a cell while keeping another tile pinned (row first).
     ITile* GetLoadTile(short row, short column, bool for_write, ITile* keep);
-    void preload_tile(short, short) {}
-    void preload_tile(short, short, short, short) {}
-    // A detached scratch tile holding the 240 by 240 square whose corner is
-    // the rectangle's top left, or the grid tile itself at an aligned corner
-    // unless forced.
-    ITile* load_unaligned_tile(const Rect& rect, bool force);
     // Writes the dirty tiles of a database at least as large as the tile pool
-    // to the swap file, in descending slot order.
-    void flush_database();
-    // The ordering of flush_database: a before b when a's slot lies later.
-    static bool comp_tile_da(const ITileControl* a, const ITileControl* b);
+    // to the swap file, in descending slot order, each outside the pool lock;
+    // false when any of them could not be written (a failed write, no slot,
+    // or a tile in use by a running operation): those stay dirty in memory.
+    bool flush_database();
 
     // The control of a tile cell, or null outside the grid.
     ITileControl* control_at(int column, int row) const;
-    int cell_count() const { return int(tiles_across) * int(tiles_down); }
 
     // ------------------------------------------------ pixel runs
     // Each reports whether it was done (PixelStatus); a caller must look.
@@ -201,13 +188,9 @@ public:
     void TouchTile(IPictureDatabase* undo, short column, short row);
     int cleanup_aliased_pdb();
     void SwapTileArrays(IPictureDatabase* undo, bool mask, Rect& rect);
-    void swap_tile_identities(short column, short row, IPictureDatabase* other, short otherColumn,
-                              short otherRow);
-    Rect GetUndoneRect();
 
     // ------------------------------------------------ bounds, border and dump
     // (defined with the bounds search, in picture_database_bounds.cpp)
-    void FindTileDataBounds(ITile* tile, FindTileDataBoundsMode mode);
     bool FindTileAlphaEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
                            bool rescan);
     bool FindTileFullEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
@@ -243,8 +226,35 @@ public:
     // Reserves pool tiles at once for the cells of tile row `row`, columns
     // firstColumn to lastColumn, that a multi-tile read will have to load.
     void ReserveForRead(int row, int firstColumn, int lastColumn);
-
 private:
+    // The store's own operations that no other library calls; tests reach
+    // them through TileStoreProbe.
+    friend class ITileManager;
+    friend struct TileStoreProbe;
+    friend struct DatabaseProbe;
+    friend void RIP_measure_saved_tile(ITile* tile);
+
+    int cell_count() const { return int(tiles_across) * int(tiles_down); }
+    // Every control constant at fill_value; nothing released.
+    void init_database();
+    // Discards the tile and slot of every cell that is not constant at
+    // fill_value.
+    void ClearTiles();
+    ITile* load_tile_read_only(short column, short row);
+    // A detached scratch tile holding the 240 by 240 square whose corner is
+    // the rectangle's top left, or the grid tile itself at an aligned corner
+    // unless forced.
+    ITile* load_unaligned_tile(const Rect& rect, bool force);
+    // The ordering of flush_database: a before b when a's slot lies later.
+    static bool comp_tile_da(const ITileControl* a, const ITileControl* b);
+    void swap_tile_identities(short column, short row, IPictureDatabase* other, short otherColumn,
+                              short otherRow);
+    Rect GetUndoneRect();
+    void FindTileDataBounds(ITile* tile, FindTileDataBoundsMode mode);
+    // Takes the pool lock once no cell of the grid is being saved; the
+    // caller unlocks.
+    void WaitForSavesLocked();
+
     uint8_t valid;
     uint8_t data_type;
     int16_t tiles_across;

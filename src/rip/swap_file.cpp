@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -244,8 +245,7 @@ bool ITileManager::expand_temp_file(long long last) {
     return grown;
 }
 
-bool ITileManager::allocate_tile_in_temp_file(ITileControl* control) {
-    if (control == nullptr) return false;
+bool ITileManager::TakeSlot(ITileControl* control) {
     for (;;) {
         bool found = false;
         long long count = 0;
@@ -267,12 +267,21 @@ bool ITileManager::allocate_tile_in_temp_file(ITileControl* control) {
             first_free_slot = found ? i + 1 : std::max(first_free_slot, slot_count);
         }
         if (found) return true;
-        if (expand_temp_file(count + kSwapGrowthSlots - 1)) continue;
-        // Discarded undo levels release slots.
-        if (!showSwapFileError && HostInfoStorage::pfnAppFreeMemCallback &&
-            HostInfoStorage::pfnAppFreeMemCallback())
-            continue;
-        return false;
+        if (!expand_temp_file(count + kSwapGrowthSlots - 1)) return false;
+    }
+}
+
+bool ITileManager::AskHostForSlots() {
+    // Discarded undo levels release slots.
+    return !showSwapFileError && HostInfoStorage::pfnAppFreeMemCallback &&
+           HostInfoStorage::pfnAppFreeMemCallback();
+}
+
+bool ITileManager::allocate_tile_in_temp_file(ITileControl* control) {
+    if (control == nullptr) return false;
+    for (;;) {
+        if (TakeSlot(control)) return true;
+        if (!AskHostForSlots()) return false;
     }
 }
 
@@ -297,8 +306,8 @@ void ITileManager::free_tile_in_temp_file(ITileControl* control) {
 
 // ---------------------------------------------------------------- saving and reading
 
-bool ITileManager::write_tile(ITile* tile, ITileControl* control) {
-    if (tile == nullptr || control == nullptr || tile->data == nullptr) return false;
+ITileManager::SaveOutcome ITileManager::SaveTile(ITile* tile, ITileControl* control) {
+    if (tile == nullptr || control == nullptr || tile->data == nullptr) return SaveOutcome::failed;
     const unsigned int* words = tile->data;
     const unsigned int v = words[0];
     bool constant = words[1] == v && words[239] == v && words[57360] == v && words[57599] == v &&
@@ -313,28 +322,40 @@ bool ITileManager::write_tile(ITile* tile, ITileControl* control) {
         UpdateConstiness(tile);
         if (tile_bounds_proc) tile_bounds_proc(tile);
         free_tile_in_temp_file(control);
-        return true;
+        return SaveOutcome::saved;
     }
 
     if (tile_bounds_proc) tile_bounds_proc(tile);
-    if (!(control->flags & CTL_SLOT) && !allocate_tile_in_temp_file(control)) {
-        // No slot can be had: the host is told through the overflow flag, and
-        // the content stays in the tile, still dirty, rather than being given up.
-        temp_file_overflow = true;
-        return false;
-    }
-    bool sent;
+    // Without a slot the content stays in the tile, still dirty, rather than
+    // being given up.
+    if (!(control->flags & CTL_SLOT) && !TakeSlot(control)) return SaveOutcome::no_slot;
+    // The transfer runs outside the swap file's section: the slot is the
+    // cell's own and the client's writes are positioned, so saves of
+    // different cells and loads run at the same time.
+    control->flags &= ~CTL_LOST;
+    const bool sent =
+        TileServerController::getInstance()->sendTile(tile->data, (unsigned long long)control->swap_pos);
+    bool failed;
 #pragma omp critical(gWorkingFile)
     {
-        control->flags &= ~CTL_LOST;
-        sent = TileServerController::getInstance()->sendTile(tile->data,
-                                                              (unsigned long long)control->swap_pos);
         if (!sent) disk_error = true;
+        failed = disk_error;
     }
     // A tile whose write failed stays dirty, so that it is never reclaimed
     // without being written.
     if (sent) tile->flags &= ~TILE_DIRTY;
-    return !disk_error;
+    return failed ? SaveOutcome::failed : SaveOutcome::saved;
+}
+
+bool ITileManager::write_tile(ITile* tile, ITileControl* control) {
+    for (;;) {
+        const SaveOutcome outcome = SaveTile(tile, control);
+        if (outcome != SaveOutcome::no_slot) return outcome == SaveOutcome::saved;
+        if (AskHostForSlots()) continue;
+        // The host is told through the overflow flag.
+        temp_file_overflow = true;
+        return false;
+    }
 }
 
 bool ITileManager::flush_tile(ITile* tile, bool release) {
@@ -370,31 +391,49 @@ bool ITileManager::read_tile(ITile* tile, long long pos) {
 
 bool ITileManager::write_dirty_buffer() {
     if (!temp_file_open) return false;
-    bool found = false;
-    bool failed = false;
+    ITile* oldest = nullptr;
+    ITileControl* control = nullptr;
     {
+        // The choice is made under the pool lock; the write runs outside it,
+        // with the tile off its cell, so loads of other cells go on.
         LockTilesPool();
-        ITile* oldest = nullptr;
         for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
             ITile* tile = ITile::FromListLink(link);
             if (!(tile->flags & TILE_DIRTY) || tile->control == nullptr) continue;
+            // A tile in use by a running operation is left for a later call.
+            if (tile->Pins() != 0 || (tile->flags & TILE_LOCKED)) continue;
             uint64_t stamp = __atomic_load_n(&tile->lru_stamp, __ATOMIC_RELAXED);
             if (stamp == ~uint64_t(0)) continue;
             if (oldest == nullptr || stamp < oldest->lru_stamp) oldest = tile;
         }
-        if (oldest) {
-            found = true;
-            if (write_tile(oldest, oldest->control))
-                MoveToListBack(oldest);
-            else
-                failed = (oldest->flags & TILE_DIRTY) != 0;
-        }
+        if (oldest && BeginSave(oldest))
+            control = oldest->control;
+        else
+            oldest = nullptr;
         UnlockTilesPool();
+    }
+    bool saved = false;
+    if (oldest) {
+        SaveOutcome outcome = SaveTile(oldest, control);
+        LockTilesPool();
+        EndSave(oldest, outcome == SaveOutcome::saved, false);
+        if (outcome == SaveOutcome::saved) MoveToListBack(oldest);
+        UnlockTilesPool();
+        // With an earlier disk error still pending, a tile that went out is
+        // written all the same.
+        saved = outcome == SaveOutcome::saved ||
+                (outcome == SaveOutcome::failed && !(oldest->flags & TILE_DIRTY));
+        // The host is asked for slots once the tile is back with its cell;
+        // the next call writes it.
+        if (outcome == SaveOutcome::no_slot) {
+            saved = AskHostForSlots();
+            if (!saved) temp_file_overflow = true;
+        }
     }
     ITileControl::checkTempFileError();
     // A tile that could not be written is not counted as written, so that the
     // host's idle loop ends instead of retrying it forever.
-    return found && !failed;
+    return saved;
 }
 
 // ---------------------------------------------------------------- slots shared with undo copies
@@ -441,17 +480,31 @@ bool ITileControl::unalias_tile_for_undo(ITileControl* current, ITileControl* un
     return true;
 }
 
-void ITileControl::cleanse_undo_tile() {
+void ITileControl::ReleaseTile() {
     ITileManager* manager = ITileManager::instance();
-    MarkCachesStale();
-    if (tile) {
-        ITile* t = tile;
-        t->init_tile();
-        manager->MoveToListFront(t);
-        tile = nullptr;
-        DisposeCache();
+    for (;;) {
+        ITileManager::LockTilesPool();
+        if (writing) {
+            // An eviction is saving the tile outside the lock: it ends soon.
+            ITileManager::UnlockTilesPool();
+            std::this_thread::yield();
+            continue;
+        }
+        if (ITile* t = tile) {
+            t->init_tile();
+            manager->MoveToListFront(t);
+            tile = nullptr;
+            DisposeCache();
+        }
+        ITileManager::UnlockTilesPool();
+        return;
     }
-    manager->free_tile_in_temp_file(this);
+}
+
+void ITileControl::cleanse_undo_tile() {
+    MarkCachesStale();
+    ReleaseTile();
+    ITileManager::instance()->free_tile_in_temp_file(this);
 }
 
 void ITileControl::checkTempFileError() {

@@ -213,6 +213,8 @@ public:
     const void* Cache(cache_type type) const { return cache[type]; }
     bool CacheStale(cache_type type) const { return cache_stale[type] != 0; }
     bool Loading() const { return loading != 0; }
+    // Whether the cell's tile is off the cell while it is being saved.
+    bool Writing() const { return writing != 0; }
 
 private:
     friend class ITile;
@@ -230,6 +232,14 @@ private:
     // Set while a load reads the cell's saved pixels outside the load lock;
     // other loads of the cell wait for it. Read and written under that lock.
     uint8_t loading = 0;
+    // Set while an eviction or a flush saves the cell's tile outside the pool
+    // lock: the tile is off the cell meanwhile, and loads of the cell and
+    // operations that take its tile wait. Read and written under the pool lock.
+    uint8_t writing = 0;
 
     void MarkCachesStale();
+    // Gives the cell's tile back to the pool (free, at the front of the list)
+    // and frees the caches, once no save of it is in progress; under the
+    // pool lock, so that no eviction chooses the tile meanwhile.
+    void ReleaseTile();
 };

@@ -34,8 +34,8 @@ omp_nest_lock_t* TilesPool() {
 
 class TilesPoolSection {
 public:
-    TilesPoolSection() { ITileManager::LockTilesPool(); }
-    ~TilesPoolSection() { ITileManager::UnlockTilesPool(); }
+    TilesPoolSection() { omp_set_nest_lock(TilesPool()); }
+    ~TilesPoolSection() { omp_unset_nest_lock(TilesPool()); }
     TilesPoolSection(const TilesPoolSection&) = delete;
     TilesPoolSection& operator=(const TilesPoolSection&) = delete;
 };
@@ -181,12 +181,11 @@ long long ITileManager::free_mem(long long bytes) {
     long long count = bytes / kTileBudgetBytes + (bytes % kTileBudgetBytes != 0 ? 1 : 0);
     long long freed = 0;
     while (count > 0 && n_tiles > 1) {
-        ITile* tile;
+        // Pinned until unlinked, so that no other request takes it meanwhile.
+        ITile* tile = TakePinnedTile(gft_reuse, 0);
+        if (tile == nullptr) break;
         {
-            // No other request may take the tile between choosing and unlinking it.
             TilesPoolSection pool;
-            tile = get_free_tile(gft_reuse, 0);
-            if (tile == nullptr) break;
             remqueue(&tile->list_link);
             tile->list_link.next = tile->list_link.prev = &tile->list_link;
             --n_tiles;
@@ -221,62 +220,137 @@ void ITileManager::DrainLRUQueue() {
 
 void ITileManager::LinkAtTail(ITile* tile) { insqueue(tile_list.prev, &tile->list_link); }
 
-ITile* ITileManager::FirstEvictable() {
+ITile* ITileManager::FirstEvictable(bool* passedPinned) {
     for (queue* link = tile_list.next; link != &tile_list; link = link->next) {
         ITile* tile = ITile::FromListLink(link);
         if (IsEvictable(tile)) return tile;
-        if (__atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) > 0) passed_pinned = true;
+        if (__atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) > 0) *passedPinned = true;
     }
     return nullptr;
 }
 
-ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
-    ITile* result = nullptr;
-    {
-        TilesPoolSection pool;
-        DrainLRUQueue();
-        passed_pinned = false;
-        ITile* candidate = kind == gft_const ? FindConstTile(value) : FirstEvictable();
-        // Waiting helps only when nothing could be chosen at all.
-        if (candidate) passed_pinned = false;
-        bool grows = kind == gft_any || kind == gft_any_too;
-        if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < max_tiles) {
-            result = AllocTile();
-            if (result) {
-                LinkAtTail(result);
-                ++n_tiles;
+ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* busy) {
+    if (busy) *busy = false;
+    for (;;) {
+        ITile* result = nullptr;
+        ITile* saving = nullptr;  // a dirty candidate taken off its cell to be written
+        bool passedPinned = false;
+        {
+            TilesPoolSection pool;
+            DrainLRUQueue();
+            ITile* candidate = kind == gft_const ? FindConstTile(value) : FirstEvictable(&passedPinned);
+            // Waiting helps only when nothing could be chosen at all.
+            if (candidate) passedPinned = false;
+            bool grows = kind == gft_any || kind == gft_any_too;
+            if (grows && (candidate == nullptr || candidate->lru_stamp != 0) && n_tiles < max_tiles) {
+                result = AllocTile();
+                if (result) {
+                    LinkAtTail(result);
+                    ++n_tiles;
+                }
             }
-        }
-        if (result == nullptr && candidate != nullptr) {
-            bool reclaimed = true;
-            if (!(candidate->flags & TILE_FREE)) {
-                if (candidate->flags & TILE_SCRATCH)
+            if (result == nullptr && candidate != nullptr) {
+                if (candidate->flags & TILE_FREE) {
+                    result = candidate;
+                } else if (candidate->flags & TILE_SCRATCH) {
                     candidate->init_tile();
-                else
-                    reclaimed = flush_tile(candidate, true);
+                    result = candidate;
+                } else if (!(candidate->flags & TILE_DIRTY) || candidate->control == nullptr) {
+                    // Clean: its cell keeps the saved copy (or its constant).
+                    if (flush_tile(candidate, true)) result = candidate;
+                } else if (BeginSave(candidate)) {
+                    saving = candidate;
+                }
+                // Behind the others, a candidate whose save fails no longer
+                // blocks the next request.
+                MoveToListBack(candidate);
             }
-            // A tile that could not be written stays with its cell, dirty;
-            // behind the others it no longer blocks the next request.
-            MoveToListBack(candidate);
-            if (reclaimed) result = candidate;
+            if (result) __atomic_add_fetch(&result->pins, 1, __ATOMIC_ACQ_REL);
         }
+        if (saving) {
+            // The write runs outside the pool lock: other threads' loads and
+            // evictions go on; loads of this one cell wait for its mark.
+            const SaveOutcome outcome = SaveTile(saving, saving->control);
+            {
+                TilesPoolSection pool;
+                EndSave(saving, outcome == SaveOutcome::saved, true);
+            }
+            if (outcome == SaveOutcome::saved) {
+                result = saving;
+            } else if (outcome == SaveOutcome::no_slot && AskHostForSlots()) {
+                continue; // discarded undo levels released slots
+            } else if (outcome == SaveOutcome::no_slot) {
+                // The tile stays with its cell, dirty; the host is told
+                // through the overflow flag.
+                temp_file_overflow = true;
+            }
+        }
+        if (busy) *busy = result == nullptr && passedPinned;
+        ITileControl::checkTempFileError();
+        return result;
     }
-    ITileControl::checkTempFileError();
-    return result;
 }
 
-ITile* ITileManager::TakePinnedTile(gft_types kind, unsigned int value, bool* busy) {
-    TilesPoolSection pool;
-    ITile* tile = get_free_tile(kind, value);
-    if (tile) __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
-    if (busy) *busy = tile == nullptr && passed_pinned;
+ITile* ITileManager::get_free_tile(gft_types kind, unsigned int value) {
+    ITile* tile = TakePinnedTile(kind, value);
+    if (tile) __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
     return tile;
 }
 
+bool ITileManager::BeginSave(ITile* tile) {
+    ITileControl* control = tile->control;
+    if (control == nullptr || control->writing || control->loading || control->tile != tile) return false;
+    if (tile->Pins() != 0 || (tile->flags & TILE_LOCKED)) return false;
+    __atomic_add_fetch(&tile->pins, 1, __ATOMIC_ACQ_REL);
+    control->writing = 1;
+    control->tile = nullptr;
+    return true;
+}
+
+void ITileManager::EndSave(ITile* tile, bool saved, bool release) {
+    ITileControl* control = tile->control;
+    control->writing = 0;
+    if (saved && release) {
+        control->DisposeCache();
+        tile->init_tile();
+        return; // stays pinned for the caller
+    }
+    control->tile = tile;
+    __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
+}
+
+bool ITileManager::SaveAttached(ITileControl* control) {
+    for (;;) {
+        ITile* tile = nullptr;
+        bool begun = false;
+        {
+            TilesPoolSection pool;
+            tile = control->tile;
+            if (tile == nullptr || !(tile->flags & TILE_DIRTY)) return !control->writing;
+            begun = BeginSave(tile);
+        }
+        // A tile in use by a running operation, or a cell being loaded or
+        // saved elsewhere, is not saved now.
+        if (!begun) return false;
+        const SaveOutcome outcome = SaveTile(tile, control);
+        {
+            TilesPoolSection pool;
+            EndSave(tile, outcome == SaveOutcome::saved, false);
+            if (outcome == SaveOutcome::saved) MoveToListBack(tile);
+        }
+        if (outcome == SaveOutcome::saved) return true;
+        if (outcome == SaveOutcome::no_slot && AskHostForSlots()) continue;
+        if (outcome == SaveOutcome::no_slot) temp_file_overflow = true;
+        return false;
+    }
+}
+
 ITile* ITileManager::grab_tile() {
+    ITile* tile = TakePinnedTile(gft_any, 0);
+    if (tile == nullptr) return nullptr;
     TilesPoolSection pool;
-    ITile* tile = get_free_tile(gft_any, 0);
-    if (tile) tile->flags |= TILE_GRABBED | TILE_LOCKED;
+    tile->flags |= TILE_GRABBED | TILE_LOCKED;
+    __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
     return tile;
 }
 
@@ -287,6 +361,13 @@ void ITileManager::ungrab_tile(ITile* tile) {
     MoveToListFront(tile);
 }
 
+void ITileManager::GiveBackPinned(ITile* tile) {
+    TilesPoolSection pool;
+    tile->init_tile();
+    MoveToListFront(tile);
+    __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
+}
+
 void ITileManager::virtual_reserve_pages(short count) {
     int wanted = count;
     if (uint32_t(n_tiles - uint32_t(wanted)) < kMinimumTiles) wanted = int(n_tiles) - int(kMinimumTiles);
@@ -295,10 +376,12 @@ void ITileManager::virtual_reserve_pages(short count) {
     ITile* reserved[kMaxReservedTiles];
     int got = 0;
     for (int i = 0; i < wanted; ++i) {
-        TilesPoolSection pool;
-        ITile* tile = get_free_tile(gft_any, 0);
+        // Locked, so that the next request does not take it again.
+        ITile* tile = TakePinnedTile(gft_any, 0);
         if (tile) {
+            TilesPoolSection pool;
             tile->flags |= TILE_LOCKED;
+            __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
             reserved[got++] = tile;
         }
     }

@@ -55,29 +55,68 @@ public:
     // The singleton, created on first use (and registered as the utility
     // library's tile manager).
     static ITileManager* instance();
+    // The singleton if it exists; never creates it.
+    static ITileManager* existing() { return __atomic_load_n(&m_instance, __ATOMIC_ACQUIRE); }
     // Finalizes the tile server and destroys the singleton.
     static void finalize();
 
     ITileManager(const ITileManager&) = delete;
     ITileManager& operator=(const ITileManager&) = delete;
 
-    // Budget and pool.
-    bool init_tiles();
-    void SetupMaximumTiles();
+    // The budget, as the host and the memory dialog see it.
     void SetPhysicalMemoryUsage(int percent);
     unsigned long long GetTotalMemForApp() const;
-    unsigned long long GetFreeMem() const;
     unsigned long long GetDesiredFreeMem() const;
     bool memory_prep(unsigned long long bytes) override;
-    long long free_mem(long long bytes);
-    ITile* get_free_tile(gft_types kind, unsigned int value);
-    // A tile as get_free_tile gives it, already pinned (pins 1) before any other
-    // request can take it; null when none can be had. *busy (when given) then
-    // tells whether a tile was passed over only because a copy held it
-    // pinned: the request may wait for that copy to end and ask again.
-    ITile* TakePinnedTile(gft_types kind, unsigned int value, bool* busy = nullptr);
+    unsigned int get_n_tiles() const;
+    int free_tiles();
+    int locked_tiles();
+
+    // Scratch tiles, handed back with ungrab_tile.
     ITile* grab_tile();
     void ungrab_tile(ITile* tile);
+
+    // The swap file, as the host sees it: its name, the idle-time writer, the
+    // error flags it polls and clears, and the shut-down.
+    void SetTempFileName(const HFSUniStr255& name);
+    bool write_dirty_buffer();
+    bool GetTempFileOpen() const { return temp_file_open; }
+    bool GetTempFileOverflow() const { return temp_file_overflow; }
+    void SetTempFileOverflow(bool value) { temp_file_overflow = value; }
+    bool GetDiskError() const { return disk_error; }
+    void SetDiskError(bool value) { disk_error = value; }
+    void cleanupTiles();
+
+    // Measures a tile's data bounds into its control when it is saved; set by
+    // the picture database layer (null: the bounds are left alone).
+    static void (*tile_bounds_proc)(ITile* tile);
+
+private:
+    // The store's own classes work the pool and the swap file directly; tests
+    // and benchmarks reach the same operations through TileStoreProbe.
+    friend class ITile;
+    friend class ITileControl;
+    friend class IPictureDatabase;
+    friend struct TileStoreProbe;
+
+    ITileManager();
+    ~ITileManager() override;
+
+    // ------------------------------------------------ budget and pool
+    bool init_tiles();
+    void SetupMaximumTiles();
+    unsigned long long GetFreeMem() const;
+    long long free_mem(long long bytes);
+    // A free tile detached from any cell (unpinned), or null.
+    ITile* get_free_tile(gft_types kind, unsigned int value);
+    // A tile as get_free_tile gives it, already pinned (pins 1) before any
+    // other request can take it; null when none can be had. *busy (when
+    // given) then tells whether a tile was passed over only because a copy
+    // held it pinned: the request may wait for that copy to end and ask again.
+    // A dirty tile evicted on the way is written outside the pool lock (its
+    // cell marked as writing), so other threads' loads go on meanwhile. The
+    // caller must not hold the pool lock.
+    ITile* TakePinnedTile(gft_types kind, unsigned int value, bool* busy = nullptr);
     void virtual_reserve_pages(short count);
     ITile* AllocTile();
     void FreeTile(ITile* tile);
@@ -88,35 +127,56 @@ public:
     void UpdateConstiness(ITile* tile) override;
     void QueueStamped(ITile* tile) override;
     ITile* FindConstTile(unsigned int value);
-    unsigned int get_n_tiles() const;
-    int free_tiles();
-    int locked_tiles();
     int memory_free_tiles();
+    // Makes a tile taken for a cell free again, unpinned, at the list front.
+    void GiveBackPinned(ITile* tile);
 
-    // The tilesPool section guards the order of tile_list and the choice of
-    // eviction candidates. It may be taken again by the thread holding it.
+    // The tilesPool section guards the order of tile_list, the choice of
+    // eviction candidates and the cells' tile pointers as evictions see them.
+    // It may be taken again by the thread holding it.
     static void LockTilesPool();
     static void UnlockTilesPool();
 
-    // Swap file.
-    void SetTempFileName(const HFSUniStr255& name);
+    // The budget in tiles, and its replacement (the pool shrinks to it as
+    // tiles are asked for); the memory percentage it was computed from.
+    unsigned int GetMaxTiles() const { return max_tiles; }
+    void SetMaxTiles(unsigned int tiles) { max_tiles = tiles; }
+    int GetMemoryPercent() const { return memory_percent; }
+
+    // ------------------------------------------------ swap file
     bool generate_mac_swap_file_path();
     char* getSwapFilePath();
     bool open_temp_file(bool unused = false);
     bool close_temp_file();
-    void cleanupTiles();
     bool expand_temp_file(long long last);
     bool allocate_tile_in_temp_file(ITileControl* control);
     void free_tile_in_temp_file(ITileControl* control);
     bool write_tile(ITile* tile, ITileControl* control);
     bool flush_tile(ITile* tile, bool release);
     bool read_tile(ITile* tile, long long pos);
-    bool write_dirty_buffer();
-    bool GetTempFileOpen() const { return temp_file_open; }
-    bool GetTempFileOverflow() const { return temp_file_overflow; }
-    void SetTempFileOverflow(bool value) { temp_file_overflow = value; }
-    bool GetDiskError() const { return disk_error; }
-    void SetDiskError(bool value) { disk_error = value; }
+
+    // What saving a tile came to.
+    enum class SaveOutcome { saved, failed, no_slot };
+    // write_tile without asking the host to free slots: a save that finds no
+    // slot says so, and the caller asks the host once nothing is marked as
+    // writing (the host's answer may dispose of databases).
+    SaveOutcome SaveTile(ITile* tile, ITileControl* control);
+    // The host's free-memory callback, asked for slots when the file cannot
+    // grow; true when it released something and a slot may now be had.
+    bool AskHostForSlots();
+    // Under the pool lock: takes an unpinned dirty tile off its cell for a
+    // save outside the lock (the tile pinned, the cell marked as writing);
+    // false when the tile is in use or its cell busy.
+    bool BeginSave(ITile* tile);
+    // Under the pool lock, after BeginSave and the save: a tile that was
+    // saved and is to be released becomes free and stays pinned for the
+    // caller; any other goes back to its cell (still dirty when its save
+    // failed) unpinned. The cell's mark is cleared either way.
+    void EndSave(ITile* tile, bool saved, bool release);
+    // Saves a dirty tile of a cell outside the pool lock, without releasing
+    // it; true when it was saved or needed no save. Asks the host for slots
+    // when the file cannot grow.
+    bool SaveAttached(ITileControl* control);
 
     // The swap file's full path ("" before it exists), and whether the path
     // still names the file this manager created.
@@ -130,21 +190,8 @@ public:
     // created; true when it was removed.
     bool RemoveOwnSwapFile();
 
-    // Measures a tile's data bounds into its control when it is saved; set by
-    // the picture database layer (null: the bounds are left alone).
-    static void (*tile_bounds_proc)(ITile* tile);
-
-    // The singleton if it exists; never creates it.
-    static ITileManager* existing() { return __atomic_load_n(&m_instance, __ATOMIC_ACQUIRE); }
-
-    // The budget in tiles, and its replacement (the pool shrinks to it as
-    // tiles are asked for); the memory percentage it was computed from.
-    unsigned int GetMaxTiles() const { return max_tiles; }
-    void SetMaxTiles(unsigned int tiles) { max_tiles = tiles; }
-    int GetMemoryPercent() const { return memory_percent; }
-
-    // What the swap file's bookkeeping holds, for the memory dialog and checks:
-    // slots in the file, bytes per slot, the slot map's size and one entry.
+    // What the swap file's bookkeeping holds, for checks: slots in the file,
+    // bytes per slot, the slot map's size and one entry.
     long long SlotCount() const { return slot_count; }
     long long SlotSize() const { return slot_size; }
     long long SlotMapCapacity() const { return slot_map_capacity; }
@@ -159,21 +206,19 @@ public:
     queue* LRUQueueHead() { return &lru_queue; }
     std::vector<ITile*> ConstTiles();
 
-private:
-    ITileManager();
-    ~ITileManager() override;
-
     void ComputeBudget();
     void DrainLRUQueue();
-    ITile* FirstEvictable();
-    // Set by get_free_tile under the tilesPool section: its last choice passed
-    // over a tile that was evictable but for its pins.
-    bool passed_pinned = false;
+    // The first evictable tile of the list; *passedPinned tells whether a
+    // tile evictable but for its pins was passed over.
+    ITile* FirstEvictable(bool* passedPinned);
     void LinkAtTail(ITile* tile);
     bool OpenTempFileLocked();
     // Makes the swap file if needed and connects the disk client to it.
     bool ConnectSwapClient();
     bool ExpandTempFileLocked(long long last);
+    // A free slot for the control, growing the file when none is free; false
+    // when the file can neither be opened nor grown.
+    bool TakeSlot(ITileControl* control);
 
     static ITileManager* m_instance;
 

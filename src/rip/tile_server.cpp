@@ -135,6 +135,7 @@ bool TileServerController::disconnect() {
 }
 
 bool TileServerController::sendTile(unsigned int* buffer, unsigned long long position) {
+    if (mWriteGate && !mWriteGate(position)) return false;
     return pClient ? pClient->sendTile(buffer, position) : false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <shared_mutex>
 #include <string>
 
@@ -61,10 +62,18 @@ public:
     bool resizeFile(unsigned long long size);
     void killTile(unsigned long long position);
 
+    // A check run before every tile write, the seam through which tests slow
+    // writes down or make them fail: the write goes ahead only when it
+    // answers true. Set while no transfer runs; none by default.
+    using WriteGate = std::function<bool(unsigned long long position)>;
+    void SetWriteGate(WriteGate gate) { mWriteGate = std::move(gate); }
+
     static TileServerController* pInstance;
 
 private:
     TileServerController() = default;
+
+    WriteGate mWriteGate;
 };
 
 // The process-wide client; null when there is none.

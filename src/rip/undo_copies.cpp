@@ -29,6 +29,8 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int
     if (alias) {
         parent = undo;
         const long long cells = (long long)(bottom - top + 1) * (right - left + 1);
+        // Written ahead in slot order; a tile this leaves dirty is written
+        // (and its failure reported) by the aliasing below.
         if ((long long)manager->get_n_tiles() < 3 * cells) flush_database();
     }
     undo->child = this;
@@ -115,6 +117,8 @@ int IPictureDatabase::cleanup_aliased_pdb() {
             ++notAliased;
         }
     }
+    // Written ahead so that later loads evict clean tiles; a tile this leaves
+    // dirty stays in memory and is written when it is evicted.
     if ((long long)ITileManager::instance()->get_n_tiles() < 2LL * notAliased) live->flush_database();
     return failures;
 }

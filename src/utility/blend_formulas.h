@@ -1,6 +1,6 @@
 // The per-channel formulas of the blend modes, written once for every compositing path: the
-// scan-line kernels (utility/composite_methods.h) and the layer composite methods
-// (rip/combine_*.cpp) both instantiate these. Where the two paths round differently, the
+// scan-line kernels (utility/composite_methods.h), the layer composite methods
+// (rip/combine_*.cpp) and the dab kernels (brush/kernels) all instantiate these. Where the two paths round differently, the
 // rounding is a named choice. Each formula takes and returns channel values 0-255 and forms
 // both sides of a two-sided rule before selecting one, so that loops over pixels vectorise.
 #pragma once
@@ -59,6 +59,52 @@ constexpr int darken(int d, int s) {
 
 constexpr int lighten(int d, int s) {
     return d > s ? d : s;
+}
+
+// Difference: the distance between a destination channel d and a source channel v already
+// scaled by the weight (scale_channel), as the unsigned channel value.
+constexpr uint32_t difference(int d, int v) {
+    return uint32_t(v > d ? v - d : d - v);
+}
+
+// How a weight scales a source channel.
+enum class WeightScaling {
+    shift_by_65536, // (c * w + 0x8000) >> 16 with w = 0x10000 for 1.0 (the scan-line kernels)
+    nearest_65535,  // (c * w + 32767) / 65535 with w = 0xFFFF for 1.0 (the layer composite methods)
+};
+
+template <WeightScaling R> constexpr int scale_channel(int c, int w) {
+    if constexpr (R == WeightScaling::shift_by_65536)
+        return (c * w + 0x8000) >> 16;
+    else
+        return int((uint32_t(c) * uint32_t(w) + 32767u) / 65535u);
+}
+
+// Z-buffer: brightness (30 R + 59 G + 11 B) is depth, in the caller's channel type (int or
+// uint32_t). The source is in front only where its depth is greater (written as a plain > at
+// each use, where the compiler vectorises the choice); equal depth keeps the destination.
+template <class T> constexpr T zbuffer_depth(T r, T g, T b) {
+    return 30 * r + 59 * g + 11 * b;
+}
+
+// Reverse out: the complement of the destination; the source's colour plays no part. The word
+// form complements every byte, the mask byte included.
+template <class T> constexpr T reverse_out(T d) {
+    return T(255) - d;
+}
+
+constexpr uint32_t reverse_out_word(uint32_t d) {
+    return ~d;
+}
+
+// The paper grain's weight on a dab: grain (0x10000 = full) times how far the paper byte lies
+// below a peak (255), taken off 255. A peak of the paper keeps the whole dab.
+constexpr uint32_t grain_loss(uint32_t grain, uint32_t paper) {
+    return (grain * (255u - paper)) >> 16;
+}
+
+constexpr uint32_t grain_weight(uint32_t grain, uint32_t paper) {
+    return 255u - grain_loss(grain, paper);
 }
 
 // The recombinations of hue, saturation and brightness: bytes of the HSB words (hue << 24 |

@@ -85,16 +85,16 @@ struct Pseudocolor {
 // The complement of the whole destination word, mask byte included; S is not read.
 struct ReverseOut {
     static bool blend(CPixel d, CPixel, CPixel& p) {
-        p = ~d.value;
+        p = blend_formula::reverse_out_word(d.value);
         return true;
     }
 };
 
-// S where it is brighter (30 R + 59 G + 11 B) than D; equal brightness keeps D.
+// S where it is brighter (blend_formula::zbuffer_depth) than D; equal brightness keeps D.
 struct ZBuffer {
     static bool blend(CPixel d, CPixel s, CPixel& p) {
-        int bs = 30 * int(s.red()) + 59 * int(s.green()) + 11 * int(s.blue());
-        int bd = 30 * int(d.red()) + 59 * int(d.green()) + 11 * int(d.blue());
+        int bs = blend_formula::zbuffer_depth(int(s.red()), int(s.green()), int(s.blue()));
+        int bd = blend_formula::zbuffer_depth(int(d.red()), int(d.green()), int(d.blue()));
         p = s;
         return bs > bd;
     }
@@ -278,9 +278,8 @@ struct DifferenceRule {
         uint32_t out = d.value & 0xFF000000u;
         for (int shift = 0; shift <= 16; shift += 8) {
             int cd = int((d.value >> shift) & 0xFF), cs = int((s.value >> shift) & 0xFF);
-            int v = (cs * w + 0x8000) >> 16;
-            int diff = v > cd ? v - cd : cd - v;
-            out |= uint32_t(diff & 0xFF) << shift;
+            int v = blend_formula::scale_channel<blend_formula::WeightScaling::shift_by_65536>(cs, w);
+            out |= (blend_formula::difference(cd, v) & 0xFFu) << shift;
         }
         d = out;
     }

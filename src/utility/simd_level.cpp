@@ -1,4 +1,5 @@
-// Processor detection for the kernels' instruction-set forms.
+// The program's one processor detection: the processor's feature report and the kernels'
+// instruction-set forms chosen from it.
 #include "utility/simd_level.h"
 
 #include <atomic>
@@ -11,38 +12,55 @@
 namespace simd {
 namespace {
 
-#if defined(ORVELLA_X86_64)
-// XCR0 through xgetbv; only called where cpuid reports OSXSAVE.
-unsigned long long read_xcr0() {
-    unsigned int eax, edx;
-    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-    return (static_cast<unsigned long long>(edx) << 32) | eax;
-}
-#endif
-
-Level detect() {
+processor_report read_processor_report() {
+    processor_report r;
 #if defined(ORVELLA_X86_64)
     unsigned int eax, ebx, ecx, edx;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return Level::sse2;
-    const bool osxsave = (ecx & (1u << 27)) != 0;
-    const bool avx = (ecx & (1u << 28)) != 0;
-    if (!osxsave || !avx) return Level::sse2;
-    // The operating system must save and restore the XMM and YMM state.
-    if ((read_xcr0() & 0x6) != 0x6) return Level::sse2;
-    if (__get_cpuid_max(0, nullptr) < 7) return Level::sse2;
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    const bool avx2 = (ebx & (1u << 5)) != 0;
-    return avx2 ? Level::avx2 : Level::sse2;
-#else
-    // Elsewhere the vector form is whatever the compiler's baseline vectorises to.
-    return Level::sse2;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return r;
+    r.osxsave = (ecx & (1u << 27)) != 0;
+    r.avx = (ecx & (1u << 28)) != 0;
+    if (r.osxsave) {
+        // XCR0 through xgetbv; only read where cpuid reports OSXSAVE.
+        unsigned int lo, hi;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        r.xcr0 = (uint64_t(hi) << 32) | lo;
+    }
+    if (__get_cpuid_max(0, nullptr) >= 7) {
+        __cpuid_count(7, 0, eax, ebx, ecx, edx);
+        r.avx2 = (ebx & (1u << 5)) != 0;
+    }
 #endif
+    return r;
 }
 
-const Level kDetected = detect();
+// The operating system saves the XMM and YMM registers.
+bool os_saves_ymm(const processor_report& r) {
+    return r.osxsave && (r.xcr0 & 0x6) == 0x6;
+}
+
+const Level kDetected = level_for(current_processor_report());
 std::atomic<int> g_active{int(kDetected)};
 
 } // namespace
+
+const processor_report& current_processor_report() {
+    static const processor_report report = read_processor_report();
+    return report;
+}
+
+bool avx_usable(const processor_report& r) {
+    return r.avx && os_saves_ymm(r);
+}
+
+bool avx2_usable(const processor_report& r) {
+    return r.avx2 && os_saves_ymm(r);
+}
+
+Level level_for(const processor_report& r) {
+    // Elsewhere than x86-64 the report is empty and the vector form is whatever the compiler's
+    // baseline vectorises to.
+    return avx_usable(r) && avx2_usable(r) ? Level::avx2 : Level::sse2;
+}
 
 Level detected_level() {
     return kDetected;

@@ -8,13 +8,35 @@
 // saved-state mask (xgetbv).
 #pragma once
 
+#include <cstdint>
+
 namespace simd {
+
+// The processor's feature report, read once per process (cpuid and xgetbv on x86-64; all false
+// elsewhere). The one processor detection of the program: the kernels' forms below and the
+// brush engine's processor support are both answered from it.
+struct processor_report {
+    bool osxsave = false; // the operating system uses xsave (xgetbv may be read)
+    bool avx = false;     // the processor has AVX
+    bool avx2 = false;    // the processor has AVX2
+    uint64_t xcr0 = 0;    // the extended state the operating system saves
+};
+
+const processor_report& current_processor_report();
+// Whether AVX, and AVX2, code may run: the processor reports the instructions and the operating
+// system saves the XMM and YMM state.
+bool avx_usable(const processor_report& report);
+bool avx2_usable(const processor_report& report);
 
 enum class Level : int {
     scalar = 0,
     sse2 = 1,
     avx2 = 2,
 };
+
+// The widest form a processor of this report can run: avx2 where both AVX and AVX2 are usable,
+// else the baseline.
+Level level_for(const processor_report& report);
 
 // The widest form this processor and operating system can run.
 Level detected_level();

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <vector>
+#include "support/test_support.h"
 
 namespace app_test {
 namespace {
@@ -67,8 +68,8 @@ struct KeyCounter : IEventTargets {
 
 TEST(ApplicationObject, EachKeyEventIsHandledOnce) {
     KeyCounter keys;
-    Registered<IEventTargets>::set(&keys);
     {
+        orvella_test::ScopedSlot<Registered<IEventTargets>> targets(&keys);
         ZelvApplication application;
         KeyEventInput input;
         input.characters = u"x";
@@ -81,7 +82,6 @@ TEST(ApplicationObject, EachKeyEventIsHandledOnce) {
         application.keyDown(input, 12.0);
         EXPECT_EQ(application.lastMenuActionTimestamp(), 12.0);
     }
-    Registered<IEventTargets>::set(nullptr);
     EXPECT_EQ(keys.messages, (std::vector<UInt32>{'x', 'y'}));
     EXPECT_EQ(keys.characters, (std::vector<uint16_t>{u'x', u'y'}));
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include "support/test_support.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct ScrollbarDisplays : App::IDisplays {
 TEST(AppServices, OneInstanceServesEveryView) {
     App::AppServicesImpl* services = App::AppServicesImpl::instance();
     EXPECT_EQ(services, App::AppServicesImpl::instance());
+    orvella_test::AtScopeExit unregister([] { Framework::RegisterAppServices(nullptr); });
     App::InstallAppServices();
     Framework::ICombinedServices* combined = services;
     EXPECT_EQ(_AppServices(), combined);
@@ -33,6 +35,7 @@ TEST(AppServices, OneInstanceServesEveryView) {
 }
 
 TEST(AppServices, FeatureQuestionsReachTheFeatureSet) {
+    orvella_test::AtScopeExit unregister([] { Framework::RegisterAppServices(nullptr); });
     App::InstallAppServices();
     std::set<std::string> names;
     staticFeaturesInitialize(names);
@@ -41,7 +44,6 @@ TEST(AppServices, FeatureQuestionsReachTheFeatureSet) {
     EXPECT_FALSE(_AppServices()->FeatureEnabled("Chromeless-Mode"));
     Feature::Finalize();
     EXPECT_FALSE(_AppServices()->FeatureEnabled("Scripting"));
-    Framework::RegisterAppServices(nullptr);
 }
 
 TEST(AppServices, ScrollBarsComeOffOnlyWhenShown) {
@@ -54,9 +56,10 @@ TEST(AppServices, ScrollBarsComeOffOnlyWhenShown) {
     EXPECT_EQ(rect.height, 600);
 
     ScrollbarDisplays displays;
-    Registered<App::IDisplays>::set(&displays);
-    services->adjustRectForScrollBars(rect);
-    Registered<App::IDisplays>::set(nullptr);
+    {
+        orvella_test::ScopedSlot<Registered<App::IDisplays>> shown(&displays);
+        services->adjustRectForScrollBars(rect);
+    }
     EXPECT_EQ(rect.width, 800 - App::kScrollBarWidth);
     EXPECT_EQ(rect.height, 600 - App::kScrollBarWidth);
 

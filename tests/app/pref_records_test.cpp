@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include "support/test_support.h"
 
 namespace app_test {
 namespace {
@@ -80,9 +81,10 @@ TEST_F(PrefRecords, ContentNamesAreCutToTheirField) {
             return s;
         }
     } names;
-    Registered<IContentDefaults>::set(&names);
-    const std::vector<uint8_t> d = DefaultPrefsRecord();
-    Registered<IContentDefaults>::set(nullptr);
+    const std::vector<uint8_t> d = [&] {
+        orvella_test::ScopedSlot<Registered<IContentDefaults>> defaults(&names);
+        return DefaultPrefsRecord();
+    }();
     for (std::size_t offset : {4, 388, 452, 516, 580}) {
         EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(d.data() + offset)), 62u) << offset;
         EXPECT_EQ(d[offset + 63], 0) << offset;
@@ -209,6 +211,10 @@ TEST_F(PrefRecords, UndoLevelIsReadBackOr32) {
 // lower value drops the oldest steps of the open document at once.
 TEST_F(PrefRecords, DialogUndoLevelsAreTheDocumentLimit) {
     const int16_t saved = max_undo_vector[0];
+    orvella_test::AtScopeExit restore([saved] {
+        PrefsDialog::RegisterPrefsDialogHost(nullptr);
+        max_undo_vector[0] = saved;
+    });
     RegisterAppPrefsDialogHost();
     max_undo_vector[0] = 8;
     canvas* doc = make_picture(16, 16, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
@@ -225,19 +231,17 @@ TEST_F(PrefRecords, DialogUndoLevelsAreTheDocumentLimit) {
     doc->dispose_undo_redo();
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
-    PrefsDialog::RegisterPrefsDialogHost(nullptr);
-    max_undo_vector[0] = saved;
 }
 
 // The edit menu's Undo item takes its caption from the menu strings.
 TEST_F(PrefRecords, UndoItemCaptionComesFromTheMenuStrings) {
+    orvella_test::AtScopeExit unregister([] { Registered<IUIItemStrings>::set(nullptr); });
     RegisterUIItemStrings();
     std::wstring text, expected;
     EXPECT_FALSE(undo_menu_text(nullptr, false, text));
     GetUIItemString("UndoPaste|Cannot_Undo", expected);
     EXPECT_EQ(text, expected);
     EXPECT_FALSE(text.empty());
-    Registered<IUIItemStrings>::set(nullptr);
 }
 
 // A settings file that is not a store: the program starts on the defaults,

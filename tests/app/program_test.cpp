@@ -630,7 +630,8 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
     RecordingFramework::ends = 0;
     UXBridge::SetEntryPoints(&RecordingFramework::Create, &RecordingFramework::End);
     Registered<IStartupSubsystems>::set(&framework);
-    Registered<IEventTargets>::set(&framework);
+    orvella_test::ScopedSlot<Registered<IEventTargets>> targets(&framework);
+    orvella_test::AtScopeExit entryPoints([] { UXBridge::SetEntryPoints(nullptr, nullptr); });
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     EXPECT_EQ(RecordingFramework::services, _AppServices());
@@ -663,8 +664,6 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
     shell.reset();
     EXPECT_EQ(RecordingFramework::ends, 1);
     EXPECT_EQ(UXBridge::sInstance, nullptr);
-    UXBridge::SetEntryPoints(nullptr, nullptr);
-    Registered<IEventTargets>::set(nullptr);
     prefs[kPrefsShowWelcome] = 0;
 }
 

@@ -16,7 +16,7 @@
 #include "brush/media/aa_line.h"
 #include "brush/media/aa_line_mix.h"
 #include "brush/media/wc_line_ops.h"
-#include "media_golden.h"
+#include "support/golden_image.h"
 #include "picture/undo_fixture.h"
 #include "utility/color_mix.h"
 #include "utility/random.h"
@@ -497,7 +497,7 @@ TEST_F(AALineTest, AFanOfLinesMatchesItsGoldenImage) {
         line.PictureLineTo(32.25f, 31.75f, 1, 0x00200000, x1, y1, w1, 0x0000C0FF, changed, i % 2 ? kBlendBuildUp : kBlendCover,
                            false, false, false);
     }
-    media_golden::check("aa_line_fan", 64, 64, Pixels(c));
+    EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/aa_line_fan"), Pixels(c), 64, 64));
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "brush/media/bristle_brush.h"
 #include "picture/undo_fixture.h"
 #include "utility/random.h"
+#include "support/golden_image.h"
 
 namespace bristle_testing {
 
@@ -30,88 +31,11 @@ inline Image ReadAll(picture* p) {
     return img;
 }
 
-// ---- PNG of stored (uncompressed) deflate blocks -----------------------------
-
-inline uint32_t Crc(const uint8_t* d, size_t n, uint32_t c = 0xFFFFFFFFu) {
-    for (size_t i = 0; i < n; ++i) {
-        c ^= d[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c;
-}
-
-inline void Put32(std::vector<uint8_t>& o, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) o.push_back(uint8_t(v >> s));
-}
-
-inline void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    Put32(out, uint32_t(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    Put32(out, Crc(body.data(), body.size()) ^ 0xFFFFFFFFu);
-}
-
-// RGB rows of the picture's pixels (the top byte is not kept).
-inline std::vector<uint8_t> RawRows(const Image& img, int w, int h) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = img[size_t(y) * size_t(w) + size_t(x)];
-            raw.push_back(uint8_t(v >> 16));
-            raw.push_back(uint8_t(v >> 8));
-            raw.push_back(uint8_t(v));
-        }
-    }
-    return raw;
-}
-
-inline std::vector<uint8_t> EncodePng(const Image& img, int w, int h) {
-    const std::vector<uint8_t> raw = RawRows(img, w, h);
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size() || at == 0;) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.push_back(uint8_t(n));
-        z.push_back(uint8_t(n >> 8));
-        z.push_back(uint8_t(~n));
-        z.push_back(uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-        at += n;
-        if (n == 0) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    Put32(z, (b << 16) | a);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> ihdr;
-    Put32(ihdr, uint32_t(w));
-    Put32(ihdr, uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    Chunk(out, "IHDR", ihdr);
-    Chunk(out, "IDAT", z);
-    Chunk(out, "IEND", {});
-    return out;
-}
-
 // Compares the picture with tests/data/media/<name>.png, or writes that file
 // when ORVELLA_UPDATE_GOLDEN=1 is set.
 inline void ExpectGolden(picture* p, const std::string& name) {
-    const std::string path = orvella_test::test_data_path("media/") + name + ".png";
-    const std::vector<uint8_t> png = EncodePng(ReadAll(p), p->width, p->height);
-    const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden image " << path;
-    const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(stored == png) << name << " differs from its golden image";
+    EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/" + name), ReadAll(p), p->width,
+                                                 p->height));
 }
 
 // ---- the fixture -------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/liquid_ink.h"
-#include "media_golden.h"
+#include "support/golden_image.h"
 #include "picture/undo_fixture.h"
 #include "utility/random.h"
 #include "utility/small_routines.h"
@@ -349,8 +349,8 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
         const unsigned g = unsigned(std::clamp((h + 0.5f) * 200.0f, 0.0f, 255.0f));
         heights[i] = (g << 16) | (g << 8) | g;
     }
-    media_golden::check("liquid_ink_height", 64, 64, heights);
-    media_golden::check("liquid_ink_colour", 64, 64, one.second);
+    EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/liquid_ink_height"), heights, 64, 64));
+    EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/liquid_ink_colour"), one.second, 64, 64));
 }
 
 } // namespace liquid_ink_tests

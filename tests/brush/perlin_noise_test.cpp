@@ -89,10 +89,15 @@ TEST(PerlinNoise, ContinuousAcrossCellFacesAndBounded) {
 TEST(PerlinNoise, HugeAndNonFiniteCoordinatesStayInTheTables) {
     const float odd[] = {3.0e9f, -3.0e9f, 1.0e30f, INFINITY, -INFINITY, NAN};
     for (float v : odd) {
-        (void)PerlinNoise::Noise(v, 0.5f, 0.5f);
-        (void)PerlinNoise::Noise(0.5f, v);
-        (void)SimplexNoise::Noise(v, v, 0.25f);
-        (void)SimplexNoise::Noise(0.25f, v);
+        const float values[] = {PerlinNoise::Noise(v, 0.5f, 0.5f), PerlinNoise::Noise(0.5f, v),
+                                SimplexNoise::Noise(v, v, 0.25f), SimplexNoise::Noise(0.25f, v)};
+        // A finite coordinate gives a noise value in the usual range; any
+        // coordinate reads only inside the tables (the sanitizers check).
+        if (std::isfinite(v))
+            for (float n : values) {
+                EXPECT_TRUE(std::isfinite(n)) << v;
+                EXPECT_LE(std::fabs(n), 1.0f) << v;
+            }
     }
 }
 

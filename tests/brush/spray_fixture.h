@@ -3,8 +3,6 @@
 // media tool, for the airbrush and spatter tests.
 #pragma once
 
-#include "support/test_support.h"
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "brush/media/airbrush_common.h"
 #include "brush/media/spatter_slots.h"
 #include "picture/undo_fixture.h"
+#include "support/golden_image.h"
 
 class SprayBrushHost : public IBrushHost {
 public:
@@ -144,36 +143,10 @@ protected:
     // Golden images of small strokes live in tests/data/media; they are
     // written when ORVELLA_UPDATE_GOLDEN=1 and compared otherwise.
     static void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h) {
-        const std::string path = orvella_test::test_data_path("media/") + name + ".png";
-        std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            rgb[3 * i] = uint8_t(pixels[i] >> 16);
-            rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
-            rgb[3 * i + 2] = uint8_t(pixels[i]);
-        }
-        if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            png_image image{};
-            image.version = PNG_IMAGE_VERSION;
-            image.width = png_uint_32(w);
-            image.height = png_uint_32(h);
-            image.format = PNG_FORMAT_RGB;
-            ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr), 0) << path;
-            return;
-        }
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << "missing golden image " << path;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> golden(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, golden.data(), 0, nullptr));
-        ASSERT_EQ(int(image.width), w);
-        ASSERT_EQ(int(image.height), h);
-        int differing = 0;
-        for (size_t i = 0; i < golden.size(); ++i)
-            // One step of floating-point slack between compilers.
-            if (std::abs(int(golden[i]) - int(rgb[i])) > 1) ++differing;
-        EXPECT_EQ(differing, 0) << name;
+        // One step of floating-point slack between compilers.
+        constexpr int kTolerance = 1;
+        EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/" + name), pixels, w, h,
+                                                     kTolerance));
     }
 
     SprayBrushHost host;

@@ -21,7 +21,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/kernels/span_procs.h"
 #include "brush/media/digital_wet.h"
-#include "media_golden.h"
+#include "support/golden_image.h"
 #include "picture/canvas_transforms.h"
 #include "picture/display_services.h"
 
@@ -205,9 +205,9 @@ TEST_F(WetMediaTest, StrokesDiffuseAndDryToTheirGoldenImagesOnAnyThreadCount) {
             layeredFirst = layered;
             diffusedFirst = diffused;
             driedFirst = dried;
-            media_golden::check("digital_wet_strokes", c->width, c->height, wet);
-            media_golden::check("digital_wet_layer_composite", c->width, c->height, layered);
-            media_golden::check("digital_wet_diffused", c->width, c->height, diffused);
+            EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/digital_wet_strokes"), wet, c->width, c->height));
+            EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/digital_wet_layer_composite"), layered, c->width, c->height));
+            EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("media/digital_wet_diffused"), diffused, c->width, c->height));
         } else {
             EXPECT_TRUE(wet == wetFirst);
             EXPECT_TRUE(layered == layeredFirst);

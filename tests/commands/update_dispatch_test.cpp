@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/test_support.h"
 
 using Zantiq::Orvella::DispatchCache;
 using Zantiq::Orvella::DataBinding::IPaletteObject;
@@ -253,7 +254,7 @@ TEST_F(UpdateDispatch, ProxiesStartFromTheCacheAndReceivePushes) {
     namespace DB = Zantiq::Orvella::DataBinding;
     // A proxy data source for a category never pushed starts enabled; one for
     // a bool category starts from the cached value and follows later pushes.
-    DB::RegisterCommandServices(&Commands::DispatchServices());
+    orvella_test::ScopedRegistration restoreCommandServices(DB::RegisterCommandServices, &Commands::DispatchServices());
     update_bool_dispatcher(80, true, false);
     EXPECT_TRUE(DB::CommandServices()->getBoolValue(80));
     EXPECT_FALSE(DB::CommandServices()->hasEnableValue(81));
@@ -266,7 +267,6 @@ TEST_F(UpdateDispatch, ProxiesStartFromTheCacheAndReceivePushes) {
     registered.emplace_back(83, &a);
     update_short_dispatcher(83, 2, false);
     EXPECT_EQ(journal, std::vector<std::string>{"a:SetShort(2,f)"});
-    DB::RegisterCommandServices(nullptr);
 }
 
 } // namespace

@@ -477,7 +477,7 @@ TEST(DataFormatterLocale, PlainNumbersCarryNoGroupingEvenUnderAGroupingGlobalLoc
 
 TEST(DataFormatterLocale, HelperLocalesPunctuation) {
     Testing::FixedNumberFormat user;
-    RegisterUserNumberFormat(&user);
+    orvella_test::ScopedRegistration restoreUserNumberFormat(RegisterUserNumberFormat, &user);
     const auto punct = [](const std::locale& l) -> const std::numpunct<wchar_t>& {
         return std::use_facet<std::numpunct<wchar_t>>(l);
     };

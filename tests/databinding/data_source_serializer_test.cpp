@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include "support/test_support.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace {
@@ -202,7 +203,7 @@ public:
 
 TEST_F(Serializer, ValidateKeepsOnlyATrueAnswer) {
     CountingValidation services;
-    Framework::RegisterAppServices(&services);
+    orvella_test::ScopedRegistration restoreServices(Framework::RegisterAppServices, &services);
     EXPECT_FALSE(DataSourceSerializer::Validate());
     EXPECT_FALSE(DataSourceSerializer::Validate());
     EXPECT_EQ(services.asked, 2);

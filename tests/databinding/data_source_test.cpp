@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include "support/test_support.h"
 
 namespace Zantiq::Orvella::DataBinding {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(NamedDataSource, NothingIsStoredWhileThePreferenceStoreIsUnusable) {
         bool validateUserPrefs() override { return false; }
     } services;
     writeFile(prefsPath(), prefsDocument({{"locked", "4"}}));
-    Framework::RegisterAppServices(&services);
+    orvella_test::ScopedRegistration restoreServices(Framework::RegisterAppServices, &services);
     {
         DataSource<int> locked("locked", 9, true);
         DataSource<int> fresh("fresh", 9, true);

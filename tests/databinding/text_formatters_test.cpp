@@ -181,14 +181,13 @@ TEST(PathDataFormatterText, NewFormatterWritesTheEmptyPath) {
 
 TEST(PathDataFormatterText, ShowsTheDisplayFormButKeepsTheRealPath) {
     UpperCaseDisplay display;
-    RegisterPathDisplayServices(&display);
+    orvella_test::ScopedRegistration restorePathDisplayServices(RegisterPathDisplayServices, &display);
     PathDataFormatter f;
     TypedDataSource<TKvoStringUTF8> source{TKvoStringUTF8(std::string("/tmp/Cat.png"))};
     EXPECT_EQ(f.represent(&source, nullptr), L"/TMP/CAT.PNG");
     TypedDataSource<std::wstring> out;
     f.parse(L"/TMP/CAT.PNG", &out);
     EXPECT_EQ(out.getValue(), L"/tmp/Cat.png");
-    RegisterPathDisplayServices(nullptr);
 }
 
 TEST(PathDisplayServicesDefault, ExistingPathsLoseTheTrailingSeparatorOthersStay) {

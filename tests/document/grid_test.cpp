@@ -12,6 +12,7 @@
 #include "document/grid.h"
 #include "platform/classic/memory.h"
 #include "resources/preset_records.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ public:
 
 TEST_F(GridTest, SettingsKeptInThePresetStoreUnderCurrentGrid) {
     MemoryStore store;
-    fw::RegisterPresetRecordStore(&store);
+    orvella_test::ScopedRegistration restorePresetRecordStore(fw::RegisterPresetRecordStore, &store);
     EXPECT_EQ(restore_grid_settings(), guide_record_status::unknown_type); // nothing saved yet
 
     global_grid_data().h_spacing = 33.0f;
@@ -234,7 +235,6 @@ TEST_F(GridTest, SettingsKeptInThePresetStoreUnderCurrentGrid) {
     global_grid_data().h_spacing = 5.0f;
     EXPECT_EQ(restore_grid_settings(), guide_record_status::wrong_length);
     EXPECT_EQ(global_grid_read().h_spacing, 5.0f);
-    fw::RegisterPresetRecordStore(nullptr);
 }
 
 } // namespace

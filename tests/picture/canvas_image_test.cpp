@@ -4,8 +4,6 @@
 // of the impasto pass.
 #include "support/test_support.h"
 #include <gtest/gtest.h>
-#include <omp.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +23,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
 #include "utility/color_mix.h"
+#include "support/golden_image.h"
 
 namespace {
 
@@ -77,55 +76,12 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-// PNG files of 24-bit view pixels.
-bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        rgb[3 * i] = uint8_t(pixels[i] >> 16);
-        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
-        rgb[3 * i + 2] = uint8_t(pixels[i]);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-}
-
-bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    w = int(image.width);
-    h = int(image.height);
-    pixels.assign(size_t(w) * h, 0);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    return true;
-}
-
 // Golden images live in tests/data/display; ORVELLA_UPDATE_GOLDEN=1 writes them.
 void ExpectGolden(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h) {
-    const std::string path = orvella_test::test_data_path("display/") + name + ".png";
-    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(WritePng(path, pixels, w, h)) << path;
-        return;
-    }
-    std::vector<uint32_t> golden;
-    int gw = 0, gh = 0;
-    ASSERT_TRUE(ReadPng(path, golden, gw, gh)) << "missing golden image " << path;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int differing = 0;
-    for (size_t i = 0; i < golden.size(); ++i)
-        // One step of floating-point slack between compilers.
-        if (!Near(golden[i], pixels[i] & 0xFFFFFF, 1)) ++differing;
-    EXPECT_EQ(differing, 0) << name;
+    // One step of floating-point slack between compilers.
+    constexpr int kTolerance = 1;
+    EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("display/" + name), pixels, w, h,
+                                                 kTolerance));
 }
 
 // The display services a test sets: the channels and the lighting record.

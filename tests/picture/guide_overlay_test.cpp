@@ -12,6 +12,7 @@
 #include "picture/guide_overlay.h"
 #include "picture_fixture.h"
 #include "platform/image/image_buffer.h"
+#include "support/golden_image.h"
 
 namespace guide_overlay_test {
 
@@ -221,6 +222,18 @@ TEST_F(GuideOverlayTest, PerspectiveGridFillsInItsRecordOnce) {
     EXPECT_EQ(g.vanish.h, 30);
 }
 
+// Records every line a drawer hands its procedure.
+struct RecordedLine {
+    int32_t p1[2], p2[2];
+    uint32_t colour;
+    int32_t width;
+};
+std::vector<RecordedLine> g_recorded;
+void RecordLine(guide_draw_context&, const int32_t* p1, const int32_t* p2, uint32_t colour,
+                int32_t width) {
+    g_recorded.push_back({{p1[0], p1[1]}, {p2[0], p2[1]}, colour, width});
+}
+
 TEST_F(GuideOverlayTest, PerspectiveGridOnDegenerateCanvasesDrawsNoRows) {
     grid_record& g = global_grid_data();
     g.perspective_on = true;
@@ -232,10 +245,27 @@ TEST_F(GuideOverlayTest, PerspectiveGridOnDegenerateCanvasesDrawsNoRows) {
         int16_t spacing;
     };
     for (const Case& c : {Case{5, 100, 10}, Case{100, 1, 10}, Case{100, 100, -10}}) {
+        SCOPED_TRACE(testing::Message() << c.height << " x " << c.width << " spacing " << c.spacing);
         SetView(doc, c.height, c.width, 100.0);
+        guide_draw_context context{&doc, nullptr, 0, 0, int16_t(c.height), int16_t(c.width), nullptr};
+        const Rect P{0, 0, int16_t(c.height), int16_t(c.width)};
+        // Without the horizon nothing is left to draw: no floor row, no wall column.
+        g.horizon_visible = false;
         g.perspective_reset = true;
         g.perspective_spacing = c.spacing;
+        g_recorded.clear();
+        enumerate_perspective_grid_lines(doc, context, P, RecordLine);
+        EXPECT_TRUE(g_recorded.empty());
+        // With it, the horizon and its mark.
+        g.horizon_visible = true;
+        g_recorded.clear();
+        enumerate_perspective_grid_lines(doc, context, P, RecordLine);
+        EXPECT_EQ(g_recorded.size(), 2u);
+        for (const RecordedLine& l : g_recorded) EXPECT_EQ(l.p1[1], Fix(g.vanish.v));
+        // The whole overlay draws the same without failing.
+        g.perspective_reset = true;
         Render(c.width, c.height);
+        EXPECT_EQ(g.perspective_spacing, c.spacing);
     }
 }
 
@@ -282,18 +312,6 @@ TEST_F(GuideOverlayTest, HiddenDocumentGuidesStillLeaveTheGrid) {
     EXPECT_NE(px[10 * 40 + 5], kWhite);
     // Nothing green: no pixel keeps its green while losing blue.
     for (uint32_t p : px) EXPECT_FALSE((p & 0x00FF00) == 0x00FF00 && (p & 0xFF) != 0xFF) << std::hex << p;
-}
-
-// Records every line a drawer hands its procedure.
-struct RecordedLine {
-    int32_t p1[2], p2[2];
-    uint32_t colour;
-    int32_t width;
-};
-std::vector<RecordedLine> g_recorded;
-void RecordLine(guide_draw_context&, const int32_t* p1, const int32_t* p2, uint32_t colour,
-                int32_t width) {
-    g_recorded.push_back({{p1[0], p1[1]}, {p2[0], p2[1]}, colour, width});
 }
 
 TEST_F(GuideOverlayTest, SecondaryFanStartsAfterThePrimaryLine) {
@@ -404,29 +422,7 @@ TEST_F(GuideOverlayTest, PickedPartsAreHighlightedOnlyWithTheTool) {
 // Golden images: whole overlays over grey, written when
 // ORVELLA_UPDATE_GOLDEN=1, compared otherwise.
 void CompareWithGolden(const std::string& name, const std::vector<uint32_t>& px, int w, int h) {
-    using Zantiq::Orvella::Utility::ImageBuffer;
-    const std::string path = orvella_test::test_data_path("overlay/") + name + ".png";
-    // The view's 0x00RRGGBB as opaque ARGB.
-    std::vector<uint32_t> argb(px.size());
-    for (size_t i = 0; i < px.size(); ++i) argb[i] = 0xFF000000u | (px[i] & 0xFFFFFF);
-    const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ImageBuffer out;
-        const unsigned int mask = 0;
-        out.fromRawPixels(w, h, argb.data(), mask);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(out.saveToPNG(TKvoStringUTF8(path.c_str())));
-        return;
-    }
-    ImageBuffer golden;
-    ASSERT_TRUE(golden.fromFile(TKvoStringUTF8(path.c_str()))) << path;
-    ASSERT_EQ(golden.width, unsigned(w));
-    ASSERT_EQ(golden.height, unsigned(h));
-    std::shared_ptr<unsigned int> stored = golden.getARGBPixels();
-    ASSERT_TRUE(stored);
-    int differing = 0;
-    for (size_t i = 0; i < argb.size(); ++i) differing += stored.get()[i] != argb[i];
-    EXPECT_EQ(differing, 0) << name;
+    EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("overlay/" + name), px, w, h));
 }
 
 TEST_F(GuideOverlayTest, GoldenOverlays) {

@@ -12,6 +12,7 @@
 #include <omp.h>
 #include <optional>
 #include <sys/stat.h>
+#include "support/test_support.h"
 
 namespace orvella_prefs_test {
 namespace {
@@ -230,7 +231,8 @@ std::wstring gConfigFolder;
 
 TEST_F(PerformancePrefsTest, ConfigFolderEditionsKeepTheSettingsInTheWorkspaceConfigFolder) {
     ConfigFolderServices services;
-    Zantiq::Orvella::Framework::RegisterAppServices(&services);
+    orvella_test::ScopedRegistration restoreServices(Zantiq::Orvella::Framework::RegisterAppServices, &services);
+    orvella_test::ScopedRegistration restoreFolder(RegisterWorkspaceConfigFolder, nullptr);
     const std::string folder = mFolder + "/Workspaces Config";
     ASSERT_TRUE(Zantiq::Orvella::Platform::Linux::MakeFolders(folder, 0700));
     gConfigFolder = utf8_to_w(folder);

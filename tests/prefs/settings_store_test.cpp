@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "support/test_support.h"
 
 namespace record_store_test {
 namespace {
@@ -171,7 +172,7 @@ public:
 
 TEST_F(SettingsStoreTest, NoWorkspaceFolderMeansNoStore) {
     NoWorkspace none;
-    Zantiq::Orvella::Prefs::RegisterWorkspaceContent(&none);
+    orvella_test::ScopedRegistration restoreWorkspaceContent(Zantiq::Orvella::Prefs::RegisterWorkspaceContent, &none);
     EXPECT_TRUE(OrvellaSettings::getPathToSettingsFileInUtf8().empty());
     EXPECT_EQ(OrvellaSettings::GetByOstAndId(kZORE, 2), nullptr);
     EXPECT_EQ(OrvellaSettings::GetUniquId(kZORE), 0);

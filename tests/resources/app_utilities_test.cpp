@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "support/test_support.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(AppUtilities, UnitConversions) {
 TEST(AppUtilities, TypedNumbers) {
     RecordingBox box;
     SetNoAlerts(false);
-    RegisterAlertPresenter(&box);
+    orvella_test::ScopedRegistration restoreAlertPresenter(RegisterAlertPresenter, &box);
     struct Case {
         const char* text;
         double min, max;
@@ -116,7 +117,6 @@ TEST(AppUtilities, TypedNumbers) {
     EXPECT_TRUE(GetDoubleFromString(p.b, &out, 0, 10, false));
     EXPECT_DOUBLE_EQ(2.5, out);
     EXPECT_STREQ("2.5", reinterpret_cast<char*>(p.b));
-    RegisterAlertPresenter(nullptr);
 }
 
 TEST(AppUtilities, WindowSizeFromTheRectangleResource) {
@@ -201,7 +201,7 @@ TEST(AppUtilities, BrushStateHelperRecordsAndSelects) {
 
     CBrushStateHelper helper;
     EXPECT_FALSE(helper.setBrush("Pens", "Fine", 4));  // no brush library
-    RegisterBrushSelection(&brushes);
+    orvella_test::ScopedRegistration restoreBrushSelection(RegisterBrushSelection, &brushes);
     EXPECT_TRUE(helper.setBrush("Pens", "Fine", 4));
     EXPECT_EQ((std::vector<unsigned char>{1, 2, 3}), helper.mDefinition);
     EXPECT_EQ(L"Oils", helper.mCategoryKey);
@@ -215,7 +215,6 @@ TEST(AppUtilities, BrushStateHelperRecordsAndSelects) {
     brushes.log.clear();
     EXPECT_TRUE(helper.gotoBrush("Pens", ""));
     EXPECT_EQ((std::vector<std::string>{"goto Pens/"}), brushes.log);
-    RegisterBrushSelection(nullptr);
 }
 
 TEST(AppUtilities, CanvasFiles) {
@@ -237,7 +236,7 @@ TEST(AppUtilities, CanvasFiles) {
         fs::path path;
     } files;
     files.path = file;
-    RegisterCanvasFiles(&files);
+    orvella_test::ScopedRegistration restoreCanvasFiles(RegisterCanvasFiles, &files);
     const canvas& doc = *reinterpret_cast<const canvas*>(&files);  // only passed through
 
     ASSERT_EQ(noErr, getCanvasFSRef(&doc, &ref));

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <vector>
+#include "support/test_support.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST(CommonRoutinesAlerts, ChromelessModeSilencesAlerts) {
     EXPECT_TRUE(NoAlerts());
     SetNoAlerts(false);
     ChromelessServices services;
-    RegisterAppServices(&services);
+    orvella_test::ScopedRegistration restoreAppServices(RegisterAppServices, &services);
     EXPECT_TRUE(NoAlerts());
     RegisterAppServices(nullptr);
     EXPECT_FALSE(NoAlerts());

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "support/test_support.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST_F(PresetRecords, PopupSelection) {
             return true;
         }
     } popups;
-    RegisterPopupControls(&popups);
+    orvella_test::ScopedRegistration restorePopups(RegisterPopupControls, &popups);
     EXPECT_EQ(3, get_cur_menu_selection(12));
     EXPECT_EQ(-1, get_cur_menu_selection(13));
 }

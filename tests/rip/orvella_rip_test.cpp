@@ -21,6 +21,7 @@
 #include <limits>
 #include <vector>
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(RipInstanceTest, ErrorReportInstalledThroughTheStore) {
 }
 
 TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     std::vector<ITileControl> controls(251);
     for (ITileControl& control : controls) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
     TileServerController::getInstance()->disconnect(); // the file cannot grow any more
@@ -111,7 +112,7 @@ TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
     RIP_instance()->SetFreeMemoryRequestCallback([] {
         ++gFreeMemoryAsked;
         if (toRelease == nullptr) return false;
-        ITileManager::instance()->free_tile_in_temp_file(toRelease);
+        TileStoreProbe(ITileManager::instance())->free_tile_in_temp_file(toRelease);
         toRelease = nullptr;
         return true;
     });
@@ -124,7 +125,7 @@ TEST_F(RipInstanceTest, FreeMemoryRequestInstalledThroughTheStore) {
 }
 
 TEST_F(RipInstanceTest, PathCallbackInstalledThroughTheStore) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     // Without a host the buffer stays as it was.
     char* buffer = manager->getSwapFilePath();
     ASSERT_NE(buffer, nullptr);
@@ -170,7 +171,7 @@ TEST_F(RipInstanceTest, InitInstallsDefaultMixTablesAndKeepsTheHosts) {
 
 TEST_F(RipInstanceTest, TileManagerAnswersTheMemoryHook) {
     using Zantiq::Orvella::Utility::RegisteredTileManager;
-    ITileManager* manager = RIP_instance()->GetTileManager();
+    TileStoreProbe manager = RIP_instance()->GetTileManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager, ITileManager::instance());
     EXPECT_EQ(RegisteredTileManager(), manager);
@@ -233,7 +234,7 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
     EXPECT_EQ(IRIP::GetSystemReservedMemory(), 0);
     IRIP::SetPhysicalMemoryUsage(50);
     EXPECT_EQ(IRIP::GetSystemReservedMemory(), 524288000);
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     EXPECT_EQ(manager->GetMemoryPercent(), 50);
     EXPECT_EQ(IRIP::GetTotalMemForApp(), manager->GetTotalMemForApp());
 
@@ -263,7 +264,7 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
 
 TEST_F(RipInstanceTest, TerminateDeletesTheSwapFileAndReleasesEverything) {
     ASSERT_TRUE(IRIP::init());
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ITileControl control;
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
     const std::string path = manager->SwapFilePath();

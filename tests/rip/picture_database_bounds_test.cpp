@@ -11,6 +11,7 @@
 
 #include <vector>
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(DatabaseBoundsTest, MeasuredBoxesOfADirtyTile) {
         ITile* tile = WrittenTile(db, c.words);
         ASSERT_NE(tile, nullptr);
         ASSERT_NE(tile->Flags() & TILE_DIRTY, 0u);
-        db->FindTileDataBounds(tile, c.mode);
+        DatabaseProbe(db)->FindTileDataBounds(tile, c.mode);
         EXPECT_EQ(db->Cell(0).Bounds(0), c.alpha);
         EXPECT_EQ(db->Cell(0).Bounds(1), c.data);
     }
@@ -109,7 +110,7 @@ TEST_F(DatabaseBoundsTest, ConstantCleanAndMissingTiles) {
         SCOPED_TRACE(c.value);
         TileTestAccess::flags(tile) = TILE_DIRTY | TILE_CONST;
         TileTestAccess::const_value(tile) = c.value;
-        db->FindTileDataBounds(tile, kBoundsDataOnly);
+        DatabaseProbe(db)->FindTileDataBounds(tile, kBoundsDataOnly);
         EXPECT_EQ(db->Cell(0).Bounds(0), c.alpha);
         EXPECT_EQ(db->Cell(0).Bounds(1), c.data);
     }
@@ -118,19 +119,19 @@ TEST_F(DatabaseBoundsTest, ConstantCleanAndMissingTiles) {
     TileTestAccess::flags(tile) = 0;
     tile->Data()[7 * kTileSize + 9] = 0;
     TileTestAccess::bounds(db->Cell(0))[0] = TileTestAccess::bounds(db->Cell(0))[1] = 0x01020304;
-    db->FindTileDataBounds(tile, kBoundsDataOnly);
-    db->FindTileDataBounds(tile, kBoundsAlphaOnly);
+    DatabaseProbe(db)->FindTileDataBounds(tile, kBoundsDataOnly);
+    DatabaseProbe(db)->FindTileDataBounds(tile, kBoundsAlphaOnly);
     EXPECT_EQ(db->Cell(0).Bounds(1), 0x01020304u);
-    db->FindTileDataBounds(tile, kBoundsDataAndAlpha);
+    DatabaseProbe(db)->FindTileDataBounds(tile, kBoundsDataAndAlpha);
     EXPECT_EQ(db->Cell(0).Bounds(0), B(7, 9, 7, 9));
     EXPECT_EQ(db->Cell(0).Bounds(1), B(7, 9, 7, 9));
     TileTestAccess::flags(tile) |= TILE_DIRTY;
 
     // No tile or no control: nothing happens.
-    db->FindTileDataBounds(nullptr, kBoundsDataAndAlpha);
+    DatabaseProbe(db)->FindTileDataBounds(nullptr, kBoundsDataAndAlpha);
     ITileControl* control = tile->Control();
     TileTestAccess::control(tile) = nullptr;
-    db->FindTileDataBounds(tile, kBoundsDataAndAlpha);
+    DatabaseProbe(db)->FindTileDataBounds(tile, kBoundsDataAndAlpha);
     unsigned char position = 100;
     EXPECT_FALSE(db->FindTileFullEdge(tile, kEdgeTop, position, true));
     EXPECT_FALSE(db->FindTileAlphaEdge(nullptr, kEdgeTop, position, true));
@@ -142,7 +143,7 @@ TEST_F(DatabaseBoundsTest, BoundsMeasuredWhenTheSwapFileSavesATile) {
     IPictureDatabase* db = Make(240, 240, kFill);
     ITile* tile = WrittenTile(db, {{30, 40, 0xFF123456}, {31, 41, 0x00000000}});
     ASSERT_NE(tile, nullptr);
-    ASSERT_TRUE(ITileManager::instance()->write_tile(tile, tile->Control()));
+    ASSERT_TRUE(TileStoreProbe(ITileManager::instance())->write_tile(tile, tile->Control()));
     EXPECT_EQ(db->Cell(0).Bounds(0), B(31, 41, 31, 41));
     EXPECT_EQ(db->Cell(0).Bounds(1), B(30, 40, 31, 41));
     IRIP::FinalizeFloatCombine();
@@ -321,7 +322,7 @@ TEST_F(DatabaseBoundsTest, TextDump) {
                         second->GetDataAsText(60, 200, true));
     // With every tile of the pool held elsewhere, no tile can be loaded and
     // each is named as such.
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     const unsigned budget = manager->GetMaxTiles();
     manager->SetMaxTiles(manager->get_n_tiles() + 1);
     std::vector<ITile*> held;

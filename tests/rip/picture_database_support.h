@@ -9,6 +9,7 @@
 
 #include "rip/picture_database.h"
 #include "tile_store_fixture.h"
+#include "tile_store_probe.h"
 
 // Readable failure messages for the status of pixel operations.
 inline void PrintTo(PixelStatus status, std::ostream* out) {
@@ -42,7 +43,7 @@ inline unsigned int PixelWord(int x, int y, unsigned int round = 0) {
 // Number of tiles currently attached to cells of the database.
 inline int AttachedTiles(const IPictureDatabase& db) {
     int n = 0;
-    for (int i = 0; i < db.cell_count(); ++i) n += db.Cell(i).Tile() != nullptr;
+    for (int i = 0; i < DatabaseProbe(db)->cell_count(); ++i) n += db.Cell(i).Tile() != nullptr;
     return n;
 }
 

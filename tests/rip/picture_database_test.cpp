@@ -10,6 +10,7 @@
 
 #include "picture_database_support.h"
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(PictureDatabaseTest, GridCoversWholeTiles) {
         EXPECT_EQ(db->TilesDown(), c.down) << c.height;
         EXPECT_EQ(db->Parent(), nullptr);
         EXPECT_EQ(db->Child(), nullptr);
-        for (int i = 0; i < db->cell_count(); ++i) {
+        for (int i = 0; i < DatabaseProbe(db)->cell_count(); ++i) {
             EXPECT_EQ(db->Cell(i).Flags(), CTL_CONST);
             EXPECT_EQ(db->Cell(i).ConstValue(), 0xFF000000u);
         }
@@ -69,7 +70,7 @@ TEST_F(PictureDatabaseTest, RangeDefaultsByType) {
 }
 
 TEST_F(PictureDatabaseTest, FreshDatabaseReadsFillWithoutTiles) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(700, 500, 0xFF000000);
     std::vector<unsigned int> row(700, 0);
     EXPECT_EQ(db->pb_get(499, 0, 700, row.data()), PixelStatus::done);
@@ -104,7 +105,7 @@ TEST_F(PictureDatabaseTest, ConstantCellStaysConstantForReadsOnly) {
 }
 
 TEST_F(PictureDatabaseTest, ConstantReadReusesTileHoldingTheValue) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     DatabasePtr a = MakeDatabase(240, 240, 0x0000FF00);
     DatabasePtr b = MakeDatabase(240, 240, 0x0000FF00);
     ITile* first = a->load_tile(0, 0, false, false, false);
@@ -146,7 +147,7 @@ TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
     const int w = 480;
 
     Rect aligned{240, 240, 480, 480};
-    EXPECT_EQ(db->load_unaligned_tile(aligned, false), db->Cell(3).Tile());
+    EXPECT_EQ(DatabaseProbe(db)->load_unaligned_tile(aligned, false), db->Cell(3).Tile());
 
     struct Corner {
         short top, left;
@@ -154,7 +155,7 @@ TEST_F(PictureDatabaseTest, UnalignedTileTakesTheSquareFromFourTiles) {
     for (Corner corner : {Corner{240, 240}, Corner{-10, -10}, Corner{100, 37}, Corner{239, 1},
                           Corner{300, 400}}) {
         Rect rect{corner.top, corner.left, short(corner.top + 240), short(corner.left + 240)};
-        ITile* tile = db->load_unaligned_tile(rect, true);
+        ITile* tile = DatabaseProbe(db)->load_unaligned_tile(rect, true);
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(tile->Control(), nullptr);
         EXPECT_TRUE(tile->Flags() & TILE_SCRATCH);
@@ -176,7 +177,7 @@ TEST_F(PictureDatabaseTest, UnalignedUniformSquareIsConstant) {
     StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 480, 0x7F010203);
     Rect rect{-100, 50, 140, 290};
-    ITile* tile = db->load_unaligned_tile(rect, false);
+    ITile* tile = DatabaseProbe(db)->load_unaligned_tile(rect, false);
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(tile->Flags() & TILE_CONST);
     EXPECT_EQ(tile->ConstValue(), 0x7F010203u);
@@ -184,7 +185,7 @@ TEST_F(PictureDatabaseTest, UnalignedUniformSquareIsConstant) {
 }
 
 TEST_F(PictureDatabaseTest, ResizeMovesCellsAndReleasesWhatIsCutOff) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0xFF000000);
     std::vector<unsigned int> image = FillWithPattern(*db);
     ITile* second = db->Cell(1).Tile();
@@ -225,7 +226,7 @@ TEST_F(PictureDatabaseTest, InvalidDatabaseIsLeftToItsOwner) {
 }
 
 TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     DatabasePtr db = MakeDatabase(480, 480, 0xFF000000);
     FillWithPattern(*db);
@@ -236,7 +237,7 @@ TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
     TileTestAccess::flags(db->Cell(3)) = CTL_CONST;
     TileTestAccess::const_value(db->Cell(3)) = 5;
 
-    db->ClearTiles();
+    DatabaseProbe(db)->ClearTiles();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(db->Cell(i).Flags(), CTL_CONST) << i;
         EXPECT_EQ(db->Cell(i).ConstValue(), 0xFF000000u) << i;
@@ -253,7 +254,7 @@ TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
 }
 
 TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     // Eight tiles in the pool.
     std::vector<ITile*> grabbed;
@@ -282,7 +283,7 @@ TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
 }
 
 TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(240, 240, 0);
     std::vector<unsigned int> image = FillWithPattern(*db);
     ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
@@ -299,7 +300,7 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfOneStoredCellAttachOneTile) {
 // read and the ones that waited for it, answers null; the cell keeps no tile
 // and no tile of the pool stays pinned.
 TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     DatabasePtr db = MakeDatabase(480, 240, 0);
     FillWithPattern(*db);
     ASSERT_TRUE(manager->flush_tile(db->Cell(0).Tile(), true));
@@ -324,9 +325,9 @@ TEST_F(PictureDatabaseTest, ComparisonOrdersSlotsFromLastToFirst) {
     ITileControl a, b;
     TileTestAccess::swap_pos(a) = 230400 * 3;
     TileTestAccess::swap_pos(b) = 230400;
-    EXPECT_TRUE(IPictureDatabase::comp_tile_da(&a, &b));
-    EXPECT_FALSE(IPictureDatabase::comp_tile_da(&b, &a));
-    EXPECT_FALSE(IPictureDatabase::comp_tile_da(&a, &a));
+    EXPECT_TRUE(TileStoreProbe::comp_tile_da(&a, &b));
+    EXPECT_FALSE(TileStoreProbe::comp_tile_da(&b, &a));
+    EXPECT_FALSE(TileStoreProbe::comp_tile_da(&a, &a));
 }
 
 } // namespace

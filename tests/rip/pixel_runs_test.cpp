@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "picture_database_support.h"
+#include "tile_store_probe.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     unsigned int& At(int x, int y) { return image[size_t(y) * kW + x]; }
 
     static constexpr int kW = 720, kH = 480;
-    ITileManager* manager = nullptr;
+    TileStoreProbe manager = nullptr;
     DatabasePtr db;
     std::vector<unsigned int> image;
 };
@@ -387,7 +388,7 @@ TEST_F(PixelRunTest, ScanlineIteratorGrowsOntoTheHeapForLongRuns) {
 // ---------------------------------------------------------------- swapping and threads
 
 TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     DatabasePtr db = MakeDatabase(2400, 1200, kEmptyRun); // 50 cells
     const int w = 2400, h = 1200;
     std::vector<unsigned int> image(size_t(w) * h);
@@ -423,7 +424,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
     StartedManager(256);
     const int w = 1440, h = 1200; // 6 by 5 cells
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
-    const int cells = db->cell_count();
+    const int cells = DatabaseProbe(db)->cell_count();
     // Each worker writes whole cells, row by row, with runs of its own.
 #pragma omp parallel for num_threads(4) schedule(dynamic)
     for (int cell = 0; cell < cells; ++cell) {
@@ -460,10 +461,10 @@ TEST_F(PictureDatabaseTest, ParallelWritersFillEveryPixel) {
 }
 
 TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
-    ITileManager* manager = StartedManager(16);
+    TileStoreProbe manager = StartedManager(16);
     const int w = 1440, h = 1200; // 30 cells, almost twice the budget
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
-    const int cells = db->cell_count();
+    const int cells = DatabaseProbe(db)->cell_count();
 #pragma omp parallel for num_threads(4) schedule(dynamic)
     for (int cell = 0; cell < cells; ++cell) {
         const int left = (cell % 6) * 240, top = (cell / 6) * 240;
@@ -494,7 +495,7 @@ TEST_F(PictureDatabaseTest, ParallelWritersSwapThroughASmallBudget) {
 // tile another writer holds. Every row is written once, by one writer, in runs
 // across cell edges; a run either lands or reports that it failed.
 TEST_F(PictureDatabaseTest, TinyBudgetParallelWritersLoseNoPixel) {
-    ITileManager* manager = StartedManager(2);
+    TileStoreProbe manager = StartedManager(2);
     const int w = 1440, h = 720; // 18 cells
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     std::vector<unsigned char> failed(static_cast<size_t>(h), 0);
@@ -557,7 +558,7 @@ TEST_F(PictureDatabaseTest, RunsThatCannotGetATileReportIt) {
 // A cell whose saved pixels cannot be read back is reported, not read as
 // whatever the tile held before.
 TEST_F(PictureDatabaseTest, ReadsOfCellsThatCannotBeLoadedReportIt) {
-    ITileManager* manager = StartedManager(2);
+    TileStoreProbe manager = StartedManager(2);
     const int w = 960, h = 240; // 4 cells, twice the budget
     DatabasePtr db = MakeDatabase(w, h, kEmptyRun);
     std::vector<unsigned int> run(static_cast<size_t>(w));

@@ -17,13 +17,14 @@
 #include "platform/classic/file_manager.h"
 #include "tile_store_fixture.h"
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 namespace {
 
 class SwapFileTest : public TileStoreTest {
 protected:
     // A non-constant, dirty tile attached to the control.
-    static ITile* DirtyTileFor(ITileManager* manager, ITileControl& control, int cell) {
+    static ITile* DirtyTileFor(TileStoreProbe manager, ITileControl& control, int cell) {
         ITile* tile = manager->get_free_tile(gft_any, 0);
         if (tile == nullptr) return nullptr;
         control.AttachTile(tile);
@@ -40,7 +41,7 @@ void RecordReport(short code) { gReported.push_back(code); }
 TEST_F(SwapFileTest, CreatedPrivatelyInTheCacheFolderAndRemovedAtShutdown) {
     // A file of the old fixed name is neither reused nor deleted.
     std::ofstream(mCache + "/Temp") << "someone else's";
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     const std::string path = manager->SwapFilePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(mCache));
@@ -58,7 +59,7 @@ TEST_F(SwapFileTest, CreatedPrivatelyInTheCacheFolderAndRemovedAtShutdown) {
 }
 
 TEST_F(SwapFileTest, TwoManagersNeverShareAFile) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     const std::string first = manager->SwapFilePath();
     ITileManager::finalize();
     // Leave a file at the first name, as a crashed run would.
@@ -119,7 +120,7 @@ TEST_F(SwapFileTest, NamedByTheHostAndReportedThroughThePathCallback) {
         given = reinterpret_cast<const char*>(ref.hidden);
         std::strcpy(buffer, "/given/path");
     };
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     manager->SetTempFileName(name);
     manager->SetPhysicalMemoryUsage(75);
     EXPECT_STREQ(manager->getSwapFilePath(), "/given/path");
@@ -129,7 +130,7 @@ TEST_F(SwapFileTest, NamedByTheHostAndReportedThroughThePathCallback) {
 }
 
 TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ITileControl control;
     ASSERT_NE(DirtyTileFor(manager, control, 1), nullptr);
     ASSERT_TRUE(manager->flush_tile(control.Tile(), true));
@@ -144,7 +145,7 @@ TEST_F(SwapFileTest, SwapFileReplacedBySomethingElseIsLeftAlone) {
 }
 
 TEST_F(SwapFileTest, SlotsAndGrowth) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     EXPECT_EQ(manager->SlotSize(), 0);
     std::vector<ITileControl> controls(253);
     ASSERT_TRUE(manager->allocate_tile_in_temp_file(&controls[0]));
@@ -172,7 +173,7 @@ TEST_F(SwapFileTest, SlotsAndGrowth) {
 }
 
 TEST_F(SwapFileTest, SlotMapGrowth) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ASSERT_TRUE(manager->open_temp_file());
     EXPECT_EQ(manager->SlotCount(), 1);
     EXPECT_EQ(manager->SlotMapCapacity(), 2000);
@@ -186,7 +187,7 @@ TEST_F(SwapFileTest, SlotMapGrowth) {
 }
 
 TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 3);
     ASSERT_TRUE(manager->write_tile(tile, &control));
@@ -221,7 +222,7 @@ TEST_F(SwapFileTest, SavedBoundsAreMeasuredThroughTheDatabaseHook) {
         ++measured;
         TileTestAccess::bounds(tile->Control())[1] = 0x01020304;
     };
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 5);
     ASSERT_TRUE(manager->write_tile(tile, &control));
@@ -230,7 +231,7 @@ TEST_F(SwapFileTest, SavedBoundsAreMeasuredThroughTheDatabaseHook) {
 }
 
 TEST_F(SwapFileTest, ReadBackAndReadFailures) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 6);
     ASSERT_TRUE(manager->flush_tile(tile, true));
@@ -259,7 +260,7 @@ TEST_F(SwapFileTest, ReadBackAndReadFailures) {
 }
 
 TEST_F(SwapFileTest, ClosingAndIdleWritingOnAClosedFile) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     EXPECT_FALSE(manager->GetTempFileOpen());
     EXPECT_FALSE(manager->write_dirty_buffer());
     EXPECT_TRUE(manager->close_temp_file());
@@ -273,7 +274,7 @@ TEST_F(SwapFileTest, ClosingAndIdleWritingOnAClosedFile) {
 }
 
 TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ASSERT_TRUE(manager->open_temp_file());
     std::vector<ITileControl> controls(3);
     std::vector<ITile*> tiles;
@@ -294,7 +295,7 @@ TEST_F(SwapFileTest, IdleWriterTakesTheOldestDirtyTile) {
 using orvella_test::ScopedFileSizeLimit;
 
 TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
-    ITileManager* manager = StartedManager(2);
+    TileStoreProbe manager = StartedManager(2);
     ASSERT_TRUE(manager->expand_temp_file(251)); // space reserved before the limit
     TestGrid grid(4, 0xFF000000);
     for (int cell = 0; cell < 2; ++cell) {
@@ -338,7 +339,7 @@ TEST_F(SwapFileTest, FailedWriteKeepsTheTileAndIsReported) {
 }
 
 TEST_F(SwapFileTest, StickyDiskErrorFailsLaterSaves) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 8);
     manager->SetDiskError(true);
@@ -354,7 +355,7 @@ TEST_F(SwapFileTest, StickyDiskErrorFailsLaterSaves) {
 }
 
 TEST_F(SwapFileTest, OverflowKeepsTheContentAndAsksTheHostForMemory) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     std::vector<ITileControl> controls(251);
     for (ITileControl& control : controls) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
     // The file can no longer grow.
@@ -366,7 +367,7 @@ TEST_F(SwapFileTest, OverflowKeepsTheContentAndAsksTheHostForMemory) {
     HostInfoStorage::pfnAppFreeMemCallback = [] {
         ++asked;
         if (toRelease == nullptr) return false;
-        ITileManager::instance()->free_tile_in_temp_file(toRelease);
+        TileStoreProbe(ITileManager::instance())->free_tile_in_temp_file(toRelease);
         toRelease = nullptr;
         return true;
     };
@@ -396,7 +397,7 @@ TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
     gReported.clear();
     HostInfoStorage::pfnAppStopAlertCallback = RecordReport;
 
-    ITileManager* manager = StartedManager(1);
+    TileStoreProbe manager = StartedManager(1);
     EXPECT_TRUE(manager->SwapFilePath().empty());
     ITileControl control;
     ITile* tile = DirtyTileFor(manager, control, 2);
@@ -412,7 +413,7 @@ TEST_F(SwapFileTest, CreationFailureIsReportedOnce) {
 }
 
 TEST_F(SwapFileTest, AliasingForUndo) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     ITileControl current, undo;
     // Without an open swap file nothing changes.
     TileTestAccess::flags(current) = CTL_CONST;
@@ -469,7 +470,7 @@ TEST_F(SwapFileTest, AliasingForUndo) {
 }
 
 TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     constexpr int kCells = 48; // six times the budget
     TestGrid grid(kCells, 0xFF000000);
     for (int cell = 0; cell < kCells; ++cell) {
@@ -511,7 +512,7 @@ TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {
 }
 
 TEST_F(SwapFileTest, ParallelWorkersWriteAndReadEveryPixel) {
-    ITileManager* manager = StartedManager(12);
+    TileStoreProbe manager = StartedManager(12);
     constexpr int kCells = 96;
     TestGrid grid(kCells, 0xFF000000);
     for (unsigned round = 0; round < 2; ++round) {
@@ -555,7 +556,7 @@ namespace {
 class TilePoolThreadsTest : public TileStoreTest {};
 
 TEST_F(TilePoolThreadsTest, ParallelScratchTilesKeepThePoolConsistent) {
-    ITileManager* manager = StartedManager(8);
+    TileStoreProbe manager = StartedManager(8);
     // Cells evicted by the scratch requests go through the swap file.
     TestGrid grid(16, 0xFF000000);
     for (int cell = 0; cell < grid.size(); ++cell) {

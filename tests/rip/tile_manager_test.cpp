@@ -7,13 +7,14 @@
 #include "tile_store_fixture.h"
 #include "utility/tile_memory.h"
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 namespace {
 
 class TileManagerTest : public TileStoreTest {
 protected:
     // A tile of the pool attached, clean and stamped, to the control.
-    static ITile* Attach(ITileManager* manager, ITileControl& control) {
+    static ITile* Attach(TileStoreProbe manager, ITileControl& control) {
         ITile* tile = manager->get_free_tile(gft_any, 0);
         if (tile == nullptr) return nullptr;
         control.AttachTile(tile);
@@ -21,7 +22,7 @@ protected:
         return tile;
     }
 
-    static std::vector<ITile*> ListOrder(ITileManager* manager) {
+    static std::vector<ITile*> ListOrder(TileStoreProbe manager) {
         std::vector<ITile*> order;
         for (queue* link = manager->TileListHead()->next; link != manager->TileListHead(); link = link->next)
             order.push_back(ITile::FromListLink(link));
@@ -46,7 +47,7 @@ TEST(TileBudget, FiguresOfTheBudget) {
 }
 
 TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     EXPECT_EQ(manager->GetMaxTiles(), 8u);
     EXPECT_EQ(manager->GetTotalMemForApp(), 8u * 230504u);
     EXPECT_EQ(manager->GetDesiredFreeMem(), 5000000u);
@@ -67,7 +68,7 @@ TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
 }
 
 TEST_F(TileManagerTest, LaterPercentageTrimsAPoolAboveTheBudget) {
-    ITileManager* manager = StartedManager(10);
+    TileStoreProbe manager = StartedManager(10);
     std::vector<ITileControl> controls(10);
     for (ITileControl& control : controls) ASSERT_NE(Attach(manager, control), nullptr);
     manager->SetMaxTiles(4);
@@ -79,7 +80,7 @@ TEST_F(TileManagerTest, LaterPercentageTrimsAPoolAboveTheBudget) {
 }
 
 TEST_F(TileManagerTest, FirstRequestsOnAnEmptyPool) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     EXPECT_EQ(manager->get_free_tile(gft_reuse, 0), nullptr);
     EXPECT_EQ(manager->get_free_tile(gft_const, 0), nullptr);
     ITile* tile = manager->get_free_tile(gft_any, 0);
@@ -92,7 +93,7 @@ TEST_F(TileManagerTest, FirstRequestsOnAnEmptyPool) {
 }
 
 TEST_F(TileManagerTest, PoolGrowsToTheBudgetThenEvictsTheOldest) {
-    ITileManager* manager = ITileManager::instance(); // budget 8
+    TileStoreProbe manager = ITileManager::instance(); // budget 8
     std::vector<ITileControl> controls(9);
     std::vector<ITile*> tiles;
     for (int i = 0; i < 8; ++i) tiles.push_back(Attach(manager, controls[size_t(i)]));
@@ -106,7 +107,7 @@ TEST_F(TileManagerTest, PoolGrowsToTheBudgetThenEvictsTheOldest) {
 }
 
 TEST_F(TileManagerTest, LockedAndKeptTilesAreNeverEvicted) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     std::vector<ITileControl> controls(8);
     for (int i = 0; i < 8; ++i) {
         ITile* tile = Attach(manager, controls[size_t(i)]);
@@ -120,7 +121,7 @@ TEST_F(TileManagerTest, LockedAndKeptTilesAreNeverEvicted) {
 }
 
 TEST_F(TileManagerTest, ConstantTileRequest) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     ITileControl owner;
     ITile* tile = Attach(manager, owner);
     longfilllong(tile->Data(), kTileWords, int(0xFF000000));
@@ -147,7 +148,7 @@ TEST_F(TileManagerTest, ConstantTileRequest) {
 }
 
 TEST_F(TileManagerTest, GrabbedTileIsLockedAndHandedBackFirst) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     std::vector<ITileControl> controls(3);
     for (ITileControl& control : controls) Attach(manager, control);
     ITile* grabbed = manager->grab_tile();
@@ -161,7 +162,7 @@ TEST_F(TileManagerTest, GrabbedTileIsLockedAndHandedBackFirst) {
 }
 
 TEST_F(TileManagerTest, FreeMemKeepsTheLastTile) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     std::vector<ITileControl> controls(4);
     for (ITileControl& control : controls) Attach(manager, control);
     EXPECT_EQ(manager->free_mem(-1), 0);
@@ -178,7 +179,7 @@ TEST_F(TileManagerTest, FreeMemKeepsTheLastTile) {
 }
 
 TEST_F(TileManagerTest, MemoryPrep) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     EXPECT_TRUE(manager->memory_prep(1ull << 40)); // no tiles at all
     std::vector<ITileControl> controls(8);
     for (ITileControl& control : controls) Attach(manager, control);
@@ -193,7 +194,7 @@ TEST_F(TileManagerTest, MemoryPrep) {
 }
 
 TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     EXPECT_EQ(Zantiq::Orvella::Utility::RegisteredTileManager(), manager);
     std::vector<ITileControl> controls(8);
     for (ITileControl& control : controls) Attach(manager, control);
@@ -205,7 +206,7 @@ TEST_F(TileManagerTest, RegisteredAsTheUtilityLibraryTileManager) {
 }
 
 TEST_F(TileManagerTest, ReservePagesLimits) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     manager->SetMaxTiles(300);
     manager->virtual_reserve_pages(1);
     EXPECT_EQ(manager->get_n_tiles(), 0u);
@@ -217,7 +218,7 @@ TEST_F(TileManagerTest, ReservePagesLimits) {
 }
 
 TEST_F(TileManagerTest, ReservedTilesAreFreeUnlockedAtTheFront) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     manager->SetMaxTiles(10);
     std::vector<ITileControl> controls(10);
     for (ITileControl& control : controls) Attach(manager, control);
@@ -237,7 +238,7 @@ TEST_F(TileManagerTest, ReservedTilesAreFreeUnlockedAtTheFront) {
 }
 
 TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     manager->SetMaxTiles(20);
     std::vector<ITileControl> controls(6);
     std::vector<ITile*> tiles;
@@ -268,7 +269,7 @@ TEST_F(TileManagerTest, DrainPutsRecentlyStampedTilesAtTheTail) {
 }
 
 TEST_F(TileManagerTest, CountsOfTheMemoryDialog) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     std::vector<ITileControl> controls(4);
     std::vector<ITile*> tiles;
     for (ITileControl& control : controls) tiles.push_back(Attach(manager, control));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tile_store_fixture.h"
+#include "tile_store_probe.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(TileServerTest, OneClientTransfersTiles) {
 }
 
 TEST_F(TileServerTest, FinalizeClosesAndDeletesTheFile) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     manager->SetPhysicalMemoryUsage(75);
     const std::string path = manager->SwapFilePath();
     ASSERT_TRUE(std::filesystem::exists(path));

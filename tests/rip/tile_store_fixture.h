@@ -18,6 +18,7 @@
 #include "rip/tile_server.h"
 #include "utility/word_fill.h"
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 using orvella_test::ScopedEnv;
 
@@ -49,8 +50,8 @@ protected:
 
     // The manager with its budget computed and the swap file connected, then
     // its budget set to the given number of tiles.
-    static ITileManager* StartedManager(unsigned maxTiles) {
-        ITileManager* manager = ITileManager::instance();
+    static TileStoreProbe StartedManager(unsigned maxTiles) {
+        TileStoreProbe manager = ITileManager::instance();
         manager->SetPhysicalMemoryUsage(75);
         manager->SetMaxTiles(maxTiles);
         return manager;
@@ -94,7 +95,7 @@ public:
 
     ITile* Load(int i, bool forWrite) {
         ITileControl& control = mControls[size_t(i)];
-        ITileManager* manager = ITileManager::instance();
+        TileStoreProbe manager = ITileManager::instance();
         ITile* tile = nullptr;
 #pragma omp critical(testTileLoad)
         {

@@ -7,19 +7,20 @@
 
 #include "tile_store_fixture.h"
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 namespace {
 
 class TileTest : public TileStoreTest {};
 
-bool Listed(ITileManager* manager, ITile* tile) {
+bool Listed(TileStoreProbe manager, ITile* tile) {
     for (ITile* t : manager->ConstTiles())
         if (t == tile) return true;
     return false;
 }
 
 TEST_F(TileTest, NewTileIsFreeUnstampedAndOwnsItsBuffer) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     ITile* tile = manager->AllocTile();
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->Flags(), TILE_FREE);
@@ -38,7 +39,7 @@ TEST_F(TileTest, NewTileIsFreeUnstampedAndOwnsItsBuffer) {
 }
 
 TEST_F(TileTest, StampingQueuesOnceAndKeepsPlace) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     ITile* a = manager->AllocTile();
     ITile* b = manager->AllocTile();
     a->UpdateLRUTime();
@@ -65,7 +66,7 @@ TEST_F(TileTest, StampingQueuesOnceAndKeepsPlace) {
 }
 
 TEST_F(TileTest, DirtyTileOnConstantTileLeavesTheConstantList) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     ITile* tile = manager->AllocTile();
     ITileControl control;
     TileTestAccess::flags(control) = CTL_CONST | CTL_ALIASED | CTL_SLOT;
@@ -164,7 +165,7 @@ TEST_F(TileTest, ClearAssignAndBounds) {
 }
 
 TEST_F(TileTest, TextDump) {
-    ITileManager* manager = ITileManager::instance();
+    TileStoreProbe manager = ITileManager::instance();
     ITile* tile = manager->AllocTile();
     EXPECT_EQ(tile->GetDataAsText(240, 240, false), "No Tile Control!");
 

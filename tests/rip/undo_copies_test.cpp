@@ -5,6 +5,7 @@
 
 #include "picture_database_support.h"
 #include "tile_test_access.h"
+#include "tile_store_probe.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
     for (const UndoCase& c : cases) {
         SCOPED_TRACE(c.what);
         ResetStore();
-        ITileManager* manager = StartedManager(c.budget);
+        TileStoreProbe manager = StartedManager(c.budget);
         ASSERT_TRUE(manager->open_temp_file());
         const int w = 1200, h = 960; // 5 by 4 cells
         DatabasePtr live = MakeDatabase(w, h, kEmptyPixel);
@@ -94,7 +95,7 @@ TEST_F(PictureDatabaseTest, UndoAndRedoRestoreEveryPixel) {
 }
 
 TEST_F(PictureDatabaseTest, AliasedCellSharesTheSlotUntilItsFirstWrite) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     DatabasePtr live = MakeDatabase(240, 240, kEmptyPixel);
     std::vector<unsigned int> before = Paint(*live, 0, 0, 240, 240, std::vector<unsigned int>(kTileWords), 0);
@@ -143,7 +144,7 @@ TEST_F(PictureDatabaseTest, AliasingNeedsTheSwapFile) {
 }
 
 TEST_F(PictureDatabaseTest, CleanupGivesSlotsBackToTheLiveDatabase) {
-    ITileManager* manager = StartedManager(64);
+    TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
     DatabasePtr live = MakeDatabase(480, 240, kEmptyPixel);
     std::vector<unsigned int> before = Paint(*live, 0, 0, 480, 240, std::vector<unsigned int>(2 * kTileWords), 0);
@@ -279,7 +280,7 @@ TEST_F(PictureDatabaseTest, UndoneRectCoversTheSavedCells) {
     DatabasePtr live = MakeDatabase(720, 720, kEmptyPixel);
     DatabasePtr undo(new IPictureDatabase());
     undo->new_database(720, 720, live.get());
-    Rect none = undo->GetUndoneRect();
+    Rect none = DatabaseProbe(undo)->GetUndoneRect();
     EXPECT_EQ(none.top, 32767);
     EXPECT_EQ(none.left, 32767);
     EXPECT_EQ(none.bottom, -32767);
@@ -287,7 +288,7 @@ TEST_F(PictureDatabaseTest, UndoneRectCoversTheSavedCells) {
 
     ASSERT_TRUE(live->alias_db(false, undo.get(), 1, 0, 1, 0));
     live->TouchTile(undo.get(), 2, 2);
-    Rect some = undo->GetUndoneRect();
+    Rect some = DatabaseProbe(undo)->GetUndoneRect();
     EXPECT_EQ(some.top, 240);
     EXPECT_EQ(some.left, 0);
     EXPECT_EQ(some.bottom, 720);
@@ -309,7 +310,7 @@ TEST_F(PictureDatabaseTest, SwappingIdentitiesRepointsTiles) {
     Paint(*a, 0, 0, 240, 240, std::vector<unsigned int>(2 * kTileWords), 0);
     ITile* tile = a->Cell(0).Tile();
     TileTestAccess::bounds(a->Cell(0))[1] = 0x01020304;
-    a->swap_tile_identities(0, 0, b.get(), 0, 1);
+    DatabaseProbe(a)->swap_tile_identities(0, 0, b.get(), 0, 1);
     EXPECT_EQ(b->Cell(1).Tile(), tile);
     EXPECT_EQ(tile->Control(), &b->Cell(1));
     EXPECT_EQ(tile->Database(), b.get());

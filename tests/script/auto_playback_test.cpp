@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include "support/test_support.h"
 
 namespace script_test {
 namespace {
@@ -290,7 +291,7 @@ TEST_F(AutoPlayback, NewRunsStopWhereTheyShould) {
     };
     for (const auto& k : cases) {
         FakeAutoHost h;
-        RegisterAutoPlaybackHost(&h);
+        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, &h, &host);
         h.wanted = k.wanted;
         h.failAt = k.failAt;
         h.cancelAt = k.cancelAt;
@@ -310,7 +311,6 @@ TEST_F(AutoPlayback, NewRunsStopWhereTheyShould) {
             EXPECT_EQ(h.undoArea.top, 9) << k.what;
         }
         c->flags &= uint16_t(~kChannelReceives); // the fixture closes it
-        RegisterAutoPlaybackHost(&host);
     }
 }
 
@@ -337,7 +337,7 @@ TEST_F(AutoPlayback, NothingIsPaintedWhenTheChecksStopIt) {
     for (const auto& k : cases) {
         FakeAutoHost h;
         k.arrange(h);
-        RegisterAutoPlaybackHost(&h);
+        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, &h, &host);
         alerts.shown.clear();
         session_channel* c = recordingMemoryChannel();
         const bool ran = do_auto_playback();
@@ -359,7 +359,6 @@ TEST_F(AutoPlayback, NothingIsPaintedWhenTheChecksStopIt) {
             EXPECT_TRUE(alerts.shown.empty()) << k.what;
         }
         c->flags &= uint16_t(~kChannelReceives); // the fixture closes it
-        RegisterAutoPlaybackHost(&host);
     }
 }
 
@@ -385,12 +384,11 @@ TEST_F(AutoPlayback, TargetsAndLayersMadeForTheBrush) {
     for (const auto& k : cases) {
         FakeAutoHost h;
         k.arrange(h);
-        RegisterAutoPlaybackHost(&h);
+        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, &h, &host);
         EXPECT_TRUE(do_auto_playback()) << k.what;
         EXPECT_EQ(h.log, k.log) << k.what;
         EXPECT_EQ(h.undoTarget != nullptr, k.intoLayer) << k.what;
         EXPECT_EQ(h.played.size(), 3u) << k.what;
-        RegisterAutoPlaybackHost(&host);
     }
     // Replay commits without asking.
     host.intoLayer = true;
@@ -427,10 +425,11 @@ TEST_F(AutoPlayback, AHoseWithoutANozzleAsksFirst) {
 }
 
 TEST_F(AutoPlayback, WithoutAHostNothingHappens) {
-    RegisterAutoPlaybackHost(nullptr);
-    EXPECT_FALSE(do_auto_playback());
-    EXPECT_TRUE(replayCount(3)); // the replay still succeeds
-    RegisterAutoPlaybackHost(&host);
+    {
+        orvella_test::ScopedRegistration restoreHost(RegisterAutoPlaybackHost, nullptr, &host);
+        EXPECT_FALSE(do_auto_playback());
+        EXPECT_TRUE(replayCount(3)); // the replay still succeeds
+    }
     EXPECT_TRUE(script_operation_available("proc_stroke_auto_playback"));
 }
 

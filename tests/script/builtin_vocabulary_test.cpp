@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include "support/test_support.h"
 
 namespace script_test {
 namespace {
@@ -200,7 +201,7 @@ TEST_F(BuiltinVocabulary, SimpleParametersAreCreatedAndReachTheSettings) {
         std::map<short, short> shorts;
         std::map<short, bool> bools;
     } settings;
-    Registered<IBuiltinSettings>::set(&settings);
+    std::optional<orvella_test::ScopedSlot<Registered<IBuiltinSettings>>> registered(std::in_place, &settings);
     const std::string text = "flowmap_scale 2.5\nmerge_mode 26\nflowmap_invert checked\nhardness 0.75\n";
     bool ok = false;
     const auto bytes = fromText(text, &ok);
@@ -211,7 +212,7 @@ TEST_F(BuiltinVocabulary, SimpleParametersAreCreatedAndReachTheSettings) {
     while (session_get_header(r, &h) == 0)
         ASSERT_TRUE(GetSimpleParam(decode_parameter_number(h.flags))->Playback(r, nullptr, &h));
     session_dispose(r);
-    Registered<IBuiltinSettings>::set(nullptr);
+    registered.reset();
     EXPECT_EQ(settings.floats[213], 2.5f);
     EXPECT_EQ(settings.floats[211], 0.75f);
     EXPECT_EQ(settings.shorts[208], 26);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include "support/test_support.h"
 
 namespace script_test {
 namespace {
@@ -235,7 +236,7 @@ public:
 TEST_F(Commands, OldLibrariesAreConvertedThenOpened) {
     using Zantiq::Orvella::Content::ScriptLibrary;
     FakeConverter converter;
-    Zantiq::Orvella::Script::RegisterLegacyScriptConverter(&converter);
+    orvella_test::ScopedRegistration restoreLegacyScriptConverter(Zantiq::Orvella::Script::RegisterLegacyScriptConverter, &converter);
     host.openPath = data.write("Old Scripts", "old bytes");
     // Without a converted file nothing changes.
     import_legacy_script_library();

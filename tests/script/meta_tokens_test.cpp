@@ -7,6 +7,7 @@
 #include "script/playback.h"
 #include "script/script_list.h"
 #include "utility/random.h"
+#include "support/test_support.h"
 
 namespace script_test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(MetaTokens, RandomSeedForms) {
         int get_new_brush_seed() override { return value; }
         int value = 99;
     } probe;
-    Zantiq::Orvella::Script::RegisterBrushSeed(&probe);
+    orvella_test::ScopedRegistration restoreBrushSeed(Zantiq::Orvella::Script::RegisterBrushSeed, &probe);
     auto one = fromText("start_random 5\n");
     EXPECT_EQ(seed, 5);
     EXPECT_TRUE(random_going);

@@ -6,7 +6,6 @@
 #include "support/test_support.h"
 #include "script_text_fixture.h"
 
-#include <png.h>
 
 #include <omp.h>
 
@@ -37,6 +36,7 @@
 #include "script/stroke_selection.h"
 #include "script/stroke_target.h"
 #include "script/temporal_buddy.h"
+#include "support/golden_image.h"
 
 namespace script_test {
 namespace {
@@ -189,36 +189,6 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
     return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
-bool WriteGoldenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        rgb[3 * i] = uint8_t(pixels[i] >> 16);
-        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
-        rgb[3 * i + 2] = uint8_t(pixels[i]);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-}
-
-bool ReadGoldenPng(const std::string& path, std::vector<uint32_t>& pixels, int& w, int& h) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-    w = int(image.width);
-    h = int(image.height);
-    pixels.assign(size_t(w) * h, 0);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    return true;
-}
-
 TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
     // The script holds only stroke tokens: the document and the colour are
     // set up here, as the new-document and colour commands would.
@@ -248,18 +218,9 @@ TEST_F(StrokeDriver, ScriptOfStrokesPaintsTheDocumentWithOneUndoPerStroke) {
         }
     EXPECT_GT(painted, 200);
 
-    const std::string golden = orvella_test::test_data_path("script/strokes/three_strokes.png");
-    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(WriteGoldenPng(golden, px, doc->width, doc->height));
-    } else {
-        std::vector<uint32_t> expected;
-        int w = 0, h = 0;
-        ASSERT_TRUE(ReadGoldenPng(golden, expected, w, h)) << golden;
-        ASSERT_EQ(w, doc->width);
-        ASSERT_EQ(h, doc->height);
-        for (uint32_t& v : px) v &= 0xFFFFFF; // the golden image holds the colours alone
-        EXPECT_TRUE(px == expected) << Differences(expected, px, w);
-    }
+    // Painting is deterministic: the strokes match their golden image exactly.
+    EXPECT_TRUE(orvella_test::MatchesGoldenImage(orvella_test::GoldenPath("script/strokes/three_strokes"), px,
+                                                 doc->width, doc->height));
 
     // Each undo takes back one stroke; after three the canvas is blank.
     for (int left = 2; left >= 0; --left) {

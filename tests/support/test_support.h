@@ -1,7 +1,8 @@
 // What the tests of every area share: an environment variable set for a
 // scope, a scratch folder removed with everything in it, a global locale with
-// a comma for the decimal separator, a lowered file-size limit and the
-// number of an ended process.
+// a comma for the decimal separator, a lowered file-size limit, the number of
+// an ended process, and guards that put registered interfaces back however a
+// test ends.
 #pragma once
 
 #include <sys/resource.h>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace orvella_test {
 
@@ -106,6 +109,53 @@ private:
     rlimit mOld{};
     void (*mOldHandler)(int) = nullptr;
     bool mActive = false;
+};
+
+// Registers `value` through a registration function (a host, services or
+// neighbour slot) for the life of the guard, and registers `restore` when the
+// scope ends, also when a failed assertion leaves the test early. The slots
+// have no getter; `restore` is what the slot held before: null by default,
+// or the fake a fixture registered.
+template <class T> class ScopedRegistration {
+public:
+    ScopedRegistration(void (*reg)(T), std::type_identity_t<T> value, std::type_identity_t<T> restore = T{})
+        : mReg(reg), mRestore(restore) {
+        mReg(value);
+    }
+    ~ScopedRegistration() { mReg(mRestore); }
+    ScopedRegistration(const ScopedRegistration&) = delete;
+    ScopedRegistration& operator=(const ScopedRegistration&) = delete;
+
+private:
+    void (*mReg)(T);
+    T mRestore;
+};
+
+// Sets a slot whose set() returns the implementation registered before (a
+// Registered<Interface>) for the life of the guard, and puts that one back.
+template <class Slot> class ScopedSlot {
+public:
+    using Pointer = decltype(Slot::set(nullptr));
+    explicit ScopedSlot(Pointer value) : mBefore(Slot::set(value)) {}
+    ~ScopedSlot() { Slot::set(mBefore); }
+    ScopedSlot(const ScopedSlot&) = delete;
+    ScopedSlot& operator=(const ScopedSlot&) = delete;
+
+private:
+    Pointer mBefore;
+};
+
+// Runs a function when the scope ends, however it ends; for slots set in
+// another form than one registration function of one argument.
+template <class F> class AtScopeExit {
+public:
+    explicit AtScopeExit(F f) : mF(std::move(f)) {}
+    ~AtScopeExit() { mF(); }
+    AtScopeExit(const AtScopeExit&) = delete;
+    AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+private:
+    F mF;
 };
 
 } // namespace orvella_test

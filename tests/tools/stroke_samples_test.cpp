@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include "support/test_support.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ public:
 
 TEST(StrokeSamples, HeldPenWithNothingNewEndsTheBatch) {
     Host host;
-    Zantiq::Orvella::Script::RegisterSpoolerHost(&host);
+    orvella_test::ScopedRegistration restoreSpoolerHost(Zantiq::Orvella::Script::RegisterSpoolerHost, &host);
     CSpooler::dispose();
     IStrokeSamples samples;
     const DocEvent none{};
@@ -80,7 +81,6 @@ TEST(StrokeSamples, HeldPenWithNothingNewEndsTheBatch) {
     EXPECT_FALSE(samples.Done());
 
     CSpooler::dispose();
-    Zantiq::Orvella::Script::RegisterSpoolerHost(nullptr);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/core/kvo_counted.h"
 #include "platform/file/kvo_file.h"
 #include "utility/fileutils.h"
+#include "support/test_support.h"
 
 using namespace file_test;
 
@@ -351,7 +352,7 @@ public:
 TEST_F(FileUtilsTest, UserFolderFilesFollowTheRegisteredContentFolder) {
     EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty());
     TestContentFolder content;
-    Zantiq::Orvella::Utility::RegisterUserContentFolder(&content);
+    orvella_test::ScopedRegistration restoreUserContentFolder(Zantiq::Orvella::Utility::RegisterUserContentFolder, &content);
     EXPECT_TRUE(GetUserFolderFile(U("x.xml")).IsEmpty()); // folder not known yet
     TKvoFile::Create(&content.folder);
     content.folder->SetWithFullPathName(U(At("Content/2")), true);

@@ -1,28 +1,21 @@
 // Whether AVX and AVX2 code may run: the processor must report the
 // instructions and the operating system must save the 256-bit register
-// state. Asked once per process; the answers pick the span kernels' forms
-// (SelectBrushEngineProcessorOptions).
+// state. Answered from the program's one processor detection; the answers
+// pick the span kernels' forms (SelectBrushEngineProcessorOptions).
 #pragma once
 
-#include <cstdint>
 #include <memory>
+
+#include "utility/simd_level.h"
 
 namespace Zantiq::Orvella {
 
-// The processor's feature report as far as the tests need it.
-struct processor_report {
-    bool osxsave = false;   // the operating system uses xsave (xgetbv may be read)
-    bool avx = false;       // the processor has AVX
-    bool avx2 = false;      // the processor has AVX2
-    uint64_t xcr0 = 0;      // the extended state the operating system saves
-};
-
-// This processor's report, read once (cpuid and xgetbv on x86-64; nothing
-// elsewhere).
-const processor_report& current_processor_report();
-// The two tests on a report.
-bool avx_usable(const processor_report& report);
-bool avx2_usable(const processor_report& report);
+// The report and its two tests are the kernels' processor detection
+// (utility/simd_level.h); the brush engine asks it through the names below.
+using processor_report = simd::processor_report;
+using simd::avx2_usable;
+using simd::avx_usable;
+using simd::current_processor_report;
 
 class AVXProcessorSupport {
 public:

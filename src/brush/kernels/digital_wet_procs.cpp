@@ -11,6 +11,7 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_forms.h"
+#include "utility/blend_formulas.h"
 
 using namespace span_kernels;
 
@@ -45,7 +46,7 @@ inline int32_t cell_selection(int mode, const uint32_t* sel, int i) {
 }
 
 // The grain term e: 127 at grain strength 0, -128 to 127 at full strength.
-inline int32_t grain_term(int32_t g, uint8_t p) { return 127 - int32_t((uint32_t(g) * (255u - p)) >> 16); }
+inline int32_t grain_term(int32_t g, uint8_t p) { return 127 - int32_t(blend_formula::grain_loss(uint32_t(g), p)); }
 
 // The new wetness byte of a painted cell with wetness t (the cell not
 // empty) under dab byte m.

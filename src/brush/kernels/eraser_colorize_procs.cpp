@@ -14,6 +14,7 @@
 // x + (((t - x) v + 16384) >> 15).
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
+#include "utility/blend_formulas.h"
 
 using namespace span_kernels;
 
@@ -190,7 +191,7 @@ void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state
             f = mode == 2 ? k : 255 - k;
             if (f == 0) continue;
         }
-        const uint32_t x = (uint32_t(s.grain) * (255 - uint32_t(grain[i]))) >> 16;
+        const uint32_t x = blend_formula::grain_loss(uint32_t(s.grain), grain[i]);
         const int32_t g = 256 + ((int32_t(s.grain_u16) * (-1 - int32_t(x & 255))) >> 16);
         const uint32_t q = (uint32_t(s.opacity_u16) * uint32_t(g)) >> 16;
         uint32_t e = (cv * s.opacity_257 * q) >> 8;

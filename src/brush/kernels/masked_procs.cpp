@@ -7,6 +7,7 @@
 // path.
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
+#include "utility/blend_formulas.h"
 
 using namespace span_kernels;
 
@@ -27,7 +28,7 @@ struct plane_span {
         return mode == 3 ? 255 - k : k;
     }
     uint32_t grain_weight(int i) const {
-        return 255 - ((uint32_t(state->grain) * (255u - message->grain[i])) >> 16);
+        return blend_formula::grain_weight(uint32_t(state->grain), message->grain[i]);
     }
 };
 

@@ -6,6 +6,7 @@
 // the pixel less clear.
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
+#include "utility/blend_formulas.h"
 
 using namespace span_kernels;
 
@@ -119,7 +120,7 @@ void grain_pen_subtractive(VectorBrushMessage* message, brush_state_record* stat
     for (int i = 0; i < message->count; ++i) {
         const uint32_t m = k.mask[i];
         if (m == 0) continue;
-        const uint32_t g = 255 - ((uint32_t(s.grain) * (255 - uint32_t(k.grain[i]))) >> 16);
+        const uint32_t g = blend_formula::grain_weight(uint32_t(s.grain), k.grain[i]);
         if (mode == 1) {
             const uint32_t x = s.opacity_258 * g * m;
             mix_pixel(k, i, x >> 8, x >> 16);

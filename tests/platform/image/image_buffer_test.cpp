@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "support/test_support.h"
 
 using Zantiq::Orvella::Utility::ImageBuffer;
 using Zantiq::Orvella::Utility::PixelBuffer;
@@ -63,7 +64,7 @@ TEST(ImageBuffer, CreationAndEmptySizes) {
 
 TEST(ImageBuffer, PixelMemoryIsPreparedWithTheServices) {
     RecordingServices services;
-    Zantiq::Orvella::Framework::RegisterAppServices(&services);
+    orvella_test::ScopedRegistration restoreAppServices(Zantiq::Orvella::Framework::RegisterAppServices, &services);
     ImageBuffer b;
     b.makeBlankPicture(3, 5);
     ImageBuffer copy(b);

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include "support/test_support.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ struct HookOwner {
 TEST(BindingServicesHook, EarlierRespondersMoveOverAndCallsAreForwarded) {
     HookOwner owner;
     RecordingBackend backend;
+    orvella_test::AtScopeExit unregister([] { Framework::RegisterBindingServices(nullptr, nullptr); });
     {
         DataBinding::EventHandler<HookOwner> early("early-click", &owner, &HookOwner::handle);
         DataBinding::EventHandler<HookOwner> later("later-click", &owner, &HookOwner::handle);

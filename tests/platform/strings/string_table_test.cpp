@@ -363,7 +363,9 @@ TEST_F(ProcessTable, InstanceDuringLoadingAnswersTheSameTable) {
         }
         mutable std::vector<Table*> seen;
     } reentrant;
-    Zantiq::Orvella::Framework::RegisterAppServices(&reentrant);
+    // The fixture's services come back for its tear-down.
+    orvella_test::ScopedRegistration restoreServices(Zantiq::Orvella::Framework::RegisterAppServices, &reentrant,
+                                                     &services);
     Table* table = Table::instance();
     ASSERT_EQ(reentrant.seen.size(), 1u);
     EXPECT_EQ(reentrant.seen[0], table);

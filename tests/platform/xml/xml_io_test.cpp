@@ -435,7 +435,7 @@ TEST_F(XmlFiles, FileExistsOfTheServicesDecides) {
     EXPECT_TRUE(_AppServices()->FileExists(xmlPathText(path)));
     EXPECT_FALSE(_AppServices()->FileExists(xmlPathText(dir + "/not-there")));
 
-    Zantiq::Orvella::Framework::RegisterAppServices(&noFiles);
+    orvella_test::ScopedRegistration restoreAppServices(Zantiq::Orvella::Framework::RegisterAppServices, &noFiles);
     Document doc;
     const bool loaded = doc.load(xmlPathText(path));
     Zantiq::Orvella::Framework::RegisterAppServices(nullptr);

@@ -1,0 +1,68 @@
+// The one golden-image comparison of the tests: libpng's simplified interface
+// decodes the stored file to RGB (whatever its encoding) and writes it anew.
+#include "support/golden_image.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace orvella_test {
+
+std::string GoldenPath(const std::string& folderAndName) {
+    return test_data_path(folderAndName + ".png");
+}
+
+::testing::AssertionResult MatchesGoldenImage(const std::string& path, const std::vector<uint32_t>& pixels,
+                                              int width, int height, int tolerance) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height))
+        return ::testing::AssertionFailure() << "the picture is not " << width << " by " << height;
+    std::vector<uint8_t> rgb(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        rgb[3 * i] = uint8_t(pixels[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(pixels[i]);
+    }
+    if (const char* update = std::getenv("ORVELLA_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = png_uint_32(width);
+        image.height = png_uint_32(height);
+        image.format = PNG_FORMAT_RGB;
+        if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
+            return ::testing::AssertionFailure() << "cannot write " << path;
+        return ::testing::AssertionSuccess() << "wrote " << path;
+    }
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return ::testing::AssertionFailure() << "missing golden image " << path;
+    image.format = PNG_FORMAT_RGB;
+    if (int(image.width) != width || int(image.height) != height) {
+        png_image_free(&image);
+        return ::testing::AssertionFailure() << path << " is " << image.width << " by " << image.height
+                                             << ", the picture " << width << " by " << height;
+    }
+    std::vector<uint8_t> stored(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, stored.data(), 0, nullptr))
+        return ::testing::AssertionFailure() << "cannot decode " << path;
+
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(stored[3 * i + c]) - int(rgb[3 * i + c])) > tolerance) same = false;
+        if (!same && differing++ == 0) first = i;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ from " << path << " by more than "
+                                         << tolerance << "; the first at x " << first % size_t(width)
+                                         << ", y " << first / size_t(width);
+}
+
+} // namespace orvella_test
