@@ -1,6 +1,7 @@
 // The one golden-image comparison of the tests: libpng's simplified interface
 // decodes the stored file to RGB (whatever its encoding) and writes it anew.
 #include "support/golden_image.h"
+#include "support/test_support.h"
 
 #include <png.h>
 
