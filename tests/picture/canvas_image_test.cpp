@@ -4,6 +4,7 @@
 // of the impasto pass.
 #include "support/test_support.h"
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>

@@ -104,7 +104,7 @@ TEST_F(SwapFileTest, FilesOfEndedProcessesAreRemovedWhenTheFileIsMade) {
             std::ofstream(path) << "";
     }
     ITileManager* manager = StartedManager(8);
-    ASSERT_FALSE(manager->SwapFilePath().empty());
+    ASSERT_FALSE(TileStoreProbe(manager)->SwapFilePath().empty());
     EXPECT_FALSE(std::filesystem::exists(mCache + "/" + stale));
     for (const Kept& k : kept) EXPECT_TRUE(std::filesystem::symlink_status(mCache + "/" + k.name).type() !=
                                            std::filesystem::file_type::not_found) << k.why;

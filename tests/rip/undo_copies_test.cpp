@@ -214,13 +214,13 @@ TEST_F(PictureDatabaseTest, ConstantCellsAreSavedAsTheirConstant) {
         // (a constant tile attached, the cell still constant).
         DatabasePtr live = MakeDatabase(720, 240, kWhite);
         live->Cell(1).SetConstant(kBlue);
-        ASSERT_NE(live->load_tile_read_only(2, 0), nullptr);
+        ASSERT_NE(DatabaseProbe(live)->load_tile_read_only(2, 0), nullptr);
         ASSERT_TRUE(live->Cell(2).Flags() & CTL_CONST);
         const std::vector<unsigned int> before = ReadAll(*live);
         DatabasePtr undo(new IPictureDatabase());
         ASSERT_EQ(undo->new_database(720, 240, live.get()), 1);
         if (c.undo_holds_tiles) {
-            for (short column = 0; column < 3; ++column) ASSERT_NE(undo->load_tile_read_only(column, 0), nullptr);
+            for (short column = 0; column < 3; ++column) ASSERT_NE(DatabaseProbe(undo)->load_tile_read_only(column, 0), nullptr);
         }
 
         if (c.mode == SaveMode::kTouch) {
