@@ -6,6 +6,7 @@
 #include "rip/combine_kernels.h"
 #include "rip/combine_methods.h"
 #include "rip/rip_color_helpers.h"
+#include "combine_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,8 @@ namespace {
 
 // The rule as the general round trip computes it.
 uint32_t general_over(uint32_t d, uint32_t s, unsigned short op) {
-    const float o = float(op) * (1.0f / 65536.0f);
-    float sa, sc[3], da, dc[3];
-    RIP_premultiply_alpha(s, sa, sc[0], sc[1], sc[2]);
-    RIP_ApplyOpacity(o, sa, sc[0], sc[1], sc[2]);
-    RIP_premultiply_alpha(d, da, dc[0], dc[1], dc[2]);
-    float rc[3];
-    for (int i = 0; i < 3; ++i)
-        rc[i] = dc[i] * (1.0f - sa) + sc[i];
-    return RIP_unpremultiply_alpha((sa + da) - sa * da, rc[0], rc[1], rc[2]);
+    return combine_test::general_round_trip(
+        d, s, op, [](float sa, float sc, float, float dc) { return dc * (1.0f - sa) + sc; });
 }
 
 // The byte the general form rounds x to, against the scaled conversion normal's form uses.
