@@ -14,6 +14,8 @@
 #include "picture/canvas.h"
 #include "resources/resource_manager.h"
 #include "platform/timer/idle_table.h"
+#include "script/playback.h"
+#include "script/script_controls.h"
 #include "script/stroke_target.h"
 
 #include <filesystem>
@@ -52,7 +54,25 @@ public:
         return UXBridge::sInstance ? uint32_t(Gantry<Framework::IItemCatalogue>()->shortcut(key)) : 0;
     }
     bool RunUnknownItem(const std::string& key, const std::string&) override {
+        if (runPlaybackControl(key)) return true;
         return UXBridge::sInstance != nullptr && Gantry<Framework::IItemFactory>()->runItem(key);
+    }
+
+private:
+    // The script playback controls of the menus: no rows of the command
+    // table, they act as the palette function dispatcher's "Pause Script"
+    // and "Stop Script" do, and so run while the menus are modal during a
+    // playback.
+    static bool runPlaybackControl(const std::string& key) {
+        if (key == "MenuScriptsPal|Pause_Script") {
+            session_pause_changeproc(nullptr, isFullPlayback());
+            return true;
+        }
+        if (key == "MenuScriptsPal|Stop_Script") {
+            session_stop_changeproc(nullptr, true);
+            return true;
+        }
+        return false;
     }
 };
 ShellCommandHost gCommandHost;
@@ -66,6 +86,7 @@ Shell::Shell(std::function<void()> terminate)
       }),
       mApplication(std::make_unique<ZelvApplication>()),
       mServer([this](const Request& request) { return handle(request); }) {
+    mServer.setHold([this] { return busy(); });
     Commands::RegisterCommandHost(&gCommandHost);
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
@@ -87,18 +108,37 @@ bool Shell::launch(const std::vector<Request>& requests) {
     mLaunchFailures += FailedOpens() - failedBefore;
     // The program starts with a document: a new one when the launch opened none.
     if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
-    // A request that failed stops the ones after it: a picture saved after a
-    // script that did not play would not be what was asked for.
-    for (const Request& request : requests) {
-        if (mLaunchFailures > 0) break;
-        if (isOpenVerb(request.verb)) continue;
-        const std::string error = handle(request);
+    for (const Request& request : requests)
+        if (!isOpenVerb(request.verb)) mWaiting.push_back(request);
+    runWaitingRequests();
+    return true;
+}
+
+bool Shell::busy() const {
+    return WindowScriptBusy() || !mWaiting.empty();
+}
+
+// A request that failed stops the ones after it: a picture saved after a
+// script that did not play would not be what was asked for. A script that
+// plays in the window holds the rest until it has ended.
+void Shell::runWaitingRequests() {
+    std::size_t next = 0;
+    while (next < mWaiting.size() && mLaunchFailures == 0 && !WindowScriptBusy()) {
+        const std::string error = handle(mWaiting[next++]);
         if (!error.empty()) {
             Missing<IShellReporter>().report(error);
             ++mLaunchFailures;
         }
     }
-    return true;
+    if (mLaunchFailures > 0) next = mWaiting.size();
+    mWaiting.erase(mWaiting.begin(), mWaiting.begin() + std::ptrdiff_t(next));
+}
+
+void Shell::poll() {
+    if (mTerminated) return;
+    ContinueAfterWindowScript();
+    if (!mWaiting.empty()) runWaitingRequests();
+    mServer.poll();
 }
 
 std::string Shell::handle(const Request& request) {
@@ -157,6 +197,7 @@ bool Shell::listen(const std::string& runtimeFolder, std::string& error) {
 }
 
 bool Shell::requestQuit() {
+    StopWindowScript();
     if (!mDelegate.applicationShouldTerminate()) return false;
     if (mTerminate) mTerminate();
     return true;

@@ -27,8 +27,14 @@ public:
     // are handed over as the launch's open event (opened once start-up has
     // succeeded), then a new document is made when none was opened, and the
     // rest run afterwards in order. False when start-up failed (termination
-    // was asked for). A request that fails stops the ones after it.
+    // was asked for). A request that fails stops the ones after it. Requests
+    // after a script that plays in the window wait for it (see poll).
     bool launch(const std::vector<Request>& requests);
+
+    // From the event loop, often: carries on after a script that played in
+    // the window (the files and launch requests that waited for it), then
+    // serves the request socket, whose requests wait while a script plays.
+    void poll();
 
     // Runs one request; "" on success, else the error.
     std::string handle(const Request& request);
@@ -37,7 +43,8 @@ public:
     bool listen(const std::string& runtimeFolder, std::string& error);
     RequestServer& server() { return mServer; }
 
-    // The termination question; true when the loop was asked to end.
+    // The termination question; true when the loop was asked to end. A
+    // script playing in the window is stopped first.
     bool requestQuit();
     // Once the event loop has ended: the shut-down, once.
     void terminated();
@@ -52,8 +59,15 @@ private:
     ApplicationDelegate mDelegate;
     std::unique_ptr<ZelvApplication> mApplication;
     RequestServer mServer;
+    // Whether earlier work (a script playing in the window and what waits
+    // for it) holds later requests back.
+    bool busy() const;
+    void runWaitingRequests();
+
     int mLaunchFailures = 0;
     bool mTerminated = false;
+    // Launch requests waiting for a script that plays in the window.
+    std::vector<Request> mWaiting;
 };
 
 // Parses the command line (without the program name): "--play SCRIPT",

@@ -160,7 +160,9 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
-    for (const QString& argument : application.arguments().mid(1)) arguments.push_back(argument.toStdString());
+    // The arguments as the system gave them, Qt's own options taken out:
+    // file names are bytes (UTF-8) and go on unchanged.
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
     std::vector<Request> requests;
     std::string error;
     if (!ParseCommandLine(arguments, requests, error)) {
@@ -223,14 +225,15 @@ int main(int argc, char** argv) {
     if (folderUsable) {
         if (shell.listen(folder, error)) {
             incoming = std::make_unique<QSocketNotifier>(shell.server().fd(), QSocketNotifier::Read);
-            QObject::connect(incoming.get(), &QSocketNotifier::activated, [&] { shell.server().poll(); });
-            // Requests of connections already accepted.
-            QObject::connect(&requestTimer, &QTimer::timeout, [&] { shell.server().poll(); });
-            requestTimer.start(50);
+            QObject::connect(incoming.get(), &QSocketNotifier::activated, [&] { shell.poll(); });
         } else {
             Missing<IShellReporter>().report("no request socket: " + error);
         }
     }
+    // Requests of connections already accepted, idle ones dropped, and what
+    // waited for a script playing in the window.
+    QObject::connect(&requestTimer, &QTimer::timeout, [&] { shell.poll(); });
+    requestTimer.start(50);
 
     const bool saveAndEnd =
         headless && std::any_of(requests.begin(), requests.end(), [](const Request& r) { return r.verb == "save"; });

@@ -40,6 +40,7 @@ public:
         if (UI::IDocumentWindowHost* host = UI::DocumentWindowHost(); host && widget)
             host->addDocumentWindow(widget, widget->windowTitle().toStdWString());
     }
+    bool attended() override { return !UI::IsUnattended(); }
     bool closeWindow(canvas* document) override {
         if (document == nullptr || Document::window_of(document) == nullptr) return false;
         QWidget* widget = nativeWidget(document);
