@@ -12,7 +12,7 @@
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
 #include "platform/linux/lnx_fd_io.h"
-#include "platform/timer/idle_table.h"
+#include "platform/timer/run_loop.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
@@ -53,6 +53,9 @@ struct WindowScript {
     std::vector<unsigned char> session;
     canvas* document = nullptr;
     int history = 0;
+    // Steps the playback from the run loop, between the window's events;
+    // it stops itself while the script is paused.
+    std::shared_ptr<Platform::RunLoopTimer> stepper;
 };
 
 // A file handed over while a script plays in the window; it waits its turn.
@@ -127,8 +130,23 @@ void setUpDefaultBrush() {
     build_brush(nullptr, nullptr);
 }
 
-// Starts the session as the window's script: its steps run from the idle
-// table, which is woken for it.
+// A step of the window's script each time the run loop comes round, so
+// that the window's events are handled between steps; the idle table's
+// script step would wait behind its other delayed activities once the user
+// has been idle a while.
+void stepWindowScript() {
+    WindowScript& script = *gPlayback->windowScript;
+    if (script.stepper && script.stepper->isValid()) return;
+    script.stepper = Platform::RunLoop::current().scheduleTimer(0.0, true, [] {
+        if (!isFullPlayback()) {
+            if (gPlayback && gPlayback->windowScript) gPlayback->windowScript->stepper->invalidate();
+            return;
+        }
+        handleScriptStepEvent();
+    });
+}
+
+// Starts the session as the window's script, stepped from the run loop.
 bool startWindowScript(std::vector<unsigned char> session, const std::string& path) {
     WindowScript script;
     script.session = std::move(session);
@@ -143,7 +161,7 @@ bool startWindowScript(std::vector<unsigned char> session, const std::string& pa
     }
     session_begin();
     gPlayback->host.ModalMenuState(true);
-    Platform::ZelvIdleTable::globalIdleTable().eventReceived();
+    stepWindowScript();
     return true;
 }
 
@@ -152,6 +170,7 @@ bool startWindowScript(std::vector<unsigned char> session, const std::string& pa
 void endWindowScript() {
     gPlayback->player.EndOpenStroke();
     WindowScript& script = *gPlayback->windowScript;
+    if (script.stepper) script.stepper->invalidate();
     const std::vector<canvas*> open = TrackedDocuments();
     if (std::find(open.begin(), open.end(), script.document) != open.end()) NoteChanges(script.document, script.history);
     gPlayback->windowScript.reset();
@@ -169,7 +188,12 @@ bool WindowScriptBusy() {
 }
 
 void ContinueAfterWindowScript() {
-    if (!gPlayback || windowScriptRunning()) return;
+    if (!gPlayback) return;
+    if (windowScriptRunning()) {
+        // Played on after a pause.
+        if (isFullPlayback()) stepWindowScript();
+        return;
+    }
     if (gPlayback->windowScript) endWindowScript();
     while (!gPlayback->waitingOpens.empty() && !gPlayback->windowScript) {
         const WaitingOpen next = gPlayback->waitingOpens.front();

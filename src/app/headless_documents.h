@@ -47,9 +47,10 @@ bool PlayScriptFile(const std::string& path);
 // Whether a script started in the window is still playing or paused, or
 // files handed over meanwhile still wait their turn. Later requests wait too.
 bool WindowScriptBusy();
-// Called from the event loop: once the window's script has ended (played
-// out, stopped or aborted) its painting counts as changes and the files that
-// waited are opened in order, until one is a script that starts playing.
+// Called from the event loop: a script that was paused and plays again is
+// stepped again; once the window's script has ended (played out, stopped or
+// aborted) its painting counts as changes and the files that waited are
+// opened in order, until one is a script that starts playing.
 void ContinueAfterWindowScript();
 // Stops the window's script and forgets the files that waited for it.
 void StopWindowScript();

@@ -703,11 +703,21 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     EXPECT_TRUE(isFullPlayback());
     EXPECT_TRUE(in_modal_menu_state);
     EXPECT_FALSE(std::filesystem::exists(picture)); // the save waits for the script
-    auto strokes = [&] { return countqueue(document->get_undo_stack()); };
-    // The event loop: its due timers (the idle ticks that step the script),
-    // then the shell's poll.
+    // Progress: the rows painted so far (stroke i lies along row 10 + i).
+    auto strokes = [&] {
+        int painted = 0;
+        for (int y = 0; y < kNewDocumentHeight; ++y) {
+            unsigned int word = 0;
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 300, 1, &word));
+            if ((word & 0xFFu) < 128) ++painted;
+        }
+        return painted;
+    };
+    // The event loop comes round: its due timers (the script's steps among
+    // them), then the shell's poll.
     auto turns = [&](int count) {
         for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             Platform::RunLoop::current().runDueTimers();
             shell->poll();
         }
