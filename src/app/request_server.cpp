@@ -247,7 +247,13 @@ void RequestServer::poll() {
         mConnections.push_back(std::move(connection));
     }
     mServing = true;
-    for (std::size_t i = 0; i < mConnections.size(); ++i) serve(mConnections[i], held);
+    for (Connection& connection : mConnections) {
+        if (!held)
+            connection.holdEnds.reset();
+        else if (!connection.holdEnds)
+            connection.holdEnds = now + mLongestHold;
+        serve(connection, held && now < *connection.holdEnds);
+    }
     mServing = false;
     dropClosed();
 }
@@ -287,6 +293,11 @@ void RequestServer::serve(Connection& connection, bool held) {
         ++connection.served;
         if (!ParseRequest(line, parsed, error)) {
             connection.output += "error " + error + "\n";
+            return;
+        }
+        if (connection.holdEnds) {
+            // Held too long: refused, never run behind the client's back.
+            connection.output += "error busy: a script is playing; try again when it has ended\n";
             return;
         }
         const std::string result = mHandler ? mHandler(parsed) : std::string("no handler");

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ constexpr std::size_t kMostConnections = 16;
 // closed, so that clients which connect and stay silent, or trickle bytes,
 // cannot keep the places others need.
 constexpr std::chrono::milliseconds kConnectionIdleLimit{5000};
+// The longest a connection's requests wait while the server is held; then
+// they are answered as refused, well within a second start's patience, so
+// that the client never gives up on requests that would still run later.
+constexpr std::chrono::milliseconds kLongestHold{60000};
 
 // $XDG_RUNTIME_DIR/orvella, or /tmp/orvella-UID without a runtime folder.
 std::string RuntimeFolderPath();
@@ -66,6 +71,7 @@ public:
     // Connections still open, accepted or waiting to be answered.
     std::size_t connectionCount() const { return mConnections.size(); }
     void setIdleLimit(std::chrono::milliseconds limit) { mIdleLimit = limit; }
+    void setLongestHold(std::chrono::milliseconds limit) { mLongestHold = limit; }
     // While the hold answers true, request lines that have arrived wait
     // unanswered (and their connections are not dropped as idle): the
     // program is still carrying out earlier work that later requests must
@@ -84,6 +90,8 @@ private:
         bool closing = false;
         // When the connection is dropped unless a request line completes.
         Clock::time_point deadline;
+        // While the server is held: when the waiting requests are refused.
+        std::optional<Clock::time_point> holdEnds;
     };
     void serve(Connection& connection, bool held);
     // Closes and forgets the connections that are done.
@@ -92,6 +100,7 @@ private:
     Handler mHandler;
     std::function<bool()> mHold;
     std::chrono::milliseconds mIdleLimit = kConnectionIdleLimit;
+    std::chrono::milliseconds mLongestHold = kLongestHold;
     int mListen = -1;
     std::string mPath;
     std::vector<Connection> mConnections;

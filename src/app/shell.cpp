@@ -54,25 +54,7 @@ public:
         return UXBridge::sInstance ? uint32_t(Gantry<Framework::IItemCatalogue>()->shortcut(key)) : 0;
     }
     bool RunUnknownItem(const std::string& key, const std::string&) override {
-        if (runPlaybackControl(key)) return true;
         return UXBridge::sInstance != nullptr && Gantry<Framework::IItemFactory>()->runItem(key);
-    }
-
-private:
-    // The script playback controls of the menus: no rows of the command
-    // table, they act as the palette function dispatcher's "Pause Script"
-    // and "Stop Script" do, and so run while the menus are modal during a
-    // playback.
-    static bool runPlaybackControl(const std::string& key) {
-        if (key == "MenuScriptsPal|Pause_Script") {
-            session_pause_changeproc(nullptr, isFullPlayback());
-            return true;
-        }
-        if (key == "MenuScriptsPal|Stop_Script") {
-            session_stop_changeproc(nullptr, true);
-            return true;
-        }
-        return false;
     }
 };
 ShellCommandHost gCommandHost;
@@ -87,12 +69,16 @@ Shell::Shell(std::function<void()> terminate)
       mApplication(std::make_unique<ZelvApplication>()),
       mServer([this](const Request& request) { return handle(request); }) {
     mServer.setHold([this] { return busy(); });
+    mPauseScript = std::make_unique<DataBinding::EventHandler<Shell>>(kPauseScriptEvent, this, &Shell::pauseScript);
+    mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this, &Shell::stopScript);
     Commands::RegisterCommandHost(&gCommandHost);
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
 }
 
 Shell::~Shell() {
+    mPauseScript.reset();
+    mStopScript.reset();
     terminated();
     Commands::RegisterCommandHost(nullptr);
 }
@@ -112,6 +98,16 @@ bool Shell::launch(const std::vector<Request>& requests) {
         if (!isOpenVerb(request.verb)) mWaiting.push_back(request);
     runWaitingRequests();
     return true;
+}
+
+// The playback controls act as the palette function dispatcher's "Pause
+// Script" and "Stop Script": pause, or play on when paused; stop.
+void Shell::pauseScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+    session_pause_changeproc(nullptr, isFullPlayback());
+}
+
+void Shell::stopScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+    session_stop_changeproc(nullptr, true);
 }
 
 bool Shell::busy() const {

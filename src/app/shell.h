@@ -6,6 +6,7 @@
 
 #include "app/app_object.h"
 #include "app/request_server.h"
+#include "platform/binding/data_binding_events.h"
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace Zantiq::Orvella::App {
+
+// The events the script playback buttons fire (Palettes/Scripts.xml).
+inline constexpr const char* kPauseScriptEvent = "script-pause";
+inline constexpr const char* kStopScriptEvent = "script-stop";
 
 class Shell {
 public:
@@ -63,11 +68,16 @@ private:
     // for it) holds later requests back.
     bool busy() const;
     void runWaitingRequests();
+    void pauseScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    void stopScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
 
     int mLaunchFailures = 0;
     bool mTerminated = false;
     // Launch requests waiting for a script that plays in the window.
     std::vector<Request> mWaiting;
+    // The responders of the script playback buttons.
+    std::unique_ptr<DataBinding::EventHandler<Shell>> mPauseScript;
+    std::unique_ptr<DataBinding::EventHandler<Shell>> mStopScript;
 };
 
 // Parses the command line (without the program name): "--play SCRIPT",

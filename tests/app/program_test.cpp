@@ -18,6 +18,7 @@
 #include "app/ux_bridge.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
+#include "databinding/events.h"
 #include "platform/services/app_services.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -728,24 +729,30 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     EXPECT_LT(played, kStrokes);
     EXPECT_FALSE(std::filesystem::exists(picture));
 
-    // The menus' playback controls run while the other items are modal.
-    auto command = [](const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); };
+    // The playback buttons (events the shell answers) work while the menus
+    // are modal.
+    auto command = [](const char* name) {
+        DataBinding::EventClick click;
+        if (!DataBinding::EventResponderRegistry::instance()->bind(name, &click)) return false;
+        click.fireEvent(nullptr);
+        return true;
+    };
     EXPECT_FALSE(is_command_enabled("MenuEdit|Undo", ""));
-    ASSERT_TRUE(command("MenuScriptsPal|Pause_Script"));
+    ASSERT_TRUE(command(kPauseScriptEvent));
     EXPECT_TRUE(play_paused);
     const int paused = strokes();
     turns(60);
     EXPECT_EQ(strokes(), paused);
     EXPECT_FALSE(std::filesystem::exists(picture));
 
-    ASSERT_TRUE(command("MenuScriptsPal|Pause_Script")); // again: go on
+    ASSERT_TRUE(command(kPauseScriptEvent)); // again: go on
     EXPECT_FALSE(play_paused);
     turns(60);
     const int resumed = strokes();
     EXPECT_GT(resumed, paused);
     EXPECT_LT(resumed, kStrokes);
 
-    ASSERT_TRUE(command("MenuScriptsPal|Stop_Script"));
+    ASSERT_TRUE(command(kStopScriptEvent));
     EXPECT_FALSE(isFullPlayback());
     turns(2);
     EXPECT_FALSE(in_modal_menu_state);

@@ -278,6 +278,19 @@ TEST_F(RequestSocket, HeldRequestsWaitForTheirTurn) {
     }
     EXPECT_EQ(client.get(), (std::vector<std::string>{"ok", "error no document to save"}));
     EXPECT_EQ(handled, (std::vector<Request>{{"welcome", ""}, {"save", "/b.png"}}));
+
+    // Held past the longest wait, requests are refused and never run, so a
+    // client that gave up finds nothing done behind its back.
+    handled.clear();
+    holding = true;
+    server.setLongestHold(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exchange(server, {{"welcome", ""}, {"bogus", ""}}),
+              (std::vector<std::string>{"error busy: a script is playing; try again when it has ended",
+                                        "error unknown request 'bogus'"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_TRUE(handled.empty());
+    holding = false;
 }
 
 TEST_F(RequestSocket, StaleSocketIsReplacedAndALiveOneKept) {
