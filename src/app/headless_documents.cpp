@@ -195,9 +195,16 @@ void ContinueAfterWindowScript() {
         return;
     }
     if (gPlayback->windowScript) endWindowScript();
-    while (!gPlayback->waitingOpens.empty() && !gPlayback->windowScript) {
-        const WaitingOpen next = gPlayback->waitingOpens.front();
-        gPlayback->waitingOpens.pop_front();
+    std::deque<WaitingOpen> waiting;
+    waiting.swap(gPlayback->waitingOpens);
+    while (!waiting.empty()) {
+        if (gPlayback->windowScript) {
+            // A script started: the rest waits for it in turn.
+            gPlayback->waitingOpens.insert(gPlayback->waitingOpens.begin(), waiting.begin(), waiting.end());
+            break;
+        }
+        const WaitingOpen next = std::move(waiting.front());
+        waiting.pop_front();
         Missing<IFileOpener>().auto_open_file(next.path, next.print, false, nullptr);
     }
 }
@@ -274,8 +281,9 @@ bool PlayScriptFile(const std::string& path) {
         return false;
     }
     std::string text;
-    const int error = isValidPath(path) ? Platform::Linux::ReadRegularFile(path.c_str(), std::size_t(kMostScriptTextBytes), text)
-                                        : ENOENT;
+    const int error =
+        isValidPath(path) ? Platform::Linux::ReadRegularFile(path.c_str(), std::size_t(kMostScriptTextBytes), text)
+                          : ENOENT;
     if (error == EINVAL) {
         report(path + " is not a file: only regular files are played");
         return false;

@@ -681,15 +681,16 @@ TEST_F(Program, FarApartScriptPointsPaintTheirSegments) {
 }
 
 // A script played where a person works in the window plays a step at a time
-// from the event loop: the launch returns at once, the requests after it
-// wait for it, the pause control holds it and lets it go on, the stop
-// control ends it, and what waited then runs. Headless (above) a script
-// plays to its end before the next request.
+// from the event loop: the launch returns at once, the files and requests
+// after it wait for it, the pause control holds it and lets it go on, the
+// stop control ends it, and what waited then runs in order (a picture opens,
+// a second script plays to its end, then the save). Headless (above) a
+// script plays to its end before the next request.
 TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     AttendedWindows windows;
     std::string text = "is_orvella_3\nscript_version_number version 1\n";
-    constexpr int kStrokes = 300;
-    for (int i = 0; i < kStrokes; ++i) {
+    constexpr int kLongStrokes = 300;
+    for (int i = 0; i < kLongStrokes; ++i) {
         const int y = 10 + i % 400;
         text += "stroke_start\npnt x 20.0 y " + std::to_string(y) + ".0 time " + std::to_string(2 * i) +
                 " prs 1.0\npnt x 600.0 y " + std::to_string(y) + ".0 time " + std::to_string(2 * i + 1) +
@@ -698,7 +699,8 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     const std::string script = scratch.write("long.txt", text);
     const std::string picture = scratch.path() + "/after.png";
     MakeShell();
-    ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+    const std::string strokesPicture = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
+    ASSERT_TRUE(shell->launch({{"play", script}, {"open", strokesPicture}, {"play", kStrokes}, {"save", picture}}));
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(isFullPlayback());
@@ -726,7 +728,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     turns(60);
     const int played = strokes();
     EXPECT_GT(played, 0);
-    EXPECT_LT(played, kStrokes);
+    EXPECT_LT(played, kLongStrokes);
     EXPECT_FALSE(std::filesystem::exists(picture));
 
     // The playback buttons (events the shell answers) work while the menus
@@ -750,14 +752,22 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     turns(60);
     const int resumed = strokes();
     EXPECT_GT(resumed, paused);
-    EXPECT_LT(resumed, kStrokes);
+    EXPECT_LT(resumed, kLongStrokes);
 
     ASSERT_TRUE(command(kStopScriptEvent));
     EXPECT_FALSE(isFullPlayback());
-    turns(2);
+    const int stopped = strokes();
+    EXPECT_LT(stopped, kLongStrokes);
+    // The picture opens and the second script plays on it; then the save.
+    turns(100);
+    EXPECT_EQ(strokes(), stopped);
     EXPECT_FALSE(in_modal_menu_state);
-    EXPECT_LT(strokes(), kStrokes);
+    EXPECT_FALSE(isFullPlayback());
     ASSERT_TRUE(std::filesystem::exists(picture)); // the waiting save ran
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_EQ(saved.width, 128);
+    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
     EXPECT_EQ(global_pbs, nullptr);
     shell.reset(); // before the window opener goes
