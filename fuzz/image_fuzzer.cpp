@@ -17,7 +17,8 @@ void decode(CGImageRef (*decoder)(CGDataProviderRef, const CGFloat*, bool, CGCol
     size_t width = 0, height = 0;
     const bool declared = KvoImageDeclaredSize(provider, &width, &height);
     if (CGImageRef image = decoder(provider, nullptr, false, kCGRenderingIntentDefault)) {
-        if (!declared || width != CGImageGetWidth(image) || height != CGImageGetHeight(image)) std::abort();
+        if (!declared || width != CGImageGetWidth(image) || height != CGImageGetHeight(image))
+            std::abort();
         CGImageRelease(image);
     }
     CGDataProviderRelease(provider);

@@ -2,11 +2,11 @@
 
 #include "app/missing_services.h"
 #include "app/startup.h"
-#include "commands/menu_state.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "commands/menu_state.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -139,7 +139,8 @@ void stepWindowScript() {
     if (script.stepper && script.stepper->isValid()) return;
     script.stepper = Platform::RunLoop::current().scheduleTimer(0.0, true, [] {
         if (!isFullPlayback()) {
-            if (gPlayback && gPlayback->windowScript) gPlayback->windowScript->stepper->invalidate();
+            if (gPlayback && gPlayback->windowScript)
+                gPlayback->windowScript->stepper->invalidate();
             return;
         }
         handleScriptStepEvent();
@@ -172,7 +173,8 @@ void endWindowScript() {
     WindowScript& script = *gPlayback->windowScript;
     if (script.stepper) script.stepper->invalidate();
     const std::vector<canvas*> open = TrackedDocuments();
-    if (std::find(open.begin(), open.end(), script.document) != open.end()) NoteChanges(script.document, script.history);
+    if (std::find(open.begin(), open.end(), script.document) != open.end())
+        NoteChanges(script.document, script.history);
     gPlayback->windowScript.reset();
     gPlayback->host.ModalMenuState(false);
 }
@@ -200,7 +202,8 @@ void ContinueAfterWindowScript() {
     while (!waiting.empty()) {
         if (gPlayback->windowScript) {
             // A script started: the rest waits for it in turn.
-            gPlayback->waitingOpens.insert(gPlayback->waitingOpens.begin(), waiting.begin(), waiting.end());
+            gPlayback->waitingOpens.insert(gPlayback->waitingOpens.begin(), waiting.begin(),
+                                           waiting.end());
             break;
         }
         const WaitingOpen next = std::move(waiting.front());
@@ -241,7 +244,8 @@ canvas* NewHeadlessDocument(short width, short height) {
         return nullptr;
     }
     canvas* document =
-        make_picture(height, width, pathText(Missing<IDocumentWindowOpener>().newDocumentName()), kWhite, false, false);
+        make_picture(height, width, pathText(Missing<IDocumentWindowOpener>().newDocumentName()),
+                     kWhite, false, false);
     if (document == nullptr) {
         report("the new document could not be made");
         return nullptr;
@@ -281,9 +285,9 @@ bool PlayScriptFile(const std::string& path) {
         return false;
     }
     std::string text;
-    const int error =
-        isValidPath(path) ? Platform::Linux::ReadRegularFile(path.c_str(), std::size_t(kMostScriptTextBytes), text)
-                          : ENOENT;
+    const int error = isValidPath(path) ? Platform::Linux::ReadRegularFile(
+                                              path.c_str(), std::size_t(kMostScriptTextBytes), text)
+                                        : ENOENT;
     if (error == EINVAL) {
         report(path + " is not a file: only regular files are played");
         return false;
@@ -358,22 +362,26 @@ bool OpenPictureFile(const std::string& path) {
     // The size the file declares decides before anything is decoded.
     std::string refusal;
     Utility::ImageBuffer image;
-    const auto read = image.fromFileAccepting(pathText(path), [&](unsigned long width, unsigned long height) {
-        if (width == 0 || height == 0) return false;
-        if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
-            refusal = "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels, larger than a document can be (" + std::to_string(kMaxDocumentSide) + " a side)";
-            return false;
-        }
-        const unsigned long long needed = pictureOpeningBytes(width, height);
-        const unsigned long long budget = memoryBudget();
-        if (needed > budget) {
-            refusal = "the picture " + path + " is too large for the memory the program may use (it needs " +
-                      std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) + " MB)";
-            return false;
-        }
-        return true;
-    });
+    const auto read =
+        image.fromFileAccepting(pathText(path), [&](unsigned long width, unsigned long height) {
+            if (width == 0 || height == 0) return false;
+            if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
+                refusal = "the picture " + path + " is " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels, larger than a document can be (" +
+                          std::to_string(kMaxDocumentSide) + " a side)";
+                return false;
+            }
+            const unsigned long long needed = pictureOpeningBytes(width, height);
+            const unsigned long long budget = memoryBudget();
+            if (needed > budget) {
+                refusal = "the picture " + path +
+                          " is too large for the memory the program may use (it needs " +
+                          std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) +
+                          " MB)";
+                return false;
+            }
+            return true;
+        });
     if (read == Utility::ImageBuffer::FileRead::Refused) {
         report(refusal.empty() ? "the picture " + path + " cannot be read" : refusal);
         return false;

@@ -306,7 +306,8 @@ void RequestServer::serve(Connection& connection, bool held) {
         connection.deadline = Clock::now() + mIdleLimit;
     };
     std::size_t newline;
-    while (!held && !connection.closing && (newline = connection.input.find('\n')) != std::string::npos) {
+    while (!held && !connection.closing &&
+           (newline = connection.input.find('\n')) != std::string::npos) {
         const std::string line = connection.input.substr(0, newline);
         connection.input.erase(0, newline + 1);
         if (line.size() + 1 > kMostRequestBytes) {
@@ -318,8 +319,9 @@ void RequestServer::serve(Connection& connection, bool held) {
     // Lines waiting while the server is held are complete; only the text
     // after the last newline can be too long.
     const std::size_t lastNewline = connection.input.rfind('\n');
-    const std::size_t unfinished =
-        lastNewline == std::string::npos ? connection.input.size() : connection.input.size() - lastNewline - 1;
+    const std::size_t unfinished = lastNewline == std::string::npos
+                                       ? connection.input.size()
+                                       : connection.input.size() - lastNewline - 1;
     if (!connection.closing && unfinished >= kMostRequestBytes) {
         connection.output += "error request too long\n";
         connection.closing = true;

@@ -12,8 +12,8 @@
 #include "brush/engine/pen_set.h"
 #include "commands/command_table.h"
 #include "picture/canvas.h"
-#include "resources/resource_manager.h"
 #include "platform/timer/idle_table.h"
+#include "resources/resource_manager.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
 #include "script/stroke_target.h"
@@ -69,8 +69,10 @@ Shell::Shell(std::function<void()> terminate)
       mApplication(std::make_unique<ZelvApplication>()),
       mServer([this](const Request& request) { return handle(request); }) {
     mServer.setHold([this] { return busy(); });
-    mPauseScript = std::make_unique<DataBinding::EventHandler<Shell>>(kPauseScriptEvent, this, &Shell::pauseScript);
-    mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this, &Shell::stopScript);
+    mPauseScript = std::make_unique<DataBinding::EventHandler<Shell>>(kPauseScriptEvent, this,
+                                                                      &Shell::pauseScript);
+    mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this,
+                                                                     &Shell::stopScript);
     Commands::RegisterCommandHost(&gCommandHost);
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);

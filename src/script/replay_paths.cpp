@@ -111,9 +111,11 @@ bool ReplayPathPolicy::IsForbiddenRoot(const std::string& root) {
     };
     // A root holding the home folder holds all of it; one holding, or lying
     // inside, a configuration folder reaches the program's own files.
-    if (!homeFolder.empty() && pathInside(fs::weakly_canonical(fs::path(homeFolder), ec), r)) return true;
-    for (const std::string& folder : {xdg("XDG_CONFIG_HOME", "/.config"), xdg("XDG_DATA_HOME", "/.local/share"),
-                                      xdg("XDG_CACHE_HOME", "/.cache"), xdg("XDG_STATE_HOME", "/.local/state")}) {
+    if (!homeFolder.empty() && pathInside(fs::weakly_canonical(fs::path(homeFolder), ec), r))
+        return true;
+    for (const std::string& folder :
+         {xdg("XDG_CONFIG_HOME", "/.config"), xdg("XDG_DATA_HOME", "/.local/share"),
+          xdg("XDG_CACHE_HOME", "/.cache"), xdg("XDG_STATE_HOME", "/.local/state")}) {
         if (folder.empty()) continue;
         const fs::path f = fs::weakly_canonical(fs::path(folder), ec);
         if (pathInside(f, r) || pathInside(r, f)) return true;
@@ -126,7 +128,8 @@ std::vector<std::string> ReplayPathPolicy::AllowedRoots() const {
     named.insert(named.end(), m_added.begin(), m_added.end());
     std::vector<std::string> roots;
     for (const std::string& root : named)
-        if (!root.empty() && fs::path(root).is_absolute() && !IsForbiddenRoot(root)) roots.push_back(root);
+        if (!root.empty() && fs::path(root).is_absolute() && !IsForbiddenRoot(root))
+            roots.push_back(root);
     return roots;
 }
 

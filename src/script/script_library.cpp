@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -120,7 +120,8 @@ struct ScriptLibrary::Impl {
     // Keeps the page's bytes without its trailing zeros; false when memory
     // runs out (the page is then left empty).
     bool storePage(uint16_t n, const unsigned char* bytes, size_t count) {
-        while (count > 0 && bytes[count - 1] == 0) --count;
+        while (count > 0 && bytes[count - 1] == 0)
+            --count;
         std::vector<unsigned char>& page = pages[n];
         try {
             page.assign(bytes, bytes + count);
@@ -288,7 +289,8 @@ void ScriptLibrary::LoadScriptPage(uint16_t page, Handle buffer) const {
 }
 void ScriptLibrary::SaveScriptPage(uint16_t page, Handle buffer) {
     if (!buffer || !*buffer) return;
-    if (m->pages.count(page)) m->storePage(page, reinterpret_cast<const unsigned char*>(*buffer), kImageSize);
+    if (m->pages.count(page))
+        m->storePage(page, reinterpret_cast<const unsigned char*>(*buffer), kImageSize);
 }
 
 std::vector<unsigned char> ScriptLibrary::ReadScriptBytes(short number) const {
@@ -313,7 +315,8 @@ std::vector<unsigned char> ScriptLibrary::ReadScriptBytes(short number) const {
 
 size_t ScriptLibrary::HeldBytes() const {
     size_t held = 0;
-    for (const auto& [number, page] : m->pages) held += page.size();
+    for (const auto& [number, page] : m->pages)
+        held += page.size();
     return held;
 }
 
@@ -402,7 +405,8 @@ std::unique_ptr<ScriptLibrary> ScriptLibrary::FromImage(const unsigned char* byt
             const uint16_t page = lib->GetNewScriptPage(number);
             if (page == 0) return fail("the script library is too large");
             const size_t n = std::min(size_t(length) - done, kImageSize);
-            if (!lib->m->storePage(page, r.p + done, n)) return fail("no memory for the script library");
+            if (!lib->m->storePage(page, r.p + done, n))
+                return fail("no memory for the script library");
             done += n;
         }
         lib->m->scripts.back()->length = int32_t(length);

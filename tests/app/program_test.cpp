@@ -8,8 +8,8 @@
 #include "app/app_services_impl.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
-#include "app/platform_environment.h"
 #include "app/missing_services.h"
+#include "app/platform_environment.h"
 #include "app/pref_records.h"
 #include "app/quit.h"
 #include "app/shell.h"
@@ -19,14 +19,14 @@
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
 #include "databinding/events.h"
-#include "platform/services/app_services.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
+#include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
-#include "prefs/settings_store.h"
 #include "platform/timer/run_loop.h"
+#include "prefs/settings_store.h"
 #include "resources/alerts.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
@@ -534,10 +534,11 @@ std::string PngHeaderOnly(uint32_t width, uint32_t height) {
         return std::string();
     }
     png_set_write_fn(png, &bytes, AppendPng, FlushPng);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
+                    reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return bytes;
@@ -553,8 +554,8 @@ TEST_F(Program, NamesWithAccentsCJKAndSpacesSaveAndOpenAsThemselves) {
     const std::string script = folder + "/scrïpt 笔画.txt";
     std::filesystem::copy_file(kStrokes, script);
     ASSERT_EQ(shell->handle({"play", script}), "");
-    const std::vector<std::string> names = {"café.png", "été au lac.png", "画像 ファイル.png", "naïve – ünï.png",
-                                            "한글 이름.png"};
+    const std::vector<std::string> names = {"café.png", "été au lac.png", "画像 ファイル.png",
+                                            "naïve – ünï.png", "한글 이름.png"};
     for (const std::string& name : names) {
         const std::string path = folder + "/" + name;
         ASSERT_EQ(shell->handle({"save", path}), "") << name;
@@ -571,7 +572,9 @@ TEST_F(Program, NamesWithAccentsCJKAndSpacesSaveAndOpenAsThemselves) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         ++files;
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "scrïpt 笔画.txt" || std::find(names.begin(), names.end(), name) != names.end()) << name;
+        EXPECT_TRUE(name == "scrïpt 笔画.txt" ||
+                    std::find(names.begin(), names.end(), name) != names.end())
+            << name;
     }
     EXPECT_EQ(files, names.size() + 1);
 
@@ -582,8 +585,11 @@ TEST_F(Program, NamesWithAccentsCJKAndSpacesSaveAndOpenAsThemselves) {
     // The command line's paths stay as they were given.
     std::vector<Request> requests;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine({"--play", script, folder + "/画像 ファイル.png"}, requests, error)) << error;
-    EXPECT_EQ(requests, (std::vector<Request>{{"play", script}, {"open", folder + "/画像 ファイル.png"}}));
+    ASSERT_TRUE(
+        ParseCommandLine({"--play", script, folder + "/画像 ファイル.png"}, requests, error))
+        << error;
+    EXPECT_EQ(requests,
+              (std::vector<Request>{{"play", script}, {"open", folder + "/画像 ファイル.png"}}));
 }
 
 // The executable takes the names of its command line byte for byte.
@@ -598,7 +604,8 @@ TEST_F(Program, ExecutableSavesUnderANameWithAccentsAndCJK) {
     ASSERT_EQ(RunProgram("--play '" + script + "' --save '" + picture + "'"), 0);
     Picture saved;
     ASSERT_TRUE(saved.read(picture));
-    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
+    for (const auto& stroke : kStrokePoints)
+        EXPECT_TRUE(StrokePainted(saved, stroke));
 }
 
 // A FIFO, a device or a folder named as a file is refused at once, from the
@@ -608,7 +615,9 @@ TEST_F(Program, OnlyRegularFilesAreOpened) {
     ASSERT_TRUE(shell->launch({}));
     const std::string fifo = scratch.path() + "/pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const Request& request : std::vector<Request>{{"open", fifo}, {"play", fifo}, {"open", "/dev/zero"},
+    for (const Request& request : std::vector<Request>{{"open", fifo},
+                                                       {"play", fifo},
+                                                       {"open", "/dev/zero"},
                                                        {"open", scratch.folder("a folder")}}) {
         auto answer = std::async(std::launch::async, [&] { return shell->handle(request); });
         if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -620,7 +629,8 @@ TEST_F(Program, OnlyRegularFilesAreOpened) {
         }
         EXPECT_EQ(answer.get(), "could not " + request.verb + " " + request.argument);
         ASSERT_FALSE(reporter.lines.empty());
-        EXPECT_NE(reporter.lines.back().find("regular files"), std::string::npos) << reporter.lines.back();
+        EXPECT_NE(reporter.lines.back().find("regular files"), std::string::npos)
+            << reporter.lines.back();
     }
     EXPECT_EQ(TrackedDocuments().size(), 1u); // the launch's new document only
 }
@@ -634,8 +644,9 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     ASSERT_TRUE(shell->launch({}));
     const size_t documents = TrackedDocuments().size();
     auto open = [&](uint32_t width, uint32_t height) {
-        const std::string path = scratch.write(std::to_string(width) + "x" + std::to_string(height) + ".png",
-                                               PngHeaderOnly(width, height));
+        const std::string path =
+            scratch.write(std::to_string(width) + "x" + std::to_string(height) + ".png",
+                          PngHeaderOnly(width, height));
         reporter.lines.clear();
         EXPECT_NE(shell->handle({"open", path}), "");
         return reporter.lines.empty() ? std::string() : reporter.lines.front();
@@ -659,7 +670,9 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     EXPECT_EQ(TrackedDocuments().size(), documents);
 
     // A real picture at the limits of a small one still opens.
-    ASSERT_EQ(shell->handle({"open", std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png"}), "");
+    ASSERT_EQ(shell->handle({"open", std::string(ORVELLA_TEST_DATA_DIR) +
+                                         "/script/strokes/three_strokes.png"}),
+              "");
     EXPECT_EQ(canvas::GetCanvasMainBuffer()->width, 128);
 }
 
@@ -668,15 +681,18 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
 // document in their own direction.
 TEST_F(Program, FarApartScriptPointsPaintTheirSegments) {
     MakeShell();
-    ASSERT_TRUE(shell->launch({{"play", std::string(ORVELLA_TEST_DATA_DIR) + "/script/text/far_points.txt"}}));
+    ASSERT_TRUE(shell->launch(
+        {{"play", std::string(ORVELLA_TEST_DATA_DIR) + "/script/text/far_points.txt"}}));
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
     const std::string picture = scratch.path() + "/far.png";
     ASSERT_EQ(shell->handle({"save", picture}), "");
     Picture saved;
     ASSERT_TRUE(saved.read(picture));
-    EXPECT_TRUE(StrokePainted(saved, {{10, 100}, {320, 100}, {630, 100}}));  // left to right along y 100
-    EXPECT_TRUE(StrokePainted(saved, {{300, 10}, {300, 240}, {300, 470}})); // top to bottom along x 300
-    EXPECT_TRUE(StrokePainted(saved, {{10, 10}, {200, 200}, {470, 470}}));  // the diagonal
+    EXPECT_TRUE(
+        StrokePainted(saved, {{10, 100}, {320, 100}, {630, 100}})); // left to right along y 100
+    EXPECT_TRUE(
+        StrokePainted(saved, {{300, 10}, {300, 240}, {300, 470}})); // top to bottom along x 300
+    EXPECT_TRUE(StrokePainted(saved, {{10, 10}, {200, 200}, {470, 470}})); // the diagonal
     EXPECT_GT(saved.lightness(500, 300), 250);
 }
 
@@ -692,15 +708,17 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     constexpr int kLongStrokes = 300;
     for (int i = 0; i < kLongStrokes; ++i) {
         const int y = 10 + i % 400;
-        text += "stroke_start\npnt x 20.0 y " + std::to_string(y) + ".0 time " + std::to_string(2 * i) +
-                " prs 1.0\npnt x 600.0 y " + std::to_string(y) + ".0 time " + std::to_string(2 * i + 1) +
-                " prs 1.0\nstroke_end\n";
+        text += "stroke_start\npnt x 20.0 y " + std::to_string(y) + ".0 time " +
+                std::to_string(2 * i) + " prs 1.0\npnt x 600.0 y " + std::to_string(y) +
+                ".0 time " + std::to_string(2 * i + 1) + " prs 1.0\nstroke_end\n";
     }
     const std::string script = scratch.write("long.txt", text);
     const std::string picture = scratch.path() + "/after.png";
     MakeShell();
-    const std::string strokesPicture = std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
-    ASSERT_TRUE(shell->launch({{"play", script}, {"open", strokesPicture}, {"play", kStrokes}, {"save", picture}}));
+    const std::string strokesPicture =
+        std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
+    ASSERT_TRUE(shell->launch(
+        {{"play", script}, {"open", strokesPicture}, {"play", kStrokes}, {"save", picture}}));
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(isFullPlayback());
@@ -767,7 +785,8 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     Picture saved;
     ASSERT_TRUE(saved.read(picture));
     EXPECT_EQ(saved.width, 128);
-    for (const auto& stroke : kStrokePoints) EXPECT_TRUE(StrokePainted(saved, stroke));
+    for (const auto& stroke : kStrokePoints)
+        EXPECT_TRUE(StrokePainted(saved, stroke));
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
     EXPECT_EQ(global_pbs, nullptr);
     shell.reset(); // before the window opener goes

@@ -285,9 +285,10 @@ TEST_F(RequestSocket, HeldRequestsWaitForTheirTurn) {
     holding = true;
     server.setLongestHold(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Exchange(server, {{"welcome", ""}, {"bogus", ""}}),
-              (std::vector<std::string>{"error busy: a script is playing; try again when it has ended",
-                                        "error unknown request 'bogus'"}));
+    EXPECT_EQ(
+        Exchange(server, {{"welcome", ""}, {"bogus", ""}}),
+        (std::vector<std::string>{"error busy: a script is playing; try again when it has ended",
+                                  "error unknown request 'bogus'"}));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_TRUE(handled.empty());
     holding = false;

@@ -483,7 +483,9 @@ TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
 
 std::vector<BrushTrackingState> g_far_segments;
 void stroke_far_first(picture*, BrushTrackingState*) {}
-void stroke_far_next(BrushTrackingState* state) { g_far_segments.push_back(*state); }
+void stroke_far_next(BrushTrackingState* state) {
+    g_far_segments.push_back(*state);
+}
 void stroke_far_end() {}
 
 // Points 32,768 pixels or more apart, and points at -32,768 pixels, as
@@ -506,7 +508,8 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
         {"to the far right", 0, 5 << 16, INT32_MAX, 5 << 16, kMost, 1, 0},
         {"between opposite bounds", INT32_MAX, 0, INT32_MIN, 0, 2 * kMost, -1, 0},
         {"upwards across both bounds", 0, INT32_MAX, 0, INT32_MIN, 2 * kMost, 0, -1},
-        {"diagonal, longer than 32 bits", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 1, 1},
+        {"diagonal, longer than 32 bits", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 1,
+         1},
     };
     for (const Case& c : cases) {
         g_far_segments.clear();
@@ -545,7 +548,9 @@ TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
     ASSERT_GT(host.dabs.size(), 280u);
     for (size_t i = 0; i < host.dabs.size(); ++i) {
         ASSERT_EQ(host.dabs[i].y, 100 << 16);
-        if (i > 0) ASSERT_NEAR(host.dabs[i].x - host.dabs[i - 1].x, 0x28000, 2);
+        if (i > 0) {
+            ASSERT_NEAR(host.dabs[i].x - host.dabs[i - 1].x, 0x28000, 2);
+        }
     }
     EXPECT_LT(host.dabs.front().x, 0);
     EXPECT_GT(host.dabs.back().x, 720 << 16);

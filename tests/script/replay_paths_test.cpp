@@ -140,7 +140,8 @@ TEST_F(ReplayPaths, DefaultRootIsTheDocumentsFolder) {
         EXPECT_EQ(ReplayPathPolicy::DefaultRoots(), std::vector<std::string>{docs.path()});
     }
     ScopedEnv d{"XDG_DOCUMENTS_DIR", ""};
-    EXPECT_EQ(ReplayPathPolicy::DefaultRoots(), std::vector<std::string>{home.path() + "/Documents"});
+    EXPECT_EQ(ReplayPathPolicy::DefaultRoots(),
+              std::vector<std::string>{home.path() + "/Documents"});
 
     // A folder the user chose is added to the default.
     ReplayPathPolicy fresh;
@@ -156,7 +157,8 @@ TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
     ScratchFolder home;
     const std::string homeFolder = fs::weakly_canonical(home.path()).string();
     ScopedEnv h{"HOME", homeFolder.c_str()};
-    ScopedEnv docs{"XDG_DOCUMENTS_DIR", homeFolder.c_str()}; // as the desktop sets it without a Documents folder
+    ScopedEnv docs{"XDG_DOCUMENTS_DIR",
+                   homeFolder.c_str()}; // as the desktop sets it without a Documents folder
     ScopedEnv config{"XDG_CONFIG_HOME", nullptr};
     ScopedEnv cache{"XDG_CACHE_HOME", nullptr};
     ScopedEnv data{"XDG_DATA_HOME", nullptr};
@@ -170,7 +172,8 @@ TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
     ReplayPathPolicy defaults;
     EXPECT_TRUE(defaults.AllowedRoots().empty());
     for (const std::string& path : {profile, settings, homeFolder + "/new.png"})
-        for (Use use : {Use::Read, Use::Write}) expectRefused(path, use, "outside the folders");
+        for (Use use : {Use::Read, Use::Write})
+            expectRefused(path, use, "outside the folders");
 
     const std::vector<std::string> forbidden = {
         homeFolder,
@@ -178,11 +181,12 @@ TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
         fs::path(homeFolder).parent_path().string(), // holds the home folder
         homeFolder + "/.config",
         homeFolder + "/.config/Orvella",
-        homeFolder + "/.local",                    // holds the data folder
+        homeFolder + "/.local", // holds the data folder
         homeFolder + "/.local/share/Orvella",
         homeFolder + "/.cache",
     };
-    for (const std::string& folder : forbidden) EXPECT_TRUE(ReplayPathPolicy::IsForbiddenRoot(folder)) << folder;
+    for (const std::string& folder : forbidden)
+        EXPECT_TRUE(ReplayPathPolicy::IsForbiddenRoot(folder)) << folder;
     ReplayPathPolicy named;
     named.SetAllowedRoots(forbidden);
     EXPECT_TRUE(named.AllowedRoots().empty());
@@ -190,7 +194,8 @@ TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
     fs::create_directories(homeFolder + "/Pictures");
     named.AddRoot(homeFolder + "/Pictures");
     EXPECT_EQ(named.AllowedRoots(), std::vector<std::string>{homeFolder + "/Pictures"});
-    EXPECT_EQ(named.Resolve(homeFolder + "/Pictures/cat.png", Use::Write), homeFolder + "/Pictures/cat.png");
+    EXPECT_EQ(named.Resolve(homeFolder + "/Pictures/cat.png", Use::Write),
+              homeFolder + "/Pictures/cat.png");
     alerts.shown.clear();
     EXPECT_EQ(named.Resolve(profile, Use::Read), "");
     EXPECT_EQ(ScratchFolder::read(settings), "keep");

@@ -2,8 +2,8 @@
 // headers, short data, strings, and sessions paged through the script store.
 #include "script_fixture.h"
 
-#include <sys/stat.h>
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "script/extended_real.h"
 
@@ -348,7 +348,8 @@ TEST_F(LibrarySession, LibraryFilesRoundTripAndForeignFilesAreRefused) {
 TEST_F(LibrarySession, MemoryFollowsWhatTheFileHolds) {
     std::string file = Zantiq::Orvella::Content::ScriptLibrary().Serialize().substr(0, 65536);
     auto add32 = [&file](uint32_t v) {
-        for (int i = 0; i < 4; ++i) file.push_back(char((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            file.push_back(char((v >> (8 * i)) & 0xFF));
     };
     const uint32_t count = Zantiq::Orvella::Content::ScriptLibrary::kMaxScripts;
     file.append("ORVSCRPT", 8);
@@ -359,8 +360,8 @@ TEST_F(LibrarySession, MemoryFollowsWhatTheFileHolds) {
         file.push_back(1);
         header[0] = 0;
         file += header;
-        add32(0);       // flags
-        add32(1);       // timestamp
+        add32(0);              // flags
+        add32(1);              // timestamp
         add32(i == 7 ? 5 : 0); // length
         if (i == 7) file.append("\x01\x02\x03\0\0", 5);
     }

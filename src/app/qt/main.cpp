@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     // The arguments as the system gave them, Qt's own options taken out:
     // file names are bytes (UTF-8) and go on unchanged.
-    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
     std::vector<Request> requests;
     std::string error;
     if (!ParseCommandLine(arguments, requests, error)) {

@@ -304,7 +304,8 @@ int32_t per_length(double difference, int32_t len) {
 // near opposite bounds make, are measured in double and held below 2^31.
 int32_t segment_length(int64_t dx, int64_t dy) {
     constexpr int64_t kClassic = int64_t(1) << 30;
-    if (dx > -kClassic && dx < kClassic && dy > -kClassic && dy < kClassic) return FixedVectorLength(int(dx), int(dy));
+    if (dx > -kClassic && dx < kClassic && dy > -kClassic && dy < kClassic)
+        return FixedVectorLength(int(dx), int(dy));
     return int32_t(std::min(std::hypot(double(dx), double(dy)), double(INT32_MAX)));
 }
 
@@ -386,7 +387,8 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
     }
     // The distance still to go: a plug-in's or media walk leaves the whole
     // length, which may exceed what remains of the phase by nearly 2^31.
-    phase[copy] = int32_t(std::clamp<int64_t>(int64_t(phase[copy]) - remaining, INT32_MIN, INT32_MAX));
+    phase[copy] =
+        int32_t(std::clamp<int64_t>(int64_t(phase[copy]) - remaining, INT32_MIN, INT32_MAX));
     last = *point;
     last_v[copy] = len;
 }

@@ -184,7 +184,8 @@ void output_next_point(int copy, StrokeParams& params, StructuredCloneParams& cl
         p.rotation += int32_t(std::trunc(d_rotation * f));
         p.wheel += int32_t(std::trunc(d_wheel * f));
         // Many dabs along a long segment add up past 32 bits.
-        last_v[copy] = int32_t(std::clamp<int64_t>(int64_t(last_v[copy]) + d_velocity, INT32_MIN, INT32_MAX));
+        last_v[copy] =
+            int32_t(std::clamp<int64_t>(int64_t(last_v[copy]) + d_velocity, INT32_MIN, INT32_MAX));
         BrushTrackingState state{&p, last_v[copy], dir_x, dir_y};
         output_point(copy, &state, params, clone,
                      0x10000 - int32_t(std::trunc(double(remaining) / r0 * 65536.0)));

@@ -93,8 +93,9 @@ public:
     // judged is the size decoded. Refused: width and height are set, no
     // pixels.
     enum class FileRead { Read, Unreadable, Refused };
-    FileRead fromFileAccepting(const TKvoStringUTF8& path,
-                               const std::function<bool(unsigned long width, unsigned long height)>& accept);
+    FileRead
+    fromFileAccepting(const TKvoStringUTF8& path,
+                      const std::function<bool(unsigned long width, unsigned long height)>& accept);
     // A JPEG blob read in place; null data gives 1 x 1 opaque white; undecodable
     // data leaves the buffer empty.
     void fromJpegEncodedBuffer(const unsigned char* data, unsigned long length);

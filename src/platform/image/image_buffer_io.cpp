@@ -81,8 +81,9 @@ bool ImageBuffer::fromFile(const TKvoStringUTF8& path) {
     return fromFileAccepting(file, nullptr) == FileRead::Read;
 }
 
-ImageBuffer::FileRead ImageBuffer::fromFileAccepting(
-    const TKvoStringUTF8& path, const std::function<bool(unsigned long, unsigned long)>& accept) {
+ImageBuffer::FileRead
+ImageBuffer::fromFileAccepting(const TKvoStringUTF8& path,
+                               const std::function<bool(unsigned long, unsigned long)>& accept) {
     releaseMemory();
     CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.GetUTF8());
     if (!provider) return FileRead::Unreadable;

@@ -111,8 +111,10 @@ int ReadRegularFile(const char* path, std::size_t limit, std::string& bytes) {
     if (error == 0) error = ReadFully(fd, bytes.data(), bytes.size(), &done);
     ::close(fd);
     // A file that shrank while it was read gives what it held.
-    if (error == 0) bytes.resize(done);
-    else bytes.clear();
+    if (error == 0)
+        bytes.resize(done);
+    else
+        bytes.clear();
     return error;
 }
 

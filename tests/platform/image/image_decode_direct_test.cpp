@@ -192,10 +192,11 @@ std::string HeaderOnlyPng(png_uint_32 width, png_uint_32 height) {
         return std::string();
     }
     png_set_write_fn(png, &out, Append, Flush);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
+                    reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -222,7 +223,8 @@ TEST(ImageDecodeDirect, DeclaredSizeIsJudgedBeforeDecoding) {
         const char* name;
         std::string bytes;
         unsigned long width, height;
-    } cases[] = {{"p.png", png, 256, 67}, {"j.jpg", jpeg, 97, 41}, {"huge.png", huge, 70000, 70000}};
+    } cases[] = {
+        {"p.png", png, 256, 67}, {"j.jpg", jpeg, 97, 41}, {"huge.png", huge, 70000, 70000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.write(c.name, c.bytes);
@@ -255,16 +257,19 @@ TEST(ImageDecodeDirect, DeclaredSizeIsJudgedBeforeDecoding) {
     static size_t asked;
     asked = 0;
     const std::string bomb = HeaderOnlyPng(16384, 16384);
-    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bomb.data(), bomb.size(), nullptr);
+    CGDataProviderRef provider =
+        CGDataProviderCreateWithData(nullptr, bomb.data(), bomb.size(), nullptr);
     unsigned char* pixels = nullptr;
     size_t w = 0, h = 0;
     EXPECT_FALSE(KvoDecodeImagePremultiplied(
-        provider, [](size_t bytes) { return (asked = bytes, std::malloc(bytes)); }, &pixels, &w, &h));
+        provider, [](size_t bytes) { return (asked = bytes, std::malloc(bytes)); }, &pixels, &w,
+        &h));
     CGDataProviderRelease(provider);
     EXPECT_EQ(asked, 0u);
 
     ImageBuffer b;
-    EXPECT_EQ(b.fromFileAccepting(U(folder.write("text", "no picture")), nullptr), ImageBuffer::FileRead::Unreadable);
+    EXPECT_EQ(b.fromFileAccepting(U(folder.write("text", "no picture")), nullptr),
+              ImageBuffer::FileRead::Unreadable);
     const std::string fifo = folder / "fifo.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(CGDataProviderCreateWithFilename(fifo.c_str()), nullptr);

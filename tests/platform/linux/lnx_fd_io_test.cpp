@@ -63,7 +63,9 @@ TEST(FdIo, OnlyRegularFilesAreRead) {
         std::string path;
         int error;
     } cases[] = {
-        {fifo, EINVAL}, {folder.path(), EINVAL}, {"/dev/null", EINVAL}, {folder / "missing", ENOENT}, {"", ENOENT},
+        {fifo, EINVAL},        {folder.path(), EINVAL},
+        {"/dev/null", EINVAL}, {folder / "missing", ENOENT},
+        {"", ENOENT},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadRegularFile(c.path.c_str(), 100, bytes), c.error) << c.path;
