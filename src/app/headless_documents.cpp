@@ -6,24 +6,35 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "commands/menu_state.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
+#include "platform/linux/lnx_fd_io.h"
+#include "platform/timer/run_loop.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
 #include "script/playback.h"
+#include "script/script_controls.h"
 #include "script/script_in.h"
 #include "script/session.h"
 #include "script/stroke_playback.h"
 #include "script/vocabulary.h"
 #include "utility/queues.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,15 +44,38 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-// The document the script steps paint on: the current one.
+// The document the script steps paint on: the current one. While a script
+// plays in the window the menus are in their modal state: only the playback
+// controls run.
 class CurrentDocumentHost : public Script::IPlaybackHost {
 public:
     canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    void ModalMenuState(bool on) override { in_modal_menu_state = on; }
+};
+
+// A script playing in the window: its session, which the playback reads in
+// place, and the document it started on with that document's history then,
+// so that its strokes count as changes once it ends.
+struct WindowScript {
+    std::vector<unsigned char> session;
+    canvas* document = nullptr;
+    int history = 0;
+    // Steps the playback from the run loop, between the window's events;
+    // it stops itself while the script is paused.
+    std::shared_ptr<Platform::RunLoopTimer> stepper;
+};
+
+// A file handed over while a script plays in the window; it waits its turn.
+struct WaitingOpen {
+    std::string path;
+    bool print = false;
 };
 
 struct HeadlessPlayback {
     StrokeTokenPlayer player;
     CurrentDocumentHost host;
+    std::optional<WindowScript> windowScript;
+    std::deque<WaitingOpen> waitingOpens;
 };
 std::unique_ptr<HeadlessPlayback> gPlayback;
 
@@ -50,6 +84,37 @@ constexpr uint32_t kBlackPaint = 0x00000000u;
 
 void report(const std::string& message) {
     Missing<IShellReporter>().report(message);
+}
+
+// Paths reach the shell as UTF-8 (command line, request socket, scripts)
+// and stay UTF-8 into the file system; text that is not UTF-8 gives an
+// empty path, which names no file.
+TKvoStringUTF8 pathText(const std::string& path) {
+    TKvoStringUTF8 text;
+    text.FromUTF8(path.c_str());
+    return text;
+}
+
+bool isValidPath(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos && !pathText(path).IsEmpty();
+}
+
+// The memory a picture of this size takes while it opens: its decoded
+// pixels and the document's copy.
+unsigned long long pictureOpeningBytes(unsigned long width, unsigned long height) {
+    return (unsigned long long)width * height * 8;
+}
+
+// What the program may use: the raster store's budget, a share of the
+// machine's memory set in the preferences.
+unsigned long long memoryBudget() {
+    return IRIP::GetTileManager()->GetTotalMemForApp();
+}
+
+// Whether a person works in the windows: a script then plays a step at a
+// time from the event loop.
+bool playsInWindow() {
+    return Missing<IDocumentWindowOpener>().attended();
 }
 
 // The brush a new document paints with until the brush palettes exist: a
@@ -65,18 +130,94 @@ void setUpDefaultBrush() {
     build_brush(nullptr, nullptr);
 }
 
-bool readFile(const std::string& path, std::string& text, long limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > limit) return false;
-    in.seekg(0);
-    text.resize(std::size_t(size));
-    return size == 0 || bool(in.read(text.data(), size));
+// A step of the window's script each time the run loop comes round, so
+// that the window's events are handled between steps; the idle table's
+// script step would wait behind its other delayed activities once the user
+// has been idle a while.
+void stepWindowScript() {
+    WindowScript& script = *gPlayback->windowScript;
+    if (script.stepper && script.stepper->isValid()) return;
+    script.stepper = Platform::RunLoop::current().scheduleTimer(0.0, true, [] {
+        if (!isFullPlayback()) {
+            if (gPlayback && gPlayback->windowScript)
+                gPlayback->windowScript->stepper->invalidate();
+            return;
+        }
+        handleScriptStepEvent();
+    });
+}
+
+// Starts the session as the window's script, stepped from the run loop.
+bool startWindowScript(std::vector<unsigned char> session, const std::string& path) {
+    WindowScript script;
+    script.session = std::move(session);
+    script.document = canvas::GetCanvasMainBuffer();
+    script.history = HistoryLength(script.document);
+    gPlayback->windowScript = std::move(script);
+    const std::vector<unsigned char>& bytes = gPlayback->windowScript->session;
+    if (!playback_init(bytes.data(), bytes.size(), path)) {
+        gPlayback->windowScript.reset();
+        report("the script " + path + " cannot be played");
+        return false;
+    }
+    session_begin();
+    gPlayback->host.ModalMenuState(true);
+    stepWindowScript();
+    return true;
+}
+
+// The window's script has ended (played out, stopped or aborted): a stroke
+// it left open is closed and its painting counts as changes.
+void endWindowScript() {
+    gPlayback->player.EndOpenStroke();
+    WindowScript& script = *gPlayback->windowScript;
+    if (script.stepper) script.stepper->invalidate();
+    const std::vector<canvas*> open = TrackedDocuments();
+    if (std::find(open.begin(), open.end(), script.document) != open.end())
+        NoteChanges(script.document, script.history);
+    gPlayback->windowScript.reset();
+    gPlayback->host.ModalMenuState(false);
+}
+
+bool windowScriptRunning() {
+    return gPlayback && gPlayback->windowScript && (global_pbs != nullptr || play_paused);
 }
 
 } // namespace
+
+bool WindowScriptBusy() {
+    return gPlayback && (gPlayback->windowScript || !gPlayback->waitingOpens.empty());
+}
+
+void ContinueAfterWindowScript() {
+    if (!gPlayback) return;
+    if (windowScriptRunning()) {
+        // Played on after a pause.
+        if (isFullPlayback()) stepWindowScript();
+        return;
+    }
+    if (gPlayback->windowScript) endWindowScript();
+    std::deque<WaitingOpen> waiting;
+    waiting.swap(gPlayback->waitingOpens);
+    while (!waiting.empty()) {
+        if (gPlayback->windowScript) {
+            // A script started: the rest waits for it in turn.
+            gPlayback->waitingOpens.insert(gPlayback->waitingOpens.begin(), waiting.begin(),
+                                           waiting.end());
+            break;
+        }
+        const WaitingOpen next = std::move(waiting.front());
+        waiting.pop_front();
+        Missing<IFileOpener>().auto_open_file(next.path, next.print, false, nullptr);
+    }
+}
+
+void StopWindowScript() {
+    if (!gPlayback) return;
+    gPlayback->waitingOpens.clear();
+    if (windowScriptRunning()) handleScriptStopEvent();
+    ContinueAfterWindowScript();
+}
 
 bool InstallHeadlessPlayback() {
     if (gPlayback) return true;
@@ -90,6 +231,7 @@ bool InstallHeadlessPlayback() {
 void RemoveHeadlessPlayback() {
     if (!gPlayback) return;
     while (global_pbs) playback_stop(true);
+    if (gPlayback->windowScript) endWindowScript();
     Script::RegisterPlaybackHost(nullptr);
     Script::RegisterStrokePlayer(nullptr);
     gPlayback.reset();
@@ -101,9 +243,9 @@ canvas* NewHeadlessDocument(short width, short height, const std::string& name) 
         report("a new document needs a width and a height above 0");
         return nullptr;
     }
-    TKvoStringUTF8 title;
-    title.FromUTF8(name.empty() ? Missing<IDocumentWindowOpener>().newDocumentName().c_str() : name.c_str());
-    canvas* document = make_picture(height, width, title, kWhite, false, false);
+    canvas* document = make_picture(
+        height, width, pathText(name.empty() ? Missing<IDocumentWindowOpener>().newDocumentName() : name), kWhite,
+        false, false);
     if (document == nullptr) {
         report("the new document could not be made");
         return nullptr;
@@ -143,9 +285,20 @@ bool PlayScriptFile(const std::string& path) {
         return false;
     }
     std::string text;
-    if (!readFile(path, text, kMostScriptTextBytes)) {
+    const int error = isValidPath(path) ? Platform::Linux::ReadRegularFile(
+                                              path.c_str(), std::size_t(kMostScriptTextBytes), text)
+                                        : ENOENT;
+    if (error == EINVAL) {
+        report(path + " is not a file: only regular files are played");
+        return false;
+    }
+    if (error == EFBIG) {
         report("the script " + path + " cannot be read (larger than " +
-               std::to_string(kMostScriptTextBytes >> 20) + " MB, or unreadable)");
+               std::to_string(kMostScriptTextBytes >> 20) + " MB)");
+        return false;
+    }
+    if (error != 0) {
+        report("the script " + path + " cannot be read");
         return false;
     }
     if (canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
@@ -172,6 +325,7 @@ bool PlayScriptFile(const std::string& path) {
         report("the script " + path + " is not a script text");
         return false;
     }
+    if (playsInWindow()) return startWindowScript(std::move(bytes), path);
     // Painting leaves undo steps; a painted document has changes to keep.
     canvas* document = canvas::GetCanvasMainBuffer();
     const int history = HistoryLength(document);
@@ -259,28 +413,54 @@ bool OpenPictureFile(const std::string& path) {
         report("not started yet: " + path + " is not opened");
         return false;
     }
-    Utility::ImageBuffer image;
-    if (!image.fromFile(TKvoStringUTF8(path)) || image.width == 0 || image.height == 0) {
+    if (!isValidPath(path)) {
         report("the picture " + path + " cannot be read");
         return false;
     }
-    if (image.width > 32000 || image.height > 32000) {
-        report("the picture " + path + " is too large for a document");
+    // The size the file declares decides before anything is decoded.
+    std::string refusal;
+    Utility::ImageBuffer image;
+    const auto read =
+        image.fromFileAccepting(pathText(path), [&](unsigned long width, unsigned long height) {
+            if (width == 0 || height == 0) return false;
+            if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
+                refusal = "the picture " + path + " is " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels, larger than a document can be (" +
+                          std::to_string(kMaxDocumentSide) + " a side)";
+                return false;
+            }
+            const unsigned long long needed = pictureOpeningBytes(width, height);
+            const unsigned long long budget = memoryBudget();
+            if (needed > budget) {
+                refusal = "the picture " + path +
+                          " is too large for the memory the program may use (it needs " +
+                          std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) +
+                          " MB)";
+                return false;
+            }
+            return true;
+        });
+    if (read == Utility::ImageBuffer::FileRead::Refused) {
+        report(refusal.empty() ? "the picture " + path + " cannot be read" : refusal);
         return false;
     }
-    std::shared_ptr<unsigned int> argb = image.getARGBPixels();
-    if (!argb) {
-        report("no memory for the picture " + path);
+    if (read != Utility::ImageBuffer::FileRead::Read || image.width == 0 || image.height == 0) {
+        report("the picture " + path + " cannot be read");
         return false;
     }
     const std::size_t slash = path.find_last_of('/');
     canvas* document = NewHeadlessDocument(short(image.width), short(image.height),
                                            slash == std::string::npos ? path : path.substr(slash + 1));
     if (document == nullptr) return false;
+    // Row by row from the decoded pixels (red in the low byte) to the
+    // document's words (red in the third byte, no mask).
     std::vector<unsigned int> row(image.width);
     for (unsigned long y = 0; y < image.height; ++y) {
-        const unsigned int* source = argb.get() + y * image.width;
-        for (unsigned long x = 0; x < image.width; ++x) row[x] = source[x] & 0x00FFFFFFu;
+        const unsigned int* source = image.pixels + y * image.width;
+        for (unsigned long x = 0; x < image.width; ++x) {
+            const unsigned int word = source[x];
+            row[x] = ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
+        }
         if (!tile_store::put_row(document->pixel_db.get(), int(y), 0, int(image.width), row.data())) {
             report("no memory for the picture " + path);
             CloseHeadlessDocument(document);
@@ -312,8 +492,8 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     // opaque.
     Utility::ImageBuffer image;
     image.fromRawPixels(unsigned(width), unsigned(height), pixels.data(), 0xFF000000u);
-    const bool saved =
-        format == PictureFormat::PNG ? image.saveToPNG(TKvoStringUTF8(path)) : image.saveToJPG(TKvoStringUTF8(path));
+    const bool saved = isValidPath(path) && (format == PictureFormat::PNG ? image.saveToPNG(pathText(path))
+                                                                          : image.saveToJPG(pathText(path)));
     if (!saved) {
         report("the document cannot be saved as " + path);
         return false;
@@ -339,6 +519,11 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
         report("printing is not available: " + path + " is not printed");
         ++gFailedOpens;
         return false;
+    }
+    // Files handed over while the window's script plays wait for it.
+    if (gPlayback && WindowScriptBusy()) {
+        gPlayback->waitingOpens.push_back({path, print});
+        return true;
     }
     const FileKind kind = KindOfFile(path);
     bool opened = false;

@@ -40,9 +40,27 @@ int HistoryLength(canvas* document);
 void NoteChanges(canvas* document, int before);
 
 // Plays a script text file onto the current document (a new one when none is
-// open). False, reported, when the file cannot be read or played.
+// open). False, reported, when the file cannot be read or played. Headless
+// the script plays to its end before this returns; with a person at the
+// windows (IDocumentWindowOpener::attended) it starts playing a step at a
+// time from the event loop, so that the windows answer and the playback
+// controls can pause and stop it.
 bool PlayScriptFile(const std::string& path);
+
+// Whether a script started in the window is still playing or paused, or
+// files handed over meanwhile still wait their turn. Later requests wait too.
+bool WindowScriptBusy();
+// Called from the event loop: a script that was paused and plays again is
+// stepped again; once the window's script has ended (played out, stopped or
+// aborted) its painting counts as changes and the files that waited are
+// opened in order, until one is a script that starts playing.
+void ContinueAfterWindowScript();
+// Stops the window's script and forgets the files that waited for it.
+void StopWindowScript();
 // Opens a PNG or JPEG picture as a new current document named after the file.
+// The size its header declares is judged before it is decoded: more than a
+// document may be a side (picture_create.h), or more memory to open than the
+// program's budget, is refused with a message.
 bool OpenPictureFile(const std::string& path);
 
 // The picture formats a document is saved in, chosen by the name's ending

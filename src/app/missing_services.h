@@ -252,6 +252,9 @@ public:
     // Closes the document's window and with it the document, unasked;
     // false when the document has no window.
     virtual bool closeWindow(canvas*) { return false; }
+    // Whether a person works in the windows (scripts then play in steps
+    // from the event loop, see PlayScriptFile); nobody headless.
+    virtual bool attended() { return false; }
 
 private:
     int mUntitled = 0;

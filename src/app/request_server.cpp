@@ -110,7 +110,10 @@ bool ParseRequest(std::string_view line, Request& request, std::string& error) {
     }
     const std::size_t space = line.find(' ');
     const std::string_view verb = line.substr(0, space);
-    const std::string_view argument = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    // A space after the verb starts an argument, even an empty one: "quit "
+    // is not "quit", so that every accepted line is written back as it came.
+    const bool hasArgument = space != std::string_view::npos;
+    const std::string_view argument = hasArgument ? line.substr(space + 1) : std::string_view();
     const Verb* found = nullptr;
     for (const Verb& candidate : kVerbs)
         if (verb == candidate.name) found = &candidate;
@@ -120,7 +123,7 @@ bool ParseRequest(std::string_view line, Request& request, std::string& error) {
     }
     switch (found->argument) {
     case Argument::None:
-        if (!argument.empty()) {
+        if (hasArgument) {
             error = std::string(verb) + " takes no argument";
             return false;
         }
@@ -142,7 +145,7 @@ bool ParseRequest(std::string_view line, Request& request, std::string& error) {
         }
         break;
     case Argument::CloseMode:
-        if (!argument.empty() && argument != "ask" && argument != "without-asking") {
+        if (hasArgument && argument != "ask" && argument != "without-asking") {
             error = "close-all takes 'ask' or 'without-asking'";
             return false;
         }
@@ -223,16 +226,39 @@ void RequestServer::poll() {
     // A handler that pumps events may reach poll again: the inner call leaves
     // the connections to the outer one.
     if (mListen < 0 || mServing) return;
+    const bool held = mHold && mHold();
+    // Connections that stayed silent too long, or do not take their
+    // replies, make room first.
+    const Clock::time_point now = Clock::now();
+    for (Connection& connection : mConnections) {
+        if (held) connection.deadline = now + mIdleLimit;
+        if (now >= connection.deadline) {
+            connection.closing = true;
+            connection.output.clear();
+        }
+    }
+    dropClosed();
     while (mConnections.size() < kMostConnections) {
         const int fd = ::accept4(mListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
         Connection connection;
         connection.fd = fd;
+        connection.deadline = now + mIdleLimit;
         mConnections.push_back(std::move(connection));
     }
     mServing = true;
-    for (std::size_t i = 0; i < mConnections.size(); ++i) serve(mConnections[i]);
+    for (Connection& connection : mConnections) {
+        if (!held)
+            connection.holdEnds.reset();
+        else if (!connection.holdEnds)
+            connection.holdEnds = now + mLongestHold;
+        serve(connection, held && now < *connection.holdEnds);
+    }
     mServing = false;
+    dropClosed();
+}
+
+void RequestServer::dropClosed() {
     for (std::size_t i = mConnections.size(); i-- > 0;) {
         Connection& connection = mConnections[i];
         if (connection.closing && connection.output.empty()) {
@@ -242,7 +268,7 @@ void RequestServer::poll() {
     }
 }
 
-void RequestServer::serve(Connection& connection) {
+void RequestServer::serve(Connection& connection, bool held) {
     bool ended = false;
     while (!connection.closing) {
         char buffer[1024];
@@ -269,11 +295,19 @@ void RequestServer::serve(Connection& connection) {
             connection.output += "error " + error + "\n";
             return;
         }
+        if (connection.holdEnds) {
+            // Held too long: refused, never run behind the client's back.
+            connection.output += "error busy: a script is playing; try again when it has ended\n";
+            return;
+        }
         const std::string result = mHandler ? mHandler(parsed) : std::string("no handler");
         connection.output += result.empty() ? std::string("ok\n") : "error " + result + "\n";
+        // The handler may take long; the client's time starts again now.
+        connection.deadline = Clock::now() + mIdleLimit;
     };
     std::size_t newline;
-    while (!connection.closing && (newline = connection.input.find('\n')) != std::string::npos) {
+    while (!held && !connection.closing &&
+           (newline = connection.input.find('\n')) != std::string::npos) {
         const std::string line = connection.input.substr(0, newline);
         connection.input.erase(0, newline + 1);
         if (line.size() + 1 > kMostRequestBytes) {
@@ -282,11 +316,17 @@ void RequestServer::serve(Connection& connection) {
         }
         answer(line);
     }
-    if (!connection.closing && connection.input.size() >= kMostRequestBytes) {
+    // Lines waiting while the server is held are complete; only the text
+    // after the last newline can be too long.
+    const std::size_t lastNewline = connection.input.rfind('\n');
+    const std::size_t unfinished = lastNewline == std::string::npos
+                                       ? connection.input.size()
+                                       : connection.input.size() - lastNewline - 1;
+    if (!connection.closing && unfinished >= kMostRequestBytes) {
         connection.output += "error request too long\n";
         connection.closing = true;
     }
-    if (ended && !connection.closing) {
+    if (ended && !held && !connection.closing) {
         // A last line without its newline still counts.
         if (!connection.input.empty()) answer(connection.input);
         connection.input.clear();

@@ -11,7 +11,9 @@
 // "MenuEdit|Undo"), "quit". Each gets one reply line: "ok" or "error TEXT".
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,14 @@ namespace Zantiq::Orvella::App {
 constexpr std::size_t kMostRequestBytes = 4096;       // one line, newline included
 constexpr std::size_t kMostRequestsPerConnection = 64;
 constexpr std::size_t kMostConnections = 16;
+// A connection that has not completed a request line for this long is
+// closed, so that clients which connect and stay silent, or trickle bytes,
+// cannot keep the places others need.
+constexpr std::chrono::milliseconds kConnectionIdleLimit{5000};
+// The longest a connection's requests wait while the server is held; then
+// they are answered as refused, well within a second start's patience, so
+// that the client never gives up on requests that would still run later.
+constexpr std::chrono::milliseconds kLongestHold{60000};
 
 // $XDG_RUNTIME_DIR/orvella, or /tmp/orvella-UID without a runtime folder.
 std::string RuntimeFolderPath();
@@ -58,20 +68,39 @@ public:
     bool listen(const std::string& socketPath, std::string& error);
     void poll();
     void close();
+    // Connections still open, accepted or waiting to be answered.
+    std::size_t connectionCount() const { return mConnections.size(); }
+    void setIdleLimit(std::chrono::milliseconds limit) { mIdleLimit = limit; }
+    void setLongestHold(std::chrono::milliseconds limit) { mLongestHold = limit; }
+    // While the hold answers true, request lines that have arrived wait
+    // unanswered (and their connections are not dropped as idle): the
+    // program is still carrying out earlier work that later requests must
+    // follow.
+    void setHold(std::function<bool()> hold) { mHold = std::move(hold); }
     bool listening() const { return mListen >= 0; }
     int fd() const { return mListen; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Connection {
         int fd = -1;
         std::string input;
         std::string output;
         std::size_t served = 0;
         bool closing = false;
+        // When the connection is dropped unless a request line completes.
+        Clock::time_point deadline;
+        // While the server is held: when the waiting requests are refused.
+        std::optional<Clock::time_point> holdEnds;
     };
-    void serve(Connection& connection);
+    void serve(Connection& connection, bool held);
+    // Closes and forgets the connections that are done.
+    void dropClosed();
 
     Handler mHandler;
+    std::function<bool()> mHold;
+    std::chrono::milliseconds mIdleLimit = kConnectionIdleLimit;
+    std::chrono::milliseconds mLongestHold = kLongestHold;
     int mListen = -1;
     std::string mPath;
     std::vector<Connection> mConnections;

@@ -20,6 +20,8 @@
 #include "resources/alerts.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
+#include "script/playback.h"
+#include "script/script_controls.h"
 #include "script/stroke_target.h"
 
 #include <algorithm>
@@ -141,6 +143,11 @@ Shell::Shell(std::function<void()> terminate)
       }),
       mApplication(std::make_unique<ZelvApplication>()),
       mServer([this](const Request& request) { return handleRemote(request); }) {
+    mServer.setHold([this] { return busy(); });
+    mPauseScript = std::make_unique<DataBinding::EventHandler<Shell>>(kPauseScriptEvent, this,
+                                                                      &Shell::pauseScript);
+    mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this,
+                                                                     &Shell::stopScript);
     Commands::RegisterCommandHost(&gCommandHost);
     Registered<IApplicationTermination>::set(&mTermination);
     AttachShellCommands();
@@ -149,6 +156,8 @@ Shell::Shell(std::function<void()> terminate)
 }
 
 Shell::~Shell() {
+    mPauseScript.reset();
+    mStopScript.reset();
     terminated();
     Commands::RegisterCommandHost(nullptr);
     if (&Registered<IApplicationTermination>::get() == &mTermination) Registered<IApplicationTermination>::set(nullptr);
@@ -165,18 +174,47 @@ bool Shell::launch(const std::vector<Request>& requests) {
     mLaunchFailures += FailedOpens() - failedBefore;
     // The program starts with a document: a new one when the launch opened none.
     if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();
-    // A request that failed stops the ones after it: a picture saved after a
-    // script that did not play would not be what was asked for.
-    for (const Request& request : requests) {
-        if (mLaunchFailures > 0) break;
-        if (isOpenVerb(request.verb)) continue;
-        const std::string error = handle(request);
+    for (const Request& request : requests)
+        if (!isOpenVerb(request.verb)) mWaiting.push_back(request);
+    runWaitingRequests();
+    return true;
+}
+
+// The playback controls act as the palette function dispatcher's "Pause
+// Script" and "Stop Script": pause, or play on when paused; stop.
+void Shell::pauseScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+    session_pause_changeproc(nullptr, isFullPlayback());
+}
+
+void Shell::stopScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+    session_stop_changeproc(nullptr, true);
+}
+
+bool Shell::busy() const {
+    return WindowScriptBusy() || !mWaiting.empty();
+}
+
+// A request that failed stops the ones after it: a picture saved after a
+// script that did not play would not be what was asked for. A script that
+// plays in the window holds the rest until it has ended.
+void Shell::runWaitingRequests() {
+    std::size_t next = 0;
+    while (next < mWaiting.size() && mLaunchFailures == 0 && !WindowScriptBusy()) {
+        const std::string error = handle(mWaiting[next++]);
         if (!error.empty()) {
             Missing<IShellReporter>().report(error);
             ++mLaunchFailures;
         }
     }
-    return true;
+    if (mLaunchFailures > 0) next = mWaiting.size();
+    mWaiting.erase(mWaiting.begin(), mWaiting.begin() + std::ptrdiff_t(next));
+}
+
+void Shell::poll() {
+    if (mTerminated) return;
+    ContinueAfterWindowScript();
+    if (!mWaiting.empty()) runWaitingRequests();
+    mServer.poll();
 }
 
 std::string Shell::handle(const Request& request) {
@@ -253,6 +291,7 @@ bool Shell::listen(const std::string& runtimeFolder, std::string& error) {
 }
 
 bool Shell::requestQuit() {
+    StopWindowScript();
     if (!mDelegate.applicationShouldTerminate()) return false;
     if (mTerminate) mTerminate();
     return true;

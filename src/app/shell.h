@@ -6,6 +6,7 @@
 
 #include "app/app_object.h"
 #include "app/request_server.h"
+#include "platform/binding/data_binding_events.h"
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace Zantiq::Orvella::App {
+
+// The events the script playback buttons fire (Palettes/Scripts.xml).
+inline constexpr const char* kPauseScriptEvent = "script-pause";
+inline constexpr const char* kStopScriptEvent = "script-stop";
 
 class Shell {
 public:
@@ -27,8 +32,14 @@ public:
     // are handed over as the launch's open event (opened once start-up has
     // succeeded), then a new document is made when none was opened, and the
     // rest run afterwards in order. False when start-up failed (termination
-    // was asked for). A request that fails stops the ones after it.
+    // was asked for). A request that fails stops the ones after it. Requests
+    // after a script that plays in the window wait for it (see poll).
     bool launch(const std::vector<Request>& requests);
+
+    // From the event loop, often: carries on after a script that played in
+    // the window (the files and launch requests that waited for it), then
+    // serves the request socket, whose requests wait while a script plays.
+    void poll();
 
     // Runs one request of the command line; "" on success, else the error.
     std::string handle(const Request& request);
@@ -44,7 +55,8 @@ public:
     bool listen(const std::string& runtimeFolder, std::string& error);
     RequestServer& server() { return mServer; }
 
-    // The termination question; true when the loop was asked to end.
+    // The termination question; true when the loop was asked to end. A
+    // script playing in the window is stopped first.
     bool requestQuit();
     // Once the event loop has ended: the shut-down, once.
     void terminated();
@@ -72,8 +84,20 @@ private:
     ApplicationDelegate mDelegate;
     std::unique_ptr<ZelvApplication> mApplication;
     RequestServer mServer;
+    // Whether earlier work (a script playing in the window and what waits
+    // for it) holds later requests back.
+    bool busy() const;
+    void runWaitingRequests();
+    void pauseScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    void stopScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+
     int mLaunchFailures = 0;
     bool mTerminated = false;
+    // Launch requests waiting for a script that plays in the window.
+    std::vector<Request> mWaiting;
+    // The responders of the script playback buttons.
+    std::unique_ptr<DataBinding::EventHandler<Shell>> mPauseScript;
+    std::unique_ptr<DataBinding::EventHandler<Shell>> mStopScript;
 };
 
 // The command line (without the program name): "--play SCRIPT", "--save

@@ -70,7 +70,8 @@ void openLocalisedResources() {
     if (!getLocalizedResource(name, path, false)) {
         const std::string folder = Framework::ICombinedServices::resourcesFolder();
         if (folder.empty()) return;
-        path = TKvoStringUTF8(folder + "/" + std::string(name.GetUTF8()));
+        path.FromUTF8(
+            (folder + "/" + std::string(name.GetUTF8())).c_str()); // the folder's name is UTF-8
     }
     const short file = open_resource_file_fork(path, false);
     if (file > 0) main_rsrcid = file;

@@ -132,8 +132,9 @@ void stroke_max_rect(Rect* r) {
 
 bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colour, bool check_cancel,
                    int16_t step, int16_t duration) {
-    g_stroke.stroke_ox = ox;
-    g_stroke.stroke_oy = oy;
+    // The offsets come from scripts: held within the engine's bound.
+    g_stroke.stroke_ox = bound_stroke_coordinate(ox);
+    g_stroke.stroke_oy = bound_stroke_coordinate(oy);
     g_stroke.stroke_px = px;
     g_stroke.stroke_py = py;
     g_stroke.stroke_color = colour;

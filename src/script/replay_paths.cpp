@@ -3,7 +3,6 @@
 
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
-#include "script/script_library.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,24 +90,46 @@ namespace Zantiq::Orvella::Script {
 
 std::vector<std::string> ReplayPathPolicy::DefaultRoots() {
     std::vector<std::string> roots;
-    std::string library;
-    if (auto* lib = Content::ScriptLibrary::Current(); lib && !lib->Path().empty())
-        library = lib->Path();
-    else
-        library = default_script_library_path();
-    if (!library.empty()) roots.push_back(fs::path(library).parent_path().string());
     const char* docs = std::getenv("XDG_DOCUMENTS_DIR");
     if (docs && *docs == '/')
         roots.emplace_back(docs);
     else if (const char* home = std::getenv("HOME"); home && *home == '/')
         roots.push_back(std::string(home) + "/Documents");
-    if (const std::string data = userDataHome(); !data.empty()) roots.push_back(data + "/Orvella");
     return roots;
 }
 
+bool ReplayPathPolicy::IsForbiddenRoot(const std::string& root) {
+    std::error_code ec;
+    const fs::path r = fs::weakly_canonical(fs::path(root), ec);
+    if (ec || !r.is_absolute()) return true;
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home && *home == '/' ? home : std::string();
+    auto xdg = [&](const char* name, const char* fallback) {
+        const char* value = std::getenv(name);
+        if (value && *value == '/') return std::string(value);
+        return homeFolder.empty() ? std::string() : homeFolder + fallback;
+    };
+    // A root holding the home folder holds all of it; one holding, or lying
+    // inside, a configuration folder reaches the program's own files.
+    if (!homeFolder.empty() && pathInside(fs::weakly_canonical(fs::path(homeFolder), ec), r))
+        return true;
+    for (const std::string& folder :
+         {xdg("XDG_CONFIG_HOME", "/.config"), xdg("XDG_DATA_HOME", "/.local/share"),
+          xdg("XDG_CACHE_HOME", "/.cache"), xdg("XDG_STATE_HOME", "/.local/state")}) {
+        if (folder.empty()) continue;
+        const fs::path f = fs::weakly_canonical(fs::path(folder), ec);
+        if (pathInside(f, r) || pathInside(r, f)) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> ReplayPathPolicy::AllowedRoots() const {
-    std::vector<std::string> roots = m_explicit ? m_roots : DefaultRoots();
-    roots.insert(roots.end(), m_added.begin(), m_added.end());
+    std::vector<std::string> named = m_explicit ? m_roots : DefaultRoots();
+    named.insert(named.end(), m_added.begin(), m_added.end());
+    std::vector<std::string> roots;
+    for (const std::string& root : named)
+        if (!root.empty() && fs::path(root).is_absolute() && !IsForbiddenRoot(root))
+            roots.push_back(root);
     return roots;
 }
 

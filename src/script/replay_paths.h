@@ -2,7 +2,9 @@
 // place store a path with every "/" turned into ":"; their handlers turn it
 // back. Scripts are shared between users, so a path a script replays is
 // confined to folders the user has chosen, and a replayed save never
-// replaces an existing file without the user's say.
+// replaces an existing file without the user's say. Every replayed file step
+// (open, save, save as, place, import, export) takes its path through
+// replayed_script_path below, and through nothing else.
 #pragma once
 
 #include <functional>
@@ -32,16 +34,23 @@ class ReplayPathPolicy {
 public:
     enum class Use { Read, Write };
 
-    // The folders a replayed path may lie in. Until set, the defaults: the
-    // current script library's folder, $XDG_DOCUMENTS_DIR (else ~/Documents)
-    // and $XDG_DATA_HOME/Orvella (else ~/.local/share/Orvella), read when
-    // asked.
+    // The folders a replayed path may lie in: the ones the user chose for
+    // the files scripts name (set, or added), else the default, the user's
+    // documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents). Never a
+    // whole home folder, a folder holding one, nor a configuration or data
+    // folder of the user ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME
+    // and their defaults under the home folder, where the program keeps its
+    // settings and the script library): such a root is left out, whoever
+    // named it. The script library's own folder is not a root by itself.
     std::vector<std::string> AllowedRoots() const;
     static std::vector<std::string> DefaultRoots();
     void SetAllowedRoots(std::vector<std::string> roots);
     void UseDefaultRoots();
-    // Adds a folder for the script being played (the folder of its file).
+    // Adds a folder the user chose for a script's files (as the folder of a
+    // file picked for it in a file dialog).
     void AddRoot(const std::string& root);
+    // Whether a folder may never be a root (see AllowedRoots).
+    static bool IsForbiddenRoot(const std::string& root);
 
     // Asked before a replayed save replaces an existing file; without an
     // answer (headless) the save is refused.

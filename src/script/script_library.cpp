@@ -3,12 +3,15 @@
 #include "script/script_library.h"
 
 #include "platform/classic/memory.h"
+#include "platform/linux/lnx_fd_io.h"
 #include "platform/linux/lnx_replace_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -92,7 +95,10 @@ struct ScriptLibrary::Impl {
     std::vector<std::optional<dsf_script_header>> scripts; // index = script number
     std::vector<dsf_data_map_entry> entries{1};             // entry 0 unused
     std::vector<bool> entryUsed{false};
-    std::map<uint16_t, std::unique_ptr<unsigned char[]>> pages;
+    // A page's bytes up to its last one that is not zero (the rest of its
+    // 65,536 reads as zeros), so that memory follows what the scripts hold:
+    // an empty script or an empty page costs nothing.
+    std::map<uint16_t, std::vector<unsigned char>> pages;
     std::vector<uint16_t> freeEntries;
 
     uint16_t newEntry() {
@@ -108,14 +114,23 @@ struct ScriptLibrary::Impl {
         }
         entries[n] = dsf_data_map_entry{0, n};
         entryUsed[n] = true;
-        auto page = std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[kImageSize]());
-        if (!page) {
-            entryUsed[n] = false;
-            freeEntries.push_back(n);
-            return 0;
-        }
-        pages[n] = std::move(page);
+        pages[n].clear();
         return n;
+    }
+    // Keeps the page's bytes without its trailing zeros; false when memory
+    // runs out (the page is then left empty).
+    bool storePage(uint16_t n, const unsigned char* bytes, size_t count) {
+        while (count > 0 && bytes[count - 1] == 0)
+            --count;
+        std::vector<unsigned char>& page = pages[n];
+        try {
+            page.assign(bytes, bytes + count);
+            page.shrink_to_fit();
+        } catch (const std::bad_alloc&) {
+            page.clear();
+            return false;
+        }
+        return true;
     }
     dsf_script_header* header(short number) {
         if (number < 0 || size_t(number) >= scripts.size() || !scripts[number]) return nullptr;
@@ -268,15 +283,14 @@ void ScriptLibrary::FreeScriptPage(uint16_t page) { m->pages.erase(page); }
 void ScriptLibrary::LoadScriptPage(uint16_t page, Handle buffer) const {
     if (!buffer || !*buffer) return;
     auto it = m->pages.find(page);
-    if (it == m->pages.end())
-        std::memset(*buffer, 0, kImageSize);
-    else
-        std::memcpy(*buffer, it->second.get(), kImageSize);
+    const size_t stored = it == m->pages.end() ? 0 : it->second.size();
+    if (stored > 0) std::memcpy(*buffer, it->second.data(), stored);
+    std::memset(*buffer + stored, 0, kImageSize - stored);
 }
 void ScriptLibrary::SaveScriptPage(uint16_t page, Handle buffer) {
     if (!buffer || !*buffer) return;
-    auto it = m->pages.find(page);
-    if (it != m->pages.end()) std::memcpy(it->second.get(), *buffer, kImageSize);
+    if (m->pages.count(page))
+        m->storePage(page, reinterpret_cast<const unsigned char*>(*buffer), kImageSize);
 }
 
 std::vector<unsigned char> ScriptLibrary::ReadScriptBytes(short number) const {
@@ -290,14 +304,20 @@ std::vector<unsigned char> ScriptLibrary::ReadScriptBytes(short number) const {
     while (left > 0 && e != 0 && e < m->entries.size() && m->entryUsed[e] && guard++ < m->entries.size()) {
         auto it = m->pages.find(m->entries[e].page);
         const size_t n = left < kImageSize ? left : kImageSize;
-        if (it == m->pages.end())
-            out.insert(out.end(), n, 0);
-        else
-            out.insert(out.end(), it->second.get(), it->second.get() + n);
+        const size_t stored = it == m->pages.end() ? 0 : std::min(n, it->second.size());
+        if (stored > 0) out.insert(out.end(), it->second.data(), it->second.data() + stored);
+        out.insert(out.end(), n - stored, 0);
         left -= n;
         e = m->entries[e].next;
     }
     return out;
+}
+
+size_t ScriptLibrary::HeldBytes() const {
+    size_t held = 0;
+    for (const auto& [number, page] : m->pages)
+        held += page.size();
+    return held;
 }
 
 std::string ScriptLibrary::Serialize() const {
@@ -335,15 +355,14 @@ std::unique_ptr<ScriptLibrary> ScriptLibrary::Open(const std::string& path, std:
         if (error) *error = why;
         return std::unique_ptr<ScriptLibrary>();
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("the file cannot be opened");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < std::streamoff(kImageSize)) return fail("the file is not a script library");
-    in.seekg(0);
-    std::vector<unsigned char> data(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return fail("the file cannot be read");
-    auto lib = FromImage(data.data(), data.size(), error);
+    // Only a regular file: a FIFO named as a library would keep the reader
+    // waiting.
+    std::string data;
+    const int read = Platform::Linux::ReadRegularFile(path.c_str(), SIZE_MAX, data);
+    if (read == EINVAL) return fail("the file is not a script library");
+    if (read != 0) return fail("the file cannot be read");
+    if (data.size() < kImageSize) return fail("the file is not a script library");
+    auto lib = FromImage(reinterpret_cast<const unsigned char*>(data.data()), data.size(), error);
     if (lib) lib->m_path = path;
     return lib;
 }
@@ -381,14 +400,15 @@ std::unique_ptr<ScriptLibrary> ScriptLibrary::FromImage(const unsigned char* byt
         h.flags &= ~uint32_t(256); // nothing is being written in a file at rest
         lib->m->scripts.back() = h;
         const short number = short(i);
-        size_t done = 0;
-        do {
+        // Pages for the bytes the file holds; an empty script has none.
+        for (size_t done = 0; done < length;) {
             const uint16_t page = lib->GetNewScriptPage(number);
             if (page == 0) return fail("the script library is too large");
             const size_t n = std::min(size_t(length) - done, kImageSize);
-            std::memcpy(lib->m->pages[page].get(), r.p + done, n);
+            if (!lib->m->storePage(page, r.p + done, n))
+                return fail("no memory for the script library");
             done += n;
-        } while (done < length);
+        }
         lib->m->scripts.back()->length = int32_t(length);
         r.take(nullptr, length);
     }

@@ -91,6 +91,9 @@ public:
 
     // The whole session of a script, gathered from its pages.
     std::vector<unsigned char> ReadScriptBytes(short number) const;
+    // The bytes the pages keep in memory: what the scripts hold, less the
+    // zeros at the end of each page.
+    size_t HeldBytes() const;
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "script/stroke_playback.h"
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -15,7 +16,9 @@ constexpr short kStrokeNoMemoryAlert = 11;
 
 int32_t strokeMapAxis(int32_t value, Fixed ref, Fixed scale, Fixed dest) {
     const int64_t moved = (int64_t(value) - ref) * scale / 65536;
-    return int32_t(moved + dest);
+    // A point mapped far outside is held at the bound rather than wrapped
+    // round into the picture.
+    return bound_stroke_coordinate(moved + dest);
 }
 
 } // namespace
@@ -45,7 +48,11 @@ void StrokeTokenPlayer::EndOpenStroke() {
 }
 
 bool StrokeTokenPlayer::StrokePoint(playback_state* state, const BrushSavePnt& point) {
+    // Scripts are outside input: their coordinates are held within the
+    // bound the brush engine's arithmetic is made for.
     BrushSavePnt p = map_playback_point(state, point);
+    p.x = bound_stroke_coordinate(p.x);
+    p.y = bound_stroke_coordinate(p.y);
     switch (phase_) {
     case Phase::Started:
         if (!test_brush_buffers_allocated()) {

@@ -11,8 +11,8 @@
 #include "app/app_services_impl.h"
 #include "app/feature.h"
 #include "app/headless_documents.h"
-#include "app/platform_environment.h"
 #include "app/missing_services.h"
+#include "app/platform_environment.h"
 #include "app/pref_records.h"
 #include "app/quit.h"
 #include "app/shell.h"
@@ -26,14 +26,22 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "platform/services/app_services.h"
+#include "commands/command_table.h"
+#include "commands/menu_state.h"
+#include "databinding/events.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
+#include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/timer/run_loop.h"
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
 #include "program_fixture.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+#include "script/playback.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +50,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -856,6 +865,290 @@ TEST_F(Program, SecondStartHandsItsFileToTheFirst) {
     EXPECT_EQ(run.err.rfind("orvella: the script " + garbage + " is not a script text", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
     EXPECT_EQ(countqueue(document->get_undo_stack()), 3);
+}
+
+// ---- hostile and unusual input
+
+// A window opener whose windows a person works in (the document windows
+// themselves are not part of this test program).
+struct AttendedWindows : IDocumentWindowOpener {
+    AttendedWindows() { Registered<IDocumentWindowOpener>::set(this); }
+    ~AttendedWindows() override { Registered<IDocumentWindowOpener>::set(nullptr); }
+    bool attended() override { return true; }
+};
+
+void AppendPng(png_structp png, png_bytep bytes, png_size_t count) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(bytes), count);
+}
+void FlushPng(png_structp) {}
+
+// A picture file of just a PNG header declaring the size, an image data
+// chunk that is cut short and the end: any attempt to decode it fails.
+std::string PngHeaderOnly(uint32_t width, uint32_t height) {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &bytes, AppendPng, FlushPng);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
+                    reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// Paths are UTF-8 from the command line, the request socket and scripts to
+// the file system: names with accents, CJK and spaces save and open as
+// themselves, and text that is not UTF-8 names no file.
+TEST_F(Program, NamesWithAccentsCJKAndSpacesSaveAndOpenAsThemselves) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const std::string folder = scratch.folder("Tést 画像 folder");
+    const std::string script = folder + "/scrïpt 笔画.txt";
+    std::filesystem::copy_file(kStrokes, script);
+    ASSERT_EQ(shell->handle({"play", script}), "");
+    const std::vector<std::string> names = {"café.png", "été au lac.png", "画像 ファイル.png",
+                                            "naïve – ünï.png", "한글 이름.png"};
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        ASSERT_EQ(shell->handle({"save", path}), "") << name;
+        EXPECT_TRUE(std::filesystem::exists(path)) << name;
+        Picture saved;
+        ASSERT_TRUE(saved.read(path)) << name;
+        EXPECT_TRUE(StrokePainted(saved, kStrokePoints[0])) << name;
+        ASSERT_EQ(shell->handle({"open", path}), "") << name;
+        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+        EXPECT_EQ(canvas::GetCanvasMainBuffer()->width, kNewDocumentWidth) << name;
+    }
+    // Only those files were made: none under a name read in another encoding.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "scrïpt 笔画.txt" ||
+                    std::find(names.begin(), names.end(), name) != names.end())
+            << name;
+    }
+    EXPECT_EQ(files, names.size() + 1);
+
+    const std::string latin1 = folder + "/caf\xe9.png";
+    EXPECT_NE(shell->handle({"save", latin1}), "");
+    EXPECT_FALSE(std::filesystem::exists(latin1));
+
+    // The command line's paths stay as they were given.
+    std::vector<Request> requests;
+    std::string error;
+    ASSERT_TRUE(
+        ParseCommandLine({"--play", script, folder + "/画像 ファイル.png"}, requests, error))
+        << error;
+    EXPECT_EQ(requests,
+              (std::vector<Request>{{"play", script}, {"open", folder + "/画像 ファイル.png"}}));
+}
+
+// The executable takes the names of its command line byte for byte.
+TEST_F(Program, ExecutableSavesUnderANameWithAccentsAndCJK) {
+    orvella_test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    orvella_test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    orvella_test::ScopedEnv noPlatform("QT_QPA_PLATFORM", nullptr);
+    orvella_test::ScopedEnv quietLeaks("ASAN_OPTIONS", "detect_leaks=0");
+    const std::string script = scratch.folder("déjà vu") + "/笔画 one.txt";
+    std::filesystem::copy_file(kStrokes, script);
+    const std::string picture = scratch.path() + "/déjà vu/été 画像.png";
+    ASSERT_EQ(RunProgram("--play '" + script + "' --save '" + picture + "'"), 0);
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    for (const auto& stroke : kStrokePoints)
+        EXPECT_TRUE(StrokePainted(saved, stroke));
+}
+
+// A FIFO, a device or a folder named as a file is refused at once, from the
+// request socket and the command line alike; nothing waits for a writer.
+TEST_F(Program, OnlyRegularFilesAreOpened) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const std::string fifo = scratch.path() + "/pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const Request& request : std::vector<Request>{{"open", fifo},
+                                                       {"play", fifo},
+                                                       {"open", "/dev/zero"},
+                                                       {"open", scratch.folder("a folder")}}) {
+        auto answer = std::async(std::launch::async, [&] { return shell->handle(request); });
+        if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let the reader go before failing.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            answer.wait();
+            ::close(writer);
+            FAIL() << request.verb << " " << request.argument << " waited";
+        }
+        EXPECT_EQ(answer.get(), "could not " + request.verb + " " + request.argument);
+        ASSERT_FALSE(reporter.lines.empty());
+        EXPECT_NE(reporter.lines.back().find("regular files"), std::string::npos)
+            << reporter.lines.back();
+    }
+    EXPECT_EQ(TrackedDocuments().size(), 1u); // the launch's new document only
+}
+
+// A picture's size is judged from its header before it is decoded: more
+// than a document may be a side, or more than the memory the program may
+// use, is refused with a message; the file below claims a size and carries
+// no picture, so a decode would fail with a different message.
+TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const size_t documents = TrackedDocuments().size();
+    auto open = [&](uint32_t width, uint32_t height) {
+        const std::string path =
+            scratch.write(std::to_string(width) + "x" + std::to_string(height) + ".png",
+                          PngHeaderOnly(width, height));
+        reporter.lines.clear();
+        EXPECT_NE(shell->handle({"open", path}), "");
+        return reporter.lines.empty() ? std::string() : reporter.lines.front();
+    };
+    EXPECT_NE(open(16383, 100).find("larger than a document"), std::string::npos);
+    EXPECT_NE(open(100, 32000).find("larger than a document"), std::string::npos);
+    EXPECT_NE(open(65535, 65535).find("larger than a document"), std::string::npos);
+    // Within the limits it is decoded, and this file cannot be.
+    EXPECT_NE(open(4000, 3000).find("cannot be read"), std::string::npos);
+
+    // A small memory budget refuses what it cannot hold.
+    ITileManager* tiles = IRIP::GetTileManager();
+    const int percent = tiles->GetMemoryPercent();
+    tiles->SetPhysicalMemoryUsage(1);
+    tiles->SetupMaximumTiles();
+    ASSERT_LT(tiles->GetTotalMemForApp(), 100ull << 20);
+    EXPECT_NE(open(16382, 16382).find("too large for the memory"), std::string::npos);
+    EXPECT_NE(open(4000, 3000).find("too large for the memory"), std::string::npos);
+    tiles->SetPhysicalMemoryUsage(percent);
+    tiles->SetupMaximumTiles();
+    EXPECT_EQ(TrackedDocuments().size(), documents);
+
+    // A real picture at the limits of a small one still opens.
+    ASSERT_EQ(shell->handle({"open", std::string(ORVELLA_TEST_DATA_DIR) +
+                                         "/script/strokes/three_strokes.png"}),
+              "");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer()->width, 128);
+}
+
+// A script whose points lie 32,768 pixels and more apart, and at -32,768,
+// plays headless: the points are held at the bound, the strokes cross the
+// document in their own direction.
+TEST_F(Program, FarApartScriptPointsPaintTheirSegments) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch(
+        {{"play", std::string(ORVELLA_TEST_DATA_DIR) + "/script/text/far_points.txt"}}));
+    EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
+    const std::string picture = scratch.path() + "/far.png";
+    ASSERT_EQ(shell->handle({"save", picture}), "");
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_TRUE(
+        StrokePainted(saved, {{10, 100}, {320, 100}, {630, 100}})); // left to right along y 100
+    EXPECT_TRUE(
+        StrokePainted(saved, {{300, 10}, {300, 240}, {300, 470}})); // top to bottom along x 300
+    EXPECT_TRUE(StrokePainted(saved, {{10, 10}, {200, 200}, {470, 470}})); // the diagonal
+    EXPECT_GT(saved.lightness(500, 300), 250);
+}
+
+// A script played where a person works in the window plays a step at a time
+// from the event loop: the launch returns at once, the files and requests
+// after it wait for it, the pause control holds it and lets it go on, the
+// stop control ends it, and what waited then runs in order (a picture opens,
+// a second script plays to its end, then the save). Headless (above) a
+// script plays to its end before the next request.
+TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
+    AttendedWindows windows;
+    std::string text = "is_orvella_3\nscript_version_number version 1\n";
+    constexpr int kLongStrokes = 300;
+    for (int i = 0; i < kLongStrokes; ++i) {
+        const int y = 10 + i % 400;
+        text += "stroke_start\npnt x 20.0 y " + std::to_string(y) + ".0 time " +
+                std::to_string(2 * i) + " prs 1.0\npnt x 600.0 y " + std::to_string(y) +
+                ".0 time " + std::to_string(2 * i + 1) + " prs 1.0\nstroke_end\n";
+    }
+    const std::string script = scratch.write("long.txt", text);
+    const std::string picture = scratch.path() + "/after.png";
+    MakeShell();
+    const std::string strokesPicture =
+        std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
+    ASSERT_TRUE(shell->launch(
+        {{"play", script}, {"open", strokesPicture}, {"play", kStrokes}, {"save", picture}}));
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(isFullPlayback());
+    EXPECT_TRUE(in_modal_menu_state);
+    EXPECT_FALSE(std::filesystem::exists(picture)); // the save waits for the script
+    // Progress: the rows painted so far (stroke i lies along row 10 + i).
+    auto strokes = [&] {
+        int painted = 0;
+        for (int y = 0; y < kNewDocumentHeight; ++y) {
+            unsigned int word = 0;
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 300, 1, &word));
+            if ((word & 0xFFu) < 128) ++painted;
+        }
+        return painted;
+    };
+    // The event loop comes round: its due timers (the script's steps among
+    // them), then the shell's poll.
+    auto turns = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Platform::RunLoop::current().runDueTimers();
+            shell->poll();
+        }
+    };
+    turns(60);
+    const int played = strokes();
+    EXPECT_GT(played, 0);
+    EXPECT_LT(played, kLongStrokes);
+    EXPECT_FALSE(std::filesystem::exists(picture));
+
+    // The playback buttons (events the shell answers) work while the menus
+    // are modal.
+    auto command = [](const char* name) {
+        DataBinding::EventClick click;
+        if (!DataBinding::EventResponderRegistry::instance()->bind(name, &click)) return false;
+        click.fireEvent(nullptr);
+        return true;
+    };
+    EXPECT_FALSE(is_command_enabled("MenuEdit|Undo", ""));
+    ASSERT_TRUE(command(kPauseScriptEvent));
+    EXPECT_TRUE(play_paused);
+    const int paused = strokes();
+    turns(60);
+    EXPECT_EQ(strokes(), paused);
+    EXPECT_FALSE(std::filesystem::exists(picture));
+
+    ASSERT_TRUE(command(kPauseScriptEvent)); // again: go on
+    EXPECT_FALSE(play_paused);
+    turns(60);
+    const int resumed = strokes();
+    EXPECT_GT(resumed, paused);
+    EXPECT_LT(resumed, kLongStrokes);
+
+    ASSERT_TRUE(command(kStopScriptEvent));
+    EXPECT_FALSE(isFullPlayback());
+    const int stopped = strokes();
+    EXPECT_LT(stopped, kLongStrokes);
+    // The picture opens and the second script plays on it; then the save.
+    turns(100);
+    EXPECT_EQ(strokes(), stopped);
+    EXPECT_FALSE(in_modal_menu_state);
+    EXPECT_FALSE(isFullPlayback());
+    ASSERT_TRUE(std::filesystem::exists(picture)); // the waiting save ran
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_EQ(saved.width, 128);
+    for (const auto& stroke : kStrokePoints)
+        EXPECT_TRUE(StrokePainted(saved, stroke));
+    EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
+    EXPECT_EQ(global_pbs, nullptr);
+    shell.reset(); // before the window opener goes
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The request socket: which lines are requests, the private runtime folder
 // and the folders refused, and a round trip through a real socket with bad
-// requests refused, overlong lines cut off, a stale socket replaced and a
-// live one kept.
+// requests refused, overlong lines cut off, idle clients dropped, requests
+// held while earlier work goes on, a stale socket replaced and a live one
+// kept.
 #include "app/request_server.h"
 #include "support/test_support.h"
 
@@ -39,6 +40,13 @@ TEST(RequestLines, AcceptedAndRefused) {
         {"welcome", true, {"welcome", ""}},
         {"quit", true, {"quit", ""}},
         {"quit now", false, {}},
+        // A space after the verb begins an argument, even an empty one, so a
+        // line is accepted only as it is written back.
+        {"quit ", false, {}},
+        {"welcome ", false, {}},
+        {"close-all ", false, {}},
+        {"command ", false, {}},
+        {"open ", false, {}},
         {"open relative.png", false, {}},
         {"open", false, {}},
         {"open /a\x01.png", false, {}},
@@ -195,6 +203,95 @@ TEST_F(RequestSocket, BadRequestsAreRefusedAndNeverHandled) {
     const std::string replies = Raw(server, many);
     EXPECT_EQ(handled.size(), kMostRequestsPerConnection);
     EXPECT_NE(replies.find("error too many requests"), std::string::npos);
+}
+
+// Every place taken by clients that connect and say nothing, or trickle a
+// line byte by byte: they are dropped after the idle limit and a new client
+// is answered.
+TEST_F(RequestSocket, SilentAndTricklingClientsAreDroppedSoOthersGetIn) {
+    std::string error;
+    ASSERT_TRUE(server.listen(socket, error)) << error;
+    server.setIdleLimit(std::chrono::milliseconds(200));
+    auto connectRaw = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    std::vector<int> clients;
+    for (size_t i = 0; i < kMostConnections; ++i) {
+        clients.push_back(connectRaw());
+        server.poll(); // the listen queue is short
+    }
+    ASSERT_EQ(server.connectionCount(), kMostConnections);
+    // The last one trickles "welcome" without ever ending the line.
+    const int trickler = clients.back();
+    const auto start = std::chrono::steady_clock::now();
+    for (char c : std::string("welcome welcome")) {
+        ::send(trickler, &c, 1, MSG_NOSIGNAL);
+        server.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    server.poll();
+    EXPECT_EQ(server.connectionCount(), 0u);
+    for (int fd : clients) {
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        EXPECT_TRUE(got == 0 || (got < 0 && errno != EAGAIN)); // closed by the server, nothing said
+        ::close(fd);
+    }
+    EXPECT_EQ(Exchange(server, {{"welcome", ""}}), std::vector<std::string>{"ok"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(handled, (std::vector<Request>{{"welcome", ""}}));
+}
+
+// While the server is held its clients wait, unanswered and not dropped as
+// idle; once it lets go their requests are answered in order.
+TEST_F(RequestSocket, HeldRequestsWaitForTheirTurn) {
+    std::string error;
+    ASSERT_TRUE(server.listen(socket, error)) << error;
+    server.setIdleLimit(std::chrono::milliseconds(100));
+    bool holding = true;
+    server.setHold([&] { return holding; });
+    std::atomic<bool> done = false;
+    auto client = std::async(std::launch::async, [&] {
+        std::vector<std::string> replies;
+        std::string ignored;
+        SendRequests(socket, {{"welcome", ""}, {"save", "/b.png"}}, replies, ignored, 20);
+        done = true;
+        return replies;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until) {
+        server.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(handled.empty());
+    EXPECT_EQ(server.connectionCount(), 1u);
+    holding = false;
+    while (!done) {
+        server.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(client.get(), (std::vector<std::string>{"ok", "error no document to save"}));
+    EXPECT_EQ(handled, (std::vector<Request>{{"welcome", ""}, {"save", "/b.png"}}));
+
+    // Held past the longest wait, requests are refused and never run, so a
+    // client that gave up finds nothing done behind its back.
+    handled.clear();
+    holding = true;
+    server.setLongestHold(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        Exchange(server, {{"welcome", ""}, {"bogus", ""}}),
+        (std::vector<std::string>{"error busy: a script is playing; try again when it has ended",
+                                  "error unknown request 'bogus'"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_TRUE(handled.empty());
+    holding = false;
 }
 
 TEST_F(RequestSocket, StaleSocketIsReplacedAndALiveOneKept) {

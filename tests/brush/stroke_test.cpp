@@ -582,6 +582,83 @@ TEST_F(StrokeTest, PluginStrokeProceduresReplaceTheDabs) {
     done_with_undo();
 }
 
+std::vector<BrushTrackingState> g_far_segments;
+void stroke_far_first(picture*, BrushTrackingState*) {}
+void stroke_far_next(BrushTrackingState* state) {
+    g_far_segments.push_back(*state);
+}
+void stroke_far_end() {}
+
+// Points 32,768 pixels or more apart, and points at -32,768 pixels, as
+// scripts and recorded sessions can hold: they are held within the bound,
+// the segment keeps its direction and its length, and nothing overflows
+// (the sanitizer ends the test on any overflow).
+TEST_F(StrokeTest, FarApartPointsAreBoundedAndKeepTheirSegment) {
+    Build();
+    firstpointproc = stroke_far_first;
+    nextpointproc = stroke_far_next;
+    endproc = stroke_far_end;
+    constexpr int32_t kMost = kMostStrokeCoordinate;
+    struct Case {
+        const char* what;
+        int32_t x0, y0, x1, y1;
+        int32_t length; // expected, 16.16
+        int sx, sy;     // direction signs
+    } cases[] = {
+        {"from -32,768 pixels", INT32_MIN, 0, 0, 0, kMost, 1, 0},
+        {"to the far right", 0, 5 << 16, INT32_MAX, 5 << 16, kMost, 1, 0},
+        {"between opposite bounds", INT32_MAX, 0, INT32_MIN, 0, 2 * kMost, -1, 0},
+        {"upwards across both bounds", 0, INT32_MAX, 0, INT32_MIN, 2 * kMost, 0, -1},
+        {"diagonal, longer than 32 bits", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 1,
+         1},
+    };
+    for (const Case& c : cases) {
+        g_far_segments.clear();
+        BrushSavePnt a = stroke_point(0, 0), b = stroke_point(0, 0);
+        a.x = c.x0, a.y = c.y0, b.x = c.x1, b.y = c.y1;
+        const double centre[2] = {0, 0};
+        BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
+        // Twice more, the phase falling by the whole length each time.
+        BrushEngine_brush_next_point(&a, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
+        BrushEngine_brush_draw_end(0);
+        ASSERT_EQ(g_far_segments.size(), 3u) << c.what;
+        const BrushTrackingState& s = g_far_segments[0];
+        EXPECT_EQ(s.velocity, c.length) << c.what;
+        EXPECT_EQ(s.dir_x > 0 ? 1 : s.dir_x < 0 ? -1 : 0, c.sx) << c.what;
+        EXPECT_EQ(s.dir_y > 0 ? 1 : s.dir_y < 0 ? -1 : 0, c.sy) << c.what;
+        EXPECT_LE(std::abs(s.dir_x), 0x10000) << c.what;
+        EXPECT_LE(std::abs(s.dir_y), 0x10000) << c.what;
+        EXPECT_LE(std::abs(lastpoint[0].x), kMost) << c.what;
+        EXPECT_LE(std::abs(lastpoint[0].y), kMost) << c.what;
+        EXPECT_LT(phase[0], 0) << c.what;
+    }
+    firstpointproc = nullptr;
+    nextpointproc = nullptr;
+    endproc = nullptr;
+
+    // With dabs: from beyond the left bound to beyond the right one, the
+    // dabs that reach the picture lie on the line, left to right, at the
+    // spacing, across the whole picture.
+    host.dabs.clear();
+    BrushSavePnt from = stroke_point(0, 100), to = stroke_point(0, 100);
+    from.x = INT32_MIN;
+    to.x = INT32_MAX;
+    Stroke({from, to});
+    ASSERT_GT(host.dabs.size(), 280u);
+    for (size_t i = 0; i < host.dabs.size(); ++i) {
+        ASSERT_EQ(host.dabs[i].y, 100 << 16);
+        if (i > 0) {
+            ASSERT_NEAR(host.dabs[i].x - host.dabs[i - 1].x, 0x28000, 2);
+        }
+    }
+    EXPECT_LT(host.dabs.front().x, 0);
+    EXPECT_GT(host.dabs.back().x, 720 << 16);
+    EXPECT_NE(PixelAt(doc, 360, 100), 0x00FFFFFFu);
+    done_with_undo();
+}
+
 TEST(PointSmootherTest, RawForTheFirstSamplesThenTheMovingMean) {
     PointSmoother s;
     for (int i = 0; i < PointSmoother::kSamples; ++i) EXPECT_EQ(s.GetSmoothPointParam(i), i);

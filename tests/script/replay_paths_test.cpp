@@ -4,6 +4,7 @@
 #include "script_fixture.h"
 
 #include "script/replay_paths.h"
+#include "script/script_library.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -131,27 +132,74 @@ TEST_F(ReplayPaths, ASaveNeverReplacesWithoutTheUsersSay) {
     EXPECT_NE(policy.Resolve(existing, Use::Read), "");
 }
 
-TEST_F(ReplayPaths, DefaultRootsAreTheLibraryDocumentsAndContentFolders) {
+TEST_F(ReplayPaths, DefaultRootIsTheDocumentsFolder) {
     ScratchFolder home, docs;
     ScopedEnv h{"HOME", home.path().c_str()};
     {
         ScopedEnv d{"XDG_DOCUMENTS_DIR", docs.path().c_str()};
-        const auto roots = ReplayPathPolicy::DefaultRoots();
-        ASSERT_EQ(roots.size(), 3u);
-        EXPECT_EQ(roots[0], fs::path(default_script_library_path()).parent_path().string());
-        EXPECT_EQ(roots[1], docs.path());
-        EXPECT_EQ(roots[2], data.path() + "/Orvella");
+        EXPECT_EQ(ReplayPathPolicy::DefaultRoots(), std::vector<std::string>{docs.path()});
     }
     ScopedEnv d{"XDG_DOCUMENTS_DIR", ""};
-    const auto roots = ReplayPathPolicy::DefaultRoots();
-    ASSERT_EQ(roots.size(), 3u);
-    EXPECT_EQ(roots[1], home.path() + "/Documents");
+    EXPECT_EQ(ReplayPathPolicy::DefaultRoots(),
+              std::vector<std::string>{home.path() + "/Documents"});
 
-    // The script's own folder can be added to the defaults.
+    // A folder the user chose is added to the default.
     ReplayPathPolicy fresh;
     fresh.AddRoot(root);
     EXPECT_NE(fresh.Resolve(root + "/x.png", Use::Write), "");
     EXPECT_EQ(fresh.Resolve(elsewhere + "/x.png", Use::Write), "");
+}
+
+// A script library kept in the home folder no longer opens the whole of it,
+// and no root named by anyone reaches the whole home folder or the user's
+// configuration and data folders, where the settings and the library live.
+TEST_F(ReplayPaths, NeverTheHomeOrAConfigurationFolder) {
+    ScratchFolder home;
+    const std::string homeFolder = fs::weakly_canonical(home.path()).string();
+    ScopedEnv h{"HOME", homeFolder.c_str()};
+    ScopedEnv docs{"XDG_DOCUMENTS_DIR",
+                   homeFolder.c_str()}; // as the desktop sets it without a Documents folder
+    ScopedEnv config{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnv cache{"XDG_CACHE_HOME", nullptr};
+    ScopedEnv data{"XDG_DATA_HOME", nullptr};
+    ScopedEnv state{"XDG_STATE_HOME", nullptr};
+    const std::string settings = home.write(".config/Orvella/settings", "keep");
+    const std::string profile = home.write(".profile", "keep");
+    Zantiq::Orvella::Content::ScriptLibrary inHome;
+    ASSERT_TRUE(inHome.Save(homeFolder + "/My Scripts"));
+    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(&inHome);
+
+    ReplayPathPolicy defaults;
+    EXPECT_TRUE(defaults.AllowedRoots().empty());
+    for (const std::string& path : {profile, settings, homeFolder + "/new.png"})
+        for (Use use : {Use::Read, Use::Write})
+            expectRefused(path, use, "outside the folders");
+
+    const std::vector<std::string> forbidden = {
+        homeFolder,
+        "/",
+        fs::path(homeFolder).parent_path().string(), // holds the home folder
+        homeFolder + "/.config",
+        homeFolder + "/.config/Orvella",
+        homeFolder + "/.local", // holds the data folder
+        homeFolder + "/.local/share/Orvella",
+        homeFolder + "/.cache",
+    };
+    for (const std::string& folder : forbidden)
+        EXPECT_TRUE(ReplayPathPolicy::IsForbiddenRoot(folder)) << folder;
+    ReplayPathPolicy named;
+    named.SetAllowedRoots(forbidden);
+    EXPECT_TRUE(named.AllowedRoots().empty());
+    // A folder inside the home folder that the user chose is a root.
+    fs::create_directories(homeFolder + "/Pictures");
+    named.AddRoot(homeFolder + "/Pictures");
+    EXPECT_EQ(named.AllowedRoots(), std::vector<std::string>{homeFolder + "/Pictures"});
+    EXPECT_EQ(named.Resolve(homeFolder + "/Pictures/cat.png", Use::Write),
+              homeFolder + "/Pictures/cat.png");
+    alerts.shown.clear();
+    EXPECT_EQ(named.Resolve(profile, Use::Read), "");
+    EXPECT_EQ(ScratchFolder::read(settings), "keep");
+    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
 }
 
 TEST_F(ReplayPaths, EncodedPathsAreDecodedThenConfined) {

@@ -2,6 +2,9 @@
 // headers, short data, strings, and sessions paged through the script store.
 #include "script_fixture.h"
 
+#include <algorithm>
+#include <sys/stat.h>
+
 #include "script/extended_real.h"
 
 #include <cstring>
@@ -336,6 +339,57 @@ TEST_F(LibrarySession, LibraryFilesRoundTripAndForeignFilesAreRefused) {
         EXPECT_FALSE(why.empty()) << k.what;
         EXPECT_EQ(ScratchFolder::read(p), k.bytes) << k.what; // left untouched
     }
+}
+
+// Memory follows what a library file holds: a file of the most scripts, all
+// empty, keeps no pages at all, a short script keeps its own bytes, and the
+// library reads and plays back as before. A FIFO named as a library is
+// refused without waiting for a writer.
+TEST_F(LibrarySession, MemoryFollowsWhatTheFileHolds) {
+    std::string file = Zantiq::Orvella::Content::ScriptLibrary().Serialize().substr(0, 65536);
+    auto add32 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    const uint32_t count = Zantiq::Orvella::Content::ScriptLibrary::kMaxScripts;
+    file.append("ORVSCRPT", 8);
+    add32(1);
+    add32(count);
+    std::string header(32, '\0');
+    for (uint32_t i = 0; i < count; ++i) {
+        file.push_back(1);
+        header[0] = 0;
+        file += header;
+        add32(0);              // flags
+        add32(1);              // timestamp
+        add32(i == 7 ? 5 : 0); // length
+        if (i == 7) file.append("\x01\x02\x03\0\0", 5);
+    }
+    const std::string path = data.write("Many Scripts", file);
+    std::string why;
+    auto lib = Zantiq::Orvella::Content::ScriptLibrary::Open(path, &why);
+    ASSERT_NE(lib, nullptr) << why;
+    EXPECT_EQ(lib->GetNumberScripts(), count);
+    EXPECT_EQ(lib->HeldBytes(), 3u); // trailing zeros of a page are not kept
+    EXPECT_EQ(lib->ReadScriptBytes(7), (std::vector<unsigned char>{1, 2, 3, 0, 0}));
+    EXPECT_TRUE(lib->ReadScriptBytes(8).empty());
+    EXPECT_EQ(lib->Serialize(), file);
+
+    // A recorded script's pages keep what was written, and read back whole.
+    session_channel* c = record();
+    fill(c, 70000, 'k');
+    token_end(c);
+    EXPECT_GE(library->HeldBytes(), 70000u);
+    EXPECT_LT(library->HeldBytes(), 70100u);
+    const std::vector<unsigned char> bytes = library->ReadScriptBytes(c->script_number);
+    EXPECT_EQ(bytes.size(), size_t(library->GetScriptSize(c->script_number)));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'k'), 70000);
+    session_dispose(c);
+
+    const std::string fifo = data / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Zantiq::Orvella::Content::ScriptLibrary::Open(fifo, &why), nullptr);
+    EXPECT_FALSE(why.empty());
 }
 
 } // namespace

@@ -187,7 +187,10 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
-    for (const QString& argument : application.arguments().mid(1)) arguments.push_back(argument.toStdString());
+    // The arguments as the system gave them, Qt's own options taken out:
+    // file names are bytes (UTF-8) and go on unchanged.
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(arguments, line, error)) {
@@ -263,10 +266,7 @@ int main(int argc, char** argv) {
     if (folderUsable && !saveAndEnd) {
         if (shell.listen(folder, error)) {
             incoming = std::make_unique<QSocketNotifier>(shell.server().fd(), QSocketNotifier::Read);
-            QObject::connect(incoming.get(), &QSocketNotifier::activated, [&] { shell.server().poll(); });
-            // Requests of connections already accepted.
-            QObject::connect(&requestTimer, &QTimer::timeout, [&] { shell.server().poll(); });
-            requestTimer.start(50);
+            QObject::connect(incoming.get(), &QSocketNotifier::activated, [&] { shell.poll(); });
             if (headless)
                 std::fprintf(stderr, "orvella: running without a display; requests go to %s (\"quit\" ends it)\n",
                              RequestSocketPath(folder).c_str());
@@ -274,6 +274,10 @@ int main(int argc, char** argv) {
             Missing<IShellReporter>().report("no request socket: " + error);
         }
     }
+    // Requests of connections already accepted, idle ones dropped, and what
+    // waited for a script playing in the window.
+    QObject::connect(&requestTimer, &QTimer::timeout, [&] { shell.poll(); });
+    requestTimer.start(50);
 
     QTimer::singleShot(0, [&] {
         if (!shell.launch(requests)) {

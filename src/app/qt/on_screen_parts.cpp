@@ -65,6 +65,7 @@ public:
         if (!Document::make_edit_window(document, nullptr, true))
             Missing<IShellReporter>().report("the new document's window could not be opened");
     }
+    bool attended() override { return !UI::IsUnattended(); }
     bool closeWindow(canvas* document) override {
         if (document == nullptr || Document::window_of(document) == nullptr) return false;
         QWidget* widget = nativeWidget(document);

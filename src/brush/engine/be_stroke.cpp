@@ -74,7 +74,16 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-int32_t stroke_fixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
+int32_t stroke_fixed(double v) {
+    return int32_t(std::clamp(std::trunc(v * 65536.0 + 0.5), double(INT32_MIN), double(INT32_MAX)));
+}
+
+void bound_entering_point(BrushSavePnt* point, StrokeParams& params) {
+    point->x = bound_stroke_coordinate(point->x);
+    point->y = bound_stroke_coordinate(point->y);
+    params.ox = bound_stroke_coordinate(params.ox);
+    params.oy = bound_stroke_coordinate(params.oy);
+}
 
 picture* drawing_picture() { return *glbOrvella.main_drawing_picture; }
 canvas* drawing_buffer() { return *glbOrvella.main_drawing_buffer; }
@@ -95,8 +104,10 @@ void reflect_point(BrushSavePnt* p, const StrokeParams& params, double a, const 
     const double dx = params.playback ? params.ox / 65536.0 : 0.0;
     const double dy = params.playback ? params.oy / 65536.0 : 0.0;
     mirror_point(x, y, dx, dy, a, centre);
-    p->x = stroke_fixed(x);
-    p->y = stroke_fixed(y);
+    // A copy reflected far from the axis is held within the bound like the
+    // points that enter.
+    p->x = bound_stroke_coordinate(stroke_fixed(x));
+    p->y = bound_stroke_coordinate(stroke_fixed(y));
     const brush_def_record& b = glbOrvella.bdef;
     const auto reflect_angle = [&](int32_t& value, int animator) {
         const bool base = angle_follows_base(b.dab_type) && b.angle_animator == animator;
@@ -288,6 +299,26 @@ int32_t per_length(double difference, int32_t len) {
     return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
 }
 
+// The length of a segment (16.16 pixels). Sides below 2^30 keep the
+// classic fixed-point length bit for bit; longer ones, which only points
+// near opposite bounds make, are measured in double and held below 2^31.
+int32_t segment_length(int64_t dx, int64_t dy) {
+    constexpr int64_t kClassic = int64_t(1) << 30;
+    if (dx > -kClassic && dx < kClassic && dy > -kClassic && dy < kClassic)
+        return FixedVectorLength(int(dx), int(dy));
+    return int32_t(std::min(std::hypot(double(dx), double(dy)), double(INT32_MAX)));
+}
+
+// The direction of a segment; sides too wide for the 32-bit arctangent are
+// halved together, which keeps the angle.
+int32_t segment_direction(int64_t dx, int64_t dy) {
+    while (dx > INT32_MAX || dx < -INT32_MAX || dy > INT32_MAX || dy < -INT32_MAX) {
+        dx /= 2;
+        dy /= 2;
+    }
+    return FixATan2(int32_t(dx), int32_t(dy));
+}
+
 // The turn-valued angle `last` moved by whole turns so that the step to
 // `now` is the short way round.
 void unwrap_turn(int32_t& last, int32_t now) {
@@ -302,15 +333,16 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
                       bool option) {
     const brush_def_record& b = glbOrvella.bdef;
     BrushSavePnt& last = lastpoint[copy];
-    const int32_t dx = point->x - last.x, dy = point->y - last.y;
-    const int32_t len = FixedVectorLength(dx, dy);
+    // 64-bit sides: the points of a segment may lie at opposite bounds.
+    const int64_t dx = int64_t(point->x) - last.x, dy = int64_t(point->y) - last.y;
+    const int32_t len = segment_length(dx, dy);
     if (len == 0 && !b.continuous_time_deposition) {
         // The pen rests: let the screen catch up now and then.
         if (TickCount() - *glbOrvella.draw_extents_timestamp > 5 && glbFunc.finish_batch_draw)
             glbFunc.finish_batch_draw();
         return;
     }
-    const int32_t direction = FixATan2(dx, dy);
+    const int32_t direction = segment_direction(dx, dy);
     if (params.direc) *params.direc = direction;
     *glbOrvella.stroke_direc = direction;
     stroke_direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
@@ -340,8 +372,8 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
         unwrap_turn(last.rotation, point->rotation);
         d_rotation = per_length(double(point->rotation) - last.rotation, len);
         d_velocity = per_length(double(len) - last_v[copy], len);
-        dir_x = per_length(dx, len);
-        dir_y = per_length(dy, len);
+        dir_x = per_length(double(dx), len);
+        dir_y = per_length(double(dy), len);
     }
     int remaining = len;
     if (nextpointproc) {
@@ -363,7 +395,10 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
         args.d_rotation = d_rotation;
         media_next_point(copy, point, params, clone, option, len, args);
     }
-    phase[copy] -= remaining;
+    // The distance still to go: a plug-in's or media walk leaves the whole
+    // length, which may exceed what remains of the phase by nearly 2^31.
+    phase[copy] =
+        int32_t(std::clamp<int64_t>(int64_t(phase[copy]) - remaining, INT32_MIN, INT32_MAX));
     last = *point;
     last_v[copy] = len;
 }
@@ -371,6 +406,7 @@ void brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params, Struc
 void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                                    bool option, int mirror_count, const double* mirror_angles,
                                    double angle_offset, const double* centre) {
+    bound_entering_point(point, params);
     for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_first_point(copy, point, params, clone, option); });
 }
@@ -378,6 +414,7 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
 void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                                   bool option, int mirror_count, const double* mirror_angles,
                                   double angle_offset, const double* centre) {
+    bound_entering_point(point, params);
     for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_next_point(copy, point, params, clone, option); });
 }

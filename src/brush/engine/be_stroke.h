@@ -78,8 +78,21 @@ extern void (*nextpointproc)(BrushTrackingState* state);
 extern void (*endproc)();
 
 // ---- entry points
+// The largest distance of a stroke coordinate, and of a playback offset,
+// from the origin: just under 16,384 pixels (16.16), beyond any document's
+// side. Points and offsets are held within it where they enter (the entry
+// points below, and script playback), so that a coordinate and an offset,
+// or two coordinates, always differ by less than 2^31.
+constexpr int32_t kMostStrokeCoordinate = (int32_t(1) << 30) - 1;
+constexpr int32_t bound_stroke_coordinate(int64_t value) {
+    return value > kMostStrokeCoordinate    ? kMostStrokeCoordinate
+           : value < -kMostStrokeCoordinate ? -kMostStrokeCoordinate
+                                            : int32_t(value);
+}
+
 // `mirror_count` axes at `mirror_angles` (radians, each less `angle_offset`)
-// through `centre` (pixels); at most 12 axes.
+// through `centre` (pixels); at most 12 axes. The point and the playback
+// offsets are first held within kMostStrokeCoordinate.
 void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params,
                                    StructuredCloneParams& clone, bool option, int mirror_count,
                                    const double* mirror_angles, double angle_offset,

@@ -238,7 +238,9 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
         p.bearing += int32_t(std::trunc(d_bearing * f));
         p.rotation += int32_t(std::trunc(d_rotation * f));
         p.wheel += int32_t(std::trunc(d_wheel * f));
-        last_v[copy] += d_velocity;
+        // Many dabs along a long segment add up past 32 bits.
+        last_v[copy] =
+            int32_t(std::clamp<int64_t>(int64_t(last_v[copy]) + d_velocity, INT32_MIN, INT32_MAX));
         BrushTrackingState state{&p, last_v[copy], dir_x, dir_y};
         // Where along the segment this dab lies, its own step included.
         output_point(dab, copy, &state, params, clone,

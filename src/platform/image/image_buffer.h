@@ -8,6 +8,7 @@
 #include "platform/ui/ui_geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,14 @@ public:
     // Decoding, encoding and rotation (image_buffer_io.cpp).
     // A PNG or JPEG file, or the widest picture of a folder.
     bool fromFile(const TKvoStringUTF8& path);
+    // One PNG or JPEG file (a regular file), decoded only when the size its
+    // header declares passes `accept`; the file is read once, so the size
+    // judged is the size decoded. Refused: width and height are set, no
+    // pixels.
+    enum class FileRead { Read, Unreadable, Refused };
+    FileRead
+    fromFileAccepting(const TKvoStringUTF8& path,
+                      const std::function<bool(unsigned long width, unsigned long height)>& accept);
     // A JPEG blob read in place; null data gives 1 x 1 opaque white; undecodable
     // data leaves the buffer empty.
     void fromJpegEncodedBuffer(const unsigned char* data, unsigned long length);

@@ -78,9 +78,28 @@ bool ImageBuffer::fromFile(const TKvoStringUTF8& path) {
         }
         if (!found) return false;
     }
-    const char* utf8 = file.GetUTF8();
-    CGDataProviderRef provider = CGDataProviderCreateWithFilename(utf8);
-    if (!provider) return false;
+    return fromFileAccepting(file, nullptr) == FileRead::Read;
+}
+
+ImageBuffer::FileRead
+ImageBuffer::fromFileAccepting(const TKvoStringUTF8& path,
+                               const std::function<bool(unsigned long, unsigned long)>& accept) {
+    releaseMemory();
+    CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.GetUTF8());
+    if (!provider) return FileRead::Unreadable;
+    if (accept) {
+        size_t declaredWidth = 0, declaredHeight = 0;
+        if (!KvoImageDeclaredSize(provider, &declaredWidth, &declaredHeight)) {
+            CGDataProviderRelease(provider);
+            return FileRead::Unreadable;
+        }
+        if (!accept(declaredWidth, declaredHeight)) {
+            CGDataProviderRelease(provider);
+            width = declaredWidth;
+            height = declaredHeight;
+            return FileRead::Refused;
+        }
+    }
     // Decoded straight into the buffer's own pixels (premultiplied as takeImage draws them),
     // so that the picture is neither drawn a second time nor held twice in memory.
     unsigned char* decoded = nullptr;
@@ -88,11 +107,11 @@ bool ImageBuffer::fromFile(const TKvoStringUTF8& path) {
     const bool ok = KvoDecodeImagePremultiplied(
         provider, [](size_t bytes) { return malloc_checked(bytes); }, &decoded, &w, &h);
     CGDataProviderRelease(provider);
-    if (!ok) return false;
+    if (!ok) return FileRead::Unreadable;
     pixels = reinterpret_cast<unsigned int*>(decoded);
     width = w;
     height = h;
-    return true;
+    return FileRead::Read;
 }
 
 void ImageBuffer::fromJpegEncodedBuffer(const unsigned char* data, unsigned long length) {

@@ -41,6 +41,10 @@ CGImageRef MakeDecodedImage(unsigned char* pixels, size_t width, size_t height, 
     return image;
 }
 
+// Bytes of image data one byte of a PNG file can hold at most, with room
+// for the interlaced passes' extra filter bytes.
+constexpr size_t kMostPngInflation = 1100;
+
 bool SizeAcceptable(size_t width, size_t height) {
     return width > 0 && height > 0 && width <= kKvoMaxDecodedSide && height <= kKvoMaxDecodedSide &&
            width * height <= kKvoMaxDecodedPixels;
@@ -102,6 +106,10 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
     out->width = png_get_image_width(png, info);
     out->height = png_get_image_height(png, info);
     if (!SizeAcceptable(out->width, out->height)) png_error(png, "size");
+    // Deflate packs at most about 1,032 bytes into one: a file too short to
+    // hold its rows is refused before its pixels are allocated.
+    const size_t rawRow = png_get_rowbytes(png, info) + 1;
+    if (out->height > (source->size * kMostPngInflation + 1024) / rawRow) png_error(png, "size");
     const int colorType = png_get_color_type(png, info);
     out->alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
@@ -119,6 +127,29 @@ bool DecodePng(PngSource* source, PngDecoded* out) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(out->rows);
     out->rows = nullptr;
+    return true;
+}
+
+// The header's size only; no limit on the sides, so that an oversized
+// picture is recognised as one.
+bool ReadPngHeader(PngSource* source, png_uint_32* width, png_uint_32* height) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, source, PngRead);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
@@ -276,6 +307,26 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
         }
     }
     jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool ReadJpegHeader(const unsigned char* data, size_t size, JDIMENSION* width, JDIMENSION* height) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegErrorExit;
+    errors.manager.emit_message = JpegEmitMessage;
+    errors.manager.output_message = JpegOutputMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, (unsigned long)size);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) ERREXIT(&info, JERR_NO_IMAGE);
+    *width = info.image_width;
+    *height = info.image_height;
     jpeg_destroy_decompress(&info);
     return true;
 }
@@ -439,6 +490,28 @@ bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(s
             *height = decoded.height;
             return true;
         }
+    }
+    return false;
+}
+
+bool KvoImageDeclaredSize(CGDataProviderRef provider, size_t* width, size_t* height) {
+    if (!provider || !width || !height) return false;
+    const unsigned char* bytes = KvoDataProviderGetBytes(provider);
+    const size_t size = KvoDataProviderGetSize(provider);
+    if (size >= 8 && png_sig_cmp(bytes, 0, 8) == 0) {
+        PngSource source{bytes, size, 0};
+        png_uint_32 w = 0, h = 0;
+        if (!ReadPngHeader(&source, &w, &h)) return false;
+        *width = w;
+        *height = h;
+        return true;
+    }
+    if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        JDIMENSION w = 0, h = 0;
+        if (!ReadJpegHeader(bytes, size, &w, &h)) return false;
+        *width = w;
+        *height = h;
+        return true;
     }
     return false;
 }

@@ -29,6 +29,11 @@ CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const C
 bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
                                  size_t* width, size_t* height);
 
+// The width and height a PNG or JPEG image declares in its header, read
+// without decoding its pixels, whatever the size; false when the bytes start
+// as neither kind or the header is damaged.
+bool KvoImageDeclaredSize(CGDataProviderRef provider, size_t* width, size_t* height);
+
 // Type identifiers of the encoders.
 extern const char* const kUTTypePNG;
 extern const char* const kUTTypeJPEG;

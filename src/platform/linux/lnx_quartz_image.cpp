@@ -142,10 +142,11 @@ CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, siz
 
 CGDataProviderRef CGDataProviderCreateWithFilename(const char* path) {
     if (!path || !*path) return nullptr;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file: a FIFO would keep the reader waiting.
+    const int fd = Zantiq::Orvella::Platform::Linux::OpenRegularFile(path);
     if (fd < 0) return nullptr;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return nullptr;
     }

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +180,100 @@ TEST(ImageDecodeDirect, DamagedOrForeignBytesKeepNothing) {
         EXPECT_EQ(b.width, 0u);
         EXPECT_EQ(b.height, 0u);
     }
+}
+
+// A PNG header declaring the size, then image data cut short.
+std::string HeaderOnlyPng(png_uint_32 width, png_uint_32 height) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &out, Append, Flush);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
+                    reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The size a file declares is read from its header and judged before any
+// pixel is decoded; a refused file keeps no pixels but tells its size. A
+// FIFO named as a picture is no file to read, and nothing waits for it.
+TEST(ImageDecodeDirect, DeclaredSizeIsJudgedBeforeDecoding) {
+    orvella_test::ScratchFolder folder;
+    std::string png = MakePng({"rgb8", PNG_COLOR_TYPE_RGB, 8, false, false});
+    ImageBuffer source;
+    source.makeSolidPicture(97, 41, 0xFF102030u);
+    unsigned char* jpegBytes = nullptr;
+    unsigned long length = 0;
+    ASSERT_TRUE(source.saveToBuffer(L"image/jpeg", &jpegBytes, &length));
+    const std::string jpeg(reinterpret_cast<char*>(jpegBytes), length);
+    delete[] jpegBytes;
+    // A PNG header claiming 70,000 x 70,000 pixels (beyond what the decoder
+    // takes) and a few bytes of image data: its size is still read.
+    const std::string huge = HeaderOnlyPng(70000, 70000);
+    ASSERT_FALSE(huge.empty());
+    const struct {
+        const char* name;
+        std::string bytes;
+        unsigned long width, height;
+    } cases[] = {
+        {"p.png", png, 256, 67}, {"j.jpg", jpeg, 97, 41}, {"huge.png", huge, 70000, 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.write(c.name, c.bytes);
+        CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.c_str());
+        ASSERT_NE(provider, nullptr);
+        size_t w = 0, h = 0;
+        EXPECT_TRUE(KvoImageDeclaredSize(provider, &w, &h));
+        CGDataProviderRelease(provider);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        ImageBuffer b;
+        unsigned long askedW = 0, askedH = 0;
+        EXPECT_EQ(b.fromFileAccepting(U(path),
+                                      [&](unsigned long aw, unsigned long ah) {
+                                          askedW = aw, askedH = ah;
+                                          return false;
+                                      }),
+                  ImageBuffer::FileRead::Refused);
+        EXPECT_EQ(askedW, c.width);
+        EXPECT_EQ(askedH, c.height);
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(b.width, c.width);
+        const bool small = c.width < 1000;
+        EXPECT_EQ(b.fromFileAccepting(U(path), [](unsigned long, unsigned long) { return true; }),
+                  small ? ImageBuffer::FileRead::Read : ImageBuffer::FileRead::Unreadable);
+        EXPECT_EQ(b.pixels != nullptr, small);
+    }
+    // A file far too short for the rows its header declares is refused
+    // before the decoder asks for memory for them.
+    static size_t asked;
+    asked = 0;
+    const std::string bomb = HeaderOnlyPng(16384, 16384);
+    CGDataProviderRef provider =
+        CGDataProviderCreateWithData(nullptr, bomb.data(), bomb.size(), nullptr);
+    unsigned char* pixels = nullptr;
+    size_t w = 0, h = 0;
+    EXPECT_FALSE(KvoDecodeImagePremultiplied(
+        provider, [](size_t bytes) { return (asked = bytes, std::malloc(bytes)); }, &pixels, &w,
+        &h));
+    CGDataProviderRelease(provider);
+    EXPECT_EQ(asked, 0u);
+
+    ImageBuffer b;
+    EXPECT_EQ(b.fromFileAccepting(U(folder.write("text", "no picture")), nullptr),
+              ImageBuffer::FileRead::Unreadable);
+    const std::string fifo = folder / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(CGDataProviderCreateWithFilename(fifo.c_str()), nullptr);
+    EXPECT_FALSE(b.fromFile(U(fifo)));
 }
 
 } // namespace
