@@ -39,6 +39,7 @@
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
 #include "program_fixture.h"
+#include "rip/tile_store_probe.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
@@ -942,12 +943,10 @@ TEST_F(Program, NamesWithAccentsCJKAndSpacesSaveAndOpenAsThemselves) {
     EXPECT_FALSE(std::filesystem::exists(latin1));
 
     // The command line's paths stay as they were given.
-    std::vector<Request> requests;
+    CommandLine line;
     std::string error;
-    ASSERT_TRUE(
-        ParseCommandLine({"--play", script, folder + "/画像 ファイル.png"}, requests, error))
-        << error;
-    EXPECT_EQ(requests,
+    ASSERT_TRUE(ParseCommandLine({"--play", script, folder + "/画像 ファイル.png"}, line, error)) << error;
+    EXPECT_EQ(line.requests,
               (std::vector<Request>{{"play", script}, {"open", folder + "/画像 ファイル.png"}}));
 }
 
@@ -1017,7 +1016,7 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     EXPECT_NE(open(4000, 3000).find("cannot be read"), std::string::npos);
 
     // A small memory budget refuses what it cannot hold.
-    ITileManager* tiles = IRIP::GetTileManager();
+    TileStoreProbe tiles = IRIP::GetTileManager();
     const int percent = tiles->GetMemoryPercent();
     tiles->SetPhysicalMemoryUsage(1);
     tiles->SetupMaximumTiles();
@@ -1029,8 +1028,7 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     EXPECT_EQ(TrackedDocuments().size(), documents);
 
     // A real picture at the limits of a small one still opens.
-    ASSERT_EQ(shell->handle({"open", std::string(ORVELLA_TEST_DATA_DIR) +
-                                         "/script/strokes/three_strokes.png"}),
+    ASSERT_EQ(shell->handle({"open", orvella_test::test_data_path("script/strokes/three_strokes.png")}),
               "");
     EXPECT_EQ(canvas::GetCanvasMainBuffer()->width, 128);
 }
@@ -1041,7 +1039,7 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
 TEST_F(Program, FarApartScriptPointsPaintTheirSegments) {
     MakeShell();
     ASSERT_TRUE(shell->launch(
-        {{"play", std::string(ORVELLA_TEST_DATA_DIR) + "/script/text/far_points.txt"}}));
+        {{"play", orvella_test::test_data_path("script/text/far_points.txt")}}));
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
     const std::string picture = scratch.path() + "/far.png";
     ASSERT_EQ(shell->handle({"save", picture}), "");
@@ -1075,7 +1073,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     const std::string picture = scratch.path() + "/after.png";
     MakeShell();
     const std::string strokesPicture =
-        std::string(ORVELLA_TEST_DATA_DIR) + "/script/strokes/three_strokes.png";
+        orvella_test::test_data_path("script/strokes/three_strokes.png");
     ASSERT_TRUE(shell->launch(
         {{"play", script}, {"open", strokesPicture}, {"play", kStrokes}, {"save", picture}}));
     canvas* document = canvas::GetCanvasMainBuffer();
