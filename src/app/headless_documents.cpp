@@ -391,7 +391,7 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
         return path + " does not exist";
     case FileKind::Unreadable: {
         struct stat info;
-        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return path + " is not a regular file";
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return path + " is not a regular file: only regular files are opened";
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         const std::string reason = fd < 0 ? std::strerror(errno) : "read error";
         if (fd >= 0) ::close(fd);
