@@ -39,6 +39,7 @@
 #include "prefs/settings_store.h"
 #include "resources/alerts.h"
 #include "program_fixture.h"
+#include "support/golden_image.h"
 #include "rip/tile_store_probe.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
@@ -878,32 +879,6 @@ struct AttendedWindows : IDocumentWindowOpener {
     bool attended() override { return true; }
 };
 
-void AppendPng(png_structp png, png_bytep bytes, png_size_t count) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(bytes), count);
-}
-void FlushPng(png_structp) {}
-
-// A picture file of just a PNG header declaring the size, an image data
-// chunk that is cut short and the end: any attempt to decode it fails.
-std::string PngHeaderOnly(uint32_t width, uint32_t height) {
-    std::string bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return std::string();
-    }
-    png_set_write_fn(png, &bytes, AppendPng, FlushPng);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
-                    reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
-}
-
 // Paths are UTF-8 from the command line, the request socket and scripts to
 // the file system: names with accents, CJK and spaces save and open as
 // themselves, and text that is not UTF-8 names no file.
@@ -1004,7 +979,7 @@ TEST_F(Program, OversizedPicturesAreRefusedBeforeDecoding) {
     auto open = [&](uint32_t width, uint32_t height) {
         const std::string path =
             scratch.write(std::to_string(width) + "x" + std::to_string(height) + ".png",
-                          PngHeaderOnly(width, height));
+                          orvella_test::HeaderOnlyPng(width, height));
         reporter.lines.clear();
         EXPECT_NE(shell->handle({"open", path}), "");
         return reporter.lines.empty() ? std::string() : reporter.lines.front();

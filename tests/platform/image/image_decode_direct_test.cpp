@@ -2,6 +2,7 @@
 // image and drawn into a buffer (takeImage), which they must match bit for bit: PNG of every
 // colour type, bit depth, transparency kind and interlacing, and JPEG; and failures that keep
 // nothing.
+#include "support/golden_image.h"
 #include "platform/image/image_buffer.h"
 #include "platform/linux/lnx_image_io.h"
 #include "platform/linux/lnx_quartz.h"
@@ -182,25 +183,6 @@ TEST(ImageDecodeDirect, DamagedOrForeignBytesKeepNothing) {
     }
 }
 
-// A PNG header declaring the size, then image data cut short.
-std::string HeaderOnlyPng(png_uint_32 width, png_uint_32 height) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return std::string();
-    }
-    png_set_write_fn(png, &out, Append, Flush);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
-                    reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 // The size a file declares is read from its header and judged before any
 // pixel is decoded; a refused file keeps no pixels but tells its size. A
@@ -217,7 +199,7 @@ TEST(ImageDecodeDirect, DeclaredSizeIsJudgedBeforeDecoding) {
     delete[] jpegBytes;
     // A PNG header claiming 70,000 x 70,000 pixels (beyond what the decoder
     // takes) and a few bytes of image data: its size is still read.
-    const std::string huge = HeaderOnlyPng(70000, 70000);
+    const std::string huge = orvella_test::HeaderOnlyPng(70000, 70000);
     ASSERT_FALSE(huge.empty());
     const struct {
         const char* name;
@@ -256,7 +238,7 @@ TEST(ImageDecodeDirect, DeclaredSizeIsJudgedBeforeDecoding) {
     // before the decoder asks for memory for them.
     static size_t asked;
     asked = 0;
-    const std::string bomb = HeaderOnlyPng(16384, 16384);
+    const std::string bomb = orvella_test::HeaderOnlyPng(16384, 16384);
     CGDataProviderRef provider =
         CGDataProviderCreateWithData(nullptr, bomb.data(), bomb.size(), nullptr);
     unsigned char* pixels = nullptr;
