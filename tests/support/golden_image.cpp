@@ -1,5 +1,6 @@
-// The one golden-image comparison of the tests: libpng's simplified interface
-// decodes the stored file to RGB (whatever its encoding) and writes it anew.
+// The golden-image comparison of the tests: libpng's simplified interface
+// decodes the stored file to RGB (whatever its encoding) and writes it anew;
+// and the small PNG files that the picture readers' tests decode.
 #include "support/golden_image.h"
 #include "support/test_support.h"
 
@@ -91,6 +92,51 @@ std::string HeaderOnlyPng(uint32_t width, uint32_t height) {
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
                     reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string EncodePng(const PngContent& content) {
+    int channels = 1;
+    if (content.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+    if (content.colorType == PNG_COLOR_TYPE_RGB) channels = 3;
+    if (content.colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+    const size_t bytesPerSample = content.bitDepth == 16 ? 2 : 1;
+    const size_t rowBytes = size_t(content.width) * channels * bytesPerSample;
+    if (content.samples.size() != size_t(content.width) * content.height * channels) return std::string();
+    std::vector<png_byte> bytes;
+    for (const uint16_t sample : content.samples) {
+        if (bytesPerSample == 2) bytes.push_back(png_byte(sample >> 8));
+        bytes.push_back(png_byte(sample));
+    }
+    std::vector<png_color> palette;
+    for (const auto& entry : content.palette) palette.push_back(png_color{entry[0], entry[1], entry[2]});
+    std::vector<png_bytep> rows(content.height);
+    for (uint32_t y = 0; y < content.height; ++y) rows[y] = bytes.data() + y * rowBytes;
+
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &out, AppendPngBytes, FlushPngBytes);
+    png_set_IHDR(png, info, content.width, content.height, content.bitDepth, content.colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!content.paletteAlpha.empty())
+        png_set_tRNS(png, info, content.paletteAlpha.data(), int(content.paletteAlpha.size()), nullptr);
+    if (content.transparent) {
+        png_color_16 colour{};
+        colour.gray = colour.red = (*content.transparent)[0];
+        colour.green = (*content.transparent)[1];
+        colour.blue = (*content.transparent)[2];
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
 }
