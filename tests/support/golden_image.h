@@ -32,7 +32,8 @@ std::string GoldenPath(const std::string& folderAndName);
 std::string HeaderOnlyPng(uint32_t width, uint32_t height);
 
 // What a small PNG file holds: the colour type is libpng's (PNG_COLOR_TYPE_...), the samples
-// are the rows one after another, each pixel's channels in the file's order, at 8 or 16 bits.
+// are the rows one after another, each pixel's channels in the file's order, one value per
+// sample at the bit depth (1 to 16).
 struct PngContent {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -42,6 +43,7 @@ struct PngContent {
     std::vector<std::array<uint8_t, 3>> palette;
     std::vector<uint8_t> paletteAlpha;                   // the palette's transparency entries
     std::optional<std::array<uint16_t, 3>> transparent; // grey (first value) or RGB marked transparent
+    bool interlaced = false;
 };
 // The bytes of that PNG file; "" when libpng refuses the content.
 std::string EncodePng(const PngContent& content);
