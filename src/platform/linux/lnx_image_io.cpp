@@ -458,10 +458,6 @@ void PremultiplyInPlace(unsigned char* p, size_t count) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // Each pixel laid over the opaque colour (0x00RRGGBB): c·a + paper·(255 − a), divided by 255
 // and rounded to nearest; every pixel comes out opaque.
 void CompositeOverColorInPlace(unsigned char* p, size_t count, uint32_t color) {
