@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
+#include "platform/services/command_services.h"
 
 #include <string>
 #include <vector>
@@ -167,7 +168,11 @@ class ICombinedServices : public IMonitorServices,
                           public IContentServices,
                           public IDataServices,
                           public IEventServices,
-                          public IPreferenceServices {
+                          public IPreferenceServices,
+                          public ICommandServices,
+                          public ICursorServices,
+                          public INotificationServices,
+                          public ILayerServices {
 public:
     ~ICombinedServices() override = default;
     // Default for objects that do not answer it themselves: a plain stat.
