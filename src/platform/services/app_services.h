@@ -6,6 +6,7 @@
 
 #include "platform/classic/mac_types.h"
 #include "platform/services/command_services.h"
+#include "platform/services/data_factory_services.h"
 
 #include <string>
 #include <vector>
@@ -172,7 +173,8 @@ class ICombinedServices : public IMonitorServices,
                           public ICommandServices,
                           public ICursorServices,
                           public INotificationServices,
-                          public ILayerServices {
+                          public ILayerServices,
+                          public IDataFactoryServices {
 public:
     ~ICombinedServices() override = default;
     // Default for objects that do not answer it themselves: a plain stat.
