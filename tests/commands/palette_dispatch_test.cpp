@@ -6,6 +6,7 @@
 
 #include "commands/update_dispatch.h"
 #include "commands_fixture.h"
+#include "quiet_palette_object.h"
 #include "databinding/palette_object_proxy.h"
 #include "tools/tool_selector.h"
 
@@ -24,11 +25,8 @@ namespace Tools = Zantiq::Orvella::Tools;
 namespace {
 
 // A control carrying the values the test gives it.
-class ValueObject : public Zantiq::Orvella::DataBinding::IPaletteObject {
+class ValueObject : public orvella_test::QuietPaletteObject<> {
 public:
-    short GetType() const override { return 0; }
-    void Update(bool) override {}
-    void Enable(bool, bool) override {}
     bool HasFixed() override { return fixed.has_value(); }
     bool HasShort() override { return shortValue.has_value(); }
     bool HasBool() override { return boolValue.has_value(); }
@@ -39,11 +37,6 @@ public:
     void GetString(TKvoStringUTF8& out) override {
         if (text) out = TKvoStringUTF8(text->c_str());
     }
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
 
     std::optional<int> fixed;
     std::optional<short> shortValue;

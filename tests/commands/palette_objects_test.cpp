@@ -4,6 +4,7 @@
 #include "commands/palette_objects.h"
 
 #include "commands/update_dispatch.h"
+#include "quiet_palette_object.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +20,13 @@ struct popup_record {
 
 namespace {
 
-class ClassicControl : public IClassicControl {
+class ClassicControl : public orvella_test::QuietPaletteObject<IClassicControl> {
 public:
     ClassicControl(short type, std::vector<std::string>* journal, std::string name)
         : type(type), journal(journal), name(std::move(name)) {}
     short GetType() const override { return type; }
     void Update(bool flag) override { journal->push_back(name + ":Update@" + std::to_string(left) + (flag ? "t" : "f")); }
     void Enable(bool on, bool) override { journal->push_back(name + (on ? ":on" : ":off")); }
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
     void translate(short dx, short) override { left = short(left + dx); }
     short redrawLeft() const override { return left; }
     void setToolTip(const std::string& tip) override { toolTip = tip; }
@@ -55,24 +43,10 @@ private:
 };
 
 // A registered object that is no classic control (a data-binding proxy).
-class NotClassic : public Zantiq::Orvella::DataBinding::IPaletteObject {
+class NotClassic : public orvella_test::QuietPaletteObject<> {
 public:
     short GetType() const override { return kSlider; } // even claiming a type
     void Update(bool) override { ++updates; }
-    void Enable(bool, bool) override {}
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
-    void SetBool(bool, bool) override {}
-    void SetShort(short, bool) override {}
-    void SetFixed(int, bool) override {}
-    void SetPixel(unsigned int, bool) override {}
-    void SetString(const TKvoStringUTF8&, bool) override {}
     int updates = 0;
 };
 
