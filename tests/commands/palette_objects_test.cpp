@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +32,31 @@ public:
     short redrawLeft() const override { return left; }
     void setToolTip(const std::string& tip) override { toolTip = tip; }
     popup_record* popupRecord() override { return &record; }
+    short buttonValue() const override { return value; }
+    bool highlighted() const override { return isHighlighted; }
+    void setHighlighted(bool on) override { isHighlighted = on; }
+    bool disabled() const override { return isDisabled; }
+    void setDisabled(bool on) override { isDisabled = on; }
+    RadioGroup* group() const override { return inGroup; }
+    RadioGroup* linkedGroup() const override { return linked; }
+    bool hasPalette() const override { return inPalette; }
+    bool paletteSearchesContainers() const override { return searchContainers; }
+    std::vector<IClassicControl*> siblings() const override { return list ? *list : std::vector<IClassicControl*>{}; }
+    std::vector<IClassicControl*> containedControls() const override { return held; }
 
     short type;
     short left = 20;
     std::string toolTip;
     popup_record record;
+    short value = 0;
+    bool isHighlighted = false;
+    bool isDisabled = false;
+    RadioGroup* inGroup = nullptr;
+    RadioGroup* linked = nullptr;
+    bool inPalette = true;
+    bool searchContainers = false;
+    const std::vector<IClassicControl*>* list = nullptr;
+    std::vector<IClassicControl*> held;
 
 private:
     std::vector<std::string>* journal;
@@ -117,6 +138,115 @@ TEST_F(PaletteObjects, HideAndShow) {
     enable_disable_palette_object(false, &a, false);
     enable_disable_palette_object(true, nullptr, false);
     EXPECT_EQ(journal.back(), "a:off");
+}
+
+// A palette of radio buttons: one list, the buttons of the given values
+// (type 2 unless given), all in one group whose first button is current.
+class RadioPalette : public PaletteObjects {
+protected:
+    ClassicControl& button(short value, short type = kRadioButton) {
+        ClassicControl& b = add(92, type, "b" + std::to_string(value));
+        b.value = value;
+        b.inGroup = &radio;
+        b.list = &siblings;
+        siblings.push_back(&b);
+        if (!radio.current) {
+            radio.current = &b;
+            b.isHighlighted = true;
+        }
+        return b;
+    }
+    RadioGroup radio;
+    std::vector<IClassicControl*> siblings;
+};
+
+TEST_F(RadioPalette, SelectingAValue) {
+    radio.base = 100;
+    ClassicControl& first = button(100);
+    ClassicControl& plain = button(3);
+    ClassicControl& based = button(103);
+    // The group's own value: nothing, not even a redraw.
+    update_rb_group(&radio, 0, true);
+    EXPECT_TRUE(journal.empty());
+    // The base is added...
+    update_rb_group(&radio, 3, true);
+    EXPECT_EQ(radio.current, &based);
+    EXPECT_TRUE(based.highlighted());
+    EXPECT_FALSE(first.highlighted());
+    EXPECT_EQ(radio.value, 3);
+    // ...unless the group compares the value itself.
+    radio.flags = RadioGroup::kCompareValueItself;
+    radio.value = 0;
+    update_rb_group(&radio, 3, true);
+    EXPECT_EQ(radio.current, &plain);
+    // A value no button has: the old button stays current, unhighlighted.
+    update_rb_group(&radio, 42, true);
+    EXPECT_EQ(radio.current, &plain);
+    EXPECT_FALSE(plain.highlighted());
+    EXPECT_EQ(radio.value, 3);
+    update_rb_group(nullptr, 1, true);
+}
+
+TEST_F(RadioPalette, LinkedGroupsAndOtherKinds) {
+    ClassicControl& first = button(0);
+    ClassicControl& other = button(2, kOtherRadioButton);
+    RadioGroup mirror;
+    mirror.current = &first;
+    other.linked = &mirror;
+    update_rb_group(&radio, 2, false);
+    EXPECT_EQ(radio.current, &other); // type 30 counts when the palette searches no containers
+    EXPECT_EQ(mirror.current, &other);
+    EXPECT_EQ(mirror.value, 2);
+
+    // Picture buttons need a palette, and are compared with base + value.
+    RadioGroup pictures;
+    pictures.flags = RadioGroup::kPictureButtons;
+    pictures.base = 10;
+    ClassicControl& p0 = add(93, kPictureButton, "p0");
+    ClassicControl& p1 = add(93, kPictureButton, "p1");
+    std::vector<IClassicControl*> row{&p0, &p1};
+    p0.list = p1.list = &row;
+    p0.value = 10;
+    p1.value = 11;
+    pictures.current = &p0;
+    p0.inPalette = false;
+    update_rb_group(&pictures, 1, false);
+    EXPECT_EQ(pictures.current, &p0);
+    p0.inPalette = true;
+    update_rb_group(&pictures, 1, false);
+    EXPECT_EQ(pictures.current, &p1);
+    EXPECT_TRUE(p1.highlighted());
+}
+
+TEST_F(RadioPalette, ContainersAndEnabling) {
+    ClassicControl& first = button(0);
+    ClassicControl& second = button(1);
+    ClassicControl& box = add(94, kContainer, "box");
+    ClassicControl& inner = add(94, kRadioButton, "inner");
+    inner.value = 1;
+    box.held = {&first, &inner};
+    siblings.insert(siblings.begin(), &box);
+    first.searchContainers = true;
+    radio.flags = RadioGroup::kCompareValueItself;
+    update_rb_group(&radio, 1, false);
+    EXPECT_EQ(radio.current, &inner); // found in the container that holds the old button
+    EXPECT_FALSE(second.highlighted());
+
+    // A whole group: only buttons whose state changes are redrawn.
+    radio.current = &first;
+    second.isDisabled = true;
+    journal.clear();
+    enable_disable_rb_group(false, &radio, true);
+    EXPECT_TRUE(first.disabled());
+    EXPECT_EQ(journal, std::vector<std::string>{"b0:Update@20t"});
+
+    // One button by value, through the category's radio buttons: redrawn
+    // even when already in that state.
+    first.searchContainers = false;
+    journal.clear();
+    enable_disable_rb_index(false, 92, 1, false);
+    EXPECT_TRUE(second.disabled());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "b1:Update@20f"), 2); // once per radio button of the category
 }
 
 } // namespace
