@@ -4,6 +4,7 @@
 #include "commands/update_dispatch.h"
 
 #include "commands_fixture.h"
+#include "quiet_palette_object.h"
 
 #include "databinding/data_source.h"
 #include "databinding/palette_object_proxy.h"
@@ -24,21 +25,12 @@ namespace Commands = Zantiq::Orvella::Commands;
 namespace {
 
 // A control that records every call it receives, in one shared journal.
-class RecordingObject : public IPaletteObject {
+class RecordingObject : public orvella_test::QuietPaletteObject<> {
 public:
     RecordingObject(std::string name, std::vector<std::string>* journal)
         : name(std::move(name)), journal(journal) {}
-    short GetType() const override { return 0; }
     void Update(bool flag) override { note("Update", "", flag); }
     void Enable(bool enable, bool flag) override { note("Enable", enable ? "1" : "0", flag); }
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
     void SetBool(bool value, bool flag) override { note("SetBool", value ? "1" : "0", flag); }
     void SetShort(short value, bool flag) override {
         note("SetShort", std::to_string(value), flag);
