@@ -12,6 +12,8 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/pen_set.h"
 #include "commands/command_table.h"
+#include "commands/update_dispatch.h"
+#include "databinding/palette_command_services.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -63,6 +65,8 @@ public:
     bool RunUnknownItem(const std::string& key, const std::string&) override {
         return UXBridge::sInstance != nullptr && Gantry<Framework::IItemFactory>()->runItem(key);
     }
+    void MenuUpdate() override { Missing<IEventTargets>().menuUpdate(); }
+    void Report(const std::string& line) override { Missing<IShellReporter>().report(line); }
 };
 ShellCommandHost gCommandHost;
 
@@ -149,6 +153,9 @@ Shell::Shell(std::function<void()> terminate)
     mStopScript = std::make_unique<DataBinding::EventHandler<Shell>>(kStopScriptEvent, this,
                                                                      &Shell::stopScript);
     Commands::RegisterCommandHost(&gCommandHost);
+    // Palette objects and proxies reach the update table, the category names
+    // and the palette function dispatcher.
+    DataBinding::RegisterCommandServices(&Commands::DispatchServices());
     Registered<IApplicationTermination>::set(&mTermination);
     AttachShellCommands();
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));

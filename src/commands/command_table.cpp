@@ -6,6 +6,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 
+#include <cstdio>
 #include <string_view>
 
 using Zantiq::Orvella::Commands::CommandHost;
@@ -16,6 +17,8 @@ namespace {
 ICommandHost gDefaultHost;
 ICommandHost* gHost = &gDefaultHost;
 } // namespace
+
+void ICommandHost::Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 void RegisterCommandHost(ICommandHost* host) { gHost = host ? host : &gDefaultHost; }
 ICommandHost& CommandHost() { return *gHost; }

@@ -94,6 +94,11 @@ public:
     }
     // Runs entry index of a dynamic menu bound to the named data source.
     virtual bool DynamicMenuCommand(const std::string& /*source*/, short /*index*/) { return false; }
+    // The menus follow a change of state (after a palette dispatch).
+    virtual void MenuUpdate() {}
+    // One line about a fault the command layer recovered from (a control the
+    // update table could not take). Default: standard error.
+    virtual void Report(const std::string& line);
 };
 // Installs the host (null restores the default); the caller keeps ownership.
 void RegisterCommandHost(ICommandHost* host);

@@ -1,6 +1,13 @@
 #include "commands/update_dispatch.h"
 
+#include "commands/command_table.h"
+#include "commands/item_names.h"
+#include "commands/palette_dispatch.h"
 #include "databinding/palette_object_proxy.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
 
 #include <vector>
 
@@ -19,6 +26,13 @@ using Slots = std::vector<IPaletteObject*>;
 std::vector<Slots>& updateTable() {
     static auto* const table = new std::vector<Slots>(size_t(kUpdateCategoryCount));
     return *table;
+}
+
+// Per category, the lowest slot that may be empty (every slot below it is
+// taken), so that filling a category does not rescan its taken slots.
+std::vector<size_t>& firstFreeSlots() {
+    static auto* const hints = new std::vector<size_t>(size_t(kUpdateCategoryCount), 0);
+    return *hints;
 }
 
 bool inTable(short category) {
@@ -93,6 +107,14 @@ void UpdateDispatchServices::update_table_manager(bool add, short category,
                                                   IPaletteObject* object) {
     ::update_table_manager(add, category, object);
 }
+void UpdateDispatchServices::function_dispatcher(const unsigned char* function,
+                                                 IPaletteObject* object, int argument,
+                                                 short modifiers) {
+    ::function_dispatcher(function, object, argument, modifiers);
+}
+short UpdateDispatchServices::NameToCategory(const char* name) {
+    return short(::NameToCategory(name));
+}
 bool UpdateDispatchServices::hasEnableValue(short category) const {
     return DispatchCache::instance()->hasEnableValue(category);
 }
@@ -121,23 +143,52 @@ UpdateDispatchServices& DispatchServices() {
 } // namespace Commands
 } // namespace Zantiq::Orvella
 
-void update_table_manager(bool add, short category, IPaletteObject* object) {
-    if (!object || !inTable(category)) return;
+bool update_table_manager(bool add, short category, IPaletteObject* object) {
+    if (!object || !inTable(category)) return false;
     Slots& slots = updateTable()[size_t(category)];
+    size_t& firstFree = firstFreeSlots()[size_t(category)];
     if (!add) {
-        for (IPaletteObject*& slot : slots)
-            if (slot == object) slot = nullptr;
-        return;
+        // The first slot holding the object empties; a second registration
+        // of the same object stays.
+        const auto found = std::find(slots.begin(), slots.end(), object);
+        if (found == slots.end()) return false;
+        *found = nullptr;
+        firstFree = std::min(firstFree, size_t(found - slots.begin()));
+        return true;
     }
-    IPaletteObject** freeSlot = nullptr;
-    for (IPaletteObject*& slot : slots) {
-        if (slot == object) return;
-        if (!slot && !freeSlot) freeSlot = &slot;
+    const auto empty = std::find(slots.begin() + long(firstFree), slots.end(), nullptr);
+    if (empty != slots.end()) {
+        *empty = object;
+        firstFree = size_t(empty - slots.begin()) + 1;
+        return true;
     }
-    if (freeSlot)
-        *freeSlot = object;
-    else
-        slots.push_back(object);
+    // Every slot is taken: the category doubles (a first one gets one slot).
+    const size_t before = slots.size();
+    const size_t after = before == 0 ? 1 : before * 2;
+    if (after > size_t(Zantiq::Orvella::Commands::kUpdateCategoryCapacity)) {
+        Zantiq::Orvella::Commands::CommandHost().Report(
+            "update category " + std::to_string(category) + " holds " + std::to_string(before) +
+            " controls and cannot grow: a control was not registered");
+        return false;
+    }
+    try {
+        slots.resize(after, nullptr);
+    } catch (const std::bad_alloc&) {
+        Zantiq::Orvella::Commands::CommandHost().Report(
+            "no memory to grow update category " + std::to_string(category) +
+            ": a control was not registered");
+        return false;
+    }
+    slots[before] = object;
+    firstFree = before + 1;
+    return true;
+}
+
+bool update_table_manager(bool add, const unsigned char* name, IPaletteObject* object) {
+    using Zantiq::Orvella::Commands::ItemNames::FromLengthPrefixed;
+    if (!name) return false;
+    const int category = NameToCategory(FromLengthPrefixed(name).c_str());
+    return category >= 0 && update_table_manager(add, short(category), object);
 }
 
 void update_short_dispatcher(short category, short value, bool flag) {

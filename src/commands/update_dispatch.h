@@ -60,16 +60,24 @@ namespace Commands {
 
 // Categories 0 to 543 have a row in the update table.
 inline constexpr short kUpdateCategoryCount = 544;
+// A category's slots double as it fills, up to this many.
+inline constexpr short kUpdateCategoryCapacity = 16384;
 
-// The controls of a category in slot order; a removed control leaves a null
-// slot (a later registration reuses it). Empty for a category outside the
-// table.
+// The slots of a category in order: as many as its capacity (0, then a power
+// of two), a null slot where nothing is registered. A removed control leaves a
+// null slot that a later registration reuses before the category grows.
+// Empty for a category outside the table.
 const std::vector<DataBinding::IPaletteObject*>& registered_objects(short category);
 
-// The command services the data-binding proxies call: the update table and
-// the dispatch cache above; everything else answers as the headless default.
+// The command services the data-binding proxies call: the category names,
+// the palette function dispatcher, the update table and the dispatch cache
+// above; everything else answers as the headless default.
 class UpdateDispatchServices : public DataBinding::ICommandServices {
 public:
+    short NameToCategory(const char* name) override;
+    // The palette function dispatcher (commands/palette_dispatch.h).
+    void function_dispatcher(const unsigned char* function, DataBinding::IPaletteObject* object,
+                             int argument, short modifiers) override;
     void update_table_manager(bool add, short category,
                               DataBinding::IPaletteObject* object) override;
     bool hasEnableValue(short category) const override;
@@ -88,10 +96,20 @@ UpdateDispatchServices& DispatchServices();
 // Categories whose 16-bit pushes are dropped (neither cached nor sent).
 extern std::set<short> gSuppressionSet;
 
-// Adds the control to, or removes it from, a category of the update table. A
-// control is listed once per category; a category outside 0 to 543 and a
-// null control are ignored.
-void update_table_manager(bool add, short category,
+// Adds the control to a category of the update table (add true) or takes it
+// out again. Adding fills the first empty slot, doubling the category when
+// all are taken; nothing checks for duplicates, so a control added twice
+// takes two slots and is sent everything twice. Removing empties only the
+// first slot that holds the control. False when nothing changed: a category
+// outside 0 to 543, a null control, a control not registered there, or a category that cannot
+// grow (beyond its capacity or out of memory), which is also reported through
+// the command host, the control staying unregistered.
+bool update_table_manager(bool add, short category,
+                          Zantiq::Orvella::DataBinding::IPaletteObject* object);
+// The same with the category given by its item name, length-prefixed (a
+// length byte, then up to 255 characters); a name the category table does
+// not hold changes nothing.
+bool update_table_manager(bool add, const unsigned char* name,
                           Zantiq::Orvella::DataBinding::IPaletteObject* object);
 
 // The dispatchers: cache the value (except pixel and void) and call the

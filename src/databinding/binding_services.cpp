@@ -3,6 +3,7 @@
 #include "databinding/binding_services.h"
 
 #include "databinding/binding_factories.h"
+#include "databinding/data_source_factory.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "databinding/events.h"
@@ -58,6 +59,7 @@ bool installServices() {
     static RegistryServices* const services = [] {
         auto* made = new RegistryServices;
         Framework::RegisterBindingServices(made, made);
+        Framework::RegisterDataFactory(new DataSourceFactory);
         InstallBindingFactories();
         return made;
     }();

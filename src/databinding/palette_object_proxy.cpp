@@ -86,6 +86,10 @@ void _PaletteObjectProxy::SetString(const TKvoStringUTF8& value, bool) {
 }
 
 void _PaletteObjectProxy::registerFrameworkObject(short category) {
+    // The table keeps one slot per registration and the destructor leaves
+    // only the latest category: a proxy registered again leaves the earlier
+    // one first, so that no slot outlives it.
+    if (mCategory != -1) CommandServices()->update_table_manager(false, mCategory, this);
     mCategory = category;
     // The update table ignores category -1; so does the proxy.
     if (category != -1) CommandServices()->update_table_manager(true, category, this);

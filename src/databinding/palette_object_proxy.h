@@ -81,7 +81,8 @@ public:
 
     // The proxy's data source (not the listener's own record).
     IDataSource* getDataSource() override { return mDataSource; }
-    // Records the category and enters the update table for it.
+    // Records the category and enters the update table for it, leaving the
+    // category it was registered under before.
     virtual void registerFrameworkObject(short category);
     // The data source changed: runs the function.
     void onSourceChanged(const IDataSource* source) override;

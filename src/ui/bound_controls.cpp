@@ -1,11 +1,13 @@
 #include "ui/bound_controls.h"
 
 #include "commands/command_table.h"
+#include "commands/palette_dispatch.h"
 #include "commands/ui_item_strings.h"
 #include "commands/update_dispatch.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "platform/strings/string_table.h"
+#include "ui/user_experience.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,7 +15,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Zantiq::Orvella::UI {
@@ -38,11 +42,17 @@ QString ItemText(const std::string& key) {
 }
 
 ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
-    update_table_manager(true, mCategory, this);
+    if (mCategory >= 0 && !update_table_manager(true, mCategory, this))
+        Report("A control of update category " + std::to_string(mCategory) +
+               " could not be registered: it will not follow the program's state");
+}
+
+void ReportToFunction(const std::string& function, DataBinding::IPaletteObject* object) {
+    if (!function.empty()) function_dispatcher(function.c_str(), object, 0, 0);
 }
 
 ControlUpdateObject::~ControlUpdateObject() {
-    update_table_manager(false, mCategory, this);
+    if (mCategory >= 0) update_table_manager(false, mCategory, this);
 }
 
 namespace {
@@ -141,6 +151,8 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         QPointer<QCheckBox> guard(box);
         if (!control.source.empty()) {
             auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+                // Showing the source's value is no change of the user's.
+                const QSignalBlocker quiet(guard.data());
                 if (auto* b = typed<bool>(s); b && guard) guard->setChecked(b->getValue());
             });
             SourceBinding* raw = binding.get();
@@ -155,6 +167,13 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                 const QSignalBlocker quiet(guard.data());
                 if (guard) guard->setChecked(on);
             };
+        if (!control.function.empty()) {
+            ControlUpdateObject* carrier = object ? object : &updateObject(-1);
+            carrier->getBool = [guard] { return guard && guard->isChecked(); };
+            QObject::connect(box, &QCheckBox::toggled, [carrier, function = control.function] {
+                ReportToFunction(function, carrier);
+            });
+        }
         made = box;
         break;
     }
@@ -166,6 +185,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (!control.source.empty()) {
             auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
                 double value = 0;
+                const QSignalBlocker quiet(guard.data());
                 if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value)));
             });
             SourceBinding* raw = binding.get();
@@ -174,11 +194,29 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             });
             mListeners.push_back(std::move(binding));
         }
-        if (object)
+        if (object) {
             object->onShort = [guard](short value) {
                 const QSignalBlocker quiet(guard.data());
                 if (guard) guard->setValue(value);
             };
+            // A 16.16 value shows as its whole part, rounded.
+            object->onFixed = [guard](int value) {
+                const QSignalBlocker quiet(guard.data());
+                if (guard) guard->setValue(int((int64_t(value) + 0x8000) >> 16));
+            };
+        }
+        if (!control.function.empty()) {
+            ControlUpdateObject* carrier = object ? object : &updateObject(-1);
+            carrier->getFixed = [guard] {
+                return guard ? int(std::clamp<int64_t>(int64_t(guard->value()) * 65536,
+                                                       std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()))
+                             : 0;
+            };
+            QObject::connect(slider, &QSlider::valueChanged, [carrier, function = control.function] {
+                ReportToFunction(function, carrier);
+            });
+        }
         made = slider;
         break;
     }
@@ -210,6 +248,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                     DataBinding::EventResponderRegistry::instance()->bind(name, event);
                 event->fireEvent(nullptr);
             });
+        } else if (!control.function.empty()) {
+            QObject::connect(button, &QPushButton::clicked,
+                             [function = control.function] { ReportToFunction(function, nullptr); });
         } else if (!control.alias.empty()) {
             const std::string command = control.alias;
             QObject::connect(button, &QPushButton::clicked, [command] {

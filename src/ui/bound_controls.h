@@ -23,9 +23,12 @@ namespace Zantiq::Orvella::UI {
 // program's string table; the key itself when neither has it.
 QString ItemText(const std::string& key);
 
-// A control as the update dispatchers see it: each pushed value goes to the
-// matching hook (an absent hook ignores it). It enters the update table for
-// its category on construction and leaves it on destruction.
+// A control as the update dispatchers and the palette function dispatcher
+// see it: each pushed value goes to the matching hook (an absent hook ignores
+// it), and the getters answer the control's value when it reports a change.
+// It enters the update table for its category on construction (a category
+// that cannot take it is reported) and leaves it on destruction; with
+// category -1 it only carries values.
 class ControlUpdateObject : public DataBinding::IPaletteObject {
 public:
     explicit ControlUpdateObject(short category);
@@ -40,11 +43,11 @@ public:
     void Enable(bool enable, bool) override {
         if (onEnable) onEnable(enable);
     }
-    bool HasFixed() override { return false; }
+    bool HasFixed() override { return bool(getFixed); }
     bool HasShort() override { return bool(getShort); }
     bool HasBool() override { return bool(getBool); }
     bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
+    int GetFixed() override { return getFixed ? getFixed() : 0; }
     short GetShort() override { return getShort ? getShort() : short(0); }
     bool GetBool() override { return getBool ? getBool() : false; }
     void GetString(TKvoStringUTF8&) override {}
@@ -70,6 +73,7 @@ public:
     std::function<void(short)> onShort;
     std::function<void(int)> onFixed;
     std::function<void(const TKvoStringUTF8&)> onString;
+    std::function<int()> getFixed; // 16.16
     std::function<short()> getShort;
     std::function<bool()> getBool;
 
@@ -79,6 +83,10 @@ private:
 
 // Everything that keeps the controls of one palette or dialog bound; it must
 // go before the widgets' owner does (the widgets themselves may go first).
+// Reports a change of a control to its function through the palette function
+// dispatcher, with the object that carries the control's value.
+void ReportToFunction(const std::string& function, DataBinding::IPaletteObject* object);
+
 class ControlBindings {
 public:
     ControlBindings();
@@ -89,6 +97,7 @@ public:
     // The widget of one control record (null for a toolbox tool, which the
     // toolbox builds itself), bound as the record says.
     QWidget* build(const ControlLayout& control, QWidget* parent);
+    // A new update object for the category (-1: one that only carries values).
     ControlUpdateObject& updateObject(short category);
 
 private:

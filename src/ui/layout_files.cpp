@@ -1,8 +1,11 @@
 #include "ui/layout_files.h"
 
+#include "commands/item_names.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 
@@ -108,8 +111,23 @@ bool flag(const Node& node, const std::string& key, bool fallback) {
     fault(node, "\"" + key + "\" must be true or false");
 }
 
+// The update category a control follows, by its name in the category table
+// ("Current Tool"); -1 without one.
 short categoryOf(const Node& node) {
-    return number<short>(node, "category", -1, 0, 543);
+    const std::string* name = node.attribute("category");
+    if (!name) return -1;
+    const int category = NameToCategory(name->c_str());
+    if (category < 0) fault(node, "\"category\" names no update category: \"" + *name + "\"");
+    return short(category);
+}
+
+// The function a control reports its changes to, by its name in the
+// command-name table ("Set Brush Opacity"); empty without one.
+std::string functionOf(const Node& node) {
+    const std::string name = node.value("function");
+    if (!name.empty() && NameToCommand(name.c_str()) < 0)
+        fault(node, "\"function\" names no control function: \"" + name + "\"");
+    return name;
 }
 
 ControlLayout readMenuItem(const Node& node) {
@@ -149,6 +167,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.kind = ControlLayout::Kind::CheckBox;
         control.key = required(node, "text");
         control.source = node.value("source");
+        control.function = functionOf(node);
     } else if (node.name == "slider") {
         control.kind = ControlLayout::Kind::Slider;
         control.key = node.value("text");
@@ -156,6 +175,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.minimum = number<int>(node, "min", 0, -1000000, 1000000);
         control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
+        control.function = functionOf(node);
     } else if (node.name == "label") {
         control.kind = ControlLayout::Kind::Label;
         control.key = node.value("text");
@@ -167,6 +187,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.key = required(node, "text");
         control.event = node.value("event");
         control.alias = node.value("command"); // the command it runs, if not an event
+        control.function = functionOf(node);
     } else {
         fault(node, "<" + node.name + "> is not a control");
     }
@@ -215,8 +236,14 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.name = required(root, "name");
         palette.titleKey = root.value("title", palette.name);
         palette.category = categoryOf(root);
+        palette.function = functionOf(root);
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
+        const bool hasTools =
+            std::any_of(palette.controls.begin(), palette.controls.end(),
+                        [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Tool; });
+        if (hasTools && palette.function.empty())
+            fault(root, "a palette of tools needs the \"function\" its buttons report to");
         return palette;
     });
 }
@@ -291,7 +318,8 @@ PaletteLayout BuiltInToolbox() {
     PaletteLayout toolbox;
     toolbox.name = "Toolbox";
     toolbox.titleKey = "MenuWindow|Toolbox";
-    toolbox.category = 148;
+    toolbox.category = short(NameToCategory("Current Tool"));
+    toolbox.function = "Set Tool";
     ControlLayout brush;
     brush.kind = ControlLayout::Kind::Tool;
     brush.key = "Toolbox|Brush";

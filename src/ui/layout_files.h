@@ -13,7 +13,10 @@
 namespace Zantiq::Orvella::UI {
 
 // One item of a menu, palette or dialog. Texts are item keys of the string
-// tables ("MenuFile|Save"), never the texts themselves.
+// tables ("MenuFile|Save"), never the texts themselves. A control names the
+// update category it follows and the function it reports to by their names
+// in the item-name tables (commands/item_names.h); a file naming one the
+// tables do not hold is refused.
 struct ControlLayout {
     enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button };
     Kind kind = Kind::Item;
@@ -24,7 +27,8 @@ struct ControlLayout {
     std::string source;   // the data source a control shows and edits
     std::string event;    // the event responder a button fires
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
-    short category = -1;  // update category the control listens to
+    std::string function; // the control function its changes go to ("Set Brush Opacity")
+    short category = -1;  // update category the control listens to (named in the file)
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range
     int maximum = 100;
@@ -47,6 +51,7 @@ struct PaletteLayout {
     std::string name;
     std::string titleKey;
     short category = -1; // toolbox: the category that names the current tool
+    std::string function; // toolbox: the function its tool buttons report to ("Set Tool")
     std::vector<ControlLayout> controls;
 };
 

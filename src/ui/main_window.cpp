@@ -227,10 +227,17 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             entry.tools->addButton(button, control.tool);
             mToolButtons[control.tool] = button;
+            // The button reports its toolbox index (one less than the tool
+            // number) to the palette's function ("Set Tool"), which chooses
+            // the tool and tells the toolbox's category.
+            ControlUpdateObject& carrier = entry.bindings->updateObject(-1);
             const short tool = control.tool;
-            const short category = layout.category;
+            carrier.getShort = [tool] { return short(tool - 1); };
             QObject::connect(button, &QToolButton::clicked, this,
-                             [this, tool, category] { selectTool(tool, category); });
+                             [this, object = &carrier, function = layout.function] {
+                                 ReportToFunction(function, object);
+                                 showCurrentTool();
+                             });
             column->addWidget(button);
             continue;
         }
@@ -255,15 +262,6 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     entry.dock = dock;
     mPalettes[layout.name] = std::move(entry);
-    showCurrentTool();
-}
-
-void MainWindow::selectTool(short tool, short category) {
-    Tools::set_tool(tool);
-    // Whatever the selector decided (it may refuse), the toolbox shows the
-    // tool now current, through its category when it has one.
-    const int current = Tools::g_Tool().number();
-    if (category >= 0 && current > 0) update_short_dispatcher(category, short(current - 1), false);
     showCurrentTool();
 }
 

@@ -86,7 +86,6 @@ private:
     };
     void fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, uint16_t menuId);
     void fillLayoutsMenu();
-    void selectTool(short tool, short category);
     void showCurrentTool();
     // The window's title follows the document in front.
     void showFrontDocument();

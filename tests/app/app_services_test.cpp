@@ -6,6 +6,8 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "commands/command_table.h"
+#include "platform/core/registered.h"
 #include "platform/ui/ui_geometry.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,52 @@ TEST(AppServices, DisplaysComeFromTheDisplayList) {
     EXPECT_FLOAT_EQ(services->getBaseUnit(), 17.6f);
     App::SetScreenSource({});
     App::Monitors::finalize();
+}
+
+} // namespace
+
+namespace {
+
+struct KeyTargets : App::IEventTargets {
+    void handleKeyDownEvent(EventRecord& event, uint16_t) override { keys.push_back(event); }
+    std::vector<EventRecord> keys;
+};
+
+std::vector<CMDParams> gServiceRuns;
+
+// The command services of the services object: a key event made from a
+// character, a command run by key, and the category names and update table
+// reached through it.
+TEST(AppServices, CommandsEventsAndCategories) {
+    App::AppServicesImpl* services = App::AppServicesImpl::instance();
+    KeyTargets targets;
+    Registered<App::IEventTargets>::set(&targets);
+    orvella_test::AtScopeExit unregister([] { Registered<App::IEventTargets>::set(nullptr); });
+
+    bool handled = true;
+    services->dispatchEvent(97, 0x0100, handled);
+    ASSERT_EQ(targets.keys.size(), 1u);
+    EXPECT_EQ(targets.keys[0].what, keyDown);
+    EXPECT_EQ(targets.keys[0].message, uint32_t(97 | (97 << 16)));
+    EXPECT_EQ(targets.keys[0].modifiers, 0x0100);
+    EXPECT_TRUE(handled); // neither read nor written
+
+    ASSERT_TRUE(attach_command("Toolbox|Brush", [](const CMDParams& p) { gServiceRuns.push_back(p); },
+                               nullptr));
+    EXPECT_TRUE(services->execute_command("Toolbox|Brush", ""));
+    ASSERT_EQ(gServiceRuns.size(), 1u);
+    EXPECT_EQ(gServiceRuns[0].guid, "Toolbox|Brush");
+    EXPECT_EQ(gServiceRuns[0].invokedName, "Toolbox|Brush");
+    EXPECT_EQ(gServiceRuns[0].context, "");
+    ASSERT_TRUE(attach_command("Toolbox|Brush", &CMDNotAvailable, nullptr));
+
+    EXPECT_EQ(services->NameToCategory("Current Tool"), 148);
+    EXPECT_EQ(services->NameToCategory("current tool"), -1);
+    EXPECT_TRUE(services->ToolWillAcceptLayerSelectionChange()); // the brush needs no reset
+    EXPECT_TRUE(services->isLayerMaskDisabled(nullptr));
+    EXPECT_FALSE(services->isLayerMaskFocused(nullptr));
+    EXPECT_EQ(services->getCruiserPreview(nullptr), nullptr);
+    EXPECT_FALSE(services->DocumentWillAcceptLayerSelectionExtension(nullptr));
 }
 
 } // namespace

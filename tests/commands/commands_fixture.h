@@ -44,11 +44,15 @@ public:
         dynamicCommands.push_back({source, index});
         return true;
     }
+    void MenuUpdate() override { ++menuUpdates; }
+    void Report(const std::string& line) override { reports.push_back(line); }
 
     bool editNull = false;
     bool acceptState = true;
     bool knowsUnknownItems = false;
     int events = 0;
+    int menuUpdates = 0;
+    std::vector<std::string> reports;
     std::vector<uint32_t> stateQuestions;
     std::map<std::string, std::string> aliases;
     std::map<std::string, uint32_t> shortcuts;

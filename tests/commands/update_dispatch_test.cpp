@@ -3,6 +3,10 @@
 // join during a dispatch, and the dispatch cache as the proxies read it.
 #include "commands/update_dispatch.h"
 
+#include "commands_fixture.h"
+#include "quiet_palette_object.h"
+
+#include "databinding/data_source.h"
 #include "databinding/palette_object_proxy.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +25,12 @@ namespace Commands = Zantiq::Orvella::Commands;
 namespace {
 
 // A control that records every call it receives, in one shared journal.
-class RecordingObject : public IPaletteObject {
+class RecordingObject : public orvella_test::QuietPaletteObject<> {
 public:
     RecordingObject(std::string name, std::vector<std::string>* journal)
         : name(std::move(name)), journal(journal) {}
-    short GetType() const override { return 0; }
     void Update(bool flag) override { note("Update", "", flag); }
     void Enable(bool enable, bool flag) override { note("Enable", enable ? "1" : "0", flag); }
-    bool HasFixed() override { return false; }
-    bool HasShort() override { return false; }
-    bool HasBool() override { return false; }
-    bool HasString() override { return false; }
-    int GetFixed() override { return 0; }
-    short GetShort() override { return 0; }
-    bool GetBool() override { return false; }
-    void GetString(TKvoStringUTF8&) override {}
     void SetBool(bool value, bool flag) override { note("SetBool", value ? "1" : "0", flag); }
     void SetShort(short value, bool flag) override {
         note("SetShort", std::to_string(value), flag);
@@ -175,19 +170,108 @@ TEST_F(UpdateDispatch, RemovedObjectsLeaveSlotsThatLaterObjectsReuse) {
     add(50, a);
     add(50, b);
     add(50, c);
-    add(50, b); // listed once
-    update_table_manager(false, 50, &b);
+    add(50, b); // a second slot: nothing checks for duplicates
+    ASSERT_EQ(Commands::registered_objects(50).size(), 4u);
+    EXPECT_TRUE(update_table_manager(false, 50, &b)); // only the lower slot empties
     update_void_dispatcher(50, false);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:Update(,f)", "c:Update(,f)"}));
-    ASSERT_EQ(Commands::registered_objects(50).size(), 3u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:Update(,f)", "c:Update(,f)", "b:Update(,f)"}));
     EXPECT_EQ(Commands::registered_objects(50)[1], nullptr);
 
     RecordingObject& d = control("d");
     add(50, d);
     EXPECT_EQ(Commands::registered_objects(50)[1], &d);
+    EXPECT_EQ(Commands::registered_objects(50).size(), 4u);
     journal.clear();
     update_void_dispatcher(50, false);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:Update(,f)", "d:Update(,f)", "c:Update(,f)"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:Update(,f)", "d:Update(,f)", "c:Update(,f)",
+                                                 "b:Update(,f)"}));
+}
+
+TEST_F(UpdateDispatch, CategoriesDoubleAsTheyFill) {
+    struct Step {
+        size_t capacity; // after the registration
+        size_t slot;     // where the new control lands
+    } const steps[] = {{1, 0}, {2, 1}, {4, 2}, {4, 3}, {8, 4}, {8, 5}};
+    EXPECT_TRUE(Commands::registered_objects(70).empty());
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        RecordingObject& object = control("o" + std::to_string(i));
+        add(70, object);
+        const auto& slots = Commands::registered_objects(70);
+        EXPECT_EQ(slots.size(), steps[i].capacity);
+        EXPECT_EQ(slots[steps[i].slot], &object);
+    }
+
+    // A full category of four reuses an emptied slot before it grows.
+    RecordingObject& a = control("a");
+    RecordingObject& b = control("b");
+    RecordingObject& c = control("c");
+    RecordingObject& d = control("d");
+    for (RecordingObject* o : {&a, &b, &c, &d}) add(71, *o);
+    update_table_manager(false, 71, &a);
+    RecordingObject& e = control("e");
+    add(71, e);
+    EXPECT_EQ(Commands::registered_objects(71).size(), 4u);
+    EXPECT_EQ(Commands::registered_objects(71)[0], &e);
+
+    // A control registered twice hears every value twice.
+    RecordingObject& twice = control("twice");
+    add(72, twice);
+    add(72, twice);
+    update_bool_dispatcher(72, true, false);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "twice:SetBool(1,f)"), 2);
+
+    // Removing from a category never used, or a control not there, changes nothing.
+    EXPECT_FALSE(update_table_manager(false, 73, &twice));
+    EXPECT_TRUE(Commands::registered_objects(73).empty());
+    EXPECT_FALSE(update_table_manager(false, 72, &a));
+    EXPECT_FALSE(update_table_manager(true, 74, nullptr));
+    EXPECT_TRUE(Commands::registered_objects(74).empty());
+}
+
+TEST_F(UpdateDispatch, CategoriesByName) {
+    // "Current Tool" is category 148; a command key is no category name.
+    const unsigned char currentTool[] = {12, 'C', 'u', 'r', 'r', 'e', 'n', 't', ' ', 'T', 'o', 'o', 'l'};
+    const std::string quit = "MenuFile|Quit";
+    std::vector<unsigned char> quitName{static_cast<unsigned char>(quit.size())};
+    quitName.insert(quitName.end(), quit.begin(), quit.end());
+    const size_t before = Commands::registered_objects(148).size();
+
+    RecordingObject& a = control("a");
+    EXPECT_FALSE(update_table_manager(true, quitName.data(), &a));
+    EXPECT_FALSE(update_table_manager(true, static_cast<const unsigned char*>(nullptr), &a));
+    EXPECT_TRUE(update_table_manager(true, currentTool, &a));
+    const auto& slots = Commands::registered_objects(148);
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), &a), 1);
+    EXPECT_GE(slots.size(), before);
+    EXPECT_TRUE(update_table_manager(false, currentTool, &a));
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), &a), 0);
+}
+
+// A category at its largest capacity refuses one more control, says so, and
+// keeps the controls it has.
+TEST_F(UpdateDispatch, FullCategoryReportsTheRefusal) {
+    orvella_test::RecordingHost host;
+    Commands::RegisterCommandHost(&host);
+    // Lives for the process: the category keeps its slots (the table never shrinks).
+    static RecordingObject* const filler = new RecordingObject("filler", new std::vector<std::string>);
+    const short category = 543;
+    for (int i = 0; i < Commands::kUpdateCategoryCapacity; ++i)
+        ASSERT_TRUE(update_table_manager(true, category, filler));
+    RecordingObject& late = control("late");
+    EXPECT_FALSE(update_table_manager(true, category, &late));
+    Commands::RegisterCommandHost(nullptr);
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_NE(host.reports[0].find("543"), std::string::npos);
+    const auto& slots = Commands::registered_objects(category);
+    EXPECT_EQ(slots.size(), size_t(Commands::kUpdateCategoryCapacity));
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), &late), 0);
+
+    // Once one leaves, the next control takes its slot.
+    ASSERT_TRUE(update_table_manager(false, category, filler));
+    EXPECT_TRUE(update_table_manager(true, category, &late));
+    EXPECT_EQ(slots[0], &late);
+    update_table_manager(false, category, &late);
 }
 
 TEST_F(UpdateDispatch, CategoriesOutsideTheTable) {
@@ -267,6 +351,31 @@ TEST_F(UpdateDispatch, ProxiesStartFromTheCacheAndReceivePushes) {
     registered.emplace_back(83, &a);
     update_short_dispatcher(83, 2, false);
     EXPECT_EQ(journal, std::vector<std::string>{"a:SetShort(2,f)"});
+}
+
+// A proxy registered again (under the same or another category) holds one
+// slot only, so none is left behind when it goes.
+TEST_F(UpdateDispatch, ReregisteredProxyLeavesNoSlotBehind) {
+    namespace DB = Zantiq::Orvella::DataBinding;
+    orvella_test::ScopedRegistration restoreCommandServices(DB::RegisterCommandServices, &Commands::DispatchServices());
+    DB::DataSource<bool> source("", false, false);
+    {
+        DB::_PaletteObjectProxy proxy(&source, DB::_PaletteObjectProxy::kBoolProxy, "");
+        proxy.registerFrameworkObject(84);
+        proxy.registerFrameworkObject(84);
+        proxy.registerFrameworkObject(85);
+        const auto& at84 = Commands::registered_objects(84);
+        EXPECT_EQ(std::count(at84.begin(), at84.end(), &proxy), 0);
+        const auto& at85 = Commands::registered_objects(85);
+        EXPECT_EQ(std::count(at85.begin(), at85.end(), &proxy), 1);
+        update_bool_dispatcher(85, true, false);
+        EXPECT_TRUE(source.getValue());
+    }
+    for (short category : {short(84), short(85)}) {
+        const auto& slots = Commands::registered_objects(category);
+        EXPECT_EQ(std::count_if(slots.begin(), slots.end(), [](auto* o) { return o != nullptr; }), 0);
+    }
+    update_bool_dispatcher(85, false, false); // reaches nothing freed
 }
 
 } // namespace

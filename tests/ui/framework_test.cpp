@@ -4,6 +4,7 @@
 // index, fallbacks for damaged files, dialogs by name with bound controls,
 // the message box with nobody to answer, the item catalogue and the
 // document area.
+#include "commands/palette_dispatch.h"
 #include "commands/ui_item_strings.h"
 #include "commands/update_dispatch.h"
 #include "databinding/data_source.h"
@@ -160,7 +161,7 @@ TEST_F(FrameworkUi, ItemsWithACategoryFollowItsEnableAndBoolPushes) {
     ScratchFolder folder;
     folder.write("MainOrvellaMenuBar.xml",
                  "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|Edit\">"
-                 "<item key=\"MenuEdit|Fade\" category=\"420\"/></menu></menubar>");
+                 "<item key=\"MenuEdit|Fade\" category=\"AP Enable Smart Settings\"/></menu></menubar>");
     QtUserExperience& ux = start(folder.path());
     QAction* fade = ux.mainWindow().action("MenuEdit|Fade");
     ASSERT_NE(fade, nullptr);
@@ -422,7 +423,7 @@ TEST_F(FrameworkUi, PaletteButtonsAndSlidersReachTheProgram) {
                                           "<button text=\"A|event\" event=\"ui-test-responder\"/>"
                                           "<button text=\"A|command\" command=\"MenuEdit|Fade\"/>"
                                           "<slider source=\"ui-test-size\" min=\"-40000\" "
-                                          "max=\"40000\" category=\"421\"/></palette>");
+                                          "max=\"40000\" category=\"AP Speed\"/></palette>");
     ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, nullptr));
     DataBinding::DataSource<short> size("ui-test-size", 5, false);
     QtUserExperience& ux = start(folder.path());
@@ -455,6 +456,48 @@ TEST_F(FrameworkUi, PaletteButtonsAndSlidersReachTheProgram) {
     EXPECT_EQ(size.getValue(), -32768);
     enable_disable_objects_in_updt_cat(false, 421, false);
     EXPECT_FALSE(slider->isEnabled());
+}
+
+// Controls that name a function report their changes through the palette
+// function dispatcher with their value; their category's pushes come back
+// without being reported again.
+TEST_F(FrameworkUi, ControlsReportToTheirFunctionByName) {
+    ScratchFolder folder;
+    folder.write("Palettes/Brush.xml",
+                 "<palette name=\"Brush\">"
+                 "<slider function=\"Set Brush Opacity\" category=\"Brush Opacity\" max=\"100\"/>"
+                 "<checkbox text=\"A|wand\" function=\"Toggle Wand Antialias\" "
+                 "category=\"Wand Antialias\"/>"
+                 "<button text=\"A|clear\" function=\"Clear reference image\"/></palette>");
+    std::vector<std::string> heard;
+    using Commands::PaletteActions;
+    using Commands::PaletteCall;
+    PaletteActions& actions = PaletteActions::instance();
+    ASSERT_TRUE(actions.attach(327, [&](const PaletteCall& c) { heard.push_back("opacity " + std::to_string(c.fixed)); }));
+    ASSERT_TRUE(actions.attach(587, [&](const PaletteCall& c) { heard.push_back(c.on ? "wand on" : "wand off"); }));
+    ASSERT_TRUE(actions.attach(839, [&](const PaletteCall&) { heard.push_back("clear"); }));
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Brush");
+    ASSERT_NE(palette, nullptr);
+    QSlider* slider = palette->findChild<QSlider*>();
+    QCheckBox* box = palette->findChild<QCheckBox*>();
+    QPushButton* button = palette->findChild<QPushButton*>();
+    ASSERT_TRUE(slider && box && button);
+
+    slider->setValue(30);
+    box->click();
+    button->click();
+    EXPECT_EQ(heard, (std::vector<std::string>{"opacity 1966080", "wand on", "clear"}));
+
+    // Pushes to the categories (by their numbers, 74 and 333) move the
+    // controls and report nothing.
+    heard.clear();
+    update_fixed_dispatcher(74, 0x2C8000, false); // 44.5
+    EXPECT_EQ(slider->value(), 45);
+    update_bool_dispatcher(333, false, false);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(heard.empty());
+    for (short number : {short(327), short(587), short(839)}) actions.detach(number);
 }
 
 // ---- the message box

@@ -35,7 +35,8 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
     std::string error;
     const auto toolbox = ReadPaletteLayout(shippedLayouts() + "/Palettes/Toolbox.xml", error);
     ASSERT_TRUE(toolbox) << error;
-    EXPECT_EQ(toolbox->category, 148);
+    EXPECT_EQ(toolbox->category, 148); // "Current Tool"
+    EXPECT_EQ(toolbox->function, "Set Tool");
     std::set<short> tools;
     for (const ControlLayout& c : toolbox->controls) {
         ASSERT_EQ(c.kind, ControlLayout::Kind::Tool);
@@ -67,10 +68,14 @@ TEST_F(LayoutFiles, DamagedFilesAreRefusedWithFileAndLine) {
          "\"id\" must be a number"},
         {"menu id text", "<menubar name=\"M\"><menu title=\"T\" id=\"2x\"/></menubar>",
          "\"id\" must be a number"},
-        {"category out of the table",
+        {"category by number",
          "<menubar name=\"M\"><menu title=\"T\"><item key=\"K|k\" "
-         "category=\"544\"/></menu></menubar>",
-         "\"category\""},
+         "category=\"148\"/></menu></menubar>",
+         "\"category\" names no update category: \"148\""},
+        {"category name in another case",
+         "<menubar name=\"M\"><menu title=\"T\"><item key=\"K|k\" "
+         "category=\"current tool\"/></menu></menubar>",
+         "names no update category"},
         {"no menus", "<menubar name=\"M\"/>", "no menus"},
         {"unknown fill",
          "<menubar name=\"M\"><menu title=\"T\"><submenu title=\"S\" "
@@ -107,7 +112,17 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
          "<palette name=\"P\"><checkbox text=\"A|b\" source=\"s\"/><slider min=\"1\" max=\"9\"/>"
          "<label source=\"s\"/><button text=\"A|c\" event=\"e\"/><tool key=\"Toolbox|Brush\" "
          "tool=\"1\"/></palette>",
+         0, false}, // tools without the function they report to
+        {"palette controls with functions and categories",
+         "<palette name=\"P\" function=\"Set Tool\" category=\"Current Tool\"><checkbox "
+         "text=\"A|b\" function=\"Toggle Wand Antialias\" category=\"Wand Antialias\"/><slider "
+         "function=\"Set Brush Opacity\" category=\"Brush Opacity\"/><button text=\"A|c\" "
+         "function=\"Clear reference image\"/><tool key=\"Toolbox|Brush\" tool=\"1\"/></palette>",
          0, true},
+        {"function not in the table",
+         "<palette name=\"P\"><slider function=\"Set Brush Opacity \"/></palette>", 0, false},
+        {"function named as a category", "<palette name=\"P\"><slider function=\"Brush Opacity\"/></palette>",
+         0, false},
         {"tool outside the numbers",
          "<palette name=\"P\"><tool key=\"Toolbox|Brush\" tool=\"38\"/></palette>", 0, false},
         {"tool without number", "<palette name=\"P\"><tool key=\"Toolbox|Brush\"/></palette>", 0,

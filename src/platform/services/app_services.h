@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/classic/mac_types.h"
+#include "platform/services/command_services.h"
+#include "platform/services/data_factory_services.h"
 
 #include <string>
 #include <vector>
@@ -167,7 +169,12 @@ class ICombinedServices : public IMonitorServices,
                           public IContentServices,
                           public IDataServices,
                           public IEventServices,
-                          public IPreferenceServices {
+                          public IPreferenceServices,
+                          public ICommandServices,
+                          public ICursorServices,
+                          public INotificationServices,
+                          public ILayerServices,
+                          public IDataFactoryServices {
 public:
     ~ICombinedServices() override = default;
     // Default for objects that do not answer it themselves: a plain stat.

@@ -1,0 +1,37 @@
+// The name tables of user-interface items: a palette control, custom palette
+// command item, menu table item or proxy data source is known by a fixed,
+// unlocalised English name, which gives its command number (the number space
+// of the command table's ids) and, separately, its update category. Lookups
+// match the whole name exactly, case included; a name that is not in a table
+// answers -1. The tables are fixed at build time and need no start-up.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Zantiq::Orvella::Commands::ItemNames {
+
+struct NameNumber {
+    std::string_view name;
+    short number;
+};
+
+// The tables, sorted by the names' bytes (for checks and listings).
+std::span<const NameNumber> CommandNames();
+std::span<const NameNumber> CategoryNames();
+
+// The characters of a length-prefixed name (a length byte, then up to 255
+// bytes), up to its first zero byte; empty for null.
+std::string FromLengthPrefixed(const unsigned char* name);
+
+} // namespace Zantiq::Orvella::Commands::ItemNames
+
+// The command number (0 to 840) of a name, or -1 (also for null).
+int NameToCommand(const char* name);
+// The update category (0 to 487) of a name, or -1 (also for null).
+int NameToCategory(const char* name);
+// Which double-click procedure a radio-button group of that name gets: 0 for
+// "Tool" (the toolbox's), 1 for "Mixer Tool" (the mixer's), otherwise -1.
+int NameToRadioButtonDoubleClick(const char* name);

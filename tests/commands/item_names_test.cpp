@@ -1,0 +1,158 @@
+// The item-name tables: the Part-given edge cases of each lookup, and the
+// shape of each table (how many names and numbers, which numbers no name
+// reaches), which catches a name lost or mistyped in the tables.
+#include "commands/item_names.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace ItemNames = Zantiq::Orvella::Commands::ItemNames;
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    int expected;
+};
+
+TEST(ItemNames, CommandLookups) {
+    const NameCase cases[] = {
+        {"Zoom In", 610},
+        {"zoom in", -1},
+        {"Zoom in", -1},
+        {"Zoom In ", -1},
+        {" Zoom In", -1},
+        {"Zoom", -1},
+        {"", -1},
+        {"abc", -1},
+        {"0", -1},
+        {"~", -1},
+        {"\xC3\xA9t\xC3\xA9", -1},
+        {"Set Brush Size", 332},
+        {"Set Brush Size Plus Minus", 333},
+        {"Set Brush", -1},
+        {"Find Color", 130},
+        {"Find Swatch...", 130},
+        {"Find Swatch", -1},
+        {"Mixer Palette Clear", 196},
+        {"Clear Scratch Pad", 196},
+        {"Toggle Shape Fill", 573},
+        {"Toggle Shape Stroke", 573},
+        {"Set Artists Oils Brush Tip", 710},
+        {"Set Artists' Oils Brush Tip", 710},
+        {"Clear reference image", 839},
+        {"Open reference image", 840},
+        {"Clear Reference Image", -1},
+        {"Open Reference Image", -1},
+        {"HLS", 347},
+        {"LHS", 348},
+        {"SHL", 350},
+        {"16 x 16 Pixels", 0},
+        {"Show Grid", 47},
+        {"Smart Blur", 80},
+        {"Set Transition Finish", 818},
+        {"Swap Colors", 508},
+        {"Set Oil Trail-off", 432},
+        {"Brightness/Contrast", 31},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameToCommand(c.name), c.expected);
+    }
+    EXPECT_EQ(NameToCommand(nullptr), -1);
+}
+
+TEST(ItemNames, CategoryLookups) {
+    const NameCase cases[] = {
+        {"Brush Size", 81},
+        {"brush size", -1},
+        {"Brush Size ", -1},
+        {"Brush", 41},
+        {"Blue", 103},
+        {"Color Blue", 103},
+        {"Floater Opacity", 196},
+        {"Clear Scratch Pad", 196},
+        {"Artists Oils Brush Tip", 400},
+        {"Artists' Oils Brush Tip", 400},
+        {"Canvas Resoultion", 95},
+        {"Canvas Resolution", -1},
+        {"4-Point Tiling", 0},
+        {"Current ReferenceImage Tool", 487},
+        {"Swap Colors", 311},
+        {"Current Tool", 148},
+        {"Script Playing", 292},
+        {"Show vertical grid", 354},
+        {"Show Vertical Grid", -1},
+        {"Tool", -1},
+        {"Set Brush Size", -1},
+        {"", -1},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameToCategory(c.name), c.expected);
+    }
+    EXPECT_EQ(NameToCategory(nullptr), -1);
+}
+
+TEST(ItemNames, RadioButtonDoubleClickNames) {
+    const NameCase cases[] = {
+        {"Tool", 0}, {"Mixer Tool", 1}, {"Mixer", -1}, {"tool", -1}, {"Tools", -1}, {"", -1},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameToRadioButtonDoubleClick(c.name), c.expected);
+    }
+    EXPECT_EQ(NameToRadioButtonDoubleClick(nullptr), -1);
+}
+
+// Every name finds its own number, the names are counted, and exactly the
+// listed numbers below the highest have no name.
+void checkShape(std::span<const ItemNames::NameNumber> table, int (*lookup)(const char*),
+                size_t names, size_t numbers, int highest, const std::set<int>& unused) {
+    std::set<int> seen;
+    for (const ItemNames::NameNumber& entry : table) {
+        const std::string name(entry.name);
+        EXPECT_EQ(lookup(name.c_str()), entry.number) << name;
+        seen.insert(entry.number);
+    }
+    EXPECT_EQ(table.size(), names);
+    EXPECT_EQ(seen.size(), numbers);
+    EXPECT_EQ(*seen.rbegin(), highest);
+    std::set<int> missing;
+    for (int n = 0; n <= highest; ++n)
+        if (!seen.count(n)) missing.insert(n);
+    EXPECT_EQ(missing, unused);
+}
+
+TEST(ItemNames, CommandTableShape) {
+    std::set<int> unused = {36,  43,  56,  84,  119, 138, 185, 186, 192, 294, 304,
+                            426, 434, 452, 506, 511, 513, 548, 558, 561, 562, 595,
+                            618, 619, 620, 708, 711, 724, 725, 732, 753};
+    for (int n = 807; n <= 811; ++n) unused.insert(n);
+    for (int n = 826; n <= 836; ++n) unused.insert(n);
+    checkShape(ItemNames::CommandNames(), &NameToCommand, 806, 794, 840, unused);
+}
+
+TEST(ItemNames, CategoryTableShape) {
+    checkShape(ItemNames::CategoryNames(), &NameToCategory, 499, 478, 487,
+               {138, 227, 238, 263, 350, 387, 394, 484, 485, 486});
+}
+
+TEST(ItemNames, LengthPrefixedNames) {
+    EXPECT_EQ(ItemNames::FromLengthPrefixed(nullptr), "");
+    const unsigned char empty[] = {0};
+    EXPECT_EQ(ItemNames::FromLengthPrefixed(empty), "");
+    const unsigned char zoom[] = {7, 'Z', 'o', 'o', 'm', ' ', 'I', 'n', 'x'};
+    EXPECT_EQ(ItemNames::FromLengthPrefixed(zoom), "Zoom In");
+    // A zero byte inside the counted characters ends the name.
+    const unsigned char cut[] = {5, 'A', 'b', 0, 'c', 'd'};
+    EXPECT_EQ(ItemNames::FromLengthPrefixed(cut), "Ab");
+    unsigned char longest[256];
+    longest[0] = 255;
+    for (int i = 1; i < 256; ++i) longest[i] = 'a' + (i % 26);
+    EXPECT_EQ(ItemNames::FromLengthPrefixed(longest).size(), 255u);
+}
+
+} // namespace
