@@ -16,6 +16,7 @@
 #include "brush/engine/method_table.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
+#include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
@@ -101,6 +102,10 @@ void askUpdaterSetting() {
 }
 
 } // namespace
+
+bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
+    return layers::composite_init();
+}
 
 bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");
