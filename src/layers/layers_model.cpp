@@ -7,7 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "layers/layer_create.h"
 #include "layers/layer_tree.h"
+#include "layers/undo_layers.h"
 #include "picture/canvas.h"
 #include "picture/undo_entry.h"
 
@@ -90,27 +92,9 @@ cruiser_group* LayersModel::find_tightest_enclosing_group(cruiser_group* root, c
     return layers::find_tightest_enclosing_group(root, item);
 }
 
-void LayersModel::compute_group_rect(cruiser_group* group) {
-    if (group == nullptr) return;
-    Rect bounds{0, 0, 0, 0};
-    for (queue* link = group->children.next; link != &group->children; link = link->next) {
-        cruiser* member = cruiser::FromLink(link);
-        if (member->kind == kCruiserGroup) compute_group_rect(static_cast<cruiser_group*>(member));
-        bounds = Unite(bounds, member->bounds);
-    }
-    group->bounds = bounds;
-}
+void LayersModel::compute_group_rect(cruiser_group* group) { layers::compute_group_rect(group); }
 
-void LayersModel::add_delta_group(cruiser* item, short dh, short dv) {
-    if (item == nullptr) return;
-    item->h = int16_t(item->h + dh);
-    item->v = int16_t(item->v + dv);
-    item->bounds = Rect{int16_t(item->bounds.top + dv), int16_t(item->bounds.left + dh),
-                        int16_t(item->bounds.bottom + dv), int16_t(item->bounds.right + dh)};
-    if (is_container(item))
-        for (queue* link = members_of(item)->next; link != members_of(item); link = link->next)
-            add_delta_group(cruiser::FromLink(link), dh, dv);
-}
+void LayersModel::add_delta_group(cruiser* item, short dh, short dv) { translate_group(item, dh, dv); }
 
 void LayersModel::translate_floater(cruiser* item, short dh, short dv, const Rect&) {
     add_delta_group(item, dh, dv);
@@ -140,6 +124,7 @@ bool composite_init() {
         slot = std::move(made);
     }
     Neighbour<ILayersModel>::set(slot.get());
+    register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The layers model: the current and active layer of a document, layer groups
 // with their bounds, the selection of layers, and the composited rows. Start-up
-// installs it (composite_init) as the picture model's ILayersModel.
+// installs it (composite_init) as the picture model's ILayersModel, with the
+// undo handlers of the layer operations.
 #pragma once
 
 #include <functional>
@@ -45,8 +46,8 @@ private:
     cruiser* mActive = nullptr;
 };
 
-// Allocates the compositing buffers and installs the model; false when the
-// buffers can't be had.
+// Allocates the compositing buffers and installs the model and the undo
+// handlers of the layer operations; false when the buffers can't be had.
 bool composite_init();
 // The installed model (null before composite_init).
 LayersModel* installed_model();

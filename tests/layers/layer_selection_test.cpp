@@ -3,9 +3,12 @@
 // layer.
 #include <gtest/gtest.h>
 
+#include "layers/layer_create.h"
 #include "layers_fixture.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_kinds.h"
+#include "picture/undo_records.h"
 
 namespace {
 
@@ -137,6 +140,147 @@ TEST_F(LayerSelectionTest, GroupsMoveWithTheirMembersAndShapesGrowTheirRedrawRec
     EXPECT_FALSE(made->uid.IsEmpty());
     EXPECT_NE(made->uid, g->uid);
     dispose_cruiser(made);
+}
+
+// Start-up installs the undo handlers of the layer operations with the model.
+TEST_F(LayerSelectionTest, StartUpRegistersTheUndoHandlersOfTheLayerOperations) {
+    undo_kinds().set(18, {});
+    undo_record_kinds().set(kChangeMoved, {});
+    ASSERT_TRUE(composite_init());
+    for (int code = 3; code <= 20; ++code) {
+        SCOPED_TRACE(code);
+        const undo_kind_handler* h = undo_kinds().find(code);
+        ASSERT_EQ(h != nullptr, code != 11 && code != 14 && code != 15);
+        if (h == nullptr) continue;
+        EXPECT_EQ(h->area, code >= 17 ? undo_refresh::none : undo_refresh::layers);
+        EXPECT_EQ(h->owns_objects, code == 4 || code == 7 || code == 8);
+    }
+    for (int type : {int(kChangeInserted), int(kChangeDeleted), int(kChangeMoved), int(kChangeTranslated),
+                     int(kChangeReference), int(kChangeGroupBounds)})
+        EXPECT_NE(undo_record_kinds().find(type), nullptr) << type;
+}
+
+} // namespace
+
+namespace {
+
+using namespace layers;
+
+class LayerCreateTest : public LayersTest {
+protected:
+    static std::vector<cruiser*> Members(cruiser_group* g) {
+        std::vector<cruiser*> out;
+        for (queue* q = g->children.next; q != &g->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        return out;
+    }
+};
+
+TEST_F(LayerCreateTest, NumberedNamesTakeOneMoreThanTheHighestNumberAnywhere) {
+    canvas* c = Document(10, 10);
+    const struct {
+        std::vector<const char*> names;
+        const char* name_template;
+        const char* expected;
+    } cases[] = {
+        {{"L1", "L7", "Lx"}, "L%d", "L8"},
+        {{}, "L%d", "L1"},
+        {{"L-3", "L2"}, "L%d", "L3"},
+        {{"Layer 4 copy", "Layer"}, "Layer %d", "Layer 5"}, // "%d" at the end: any words after the number
+        {{"Layer 1", "Layer 7", "Background"}, "Layer %d", "Layer 8"},
+        {{"a5b", "a9"}, "a%db", "a6b"},
+        {{"x"}, "no number", "no number"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name_template);
+        DisposeTree(&c->children);
+        cruiser_group* g = Group(c);
+        for (size_t i = 0; i < k.names.size(); ++i) (i % 2 ? static_cast<cruiser*>(Layer(g)) : Layer(c))->name = TKvoStringUTF8(k.names[i]);
+        EXPECT_EQ(next_numbered_name(c, k.name_template), k.expected);
+    }
+    EXPECT_EQ(next_numbered_name(nullptr, "Layer %d of %d"), "Layer 1 of 1");
+    TKvoStringUTF8 out("kept");
+    set_cruiser_name_to_highest_number(c, TKvoStringUTF8("plain"), out);
+    EXPECT_EQ(std::string(out), "kept");
+}
+
+TEST_F(LayerCreateTest, NewLayersAreNamedPlacedSelectedAndUndone) {
+    canvas* c = Document(40, 60);
+    layer* bottom = Layer(c);
+    bottom->name = TKvoStringUTF8("Layer 3");
+    cruiser* made = create_floater(*model, c, 5, 6, 20, 10, new_layer_options{});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{bottom, made})); // on top
+    EXPECT_EQ(made->bounds.left, 5);
+    EXPECT_EQ(made->bounds.bottom, 16);
+    EXPECT_EQ(c->selected_cruiser, made);
+    EXPECT_TRUE(made->selected);
+    EXPECT_EQ(static_cast<layer*>(made)->opacity, 0xFFFF);
+    // The new layer is transparent where the canvas shows through.
+    std::vector<unsigned int> row(60), plain(60);
+    ASSERT_TRUE(model->pb_get_composited(c, 8, 0, 60, row.data()));
+    ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 8, 0, 60, plain.data()));
+    EXPECT_EQ(row, plain);
+    // Above the current layer inside its group.
+    cruiser_group* g = Group(c, true);
+    layer* inside = Layer(g);
+    model->set_floating_picture(c, inside, true, true);
+    new_layer_options above;
+    above.respect_order = true;
+    above.undoable = false;
+    cruiser* second = create_floater(*model, c, 0, 0, 10, 10, above);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Members(g), (std::vector<cruiser*>{inside, second}));
+    EXPECT_FALSE(inside->selected);
+    // Undo takes the first new layer out again.
+    undo(false);
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{bottom, g}));
+    // Nothing to make: nothing inserted, no undo step.
+    undo_stack_entry* newest = c->get_latest_active_undo();
+    EXPECT_EQ(create_floater(*model, c, 0, 0, 0, 10, new_layer_options{}), nullptr);
+    EXPECT_EQ(c->get_latest_active_undo(), newest);
+}
+
+TEST_F(LayerCreateTest, GroupBoundsFollowTheirMembersAndGroupsMoveAsOne) {
+    canvas* c = Document(40, 40);
+    cruiser_group* outer = Group(c);
+    cruiser_group* inner = Group(outer);
+    Layer(inner)->bounds = Rect{5, 5, 10, 10};
+    Layer(outer)->bounds = Rect{20, 1, 22, 3};
+    compute_group_rect(outer);
+    EXPECT_EQ(inner->bounds.top, 5);
+    EXPECT_EQ(outer->bounds.left, 1);
+    EXPECT_EQ(outer->bounds.bottom, 22);
+    const Rect before = c->bounds;
+    compute_group_rect(c);
+    EXPECT_EQ(c->bounds.right, before.right);
+    cruiser_group* empty = Group(c);
+    empty->bounds = Rect{1, 2, 3, 4};
+    compute_group_rect(empty);
+    EXPECT_EQ(empty->bounds.right, 4);
+    // An image layer holding a floating selection grows to include it.
+    layer* holder = Layer(c);
+    holder->bounds = Rect{0, 0, 10, 10};
+    Layer(holder)->bounds = Rect{5, 5, 15, 12};
+    compute_group_rect(holder);
+    EXPECT_EQ(holder->bounds.bottom, 15);
+    EXPECT_EQ(holder->bounds.top, 0);
+    translate_group(outer, 4, -2);
+    EXPECT_EQ(inner->bounds.top, 3);
+    EXPECT_EQ(cruiser::FromLink(inner->children.next)->bounds.left, 9);
+    EXPECT_EQ(cruiser::FromLink(inner->children.next)->h, 4);
+    // Transparency of items.
+    EXPECT_FALSE(cruiser_has_transparency(outer));
+    outer->flags |= kCruiserHidden;
+    EXPECT_TRUE(cruiser_has_transparency(outer));
+    shape* s = Shape(c);
+    s->flags |= kCruiserHasFill | (8u << 20);
+    s->fill_opacity = -1;
+    EXPECT_FALSE(cruiser_has_transparency(s));
+    s->fill_opacity = 100;
+    EXPECT_TRUE(cruiser_has_transparency(s));
+    EXPECT_FALSE(cruiser_has_transparency(holder));
+    holder->opacity = 0x8000;
+    EXPECT_TRUE(cruiser_has_transparency(holder));
 }
 
 } // namespace
