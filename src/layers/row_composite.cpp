@@ -40,18 +40,9 @@ int set_buffer_alpha(uint32_t* span, uint8_t value, int length) {
     return length;
 }
 
-namespace {
-
-// Spans of this many pixels plus the pixel on the left.
-constexpr size_t kBufferPixels = kMaxSpan + 1;
-
-bool ReadRow(picture_database& db, int row, int column, int count, uint32_t* dst) {
-    if (!db.valid() || count <= 0) return count <= 0;
-    return tile_store::get_row(db.get(), row, column, count, dst);
-}
-
 // Wet paint, then marker paint, over a picture's row (the window's order).
-void ApplyWetPaint(picture* p, int row, int column, int count, uint32_t* pixels, uint32_t* scratch) {
+void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_t* pixels,
+                             uint32_t* scratch) {
     if (p->digital_wet == nullptr) return;
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     Rect wet;
@@ -62,9 +53,19 @@ void ApplyWetPaint(picture* p, int row, int column, int count, uint32_t* pixels,
         int fringe;
     } kinds[2] = {{&p->wet_db, svc.global_wet_fringe()}, {&p->marker_db, 0}};
     for (const auto& kind : kinds) {
-        if (!kind.db->valid() || !ReadRow(*kind.db, row, column, count, scratch)) continue;
+        if (!kind.db->valid() || !tile_store::get_row(kind.db->get(), row, column, count, scratch)) continue;
         svc.apply_wet_paint(p, layerRule, pixels, scratch, count, kind.fringe);
     }
+}
+
+namespace {
+
+// Spans of this many pixels plus the pixel on the left.
+constexpr size_t kBufferPixels = kMaxSpan + 1;
+
+bool ReadRow(picture_database& db, int row, int column, int count, uint32_t* dst) {
+    if (!db.valid() || count <= 0) return count <= 0;
+    return tile_store::get_row(db.get(), row, column, count, dst);
 }
 
 // Walks the composited items bottom up with their depth; `visit` gets the
@@ -130,7 +131,7 @@ bool RowCompositor::init() {
 bool RowCompositor::get_wet_combined(picture* p, int row, int column, int length, uint32_t* out) {
     if (p == nullptr || !ready() || length < 0 || length > kMaxSpan) return false;
     if (!ReadRow(p->pixel_db, row, column, length, out)) return false;
-    ApplyWetPaint(p, row, column, length, out, mDepth);
+    apply_picture_wet_paint(p, row, column, length, out, mDepth);
     return true;
 }
 
@@ -267,7 +268,7 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
         IRIP::SetCombineCoordinates(column + offset, row);
         if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(mItem, mItem2, short(count));
     }
-    ApplyWetPaint(p, sourceRow, sourceColumn, count, mItem, mDepth);
+    apply_picture_wet_paint(p, sourceRow, sourceColumn, count, mItem, mDepth);
     if (s.copy_first) {
         std::memcpy(out + offset, mItem, size_t(count) * 4);
         s.copy_first = false;

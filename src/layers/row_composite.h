@@ -21,6 +21,11 @@ constexpr int kMaxSpan = 16384;
 // every thread outside a parallel region).
 void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask);
 
+// Lays a picture's undried wet paint, then its marker paint, over a row of
+// its pixels (picture coordinates), as the window does; `scratch` takes a row.
+void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_t* pixels,
+                             uint32_t* scratch);
+
 // Sets the mask byte of every pixel of a span, keeping its colour.
 int set_buffer_alpha(uint32_t* span, uint8_t value, int length);
 
