@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/collapse.h"
+#include "layers/layer_mask_cache.h"
 #include "layers_fixture.h"
 #include "picture/undo.h"
 
@@ -90,6 +91,43 @@ TEST_F(CollapseTest, WatercolourStopsACollapseAndOtherKindsNeedACommit) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->link.next, nullptr); // inserted nowhere
     dispose_cruiser(copy);
+}
+
+} // namespace
+
+namespace {
+
+using namespace layers;
+
+class LayerMaskCacheTest : public LayersTest {};
+
+TEST_F(LayerMaskCacheTest, AGroupIsRenderedIntoItsCacheAndAnImageLayerIsItsOwn) {
+    canvas* c = Document(20, 30);
+    layer* image = Layer(c);
+    EXPECT_EQ(CreateLMCache(image), image);
+    EXPECT_EQ(image->lm_cache, nullptr);
+    cruiser_group* g = Group(c);
+    g->name = TKvoStringUTF8("G");
+    layer* member = Layer(g);
+    member->bounds = Rect{2, 3, 8, 12};
+    FillRect(member, Rect{2, 3, 8, 12}, 0x00102030u);
+    g->bounds = member->bounds;
+    g->cache_dirty = true;
+    g->view_mask = true;
+    picture* cache = CreateLMCache(g);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(g->lm_cache, cache);
+    EXPECT_FALSE(g->cache_dirty);
+    EXPECT_TRUE(g->view_mask);
+    EXPECT_EQ(std::string(cache->name), "G");
+    uint32_t v = 0;
+    ASSERT_TRUE(tile_store::get_row(cache->pixel_db.get(), 5 - cache->v, 6 - cache->h, 1, &v));
+    EXPECT_EQ(v, 0x00102030u);
+    // Rebuilding replaces the cache; releasing marks it dirty.
+    EXPECT_NE(CreateLMCache(g), nullptr);
+    DestroyLMCache(g);
+    EXPECT_EQ(g->lm_cache, nullptr);
+    EXPECT_TRUE(g->cache_dirty);
 }
 
 } // namespace
