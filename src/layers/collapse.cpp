@@ -7,6 +7,7 @@
 #include <new>
 
 #include "layers/layer_create.h"
+#include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "layers/row_composite.h"
@@ -72,13 +73,6 @@ bool HasWatercolour(cruiser_group* group) {
     return found;
 }
 
-bool EmptyBounds(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-Rect UnionOf(const Rect& a, const Rect& b) {
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
-
 // One pixel member merged row by row through its own composite set-up.
 void MergePixels(cruiser* item, picture* p, picture* destination) {
     const Rect& b = item->bounds;
@@ -113,7 +107,7 @@ void MergePixels(cruiser* item, picture* p, picture* destination) {
 // A transparent image layer over the group's bounds on the main canvas.
 layer* MakeCollapsedLayer(cruiser_group* group) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || EmptyBounds(group->bounds)) return nullptr;
+    if (c == nullptr || rect_is_empty(group->bounds)) return nullptr;
     Rect r = group->bounds;
     layer* l = make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
     if (l == nullptr) return nullptr;
@@ -169,7 +163,7 @@ int collapsed_group_rect(cruiser_group* group) {
         } else if (member->kind != kCruiserText) {
             ++count;
         }
-        joined = first ? member->bounds : UnionOf(joined, member->bounds);
+        joined = first ? member->bounds : join_rects(joined, member->bounds);
         first = false;
     }
     if (!first && group->kind == kCruiserGroup) {

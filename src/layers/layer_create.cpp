@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "layers/layer_tree.h"
+#include "layers/layer_rects.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
@@ -43,13 +44,6 @@ std::string ReplaceEveryPercentD(const std::string& text, long long number) {
         }
     }
     return out;
-}
-
-bool NoArea(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-Rect Join(const Rect& a, const Rect& b) {
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
 }
 
 } // namespace
@@ -100,10 +94,10 @@ void compute_group_rect(cruiser_group* group) {
     for (queue* link = group->children.next; link != &group->children; link = link->next) {
         cruiser* member = cruiser::FromLink(link);
         if (is_container(member)) compute_group_rect(static_cast<cruiser_group*>(member));
-        joined = first ? member->bounds : Join(joined, member->bounds);
+        joined = first ? member->bounds : join_rects(joined, member->bounds);
         first = false;
     }
-    group->bounds = group->kind == kCruiserGroup || NoArea(group->bounds) ? joined : Join(group->bounds, joined);
+    group->bounds = group->kind == kCruiserGroup || rect_is_empty(group->bounds) ? joined : join_rects(group->bounds, joined);
 }
 
 void translate_group(cruiser* item, short dh, short dv) {
@@ -219,7 +213,7 @@ cruiser* do_new_floater(LayersModel& model, bool respect_order) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     Rect r{0, 0, c->height, c->width};
-    if (c->selected_cruiser != nullptr && !NoArea(c->selection_rect)) r = c->selection_rect;
+    if (c->selected_cruiser != nullptr && !rect_is_empty(c->selection_rect)) r = c->selection_rect;
     new_layer_options options;
     options.respect_order = respect_order;
     return create_floater(model, c, r.left, r.top, r.right - r.left, r.bottom - r.top, options);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layers/layer_create.h"
+#include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
 #include "layers/undo_layers.h"
 #include "picture/canvas.h"
@@ -16,15 +17,6 @@
 namespace layers {
 
 namespace {
-
-bool EmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-Rect Unite(const Rect& a, const Rect& b) {
-    if (EmptyRect(a)) return b;
-    if (EmptyRect(b)) return a;
-    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
-}
 
 // The model start-up installed; it lives until the process ends.
 std::unique_ptr<LayersModel>& InstalledSlot() {
@@ -204,7 +196,7 @@ queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
     Rect joined{0, 0, 0, 0};
     for (size_t i = 0; i < chosen.size(); ++i) {
         cruiser* item = chosen[i];
-        joined = Unite(joined, cruiser_inval_rect(item));
+        joined = unite_rects(joined, cruiser_inval_rect(item));
         if (entry != nullptr) {
             undo_moved_layer* block = blocks[i].release();
             block->node_layer = item;

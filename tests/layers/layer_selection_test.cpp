@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/layer_create.h"
+#include "layers/selection_stats.h"
 #include "layers_fixture.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
@@ -281,6 +282,52 @@ TEST_F(LayerCreateTest, GroupBoundsFollowTheirMembersAndGroupsMoveAsOne) {
     EXPECT_FALSE(cruiser_has_transparency(holder));
     holder->opacity = 0x8000;
     EXPECT_TRUE(cruiser_has_transparency(holder));
+}
+
+} // namespace
+
+namespace {
+
+using namespace layers;
+
+class SelectionStatsTest : public LayersTest {};
+
+TEST_F(SelectionStatsTest, StatisticsCountEveryDepthAndTellTheKinds) {
+    canvas* c = Document(20, 20);
+    selection_stats s;
+    EXPECT_FALSE(floating_selection_stats(s));
+    layer* a = Layer(c);
+    layer* b = Layer(c);
+    a->selected = b->selected = true;
+    cruiser_group* closed = Group(c);
+    cruiser* text = new text_cruiser;
+    append_cruiser(&closed->children, text);
+    text->selected = true; // inside a closed group: counted here
+    ASSERT_TRUE(floating_selection_stats(s));
+    EXPECT_EQ(s.selected, 3);
+    EXPECT_EQ(s.pictures, 2);
+    EXPECT_EQ(s.texts, 1);
+    EXPECT_TRUE(s.pictures_only); // text changes no flag
+    EXPECT_TRUE(s.all_writable);
+    EXPECT_EQ(count_selected_floaters(c), 2); // the list does not enter the closed group
+    shape* sh = Shape(c);
+    sh->selected = true;
+    sh->flags |= kCruiserLocked;
+    ASSERT_TRUE(floating_selection_stats(s));
+    EXPECT_FALSE(s.pictures_only);
+    EXPECT_TRUE(s.has_shapes);
+    EXPECT_FALSE(s.all_writable);
+    EXPECT_FALSE(GetAllLayersUnlocked());
+    sh->flags &= ~uint32_t(kCruiserLocked);
+    EXPECT_TRUE(GetAllLayersUnlocked());
+    // The lowest selected: the fallback for one image layer, else the lowest.
+    text->selected = b->selected = sh->selected = false;
+    EXPECT_EQ(get_lowest_selected_floater(c, nullptr), nullptr);
+    sh->selected = true;
+    EXPECT_EQ(get_lowest_selected_floater(c, nullptr), a);
+    layer* hidden_layer = Layer(c);
+    hidden_layer->is_private = true;
+    EXPECT_EQ(number_of_private_floating_pictures(c), 1);
 }
 
 } // namespace
