@@ -161,7 +161,8 @@ public:
     virtual void disposeSplash() {}
     virtual void prepareColorPicker() {}
     virtual bool initObjectProcs() { return true; }
-    virtual bool initComposite() { return true; }
+    // The compositing buffers and the layers model (layers::composite_init).
+    virtual bool initComposite();
     virtual void initPerformanceDataSources() {}
     virtual bool initWorkspaceFiles() { return true; }
     // The workspace manager's "graphical-tooltips-enabled" source.

@@ -16,6 +16,7 @@
 #include "brush/engine/method_table.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
+#include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
 #include "picture/undo.h"
@@ -103,6 +104,10 @@ void askUpdaterSetting() {
 }
 
 } // namespace
+
+bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
+    return layers::composite_init();
+}
 
 bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");

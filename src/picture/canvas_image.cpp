@@ -20,11 +20,10 @@
 #include "utility/parallel_rows.h"
 #include "utility/word_fill.h"
 
+// The layers model owns the set-up, so that the window composites a layer as
+// the composited rows do.
 void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
-    auto* l = dynamic_cast<layer*>(item);
-    const unsigned short opacity = l ? l->opacity : 0xFFFF;
-    const short method = l ? l->composite_method : short(Umbral::MergeModes::alg_normal);
-    IRIP::float_combine_setup(opacity, false, method, true, false, false, false, false, false);
+    Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
 }
 
 int display_neighbour_threshold(int zoom) {

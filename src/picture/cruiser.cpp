@@ -1,10 +1,15 @@
 // Construction of the cruiser base objects and the list helpers.
 #include "picture/cruiser.h"
 
+#include <cstdint>
+#include <string>
+
 base_cruiser::base_cruiser() {
     link.next = link.prev = nullptr;
     link.item = this;
 }
+
+cruiser::cruiser() : uid(std::to_string(reinterpret_cast<uintptr_t>(this)).c_str()) {}
 
 cruiser_group::cruiser_group() { initqueue(&children); }
 

@@ -30,8 +30,12 @@ enum : uint32_t {
     kCruiserHasFill = 0x2,
     kCruiserHasStroke = 0x4,
     kCruiserHidden = 0x40,
+    kCruiserTempRaster = 0x100,      // takes part in the temporary rasterisation of vectors
+    kCruiserImageMap = 0x400,        // an area of the document's web image map
+    kCruiserCloneSourceImage = 0x4000,
     kCruiserCompanion = 0x8000,
     kCruiserPrivate = 0x10000,
+    kCruiserLocked = 0x40000,
 };
 
 // A list link that knows the cruiser it belongs to.
@@ -54,9 +58,12 @@ public:
     cruiser_link link; // place in the parent's list
 };
 
+class picture;
+
 class cruiser : public base_cruiser {
 public:
-    cruiser() = default;
+    // The uid is the decimal text of the object's address.
+    cruiser();
     // Deletes the object (the older layer ends objects through this).
     virtual void Dispose() { delete this; }
     virtual bool GetFloatingOrSelected() const { return selected; }
@@ -77,6 +84,18 @@ public:
     layer_mask* mask = nullptr;   // the layer mask, owned by the masks code
     TKvoStringUTF8 note;          // the user's note on the layer
     void AddNote(const TKvoStringUTF8& text) { note = text; }
+
+    // Written by every walk of the layer tree: 1 for a member of the canvas's
+    // own list, one more per enclosing group or picture.
+    int16_t depth = 0;
+    TKvoStringUTF8 uid;           // tells live objects apart; never empty
+    bool view_mask = false;       // the layer mask is shown for this item
+    bool view_mask_only = false;
+    bool view_mask_overlay = false;
+    // The layer-mask cache picture (owned by the layers model) and whether it
+    // must be rebuilt before use.
+    bool cache_dirty = false;
+    picture* lm_cache = nullptr;
 };
 
 class cruiser_group : public cruiser {

@@ -42,8 +42,8 @@ public:
     virtual ~ICanvasDisplay() = default;
 
     // Sets up the calling thread's composite procedure for a layer (the
-    // stroke companion with `companion`). The default uses a layer's opacity
-    // and composite method, masked by its own transparency.
+    // stroke companion with `companion`). The default is the layers model's
+    // set-up (ILayersModel::float_combine_setup).
     virtual void float_combine_setup(cruiser* item, bool companion, bool flag);
 
     // ---- channels and layer masks

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // Heights of the view start from this level.
@@ -43,6 +44,8 @@ constexpr uint32_t kDepthBase = 0x080000;
 constexpr uint32_t kDepthMax = 0xFFFFFF;
 // Length of a unit normal in the rasteriser's normal units (127 x 16).
 constexpr int kNormalUnit = 2032;
+// A layer's heights are limited to this before they are merged.
+constexpr int kLayerDepthCeiling = 0x78000;
 
 // The lighting record of a document's impasto display.
 struct emap_impasto {
@@ -66,6 +69,21 @@ struct photvecent {
     // Strength of the highlight.
     float specular = 0.35f;
 };
+
+// How far the lighting's depth settings stretch height differences.
+inline float impasto_depth_scale(const emap_impasto& lighting) {
+    return float(double(lighting.depth) * double(lighting.depth_factor) / 100.0);
+}
+
+// The normal of a height gradient: gx is the height of the pixel on the left
+// less this one's, gy this one's less the pixel above (0 where there is no
+// neighbour), stretched by the depth scale; in the shader's normal units.
+inline void impasto_gradient_normal(int gx, int gy, float depth_scale, int16_t* normal) {
+    const float sx = float(gx) * depth_scale, sy = float(gy) * depth_scale;
+    const double k = 127.0 / std::sqrt(double(sx) * sx + 1.0 + double(sy) * sy);
+    normal[0] = int16_t(std::clamp(int(double(sx) * k) * 16, -2047, 2047));
+    normal[1] = int16_t(std::clamp(int(double(sy) * k) * 16, -2047, 2047));
+}
 
 namespace Umbral {
 

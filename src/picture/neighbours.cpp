@@ -5,6 +5,8 @@
 #include "picture/picture_create.h"
 #include "picture/picture_fill.h"
 #include "picture/tile_store.h"
+#include "rip/combine_methods.h"
+#include "rip/orvella_rip.h"
 
 bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
                                      unsigned int* dst) {
@@ -12,6 +14,13 @@ bool ILayersModel::pb_get_composited(canvas* c, int row, int column, int count,
     if (row < 0 || row >= c->height || column < 0 || count < 0 || column + count > c->width)
         return false;
     return tile_store::get_row(c->pixel_db.get(), row, column, count, dst);
+}
+
+void ILayersModel::float_combine_setup(cruiser* item, bool, bool) {
+    auto* l = dynamic_cast<layer*>(item);
+    const unsigned short opacity = l ? l->opacity : 0xFFFF;
+    const short method = l ? l->composite_method : short(Umbral::MergeModes::alg_normal);
+    IRIP::float_combine_setup(opacity, false, method, true, false, false, false, false, false);
 }
 
 bool IGuideTools::perspective_guides_visible(const canvas& c) {

@@ -77,6 +77,14 @@ public:
     // false when it can't be made. Without the layers model only a document
     // without layers can be composited: its canvas pixels are the image.
     virtual bool pb_get_composited(canvas*, int row, int column, int count, unsigned int* dst);
+    // Empties the composite's cached depth row; called before every series
+    // of composited rows (the document may have changed since the last).
+    virtual void composite_start() {}
+    // Hands a layer's composite settings to the raster store for the calling
+    // thread (every thread outside a parallel region): the one set-up that
+    // the window, the composited rows and the brush share. The default uses
+    // the layer's opacity and composite method, masked by its transparency.
+    virtual void float_combine_setup(cruiser*, bool /*keep_alpha*/, bool /*no_view_mask*/);
     // The top-level element of the canvas's layer list that encloses a
     // layer at any depth; null when the layer is itself in that list.
     virtual cruiser* outermost_enclosing_group(canvas*, cruiser*) { return nullptr; }

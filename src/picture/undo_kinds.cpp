@@ -11,8 +11,8 @@ struct UndoTables {
     UndoTables() {
         register_pixel_undo_kinds(kinds);
         register_canvas_undo_kinds(kinds);
+        register_operation_undo_kinds(kinds);
         // Until their areas land and register their own.
-        register_layer_undo_kinds(kinds, records);
         register_mask_undo_kinds(kinds);
         register_mosaic_undo_kinds(kinds);
         register_shape_undo_kinds(kinds, records);

@@ -118,13 +118,15 @@ void undo_swap_queue_contents(queue* a, queue* b);
 
 // ---- registration
 // The picture model's own kinds: pixels (undo_pixels.cpp) and whole-canvas
-// changes (undo_canvas.cpp).
+// changes (undo_canvas.cpp). The layers model registers the kinds of the layer
+// operations and the layer change records itself at start-up.
 void register_pixel_undo_kinds(undo_kind_table& kinds);
 void register_canvas_undo_kinds(undo_kind_table& kinds);
+// Operation entries replaying their change records (undo_change_records.cpp).
+void register_operation_undo_kinds(undo_kind_table& kinds);
 // Stand-ins for areas not built yet, each beside the interface through which
 // it reaches its area today; when the area lands, the file moves to its folder
 // and the area registers it from there at start-up.
-void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& records); // undo_layers.cpp
 void register_mask_undo_kinds(undo_kind_table& kinds);       // undo_masks.cpp
 void register_mosaic_undo_kinds(undo_kind_table& kinds);     // undo_mosaic.cpp
 void register_shape_undo_kinds(undo_kind_table& kinds, undo_record_table& records); // undo_shapes.cpp

@@ -60,6 +60,11 @@ bool buddyMergeRect(picture* target, layer* buddy, Rect r, bool save) {
 } // namespace
 
 void CTemporalBuddy::remove() {
+    if (buddy_ != nullptr && buddy_->link.next != nullptr) {
+        remqueue(&buddy_->link);
+        buddy_->link.next = buddy_->link.prev = nullptr;
+        if (target_ != nullptr) target_->flags &= ~uint32_t(kCruiserCompanion);
+    }
     if (canvas_ != nullptr && target_ != nullptr) {
         canvas_->selected_cruiser = target_ == canvas_ ? nullptr : target_;
         set_drawing_buffer();
@@ -90,6 +95,12 @@ void CTemporalBuddy::InitBuddy() {
     buddy_ = b;
     target_ = target;
     canvas_ = c;
+    // The buddy is the target's stroke companion: it lies directly above the
+    // target in the layer list (at the bottom of the canvas's own list for the
+    // canvas), so the window and the composited rows show the stroke merged
+    // into the target while it is painted.
+    target->flags |= kCruiserCompanion;
+    insqueue(target == c ? &c->children : &target->link, &b->link);
     c->selected_cruiser = b;
 }
 

@@ -71,9 +71,10 @@ TEST_F(UndoHandlersTest, EveryKindThatExchangesHasItsHandlerAndRefreshClass) {
         SCOPED_TRACE(code);
         const bool pixels = code == 1 || code == 21 || code == 22 || (code >= 24 && code <= 28) ||
                             code == 32;
-        const bool layers_kind = (code >= 3 && code <= 10) || code == 12 || code == 13 ||
-                                 code == 16 || code == 30 || code == 31 || (code >= 36 && code <= 42);
-        const bool quiet = code == 2 || (code >= 17 && code <= 20) || (code >= 33 && code <= 35);
+        // The kinds of the layer operations (3 to 20) are the layers model's:
+        // it registers them at start-up.
+        const bool layers_kind = code == 30 || code == 31 || (code >= 36 && code <= 42);
+        const bool quiet = code == 2 || (code >= 33 && code <= 35);
         const undo_kind_handler* h = kinds.find(code);
         ASSERT_EQ(h != nullptr, pixels || layers_kind || quiet);
         if (h == nullptr) {
@@ -88,7 +89,7 @@ TEST_F(UndoHandlersTest, EveryKindThatExchangesHasItsHandlerAndRefreshClass) {
                                          : undo_refresh::none);
         // Only the codes that hold a layer or a channel out of the document
         // keep their entry's freeing on the main thread.
-        EXPECT_EQ(h->owns_objects, code == 4 || code == 7 || code == 8 || code == 34);
+        EXPECT_EQ(h->owns_objects, code == 34);
     }
     // Codes outside the table have no handler and take none.
     for (int code : {-1, 64, 1000}) {
@@ -97,9 +98,13 @@ TEST_F(UndoHandlersTest, EveryKindThatExchangesHasItsHandlerAndRefreshClass) {
                   nullptr);
         EXPECT_EQ(kinds.find(code), nullptr) << code;
     }
-    // Every record type the adders make has its handler.
+    // The record types of shapes, plug-in layers and text have their
+    // handlers; those of layer structure and reference layers come with the
+    // layers model.
     for (int type = 0; type < undo_record_table::kSize; ++type)
-        EXPECT_EQ(undo_record_kinds().find(type) != nullptr, type <= kChangeTextCurve) << type;
+        EXPECT_EQ(undo_record_kinds().find(type) != nullptr,
+                  type == kChangeShapeTranslated || (type >= kChangePluginPictures && type <= kChangeTextCurve))
+            << type;
 }
 
 TEST_F(UndoHandlersTest, CodesWithoutAHandlerAreSteppedAndFreedWithoutHarm) {
@@ -160,7 +165,7 @@ void ExchangeOpacityElsewhere(undo_stack_entry& e, const undo_step&) {
     Calls().push_back("opacity " + std::to_string(e.saved_value));
 }
 
-TEST_F(UndoHandlersTest, AnAreaThatLandsReplacesTheStandInOfItsKind) {
+TEST_F(UndoHandlersTest, AnAreasHandlerRunsForItsKindOnlyWhileRegistered) {
     canvas* c = Document(100, 100);
     layer* l = make_picture_scrap(10, 10, 0, false);
     append_cruiser(&c->children, l);
@@ -177,12 +182,12 @@ TEST_F(UndoHandlersTest, AnAreaThatLandsReplacesTheStandInOfItsKind) {
         KindGuard own(undo_kinds(), 18, {"opacity of the layers area", undo_refresh::none,
                                          ExchangeOpacityElsewhere});
         step();
-        EXPECT_EQ(l->opacity, 40); // the stand-in did not run
+        EXPECT_EQ(l->opacity, 40);
         EXPECT_EQ(Calls(), std::vector<std::string>{"opacity 70"});
     }
-    // Back to the stand-in: the layer takes the saved opacity.
+    // Without the layers model's handler the step changes nothing.
     step();
-    EXPECT_EQ(l->opacity, 70);
+    EXPECT_EQ(l->opacity, 40);
     EXPECT_EQ(Calls().size(), 1u);
 }
 

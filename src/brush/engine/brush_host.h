@@ -54,11 +54,13 @@ public:
     virtual bool erase_on_layers() { return false; }
     // The clone source; the headless default has none.
     virtual clone_source_info get_clone_info() { return {}; }
-    // Called once per clone dab before its source is read.
-    virtual void composite_start() {}
+    // Called once per clone dab before its source is read: the layers
+    // model's composite forgets its cached rows.
+    virtual void composite_start();
     // `count` composited pixels of the clone source from row `v`, column
     // `h`; a pattern source wraps in both directions. False when the row
-    // cannot be had. The headless default reads the source's colour plane.
+    // cannot be had. The default reads a document with layers through the
+    // layers model's composite, anything else from its colour plane.
     virtual bool clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst);
 };
 

@@ -9,6 +9,7 @@
 #include "brush/engine/brush_state.h"
 #include "brush/engine/pen_store.h"
 #include "picture/canvas.h"
+#include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
@@ -28,10 +29,16 @@ bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t*
     return tile_store::get_row(c->pixel_db.get(), v, h, count, dst);
 }
 
+void IBrushHost::composite_start() { Neighbour<ILayersModel>::get().composite_start(); }
+
 bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, uint32_t* dst) {
     if (source == nullptr || source->pixel_db.get() == nullptr || count < 0) return false;
     const int width = source->width, height = source->height;
     if (width <= 0 || height <= 0) return false;
+    // A document with layers is read as it is seen: the layers model's rows.
+    auto* doc = dynamic_cast<canvas*>(source);
+    if (!source->is_pattern && doc != nullptr && !emptyqueue(&doc->children))
+        return Neighbour<ILayersModel>::get().pb_get_composited(doc, v, h, count, dst);
     if (!source->is_pattern) return tile_store::get_row(source->pixel_db.get(), v, h, count, dst);
     // A pattern repeats: the row and the columns wrap.
     v = ((v % height) + height) % height;

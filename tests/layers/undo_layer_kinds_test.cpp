@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "undo_fixture.h"
+#include "picture/undo_fixture.h"
 
 namespace {
 

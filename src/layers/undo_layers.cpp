@@ -1,9 +1,11 @@
-// Undo of the layers model and the layer operations, reached through
-// ILayersModel until that area is built: layers added, removed, moved,
-// replaced, dropped, grouped and ungrouped, layer attributes, layer-structure
-// operations replayed from their change records (kinds 3 to 10, 12, 13, 16 to
-// 20, 30, 31), and the change records of layer structure and reference layers
-// with their adders.
+// Undo of the layers model and the layer operations: layers added, removed,
+// moved, replaced, dropped, grouped and ungrouped, and layer attributes
+// (kinds 3 to 10, 12, 13, 16 to 20), and the change records of layer structure
+// and reference layers that operation entries replay. The layers model
+// registers them at start-up; the picture model's adders
+// (picture/undo_change_records.cpp) write the records.
+#include "layers/undo_layers.h"
+
 #include <utility>
 
 #include "picture/canvas.h"
@@ -240,14 +242,6 @@ void ExchangeCompositeMethods(undo_stack_entry& e, const undo_step&) {
         services.update_short_dispatcher(186, l->depth_method, false);
 }
 
-// Kinds 30 and 31: the change records replay backwards (30) or forwards
-// (31), and the entry takes the other code.
-void ReplayLayerStructure(undo_stack_entry& e, const undo_step&) {
-    const bool backwards = e.op == 30;
-    e.ReplayChanges(backwards);
-    e.op = backwards ? 31 : 30;
-}
-
 // While its code is 4, 7 or 8 the entry owns the layer held out of the document.
 void DisposeHeldLayer(undo_stack_entry& e) {
     if (e.layer_ == nullptr) return;
@@ -320,55 +314,6 @@ void FreeReference(undo_change* record) { delete static_cast<undo_change_referen
 
 } // namespace
 
-// ---------------------------------------------------------------- adders
-
-void add_undo_insert(cruiser* item, picture* parent, canvas* c) {
-    undo_change* record = append_new_undo_change<undo_change>(kChangeInserted, item, c);
-    if (record) record->parent = parent;
-}
-
-void add_undo_delete(cruiser* item, picture* parent) {
-    if (item == nullptr) return;
-    undo_change* record = append_new_undo_change<undo_change>(kChangeDeleted, item);
-    if (record) {
-        record->parent = parent;
-        record->place = item->link.prev;
-    }
-    if (item->link.next) UnlinkLayer(item);
-}
-
-void add_undo_move(cruiser* item) {
-    if (item == nullptr) return;
-    undo_change* record = append_new_undo_change<undo_change>(kChangeMoved, item);
-    if (record) record->place = item->link.prev;
-}
-
-void add_undo_trans(cruiser* item, short dh, short dv) {
-    undo_change* record = append_new_undo_change<undo_change>(kChangeTranslated, item);
-    if (record == nullptr) return;
-    record->dh = dh;
-    record->dv = dv;
-    record->mask_rect = Rect{0, 0, 0, 0};
-    if (item->mask)
-        if (const Rect* bounds = Neighbour<IChannels>::get().layer_mask_bounds(item->mask))
-            record->mask_rect = *bounds;
-}
-
-void add_undo_group_bounds(cruiser_group* group) {
-    append_new_undo_change<undo_change>(kChangeGroupBounds, group);
-}
-
-void add_ref_trans_swap(cruiser* layer_item) {
-    auto* l = dynamic_cast<layer*>(layer_item);
-    if (l == nullptr) return;
-    if (auto* r = append_new_undo_change<undo_change_reference>(kChangeReference, layer_item)) {
-        r->transform = l->reference_transform;
-        r->option = l->reference_option;
-        r->mode = l->reference_mode;
-        r->aux = l->reference_aux;
-    }
-}
-
 // ---------------------------------------------------------------- registration
 
 void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& records) {
@@ -388,8 +333,6 @@ void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& record
     kinds.set(18, {"layer opacity", none, ExchangeOpacity});
     kinds.set(19, {"layer feather", none, ExchangeFeather});
     kinds.set(20, {"composite methods", none, ExchangeCompositeMethods});
-    kinds.set(30, {"layer structure", layers, ReplayLayerStructure});
-    kinds.set(31, {"layer structure, undone", layers, ReplayLayerStructure});
 
     records.set(kChangeInserted, {"layer inserted", ReplayInserted});
     records.set(kChangeDeleted, {"layer deleted", ReplayDeleted, FreeDeleted});

@@ -1,0 +1,89 @@
+// Speed of the layers model's row composite: a 4000 x 3000 document of ten
+// layers (normal, opacity, multiply, screen, overlay and colour methods, opacities from a quarter to
+// full, two in a group, a companion-free stack as export reads it), read row by
+// row from the top. Reported as rows per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
+
+struct TenLayerDocument {
+    canvas* doc = nullptr;
+
+    TenLayerDocument() {
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        IRIP::init();
+        if (!layers::composite_init()) return;
+        doc = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
+        if (doc == nullptr) return;
+        // Method and opacity of each layer, bottom up.
+        const struct {
+            short method;
+            uint16_t opacity;
+        } kinds[kLayers] = {{8, 0xFFFF}, {11, 0xC000}, {0, 0x8000}, {13, 0x4000}, {12, 0xFFFF},
+                            {8, 0xA000}, {11, 0xFFFF}, {23, 0xFFFF}, {8, 0x6000}, {12, 0x9000}};
+        cruiser_group* group = nullptr;
+        std::vector<unsigned int> row(kWidth);
+        for (int k = 0; k < kLayers; ++k) {
+            layer* l = make_picture_scrap(kHeight, kWidth, 0xFF000000u, false);
+            if (l == nullptr) return;
+            l->opacity = kinds[k].opacity;
+            l->composite_method = kinds[k].method;
+            // Each layer covers a band of the document, partly transparent.
+            const int top = k * kHeight / 20, bottom = kHeight - k * kHeight / 40;
+            l->bounds = Rect{int16_t(top), 0, int16_t(bottom), int16_t(kWidth)};
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < kWidth; ++x)
+                    row[size_t(x)] = uint32_t((x + y * 3 + k * 40) & 0xFF) << 24 |
+                                     uint32_t((x * 7 + k * 0x1357) & 0xFFFFFF);
+                (void)tile_store::put_row(l->pixel_db.get(), y, 0, kWidth, row.data());
+            }
+            if (k == 6) {
+                group = layers::make_empty_cruiser_group();
+                append_cruiser(&doc->children, group);
+            }
+            append_cruiser(k >= 6 && k < 8 ? &group->children : &doc->children, l);
+        }
+    }
+};
+
+TenLayerDocument& document() {
+    static TenLayerDocument d;
+    return d;
+}
+
+void BM_composite_ten_layers(benchmark::State& state) {
+    TenLayerDocument& d = document();
+    if (d.doc == nullptr) {
+        state.SkipWithError("the document could not be made");
+        return;
+    }
+    layers::LayersModel* model = layers::installed_model();
+    std::vector<unsigned int> out(kWidth);
+    int row = 0;
+    model->composite_start();
+    for (auto _ : state) {
+        if (!model->pb_get_composited(d.doc, row, 0, kWidth, out.data())) {
+            state.SkipWithError("a row could not be composited");
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+        row = row + 1 == kHeight ? 0 : row + 1;
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(BM_composite_ten_layers)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+} // namespace

@@ -1,0 +1,249 @@
+// Collapsing groups: the per-pixel merge rule, the member walk and the
+// replacement of the group in the layer tree.
+#include "layers/collapse.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "layers/layer_create.h"
+#include "layers/layer_rects.h"
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "layers/row_composite.h"
+#include "picture/canvas.h"
+#include "picture/impasto_shading.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "picture/undo_entry.h"
+#include "resources/string_lists.h"
+#include "rip/orvella_rip.h"
+
+namespace layers {
+
+void collapse_scan(const uint32_t* source, uint32_t* destination, int count, bool masked,
+                   bool inverted, uint16_t opacity, bool combine, bool fast_copy) {
+    RIPCombineProc proc = combine ? IRIP::GetFloatCombineProc() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = source[i];
+        uint32_t& d = destination[i];
+        const uint32_t a = !masked ? 255u : inverted ? s >> 24 : 255u - (s >> 24);
+        const uint32_t t = (a * opacity + 32768u) >> 16;
+        const uint32_t k = 255u - (d >> 24);
+        if (t == 0) continue;
+        if (combine) {
+            if (k == 0 && fast_copy) {
+                d = (s & 0x00FFFFFFu) | (255u - t) << 24;
+            } else if (proc != nullptr) {
+                uint32_t one = s;
+                proc(&d, &one, 1);
+            }
+            continue;
+        }
+        if (t == 255 || k == 0) {
+            d = (s & 0x00FFFFFFu) | (255u - t) << 24;
+            continue;
+        }
+        uint32_t g, c;
+        if (k == 255) {
+            g = t * 257;
+            c = 255;
+        } else {
+            c = t + (((255 - t) * k * 257) >> 16);
+            g = (t * 65536) / c;
+        }
+        uint32_t out = (255u - c) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int sx = int((s >> shift) & 0xFF), dx = int((d >> shift) & 0xFF);
+            const int64_t step = (int64_t(sx - dx) * int64_t(g) + 16383);
+            const int value = dx + int(step >= 0 ? step / 65536 : -((-step + 65535) / 65536));
+            out |= uint32_t(std::clamp(value, 0, 255)) << shift;
+        }
+        d = out;
+    }
+}
+
+namespace {
+
+bool HasWatercolour(cruiser_group* group) {
+    bool found = false;
+    for_all_floaters_including_group(group, [&](cruiser* item) {
+        if (item->kind == kCruiserWaterColor) found = true;
+    });
+    return found;
+}
+
+// One pixel member merged row by row through its own composite set-up.
+void MergePixels(cruiser* item, picture* p, picture* destination) {
+    const Rect& b = item->bounds;
+    const int w = b.right - b.left, h = b.bottom - b.top;
+    if (w <= 0 || h <= 0 || !p->pixel_db.valid() || !destination->pixel_db.valid()) return;
+    std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[size_t(w) * 4]);
+    if (!rows) return; // the member is left out
+    uint32_t *src = rows.get(), *dst = src + w, *wet = dst + w, *depth = wet + w;
+    auto* l = dynamic_cast<layer*>(p);
+    const uint16_t opacity = l ? l->opacity : 0xFFFF;
+    const short method = l ? l->composite_method : 0;
+    layers::float_combine_setup(p, true, false);
+    const bool depths = p->depth_db.valid() && destination->depth_db.valid() &&
+                        item->kind != kCruiserWaterColor && item->kind != kCruiserLiquidInk;
+    for (int r = 0; r < h; ++r) {
+        const int sr = b.top + r - p->v, sc = b.left - p->h;
+        const int dr = b.top + r - destination->v, dc = b.left - destination->h;
+        if (!tile_store::get_row(p->pixel_db.get(), sr, sc, w, src)) continue;
+        apply_picture_wet_paint(p, sr, sc, w, src, wet);
+        if (!tile_store::get_row(destination->pixel_db.get(), dr, dc, w, dst)) continue;
+        IRIP::SetCombineCoordinates(dc, dr);
+        collapse_scan(src, dst, w, true, false, opacity, true, method != 9);
+        (void)tile_store::put_row(destination->pixel_db.get(), dr, dc, w, dst);
+        if (depths && tile_store::get_row(p->depth_db.get(), sr, sc, w, wet) &&
+            tile_store::get_row(destination->depth_db.get(), dr, dc, w, depth)) {
+            Umbral::depth_composite_add(depth, wet, src, kLayerDepthCeiling, w);
+            (void)tile_store::put_row(destination->depth_db.get(), dr, dc, w, depth);
+        }
+    }
+}
+
+// A transparent image layer over the group's bounds on the main canvas.
+layer* MakeCollapsedLayer(cruiser_group* group) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || rect_is_empty(group->bounds)) return nullptr;
+    Rect r = group->bounds;
+    layer* l = make_floating_picture(c, &r, 0xFF000000u, false, 50, 50, true);
+    if (l == nullptr) return nullptr;
+    l->h = int16_t(r.left - l->frame_h);
+    l->v = int16_t(r.top - l->frame_v);
+    l->bounds = r;
+    l->opacity = 0xFFFF;
+    l->selected = group->selected;
+    l->name = group->name;
+    l->depth = group->depth;
+    l->is_open = group->is_open;
+    return l;
+}
+
+} // namespace
+
+bool collapsable_group(cruiser_group* group) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr) return false;
+    if (group == nullptr) group = dynamic_cast<cruiser_group*>(c->selected_cruiser);
+    return group != nullptr && group->kind == kCruiserGroup && !HasWatercolour(group);
+}
+
+bool group_needs_commit(cruiser* item) {
+    if (item == nullptr) return false;
+    if (item->kind == kCruiserGroup) {
+        bool needs = false;
+        for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
+            if (member->kind != kCruiserGroup && group_needs_commit(member)) needs = true;
+        });
+        return needs;
+    }
+    if (item->kind == kCruiserImage) {
+        auto* l = dynamic_cast<layer*>(item);
+        return l != nullptr && l->is_reference;
+    }
+    return true;
+}
+
+int collapsed_group_rect(cruiser_group* group) {
+    if (group == nullptr) return 0;
+    int count = 0;
+    bool first = true;
+    Rect joined{0, 0, 0, 0};
+    for (queue* link = group->children.next; link != &group->children; link = link->next) {
+        cruiser* member = cruiser::FromLink(link);
+        if (is_container(member)) {
+            count += collapsed_group_rect(static_cast<cruiser_group*>(member));
+        } else if (member->kind == kCruiserShape) {
+            auto* s = static_cast<shape*>(member);
+            if (s->point_count >= 2) count += ((member->flags & kCruiserHasFill) ? 1 : 0) +
+                                              ((member->flags & kCruiserHasStroke) && s->stroke_width >= 1 ? 1 : 0);
+        } else if (member->kind != kCruiserText) {
+            ++count;
+        }
+        joined = first ? member->bounds : join_rects(joined, member->bounds);
+        first = false;
+    }
+    if (!first && group->kind == kCruiserGroup) {
+        group->bounds = joined;
+        group->h = joined.left;
+        group->v = joined.top;
+    }
+    return count;
+}
+
+void collapse_proc(cruiser* item, picture* destination, bool apply_masks) {
+    if (item == nullptr || destination == nullptr) return;
+    if (item->kind == kCruiserGroup) {
+        auto* group = static_cast<cruiser_group*>(item);
+        for (queue* link = group->children.next; link != &group->children; link = link->next)
+            collapse_proc(cruiser::FromLink(link), destination, apply_masks);
+        if (!group->document_canvas) layers::compute_group_rect(group);
+        return;
+    }
+    if (item->kind == kCruiserShape || item->kind == kCruiserText) return;
+    if (auto* p = dynamic_cast<picture*>(item)) {
+        MergePixels(item, p, destination);
+        // A picture's members (a floating selection) lie over it.
+        for (queue* link = p->children.next; link != &p->children; link = link->next)
+            collapse_proc(cruiser::FromLink(link), destination, apply_masks);
+    }
+}
+
+layer* collapse_group(LayersModel& model, cruiser_group* group, short method, short depth_method,
+                      bool keep_attributes, uint16_t opacity, bool full_opacity) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (!collapsable_group(group) || group->link.next == nullptr) return nullptr;
+    collapsed_group_rect(group);
+    layer* l = MakeCollapsedLayer(group);
+    if (l == nullptr) return nullptr;
+    bool depth = false;
+    if (c->depth_db.valid()) {
+        depth = picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels,
+                                               true, 0, 0);
+    }
+    collapse_proc(group, l, true);
+    // The group leaves the tree into the undo entry; the layer takes its place.
+    queue* place = group->link.prev;
+    add_undo_insert(l, nullptr, nullptr);
+    add_undo_delete(group, nullptr);
+    if (group->link.next != nullptr) {
+        remqueue(&group->link);
+        group->link.next = group->link.prev = nullptr;
+    }
+    insqueue(place, &l->link);
+    if (l->name.IsEmpty()) {
+        TKvoStringUTF8 name_template;
+        if (GetIndexString(name_template, 1, 239)) set_cruiser_name_to_highest_number(c, name_template, l->name);
+    }
+    l->opacity = full_opacity ? 0xFFFF : opacity;
+    if (keep_attributes) {
+        l->composite_method = 0;
+        l->depth_method = depth ? 1 : 0;
+    } else {
+        l->composite_method = method;
+        l->depth_method = depth_method;
+    }
+    if (c->selected_cruiser == group) c->set_selected_cruiser(nullptr);
+    model.set_floating_picture(c, l, true, true);
+    model.layers_changed(c);
+    model.update_menus();
+    return l;
+}
+
+layer* collapse_group_2(cruiser_group* group) {
+    if (group == nullptr || group->kind != kCruiserGroup) return nullptr;
+    collapsed_group_rect(group);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    layer* l = MakeCollapsedLayer(group);
+    if (l == nullptr) return nullptr;
+    if (c->depth_db.valid() &&
+        picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels, true, 0, 0))
+        l->depth_method = 1;
+    collapse_proc(group, l, true);
+    return l;
+}
+
+} // namespace layers

@@ -1,0 +1,46 @@
+// Collapsing a layer group into one image layer: every member merged, bottom
+// to top, into the new layer through its own composite method, opacity and
+// transparency, with wet paint applied and impasto depth added.
+#pragma once
+
+#include <cstdint>
+
+#include "picture/picture.h"
+
+namespace layers {
+
+class LayersModel;
+
+// The merge rule of one span: each source pixel goes over the destination
+// with the coverage of its transparency (masked; its top byte itself when
+// inverted) times the opacity. With `combine` the current composite procedure
+// of the raster store merges a pixel (an uncovered destination takes the
+// source straight with `fast_copy`); without, the plain rule merges colour and
+// coverage.
+void collapse_scan(const uint32_t* source, uint32_t* destination, int count, bool masked,
+                   bool inverted, uint16_t opacity, bool combine, bool fast_copy);
+
+// Whether a group can collapse: the main canvas has a current layer, the item
+// is a group and no watercolour layer lies inside it.
+bool collapsable_group(cruiser_group* group);
+// Whether collapsing commits a layer that is not plain pixels (shapes, text,
+// plug-in, watercolour and liquid-ink layers).
+bool group_needs_commit(cruiser* item);
+// Sets the group's bounds (and its sub-groups') to the union of its members
+// and returns the number of objects a collapse merges.
+int collapsed_group_rect(cruiser_group* group);
+// Merges an item with all its members into a destination picture. Shapes and
+// text are left out: their rasterising belongs to their own areas.
+void collapse_proc(cruiser* item, picture* destination, bool apply_masks);
+
+// Replaces a collapsible group of the main canvas by one image layer holding
+// its merge, in its place, current and recorded in the open undo entry (the
+// caller opens it). Null when the group can't collapse or the layer can't be
+// made; nothing changes then.
+layer* collapse_group(LayersModel& model, cruiser_group* group, short method, short depth_method,
+                      bool keep_attributes, uint16_t opacity, bool full_opacity);
+// A new image layer holding the merge of a group, inserted nowhere; null when
+// the item is not a group or the layer can't be made.
+layer* collapse_group_2(cruiser_group* group);
+
+} // namespace layers

@@ -1,0 +1,222 @@
+// New layers, their numbered default names, and the bounds and moves of groups.
+#include "layers/layer_create.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "layers/layer_tree.h"
+#include "layers/layer_rects.h"
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/layer_bounds.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "resources/string_lists.h"
+
+namespace layers {
+
+namespace {
+
+// The number a text begins with, as the string class reads it: an optional
+// sign and the leading decimal digits; 0 when it begins with none.
+long long LeadingNumber(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 0x7FFFFFFFLL) return negative ? -0x80000000LL : 0x7FFFFFFFLL;
+    }
+    return negative ? -value : value;
+}
+
+std::string ReplaceEveryPercentD(const std::string& text, long long number) {
+    std::string out;
+    const std::string digits = std::to_string(number);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "%d") == 0) {
+            out += digits;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string next_numbered_name(cruiser_group* scope, const std::string& name_template) {
+    const size_t at = name_template.find("%d");
+    if (at == std::string::npos) return name_template;
+    const std::string before = name_template.substr(0, at), after = name_template.substr(at + 2);
+    long long largest = 0;
+    if (scope != nullptr)
+        for_all_floaters_including_group(scope, [&](cruiser* item) {
+            const std::string name = item->name;
+            if (name.size() < before.size() + after.size()) return;
+            if (name.compare(0, before.size(), before) != 0) return;
+            if (name.compare(name.size() - after.size(), after.size(), after) != 0) return;
+            largest = std::max(largest, LeadingNumber(name.substr(before.size(), name.size() - before.size() - after.size())));
+        });
+    return ReplaceEveryPercentD(name_template, largest + 1);
+}
+
+void set_cruiser_name_to_highest_number(cruiser_group* scope, const TKvoStringUTF8& base,
+                                        TKvoStringUTF8& out) {
+    const std::string text = base;
+    if (text.find("%d") == std::string::npos) return;
+    out = TKvoStringUTF8(next_numbered_name(scope, text));
+}
+
+void name_this_layer(cruiser* item, canvas* c) {
+    if (item == nullptr || c == nullptr) return;
+    short entry = 0;
+    switch (item->kind) {
+    case kCruiserImage: entry = 239; break;
+    case kCruiserWaterColor: entry = 631; break;
+    case kCruiserLiquidInk: entry = 624; break;
+    default: return;
+    }
+    TKvoStringUTF8 name_template;
+    if (!GetIndexString(name_template, 1, entry)) return;
+    set_cruiser_name_to_highest_number(c, name_template, item->name);
+}
+
+// ---------------------------------------------------------------- bounds
+
+void compute_group_rect(cruiser_group* group) {
+    if (group == nullptr || group->document_canvas || emptyqueue(&group->children)) return;
+    bool first = true;
+    Rect joined{0, 0, 0, 0};
+    for (queue* link = group->children.next; link != &group->children; link = link->next) {
+        cruiser* member = cruiser::FromLink(link);
+        if (is_container(member)) compute_group_rect(static_cast<cruiser_group*>(member));
+        joined = first ? member->bounds : join_rects(joined, member->bounds);
+        first = false;
+    }
+    group->bounds = group->kind == kCruiserGroup || rect_is_empty(group->bounds) ? joined : join_rects(group->bounds, joined);
+}
+
+void translate_group(cruiser* item, short dh, short dv) {
+    if (item == nullptr) return;
+    item->h = int16_t(item->h + dh);
+    item->v = int16_t(item->v + dv);
+    item->bounds = Rect{int16_t(item->bounds.top + dv), int16_t(item->bounds.left + dh),
+                        int16_t(item->bounds.bottom + dv), int16_t(item->bounds.right + dh)};
+    if (item->kind == kCruiserImage)
+        if (auto* l = dynamic_cast<layer*>(item); l && l->is_floating) normalize_layer_border(l);
+    if (queue* members = members_of(item))
+        for (queue* link = members->next; link != members; link = link->next)
+            translate_group(cruiser::FromLink(link), dh, dv);
+}
+
+bool cruiser_has_transparency(cruiser* item) {
+    if (item == nullptr) return false;
+    if (item->flags & kCruiserHidden) return true;
+    if (item->kind == kCruiserGroup) return false;
+    if (item->kind == kCruiserShape) {
+        auto* s = static_cast<shape*>(item);
+        const int fill_method = int((item->flags >> 20) & 0x3F);
+        return ((item->flags & kCruiserHasFill) && s->fill_opacity != -1) ||
+               ((item->flags & kCruiserHasStroke) && s->stroke_opacity != -1) ||
+               (fill_method != 0 && fill_method != 8);
+    }
+    if (item->kind == kCruiserText) return true; // the text's opacities belong to the text layer
+    auto* l = dynamic_cast<layer*>(item);
+    if (l == nullptr) return item->view_mask;
+    return l->opacity != 0xFFFF || l->composite_method != 0 || item->view_mask;
+}
+
+bool group_legal() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return c != nullptr && count_selected_floaters(c) > 1;
+}
+
+bool ungroup_legal() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || count_selected_floaters(c) == 0) return false;
+    for (queue* link = c->children.next; link != &c->children; link = link->next) {
+        cruiser* item = cruiser::FromLink(link);
+        if (item->kind == kCruiserGroup && item->selected) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- creating
+
+namespace {
+
+// Puts a new layer in the tree: on top, or above the current layer (above the
+// image layer that holds it when it floats inside one), or at the bottom when
+// there is no current layer.
+void PlaceLayer(canvas* c, cruiser* item, bool respect_order) {
+    cruiser* current = c->selected_cruiser;
+    if (!respect_order) {
+        append_cruiser(&c->children, item);
+        return;
+    }
+    if (current == nullptr || current->link.next == nullptr) {
+        insqueue(&c->children, &item->link);
+        return;
+    }
+    cruiser* below = current;
+    cruiser_group* holder = find_tightest_enclosing_group(c, current);
+    if (holder && holder != c && holder->kind == kCruiserImage && current->kind == kCruiserImage) below = holder;
+    insqueue(&below->link, &item->link);
+    current->selected = false;
+}
+
+} // namespace
+
+cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, int height,
+                        const new_layer_options& options) {
+    if (c == nullptr || width < 1 || height < 1) return nullptr;
+    Rect r{int16_t(y), int16_t(x), int16_t(y + height), int16_t(x + width)};
+    layer* l = make_floating_picture(c, &r, options.fill, options.exact_bounds, options.offset_h,
+                                     options.offset_v, false);
+    if (l == nullptr) return nullptr;
+    l->bounds = r;
+    l->kind = options.watercolor ? kCruiserWaterColor : kCruiserImage;
+    l->depth = 1;
+    l->h = int16_t(x - l->frame_h);
+    l->v = int16_t(y - l->frame_v);
+    l->opacity = 0xFFFF;
+    if (options.watercolor) {
+        l->composite_method = 1;
+        if (!picture_database::new_database(l->water_db, l, l->width, l->height, 0xFFFFFFFFu,
+                                            tile_data_pixels, true, 0, 0)) {
+            dispose_cruiser(l);
+            return nullptr;
+        }
+    }
+    if (options.name_it) name_this_layer(l, c);
+    // The undo step opens before the tree changes; without it nothing is inserted.
+    if (options.undoable && !init_operations_undo(288, c)) {
+        dispose_cruiser(l);
+        return nullptr;
+    }
+    PlaceLayer(c, l, options.respect_order);
+    if (options.undoable) {
+        add_undo_insert(l, nullptr, c);
+        done_with_undo();
+    }
+    model.layers_changed(c);
+    if (options.select) model.set_floating_picture(c, l, true, false);
+    model.update_menus();
+    return l;
+}
+
+cruiser* do_new_floater(LayersModel& model, bool respect_order) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return nullptr;
+    Rect r{0, 0, c->height, c->width};
+    if (c->selected_cruiser != nullptr && !rect_is_empty(c->selection_rect)) r = c->selection_rect;
+    new_layer_options options;
+    options.respect_order = respect_order;
+    return create_floater(model, c, r.left, r.top, r.right - r.left, r.bottom - r.top, options);
+}
+
+} // namespace layers

@@ -1,0 +1,60 @@
+// Creating layers and giving them their numbered default names, group bounds
+// and group moves, and whether an item lets what lies below show through.
+#pragma once
+
+#include <string>
+
+#include "picture/picture.h"
+
+class canvas;
+
+namespace layers {
+
+class LayersModel;
+
+// ---- names
+// The template with every "%d" replaced by one more than the highest number
+// that the names of the items inside `scope` (at any depth) carry between the
+// template's text before and after its first "%d"; with a null scope the
+// number is 1. A template without "%d" is returned as it is.
+std::string next_numbered_name(cruiser_group* scope, const std::string& name_template);
+// The same into `out`; `out` is left alone for a template without "%d".
+void set_cruiser_name_to_highest_number(cruiser_group* scope, const TKvoStringUTF8& base,
+                                        TKvoStringUTF8& out);
+// A new image, watercolour or liquid-ink layer takes its default numbered name
+// from the program's string list (entries 239, 631, 624 of list 1).
+void name_this_layer(cruiser* item, canvas* c);
+
+// ---- bounds
+// A group's bounds become the union of its members' (recomputed first for
+// nested containers); an image layer holding members only grows to include
+// them; a whole picture and an empty group keep theirs.
+void compute_group_rect(cruiser_group* group);
+// Moves an item and everything inside it; image layers keep their border.
+void translate_group(cruiser* item, short dh, short dv);
+bool cruiser_has_transparency(cruiser* item);
+// More than one listed item selected; a selected group at the top level.
+bool group_legal();
+bool ungroup_legal();
+
+// ---- creating
+struct new_layer_options {
+    bool watercolor = false;
+    bool respect_order = false; // above the current layer instead of on top
+    unsigned int fill = 0xFF000000u;
+    bool select = true;
+    bool undoable = true;
+    bool name_it = true;
+    bool exact_bounds = false;
+    int offset_h = 0, offset_v = 0;
+};
+// A new layer over the rectangle (canvas pixels), placed in the layer tree,
+// named, selected and recorded for undo as asked; null when it can't be made
+// (nothing is inserted then and no undo step is opened).
+cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, int height,
+                        const new_layer_options& options);
+// An empty image layer over the whole canvas (or the current layer's
+// selection rectangle) on the main canvas, as the New Layer command makes it.
+cruiser* do_new_floater(LayersModel& model, bool respect_order);
+
+} // namespace layers

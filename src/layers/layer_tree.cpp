@@ -1,0 +1,262 @@
+// The layer iterator and the queries over the layer tree.
+#include "layers/layer_tree.h"
+
+#include "picture/canvas.h"
+
+namespace layers {
+
+bool is_container(const cruiser* item) {
+    if (item == nullptr) return false;
+    if (item->kind == kCruiserGroup) return true;
+    if (item->kind != kCruiserImage) return false;
+    const auto* group = static_cast<const cruiser_group*>(item);
+    return !emptyqueue(const_cast<queue*>(&group->children));
+}
+
+queue* members_of(cruiser* item) {
+    return is_container(item) ? &static_cast<cruiser_group*>(item)->children : nullptr;
+}
+
+bool is_closed_group(const cruiser* item) {
+    return item != nullptr && item->kind == kCruiserGroup && !item->is_open;
+}
+
+// ---------------------------------------------------------------- iterator
+
+void CruiserIterator::Start(queue* head, bool return_groups, bool forward) {
+    mDeeper.clear();
+    mLevel = 0;
+    mInline[0] = level_state{head, forward ? head->next : head->prev, nullptr, false};
+    mReturnGroups = return_groups;
+    mSelectedState = false;
+    mInClosedGroup = false;
+}
+
+void CruiserIterator::push(cruiser* container, bool forward) {
+    queue* head = members_of(container);
+    level_state next{head, forward ? head->next : head->prev, container, mInClosedGroup};
+    ++mLevel;
+    if (mLevel < kInline)
+        mInline[size_t(mLevel)] = next;
+    else if (size_t(mLevel - kInline) < mDeeper.size())
+        mDeeper[size_t(mLevel - kInline)] = next;
+    else
+        mDeeper.push_back(next);
+    if (is_closed_group(container)) mInClosedGroup = true;
+}
+
+void CruiserIterator::note_selection(cruiser* item) {
+    if (mInClosedGroup) return;
+    if (mLevel == 0 || at(mLevel).container->kind == kCruiserGroup) mSelectedState = item->selected;
+}
+
+cruiser* CruiserIterator::next_item() {
+    for (;;) {
+        level_state& here = at(mLevel);
+        if (here.head == nullptr) return nullptr;
+        if (here.position == here.head) {
+            if (mLevel == 0) return nullptr;
+            mInClosedGroup = here.closed_at;
+            --mLevel;
+            continue;
+        }
+        cruiser* item = cruiser::FromLink(here.position);
+        note_selection(item);
+        here.position = here.position->next;
+        if (!is_container(item)) {
+            item->depth = int16_t(mLevel + 1);
+            return item;
+        }
+        push(item, true);
+        if (mReturnGroups || item->kind != kCruiserGroup) {
+            item->depth = int16_t(mLevel);
+            return item;
+        }
+    }
+}
+
+cruiser* CruiserIterator::prev_item() {
+    for (;;) {
+        level_state& here = at(mLevel);
+        if (here.head == nullptr) return nullptr;
+        if (here.position == here.head) {
+            if (mLevel == 0) return nullptr;
+            cruiser* container = here.container;
+            mInClosedGroup = here.closed_at;
+            --mLevel;
+            // A picture lies below its members: it comes after them.
+            if (container->kind != kCruiserGroup) {
+                container->depth = int16_t(mLevel + 1);
+                return container;
+            }
+            continue;
+        }
+        cruiser* item = cruiser::FromLink(here.position);
+        note_selection(item);
+        here.position = here.position->prev;
+        if (!is_container(item)) return item;
+        push(item, false);
+        if (mReturnGroups && item->kind == kCruiserGroup) {
+            item->depth = int16_t(mLevel);
+            return item;
+        }
+    }
+}
+
+cruiser* CruiserIterator::next_real_picture() {
+    cruiser* item;
+    while ((item = next_item()) != nullptr && item->kind != kCruiserImage) {}
+    return item;
+}
+
+cruiser* CruiserIterator::prev_real_picture() {
+    cruiser* item;
+    while ((item = prev_item()) != nullptr && item->kind != kCruiserImage) {}
+    return item;
+}
+
+cruiser_group* CruiserIterator::find_enclosing_closed_group(cruiser_group* fallback) {
+    for (int level = 1; level <= mLevel; ++level)
+        if (is_closed_group(at(level).container)) return static_cast<cruiser_group*>(at(level).container);
+    return fallback;
+}
+
+cruiser_group* CruiserIterator::find_enclosing_group(cruiser_group* fallback) {
+    if (mLevel == 0) return fallback;
+    return static_cast<cruiser_group*>(at(1).container);
+}
+
+// ---------------------------------------------------------------- counts
+
+int count_selected_floaters(cruiser_group* group) {
+    if (group == nullptr) return 0;
+    int count = 0;
+    ListWalk walk;
+    walk.traverse(
+        group,
+        [&](cruiser_group*, cruiser* item, int, int) {
+            if (item->selected) ++count;
+            return true;
+        },
+        1);
+    return count;
+}
+
+int count_visible_floaters(canvas* c) {
+    if (c == nullptr) return 0;
+    int count = 0;
+    CruiserIterator it(&c->children, false, true);
+    while (cruiser* item = it.next_item())
+        if (!(item->flags & kCruiserHidden)) ++count;
+    return count;
+}
+
+int count_selected_shapes(canvas* c) {
+    if (c == nullptr) return 0;
+    int count = 0;
+    for_all_floaters_including_group(c, [&](cruiser* item) {
+        if (item->kind == kCruiserShape) ++count;
+    });
+    return count;
+}
+
+bool document_contains_shapes(cruiser_group* group) {
+    if (group == nullptr) return false;
+    ListWalk walk;
+    walk.traverse_deep(
+        group, [](cruiser_group*, cruiser* item, int, int) { return item->kind != kCruiserShape; }, 1);
+    return walk.aborted;
+}
+
+bool at_top_level(cruiser_group* group, cruiser* item) {
+    if (group == nullptr || item == nullptr) return false;
+    for (queue* link = group->children.next; link != &group->children; link = link->next)
+        if (cruiser::FromLink(link) == item) return true;
+    return false;
+}
+
+int count_listed_items(canvas* c) {
+    if (c == nullptr) return 0;
+    ListWalk walk;
+    walk.traverse(c, [](cruiser_group*, cruiser*, int, int) { return true; }, 1);
+    return walk.index;
+}
+
+// ---------------------------------------------------------------- enclosing items
+
+namespace {
+
+// The walk stopped at the item, or did not find it.
+ListWalk FindInList(cruiser_group* root, cruiser* item, bool deep) {
+    ListWalk walk;
+    auto stop_at = [item](cruiser_group*, cruiser* met, int, int) { return met != item; };
+    if (deep)
+        walk.traverse_deep(root, stop_at, 1);
+    else
+        walk.traverse(root, stop_at, 1);
+    return walk;
+}
+
+} // namespace
+
+cruiser_group* containing_group_of(cruiser* item) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || item == nullptr) return nullptr;
+    const ListWalk walk = FindInList(c, item, true);
+    return walk.aborted ? walk.containing : nullptr;
+}
+
+cruiser_group* containing_open_group_of(cruiser* item) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || item == nullptr) return nullptr;
+    const ListWalk walk = FindInList(c, item, false);
+    return walk.aborted ? walk.containing : nullptr;
+}
+
+cruiser_group* outermost_enclosing_group_in(canvas* c, cruiser* item) {
+    if (c == nullptr || item == nullptr) return nullptr;
+    const ListWalk walk = FindInList(c, item, false);
+    return walk.aborted ? walk.outermost : nullptr;
+}
+
+cruiser_group* outermost_enclosing_group(cruiser* item) {
+    return outermost_enclosing_group_in(canvas::GetCanvasMainBuffer(), item);
+}
+
+cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* item) {
+    if (root == nullptr || item == nullptr) return nullptr;
+    const ListWalk walk = FindInList(root, item, true);
+    return walk.aborted ? walk.containing : nullptr;
+}
+
+cruiser_group* real_find_enclosing_group(cruiser_group* root, cruiser_group* group) {
+    if (root == nullptr || group == nullptr) return nullptr;
+    if (at_top_level(root, group)) return group;
+    const ListWalk walk = FindInList(root, group, true);
+    return walk.aborted ? walk.outermost : nullptr;
+}
+
+int16_t get_floating_picture_index(cruiser* item) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return 0;
+    const ListWalk walk = FindInList(c, item, false);
+    return int16_t(walk.index);
+}
+
+cruiser* get_indexed_floating_picture(int16_t index) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return nullptr;
+    cruiser* found = nullptr;
+    ListWalk walk;
+    walk.traverse(
+        c,
+        [&](cruiser_group*, cruiser* item, int at, int) {
+            if (at != index) return true;
+            found = item;
+            return false;
+        },
+        1);
+    return found ? found : c;
+}
+
+} // namespace layers

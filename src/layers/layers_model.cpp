@@ -1,0 +1,217 @@
+// The layers model's answers to the picture model, the current layer, group
+// bounds and moves, and the selection of layers.
+#include "layers/layers_model.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "layers/layer_create.h"
+#include "layers/layer_rects.h"
+#include "layers/layer_tree.h"
+#include "layers/undo_layers.h"
+#include "picture/canvas.h"
+#include "picture/undo_entry.h"
+
+namespace layers {
+
+namespace {
+
+// The model start-up installed; it lives until the process ends.
+std::unique_ptr<LayersModel>& InstalledSlot() {
+    static std::unique_ptr<LayersModel> model;
+    return model;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the current layer
+
+void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_previous, bool) {
+    if (c == nullptr) return;
+    if (!Neighbour<IUndoServices>::get().AcceptStateChange(842)) return;
+    cruiser* old = c->selected_cruiser;
+    if (c->undo_in_progress == 0 && old != nullptr && item != old && GetCruiserType(old) == 9) {
+        // A floating selection inside a layer goes down onto it first.
+        if (Neighbour<ISelections>::get().drop_floater_on_layer(c, old, false)) {
+            removeFromLayerView(old);
+            DisposeWrapperForCruiser(old);
+        }
+        old = c->selected_cruiser;
+    }
+    if (item != old) {
+        if (deselect_previous) {
+            c->set_selected_cruiser(item);
+            if (old) old->selected = false;
+        } else if (old == nullptr || !old->selected) {
+            c->set_selected_cruiser(item);
+        }
+        c->changes = true;
+        if (item == nullptr) {
+            c->selected = true;
+            c->floating_flag1 = c->floating_flag2 = false;
+        } else {
+            item->selected = true;
+            c->selected = false;
+        }
+        layers_changed(c);
+    }
+    if (c == canvas::GetCanvasMainBuffer()) mActive = item;
+}
+
+void LayersModel::set_active_cruiser(cruiser* item) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    c->set_selected_cruiser(item == c ? nullptr : item);
+    mActive = item;
+    layers_changed(c);
+}
+
+void LayersModel::reset_active_cruiser() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    mActive = c->selected_cruiser ? c->selected_cruiser : c;
+}
+
+// ---------------------------------------------------------------- groups
+
+cruiser* LayersModel::outermost_enclosing_group(canvas* c, cruiser* item) {
+    return outermost_enclosing_group_in(c, item);
+}
+
+cruiser_group* LayersModel::find_tightest_enclosing_group(cruiser_group* root, cruiser* item) {
+    return layers::find_tightest_enclosing_group(root, item);
+}
+
+void LayersModel::compute_group_rect(cruiser_group* group) { layers::compute_group_rect(group); }
+
+void LayersModel::add_delta_group(cruiser* item, short dh, short dv) { translate_group(item, dh, dv); }
+
+void LayersModel::translate_floater(cruiser* item, short dh, short dv, const Rect&) {
+    add_delta_group(item, dh, dv);
+}
+
+void LayersModel::deselect_all_items() {
+    deselect_all_floating_selections(canvas::GetCanvasMainBuffer());
+}
+
+void LayersModel::deselect_floater(canvas* c, bool) { deselect_all_floating_selections(c); }
+
+// ---------------------------------------------------------------- composited rows
+
+bool LayersModel::pb_get_composited(canvas* c, int row, int column, int count, unsigned int* dst) {
+    return mRows.pb_get_composited(c, row, column, count, dst, false, false, false);
+}
+
+void LayersModel::float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
+    layers::float_combine_setup(item, keep_alpha, no_view_mask);
+}
+
+bool composite_init() {
+    std::unique_ptr<LayersModel>& slot = InstalledSlot();
+    if (!slot) {
+        auto made = std::make_unique<LayersModel>();
+        if (!made->rows().init()) return false;
+        slot = std::move(made);
+    }
+    Neighbour<ILayersModel>::set(slot.get());
+    register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
+    return true;
+}
+
+LayersModel* installed_model() { return InstalledSlot().get(); }
+
+// ---------------------------------------------------------------- layer objects and selection
+
+cruiser_group* make_empty_cruiser_group() {
+    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    windows.set_cursor(4);
+    auto* group = new cruiser_group;
+    group->kind = kCruiserGroup;
+    windows.set_cursor(-1);
+    return group;
+}
+
+void deselect_all_floating_selections(canvas* c) {
+    if (c == nullptr) return;
+    for_all_floaters_including_group(c, [](cruiser* item) { item->selected = false; });
+}
+
+void select_all_floating_selections(LayersModel& model) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    model.set_floating_picture(c, emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev),
+                               true, true);
+    ListWalk walk;
+    walk.traverse(
+        c,
+        [](cruiser_group*, cruiser* item, int, int) {
+            item->selected = true;
+            return true;
+        },
+        1);
+    model.layers_changed(c);
+}
+
+Rect cruiser_inval_rect(cruiser* item) {
+    if (item == nullptr) return Rect{0, 0, 0, 0};
+    Rect r = item->bounds;
+    if (item->kind == kCruiserShape)
+        r = Rect{int16_t(r.top - 5), int16_t(r.left - 5), int16_t(r.bottom + 5), int16_t(r.right + 5)};
+    return r;
+}
+
+queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect) {
+    return group_selected_floating_pictures(group, rect, [] { return new (std::nothrow) undo_moved_layer; });
+}
+
+queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
+                                        const std::function<undo_moved_layer*()>& allocate) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || group == nullptr) return nullptr;
+    undo_stack_entry* entry = c->get_latest_active_undo();
+    // The selected items in list order (top-down), each with its undo block.
+    std::vector<cruiser*> chosen;
+    ListWalk walk;
+    walk.traverse(
+        c,
+        [&](cruiser_group*, cruiser* item, int, int) {
+            if (item->selected && item != group) chosen.push_back(item);
+            return true;
+        },
+        1);
+    if (chosen.empty()) return nullptr;
+    std::vector<std::unique_ptr<undo_moved_layer>> blocks;
+    if (entry != nullptr) {
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            std::unique_ptr<undo_moved_layer> block(allocate());
+            // Without every record the move could not be undone: nothing moves.
+            if (!block) return nullptr;
+            blocks.push_back(std::move(block));
+        }
+        if (entry->moved_layers.next == nullptr) initqueue(&entry->moved_layers);
+    }
+    queue* above = chosen.front()->link.next;
+    Rect joined{0, 0, 0, 0};
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        cruiser* item = chosen[i];
+        joined = unite_rects(joined, cruiser_inval_rect(item));
+        if (entry != nullptr) {
+            undo_moved_layer* block = blocks[i].release();
+            block->node_layer = item;
+            block->node_place = item->link.prev;
+            // Newest first: undo puts the lowest item back first, and each
+            // place below is then in its list again.
+            insqueue(&entry->moved_layers, &block->link);
+        }
+        remqueue(&item->link);
+        insqueue(&group->children, &item->link);
+        item->in_group = true;
+        item->selected = false;
+    }
+    if (rect) *rect = joined;
+    return above;
+}
+
+} // namespace layers

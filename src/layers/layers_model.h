@@ -1,0 +1,75 @@
+// The layers model: the current and active layer of a document, layer groups
+// with their bounds, the selection of layers, and the composited rows. Start-up
+// installs it (composite_init) as the picture model's ILayersModel, with the
+// undo handlers of the layer operations.
+#pragma once
+
+#include <functional>
+
+#include "layers/row_composite.h"
+#include "picture/neighbours.h"
+
+struct undo_moved_layer;
+
+namespace layers {
+
+class LayersModel final : public ILayersModel {
+public:
+    // ---- the current layer
+    // Makes an item (null: the canvas itself) the canvas's current layer; the
+    // tool state must accept the change (842), a floating selection inside a
+    // layer is dropped first (not during undo or redo).
+    void set_floating_picture(canvas* c, cruiser* item, bool deselect_previous,
+                              bool finalize_wet) override;
+    // Makes an item of the main canvas current and active without checks.
+    void set_active_cruiser(cruiser* item);
+    void reset_active_cruiser();
+    cruiser* active_cruiser() const { return mActive; }
+
+    // ---- groups
+    cruiser* outermost_enclosing_group(canvas* c, cruiser* item) override;
+    cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* item) override;
+    void compute_group_rect(cruiser_group* group) override;
+    void add_delta_group(cruiser* item, short dh, short dv) override;
+    void translate_floater(cruiser* item, short dh, short dv, const Rect& mask_rect) override;
+    void deselect_all_items() override;
+    void deselect_floater(canvas* c, bool) override;
+
+    // ---- composited rows
+    bool pb_get_composited(canvas* c, int row, int column, int count, unsigned int* dst) override;
+    void composite_start() override { mRows.composite_start(); }
+    void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) override;
+    RowCompositor& rows() { return mRows; }
+
+private:
+    RowCompositor mRows;
+    cruiser* mActive = nullptr;
+};
+
+// Allocates the compositing buffers and installs the model and the undo
+// handlers of the layer operations; false when the buffers can't be had.
+bool composite_init();
+// The installed model (null before composite_init).
+LayersModel* installed_model();
+
+// ---- layer objects
+// A new closed, unnamed group in no list.
+cruiser_group* make_empty_cruiser_group();
+// Deselects every item of the canvas at every depth.
+void deselect_all_floating_selections(canvas* c);
+// Selects every listed item of the main canvas, the top-most one current.
+void select_all_floating_selections(LayersModel& model);
+// The item's bounds grown for redraw: by 5 on each side for a shape.
+Rect cruiser_inval_rect(cruiser* item);
+
+// Moves the selected listed items of the main canvas into the bottom of a
+// group's member list, keeping their order, and records each move in the
+// newest undo entry of the canvas. When any undo record can't be had nothing
+// moves at all. Returns the place above the top-most moved item (null when
+// nothing moved) and the union of their redraw rectangles in `rect`.
+queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect);
+// The same with the undo records' allocation given (null: out of memory).
+queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
+                                        const std::function<undo_moved_layer*()>& allocate);
+
+} // namespace layers

@@ -1,0 +1,379 @@
+// The row composite: the canvas row, then each layer in stacking order through
+// its composite method, shapes and text drawn in place, wet paint and layer
+// masks applied as the window applies them, and the impasto surface light.
+//
+// The layer walk follows the window's rules: groups are entered to any depth
+// and composite nothing of their own; a hidden group hides its members; a
+// private layer is shown only as the stroke companion of the layer below it
+// (the window merges the companion into that layer first, and so do the rows).
+// An image layer that holds members (a floating selection) is composited
+// before them.
+#include "layers/row_composite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "layers/surface_light.h"
+#include "picture/canvas.h"
+#include "picture/canvas_transforms.h"
+#include "picture/display_services.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "utility/word_fill.h"
+
+namespace layers {
+
+void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
+    auto* l = dynamic_cast<layer*>(item);
+    const unsigned short opacity = l ? l->opacity : 0xFFFF;
+    const short method = l ? l->composite_method : 0;
+    // A layer is masked by its own transparency. The masking-mode and
+    // canvas-mask switches of the layer commands are not kept on layers yet,
+    // so both stay off here and in the window alike.
+    IRIP::float_combine_setup(opacity, item != nullptr && item->view_mask, method, true, false,
+                              false, false, keep_alpha, no_view_mask);
+}
+
+int set_buffer_alpha(uint32_t* span, uint8_t value, int length) {
+    for (int i = 0; i < length; ++i) span[i] = (span[i] & 0x00FFFFFFu) | uint32_t(value) << 24;
+    return length;
+}
+
+// Wet paint, then marker paint, over a picture's row (the window's order).
+void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_t* pixels,
+                             uint32_t* scratch) {
+    if (p->digital_wet == nullptr) return;
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    Rect wet;
+    if (!svc.wet_rect(p, wet)) return;
+    const bool layerRule = !p->document_canvas;
+    const struct {
+        picture_database* db;
+        int fringe;
+    } kinds[2] = {{&p->wet_db, svc.global_wet_fringe()}, {&p->marker_db, 0}};
+    for (const auto& kind : kinds) {
+        if (!kind.db->valid() || !tile_store::get_row(kind.db->get(), row, column, count, scratch)) continue;
+        svc.apply_wet_paint(p, layerRule, pixels, scratch, count, kind.fringe);
+    }
+}
+
+namespace {
+
+// Spans of this many pixels plus the pixel on the left.
+constexpr size_t kBufferPixels = kMaxSpan + 1;
+
+bool ReadRow(picture_database& db, int row, int column, int count, uint32_t* dst) {
+    if (!db.valid() || count <= 0) return count <= 0;
+    return tile_store::get_row(db.get(), row, column, count, dst);
+}
+
+// Walks the composited items bottom up with their depth; `visit` gets the
+// item and its stroke companion (or null).
+template <class F>
+void WalkComposited(queue* head, int level, F& visit) {
+    for (queue* link = head->next; link != head; link = link->next) {
+        cruiser* item = cruiser::FromLink(link);
+        cruiser* companion = nullptr;
+        if ((item->flags & kCruiserCompanion) && link->next != head) {
+            link = link->next;
+            companion = cruiser::FromLink(link);
+        }
+        if (item->kind == kCruiserGroup) {
+            item->depth = int16_t(level + 1);
+            if (!(item->flags & kCruiserHidden))
+                WalkComposited(&static_cast<cruiser_group*>(item)->children, level + 1, visit);
+            continue;
+        }
+        if (item->flags & kCruiserPrivate) continue;
+        item->depth = int16_t(level + 1);
+        visit(item, companion);
+        if (item->kind == kCruiserImage) {
+            queue* members = &static_cast<cruiser_group*>(item)->children;
+            if (!emptyqueue(members)) WalkComposited(members, level + 1, visit);
+        }
+    }
+}
+
+bool Intersects(const Rect& r, int row, int column, int length) {
+    return r.top <= row && row < r.bottom && r.left < column + length && column < r.right;
+}
+
+} // namespace
+
+struct RowCompositor::span_state {
+    bool vectors_need_raster = false;
+    bool keep_alpha = false;
+    bool copy_first = false;     // the first pixel layer is copied in unchanged
+    bool hidden_canvas = false;  // the output keeps no canvas pixels
+    bool liquid_ink = false;
+    bool extended = false;
+    bool failed = false;
+};
+
+bool RowCompositor::init() {
+    if (ready()) return true;
+    mPixels.reset(new (std::nothrow) uint32_t[4 * kBufferPixels]);
+    mMaskRow.reset(new (std::nothrow) uint8_t[4 * kBufferPixels + 2]);
+    if (!mPixels || !mMaskRow) {
+        mPixels.reset();
+        mMaskRow.reset();
+        return false;
+    }
+    mItem = mPixels.get();
+    mItem2 = mItem + kBufferPixels;
+    mDepth = mItem2 + kBufferPixels;
+    mLastDepth = mDepth + kBufferPixels;
+    composite_start();
+    return true;
+}
+
+bool RowCompositor::get_wet_combined(picture* p, int row, int column, int length, uint32_t* out) {
+    if (p == nullptr || !ready() || length < 0 || length > kMaxSpan) return false;
+    if (!ReadRow(p->pixel_db, row, column, length, out)) return false;
+    apply_picture_wet_paint(p, row, column, length, out, mDepth);
+    return true;
+}
+
+bool RowCompositor::pb_get_composited(canvas* c, int row, int column, int length, uint32_t* out,
+                                      bool vectors_need_raster, bool keep_alpha,
+                                      bool canvas_unmasked) {
+    if (c == nullptr || out == nullptr || !ready()) return false;
+    if (length < 0 || length > kMaxSpan || row < 0 || row >= c->height || column < 0 ||
+        column + length > c->width)
+        return false;
+    span_state s;
+    s.vectors_need_raster = vectors_need_raster;
+    s.keep_alpha = keep_alpha;
+    std::fill(out, out + length, 0xFFFFFFFFu);
+    if (!(c->flags & kCruiserHidden)) {
+        if (!get_wet_combined(c, row, column, length, out)) return false;
+        if (canvas_unmasked)
+            for (int i = 0; i < length; ++i) out[i] |= 0xFF000000u;
+    } else if (keep_alpha) {
+        s.copy_first = true;
+    } else {
+        s.hidden_canvas = true;
+    }
+    return composite(c, row, column, length, out, s);
+}
+
+bool RowCompositor::pb_get_composited_extended(canvas* c, int row, int column, int length,
+                                               uint32_t* out) {
+    if (c == nullptr || out == nullptr || !ready() || length < 0 || length > kMaxSpan) return false;
+    const uint32_t background = Neighbour<IDocumentWindows>::get().window_background_color();
+    if (row < 0 || row >= c->height || column >= c->width || column + length <= 0) {
+        std::fill(out, out + length, background);
+        return true;
+    }
+    if (column < 0) {
+        std::fill(out, out - column, background);
+        out -= column;
+        length += column;
+        column = 0;
+    }
+    if (column + length > c->width) {
+        std::fill(out + (c->width - column), out + length, background);
+        length = c->width - column;
+    }
+    span_state s;
+    s.extended = true;
+    std::fill(out, out + length, 0xFFFFFFFFu);
+    if (!(c->flags & kCruiserHidden)) {
+        if (!get_wet_combined(c, row, column, length, out)) return false;
+    } else {
+        s.hidden_canvas = true;
+    }
+    return composite(c, row, column, length, out, s);
+}
+
+bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32_t* out,
+                              span_state& s) {
+    queue* head = &c->children;
+    queue* first = head->next;
+    // The canvas's own stroke companion lies at the bottom of its list.
+    if ((c->flags & kCruiserCompanion) && first != head) {
+        auto* companion = dynamic_cast<picture*>(cruiser::FromLink(first));
+        if (companion && !(c->flags & kCruiserHidden) &&
+            ReadRow(companion->pixel_db, row - companion->v, column - companion->h, length, mItem2)) {
+            Neighbour<ICanvasDisplay>::get().float_combine_setup(companion, false, false);
+            IRIP::SetCombineCoordinates(column, row);
+            if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(out, mItem2, short(length));
+        }
+    }
+    auto visit = [&](cruiser* item, cruiser* companion) {
+        if (s.failed) return;
+        if (!composite_item(c, item, companion, row, column, length, out, s)) s.failed = true;
+    };
+    WalkComposited(head, 0, visit);
+    if (s.failed) return false;
+    if (c->impasto_enabled && c->depth_db.valid() && !light_row(c, row, column, length, out))
+        return false;
+    if (s.hidden_canvas)
+        for (int i = 0; i < length; ++i) out[i] |= 0xFF000000u;
+    else if (s.liquid_ink)
+        for (int i = 0; i < length; ++i) out[i] &= 0x00FFFFFFu;
+    return true;
+}
+
+bool RowCompositor::composite_item(canvas* c, cruiser* item, cruiser* companion, int row,
+                                   int column, int length, uint32_t* out, span_state& s) {
+    (void)c;
+    if (item->flags & kCruiserHidden) return true;
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    cruiser* shown = item;
+    // A vector or plug-in layer with a layer mask in use is drawn through its
+    // layer-mask cache, as the window draws it.
+    if (svc.layer_mask_in_use(item) &&
+        (item->kind == kCruiserPlugin ||
+         (item->kind != kCruiserImage && item->kind != kCruiserWaterColor)))
+        if (picture* cache = svc.layer_mask_cache(item)) shown = cache;
+    if (shown->kind == kCruiserShape || shown->kind == kCruiserText) {
+        if (s.vectors_need_raster && !s.extended && !(shown->flags & kCruiserTempRaster)) return true;
+        composite_vector(shown, row, column, length, out, s);
+        return true;
+    }
+    auto* p = dynamic_cast<picture*>(shown);
+    if (p == nullptr || !Intersects(shown->bounds, row, column, length)) return true;
+    // Clip the span to the bounds and the layer's planes.
+    int offset = 0, sourceColumn = column - shown->h, count = length;
+    const int sourceRow = row - shown->v;
+    if (shown->bounds.left > column) {
+        offset = shown->bounds.left - column;
+        sourceColumn = shown->bounds.left - shown->h;
+        count -= offset;
+    }
+    if (sourceColumn < 0) {
+        count += sourceColumn;
+        offset -= sourceColumn;
+        sourceColumn = 0;
+    }
+    if (shown->bounds.right < column + length) count -= column + length - shown->bounds.right;
+    count = std::min(count, p->width - sourceColumn);
+    if (count <= 0 || sourceRow < 0 || sourceRow >= p->height) return true;
+    return composite_pixels(item, p, dynamic_cast<picture*>(companion), row, column, offset, count,
+                            out, s);
+}
+
+bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* companion, int row,
+                                     int column, int offset, int count, uint32_t* out,
+                                     span_state& s) {
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    const int sourceRow = row - p->v, sourceColumn = column + offset - p->h;
+    if (!ReadRow(p->pixel_db, sourceRow, sourceColumn, count, mItem)) return false;
+    // The stroke companion is merged into the layer's row first.
+    if (companion && ReadRow(companion->pixel_db, row - companion->v,
+                             column + offset - companion->h, count, mItem2)) {
+        svc.float_combine_setup(companion, true, false);
+        IRIP::SetCombineCoordinates(column + offset, row);
+        if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(mItem, mItem2, short(count));
+    }
+    apply_picture_wet_paint(p, sourceRow, sourceColumn, count, mItem, mDepth);
+    if (s.copy_first) {
+        std::memcpy(out + offset, mItem, size_t(count) * 4);
+        s.copy_first = false;
+    }
+    if (item->kind == kCruiserLiquidInk) s.liquid_ink = true;
+    // The layer mask: the window's tiles of mask bytes, 240 rows of 960.
+    if (svc.layer_mask_in_use(item)) {
+        int done = 0;
+        while (done < count) {
+            const int x = sourceColumn + done;
+            const int tileLeft = x / kTileSize * kTileSize, tileTop = sourceRow / kTileSize * kTileSize;
+            const int n = std::min(count - done, tileLeft + kTileSize - x);
+            const uint8_t* bytes = svc.layer_mask_apply_tile(p, p->v + tileTop, p->h + tileLeft, companion);
+            if (bytes != nullptr) {
+                const uint8_t* m = bytes + size_t(sourceRow - tileTop) * 4 * kTileSize + (x - tileLeft);
+                for (int i = 0; i < n; ++i) {
+                    uint32_t& px = mItem[done + i];
+                    const uint32_t t = px >> 24;
+                    if (t == 255) continue;
+                    const uint32_t coverage = (uint32_t(m[i]) * (255 - t)) >> 8;
+                    px = (px & 0x00FFFFFFu) | (255 - coverage) << 24;
+                }
+            }
+            done += n;
+        }
+    }
+    Neighbour<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, false);
+    IRIP::SetCombineCoordinates(column + offset, row);
+    RIPCombineProc proc = IRIP::GetFloatCombineProc();
+    if (proc == nullptr) return false;
+    proc(out + offset, mItem, short(count));
+    s.hidden_canvas = false;
+    return true;
+}
+
+void RowCompositor::composite_vector(cruiser* item, int row, int column, int length, uint32_t* out,
+                                     span_state&) {
+    if (!Intersects(item->bounds, row, column, length)) return;
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    // A one-row buffer whose pixel (0, 0) is canvas (column, row).
+    COffsetAffine2D map;
+    map.dst_x = -column * 65536;
+    map.dst_y = -row * 65536;
+    const Rect all{0, 0, 1, int16_t(length)};
+    if (item->kind == kCruiserShape) {
+        auto* s = static_cast<shape*>(item);
+        if (item->flags & kCruiserHasFill) svc.screen_render_shape(s, map, out, 1, length, all, false);
+        if (item->flags & kCruiserHasStroke) svc.screen_render_shape(s, map, out, 1, length, all, true);
+    } else if (auto* t = static_cast<text_cruiser*>(item); t->text) {
+        svc.render_text(t->text, map, out, 1, length, all);
+    }
+}
+
+bool RowCompositor::depth_row(canvas* c, int row, int column, int length, uint32_t* out) {
+    if (c == nullptr || !ready() || length < 0 || length > kMaxSpan + 1) return false;
+    std::fill(out, out + length, kDepthRowFill);
+    if (row < 0 || row >= c->height) return true;
+    if (!(c->flags & kCruiserHidden) && c->depth_db.valid()) {
+        if (!ReadRow(c->depth_db, row, column, length, mItem)) return false;
+        add_picture_depth(out, mItem, length);
+    }
+    bool ok = true;
+    auto visit = [&](cruiser* item, cruiser*) {
+        if (!ok || (item->flags & kCruiserHidden) || item->kind == kCruiserText) return;
+        auto* p = dynamic_cast<picture*>(item);
+        if (p == nullptr || !p->depth_db.valid() || !Intersects(item->bounds, row, column, length))
+            return;
+        const int left = std::max<int>(column, item->bounds.left);
+        const int right = std::min<int>({column + length, item->bounds.right, p->h + p->width});
+        const int sourceColumn = std::max(left - p->h, 0), sourceRow = row - p->v;
+        const int count = right - (p->h + sourceColumn);
+        if (count <= 0 || sourceRow < 0 || sourceRow >= p->height) return;
+        const int offset = p->h + sourceColumn - column;
+        auto* l = dynamic_cast<layer*>(item);
+        const short method = l ? l->depth_method : 0;
+        const bool colours = method == kDepthWithPaint && p->pixel_db.valid();
+        if (!ReadRow(p->depth_db, sourceRow, sourceColumn, count, mItem) ||
+            (colours && !ReadRow(p->pixel_db, sourceRow, sourceColumn, count, mItem2))) {
+            ok = false;
+            return;
+        }
+        merge_layer_depth(method, out + offset, mItem, colours ? mItem2 : nullptr, count);
+    };
+    WalkComposited(&c->children, 0, visit);
+    return ok;
+}
+
+bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32_t* out) {
+    // The row's heights from one pixel on the left, and those of the row
+    // above, which the cache keeps while rows are read in order.
+    const int left = column > 0 ? column - 1 : 0;
+    const int wide = column > 0 ? length + 1 : length;
+    if (row > 0 && !(mLastRow == row - 1 && mLastColumn == left && mLastLength >= length))
+        if (!depth_row(c, row - 1, left, wide, mLastDepth)) return false;
+    if (!depth_row(c, row, left, wide, mDepth)) return false;
+    const emap_impasto* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
+    const emap_impasto defaults;
+    const int skip = column > 0 ? 1 : 0;
+    light_span(lighting ? *lighting : defaults, out, mDepth + skip,
+               row > 0 ? mLastDepth + skip : mDepth + skip, skip != 0, length);
+    mLastRow = row;
+    mLastColumn = left;
+    mLastLength = length;
+    std::swap(mDepth, mLastDepth);
+    return true;
+}
+
+} // namespace layers

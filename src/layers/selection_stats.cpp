@@ -1,0 +1,129 @@
+// Statistics of the selected layers.
+#include "layers/selection_stats.h"
+
+#include <algorithm>
+
+#include "layers/layer_tree.h"
+#include "layers/layer_rects.h"
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+
+namespace layers {
+
+namespace {
+
+// Whether a group holds an item for which the test answers true, at any depth.
+template <class Test>
+bool GroupHolds(cruiser* group, Test test) {
+    bool found = false;
+    for_all_floaters_including_group(static_cast<cruiser_group*>(group), [&](cruiser* item) {
+        if (test(item)) found = true;
+    });
+    return found;
+}
+
+// Whether every non-group item of a group answers true (false for an empty group).
+template <class Test>
+bool GroupOnly(cruiser* group, Test test) {
+    bool any = false, all = true;
+    for_all_floaters_in_group(static_cast<cruiser_group*>(group), [&](cruiser* item) {
+        any = true;
+        if (!test(item)) all = false;
+    });
+    return any && all;
+}
+
+bool IsPictureKind(const cruiser* item) {
+    return item->kind == kCruiserImage || item->kind == kCruiserWaterColor || item->kind == kCruiserLiquidInk;
+}
+bool IsShape(const cruiser* item) { return item->kind == kCruiserShape; }
+bool IsPlugin(const cruiser* item) { return item->kind == kCruiserPlugin; }
+bool IsLocked(const cruiser* item) { return (item->flags & kCruiserLocked) != 0; }
+
+} // namespace
+
+bool floating_selection_stats(selection_stats& s) {
+    s = selection_stats{};
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    ListWalk walk;
+    walk.traverse_deep(
+        c,
+        [&](cruiser_group*, cruiser* item, int, int) {
+            if (!item->selected) return true;
+            ++s.selected;
+            switch (item->kind) {
+            case kCruiserImage:
+            case kCruiserWaterColor:
+            case kCruiserLiquidInk:
+                ++s.pictures;
+                s.shapes_only = s.pfloaters_only = false;
+                s.has_pictures = true;
+                break;
+            case kCruiserShape:
+                ++s.shapes;
+                s.pictures_only = s.pfloaters_only = false;
+                s.has_shapes = true;
+                if (!emptyqueue(&static_cast<shape*>(item)->children)) ++s.compounds;
+                break;
+            case kCruiserPlugin:
+                s.pictures_only = s.shapes_only = false;
+                s.has_pfloaters = true;
+                break;
+            case kCruiserText:
+                ++s.texts;
+                break;
+            case kCruiserGroup:
+                ++s.groups;
+                if (GroupHolds(item, IsShape)) s.has_shapes = true;
+                if (GroupHolds(item, IsPictureKind)) s.has_pictures = true;
+                if (GroupHolds(item, IsPlugin)) s.has_pfloaters = true;
+                if (!(GroupOnly(item, IsShape) && s.has_shapes)) s.shapes_only = false;
+                if (!(GroupOnly(item, IsPictureKind) && s.has_pictures)) s.pictures_only = false;
+                if (!(GroupOnly(item, IsPlugin) && s.has_pfloaters)) s.pfloaters_only = false;
+                if (GroupHolds(item, IsLocked)) s.all_writable = false;
+                if (item->is_open) s.has_open_group = true;
+                break;
+            default:
+                break;
+            }
+            s.rect = unite_rects(s.rect, cruiser_inval_rect(item));
+            if (IsLocked(item)) s.all_writable = false;
+            return true;
+        },
+        1);
+    return s.selected > 0;
+}
+
+bool GetAllLayersUnlocked() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    return c == nullptr || !GroupHolds(c, IsLocked);
+}
+
+cruiser* get_lowest_selected_floater(picture* p, cruiser* fallback) {
+    selection_stats s;
+    floating_selection_stats(s);
+    if (s.pictures == 1 && s.groups == 0 && s.shapes == 0 && !s.has_pfloaters) return fallback;
+    if (p == nullptr) return fallback;
+    int highest = -1;
+    for_all_floaters_including_group(p, [&](cruiser* item) {
+        if (item->selected) highest = std::max<int>(highest, get_floating_picture_index(item));
+    });
+    return get_indexed_floating_picture(int16_t(highest));
+}
+
+int number_of_private_floating_pictures(canvas* c) {
+    if (c == nullptr) return 0;
+    int count = 0;
+    ListWalk walk;
+    walk.traverse(
+        canvas::GetCanvasMainBuffer() ? canvas::GetCanvasMainBuffer() : c,
+        [&](cruiser_group*, cruiser* item, int, int) {
+            if (item->isPrivateLayer()) ++count;
+            return true;
+        },
+        1);
+    return count;
+}
+
+} // namespace layers

@@ -1,0 +1,39 @@
+// Depth combine and surface light of the composited rows (the model is in
+// surface_light.h).
+#include "layers/surface_light.h"
+
+namespace layers {
+
+void add_picture_depth(uint32_t* row, const uint32_t* heights, int count) {
+    Umbral::depth_composite_add(row, heights, nullptr, 0, count);
+}
+
+void merge_layer_depth(short method, uint32_t* row, const uint32_t* heights,
+                       const uint32_t* colours, int count) {
+    Umbral::depth_combine_setup(method);
+    Umbral::call_depth_combine_proc(row, heights, colours, kLayerDepthCeiling, count);
+}
+
+void light_span(const emap_impasto& lighting, uint32_t* pixels, const uint32_t* depth,
+                const uint32_t* above, bool has_left, int count) {
+    photvecent parameters;
+    parameters.brightness = lighting.brightness;
+    parameters.concentration = lighting.concentration;
+    parameters.exposure = lighting.exposure;
+    const float scale = impasto_depth_scale(lighting);
+    for (int i = 0; i < count; ++i) {
+        const int h = int(depth[i] & 0x00FFFFFF);
+        const int gx = (i > 0 || has_left) ? int(depth[i - 1] & 0x00FFFFFF) - h : 0;
+        const int gy = h - int(above[i] & 0x00FFFFFF);
+        int16_t normal[2];
+        impasto_gradient_normal(gx, gy, scale, normal);
+        const uint32_t p = pixels[i];
+        const uint16_t colour[3] = {uint16_t(((p >> 16) & 0xFF) * 16), uint16_t(((p >> 8) & 0xFF) * 16),
+                                    uint16_t((p & 0xFF) * 16)};
+        const uint32_t shaded = CEmap::xrender_shade_colour(CEmap::xrender_shade_light(normal, parameters),
+                                                            parameters, colour);
+        pixels[i] = (p & 0xFF000000u) | shaded;
+    }
+}
+
+} // namespace layers

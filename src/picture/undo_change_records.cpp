@@ -1,0 +1,80 @@
+// Operation entries (kinds 30 and 31), which replay their change records
+// backwards or forwards, and the adders of the change records of layer
+// structure and reference layers (the layers model registers their handlers).
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_kinds.h"
+#include "picture/undo_records.h"
+
+namespace {
+
+void UnlinkRecordedLayer(cruiser* item) {
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
+}
+
+// Kinds 30 and 31: the change records replay backwards (30) or forwards
+// (31), and the entry takes the other code.
+void ReplayOperationRecords(undo_stack_entry& e, const undo_step&) {
+    const bool backwards = e.op == 30;
+    e.ReplayChanges(backwards);
+    e.op = backwards ? 31 : 30;
+}
+
+} // namespace
+
+void register_operation_undo_kinds(undo_kind_table& kinds) {
+    kinds.set(30, {"layer structure", undo_refresh::layers, ReplayOperationRecords});
+    kinds.set(31, {"layer structure, undone", undo_refresh::layers, ReplayOperationRecords});
+}
+
+// ---------------------------------------------------------------- adders
+
+void add_undo_insert(cruiser* item, picture* parent, canvas* c) {
+    undo_change* record = append_new_undo_change<undo_change>(kChangeInserted, item, c);
+    if (record) record->parent = parent;
+}
+
+void add_undo_delete(cruiser* item, picture* parent) {
+    if (item == nullptr) return;
+    undo_change* record = append_new_undo_change<undo_change>(kChangeDeleted, item);
+    if (record) {
+        record->parent = parent;
+        record->place = item->link.prev;
+    }
+    if (item->link.next) UnlinkRecordedLayer(item);
+}
+
+void add_undo_move(cruiser* item) {
+    if (item == nullptr) return;
+    undo_change* record = append_new_undo_change<undo_change>(kChangeMoved, item);
+    if (record) record->place = item->link.prev;
+}
+
+void add_undo_trans(cruiser* item, short dh, short dv) {
+    undo_change* record = append_new_undo_change<undo_change>(kChangeTranslated, item);
+    if (record == nullptr) return;
+    record->dh = dh;
+    record->dv = dv;
+    record->mask_rect = Rect{0, 0, 0, 0};
+    if (item->mask)
+        if (const Rect* bounds = Neighbour<IChannels>::get().layer_mask_bounds(item->mask))
+            record->mask_rect = *bounds;
+}
+
+void add_undo_group_bounds(cruiser_group* group) {
+    append_new_undo_change<undo_change>(kChangeGroupBounds, group);
+}
+
+void add_ref_trans_swap(cruiser* layer_item) {
+    auto* l = dynamic_cast<layer*>(layer_item);
+    if (l == nullptr) return;
+    if (auto* r = append_new_undo_change<undo_change_reference>(kChangeReference, layer_item)) {
+        r->transform = l->reference_transform;
+        r->option = l->reference_option;
+        r->mode = l->reference_mode;
+        r->aux = l->reference_aux;
+    }
+}
+

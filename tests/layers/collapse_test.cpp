@@ -1,0 +1,133 @@
+// Collapsing groups: the merge rule, a group replaced by its merge with undo,
+// which groups collapse and which need a commit.
+#include <gtest/gtest.h>
+
+#include "layers/collapse.h"
+#include "layers/layer_mask_cache.h"
+#include "layers_fixture.h"
+#include "picture/undo.h"
+
+namespace {
+
+using namespace layers;
+
+class CollapseTest : public LayersTest {
+protected:
+    static uint32_t At(picture* p, int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
+        return v;
+    }
+};
+
+TEST_F(CollapseTest, ThePlainRuleMergesColourAndCoverage) {
+    const struct {
+        uint32_t source, destination;
+        uint16_t opacity;
+        bool masked, inverted;
+        uint32_t expected;
+    } cases[] = {
+        {0x80FF0000u, 0x000000FFu, 0xFFFF, true, false, 0x007F0080u}, // half red over opaque blue
+        {0x00123456u, 0xFF000000u, 0xFFFF, true, false, 0x00123456u}, // over nothing: taken straight
+        {0xFF123456u, 0x00ABCDEFu, 0xFFFF, true, false, 0x00ABCDEFu}, // transparent: unchanged
+        {0xFF123456u, 0x00ABCDEFu, 0xFFFF, false, false, 0x00123456u}, // not masked: opaque
+        {0x00123456u, 0x00ABCDEFu, 0xFFFF, true, true, 0x00ABCDEFu},  // inverted: top byte 0 covers nothing
+        {0x00FF0000u, 0xFF000000u, 0x8000, true, false, 0x7FFF0000u}, // half opacity over nothing
+    };
+    for (const auto& k : cases) {
+        uint32_t d = k.destination;
+        collapse_scan(&k.source, &d, 1, k.masked, k.inverted, k.opacity, false, true);
+        EXPECT_EQ(d, k.expected) << std::hex << k.source << " over " << k.destination;
+    }
+}
+
+TEST_F(CollapseTest, AGroupCollapsesIntoOneLayerInItsPlaceAndUndoBringsItBack) {
+    canvas* c = Document(30, 40);
+    layer* below = Layer(c);
+    cruiser_group* g = Group(c, true);
+    g->name = TKvoStringUTF8("Group");
+    layer* member = Layer(g);
+    member->bounds = Rect{4, 5, 14, 25};
+    FillRect(member, Rect{4, 5, 14, 25}, 0x00336699u);
+    layer* top = Layer(c);
+    EXPECT_FALSE(collapsable_group(g)); // no current layer yet
+    model->set_floating_picture(c, g, true, true);
+    ASSERT_TRUE(collapsable_group(g));
+    // The rows before and after are the same picture.
+    std::vector<uint32_t> before(40), after(40);
+    ASSERT_TRUE(model->pb_get_composited(c, 9, 0, 40, before.data()));
+    ASSERT_TRUE(init_operations_undo(136, c));
+    layer* made = collapse_group(*model, g, 0, 0, true, 0, true);
+    ASSERT_NE(made, nullptr);
+    done_with_undo();
+    EXPECT_EQ(cruiser::FromLink(below->link.next), made);
+    EXPECT_EQ(cruiser::FromLink(made->link.next), top);
+    EXPECT_EQ(std::string(made->name), "Group");
+    EXPECT_EQ(c->selected_cruiser, made);
+    EXPECT_EQ(At(made, 10, 8), 0x00336699u);
+    EXPECT_EQ(At(made, 4, 8) >> 24, 255u);
+    ASSERT_TRUE(model->pb_get_composited(c, 9, 0, 40, after.data()));
+    EXPECT_EQ(before, after);
+    undo(false);
+    EXPECT_EQ(cruiser::FromLink(below->link.next), g);
+    EXPECT_EQ(cruiser::FromLink(g->children.next), member);
+}
+
+TEST_F(CollapseTest, WatercolourStopsACollapseAndOtherKindsNeedACommit) {
+    canvas* c = Document(10, 10);
+    cruiser_group* g = Group(c);
+    layer* plain = Layer(g);
+    model->set_floating_picture(c, plain, true, true);
+    EXPECT_TRUE(collapsable_group(g));
+    EXPECT_FALSE(group_needs_commit(g));
+    Shape(g);
+    EXPECT_TRUE(group_needs_commit(g));
+    cruiser_group* inner = Group(g);
+    Layer(inner)->kind = kCruiserWaterColor;
+    EXPECT_FALSE(collapsable_group(g));
+    EXPECT_FALSE(collapsable_group(nullptr)); // the current layer is no group
+    EXPECT_EQ(collapse_group_2(nullptr), nullptr);
+    layer* copy = collapse_group_2(inner);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->link.next, nullptr); // inserted nowhere
+    dispose_cruiser(copy);
+}
+
+} // namespace
+
+namespace {
+
+using namespace layers;
+
+class LayerMaskCacheTest : public LayersTest {};
+
+TEST_F(LayerMaskCacheTest, AGroupIsRenderedIntoItsCacheAndAnImageLayerIsItsOwn) {
+    canvas* c = Document(20, 30);
+    layer* image = Layer(c);
+    EXPECT_EQ(CreateLMCache(image), image);
+    EXPECT_EQ(image->lm_cache, nullptr);
+    cruiser_group* g = Group(c);
+    g->name = TKvoStringUTF8("G");
+    layer* member = Layer(g);
+    member->bounds = Rect{2, 3, 8, 12};
+    FillRect(member, Rect{2, 3, 8, 12}, 0x00102030u);
+    g->bounds = member->bounds;
+    g->cache_dirty = true;
+    g->view_mask = true;
+    picture* cache = CreateLMCache(g);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(g->lm_cache, cache);
+    EXPECT_FALSE(g->cache_dirty);
+    EXPECT_TRUE(g->view_mask);
+    EXPECT_EQ(std::string(cache->name), "G");
+    uint32_t v = 0;
+    ASSERT_TRUE(tile_store::get_row(cache->pixel_db.get(), 5 - cache->v, 6 - cache->h, 1, &v));
+    EXPECT_EQ(v, 0x00102030u);
+    // Rebuilding replaces the cache; releasing marks it dirty.
+    EXPECT_NE(CreateLMCache(g), nullptr);
+    DestroyLMCache(g);
+    EXPECT_EQ(g->lm_cache, nullptr);
+    EXPECT_TRUE(g->cache_dirty);
+}
+
+} // namespace

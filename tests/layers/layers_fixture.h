@@ -1,0 +1,122 @@
+// Shared set-up of the layers model tests: a fresh tile store per test with its
+// swap folder in a private temporary folder, the layers model installed, and
+// helpers that build small documents of layers, groups and shapes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layers/layers_model.h"
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "picture/display_scratch.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+
+class LayersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ITileManager::finalize();
+        char pattern[] = "/tmp/layers_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        mRoot = pattern;
+        std::filesystem::create_directory(mRoot + "/cache");
+        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        ASSERT_TRUE(layers::composite_init());
+        model = layers::installed_model();
+        model->composite_start();
+    }
+
+    void TearDown() override {
+        for (canvas* c : mCanvases) {
+            DisposeTree(&c->children);
+            dispose_picture(c);
+        }
+        canvas::SetCanvasMainBuffer(nullptr);
+        Neighbour<ILayersModel>::set(nullptr);
+        display_scratch::release_all();
+        ITileManager::finalize();
+        for (auto& [name, value] : mSavedEnv) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    void SaveEnv(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+
+    // A document of the given size, made the main canvas.
+    canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
+        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), fill, false, false);
+        EXPECT_NE(c, nullptr);
+        mCanvases.push_back(c);
+        canvas::SetCanvasMainBuffer(c);
+        return c;
+    }
+
+    // A transparent image layer as large as the main canvas, at the top of a
+    // member list, fully opaque in the normal method.
+    layer* Layer(cruiser_group* parent, unsigned int fill = 0xFF000000u) {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        layer* l = make_picture_scrap(c->height, c->width, fill, false);
+        EXPECT_NE(l, nullptr);
+        l->kind = kCruiserImage;
+        l->opacity = 0xFFFF;
+        l->bounds = Rect{0, 0, c->height, c->width};
+        append_cruiser(&parent->children, l);
+        return l;
+    }
+
+    cruiser_group* Group(cruiser_group* parent, bool open = false) {
+        cruiser_group* g = layers::make_empty_cruiser_group();
+        g->is_open = open;
+        append_cruiser(&parent->children, g);
+        return g;
+    }
+
+    shape* Shape(cruiser_group* parent) {
+        auto* s = new shape;
+        s->kind = kCruiserShape;
+        append_cruiser(&parent->children, s);
+        return s;
+    }
+
+    // Unlinks and disposes of every member of a list, members first.
+    static void DisposeTree(queue* list) {
+        while (!emptyqueue(list)) {
+            queue* first = list->next;
+            cruiser* item = cruiser::FromLink(first);
+            if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
+                DisposeTree(&static_cast<cruiser_group*>(item)->children);
+            remqueue(first);
+            dispose_cruiser(item);
+        }
+    }
+
+    static void FillRect(picture* p, Rect r, unsigned int value) {
+        std::vector<unsigned int> row(size_t(r.right - r.left), value);
+        for (int y = r.top; y < r.bottom; ++y)
+            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
+    }
+
+    layers::LayersModel* model = nullptr;
+    std::string mRoot;
+    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
+    std::vector<canvas*> mCanvases;
+};

@@ -1,0 +1,150 @@
+// The change-record tests' neighbours (text layers, shapes, reference layers,
+// plug-ins and a grouping layers model that record what undo asks) and their
+// fixture, shared by the picture model's record tests and the layers model's.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "picture/undo_records.h"
+#include "platform/classic/memory.h"
+#include "undo_fixture.h"
+
+namespace {
+
+// Text layers as a string per layer, edited the way the text editor does.
+class RecordsTextLayers : public ITextLayers {
+public:
+    struct Params {
+        int value;
+    };
+    void SetSelection(text_cruiser* t, short first, short last) override {
+        selection[t] = {first, last};
+    }
+    void DeleteSelection(text_cruiser* t) override {
+        auto [first, last] = selection[t];
+        text[t].erase(size_t(first), size_t(last - first));
+        caret[t] = first;
+    }
+    void SetCaretPos(text_cruiser* t, short position) override { caret[t] = position; }
+    void InsertCharacter(text_cruiser* t, unsigned short ch, bool record) override {
+        EXPECT_FALSE(record);
+        text[t].insert(size_t(caret[t]++), 1, char16_t(ch));
+    }
+    void TotalUpdate(text_cruiser*) override { ++updates; }
+    void update_text_layer_name(text_cruiser*) override { ++renames; }
+    void* save_text_parameters(text_cruiser* t) override { return new Params{size[t]}; }
+    void swap_text_parameters(text_cruiser* t, void* r) override {
+        std::swap(size[t], static_cast<Params*>(r)->value);
+    }
+    void free_text_parameters(void* r) override {
+        ++freed_parameters;
+        delete static_cast<Params*>(r);
+    }
+    void* save_text_curve_parameters(text_cruiser* t) override { return new Params{curve[t]}; }
+    void swap_text_curve_parameters(text_cruiser* t, void* r) override {
+        std::swap(curve[t], static_cast<Params*>(r)->value);
+    }
+    void free_text_curve_parameters(void* r) override {
+        ++freed_curves;
+        delete static_cast<Params*>(r);
+    }
+
+    std::map<text_cruiser*, std::u16string> text;
+    std::map<text_cruiser*, std::pair<short, short>> selection;
+    std::map<text_cruiser*, short> caret;
+    std::map<text_cruiser*, int> size, curve;
+    int updates = 0, renames = 0, freed_parameters = 0, freed_curves = 0;
+};
+
+// Shapes move by their 16.16 offset; bounds recomputations are counted.
+class RecordsShapes : public IShapes {
+public:
+    void shape_trans_fixed(shape* s, int dh, int dv) override {
+        s->shape_param1 += dh;
+        s->shape_param2 += dv;
+    }
+    void shape_bounds(shape*) override { ++bounds; }
+    int bounds = 0;
+};
+
+class RecordsReferenceLayers : public IReferenceLayers {
+public:
+    void redo_reference(layer* l) override { redone.push_back(l); }
+    std::vector<layer*> redone;
+};
+
+class RecordsPluginHost : public IPluginHost {
+public:
+    void pf_private_undo(plugin_undo_operation* r, bool redo) override {
+        calls.push_back({r->object, redo});
+    }
+    std::vector<std::pair<cruiser*, bool>> calls;
+};
+
+// A layers model that knows groups and selection.
+class RecordsGroupingLayers : public RecordingLayers {
+public:
+    cruiser_group* find_tightest_enclosing_group(cruiser_group* root, cruiser* item) override {
+        auto it = parent.find(item);
+        return it == parent.end() ? root : it->second;
+    }
+    void deselect_all_items() override { ++deselected; }
+    void set_floating_picture(canvas* c, cruiser* item, bool, bool) override {
+        floating = item;
+        if (c) c->selected_cruiser = item;
+    }
+    std::map<cruiser*, cruiser_group*> parent;
+    int deselected = 0;
+};
+
+// Logs its own destruction.
+struct RecordsLoggedLayer : layer {
+    RecordsLoggedLayer(std::vector<int>& log, int id) : log(log), id(id) {}
+    ~RecordsLoggedLayer() override { log.push_back(id); }
+    std::vector<int>& log;
+    int id;
+};
+
+class UndoRecordsTest : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        Neighbour<ITextLayers>::set(&text);
+        Neighbour<IShapes>::set(&shapes);
+        Neighbour<IReferenceLayers>::set(&reference);
+        Neighbour<IPluginHost>::set(&host);
+        Neighbour<ILayersModel>::set(&grouping);
+    }
+    void TearDown() override {
+        Neighbour<ITextLayers>::set(nullptr);
+        Neighbour<IShapes>::set(nullptr);
+        Neighbour<IReferenceLayers>::set(nullptr);
+        Neighbour<IPluginHost>::set(nullptr);
+        UndoTest::TearDown();
+    }
+
+    // The change records of an entry, oldest first, as their types.
+    static std::vector<int> Types(undo_stack_entry* e) {
+        std::vector<int> types;
+        for (queue* q = e->changes.next; q != &e->changes; q = q->next)
+            types.push_back(reinterpret_cast<undo_change*>(q)->type);
+        return types;
+    }
+
+    static std::vector<cruiser*> Order(picture* p) {
+        std::vector<cruiser*> v;
+        for (queue* q = p->children.next; q != &p->children; q = q->next)
+            v.push_back(cruiser::FromLink(q));
+        return v;
+    }
+
+    RecordsTextLayers text;
+    RecordsShapes shapes;
+    RecordsReferenceLayers reference;
+    RecordsPluginHost host;
+    RecordsGroupingLayers grouping;
+};
+
+} // namespace
