@@ -44,10 +44,14 @@ public:
         if (mChannel) mChannel->flags |= kChannelReceives;
     }
     ~Recording() {
-        if (mChannel) session_dispose(mChannel);
+        if (!mChannel) return;
+        token_end(mChannel);
+        session_dispose(mChannel);
     }
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
+    // Bytes recorded so far.
+    int32_t written() const { return channel_bytes_written(mChannel); }
     // What was recorded, as script text.
     std::string text() {
         token_end(mChannel);
