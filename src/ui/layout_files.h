@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::UI {
 // One item of a menu, palette or dialog. Texts are item keys of the string
 // tables ("MenuFile|Save"), never the texts themselves.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S")
@@ -24,6 +24,8 @@ struct ControlLayout {
     std::string source;   // the data source a control shows and edits
     std::string event;    // the event responder a button fires
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
+    std::string target;   // a colour swatch: the bool source a click sets to targetValue
+    bool targetValue = true;
     short category = -1;  // update category the control listens to
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range
