@@ -4,6 +4,8 @@
 #include "color/color_neighbours.h"
 #include "color/color_scripts.h"
 #include "color/current_color.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Color {
 
@@ -23,6 +25,14 @@ bool viewItemUpdate(CMDUpdateParams& params, const DataBinding::DataSource<bool>
 }
 
 void CMDSwapColors(const CMDParams&) { swap_colors(); }
+
+// The document's paper becomes the main colour the brush paints with.
+void CMDSetPaperColor(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return;
+    document->paper_color = glbOrvella.BSR.cur_color & 0xFFFFFFu;
+    rec_set_paper_color(document->paper_color);
+}
 
 void CMDToggleColorInfoHSV(const CMDParams&) { toggle_color_info_hsv(!CurrentColor::instance().isHSVMode()); }
 
@@ -45,6 +55,7 @@ void attach_color_commands() {
     attach_command("MenuColorsPal|Show_Hide_Color_TTip", &CMDShowHideColorTooltip, &CMDShowHideColorTooltipUpdate);
     attach_command("MenuColorsPal|Display_as_HSV", &CMDToggleColorInfoHSV, &CMDToggleColorInfoHSVUpdate);
     attach_command("MenuOther|Swap_colors", &CMDSwapColors, &CMDGenericUpdate);
+    attach_command("MenuCanvas|Set_Paper_Color", &CMDSetPaperColor, &CMDNoDocumentUpdate);
 }
 
 } // namespace Zantiq::Orvella::Color

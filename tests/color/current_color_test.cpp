@@ -2,6 +2,7 @@
 
 #include "color/color_controls.h"
 #include "color/color_neighbours.h"
+#include "color/color_services.h"
 #include "support/test_support.h"
 #include "utility/pixel.h"
 
@@ -238,4 +239,40 @@ TEST_F(CurrentColors, PickerCancelledChangesNothing) {
     EXPECT_TRUE(cur_color_dblclick());
     EXPECT_TRUE(c.isForeColorActive());
     EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00FF00u);
+}
+
+// The framework's colour services: grey forms, variability over a run of
+// words (none when it is off), the picker's answer.
+TEST_F(CurrentColors, ServicesForTheFramework) {
+    using Zantiq::Orvella::Color::ColorServices;
+    EXPECT_EQ(ColorServices::rgb2gray(0xFFFF0000u, false), 0x4C4C4Cu);
+    EXPECT_EQ(ColorServices::rgb2gray(0xFFFF0000u, true), 0u);
+    EXPECT_EQ(ColorServices::rgb2gray(0x000012u, true), 0x121212u);
+
+    uint32_t words[3] = {0xFF112233u, 0x445566u, 0x778899u};
+    color_modify_proc saved = *glbOrvella.standard_colormodifyproc;
+    *glbOrvella.standard_colormodifyproc = nullptr;
+    ColorServices::process_by_standard_modifying_proc(words, 3);
+    EXPECT_EQ(words[0], 0xFF112233u);
+    static bool active = false;
+    *glbOrvella.standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
+        if (m == kCMPIsActive) return active;
+        if (m == kCMPWorksInHSV) return false;
+        if ((*c & 0xFF) == 0x33) return false; // leaves this one alone
+        *c ^= 0x000001u;
+        return true;
+    };
+    ColorServices::process_by_standard_modifying_proc(words, 3);
+    EXPECT_EQ(words[1], 0x445566u) << "variability off";
+    active = true;
+    ColorServices::process_by_standard_modifying_proc(words, 3);
+    EXPECT_EQ(words[0], 0xFF112233u) << "unchanged words keep their mask byte";
+    EXPECT_EQ(words[1], 0x445567u);
+    EXPECT_EQ(words[2], 0x778898u);
+    ColorServices::process_by_standard_modifying_proc(words, 0);
+    *glbOrvella.standard_colormodifyproc = saved;
+
+    uint32_t colour = 0xFF123456u;
+    EXPECT_FALSE(ColorServices::chooseColorDialog(colour)) << "headless: nobody answers";
+    EXPECT_EQ(colour, 0xFF123456u);
 }
