@@ -290,8 +290,12 @@ QWidget* ControlBindings::buildColorControl(const ControlLayout& control, QWidge
                 if (auto* flag = typed<bool>(s); flag && guard) guard->setActive(flag->getValue() == value);
             });
             SourceBinding* raw = target.get();
-            swatch->onClicked = [raw, value] {
-                if (auto* flag = typed<bool>(raw->target())) flag->setValue(value, raw);
+            swatch->onClicked = [raw, value, guard] {
+                auto* flag = typed<bool>(raw->target());
+                if (flag == nullptr) return;
+                flag->setValue(value, raw);
+                // The source tells every listener but the one that wrote.
+                if (guard) guard->setActive(flag->getValue() == value);
             };
             mListeners.push_back(std::move(target));
         }

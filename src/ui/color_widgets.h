@@ -55,6 +55,7 @@ public:
     void setRgb(uint32_t rgb);
     void setActive(bool active);
     uint32_t rgb() const { return mRgb; }
+    bool active() const { return mActive; }
     std::function<void()> onClicked;
     QSize sizeHint() const override { return {44, 30}; }
 

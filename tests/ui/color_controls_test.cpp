@@ -62,10 +62,16 @@ TEST_F(ColorControls, BoundToTheirSources) {
     EXPECT_EQ(swatches[0]->rgb(), 0xFF0000u);
     main.setValue(0x00FFFFu, nullptr);
     EXPECT_EQ(swatches[0]->rgb(), 0x00FFFFu);
+    EXPECT_TRUE(swatches[0]->active());
+    EXPECT_FALSE(swatches[1]->active());
     QTest::mouseClick(swatches[1], Qt::LeftButton);
     EXPECT_FALSE(mainActive.getValue());
+    EXPECT_FALSE(swatches[0]->active());
+    EXPECT_TRUE(swatches[1]->active()) << "the clicked swatch shows itself active";
     QTest::mouseClick(swatches[0], Qt::LeftButton);
     EXPECT_TRUE(mainActive.getValue());
+    EXPECT_TRUE(swatches[0]->active());
+    EXPECT_FALSE(swatches[1]->active());
 
     auto* grid = palette->findChild<ColorSetGrid*>();
     ASSERT_NE(grid, nullptr);
