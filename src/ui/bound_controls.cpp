@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -219,6 +220,25 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             });
         }
         made = button;
+        break;
+    }
+    case Kind::TextField: {
+        auto* field = new QLineEdit(parent);
+        if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
+        QPointer<QLineEdit> guard(field);
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            if (guard && (typed<std::wstring>(s) || typed<std::string>(s))) guard->setText(readText(s));
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(field, &QLineEdit::textChanged, [raw](const QString& text) {
+            IDataSource* s = raw->target();
+            if (auto* w = typed<std::wstring>(s))
+                w->setValue(text.toStdWString(), raw);
+            else if (auto* n = typed<std::string>(s))
+                n->setValue(text.toStdString(), raw);
+        });
+        mListeners.push_back(std::move(binding));
+        made = field;
         break;
     }
     case Kind::ColorWheel:

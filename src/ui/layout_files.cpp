@@ -180,6 +180,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         const std::string value = node.value("value", "true");
         if (value != "true" && value != "false") fault(node, "\"value\" is true or false");
         control.targetValue = value == "true";
+    } else if (node.name == "textfield") {
+        // A line of text that edits its string source.
+        control.kind = ControlLayout::Kind::TextField;
+        control.key = node.value("text");
+        control.source = required(node, "source");
     } else if (node.name == "colorset") {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;

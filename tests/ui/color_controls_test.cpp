@@ -8,6 +8,7 @@
 #include "ui_fixture.h"
 
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -85,11 +86,29 @@ TEST_F(ColorControls, BoundToTheirSources) {
     EXPECT_EQ(set.getSelectedIndex(), 2ul);
 }
 
+// A text field edits its string source and shows the source's changes.
+TEST_F(ColorControls, TextFieldEditsItsSource) {
+    ScratchFolder folder;
+    folder.write("Palettes/Name.xml", "<palette name=\"Name\"><textfield source=\"ui-test-name\"/></palette>");
+    DataBinding::DataSource<std::wstring> name("ui-test-name", L"Set", false);
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Name");
+    ASSERT_NE(palette, nullptr);
+    auto* field = palette->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Set"));
+    field->setText(QStringLiteral("Skin tönes"));
+    EXPECT_EQ(name.getValue(), L"Skin tönes");
+    name.setValue(L"Sky", nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Sky"));
+}
+
 TEST_F(ColorControls, LayoutsNeedTheirSources) {
     ScratchFolder folder;
     std::string error;
     for (const char* bad : {"<palette name=\"P\"><colorwheel/></palette>",
                             "<palette name=\"P\"><colorset/></palette>",
+                            "<palette name=\"P\"><textfield/></palette>",
                             "<palette name=\"P\"><colorswatch source=\"s\" value=\"maybe\"/></palette>"}) {
         SCOPED_TRACE(bad);
         const std::string path = folder.write("bad.xml", bad);
