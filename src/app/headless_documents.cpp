@@ -7,6 +7,9 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "commands/menu_state.h"
+#include "databinding/binding_services.h"
+#include "databinding/data_source_names.h"
+#include "databinding/typed_data_source.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -407,6 +410,12 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
     return {};
 }
 
+uint32_t NewPicturePaperColor() {
+    auto* source = dynamic_cast<DataBinding::TypedDataSource<unsigned int>*>(
+        DataBinding::BindingServices()->findDataSource(DataBinding::DataSourceNames::kCurrentPaperColor, false));
+    return source ? source->getValue() & 0x00FFFFFFu : kWhite;
+}
+
 bool OpenPictureFile(const std::string& path) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: " + path + " is not opened");
@@ -418,9 +427,11 @@ bool OpenPictureFile(const std::string& path) {
     }
     // The size the file declares decides before anything is decoded.
     std::string refusal;
+    // Transparent parts of the picture show the paper of new pictures.
     Utility::ImageBuffer image;
-    const auto read =
-        image.fromFileAccepting(pathText(path), [&](unsigned long width, unsigned long height) {
+    const auto read = image.fromFileOverPaper(
+        pathText(path),
+        [&](unsigned long width, unsigned long height) {
             if (width == 0 || height == 0) return false;
             if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
                 refusal = "the picture " + path + " is " + std::to_string(width) + " x " +
@@ -438,7 +449,8 @@ bool OpenPictureFile(const std::string& path) {
                 return false;
             }
             return true;
-        });
+        },
+        NewPicturePaperColor());
     if (read == Utility::ImageBuffer::FileRead::Refused) {
         report(refusal.empty() ? "the picture " + path + " cannot be read" : refusal);
         return false;
@@ -451,6 +463,8 @@ bool OpenPictureFile(const std::string& path) {
     canvas* document = NewHeadlessDocument(short(image.width), short(image.height),
                                            slash == std::string::npos ? path : path.substr(slash + 1));
     if (document == nullptr) return false;
+    // A document opened from a foreign picture starts on white paper.
+    document->paper_color = kWhite;
     // Row by row from the decoded pixels (red in the low byte) to the
     // document's words (red in the third byte, no mask).
     std::vector<unsigned int> row(image.width);

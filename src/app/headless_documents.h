@@ -6,6 +6,7 @@
 // missing_services.h runs on these.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class canvas;
@@ -57,10 +58,15 @@ bool WindowScriptBusy();
 void ContinueAfterWindowScript();
 // Stops the window's script and forgets the files that waited for it.
 void StopWindowScript();
+// The paper colour of new pictures (0x00RRGGBB): the value of the
+// "current-paper-color" data source, white when there is none.
+uint32_t NewPicturePaperColor();
 // Opens a PNG or JPEG picture as a new current document named after the file.
 // The size its header declares is judged before it is decoded: more than a
 // document may be a side (picture_create.h), or more memory to open than the
-// program's budget, is refused with a message.
+// program's budget, is refused with a message. Transparent parts are laid
+// over NewPicturePaperColor(); the document itself has white paper, as every
+// document opened from a foreign picture.
 bool OpenPictureFile(const std::string& path);
 
 // The picture formats a document is saved in, chosen by the name's ending

@@ -18,6 +18,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "picture/canvas.h"
+#include "picture/memory_info.h"
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
 #include "resources/alerts.h"
@@ -29,6 +30,7 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
+#include "script/spooler.h"
 
 #include <string>
 
@@ -152,6 +154,7 @@ bool main_init2() {
     emmx = has_emmx;
     const AVXProcessorSupport* avx = AVXProcessorSupport::getInstance();
     SelectBrushEngineProcessorOptions(false, emmx, avx->isAVXEnabled(), avx->isAVX2Enabled());
+    SelectOrvellaProcessorOptions(emmx);
     if (!IRIP::init()) return false;
 
     // Phase 3: workspace and user interface.
@@ -181,7 +184,11 @@ bool main_init2() {
     if (!s.initShapes()) return failWithAlert(10);
     if (!s.initShapeRendering()) return failWithAlert(11);
 
-    // Phase 4: input devices and the final steps.
+    // Phase 4: input devices and the final steps. The spooler reads the tablet
+    // and maps its pressure through the table built here.
+    CSpooler* spooler = CSpooler::getInstance();
+    test_wacom();
+    spooler->init();
     s.initInputDevices();
     if (!Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     if (!s.initWorkspacePresets()) return false;
@@ -196,6 +203,13 @@ bool main_init2() {
     s.connectRemote();
     return true;
 }
+
+void SelectOrvellaProcessorOptions(bool sse) {
+    SelectDisplayOptions(sse);
+    subsystems().setTextureMapProcs(sse);
+}
+
+void test_wacom() { subsystems().openTablet(250, 10000); }
 
 namespace Zantiq::Orvella {
 

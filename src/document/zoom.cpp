@@ -304,6 +304,82 @@ bool IgnoreFingerData() {
     return s.penInProximity && s.disableTouchOnPenProximity;
 }
 
+bool DoPan() { return MultiTouchSettings::Instance().enablePan; }
+bool DoZoom() { return MultiTouchSettings::Instance().enableZoom; }
+bool DoRotate() { return MultiTouchSettings::Instance().enableRotate; }
+float GetPanThreshold() { return MultiTouchSettings::Instance().panThresholdMm; }
+float GetPanSensitivity() { return MultiTouchSettings::Instance().panSensitivity; }
+float GetZoomThreshold() { return MultiTouchSettings::Instance().zoomThreshold; }
+float GetRotateThreshold() { return MultiTouchSettings::Instance().rotateThreshold; }
+
+// ---- two-finger gestures
+
+bool TwoFingerGesture::begin(EditArea& area, double x, double y, double seconds) {
+    end(seconds);
+    if (IgnoreFingerData()) return false;
+    mArea = &area;
+    const canvas& c = *area.GetCanvas();
+    mStartScale = c.zoom / 65536.0;
+    mStartAngle = c.rotation / 65536.0;
+    mStartX = mLastX = x;
+    mStartY = mLastY = y;
+    mPanning = mZooming = mRotating = false;
+    mBegan = seconds;
+    return true;
+}
+
+void TwoFingerGesture::update(double x, double y, double factor, double rotation) {
+    if (mArea == nullptr) return;
+    // Each movement starts once it passes its threshold and then follows the
+    // fingers to the end of the gesture, so a pinch does not also pan.
+    if (!mPanning && DoPan() && std::hypot(x - mStartX, y - mStartY) >= GetPanThreshold()) {
+        mPanning = true;
+        mLastX = x;
+        mLastY = y;
+    }
+    if (!mZooming && DoZoom() && factor > 0.0 && std::fabs(factor - 1.0) > GetZoomThreshold())
+        mZooming = true;
+    if (!mRotating && DoRotate() &&
+        std::fabs(rotation) * 180.0 / std::numbers::pi > GetRotateThreshold())
+        mRotating = true;
+    if (!mPanning && !mZooming && !mRotating) return;
+    // The picture follows the fingers: its centre moves against them.
+    const double sensitivity = GetPanSensitivity();
+    const double panX = mPanning ? (mLastX - x) * sensitivity : 0.0;
+    const double panY = mPanning ? (mLastY - y) * sensitivity : 0.0;
+    if (mPanning) {
+        mLastX = x;
+        mLastY = y;
+    }
+    // The view's angle turns the picture counter-clockwise on screen; the
+    // fingers' is clockwise.
+    PanZoomRotate(*mArea, x, y, panX, panY, mStartScale * (mZooming ? factor : 1.0),
+                  mStartAngle - (mRotating ? rotation : 0.0));
+}
+
+void TwoFingerGesture::end(double seconds) {
+    if (mArea == nullptr) return;
+    EditArea* area = mArea;
+    mArea = nullptr;
+    const bool moved = mPanning || mZooming || mRotating;
+    ResetCenterOffset(*area);
+    // Two quick touches that moved nothing, one soon after the other: the view
+    // returns upright, centred and fitted.
+    const bool tap = !moved && seconds - mBegan <= kTapSeconds;
+    if (tap && mLastTapArea == area && seconds - mLastTap <= kDoubleTapSeconds) {
+        mLastTapArea = nullptr;
+        OnDoubleFingerDoubleTap(*area);
+        return;
+    }
+    mLastTapArea = tap ? area : nullptr;
+    mLastTap = seconds;
+}
+
+void TwoFingerGesture::forget(EditArea* area) {
+    if (mArea == area) mArea = nullptr;
+    if (mLastTapArea == area) mLastTapArea = nullptr;
+}
+
 void PanZoomRotate(EditArea& area, double x, double y, double panX, double panY, double scale,
                    double angle) {
     COptimizedDisplayHelper::instance().UseOptimizedDisplay(false);
@@ -328,6 +404,21 @@ void PanZoomRotate(EditArea& area, double x, double y, double panX, double panY,
     area.centerOffsetActive = true;
 }
 
+void MFTUpdateWindow(EditArea* area) {
+    if (area == nullptr) return;
+    if (DocWindow* w = area->GetDocWindow()) w->UpdateScrollBarPositions();
+    update_zoom_menus();
+    DocumentHost::get().menusChanged();
+}
+
+void MFTUpdateNavigator(EditArea* area) {
+    if (area == nullptr) return;
+    IDocumentHost& host = DocumentHost::get();
+    host.dispatcherValue(353, log_zoom_value(area->GetCanvas()->zoom));
+    host.updateNavigatorZoom();
+    rot_angle_update_proc(true);
+}
+
 void ResetCenterOffset(EditArea& area) {
     if (!area.centerOffsetActive) return;
     canvas& c = *area.GetCanvas();
@@ -341,13 +432,8 @@ void ResetCenterOffset(EditArea& area) {
     c.window_offset[0] = c.window_offset[1] = 0;
     c.picture_offset[0] = c.picture_offset[1] = 0;
     area.set_view_transform_canvas();
-    if (DocWindow* w = area.GetDocWindow()) w->UpdateScrollBarPositions();
-    update_zoom_menus();
-    IDocumentHost& host = DocumentHost::get();
-    host.menusChanged();
-    host.dispatcherValue(353, log_zoom_value(c.zoom));
-    host.updateNavigatorZoom();
-    rot_angle_update_proc(true);
+    MFTUpdateWindow(&area);
+    MFTUpdateNavigator(&area);
     area.centerOffsetActive = false;
 }
 

@@ -110,5 +110,46 @@ void PanZoomRotate(EditArea& area, double x, double y, double panX, double panY,
 void ResetCenterOffset(EditArea& area);
 void OnDoubleFingerDoubleTap(EditArea& area);
 bool IgnoreFingerData();
+// The updates after a gesture: the window's scroll bars, zoom menus and menus,
+// and the navigator's zoom and rotation. Nothing for a null area.
+void MFTUpdateWindow(EditArea* area);
+void MFTUpdateNavigator(EditArea* area);
+// Which movements a gesture may make, and the thresholds they start at: the
+// pan in window pixels, the zoom as a change of the scale factor, the rotation
+// in degrees.
+bool DoPan();
+bool DoZoom();
+bool DoRotate();
+float GetPanThreshold();
+float GetPanSensitivity();
+float GetZoomThreshold();
+float GetRotateThreshold();
+
+// A two-finger gesture on an edit area, fed by the window system's touch or
+// touchpad events: where the fingers' centre is (window pixels), and the scale
+// factor and rotation (radians, clockwise on screen) since the gesture began.
+// Each movement starts once past its threshold; the end settles the view
+// (ResetCenterOffset), and two quick touches that moved nothing are a double
+// tap. Times are in seconds on any steady clock.
+class TwoFingerGesture {
+public:
+    static constexpr double kTapSeconds = 0.3;
+    static constexpr double kDoubleTapSeconds = 0.5;
+    // False when finger data is ignored (a pen near the tablet).
+    bool begin(EditArea& area, double x, double y, double seconds);
+    void update(double x, double y, double factor, double rotation);
+    void end(double seconds);
+    bool active() const { return mArea != nullptr; }
+    // The area is going away.
+    void forget(EditArea* area);
+
+private:
+    EditArea* mArea = nullptr;
+    EditArea* mLastTapArea = nullptr;
+    double mStartScale = 1.0, mStartAngle = 0.0;
+    double mStartX = 0.0, mStartY = 0.0, mLastX = 0.0, mLastY = 0.0;
+    double mBegan = 0.0, mLastTap = -1.0;
+    bool mPanning = false, mZooming = false, mRotating = false;
+};
 
 } // namespace Zantiq::Orvella::Document

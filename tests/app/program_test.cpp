@@ -28,8 +28,11 @@
 #include "platform/services/app_services.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
+#include "databinding/data_source.h"
+#include "databinding/data_source_names.h"
 #include "databinding/events.h"
 #include "picture/canvas.h"
+#include "picture/memory_info.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
@@ -44,6 +47,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
+#include "script/spooler.h"
+#include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +69,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace app_test {
@@ -472,6 +478,57 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     EXPECT_EQ(TrackedDocuments().size(), 2u);
 }
 
+// A picture with transparency opens laid over the paper colour of new
+// pictures, never premultiplied over black: white paper while no
+// "current-paper-color" source exists, that source's colour while one does.
+// The document's own paper stays white, as for every opened foreign picture;
+// saved again, the picture keeps the composited pixels.
+TEST_F(Program, TransparentPicturesOpenOverThePaperColour) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(NewPicturePaperColor(), 0x00FFFFFFu);
+    const std::vector<uint16_t> rgba = {255, 95, 8, 16, 10, 20, 30, 0, 200, 100, 50, 255};
+    const struct {
+        const char* name;
+        orvella_test::PngContent png;
+    } pictures[] = {
+        {"rgba.png", {3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba, {}, {}, {}}},
+        {"palette.png",
+         {3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {{255, 95, 8}, {10, 20, 30}, {200, 100, 50}}, {16, 0}, {}}},
+    };
+    struct Paper {
+        const char* what;
+        std::optional<unsigned int> source; // the "current-paper-color" value, none without a source
+        std::vector<uint32_t> row;          // the document's words
+    } papers[] = {
+        {"no paper colour source: white", std::nullopt, {0x00FFF5F0u, 0x00FFFFFFu, 0x00C86432u}},
+        {"tinted paper", 0x00204060u, {0x002E425Au, 0x00204060u, 0x00C86432u}},
+    };
+    for (const Paper& paper : papers) {
+        std::optional<DataBinding::DataSource<unsigned int>> source;
+        if (paper.source) source.emplace(DataBinding::DataSourceNames::kCurrentPaperColor, *paper.source, false);
+        EXPECT_EQ(NewPicturePaperColor(), paper.source.value_or(0x00FFFFFFu)) << paper.what;
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(std::string(paper.what) + ", " + picture.name);
+            const std::string path = scratch.write(picture.name, orvella_test::EncodePng(picture.png));
+            ASSERT_EQ(shell->handle({"open", path}), "");
+            canvas* document = canvas::GetCanvasMainBuffer();
+            ASSERT_NE(document, nullptr);
+            ASSERT_EQ(document->width, 3);
+            EXPECT_EQ(document->paper_color, 0x00FFFFFFu);
+            std::vector<uint32_t> row(3);
+            ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), 0, 0, 3, row.data()));
+            EXPECT_EQ(row, paper.row);
+            const std::string saved = scratch.path() + "/saved.png";
+            ASSERT_EQ(shell->handle({"save", saved}), "");
+            Picture reread;
+            ASSERT_TRUE(reread.read(saved));
+            EXPECT_EQ(reread.rgb[3], (paper.row[1] >> 16) & 0xFFu) << "the transparent pixel saved as paper";
+            CloseHeadlessDocument(document);
+        }
+    }
+}
+
 // Start-up chooses the brush kernels' processor forms: the flags follow the
 // processor, and the new document's brush paints with the widest form the
 // processor runs (the scalar forms stay the reference the kernel tests
@@ -492,6 +549,51 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     EXPECT_EQ(processDepthWellSmoothing,
               find_depth_smoothing_proc(avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));
+}
+
+// What start-up hands the input and resampling subsystems; opening the tablet
+// makes one and hands it to the spooler, as the window system's input does.
+struct InputSteps : IStartupSubsystems, Script::ISpoolerHost {
+    void setTextureMapProcs(bool sse2) override { textureMapSSE2.push_back(sse2); }
+    void openTablet(int packetRate, int bufferPoints) override {
+        tablets.push_back({packetRate, bufferPoints});
+        tableBeforeOpen = CSpooler::getInstance()->tableLastIndex();
+        tablet.reset(Utility::Kvo::TKvoTablet::Create(packetRate, bufferPoints));
+        Script::RegisterSpoolerHost(this);
+    }
+    Utility::Kvo::TKvoTablet* Tablet() override { return tablet.get(); }
+    ~InputSteps() override { Script::RegisterSpoolerHost(nullptr); }
+    std::vector<bool> textureMapSSE2;
+    std::vector<std::pair<int, int>> tablets;
+    int tableBeforeOpen = 0;
+    std::unique_ptr<Utility::Kvo::TKvoTablet> tablet;
+};
+
+TEST_F(Program, StartUpSelectsTheDisplayFormsAndOpensTheTabletBeforeThePressureTable) {
+    const display_sampler plain = [](const void*) {};
+    const display_sampler vector = [](const void*) {};
+    set_display_samplers({plain, plain, vector, vector});
+    orvella_test::AtScopeExit restore([] {
+        SelectDisplayOptions(false);
+        set_display_samplers({nullptr, nullptr, nullptr, nullptr});
+    });
+    SelectDisplayOptions(false);
+    InputSteps steps;
+    Registered<IStartupSubsystems>::set(&steps);
+    CSpooler::dispose();
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_TRUE(g_useSSE);
+    EXPECT_EQ(bilinearproc, vector);
+    EXPECT_EQ(bilinearalphaproc, vector);
+    EXPECT_EQ(steps.textureMapSSE2, std::vector<bool>{true});
+    EXPECT_EQ(steps.tablets, (std::vector<std::pair<int, int>>{{250, 10000}}));
+    // The pressure table is built after the tablet opened, one entry per level.
+    EXPECT_LT(steps.tableBeforeOpen, 0);
+    ASSERT_NE(steps.tablet, nullptr);
+    EXPECT_EQ(CSpooler::getInstance()->tableLastIndex(), steps.tablet->GetPressureLevels() - 1);
+    shell.reset();
+    CSpooler::dispose();
 }
 
 TEST_F(Program, DamagedPreferenceFolderStillStarts) {

@@ -18,6 +18,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/undo_fixture.h"
@@ -910,6 +911,295 @@ TEST_F(StrokeTest, RedrawRectanglesAreClippedToThePictureAndStrokeDirectionIsRep
         EXPECT_LT(r.top, r.bottom);
     }
     EXPECT_EQ(host.updates.front().bottom, 720);
+}
+
+} // namespace
+
+namespace {
+
+// ---- what the dab output hands on, read from its results
+
+// The animation fractions a test hands out: size (controller 2), angle (3)
+// and depth (12); 1.0 for the others. And the mapped tilt that picks the
+// squeeze.
+int32_t g_stroke_size_fraction = 0x10000, g_stroke_angle_fraction = 0x10000, g_stroke_depth_fraction = 0x10000;
+double g_stroke_mapped_tilt = 0.0;
+
+int32_t stroke_test_fraction(int, bool, float, int, BrushTrackingState*, int controller) {
+    switch (controller) {
+    case 2: return g_stroke_size_fraction;
+    case 3: return g_stroke_angle_fraction;
+    case 12: return g_stroke_depth_fraction;
+    default: return 0x10000;
+    }
+}
+
+double stroke_test_mapped_tilt(double) { return g_stroke_mapped_tilt; }
+
+// The state's depth at each depth store; the store then paints for real.
+struct stroke_depth_record {
+    std::vector<int32_t> depths;
+    std::vector<uint16_t> depths_88;
+};
+stroke_depth_record g_stroke_depths;
+
+void stroke_depth_recording_store(void* pen, Point at, int* position, void* target, brush_state_record* state) {
+    g_stroke_depths.depths.push_back(state->depth);
+    g_stroke_depths.depths_88.push_back(state->depth_88);
+    pen_depth_store(pen, at, position, target, state);
+}
+
+// Depth: the dab's depth (8.8) in proportion to its coverage.
+void stroke_depth_kernel(VectorBrushMessage* m, brush_state_record* state) {
+    for (int i = 0; i < m->count; ++i)
+        if (m->mask[i] != 0) m->depth[i] = uint32_t(state->depth_88) * m->mask[i] / 255;
+}
+
+// Test seams of the dab output set for one test and taken away after it.
+struct DabOutputSeams {
+    DabOutputSeams(canvas* doc) : document(doc) {
+        g_stroke_size_fraction = g_stroke_angle_fraction = g_stroke_depth_fraction = 0x10000;
+        g_stroke_mapped_tilt = 0.0;
+        g_stroke_depths = stroke_depth_record{};
+        g_stroke_services.animation_fraction = stroke_test_fraction;
+        glbFunc.GetMappedTiltHelper = stroke_test_mapped_tilt;
+        document->undo_suspended = true;
+    }
+    ~DabOutputSeams() {
+        impastovectorproc = nullptr;
+        impastostoreproc = nullptr;
+        document->undo_suspended = false;
+    }
+    canvas* document;
+};
+
+// A brush of 8 size steps (half to full radius), 8 angle steps over half a
+// turn and 4 squeeze steps (half to full width). The pen of a dab is the one
+// built for the size step its size fraction rounds to (half a step up), the
+// angle step its angle fraction rounds to, and the squeeze step its mapped
+// tilt reaches (whole steps only); fractions beyond 0..1 take the end steps.
+// Each pen is recognised by what it was built for: its orientation matrix
+// (angle and squeeze) and its radius among the pens of that matrix (size).
+TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
+    DabOutputSeams seams(doc);
+    brush_def_record& b = glbOrvella.bdef;
+    b.min_radius_fraction = 0.5f;
+    b.radius_log = 1.1f;
+    b.delta_angle = float(std::numbers::pi);
+    b.min_angle = float(std::numbers::pi / 7);
+    b.min_x_squeeze = 0.5f;
+    b.squeeze_log = 1.25f;
+    Build();
+    ASSERT_EQ(glbOrvella.n_rad_steps, 8);
+    ASSERT_EQ(glbOrvella.n_ang_steps, 8);
+    ASSERT_EQ(glbOrvella.n_squeeze_steps, 4);
+    pen_steps steps;
+    ASSERT_TRUE(compute_pen_steps(b, steps));
+
+    // Half a size or angle step is 1/14 of the range: 4681.14 in 16.16.
+    struct Case {
+        int32_t size, angle;
+        double tilt;
+        int size_step, angle_step, squeeze_step;
+    };
+    const Case cases[] = {
+        {0, 0, 0.0, 0, 0, 0},
+        {0x10000, 0x10000, 1.0, 7, 7, 3},
+        {4681, 4681, 0.0, 0, 0, 0},
+        {4682, 4682, 0.0, 1, 1, 0},
+        {0x8000, 0x8000, 0.66, 4, 4, 1}, // 3.5 steps round up; 1.98 squeeze steps are 1
+        {0x4000, 0xC000, 0.67, 2, 5, 2}, // 1.75 and 5.25 steps; 2.01 squeeze steps
+        {0x18000, -0x1000, 1.5, 7, 0, 3},
+        {-0x1000, 0x18000, -0.5, 0, 7, 0},
+        {0x10000, 0, 0.34, 7, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size << ", " << c.angle << ", " << c.tilt);
+        g_stroke_size_fraction = c.size;
+        g_stroke_angle_fraction = c.angle;
+        g_stroke_mapped_tilt = c.tilt;
+        BrushSavePnt p = stroke_point(100, 100);
+        BrushTrackingState state{&p, 0, 0x10000, 0};
+        const aa_pen* pen = evaluate_pen(0, &state);
+        ASSERT_NE(pen, nullptr);
+
+        // The radii of the pens built for a squeeze and angle step, smallest first.
+        auto radii = [&](int squeeze_step, int angle_step, int32_t inverse[4]) {
+            int32_t x, y, angle, forward[4];
+            do_squeeze_step(steps, squeeze_step, x, y);
+            do_angular_step(steps, b.base_angle, angle_step, x, y, angle, forward, inverse);
+            std::vector<int32_t> found;
+            for (int i = 0; i < glbOrvella.nvector; ++i) {
+                const aa_pen* other = glbOrvella.pen_vector[i];
+                if (std::equal(inverse, inverse + 4, other->inverse)) found.push_back(other->radius);
+            }
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        int32_t inverse[4];
+        const std::vector<int32_t> sizes = radii(c.squeeze_step, c.angle_step, inverse);
+        EXPECT_TRUE(std::equal(inverse, inverse + 4, pen->inverse)) << "the angle or squeeze step";
+        ASSERT_EQ(sizes.size(), 8u);
+        EXPECT_EQ(pen->radius, sizes[size_t(c.size_step)]) << "the size step";
+        // The dab's matrix is the chosen pen's.
+        EXPECT_TRUE(std::equal(backwards, backwards + 4, pen->inverse));
+
+        // A single dab takes its size and angle fractions as given, on the
+        // unsqueezed pens, with the same rounding.
+        const std::vector<int32_t> unsqueezed = radii(0, c.angle_step, inverse);
+        int32_t position[2] = {100 << 16, 100 << 16};
+        Rect touched;
+        dab_of_paint(position, &touched, c.size, c.angle, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        EXPECT_EQ(cur_radius, unsqueezed[size_t(c.size_step)]) << "the single dab's size step";
+    }
+}
+
+// The depth a dab hands to the depth store is the brush's depth times its
+// animation (16.16), and as 8.8 its bits 8 to 23; a fully covered pixel of
+// the depth plane takes that height. Strokes and single dabs alike.
+TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
+    DabOutputSeams seams(doc);
+    Build();
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, tile_data_pixels,
+                                               true, 0, 0));
+    glbOrvella.bdef.z_drawing_mask = 2; // depth only
+    impastovectorproc = stroke_depth_kernel;
+    impastostoreproc = stroke_depth_recording_store;
+    struct Case {
+        float depth;
+        int32_t animation;
+        int32_t value; // 16.16
+        uint16_t value_88;
+    };
+    const Case cases[] = {
+        {0.5f, 0x10000, 0x8000, 0x80},   {1.0f, 0x10000, 0x10000, 0x100},
+        {2.75f, 0x10000, 0x2C000, 0x2C0}, {1.0f, 0x4000, 0x4000, 0x40},
+        {0.01f, 0x10000, 655, 0x02},     {0.75f, 0x8000, 0x6000, 0x60},
+    };
+    int x = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.depth << " at " << c.animation);
+        glbOrvella.bdef.depth = c.depth;
+        g_stroke_depth_fraction = c.animation;
+        host.dabs.clear();
+        host.updates.clear();
+        g_stroke_depths = stroke_depth_record{};
+        // A stroke's dab: the depth follows its animation.
+        BrushSavePnt p = stroke_point(x, 50);
+        BrushTrackingState state{&p, 0, 0, 0};
+        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        // A single dab: the brush's depth as it is.
+        int32_t position[2] = {x << 16, 150 << 16};
+        Rect touched;
+        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        ASSERT_EQ(g_stroke_depths.depths.size(), 2u);
+        EXPECT_EQ(g_stroke_depths.depths[0], c.value);
+        EXPECT_EQ(g_stroke_depths.depths_88[0], c.value_88);
+        const int32_t plain = int32_t(std::trunc(c.depth * 65536.0 + 0.5));
+        EXPECT_EQ(g_stroke_depths.depths[1], plain);
+        EXPECT_EQ(g_stroke_depths.depths_88[1], uint16_t(plain >> 8));
+        EXPECT_TRUE(host.dabs.empty()) << "depth only";
+        unsigned int height = 0;
+        ASSERT_TRUE(tile_store::get_row(doc->depth_db.get(), 50, x, 1, &height));
+        EXPECT_EQ(height, c.value_88);
+        ASSERT_TRUE(tile_store::get_row(doc->depth_db.get(), 150, x, 1, &height));
+        EXPECT_EQ(height, uint16_t(plain >> 8));
+        x += 40;
+    }
+}
+
+// Along a straight segment whose length is a whole number of dab spacings the
+// last dab lands on its end: n spacings lay n dabs and leave nothing; one
+// unit shorter lays n - 1 and leaves all but one unit of a spacing, one unit
+// longer lays n and leaves that unit.
+TEST_F(StrokeTest, SegmentOfWholeSpacingsLaysExactlyThatManyDabs) {
+    DabOutputSeams seams(doc);
+    Build();
+    cur_radius = glbOrvella.pen_vector[0]->radius; // as the stroke's first dab leaves it
+    struct Direction {
+        int32_t x, y;
+    };
+    const Direction directions[] = {{0x10000, 0}, {0, -0x10000}, {39322, 52429}, {-46341, 46341}};
+    for (const Direction& d : directions) {
+        const int32_t s = dab_spacing(d.x, d.y);
+        ASSERT_GT(s, 0x20000);
+        for (int n : {1, 4, 7}) {
+            for (int extra : {-1, 0, 1}) {
+                SCOPED_TRACE(::testing::Message() << d.x << "," << d.y << ": " << n << " spacings " << extra);
+                host.dabs.clear();
+        host.updates.clear();
+        g_stroke_depths = stroke_depth_record{};
+                lastpoint[0] = stroke_point(150, 100);
+                phase_init[0] = false;
+                int remaining = n * s + extra;
+                output_next_point(nullptr, 0, params, clone, remaining, d.x, d.y, 0, 0, 0, 0, 0, 0);
+                const size_t laid = size_t(extra < 0 ? n - 1 : n);
+                EXPECT_EQ(host.dabs.size(), laid);
+                EXPECT_EQ(remaining, extra < 0 ? s - 1 : extra);
+                EXPECT_EQ(phase[0], s);
+            }
+        }
+    }
+}
+
+// A dab is stored only where it overlaps the picture. One that touches an edge
+// from outside (its last row or column just beyond the picture) is neither
+// stored nor redrawn, and a single dab's rectangle stays its own; moved one
+// pixel in, it paints one row or column, redrawn as that much.
+TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
+    DabOutputSeams seams(doc);
+    Build();
+    const aa_pen* pen = glbOrvella.pen_vector[0];
+    const pen_header& head = *dab_header(pen->dab[0]);
+    // A whole-pixel position picks the first phase, whose dab this is.
+    const int above = head.hot_spot_v - head.height;         // bottom row at -1
+    const int leftOf = head.hot_spot_h - head.width;         // right column at -1
+    const int below = doc->height + head.hot_spot_v;         // top row at the height
+    const int rightOf = doc->width + head.hot_spot_h;        // left column at the width
+    struct Case {
+        const char* edge;
+        int x, y;
+        int in_x, in_y; // one pixel towards the picture
+        Rect painted;   // of the dab moved in
+    };
+    const Case cases[] = {
+        {"top", 150, above, 0, 1, {0, 0, 1, 0}},
+        {"left", leftOf, 100, 1, 0, {0, 0, 0, 1}},
+        {"bottom", 150, below, 0, -1, {int16_t(doc->height - 1), 0, int16_t(doc->height), 0}},
+        {"right", rightOf, 100, -1, 0, {0, int16_t(doc->width - 1), 0, int16_t(doc->width)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        host.dabs.clear();
+        host.updates.clear();
+        g_stroke_depths = stroke_depth_record{};
+        BrushSavePnt p = stroke_point(c.x, c.y);
+        BrushTrackingState state{&p, 0, 0, 0};
+        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        EXPECT_TRUE(host.dabs.empty());
+        EXPECT_TRUE(host.updates.empty());
+        int32_t position[2] = {c.x << 16, c.y << 16};
+        Rect touched;
+        dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
+        EXPECT_TRUE(host.dabs.empty());
+        Rect own;
+        get_pen_rect(const_cast<pen_header*>(&head), Point{int16_t(c.y), int16_t(c.x)}, &own);
+        EXPECT_EQ(std::tie(touched.top, touched.left, touched.bottom, touched.right),
+                  std::tie(own.top, own.left, own.bottom, own.right));
+
+        p = stroke_point(c.x + c.in_x, c.y + c.in_y);
+        output_point(nullptr, 0, &state, params, clone, 0x10000);
+        ASSERT_EQ(host.dabs.size(), 1u);
+        ASSERT_EQ(host.updates.size(), 1u);
+        const Rect& r = host.updates[0];
+        if (c.in_y != 0) {
+            EXPECT_EQ(r.top, c.painted.top);
+            EXPECT_EQ(r.bottom, c.painted.bottom);
+        } else {
+            EXPECT_EQ(r.left, c.painted.left);
+            EXPECT_EQ(r.right, c.painted.right);
+        }
+    }
 }
 
 } // namespace

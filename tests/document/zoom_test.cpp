@@ -4,6 +4,7 @@
 #include "document/zoom.h"
 #include "document_fixture.h"
 #include "platform/classic/fix_math.h"
+#include "support/test_support.h"
 
 namespace doc_test {
 namespace {
@@ -282,6 +283,107 @@ TEST_F(ZoomTest, DoubleTapReturnsUprightCentredAndFitted) {
     EXPECT_EQ(small->GetCanvas()->zoom, rounded_view_scale(int(3.0f * 65536.0f + 0.5f)));
     zoom_to_fit(small, false, true);
     EXPECT_EQ(small->GetCanvas()->zoom, 0x10000);
+}
+
+// Where a picture point shows in the window, in pixels.
+static std::pair<double, double> WindowPointOf(EditArea& area, int picture[2]) {
+    int w[2];
+    area.picture_fixed_to_window_fixed(picture, w);
+    return {w[0] / 65536.0, w[1] / 65536.0};
+}
+
+TEST_F(ZoomTest, TwoFingersPinchAndTurnThePictureUnderThem) {
+    EditArea* area = CurrentArea(800, 600);
+    ASSERT_NE(area, nullptr);
+    canvas* c = area->GetCanvas();
+    const int startZoom = c->zoom;
+    // The picture point under the second finger, 50 pixels right of the centre.
+    int under[2], G[2] = {250 << 16, 150 << 16};
+    area->window_fixed_to_picture_fixed(G, under);
+    TwoFingerGesture gesture;
+    ASSERT_TRUE(gesture.begin(*area, 200, 150, 0.0));
+    const double factor = 1.5, turn = 0.3;
+    gesture.update(200, 150, factor, turn);
+    EXPECT_EQ(c->zoom, int(startZoom / 65536.0 * factor * 65536.0 + 0.5));
+    // The finger moved to the centre plus the turned and scaled offset (the
+    // window's y axis points down, so a positive turn is clockwise).
+    const auto [x, y] = WindowPointOf(*area, under);
+    EXPECT_NEAR(x, 200 + 75 * std::cos(turn), 1.0);
+    EXPECT_NEAR(y, 150 + 75 * std::sin(turn), 1.0);
+    gesture.end(1.0);
+    EXPECT_FALSE(area->centerOffsetActive);
+    // Settling keeps the view where it is.
+    const auto [sx, sy] = WindowPointOf(*area, under);
+    EXPECT_NEAR(sx, x, 0.05);
+    EXPECT_NEAR(sy, y, 0.05);
+}
+
+TEST_F(ZoomTest, TwoFingersPanOnlyPastTheThresholdAndThenFollow) {
+    EditArea* area = CurrentArea(800, 600);
+    ASSERT_NE(area, nullptr);
+    MultiTouchSettings& settings = MultiTouchSettings::Instance();
+    const MultiTouchSettings saved = settings;
+    orvella_test::AtScopeExit restore([&] { settings = saved; });
+    settings.panThresholdMm = 15.0f;
+    int probe[2] = {100 << 16, 100 << 16};
+    const auto start = WindowPointOf(*area, probe);
+    TwoFingerGesture gesture;
+    ASSERT_TRUE(gesture.begin(*area, 200, 150, 0.0));
+    gesture.update(210, 150, 1.0, 0.0); // 10 pixels: within the threshold
+    EXPECT_EQ(WindowPointOf(*area, probe), start);
+    gesture.update(216, 150, 1.0, 0.0); // past it: panning starts here
+    const auto from = WindowPointOf(*area, probe);
+    gesture.update(236, 160, 1.0, 0.0);
+    const auto to = WindowPointOf(*area, probe);
+    EXPECT_NEAR(to.first - from.first, 20.0, 0.01);
+    EXPECT_NEAR(to.second - from.second, 10.0, 0.01);
+    gesture.end(1.0);
+    // Disabled movements do not happen; a pen near the tablet ignores fingers.
+    settings.enableZoom = false;
+    settings.enableRotate = false;
+    const int zoom = area->GetCanvas()->zoom, rotation = area->GetCanvas()->rotation;
+    ASSERT_TRUE(gesture.begin(*area, 200, 150, 2.0));
+    gesture.update(200, 150, 2.0, 1.0);
+    EXPECT_EQ(area->GetCanvas()->zoom, zoom);
+    EXPECT_EQ(area->GetCanvas()->rotation, rotation);
+    gesture.end(3.0);
+    settings.penInProximity = true;
+    EXPECT_FALSE(gesture.begin(*area, 200, 150, 4.0));
+    EXPECT_FALSE(gesture.active());
+}
+
+TEST_F(ZoomTest, TwoQuickStillTouchesAreADoubleTap) {
+    EditArea* area = CurrentArea(800, 600);
+    ASSERT_NE(area, nullptr);
+    canvas* c = area->GetCanvas();
+    struct Case {
+        const char* what;
+        double firstEnd, secondBegin, secondEnd;
+        bool fits;
+    } cases[] = {
+        {"two quick taps", 0.1, 0.3, 0.4, true},
+        {"the second comes too late", 0.1, 0.8, 0.9, false},
+        {"the second touch is held", 0.1, 0.2, 0.7, false},
+    };
+    for (const Case& k : cases) {
+        PanZoomRotate(*area, 50, 60, 0, 0, 3.0, 1.0);
+        ResetCenterOffset(*area);
+        TwoFingerGesture gesture;
+        ASSERT_TRUE(gesture.begin(*area, 200, 150, 0.0));
+        gesture.end(k.firstEnd);
+        ASSERT_TRUE(gesture.begin(*area, 200, 150, k.secondBegin));
+        gesture.end(k.secondEnd);
+        EXPECT_EQ(c->rotation == 0 && c->zoom == 0x8000, k.fits) << k.what;
+    }
+    // A touch that moved the view is no tap.
+    TwoFingerGesture gesture;
+    ASSERT_TRUE(gesture.begin(*area, 200, 150, 0.0));
+    gesture.update(200, 150, 1.2, 0.0);
+    gesture.end(0.1);
+    const int zoom = c->zoom;
+    ASSERT_TRUE(gesture.begin(*area, 200, 150, 0.2));
+    gesture.end(0.3);
+    EXPECT_EQ(c->zoom, zoom);
 }
 
 TEST(PanThreshold, ComesFromTheDeviceSizeElseFromThePreference) {

@@ -6,6 +6,7 @@
 #include "qt_fixture.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabletEvent>
@@ -207,6 +208,29 @@ TEST_F(DocumentWindow, TheWheelZoomsOrScrollsTheCurrentDocument) {
     wheel(-120, Qt::ControlModifier);
     EXPECT_EQ(doc->zoom, zoomed);
     EXPECT_EQ(doc->visible_raster_rect.top, top + 1);
+}
+
+TEST_F(DocumentWindow, TouchpadPinchesAndTwoFingerTouchesZoomTheView) {
+    OpenDocument(100, 100);
+    ASSERT_EQ(doc->zoom, 0x10000);
+    static QPointingDevice* pad =
+        QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad, QInputDevice::Capability::Position);
+    auto padGesture = [&](Qt::NativeGestureType type, double value) {
+        const QPointF at(30, 40);
+        QNativeGestureEvent e(type, pad, 2, at, at, view()->mapToGlobal(at), value, QPointF());
+        QApplication::sendEvent(view(), &e);
+    };
+    padGesture(Qt::BeginNativeGesture, 0);
+    padGesture(Qt::ZoomNativeGesture, 0.25);
+    padGesture(Qt::ZoomNativeGesture, 0.2); // 1.25 x 1.2
+    padGesture(Qt::EndNativeGesture, 0);
+    EXPECT_EQ(doc->zoom, int(1.5 * 65536 + 0.5));
+    // Two fingers on a touch screen spread from 20 to 40 pixels apart.
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QTest::touchEvent(view(), screen).press(0, QPoint(40, 50)).press(1, QPoint(60, 50));
+    QTest::touchEvent(view(), screen).move(0, QPoint(30, 50)).move(1, QPoint(70, 50));
+    QTest::touchEvent(view(), screen).release(0, QPoint(30, 50)).release(1, QPoint(70, 50));
+    EXPECT_EQ(doc->zoom, int(3.0 * 65536 + 0.5));
 }
 
 TEST_F(DocumentWindow, GreyFillsOnlyWhatLiesOutsideThePicture) {

@@ -106,6 +106,54 @@ TEST(CanvasTransformsTest, MapsTruncateTowardZero) {
     EXPECT_DOUBLE_EQ(real[0], 21845.0 * 3); // no truncation in the double form
 }
 
+// Off the identity fast path a map truncates each product toward zero before
+// adding its offset, in every quadrant: negative coordinates move up toward 0,
+// never down. Window to picture at zoom 3 (terms 21845/65536), the same turned
+// a quarter, and picture to window turned 45 degrees (terms 46341/65536); one
+// anchor in the window shows the offset added after the truncation.
+TEST(CanvasTransformsTest, RotatedAndZoomedMapsTruncateTowardZeroInEveryQuadrant) {
+    struct Case {
+        const char* map;
+        CanvasTransforms t;
+        bool to_picture;
+        int in[2];
+        int out[2];
+    };
+    const int eighth = 46341; // cos 45 degrees in 16.16
+    const Case cases[] = {
+        {"zoom 3", Make(0, 0, 0, 0, 3 * kOne), true, {4, 7}, {1, 2}},
+        {"zoom 3", Make(0, 0, 0, 0, 3 * kOne), true, {-4, 7}, {-1, 2}},
+        {"zoom 3", Make(0, 0, 0, 0, 3 * kOne), true, {-4, -7}, {-1, -2}},
+        {"zoom 3", Make(0, 0, 0, 0, 3 * kOne), true, {4, -7}, {1, -2}},
+        {"zoom 3 quarter turn", Make(0, 0, 0, 0, 3 * kOne, {0, kOne, -kOne, 0}), true, {4, 7}, {-2, 1}},
+        {"zoom 3 quarter turn", Make(0, 0, 0, 0, 3 * kOne, {0, kOne, -kOne, 0}), true, {-4, 7}, {-2, -1}},
+        {"zoom 3 quarter turn", Make(0, 0, 0, 0, 3 * kOne, {0, kOne, -kOne, 0}), true, {-4, -7}, {2, -1}},
+        {"zoom 3 quarter turn", Make(0, 0, 0, 0, 3 * kOne, {0, kOne, -kOne, 0}), true, {4, -7}, {2, 1}},
+        {"45 degrees", Make(0, 0, 0, 0, kOne, {eighth, -eighth, eighth, eighth}), false, {3, 1}, {1, 2}},
+        {"45 degrees", Make(0, 0, 0, 0, kOne, {eighth, -eighth, eighth, eighth}), false, {-3, 1}, {-2, -1}},
+        {"45 degrees", Make(0, 0, 0, 0, kOne, {eighth, -eighth, eighth, eighth}), false, {-3, -1}, {-1, -2}},
+        {"45 degrees", Make(0, 0, 0, 0, kOne, {eighth, -eighth, eighth, eighth}), false, {3, -1}, {2, 1}},
+        // -2.83 units truncate to -2 before the window anchor of one pixel is added.
+        {"45 degrees, anchored", Make(0, 0, 1, 1, kOne, {eighth, -eighth, eighth, eighth}), false, {-3, 1},
+         {kOne - 2, kOne - 1}},
+    };
+    for (const Case& c : cases) {
+        int in[2] = {c.in[0], c.in[1]}, out[2] = {0, 0};
+        if (c.to_picture)
+            c.t.window_fixed_to_picture_fixed(in, out);
+        else
+            c.t.picture_fixed_to_window_fixed(in, out);
+        EXPECT_EQ(out[0], c.out[0]) << c.map << " (" << c.in[0] << ", " << c.in[1] << ")";
+        EXPECT_EQ(out[1], c.out[1]) << c.map << " (" << c.in[0] << ", " << c.in[1] << ")";
+        // The vector forms leave the offsets out and truncate alike.
+        if (c.to_picture)
+            c.t.window_fixed_to_picture_fixed_vector(in, out);
+        else
+            c.t.picture_fixed_to_window_fixed_vector(in, out);
+        EXPECT_EQ(out[0], c.out[0] - c.t.picture_to_window.dst_x * !c.to_picture) << c.map;
+    }
+}
+
 TEST(CanvasTransformsTest, QuarterTurnRoundTripIsExact) {
     CanvasTransforms t = Make(37.25, 11.5, 400, 300, kOne, {0, kOne, -kOne, 0});
     int p[2] = {Fix(1.0), Fix(2.0)}, w[2], back[2];

@@ -186,6 +186,29 @@ TEST_F(SwapFileTest, SlotMapGrowth) {
     EXPECT_EQ(manager->SlotMapCapacity(), 15000); // half again the new need
 }
 
+// The file is made as long as its slots every time it grows, and keeps its
+// length when a growth is refused.
+TEST_F(SwapFileTest, FileLengthFollowsTheSlotCount) {
+    TileStoreProbe manager = StartedManager(8);
+    ASSERT_NE(pClient, nullptr);
+    ITileControl first;
+    ASSERT_TRUE(manager->allocate_tile_in_temp_file(&first)); // opens and grows to 252 slots
+    EXPECT_EQ(pClient->fileSize, 252ull * 230400);
+    std::vector<ITileControl> more(251);
+    for (ITileControl& control : more) ASSERT_TRUE(manager->allocate_tile_in_temp_file(&control));
+    EXPECT_EQ(manager->SlotCount(), 503);
+    EXPECT_EQ(pClient->fileSize, 503ull * 230400);
+    ASSERT_TRUE(manager->expand_temp_file(2008));
+    EXPECT_EQ(pClient->fileSize, 2009ull * 230400);
+    EXPECT_TRUE(manager->expand_temp_file(600)); // long enough already
+    EXPECT_EQ(pClient->fileSize, 2009ull * 230400);
+
+    // The server refuses: the slot count and the length stay.
+    TileServerController::getInstance()->disconnect();
+    EXPECT_FALSE(manager->expand_temp_file(3000));
+    EXPECT_EQ(manager->SlotCount(), 2009);
+}
+
 TEST_F(SwapFileTest, ConstantTilesAreRecordedNotWritten) {
     TileStoreProbe manager = StartedManager(8);
     ITileControl control;
@@ -467,6 +490,54 @@ TEST_F(SwapFileTest, AliasingForUndo) {
     EXPECT_EQ(undoTile->Flags(), TILE_FREE);
     EXPECT_EQ(manager->TileListHead()->next, &TileTestAccess::list_link(undoTile));
     EXPECT_FALSE(manager->SlotInUse(2));
+}
+
+// An undo copy whose tile could not be written to the swap file keeps its
+// own slot: the live cell is not aliased to it, nothing is exchanged, and the
+// tile stays dirty for a later write. A lost live cell is never aliased either.
+TEST_F(SwapFileTest, UndoCopyWhoseSwapWriteFailedIsNeverAliased) {
+    TileStoreProbe manager = StartedManager(8);
+    ITileControl current, undo;
+    ITile* tile = DirtyTileFor(manager, current, 21);
+    ASSERT_TRUE(manager->write_tile(tile, &current)); // slot 1
+    ITile* undoTile = DirtyTileFor(manager, undo, 22);
+    ASSERT_TRUE(manager->write_tile(undoTile, &undo)); // slot 2
+    FillPattern(undoTile, 23);
+    undo.DirtyTile(undoTile);
+    const long long currentSlot = current.SwapPos(), undoSlot = undo.SwapPos();
+
+    {
+        // Room for slot 1 only: the undo tile's write to slot 2 fails.
+        ScopedFileSizeLimit limit(2 * kTileBytes);
+        EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
+    }
+    EXPECT_TRUE(manager->GetDiskError());
+    EXPECT_EQ(current.SwapPos(), currentSlot);
+    EXPECT_EQ(undo.SwapPos(), undoSlot);
+    EXPECT_EQ(current.Flags() & CTL_ALIASED, 0u);
+    EXPECT_EQ(undo.Tile(), undoTile);
+    EXPECT_NE(undoTile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(PatternMismatches(undoTile, 23), 0);
+    manager->SetDiskError(false);
+
+    TileTestAccess::flags(current) |= CTL_LOST;
+    EXPECT_FALSE(ITileControl::alias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(undo.Tile(), undoTile) << "nothing is written or released for a lost cell";
+    EXPECT_NE(undoTile->Flags() & TILE_DIRTY, 0u);
+    EXPECT_EQ(current.SwapPos(), currentSlot);
+    EXPECT_EQ(undo.SwapPos(), undoSlot);
+    EXPECT_EQ(current.Flags() & CTL_ALIASED, 0u);
+    TileTestAccess::flags(current) &= ~CTL_LOST;
+
+    // Written, the same pair is aliased.
+    ASSERT_TRUE(ITileControl::alias_tile_for_undo(&current, &undo));
+    EXPECT_EQ(current.SwapPos(), undoSlot);
+    EXPECT_EQ(undo.SwapPos(), currentSlot);
+    ITile* check = manager->get_free_tile(gft_any, 0);
+    ASSERT_TRUE(manager->read_tile(check, current.SwapPos()));
+    EXPECT_EQ(PatternMismatches(check, 23), 0);
+    manager->ungrab_tile(check);
+    TileTestAccess::flags(tile) &= ~TILE_DIRTY;
 }
 
 TEST_F(SwapFileTest, PictureLargerThanTheBudgetRoundTrips) {

@@ -7,6 +7,7 @@
 #include "script/stroke_tokens.h"
 #include "utility/random.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace script_test {
@@ -266,6 +267,109 @@ TEST_F(ScriptText, LongLinesAreReadAsPieces) {
     std::free(buf);
 }
 
+// A script line holds 255 characters before its line end: one of 255 is read
+// whole (its own failure is reported), one of 256 is a line too long, and its
+// line end is read as a line of its own; LF and CR LF alike.
+TEST_F(ScriptText, LinesOfExactly255And256Characters) {
+    struct Case {
+        size_t length;
+        const char* end;
+        const char* failure; // of the line with text after the command
+        long next_line;      // the line number of the line after it
+    };
+    const Case cases[] = {
+        {255, "\n", "Unexpected text", 2},
+        {255, "\r\n", "Unexpected text", 2},
+        {256, "\n", "longer than 255", 3},
+        {256, "\r\n", "longer than 255", 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.length << (k.end[0] == '\r' ? " CR LF" : " LF"));
+        const std::string blank = "stroke_start" + std::string(k.length - 12, ' ');
+        const std::string trailing = "stroke_start" + std::string(k.length - 13, ' ') + "x";
+        ASSERT_EQ(blank.size(), k.length);
+        ASSERT_EQ(trailing.size(), k.length);
+
+        alerts.shown.clear();
+        bool ok = false;
+        EXPECT_EQ(fromText(blank + k.end + "stroke_end" + k.end, &ok), fromText("stroke_start\nstroke_end\n"));
+        EXPECT_TRUE(ok) << (alerts.shown.empty() ? "" : alerts.shown[0]);
+
+        alerts.shown.clear();
+        fromText(trailing + k.end, &ok);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_NE(alerts.shown[0].find(k.failure), std::string::npos) << alerts.shown[0];
+        EXPECT_NE(alerts.shown[0].find("(line 1)"), std::string::npos) << alerts.shown[0];
+
+        alerts.shown.clear();
+        fromText(blank + k.end + "bogus" + k.end, &ok);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_NE(alerts.shown[0].find("Unknown command"), std::string::npos) << alerts.shown[0];
+        EXPECT_NE(alerts.shown[0].find("(line " + std::to_string(k.next_line) + ")"), std::string::npos)
+            << alerts.shown[0];
+    }
+}
+
+// A last line of only blanks, without a line break, ends the file like an
+// empty one.
+TEST_F(ScriptText, LastLineOfBlanksWithoutALineBreak) {
+    const auto plain = fromText("stroke_start\n");
+    for (const char* text : {"stroke_start\n   \t", "stroke_start\r\n \t ", "stroke_start\r ", "stroke_start  \t"}) {
+        alerts.shown.clear();
+        bool ok = false;
+        EXPECT_EQ(fromText(text, &ok), plain) << text;
+        EXPECT_TRUE(ok) << text << ": " << (alerts.shown.empty() ? "" : alerts.shown[0]);
+    }
+}
+
+// A command of two lines: its second line begins with its own keyword, and
+// may be the file's last line, with or without a line break.
+std::string g_continued_rest;
+bool parseContinuedCommand(short request, session_channel*, token_header*, char**, bool) {
+    if (request != kRequestParse) return true;
+    char line[300];
+    char* cursor = nullptr;
+    if (!continuation_line(&cursor, line, "continued_rest")) return false;
+    g_continued_rest = cursor;
+    return true;
+}
+
+TEST_F(ScriptText, ContinuedCommandOnTheLastLine) {
+    register_keyword("continued_command", parseContinuedCommand);
+    struct Case {
+        const char* text;
+        const char* failure; // null when the text reads
+        const char* rest;    // what follows the second line's keyword
+    };
+    const Case cases[] = {
+        {"continued_command\ncontinued_rest 5\n", nullptr, "5\r"},
+        {"continued_command\ncontinued_rest 5", nullptr, "5"},
+        {"continued_command\r\ncontinued_rest 6", nullptr, "6"},
+        {"stroke_start\ncontinued_command\ncontinued_rest", nullptr, ""},
+        {"continued_command\n", "ends where a continuation line was expected", nullptr},
+        {"continued_command", "ends where a continuation line was expected", nullptr},
+        {"continued_command\ncontinued_other 5", "begins with the wrong keyword", nullptr},
+        {"continued_command\n   ", "does not begin with a command", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        g_continued_rest = "unset";
+        alerts.shown.clear();
+        bool ok = false;
+        fromText(k.text, &ok);
+        EXPECT_EQ(ok, k.failure == nullptr);
+        if (k.failure) {
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_NE(alerts.shown[0].find(k.failure), std::string::npos) << alerts.shown[0];
+        } else {
+            EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+            EXPECT_EQ(g_continued_rest, k.rest);
+        }
+    }
+}
+
 TEST_F(ScriptText, BlankFilesReadAsEmptySessions) {
     for (const char* text : {"", "\n\n   \t\n", "\r\n\r\n"}) {
         bool ok = false;
@@ -393,6 +497,50 @@ TEST_F(ScriptText, ARecordingThatRunsOutOfMemoryFailsTheImport) {
     EXPECT_FALSE(ok);
     ASSERT_FALSE(alerts.shown.empty());
     EXPECT_NE(alerts.shown.back().find("ran out of memory"), std::string::npos);
+}
+
+// Keywords are found by their text, not by their hash alone: two keywords of
+// the built-in vocabulary share a hash, and every registered keyword (an
+// alias "[n]name" under its name) finds its own entry.
+TEST_F(ScriptText, EveryKeywordFindsItsOwnEntry) {
+    EXPECT_EQ(scriptin_hash_function("correct_colors"), scriptin_hash_function("vmin_squeeze"));
+    ASSERT_TRUE(init_scriptin_hash_table());
+    short colors = -1, squeeze = -1;
+    ASSERT_TRUE(lookup_opcode("correct_colors", &colors));
+    ASSERT_TRUE(lookup_opcode("vmin_squeeze", &squeeze));
+    EXPECT_STREQ(kw_table[colors].getKeyword(), "correct_colors");
+    EXPECT_STREQ(kw_table[squeeze].getKeyword(), "vmin_squeeze");
+    // Each row's name and the entry it stands for: an alias "[n]name" stands
+    // for entry n; rows in parentheses are not keywords.
+    struct Row {
+        std::string name;
+        short entry;
+    };
+    std::vector<Row> rows;
+    for (short i = 0; i < n_kw_table; ++i) {
+        const std::string text = kw_table[i].getKeyword();
+        if (text.empty()) break;
+        if (text[0] == '(') continue;
+        const size_t close = text[0] == '[' ? text.find(']') : std::string::npos;
+        if (close == std::string::npos)
+            rows.push_back({text, i});
+        else
+            rows.push_back({text.substr(close + 1), short(std::stoi(text.substr(1, close - 1)))});
+    }
+    int checked = 0;
+    for (const Row& row : rows) {
+        // The first row of a name decides what it finds.
+        const auto first = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.name == row.name; });
+        short entry = -1;
+        ASSERT_TRUE(lookup_opcode(row.name.c_str(), &entry)) << row.name;
+        EXPECT_EQ(entry, first->entry) << row.name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+    short none = -1;
+    EXPECT_FALSE(lookup_opcode("correct_color", &none));
+    EXPECT_FALSE(lookup_opcode("", &none));
+    term_scriptin_hash_table();
 }
 
 TEST_F(ScriptText, KeywordHashTable) {

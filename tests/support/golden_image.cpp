@@ -1,5 +1,6 @@
-// The one golden-image comparison of the tests: libpng's simplified interface
-// decodes the stored file to RGB (whatever its encoding) and writes it anew.
+// The golden-image comparison of the tests: libpng's simplified interface
+// decodes the stored file to RGB (whatever its encoding) and writes it anew;
+// and the small PNG files that the picture readers' tests decode.
 #include "support/golden_image.h"
 #include "support/test_support.h"
 
@@ -74,9 +75,12 @@ void AppendPngBytes(png_structp png, png_bytep bytes, png_size_t count) {
 
 void FlushPngBytes(png_structp) {}
 
-} // namespace
-
-std::string HeaderOnlyPng(uint32_t width, uint32_t height) {
+// The bytes of a PNG with this header; `body` writes what follows it (it must
+// hold nothing that needs destroying, as libpng's errors jump over it). ""
+// when libpng refuses.
+template <class Body>
+std::string WritePng(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced,
+                     const Body& body) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -85,14 +89,70 @@ std::string HeaderOnlyPng(uint32_t width, uint32_t height) {
         return std::string();
     }
     png_set_write_fn(png, &out, AppendPngBytes, FlushPngBytes);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, bitDepth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
-                    reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
-    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    body(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+} // namespace
+
+std::string HeaderOnlyPng(uint32_t width, uint32_t height) {
+    return WritePng(width, height, 8, PNG_COLOR_TYPE_RGB, false, [](png_structp png, png_infop info) {
+        png_write_info(png, info);
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"),
+                        reinterpret_cast<png_const_bytep>("\x78\x9c"), 2);
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    });
+}
+
+std::string EncodePng(const PngContent& content) {
+    int channels = 1;
+    if (content.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+    if (content.colorType == PNG_COLOR_TYPE_RGB) channels = 3;
+    if (content.colorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+    const size_t rowSamples = size_t(content.width) * channels;
+    if (content.samples.size() != rowSamples * content.height) return std::string();
+    // Samples packed as the file holds them: 16 bits big-endian, 8 bits a
+    // byte, smaller depths several to a byte from the high bits down.
+    const int depth = content.bitDepth;
+    const size_t rowBytes = depth == 16 ? rowSamples * 2 : (rowSamples * size_t(depth) + 7) / 8;
+    std::vector<png_byte> bytes(rowBytes * content.height, 0);
+    for (uint32_t y = 0; y < content.height; ++y) {
+        png_byte* row = bytes.data() + y * rowBytes;
+        for (size_t i = 0; i < rowSamples; ++i) {
+            const uint16_t sample = content.samples[y * rowSamples + i];
+            if (depth == 16) {
+                row[2 * i] = png_byte(sample >> 8);
+                row[2 * i + 1] = png_byte(sample);
+            } else {
+                const size_t bit = i * size_t(depth);
+                row[bit / 8] |= png_byte((sample & ((1u << depth) - 1)) << (8 - depth - bit % 8));
+            }
+        }
+    }
+    std::vector<png_color> palette;
+    for (const auto& entry : content.palette) palette.push_back(png_color{entry[0], entry[1], entry[2]});
+    std::vector<png_bytep> rows(content.height);
+    for (uint32_t y = 0; y < content.height; ++y) rows[y] = bytes.data() + y * rowBytes;
+    png_color_16 transparent{};
+    if (content.transparent) {
+        transparent.gray = transparent.red = (*content.transparent)[0];
+        transparent.green = (*content.transparent)[1];
+        transparent.blue = (*content.transparent)[2];
+    }
+    return WritePng(content.width, content.height, depth, content.colorType, content.interlaced,
+                    [&](png_structp png, png_infop info) {
+                        if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+                        if (!content.paletteAlpha.empty())
+                            png_set_tRNS(png, info, content.paletteAlpha.data(), int(content.paletteAlpha.size()),
+                                         nullptr);
+                        if (content.transparent) png_set_tRNS(png, info, nullptr, 0, &transparent);
+                        png_write_info(png, info);
+                        png_write_image(png, rows.data());
+                        png_write_end(png, info);
+                    });
 }
 
 } // namespace orvella_test

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +30,22 @@ std::string GoldenPath(const std::string& folderAndName);
 // followed by image data cut short and the end chunk: a reader learns the
 // size, and any attempt to decode the pixels fails. "" when libpng refuses.
 std::string HeaderOnlyPng(uint32_t width, uint32_t height);
+
+// What a small PNG file holds: the colour type is libpng's (PNG_COLOR_TYPE_...), the samples
+// are the rows one after another, each pixel's channels in the file's order, one value per
+// sample at the bit depth (1 to 16).
+struct PngContent {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int colorType = 0;
+    int bitDepth = 8;
+    std::vector<uint16_t> samples;
+    std::vector<std::array<uint8_t, 3>> palette;
+    std::vector<uint8_t> paletteAlpha;                   // the palette's transparency entries
+    std::optional<std::array<uint16_t, 3>> transparent; // grey (first value) or RGB marked transparent
+    bool interlaced = false;
+};
+// The bytes of that PNG file; "" when libpng refuses the content.
+std::string EncodePng(const PngContent& content);
 
 } // namespace orvella_test

@@ -74,6 +74,22 @@ TEST(FixedVectorLength, SmallComponentAndRatioPath) {
     EXPECT_EQ(FixedVectorLength(INT32_MIN, 0), INT32_MIN);
 }
 
+// The ratio path starts at a smaller component of 8: below it the length is
+// the larger component; from it on the length is hi x sqrt(1 + r^2),
+// truncated, whatever the signs.
+TEST(FixedVectorLength, SmallVectorsAroundTheRatioPath) {
+    struct Case {
+        int dx, dy;
+        int length;
+    };
+    const Case cases[] = {
+        {7, 7, 7},     {8, 8, 11},    {-8, 8, 11},  {8, -8, 11},  {-8, -8, 11}, {7, 100, 100},
+        {8, 100, 100}, {8, 15, 17},   {15, 8, 17},  {9, 12, 15},  {12, -9, 15}, {8, 9, 12},
+        {20, 21, 29},  {-21, 20, 29}, {0, 8, 8},    {8, 0, 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FixedVectorLength(c.dx, c.dy), c.length) << c.dx << ", " << c.dy;
+}
+
 TEST(FixedIsqrt, TableEstimateAndNewtonStep) {
     struct Case { int x; int root; };
     const Case cases[] = {{0, 0}, {-1, 0}, {INT32_MIN, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {15, 4},
@@ -106,6 +122,35 @@ TEST(FixedQuickLength, AxisDiagonalAndAccuracy) {
                 << mx << ", " << mn;
         }
     }
+}
+
+// Exact results of the two tables: with a larger component of 4096 the
+// smaller one is the slope's index into the angle table, so these read the
+// angle entries 0, 1, 1024, 2048, 3000, 4095 and 4096 and the 1/cos entries
+// they lead to; the others are lengths the painting code asks for.
+TEST(FixedQuickLength, ExactValuesOfTheTables) {
+    struct Case {
+        short dx, dy;
+        int length;
+    };
+    const Case cases[] = {
+        {4096, 0, 268435456},      {4096, 1, 268435456},    {4096, 1024, 276692992}, {4096, 2048, 300118016},
+        {4096, 3000, 332718080},   {4096, 4095, 379547648}, {4096, 4096, 379625472}, {1, 1, 92682},
+        {3, 4, 327652},            {-7, 24, 1638288},       {100, 37, 6987400},      {-5, -12, 851892},
+        {23170, 23170, 2147441940}, {255, 1, 16711680},
+    };
+    for (const Case& c : cases) {
+        const int got = quick_length(c.dx, c.dy);
+        EXPECT_EQ(got, c.length) << c.dx << ", " << c.dy;
+        // Within a thousandth of the length.
+        const double truth = std::hypot(double(c.dx), double(c.dy)) * 65536.0;
+        EXPECT_NEAR(got, truth, 1e-3 * truth) << c.dx << ", " << c.dy;
+    }
+    // Every angle entry, and the 1/cos entry it leads to, through one sum:
+    // the smaller component i of (4096, i) reads angle entry i.
+    int64_t sum = 0;
+    for (int i = 0; i <= 4096; ++i) sum += quick_length(4096, short(i));
+    EXPECT_EQ(sum, 1262290468864);
 }
 
 TEST(FixedQuickLength, MostNegativeComponentDoesNotIndexBeforeTheTable) {

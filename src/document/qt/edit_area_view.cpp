@@ -4,12 +4,15 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QTouchEvent>
 #include <QPainter>
 #include <QTabletEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "document/doc_window.h"
 #include "document/guides.h"
@@ -69,7 +72,9 @@ EditAreaView::EditAreaView(EditArea* area, QWidget* parent) : QWidget(parent), m
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_TabletTracking);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     mDelayedClock.start();
+    mGestureClock.start();
     mDelayedTimer.setSingleShot(true);
     mDelayedTimer.setInterval(int(std::ceil(kDelayedPeriod * 1000)));
     QObject::connect(&mDelayedTimer, &QTimer::timeout, this, [this] { displayDelayedRects(); });
@@ -107,6 +112,7 @@ bool EditAreaView::ensureFrame() {
 
 void EditAreaView::detach() {
     EditAreaIdle::Unregister(this);
+    mGesture.forget(mArea);
     mArea = nullptr;
     mDelayedTimer.stop();
     mSynchronousTimer.stop();
@@ -275,9 +281,82 @@ QVariant EditAreaView::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 bool EditAreaView::event(QEvent* e) {
-    // Trackpad gestures do nothing here.
-    if (e->type() == QEvent::NativeGesture) return true;
-    return QWidget::event(e);
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return touched(e);
+    case QEvent::NativeGesture:
+        return nativeGesture(e);
+    default:
+        return QWidget::event(e);
+    }
+}
+
+bool EditAreaView::touched(QEvent* e) {
+    auto* touch = static_cast<QTouchEvent*>(e);
+    const auto& points = touch->points();
+    const bool two = points.size() == 2 && e->type() != QEvent::TouchEnd && e->type() != QEvent::TouchCancel;
+    if (!two || mArea == nullptr) {
+        if (mGesture.active()) mGesture.end(gestureSeconds());
+        // Accepting the begin keeps the updates of this touch coming.
+        e->accept();
+        return true;
+    }
+    const QPointF a = points[0].position(), b = points[1].position();
+    const QPointF centre = (a + b) / 2.0;
+    const double distance = std::hypot(b.x() - a.x(), b.y() - a.y());
+    const double angle = std::atan2(b.y() - a.y(), b.x() - a.x());
+    if (!mGesture.active()) {
+        if (distance <= 0.0 || !mGesture.begin(*mArea, centre.x(), centre.y(), gestureSeconds())) {
+            e->accept();
+            return true;
+        }
+        mTouchDistance = distance;
+        mTouchAngle = angle;
+    }
+    mGesture.update(centre.x(), centre.y(), distance / mTouchDistance, angle - mTouchAngle);
+    e->accept();
+    return true;
+}
+
+bool EditAreaView::nativeGesture(QEvent* e) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(e);
+    e->accept();
+    if (mArea == nullptr) return true;
+    const QPointF at = gesture->position();
+    switch (gesture->gestureType()) {
+    case Qt::BeginNativeGesture:
+        mPadX = at.x();
+        mPadY = at.y();
+        mPadFactor = 1.0;
+        mPadTurn = 0.0;
+        mGesture.begin(*mArea, mPadX, mPadY, gestureSeconds());
+        break;
+    case Qt::ZoomNativeGesture:
+        mPadFactor *= 1.0 + gesture->value();
+        break;
+    case Qt::RotateNativeGesture:
+        // Degrees, counter-clockwise on the pad.
+        mPadTurn -= gesture->value() * std::numbers::pi / 180.0;
+        break;
+    case Qt::PanNativeGesture:
+        mPadX += gesture->delta().x();
+        mPadY += gesture->delta().y();
+        break;
+    case Qt::SmartZoomNativeGesture:
+        OnDoubleFingerDoubleTap(*mArea);
+        return true;
+    case Qt::EndNativeGesture:
+        mGesture.end(gestureSeconds());
+        return true;
+    default:
+        return true;
+    }
+    if (mGesture.active() && gesture->gestureType() != Qt::BeginNativeGesture)
+        mGesture.update(mPadX, mPadY, mPadFactor, mPadTurn);
+    return true;
 }
 
 void EditAreaView::resizeEvent(QResizeEvent* e) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document/doc_event.h"
+#include "document/zoom.h"
 #include "platform/classic/mac_types.h"
 
 namespace Zantiq::Orvella::Document::QtUi {
@@ -94,8 +95,18 @@ private:
     bool ensureFrame();
     void releaseFrame();
     bool windowIsKey() const;
+    // Two-finger touches and touchpad gestures steer the view.
+    bool touched(QEvent* event);
+    bool nativeGesture(QEvent* event);
+    double gestureSeconds() const { return mGestureClock.elapsed() / 1000.0; }
 
     EditArea* mArea;
+    TwoFingerGesture mGesture;
+    QElapsedTimer mGestureClock;
+    // The two fingers' distance and angle when the touch began.
+    double mTouchDistance = 0.0, mTouchAngle = 0.0;
+    // A touchpad gesture's centre, scale factor and turn so far.
+    double mPadX = 0.0, mPadY = 0.0, mPadFactor = 1.0, mPadTurn = 0.0;
     QImage mFrame;
     cairo_surface_t* mFrameSurface = nullptr;
     std::wstring mMarkedText;

@@ -93,9 +93,11 @@ public:
     // judged is the size decoded. Refused: width and height are set, no
     // pixels.
     enum class FileRead { Read, Unreadable, Refused };
-    FileRead
-    fromFileAccepting(const TKvoStringUTF8& path,
-                      const std::function<bool(unsigned long width, unsigned long height)>& accept);
+    using SizeCheck = std::function<bool(unsigned long width, unsigned long height)>;
+    FileRead fromFileAccepting(const TKvoStringUTF8& path, const SizeCheck& accept);
+    // The same, every pixel laid over the opaque paper colour (0x00RRGGBB) as a foreign picture
+    // opens as a document: transparent areas show the paper, every pixel comes out opaque.
+    FileRead fromFileOverPaper(const TKvoStringUTF8& path, const SizeCheck& accept, unsigned int paper);
     // A JPEG blob read in place; null data gives 1 x 1 opaque white; undecodable
     // data leaves the buffer empty.
     void fromJpegEncodedBuffer(const unsigned char* data, unsigned long length);
@@ -118,6 +120,9 @@ public:
     void rotatePointByImageCenterAdjustedForSizeChange(float angle, Point& point) const;
 
 private:
+    // fromFileAccepting's reading; with a paper colour the pixels are laid over it, without one
+    // they are premultiplied.
+    FileRead readFile(const TKvoStringUTF8& path, const SizeCheck& accept, const unsigned int* paper);
     // Takes the image's size and draws it into new pixels; false (sizes set,
     // no pixels) when memory or the drawing context cannot be had.
     bool takeImage(CGImage* image);

@@ -81,9 +81,17 @@ bool ImageBuffer::fromFile(const TKvoStringUTF8& path) {
     return fromFileAccepting(file, nullptr) == FileRead::Read;
 }
 
-ImageBuffer::FileRead
-ImageBuffer::fromFileAccepting(const TKvoStringUTF8& path,
-                               const std::function<bool(unsigned long, unsigned long)>& accept) {
+ImageBuffer::FileRead ImageBuffer::fromFileAccepting(const TKvoStringUTF8& path, const SizeCheck& accept) {
+    return readFile(path, accept, nullptr);
+}
+
+ImageBuffer::FileRead ImageBuffer::fromFileOverPaper(const TKvoStringUTF8& path, const SizeCheck& accept,
+                                                     unsigned int paper) {
+    return readFile(path, accept, &paper);
+}
+
+ImageBuffer::FileRead ImageBuffer::readFile(const TKvoStringUTF8& path, const SizeCheck& accept,
+                                            const unsigned int* paper) {
     releaseMemory();
     CGDataProviderRef provider = CGDataProviderCreateWithFilename(path.GetUTF8());
     if (!provider) return FileRead::Unreadable;
@@ -100,12 +108,13 @@ ImageBuffer::fromFileAccepting(const TKvoStringUTF8& path,
             return FileRead::Refused;
         }
     }
-    // Decoded straight into the buffer's own pixels (premultiplied as takeImage draws them),
-    // so that the picture is neither drawn a second time nor held twice in memory.
+    // Decoded straight into the buffer's own pixels (premultiplied as takeImage draws them, or
+    // over the paper), so that the picture is neither drawn a second time nor held twice in memory.
     unsigned char* decoded = nullptr;
     size_t w = 0, h = 0;
-    const bool ok = KvoDecodeImagePremultiplied(
-        provider, [](size_t bytes) { return malloc_checked(bytes); }, &decoded, &w, &h);
+    const auto allocate = [](size_t bytes) { return malloc_checked(bytes); };
+    const bool ok = paper ? KvoDecodeImageOverColor(provider, allocate, *paper, &decoded, &w, &h)
+                          : KvoDecodeImagePremultiplied(provider, allocate, &decoded, &w, &h);
     CGDataProviderRelease(provider);
     if (!ok) return FileRead::Unreadable;
     pixels = reinterpret_cast<unsigned int*>(decoded);

@@ -458,10 +458,25 @@ void PremultiplyInPlace(unsigned char* p, size_t count) {
     }
 }
 
-} // namespace
+// Each pixel laid over the opaque colour (0x00RRGGBB): c·a + paper·(255 − a), divided by 255
+// and rounded to nearest; every pixel comes out opaque.
+void CompositeOverColorInPlace(unsigned char* p, size_t count, uint32_t color) {
+    const unsigned paper[3] = {(color >> 16) & 0xFFu, (color >> 8) & 0xFFu, color & 0xFFu};
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)((p[c] * a + paper[c] * (255 - a) + 127) / 255);
+        p[3] = 255;
+    }
+}
 
-bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
-                                 size_t* width, size_t* height) {
+// How decoded pixels with alpha are finished.
+enum class AlphaFinish { Premultiply, OverColor };
+
+// The provider's bytes (PNG first, then JPEG) decoded into one block of 8-bit RGBA from
+// `allocate`; alpha finished as asked, 255 where the file has none.
+bool DecodeImageFinished(CGDataProviderRef provider, void* (*allocate)(size_t), AlphaFinish finish,
+                         uint32_t color, unsigned char** pixels, size_t* width, size_t* height) {
     if (!provider || !allocate || !pixels || !width || !height) return false;
     const unsigned char* bytes = KvoDataProviderGetBytes(provider);
     const size_t size = KvoDataProviderGetSize(provider);
@@ -471,7 +486,10 @@ bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(s
         decoded.allocate = allocate;
         if (DecodePng(&source, &decoded)) {
             // Without alpha the filler byte is already 255.
-            if (decoded.alpha) PremultiplyInPlace(decoded.pixels, (size_t)decoded.width * decoded.height);
+            const size_t count = (size_t)decoded.width * decoded.height;
+            if (decoded.alpha && finish == AlphaFinish::Premultiply) PremultiplyInPlace(decoded.pixels, count);
+            if (decoded.alpha && finish == AlphaFinish::OverColor)
+                CompositeOverColorInPlace(decoded.pixels, count, color);
             *pixels = decoded.pixels;
             *width = decoded.width;
             *height = decoded.height;
@@ -492,6 +510,18 @@ bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(s
         }
     }
     return false;
+}
+
+} // namespace
+
+bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
+                                 size_t* width, size_t* height) {
+    return DecodeImageFinished(provider, allocate, AlphaFinish::Premultiply, 0, pixels, width, height);
+}
+
+bool KvoDecodeImageOverColor(CGDataProviderRef provider, void* (*allocate)(size_t), uint32_t color,
+                             unsigned char** pixels, size_t* width, size_t* height) {
+    return DecodeImageFinished(provider, allocate, AlphaFinish::OverColor, color, pixels, width, height);
 }
 
 bool KvoImageDeclaredSize(CGDataProviderRef provider, size_t* width, size_t* height) {

@@ -7,6 +7,7 @@
 #include "platform/linux/lnx_quartz.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Largest width or height, and largest pixel count, that the decoders accept.
@@ -28,6 +29,13 @@ CGImageRef CGImageCreateWithJPEGDataProvider(CGDataProviderRef provider, const C
 // (nothing kept) when the bytes are neither kind of image or are damaged.
 bool KvoDecodeImagePremultiplied(CGDataProviderRef provider, void* (*allocate)(size_t), unsigned char** pixels,
                                  size_t* width, size_t* height);
+
+// The same decoding with every pixel laid over an opaque colour (0x00RRGGBB), as a picture
+// with transparency opens on paper of that colour: each channel (c·a + colour·(255 − a)) / 255
+// rounded to nearest, alpha 255. A fully transparent pixel is the colour, an opaque one its
+// own colour.
+bool KvoDecodeImageOverColor(CGDataProviderRef provider, void* (*allocate)(size_t), uint32_t color,
+                             unsigned char** pixels, size_t* width, size_t* height);
 
 // The width and height a PNG or JPEG image declares in its header, read
 // without decoding its pixels, whatever the size; false when the bytes start

@@ -31,11 +31,6 @@ TKvoStringUTF8 U(const std::string& utf8) {
     return s;
 }
 
-void Append(png_structp png, png_bytep bytes, png_size_t count) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(bytes), count);
-}
-void Flush(png_structp) {}
-
 struct PngKind {
     const char* name;
     int color_type;
@@ -45,53 +40,31 @@ struct PngKind {
 };
 
 // A PNG of the kind, 256 x 67 pixels of seeded random samples (so every alpha meets many
-// channel values).
+// channel values); a quarter of them 3, the value marked transparent.
 std::string MakePng(const PngKind& kind) {
-    constexpr int kW = 256, kH = 67;
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return std::string();
-    }
-    png_set_write_fn(png, &out, Append, Flush);
-    png_set_IHDR(png, info, kW, kH, kind.bit_depth, kind.color_type,
-                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    int channels = 0;
-    switch (kind.color_type) {
-    case PNG_COLOR_TYPE_GRAY: channels = 1; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
-    case PNG_COLOR_TYPE_RGB: channels = 3; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
-    case PNG_COLOR_TYPE_PALETTE: channels = 1; break;
-    }
+    orvella_test::PngContent content;
+    content.width = 256;
+    content.height = 67;
+    content.colorType = kind.color_type;
+    content.bitDepth = kind.bit_depth;
+    content.interlaced = kind.interlaced;
+    int channels = 1;
+    if (kind.color_type == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+    if (kind.color_type == PNG_COLOR_TYPE_RGB) channels = 3;
+    if (kind.color_type == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
     if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
-        png_color palette[256];
-        png_byte alpha[256];
         for (int i = 0; i < 256; ++i) {
-            palette[i] = png_color{png_byte(i), png_byte(255 - i), png_byte(i * 7)};
-            alpha[i] = png_byte(i * 3);
+            content.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+            if (kind.trns) content.paletteAlpha.push_back(uint8_t(i * 3));
         }
-        png_set_PLTE(png, info, palette, 256);
-        if (kind.trns) png_set_tRNS(png, info, alpha, 256, nullptr);
     } else if (kind.trns) {
-        png_color_16 transparent{};
-        transparent.red = transparent.green = transparent.blue = transparent.gray = 3;
-        png_set_tRNS(png, info, nullptr, 0, &transparent);
+        content.transparent = std::array<uint16_t, 3>{3, 3, 3};
     }
-    png_write_info(png, info);
-    const int bytes_per_sample = kind.bit_depth == 16 ? 2 : 1;
-    std::vector<png_byte> image(size_t(kW) * kH * channels * bytes_per_sample);
     std::mt19937 rng(kind.color_type * 100 + kind.bit_depth);
-    for (auto& b : image) b = png_byte(rng() % 4 == 0 ? 3 : rng());
-    std::vector<png_bytep> rows(kH);
-    for (int y = 0; y < kH; ++y) rows[y] = image.data() + size_t(y) * kW * channels * bytes_per_sample;
-    png_write_image(png, rows.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    const uint32_t top = (1u << kind.bit_depth) - 1;
+    content.samples.resize(size_t(content.width) * content.height * channels);
+    for (auto& sample : content.samples) sample = uint16_t(rng() % 4 == 0 ? 3 : rng() & top);
+    return orvella_test::EncodePng(content);
 }
 
 // The file decoded into an image and drawn into a buffer by takeImage.
