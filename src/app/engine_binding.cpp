@@ -1,5 +1,6 @@
 #include "app/engine_binding.h"
 
+#include "app/current_colours.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/engine_context.h"
@@ -48,7 +49,10 @@ void InitBrushEngine(int16_t main_rsrcid) {
     functions.get_latest_redo = reinterpret_cast<host_proc>(&canvas_get_latest_redo);
     functions.UseJitter = &JitterUI::UseJitter;
     functions.ValueForMaxBrushRadius = &maxBrushRadius;
+    // The engine paints with the current colours' own words.
+    CurrentColours::get().bindEngineColours(context);
     BEInit(context, functions);
+    CurrentColours::get().preinitColorPicker();
 }
 
 } // namespace Zantiq::Orvella::App

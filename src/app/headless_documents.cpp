@@ -83,7 +83,6 @@ struct HeadlessPlayback {
 std::unique_ptr<HeadlessPlayback> gPlayback;
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
-constexpr uint32_t kBlackPaint = 0x00000000u;
 
 void report(const std::string& message) {
     Missing<IShellReporter>().report(message);
@@ -121,14 +120,14 @@ bool playsInWindow() {
 }
 
 // The brush a new document paints with until the brush palettes exist: a
-// round brush of radius 4 in black.
+// round brush of radius 4. Its colour is the current colour's, which a new
+// document leaves as it is.
 void setUpDefaultBrush() {
     glbOrvella.bdef.profile = 2;
     glbOrvella.bdef.radius = 4.0f;
     glbOrvella.bdef.advance = 0.25f;
     glbOrvella.bdef.min_advance = 1.0f;
     glbOrvella.bdef.pen_type = 2;
-    set_brush_state_cur_color(kBlackPaint);
     set_pen_type();
     build_brush(nullptr, nullptr);
 }

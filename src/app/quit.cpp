@@ -1,6 +1,7 @@
 #include "app/quit.h"
 
 #include "app/app_object.h"
+#include "app/current_colours.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
@@ -20,6 +21,11 @@ namespace {
 // The records a quit or a workspace switch stores: the undo depth and the
 // general preferences, in one replacement of the settings file.
 void saveRecords() {
+    uint32_t main = 0, background = 0;
+    if (CurrentColours::get().coloursToSave(main, background)) {
+        SetRecordU32(prefs, kPrefsBackgroundColour, background);
+        SetRecordU32(prefs, kPrefsMainColour, main);
+    }
     WriteSettingsRecords({
         {kUndoLevelType, kUndoLevelId, kUndoLevelName, {uint8_t(max_undo_vector[0])}},
         {kPrefsRecordType, kPrefsRecordId, "", std::vector<uint8_t>(prefs, prefs + kPrefsRecordSize)},

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_object.h"
+#include "app/current_colours.h"
 #include "app/engine_binding.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
@@ -172,6 +173,8 @@ bool main_init2() {
     if (!s.initWorkspacePalettes()) return false;
     if (Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     if (!s.initWorkspaceUI()) return false;
+    CurrentColours::get().applySavedColours(RecordU32(prefs, kPrefsMainColour),
+                                            RecordU32(prefs, kPrefsBackgroundColour));
     InitializeDataSources();
     if (!InitializeBrushes()) return false;
     if (Feature::Enabled("Scripting")) s.startAlwaysRecording();

@@ -493,6 +493,13 @@ bool session_address(session_channel* c, int offset) {
         c->position = session_buffer_start(c) + offset;
         c->readable = c->capacity - offset;
         c->room = c->capacity - offset;
+    } else if ((!c->buffer || !*c->buffer) && c->block) {
+        // A session read from borrowed bytes: its end lies where the bytes
+        // still to read end.
+        const int32_t end = int32_t(c->position - c->block) + c->readable;
+        if (offset < 0 || offset > end) return false;
+        c->position = const_cast<unsigned char*>(c->block) + offset;
+        c->readable = end - offset;
     }
     return true;
 }

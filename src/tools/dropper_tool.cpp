@@ -9,20 +9,17 @@ namespace Zantiq::Orvella::Tools {
 
 namespace {
 
-uint32_t g_activeColor = 0;
-
 bool singleColorPicker() { return ToolEnvironment::get().FeatureEnabled("Single-Color-Picker"); }
 
 Point windowPointOf(const DocEvent& event) { return event.windowPoint.toPoint(); }
 
 } // namespace
 
-void IDropperColors::SetRGB(uint32_t color, int) {
-    g_activeColor = color;
-    set_brush_state_cur_color(color);
-}
+// Without the current colours, the brush state's main colour is the only
+// colour there is.
+void IDropperColors::SetRGB(uint32_t color, int) { set_brush_state_cur_color(color); }
 
-uint32_t IDropperColors::ActiveColorValue() { return g_activeColor; }
+uint32_t IDropperColors::ActiveColorValue() { return glbOrvella.BSR.cur_color; }
 
 bool IDropperColors::SampleComposite(canvas& c, int h, int v, uint32_t& color) {
     if (h < 0 || v < 0 || h >= c.width || v >= c.height || !c.pixel_db) return false;

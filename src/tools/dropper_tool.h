@@ -13,8 +13,9 @@ class canvas;
 namespace Zantiq::Orvella::Tools {
 
 // The current colour and the colour samples the dropper takes, supplied by
-// the colour and sampling code. Headless: the brush engine's current colour,
-// and the document's own pixels.
+// the colour and sampling code (the colour area registers the current
+// colours). Headless: the brush state's main colour, and the document's own
+// pixels.
 class IDropperColors {
 public:
     virtual ~IDropperColors() = default;

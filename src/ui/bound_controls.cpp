@@ -6,11 +6,14 @@
 #include "commands/update_dispatch.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
+#include "databinding/list_data_source.h"
 #include "platform/strings/string_table.h"
+#include "ui/color_widgets.h"
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -260,6 +263,30 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         made = button;
         break;
     }
+    case Kind::TextField: {
+        auto* field = new QLineEdit(parent);
+        if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
+        QPointer<QLineEdit> guard(field);
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            if (guard && (typed<std::wstring>(s) || typed<std::string>(s))) guard->setText(readText(s));
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(field, &QLineEdit::textChanged, [raw](const QString& text) {
+            IDataSource* s = raw->target();
+            if (auto* w = typed<std::wstring>(s))
+                w->setValue(text.toStdWString(), raw);
+            else if (auto* n = typed<std::string>(s))
+                n->setValue(text.toStdString(), raw);
+        });
+        mListeners.push_back(std::move(binding));
+        made = field;
+        break;
+    }
+    case Kind::ColorWheel:
+    case Kind::ColorSwatch:
+    case Kind::ColorSet:
+        made = buildColorControl(control, parent);
+        break;
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -277,6 +304,87 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             made->setEnabled(cache->getEnableValue(control.category));
     }
     return made;
+}
+
+namespace {
+
+// Calls back on every property change of a list (its items, its selection).
+class ListResponder : public DataBinding::EventResponder {
+public:
+    explicit ListResponder(std::function<void()> changed) : mChanged(std::move(changed)) {}
+    void onEvent(const DataBinding::IEvent*, const DataBinding::IEventSender*,
+                 const DataBinding::IEventArguments*) override {
+        mChanged();
+    }
+
+private:
+    std::function<void()> mChanged;
+};
+
+} // namespace
+
+QWidget* ControlBindings::buildColorControl(const ControlLayout& control, QWidget* parent) {
+    using Kind = ControlLayout::Kind;
+    if (control.kind == Kind::ColorWheel) {
+        auto* wheel = new ColorWheel(parent);
+        QPointer<ColorWheel> guard(wheel);
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            if (auto* word = typed<unsigned int>(s); word && guard) guard->setHsv(word->getValue());
+        });
+        SourceBinding* raw = binding.get();
+        wheel->onEdited = [raw](uint32_t hsv) {
+            if (auto* word = typed<unsigned int>(raw->target())) word->setValue(hsv, raw);
+        };
+        mListeners.push_back(std::move(binding));
+        return wheel;
+    }
+    if (control.kind == Kind::ColorSwatch) {
+        auto* swatch = new ColorSwatch(parent);
+        if (!control.key.empty()) swatch->setToolTip(ItemText(control.key));
+        QPointer<ColorSwatch> guard(swatch);
+        mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            if (auto* word = typed<unsigned int>(s); word && guard) guard->setRgb(word->getValue());
+        }));
+        if (!control.target.empty()) {
+            const bool value = control.targetValue;
+            auto target = std::make_unique<SourceBinding>(control.target, [guard, value](IDataSource* s) {
+                if (auto* flag = typed<bool>(s); flag && guard) guard->setActive(flag->getValue() == value);
+            });
+            SourceBinding* raw = target.get();
+            swatch->onClicked = [raw, value, guard] {
+                auto* flag = typed<bool>(raw->target());
+                if (flag == nullptr) return;
+                flag->setValue(value, raw);
+                // The source tells every listener but the one that wrote.
+                if (guard) guard->setActive(flag->getValue() == value);
+            };
+            mListeners.push_back(std::move(target));
+        }
+        return swatch;
+    }
+    // A colour set: the items of a list keyed by colour words.
+    auto* grid = new ColorSetGrid(parent);
+    auto* list = dynamic_cast<DataBinding::ListDataSource<unsigned long>*>(
+        DataBinding::DataSourceRegistry::instance()->find(control.source, false));
+    if (list == nullptr) return grid;
+    QPointer<ColorSetGrid> guard(grid);
+    auto refresh = [guard, list] {
+        if (!guard) return;
+        std::vector<uint32_t> colours;
+        for (unsigned long i = 0; i < list->count(); ++i) colours.push_back(uint32_t(list->getKeyAtIndex(i)));
+        const unsigned long selected = list->getSelectedIndex();
+        guard->setColours(std::move(colours), selected == DataBinding::NoSelection ? -1 : int(selected));
+    };
+    auto responder = std::make_unique<ListResponder>(refresh);
+    list->registerForPropertyChangedNotifications(nullptr, responder.get(), false);
+    mResponders.push_back(std::move(responder));
+    refresh();
+    grid->onChosen = [list](int index) {
+        // Chosen again after the colour changed elsewhere, it still counts.
+        list->setSelectedIndex(DataBinding::NoSelection);
+        list->setSelectedIndex((unsigned long)index);
+    };
+    return grid;
 }
 
 } // namespace Zantiq::Orvella::UI

@@ -104,6 +104,9 @@ private:
     std::vector<std::unique_ptr<DataBinding::IDataListener>> mListeners;
     std::vector<std::unique_ptr<ControlUpdateObject>> mUpdateObjects;
     std::vector<std::unique_ptr<DataBinding::Event>> mEvents;
+    std::vector<std::unique_ptr<DataBinding::IEventResponder>> mResponders;
+
+    QWidget* buildColorControl(const ControlLayout& control, QWidget* parent);
 };
 
 } // namespace Zantiq::Orvella::UI

@@ -188,6 +188,28 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.event = node.value("event");
         control.alias = node.value("command"); // the command it runs, if not an event
         control.function = functionOf(node);
+    } else if (node.name == "colorwheel") {
+        // Edits the HSV colour word of its source.
+        control.kind = ControlLayout::Kind::ColorWheel;
+        control.source = required(node, "source");
+    } else if (node.name == "colorswatch") {
+        // Shows the RGB colour word of its source; a click sets `target`.
+        control.kind = ControlLayout::Kind::ColorSwatch;
+        control.key = node.value("text");
+        control.source = required(node, "source");
+        control.target = node.value("target");
+        const std::string value = node.value("value", "true");
+        if (value != "true" && value != "false") fault(node, "\"value\" is true or false");
+        control.targetValue = value == "true";
+    } else if (node.name == "textfield") {
+        // A line of text that edits its string source.
+        control.kind = ControlLayout::Kind::TextField;
+        control.key = node.value("text");
+        control.source = required(node, "source");
+    } else if (node.name == "colorset") {
+        // The colours of a list source keyed by colour words; a click selects.
+        control.kind = ControlLayout::Kind::ColorSet;
+        control.source = required(node, "source");
     } else {
         fault(node, "<" + node.name + "> is not a control");
     }

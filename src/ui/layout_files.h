@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S")
@@ -28,6 +28,8 @@ struct ControlLayout {
     std::string event;    // the event responder a button fires
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
     std::string function; // the control function its changes go to ("Set Brush Opacity")
+    std::string target;   // a colour swatch: the bool source a click sets to targetValue
+    bool targetValue = true;
     short category = -1;  // update category the control listens to (named in the file)
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range

@@ -78,6 +78,27 @@ TEST_F(Session, ShortDataReportsOneAndStaysPut) {
     session_dispose(r);
 }
 
+// A session read from borrowed bytes goes back to an offset already read
+// (a player that looked one token ahead); an offset past its end is refused.
+// It stayed where it was before, so the look-ahead's token was lost.
+TEST_F(Session, BorrowedBytesGoBackToAnOffset) {
+    const unsigned char bytes[] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
+    session_channel* c = session_init(1, bytes, sizeof bytes);
+    ASSERT_NE(c, nullptr);
+    int32_t value = 0;
+    ASSERT_EQ(session_get_bytes(c, reinterpret_cast<char*>(&value), 4, 2), 0);
+    const int after = get_session_offset(c);
+    ASSERT_EQ(session_get_bytes(c, reinterpret_cast<char*>(&value), 4, 2), 0);
+    EXPECT_EQ(value, 2);
+    ASSERT_TRUE(session_address(c, after));
+    ASSERT_EQ(session_get_bytes(c, reinterpret_cast<char*>(&value), 4, 2), 0);
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(session_address(c, int(sizeof bytes) + 1));
+    ASSERT_EQ(session_get_bytes(c, reinterpret_cast<char*>(&value), 4, 2), 0);
+    EXPECT_EQ(value, 3);
+    session_dispose(c);
+}
+
 TEST_F(Session, DamagedHeadersEndReading) {
     struct Case {
         const char* what;

@@ -3,6 +3,7 @@
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/ux_bridge.h"
+#include "color/color_area.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
 #include "document/document_host.h"
@@ -147,6 +148,8 @@ private:
 } // namespace
 
 void RegisterOnScreenParts() {
+    // The current colours, their scripts and commands (headless too).
+    Color::RegisterColorArea();
     // The framework: menu bar, toolbox, palettes, dialogs and message boxes.
     UXBridge::SetEntryPoints(&UI::CreateUserExperience, &UI::EndUserExperience);
     // Controls bound by update category reach the update table and its cache.

@@ -1,0 +1,67 @@
+// Building a colour set from a 4000 by 3000 picture: every row read from the
+// tile store into the popularity histogram, then cut to 256 colours by
+// median cut (the whole of "New Colour Set from Image" but the dialog).
+#include <benchmark/benchmark.h>
+
+#include "color/color_sets.h"
+#include "color/quantize.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/tile_manager.h"
+
+#include <vector>
+
+namespace {
+
+constexpr short kSetHeight = 3000, kSetWidth = 4000;
+
+// A picture of many colours: smooth gradients in all three channels.
+canvas* GradientPicture() {
+    ITileManager::instance()->SetPhysicalMemoryUsage(75);
+    canvas* doc = make_picture(kSetHeight, kSetWidth, "", 0xFFFFFFFFu, false, false);
+    if (doc == nullptr) return nullptr;
+    std::vector<unsigned int> row(kSetWidth);
+    for (int y = 0; y < kSetHeight; ++y) {
+        for (int x = 0; x < kSetWidth; ++x)
+            row[size_t(x)] = 0xFF000000u | uint32_t(x * 255 / kSetWidth) << 16 | uint32_t(y * 255 / kSetHeight) << 8 |
+                             uint32_t((x + y) * 255 / (kSetWidth + kSetHeight));
+        if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kSetWidth, row.data())) {
+            dispose_picture(doc);
+            return nullptr;
+        }
+    }
+    return doc;
+}
+
+void ColorSetFromPicture(benchmark::State& state) {
+    canvas* doc = GradientPicture();
+    if (doc == nullptr) {
+        state.SkipWithError("picture not made");
+        return;
+    }
+    const Rect whole{0, 0, kSetHeight, kSetWidth};
+    std::vector<uint32_t> colours(size_t(state.range(0)));
+    for (auto _ : state) {
+        if (!compute_color_set_database(doc->pixel_db.get(), &whole, int(colours.size()), colours.data())) {
+            state.SkipWithError("colours not read");
+            break;
+        }
+        benchmark::DoNotOptimize(colours.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSetWidth) * kSetHeight);
+    dispose_picture(doc);
+}
+BENCHMARK(ColorSetFromPicture)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The median cut alone, over a histogram with every cell occupied.
+void MedianCutFullHistogram(benchmark::State& state) {
+    Zantiq::Orvella::Color::PopularityHistogram histogram(5);
+    std::vector<uint32_t> row(1u << 15);
+    for (uint32_t i = 0; i < row.size(); ++i) row[i] = (i >> 10) << 19 | ((i >> 5) & 31) << 11 | (i & 31) << 3;
+    histogram.add(row.data(), int(row.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(histogram.medianCut(int(state.range(0))));
+}
+BENCHMARK(MedianCutFullHistogram)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "color/color_area.h"
+
+#include "app/current_colours.h"
+#include "brush/engine/engine_context.h"
+#include "color/color_controls.h"
+#include "color/color_panel.h"
+#include "color/color_scripts.h"
+#include "color/color_sets.h"
+#include "color/current_color.h"
+#include "tools/dropper_tool.h"
+
+#include <algorithm>
+
+namespace Zantiq::Orvella::Color {
+
+namespace {
+
+// The engine paints with the current colours' own words; the picker is
+// set up as the engine starts, and the preference record's colours come
+// back with the workspace.
+class AreaCurrentColours : public App::ICurrentColours {
+public:
+    void bindEngineColours(OrvellaGlobalContext& context) override {
+        CurrentColor& colors = CurrentColor::instance();
+        context.current_hsv = &colors.foreHSV;
+        context.current_rgb = &colors.foreRGB;
+        context.current_background_rgb = &colors.backRGB;
+        context.on_color_variability_changed = &CurrentColor::onColorVarialityChanged;
+    }
+    void preinitColorPicker() override { preinit_color_picker(); }
+    void applySavedColours(uint32_t main, uint32_t background) override {
+        CurrentColor::instance().set_fg_bg_colors(main & 0xFFFFFFu, background & 0xFFFFFFu);
+    }
+    bool coloursToSave(uint32_t& main, uint32_t& background) override {
+        CurrentColor::instance().savePreferences(main, background);
+        return true;
+    }
+};
+
+// The dropper's picks become the current colours.
+class AreaDropperColors : public Tools::IDropperColors {
+public:
+    void SetRGB(uint32_t color, int selector) override {
+        CurrentColor& colors = CurrentColor::instance();
+        if (colors.activeRGB == nullptr) colors.activateForeColor(false);
+        colors.setRGB(color & 0xFFFFFFu, e_color_selector(std::clamp(selector, 0, 2)));
+    }
+    uint32_t ActiveColorValue() override {
+        const CurrentColor& colors = CurrentColor::instance();
+        return colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
+    }
+    void RecordPick() override {
+        CurrentColor& colors = CurrentColor::instance();
+        if (colors.isBackColorActive())
+            rec_color_change(0, colors.backRGB);
+        else
+            rec_color_change(1, colors.foreRGB);
+    }
+};
+
+} // namespace
+
+void RegisterColorArea() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    static AreaCurrentColours colours;
+    App::CurrentColours::set(&colours);
+    static AreaDropperColors dropper;
+    Tools::DropperColors::set(&dropper);
+    attach_color_script_handlers();
+    attach_color_commands();
+    attach_color_set_commands();
+    // The panels bind to these sources by name: they exist from the start.
+    CurrentColor::instance();
+    ColorPanelView::instance();
+    ColorSets::instance();
+}
+
+} // namespace Zantiq::Orvella::Color

@@ -1,0 +1,43 @@
+// What the current colours tell or ask of the areas around them that are not
+// part of the program yet: the shapes property bar, the selected text layer,
+// the gradient ramp, the channels (grayscale colour mode), the open
+// semi-modal dialog and the system colour picker. Each area registers its
+// own implementation; the headless default has none of them: nothing to
+// tell, grayscale mode off, and a picker that nobody answers (cancelled).
+#pragma once
+
+#include "platform/core/registered.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zantiq::Orvella::Color {
+
+class IColorNeighbours {
+public:
+    virtual ~IColorNeighbours() = default;
+    // The shapes property bar's main and background colours.
+    virtual void shapesMainColor(uint32_t /*rgb*/) {}
+    virtual void shapesBackgroundColor(uint32_t /*rgb*/) {}
+    // The selected text layer takes the main colour.
+    virtual void textColorChange(uint32_t /*rgb*/, bool /*immediate*/) {}
+    // The gradient ramp, which reads both colours.
+    virtual void gradientRampUpdate() {}
+    // The current document edits a channel or mask of kind 2, 3 or 4.
+    virtual bool grayscaleColorMode() { return false; }
+    // The open semi-modal dialog hears that the colour sliders changed.
+    virtual void colorSelectChanged() {}
+    // The paint bucket's fill-with setting (0: the current colour).
+    virtual int fillWithSetting() { return 0; }
+    // The framework's panel-state question about a panel ("Panel|Color"):
+    // true disables the panel's view commands.
+    virtual bool panelStateQuery(const std::string& /*panel*/) { return false; }
+    // The system colour picker from `initial` (0x00RRGGBB): true with the
+    // chosen colour in `chosen` when the user accepted.
+    virtual bool chooseColor(uint32_t /*initial*/, uint32_t& /*chosen*/, const std::string& /*prompt*/) {
+        return false;
+    }
+};
+using ColorNeighbours = Registered<IColorNeighbours>;
+
+} // namespace Zantiq::Orvella::Color

@@ -1,0 +1,87 @@
+#include "color/color_panel.h"
+
+#include "color/color_controls.h"
+#include "color/color_neighbours.h"
+#include "color/color_scripts.h"
+#include "color/current_color.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+
+namespace Zantiq::Orvella::Color {
+
+namespace {
+
+// The shared rule of the two view items: checked while `own` is shown;
+// disabled while the panel is busy, and while `other` is hidden (at least
+// one part stays visible).
+bool viewItemUpdate(CMDUpdateParams& params, const DataBinding::DataSource<bool>& own,
+                    const DataBinding::DataSource<bool>& other) {
+    bool enabled = CMDGenericUpdate(params);
+    if (!enabled) return false;
+    params.checkState = own.getValue() ? 1 : 2;
+    if (ColorNeighbours::get().panelStateQuery("Panel|Color")) enabled = false;
+    if (!other.getValue()) return false;
+    return enabled;
+}
+
+void CMDSwapColors(const CMDParams&) { swap_colors(); }
+
+// The document's paper becomes the main colour the brush paints with.
+void CMDSetPaperColor(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return;
+    document->paper_color = glbOrvella.BSR.cur_color & 0xFFFFFFu;
+    rec_set_paper_color(document->paper_color);
+}
+
+void CMDToggleColorInfoHSV(const CMDParams&) { toggle_color_info_hsv(!CurrentColor::instance().isHSVMode()); }
+
+bool CMDToggleColorInfoHSVUpdate(CMDUpdateParams& params) {
+    const bool enabled = CMDGenericUpdate(params);
+    params.checkState = CurrentColor::instance().isHSVMode() ? 1 : 2;
+    return enabled;
+}
+
+} // namespace
+
+ColorPanelView& ColorPanelView::instance() {
+    static ColorPanelView view;
+    return view;
+}
+
+void attach_color_commands() {
+    attach_command("MenuColorsPal|Show_Hide_Color_Wheel", &CMDShowHideColorWheel, &CMDShowHideColorWheelUpdate);
+    attach_command("MenuColorsPal|Show_Hide_Color_Info", &CMDShowHideColorInfo, &CMDShowHideColorInfoUpdate);
+    attach_command("MenuColorsPal|Show_Hide_Color_TTip", &CMDShowHideColorTooltip, &CMDShowHideColorTooltipUpdate);
+    attach_command("MenuColorsPal|Display_as_HSV", &CMDToggleColorInfoHSV, &CMDToggleColorInfoHSVUpdate);
+    attach_command("MenuOther|Swap_colors", &CMDSwapColors, &CMDGenericUpdate);
+    attach_command("MenuCanvas|Set_Paper_Color", &CMDSetPaperColor, &CMDNoDocumentUpdate);
+}
+
+} // namespace Zantiq::Orvella::Color
+
+using Zantiq::Orvella::Color::ColorPanelView;
+
+void CMDShowHideColorWheel(const CMDParams&) {
+    auto& flag = ColorPanelView::instance().showWheel;
+    flag.setValue(!flag.getValue(), nullptr);
+}
+
+void CMDShowHideColorInfo(const CMDParams&) {
+    auto& flag = ColorPanelView::instance().showInfo;
+    flag.setValue(!flag.getValue(), nullptr);
+}
+
+void CMDShowHideColorTooltip(const CMDParams&) {}
+
+bool CMDShowHideColorWheelUpdate(CMDUpdateParams& params) {
+    ColorPanelView& view = ColorPanelView::instance();
+    return Zantiq::Orvella::Color::viewItemUpdate(params, view.showWheel, view.showInfo);
+}
+
+bool CMDShowHideColorInfoUpdate(CMDUpdateParams& params) {
+    ColorPanelView& view = ColorPanelView::instance();
+    return Zantiq::Orvella::Color::viewItemUpdate(params, view.showInfo, view.showWheel);
+}
+
+bool CMDShowHideColorTooltipUpdate(CMDUpdateParams& params) { return CMDGenericUpdate(params); }

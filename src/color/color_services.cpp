@@ -1,0 +1,42 @@
+#include "color/color_services.h"
+
+#include "brush/engine/engine_context.h"
+#include "color/color_controls.h"
+#include "color/current_color.h"
+#include "utility/pixel.h"
+
+namespace Zantiq::Orvella::Color {
+
+uint32_t ColorServices::hsv2rgb(uint32_t hsv) { return ::hsv2rgb(hsv); }
+
+uint32_t ColorServices::rgb2hsv(uint32_t rgb) { return ::rgb2hsv(rgb); }
+
+uint32_t ColorServices::rgb2gray(uint32_t rgb, bool alreadyGrey) {
+    return alreadyGrey ? compute_gray_color(rgb) : ::rgb2gray(rgb) & 0xFFFFFFu;
+}
+
+bool ColorServices::chooseColorDialog(uint32_t& colour) {
+    uint32_t chosen = 0;
+    if (!choose_local_color(colour, chosen, std::string())) return false;
+    colour = chosen & 0xFFFFFFu;
+    return true;
+}
+
+void ColorServices::process_by_standard_modifying_proc(uint32_t* words, int count) {
+    const color_modify_proc proc =
+        glbOrvella.standard_colormodifyproc ? *glbOrvella.standard_colormodifyproc : nullptr;
+    if (proc == nullptr || words == nullptr || !proc(kCMPIsActive, nullptr, nullptr)) return;
+    for (int i = 0; i < count; ++i) {
+        if (proc(kCMPWorksInHSV, nullptr, nullptr)) {
+            uint32_t hsv = ::rgb2hsv(words[i]);
+            if (proc(kCMPModify, nullptr, &hsv)) words[i] = ::hsv2rgb(hsv);
+        } else {
+            uint32_t copy = words[i];
+            if (proc(kCMPModify, nullptr, &copy)) words[i] = copy;
+        }
+    }
+}
+
+bool ColorServices::isHSVMode() { return CurrentColor::instance().isHSVMode(); }
+
+} // namespace Zantiq::Orvella::Color

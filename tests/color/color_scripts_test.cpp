@@ -1,0 +1,95 @@
+#include "color_fixture.h"
+
+#include "script/playback.h"
+#include "script/script_parsers.h"
+
+using namespace color_test;
+
+class ColorScripts : public ColorTest {};
+
+namespace {
+
+// The bytes of one token as the session stores them (big-endian).
+std::vector<unsigned char> ColorToken(uint16_t token, uint16_t flags, uint32_t rgb) {
+    return {uint8_t(token >> 8), uint8_t(token), uint8_t(flags >> 8), uint8_t(flags), 0, 0, 0, 12,
+            uint8_t(rgb >> 24),  uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+}
+
+} // namespace
+
+// Lines become tokens and tokens the same lines again; damaged lines make
+// no token.
+TEST_F(ColorScripts, LinesTurnIntoTokensAndBack) {
+    struct Case {
+        const char* line;
+        std::vector<unsigned char> token;
+    };
+    const Case cases[] = {
+        {"color red 255 green 0 blue 0\n", ColorToken(7, 1, 0xFF0000u)},
+        {"background_color red 0 green 0 blue 255\n", ColorToken(7, 0, 0x0000FFu)},
+        {"set_paper_color red 1 green 2 blue 3\n", ColorToken(294, 0, 0x010203u)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(k.line, &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_GE(bytes.size(), k.token.size());
+        EXPECT_TRUE(std::equal(k.token.begin(), k.token.end(), bytes.begin()));
+        EXPECT_EQ(orvella_test::session_to_text(bytes), k.line);
+    }
+    const char* refused[] = {
+        "color red 256 green 0 blue 0\n",          // out of range: refused, not clamped
+        "color red -1 green 0 blue 0\n",
+        "color red 1 green 2\n",                   // a channel missing
+        "color red 1 green 2 blue 3 alpha 4\n",    // trailing text
+        "background_color green 1 red 2 blue 3\n", // channels out of order
+        "color red x green 0 blue 0\n",
+        "set_paper_color red 1 green 2 blue 999\n",
+    };
+    for (const char* line : refused) {
+        SCOPED_TRACE(line);
+        bool ok = true;
+        orvella_test::session_from_text(line, &ok);
+        EXPECT_FALSE(ok);
+    }
+}
+
+// Played back, a run of changes of one colour sets its last value; a change
+// of the other colour splits the run. Each applied run is recorded again.
+TEST_F(ColorScripts, RunsOfOneColourPlayAsTheirLast) {
+    std::string text;
+    for (int i = 1; i <= 10; ++i) text += "color red " + std::to_string(i) + " green 0 blue 0\n";
+    text += "background_color red 0 green 9 blue 0\n";
+    text += "color red 0 green 0 blue 77\n";
+    bool ok = false;
+    std::vector<unsigned char> bytes = orvella_test::session_from_text(text, &ok);
+    ASSERT_TRUE(ok);
+    Recording recording;
+    ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "colours", false));
+    EXPECT_EQ(recording.text(), "color red 10 green 0 blue 0\nbackground_color red 0 green 9 blue 0\n"
+                                "color red 0 green 0 blue 77\n");
+    CurrentColor& c = CurrentColor::instance();
+    EXPECT_EQ(c.foreRGB, 0x00004Du);
+    EXPECT_EQ(c.backRGB, 0x000900u);
+    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00004Du);
+    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x000900u);
+    EXPECT_EQ(c.changed_mask, 3u);
+}
+
+// A colour token followed by a damaged header applies nothing of its run
+// and says so; the colours keep their state.
+TEST_F(ColorScripts, DamagedSessionAppliesNothing) {
+    std::vector<unsigned char> bytes = ColorToken(7, 1, 0x123456u);
+    const std::vector<unsigned char> damaged = {0, 7, 0, 1, 0, 0, 0, 4}; // a length below a header's
+    bytes.insert(bytes.end(), damaged.begin(), damaged.end());
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    ASSERT_NE(channel, nullptr);
+    token_header header{};
+    const short read = session_get_header(channel, &header);
+    EXPECT_EQ(read, 0);
+    if (read == 0) EXPECT_FALSE(proc_color_change(kRequestReplay, channel, &header, nullptr, false));
+    session_dispose(channel);
+    EXPECT_EQ(CurrentColor::instance().foreRGB, 0xFF0000u);
+    EXPECT_EQ(glbOrvella.BSR.cur_color, 0u);
+}
