@@ -132,9 +132,11 @@ int AppServicesImpl::UpdateByOstAndUniqueId(void** data, unsigned int type, cons
     // The next free id of the records of the type written (the keyboard
     // shortcut sets are the only caller). Drawing it from another type could
     // replace a record of this one.
-    const int id = OrvellaSettings::GetUniquId(type);
-    // 0: the store could not be opened; beyond a short id nothing is stored.
-    if (id <= 0 || id > 32767) return 0;
+    int id = OrvellaSettings::GetUniquId(type);
+    // 0: no store to read yet (a new workspace has none until the first
+    // write), so the first id; a store that cannot be written fails below.
+    if (id == 0) id = 1;
+    if (id < 0 || id > 32767) return 0;
     // A failed write answers 0 (no record has that id), not an id that names
     // nothing.
     if (!OrvellaSettings::UpdateByOstAndId(reinterpret_cast<Handle>(data), type, static_cast<short>(id), name))

@@ -1,6 +1,7 @@
 #include "app/application_defaults.h"
 
 #include "app/missing_services.h"
+#include "app/shell_folders.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
 #include "prefs/user_prefs_host.h"
@@ -81,7 +82,7 @@ bool ApplicationDefaults::LoadColorScheme(const TKvoStringUTF8& name) {
     const char* text = name.GetUTF8();
     const std::string scheme = text ? text : "";
     if (!isPlainSchemeName(scheme)) return false;
-    return LoadSettingsFromResourcesFile(TKvoStringUTF8((std::string(kSchemeFolder) + scheme + ".xml").c_str()));
+    return LoadSettingsFromResourcesFile(App::Utf8String(std::string(kSchemeFolder) + scheme + ".xml"));
 }
 
 bool ApplicationDefaults::LoadFromResources(const TKvoStringUTF8& resource) {
@@ -178,6 +179,14 @@ const std::wstring& ApplicationDefaults::ValueForBetaTag() {
         if (const std::string* tag = Instance()->Find("beta-tag")) state.betaTag = utf8_to_w(*tag);
     }
     return state.betaTag;
+}
+
+void ApplicationDefaults::ResetCaches() {
+    DefaultsState& state = defaultsState();
+    state.maxBrushRadius = 0.0f;
+    state.maxBrushRadiusClamp = 0.0f;
+    state.betaTag.clear();
+    state.betaTagRead = false;
 }
 
 namespace App {

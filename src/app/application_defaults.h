@@ -51,6 +51,8 @@ public:
     static float& ValueForMaxBrushRadius();
     static float& ValueForMaxBrushRadiusClamp();
     static const std::wstring& ValueForBetaTag();
+    // Forgets the cached radius and beta tag, as at process start (tests).
+    static void ResetCaches();
 
     // Largest defaults file read, in bytes; a larger one counts as damaged.
     static constexpr long kMaxFileBytes = 1 << 20;

@@ -2,6 +2,7 @@
 
 #include "app/application_defaults.h"
 #include "app/missing_services.h"
+#include "app/shell_folders.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 
@@ -35,7 +36,7 @@ namespace App {
 
 bool LoadCurrentColorScheme() {
     const std::string scheme = ColorThemesDispatcher::GetStringValue();
-    if (ApplicationDefaults::LoadColorScheme(TKvoStringUTF8(scheme.c_str()))) return true;
+    if (ApplicationDefaults::LoadColorScheme(Utf8String(scheme))) return true;
     Missing<IShellReporter>().report("the colour scheme \u201C" + scheme +
                                      "\u201D could not be loaded; the interface keeps its colours");
     return false;

@@ -1,5 +1,6 @@
 #include "app/display_iterator.h"
 
+#include "app/shell_folders.h"
 #include "platform/classic/fix_math.h"
 #include "platform/file/file_iterator.h"
 
@@ -46,7 +47,7 @@ DisplayIterator::DisplayIterator(const TKvoStringUTF8& folder) : mFolder(folder)
             if (isFolder(path)) continue;
             const std::string name = nativeDocumentName(path);
             if (name.empty()) continue;
-            mDocuments.emplace_back(name.c_str());
+            mDocuments.push_back(App::Utf8String(name));
             ++mDocumentCount;
         }
     }

@@ -138,7 +138,7 @@ void UserDefaults::read() {
     bool loaded = false;
     if (S_ISREG(info.st_mode) && info.st_size <= (1 << 20)) {
         try {
-            loaded = document.load(TKvoStringUTF8(mPath.c_str()));
+            loaded = document.load(Utf8String(mPath));
         } catch (const std::bad_alloc&) {
             loaded = false;
         }
@@ -170,7 +170,7 @@ bool UserDefaults::write() const {
         node->attributes.set("key", key);
         node->attributes.set("value", value ? "true" : "false");
     }
-    return document.save(TKvoStringUTF8(mPath.c_str()));
+    return document.save(Utf8String(mPath));
 }
 
 bool UserDefaults::get(const std::string& key) const {

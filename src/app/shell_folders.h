@@ -5,6 +5,8 @@
 // kept beside the program.
 #pragma once
 
+#include "platform/strings/kvo_string.h"
+
 #include <string>
 
 namespace Zantiq::Orvella::App {
@@ -19,5 +21,8 @@ std::string XdgFolder(XdgKind kind);
 // The program's own folder inside the base folder of that kind
 // ("<base>/Orvella"); empty when no home is known. Not made here.
 std::string UserFolder(XdgKind kind);
+
+// A string of the program's string class from UTF-8 text (paths, names).
+TKvoStringUTF8 Utf8String(const std::string& utf8);
 
 } // namespace Zantiq::Orvella::App
