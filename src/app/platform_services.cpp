@@ -3,19 +3,15 @@
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
 #include "platform/linux/lnx_file_ops.h"
+#include "platform/linux/lnx_spawn.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/xml/xml_document.h"
 #include "resources/localized_resources.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace Zantiq::Orvella::Utility::CocoaKitchenSink {
 namespace {
@@ -95,19 +91,7 @@ void UpdaterReportDismissed() {
 }
 
 bool IDesktopLauncher::launch(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return false;
-    std::vector<char*> arguments;
-    for (const std::string& argument : argv)
-        arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return false;
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return Platform::Linux::RunAndWait(argv);
 }
 
 bool OpenWithDesktop(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "app/application_defaults.h"
 
 #include "app/color_themes.h"
+#include "databinding/data_source_registry.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_table.h"
 #include "prefs/user_prefs_host.h"
@@ -205,6 +206,8 @@ TEST_F(ColorThemes, TheThemeNamesItsSchemeThroughTheStringTable) {
     DataBinding::DataSource<short>& theme = ColorThemesDispatcher::CurrentTheme();
     EXPECT_EQ(&theme, &ColorThemesDispatcher::CurrentTheme());
     EXPECT_EQ(theme.getName(), "current-color-theme");
+    // Registered under its name, where the preferences dialog finds it.
+    EXPECT_NE(DataBinding::DataSourceRegistry::instance()->find("current-color-theme", false), nullptr);
     struct Case {
         short value;
         const char* name;
