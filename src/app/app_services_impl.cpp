@@ -4,6 +4,7 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/platform_services.h"
 #include "app/platform_environment.h"
 #include "commands/menu_state.h"
 #include "platform/classic/memory.h"
@@ -99,6 +100,18 @@ bool AppServicesImpl::in_modal_menu_state() const {
 
 const std::string& AppServicesImpl::getEnvVariable(const std::string& key) {
     return Zantiq::Orvella::getEnvVariable(key);
+}
+
+std::string AppServicesImpl::getApplicationDefaultsValueForKey(const std::string& key) {
+    return ApplicationDefaults::Instance()->ValueForKey_Internal<std::string>(key, std::string());
+}
+
+bool AppServicesImpl::getApplicationDefaultsValueForKey(const std::string& key, bool fallback) {
+    return ApplicationDefaults::Instance()->ValueForKey_Internal<bool>(key, fallback);
+}
+
+bool AppServicesImpl::GetUserDefault(const char* key) {
+    return ::GetUserDefault(key);
 }
 
 bool AppServicesImpl::getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool flag) {

@@ -32,6 +32,9 @@ public:
     void modal_menu_state(bool on) override;
     bool in_modal_menu_state() const override;
     const std::string& getEnvVariable(const std::string& key) override;
+    std::string getApplicationDefaultsValueForKey(const std::string& key) override;
+    bool getApplicationDefaultsValueForKey(const std::string& key, bool fallback) override;
+    bool GetUserDefault(const char* key) override;
     bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool flag) override;
     bool GetByOstAndId(unsigned int type, short id, void**& handle, unsigned long& size) override;
     bool ExistsByOstAndId(unsigned int type, short id) override;

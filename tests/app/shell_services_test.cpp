@@ -4,9 +4,11 @@
 // version folder, and folders that are the user's XDG ones.
 #include "app/app_services_impl.h"
 
+#include "app/application_defaults.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/platform_environment.h"
+#include "app/platform_services.h"
 #include "commands/menu_state.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
@@ -182,6 +184,26 @@ TEST_F(ShellServices, FilesAreMadeAndErasedPlainly) {
     EXPECT_FALSE(services.CreateFolder(TKvoStringUTF8(file.c_str())));
     EXPECT_TRUE(services.EraseFile(TKvoStringUTF8(file.c_str())));
     EXPECT_FALSE(services.FileExists(TKvoStringUTF8(file.c_str())));
+}
+
+// The defaults accessors reach the application defaults and the user's
+// defaults file.
+TEST_F(ShellServices, DefaultsAccessorsReachBothStores) {
+    scratch.write("resources/Framework/ApplicationDefaults.xml",
+                  "<d><default key=\"ratio\" value=\" 1.5x\"/><default key=\"word\" value=\"#a8743a rest\"/>"
+                  "<default key=\"letters\" value=\"abc\"/><default key=\"on\" value=\"true\"/></d>");
+    ApplicationDefaults::Finalize();
+    orvella_test::AtScopeExit finalize([] { ApplicationDefaults::Finalize(); });
+    EXPECT_EQ(services.getApplicationDefaultsValueForKey("word"), "#a8743a");
+    EXPECT_EQ(services.getApplicationDefaultsValueForKey("absent"), "");
+    EXPECT_FLOAT_EQ(services.getApplicationDefaultsFloatForKey("ratio", 2.0f), 1.5f);
+    EXPECT_FLOAT_EQ(services.getApplicationDefaultsFloatForKey("letters", 2.0f), 2.0f);
+    EXPECT_FLOAT_EQ(services.getApplicationDefaultsFloatForKey("absent", 2.0f), 2.0f);
+    EXPECT_TRUE(services.getApplicationDefaultsValueForKey("on", false));
+    EXPECT_TRUE(services.getApplicationDefaultsValueForKey("absent", true));
+    EXPECT_FALSE(services.GetUserDefault("sketchbook-at-launch"));
+    SetUserDefault("sketchbook-at-launch", true);
+    EXPECT_TRUE(services.GetUserDefault("sketchbook-at-launch"));
 }
 
 } // namespace

@@ -49,10 +49,19 @@ public:
     virtual bool in_modal_menu_state() const = 0;
 };
 
-// The platform environment's values by key (product names, versions).
+// The application defaults, the user's defaults and the platform
+// environment's values by key (product names, versions).
 class IDefaultsServices {
 public:
     virtual ~IDefaultsServices() = default;
+    // The application default's text (its first word); empty when absent.
+    virtual std::string getApplicationDefaultsValueForKey(const std::string& key) = 0;
+    // The number the text begins with; the fallback when it begins with none.
+    virtual float getApplicationDefaultsFloatForKey(const std::string& key, float fallback) = 0;
+    // True exactly when the text is "true"; the fallback when absent.
+    virtual bool getApplicationDefaultsValueForKey(const std::string& key, bool fallback) = 0;
+    // The user's boolean default; false when absent.
+    virtual bool GetUserDefault(const char* key) = 0;
     // The stored value, or an empty string when the key is missing.
     virtual const std::string& getEnvVariable(const std::string& key) = 0;
 };
@@ -218,8 +227,8 @@ public:
 //   itself (RegisterBindingServices); before that no data source is
 //   registered and event responders are kept in a list, the latest of a name
 //   answering;
-// - no platform environment, no record store (nothing found, nothing
-//   stored), no display list; the modal menu state is kept in the object;
+// - no platform environment, no application or user defaults, no record
+//   store (nothing found, nothing stored), no display list; the modal menu state is kept in the object;
 // - folders are made and files removed with plain system calls; images are
 //   looked up in the user folder's "Images", then the framework folder's.
 class ICombinedServices : public IAppServices,
@@ -251,6 +260,10 @@ public:
     void modal_menu_state(bool on) override { mModalMenuState = on; }
     bool in_modal_menu_state() const override { return mModalMenuState; }
     const std::string& getEnvVariable(const std::string& key) override;
+    std::string getApplicationDefaultsValueForKey(const std::string&) override { return {}; }
+    float getApplicationDefaultsFloatForKey(const std::string& key, float fallback) override;
+    bool getApplicationDefaultsValueForKey(const std::string&, bool fallback) override { return fallback; }
+    bool GetUserDefault(const char*) override { return false; }
 
     void** NewResourceHandle(const unsigned long& size) override;
     void DisposeResourceHandle(void** handle) override;

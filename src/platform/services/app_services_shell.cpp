@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <locale>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +90,16 @@ std::wstring ICombinedServices::getLocalizedPath(const std::wstring& path) {
 
 bool ICombinedServices::checkOS(const char* name) {
     return name != nullptr && std::strcmp(name, "mac") == 0;
+}
+
+float ICombinedServices::getApplicationDefaultsFloatForKey(const std::string& key, float fallback) {
+    const std::string text = getApplicationDefaultsValueForKey(key);
+    // The leading number, read the same whatever the user's decimal separator.
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    float value = 0.0f;
+    if (!(stream >> value)) return fallback;
+    return value;
 }
 
 const std::string& ICombinedServices::getEnvVariable(const std::string&) {
