@@ -78,6 +78,13 @@ std::string TemplatesFolder(bool applicationFolder) {
     return base + "/" + middle + "/" + w_to_utf8(templatesName);
 }
 
+OSErr GetTemplatesFSRef(FSRef* out, bool applicationFolder) {
+    if (out == nullptr) return paramErr;
+    const std::string folder = TemplatesFolder(applicationFolder);
+    if (folder.empty()) return fnfErr;
+    return static_cast<OSErr>(FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), out, nullptr));
+}
+
 TemplateList& TemplateList::instance() {
     static TemplateList list;
     return list;

@@ -3,6 +3,7 @@
 // the templates menu, with the name-shortening those lists fit names with.
 #pragma once
 
+#include "platform/classic/file_manager.h"
 #include "platform/strings/kvo_string.h"
 
 #include <memory>
@@ -41,6 +42,9 @@ private:
 // string 1003/2 names); the folder's name is string 9880/5. Empty when the
 // folder above it is unknown or missing.
 std::string TemplatesFolder(bool applicationFolder);
+// The reference of that folder: 0, -43 (file not found) when the folder
+// above it is missing, or the file system's error for the folder itself.
+OSErr GetTemplatesFSRef(FSRef* out, bool applicationFolder);
 
 // How many characters of text fit into availableWidth pixels of the
 // interface font, at most maxCharacters.

@@ -9,6 +9,7 @@
 #include "app/monitors.h"
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
+#include "app/shell_folders.h"
 #include "commands/menu_state.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
@@ -204,6 +205,33 @@ TEST_F(ShellServices, DefaultsAccessorsReachBothStores) {
     EXPECT_FALSE(services.GetUserDefault("sketchbook-at-launch"));
     SetUserDefault("sketchbook-at-launch", true);
     EXPECT_TRUE(services.GetUserDefault("sketchbook-at-launch"));
+}
+
+// The user's folders follow the XDG rules: absolute variables only, the
+// documents and pictures folders from user-dirs.dirs, read and never run.
+TEST(ShellFolders, FoldersFollowTheXdgRules) {
+    orvella_test::ScratchFolder scratch{"orvella-xdg-"};
+    orvella_test::ScopedEnv home{"HOME", scratch.path()};
+    orvella_test::ScopedEnv config{"XDG_CONFIG_HOME", scratch.path() + "/cfg/"};
+    orvella_test::ScopedEnv data{"XDG_DATA_HOME", "relative/data"};
+    orvella_test::ScopedEnv cache{"XDG_CACHE_HOME", nullptr};
+    using App::XdgKind;
+    EXPECT_EQ(App::XdgFolder(XdgKind::Config), scratch.path() + "/cfg");
+    EXPECT_EQ(App::XdgFolder(XdgKind::Data), scratch.path() + "/.local/share");
+    EXPECT_EQ(App::UserFolder(XdgKind::Cache), scratch.path() + "/.cache/Orvella");
+    EXPECT_EQ(App::XdgFolder(XdgKind::Documents), scratch.path() + "/Documents");
+
+    scratch.write("cfg/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                        "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n"
+                                        "XDG_PICTURES_DIR=\"$(touch /tmp/orvella-ran)\"\n"
+                                        "XDG_MUSIC_DIR=\"/srv/music\"\n");
+    EXPECT_EQ(App::XdgFolder(XdgKind::Documents), scratch.path() + "/Papers");
+    // Shell text is not a folder: the default is taken.
+    EXPECT_EQ(App::XdgFolder(XdgKind::Pictures), scratch.path() + "/Pictures");
+    scratch.write("cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"/srv/pictures/\"\n"
+                                        "XDG_DOCUMENTS_DIR=\"$HOME/../../etc\"\n");
+    EXPECT_EQ(App::XdgFolder(XdgKind::Pictures), "/srv/pictures");
+    EXPECT_EQ(App::XdgFolder(XdgKind::Documents), scratch.path() + "/Documents");
 }
 
 } // namespace

@@ -62,9 +62,15 @@ TEST_F(Templates, BothFoldersAreListedByDisplayName) {
 TEST_F(Templates, MissingFoldersContributeNothing) {
     rebuild_template_vector();
     EXPECT_TRUE(template_vector().empty());
+    FSRef ref;
+    // The program's folder is there but has no templates folder.
+    EXPECT_NE(GetTemplatesFSRef(&ref, true), noErr);
+    std::filesystem::create_directories(programFolder());
+    EXPECT_EQ(GetTemplatesFSRef(&ref, true), noErr);
     // Without the user's data folder there is no user templates folder.
     std::filesystem::remove_all(scratch.path() + "/data");
     EXPECT_EQ(TemplatesFolder(false), "");
+    EXPECT_EQ(GetTemplatesFSRef(&ref, false), fnfErr);
     scratch.write("resources/Templates/Only.rif", "RIFF");
     rebuild_template_vector();
     EXPECT_EQ(names(), std::vector<std::string>{"Only"});
