@@ -16,7 +16,7 @@
 #
 # The batches are written here rather than by CMake's UNITY_BUILD, whose batch
 # files include each source by its absolute path: a batch names its files
-# relative to the source folder, so the batches of two clones are the same
+# relative to the batch's folder, so the batches of two clones are the same
 # bytes and the compiler cache serves one clone from the other without
 # preprocessing.
 set(CMAKE_UNITY_BUILD OFF)
@@ -31,8 +31,7 @@ endif()
 # Answers the files to compile for <target>: its C++ sources under the source
 # folder in batches of <batch size> (0: one batch), and alone the rest (C
 # files, generated files and files with options of their own). Without unity
-# batches, the sources as they are. The target must add the source folder to
-# its include path (orvella_use_batches).
+# batches, the sources as they are.
 function(orvella_batch_sources target size out)
   if(NOT ORVELLA_UNITY_BUILD)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -59,7 +58,10 @@ function(orvella_batch_sources target size out)
   set(index 0)
   list(LENGTH batched total)
   foreach(rel IN LISTS batched)
-    string(APPEND content "#include \"${rel}\"\n")
+    # Named from the batch's own folder, so that no include folder is needed to find
+    # it (the source folder on the include path would let any file reach any header).
+    file(RELATIVE_PATH from_batch ${dir} ${PROJECT_SOURCE_DIR}/${rel})
+    string(APPEND content "#include \"${from_batch}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR total "${total} - 1")
     if(total EQUAL 0 OR (size GREATER 0 AND count EQUAL size))
@@ -81,12 +83,6 @@ function(orvella_batch_sources target size out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# orvella_use_batches(<target>): the batches find their files from the source folder.
-function(orvella_use_batches target)
-  if(ORVELLA_UNITY_BUILD)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  endif()
-endfunction()
 
 # Linker: mold or lld link the large sanitized test programs in a fraction of
 # the time the default linker takes.

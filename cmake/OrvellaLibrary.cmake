@@ -3,16 +3,28 @@
 # file joins its library without touching the build files.
 
 # orvella_add_library(<name> DIRS <dir>... [RECURSE_DIRS <dir>...] [LINK <lib>...])
+# Folders are given relative to the calling CMakeLists.txt ("." for its own).
+#
+# Each library compiles against an include root of its own: a folder in the build
+# tree mirroring src/ that holds links to this library's headers only. The root is
+# public, so a library sees its own headers and those of the libraries it links,
+# and nothing else: a lower layer that includes a higher one's header fails to
+# build ("No such file") instead of quietly growing a cycle.
 function(orvella_add_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;RECURSE_DIRS;LINK" ${ARGN})
   set(sources)
+  set(headers)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(APPEND sources ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND headers ${found})
   endforeach()
   foreach(dir IN LISTS ARG_RECURSE_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(APPEND sources ${found})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND headers ${found})
   endforeach()
   if(NOT sources)
     # An area whose first sources have not landed yet still links.
@@ -22,9 +34,25 @@ function(orvella_add_library name)
   endif()
   orvella_batch_sources(${name} ${ORVELLA_UNITY_BATCH_SIZE} files ${sources})
   add_library(${name} STATIC ${files})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  orvella_use_batches(${name})
+  orvella_include_root(${name} ${headers})
   target_link_libraries(${name} PUBLIC ${ARG_LINK} OpenMP::OpenMP_CXX)
+endfunction()
+
+# orvella_include_root(<target> <header>...)
+# Gives <target> a public include root holding links to the given headers (absolute
+# paths below src/), at their paths below src/. The root is made anew at each
+# configure, so a header that moved or went away leaves no stale link behind.
+function(orvella_include_root target)
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(header IN LISTS ARGN)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${header})
+    get_filename_component(parent ${root}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${header} ${root}/${rel} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
 # Compile definitions and options every test program shares. The shared
@@ -63,7 +91,6 @@ function(orvella_add_tests area)
   set(exe test_${area})
   orvella_batch_sources(${exe} ${ORVELLA_TEST_UNITY_BATCH_SIZE} files ${sources})
   add_executable(${exe} ${files})
-  orvella_use_batches(${exe})
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} orvella_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   orvella_test_settings(${exe})
   if(TARGET orvella_test_pch)

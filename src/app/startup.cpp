@@ -21,6 +21,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "picture/canvas.h"
+#include "picture/memory_info.h"
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
 #include "prefs/prefs_dialog_host.h"
@@ -33,6 +34,7 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
+#include "script/spooler.h"
 
 #include <string>
 
@@ -161,6 +163,7 @@ bool main_init2() {
     emmx = has_emmx;
     const AVXProcessorSupport* avx = AVXProcessorSupport::getInstance();
     SelectBrushEngineProcessorOptions(false, emmx, avx->isAVXEnabled(), avx->isAVX2Enabled());
+    SelectOrvellaProcessorOptions(emmx);
     if (!IRIP::init()) return false;
 
     // Phase 3: workspace and user interface.
@@ -188,7 +191,11 @@ bool main_init2() {
     if (!s.initShapes()) return failWithAlert(10);
     if (!s.initShapeRendering()) return failWithAlert(11);
 
-    // Phase 4: input devices and the final steps.
+    // Phase 4: input devices and the final steps. The spooler reads the tablet
+    // and maps its pressure through the table built here.
+    CSpooler* spooler = CSpooler::getInstance();
+    test_wacom();
+    spooler->init();
     s.initInputDevices();
     if (!Feature::Enabled("Sketchbook")) g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = true;
     if (!s.initWorkspacePresets()) return false;
@@ -203,6 +210,13 @@ bool main_init2() {
     s.connectRemote();
     return true;
 }
+
+void SelectOrvellaProcessorOptions(bool sse) {
+    SelectDisplayOptions(sse);
+    subsystems().setTextureMapProcs(sse);
+}
+
+void test_wacom() { subsystems().openTablet(250, 10000); }
 
 namespace Zantiq::Orvella {
 

@@ -42,6 +42,11 @@ bool main_init2();
 bool load_menus();
 void InitializeDataSources();
 bool InitializeBrushes();
+// The program's processor choice beyond the brush kernels: the SSE or plain
+// display samplers and texture-map neighbourhood procedures.
+void SelectOrvellaProcessorOptions(bool sse);
+// Opens the pen tablet the spooler reads.
+void test_wacom();
 // Called by the framework once its event loop runs: opens the welcome screen
 // when the preference asks for it and no document was handed over at launch.
 void DisplayWelcomeBook();

@@ -14,7 +14,7 @@
 // is used (a dialog without a usable file does not open).
 #pragma once
 
-#include "app/ux_bridge.h"
+#include "platform/services/user_experience_facets.h"
 
 #include <cstddef>
 #include <functional>

@@ -2,27 +2,10 @@
 // conversions between a pixel word and its hue-based forms (HSB, HLS, 12-bit HLS, grey).
 #pragma once
 
+#include "platform/core/pixel_word.h"
+
 #include <cstdint>
 #include <type_traits>
-
-// 32-bit pixel word: blue in bits 0-7, green 8-15, red 16-23 and the mask byte in 24-31,
-// which the compositing kernels read as a transparency (0 opaque, 255 fully transparent).
-// A distinct type (not a typedef) so that the floating-point HLS pair and the picture
-// module's mix can overload the integer functions of the same name on unsigned words.
-struct CPixel {
-    uint32_t value;
-
-    CPixel() = default;
-    constexpr CPixel(uint32_t v) : value(v) {}
-    constexpr operator uint32_t() const { return value; }
-
-    constexpr uint32_t blue() const { return value & 0xFF; }
-    constexpr uint32_t green() const { return (value >> 8) & 0xFF; }
-    constexpr uint32_t red() const { return (value >> 16) & 0xFF; }
-    constexpr uint32_t mask() const { return value >> 24; }
-};
-static_assert(sizeof(CPixel) == 4 && std::is_trivially_copyable_v<CPixel> &&
-              std::is_standard_layout_v<CPixel>);
 
 // 16-bit pixel word: 5-bit blue (bits 0-4), green (5-9), red (10-14) and the presence flag
 // in bit 15 (1 = present), the opposite sense of the 32-bit mask byte.

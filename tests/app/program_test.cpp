@@ -31,6 +31,7 @@
 #include "commands/menu_state.h"
 #include "databinding/events.h"
 #include "picture/canvas.h"
+#include "picture/memory_info.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
@@ -45,6 +46,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
+#include "script/spooler.h"
+#include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +496,51 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     EXPECT_EQ(processDepthWellSmoothing,
               find_depth_smoothing_proc(avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));
+}
+
+// What start-up hands the input and resampling subsystems; opening the tablet
+// makes one and hands it to the spooler, as the window system's input does.
+struct InputSteps : IStartupSubsystems, Script::ISpoolerHost {
+    void setTextureMapProcs(bool sse2) override { textureMapSSE2.push_back(sse2); }
+    void openTablet(int packetRate, int bufferPoints) override {
+        tablets.push_back({packetRate, bufferPoints});
+        tableBeforeOpen = CSpooler::getInstance()->tableLastIndex();
+        tablet.reset(Utility::Kvo::TKvoTablet::Create(packetRate, bufferPoints));
+        Script::RegisterSpoolerHost(this);
+    }
+    Utility::Kvo::TKvoTablet* Tablet() override { return tablet.get(); }
+    ~InputSteps() override { Script::RegisterSpoolerHost(nullptr); }
+    std::vector<bool> textureMapSSE2;
+    std::vector<std::pair<int, int>> tablets;
+    int tableBeforeOpen = 0;
+    std::unique_ptr<Utility::Kvo::TKvoTablet> tablet;
+};
+
+TEST_F(Program, StartUpSelectsTheDisplayFormsAndOpensTheTabletBeforeThePressureTable) {
+    const display_sampler plain = [](const void*) {};
+    const display_sampler vector = [](const void*) {};
+    set_display_samplers({plain, plain, vector, vector});
+    orvella_test::AtScopeExit restore([] {
+        SelectDisplayOptions(false);
+        set_display_samplers({nullptr, nullptr, nullptr, nullptr});
+    });
+    SelectDisplayOptions(false);
+    InputSteps steps;
+    Registered<IStartupSubsystems>::set(&steps);
+    CSpooler::dispose();
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_TRUE(g_useSSE);
+    EXPECT_EQ(bilinearproc, vector);
+    EXPECT_EQ(bilinearalphaproc, vector);
+    EXPECT_EQ(steps.textureMapSSE2, std::vector<bool>{true});
+    EXPECT_EQ(steps.tablets, (std::vector<std::pair<int, int>>{{250, 10000}}));
+    // The pressure table is built after the tablet opened, one entry per level.
+    EXPECT_LT(steps.tableBeforeOpen, 0);
+    ASSERT_NE(steps.tablet, nullptr);
+    EXPECT_EQ(CSpooler::getInstance()->tableLastIndex(), steps.tablet->GetPressureLevels() - 1);
+    shell.reset();
+    CSpooler::dispose();
 }
 
 TEST_F(Program, DamagedPreferenceFolderStillStarts) {

@@ -5,7 +5,7 @@
 #include "platform/linux/lnx_appkit_images.h"
 #include "platform/linux/lnx_quartz.h"
 #include "platform/strings/string_conversions.h"
-#include "utility/pixel.h" // header-only CPixel word layout; nothing of the utility library is linked
+#include "platform/core/pixel_word.h"
 
 #include <cwctype>
 

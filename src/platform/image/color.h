@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct CPixel; // the drawing core's 32-bit pixel word (utility/pixel.h)
+struct CPixel; // the drawing core's 32-bit pixel word (platform/core/pixel_word.h)
 struct CGContext;
 struct NSColor;
 
@@ -40,7 +40,7 @@ public:
     unsigned int ToPixelDirectAlpha() const;
     unsigned int ToValue() const { return ToPixelDirectAlpha(); }
     // The drawing core's pixel word holding the direct-alpha word. Callers
-    // include utility/pixel.h for the complete CPixel type.
+    // include platform/core/pixel_word.h for the complete CPixel type.
     operator CPixel() const;
     CPixel ToCPixel() const;
     // 16-bit components (byte x 256); alpha is dropped.

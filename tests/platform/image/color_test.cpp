@@ -4,7 +4,7 @@
 #include "platform/linux/lnx_appkit_images.h"
 #include "platform/linux/lnx_quartz.h"
 #include "platform/core/shared_constants.h"
-#include "utility/pixel.h"
+#include "platform/core/pixel_word.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,113 @@
+// The user-experience framework's facets: the object that draws the palettes,
+// panels, menus and dialogs from the data sources and calls the program back
+// through the application-services object. Declared in the lowest layer, beside
+// the services object, because both sides use them: the shell calls them
+// (app/ux_bridge.h) and the on-screen framework (src/ui) implements them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class TKvoStringUTF8;
+
+namespace Zantiq::Orvella::Framework {
+
+class ICombinedServices;
+
+// A dialog made from a layout by name.
+class IDialog {
+public:
+    virtual ~IDialog() = default;
+    // Runs the dialog modally: 1 for OK, anything else for cancel.
+    virtual int run() = 0;
+    // Gives the dialog back to the framework; the pointer is dead afterwards.
+    virtual void release() = 0;
+};
+
+class IItemFactory {
+public:
+    virtual ~IItemFactory() = default;
+    // A message to the framework by name ("application-loaded" ends start-up).
+    virtual void notify(const std::string& message) = 0;
+    // Called once before the first data-source activation.
+    virtual void prepare() = 0;
+    // A plug-in's user interface ends (at shut-down).
+    virtual void pluginEnd(const std::string& name) = 0;
+    // A dialog from the layout of that name, or null.
+    virtual IDialog* openDialog(const std::wstring& name, int flags) = 0;
+    // Builds and shows the menu bar of that name ("MainOrvellaMenuBar").
+    virtual void menuBar(const std::string& name) = 0;
+    // Runs an item whose key the program does not know; false when the
+    // framework does not know it either.
+    virtual bool runItem(const std::string& key) = 0;
+};
+
+class IAnimation {
+public:
+    virtual ~IAnimation() = default;
+    // Holds (true) or releases (false) the framework's animations.
+    virtual void hold(bool on) = 0;
+};
+
+class ISystemAccess {
+public:
+    virtual ~ISystemAccess() = default;
+    // The framework's own step of quitting.
+    virtual void quitStep() = 0;
+    // Calls the function once the event loop runs (the welcome check).
+    virtual void call(void (*function)()) = 0;
+};
+
+class ILayouts {
+public:
+    virtual ~ILayouts() = default;
+    virtual bool busy() = 0;
+    virtual void finish() = 0;
+    // Switches to the layout at that index of list().
+    virtual void switchTo(int index) = 0;
+    // The layouts in order, by index.
+    virtual std::map<int, std::wstring> list() = 0;
+};
+
+class IItemCatalogue {
+public:
+    virtual ~IItemCatalogue() = default;
+    struct MenuOfItem {
+        uint16_t menuId = 0; // 0: the item is in no menu
+    };
+    struct Description {
+        std::string aliasKey;
+    };
+    // The item's keyboard shortcut, 0 for none.
+    virtual int shortcut(const std::string& key) = 0;
+    virtual MenuOfItem menuOf(const std::string& key) = 0;
+    // The item's description, or null when the catalogue has no such item.
+    virtual const Description* description(const std::string& key) = 0;
+    // The catalogue ends (at shut-down).
+    virtual void end() = 0;
+};
+
+class IMessageBox {
+public:
+    virtual ~IMessageBox() = default;
+    // A question with a button set (5: yes and no); 1 for yes.
+    virtual int ask(const std::wstring& text, int buttons) = 0;
+    // A message from the string table by key ("Str#|1_" and a decimal code).
+    virtual void keyed(const std::string& key, int kind) = 0;
+    virtual void show(const TKvoStringUTF8& text) = 0;
+};
+
+// The user-experience object: one of each facet, alive as long as it is.
+class IUserExperience {
+public:
+    virtual ~IUserExperience() = default;
+    virtual IItemFactory& itemFactory() = 0;
+    virtual IAnimation& animation() = 0;
+    virtual ISystemAccess& systemAccess() = 0;
+    virtual ILayouts& layouts() = 0;
+    virtual IItemCatalogue& itemCatalogue() = 0;
+    virtual IMessageBox& messageBox() = 0;
+};
+
+} // namespace Zantiq::Orvella::Framework
