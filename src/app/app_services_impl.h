@@ -42,6 +42,35 @@ public:
     void notify(const std::string& message) override;
     void LogAlertMessage(const std::wstring& text) override;
     bool ToolWillAcceptLayerSelectionChange() override;
+    // Product, displays, menus, environment and the record store.
+    bool checkOS(const char* name) override;
+    std::wstring getShortProductName() const override;
+    std::wstring getSimpleProductName() const override;
+    std::wstring getFullProductName() const override;
+    std::wstring getCopyrightYear() const override;
+    std::string getFileVersionStr() const override;
+    std::wstring getBetaTag() const override;
+    Framework::IMonitors* monitors() override;
+    void modal_menu_state(bool on) override;
+    bool in_modal_menu_state() const override;
+    const std::string& getEnvVariable(const std::string& key) override;
+    std::string getApplicationDefaultsValueForKey(const std::string& key) override;
+    bool getApplicationDefaultsValueForKey(const std::string& key, bool fallback) override;
+    bool GetUserDefault(const char* key) override;
+    bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool flag) override;
+    bool GetByOstAndId(unsigned int type, short id, void**& handle, unsigned long& size) override;
+    bool ExistsByOstAndId(unsigned int type, short id) override;
+    bool UpdateByOstAndId(void** data, unsigned int type, short id, const TKvoStringUTF8& name) override;
+    int UpdateByOstAndUniqueId(void** data, unsigned int type, const TKvoStringUTF8& name) override;
+    TKvoStringUTF8 GetRecordName(unsigned int type, short id) override;
+
+    // Folders: the content manager's domains and the current workspace.
+    std::wstring getFrameworkPath() override;
+    using ICombinedServices::getFrameworkPath;
+    std::wstring getLocalizedFrameworkPath() override;
+    std::wstring getLocalizedPath(const std::wstring& path) override;
+    std::wstring getUserPresetsPath() override;
+    std::wstring getUserFolderPath() override;
 
     // The one instance, made on first use and never destroyed, so that data
     // sources unregistering from static destructors still find it.

@@ -1,6 +1,7 @@
 #include "app/engine_binding.h"
 
 #include "app/current_colours.h"
+#include "app/application_defaults.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/engine_context.h"
@@ -26,10 +27,11 @@ bool UseJitter() {
 namespace Zantiq::Orvella::App {
 namespace {
 
+// The application defaults' largest brush radius; null while they have
+// none, so the brush code keeps its own bound rather than a bound of 0.
 float* maxBrushRadius() {
-    static float radius = 0.0f;
-    radius = Missing<IBrushUIState>().maxBrushRadius();
-    return &radius;
+    float& radius = ApplicationDefaults::ValueForMaxBrushRadius();
+    return radius > 0.0f ? &radius : nullptr;
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "app/missing_services.h"
 
 #include "app/headless_documents.h"
+#include "app/shell_folders.h"
 #include "picture/canvas.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
+#include "resources/string_lists.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +62,42 @@ std::string IDocumentWindowOpener::newDocumentName() {
 
 TKvoStringUTF8 IContentDefaults::GetDefaultFileName(int kind) {
     if (kind == 14) return TKvoStringUTF8("Orvella Colors");
+    if (kind == kPresetsContentKind) return TKvoStringUTF8("Presets");
+    if (kind == kTemplatesContentKind) {
+        // The localised name, entry 5 of string list 9880.
+        TKvoStringUTF8 name;
+        if (GetIndexString(name, 9880, 5) && !name.IsEmpty()) return name;
+        return TKvoStringUTF8("Templates");
+    }
     return {};
+}
+
+std::wstring IContentFolders::GetPath(int domain) {
+    std::string folder;
+    switch (domain) {
+    case 0:
+        folder = Framework::ICombinedServices::resourcesFolder();
+        break;
+    case 1:
+    case 2:
+    case 3:
+        folder = UserFolder(XdgKind::Data);
+        break;
+    case 5:
+        folder = UserFolder(XdgKind::Config);
+        break;
+    default:
+        break;
+    }
+    return folder.empty() ? std::wstring() : utf8_to_w(folder + "/");
+}
+
+std::vector<canvas*> IOpenDocuments::documents() {
+    return TrackedDocuments();
+}
+
+void IOpenDocuments::makeCurrent(canvas* document) {
+    canvas::SetCanvasMainBuffer(document);
 }
 
 void TrackDocument(canvas* document) {

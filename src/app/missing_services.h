@@ -15,6 +15,7 @@
 #include <vector>
 
 class canvas;
+class frisket_backup;
 
 namespace Zantiq::Orvella::App {
 
@@ -130,20 +131,50 @@ public:
 };
 
 // Default file names of content kinds (the content library). Default: the
-// colour-set kind (14) answers "Orvella Colors"; others have no name yet.
+// colour-set kind (14) answers "Orvella Colors", the presets kind (28)
+// "Presets", the templates kind (20) entry 5 of string list 9880
+// ("Templates" without it); others have no name yet.
+inline constexpr int kTemplatesContentKind = 20;
+inline constexpr int kPresetsContentKind = 28;
 class IContentDefaults {
 public:
     virtual ~IContentDefaults() = default;
     virtual TKvoStringUTF8 GetDefaultFileName(int kind);
 };
 
-// The brush parameters' jitter switch and the application defaults' largest
-// brush radius. Default: jitter on, radius 2500 pixels.
+// The content manager's folders by content domain, each a full path ending
+// with "/". Default: 0 the program's resources folder; 1, 2 and 3 the
+// user's data folder ($XDG_DATA_HOME/Orvella/); 5 the user's folder for this
+// version of the program, $XDG_CONFIG_HOME/Orvella/ (where the data sources
+// keep their files); empty for another domain or when no home is known.
+class IContentFolders {
+public:
+    virtual ~IContentFolders() = default;
+    virtual std::wstring GetPath(int domain);
+};
+
+// The open documents in the order of the document list, and making one the
+// current document. Default: the documents the headless shell opened.
+class IOpenDocuments {
+public:
+    virtual ~IOpenDocuments() = default;
+    virtual std::vector<canvas*> documents();
+    virtual void makeCurrent(canvas* document);
+};
+
+// Path selections: whether the selection a document keeps aside can be
+// brought back. Default: no path selections, so nothing kept can.
+class IPathSelections {
+public:
+    virtual ~IPathSelections() = default;
+    virtual bool canReselect(frisket_backup*) { return false; }
+};
+
+// The brush parameters' jitter switch. Default: jitter on.
 class IBrushUIState {
 public:
     virtual ~IBrushUIState() = default;
     virtual bool UseJitter() { return true; }
-    virtual float maxBrushRadius() { return 2500.0f; }
 };
 
 // The start-up steps of subsystems that are not part of the program yet, in
@@ -177,7 +208,6 @@ public:
     // Plug-ins, the brush workspace, the variant palette and recent brushes.
     virtual bool initializeBrushWorkspace() { return true; }
     virtual void startAlwaysRecording() {}
-    virtual void loadColorScheme() {}
     // Palette docking, the brush preview and the dynamic menus.
     virtual void afterFirstActivation() {}
     virtual void prepareWelcome() {}
@@ -195,12 +225,6 @@ public:
     virtual void autoPaintingFinishedLoading() {}
     virtual void hidePalettes() {}
     virtual void delayedImports() {}
-    // The user-defaults flag of automatic update checks: whether one is
-    // stored (without an updater there is nothing to ask about), and storing
-    // it.
-    virtual bool updaterSettingExists() { return true; }
-    virtual void setUpdaterSetting(bool) {}
-    virtual void startUpdater() {}
     virtual void checkCrashReport() {}
     virtual void connectRemote() {}
 };

@@ -1,6 +1,7 @@
 // The preferences dialog's host as the program gives it: the dialog's undo
 // levels are the document undo limit itself, so a change in the dialog trims
-// the open document's undo and redo queues at once.
+// the open document's undo and redo queues at once, and its user defaults are
+// the user's defaults file.
 #pragma once
 
 namespace Zantiq::Orvella::App {

@@ -2,13 +2,17 @@
 
 #include "app/app_object.h"
 #include "app/current_colours.h"
+#include "app/application_defaults.h"
+#include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/platform_environment.h"
+#include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "app/prefs_host.h"
+#include "app/shell_callbacks.h"
 #include "app/system_events.h"
 #include "app/ui_strings_link.h"
 #include "app/ux_bridge.h"
@@ -22,6 +26,7 @@
 #include "picture/memory_info.h"
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
+#include "prefs/prefs_dialog_host.h"
 #include "resources/alerts.h"
 #include "resources/flippers.h"
 #include "resources/localized_resources.h"
@@ -91,9 +96,10 @@ void setWindowGeometry() {
     window_structure_horz_edge = 0;
 }
 
-// The updater's one-time question about automatic checks.
+// The updater's one-time question about automatic checks; without an
+// updater there is nothing to ask about.
 void askUpdaterSetting() {
-    if (subsystems().updaterSettingExists()) return;
+    if (!Registered<IUpdater>::get().available() || UserDefaultExists(PrefsDialog::kAutomaticUpdateChecksKey)) return;
     bool automatic = true;
     if (!Feature::Enabled("FlurrinPlugin_ui")) {
         std::wstring question = L"Do you want %1$@ to check for updates automatically?";
@@ -101,7 +107,7 @@ void askUpdaterSetting() {
         if (const auto at = question.find(L"%1$@"); at != std::wstring::npos) question.replace(at, 4, product);
         automatic = Gantry<Framework::IMessageBox>()->ask(question, 5) == 1;
     }
-    subsystems().setUpdaterSetting(automatic);
+    SetUserDefault(PrefsDialog::kAutomaticUpdateChecksKey, automatic);
 }
 
 } // namespace
@@ -130,6 +136,8 @@ void DisplayWelcomeBook() {
 
 bool main_init2() {
     IStartupSubsystems& s = subsystems();
+    // The preference files take their defaults from the application defaults.
+    RegisterApplicationDefaultsLookup();
     // Phase 1: content and resources. The brush engine's tables name the
     // resource file, so it is opened before the engine starts.
     const bool reset = s.shouldResetUserWorkspace();
@@ -146,8 +154,10 @@ bool main_init2() {
     DataBinding::DataSourceRegistry::instance()->initialize();
     s.initPerformanceDataSources();
     if (!s.initWorkspaceFiles()) return false;
-    // The tile store frees the oldest undo step when it runs out of memory.
+    // The tile store frees the oldest undo step when it runs out of memory,
+    // and reports its errors and converts its paths through the shell.
     install_undo_memory_callback();
+    InstallShellCallbacks();
     canvas::SetCanvasMainBuffer(nullptr);
     if (!s.initNativeFormat()) return failWithAlert(5);
     if (!s.initFrisket()) return failWithAlert(7);
@@ -178,7 +188,7 @@ bool main_init2() {
     InitializeDataSources();
     if (!InitializeBrushes()) return false;
     if (Feature::Enabled("Scripting")) s.startAlwaysRecording();
-    s.loadColorScheme();
+    LoadCurrentColorScheme();
     Gantry<Framework::IAnimation>()->hold(true);
     Gantry<Framework::IItemFactory>()->prepare();
     DataBinding::GeneralInitializer::Activate();
@@ -203,7 +213,7 @@ bool main_init2() {
     Gantry<Framework::ISystemAccess>()->call(&DisplayWelcomeBook);
     s.delayedImports();
     askUpdaterSetting();
-    s.startUpdater();
+    UpdaterInitialize(nullptr, nullptr);
     s.checkCrashReport();
     s.connectRemote();
     return true;

@@ -5,6 +5,7 @@
 // bytes live.
 #include "app/engine_binding.h"
 
+#include "app/application_defaults.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/brush_engine.h"
@@ -105,7 +106,16 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
     ASSERT_NE(glbFunc.UseJitter, nullptr);
     EXPECT_TRUE(glbFunc.UseJitter());
     ASSERT_NE(glbFunc.ValueForMaxBrushRadius, nullptr);
-    EXPECT_GT(*glbFunc.ValueForMaxBrushRadius(), 0.0f);
+    {
+        // The bound is the application defaults' largest radius itself.
+        orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+        Zantiq::Orvella::ApplicationDefaults::Finalize();
+        const float* radius = glbFunc.ValueForMaxBrushRadius();
+        ASSERT_NE(radius, nullptr);
+        EXPECT_EQ(radius, &Zantiq::Orvella::ApplicationDefaults::ValueForMaxBrushRadius());
+        EXPECT_FLOAT_EQ(*radius, 2500.0f);
+        Zantiq::Orvella::ApplicationDefaults::Finalize();
+    }
     EXPECT_EQ(glbFunc.get_latest_undo, reinterpret_cast<host_proc>(&canvas_get_latest_undo));
     EXPECT_EQ(glbFunc.get_latest_redo, reinterpret_cast<host_proc>(&canvas_get_latest_redo));
 

@@ -13,6 +13,7 @@
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/platform_environment.h"
+#include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "app/quit.h"
 #include "app/shell.h"
@@ -721,8 +722,6 @@ struct RecordingFramework : Framework::IUserExperience,
         documentsAllowedAtPresets = g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266;
         return step("presets");
     }
-    bool updaterSettingExists() override { return updaterSet; }
-    void setUpdaterSetting(bool on) override { step(on ? "updater on" : "updater off"); }
     void connectRemote() override { step("remote"); }
     void showWelcomeScreen() override { step("welcome"); }
 
@@ -733,11 +732,20 @@ struct RecordingFramework : Framework::IUserExperience,
     std::vector<std::string> calls;
     void (*deferred)() = nullptr;
     std::wstring asked;
-    bool updaterSet = false;
     bool documentsAllowedAtPresets = false;
 };
 
+// An updater that is there and checks by itself.
+struct AvailableUpdater : IUpdater {
+    bool available() override { return true; }
+    bool automaticallyChecksForUpdates() override { return true; }
+    void checkForUpdates(bool interactive) override { checks.push_back(interactive); }
+    std::vector<bool> checks;
+};
+
 TEST_F(Program, StartUpRunsItsStepsInOrder) {
+    AvailableUpdater updater;
+    orvella_test::ScopedSlot<Registered<IUpdater>> withUpdater(&updater);
     RecordingFramework framework;
     RecordingFramework::current = &framework;
     RecordingFramework::ends = 0;
@@ -754,7 +762,12 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
                                         "menu bar MainOrvellaMenuBar",
                                         "palettes", "workspace ui", "data sources", "brushes", "hold", "prepare",
                                         "release", "shapes", "input devices", "presets",
-                                        "notify application-loaded", "call", "ask 5", "updater on", "remote"}));
+                                        "notify application-loaded", "call", "ask 5", "remote"}));
+    // The answer is the user's default, and the updater checks in the
+    // background at once.
+    EXPECT_TRUE(UserDefaultExists("automatic-update-checks"));
+    EXPECT_TRUE(GetUserDefault("automatic-update-checks"));
+    EXPECT_EQ(updater.checks, std::vector<bool>{false});
     // Documents may be opened from the step after the input devices on.
     EXPECT_TRUE(framework.documentsAllowedAtPresets);
     EXPECT_NE(framework.asked.find(L"Zantiq Orvella"), std::wstring::npos);
@@ -778,6 +791,24 @@ TEST_F(Program, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(RecordingFramework::ends, 1);
     EXPECT_EQ(UXBridge::sInstance, nullptr);
     prefs[kPrefsShowWelcome] = 0;
+}
+
+// Without an updater (this system's packages update the program) start-up
+// asks nothing about updates and stores no answer.
+TEST_F(Program, StartUpWithoutAnUpdaterAsksNothingAboutUpdates) {
+    RecordingFramework framework;
+    RecordingFramework::current = &framework;
+    UXBridge::SetEntryPoints(&RecordingFramework::Create, &RecordingFramework::End);
+    Registered<IStartupSubsystems>::set(&framework);
+    orvella_test::AtScopeExit entryPoints([] {
+        UXBridge::SetEntryPoints(nullptr, nullptr);
+        Registered<IStartupSubsystems>::set(nullptr);
+    });
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    EXPECT_EQ(std::count(framework.calls.begin(), framework.calls.end(), "ask 5"), 0);
+    EXPECT_FALSE(UserDefaultExists("automatic-update-checks"));
+    shell.reset();
 }
 
 TEST_F(Program, MissingFrameworkEndsStartUpWithoutAnAlert) {

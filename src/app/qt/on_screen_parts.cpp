@@ -2,6 +2,7 @@
 
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
+#include "app/platform_services.h"
 #include "app/ux_bridge.h"
 #include "color/color_area.h"
 #include "commands/update_dispatch.h"
@@ -74,6 +75,20 @@ public:
             host->removeDocumentWindow(widget);
         return Document::close_document(document, false);
     }
+};
+
+// The open documents are the document windows' list; making one current
+// brings its window forward as the window list does.
+class OnScreenOpenDocuments : public IOpenDocuments {
+public:
+    std::vector<canvas*> documents() override { return Document::open_documents(); }
+    void makeCurrent(canvas* document) override { Document::make_buffer_active(document); }
+};
+
+// The window system's double-click interval.
+class OnScreenWindowSystem : public IWindowSystem {
+public:
+    double doubleClickSeconds() override { return QApplication::doubleClickInterval() / 1000.0; }
 };
 
 // What the document windows ask of the program on screen: whether to save
@@ -169,6 +184,10 @@ void RegisterOnScreenParts() {
     Registered<IDocumentCloser>::set(&closer);
     static OnScreenAttendance attendance;
     Registered<IAttendance>::set(&attendance);
+    static OnScreenOpenDocuments openDocuments;
+    Registered<IOpenDocuments>::set(&openDocuments);
+    static OnScreenWindowSystem windowSystem;
+    Registered<IWindowSystem>::set(&windowSystem);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -4,17 +4,13 @@
 #include "platform/core/platform_utilities.h"
 
 #include "platform/classic/events.h"
+#include "platform/linux/lnx_spawn.h"
 #include "platform/strings/text_encoding.h"
 
-#include <cerrno>
 #include <cstring>
 #include <netdb.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -42,16 +38,7 @@ bool IsLegalAddressChar(unsigned char c) {
 // Starts the launcher with the address and waits for it; true when it ran and
 // exited with status 0.
 bool RunLauncher(const std::string& address) {
-    const std::string& command = Launcher();
-    char* argv[] = {const_cast<char*>(command.c_str()), const_cast<char*>(address.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, command.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return Zantiq::Orvella::Platform::Linux::RunAndWait({Launcher(), address});
 }
 
 bool OpenAddress(const TKvoStringUTF8& url) {

@@ -31,6 +31,43 @@ class IEventResponder;
 
 namespace Zantiq::Orvella::Framework {
 
+class IMonitors;
+
+// The application as a whole: a log line, the operating-system question.
+class IAppServices {
+public:
+    virtual ~IAppServices() = default;
+    virtual void addLogLine(const std::wstring& line) = 0;
+    // True for exactly "mac", and "mac-leopard" from that system on; the
+    // comparison is case-sensitive.
+    virtual bool checkOS(const char* name) = 0;
+};
+
+// The modal menu state that the menus keep while a modal window is up.
+class IMenuServices {
+public:
+    virtual ~IMenuServices() = default;
+    virtual void modal_menu_state(bool on) = 0;
+    virtual bool in_modal_menu_state() const = 0;
+};
+
+// The application defaults, the user's defaults and the platform
+// environment's values by key (product names, versions).
+class IDefaultsServices {
+public:
+    virtual ~IDefaultsServices() = default;
+    // The application default's text (its first word); empty when absent.
+    virtual std::string getApplicationDefaultsValueForKey(const std::string& key) = 0;
+    // The number the text begins with; the fallback when it begins with none.
+    virtual float getApplicationDefaultsFloatForKey(const std::string& key, float fallback) = 0;
+    // True exactly when the text is "true"; the fallback when absent.
+    virtual bool getApplicationDefaultsValueForKey(const std::string& key, bool fallback) = 0;
+    // The user's boolean default; false when absent.
+    virtual bool GetUserDefault(const char* key) = 0;
+    // The stored value, or an empty string when the key is missing.
+    virtual const std::string& getEnvVariable(const std::string& key) = 0;
+};
+
 class IMonitorServices {
 public:
     virtual ~IMonitorServices() = default;
@@ -44,6 +81,10 @@ public:
     // The base length unit in pixels: 0.8 times the height of the menu bar.
     // Default: that of a 22-pixel menu bar.
     virtual float getBaseUnit() { return 0.8f * 22.0f; }
+    // The display list; null when there is none.
+    virtual IMonitors* monitors() { return nullptr; }
+    // Recomputes the margins between the main window and docked palettes.
+    virtual void adjust_docking_windows(bool) {}
 };
 
 class IMemoryServices {
@@ -58,6 +99,20 @@ public:
     virtual ~IFileServices() = default;
     // True when a file or folder exists at the full path (UTF-8).
     virtual bool FileExists(const TKvoStringUTF8& path) = 0;
+    // Makes the folder when it is missing; true when it exists afterwards.
+    virtual bool CreateFolder(const TKvoStringUTF8& path) = 0;
+    // Removes the file (or empty folder) for good; false when there was
+    // nothing to remove or it stayed.
+    virtual bool EraseFile(const TKvoStringUTF8& path) = 0;
+    // An image of the current workspace's "Images" folder, else of the
+    // framework folder's; empty when neither has it.
+    virtual std::wstring getImagePath(const std::string& name) = 0;
+    virtual std::wstring getImagePath(const std::wstring& name) = 0;
+    // The localised "Framework" folder of the program's resources (not
+    // checked for existence).
+    virtual std::wstring getLocalizedFrameworkPath() = 0;
+    // The display form of a path; the path itself when it cannot be resolved.
+    virtual std::wstring getLocalizedPath(const std::wstring& path) = 0;
 };
 
 class IResourceServices {
@@ -68,6 +123,19 @@ public:
     virtual bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool) = 0;
     // The process-wide string table.
     virtual Utility::String::Table* stringTable() = 0;
+    // Classic handles for record data.
+    virtual void** NewResourceHandle(const unsigned long& size) = 0;
+    virtual void DisposeResourceHandle(void** handle) = 0;
+    // The settings record store, records addressed by type and id. Get sets
+    // handle to a new copy of the record's data (null when there is none; the
+    // caller disposes of it) and size to its size; true when size > 0.
+    virtual bool GetByOstAndId(unsigned int type, short id, void**& handle, unsigned long& size) = 0;
+    virtual bool ExistsByOstAndId(unsigned int type, short id) = 0;
+    virtual bool UpdateByOstAndId(void** data, unsigned int type, short id, const TKvoStringUTF8& name) = 0;
+    // Stores the record under a fresh id and answers the id.
+    virtual int UpdateByOstAndUniqueId(void** data, unsigned int type, const TKvoStringUTF8& name) = 0;
+    // The record's name; empty when there is no such record.
+    virtual TKvoStringUTF8 GetRecordName(unsigned int type, short id) = 0;
 };
 
 class IBrandServices {
@@ -77,6 +145,7 @@ public:
     virtual std::wstring getSimpleProductName() const = 0;
     virtual std::wstring getFullProductName() const = 0;
     virtual std::wstring getCopyrightYear() const = 0;
+    virtual std::string getFileVersionStr() const = 0;
     virtual std::wstring getBetaTag() const = 0;
 };
 
@@ -159,8 +228,15 @@ public:
 // - data and event services go to the binding library once it has installed
 //   itself (RegisterBindingServices); before that no data source is
 //   registered and event responders are kept in a list, the latest of a name
-//   answering.
-class ICombinedServices : public IMonitorServices,
+//   answering;
+// - no platform environment, no application or user defaults, no record
+//   store (nothing found, nothing stored), no display list; the modal menu state is kept in the object;
+// - folders are made and files removed with plain system calls; images are
+//   looked up in the user folder's "Images", then the framework folder's.
+class ICombinedServices : public IAppServices,
+                          public IMenuServices,
+                          public IDefaultsServices,
+                          public IMonitorServices,
                           public IMemoryServices,
                           public IFileServices,
                           public IResourceServices,
@@ -179,6 +255,30 @@ public:
     ~ICombinedServices() override = default;
     // Default for objects that do not answer it themselves: a plain stat.
     bool FileExists(const TKvoStringUTF8& path) override;
+    bool CreateFolder(const TKvoStringUTF8& path) override;
+    bool EraseFile(const TKvoStringUTF8& path) override;
+    std::wstring getImagePath(const std::string& name) override;
+    std::wstring getImagePath(const std::wstring& name) override;
+    std::wstring getLocalizedFrameworkPath() override;
+    std::wstring getLocalizedPath(const std::wstring& path) override;
+
+    void addLogLine(const std::wstring&) override {}
+    bool checkOS(const char* name) override;
+    void modal_menu_state(bool on) override { mModalMenuState = on; }
+    bool in_modal_menu_state() const override { return mModalMenuState; }
+    const std::string& getEnvVariable(const std::string& key) override;
+    std::string getApplicationDefaultsValueForKey(const std::string&) override { return {}; }
+    float getApplicationDefaultsFloatForKey(const std::string& key, float fallback) override;
+    bool getApplicationDefaultsValueForKey(const std::string&, bool fallback) override { return fallback; }
+    bool GetUserDefault(const char*) override { return false; }
+
+    void** NewResourceHandle(const unsigned long& size) override;
+    void DisposeResourceHandle(void** handle) override;
+    bool GetByOstAndId(unsigned int type, short id, void**& handle, unsigned long& size) override;
+    bool ExistsByOstAndId(unsigned int type, short id) override;
+    bool UpdateByOstAndId(void** data, unsigned int type, short id, const TKvoStringUTF8& name) override;
+    int UpdateByOstAndUniqueId(void** data, unsigned int type, const TKvoStringUTF8& name) override;
+    TKvoStringUTF8 GetRecordName(unsigned int type, short id) override;
 
     bool getLocalizedResource(const TKvoStringUTF8& name, TKvoStringUTF8& path, bool) override;
     Utility::String::Table* stringTable() override;
@@ -187,6 +287,7 @@ public:
     std::wstring getSimpleProductName() const override;
     std::wstring getFullProductName() const override;
     std::wstring getCopyrightYear() const override;
+    std::string getFileVersionStr() const override;
     std::wstring getBetaTag() const override;
 
     bool FeatureEnabled(const std::string& name) override;
@@ -231,6 +332,8 @@ public:
 private:
     friend void RegisterBindingServices(IDataServices* data, IEventServices* events);
     std::vector<DataBinding::IEventResponder*> mEventResponders;
+    // Without the menus, the default keeps the modal state itself.
+    bool mModalMenuState = false;
 };
 
 // Installs the process-wide services object (null restores the default).
