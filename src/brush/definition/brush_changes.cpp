@@ -45,10 +45,11 @@ public:
     void bit(int16_t parameter, int32_t now, int32_t before, int32_t mask) {
         if ((now & mask) != (before & mask)) recorder_.record_short(channel_, parameter, (now & mask) ? 1 : 0);
     }
-    // An expression source whose earlier value outside 1..top counts as 1.
+    // An expression source outside 1..top counts as 1 ("None"): on both
+    // sides, so that two equal definitions send nothing.
     void animator(int16_t parameter, int8_t now, int8_t before, int top) {
-        const int earlier = (before < 1 || before > top) ? 1 : before;
-        if (now != earlier) recorder_.record_short(channel_, parameter, now);
+        auto counted = [top](int8_t v) { return (v < 1 || v > top) ? 1 : int(v); };
+        if (counted(now) != counted(before)) recorder_.record_short(channel_, parameter, now);
     }
     void long_value(int16_t parameter, int32_t v) { recorder_.record_long(channel_, parameter, v); }
     void short_value(int16_t parameter, int16_t v) { recorder_.record_short(channel_, parameter, v); }
