@@ -1139,7 +1139,8 @@ TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
     {
         std::ofstream out(script);
         out << "is_orvella_3\nscript_version_number version 1\n" << stroke(60)
-            << "max_size_slider 20.00000\nconcentration_slider 10 percent\n" << stroke(240);
+            << "max_size_slider 20.00000\nconcentration_slider 10 percent\n" << stroke(240)
+            << "concentration_slider 100 percent\ncolor red 255 green 0 blue 0\n" << stroke(360);
     }
     MakeShell();
     const std::string picture = scratch.path() + "/brush.png";
@@ -1160,11 +1161,14 @@ TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
     EXPECT_LT(full, 60) << "full opacity";
     EXPECT_GT(tenth, full + 40) << "a tenth of the opacity";
     EXPECT_LT(tenth, 250) << "a tenth of the opacity";
+    const uint8_t* red = &saved.rgb[(size_t(360) * size_t(saved.width) + 200) * 3];
+    EXPECT_GT(red[0], 200) << "the colour line";
+    EXPECT_LT(red[1], 60) << "the colour line";
 
     const std::string refused = scratch.path() + "/refused.txt";
     {
         std::ofstream out(refused);
-        out << "is_orvella_3\nscript_version_number version 1\nmax_size_slider 5000.0\n" << stroke(400);
+        out << "is_orvella_3\nscript_version_number version 1\nmax_size_slider 5000.0\n" << stroke(450);
     }
     const float radius = glbOrvella.bdef.radius;
     EXPECT_NE(shell->handle({"play", refused}), "");

@@ -223,15 +223,32 @@ ScriptRecorder& script_recorder() {
     return recorder;
 }
 
+// The size control's side of a definition being read: the current brush is
+// the brush in effect, and its size logarithm is the size slider's value.
+class SizeControl : public IBrushSizeControl {
+public:
+    const BrushDefinition* brush_in_effect() const override { return &glbOrvella.bdef; }
+    void set_size_log(int32_t log) override { brush_parameter_values().pdw_max_radius_log = log; }
+};
+
+SizeControl& size_control() {
+    static SizeControl control;
+    return control;
+}
+
 } // namespace
 
 void brush_init() {
     update_brush_globals();
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
+    attach_color_script_handler(true);
     Registered<IBrushChangeRecorder>::set(&script_recorder());
+    Registered<IBrushSizeControl>::set(&size_control());
 }
 
 void brush_terminate() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);
+    attach_color_script_handler(false);
     if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
+    if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
 }
