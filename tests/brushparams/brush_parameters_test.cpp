@@ -66,6 +66,9 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
         "stroke_type 110\n",                 "method 5\n",
         "method 200\n",
         "color red 10 green 20 blue 30\n",  "background_color red 255 green 0 blue 128\n",
+        "expression_palette_radius 4\n",    "rank_3 11\n",
+        "min_radius_fraction_slider    0.25000\n",
+        "expression_size_invert checked\n", "expression_depth_invert unchecked\n",
     };
     for (const char* line : lines) {
         bool ok = false;
@@ -83,6 +86,9 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         "dab_type 53\n",                     "stroke_type 5\n",
         "stroke_type 111\n",                 "method 0\n",
         "method 47\n",                       "method 201\n",
+        "expression_palette_radius 0\n",    "expression_palette_radius 11\n",
+        "rank_1 12\n",                       "color red 256 green 0 blue 0\n",
+        "min_radius_fraction_slider 1.5\n",
     };
     for (const char* line : lines) {
         bool ok = true;
@@ -95,7 +101,8 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
 TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     session_channel* recording = recordingMemoryChannel();
     ASSERT_TRUE(Play("concentration_slider 50 percent\npenetration_slider 25 percent\n"
-                     "max_size_slider 12.00000\ndab_type 1\nstroke_type 1\nmethod 5\n"));
+                     "max_size_slider 12.00000\ndab_type 1\nstroke_type 1\nmethod 5\n"
+                     "expression_palette_concentration 4\nexpression_opacity_invert checked\n"));
     const BrushDefinition& b = glbOrvella.bdef;
     EXPECT_FLOAT_EQ(b.opacity, 0.5f);
     EXPECT_FLOAT_EQ(b.grain, 0.25f);
@@ -103,13 +110,16 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     EXPECT_EQ(b.dab_type, 0) << "with building off the dab type cannot change";
     EXPECT_EQ(b.stroke_type, 1);
     EXPECT_EQ(b.pen_type, 5);
+    EXPECT_EQ(b.opacity_animator, 4);
+    EXPECT_EQ(b.behavior_flags & 0x100, 0x100);
     EXPECT_EQ(brush_parameter_values().global_opacity, 32768);
     EXPECT_EQ(glbOrvella.BSR.opacity, 32768) << "the dab state takes the opacity";
     token_end(recording);
     const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
     const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
     for (const char* line : {"concentration_slider 50 percent\n", "penetration_slider 25 percent\n",
-                             "max_size_slider   12.000", "stroke_type 1\n", "method 5\n"})
+                             "max_size_slider   12.000", "stroke_type 1\n", "method 5\n",
+                             "expression_palette_concentration 4\n", "expression_opacity_invert checked\n"})
         EXPECT_NE(again.find(line), std::string::npos) << line << " in\n" << again;
     session_dispose(recording);
 }
@@ -159,9 +169,6 @@ TEST_F(BrushParamScripts, ColourLinesGiveTheBrushItsColours) {
     EXPECT_NE(again.find("color red 10 green 20 blue 30\n"), std::string::npos) << again;
     EXPECT_NE(again.find("background_color red 255 green 0 blue 128\n"), std::string::npos) << again;
     session_dispose(recording);
-    bool ok = true;
-    session_from_text(std::string(kHeader) + "color red 256 green 0 blue 0\n", &ok);
-    EXPECT_FALSE(ok) << "a channel above 255 is refused";
 }
 
 class BrushParamDab : public PictureTest {

@@ -59,10 +59,17 @@ void replay_mean_log(int32_t mean) {
     standard_build_test(true, false);
 }
 
+void replay_min_radius_fraction(int32_t v) {
+    set_min_radius_fraction(v);
+    plus_minus_size_respond_proc();
+}
+
 const SliderFace kOpacity{"concentration_slider", kParamOpacity, kSliderPercent, 40, 0, 65536, replay_opacity};
 const SliderFace kGrain{"penetration_slider", kParamGrain, kSliderPercent, 39, 0, 65536, replay_grain};
 const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51, kSmallestRadius, kLargestRadius,
                             replay_max_radius};
+const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
+                                    replay_min_radius_fraction};
 const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
 
 // The value of a slider line as the reader will store it, or false when the
@@ -176,10 +183,127 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
 }
 
+// An expression controller popup: the token carries the stored controller
+// (1 "None" to 10, or 11 for the nozzle ranks).
+struct ExpressionFace {
+    const char* keyword;
+    int16_t parameter;
+    int16_t title;
+    int8_t maximum;
+    int8_t BrushDefinitionPacked::*field;
+};
+
+constexpr ExpressionFace kExpressions[] = {
+    {"expression_palette_radius", 19, 526, 10, &BrushDefinitionPacked::radius_animator},
+    {"expression_palette_jitter", 20, 527, 10, &BrushDefinitionPacked::jitter_animator},
+    {"expression_palette_penetration", 21, 528, 10, &BrushDefinitionPacked::grain_animator},
+    {"expression_palette_concentration", 22, 529, 10, &BrushDefinitionPacked::opacity_animator},
+    {"expression_palette_color", 23, 530, 10, &BrushDefinitionPacked::graduation_animator},
+    {"expression_palette_angle", 24, 531, 10, &BrushDefinitionPacked::angle_animator},
+    {"expression_palette_resaturation", 47, 532, 10, &BrushDefinitionPacked::resat_animator},
+    {"expression_palette_bleed", 48, 533, 10, &BrushDefinitionPacked::bleed_animator},
+    {"expression_palette_feature_size", 82, 534, 10, &BrushDefinitionPacked::feature_size_animator},
+    {"expression_palette_flow", 83, 535, 10, &BrushDefinitionPacked::flow_animator},
+    {"rank_1", 52, 536, 11, &BrushDefinitionPacked::rank1_animator},
+    {"rank_2", 53, 537, 11, &BrushDefinitionPacked::rank2_animator},
+    {"rank_3", 54, 538, 11, &BrushDefinitionPacked::rank3_animator},
+    {"expression_palette_depth", 114, 539, 10, &BrushDefinitionPacked::depth_animator},
+};
+
+bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
+    switch (request) {
+    case kRequestParse: {
+        if (text && *text) {
+            char* end = nullptr;
+            const long v = std::strtol(*text, &end, 10);
+            if (end != *text && (v < 1 || v > f.maximum)) return script_parse_fail(kErrOutOfRange), true;
+        }
+        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
+        return true;
+    }
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_popup(f.keyword, v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        // Checked as the popup would: a recorded value outside it is not stored.
+        if (v < 1 || v > f.maximum) return false;
+        glbOrvella.bdef.*f.field = int8_t(v);
+        rec_short_parameter_change(f.parameter, v);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_short(f.title, get_session_offset(channel), 1, f.maximum);
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+// An invert check box: one bit of the behaviour flags.
+struct InvertFace {
+    const char* keyword;
+    int16_t parameter;
+    int32_t bit;
+};
+
+constexpr InvertFace kInverts[] = {
+    {"expression_size_invert", 85, 0x8},          {"expression_jitter_invert", 86, 0x80},
+    {"expression_opacity_invert", 87, 0x100},     {"expression_grain_invert", 88, 0x200},
+    {"expression_color_invert", 89, 0x400},       {"expression_angle_invert", 90, 0x800},
+    {"expression_resaturation_invert", 91, 0x1000}, {"expression_bleed_invert", 92, 0x2000},
+    {"expression_feature_size_invert", 93, 0x4000}, {"expression_flow_invert", 94, 0x8000},
+    {"expression_depth_invert", 115, 0x10000},    {"expression_rank_1_invert", 116, 0x20000},
+    {"expression_rank_2_invert", 117, 0x40000},   {"expression_rank_3_invert", 118, 0x80000},
+};
+
+bool invert_face(const InvertFace& f, short request, session_channel* channel, char** text) {
+    switch (request) {
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return true;
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_check_box(f.keyword, v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        int32_t& flags = glbOrvella.bdef.behavior_flags;
+        flags = v ? (flags | f.bit) : (flags & ~f.bit);
+        rec_short_parameter_change(f.parameter, v ? 1 : 0);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(12, get_session_offset(channel));
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+template <size_t N>
+bool expression_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    return expression_face(kExpressions[N], r, c, t);
+}
+template <size_t N>
+bool invert_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    return invert_face(kInverts[N], r, c, t);
+}
+
 bool proc_conc_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kOpacity, r, c, t); }
 bool proc_opacity_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kGrain, r, c, t); }
 bool proc_max_radius_slider(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kMaxRadius, r, c, t);
+}
+bool proc_min_radius_fraction_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kMinRadiusFraction, r, c, t);
 }
 bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kMeanLog, r, c, t); }
 bool proc_dab_type(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kDabType, r, c, t); }
@@ -195,8 +319,23 @@ struct ScriptFace {
 constexpr ScriptFace kFaces[] = {
     {"proc_conc_slider", proc_conc_slider},       {"proc_opacity_slider", proc_opacity_slider},
     {"proc_max_radius_slider", proc_max_radius_slider}, {"proc_radius_slider", proc_radius_slider},
+    {"proc_min_radius_fraction_slider", proc_min_radius_fraction_slider},
     {"proc_dab_type", proc_dab_type},             {"proc_stroke_type", proc_stroke_type},
     {"proc_method_popup", proc_method_popup},
+    {"proc_radius_popup", expression_proc<0>},    {"proc_jitter_popup", expression_proc<1>},
+    {"proc_opacity_popup", expression_proc<2>},   {"proc_opacity_animator_popup", expression_proc<3>},
+    {"proc_graduation_popup", expression_proc<4>}, {"proc_angle_popup", expression_proc<5>},
+    {"proc_resat_popup", expression_proc<6>},     {"proc_bleed_popup", expression_proc<7>},
+    {"proc_feature_size_popup", expression_proc<8>}, {"proc_flow_popup", expression_proc<9>},
+    {"proc_rank1_popup", expression_proc<10>},    {"proc_rank2_popup", expression_proc<11>},
+    {"proc_rank3_popup", expression_proc<12>},    {"proc_expr_depth_popup", expression_proc<13>},
+    {"proc_size_invert_check_box", invert_proc<0>}, {"proc_jitter_invert_check_box", invert_proc<1>},
+    {"proc_opacity_invert_check_box", invert_proc<2>}, {"proc_grain_invert_check_box", invert_proc<3>},
+    {"proc_color_invert_check_box", invert_proc<4>}, {"proc_angle_invert_check_box", invert_proc<5>},
+    {"proc_resaturation_invert_check_box", invert_proc<6>}, {"proc_bleed_invert_check_box", invert_proc<7>},
+    {"proc_feature_size_invert_check_box", invert_proc<8>}, {"proc_flow_invert_check_box", invert_proc<9>},
+    {"proc_depth_invert_check_box", invert_proc<10>}, {"proc_rank_1_invert_check_box", invert_proc<11>},
+    {"proc_rank_2_invert_check_box", invert_proc<12>}, {"proc_rank_3_invert_check_box", invert_proc<13>},
 };
 
 // The brush definition's change tokens go to the script recorder.

@@ -157,6 +157,22 @@ void change_radius() {
     controls().update_fixed(kCategoryBrushSize, g.pdw_max_radius_log, true);
 }
 
+void set_min_radius_fraction(int32_t fraction) {
+    BrushParameterValues& g = brush_parameter_values();
+    // Half the logarithm's span; a fraction of 0 spans half the largest size.
+    g.radius_variance = fraction != 0 ? -FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
+    g.global_min_radius_fraction = fraction;
+    current().min_radius_fraction = fixed_to_float(fraction);
+    controls().update_fixed(kCategoryBrushSizePlusMinus, fraction, false);
+}
+
+int plus_minus_size_respond_proc() {
+    const int32_t f = brush_parameter_values().global_min_radius_fraction;
+    current().min_radius_fraction = fixed_to_float(f);
+    rec_long_parameter_change(kParamMinRadiusFraction, f);
+    return standard_build_test(true, false);
+}
+
 int size_respond_proc() {
     rec_long_parameter_change(kParamMaxRadius, float_to_fixed(current().radius));
     return standard_build_test(true, false);

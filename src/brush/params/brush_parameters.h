@@ -1,5 +1,5 @@
-// The everyday settings of the current brush: opacity, grain, size, dab type,
-// stroke type and method. Each is set through its setter, mirrored in a 16.16
+// The everyday settings of the current brush: opacity, grain, size and its
+// range, dab type, stroke type, method and the expressions that drive them. Each is set through its setter, mirrored in a 16.16
 // value for the controls, recorded as a script token and played back; a
 // change of a dab-shaping setting rebuilds the dab before the next stroke.
 #pragma once
@@ -32,6 +32,7 @@ enum : int16_t {
     kCategoryBrushGrain = 48,
     kCategoryBrushOpacity = 74,
     kCategoryBrushSize = 81,
+    kCategoryBrushSizePlusMinus = 82,
     kCategoryDabType = 156,
     kCategoryStrokeType = 310,
     kCategoryMethod = 3,
@@ -47,6 +48,7 @@ enum : int16_t {
     kParamDabType = 57,
     kParamStrokeType = 58,
     kParamMaxRadius = 105,
+    kParamMinRadiusFraction = 106,
 };
 
 // The 16.16 values the controls edit, mirroring fields of the current brush.
@@ -88,6 +90,9 @@ void set_max_radius_log(int32_t log);
 void set_max_radius(int32_t radius);
 void change_radius();
 int size_respond_proc();
+// The smallest radius as a fraction of the largest (16.16, 0 to 1).
+void set_min_radius_fraction(int32_t fraction);
+int plus_minus_size_respond_proc();
 // These three record the change themselves; false when the value is not one
 // the setting can take (nothing changes then).
 bool set_dab_type(int16_t type);
