@@ -114,6 +114,7 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     EXPECT_EQ(b.behavior_flags & 0x100, 0x100);
     EXPECT_EQ(brush_parameter_values().global_opacity, 32768);
     EXPECT_EQ(glbOrvella.BSR.opacity, 32768) << "the dab state takes the opacity";
+    EXPECT_EQ(glbOrvella.BSR.grain_word, 16384) << "and the grain, within the variant's grain range";
     token_end(recording);
     const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
     const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
