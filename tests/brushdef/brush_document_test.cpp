@@ -260,6 +260,14 @@ TEST(BrushDocument, EveryWrittenAttributeRoundTrips) {
     EXPECT_EQ(written(back, false, false), text);
 }
 
+TEST(BrushDocument, ARecordAsConstructedReadsBack) {
+    BrushDefinition d;
+    d.radius = 3.0f;
+    BrushDefinition back;
+    ASSERT_TRUE(read(back, written(d))) << back.last_error << " " << back.last_error_name();
+    EXPECT_TRUE(back == d);
+}
+
 TEST(BrushDocument, OlderDocumentsGetDefaultsAndFixUps) {
     // The required attributes of a version 7 flat brush and nothing else.
     auto document = [](const char* version, const char* dab, const char* pen, const char* angle) {

@@ -174,9 +174,13 @@ TEST(BrushCodecs, EnumerationsReadTheirNamesAndLeaveTheFieldOnARefusal) {
     EXPECT_FALSE(d.string_to_spring_geometry(spring, "nucleus"));
     EXPECT_EQ(d.last_error, 3);
     int32_t profile = 2;
+    // No profile is written as the empty text and reads back as none.
     EXPECT_STREQ(BrushDefinition::format_profile(0, out), "");
-    EXPECT_FALSE(d.string_to_profile(profile, ""));
+    EXPECT_TRUE(d.string_to_profile(profile, ""));
+    EXPECT_EQ(profile, 0);
+    EXPECT_FALSE(d.string_to_profile(profile, "Round"));
     EXPECT_EQ(d.last_error, 32);
+    EXPECT_EQ(profile, 0);
 
     struct Plugin {
         const char* text;
@@ -189,7 +193,7 @@ TEST(BrushCodecs, EnumerationsReadTheirNamesAndLeaveTheFieldOnARefusal) {
         {"Plugin-7x", false, 21, 0},  {"Plugin", false, 23, 0},       {"Plugin--5", false, 21, 0},
         {"Eraser", true, -1, 15},     {"Plugin--99", true, -1, 1},    {"Plugin-0", true, -1, 100},
         {"Plugin-100", true, -1, 200}, {"Plugin-250", true, 25, 0},   {"eraser", true, 26, 0},
-        {"Plugin--100", true, 24, 0}, {"Plugin-99999999999999", true, 25, 0},
+        {"Plugin--100", true, -1, 0}, {"Plugin--101", true, 24, 0}, {"Plugin-99999999999999", true, 25, 0},
     };
     for (const Plugin& c : cases) {
         int16_t field = -3;

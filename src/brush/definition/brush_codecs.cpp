@@ -517,6 +517,12 @@ char* BrushDefinition::format_liquid_ink_type(int16_t value, char* out) {
     return write_enum(value, kLiquidInkTypes, "", out);
 }
 bool BrushDefinition::string_to_profile(int32_t& field, const char* text) {
+    // No profile (0) is written as the empty text and read back as such, so
+    // that a brush without one keeps its document readable.
+    if (*text == 0) {
+        field = 0;
+        return succeed(last_error);
+    }
     return enum_codec(field, text, kProfiles, last_error, 32);
 }
 char* BrushDefinition::format_profile(int32_t value, char* out) {
@@ -566,6 +572,11 @@ bool BrushDefinition::string_to_pen_type(int16_t& field, const char* text) {
             field = int16_t(v);
             return succeed(last_error);
         }
+    }
+    // No method (0) is written "Plugin--100"; it reads back as none.
+    if (std::strcmp(text, "Plugin--100") == 0) {
+        field = 0;
+        return succeed(last_error);
     }
     int n = 0;
     switch (read_plugin_number(text, n)) {
