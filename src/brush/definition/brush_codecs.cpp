@@ -565,10 +565,12 @@ char* BrushDefinition::format_stroke_type(int16_t value, char* out) {
 }
 
 bool BrushDefinition::string_to_pen_type(int16_t& field, const char* text) {
+    // A method by name, or in its plug-in form "Plugin-" and v - 100.
+    const bool legacy_form = std::strncmp(text, "Plugin--", 8) == 0;
     char legacy[24];
     for (int v = 1; v <= 46; ++v) {
-        std::snprintf(legacy, sizeof legacy, "Plugin-%d", v - 100);
-        if (std::strcmp(text, kMethodNames[v]) == 0 || std::strcmp(text, legacy) == 0) {
+        if (legacy_form) std::snprintf(legacy, sizeof legacy, "Plugin-%d", v - 100);
+        if (std::strcmp(text, legacy_form ? legacy : kMethodNames[v]) == 0) {
             field = int16_t(v);
             return succeed(last_error);
         }
