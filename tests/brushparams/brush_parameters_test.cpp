@@ -68,6 +68,8 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
         "color red 10 green 20 blue 30\n",  "background_color red 255 green 0 blue 128\n",
         "expression_palette_radius 4\n",    "rank_3 11\n",
         "min_radius_fraction_slider    0.25000\n",
+        "thinness_slider 50 percent\n",     "base_angle_slider 90 degrees\n",
+        "advance_slider    0.50000\n",       "n_njitter_slider   10.00000\n",
         "expression_size_invert checked\n", "expression_depth_invert unchecked\n",
     };
     for (const char* line : lines) {
@@ -89,6 +91,8 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         "expression_palette_radius 0\n",    "expression_palette_radius 11\n",
         "rank_1 12\n",                       "color red 256 green 0 blue 0\n",
         "min_radius_fraction_slider 1.5\n",
+        "thinness_slider 0 percent\n",      "base_angle_slider 400 degrees\n",
+        "advance_slider 3.0\n",             "n_njitter_slider 1.0\n",
     };
     for (const char* line : lines) {
         bool ok = true;
@@ -102,7 +106,8 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     session_channel* recording = recordingMemoryChannel();
     ASSERT_TRUE(Play("concentration_slider 50 percent\npenetration_slider 25 percent\n"
                      "max_size_slider 12.00000\ndab_type 1\nstroke_type 1\nmethod 5\n"
-                     "expression_palette_concentration 4\nexpression_opacity_invert checked\n"));
+                     "expression_palette_concentration 4\nexpression_opacity_invert checked\n"
+                     "thinness_slider 50 percent\nbase_angle_slider 90 degrees\nn_njitter_slider 10.0\n"));
     const BrushDefinition& b = glbOrvella.bdef;
     EXPECT_FLOAT_EQ(b.opacity, 0.5f);
     EXPECT_FLOAT_EQ(b.grain, 0.25f);
@@ -111,6 +116,9 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     EXPECT_EQ(b.stroke_type, 1);
     EXPECT_EQ(b.pen_type, 5);
     EXPECT_EQ(b.opacity_animator, 4);
+    EXPECT_FLOAT_EQ(b.thinness, 0.5f);
+    EXPECT_NEAR(b.base_angle, 1.5708f, 1e-3f);
+    EXPECT_EQ(b.njitter, 10);
     EXPECT_EQ(b.behavior_flags & 0x100, 0x100);
     EXPECT_EQ(brush_parameter_values().global_opacity, 32768);
     EXPECT_EQ(glbOrvella.BSR.opacity, 32768) << "the dab state takes the opacity";

@@ -78,10 +78,14 @@ bool slider_text_value(const char* text, SliderParameterType kind, int64_t& valu
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     char* end = nullptr;
-    if (kind == kSliderPercent || kind == kSliderInteger) {
+    if (kind != kSliderReal) {
         const long n = std::strtol(p, &end, 10);
         if (end == p) return false;
-        value = kind == kSliderPercent ? int64_t(double(n) / 100.0 * 65536.0 + 0.5) : int64_t(n) * 65536;
+        switch (kind) {
+        case kSliderPercent: value = int64_t(double(n) / 100.0 * 65536.0 + 0.5); break;
+        case kSliderDegrees: value = int64_t(double(n) * 65536.0 / 3754925.0 * 65536.0); break;
+        default: value = int64_t(n) * 65536; break;
+        }
         return true;
     }
     const double d = std::strtod(p, &end);
@@ -181,6 +185,61 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
     default: return true;
     }
+}
+
+// A slider of the dab shape, bristles, spacing, placement and cloning: its
+// value goes into a float field (or, for counts, a 16-bit one) and the dab
+// is rebuilt when its shape changed.
+struct ShapeSlider {
+    const char* keyword;
+    int16_t parameter;
+    SliderParameterType kind;
+    int16_t title;
+    int32_t minimum, maximum;
+    float BrushDefinitionPacked::*real;
+    int16_t BrushDefinitionPacked::*count;
+};
+
+constexpr int32_t kPi = 205888, kTwoPi = 411776;
+
+const ShapeSlider kShapeSliders[] = {
+    {"thinness_slider", 31, kSliderPercent, 54, 655, 65536, &BrushDefinitionPacked::thinness, nullptr},
+    {"base_angle_slider", 28, kSliderDegrees, 55, 0, kTwoPi, &BrushDefinitionPacked::base_angle, nullptr},
+    {"delta_angle_slider", 29, kSliderDegrees, 56, 0, kPi, &BrushDefinitionPacked::delta_angle, nullptr},
+    {"angle_delta_slider", 30, kSliderDegrees, 57, 0, kPi, &BrushDefinitionPacked::min_angle, nullptr},
+    {"clumpiness_slider", 60, kSliderPercent, 58, 0, 65536, &BrushDefinitionPacked::rand_rad, nullptr},
+    {"thickness_slider", 59, kSliderPercent, 59, 0, 65536, &BrushDefinitionPacked::factor, nullptr},
+    {"hair_scale_slider", 61, kSliderReal, 60, 65536, 10 * 65536, &BrushDefinitionPacked::speckle_scale, nullptr},
+    {"scale_size_slider", 62, kSliderPercent, 61, 0, 65536, &BrushDefinitionPacked::scale_size, nullptr},
+    {"advance_slider", 9, kSliderReal, 18, 655, 2 * 65536, &BrushDefinitionPacked::advance, nullptr},
+    {"min_advance_slider", 10, kSliderReal, 19, 6554, 20 * 65536, &BrushDefinitionPacked::min_advance, nullptr},
+    {"jitter_slider", 8, kSliderReal, 20, 0, 4 * 65536, &BrushDefinitionPacked::jitter, nullptr},
+    {"clone_jitter_amount_slider", 14, kSliderReal, 21, 0, 50 * 65536, nullptr,
+     &BrushDefinitionPacked::clone_jitter_amount},
+    {"clone_jitter_time_slider", 15, kSliderReal, 22, 0, 15 * 65536, nullptr,
+     &BrushDefinitionPacked::clone_jitter_time_threshold},
+    {"contact_slider", 41, kSliderDegrees, 23, 0, kPi, &BrushDefinitionPacked::contact_angle, nullptr},
+    {"bristle_scale_slider", 42, kSliderPercent, 24, 0, 25 * 65536, &BrushDefinitionPacked::bristle_scale, nullptr},
+    {"turn_angle_slider", 43, kSliderPercent, 25, 0, 2 * 65536, &BrushDefinitionPacked::turn, nullptr},
+    {"n_njitter_slider", 11, kSliderReal, 26, 2 * 65536, 30 * 65536, nullptr, &BrushDefinitionPacked::njitter},
+};
+
+template <size_t N>
+void apply_shape_slider(int32_t v) {
+    const ShapeSlider& f = kShapeSliders[N];
+    BrushDefinition& b = glbOrvella.bdef;
+    if (f.real) b.*f.real = fixed_to_float(v);
+    else b.*f.count = int16_t((int64_t(v) + 32768) >> 16);
+    update_transform();
+    rec_long_parameter_change(f.parameter, v);
+    standard_build_test(true, false);
+}
+
+template <size_t N>
+bool shape_slider_proc(short r, session_channel* c, token_header*, char** t, bool) {
+    const ShapeSlider& f = kShapeSliders[N];
+    const SliderFace face{f.keyword, f.parameter, f.kind, f.title, f.minimum, f.maximum, apply_shape_slider<N>};
+    return slider_face(face, r, c, t);
 }
 
 // An expression controller popup: the token carries the stored controller
@@ -334,6 +393,15 @@ constexpr ScriptFace kFaces[] = {
     {"proc_color_invert_check_box", invert_proc<4>}, {"proc_angle_invert_check_box", invert_proc<5>},
     {"proc_resaturation_invert_check_box", invert_proc<6>}, {"proc_bleed_invert_check_box", invert_proc<7>},
     {"proc_feature_size_invert_check_box", invert_proc<8>}, {"proc_flow_invert_check_box", invert_proc<9>},
+    {"proc_thinness_slider", shape_slider_proc<0>}, {"proc_base_angle_slider", shape_slider_proc<1>},
+    {"proc_delta_angle_slider", shape_slider_proc<2>}, {"proc_min_angle_slider", shape_slider_proc<3>},
+    {"proc_clumpiness_slider", shape_slider_proc<4>}, {"proc_thickness_slider", shape_slider_proc<5>},
+    {"proc_hair_scale_slider", shape_slider_proc<6>}, {"proc_scale_size_slider", shape_slider_proc<7>},
+    {"proc_advance_slider", shape_slider_proc<8>},  {"proc_min_advance_slider", shape_slider_proc<9>},
+    {"proc_jitter_slider", shape_slider_proc<10>},  {"proc_cja_slider", shape_slider_proc<11>},
+    {"proc_cjtt_slider", shape_slider_proc<12>},    {"proc_contact_angle_slider", shape_slider_proc<13>},
+    {"proc_bristle_scale_slider", shape_slider_proc<14>}, {"proc_turn_slider", shape_slider_proc<15>},
+    {"proc_njitter_slider", shape_slider_proc<16>},
     {"proc_depth_invert_check_box", invert_proc<10>}, {"proc_rank_1_invert_check_box", invert_proc<11>},
     {"proc_rank_2_invert_check_box", invert_proc<12>}, {"proc_rank_3_invert_check_box", invert_proc<13>},
 };
