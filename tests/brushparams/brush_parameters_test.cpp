@@ -70,6 +70,8 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
         "min_radius_fraction_slider    0.25000\n",
         "thinness_slider 50 percent\n",     "base_angle_slider 90 degrees\n",
         "advance_slider    0.50000\n",       "n_njitter_slider   10.00000\n",
+        "damping_slider 50 percent\n",      "direction_angle_slider 45 degrees\n",
+        "random_grain checked\n",           "multiple_bristles unchecked\n",
         "expression_size_invert checked\n", "expression_depth_invert unchecked\n",
     };
     for (const char* line : lines) {
@@ -93,6 +95,8 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         "min_radius_fraction_slider 1.5\n",
         "thinness_slider 0 percent\n",      "base_angle_slider 400 degrees\n",
         "advance_slider 3.0\n",             "n_njitter_slider 1.0\n",
+        "damping_slider 150 percent\n",     "direction_angle_slider 400 degrees\n",
+        "feature_size_slider 25.0\n",
     };
     for (const char* line : lines) {
         bool ok = true;
@@ -107,7 +111,9 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     ASSERT_TRUE(Play("concentration_slider 50 percent\npenetration_slider 25 percent\n"
                      "max_size_slider 12.00000\ndab_type 1\nstroke_type 1\nmethod 5\n"
                      "expression_palette_concentration 4\nexpression_opacity_invert checked\n"
-                     "thinness_slider 50 percent\nbase_angle_slider 90 degrees\nn_njitter_slider 10.0\n"));
+                     "thinness_slider 50 percent\nbase_angle_slider 90 degrees\nn_njitter_slider 10.0\n"
+                     "damping_slider 50 percent\ndirection_angle_slider 45 degrees\n"
+                     "random_grain checked\nedge_soften checked\n"));
     const BrushDefinition& b = glbOrvella.bdef;
     EXPECT_FLOAT_EQ(b.opacity, 0.5f);
     EXPECT_FLOAT_EQ(b.grain, 0.25f);
@@ -119,6 +125,9 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     EXPECT_FLOAT_EQ(b.thinness, 0.5f);
     EXPECT_NEAR(b.base_angle, 1.5708f, 1e-3f);
     EXPECT_EQ(b.njitter, 10);
+    EXPECT_FLOAT_EQ(b.damping, 0.5f);
+    EXPECT_NEAR(b.direction_angle, 0.7854f, 1e-3f);
+    EXPECT_EQ(b.behavior_flags & 0x24, 0x24);
     EXPECT_EQ(b.behavior_flags & 0x100, 0x100);
     EXPECT_EQ(brush_parameter_values().global_opacity, 32768);
     EXPECT_EQ(glbOrvella.BSR.opacity, 32768) << "the dab state takes the opacity";

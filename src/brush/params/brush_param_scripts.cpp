@@ -8,6 +8,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -222,6 +223,24 @@ const ShapeSlider kShapeSliders[] = {
     {"bristle_scale_slider", 42, kSliderPercent, 24, 0, 25 * 65536, &BrushDefinitionPacked::bristle_scale, nullptr},
     {"turn_angle_slider", 43, kSliderPercent, 25, 0, 2 * 65536, &BrushDefinitionPacked::turn, nullptr},
     {"n_njitter_slider", 11, kSliderReal, 26, 2 * 65536, 30 * 65536, nullptr, &BrushDefinitionPacked::njitter},
+    {"feature_size_slider", 103, kSliderReal, 488, 0, 20 * 65536, &BrushDefinitionPacked::feature_size, nullptr},
+    {"min_feature_size_slider", 134, kSliderPercent, 488, 0, 65536, &BrushDefinitionPacked::min_feature_size, nullptr},
+    {"damping_slider", 104, kSliderPercent, 27, 0, 65536, &BrushDefinitionPacked::damping, nullptr},
+    {"n_multi_slider", 111, kSliderReal, 27, 2 * 65536, 30 * 65536, nullptr,
+     &BrushDefinitionPacked::ncubicintermediates},
+    {"direction_angle_slider", 152, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_angle, nullptr},
+    {"direction_bleed_slider", 153, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_bleed, nullptr},
+    {"direction_color_slider", 154, kSliderPercent, 27, 0, 65536, &BrushDefinitionPacked::direction_color, nullptr},
+    {"direction_depth_slider", 155, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_depth, nullptr},
+    {"direction_feature_slider", 156, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_feature, nullptr},
+    {"direction_flow_slider", 157, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_flow, nullptr},
+    {"direction_grain_slider", 158, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_grain, nullptr},
+    {"direction_jitter_slider", 159, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_jitter, nullptr},
+    {"direction_opacity_slider", 160, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_opacity, nullptr},
+    {"direction_rank_slider", 161, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_rank, nullptr},
+    {"direction_resaturation_slider", 162, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_resaturation, nullptr},
+    {"direction_size_slider", 163, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_size, nullptr},
+    {"direction_volume_slider", 164, kSliderDegrees, 27, 0, kTwoPi, &BrushDefinitionPacked::direction_volume, nullptr},
 };
 
 template <size_t N>
@@ -347,6 +366,57 @@ bool invert_face(const InvertFace& f, short request, session_channel* channel, c
     }
 }
 
+// The brush's check boxes (switches of the stroke and the dab).
+struct CheckFace {
+    const char* keyword;
+    int16_t parameter;
+    int16_t title;
+    void (*apply)(bool on);
+};
+
+void set_flag_bit(int32_t bit, bool on) {
+    int32_t& flags = glbOrvella.bdef.behavior_flags;
+    flags = on ? (flags | bit) : (flags & ~bit);
+}
+
+const CheckFace kChecks[] = {
+    {"multiple_bristles", 17, 17, [](bool on) { glbOrvella.bdef.stroke_type = on ? 1 : 0; }},
+    {"new_brush_model", 37, 16, [](bool on) { glbOrvella.bdef.stroke_type = on ? 2 : 0; }},
+    {"continuous_time_deposition", 109, 13, [](bool on) { glbOrvella.bdef.continuous_time_deposition = on; }},
+    {"random_grain", 45, 12, [](bool on) { set_flag_bit(0x4, on); }},
+    {"spread_bristles", 38, 14, [](bool on) { glbOrvella.bdef.pressure_radius = on; }},
+    {"edge_soften", 39, 13, [](bool on) { set_flag_bit(0x20, on); }},
+    {"random_cloning", 46, 66, [](bool on) { set_flag_bit(0x10, on); }},
+};
+
+template <size_t N>
+bool check_proc(short request, session_channel* channel, token_header*, char** text, bool) {
+    const CheckFace& f = kChecks[N];
+    switch (request) {
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return true;
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_check_box(f.keyword, v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        f.apply(v != 0);
+        set_pen_type();
+        rec_short_parameter_change(f.parameter, v ? 1 : 0);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(f.title, get_session_offset(channel));
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
 template <size_t N>
 bool expression_proc(short r, session_channel* c, token_header*, char** t, bool) {
     return expression_face(kExpressions[N], r, c, t);
@@ -402,6 +472,25 @@ constexpr ScriptFace kFaces[] = {
     {"proc_cjtt_slider", shape_slider_proc<12>},    {"proc_contact_angle_slider", shape_slider_proc<13>},
     {"proc_bristle_scale_slider", shape_slider_proc<14>}, {"proc_turn_slider", shape_slider_proc<15>},
     {"proc_njitter_slider", shape_slider_proc<16>},
+    {"proc_feature_size_slider", shape_slider_proc<17>}, {"proc_min_feature_size_slider", shape_slider_proc<18>},
+    {"proc_damping_slider", shape_slider_proc<19>}, {"proc_ncubicintermediates_slider", shape_slider_proc<20>},
+    {"proc_direction_angle_slider", shape_slider_proc<21>},
+    {"proc_direction_bleed_slider", shape_slider_proc<22>},
+    {"proc_direction_color_slider", shape_slider_proc<23>},
+    {"proc_direction_depth_slider", shape_slider_proc<24>},
+    {"proc_direction_feature_slider", shape_slider_proc<25>},
+    {"proc_direction_flow_slider", shape_slider_proc<26>},
+    {"proc_direction_grain_slider", shape_slider_proc<27>},
+    {"proc_direction_jitter_slider", shape_slider_proc<28>},
+    {"proc_direction_opacity_slider", shape_slider_proc<29>},
+    {"proc_direction_rank_slider", shape_slider_proc<30>},
+    {"proc_direction_resaturation_slider", shape_slider_proc<31>},
+    {"proc_direction_size_slider", shape_slider_proc<32>},
+    {"proc_direction_volume_slider", shape_slider_proc<33>},
+    {"proc_multi_check_box", check_proc<0>},       {"proc_new_brush_model_check_box", check_proc<1>},
+    {"proc_continuous_time_deposition_check_box", check_proc<2>},
+    {"proc_random_grain_lookup_check_box", check_proc<3>}, {"proc_bristle_spread_check_box", check_proc<4>},
+    {"proc_edge_soften_check_box", check_proc<5>},  {"proc_random_cloning_check_box", check_proc<6>},
     {"proc_depth_invert_check_box", invert_proc<10>}, {"proc_rank_1_invert_check_box", invert_proc<11>},
     {"proc_rank_2_invert_check_box", invert_proc<12>}, {"proc_rank_3_invert_check_box", invert_proc<13>},
 };
