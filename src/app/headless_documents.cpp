@@ -324,7 +324,7 @@ bool PlayScriptFile(const std::string& path) {
     }
     session_dispose(channel);
     if (!read) {
-        report("the script " + path + " is not a script text");
+        report("the script " + path + " is not a script text (line " + std::to_string(lnumber) + ")");
         return false;
     }
     if (playsInWindow()) return startWindowScript(std::move(bytes), path);

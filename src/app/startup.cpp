@@ -19,6 +19,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
+#include "brush/params/brush_parameters.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "layers/layers_model.h"
@@ -163,6 +164,7 @@ bool main_init2() {
     if (!s.initFrisket()) return failWithAlert(7);
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
+    brush_init();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.

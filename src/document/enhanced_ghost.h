@@ -10,7 +10,8 @@
 #include "document/brush_ghost.h"
 #include "platform/core/registered.h"
 
-struct brush_def_record;
+class BrushDefinition;
+using brush_def_record = BrushDefinition;
 
 namespace Zantiq::Orvella::Document {
 

@@ -30,6 +30,7 @@ enum : short {
     kErrLineTooLong = 24,
     kErrNumberTooLarge = 25,
     kErrNotAvailable = 26, // the command's subsystem is not part of this build
+    kErrOutOfRange = 27,   // a value the setting cannot take
 };
 
 extern short err_code;

@@ -24,6 +24,7 @@
 #include "platform/timer/run_loop.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/detect_avx.h"
+#include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "platform/services/app_services.h"
@@ -1255,6 +1256,69 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
     EXPECT_EQ(global_pbs, nullptr);
     shell.reset(); // before the window opener goes
+}
+
+// The brush's size, opacity, colour and expression lines of a script play
+// headless: the stroke after them is wider, lighter, red, or follows the
+// pressure. A line with a value outside its setting's range is refused with
+// its line number, and the brush keeps its size.
+TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
+    const std::string script = scratch.path() + "/brush.txt";
+    // A stroke from x 40 to 360, light until x 200 when `light_start` is set.
+    auto stroke = [](int y, bool light_start = false) {
+        const std::string start = light_start ? "0.1" : "1.0";
+        return "stroke_start\npnt x 40.0 y " + std::to_string(y) + ".0 time 100 prs " + start + "\n" +
+               "pnt x 200.0 y " + std::to_string(y) + ".0 time 101 prs " + start + "\n" +
+               "pnt x 210.0 y " + std::to_string(y) + ".0 time 102 prs 1.0\n" +
+               "pnt x 360.0 y " + std::to_string(y) + ".0 time 103 prs 1.0\nstroke_end\n";
+    };
+    {
+        std::ofstream out(script);
+        out << "is_orvella_3\nscript_version_number version 1\n" << stroke(60)
+            << "max_size_slider 20.00000\nconcentration_slider 10 percent\n" << stroke(240)
+            << "concentration_slider 100 percent\ncolor red 255 green 0 blue 0\n" << stroke(330)
+            << "min_radius_fraction_slider 0.10000\nexpression_palette_radius 4\n" << stroke(420, true);
+    }
+    MakeShell();
+    const std::string picture = scratch.path() + "/brush.png";
+    ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+    ASSERT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    // Rows painted across the middle of each stroke.
+    auto painted_rows = [&](int y0, int y1) {
+        int rows = 0;
+        for (int y = y0; y < y1; ++y) rows += saved.lightness(200, y) < 250;
+        return rows;
+    };
+    const int before = painted_rows(30, 90), after = painted_rows(190, 290);
+    EXPECT_GT(before, 0);
+    EXPECT_GE(after, 3 * before) << before << " rows, then " << after;
+    const int full = saved.lightness(200, 60), tenth = saved.lightness(200, 240);
+    EXPECT_LT(full, 60) << "full opacity";
+    EXPECT_GT(tenth, full + 40) << "a tenth of the opacity";
+    EXPECT_LT(tenth, 250) << "a tenth of the opacity";
+    const uint8_t* red = &saved.rgb[(size_t(330) * size_t(saved.width) + 200) * 3];
+    EXPECT_GT(red[0], 200) << "the colour line";
+    EXPECT_LT(red[1], 60) << "the colour line";
+    // The size follows the pressure: the light part of the stroke is narrower.
+    auto rows_at = [&](int x) {
+        int rows = 0;
+        for (int y = 385; y < 455; ++y) rows += saved.lightness(x, y) < 250;
+        return rows;
+    };
+    EXPECT_LT(2 * rows_at(100), rows_at(300)) << rows_at(100) << " rows, then " << rows_at(300);
+
+    const std::string refused = scratch.path() + "/refused.txt";
+    {
+        std::ofstream out(refused);
+        out << "is_orvella_3\nscript_version_number version 1\nmax_size_slider 5000.0\n" << stroke(470);
+    }
+    const float radius = glbOrvella.bdef.radius;
+    EXPECT_NE(shell->handle({"play", refused}), "");
+    EXPECT_EQ(glbOrvella.bdef.radius, radius);
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("(line 3)"), std::string::npos) << reporter.lines.back();
 }
 
 } // namespace

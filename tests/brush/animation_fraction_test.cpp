@@ -284,7 +284,8 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
     host.jitter = false;
     for (const Case& c : cases) {
         glbOrvella.bdef = brush_def_record{};
-        glbOrvella.bdef.audio[c.controller] = {true, c.multiplier};
+        if (BrushAudioImpact* audio = controller_audio(glbOrvella.bdef, c.controller))
+            *audio = {true, c.multiplier};
         glbOrvella.bdef.min_opacity_fraction = c.floor;
         state.pnt.pressure = c.pressure;
         state.pnt.audio_level = c.level;

@@ -48,7 +48,7 @@ protected:
 
     // The audio expression of colour variability on, with the point's level.
     void audio(float level) {
-        glbOrvella.bdef.audio[kControllerColorVariability] = {true, 1.0f};
+        glbOrvella.bdef.audio.color_variability = {true, 1.0f};
         state.pnt.audio_level = level;
     }
 
@@ -159,7 +159,7 @@ TEST_F(ColorVariabilityTest, RgbJitterActsOnRedGreenAndBlue) {
     EXPECT_EQ(colour, 0x00FA640Fu) << "red reflects, green stays, blue moves";
 
     // Random jitter clamps every channel.
-    glbOrvella.bdef.audio[kControllerColorVariability] = {};
+    glbOrvella.bdef.audio.color_variability = {};
     glbOrvella.bdef.h_jitter = glbOrvella.bdef.s_jitter = glbOrvella.bdef.v_jitter = 1.0f;
     for (int i = 0; i < 50; ++i) {
         colour = 0x00808080;
@@ -270,7 +270,7 @@ TEST_F(ColorVariabilityTest, GradationIsActiveForAnimatorAudioOrJitter) {
     for (const Case& c : cases) {
         glbOrvella.bdef = brush_def_record{};
         glbOrvella.bdef.graduation_animator = int8_t(c.animator);
-        glbOrvella.bdef.audio[kControllerColor] = {c.audio_on, 1.0f};
+        glbOrvella.bdef.audio.color = {c.audio_on, 1.0f};
         glbOrvella.bdef.graduation_jitter = c.jitter;
         state.pnt.audio_level = c.level;
         uint32_t colour = 0x00FFFFFF;

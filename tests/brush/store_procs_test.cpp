@@ -683,10 +683,10 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
     canvas* c = WetTarget();
     c->undo_suspended = true;
     struct Case {
-        float post_diffuse;
+        int16_t post_diffuse;
         uint8_t mode;
     };
-    for (const Case& k : {Case{-1.0f, 2}, Case{0.0f, 2}, Case{0.5f, 0}}) {
+    for (const Case& k : {Case{-1, 2}, Case{0, 2}, Case{1, 0}}) {
         glbOrvella.bdef.post_diffuse = k.post_diffuse;
         state.post_diffuse_mode = 7;
         wet_store(dab, Point{100, 100}, nullptr, c, &state); // not a watercolour layer

@@ -19,10 +19,10 @@ class WetProcs : public SpanKernelTest {
 protected:
     void SetUp() override {
         SpanKernelTest::SetUp();
-        saved_fields_ = g_wet_brush_fields;
-        saved_opacity_ = glbOrvella.bdef.opacity;
-        saved_grain_ = glbOrvella.bdef.grain;
-        g_wet_brush_fields = wet_brush_fields{};
+        saved_def_ = glbOrvella.bdef;
+        glbOrvella.bdef.wetness = 1.0f;
+        glbOrvella.bdef.lbm_wetness = 1.0f;
+        glbOrvella.bdef.concentration = 1.0f;
         glbOrvella.bdef.opacity = 1.0f;
         glbOrvella.bdef.grain = 0.0f;
         // Densities chosen for the figures: white 0, value 1 the darkest
@@ -34,9 +34,7 @@ protected:
         size_rows(4);
     }
     void TearDown() override {
-        g_wet_brush_fields = saved_fields_;
-        glbOrvella.bdef.opacity = saved_opacity_;
-        glbOrvella.bdef.grain = saved_grain_;
+        glbOrvella.bdef = saved_def_;
         SpanKernelTest::TearDown();
     }
     void run_wet(vector_proc proc, int mode, int count) {
@@ -55,8 +53,7 @@ protected:
 
 private:
     short atab_[256];
-    wet_brush_fields saved_fields_;
-    float saved_opacity_ = 1.0f, saved_grain_ = 1.0f;
+    BrushDefinition saved_def_;
 };
 
 // Methods 22 and 24 at full opacity: the rate r and the field it gives.
@@ -113,7 +110,7 @@ TEST_F(WetProcs, WatercolourFieldsFollowTheRate) {
 // Water: m x wetness x opacity / 255 in mode 1, s x m x ... / 65025 in modes
 // 2 and 3, added without limit; cells outside the selection are skipped.
 TEST_F(WetProcs, WatercolourWaterAndSelection) {
-    g_wet_brush_fields.wetness = 0.5f;
+    glbOrvella.bdef.wetness = 0.5f;
     glbOrvella.bdef.opacity = 0.8f;
     paint_value(255);
     for (int mode = 1; mode <= 3; ++mode) {
@@ -246,7 +243,7 @@ TEST_F(WetProcs, LatticeWithoutWaterPaintsNothing) {
     for (vector_proc proc : {wet_LBM_buildup, wet_LBM_cover, wet_LBM_replace, wet_LBM_oil}) {
         for (int mode = 1; mode <= 3; ++mode) {
             for (int no_opacity = 0; no_opacity < 2; ++no_opacity) {
-                g_wet_brush_fields.lattice_wetness = no_opacity ? 1.0f : 0.0f;
+                glbOrvella.bdef.lbm_wetness = no_opacity ? 1.0f : 0.0f;
                 state().opacity_u16 = no_opacity ? 0 : 0xFFFF;
                 paint_value(0);
                 dst = {cell(1, 2, 3), 0x80102030u, 0, 7};
@@ -267,7 +264,7 @@ TEST_F(WetProcs, LatticeWithoutWaterPaintsNothing) {
 // field at c x D, lowering a field already above it; dst is untouched.
 TEST_F(WetProcs, DriedPigmentBuildupAndCover) {
     state().opacity_u16 = 0xFFFF;
-    g_wet_brush_fields.lattice_concentration = 0.5f;
+    glbOrvella.bdef.concentration = 0.5f;
     paint_value(128); // 508
     const float o = float(0xFFFF) * 1.5259e-5f;
     const float inc = 508.0f * (o * 0.5f * 0.5f) * 0.0039215684f * (128.0f * 1.0f);
@@ -301,7 +298,7 @@ TEST_F(WetProcs, OilCompositesOverOilCells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        g_wet_brush_fields.lattice_concentration = c.concentration;
+        glbOrvella.bdef.concentration = c.concentration;
         dst[0] = c.before;
         mask[0] = c.m;
         wet[0] = water(0.0f);
@@ -309,7 +306,7 @@ TEST_F(WetProcs, OilCompositesOverOilCells) {
         EXPECT_EQ(dst[0], c.want);
     }
     // Half coverage of white over a full cell of black paint: about grey.
-    g_wet_brush_fields.lattice_concentration = 1.0f;
+    glbOrvella.bdef.concentration = 1.0f;
     state().cur_color = 0x00FFFFFF;
     dst[0] = 0xFF000000u;
     mask[0] = 128;

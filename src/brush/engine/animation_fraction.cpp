@@ -67,16 +67,6 @@ int32_t apply_floor(int32_t v, const float* floor) {
     return v;
 }
 
-bool has_audio_key(int controller) {
-    switch (controller) {
-    case kControllerPlain:
-    case kControllerRank1:
-    case kControllerRank2:
-    case kControllerRank3:
-        return false;
-    default: return controller >= kControllerSize && controller < kBrushControllerCount;
-    }
-}
 
 int slot_for(int controller) {
     switch (controller) {
@@ -271,9 +261,8 @@ void SmoothJitterHelper::StartStroke() {
 // ---- the fraction -----------------------------------------------------------
 
 float AnimationFraction::getAudioMultiplier(int controller) {
-    if (!has_audio_key(controller)) return -1.0f;
-    const audio_expression& e = glbOrvella.bdef.audio[controller];
-    return e.enabled ? e.multiplier : -1.0f;
+    const BrushAudioImpact* e = controller_audio(glbOrvella.bdef, controller);
+    return e && e->enabled ? e->multiplier : -1.0f;
 }
 
 int AnimationFraction::applyAudioExpression(int v, const BrushTrackingState* state,
@@ -352,4 +341,36 @@ int get_animation_fraction(int animator, bool invert, float direction, int treat
 long animation_start() {
     last_velocity = 0x10000;
     return 0;
+}
+
+BrushAudioImpact* controller_audio(BrushDefinition& brush, int controller) {
+    BrushDefinitionPacked::AudioExpression& a = brush.audio;
+    switch (controller) {
+    case kControllerSize: return &a.size;
+    case kControllerAngle: return &a.angle;
+    case kControllerFeatureSize: return &a.feature;
+    case kControllerFlow: return &a.flow;
+    case kControllerStrokeJitter: return &a.stroke_jitter;
+    case kControllerOpacity: return &a.opacity;
+    case kControllerGrain: return &a.grain;
+    case kControllerColor: return &a.color;
+    case kControllerBleed: return &a.bleed;
+    case kControllerResaturation: return &a.resaturation;
+    case kControllerDepth: return &a.depth;
+    case kControllerVolume: return &a.volume;
+    case kControllerParticleWindStrength: return &a.particles_force;
+    case kControllerParticleWindDirection: return &a.particles_direction;
+    case kControllerParticleGlobalNoise: return &a.particles_global_chaos;
+    case kControllerParticleLocalNoise: return &a.particles_local_chaos;
+    case kControllerParticleEmissionJitter: return &a.flow_particles_position;
+    case kControllerParticleOrbitGravity: return &a.gravity_particles_spin_rate;
+    case kControllerParticleSpringStiffness: return &a.spring_particles_stiffness;
+    case kControllerSpeckleThickness: return &a.dynamic_speckle_thickness;
+    case kControllerColorVariability: return &a.color_variability;
+    default: return nullptr;
+    }
+}
+
+const BrushAudioImpact* controller_audio(const BrushDefinition& brush, int controller) {
+    return controller_audio(const_cast<BrushDefinition&>(brush), controller);
 }

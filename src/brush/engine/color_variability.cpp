@@ -26,8 +26,7 @@ struct variation_source {
 };
 
 bool color_audio_on() {
-    const audio_expression& e = glbOrvella.bdef.audio[kControllerColorVariability];
-    return e.enabled && e.multiplier >= 0.0f;
+    return glbOrvella.bdef.audio.color_variability.isOn();
 }
 
 variation_source variation_for(BrushTrackingState* state) {
@@ -178,10 +177,8 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
 bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
     if (!state) return false;
     const brush_def_record& d = glbOrvella.bdef;
-    const audio_expression& audio = d.audio[kControllerColor];
     const bool active = d.graduation_animator != kAnimatorNone ||
-                        (state->point && state->point->audio_level >= 0.0f && audio.enabled &&
-                         audio.multiplier >= 0.0f) ||
+                        (state->point && state->point->audio_level >= 0.0f && d.audio.color.isOn()) ||
                         d.graduation_jitter > 0.0f;
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return active;

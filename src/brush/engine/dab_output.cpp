@@ -540,7 +540,7 @@ void set_standard_store_level_procs() {
     *glbOrvella.standard_colormodifyproc = colour;
     if (colour == nullptr || !colour(kCMPIsActive, nullptr, nullptr)) {
         const bool grades = b.graduation_animator != 1 ||
-                            (b.color_expression_enabled && b.color_expression_level >= 0) ||
+                            b.audio.color.isOn() ||
                             b.graduation_jitter > 0;
         colour = grades ? v.gradation : nullptr;
     }

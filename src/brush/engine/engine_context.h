@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_state.h"
 #include "platform/classic/mac_types.h"
 
@@ -24,147 +25,20 @@ struct aa_pen;
 struct mask_entry;
 struct pen_header;
 
-// A property's audio expression: whether the live audio level drives it,
-// and by how much.
-struct audio_expression {
-    bool enabled = false;
-    float multiplier = 1.0f;
-};
 // The number of properties (controllers) that ask for animation fractions.
 constexpr int kBrushControllerCount = 26;
 
-// The fields of the current brush variant that the engine reads or resets.
-// The brush definition code keeps it in step with its own record.
-struct brush_def_record {
-    int32_t version_number = 0;
-    unsigned char variant_name[64] = {}; // length-prefixed
-    int32_t dab_type = 0;                // 0 "Circular"; 8 and above are media dabs
-    int32_t dab_flags = 0;
-    int16_t brush_source = 0;            // 0 "Color"
-    int16_t stroke_type = 0;             // 0 "Single", 1 "Multi", 2 "Rake", 3 "ImageHose"
-    int16_t pen_type = 0;                // the method
-    int32_t behavior_flags = 0;
-    int32_t pen_control_flags = 0;
-    float radius = 4.0f;
-    float min_radius_fraction = 1.0f;
-    float radius_log = 1.01f;
-    float base_angle = 0.0f;
-    float delta_angle = 0.0f;
-    float min_angle = 0.0f;
-    float thinness = 1.0f;
-    float min_x_squeeze = 1.0f;
-    float min_y_squeeze = 1.0f;
-    float max_x_squeeze = 1.0f;
-    float max_y_squeeze = 1.0f;
-    float squeeze_log = 1.0f;
-    float feature_size = 0.0f;
-    int16_t profile = 0;                 // 1 "Cusp" ... 7 "Pencil"
-    float factor = 0.0f;
-    float rand_rad = 0.0f;
-    float speckle_scale = 0.0f;
-    float scale_size = 0.0f;
-    float min_grain = 0.0f;
-    float max_grain = 1.0f;
-    float dab_opacity = 1.0f;
-    float hardness = 0.0f;
-    float mouse_bearing = 0.0f;
-    bool dynamic_stamp_speckle_hard_edge = false;
-    int16_t z_drawing_mask = 0;
-    float resat = 1.0f;                  // 1.0: clone dabs take the source fully
-    float post_diffuse = 0.0f;
+// The current brush variant is a brush definition; the engine's older name
+// for it stays as an alias.
+using brush_def_record = BrushDefinition;
 
-    // ---- what the stroke road and the method table read
-    float advance = 0.25f;               // dab spacing as a fraction of the radius
-    float min_advance = 1.0f;            // the smallest spacing, pixels
-    bool continuous_time_deposition = false;
-    float opacity = 1.0f;
-    float grain = 1.0f;
-    float depth = 0.0f;
-    float smoothing = 0.0f;
-    int16_t z_drawing_type = 0;          // depth mode 0 to 5
-    uint8_t clone_type = 0;
-    bool clone_sample = false;
-    bool wet = false;
-    float boost = 1.0f;
-    bool tapering_resat = false;
-    float resat_taper_dist = 0.0f;       // pixels
-    bool use_alpha_dryout = false;
-    int16_t radius_animator = 1;         // 1 "None"
-    int16_t angle_animator = 1;          // 3 "Angle" (direction), 7 "Bearing", 8 "Rotation"
-    int16_t opacity_animator = 1;
-    int16_t grain_animator = 1;
-    int16_t depth_animator = 1;
-    float direction_size = 0.0f;         // direction angles of the animators (radians)
-    float direction_angle = 0.0f;
-    float direction_opacity = 0.0f;
-    float direction_grain = 0.0f;
-    float direction_depth = 0.0f;
-    float jitter = 0.0f;
-    int16_t color_variability_type = 0; // 0 HSV, 1 RGB, 2 gradient, 3 colour set
-    int16_t graduation_animator = 1;
-    float graduation_jitter = 0.0f;
-    bool color_expression_enabled = false; // the "color-enabled" audio expression
-    float color_expression_level = -1.0f;
-
-    // ---- what the per-dab dynamics read (expressions, jitter, colour
-    // variability, the paint well); jitter, graduation_jitter,
-    // graduation_animator, wet, use_alpha_dryout and resat_taper_dist above
-    // serve them too
-    bool use_brush_tracking = false;
-    float brush_tracking_vscale = 1.0f;
-    float brush_tracking_vpower = 1.0f;
-    float velocity_bias = 1.0f;
-    // Jitter amounts (0..1) and their smoothness (0: plain random).
-    float radius_jitter = 0.0f, radius_jitter_scale = 0.0f;
-    float angle_jitter = 0.0f, angle_jitter_scale = 0.0f;
-    float feature_size_jitter = 0.0f, feature_size_jitter_scale = 0.0f;
-    float flow_jitter = 0.0f, flow_jitter_scale = 0.0f;
-    float opacity_jitter = 0.0f, opacity_jitter_scale = 0.0f;
-    float grain_jitter = 0.0f, grain_jitter_scale = 0.0f;
-    float graduation_jitter_scale = 0.0f;
-    float depth_jitter = 0.0f, depth_jitter_scale = 0.0f;
-    float color_variability_jitter_scale = 0.0f;
-    // Floors a fraction is lifted towards.
-    float min_feature_size_fraction = 0.0f;
-    float min_opacity_fraction = 0.0f;
-    float min_grain_fraction = 0.0f;
-    float min_bleed_fraction = 0.0f;
-    float min_resat_fraction = 0.0f;
-    float min_depth_fraction = 0.0f;
-    // Audio expressions, indexed by the controller they drive; entries of
-    // controllers without an audio expression are not read.
-    audio_expression audio[kBrushControllerCount];
-    // Colour variability and dab scatter.
-    float h_jitter = 0.0f, s_jitter = 0.0f, v_jitter = 0.0f;
-    float direction_color = 0.0f;
-    int8_t jitter_animator = 1;          // 1 "None"
-    float direction_jitter = 0.0f;
-    // The paint well.
-    float bleed = 0.0f;
-    bool use_alpha_wells = false;
-    int8_t resat_animator = 1;
-    int8_t bleed_animator = 1;
-    float direction_resaturation = 0.0f;
-    float direction_bleed = 0.0f;
-
-    // ---- what the brush suite hands to plug-in brushes
-    uint8_t clone_flags = 0;
-    int16_t clone_jitter_amount = 0;          // pixels
-    int16_t clone_jitter_time_threshold = 0;  // ticks
-    int16_t njitter = 0;
-    bool pressure_radius = false;
-    float wet_fringe = 0.0f;
-    float contact_angle = 0.0f;
-    float bristle_scale = 0.0f;
-    float turn = 0.0f;
-    int16_t rank1_animator = 1;
-    int16_t rank2_animator = 1;
-    int16_t rank3_animator = 1;
-
-    // ---- what the pixel and depth wells read
-    bool use_multicore = true;           // the well mixes may share rows among threads
-    float plow = 0.0f;                   // share of the picture's depth a depth well takes up
-};
+// The variant an engine starts with before a brush is chosen: a plain
+// circular colour dab of radius 4.
+inline BrushDefinition engine_start_brush() {
+    BrushDefinition b;
+    b.radius = 4.0f;
+    return b;
+}
 
 // Bits of brush_def_record::behavior_flags the stroke road reads.
 enum : int32_t {
@@ -241,8 +115,8 @@ extern picture* clone_source;
 
 struct OrvellaGlobalContext {
     // ---- state the engine keeps
-    brush_def_record bdef;
-    brush_def_record built_bdef;
+    brush_def_record bdef = engine_start_brush();
+    brush_def_record built_bdef = engine_start_brush();
     brush_state_record BSR;
     store_proc storeproc = nullptr;
     aa_pen** pen_vector = nullptr; // nvector pens, (squeeze x n_ang + angle) x n_rad + size

@@ -152,15 +152,8 @@ void process_depth_well_resat(uint32_t* row, int v, int h, int n);
 void process_depth_well_smoothing(int k, uint32_t* org, int rows, int cols, int dv, int dh);
 void process_depth_well_smoothing_AVX2(int k, uint32_t* org, int rows, int cols, int dv, int dh);
 
-// The variant's wet-media settings the watercolour kernels read besides
-// the opacity and grain of brush_def_record, which has no place for them;
-// whoever loads a variant sets them (until then they stay at 1.0).
-struct wet_brush_fields {
-    float wetness = 1.0f;               // watercolour wetness
-    float lattice_wetness = 1.0f;       // the lattice simulation's wetness
-    float lattice_concentration = 1.0f; // its pigment concentration
-};
-extern wet_brush_fields g_wet_brush_fields;
+// The watercolour kernels read the variant's opacity, grain, wetness and
+// its lattice wetness and concentration from glbOrvella.bdef.
 
 // ---- End of wet media, masks and depth.
 

@@ -19,7 +19,6 @@
 
 using namespace span_kernels;
 
-wet_brush_fields g_wet_brush_fields;
 
 namespace wet_cells {
 
@@ -72,8 +71,8 @@ void watercolour_span(VectorBrushMessage* message, brush_state_record* state) {
     uint32_t* water = message->wet;
     int32_t paint[3];
     paint_densities(s, paint);
-    const float w1 = 0.0039215689f * g_wet_brush_fields.wetness * glbOrvella.bdef.opacity;
-    const float w2 = 1.5379e-5f * g_wet_brush_fields.wetness * glbOrvella.bdef.opacity;
+    const float w1 = 0.0039215689f * glbOrvella.bdef.wetness * glbOrvella.bdef.opacity;
+    const float w2 = 1.5379e-5f * glbOrvella.bdef.wetness * glbOrvella.bdef.opacity;
     const int32_t grain_257 = s.grain_257;
     const int32_t opacity_257 = s.opacity_257;
     for (int i = 0; i < message->count; ++i) {
@@ -119,7 +118,7 @@ lattice_call open_lattice(const brush_state_record& s, bool with_paint) {
         int32_t d[3];
         paint_densities(s, d);
         for (int ch = 0; ch < 3; ++ch)
-            c.paint[ch] = float(d[ch]) * c.o * g_wet_brush_fields.lattice_concentration * kFieldFraction;
+            c.paint[ch] = float(d[ch]) * c.o * glbOrvella.bdef.concentration * kFieldFraction;
     }
     return c;
 }
@@ -161,7 +160,7 @@ void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
     if (mode == 0) return;
     const brush_state_record& s = *state;
     const lattice_call c = open_lattice(s, kKind != lattice_kind::oil);
-    const float ow = c.o * g_wet_brush_fields.lattice_wetness;
+    const float ow = c.o * glbOrvella.bdef.lbm_wetness;
     // The water factor of the draw mode; nothing at all is painted when it
     // is 0 (no wetness or no opacity).
     float water_factor;
@@ -172,7 +171,7 @@ void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
     else
         water_factor = ow * kLattice65025;
     if (!(water_factor > 0.0f)) return;
-    const float concentration = g_wet_brush_fields.lattice_concentration;
+    const float concentration = glbOrvella.bdef.concentration;
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
     uint32_t* water = message->wet;
     for (int i = 0; i < message->count; ++i) {
@@ -233,7 +232,7 @@ void dried_span(VectorBrushMessage* message, brush_state_record* state) {
     if (mode == 0) return;
     const brush_state_record& s = *state;
     const lattice_call c = open_lattice(s, false);
-    const float concentration = g_wet_brush_fields.lattice_concentration;
+    const float concentration = glbOrvella.bdef.concentration;
     const float k = c.o * concentration * concentration;
     int32_t d[3];
     paint_densities(s, d);

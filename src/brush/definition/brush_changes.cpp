@@ -1,0 +1,293 @@
+// The script tokens of a brush change: every recorded setting in which the
+// definition differs from an earlier state becomes one parameter-change
+// token, in a fixed order, through the registered recorder.
+#include "brush/definition/brush_definition.h"
+
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/definition/value_text.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// A real as 16.16: value x 65536 + 0.5 truncated toward zero; outside the
+// 32-bit range (or not a number) the most negative value.
+int32_t real_as_fixed(float v) {
+    const double t = std::trunc(double(v) * 65536.0 + 0.5);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
+    return int32_t(t);
+}
+
+class ChangeWriter {
+public:
+    ChangeWriter(session_channel* channel) : channel_(channel), recorder_(Registered<IBrushChangeRecorder>::get()) {}
+
+    // Each answers whether it wrote.
+    bool real(int16_t parameter, float now, float before) {
+        if (now == before) return false;
+        recorder_.record_long(channel_, parameter, real_as_fixed(now));
+        return true;
+    }
+    template <class T>
+    bool value(int16_t parameter, T now, T before) {
+        if (now == before) return false;
+        recorder_.record_short(channel_, parameter, int16_t(now));
+        return true;
+    }
+    template <class T>
+    void count(int16_t parameter, T now, T before) {
+        if (now != before) recorder_.record_long(channel_, parameter, int32_t(uint32_t(int32_t(now)) << 16));
+    }
+    void flag(int16_t parameter, uint8_t now, uint8_t before) {
+        if ((now != 0) != (before != 0)) recorder_.record_short(channel_, parameter, now ? 1 : 0);
+    }
+    void bit(int16_t parameter, int32_t now, int32_t before, int32_t mask) {
+        if ((now & mask) != (before & mask)) recorder_.record_short(channel_, parameter, (now & mask) ? 1 : 0);
+    }
+    // An expression source outside 1..top counts as 1 ("None"): on both
+    // sides, so that two equal definitions send nothing.
+    void animator(int16_t parameter, int8_t now, int8_t before, int top) {
+        auto counted = [top](int8_t v) { return (v < 1 || v > top) ? 1 : int(v); };
+        if (counted(now) != counted(before)) recorder_.record_short(channel_, parameter, now);
+    }
+    void long_value(int16_t parameter, int32_t v) { recorder_.record_long(channel_, parameter, v); }
+    void short_value(int16_t parameter, int16_t v) { recorder_.record_short(channel_, parameter, v); }
+    void string(int16_t parameter, const unsigned char* text) { recorder_.record_string(channel_, parameter, text); }
+
+private:
+    session_channel* channel_;
+    IBrushChangeRecorder& recorder_;
+};
+
+} // namespace
+
+void BrushDefinition::encode_modified_fields(const BrushDefinition& old, session_channel* channel) const {
+    ChangeWriter w(channel);
+    const BrushDefinition& o = old;
+
+    // The dab's shape; token 33 follows when any of it was sent.
+    bool shape = false;
+    if (radius != o.radius || min_radius_fraction != o.min_radius_fraction) {
+        w.long_value(105, real_as_fixed(radius));
+        w.long_value(106, real_as_fixed(min_radius_fraction));
+        shape = true;
+    }
+    shape |= w.real(28, base_angle, o.base_angle);
+    shape |= w.real(31, thinness, o.thinness);
+    shape |= w.value(32, profile, o.profile);
+    shape |= w.value(178, oil_profile, o.oil_profile);
+    shape |= w.real(29, delta_angle, o.delta_angle);
+    shape |= w.real(30, min_angle, o.min_angle);
+    shape |= w.real(60, rand_rad, o.rand_rad);
+    shape |= w.real(59, factor, o.factor);
+    shape |= w.real(61, speckle_scale, o.speckle_scale);
+    shape |= w.real(62, scale_size, o.scale_size);
+    if (shape) w.short_value(33, 0);
+
+    w.real(95, spread, o.spread);
+    w.real(97, flow, o.flow);
+    w.real(98, min_flow, o.min_flow);
+    w.real(99, mouse_pressure, o.mouse_pressure);
+    w.real(100, mouse_tilt, o.mouse_tilt);
+    w.real(101, mouse_bearing, o.mouse_bearing);
+    w.real(206, mouse_rotation, o.mouse_rotation);
+    w.real(102, mouse_wheel, o.mouse_wheel);
+    w.real(104, damping, o.damping);
+
+    if (pen_type != o.pen_type) {
+        if (pen_type < 100) {
+            w.short_value(3, pen_type);
+        } else {
+            IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+            plugins.update_plugin_brushes();
+            if (const unsigned char* name = plugins.current_plugin_brush_name()) w.string(287, name);
+            else w.short_value(3, 2);
+        }
+    }
+    w.value(58, stroke_type, o.stroke_type);
+    w.value(57, dab_type, o.dab_type);
+    w.value(107, brush_source, o.brush_source);
+    if (feature_size != o.feature_size) {
+        if (is_dynamic_stamp_brush())
+            w.long_value(270, real_as_fixed(speckle_count_from_feature_size(feature_size)));
+        else
+            w.long_value(103, real_as_fixed(feature_size));
+    }
+    w.value(108, color_variability_type, o.color_variability_type);
+    w.value(78, clone_type, o.clone_type);
+    w.bit(79, clone_flags, o.clone_flags, 0x01);
+    w.bit(80, clone_flags, o.clone_flags, 0x02);
+    w.bit(81, clone_flags, o.clone_flags, 0x04);
+    w.bit(46, behavior_flags, o.behavior_flags, 0x10);
+    w.bit(45, behavior_flags, o.behavior_flags, 0x4);
+    w.bit(39, behavior_flags, o.behavior_flags, 0x20);
+    w.real(1, grain, o.grain);
+    w.real(9, advance, o.advance);
+    w.real(10, min_advance, o.min_advance);
+    w.value(109, continuous_time_deposition, o.continuous_time_deposition);
+    w.real(8, jitter, o.jitter);
+    w.real(35, h_jitter, o.h_jitter);
+    w.real(36, s_jitter, o.s_jitter);
+    w.real(34, v_jitter, o.v_jitter);
+    w.value(18, clone_sample, o.clone_sample);
+    w.count(11, njitter, o.njitter);
+    w.real(12, resat, o.resat);
+    w.real(13, bleed, o.bleed);
+    w.real(44, resat_taper_dist, o.resat_taper_dist);
+    w.bit(166, behavior_flags, o.behavior_flags, 0x200000);
+    w.bit(84, behavior_flags, o.behavior_flags, 0x40);
+    w.flag(282, use_alpha_wells, o.use_alpha_wells);
+    w.flag(283, use_alpha_dryout, o.use_alpha_dryout);
+    w.real(2, opacity, o.opacity);
+    w.value(38, pressure_radius, o.pressure_radius);
+    w.real(16, wet_fringe, o.wet_fringe);
+    w.real(41, contact_angle, o.contact_angle);
+    w.real(42, bristle_scale, o.bristle_scale);
+    w.real(43, turn, o.turn);
+    w.count(49, post_diffuse, o.post_diffuse);
+    const float BrushDefinitionPacked::*const directions[] = {
+        &BrushDefinitionPacked::direction_angle,   &BrushDefinitionPacked::direction_bleed,
+        &BrushDefinitionPacked::direction_color,   &BrushDefinitionPacked::direction_depth,
+        &BrushDefinitionPacked::direction_feature, &BrushDefinitionPacked::direction_flow,
+        &BrushDefinitionPacked::direction_grain,   &BrushDefinitionPacked::direction_jitter,
+        &BrushDefinitionPacked::direction_opacity, &BrushDefinitionPacked::direction_rank,
+        &BrushDefinitionPacked::direction_resaturation, &BrushDefinitionPacked::direction_size,
+        &BrushDefinitionPacked::direction_volume,
+    };
+    for (int i = 0; i < 13; ++i) w.real(int16_t(152 + i), this->*directions[i], o.*directions[i]);
+    w.real(113, smoothing, o.smoothing);
+    w.real(112, depth, o.depth);
+    w.real(123, plow, o.plow);
+    w.count(111, ncubicintermediates, o.ncubicintermediates);
+    w.value(120, z_drawing_type, o.z_drawing_type);
+    w.value(119, z_drawing_mask, o.z_drawing_mask);
+    w.real(142, wetness, o.wetness);
+    w.real(143, pickup, o.pickup);
+    w.real(144, dry_rate, o.dry_rate);
+    w.real(145, evaporation_threshold, o.evaporation_threshold);
+    w.real(146, diffusion_amount, o.diffusion_amount);
+    w.real(147, capillary_factor, o.capillary_factor);
+    w.real(148, grain_soak_in, o.grain_soak_in);
+    w.real(149, diffuse_direction_amount, o.diffuse_direction_amount);
+    w.value(150, diffuse_accurate, o.diffuse_accurate);
+    w.value(167, delayed_diffuse, o.delayed_diffuse);
+    w.real(175, boost, o.boost);
+    w.real(168, oil_load, o.oil_load);
+    w.real(169, oil_viscosity, o.oil_viscosity);
+    w.real(170, oil_blend, o.oil_blend);
+    w.real(171, oil_bristling, o.oil_bristling);
+    w.real(172, oil_clumpiness, o.oil_clumpiness);
+    w.real(173, oil_trailoff, o.oil_trailoff);
+    w.real(174, oil_wetness, o.oil_wetness);
+    w.flag(177, oil_dirty_mode, o.oil_dirty_mode);
+    w.flag(176, oil_subtractive, o.oil_subtractive);
+    w.value(19, radius_animator, o.radius_animator);
+    w.bit(85, behavior_flags, o.behavior_flags, 0x8);
+    w.value(20, jitter_animator, o.jitter_animator);
+    w.bit(86, behavior_flags, o.behavior_flags, 0x80);
+    w.count(14, clone_jitter_amount, o.clone_jitter_amount);
+    w.count(15, clone_jitter_time_threshold, o.clone_jitter_time_threshold);
+    w.value(21, grain_animator, o.grain_animator);
+    w.bit(88, behavior_flags, o.behavior_flags, 0x200);
+    w.animator(23, graduation_animator, o.graduation_animator, 10);
+    w.bit(89, behavior_flags, o.behavior_flags, 0x400);
+    w.value(22, opacity_animator, o.opacity_animator);
+    w.bit(87, behavior_flags, o.behavior_flags, 0x100);
+    w.animator(24, angle_animator, o.angle_animator, 10);
+    w.bit(90, behavior_flags, o.behavior_flags, 0x800);
+    w.animator(47, resat_animator, o.resat_animator, 10);
+    w.bit(91, behavior_flags, o.behavior_flags, 0x1000);
+    w.animator(48, bleed_animator, o.bleed_animator, 10);
+    w.bit(92, behavior_flags, o.behavior_flags, 0x2000);
+    w.animator(82, feature_size_animator, o.feature_size_animator, 10);
+    w.bit(93, behavior_flags, o.behavior_flags, 0x4000);
+    w.animator(83, flow_animator, o.flow_animator, 10);
+    w.bit(94, behavior_flags, o.behavior_flags, 0x8000);
+    w.animator(114, depth_animator, o.depth_animator, 10);
+    w.bit(115, behavior_flags, o.behavior_flags, 0x10000);
+    const float BrushDefinitionPacked::*const jitters[] = {
+        &BrushDefinitionPacked::radius_jitter, &BrushDefinitionPacked::angle_jitter,
+        &BrushDefinitionPacked::feature_size_jitter, &BrushDefinitionPacked::flow_jitter,
+        &BrushDefinitionPacked::opacity_jitter, &BrushDefinitionPacked::grain_jitter,
+        &BrushDefinitionPacked::graduation_jitter, &BrushDefinitionPacked::depth_jitter,
+        &BrushDefinitionPacked::radius_jitter_scale, &BrushDefinitionPacked::angle_jitter_scale,
+        &BrushDefinitionPacked::feature_size_jitter_scale, &BrushDefinitionPacked::flow_jitter_scale,
+        &BrushDefinitionPacked::opacity_jitter_scale, &BrushDefinitionPacked::grain_jitter_scale,
+        &BrushDefinitionPacked::graduation_jitter_scale, &BrushDefinitionPacked::depth_jitter_scale,
+        &BrushDefinitionPacked::color_variability_jitter_scale,
+        &BrushDefinitionPacked::min_feature_size_fraction, &BrushDefinitionPacked::min_opacity_fraction,
+        &BrushDefinitionPacked::min_grain_fraction, &BrushDefinitionPacked::min_bleed_fraction,
+        &BrushDefinitionPacked::min_resat_fraction, &BrushDefinitionPacked::min_depth_fraction,
+    };
+    for (int i = 0; i < 23; ++i) w.real(int16_t(218 + i), this->*jitters[i], o.*jitters[i]);
+    w.animator(52, rank1_animator, o.rank1_animator, 11);
+    w.bit(116, behavior_flags, o.behavior_flags, 0x20000);
+    w.animator(53, rank2_animator, o.rank2_animator, 11);
+    w.bit(117, behavior_flags, o.behavior_flags, 0x40000);
+    w.animator(54, rank3_animator, o.rank3_animator, 11);
+    w.bit(118, behavior_flags, o.behavior_flags, 0x80000);
+    w.bit(179, behavior_flags, o.behavior_flags, 0x400000);
+    const float BrushDefinitionPacked::*const deformable[] = {
+        &BrushDefinitionPacked::dm_fanness, &BrushDefinitionPacked::dm_roundness,
+        &BrushDefinitionPacked::dm_profile, &BrushDefinitionPacked::dm_length,
+        &BrushDefinitionPacked::dm_rigidity, &BrushDefinitionPacked::dm_friction,
+        &BrushDefinitionPacked::dm_height_min,
+    };
+    for (int i = 0; i < 7; ++i) w.real(int16_t(180 + i), this->*deformable[i], o.*deformable[i]);
+    w.flag(207, use_stroke_attributes, o.use_stroke_attributes);
+    w.value(208, merge_mode, o.merge_mode);
+    w.real(209, stroke_opacity, o.stroke_opacity);
+    w.real(210, dab_opacity, o.dab_opacity);
+    w.real(211, hardness, o.hardness);
+    w.real(194, lbm_wetness, o.lbm_wetness);
+    w.real(195, paper_roughness, o.paper_roughness);
+    w.real(196, paper_permeability, o.paper_permeability);
+    w.real(197, evaporation, o.evaporation);
+    w.real(198, paper_absorption, o.paper_absorption);
+    w.real(199, viscosity, o.viscosity);
+    w.real(200, granulation, o.granulation);
+    w.real(201, fixture_rate, o.fixture_rate);
+    w.real(202, pigment_weight, o.pigment_weight);
+    w.real(203, pickup_rate, o.pickup_rate);
+    w.real(204, concentration, o.concentration);
+    w.real(205, blend_rate, o.blend_rate);
+    w.flag(212, use_flowmap_as_source, o.use_flowmap_as_source);
+    w.flag(241, particle_use_glow, o.particle_use_glow);
+    w.flag(242, particle_flow_randomize_chaos, o.particle_flow_randomize_chaos);
+    if (particle_count != o.particle_count)
+        w.long_value(is_dynamic_stamp_brush() ? 270 : 243, real_as_fixed(particle_count));
+    const float BrushDefinitionPacked::*const particles[] = {
+        &BrushDefinitionPacked::particle_weight, &BrushDefinitionPacked::particle_weight_jitter,
+        &BrushDefinitionPacked::particle_damping, &BrushDefinitionPacked::particle_damping_jitter,
+        &BrushDefinitionPacked::particle_global_noise, &BrushDefinitionPacked::particle_local_noise,
+        &BrushDefinitionPacked::particle_global_noise_scale, &BrushDefinitionPacked::particle_local_noise_scale,
+        &BrushDefinitionPacked::particle_wind_strength, &BrushDefinitionPacked::particle_wind_direction,
+        &BrushDefinitionPacked::particle_flowmap, &BrushDefinitionPacked::particle_orbit_velocity,
+        &BrushDefinitionPacked::particle_orbit_acceleration, &BrushDefinitionPacked::particle_orbit_gravity,
+        &BrushDefinitionPacked::particle_emission_jitter, &BrushDefinitionPacked::particle_emission_lum_sketch,
+        &BrushDefinitionPacked::particle_emission_grad_sketch, &BrushDefinitionPacked::particle_spring_stiffness,
+        &BrushDefinitionPacked::particle_spring_stiffness_jitter,
+        &BrushDefinitionPacked::particle_spring_length_jitter, &BrushDefinitionPacked::particle_spring_min_length,
+        &BrushDefinitionPacked::particle_spring_path_opacity, &BrushDefinitionPacked::particle_spring_link_opacity,
+    };
+    for (int i = 0; i < 23; ++i) w.real(int16_t(244 + i), this->*particles[i], o.*particles[i]);
+    w.value(267, particle_spring_geometry, o.particle_spring_geometry);
+    const float BrushDefinitionPacked::*const speckles[] = {
+        &BrushDefinitionPacked::dynamic_stamp_speckle_thickness,
+        &BrushDefinitionPacked::dynamic_stamp_speckle_min_thickness,
+        &BrushDefinitionPacked::dynamic_stamp_speckle_thickness_clumpiness,
+        &BrushDefinitionPacked::dynamic_stamp_speckle_thickness_clumpiness_scale,
+        &BrushDefinitionPacked::dynamic_stamp_speckle_opacity_clumpiness,
+        &BrushDefinitionPacked::dynamic_stamp_speckle_opacity_clumpiness_scale,
+    };
+    for (int i = 0; i < 6; ++i) w.real(int16_t(271 + i), this->*speckles[i], o.*speckles[i]);
+    w.flag(277, dynamic_stamp_speckle_thickness_clumpiness_jitter, o.dynamic_stamp_speckle_thickness_clumpiness_jitter);
+    w.flag(278, dynamic_stamp_speckle_opacity_clumpiness_jitter, o.dynamic_stamp_speckle_opacity_clumpiness_jitter);
+    w.flag(279, dynamic_stamp_speckle_hard_edge, o.dynamic_stamp_speckle_hard_edge);
+    if (dynamic_stamp_speckle_thickness_animator != o.dynamic_stamp_speckle_thickness_animator)
+        w.short_value(280, int16_t(dynamic_stamp_speckle_thickness_animator - 1));
+    w.flag(281, dynamic_stamp_speckle_thickness_invert, o.dynamic_stamp_speckle_thickness_invert);
+    for (int i = 0; i < AudioExpression::kCount; ++i)
+        w.value(int16_t(284 + i), audio.entry(i).enabled, o.audio.entry(i).enabled);
+}

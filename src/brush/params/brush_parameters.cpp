@@ -1,0 +1,229 @@
+// The everyday brush settings: their 16.16 values, setters, the commit steps
+// that record them, and the dab rebuild test.
+#include "brush/params/brush_parameters.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_registry.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
+#include "script/session.h"
+#include "utility/fixed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+BrushDefinition& current() { return glbOrvella.bdef; }
+
+IBrushControls& controls() { return Registered<IBrushControls>::get(); }
+
+// Differs beyond the rebuild test's tolerance.
+bool shaping_differs(float now, float built) { return double(std::fabs(now - built)) > 0.001; }
+
+} // namespace
+
+BrushParameterValues& brush_parameter_values() {
+    static BrushParameterValues values;
+    return values;
+}
+
+int32_t float_to_fixed(float x) {
+    const double t = std::trunc(double(x) * 65536.0 + 0.5);
+    if (!(t > -2147483648.0 && t < 2147483647.0)) return t > 0 ? INT32_MAX : INT32_MIN;
+    return int32_t(t);
+}
+
+float fixed_to_float(int32_t v) { return float(v) * (1.0f / 65536.0f); }
+
+void update_brush_globals() {
+    BrushParameterValues& g = brush_parameter_values();
+    const BrushDefinition& b = current();
+    g.global_opacity = float_to_fixed(b.opacity);
+    g.global_grain = float_to_fixed(b.grain);
+    g.global_min_radius_fraction = float_to_fixed(b.min_radius_fraction);
+    g.global_radius_log = float_to_fixed(b.radius_log);
+    // The size as logarithms; a radius without one (zero or less) counts as 1.
+    const double r = b.radius > 0.0f ? double(b.radius) : 1.0;
+    const double f = double(b.min_radius_fraction);
+    if (f > 0.0) {
+        g.mean_radius_log = int32_t((std::log(r) + std::log(r * f)) / 2.0 * 65536.0 + 0.5);
+        g.radius_variance = int32_t(-std::log(f) / 2.0 * 65536.0 + 0.5);
+    } else {
+        g.mean_radius_log = g.radius_variance = int32_t(std::log(r) / 2.0 * 65536.0 + 0.5);
+    }
+    g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
+    set_pen_type();
+}
+
+// ---- the dab rebuild test ---------------------------------------------------
+
+bool pdef_modified() {
+    const BrushDefinition& b = current();
+    const BrushDefinition& o = glbOrvella.built_bdef;
+    if (b.dab_type >= 8 || b.stroke_type == 3) return false;
+    const float BrushDefinitionPacked::*const shaping[] = {
+        &BrushDefinitionPacked::min_radius_fraction, &BrushDefinitionPacked::radius,
+        &BrushDefinitionPacked::radius_log,          &BrushDefinitionPacked::base_angle,
+        &BrushDefinitionPacked::delta_angle,         &BrushDefinitionPacked::min_angle,
+        &BrushDefinitionPacked::thinness,
+    };
+    for (auto f : shaping)
+        if (shaping_differs(b.*f, o.*f)) return true;
+    if (b.profile != o.profile || b.dab_type != o.dab_type) return true;
+    const float BrushDefinitionPacked::*const rest[] = {
+        &BrushDefinitionPacked::factor,        &BrushDefinitionPacked::rand_rad,
+        &BrushDefinitionPacked::speckle_scale, &BrushDefinitionPacked::scale_size,
+        &BrushDefinitionPacked::min_x_squeeze, &BrushDefinitionPacked::min_y_squeeze,
+        &BrushDefinitionPacked::max_x_squeeze, &BrushDefinitionPacked::max_y_squeeze,
+        &BrushDefinitionPacked::squeeze_log,   &BrushDefinitionPacked::hardness,
+        &BrushDefinitionPacked::dab_opacity,
+    };
+    for (auto f : rest)
+        if (shaping_differs(b.*f, o.*f)) return true;
+    return false;
+}
+
+int standard_build_test(bool /*progress*/, bool force) {
+    if (!brush_parameter_values().build_enabled) return 1;
+    if (!force && !pdef_modified()) return 0;
+    const int status = build_brush(nullptr, nullptr);
+    if (status == kBuildDone) rec_short_parameter_change(kParamBuild, 0);
+    return status;
+}
+
+void set_build_brush_enabled(bool enabled) { brush_parameter_values().build_enabled = enabled; }
+
+// ---- opacity and grain --------------------------------------------------------
+
+void set_brush_opacity(int32_t value) {
+    brush_parameter_values().global_opacity = value;
+    current().opacity = fixed_to_float(value);
+    controls().update_fixed(kCategoryBrushOpacity, value, false);
+}
+
+void opacity_respond_proc() {
+    const int32_t v = brush_parameter_values().global_opacity;
+    current().opacity = fixed_to_float(v);
+    rec_long_parameter_change(kParamOpacity, v);
+    set_brush_state_opacity(v);
+}
+
+void set_brush_grain(int32_t value) {
+    BrushParameterValues& g = brush_parameter_values();
+    g.global_grain = value;
+    current().grain = fixed_to_float(value);
+    controls().update_fixed(kCategoryBrushGrain, g.global_grain, false);
+}
+
+void grain_respond_proc() {
+    const int32_t v = brush_parameter_values().global_grain;
+    current().grain = fixed_to_float(v);
+    rec_long_parameter_change(kParamGrain, v);
+    set_brush_state_grain(v);
+}
+
+// ---- size ---------------------------------------------------------------------
+
+void set_max_radius_log(int32_t log) {
+    // The size control's range: 1 to 749.9451 pixels. A zero or negative
+    // radius has the most negative logarithm and comes out as the smallest.
+    log = std::clamp(log, 0, FixLog(49148402));
+    brush_parameter_values().pdw_max_radius_log = log;
+    controls().update_fixed(kCategoryBrushSize, log, false);
+    change_radius();
+}
+
+void set_max_radius(int32_t radius) { set_max_radius_log(FixLog(radius)); }
+
+void change_radius() {
+    BrushParameterValues& g = brush_parameter_values();
+    BrushDefinition& b = current();
+    const float old = b.radius;
+    // The radius the document keeps: two decimals, through the logarithm.
+    const float exact = float(FixExp(g.pdw_max_radius_log)) / 65536.0f;
+    char text[64];
+    float parsed = 0.0f;
+    float radius = exact;
+    if (string_to_float(parsed, format_float(exact, "%5.2f", text)) && parsed > 0.0f)
+        radius = float(FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
+    b.radius = radius;
+    // Media brushes set their tools up again after a change of a whole pixel.
+    if (int(old - radius) != 0 && b.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    controls().update_fixed(kCategoryBrushSize, g.pdw_max_radius_log, true);
+}
+
+void set_min_radius_fraction(int32_t fraction) {
+    BrushParameterValues& g = brush_parameter_values();
+    // Half the logarithm's span; a fraction of 0 spans half the largest size.
+    g.radius_variance = fraction != 0 ? -FixLog(fraction) / 2 : g.pdw_max_radius_log / 2;
+    g.global_min_radius_fraction = fraction;
+    current().min_radius_fraction = fixed_to_float(fraction);
+    controls().update_fixed(kCategoryBrushSizePlusMinus, fraction, false);
+}
+
+int plus_minus_size_respond_proc() {
+    const int32_t f = brush_parameter_values().global_min_radius_fraction;
+    current().min_radius_fraction = fixed_to_float(f);
+    rec_long_parameter_change(kParamMinRadiusFraction, f);
+    return standard_build_test(true, false);
+}
+
+int size_respond_proc() {
+    rec_long_parameter_change(kParamMaxRadius, float_to_fixed(current().radius));
+    return standard_build_test(true, false);
+}
+
+// ---- dab type, stroke type, method -----------------------------------------------
+
+bool valid_dab_type(int32_t type) {
+    char name[64];
+    return type >= 0 && type <= 52 && *BrushDefinition::format_dab_type(type, name) != 0;
+}
+
+bool valid_stroke_type(int32_t type) { return (type >= 0 && type <= 3) || (type >= 10 && type <= 110); }
+
+bool valid_method(int32_t method) { return (method >= 1 && method <= 46) || (method >= 100 && method <= 200); }
+
+bool set_dab_type(int16_t type) {
+    if (!valid_dab_type(type)) return false;
+    BrushDefinition& b = current();
+    if (type == b.dab_type) return true;
+    const int32_t previous = b.dab_type;
+    b.dab_type = type;
+    controls().update_short(kCategoryDabType, type, false);
+    set_pen_type();
+    const int status = standard_build_test(true, false);
+    if (status <= 0) {
+        rec_short_parameter_change(kParamDabType, type);
+        return true;
+    }
+    // The dab could not be built: the previous type comes back.
+    b.dab_type = previous;
+    set_pen_type();
+    controls().update_short(kCategoryDabType, int16_t(previous), false);
+    return false;
+}
+
+bool set_stroke_type(int16_t type) {
+    if (!valid_stroke_type(type)) return false;
+    current().stroke_type = type;
+    standard_build_test(true, false);
+    rec_short_parameter_change(kParamStrokeType, type);
+    controls().update_short(kCategoryStrokeType, type, true);
+    set_pen_type();
+    return true;
+}
+
+bool set_method(int16_t method) {
+    if (!valid_method(method)) return false;
+    current().pen_type = method;
+    set_pen_type();
+    rec_short_parameter_change(kParamMethod, method);
+    controls().update_short(kCategoryMethod, method, false);
+    return true;
+}

@@ -1,0 +1,113 @@
+// The everyday settings of the current brush: opacity, grain, size and its
+// range, dab type, stroke type, method and the expressions that drive them. Each is set through its setter, mirrored in a 16.16
+// value for the controls, recorded as a script token and played back; a
+// change of a dab-shaping setting rebuilds the dab before the next stroke.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/registered.h"
+
+class BrushDefinition;
+
+// The controls that show brush settings, by update category. Headless: no
+// controls, nothing is shown.
+class IBrushControls {
+public:
+    virtual ~IBrushControls() = default;
+    virtual void update_fixed(int16_t /*category*/, int32_t /*value*/, bool /*dragging*/) {}
+    virtual void update_short(int16_t /*category*/, int16_t /*value*/, bool /*dragging*/) {}
+};
+
+// The colour selection, told of a main or background colour that a script
+// set. Headless: no colour panel, nothing to tell.
+class IColorSelection {
+public:
+    virtual ~IColorSelection() = default;
+    virtual void color_changed(bool /*main*/, uint32_t /*rgb*/) {}
+};
+
+// Update categories of the settings here.
+enum : int16_t {
+    kCategoryBrushGrain = 48,
+    kCategoryBrushOpacity = 74,
+    kCategoryBrushSize = 81,
+    kCategoryBrushSizePlusMinus = 82,
+    kCategoryDabType = 156,
+    kCategoryStrokeType = 310,
+    kCategoryMethod = 3,
+};
+
+// Script parameter numbers of the settings here.
+enum : int16_t {
+    kParamGrain = 1,
+    kParamOpacity = 2,
+    kParamMethod = 3,
+    kParamSizeMeanLog = 25,
+    kParamBuild = 33,
+    kParamDabType = 57,
+    kParamStrokeType = 58,
+    kParamMaxRadius = 105,
+    kParamMinRadiusFraction = 106,
+};
+
+// The 16.16 values the controls edit, mirroring fields of the current brush.
+struct BrushParameterValues {
+    int32_t global_opacity = 65536;
+    int32_t global_grain = 65536;
+    int32_t pdw_max_radius_log = 0;   // ln(largest radius)
+    int32_t mean_radius_log = 0;      // ln of the mean of smallest and largest radius
+    int32_t radius_variance = 0;      // half of ln(largest / smallest)
+    int32_t global_min_radius_fraction = 65536;
+    int32_t global_radius_log = 66191; // 1.01
+    bool build_enabled = true;         // the dab is rebuilt when a shaping setting changes
+};
+
+// The values of the running program.
+BrushParameterValues& brush_parameter_values();
+
+// A float as 16.16 (x * 65536 + 0.5, toward zero, in double) and back.
+int32_t float_to_fixed(float x);
+float fixed_to_float(int32_t v);
+
+// Rebuilds the values from the current brush definition.
+void update_brush_globals();
+
+// True when a dab-shaping setting differs from the one the dab was built with.
+bool pdef_modified();
+// Rebuilds the dab when it must (or always, with force): 0 built or nothing
+// to build, 1 while building is off, else the build's status.
+int standard_build_test(bool progress, bool force);
+void set_build_brush_enabled(bool enabled);
+
+// The settings' setters (values in 16.16), and what a committed control
+// change records.
+void set_brush_opacity(int32_t value);
+void opacity_respond_proc();
+void set_brush_grain(int32_t value);
+void grain_respond_proc();
+void set_max_radius_log(int32_t log);
+void set_max_radius(int32_t radius);
+void change_radius();
+int size_respond_proc();
+// The smallest radius as a fraction of the largest (16.16, 0 to 1).
+void set_min_radius_fraction(int32_t fraction);
+int plus_minus_size_respond_proc();
+// These three record the change themselves; false when the value is not one
+// the setting can take (nothing changes then).
+bool set_dab_type(int16_t type);
+bool set_stroke_type(int16_t type);
+bool set_method(int16_t method);
+
+// The ranges the controls allow, also applied to script values.
+bool valid_dab_type(int32_t type);
+bool valid_stroke_type(int32_t type);
+bool valid_method(int32_t method);
+
+// Starts the brush parameters: the values from the current brush, the script
+// faces attached to their keywords, and the recorder the brush definition
+// records its changes through.
+void brush_init();
+void brush_terminate();
+// Attaches (or detaches) the script face of the main and background colours.
+void attach_color_script_handler(bool attach);

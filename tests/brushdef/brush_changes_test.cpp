@@ -1,0 +1,159 @@
+// The script tokens of a brush change: which settings are sent, under which
+// parameter, in which form and order.
+#include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brushdef_changes_test {
+
+struct Token {
+    char kind; // 'l' long, 's' short, 't' text
+    int16_t parameter;
+    int32_t value;
+    std::string text;
+    bool operator==(const Token& o) const {
+        return kind == o.kind && parameter == o.parameter && value == o.value && text == o.text;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Token& t) {
+    return out << t.kind << t.parameter << "=" << t.value << t.text;
+}
+
+class Recorder : public IBrushChangeRecorder {
+public:
+    std::vector<Token> tokens;
+    session_channel* channel = nullptr;
+    void record_long(session_channel* c, int16_t p, int32_t v) override { add({'l', p, v, {}}, c); }
+    void record_short(session_channel* c, int16_t p, int16_t v) override { add({'s', p, v, {}}, c); }
+    void record_string(session_channel* c, int16_t p, const unsigned char* t) override {
+        add({'t', p, 0, std::string(reinterpret_cast<const char*>(t + 1), t[0])}, c);
+    }
+
+private:
+    void add(Token t, session_channel* c) {
+        channel = c;
+        tokens.push_back(std::move(t));
+    }
+};
+
+class Plugins : public IPluginBrushes {
+public:
+    const unsigned char* name = nullptr;
+    int updates = 0;
+    void update_plugin_brushes() override { ++updates; }
+    const unsigned char* current_plugin_brush_name() const override { return name; }
+};
+
+class BrushChanges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_recorder_ = Registered<IBrushChangeRecorder>::set(&recorder);
+        old_plugins_ = Registered<IPluginBrushes>::set(&plugins);
+        base.radius = 10.0f;
+        base.pen_type = 2;
+    }
+    void TearDown() override {
+        Registered<IBrushChangeRecorder>::set(old_recorder_);
+        Registered<IPluginBrushes>::set(old_plugins_);
+    }
+    std::vector<Token> changes(void (*change)(BrushDefinition&)) {
+        BrushDefinition now = base;
+        change(now);
+        recorder.tokens.clear();
+        now.encode_modified_fields(base, nullptr);
+        return recorder.tokens;
+    }
+    Recorder recorder;
+    Plugins plugins;
+    BrushDefinition base;
+
+private:
+    IBrushChangeRecorder* old_recorder_ = nullptr;
+    IPluginBrushes* old_plugins_ = nullptr;
+};
+
+TEST_F(BrushChanges, EachChangedSettingSendsItsToken) {
+    struct Case {
+        const char* what;
+        void (*change)(BrushDefinition&);
+        std::vector<Token> tokens;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](BrushDefinition&) {}, {}},
+        {"radius", [](BrushDefinition& d) { d.radius = 12.0f; },
+         {{'l', 105, 12 * 65536, {}}, {'l', 106, 65536, {}}, {'s', 33, 0, {}}}},
+        {"spread", [](BrushDefinition& d) { d.spread = 2.0f; }, {{'l', 95, 2 * 65536, {}}}},
+        {"flow 0.5", [](BrushDefinition& d) { d.flow = 0.5f; }, {{'l', 97, 32768, {}}}},
+        {"flow -0.25", [](BrushDefinition& d) { d.flow = -0.25f; }, {{'l', 97, -16383, {}}}},
+        {"flow too large", [](BrushDefinition& d) { d.flow = 40000.0f; }, {{'l', 97, INT32_MIN, {}}}},
+        {"njitter", [](BrushDefinition& d) { d.njitter = 3; }, {{'l', 11, 196608, {}}}},
+        {"post-diffuse", [](BrushDefinition& d) { d.post_diffuse = 2; }, {{'l', 49, 131072, {}}}},
+        {"graduation from 1", [](BrushDefinition& d) { d.graduation_animator = 4; }, {{'s', 23, 4, {}}}},
+        {"jitter invert", [](BrushDefinition& d) { d.behavior_flags |= 0x80; }, {{'s', 86, 1, {}}}},
+        {"method", [](BrushDefinition& d) { d.pen_type = 5; }, {{'s', 3, 5, {}}}},
+        {"plug-in method, none current", [](BrushDefinition& d) { d.pen_type = 104; }, {{'s', 3, 2, {}}}},
+        {"speckle animator", [](BrushDefinition& d) { d.dynamic_stamp_speckle_thickness_animator = 4; },
+         {{'s', 280, 3, {}}}},
+        {"audio flag", [](BrushDefinition& d) { d.audio.depth.enabled = true; }, {{'s', 293, 1, {}}}},
+        {"clone flags", [](BrushDefinition& d) { d.clone_flags = 0x05; }, {{'s', 79, 1, {}}, {'s', 81, 1, {}}}},
+        {"feature size", [](BrushDefinition& d) { d.feature_size = 2.0f; }, {{'l', 103, 2 * 65536, {}}}},
+        {"speckle feature size", [](BrushDefinition& d) { d.dab_type = 52; d.feature_size = 50.5f; },
+         {{'s', 57, 52, {}}, {'l', 270, 16384, {}}}},
+        {"particle count, dynamic stamp", [](BrushDefinition& d) { d.dab_type = 48; d.particle_count = 0.5f; },
+         {{'s', 57, 48, {}}, {'l', 270, 32768, {}}}},
+        {"particle count", [](BrushDefinition& d) { d.particle_count = 0.5f; }, {{'l', 243, 32768, {}}}},
+        {"never sent", [](BrushDefinition& d) {
+             d.version_number = 3; d.squeeze_log = 9; d.foreground_color = 5; d.use_multicore = 0;
+             d.volume_animator = 5; d.brush_control_flags = 1; d.behavior_flags |= 1; d.relaxation = 2;
+         }, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(changes(c.change), c.tokens) << c.what;
+}
+
+TEST_F(BrushChanges, AnimatorRangesOrderAndChannels) {
+    base.graduation_animator = 0;
+    base.radius_animator = 0;
+    EXPECT_EQ(changes([](BrushDefinition& d) { d.graduation_animator = 1; }), std::vector<Token>{})
+        << "an earlier 0 counts as None";
+    EXPECT_EQ(changes([](BrushDefinition& d) { d.radius_animator = 1; }), (std::vector<Token>{{'s', 19, 1, {}}}))
+        << "the radius source has no range: 0 and 1 differ";
+    EXPECT_EQ(changes([](BrushDefinition&) {}), std::vector<Token>{})
+        << "equal definitions send nothing, even with a source outside its range";
+    // Tokens follow the fixed order, not the order of the changes.
+    base = BrushDefinition();
+    base.radius = 10.0f;
+    EXPECT_EQ(changes([](BrushDefinition& d) {
+                  d.opacity = 0.5f;
+                  d.grain = 0.25f;
+                  d.base_angle = 1.0f;
+              }),
+              (std::vector<Token>{{'l', 28, 65536, {}}, {'s', 33, 0, {}}, {'l', 1, 16384, {}}, {'l', 2, 32768, {}}}));
+    // A channel given is the one every token goes to.
+    BrushDefinition now = base;
+    now.opacity = 0.5f;
+    auto* channel = reinterpret_cast<session_channel*>(&now);
+    now.encode_modified_fields(base, channel);
+    EXPECT_EQ(recorder.channel, channel);
+}
+
+TEST_F(BrushChanges, APluginMethodSendsTheCurrentPluginBrushByName) {
+    const unsigned char name[] = "\x04" "Glow";
+    plugins.name = name;
+    EXPECT_EQ(changes([](BrushDefinition& d) { d.pen_type = 104; }), (std::vector<Token>{{'t', 287, 0, "Glow"}}));
+    EXPECT_EQ(plugins.updates, 1);
+}
+
+TEST(BrushChangesHeadless, WithoutARecorderNothingIsSentAndNothingBreaks) {
+    BrushDefinition a, b;
+    b.opacity = 0.25f;
+    b.pen_type = 150;
+    b.encode_modified_fields(a, nullptr);
+    SUCCEED();
+}
+
+} // namespace brushdef_changes_test

@@ -1,0 +1,261 @@
+// The brush value texts and the attribute value codecs: what each writes,
+// what each reads back, and the error numbers of refused texts.
+#include "brush/definition/brush_definition.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace brushdef_codecs_test {
+
+TEST(BrushValueText, FormatFloatTrimsBlanksAndTrailingZeros) {
+    struct Case {
+        float value;
+        const char* format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5f, "%5.3f", "0.5"},        {1.0f, "%5.3f", "1.0"},      {0.125f, "%5.3f", "0.125"},
+        {1234.5678f, "%5.3f", "1234.568"}, {-0.0001f, "%5.3f", "-0.0"}, {12.5f, "%7.2f", "12.5"},
+        {100.0f, "%7.1f", "100.0"},    {10.0f, "%5.2f", "10.0"},    {15.0f, "%5.1f", "15.0"},
+        {100.0f, "%5.0f", "100"},      {12.25f, "%5.2f", "12.25"},  {180.0f, "%6.1f", "180.0"},
+        {100.1f, "%7.2f", "100.1"},    {0.0f, "%5.1f", "0.0"},      {-0.25f, "%5.3f", "-0.25"},
+    };
+    for (const Case& c : cases) {
+        char buffer[64];
+        EXPECT_STREQ(format_float(c.value, c.format, buffer), c.text) << c.value << " " << c.format;
+    }
+    char b[8];
+    EXPECT_STREQ(format_bool(true, b), "True");
+    EXPECT_STREQ(format_bool(false, b), "False");
+    const unsigned char empty[] = {0};
+    const unsigned char abc[] = {3, 'a', 'b', 'c', 'x'};
+    EXPECT_STREQ(format_pascal_string(empty, b), "");
+    EXPECT_STREQ(format_pascal_string(abc, b), "abc");
+}
+
+TEST(BrushValueText, RealsReadWithTheExponentsSign) {
+    struct Case {
+        const char* text;
+        bool ok;
+        float value;
+    };
+    const Case cases[] = {
+        {"12", true, 12.0f},     {"-0.25", true, -0.25f}, {".5", true, 0.5f},       {"-.5", true, -0.5f},
+        {"5.", true, 5.0f},      {"1.5e-2", true, 0.015f}, {"1e-3", true, 0.001f},
+        // A positive exponent scales up.
+        {"1e3", true, 1000.0f}, {"2E3", true, 2000.0f},   {"1e35", true, 1e35f},    {".e5", true, 0.0f},
+        {"1e36", false, 0},      {"1e-36", false, 0},     {"99999e35", false, 0},   {"", false, 0},
+        {".", false, 0},         {"-", false, 0},          {"e5", false, 0},         {"1e", false, 0},
+        {"1e-", false, 0},       {"+1", false, 0},         {" 1", false, 0},         {"1.2.3", false, 0},
+        {"--1", false, 0},       {"1,5", false, 0},        {"1e5e5", false, 0},      {"1-", false, 0},
+    };
+    for (const Case& c : cases) {
+        float v = -7.0f;
+        EXPECT_EQ(string_to_float(v, c.text), c.ok) << c.text;
+        if (c.ok) EXPECT_FLOAT_EQ(v, c.value) << c.text;
+        else EXPECT_EQ(v, -7.0f) << c.text << ": a refused text leaves the value";
+    }
+}
+
+TEST(BrushCodecs, NumbersColoursAndFlagsWithTheirErrors) {
+    BrushDefinition d;
+    int16_t s = 5;
+    struct ShortCase {
+        const char* text;
+        int error; // -1: accepted
+        int16_t value;
+    };
+    for (const ShortCase& c : {ShortCase{"-0", -1, 0}, {"32767", -1, 32767}, {"-32768", -1, -32768},
+                               {"32768", 52, 0}, {"99999999999", 52, 0}, {"+1", 53, 0}, {" 1", 53, 0},
+                               {"1-", 53, 0}, {"", 53, 0}, {"-", 53, 0}, {"1.0", 53, 0}}) {
+        s = 5;
+        d.error(99);
+        EXPECT_EQ(d.string_to_short(s, c.text), c.error < 0) << c.text;
+        EXPECT_EQ(d.last_error, c.error) << c.text;
+        EXPECT_EQ(s, c.error < 0 ? c.value : 5) << c.text;
+    }
+
+    float f = 0;
+    EXPECT_TRUE(d.string_to_float(f, "180", true));
+    EXPECT_FLOAT_EQ(f, 3.1415927f);
+    EXPECT_FALSE(d.string_to_float(f, "1e36"));
+    EXPECT_EQ(d.last_error, 50);
+    EXPECT_FALSE(d.string_to_float(f, "1..2"));
+    EXPECT_EQ(d.last_error, 51);
+    EXPECT_TRUE(d.string_to_float(f, "2.5"));
+    EXPECT_EQ(d.last_error, -1) << "a success clears the last error";
+
+    uint32_t rgb = 7;
+    EXPECT_TRUE(d.string_to_color(rgb, "(255,0,128)"));
+    EXPECT_EQ(rgb, 0x00FF0080u);
+    for (const char* bad : {"(256,0,0)", "( 1,2,3)", "(1,2,3) ", "(1,2)", "(1,2,3,4)", "(,1,2)", "1,2,3"}) {
+        rgb = 7;
+        EXPECT_FALSE(d.string_to_color(rgb, bad)) << bad;
+        EXPECT_EQ(d.last_error, 49) << bad;
+        EXPECT_EQ(rgb, 7u) << bad;
+    }
+    char out[32];
+    EXPECT_STREQ(BrushDefinition::format_color(0x00FF0080, out), "(255,0,128)");
+
+    bool b = true;
+    uint8_t flag = 2;
+    EXPECT_FALSE(d.string_to_bool(b, "true"));
+    EXPECT_EQ(d.last_error, 5);
+    EXPECT_TRUE(b);
+    EXPECT_FALSE(d.string_to_bool(flag, "1"));
+    EXPECT_EQ(flag, 2) << "a refused flag leaves the field";
+    EXPECT_TRUE(d.string_to_bool(flag, "True"));
+    EXPECT_EQ(flag, 1);
+    EXPECT_TRUE(d.string_to_bool(b, "False"));
+    EXPECT_FALSE(b);
+}
+
+TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatTheyDoNotKnow) {
+    BrushDefinition d;
+    int32_t v = 0;
+    EXPECT_TRUE(d.string_to_brush_control_flags(v, ""));
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(d.string_to_brush_control_flags(v, "SpacingSize|Bleed"));
+    EXPECT_EQ(uint32_t(v), 0x80002000u);
+    EXPECT_TRUE(d.string_to_brush_control_flags(v, "Bleed|")) << "a trailing bar is accepted";
+    EXPECT_EQ(v, 0x2000);
+    v = 3;
+    EXPECT_FALSE(d.string_to_brush_control_flags(v, "SpacingSize |Bleed"));
+    EXPECT_EQ(d.last_error, 46);
+    EXPECT_FALSE(d.string_to_brush_control_flags(v, "Size")) << "a name of the other set";
+    EXPECT_EQ(d.last_error, 45);
+    EXPECT_EQ(v, 3);
+    EXPECT_FALSE(d.string_to_behavior_flags(v, "Grain|Foo|Rank3Invert"));
+    EXPECT_EQ(d.last_error, 28);
+    EXPECT_TRUE(d.string_to_behavior_flags(v, "Grain|Rank3Invert"));
+    EXPECT_EQ(v, 0x00080001);
+    EXPECT_FALSE(d.string_to_behavior_flags(v, "Grain | Rank3Invert"));
+    EXPECT_EQ(d.last_error, 29);
+    int16_t mask = 0;
+    EXPECT_TRUE(d.string_to_z_drawing_mask(mask, "DrawColor|DrawDepth"));
+    EXPECT_EQ(mask, 3);
+
+    char out[512];
+    EXPECT_STREQ(BrushDefinition::format_brush_control_flags2(0xFF, out), "");
+    EXPECT_STREQ(BrushDefinition::format_behavior_flags(0x00200021, out), "Grain|FullEdge|MultiColorBrush");
+    EXPECT_STREQ(BrushDefinition::format_behavior_flags(0x00100000, out), "");
+    EXPECT_STREQ(BrushDefinition::format_pen_control_flags(0x0303, out),
+                 "PluginFloater|PluginBrush|SaveColors|CurrentVariant");
+    EXPECT_STREQ(BrushDefinition::format_z_drawing_mask(3, out), "DrawDepth|DrawColor");
+    // Every named bit of each set reads back.
+    EXPECT_TRUE(d.string_to_brush_control_flags(v, BrushDefinition::format_brush_control_flags(-1, out)));
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(std::strlen(out), 401u);
+    EXPECT_TRUE(d.string_to_brush_control_flags2(v, BrushDefinition::format_brush_control_flags2(-1, out)));
+    EXPECT_EQ(uint32_t(v), 0xFFFFFF00u);
+    EXPECT_EQ(std::strlen(out), 292u);
+    EXPECT_EQ(std::strlen(BrushDefinition::format_behavior_flags(-1, out)), 296u);
+}
+
+TEST(BrushCodecs, EnumerationsReadTheirNamesAndLeaveTheFieldOnARefusal) {
+    BrushDefinition d;
+    char out[64];
+    uint8_t clone = 4;
+    EXPECT_FALSE(d.string_to_clone_type(clone, "Foo"));
+    EXPECT_EQ(d.last_error, 38);
+    EXPECT_EQ(clone, 4);
+    EXPECT_STREQ(BrushDefinition::format_clone_type(9, out), "");
+    EXPECT_STREQ(BrushDefinition::format_animator(0, out), "None");
+    int32_t dab = 0;
+    EXPECT_TRUE(d.string_to_dab_type(dab, ""));
+    EXPECT_EQ(dab, 5);
+    EXPECT_STREQ(BrushDefinition::format_dab_type(7, out), "");
+    EXPECT_FALSE(d.string_to_dab_type(dab, "Thick"));
+    EXPECT_EQ(d.last_error, 17);
+    int16_t spring = 1;
+    EXPECT_FALSE(d.string_to_spring_geometry(spring, "nucleus"));
+    EXPECT_EQ(d.last_error, 3);
+    int32_t profile = 2;
+    // No profile is written as the empty text and reads back as none.
+    EXPECT_STREQ(BrushDefinition::format_profile(0, out), "");
+    EXPECT_TRUE(d.string_to_profile(profile, ""));
+    EXPECT_EQ(profile, 0);
+    EXPECT_FALSE(d.string_to_profile(profile, "Round"));
+    EXPECT_EQ(d.last_error, 32);
+    EXPECT_EQ(profile, 0);
+
+    struct Plugin {
+        const char* text;
+        bool pen; // method, else stroke type
+        int error;
+        int16_t value;
+    };
+    const Plugin cases[] = {
+        {"Plugin-", false, -1, 10},   {"Plugin-100", false, -1, 110}, {"Plugin-101", false, 22, 0},
+        {"Plugin-7x", false, 21, 0},  {"Plugin", false, 23, 0},       {"Plugin--5", false, 21, 0},
+        {"Eraser", true, -1, 15},     {"Plugin--99", true, -1, 1},    {"Plugin-0", true, -1, 100},
+        {"Plugin-100", true, -1, 200}, {"Plugin-250", true, 25, 0},   {"eraser", true, 26, 0},
+        {"Plugin--100", true, -1, 0}, {"Plugin--101", true, 24, 0}, {"Plugin-99999999999999", true, 25, 0},
+    };
+    for (const Plugin& c : cases) {
+        int16_t field = -3;
+        const bool ok = c.pen ? d.string_to_pen_type(field, c.text) : d.string_to_stroke_type(field, c.text);
+        EXPECT_EQ(ok, c.error < 0) << c.text;
+        EXPECT_EQ(d.last_error, c.error) << c.text;
+        EXPECT_EQ(field, c.error < 0 ? c.value : -3) << c.text;
+    }
+    EXPECT_STREQ(BrushDefinition::format_stroke_type(12, out), "Plugin-2");
+    EXPECT_STREQ(BrushDefinition::format_stroke_type(5, out), "Plugin--5");
+    EXPECT_STREQ(BrushDefinition::format_pen_type(0, out), "Plugin--100");
+    EXPECT_STREQ(BrushDefinition::format_legacy_plugin_pen_type(15, out), "Plugin--85");
+    int16_t pen = 0;
+    EXPECT_TRUE(d.string_to_pen_type(pen, out));
+    EXPECT_EQ(pen, 15);
+}
+
+TEST(BrushCodecs, FourCharacterCodesAndOpaqueBytesReadBackWhatIsWritten) {
+    BrushDefinition d;
+    char out[16];
+    struct Code {
+        int32_t code;
+        const char* text;
+        int32_t reads_as;
+    };
+    const Code codes[] = {
+        {int32_t(0x41424344), "ABCD", 0x41424344},
+        {int32_t(0x41004344), "A CD", 0x41204344},          // an unprintable byte becomes a blank
+        {int32_t(0x27414243), "\\'ABC", 0x27414243},        // apostrophe
+        {int32_t(0x4122425C), "A\\\"B\\\\", 0x4122425C},    // double quote and backslash
+    };
+    for (const Code& c : codes) {
+        EXPECT_STREQ(BrushDefinition::format_res_type(c.code, out), c.text);
+        int32_t v = 0;
+        EXPECT_TRUE(d.string_to_res_type(v, out)) << c.text;
+        EXPECT_EQ(v, c.reads_as) << c.text;
+    }
+    int32_t v = 9;
+    EXPECT_FALSE(d.string_to_res_type(v, "ABC"));
+    EXPECT_EQ(d.last_error, 43);
+    EXPECT_FALSE(d.string_to_res_type(v, "ABCDE"));
+    EXPECT_EQ(d.last_error, 44);
+    EXPECT_FALSE(d.string_to_res_type(v, "AB\\x"));
+    EXPECT_EQ(d.last_error, 43);
+    EXPECT_EQ(v, 9);
+
+    unsigned char bytes[44], back[44];
+    for (int i = 0; i < 44; ++i) bytes[i] = static_cast<unsigned char>(i * 37);
+    char hex[100];
+    BrushDefinition::format_hex_data(bytes, 44, hex);
+    EXPECT_EQ(std::strlen(hex), 88u);
+    EXPECT_TRUE(d.string_to_hex_data(back, 44, hex));
+    EXPECT_EQ(std::memcmp(bytes, back, 44), 0);
+    std::string lower = hex;
+    lower[1] = 'a';
+    EXPECT_FALSE(d.string_to_hex_data(back, 44, lower.c_str()));
+    EXPECT_EQ(d.last_error, 41);
+    EXPECT_FALSE(d.string_to_hex_data(back, 44, std::string(hex).substr(0, 87).c_str()));
+    EXPECT_EQ(d.last_error, 41);
+    EXPECT_FALSE(d.string_to_hex_data(back, 44, (std::string(hex) + "00").c_str()));
+    EXPECT_EQ(d.last_error, 42);
+    EXPECT_EQ(std::memcmp(bytes, back, 44), 0) << "a refused text leaves the bytes";
+}
+
+} // namespace brushdef_codecs_test

@@ -1,0 +1,230 @@
+// The everyday brush settings: their script lines read, written and replayed
+// onto the current brush, values outside a setting's range refused with the
+// line they stand on, the change tokens recorded again, and the dab rebuilt
+// after a size change.
+#include "brush/params/brush_parameters.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/aa_pen.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "picture/picture_fixture.h"
+#include "script/playback.h"
+#include "script/script_fixture.h"
+#include "script/script_in.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace brushparams_test {
+
+using orvella_test::session_from_text;
+using orvella_test::session_to_text;
+
+const char kHeader[] = "is_orvella_3\nscript_version_number version 1\n";
+
+class BrushParamScripts : public script_test::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        ASSERT_TRUE(initialize_scripts());
+        brush_init();
+        glbOrvella.bdef = engine_start_brush();
+        glbOrvella.built_bdef = glbOrvella.bdef;
+        update_brush_globals();
+        // No dab is built in these tests: building is switched off.
+        set_build_brush_enabled(false);
+    }
+    void TearDown() override {
+        set_build_brush_enabled(true);
+        brush_terminate();
+        terminate_script_tables();
+        glbOrvella = OrvellaGlobalContext{};
+        ScriptTest::TearDown();
+    }
+    // Plays the lines; true when the whole script played.
+    bool Play(const std::string& lines) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = session_from_text(kHeader + lines, &ok);
+        EXPECT_TRUE(ok) << lines;
+        return playback_session(bytes.data(), bytes.size(), "brush", false);
+    }
+};
+
+TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
+    const char* const lines[] = {
+        "concentration_slider 50 percent\n", "penetration_slider 25 percent\n",
+        "max_size_slider   20.00000\n",      "size_slider    1.50000\n",
+        "dab_type 1\n",                      "stroke_type 3\n",
+        "stroke_type 110\n",                 "method 5\n",
+        "method 200\n",
+        "color red 10 green 20 blue 30\n",  "background_color red 255 green 0 blue 128\n",
+        "expression_palette_radius 4\n",    "rank_3 11\n",
+        "min_radius_fraction_slider    0.25000\n",
+        "thinness_slider 50 percent\n",     "base_angle_slider 90 degrees\n",
+        "advance_slider    0.50000\n",       "n_njitter_slider   10.00000\n",
+        "damping_slider 50 percent\n",      "direction_angle_slider 45 degrees\n",
+        "random_grain checked\n",           "multiple_bristles unchecked\n",
+        "expression_size_invert checked\n", "expression_depth_invert unchecked\n",
+    };
+    for (const char* line : lines) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = session_from_text(line, &ok);
+        ASSERT_TRUE(ok) << line;
+        EXPECT_EQ(session_to_text(bytes), line);
+    }
+}
+
+TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
+    const char* const lines[] = {
+        "concentration_slider 150 percent\n", "penetration_slider 101 percent\n",
+        "max_size_slider 0.5\n",             "max_size_slider 800.0\n",
+        "size_slider -1.0\n",                "dab_type 7\n",
+        "dab_type 53\n",                     "stroke_type 5\n",
+        "stroke_type 111\n",                 "method 0\n",
+        "method 47\n",                       "method 201\n",
+        "expression_palette_radius 0\n",    "expression_palette_radius 11\n",
+        "rank_1 12\n",                       "color red 256 green 0 blue 0\n",
+        "min_radius_fraction_slider 1.5\n",
+        "thinness_slider 0 percent\n",      "base_angle_slider 400 degrees\n",
+        "advance_slider 3.0\n",             "n_njitter_slider 1.0\n",
+        "damping_slider 150 percent\n",     "direction_angle_slider 400 degrees\n",
+        "feature_size_slider 25.0\n",
+    };
+    for (const char* line : lines) {
+        bool ok = true;
+        session_from_text(std::string(kHeader) + line + "dab_type 1\n", &ok);
+        EXPECT_FALSE(ok) << line;
+        EXPECT_EQ(lnumber, 3) << line;
+    }
+}
+
+TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
+    session_channel* recording = recordingMemoryChannel();
+    ASSERT_TRUE(Play("concentration_slider 50 percent\npenetration_slider 25 percent\n"
+                     "max_size_slider 12.00000\ndab_type 1\nstroke_type 1\nmethod 5\n"
+                     "expression_palette_concentration 4\nexpression_opacity_invert checked\n"
+                     "thinness_slider 50 percent\nbase_angle_slider 90 degrees\nn_njitter_slider 10.0\n"
+                     "damping_slider 50 percent\ndirection_angle_slider 45 degrees\n"
+                     "random_grain checked\nedge_soften checked\n"));
+    const BrushDefinition& b = glbOrvella.bdef;
+    EXPECT_FLOAT_EQ(b.opacity, 0.5f);
+    EXPECT_FLOAT_EQ(b.grain, 0.25f);
+    EXPECT_NEAR(b.radius, 12.0f, 1e-4f);
+    EXPECT_EQ(b.dab_type, 0) << "with building off the dab type cannot change";
+    EXPECT_EQ(b.stroke_type, 1);
+    EXPECT_EQ(b.pen_type, 5);
+    EXPECT_EQ(b.opacity_animator, 4);
+    EXPECT_FLOAT_EQ(b.thinness, 0.5f);
+    EXPECT_NEAR(b.base_angle, 1.5708f, 1e-3f);
+    EXPECT_EQ(b.njitter, 10);
+    EXPECT_FLOAT_EQ(b.damping, 0.5f);
+    EXPECT_NEAR(b.direction_angle, 0.7854f, 1e-3f);
+    EXPECT_EQ(b.behavior_flags & 0x24, 0x24);
+    EXPECT_EQ(b.behavior_flags & 0x100, 0x100);
+    EXPECT_EQ(brush_parameter_values().global_opacity, 32768);
+    EXPECT_EQ(glbOrvella.BSR.opacity, 32768) << "the dab state takes the opacity";
+    EXPECT_EQ(glbOrvella.BSR.grain_word, 16384) << "and the grain, within the variant's grain range";
+    token_end(recording);
+    const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+    const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+    for (const char* line : {"concentration_slider 50 percent\n", "penetration_slider 25 percent\n",
+                             "max_size_slider   12.000", "stroke_type 1\n", "method 5\n",
+                             "expression_palette_concentration 4\n", "expression_opacity_invert checked\n"})
+        EXPECT_NE(again.find(line), std::string::npos) << line << " in\n" << again;
+    session_dispose(recording);
+}
+
+TEST_F(BrushParamScripts, SettersRefuseValuesOutsideTheirRange) {
+    const BrushDefinition before = glbOrvella.bdef;
+    EXPECT_FALSE(set_dab_type(5));
+    EXPECT_FALSE(set_dab_type(-1));
+    EXPECT_FALSE(set_stroke_type(7));
+    EXPECT_FALSE(set_method(99));
+    EXPECT_TRUE(glbOrvella.bdef == before);
+    // The size keeps two decimals, through its logarithm.
+    set_max_radius(int32_t(10.456 * 65536));
+    EXPECT_NEAR(glbOrvella.bdef.radius, 10.46f, 1e-4f);
+    // Sizes outside the control's range, a zero one included, are brought into it.
+    set_max_radius(0);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 1.0f);
+    set_max_radius(5000 * 65536);
+    EXPECT_NEAR(glbOrvella.bdef.radius, 749.95f, 0.01f);
+}
+
+// The brush definition's change tokens reach the recorder once the brush
+// parameters have started.
+TEST_F(BrushParamScripts, DefinitionChangesAreRecorded) {
+    session_channel* recording = recordingMemoryChannel();
+    BrushDefinition before = glbOrvella.bdef;
+    glbOrvella.bdef.opacity = 0.25f;
+    glbOrvella.bdef.encode_modified_fields(before, nullptr);
+    token_end(recording);
+    const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+    const std::string text = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+    EXPECT_NE(text.find("concentration_slider 25 percent"), std::string::npos) << text;
+    session_dispose(recording);
+}
+
+TEST_F(BrushParamScripts, ColourLinesGiveTheBrushItsColours) {
+    session_channel* recording = recordingMemoryChannel();
+    ASSERT_TRUE(Play("color red 1 green 2 blue 3\ncolor red 10 green 20 blue 30\n"
+                     "background_color red 255 green 0 blue 128\nconcentration_slider 40 percent\n"));
+    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x000A141Eu);
+    EXPECT_EQ(*glbOrvella.current_rgb, 0x000A141Eu);
+    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x00FF0080u);
+    EXPECT_NEAR(glbOrvella.bdef.opacity, 0.4f, 1e-4f) << "the line after the colours is still played";
+    token_end(recording);
+    const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+    const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+    EXPECT_NE(again.find("color red 10 green 20 blue 30\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("background_color red 255 green 0 blue 128\n"), std::string::npos) << again;
+    session_dispose(recording);
+}
+
+class BrushParamDab : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        glbOrvella = OrvellaGlobalContext{};
+        glbOrvella.bdef.profile = 2;
+        update_brush_globals();
+    }
+    void TearDown() override {
+        dispose_brush();
+        deallocate_brush_buffers();
+        glbOrvella = OrvellaGlobalContext{};
+        PictureTest::TearDown();
+    }
+    static int DabWidth() { return dab_header(glbOrvella.pen_vector[0]->dab[0])->width; }
+};
+
+TEST_F(BrushParamDab, ASizeChangeRebuildsTheDabOnce) {
+    ASSERT_EQ(standard_build_test(false, true), 0);
+    const int small = DabWidth();
+    EXPECT_FALSE(pdef_modified());
+    EXPECT_EQ(standard_build_test(false, false), 0) << "nothing to build";
+    set_max_radius(20 * 65536);
+    EXPECT_TRUE(pdef_modified());
+    EXPECT_EQ(size_respond_proc(), 0);
+    EXPECT_FALSE(pdef_modified());
+    EXPECT_GT(DabWidth(), 3 * small);
+    // While building is off, a change waits.
+    set_build_brush_enabled(false);
+    set_max_radius(5 * 65536);
+    EXPECT_EQ(standard_build_test(false, false), 1);
+    EXPECT_TRUE(pdef_modified());
+    set_build_brush_enabled(true);
+    // A dab type the engine builds from the same shape keeps its dab in step.
+    EXPECT_TRUE(set_dab_type(1));
+    EXPECT_FALSE(pdef_modified());
+}
+
+} // namespace brushparams_test
