@@ -1259,8 +1259,8 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
 }
 
 // The brush's size, opacity, colour and expression lines of a script play
-// headless: the stroke after them is wider, lighter, red, or follows the
-// pressure. A line with a value outside its setting's range is refused with
+// headless: the stroke after them is wider, lighter, or follows the pressure
+// (the colour lines belong to the colour area, which its own tests play). A line with a value outside its setting's range is refused with
 // its line number, and the brush keeps its size.
 TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
     const std::string script = scratch.path() + "/brush.txt";
@@ -1276,7 +1276,7 @@ TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
         std::ofstream out(script);
         out << "is_orvella_3\nscript_version_number version 1\n" << stroke(60)
             << "max_size_slider 20.00000\nconcentration_slider 10 percent\n" << stroke(240)
-            << "concentration_slider 100 percent\ncolor red 255 green 0 blue 0\n" << stroke(330)
+            << "concentration_slider 100 percent\n" << stroke(330)
             << "min_radius_fraction_slider 0.10000\nexpression_palette_radius 4\n" << stroke(420, true);
     }
     MakeShell();
@@ -1298,9 +1298,6 @@ TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
     EXPECT_LT(full, 60) << "full opacity";
     EXPECT_GT(tenth, full + 40) << "a tenth of the opacity";
     EXPECT_LT(tenth, 250) << "a tenth of the opacity";
-    const uint8_t* red = &saved.rgb[(size_t(330) * size_t(saved.width) + 200) * 3];
-    EXPECT_GT(red[0], 200) << "the colour line";
-    EXPECT_LT(red[1], 60) << "the colour line";
     // The size follows the pressure: the light part of the stroke is narrower.
     auto rows_at = [&](int x) {
         int rows = 0;

@@ -65,7 +65,6 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
         "dab_type 1\n",                      "stroke_type 3\n",
         "stroke_type 110\n",                 "method 5\n",
         "method 200\n",
-        "color red 10 green 20 blue 30\n",  "background_color red 255 green 0 blue 128\n",
         "expression_palette_radius 4\n",    "rank_3 11\n",
         "min_radius_fraction_slider    0.25000\n",
         "thinness_slider 50 percent\n",     "base_angle_slider 90 degrees\n",
@@ -91,7 +90,7 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         "stroke_type 111\n",                 "method 0\n",
         "method 47\n",                       "method 201\n",
         "expression_palette_radius 0\n",    "expression_palette_radius 11\n",
-        "rank_1 12\n",                       "color red 256 green 0 blue 0\n",
+        "rank_1 12\n",
         "min_radius_fraction_slider 1.5\n",
         "thinness_slider 0 percent\n",      "base_angle_slider 400 degrees\n",
         "advance_slider 3.0\n",             "n_njitter_slider 1.0\n",
@@ -170,22 +169,6 @@ TEST_F(BrushParamScripts, DefinitionChangesAreRecorded) {
     const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
     const std::string text = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
     EXPECT_NE(text.find("concentration_slider 25 percent"), std::string::npos) << text;
-    session_dispose(recording);
-}
-
-TEST_F(BrushParamScripts, ColourLinesGiveTheBrushItsColours) {
-    session_channel* recording = recordingMemoryChannel();
-    ASSERT_TRUE(Play("color red 1 green 2 blue 3\ncolor red 10 green 20 blue 30\n"
-                     "background_color red 255 green 0 blue 128\nconcentration_slider 40 percent\n"));
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x000A141Eu);
-    EXPECT_EQ(*glbOrvella.current_rgb, 0x000A141Eu);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x00FF0080u);
-    EXPECT_NEAR(glbOrvella.bdef.opacity, 0.4f, 1e-4f) << "the line after the colours is still played";
-    token_end(recording);
-    const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
-    const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
-    EXPECT_NE(again.find("color red 10 green 20 blue 30\n"), std::string::npos) << again;
-    EXPECT_NE(again.find("background_color red 255 green 0 blue 128\n"), std::string::npos) << again;
     session_dispose(recording);
 }
 

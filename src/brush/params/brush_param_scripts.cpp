@@ -537,14 +537,12 @@ SizeControl& size_control() {
 void brush_init() {
     update_brush_globals();
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
-    attach_color_script_handler(true);
     Registered<IBrushChangeRecorder>::set(&script_recorder());
     Registered<IBrushSizeControl>::set(&size_control());
 }
 
 void brush_terminate() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);
-    attach_color_script_handler(false);
     if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
     if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
 }

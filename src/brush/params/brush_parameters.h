@@ -19,14 +19,6 @@ public:
     virtual void update_short(int16_t /*category*/, int16_t /*value*/, bool /*dragging*/) {}
 };
 
-// The colour selection, told of a main or background colour that a script
-// set. Headless: no colour panel, nothing to tell.
-class IColorSelection {
-public:
-    virtual ~IColorSelection() = default;
-    virtual void color_changed(bool /*main*/, uint32_t /*rgb*/) {}
-};
-
 // Update categories of the settings here.
 enum : int16_t {
     kCategoryBrushGrain = 48,
@@ -109,5 +101,3 @@ bool valid_method(int32_t method);
 // records its changes through.
 void brush_init();
 void brush_terminate();
-// Attaches (or detaches) the script face of the main and background colours.
-void attach_color_script_handler(bool attach);
