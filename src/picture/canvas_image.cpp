@@ -157,14 +157,21 @@ public:
         layer_runs(display_walk& w, bool heights) : walk(w), depth(heights) {}
         display_walk& walk;
         bool depth; // the jobs are depth layers
+        bool fill = false; // the window filled with fill_value first (each band its own rows)
+        uint32_t fill_value = 0;
         bool own = false; // the picture's own tiles first
         bool own_transfer = false;
         std::vector<layer_job> jobs;
 
-        // Composes what waits and empties the list.
+        // Fills and composes what waits, and empties the list.
         void compose() {
-            if (!own && jobs.empty()) return;
+            if (!fill && !own && jobs.empty()) return;
             walk.ForBands(true, [&](display_walk& band) {
+                if (fill) {
+                    const Rect& r = band.targetRect;
+                    longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
+                                 int(fill_value));
+                }
                 if (own) band.PictureTiles(own_transfer, false, nullptr, nullptr);
                 for (const layer_job& job : jobs) {
                     if (depth) {
@@ -177,7 +184,7 @@ public:
                     }
                 }
             });
-            own = false;
+            fill = own = false;
             jobs.clear();
         }
     };
@@ -652,14 +659,19 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(480, width))) return true;
 
-    // 3. Background.
-    if (!keep_buffer && width > 0 && height > 0)
-        longfilllong(buffer, width * height,
-                     int(Neighbour<IDocumentWindows>::get().window_background_color()));
-
     display_walk walk(this, pic, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
-    if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
+    display_walk::layer_runs runs(walk, false);
+
+    // 3. Background: filled by the bands with the picture's tiles where the picture shows.
+    if (!keep_buffer && width > 0 && height > 0) {
+        runs.fill = true;
+        runs.fill_value = uint32_t(Neighbour<IDocumentWindows>::get().window_background_color());
+    }
+    if (width <= 0 || height <= 0 || !walk.PictureRect()) {
+        runs.compose();
+        return keep_buffer;
+    }
 
     // 5-6. The picture's own tiles, with its stroke companion.
     std::vector<walk_item> items;
@@ -667,11 +679,11 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     size_t first = 0;
     cruiser* picCompanion = nullptr;
     if ((pic->flags & kCruiserCompanion) && !items.empty()) picCompanion = items[first++].item;
-    display_walk::layer_runs runs(walk, false);
     if (!maskAlone && display_walk::BandsPossible(pic, picCompanion)) {
         runs.own = true;
         runs.own_transfer = transfer;
     } else {
+        runs.compose();
         walk.PictureTiles(transfer, maskAlone, visibleMask, picCompanion);
     }
 
@@ -764,15 +776,17 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(960, 2 * width))) return true;
-    if (!keep_buffer && width > 0 && height > 0)
-        longfilllong(buffer, width * height, int(kDepthFill));
-
     display_walk walk(this, pic, buffer, area, view, false);
     walk.run = get_ppof_buf();
-    if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
-
-    // Every band goes through the picture's heights and the layers' in turn (shapes end a run).
+    // Every band is filled and goes through the picture's heights and the layers' in turn
+    // (shapes end a run).
     display_walk::layer_runs runs(walk, true);
+    runs.fill = !keep_buffer && width > 0 && height > 0;
+    runs.fill_value = kDepthFill;
+    if (width <= 0 || height <= 0 || !walk.PictureRect()) {
+        runs.compose();
+        return keep_buffer;
+    }
     if (!(pic->flags & kCruiserHidden))
         runs.jobs.push_back({pic, pic, walk.picRect, 0, 0, false, 0});
 

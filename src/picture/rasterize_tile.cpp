@@ -419,12 +419,16 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
         // A tile's cache is made once, by the first thread to want it: bands of one view that
         // share the tile wait for it, and read it once it is valid.
         const int level = kCacheLevelOfFactor[f];
+        if (level < 0) return tile;
+        const auto type = ITileControl::cache_type(level);
+        if (control->CacheReady(type))
+            return static_cast<uint32_t*>(const_cast<void*>(control->Cache(type)));
         void* buffer = nullptr;
 #pragma omp critical(displayReducedTile)
         {
-            if (control->GetCacheTile(ITileControl::cache_type(level), buffer) && buffer) {
-                reduce(static_cast<uint32_t*>(buffer), level);
-                control->ValidateCache(ITileControl::cache_type(level));
+            if (control->GetCacheTile(type, buffer) && buffer) {
+                reduce(static_cast<uint32_t*>(buffer), int(type));
+                control->ValidateCache(type);
             }
         }
         return buffer ? static_cast<uint32_t*>(buffer) : tile;
