@@ -17,7 +17,6 @@
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
-#include "utility/parallel_rows.h"
 #include "utility/word_fill.h"
 
 void ICanvasDisplay::float_combine_setup(cruiser* item, bool, bool) {
@@ -39,6 +38,17 @@ namespace {
 constexpr int kBandRows = 64;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
+
+// body(k) for k in [0, count), handed out one at a time to a team of at most `team` threads
+// that the runtime sizes down by the machine's load average: a region waits at its end for
+// every thread of its team, and a thread that waits for a busy core holds the whole frame.
+template <class Body> void ShareOut(int count, int team, Body&& body) {
+    const int dynamic = omp_get_dynamic();
+    omp_set_dynamic(1);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(team)
+    for (int k = 0; k < count; ++k) body(k);
+    omp_set_dynamic(dynamic);
+}
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -122,8 +132,7 @@ public:
                                    display_scratch::max_tiles() / 4});
         if (!threads || rows < 2 * kBandRows || team < 2 || omp_in_parallel()) return body(*this);
         const int bands = rows / kBandRows;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(team)
-        for (int k = 0; k < bands; ++k) {
+        ShareOut(bands, team, [&](int k) {
             const int first = rows * k / bands, last = rows * (k + 1) / bands;
             display_walk band(*this);
             band.thread = omp_get_thread_num();
@@ -132,7 +141,7 @@ public:
                                    int16_t(window.top + last), window.right};
             band.target = buffer + size_t(first) * size_t(width);
             body(band);
-        }
+        });
     }
 
     // Whether a picture's tiles may be composed in bands on the worker threads: not with a
@@ -856,7 +865,7 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     view.window_to_picture.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
     const int rows = window.bottom - window.top;
     const int blocks = omp_get_max_threads() > 1 ? std::max(1, rows / kBandRows) : 1;
-    parallel_rows::for_each_balanced(0, blocks, blocks > 1, [&](int k) {
+    const auto shade = [&](int k) {
         const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
         if (first >= last) return;
         const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
@@ -864,6 +873,10 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
         RasterizeTile(kRasterImpasto, view.window_to_picture, part, origin, band.get(), nullptr,
                       nullptr, nullptr, picRect, bandWidth, visible, buffer, window, nullptr, lighting,
                       nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
-    });
+    };
+    if (blocks > 1 && !omp_in_parallel())
+        ShareOut(blocks, omp_get_max_threads(), shade);
+    else
+        for (int k = 0; k < blocks; ++k) shade(k);
     return true;
 }
