@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -39,15 +40,33 @@ constexpr int kBandRows = 64;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
 
-// body(k) for k in [0, count), handed out one at a time to a team of at most `team` threads
-// that the runtime sizes down by the machine's load average: a region waits at its end for
-// every thread of its team, and a thread that waits for a busy core holds the whole frame.
-template <class Body> void ShareOut(int count, int team, Body&& body) {
-    const int dynamic = omp_get_dynamic();
-    omp_set_dynamic(1);
+// The threads running on the machine now, from the kernel's count of runnable tasks (Linux);
+// 0 where it cannot be read.
+int RunningTasks() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr) return 0;
+    int running = 0;
+    if (std::fscanf(f, "%*f %*f %*f %d", &running) != 1) running = 0;
+    std::fclose(f);
+    return running;
+}
+
+// body(k) for k in [0, count), handed out one at a time to a team of at most `team` threads,
+// with `byLoad` fewer where other work keeps the machine's cores busy: a region waits at its end
+// for every thread of its team, and a thread that waits for a core holds up the whole frame.
+// Our own threads (up to the team, some perhaps still spinning after the last region) are not
+// counted as other work.
+template <class Body> void ShareOut(int count, int team, bool byLoad, Body&& body) {
+    if (byLoad) {
+        const int others = std::max(0, RunningTasks() - team);
+        team = std::clamp(omp_get_num_procs() - others, 1, team);
+    }
+    if (team < 2 || count < 2) {
+        for (int k = 0; k < count; ++k) body(k);
+        return;
+    }
 #pragma omp parallel for schedule(dynamic, 1) num_threads(team)
     for (int k = 0; k < count; ++k) body(k);
-    omp_set_dynamic(dynamic);
 }
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -132,7 +151,7 @@ public:
                                    display_scratch::max_tiles() / 4});
         if (!threads || rows < 2 * kBandRows || team < 2 || omp_in_parallel()) return body(*this);
         const int bands = rows / kBandRows;
-        ShareOut(bands, team, [&](int k) {
+        ShareOut(bands, team, svc.threads_follow_load(), [&](int k) {
             const int first = rows * k / bands, last = rows * (k + 1) / bands;
             display_walk band(*this);
             band.thread = omp_get_thread_num();
@@ -875,7 +894,8 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
                       nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
     };
     if (blocks > 1 && !omp_in_parallel())
-        ShareOut(blocks, omp_get_max_threads(), shade);
+        ShareOut(blocks, omp_get_max_threads(),
+                 Neighbour<ICanvasDisplay>::get().threads_follow_load(), shade);
     else
         for (int k = 0; k < blocks; ++k) shade(k);
     return true;

@@ -98,6 +98,8 @@ public:
     }
     std::vector<display_channel> channels(canvas*) override { return list; }
     const emap_impasto* impasto_lighting(canvas*) override { return &lighting; }
+    // The thread tests ask for their thread counts whatever the machine's load.
+    bool threads_follow_load() override { return false; }
     channel_view_flags flags;
     bool layerMaskView = false;
     cruiser* masked = nullptr;
