@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,7 +18,6 @@
 #include "picture/tile_store.h"
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
-#include "utility/parallel_rows.h"
 #include "utility/word_fill.h"
 
 // The layers model owns the set-up, so that the window composites a layer as
@@ -33,10 +33,40 @@ int display_neighbour_threshold(int zoom) {
 
 namespace {
 
-// Window rows of the blocks the impasto pass shares out among the worker threads.
-constexpr int kImpastoBlockRows = 64;
+// Window rows of the bands the composition and the impasto pass share out among the worker
+// threads.
+constexpr int kBandRows = 64;
 
 constexpr uint32_t kDepthFill = 0xFF000000u | kDepthBase;
+
+// The threads running on the machine now, from the kernel's count of runnable tasks (Linux);
+// 0 where it cannot be read.
+int RunningTasks() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f == nullptr) return 0;
+    int running = 0;
+    if (std::fscanf(f, "%*f %*f %*f %d", &running) != 1) running = 0;
+    std::fclose(f);
+    return running;
+}
+
+// body(k) for k in [0, count), handed out one at a time to a team of at most `team` threads,
+// with `byLoad` fewer where other work keeps the machine's cores busy: a region waits at its end
+// for every thread of its team, and a thread that waits for a core holds up the whole frame.
+// Our own threads (up to the team, some perhaps still spinning after the last region) are not
+// counted as other work.
+template <class Body> void ShareOut(int count, int team, bool byLoad, Body&& body) {
+    if (byLoad) {
+        const int others = std::max(0, RunningTasks() - team);
+        team = std::clamp(omp_get_num_procs() - others, 1, team);
+    }
+    if (team < 2 || count < 2) {
+        for (int k = 0; k < count; ++k) body(k);
+        return;
+    }
+#pragma omp parallel for schedule(dynamic, 1) num_threads(team)
+    for (int k = 0; k < count; ++k) body(k);
+}
 
 bool Empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -97,31 +127,94 @@ void CollectItems(queue* list, bool hiddenParent, std::vector<walk_item>& out) {
     }
 }
 
-// Pins (locks) a set of tiles for the span of one load, restoring each.
-struct pin_scope {
-    ITile* tiles[4];
-    bool wasLocked[4];
-    int n = 0;
-    explicit pin_scope(ITile* const* loaded) {
-        for (int k = 0; k < 4; ++k) {
-            tiles[k] = loaded[k];
-            wasLocked[k] = tile_store::tile_locked(loaded[k]);
-            tile_store::lock_tile(loaded[k]);
-        }
-    }
-    ~pin_scope() {
-        for (int k = 0; k < 4; ++k)
-            if (tiles[k] && !wasLocked[k]) tile_store::unlock_tile(tiles[k]);
-    }
-};
-
 class display_walk {
 public:
     display_walk(canvas* cv, picture* pic, uint32_t* buffer, const Rect& window,
                  CanvasTransforms& view, bool hq)
         : cv(cv), pic(pic), buffer(buffer), window(window), view(view), hq(hq),
           svc(Neighbour<ICanvasDisplay>::get()), zoom(cv->zoom > 0 ? cv->zoom : 65536),
-          threshold(display_neighbour_threshold(zoom)), thread(omp_get_thread_num()) {}
+          threshold(display_neighbour_threshold(zoom)), thread(omp_get_thread_num()),
+          target(buffer), targetRect(window) {}
+
+    // body(walk) over the window: with `threads`, in bands of rows shared out among the worker
+    // threads, each band's walk writing only its own rows of the buffer with its thread's run
+    // buffer and scratch. The rasteriser steps through a band's rows as through the whole
+    // window, so every pixel comes out as from one walk, whatever the number of threads.
+    // The team is no larger than the per-thread state made for it (composite slots, run
+    // buffers, scratch), which follows the thread count when the display first ran.
+    template <class Body> void ForBands(bool threads, Body&& body) {
+        const int rows = window.bottom - window.top, width = window.right - window.left;
+        const int team = std::min({omp_get_max_threads(), RIPFloatCombine::FloatCombineSlotCount(),
+                                   display_scratch::max_buffers(),
+                                   display_scratch::buffer_guard_count(),
+                                   display_scratch::max_tiles() / 4});
+        if (!threads || rows < 2 * kBandRows || team < 2 || omp_in_parallel()) return body(*this);
+        const int bands = rows / kBandRows;
+        ShareOut(bands, team, svc.threads_follow_load(), [&](int k) {
+            const int first = rows * k / bands, last = rows * (k + 1) / bands;
+            display_walk band(*this);
+            band.thread = omp_get_thread_num();
+            band.run = get_ppof_buf();
+            band.targetRect = Rect{int16_t(window.top + first), window.left,
+                                   int16_t(window.top + last), window.right};
+            band.target = buffer + size_t(first) * size_t(width);
+            body(band);
+        });
+    }
+
+    // Whether a picture's tiles may be composed in bands on the worker threads: not with a
+    // stroke companion or wet paint (their scratch tiles and services belong to the calling
+    // thread's walk).
+    static bool BandsPossible(picture* p, cruiser* companion) {
+        return companion == nullptr && p->digital_wet == nullptr;
+    }
+
+    // Pixel layers (or depth layers) composed together, every band of the window going through
+    // each of them in turn: a band stays in the processor's cache from layer to layer, and one
+    // parallel region serves them all.
+    struct layer_job {
+        cruiser* shown; // what the composite set-up reads
+        picture* p;
+        Rect bounds;
+        int h, v;
+        bool transfer; // or, for depth, whether p is a layer
+        short method;  // depth method
+    };
+    struct layer_runs {
+        layer_runs(display_walk& w, bool heights) : walk(w), depth(heights) {}
+        display_walk& walk;
+        bool depth; // the jobs are depth layers
+        bool fill = false; // the window filled with fill_value first (each band its own rows)
+        uint32_t fill_value = 0;
+        bool own = false; // the picture's own tiles first
+        bool own_transfer = false;
+        std::vector<layer_job> jobs;
+
+        // Fills and composes what waits, and empties the list.
+        void compose() {
+            if (!fill && !own && jobs.empty()) return;
+            walk.ForBands(true, [&](display_walk& band) {
+                if (fill) {
+                    const Rect& r = band.targetRect;
+                    longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
+                                 int(fill_value));
+                }
+                if (own) band.PictureTiles(own_transfer, false, nullptr, nullptr);
+                for (const layer_job& job : jobs) {
+                    if (depth) {
+                        Umbral::depth_combine_setup(job.method);
+                        band.DepthTiles(job.p, job.bounds, job.h, job.v, job.transfer);
+                    } else {
+                        band.svc.float_combine_setup(job.shown, false, false);
+                        band.LayerTiles(job.p, job.bounds, job.h, job.v, job.transfer, nullptr,
+                                        false, nullptr);
+                    }
+                }
+            });
+            fill = own = false;
+            jobs.clear();
+        }
+    };
 
     bool PictureRect() {
         view.window_rect_to_picture_rect(&window, &picRect);
@@ -129,12 +222,14 @@ public:
         return !Empty(picRect);
     }
 
-    // Loads a tile and, with neighbours, those its visible part needs; the
-    // tiles already held stay pinned while each further one loads.
+    // Loads a tile and, with neighbours, those its visible part needs, each pinned until
+    // `pins` go: no other thread's load evicts a tile in use.
     bool LoadTiles(IPictureDatabase* db, int row, int column, const Rect& vis, bool neighbours,
-                   ITile* tiles[4]) {
+                   TilePin pins[4], ITile* tiles[4]) {
         tiles[0] = tiles[1] = tiles[2] = tiles[3] = nullptr;
-        tiles[kTileSelf] = tile_store::load_tile_for_display(db, column, row);
+        if (db == nullptr || !db->IsValid()) return false;
+        pins[kTileSelf] = db->DisplayTile(column, row);
+        tiles[kTileSelf] = pins[kTileSelf].get();
         if (tiles[kTileSelf] == nullptr) return false;
         if (!neighbours) return true;
         const bool right = vis.right >= threshold && column + 1 < tile_store::tiles_across(db);
@@ -147,8 +242,8 @@ public:
                        {right && below, kTileBelowRight, column + 1, row + 1}};
         for (const auto& w : wanted) {
             if (!w.need) continue;
-            pin_scope pins(tiles);
-            tiles[w.code] = tile_store::load_tile_for_display(db, w.column, w.row);
+            pins[w.code] = db->DisplayTile(w.column, w.row);
+            tiles[w.code] = pins[w.code].get();
             if (tiles[w.code] == nullptr) return false;
         }
         return true;
@@ -283,7 +378,8 @@ public:
         return vis;
     }
 
-    // The window rectangle and 16.16 picture origin of a visible part.
+    // The window rectangle and 16.16 picture origin of a visible part; false when it misses the
+    // rows the walk writes.
     bool WindowPart(const Rect& picturePart, bool grow, Rect& dst, int origin[2]) const {
         Rect p = picturePart;
         view.picture_rect_to_window_rect(&p, &dst);
@@ -294,15 +390,15 @@ public:
             ++dst.right;
         }
         dst = Intersect(dst, window);
-        if (Empty(dst)) return false;
+        if (Empty(dst) || dst.bottom <= targetRect.top || dst.top >= targetRect.bottom) return false;
         Point corner{dst.top, dst.left};
         view.window_point_to_picture_fixed(&corner, origin);
         return true;
     }
 
     // The picture's own tiles.
-    void IterateOverTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
-                          cruiser* companion) {
+    void PictureTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
+                      cruiser* companion) {
         const tile_range range = TilesCovering(picRect);
         const bool hidden = (pic->flags & kCruiserHidden) != 0;
         const bool noCurrentLayer = cv->selected_cruiser == nullptr;
@@ -318,8 +414,8 @@ public:
                     continue;
                 if (hidden) {
                     RasterizeTile(kRasterChecker, view.window_to_picture, dst, origin, nullptr,
-                                  nullptr, nullptr, nullptr, tileRect, kTileSize, vis, buffer,
-                                  window, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, tileRect, kTileSize, vis, target,
+                                  targetRect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   zoom, false);
                     continue;
                 }
@@ -331,13 +427,14 @@ public:
                     RasterizeMaskTile(transfer && noCurrentLayer ? kRasterMaskAloneTransfer
                                                                  : kRasterMaskAlone,
                                       view.window_to_picture, dst, origin, bytes, tileRect,
-                                      4 * kTileSize, vis, buffer, window, nullptr, 0x00FF0000,
+                                      4 * kTileSize, vis, target, targetRect, nullptr, 0x00FF0000,
                                       0x8000);
                     continue;
                 }
                 if (!pic->pixel_db.valid()) continue;
+                TilePin pins[4];
                 ITile* tiles[4];
-                if (!LoadTiles(pic->pixel_db.get(), row, column, vis, hq, tiles)) continue;
+                if (!LoadTiles(pic->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
                 uint32_t* pixels[4];
                 bool replaced[4] = {false, false, false, false};
                 for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
@@ -347,7 +444,7 @@ public:
                 ITileControl* controls[4];
                 Controls(pic->pixel_db.get(), row, column, replaced, tiles, controls);
                 RasterizeTile(mode, view.window_to_picture, dst, origin, pixels[0], pixels[1],
-                              pixels[2], pixels[3], tileRect, kTileSize, vis, buffer, window,
+                              pixels[2], pixels[3], tileRect, kTileSize, vis, target, targetRect,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zoom, hq,
                               controls[0], controls[1], controls[2], controls[3]);
             }
@@ -380,9 +477,8 @@ public:
     }
 
     // One pixel layer's tiles.
-    void IterateOverLayerTiles(picture* l, const Rect& bounds, int h, int v, bool transfer,
-                               const display_channel* visibleMask, bool showMask,
-                               cruiser* companionItem) {
+    void LayerTiles(picture* l, const Rect& bounds, int h, int v, bool transfer,
+                    const display_channel* visibleMask, bool showMask, cruiser* companionItem) {
         const Rect layerRect = Offset(Intersect(bounds, picRect), -h, -v);
         if (Empty(layerRect)) return;
         picture* companion = dynamic_cast<picture*>(companionItem);
@@ -417,7 +513,7 @@ public:
                     RasterizeMaskTile(transfer && noCurrentLayer ? kRasterMaskAsLayerTransfer
                                                                  : kRasterMaskAsLayer,
                                       view.window_to_picture, dst, origin, bytes, tileRect,
-                                      4 * kTileSize, vis, buffer, window, run, 0x00FF0000, 0x8000);
+                                      4 * kTileSize, vis, target, targetRect, run, 0x00FF0000, 0x8000);
                     continue;
                 }
 
@@ -426,8 +522,9 @@ public:
                 if (tile_store::tile_solid(l->pixel_db.get(), column, row, &solid) &&
                     (solid >> 24) == 255 && l->digital_wet == nullptr && companion == nullptr)
                     continue; // fully transparent: nothing to show
+                TilePin pins[4];
                 ITile* tiles[4];
-                if (!LoadTiles(l->pixel_db.get(), row, column, vis, hq, tiles)) continue;
+                if (!LoadTiles(l->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
                 uint32_t* pixels[4];
                 bool replaced[4] = {false, false, false, false};
                 for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
@@ -441,7 +538,7 @@ public:
                 Controls(l->pixel_db.get(), row, column, replaced, tiles, controls);
                 RasterizeTile(transfer && current ? kRasterLayerTransfer : kRasterLayer,
                               view.window_to_picture, dst, origin, pixels[0], pixels[1],
-                              pixels[2], pixels[3], tileRect, kTileSize, vis, buffer, window, run,
+                              pixels[2], pixels[3], tileRect, kTileSize, vis, target, targetRect, run,
                               nullptr, mask, nullptr, nullptr, nullptr, zoom, hq, controls[0],
                               controls[1], controls[2], controls[3]);
             }
@@ -467,14 +564,14 @@ public:
                     const auto* bytes = reinterpret_cast<const uint8_t*>(tile_store::tile_pixels(t)) +
                                         (column % 4) * kTileSize;
                     RasterizeMaskTile(kRasterMaskOverlay, view.window_to_picture, dst, origin,
-                                      bytes, tileRect, 4 * kTileSize, vis, buffer, window, nullptr,
+                                      bytes, tileRect, 4 * kTileSize, vis, target, targetRect, nullptr,
                                       channel.colour, channel.opacity);
                 }
             }
     }
 
     // Depth tiles of the picture (mode 11) or a layer (mode 12).
-    void IterateOverDepthTiles(picture* p, const Rect& layerRect, int h, int v, bool isLayer) {
+    void DepthTiles(picture* p, const Rect& layerRect, int h, int v, bool isLayer) {
         if (!p->depth_db.valid() || Empty(layerRect)) return;
         const tile_range range = TilesCovering(layerRect);
         const bool withColour = isLayer && dynamic_cast<layer*>(p) &&
@@ -496,19 +593,20 @@ public:
                     continue;
                 origin[0] -= h * 65536;
                 origin[1] -= v * 65536;
-                ITile* heights = tile_store::load_tile_for_display(p->depth_db.get(), column, row);
+                // Both pinned while in use: no other thread's load evicts them.
+                const TilePin heightsPin = p->depth_db.get()->DisplayTile(column, row);
+                ITile* heights = heightsPin.get();
                 if (heights == nullptr) continue;
                 uint32_t* colour = nullptr;
+                TilePin colourPin;
                 if (withColour) {
-                    tile_store::lock_tile(heights);
-                    ITile* c = tile_store::load_tile_for_display(p->pixel_db.get(), column, row);
-                    tile_store::unlock_tile(heights);
-                    if (c == nullptr) continue;
-                    colour = tile_store::tile_pixels(c);
+                    colourPin = p->pixel_db.get()->DisplayTile(column, row);
+                    if (!colourPin) continue;
+                    colour = tile_store::tile_pixels(colourPin.get());
                 }
                 RasterizeTile(isLayer ? kRasterDepthLayer : kRasterDepthPicture,
                               view.window_to_picture, dst, origin, tile_store::tile_pixels(heights),
-                              nullptr, nullptr, nullptr, tileRect, kTileSize, vis, buffer, window,
+                              nullptr, nullptr, nullptr, tileRect, kTileSize, vis, target, targetRect,
                               run, colour, nullptr, nullptr, nullptr, nullptr, 65536, false);
             }
     }
@@ -548,6 +646,9 @@ public:
     int zoom;
     int threshold;
     int thread;
+    // The rows the walk writes: the whole window, or one band of it.
+    uint32_t* target;
+    Rect targetRect;
     Rect picRect{0, 0, 0, 0};
     uint32_t* run = nullptr;
 };
@@ -585,14 +686,19 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(480, width))) return true;
 
-    // 3. Background.
-    if (!keep_buffer && width > 0 && height > 0)
-        longfilllong(buffer, width * height,
-                     int(Neighbour<IDocumentWindows>::get().window_background_color()));
-
     display_walk walk(this, pic, buffer, area, view, high_quality);
     walk.run = get_ppof_buf();
-    if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
+    display_walk::layer_runs runs(walk, false);
+
+    // 3. Background: filled by the bands with the picture's tiles where the picture shows.
+    if (!keep_buffer && width > 0 && height > 0) {
+        runs.fill = true;
+        runs.fill_value = uint32_t(Neighbour<IDocumentWindows>::get().window_background_color());
+    }
+    if (width <= 0 || height <= 0 || !walk.PictureRect()) {
+        runs.compose();
+        return keep_buffer;
+    }
 
     // 5-6. The picture's own tiles, with its stroke companion.
     std::vector<walk_item> items;
@@ -600,7 +706,13 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     size_t first = 0;
     cruiser* picCompanion = nullptr;
     if ((pic->flags & kCruiserCompanion) && !items.empty()) picCompanion = items[first++].item;
-    walk.IterateOverTiles(transfer, maskAlone, visibleMask, picCompanion);
+    if (!maskAlone && display_walk::BandsPossible(pic, picCompanion)) {
+        runs.own = true;
+        runs.own_transfer = transfer;
+    } else {
+        runs.compose();
+        walk.PictureTiles(transfer, maskAlone, visibleMask, picCompanion);
+    }
 
     // 7-11. The layers, bottom to top.
     const Rect canvasBounds{0, 0, this->height, this->width};
@@ -651,6 +763,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         // 10. By kind.
         if (item->kind == kCruiserGroup) continue;
         if (item->kind == kCruiserShape || item->kind == kCruiserText) {
+            runs.compose();
             walk.RenderVector(item, dragging, false);
             continue;
         }
@@ -663,12 +776,20 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         auto* l = dynamic_cast<layer*>(item);
         if (!(l && l->bounds_dirty))
             Neighbour<IMasks>::get().layer_mask_cover_oversize(item, canvasBounds, false);
-        svc.float_combine_setup(shown, false, false);
-        walk.IterateOverLayerTiles(asPicture, bounds, item->h + delta.h, item->v + delta.v,
-                                   transfer, svc.visible_user_mask(asPicture), showMask,
-                                   entry.companion);
+        const int h = item->h + delta.h, v = item->v + delta.v;
+        if (!showMask && !oldSelected && !svc.layer_mask_in_use(asPicture) &&
+            display_walk::BandsPossible(asPicture, entry.companion)) {
+            runs.jobs.push_back({shown, asPicture, bounds, h, v, transfer, 0});
+        } else {
+            runs.compose();
+            svc.float_combine_setup(shown, false, false);
+            walk.LayerTiles(asPicture, bounds, h, v, transfer, svc.visible_user_mask(asPicture),
+                            showMask, entry.companion);
+        }
         svc.set_mask_selected(item, oldSelected);
     }
+
+    runs.compose();
 
     // 12. Channels over everything.
     if (overlay && !picHidden) walk.IterateOverMaskTiles();
@@ -682,14 +803,19 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(960, 2 * width))) return true;
-    if (!keep_buffer && width > 0 && height > 0)
-        longfilllong(buffer, width * height, int(kDepthFill));
-
     display_walk walk(this, pic, buffer, area, view, false);
     walk.run = get_ppof_buf();
-    if (width <= 0 || height <= 0 || !walk.PictureRect()) return keep_buffer;
-
-    if (!(pic->flags & kCruiserHidden)) walk.IterateOverDepthTiles(pic, walk.picRect, 0, 0, false);
+    // Every band is filled and goes through the picture's heights and the layers' in turn
+    // (shapes end a run).
+    display_walk::layer_runs runs(walk, true);
+    runs.fill = !keep_buffer && width > 0 && height > 0;
+    runs.fill_value = kDepthFill;
+    if (width <= 0 || height <= 0 || !walk.PictureRect()) {
+        runs.compose();
+        return keep_buffer;
+    }
+    if (!(pic->flags & kCruiserHidden))
+        runs.jobs.push_back({pic, pic, walk.picRect, 0, 0, false, 0});
 
     std::vector<walk_item> items;
     CollectItems(&pic->children, false, items);
@@ -703,16 +829,18 @@ bool canvas::ImageDepth(uint32_t* buffer, Rect& area, CanvasTransforms& view, bo
         const Rect bounds = Offset(item->bounds, delta.h, delta.v);
         if (Empty(Intersect(bounds, walk.picRect))) continue;
         if (item->kind == kCruiserShape) {
+            runs.compose();
             walk.RenderVector(item, dragging, true);
             continue;
         }
         auto* p = dynamic_cast<picture*>(item);
         if (p == nullptr) continue;
         auto* l = dynamic_cast<layer*>(item);
-        Umbral::depth_combine_setup(l ? l->depth_method : 0);
         const int h = item->h + delta.h, v = item->v + delta.v;
-        walk.IterateOverDepthTiles(p, Offset(Intersect(bounds, walk.picRect), -h, -v), h, v, true);
+        runs.jobs.push_back({p, p, Offset(Intersect(bounds, walk.picRect), -h, -v), h, v, true,
+                             short(l ? l->depth_method : 0)});
     }
+    runs.compose();
     return keep_buffer;
 }
 
@@ -754,8 +882,8 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
     int a, b, cx, dy, tx, ty, sx, sy;
     view.window_to_picture.Fetch(&a, &b, &cx, &dy, &tx, &ty, &sx, &sy);
     const int rows = window.bottom - window.top;
-    const int blocks = omp_get_max_threads() > 1 ? std::max(1, rows / kImpastoBlockRows) : 1;
-    parallel_rows::for_each_balanced(0, blocks, blocks > 1, [&](int k) {
+    const int blocks = omp_get_max_threads() > 1 ? std::max(1, rows / kBandRows) : 1;
+    const auto shade = [&](int k) {
         const int first = rows * k / blocks, last = rows * (k + 1) / blocks;
         if (first >= last) return;
         const Rect part{int16_t(window.top + first), window.left, int16_t(window.top + last), window.right};
@@ -763,6 +891,11 @@ bool display_impasto_pass(canvas* c, uint32_t* buffer, Rect& window, CanvasTrans
         RasterizeTile(kRasterImpasto, view.window_to_picture, part, origin, band.get(), nullptr,
                       nullptr, nullptr, picRect, bandWidth, visible, buffer, window, nullptr, lighting,
                       nullptr, nullptr, nullptr, nullptr, c->zoom > 0 ? c->zoom : 65536, high_quality);
-    });
+    };
+    if (blocks > 1 && !omp_in_parallel())
+        ShareOut(blocks, omp_get_max_threads(),
+                 Neighbour<ICanvasDisplay>::get().threads_follow_load(), shade);
+    else
+        for (int k = 0; k < blocks; ++k) shade(k);
     return true;
 }

@@ -91,6 +91,9 @@ public:
     // ---- other subsystems
     virtual bool is_movie_onion_skinning_enabled(multiframe_file*) { return false; }
     virtual bool autopainting_running() { return false; }
+    // Whether the view's bands go to fewer threads while other work keeps the machine's cores
+    // busy (the pixels are the same on any number of threads).
+    virtual bool threads_follow_load() { return true; }
     // The lighting record of a canvas's impasto display; null for defaults.
     virtual const emap_impasto* impasto_lighting(canvas*) { return nullptr; }
 };

@@ -408,25 +408,34 @@ uint32_t* adjust_tb(uint32_t* tile, uint8_t*& mask, int zoom, int stride, bool o
         mask = out;
     }
 
-    void* buffer = nullptr;
-    bool rebuild = true;
-    int level = -1;
-    if (control && f >= sZoomFactorCached) {
-        level = kCacheLevelOfFactor[f];
-        rebuild = control->GetCacheTile(ITileControl::cache_type(level), buffer);
-    } else if (guard && guard->buffers[slot]) {
-        buffer = guard->buffers[slot];
-    }
-    if (buffer == nullptr) return tile;
-    auto* out = static_cast<uint32_t*>(buffer);
-    if (rebuild) {
+    const auto reduce = [&](uint32_t* out, int level) {
         const void* finer = level > 0 ? control->Cache(ITileControl::cache_type(level - 1)) : nullptr;
         if (finer && !control->CacheStale(ITileControl::cache_type(level - 1)))
             Reduce(static_cast<const uint32_t*>(finer), side * 2, out, side, 2, opaque);
         else
             Reduce(tile, stride, out, side, f, opaque);
-        if (level >= 0) control->ValidateCache(ITileControl::cache_type(level));
+    };
+    if (control && f >= sZoomFactorCached) {
+        // A tile's cache is made once, by the first thread to want it: bands of one view that
+        // share the tile wait for it, and read it once it is valid.
+        const int level = kCacheLevelOfFactor[f];
+        if (level < 0) return tile;
+        const auto type = ITileControl::cache_type(level);
+        if (control->CacheReady(type))
+            return static_cast<uint32_t*>(const_cast<void*>(control->Cache(type)));
+        void* buffer = nullptr;
+#pragma omp critical(displayReducedTile)
+        {
+            if (control->GetCacheTile(type, buffer) && buffer) {
+                reduce(static_cast<uint32_t*>(buffer), int(type));
+                control->ValidateCache(type);
+            }
+        }
+        return buffer ? static_cast<uint32_t*>(buffer) : tile;
     }
+    if (guard == nullptr || guard->buffers[slot] == nullptr) return tile;
+    auto* out = reinterpret_cast<uint32_t*>(guard->buffers[slot]);
+    reduce(out, -1);
     return out;
 }
 
@@ -544,6 +553,9 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
     };
 
     for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
+        // Rows outside the buffer are stepped over, not written.
+        if (wy < bufferRect.top) continue;
+        if (wy >= bufferRect.bottom) break;
         uint32_t* rowStart = buffer + size_t(wy - bufferRect.top) * bufferWidth;
         uint32_t* first = rowStart + (dst.left - bufferRect.left);
         uint32_t* end = rowStart + (dst.right - bufferRect.left);
@@ -731,6 +743,8 @@ void RasterizeMaskTile(short mode, const COffsetAffine2D& windowToPicture, const
     const uint8_t* alphaTable = gTransfer.tables + 768;
 
     for (int wy = dst.top; wy < dst.bottom; ++wy, x += c, y += d) {
+        if (wy < bufferRect.top) continue;
+        if (wy >= bufferRect.bottom) break;
         uint32_t* rowStart = buffer + size_t(wy - bufferRect.top) * bufferWidth;
         uint32_t* span;
         short count, walk;

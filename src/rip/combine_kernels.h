@@ -388,12 +388,26 @@ struct OverAlpha8 {
         return _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_castsi256_ps(limited)), half);
     }
 
+    // Each channel times 1/255, the channel at bit `shift`.
+    ORVELLA_TARGET_AVX2 __m256 unit_channel(__m256i p, int shift) const {
+        const __m256i c = _mm256_and_si256(_mm256_srl_epi32(p, _mm_cvtsi32_si128(shift)), bytes);
+        return _mm256_mul_ps(_mm256_cvtepi32_ps(c), inv255);
+    }
+
+    // The rule on eight pixels; with OpaqueSource every source pixel's top byte is 0, so its
+    // alpha is 1 exactly and the products by it (which change nothing) are left out.
+    template <bool OpaqueSource = false>
     ORVELLA_TARGET_AVX2 __m256i operator()(__m256i d, __m256i s) const {
-        const __m256 sa0 = alpha(s);
-        const __m256 sc[3] = {_mm256_mul_ps(premultiplied(s, 16, sa0), o),
-                              _mm256_mul_ps(premultiplied(s, 8, sa0), o),
-                              _mm256_mul_ps(premultiplied(s, 0, sa0), o)};
-        const __m256 sa = _mm256_mul_ps(sa0, o);
+        __m256 sc[3], sa;
+        if constexpr (OpaqueSource) {
+            for (int i = 0; i < 3; ++i) sc[i] = _mm256_mul_ps(unit_channel(s, 16 - 8 * i), o);
+            sa = o;
+        } else {
+            const __m256 sa0 = alpha(s);
+            for (int i = 0; i < 3; ++i)
+                sc[i] = _mm256_mul_ps(premultiplied(s, 16 - 8 * i, sa0), o);
+            sa = _mm256_mul_ps(sa0, o);
+        }
         const __m256 da = alpha(d);
         const __m256 ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
         const __m256 keep = _mm256_sub_ps(one, sa);
@@ -415,18 +429,67 @@ struct OverAlpha8 {
     }
 };
 
-// A block of normal's floating-point rule; every word of the block is read before any is
-// written, as rewrite_block does.
-ORVELLA_TARGET_AVX2 inline void over_alpha_block_avx2(unsigned int* d, const unsigned int* s,
-                                                      const OverAlpha8& over) {
-    static_assert(kSpanBlock == 16);
-    const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8));
-    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 8));
-    const __m256i r0 = over(d0, s0), r1 = over(d1, s1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8), r1);
+// Normal's floating-point rule over a span, eight pixels a step, each step's eight words read
+// before they are written: a step of fully transparent source pixels keeps the destination
+// apart from the round trip (a fully transparent destination pixel becomes transparent black);
+// one of fully opaque source pixels is copied at full opacity (`replace`) and takes the rule
+// without the source's alpha otherwise; any other takes the whole rule. Two steps whose pixels
+// all take the whole rule run side by side, so that one's divide overlaps the other's work.
+// Returns the pixels done.
+struct OverSpan8 {
+    static ORVELLA_TARGET_AVX2 __m256i load(const unsigned int* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static ORVELLA_TARGET_AVX2 void store(unsigned int* p, __m256i v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+
+    __m256i top = _mm256_set1_epi32(int32_t(kTop));
+    const OverAlpha8& over;
+    bool replace;
+
+    // 0: the whole rule; 1: every source pixel transparent; 2: every one opaque.
+    ORVELLA_TARGET_AVX2 int kind(__m256i sv) const {
+        const __m256i st = _mm256_and_si256(sv, top);
+        const int transparent = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(st, top)));
+        const int opaque = _mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(st, _mm256_setzero_si256())));
+        return transparent == 0xFF ? 1 : opaque == 0xFF ? 2 : 0;
+    }
+    ORVELLA_TARGET_AVX2 __m256i step(int k, __m256i dv, __m256i sv) const {
+        if (k == 1) {
+            const __m256i gone = _mm256_cmpeq_epi32(_mm256_and_si256(dv, top), top);
+            return _mm256_blendv_epi8(dv, top, gone);
+        }
+        if (k == 2) return replace ? sv : over.operator()<true>(dv, sv);
+        return over(dv, sv);
+    }
+};
+
+ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsigned int* s,
+                                                    int count, const OverAlpha8& over,
+                                                    bool replace) {
+    const OverSpan8 span{_mm256_set1_epi32(int32_t(kTop)), over, replace};
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i s0 = OverSpan8::load(s + i), s1 = OverSpan8::load(s + i + 8);
+        const __m256i d0 = OverSpan8::load(d + i), d1 = OverSpan8::load(d + i + 8);
+        const int k0 = span.kind(s0), k1 = span.kind(s1);
+        if ((k0 | k1) == 0) {
+            const __m256i r0 = over(d0, s0), r1 = over(d1, s1);
+            OverSpan8::store(d + i, r0);
+            OverSpan8::store(d + i + 8, r1);
+        } else {
+            OverSpan8::store(d + i, span.step(k0, d0, s0));
+            OverSpan8::store(d + i + 8, span.step(k1, d1, s1));
+        }
+    }
+    if (i + 8 <= count) {
+        const __m256i sv = OverSpan8::load(s + i), dv = OverSpan8::load(d + i);
+        OverSpan8::store(d + i, span.step(span.kind(sv), dv, sv));
+        i += 8;
+    }
+    return i;
 }
 #endif
 
@@ -447,12 +510,8 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
             Variant == V::mask_flat_alpha && opaque_replaces_at_full<F>();
         const bool replace = replace_at_full && op == 0xFFFF;
 #if ORVELLA_HAVE_AVX2_FORM
-        constexpr bool over_avx2 =
-            L == simd::Level::avx2 && Variant == V::mask_flat_alpha && over_rule<F>();
-        [[maybe_unused]] const auto over = [&] {
-            if constexpr (over_avx2) return OverAlpha8(o);
-            else return 0;
-        }();
+        if constexpr (L == simd::Level::avx2 && Variant == V::mask_flat_alpha && over_rule<F>())
+            i = over_alpha_span_avx2(dst, src, count, OverAlpha8(o), replace);
 #endif
         for (; i + kSpanBlock <= count; i += kSpanBlock) {
             const unsigned int* s = src + i;
@@ -488,10 +547,6 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 #if ORVELLA_HAVE_AVX2_FORM
             if constexpr (L == simd::Level::avx2 && plain_mix<F, Variant>()) {
                 plain_mix_block_avx2<F, Variant>(d, s, op);
-                continue;
-            }
-            if constexpr (over_avx2) {
-                over_alpha_block_avx2(d, s, over);
                 continue;
             }
 #endif

@@ -223,6 +223,9 @@ public:
     // protocol; empty outside the grid or when no tile can be had. The pin
     // keeps other threads' loads from evicting the tile in mid-copy.
     TilePin RunTile(int column, int row, bool for_write);
+    // The cell's tile to read for display, pinned until the holder goes, its reduced caches
+    // kept; empty outside the grid or when no tile can be had.
+    TilePin DisplayTile(int column, int row) { return LoadPinned(column, row, false, false, true); }
     // Reserves pool tiles at once for the cells of tile row `row`, columns
     // firstColumn to lastColumn, that a multi-tile read will have to load.
     void ReserveForRead(int row, int firstColumn, int lastColumn);

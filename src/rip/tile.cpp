@@ -224,7 +224,7 @@ bool ITileControl::GetCacheTile(cache_type type, void*& buffer) {
 
 void ITileControl::ValidateCache(cache_type type) {
     int i = int(type);
-    if (i >= 0 && i < kCacheTypes) cache_stale[i] = 0;
+    if (i >= 0 && i < kCacheTypes) __atomic_store_n(&cache_stale[i], uint8_t(0), __ATOMIC_RELEASE);
 }
 
 void ITileControl::DisposeCache() {

@@ -212,6 +212,11 @@ public:
     uint32_t Bounds(int which) const { return bounds[which]; }
     const void* Cache(cache_type type) const { return cache[type]; }
     bool CacheStale(cache_type type) const { return cache_stale[type] != 0; }
+    // Whether the cache of the type is made and current, read in acquire order after
+    // ValidateCache's release: a thread that finds it ready sees the pixels it holds.
+    bool CacheReady(cache_type type) const {
+        return __atomic_load_n(&cache_stale[type], __ATOMIC_ACQUIRE) == 0 && cache[type] != nullptr;
+    }
     bool Loading() const { return loading != 0; }
     // Whether the cell's tile is off the cell while it is being saved.
     bool Writing() const { return writing != 0; }

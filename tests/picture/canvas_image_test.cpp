@@ -98,6 +98,8 @@ public:
     }
     std::vector<display_channel> channels(canvas*) override { return list; }
     const emap_impasto* impasto_lighting(canvas*) override { return &lighting; }
+    // The thread tests ask for their thread counts whatever the machine's load.
+    bool threads_follow_load() override { return false; }
     channel_view_flags flags;
     bool layerMaskView = false;
     cruiser* masked = nullptr;
@@ -506,6 +508,46 @@ TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {
         EXPECT_EQ(one, many);
     }
     omp_set_num_threads(threadsBefore);
+}
+
+// The view is composed in bands of rows on the worker threads: the pixels are those of one
+// thread at every zoom and turn, smooth or not, with area averaging from reductions made on
+// the threads at once (the first composition) and read from the tiles' caches (the later ones),
+// and with dissolve, whose pattern follows each span's position.
+TEST_F(CanvasImageTest, CompositionGivesTheSamePixelsOnAnyNumberOfThreads) {
+    MakeDocument(700, 600);
+    AddLayer(0, 0, 700, 600, 0xFFFF, 8, 2);        // normal
+    AddLayer(-30, 40, 620, 500, 0xB000, 11, 3);    // multiply, past an edge
+    AddLayer(90, -20, 500, 640, 0xFFFF, 9, 4);     // dissolve
+    AddLayer(200, 100, 400, 300, 0x9000, 14, 5);   // soft light
+    sAreaAveraging.setValue(true, nullptr);
+    const int16_t savedCached = sZoomFactorCached;
+    sZoomFactorCached = 2; // reductions cached per tile from 1/2 on
+    const int threadsBefore = omp_get_max_threads();
+    const struct {
+        const char* name;
+        view_setup view;
+    } cases[] = {
+        {"100 %", {65536, 0.0, -20, -10}},
+        {"50 %, cached reductions", {32768, 0.0, 5, 3}},
+        {"33 %, reduced per band", {21627, 0.0, 0, 0}},
+        {"300 %", {196608, 0.0, -400, -300}},
+        {"turned", {65536, 30.0, 250, -60}},
+    };
+    const Rect window{0, 0, 420, 380};
+    for (const auto& c : cases)
+        for (bool hq : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hq ? ", smooth" : ""));
+            std::vector<std::vector<uint32_t>> outs;
+            for (int threads : {4, 1, 3}) {
+                omp_set_num_threads(threads);
+                outs.push_back(Compose(c.view, window, hq));
+            }
+            EXPECT_EQ(outs[0], outs[1]);
+            EXPECT_EQ(outs[2], outs[1]);
+        }
+    omp_set_num_threads(threadsBefore);
+    sZoomFactorCached = savedCached;
 }
 
 TEST_F(CanvasImageTest, HeightBufferAddsLayersByTheirMethod) {

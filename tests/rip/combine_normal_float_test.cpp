@@ -1,12 +1,15 @@
 // Normal's floating-point rule (the source laid over the destination in premultiplied form)
 // against the general round trip through premultiplied form that every other floating-point
 // rule uses: the normal kernel takes shorter steps (rounding by a scaled integer conversion,
-// no branch for an empty result, opaque blocks at full opacity copied) and must give the same
-// bits for every pair of top bytes and every opacity tried.
+// no branch for an empty result, runs of transparent source pixels kept, opaque ones copied at
+// full opacity and taken without the source's alpha below it) and must give the same bits for
+// every pair of top bytes and every opacity tried, in every instruction-set form.
 #include "rip/combine_kernels.h"
 #include "rip/combine_methods.h"
 #include "rip/rip_color_helpers.h"
+#include "utility/simd_level.h"
 #include "combine_test_support.h"
+#include "support/simd_form_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +76,68 @@ TEST(NormalFloatRule, KernelMatchesGeneralRoundTripOnEveryPairOfTopBytes) {
             ASSERT_EQ(dst[i], want[i]) << std::hex << "opacity " << op << " source " << src[i]
                                        << " destination top " << (i & 0xFF);
     }
+}
+
+// Runs of fully opaque and fully transparent source pixels, which the vector forms copy, skip
+// or take without the source's alpha a whole step at a time, against the general round trip
+// in every form: spans wholly of one kind, and runs whose boundaries fall at every position
+// within a step and a block, over destinations of every kind (transparent ones among them),
+// spans of every length up to three blocks and at every offset.
+TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEveryForm) {
+    orvella_test::SimdLevelGuard guard;
+    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.insert(forms.begin(), simd::Level::scalar);
+    RIPCombineKernel kernel = CombineKernel(CombineFamily::opacity, CombineVariant::mask_flat_alpha);
+    enum Kind { transparent, opaque, any };
+    std::mt19937 rng(4242);
+    const auto pixel = [&rng](Kind k) {
+        const uint32_t colour = rng() & 0x00FFFFFFu;
+        const uint32_t top = k == transparent ? 0xFFu : k == opaque ? 0u : rng() >> 24;
+        return (top << 24) | colour;
+    };
+    // Each case: the source as runs of (kind, length), repeated to fill the row.
+    const struct {
+        const char* name;
+        std::vector<std::pair<Kind, int>> runs;
+    } cases[] = {
+        {"all opaque", {{opaque, 1}}},
+        {"all transparent", {{transparent, 1}}},
+        {"all mixed", {{any, 1}}},
+        {"opaque and transparent, runs of 8 off the step", {{opaque, 8}, {transparent, 9}}},
+        {"opaque then transparent, boundary moving", {{opaque, 13}, {transparent, 6}}},
+        {"one mixed pixel in each opaque step", {{opaque, 7}, {any, 1}, {opaque, 5}}},
+        {"one opaque pixel in each transparent step", {{transparent, 11}, {opaque, 1}}},
+        {"long runs of each kind", {{opaque, 61}, {transparent, 61}, {any, 61}}},
+    };
+    const Kind destinations[] = {transparent, opaque, any};
+    for (const auto& c : cases)
+        for (Kind dk : destinations)
+            for (unsigned short op : {0xFFFF, 0xC000, 0x8000, 0x0001}) {
+                std::vector<uint32_t> src, dst;
+                for (size_t r = 0; src.size() < 120; r = (r + 1) % c.runs.size())
+                    for (int k = 0; k < c.runs[r].second; ++k) src.push_back(pixel(c.runs[r].first));
+                for (size_t i = 0; i < src.size(); ++i)
+                    dst.push_back(i % 5 == 0 ? pixel(any) : pixel(dk));
+                for (int count : {8, 16, 24, 47, 48, 49}) {
+                    for (int offset : {0, 3, 8, 13}) {
+                        std::vector<uint32_t> want(dst.begin() + offset, dst.begin() + offset + count);
+                        for (int i = 0; i < count; ++i)
+                            want[size_t(i)] = general_over(want[size_t(i)], src[size_t(offset + i)], op);
+                        for (simd::Level form : forms) {
+                            simd::set_active_level(form);
+                            std::vector<uint32_t> got(dst.begin() + offset, dst.begin() + offset + count);
+                            kernel(got.data(), src.data() + offset, count, op);
+                            for (int i = 0; i < count; ++i)
+                                ASSERT_EQ(got[size_t(i)], want[size_t(i)])
+                                    << c.name << ", " << simd::level_name(form) << ", opacity "
+                                    << std::hex << op << ", count " << std::dec << count
+                                    << ", offset " << offset << ", pixel " << i << std::hex
+                                    << ": source " << src[size_t(offset + i)] << " destination "
+                                    << dst[size_t(offset + i)];
+                        }
+                    }
+                }
+            }
 }
 
 // What the copy of opaque blocks at full opacity stands on: a fully opaque source comes back
