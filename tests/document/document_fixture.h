@@ -3,6 +3,8 @@
 // real canvases.
 #pragma once
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,19 +106,12 @@ protected:
         DocumentHost::set(nullptr);
         display_scratch::release_all();
         ITileManager::finalize();
-        for (auto& [name, value] : mSavedEnv) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        mEnv.clear();
         std::error_code ignored;
         std::filesystem::remove_all(mRoot, ignored);
     }
     void SaveEnv(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
+        mEnv.push_back(std::make_unique<orvella_test::ScopedEnv>(name, value));
     }
     canvas* MakeCanvas(int width, int height, unsigned int fill = 0) {
         canvas* c = make_picture(short(height), short(width), "", fill, false, false);
@@ -139,7 +134,7 @@ protected:
     std::vector<canvas*> canvases;
     std::vector<std::unique_ptr<TestWindow>> windows;
     std::string mRoot;
-    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
+    std::vector<std::unique_ptr<orvella_test::ScopedEnv>> mEnv;
 };
 
 } // namespace doc_test

@@ -3,12 +3,15 @@
 // helpers that build small documents of layers, groups and shapes.
 #pragma once
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "layers/layers_model.h"
@@ -45,20 +48,13 @@ protected:
         Neighbour<ILayersModel>::set(nullptr);
         display_scratch::release_all();
         ITileManager::finalize();
-        for (auto& [name, value] : mSavedEnv) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        mEnv.clear();
         std::error_code ignored;
         std::filesystem::remove_all(mRoot, ignored);
     }
 
     void SaveEnv(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
+        mEnv.push_back(std::make_unique<orvella_test::ScopedEnv>(name, value));
     }
 
     // A document of the given size, made the main canvas.
@@ -117,6 +113,6 @@ protected:
 
     layers::LayersModel* model = nullptr;
     std::string mRoot;
-    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
+    std::vector<std::unique_ptr<orvella_test::ScopedEnv>> mEnv;
     std::vector<canvas*> mCanvases;
 };

@@ -3,12 +3,15 @@
 // shown, and recording stand-ins for the neighbours that tests look at.
 #pragma once
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "picture/canvas.h"
@@ -101,20 +104,13 @@ protected:
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
         display_scratch::release_all();
         ITileManager::finalize();
-        for (auto& [name, value] : mSavedEnv) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        mEnv.clear();
         std::error_code ignored;
         std::filesystem::remove_all(mRoot, ignored);
     }
 
     void SaveEnv(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
+        mEnv.push_back(std::make_unique<orvella_test::ScopedEnv>(name, value));
     }
 
     // Pixel (column x, row y) of a picture's colour plane.
@@ -141,5 +137,5 @@ protected:
     RecordingLayers layers;
     RecordingWindows windows;
     std::string mRoot;
-    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
+    std::vector<std::unique_ptr<orvella_test::ScopedEnv>> mEnv;
 };
