@@ -83,7 +83,8 @@ bool save_flip_undo(canvas* c);
 
 // Makes a tile of `db` resident and, when `save`, saves it into the active
 // canvas's newest entry (`saved_db`, or its undo_db) before its first change:
-// 0 done, 1 when the save was needed and failed (counted).
+// 0 done, 1 when the tile could not be had or the save was needed and
+// failed (a failed save is counted).
 int touch_tile(IPictureDatabase* db, short column, short row, bool save,
                IPictureDatabase* saved_db);
 

@@ -610,8 +610,8 @@ struct WetVisit {
 std::vector<WetVisit> g_wet_visits;
 void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*) {
     g_wet_visits.push_back({info->col, info->row,
-                            {info->tile[0] != nullptr, info->tile[1] != nullptr, info->tile[2] != nullptr,
-                             info->tile[3] != nullptr}});
+                            {info->words[0] != nullptr, info->words[1] != nullptr, info->words[2] != nullptr,
+                             info->words[3] != nullptr}});
 }
 
 class WetStoreTest : public MaskStoreTest {
@@ -915,10 +915,10 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
     for (int i = 0; i < 4; ++i) {
         info.database[i] = planes[i]->get();
-        info.tile[i] = tile_store::load_tile(info.database[i], 0, 0);
-        ASSERT_NE(info.tile[i], nullptr);
+        info.words[i] = tile_store::tile_pixels(tile_store::load_tile(info.database[i], 0, 0));
+        ASSERT_NE(info.words[i], nullptr);
     }
-    auto pixels = [&](int i) { return tile_store::tile_pixels(info.tile[i]); };
+    auto pixels = [&](int i) { return info.words[i]; };
     struct Case {
         const char* name;
         tile_proc proc;
