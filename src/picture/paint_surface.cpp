@@ -66,21 +66,22 @@ paint_region IPaintSurface::end_atomic() {
 
 pixel_status IPaintSurface::read_row(IPictureDatabase* plane, int row, int column, int count,
                                      uint32_t* dst) {
-    if (tile_store::get_row(plane, row, column, count, dst)) return pixel_status::ok;
+    if (plane != nullptr && tile_store::get_row(plane, row, column, count, dst)) return pixel_status::ok;
     this->count(pixel_status::unreadable);
     return pixel_status::unreadable;
 }
 
 pixel_status IPaintSurface::read_row_extended(IPictureDatabase* plane, int row, int column, int count,
                                               uint32_t* dst) {
-    if (tile_store::get_row_extended(plane, row, column, count, dst)) return pixel_status::ok;
+    if (plane != nullptr && tile_store::get_row_extended(plane, row, column, count, dst))
+        return pixel_status::ok;
     this->count(pixel_status::unreadable);
     return pixel_status::unreadable;
 }
 
 pixel_status IPaintSurface::write_row(IPictureDatabase* plane, int row, int column, int count,
                                       const uint32_t* src) {
-    if (!tile_store::put_row(plane, row, column, count, src)) {
+    if (plane == nullptr || !tile_store::put_row(plane, row, column, count, src)) {
         this->count(pixel_status::unwritable);
         return pixel_status::unwritable;
     }

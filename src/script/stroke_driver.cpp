@@ -243,21 +243,18 @@ void draw_end() {
             stroke_record = false;
         }
     }
-    // A stroke that lost paint says so once: the undo alert when the loss
-    // was a failed save, else the lost-paint alert.
+    // A stroke that lost paint says so once. Its failed saves are among the
+    // losses: the tiles they were for were left unpainted, so undo still
+    // restores the picture, and the undo alert is for other failures.
     g_stroke.last_losses = PaintSurface::get().stroke_losses();
     const bool lost = g_stroke.last_losses.any();
     if (lost) ++g_stroke.strokes_with_losses;
-    bool alerted = false;
     canvas* c = main_drawing_buffer;
     if (main_drawing_undo && c != nullptr) {
-        if (undo_errors_in_operation > 0) {
-            stop_alert(kDriverUndoErrorsAlert);
-            alerted = true;
-        }
+        if (undo_errors_in_operation > 0 && !lost) stop_alert(kDriverUndoErrorsAlert);
         done_with_undo();
     }
-    if (lost && !alerted) stop_alert(kDriverLostPaintAlert);
+    if (lost) stop_alert(kDriverLostPaintAlert);
     main_drawing_undo = false;
     g_stroke.stroke_running = false;
 }

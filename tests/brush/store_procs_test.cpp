@@ -140,6 +140,7 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     pen_store(dab, Point{240, 240}, nullptr, c, &state);
     EXPECT_EQ(g_store_report.tiles_unsaved, 4u);
     EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    EXPECT_EQ(g_store_report.lost, 1u); // the paint surface's region lost its saves
     EXPECT_EQ(g_store_report.stored, 0u);
     EXPECT_EQ(Rows(c), before);
     // With undo suspended the dab paints without saving.
