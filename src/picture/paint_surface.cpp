@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <omp.h>
+
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "rip/tile.h"
@@ -37,13 +39,22 @@ void IPaintSurface::count(pixel_status status) {
 
 void IPaintSurface::grow_dirty(const Rect& r) {
     if (r.bottom <= r.top || r.right <= r.left) return;
+    // Only the workers of a parallel walk write cells at the same time.
+    auto grow = [&] {
+        mDirty = mHasDirty ? rect_union(mDirty, r) : r;
+        mHasDirty = true;
+    };
+    if (!omp_in_parallel()) {
+        grow();
+        return;
+    }
     std::lock_guard<std::mutex> hold(mDirtyLock);
-    mDirty = mHasDirty ? rect_union(mDirty, r) : r;
-    mHasDirty = true;
+    grow();
 }
 
+// Regions open and close on the main thread, never while a parallel walk
+// runs: only the dirty rectangle, which such walks grow, needs the lock.
 void IPaintSurface::begin_atomic() {
-    std::lock_guard<std::mutex> hold(mDirtyLock);
     mRegions.push_back({mFailedReads.load() + mFailedWrites.load(), mDirty, mHasDirty});
     mHasDirty = false;
     mDirty = Rect{0, 0, 0, 0};
@@ -51,7 +62,6 @@ void IPaintSurface::begin_atomic() {
 
 paint_region IPaintSurface::end_atomic() {
     paint_region result;
-    std::lock_guard<std::mutex> hold(mDirtyLock);
     if (mRegions.empty()) return result;
     const open_region open = mRegions.back();
     mRegions.pop_back();

@@ -85,8 +85,8 @@ bool save_flip_undo(canvas* c);
 // canvas's newest entry (`saved_db`, or its undo_db) before its first change:
 // 0 done, 1 when the tile could not be had or the save was needed and
 // failed (a failed save is counted).
-int touch_tile(IPictureDatabase* db, short column, short row, bool save,
-               IPictureDatabase* saved_db);
+[[nodiscard]] int touch_tile(IPictureDatabase* db, short column, short row, bool save,
+                             IPictureDatabase* saved_db);
 
 // touch_tile for wet paint: into the newest entry's plane2_db when it holds
 // a database, else its undo_db.
