@@ -124,7 +124,13 @@ uint32_t* IPaintSurface::held_cell(IPictureDatabase* plane, int column, int row)
 
 pixel_status IPaintSurface::save_cell(IPictureDatabase* plane, int column, int row, bool save,
                                       IPictureDatabase* saved) {
-    if (touch_tile(plane, short(column), short(row), save, saved) == 0) return pixel_status::ok;
+    // Held meanwhile, so that the save's own demand for tiles cannot evict it.
+    uint32_t* words = nullptr;
+    bool was_held = false;
+    if (pixel_status held = hold_cell(plane, column, row, words, &was_held); !held) return held;
+    const bool done = touch_tile(plane, short(column), short(row), save, saved) == 0;
+    if (!was_held) release_cell(plane, column, row);
+    if (done) return pixel_status::ok;
     count(pixel_status::unsaved);
     return pixel_status::unsaved;
 }

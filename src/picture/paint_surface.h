@@ -84,8 +84,9 @@ public:
     virtual uint32_t* held_cell(IPictureDatabase* plane, int column, int row);
     // Makes the cell resident for writing and, with `save`, saves it into
     // `saved` (null: the newest undo entry's colour plane) before its first
-    // change. Unsaved: the save was needed and could not be made; the cell
-    // must then not be painted.
+    // change, holding it meanwhile. Unreadable: the cell could not be had;
+    // unsaved: the save was needed and could not be made. Either way the
+    // cell must then not be painted.
     virtual pixel_status save_cell(IPictureDatabase* plane, int column, int row, bool save,
                                    IPictureDatabase* saved);
     // Records that the cell's words were changed: it is written out before

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A rectangle as (top, left, bottom, right), for comparing in one expectation.
+std::vector<int> Sides(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
 class PaintSurfaceTest : public PictureTest {
 protected:
     void SetUp() override {
@@ -80,10 +83,7 @@ TEST_F(PaintSurfaceTest, HeldCellsAreTheStoresWordsAndWrittenCellsAreDirty) {
     const paint_region region = surface.end_atomic();
     surface.release_cell(plane, 1, 0);
     EXPECT_FALSE(region.lost);
-    EXPECT_EQ(region.dirty.left, 240);
-    EXPECT_EQ(region.dirty.top, 0);
-    EXPECT_EQ(region.dirty.right, 480);
-    EXPECT_EQ(region.dirty.bottom, 240);
+    EXPECT_EQ(Sides(region.dirty), (std::vector<int>{0, 240, 240, 480}));
     uint32_t v = 0;
     ASSERT_TRUE(tile_store::get_row(plane, 5, 247, 1, &v));
     EXPECT_EQ(v, 0xFF123456u);
@@ -99,17 +99,11 @@ TEST_F(PaintSurfaceTest, RegionsNestAndALossyOuterRegionCountsOneLostDab) {
     EXPECT_FALSE(surface.read_row(nullptr, 0, 0, 1, &back));
     const paint_region inner = surface.end_atomic();
     EXPECT_TRUE(inner.lost);
-    EXPECT_EQ(inner.dirty.top, 50);
-    EXPECT_EQ(inner.dirty.left, 60);
-    EXPECT_EQ(inner.dirty.bottom, 51);
-    EXPECT_EQ(inner.dirty.right, 61);
+    EXPECT_EQ(Sides(inner.dirty), (std::vector<int>{50, 60, 51, 61}));
     const paint_region outer = surface.end_atomic();
     EXPECT_TRUE(outer.lost);
     // The outer region changed what the inner one did too.
-    EXPECT_EQ(outer.dirty.top, 3);
-    EXPECT_EQ(outer.dirty.left, 4);
-    EXPECT_EQ(outer.dirty.bottom, 51);
-    EXPECT_EQ(outer.dirty.right, 61);
+    EXPECT_EQ(Sides(outer.dirty), (std::vector<int>{3, 4, 51, 61}));
     EXPECT_EQ(surface.stroke_losses().lost_dabs, 1u);
 
     // A region that loses nothing and changes nothing answers so.

@@ -293,17 +293,10 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
     return true;
 }
 
-// Saves the cell of `db` for undo before its first change, holding it
-// meanwhile so that the save's own tile demand can't evict it. False when
-// the cell could not be had or saved (the surface counts it).
+// Saves the cell of `db` for undo before its first change. False when the
+// cell could not be had or saved (the surface counts it).
 bool SavedBeforePainting(IPictureDatabase* db, const tileinfo* info, bool save, IPictureDatabase* saved) {
-    IPaintSurface& surface = PaintSurface::get();
-    uint32_t* words = nullptr;
-    bool was_held = false;
-    if (!surface.hold_cell(db, info->col, info->row, words, &was_held)) return false;
-    const pixel_status status = surface.save_cell(db, info->col, info->row, save, saved);
-    if (!was_held) surface.release_cell(db, info->col, info->row);
-    return bool(status);
+    return bool(PaintSurface::get().save_cell(db, info->col, info->row, save, saved));
 }
 
 // Marks the cells of the given slots written.
@@ -327,10 +320,9 @@ IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, IPictureD
 
 // Saves the tile of `db` at the walk position before its first change: 0
 // done, else not saved (a save needed into an entry that has no database
-// for the plane is refused rather than put into the colour plane's). With
-// `hold` the tile is loaded and locked for the time of the touch.
+// for the plane is refused rather than put into the colour plane's).
 int touch_plane(picture* p, IPictureDatabase* db, const tileinfo* info, bool save,
-                undo_stack_entry* entry, bool hold) {
+                undo_stack_entry* entry) {
     if (db == nullptr) return 1;
     IPictureDatabase* saved = saved_plane_for(entry, p, db);
     // Only the colour plane has a default saved database.
@@ -338,8 +330,7 @@ int touch_plane(picture* p, IPictureDatabase* db, const tileinfo* info, bool sav
         PaintSurface::get().note_failure(pixel_status::unsaved);
         return 1;
     }
-    if (hold) return SavedBeforePainting(db, info, save, saved) ? 0 : 1;
-    return PaintSurface::get().save_cell(db, info->col, info->row, save, saved) ? 0 : 1;
+    return SavedBeforePainting(db, info, save, saved) ? 0 : 1;
 }
 
 struct undo_target {
@@ -735,7 +726,7 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const undo_target u = current_undo_target();
     picture* p = ctx->picture;
     for (int i : {0, 2, 1}) {
-        if (touch_plane(p, info->database[i], info, u.save, u.entry, true) != 0) {
+        if (touch_plane(p, info->database[i], info, u.save, u.entry) != 0) {
             ++g_store_report.tiles_unsaved;
             return;
         }
@@ -762,9 +753,9 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     if (pen == 44 || pen == 45) {
         // The marker plane is not saved; the colour plane is.
         failed = PaintSurface::get().save_cell(info->database[3], info->col, info->row, false, nullptr) ? 0 : 1;
-        if (failed == 0) failed = touch_plane(p, info->database[0], info, u.save, u.entry, false);
+        if (failed == 0) failed = touch_plane(p, info->database[0], info, u.save, u.entry);
     } else {
-        failed = touch_plane(p, info->database[3], info, u.save, u.entry, false);
+        failed = touch_plane(p, info->database[3], info, u.save, u.entry);
     }
     if (failed != 0) {
         ++g_store_report.tiles_unsaved;
@@ -818,7 +809,7 @@ void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     for (int i : {0, 2, 1, 3}) {
         if (info->database[i] == nullptr) continue;
         if (info->words[i] == nullptr ||
-            touch_plane(ctx->picture, info->database[i], info, u.save, u.entry, false) != 0) {
+            touch_plane(ctx->picture, info->database[i], info, u.save, u.entry) != 0) {
             ++g_store_report.tiles_unsaved;
             return;
         }

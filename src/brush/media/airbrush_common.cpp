@@ -77,12 +77,7 @@ bool touch_for_paint(IPictureDatabase* db, const tileinfo* info, bool save, IPic
         surface.note_failure(pixel_status::unsaved);
         return false;
     }
-    uint32_t* words = nullptr;
-    bool was_held = false;
-    if (!surface.hold_cell(db, info->col, info->row, words, &was_held)) return false;
-    const pixel_status status = surface.save_cell(db, info->col, info->row, save, saved);
-    if (!was_held) surface.release_cell(db, info->col, info->row);
-    return bool(status);
+    return bool(surface.save_cell(db, info->col, info->row, save, saved));
 }
 
 } // namespace
