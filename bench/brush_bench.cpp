@@ -17,6 +17,7 @@
 #include "brush/engine/store_procs.h"
 #include "picture/undo.h"
 #include "picture/picture_create.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
@@ -26,16 +27,15 @@ namespace {
 constexpr short kDabDocSide = 2048;
 
 void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
-    ITile* tile = info->tile[0];
-    if (tile == nullptr) return;
-    unsigned int* words = tile_store::tile_pixels(tile);
+    unsigned int* words = info->words[0];
+    if (words == nullptr) return;
     const Rect& r = *ctx->pen_rect;
     const int top = std::max<int>(r.top, info->top), bottom = std::min<int>(r.bottom, info->top + 240);
     const int left = std::max<int>(r.left, info->left), right = std::min<int>(r.right, info->left + 240);
     for (int y = top; y < bottom; ++y)
         std::fill_n(words + (y - info->top) * 240 + (left - info->left), std::max(0, right - left),
                     0xFF203040u);
-    tile_store::tile_changed(tile);
+    PaintSurface::get().cell_written(info->database[0], info->col, info->row);
 }
 
 void DabRectanglesAlongALine(benchmark::State& state) {

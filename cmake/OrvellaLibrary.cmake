@@ -36,6 +36,8 @@ function(orvella_add_library name)
   add_library(${name} STATIC ${files})
   orvella_include_root(${name} ${headers})
   target_link_libraries(${name} PUBLIC ${ARG_LINK} OpenMP::OpenMP_CXX)
+  # A pixel status, or any other result marked [[nodiscard]], is never dropped.
+  target_compile_options(${name} PRIVATE -Werror=unused-result)
 endfunction()
 
 # orvella_include_root(<target> <header>...)

@@ -22,6 +22,7 @@
 #include "script/script_controls.h"
 #include "script/script_in.h"
 #include "script/session.h"
+#include "script/stroke_driver.h"
 #include "script/stroke_playback.h"
 #include "script/vocabulary.h"
 #include "utility/queues.h"
@@ -331,10 +332,19 @@ bool PlayScriptFile(const std::string& path) {
     // Painting leaves undo steps; a painted document has changes to keep.
     canvas* document = canvas::GetCanvasMainBuffer();
     const int history = HistoryLength(document);
+    const uint32_t lossy_before = g_stroke.strokes_with_losses;
     const bool played = playback_session(bytes.data(), bytes.size(), path, false);
     NoteChanges(document, history);
     if (!played) {
         report("the script " + path + " stopped before its end");
+        return false;
+    }
+    // A stroke that lost paint leaves a picture other than the script asks
+    // for: the playback fails, naming how many strokes lost paint.
+    if (const uint32_t lossy = g_stroke.strokes_with_losses - lossy_before; lossy > 0) {
+        report("the script " + path + " was played, but " + std::to_string(lossy) +
+               (lossy == 1 ? " stroke" : " strokes") +
+               " could not be painted fully: picture tiles could not be read, written or saved for undo");
         return false;
     }
     return true;

@@ -87,6 +87,10 @@ void resume_mem_with_mainbuf() {
     manager->memory_prep(manager->GetDesiredFreeMem());
 }
 
+uint64_t memory_budget() { return IRIP::GetTotalMemForApp(); }
+
+bool prepare_memory(uint64_t bytes) { return ITileManager::instance()->memory_prep(bytes); }
+
 memory_report make_memory_report() {
     const RIPInfo info = IRIP::GetRIPInfo();
     const unsigned long long kilobytes = IRIP::GetTotalMemForApp() / 1024;

@@ -17,6 +17,11 @@ extern int16_t sZoomFactorCached;
 
 // Asks the tile manager to make free memory up to its desired free amount.
 void resume_mem_with_mainbuf();
+// The memory the program may use (the tile store's budget), bytes.
+uint64_t memory_budget();
+// Asks the tile store to free `bytes` for an allocation outside it; false
+// when it cannot.
+bool prepare_memory(uint64_t bytes);
 
 // The four texts of the memory information dialog, in dialog order: total,
 // locked and free tiles, and the tile store's budget in kilobytes.

@@ -84,7 +84,7 @@ bool save_range(IPictureDatabase* live, bool alias, IPictureDatabase* saved, int
 // Makes a tile of `live` resident for writing; with `saved`, first copies it
 // into `saved` unless that cell is already marked saved. False when the tile
 // (or the copy) could not be had.
-bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column, int row);
+[[nodiscard]] bool touch_for_write(IPictureDatabase* live, IPictureDatabase* saved, int column, int row);
 // Whether the cell of a saved database holds a saved tile.
 bool cell_saved(IPictureDatabase* saved, int column, int row);
 // Ends the aliasing between a saved database and the live one it was saved

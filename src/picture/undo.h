@@ -83,9 +83,10 @@ bool save_flip_undo(canvas* c);
 
 // Makes a tile of `db` resident and, when `save`, saves it into the active
 // canvas's newest entry (`saved_db`, or its undo_db) before its first change:
-// 0 done, 1 when the save was needed and failed (counted).
-int touch_tile(IPictureDatabase* db, short column, short row, bool save,
-               IPictureDatabase* saved_db);
+// 0 done, 1 when the tile could not be had or the save was needed and
+// failed (a failed save is counted).
+[[nodiscard]] int touch_tile(IPictureDatabase* db, short column, short row, bool save,
+                             IPictureDatabase* saved_db);
 
 // touch_tile for wet paint: into the newest entry's plane2_db when it holds
 // a database, else its undo_db.

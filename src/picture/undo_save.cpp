@@ -341,10 +341,7 @@ bool save_floating_for_undo(canvas* c, Rect* r, short code) {
 
 int touch_tile(IPictureDatabase* db, short column, short row, bool save,
                IPictureDatabase* saved_db) {
-    if (!save) {
-        tile_store::touch_for_write(db, nullptr, column, row);
-        return 0;
-    }
+    if (!save) return tile_store::touch_for_write(db, nullptr, column, row) ? 0 : 1;
     canvas* c = canvas::GetCanvasMainBuffer();
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) {

@@ -6,6 +6,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/paint_well.h"
 #include "picture/canvas.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "platform/classic/events.h"
 #include "resources/alerts.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr short kDriverNoCloneSourceAlert = 661;
 // Stop alert shown when tiles of the stroke could not be saved for undo.
 constexpr short kDriverUndoErrorsAlert = 249;
+// Stop alert shown when the stroke lost dabs: picture tiles could not be
+// read, written or saved for undo, so those parts were left unpainted.
+constexpr short kDriverLostPaintAlert = 662;
 
 void strokeDefaultRedraw(canvas* c, const Rect& r) {
     if (c != nullptr) c->Invalidate(r);
@@ -136,6 +140,9 @@ void fill_stroke_host(OrvellaGlobalContext& context, OrvellaGlobalFunctions& fun
 }
 
 bool draw_first_point(BrushSavePnt* p) {
+    // What the stroke loses is collected from its first point on.
+    PaintSurface::get().begin_stroke();
+    g_stroke.last_losses = paint_losses{};
     g_stroke.stroke_running = false;
     g_stroke.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
@@ -236,11 +243,18 @@ void draw_end() {
             stroke_record = false;
         }
     }
+    // A stroke that lost paint says so once. Its failed saves are among the
+    // losses: the tiles they were for were left unpainted, so undo still
+    // restores the picture, and the undo alert is for other failures.
+    g_stroke.last_losses = PaintSurface::get().stroke_losses();
+    const bool lost = g_stroke.last_losses.any();
+    if (lost) ++g_stroke.strokes_with_losses;
     canvas* c = main_drawing_buffer;
     if (main_drawing_undo && c != nullptr) {
-        if (undo_errors_in_operation > 0) stop_alert(kDriverUndoErrorsAlert);
+        if (undo_errors_in_operation > 0 && !lost) stop_alert(kDriverUndoErrorsAlert);
         done_with_undo();
     }
+    if (lost) stop_alert(kDriverLostPaintAlert);
     main_drawing_undo = false;
     g_stroke.stroke_running = false;
 }

@@ -7,6 +7,8 @@
 // One stroke runs at a time, on the main thread.
 #pragma once
 
+#include "picture/paint_surface.h"
+
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
@@ -79,5 +81,9 @@ struct stroke_driver_state {
     uint32_t jitter_color = 0;          // a multi stroke's colour
     int32_t stroke_ox = 0, stroke_oy = 0, stroke_px = 0, stroke_py = 0;
     uint32_t stroke_color = 0;
+    // What the last stroke lost (reads, writes and dabs the paint surface
+    // could not serve), and the strokes since start-up that lost any.
+    paint_losses last_losses;
+    uint32_t strokes_with_losses = 0;
 };
 extern stroke_driver_state g_stroke;

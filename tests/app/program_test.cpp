@@ -35,6 +35,7 @@
 #include "databinding/events.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
+#include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
@@ -918,6 +919,39 @@ TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
             EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << c.arguments;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
+    }
+}
+
+// A paint surface whose tiles can never be had: every dab is lost.
+class UnloadableTiles : public IPaintSurface {
+public:
+    pixel_status hold_cell(IPictureDatabase*, int, int, uint32_t*& words, bool*) override {
+        words = nullptr;
+        note_failure(pixel_status::unreadable);
+        return pixel_status::unreadable;
+    }
+};
+
+// A script whose strokes lose their dabs does not play as asked: the play
+// fails naming the strokes, the picture is not saved (headless, the program
+// then ends with status 1) and nothing was painted outside undo's reach.
+TEST_F(Program, ScriptWhoseStrokesLoseDabsFailsAndSavesNothing) {
+    MakeShell();
+    UnloadableTiles unloadable;
+    orvella_test::ScopedSlot<PaintSurface> failing(&unloadable);
+    const std::string picture = scratch.path() + "/lossy.png";
+    shell->launch({{"play", kStrokes}, {"save", picture}});
+    EXPECT_EQ(shell->launchFailures(), 1);
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("3 strokes could not be painted fully"), std::string::npos)
+        << reporter.lines.back();
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    std::vector<unsigned int> row(size_t(document->width));
+    for (int y = 0; y < document->height; ++y) {
+        ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width, row.data()));
+        for (unsigned int v : row) ASSERT_EQ(v & 0xFFFFFFu, 0xFFFFFFu) << "painted at row " << y;
     }
 }
 

@@ -161,13 +161,14 @@ TEST_F(DigitalWetTest, SpanHelpersRepeatEdgesAndClipWrites) {
     }
     // Writes keep to the picture: only columns 0 and 1 of row 1 change.
     const uint32_t span[5] = {1, 2, 3, 4, 5};
-    DigitalWet::xpb_put(c, 1, -2, 5, span);
+    // A run wholly outside has nothing to write, and that succeeds.
+    EXPECT_TRUE(DigitalWet::xpb_put(c, 1, -2, 5, span));
     EXPECT_EQ(Get(c->wet_db, 1, 0), 3u);
     EXPECT_EQ(Get(c->wet_db, 1, 1), 4u);
-    DigitalWet::xpb_put(c, -1, 0, 2, span);
-    DigitalWet::xpb_put(c, 3, 0, 2, span);
-    DigitalWet::xpb_put(c, 0, 2, 2, span);
-    DigitalWet::xpb_put(c, 0, -2, 2, span);
+    EXPECT_TRUE(DigitalWet::xpb_put(c, -1, 0, 2, span));
+    EXPECT_TRUE(DigitalWet::xpb_put(c, 3, 0, 2, span));
+    EXPECT_TRUE(DigitalWet::xpb_put(c, 0, 2, 2, span));
+    EXPECT_TRUE(DigitalWet::xpb_put(c, 0, -2, 2, span));
     EXPECT_EQ(Get(c->wet_db, 0, 0), 0x101u);
     EXPECT_EQ(Get(c->wet_db, 2, 1), 0x302u);
 

@@ -13,6 +13,7 @@
 #include "brush/engine/brush_state.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "rip/tile.h"
 
@@ -35,7 +36,7 @@ struct Visit {
     IPictureDatabase* database[4];
     bool had_tile[4];
     bool locked[4];
-    ITile* tile[4];
+    ITile* tile[4]; // the store's tile behind each cell the walk held
 };
 std::vector<Visit> g_visits;
 
@@ -43,9 +44,11 @@ void record_visit(contextinfo*, tileinfo* info) {
     Visit v{info->col, info->row, info->left, info->top, info->width, info->height, {}, {}, {}, {}};
     for (int i = 0; i < 4; ++i) {
         v.database[i] = info->database[i];
-        v.had_tile[i] = info->tile[i] != nullptr;
-        v.locked[i] = tile_store::tile_locked(info->tile[i]);
-        v.tile[i] = info->tile[i];
+        v.had_tile[i] = info->words[i] != nullptr;
+        v.tile[i] = tile_store::resident_tile(info->database[i], info->col, info->row);
+        v.locked[i] = tile_store::tile_locked(v.tile[i]);
+        // The words handed to the procedure are that tile's.
+        if (v.had_tile[i]) EXPECT_EQ(info->words[i], tile_store::tile_pixels(v.tile[i]));
     }
     g_visits.push_back(v);
 }
@@ -248,15 +251,14 @@ TEST_F(PenStoreTest, MissingOrInvalidPlanesWalkNothing) {
 // Paints every word of the tile's part of the rectangle with 0xFF102030 and
 // marks the tile changed.
 void paint_proc(contextinfo* ctx, tileinfo* info) {
-    ITile* tile = info->tile[0];
-    if (tile == nullptr) return;
-    unsigned int* words = tile_store::tile_pixels(tile);
+    unsigned int* words = info->words[0];
+    if (words == nullptr) return;
     const Rect& r = *ctx->pen_rect;
     for (int y = std::max<int>(r.top, info->top); y < std::min<int>(r.bottom, info->top + 240); ++y)
         for (int x = std::max<int>(r.left, info->left); x < std::min<int>(r.right, info->left + 240);
              ++x)
             words[(y - info->top) * 240 + (x - info->left)] = 0xFF102030u;
-    tile_store::tile_changed(tile);
+    PaintSurface::get().cell_written(info->database[0], info->col, info->row);
 }
 
 TEST_F(PenStoreTest, PreloadSavesLocksAndUndoRestoresWhatThePreloadedWalkPainted) {

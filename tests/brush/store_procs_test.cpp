@@ -140,6 +140,7 @@ TEST_F(StoreProcsTest, TileWhoseSaveFailsIsLeftUnpaintedAndCounted) {
     pen_store(dab, Point{240, 240}, nullptr, c, &state);
     EXPECT_EQ(g_store_report.tiles_unsaved, 4u);
     EXPECT_EQ(g_store_report.nothing_walked, 1u);
+    EXPECT_EQ(g_store_report.lost, 1u); // the paint surface's region lost its saves
     EXPECT_EQ(g_store_report.stored, 0u);
     EXPECT_EQ(Rows(c), before);
     // With undo suspended the dab paints without saving.
@@ -610,8 +611,8 @@ struct WetVisit {
 std::vector<WetVisit> g_wet_visits;
 void record_wet_tile(pen_header*, Point, tileinfo* info, picture*, brush_state_record*) {
     g_wet_visits.push_back({info->col, info->row,
-                            {info->tile[0] != nullptr, info->tile[1] != nullptr, info->tile[2] != nullptr,
-                             info->tile[3] != nullptr}});
+                            {info->words[0] != nullptr, info->words[1] != nullptr, info->words[2] != nullptr,
+                             info->words[3] != nullptr}});
 }
 
 class WetStoreTest : public MaskStoreTest {
@@ -915,10 +916,10 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     picture_database* planes[4] = {&c->pixel_db, &c->water_db, &c->depth_db, &c->wet_db};
     for (int i = 0; i < 4; ++i) {
         info.database[i] = planes[i]->get();
-        info.tile[i] = tile_store::load_tile(info.database[i], 0, 0);
-        ASSERT_NE(info.tile[i], nullptr);
+        info.words[i] = tile_store::tile_pixels(tile_store::load_tile(info.database[i], 0, 0));
+        ASSERT_NE(info.words[i], nullptr);
     }
-    auto pixels = [&](int i) { return tile_store::tile_pixels(info.tile[i]); };
+    auto pixels = [&](int i) { return info.words[i]; };
     struct Case {
         const char* name;
         tile_proc proc;

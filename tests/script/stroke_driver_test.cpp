@@ -29,6 +29,7 @@
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
+#include "rip/tile_store_probe.h"
 #include "script/playback.h"
 #include "script/recorded_stroke.h"
 #include "script/stroke_driver.h"
@@ -339,6 +340,41 @@ TEST_F(StrokeDriver, OverlappingStrokesAcrossTilesKeepAllPaintWithParallelWorker
     // Bit for bit: a pixel's dither does not depend on the thread painting it.
     EXPECT_TRUE(parallel == serial) << Differences(serial, parallel, 480);
     EXPECT_NE(serial[size_t(240) * 480 + 240] & 0xFFFFFF, kBlank);
+}
+
+// A stroke whose tiles cannot be had (the pool is full of changed tiles and
+// the swap file refuses every write) loses dabs: the stroke says so once,
+// its losses are on record, what it did paint is undone as one step and the
+// picture is as before the stroke.
+TEST_F(StrokeDriver, AStrokeThatLosesDabsSaysSoAndItsUndoRestoresThePicture) {
+    ASSERT_NO_FATAL_FAILURE(NewDocument(720));
+    // A first stroke paints normally and loses nothing.
+    ASSERT_TRUE(Stroke({{20, 20}, {60, 40}}));
+    EXPECT_FALSE(g_stroke.last_losses.any());
+    EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
+    const std::vector<uint32_t> before = Pixels();
+    const uint32_t lossy_before = g_stroke.strokes_with_losses;
+
+    TileStoreProbe tiles = ITileManager::instance();
+    const unsigned budget = tiles->GetMaxTiles();
+    tiles->SetMaxTiles(tiles->get_n_tiles());
+    tiles->SetDiskError(true);
+    // Across all nine tiles: those not resident cannot be loaded.
+    EXPECT_TRUE(Stroke({{20, 20}, {700, 700}, {20, 700}, {700, 20}}));
+    tiles->SetDiskError(false);
+    tiles->SetMaxTiles(budget);
+
+    EXPECT_GT(g_stroke.last_losses.lost_dabs, 0u);
+    EXPECT_GT(g_stroke.last_losses.failed_reads + g_stroke.last_losses.failed_writes, 0u);
+    EXPECT_EQ(g_stroke.strokes_with_losses, lossy_before + 1);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("could not be painted"), std::string::npos) << alerts.shown[0];
+    EXPECT_EQ(UndoEntries(), 2);
+    EXPECT_NE(Pixels(), before) << "the dabs whose tiles could be had are painted";
+    undo(false);
+    EXPECT_EQ(UndoEntries(), 1);
+    const std::vector<uint32_t> after = Pixels();
+    EXPECT_TRUE(after == before) << Differences(before, after, 720);
 }
 
 // A script paints the same pixels every time it is played, whatever the

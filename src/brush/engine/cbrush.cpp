@@ -10,7 +10,7 @@
 #include "brush/engine/perlin_noise.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 
 brush_def_extras bdef_extras;
 brush_def_extras built_bdef_extras;
@@ -82,9 +82,9 @@ uint32_t IBrushToolHost::tmap_alpha(picture* source, int32_t h, int32_t v) {
     const int32_t fx = (h >> 16) == x ? (h & 0xFFFF) : 0, fy = (v >> 16) == y ? (v & 0xFFFF) : 0;
     unsigned top[2] = {0, 0}, bottom[2] = {0, 0};
     IPictureDatabase* db = source->pixel_db.get();
-    if (!tile_store::get_row(db, y, x, 1, &top[0]) || !tile_store::get_row(db, y, x1, 1, &top[1]) ||
-        !tile_store::get_row(db, y1, x, 1, &bottom[0]) ||
-        !tile_store::get_row(db, y1, x1, 1, &bottom[1]))
+    if (!PaintSurface::get().read_row(db, y, x, 1, &top[0]) || !PaintSurface::get().read_row(db, y, x1, 1, &top[1]) ||
+        !PaintSurface::get().read_row(db, y1, x, 1, &bottom[0]) ||
+        !PaintSurface::get().read_row(db, y1, x1, 1, &bottom[1]))
         return 0;
     return lerp_pixel(lerp_pixel(top[0], top[1], fx), lerp_pixel(bottom[0], bottom[1], fx), fy);
 }

@@ -8,7 +8,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/engine/warp_lib.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 
 namespace {
 clone_control_state g_engine_clone_control;
@@ -318,7 +318,7 @@ uint32_t sample_picture_bilinear(picture* source, int32_t u, int32_t v) {
     for (int k = 0; k < 4; ++k) {
         const uint32_t col = impl::wrap_or_clamp(x0 + (k & 1), source->width, wrap);
         const uint32_t row = impl::wrap_or_clamp(y0 + (k >> 1), source->height, wrap);
-        if (!tile_store::get_row(source->pixel_db.get(), int(row), int(col), 1, &p[k])) return 0;
+        if (!PaintSurface::get().read_row(source->pixel_db.get(), int(row), int(col), 1, &p[k])) return 0;
     }
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {

@@ -14,6 +14,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
+#include "picture/paint_surface.h"
 #include "picture/picture.h"
 #include "utility/fixed.h"
 #include "utility/hls.h"
@@ -187,8 +188,13 @@ bool store_dab_at(picture* target, Point at, int32_t* position, pen_header* dab,
     brush_state_record& s = glbOrvella.BSR;
     s.dab_x = position[0];
     s.dab_y = position[1];
+    // The dab's colour and depth are one atomic region of the paint surface:
+    // a dab that loses any read or write counts once for the stroke.
+    IPaintSurface& surface = PaintSurface::get();
+    surface.begin_atomic();
     if (colour && glbOrvella.storeproc) glbOrvella.storeproc(dab, at, position, target, &s);
     if (depth && impastostoreproc) impastostoreproc(dab, at, position, target, &s);
+    surface.end_atomic();
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include "brush/engine/clone_mapping.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 
 Dadu g_dadu;
 
@@ -50,7 +50,8 @@ void IHoseClipHost::output_image_hose_span(picture* dest, const uint32_t* row, i
     if (dest == nullptr || row == nullptr || count <= 0 || dest->pixel_db.get() == nullptr) return;
     if (v < 0 || v >= dest->height) return;
     const int c0 = std::max(0, h), c1 = std::min<int>(dest->width, h + count);
-    if (c1 > c0) (void)tile_store::put_row(dest->pixel_db.get(), v, c0, c1 - c0, row + (c0 - h));
+    // A row that cannot be written is counted by the surface for the stroke.
+    if (c1 > c0 && !PaintSurface::get().write_row(dest->pixel_db.get(), v, c0, c1 - c0, row + (c0 - h))) return;
 }
 
 Rect Dadu::Prepare(const Rect& item, int dx, int dy, int sx, int sy, int scale, int ang) {

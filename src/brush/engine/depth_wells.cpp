@@ -9,7 +9,7 @@
 #include "brush/engine/store_procs.h"
 #include "picture/cruiser.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 
 bool pixel_well_depth_new[kWellSlots] = {};
 Point pixel_well_depth_lastpt[kWellSlots] = {};
@@ -37,7 +37,7 @@ Rect dw_dab_at_origin(pen_header* dab) {
 // columns into `dst` (a well row), filling the pads from the nearest word.
 void dw_read_row(picture* P, int row, const well_columns& c, uint32_t* dst) {
     const int r = std::clamp(row, 0, std::max(0, P->height - 1));
-    if (!tile_store::get_row(P->depth_db.get(), r, c.left, c.n, dst + c.skip))
+    if (!PaintSurface::get().read_row(P->depth_db.get(), r, c.left, c.n, dst + c.skip))
         std::fill(dst + c.skip, dst + c.skip + c.n, 0u);
     std::fill(dst, dst + c.skip, dst[c.skip]);
     std::fill(dst + c.full - c.over, dst + c.full, dst[c.full - c.over - 1]);

@@ -18,7 +18,7 @@
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/events.h"
@@ -57,8 +57,8 @@ void touch_rect_tile(contextinfo*, tileinfo* info) {
     touch_walk& w = *g_touch;
     IPictureDatabase* db = info->database[w.slot];
     ++w.visited;
-    if (db == nullptr || info->tile[w.slot] == nullptr ||
-        touch_tile(db, info->col, info->row, w.save, w.saved) != 0)
+    if (db == nullptr || info->words[w.slot] == nullptr ||
+        !PaintSurface::get().save_cell(db, info->col, info->row, w.save, w.saved))
         ++w.failed;
 }
 
@@ -75,7 +75,10 @@ bool IStrokeMotionHost::touch_rect(const Rect& r, picture* p, int layer) {
         // plane's saved database.
         w.slot = 2;
         w.saved = entry ? entry->plane3_db.get() : nullptr;
-        if (w.save && w.saved == nullptr) return false;
+        if (w.save && w.saved == nullptr) {
+            PaintSurface::get().note_failure(pixel_status::unsaved);
+            return false;
+        }
     } else {
         w.saved = entry ? entry->undo_db.get() : nullptr;
     }
@@ -97,10 +100,11 @@ bool IStrokeMotionHost::get_picture_row(picture* p, int layer, int v, int h, int
     IPictureDatabase* db = drop_stores_impl::layer_plane(p, layer);
     if (db == nullptr) return false;
     // Outside the picture: the plane's fill value.
-    std::fill(dst, dst + count, tile_store::fill_value(db));
+    IPaintSurface& surface = PaintSurface::get();
+    std::fill(dst, dst + count, surface.fill_value(db));
     if (v < 0 || v >= p->height) return true;
     const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);
-    return c1 <= c0 || tile_store::get_row(db, v, c0, c1 - c0, dst + (c0 - h));
+    return c1 <= c0 || surface.read_row(db, v, c0, c1 - c0, dst + (c0 - h));
 }
 
 bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int count,
@@ -109,7 +113,7 @@ bool IStrokeMotionHost::put_picture_row(picture* p, int layer, int v, int h, int
     if (db == nullptr) return false;
     if (v < 0 || v >= p->height) return true;
     const int c0 = std::max(0, h), c1 = std::min<int>(p->width, h + count);
-    return c1 <= c0 || tile_store::put_row(db, v, c0, c1 - c0, src + (c0 - h));
+    return c1 <= c0 || PaintSurface::get().write_row(db, v, c0, c1 - c0, src + (c0 - h));
 }
 
 uint32_t IStrokeMotionHost::get_picture_pixel(picture* p, int layer, int h, int v) {

@@ -18,8 +18,7 @@
 #include "platform/classic/memory.h"
 #include "resources/progress.h"
 #include "resources/resource_manager.h"
-#include "rip/orvella_rip.h"
-#include "rip/tile_manager.h"
+#include "picture/memory_info.h"
 #include "utility/fixed.h"
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
@@ -125,7 +124,7 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
     // Halve the levels and the largest stamp until the table fits.
     int n_size = 128, n_opacity = 128;
     double M = 4.0 * double(BrushToolHost::get().max_brush_radius());
-    const uint64_t limit = IRIP::GetTotalMemForApp() / 10 * 8;
+    const uint64_t limit = memory_budget() / 10 * 8;
     bool accepted = false;
     uint64_t total = 0;
     double size_step = 0;
@@ -145,7 +144,7 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         total = compute_brush_buffers_size() + 8 * pens + one_level * uint64_t(n_opacity);
         accepted = total <= limit && pens < 32768;
     } while (!accepted && n_size > 1 && n_opacity > 1 && M > 1.0);
-    if (!accepted || !ITileManager::instance()->memory_prep(total)) {
+    if (!accepted || !prepare_memory(total)) {
         stamp_alert();
         return kBuildNoMemory;
     }

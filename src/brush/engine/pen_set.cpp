@@ -12,8 +12,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_geometry.h"
 #include "platform/classic/memory.h"
-#include "rip/orvella_rip.h"
-#include "rip/tile_manager.h"
+#include "picture/memory_info.h"
 #include "utility/memory_blocks.h"
 
 namespace {
@@ -111,8 +110,8 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
     glbOrvella.wellbuf_rect = well;
     const uint64_t total = bytes + compute_brush_buffers_size();
     const int64_t count = int64_t(n_rad) * n_ang * n_sq;
-    if (total > IRIP::GetTotalMemForApp() / 10 * 8 || count > 32767 ||
-        !ITileManager::instance()->memory_prep(total)) {
+    if (total > memory_budget() / 10 * 8 || count > 32767 ||
+        !prepare_memory(total)) {
         alert(11);
         return kBuildNoMemory;
     }

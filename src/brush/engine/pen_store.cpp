@@ -10,7 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
@@ -72,8 +72,8 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     const drawing_mask mask = host.main_drawing_mask();
     const int mask_kind = mask.present ? mask.kind : 0;
     info.type = ctx->type;
-    info.width = kTileSize;
-    info.height = kTileSize;
+    info.width = kPaintCellSize;
+    info.height = kPaintCellSize;
 
     switch (ctx->type) {
     case kStorePixels: {
@@ -119,10 +119,10 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
             put(info, setup, 0, main_drawing_picture->pixel_db, kPlanePixel);
         } else {
             set_state(ctx, write_state, 1, 0);
-            if (!tile_store::live(mask.database)) return false;
+            if (!PaintSurface::get().plane_live(mask.database)) return false;
             info.database[0] = mask.database;
             setup.user_mask = true;
-            info.width = int16_t(kTileSize * 4);
+            info.width = int16_t(kPaintCellSize * 4);
         }
         break;
     }
@@ -150,8 +150,8 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     // The tile range, by division truncating toward zero: a rectangle
     // ending just left of (or above) the grid still reaches column (row) 0.
     IPictureDatabase* main = info.database[0];
-    const int ncols = tile_store::tiles_across(main);
-    const int nrows = tile_store::tiles_down(main);
+    const int ncols = PaintSurface::get().cells_across(main);
+    const int nrows = PaintSurface::get().cells_down(main);
     const Rect& r = *ctx->pen_rect;
     int first_col = r.left / info.width, last_col = (r.right - 1) / info.width;
     int first_row = r.top / info.height, last_row = (r.bottom - 1) / info.height;
@@ -187,19 +187,21 @@ void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
     tileinfo info;
     walk_setup setup;
     if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
+    IPaintSurface& surface = PaintSurface::get();
     for (int row = setup.first_row; row <= setup.last_row; ++row) {
         for (int col = setup.first_col; col <= setup.last_col; ++col) {
+            bool held[4] = {};
             for (int i = 0; i < 4; ++i) {
-                info.tile[i] = nullptr;
+                info.words[i] = nullptr;
                 if (info.database[i] == nullptr) continue;
-                ITile* tile = tile_store::resident_tile(info.database[i], col, row);
-                if (tile == nullptr) tile = tile_store::load_tile(info.database[i], col, row);
-                tile_store::lock_tile(tile);
-                info.tile[i] = tile;
+                // A cell that cannot be had stays null (counted by the
+                // surface); the tile procedure leaves it unpainted.
+                held[i] = bool(surface.hold_cell(info.database[i], col, row, info.words[i]));
             }
             place(info, col, row);
             proc(ctx, &info);
-            for (ITile* tile : info.tile) tile_store::unlock_tile(tile);
+            for (int i = 0; i < 4; ++i)
+                if (held[i]) surface.release_cell(info.database[i], col, row);
         }
     }
 }
@@ -226,23 +228,23 @@ int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
         if (saved[i] == nullptr && setup.plane[i] != kPlanePixel) can_save[i] = false;
     }
     int failed = 0;
+    IPaintSurface& surface = PaintSurface::get();
     for (int row = setup.first_row; row <= setup.last_row; ++row) {
         for (int col = setup.first_col; col <= setup.last_col; ++col) {
             for (int i = 0; i < 4; ++i) {
                 IPictureDatabase* db = info.database[i];
                 if (db == nullptr) continue;
-                ITile* tile = tile_store::resident_tile(db, col, row);
-                if (tile == nullptr) tile = tile_store::load_tile(db, col, row);
-                if (tile == nullptr) {
+                uint32_t* words = nullptr;
+                if (!surface.hold_cell(db, col, row, words)) {
                     if (save) ++failed;
                     continue;
                 }
-                tile_store::lock_tile(tile);
                 if (save && !can_save[i]) {
+                    surface.note_failure(pixel_status::unsaved);
                     ++failed;
                     continue;
                 }
-                if (touch_tile(db, short(col), short(row), save, saved[i]) != 0) ++failed;
+                if (!surface.save_cell(db, col, row, save, saved[i])) ++failed;
             }
         }
     }
@@ -256,19 +258,18 @@ void unlock_tiles_touching_rect(contextinfo* ctx) {
     for (int row = setup.first_row; row <= setup.last_row; ++row)
         for (int col = setup.first_col; col <= setup.last_col; ++col)
             for (IPictureDatabase* db : info.database)
-                if (db) tile_store::unlock_tile(tile_store::resident_tile(db, col, row));
+                if (db) PaintSurface::get().release_cell(db, col, row);
 }
 
 void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
     tileinfo info;
     walk_setup setup;
     if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
+    IPaintSurface& surface = PaintSurface::get();
     for (int row = setup.first_row; row <= setup.last_row; ++row) {
         for (int col = setup.first_col; col <= setup.last_col; ++col) {
             for (int i = 0; i < 4; ++i)
-                info.tile[i] = info.database[i]
-                                   ? tile_store::resident_tile(info.database[i], col, row)
-                                   : nullptr;
+                info.words[i] = info.database[i] ? surface.held_cell(info.database[i], col, row) : nullptr;
             place(info, col, row);
             proc(ctx, &info);
         }
@@ -288,6 +289,7 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
     for (int t = 0; t < g_max_num_threads; ++t) tileinfo_array[t] = templ;
     const int columns = setup.last_col - setup.first_col + 1;
     const int count = columns * (setup.last_row - setup.first_row + 1);
+    IPaintSurface& surface = PaintSurface::get();
     // Never more threads than there are records.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(g_max_num_threads)
     for (int k = 0; k < count; ++k) {
@@ -295,9 +297,7 @@ void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_
         const int row = setup.first_row + k / columns;
         const int col = setup.first_col + k % columns;
         for (int i = 0; i < 4; ++i)
-            info.tile[i] = info.database[i]
-                               ? tile_store::resident_tile(info.database[i], col, row)
-                               : nullptr;
+            info.words[i] = info.database[i] ? surface.held_cell(info.database[i], col, row) : nullptr;
         place(info, col, row);
         proc(ctx, &info);
     }
@@ -316,10 +316,11 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
     IPictureDatabase* db = p->pixel_db.get();
+    IPaintSurface& surface = PaintSurface::get();
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     std::vector<uint8_t> grain;
     for (int y = 0; y < h; ++y)
-        if (!tile_store::get_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
+        if (!surface.read_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
     if (brush_get_grain) {
         grain.resize(pixels.size());
         for (int y = 0; y < h; ++y) {
@@ -329,6 +330,6 @@ bool for_all_preloaded_tiles_touching_rect_opencl(contextinfo* ctx, buffer_kerne
     }
     proc(pixels.data(), grain.empty() ? nullptr : grain.data(), w, h, ctx);
     for (int y = 0; y < h; ++y)
-        if (!tile_store::put_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
+        if (!surface.write_row(db, r.top + y, r.left, w, pixels.data() + size_t(y) * size_t(w))) return false;
     return true;
 }

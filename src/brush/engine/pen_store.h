@@ -12,7 +12,6 @@
 #include "platform/classic/mac_types.h"
 
 class IPictureDatabase;
-class ITile;
 class picture;
 class undo_stack_entry;
 struct brush_state_record;
@@ -39,11 +38,12 @@ struct contextinfo {
 };
 
 // One tile position as a tile procedure sees it. database 0 is the main
-// database, 1 to 3 companions; unused slots and tiles that cannot be had are
-// null.
+// database, 1 to 3 companions; `words` are the cells the paint surface holds
+// for them (row-major, `width` words a row for 32-bit planes). Unused slots
+// and cells that cannot be had are null.
 struct tileinfo {
     IPictureDatabase* database[4] = {};
-    ITile* tile[4] = {};
+    uint32_t* words[4] = {};
     int16_t type = 0;
     int16_t left = 0, top = 0;      // picture coordinates of the tile's corner
     int16_t width = 0, height = 0;  // 240 x 240, or 960 x 240 for 8-bit masks

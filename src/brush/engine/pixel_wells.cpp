@@ -17,7 +17,7 @@
 #include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
@@ -111,7 +111,7 @@ void pw_fill_pads(uint32_t* row, int full, int skip, int over) {
 void pw_read_row(picture* P, int row, int H, int left, int n, uint32_t* dst) {
     const int r = std::clamp(row, 0, std::max(0, H - 1));
     if (P == nullptr || P->pixel_db.get() == nullptr ||
-        !tile_store::get_row(P->pixel_db.get(), r, left, n, dst))
+        !PaintSurface::get().read_row(P->pixel_db.get(), r, left, n, dst))
         std::fill(dst, dst + n, 0u);
 }
 

@@ -11,12 +11,11 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/classic/fix_math.h"
 #include "platform/classic/memory.h"
-#include "rip/tile.h"
 #include "utility/hls.h"
 #include "utility/parallel_rows.h"
 #include "brush/engine/brush_engine.h"
@@ -26,7 +25,7 @@
 bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
     canvas* c = main_drawing_buffer;
     if (c == nullptr || c->pixel_db.get() == nullptr) return false;
-    return tile_store::get_row(c->pixel_db.get(), v, h, count, dst);
+    return bool(PaintSurface::get().read_row(c->pixel_db.get(), v, h, count, dst));
 }
 
 void IBrushHost::composite_start() { Neighbour<ILayersModel>::get().composite_start(); }
@@ -39,13 +38,14 @@ bool IBrushHost::clone_get_composited(picture* source, int v, int h, int count, 
     auto* doc = dynamic_cast<canvas*>(source);
     if (!source->is_pattern && doc != nullptr && !emptyqueue(&doc->children))
         return Neighbour<ILayersModel>::get().pb_get_composited(doc, v, h, count, dst);
-    if (!source->is_pattern) return tile_store::get_row(source->pixel_db.get(), v, h, count, dst);
+    IPaintSurface& surface = PaintSurface::get();
+    if (!source->is_pattern) return bool(surface.read_row(source->pixel_db.get(), v, h, count, dst));
     // A pattern repeats: the row and the columns wrap.
     v = ((v % height) + height) % height;
     int x = ((h % width) + width) % width;
     while (count > 0) {
         const int n = std::min(count, width - x);
-        if (!tile_store::get_row(source->pixel_db.get(), v, x, n, dst)) return false;
+        if (!surface.read_row(source->pixel_db.get(), v, x, n, dst)) return false;
         dst += n;
         count -= n;
         x = 0;
@@ -132,22 +132,22 @@ void regular_span(void* data, const unsigned char* coverage, int count, int colu
     VectorBrushMessage msg;
     msg.flags = d->flags;
     msg.count = count;
-    uint32_t* dest_row = d->pixels + r * kTileSize;
+    uint32_t* dest_row = d->pixels + r * kPaintCellSize;
     msg.dst = dest_row + x;
     msg.mask = coverage;
-    if (d->depth) msg.depth = d->depth + r * kTileSize + x;
+    if (d->depth) msg.depth = d->depth + r * kPaintCellSize + x;
     // The kernels read the canvas beneath a layer when the state asks for
     // it; otherwise the destination row itself. A row that cannot be had
     // falls back to the destination.
     uint32_t* sel = dest_row;
     if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) sel = u;
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
-    if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * kTileSize;
+    if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * kPaintCellSize;
     d->kernel(&msg, d->state);
 }
 
@@ -170,21 +170,21 @@ void regular_clone_span(void* data, const unsigned char* coverage, int count, in
     VectorBrushMessage msg;
     msg.flags = d->flags;
     msg.count = count;
-    uint32_t* dest_row = d->pixels + r * kTileSize;
+    uint32_t* dest_row = d->pixels + r * kPaintCellSize;
     msg.dst = dest_row + x;
     msg.mask = coverage;
     // The clip keeps r and x inside the clone rectangle.
     if (d->clone) msg.clone_src = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
     uint32_t* sel = dest_row;
     if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) sel = u;
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
     msg.v = d->tile_top + r;
     if (d->grain) msg.grain = brush_get_grain(msg.h, msg.v, count);
     if (d->depth) {
-        msg.depth = d->depth + r * kTileSize + x;
+        msg.depth = d->depth + r * kPaintCellSize + x;
     } else if (warpproc) {
         warpproc(&msg, d->state);
     }
@@ -203,7 +203,13 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
     ctx.pen = dab;
     ctx.flag = 0;
     g_tiles_painted = 0;
+    // One atomic region a dab: a dab any of whose cells could not be had,
+    // saved or read is lost, and the surface counts it for the stroke.
+    IPaintSurface& surface = PaintSurface::get();
+    surface.begin_atomic();
     for_all_tiles_touching_rect(&ctx, proc);
+    const paint_region region = surface.end_atomic();
+    if (region.lost) ++g_store_report.lost;
     if (g_tiles_painted > 0)
         ++g_store_report.stored;
     else
@@ -259,7 +265,10 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         uint32_t* row = buffer + size_t(v - top) * size_t(buf_width);
         const bool in_source = v >= 0 && v < source_height;
         if (pattern || (in_source && left >= 0 && left + width <= source_width)) {
-            if (!host.clone_get_composited(source, v, left, width, row)) std::fill(row, row + width, 0u);
+            if (!host.clone_get_composited(source, v, left, width, row)) {
+                PaintSurface::get().note_failure(pixel_status::unreadable);
+                std::fill(row, row + width, 0u);
+            }
             continue;
         }
         // Where the source ends, the target's own pixels stand in.
@@ -268,15 +277,33 @@ bool fill_clone_buffer(const Rect& dab, picture* target, brush_state_record* sta
         if (target != nullptr && target->pixel_db.get() != nullptr && target_row >= 0 &&
             target_row < target->height) {
             const int c0 = std::max(0, int(dab.left)), c1 = std::min<int>(target->width, dab.right);
-            if (c1 > c0)
-                (void)tile_store::get_row(target->pixel_db.get(), target_row, c0, c1 - c0, row + (c0 - dab.left));
+            // A row that cannot be read stays 0; the surface counts it for the stroke.
+            if (c1 > c0 && !PaintSurface::get().read_row(target->pixel_db.get(), target_row, c0, c1 - c0,
+                                                         row + (c0 - dab.left)))
+                std::fill(row, row + width, 0u);
         }
         if (in_source) {
             const int c0 = std::max(0, left), c1 = std::min(source_width, left + width);
-            if (c1 > c0) (void)host.clone_get_composited(source, v, c0, c1 - c0, row + (c0 - left));
+            if (c1 > c0 && !host.clone_get_composited(source, v, c0, c1 - c0, row + (c0 - left))) {
+                PaintSurface::get().note_failure(pixel_status::unreadable);
+                std::fill(row + (c0 - left), row + (c1 - left), 0u);
+            }
         }
     }
     return true;
+}
+
+// Saves the cell of `db` for undo before its first change. False when the
+// cell could not be had or saved (the surface counts it).
+bool SavedBeforePainting(IPictureDatabase* db, const tileinfo* info, bool save, IPictureDatabase* saved) {
+    return bool(PaintSurface::get().save_cell(db, info->col, info->row, save, saved));
+}
+
+// Marks the cells of the given slots written.
+void cells_written(const tileinfo* info, std::initializer_list<int> slots) {
+    IPaintSurface& surface = PaintSurface::get();
+    for (int i : slots)
+        if (info->words[i] != nullptr) surface.cell_written(info->database[i], info->col, info->row);
 }
 
 // The saved database of the newest entry that takes tiles of `db`, a plane
@@ -293,25 +320,17 @@ IPictureDatabase* saved_plane_for(undo_stack_entry* entry, picture* p, IPictureD
 
 // Saves the tile of `db` at the walk position before its first change: 0
 // done, else not saved (a save needed into an entry that has no database
-// for the plane is refused rather than put into the colour plane's). With
-// `hold` the tile is loaded and locked for the time of the touch.
+// for the plane is refused rather than put into the colour plane's).
 int touch_plane(picture* p, IPictureDatabase* db, const tileinfo* info, bool save,
-                undo_stack_entry* entry, bool hold) {
+                undo_stack_entry* entry) {
     if (db == nullptr) return 1;
     IPictureDatabase* saved = saved_plane_for(entry, p, db);
     // Only the colour plane has a default saved database.
-    if (save && saved == nullptr && db != p->pixel_db.get()) return 1;
-    ITile* tile = nullptr;
-    bool was_locked = false;
-    if (hold) {
-        tile = tile_store::load_tile(db, info->col, info->row);
-        if (tile == nullptr) return 1;
-        was_locked = tile_store::tile_locked(tile);
-        tile_store::lock_tile(tile);
+    if (save && saved == nullptr && db != p->pixel_db.get()) {
+        PaintSurface::get().note_failure(pixel_status::unsaved);
+        return 1;
     }
-    const int failed = touch_tile(db, info->col, info->row, save, saved);
-    if (tile != nullptr && !was_locked) tile_store::unlock_tile(tile);
-    return failed;
+    return SavedBeforePainting(db, info, save, saved) ? 0 : 1;
 }
 
 struct undo_target {
@@ -375,20 +394,20 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
     VectorBrushMessage msg;
     msg.flags = d->flags;
     msg.count = count;
-    uint32_t* dest_row = d->dest_pixels + r * kTileSize;
+    uint32_t* dest_row = d->dest_pixels + r * kPaintCellSize;
     msg.dst = dest_row + x;
     msg.mask = coverage;
-    msg.wet = d->wet_pixels + r * kTileSize + x;
+    msg.wet = d->wet_pixels + r * kPaintCellSize + x;
     // The cells of a wet layer hold pigment, not a selection: a dab that
     // obeys the selection reads it from the canvas row beneath; without one
     // the whole row counts as selected.
     const int mode = d->flags & kSpanDrawModeMask;
     const bool obeys = mode == 2 || mode == 3 || (d->state && d->state->sel_row_fetched);
-    static thread_local uint32_t all_selected[kTileSize];
-    if (all_selected[0] == 0) std::fill(all_selected, all_selected + kTileSize, 0xFF000000u);
+    static thread_local uint32_t all_selected[kPaintCellSize];
+    if (all_selected[0] == 0) std::fill(all_selected, all_selected + kPaintCellSize, 0xFF000000u);
     uint32_t* sel = all_selected;
     if (obeys) {
-        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kTileSize)) sel = u;
+        if (uint32_t* u = fetch_under_row(d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
     msg.h = d->tile_left + x;
@@ -401,13 +420,13 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
 void wet_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brush_state_record* state,
                      int dest, int wet) {
     const int pv = at.v, ph = at.h;
-    if (PenMissesTile(pen, pv, ph, kTileSize, kTileSize)) return;
-    if (vectorproc == nullptr || brush_get_grain == nullptr || info->tile[dest] == nullptr ||
-        info->tile[wet] == nullptr)
+    if (PenMissesTile(pen, pv, ph, kPaintCellSize, kPaintCellSize)) return;
+    if (vectorproc == nullptr || brush_get_grain == nullptr || info->words[dest] == nullptr ||
+        info->words[wet] == nullptr)
         return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
-    wet_span_data d{tile_store::tile_pixels(info->tile[dest]), tile_store::tile_pixels(info->tile[wet]), pv, ph,
+    wet_span_data d{info->words[dest], info->words[wet], pv, ph,
                     info->left, info->top, span_flags(state, kSpanGrain | kSpanWet), state};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d,
                       grain_wet_span);
@@ -448,14 +467,14 @@ void regular_family_tile(pen_header* pen, Point at, tileinfo* info, picture* tar
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
     const vector_proc kernel = info->type == 0 ? vectorproc : info->type == 4 ? impastovectorproc : nullptr;
-    if (kernel == nullptr || info->tile[0] == nullptr) return;
-    if (info->type == 4 && info->tile[2] == nullptr) return;
+    if (kernel == nullptr || info->words[0] == nullptr) return;
+    if (info->type == 4 && info->words[2] == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min(240, target->height - info->top)),
                        int16_t(std::min(240, target->width - info->left))};
     if (grain && brush_get_grain == nullptr) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
-    regular_span_data d{tile_store::tile_pixels(info->tile[0]),
-                        info->type == 4 ? tile_store::tile_pixels(info->tile[2]) : nullptr,
+    regular_span_data d{info->words[0],
+                        info->type == 4 ? info->words[2] : nullptr,
                         pv, ph, info->left, info->top, flags, kernel, state, grain, grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_span);
 }
@@ -470,21 +489,6 @@ void grain_tile(pen_header* pen, Point at, tileinfo* info, picture* target, brus
     regular_family_tile(pen, at, info, target, state, true);
 }
 
-namespace {
-
-// Saves the cell of `db` for undo before its first change, holding `tile`
-// meanwhile so that the save's own tile demand can't evict it.
-bool SavedBeforePainting(ITile* tile, IPictureDatabase* db, const tileinfo* info, bool save,
-                         IPictureDatabase* saved) {
-    const bool was_locked = tile_store::tile_locked(tile);
-    tile_store::lock_tile(tile);
-    const int failed = touch_tile(db, info->col, info->row, save, saved);
-    if (!was_locked) tile_store::unlock_tile(tile);
-    return failed == 0;
-}
-
-} // namespace
-
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     auto* pen = ctx->pen;
     const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
@@ -492,20 +496,14 @@ void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
     undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
     IPictureDatabase* db = info->database[0];
-    ITile* tile = tile_store::load_tile(db, info->col, info->row);
-    if (tile == nullptr) {
-        ++g_store_report.tiles_unsaved;
-        return;
-    }
     // Saved before the first change, or not painted at all.
-    const bool saved_first =
-        SavedBeforePainting(tile, db, info, save, entry ? entry->undo_db.get() : nullptr);
-    if (!saved_first || info->tile[0] == nullptr) {
+    const bool saved_first = SavedBeforePainting(db, info, save, entry ? entry->undo_db.get() : nullptr);
+    if (!saved_first || info->words[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
     (tileproc ? tileproc : regular_tile)(pen, at, info, ctx->picture, ctx->state);
-    tile_store::tile_changed(info->tile[0]);
+    cells_written(info, {0});
     ++g_tiles_painted;
 }
 
@@ -550,17 +548,17 @@ void mask_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target
                       brush_state_record* state, bool grain) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
-    if (vectorproc == nullptr || info->tile[0] == nullptr || state == nullptr) return;
+    if (vectorproc == nullptr || info->words[0] == nullptr || state == nullptr) return;
     const Rect clip = {0, 0, int16_t(std::min<int>(info->height, target->height - info->top)),
                        int16_t(std::min<int>(info->width, target->width - info->left))};
     // Rows are 960 bytes: 240 pixels of four bytes, or 960 8-bit values.
     // A stride and offset that would leave the row are not painted.
     const int stride = state->pixel_stride, offset = state->channel_offset;
-    if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kTileSize) return;
+    if (stride < 1 || offset < 0 || offset >= stride || clip.right * stride > 4 * kPaintCellSize) return;
     if (grain && brush_get_grain == nullptr) return;
     const uint16_t flags = span_flags(state, grain ? kSpanGrain : 0);
-    mask_span_data d{reinterpret_cast<unsigned char*>(tile_store::tile_pixels(info->tile[0])),
-                     4 * kTileSize, stride, offset, pv, ph, info->left, info->top, info->width,
+    mask_span_data d{reinterpret_cast<unsigned char*>(info->words[0]),
+                     4 * kPaintCellSize, stride, offset, pv, ph, info->left, info->top, info->width,
                      flags, state, grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_mask_span);
 }
@@ -580,14 +578,14 @@ void pen_mask_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
     // Masks are saved whenever the stroke saves, into the newest entry's
     // default database; the walker holds the tile.
-    const int failed = touch_tile(info->database[0], info->col, info->row,
-                                  BrushHost::get().main_drawing_undo(), nullptr);
-    if (failed != 0 || info->tile[0] == nullptr) {
+    const bool saved = bool(PaintSurface::get().save_cell(info->database[0], info->col, info->row,
+                                                          BrushHost::get().main_drawing_undo(), nullptr));
+    if (!saved || info->words[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
     (tileproc ? tileproc : regular_mask_tile)(pen, at, info, ctx->picture, ctx->state);
-    tile_store::tile_changed(info->tile[0]);
+    cells_written(info, {0});
     ++g_tiles_painted;
 }
 
@@ -633,22 +631,27 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     // cannot be saved (the colour plane's saved database, which touch_tile
     // falls back to, is no place for depth), so the tile is left unpainted.
     IPictureDatabase* saved = entry ? entry->plane3_db.get() : nullptr;
+    IPaintSurface& surface = PaintSurface::get();
     if (save && saved == nullptr) {
+        surface.note_failure(pixel_status::unsaved);
         ++g_store_report.tiles_unsaved;
         return;
     }
-    ITile* tile = tile_store::load_tile(info->database[0], info->col, info->row);
-    if (tile == nullptr) {
+    // The colour cell is held while the depth cell is saved.
+    uint32_t* colour = nullptr;
+    bool colour_held = false;
+    if (!surface.hold_cell(info->database[0], info->col, info->row, colour, &colour_held)) {
         ++g_store_report.tiles_unsaved;
         return;
     }
-    const bool saved_first = SavedBeforePainting(tile, info->database[2], info, save, saved);
-    if (!saved_first || info->tile[2] == nullptr || info->tile[0] == nullptr) {
+    const bool saved_first = SavedBeforePainting(info->database[2], info, save, saved);
+    if (!colour_held) surface.release_cell(info->database[0], info->col, info->row);
+    if (!saved_first || info->words[2] == nullptr || info->words[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
     (impastotileproc ? impastotileproc : regular_tile)(pen, at, info, ctx->picture, ctx->state);
-    tile_store::tile_changed(info->tile[2]);
+    cells_written(info, {2});
     ++g_tiles_painted;
 }
 
@@ -677,14 +680,14 @@ void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* targe
     // paint through the depth kernel.
     const bool depth = grain && info->type == 4;
     const vector_proc kernel = info->type == 0 ? vectorproc : depth ? impastovectorproc : nullptr;
-    if (kernel == nullptr || info->tile[0] == nullptr || (depth && info->tile[2] == nullptr)) return;
+    if (kernel == nullptr || info->words[0] == nullptr || (depth && info->words[2] == nullptr)) return;
     if (grain && brush_get_grain == nullptr) return;
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
     const Rect clip = CloneClip(info, target);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
     const uint16_t flags = span_flags(state, uint16_t(kSpanClone | (grain ? kSpanGrain : 0)));
-    clone_span_data d{tile_store::tile_pixels(info->tile[0]),
-                      depth ? tile_store::tile_pixels(info->tile[2]) : nullptr, kernel, clone_buf_org,
+    clone_span_data d{info->words[0],
+                      depth ? info->words[2] : nullptr, kernel, clone_buf_org,
                       clone_buf_org_width, ct, cl, pv, ph, info->left, info->top, flags, state, grain};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
 }
@@ -723,24 +726,23 @@ void wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const undo_target u = current_undo_target();
     picture* p = ctx->picture;
     for (int i : {0, 2, 1}) {
-        if (touch_plane(p, info->database[i], info, u.save, u.entry, true) != 0) {
+        if (touch_plane(p, info->database[i], info, u.save, u.entry) != 0) {
             ++g_store_report.tiles_unsaved;
             return;
         }
     }
-    if (info->tile[1] == nullptr || info->tile[2] == nullptr || tileproc == nullptr) {
+    if (info->words[1] == nullptr || info->words[2] == nullptr || tileproc == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
     tileproc(ctx->pen, at, info, p, ctx->state);
-    for (int i = 0; i < 3; ++i)
-        if (info->tile[i]) tile_store::tile_changed(info->tile[i]);
+    cells_written(info, {0, 1, 2});
     ++g_tiles_painted;
 }
 
 void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
-    if (info->tile[0] == nullptr || info->tile[3] == nullptr) {
+    if (info->words[0] == nullptr || info->words[3] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
@@ -750,18 +752,17 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     int failed;
     if (pen == 44 || pen == 45) {
         // The marker plane is not saved; the colour plane is.
-        (void)touch_tile(info->database[3], info->col, info->row, false, nullptr);
-        failed = touch_plane(p, info->database[0], info, u.save, u.entry, false);
+        failed = PaintSurface::get().save_cell(info->database[3], info->col, info->row, false, nullptr) ? 0 : 1;
+        if (failed == 0) failed = touch_plane(p, info->database[0], info, u.save, u.entry);
     } else {
-        failed = touch_plane(p, info->database[3], info, u.save, u.entry, false);
+        failed = touch_plane(p, info->database[3], info, u.save, u.entry);
     }
     if (failed != 0) {
         ++g_store_report.tiles_unsaved;
         return;
     }
     tileproc(ctx->pen, at, info, p, ctx->state);
-    tile_store::tile_changed(info->tile[0]);
-    tile_store::tile_changed(info->tile[3]);
+    cells_written(info, {0, 3});
     ++g_tiles_painted;
 }
 
@@ -800,22 +801,21 @@ void digital_wet_store(void* pen, Point where, int*, void* target, brush_state_r
 
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     const Point at = {int16_t(ctx->pen_rect->top - info->top), int16_t(ctx->pen_rect->left - info->left)};
-    if (info->tile[0] == nullptr) {
+    if (info->words[0] == nullptr) {
         ++g_store_report.tiles_unsaved;
         return;
     }
     const undo_target u = current_undo_target();
     for (int i : {0, 2, 1, 3}) {
         if (info->database[i] == nullptr) continue;
-        if (info->tile[i] == nullptr ||
-            touch_plane(ctx->picture, info->database[i], info, u.save, u.entry, false) != 0) {
+        if (info->words[i] == nullptr ||
+            touch_plane(ctx->picture, info->database[i], info, u.save, u.entry) != 0) {
             ++g_store_report.tiles_unsaved;
             return;
         }
     }
     (tileproc ? tileproc : eraser_tile)(ctx->pen, at, info, ctx->picture, ctx->state);
-    for (ITile* t : info->tile)
-        if (t) tile_store::tile_changed(t);
+    cells_written(info, {0, 1, 2, 3});
     ++g_tiles_painted;
 }
 
@@ -834,7 +834,7 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target, bru
         if (vectorproc) regular_tile(pen, at, info, target, state);
     }
     // Depth toward the flat level, without pulling toward the average.
-    if (info->tile[2] != nullptr && eraser_kernels.vp_pen_limit != nullptr) {
+    if (info->words[2] != nullptr && eraser_kernels.vp_pen_limit != nullptr) {
         state->depth_amount = state->opacity;
         state->depth_step = uint16_t(state->opacity >> 8);
         state->depth_pull = 0;
@@ -893,13 +893,13 @@ void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture
                               brush_state_record* state) {
     const int pv = at.v, ph = at.h;
     if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
-    if (info->type != 4 || impastovectorproc == nullptr || info->tile[0] == nullptr ||
-        info->tile[2] == nullptr)
+    if (info->type != 4 || impastovectorproc == nullptr || info->words[0] == nullptr ||
+        info->words[2] == nullptr)
         return;
     const int ct = clone_rect.top - info->top, cl = clone_rect.left - info->left;
     const Rect clip = CloneClip(info, target);
     if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    clone_span_data d{tile_store::tile_pixels(info->tile[0]), tile_store::tile_pixels(info->tile[2]),
+    clone_span_data d{info->words[0], info->words[2],
                       impastovectorproc, clone_buf_depth_org, clone_buf_depth_org_width, ct, cl, pv, ph,
                       info->left, info->top, span_flags(state, kSpanClone), state};
     for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);

@@ -1,8 +1,9 @@
 // Stamping dabs into pictures: the regular store procedure, its tile
 // procedure with the undo save before paint, the regular tile procedure that
 // walks the dab's spans inside a tile, and the span message handed to the
-// compositing kernel in the `vectorproc` slot. Dabs that cannot be stored
-// are counted in g_store_report, which the stroke reads.
+// compositing kernel in the `vectorproc` slot. Each dab is one atomic region
+// of the paint surface (picture/paint_surface.h), which collects what the
+// stroke lost; why a dab was not stored is counted in g_store_report.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +91,7 @@ struct store_report {
     uint32_t scratch_too_small = 0; // the dab exceeds the per-thread scratch buffers
     uint32_t no_grain = 0;          // a grain-shaped dab without the paper grain
     uint32_t unreadable = 0;        // picture rows could not be read: nothing written
+    uint32_t lost = 0;              // dabs that lost a read, a write or a save (any of the above tiles)
 };
 extern store_report g_store_report;
 void reset_store_report();

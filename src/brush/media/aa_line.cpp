@@ -16,7 +16,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
@@ -80,7 +80,7 @@ void selection_multiply(canvas* selection, short x, short y, int& coverage) {
     if (mode != 2 && mode != 3) return;
     unsigned pixel = 0;
     if (x < 0 || y < 0 || x >= selection->width || y >= selection->height ||
-        !tile_store::get_row(selection->pixel_db.get(), y, x, 1, &pixel))
+        !PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &pixel))
         pixel = 0;
     int m = int(pixel >> 24);
     if (mode == 3) m = 255 - m;
@@ -431,7 +431,7 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
     auto* lc = static_cast<aal_context*>(ctx);
     picture* p = ctx->picture;
     if (p == nullptr) return;
-    const bool mask8 = lc->line_mode == 2 && info->width != int16_t(kTileSize);
+    const bool mask8 = lc->line_mode == 2 && info->width != int16_t(kPaintCellSize);
     // The databases this mode draws, with the undo plane each is saved into.
     int slots[3] = {-1, -1, -1};
     switch (lc->line_mode) {
@@ -450,16 +450,19 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
             if (entry && lc->line_mode == 1) saved = s == 1 ? entry->plane2_db.get() : s == 2 ? entry->plane4_db.get() : nullptr;
             // A companion plane with nowhere to be saved is not drawn: its
             // tiles would go into the colour plane's saved database.
-            if (save && s != 0 && saved == nullptr) return;
-            if (touch_tile(info->database[s], info->col, info->row, save, saved) != 0) return;
+            if (save && s != 0 && saved == nullptr) {
+                PaintSurface::get().note_failure(pixel_status::unsaved);
+                return;
+            }
+            if (!PaintSurface::get().save_cell(info->database[s], info->col, info->row, save, saved)) return;
         }
     }
     pixels = water = nullptr;
     mask_bytes = nullptr;
     top_byte = false;
-    int tile_w = kTileSize, tile_h = kTileSize;
+    int tile_w = kPaintCellSize, tile_h = kPaintCellSize;
     auto words = [&](int slot) -> uint32_t* {
-        return info->tile[slot] ? reinterpret_cast<uint32_t*>(tile_store::tile_pixels(info->tile[slot])) : nullptr;
+        return info->words[slot];
     };
     switch (lc->line_mode) {
     case 4:
@@ -489,7 +492,7 @@ void CAntiAliasedLine::tile_proc(contextinfo* ctx, tileinfo* info, bool preloade
         if (!pixels) return;
         break;
     }
-    pixel_row = kTileSize;
+    pixel_row = kPaintCellSize;
     clip = CRect(0, 0, std::min(tile_h, p->height - info->top), std::min(tile_w, p->width - info->left));
 
     float x0 = lc->x0 - info->left, y0 = lc->y0 - info->top, x1 = lc->x1 - info->left, y1 = lc->y1 - info->top;

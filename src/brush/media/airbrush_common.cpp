@@ -12,10 +12,9 @@
 #include "brush/media/spatter_slots.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
-#include "rip/tile.h"
 
 spray_settings spray_def;
 spatter_slot_table spatter_slots;
@@ -73,14 +72,12 @@ undo_plan current_undo_plan() {
 bool touch_for_paint(IPictureDatabase* db, const tileinfo* info, bool save, IPictureDatabase* saved,
                      bool colour_plane) {
     if (db == nullptr) return false;
-    if (save && saved == nullptr && !colour_plane) return false;
-    ITile* tile = tile_store::load_tile(db, info->col, info->row);
-    if (tile == nullptr) return false;
-    const bool was_locked = tile_store::tile_locked(tile);
-    tile_store::lock_tile(tile);
-    const int failed = touch_tile(db, info->col, info->row, save, saved);
-    if (!was_locked) tile_store::unlock_tile(tile);
-    return failed == 0;
+    IPaintSurface& surface = PaintSurface::get();
+    if (save && saved == nullptr && !colour_plane) {
+        surface.note_failure(pixel_status::unsaved);
+        return false;
+    }
+    return bool(surface.save_cell(db, info->col, info->row, save, saved));
 }
 
 } // namespace
@@ -98,29 +95,30 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
         mask8 = mask.kind >= 2;
         // Masks are saved whenever the stroke saves, into the newest entry's
         // default database.
-        if (info->tile[0] == nullptr ||
-            touch_tile(db0, info->col, info->row, BrushHost::get().main_drawing_undo(), nullptr) != 0)
+        if (info->words[0] == nullptr ||
+            !PaintSurface::get().save_cell(db0, info->col, info->row, BrushHost::get().main_drawing_undo(),
+                                           nullptr))
             return false;
         if (mask8)
-            out.mask8 = reinterpret_cast<uint8_t*>(tile_store::tile_pixels(info->tile[0]));
+            out.mask8 = reinterpret_cast<uint8_t*>(info->words[0]);
         else
-            out.pixels = tile_store::tile_pixels(info->tile[0]);
+            out.pixels = info->words[0];
         out.top_byte = !mask8;
         break;
     }
     case kSprayDepth: {
-        if (info->tile[0] == nullptr || info->tile[2] == nullptr) return false;
+        if (info->words[0] == nullptr || info->words[2] == nullptr) return false;
         IPictureDatabase* saved = undo.entry ? undo.entry->plane3_db.get() : nullptr;
         if (!touch_for_paint(info->database[2], info, undo.save, saved, false)) return false;
-        out.pixels = tile_store::tile_pixels(info->tile[0]);
-        out.depth = tile_store::tile_pixels(info->tile[2]);
+        out.pixels = info->words[0];
+        out.depth = info->words[2];
         break;
     }
     case kSprayPigment: {
         // The colour tile and the layer's two buffers at the same place.
         IPictureDatabase* pig = target->water_db.get();
         IPictureDatabase* wet = target->wet_db.get();
-        if (info->tile[0] == nullptr || !target->water_db.valid() || !target->wet_db.valid())
+        if (info->words[0] == nullptr || !target->water_db.valid() || !target->wet_db.valid())
             return false;
         IPictureDatabase* saved_colour = undo.entry ? undo.entry->undo_db.get() : nullptr;
         IPictureDatabase* saved_pig = undo.entry ? undo.entry->plane2_db.get() : nullptr;
@@ -131,26 +129,25 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
             return false;
         // Both buffer tiles stay locked while painted, so that loading one
         // cannot push the other out.
-        ITile* pt = tile_store::load_tile(pig, info->col, info->row);
-        if (pt == nullptr) return false;
-        tile_store::lock_tile(pt);
-        ITile* wt = tile_store::load_tile(wet, info->col, info->row);
-        if (wt == nullptr) {
-            tile_store::unlock_tile(pt);
+        IPaintSurface& surface = PaintSurface::get();
+        uint32_t* pigment = nullptr;
+        uint32_t* wetness = nullptr;
+        if (!surface.hold_cell(pig, info->col, info->row, pigment)) return false;
+        if (!surface.hold_cell(wet, info->col, info->row, wetness)) {
+            surface.release_cell(pig, info->col, info->row);
             return false;
         }
-        tile_store::lock_tile(wt);
-        out.held[0] = pt;
-        out.held[1] = wt;
-        out.pigment = tile_store::tile_pixels(pt);
-        out.wetness = reinterpret_cast<float*>(tile_store::tile_pixels(wt));
+        out.held[0] = pig;
+        out.held[1] = wet;
+        out.pigment = pigment;
+        out.wetness = reinterpret_cast<float*>(wetness);
         break;
     }
     default: {
-        if (info->tile[0] == nullptr) return false;
+        if (info->words[0] == nullptr) return false;
         IPictureDatabase* saved = undo.entry ? undo.entry->undo_db.get() : nullptr;
         if (!touch_for_paint(db0, info, undo.save, saved, true)) return false;
-        out.pixels = tile_store::tile_pixels(info->tile[0]);
+        out.pixels = info->words[0];
         break;
     }
     }
@@ -158,9 +155,9 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
     const int picture_h = kind == kSprayMask && main_drawing_picture ? main_drawing_picture->height : target->height;
     out.left = info->left;
     out.top = info->top;
-    out.stride = mask8 ? 4 * kTileSize : kTileSize;
-    out.width = std::clamp(picture_w - info->left, 0, mask8 ? 4 * kTileSize : kTileSize);
-    out.height = std::clamp(picture_h - info->top, 0, kTileSize);
+    out.stride = mask8 ? 4 * kPaintCellSize : kPaintCellSize;
+    out.width = std::clamp(picture_w - info->left, 0, mask8 ? 4 * kPaintCellSize : kPaintCellSize);
+    out.height = std::clamp(picture_h - info->top, 0, kPaintCellSize);
     // The selection weighs drops painted into a layer, into depth and into
     // 8-bit masks; on the canvas itself the colour mix reads the pixel's own
     // mask byte.
@@ -176,22 +173,25 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
 }
 
 void close_spray_tile(tileinfo* info, spray_tile& t, bool painted) {
-    for (ITile*& held : t.held) {
+    IPaintSurface& surface = PaintSurface::get();
+    for (IPictureDatabase*& held : t.held) {
         if (held == nullptr) continue;
-        if (painted) tile_store::tile_changed(held);
-        tile_store::unlock_tile(held);
+        if (painted) surface.cell_written(held, info->col, info->row);
+        surface.release_cell(held, info->col, info->row);
         held = nullptr;
     }
     if (!painted) return;
-    if (t.depth != nullptr && info->tile[2] != nullptr) tile_store::tile_changed(info->tile[2]);
-    else if (t.pigment == nullptr && info->tile[0] != nullptr) tile_store::tile_changed(info->tile[0]);
+    if (t.depth != nullptr && info->words[2] != nullptr)
+        surface.cell_written(info->database[2], info->col, info->row);
+    else if (t.pigment == nullptr && info->words[0] != nullptr)
+        surface.cell_written(info->database[0], info->col, info->row);
 }
 
 uint8_t spray_selection_value(picture* selection, int x, int y) {
     if (selection == nullptr || x < 0 || y < 0 || x >= selection->width || y >= selection->height)
         return 255;
     unsigned int px = 0;
-    if (!tile_store::get_row(selection->pixel_db.get(), y, x, 1, &px)) return 255;
+    if (!PaintSurface::get().read_row(selection->pixel_db.get(), y, x, 1, &px)) return 255;
     return uint8_t(px >> 24);
 }
 

@@ -68,8 +68,9 @@ struct spray_tile {
     // sel_x, pixel + sel_y) in the canvas's coordinates.
     picture* selection = nullptr;
     int sel_x = 0, sel_y = 0;
-    // The pigment layer's buffer tiles, held while the tile is painted.
-    ITile* held[2] = {nullptr, nullptr};
+    // The pigment layer's buffer planes whose cells are held while the tile
+    // is painted.
+    IPictureDatabase* held[2] = {nullptr, nullptr};
 };
 
 // The tile kind of a drop: depth pass, mask or channel being painted, a

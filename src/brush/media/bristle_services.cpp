@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 
 bristle_services g_bristle_services;
 
@@ -95,11 +95,11 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
             const int weight16 = int(std::lround(wt * 65536.0f));
             if (weight16 <= 0) continue;
             unsigned int pixel = 0;
-            if (!tile_store::get_row(db, py, px, 1, &pixel)) continue;
+            if (!PaintSurface::get().read_row(db, py, px, 1, &pixel)) continue;
             const unsigned int mixed =
                 NewBrushMix(color[size_t(j) * size_t(w) + size_t(i)], pixel, weight16, depth, mode);
             if (mixed == pixel) continue;
-            if (!tile_store::put_row(db, py, px, 1, &mixed)) continue;
+            if (!PaintSurface::get().write_row(db, py, px, 1, &mixed)) continue;
             changed.Add(CRect(py, px, py, px));
         }
     }
@@ -118,7 +118,7 @@ uint32_t bristle_read_pixel(picture* target, int x, int y) {
     if (target == nullptr || x < 0 || y < 0 || x >= target->width || y >= target->height) return 0;
     unsigned int v = 0;
     std::lock_guard<std::mutex> hold(g_pixel_lock);
-    if (!tile_store::get_row(target->pixel_db.get(), y, x, 1, &v)) return 0;
+    if (!PaintSurface::get().read_row(target->pixel_db.get(), y, x, 1, &v)) return 0;
     return v;
 }
 
@@ -128,13 +128,13 @@ uint32_t bristle_read_depth(picture* target, int x, int y) {
         return 32768;
     unsigned int v = 0;
     std::lock_guard<std::mutex> hold(g_pixel_lock);
-    if (!tile_store::get_row(target->depth_db.get(), y, x, 1, &v)) return 32768;
+    if (!PaintSurface::get().read_row(target->depth_db.get(), y, x, 1, &v)) return 32768;
     return v & 0xFFFF;
 }
 
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst) {
     std::lock_guard<std::mutex> hold(g_pixel_lock);
-    if (tile_store::get_row(target->pixel_db.get(), y, x, count, dst)) return true;
+    if (PaintSurface::get().read_row(target->pixel_db.get(), y, x, count, dst)) return true;
     std::fill(dst, dst + count, 0u);
     return false;
 }

@@ -13,7 +13,7 @@
 #include "brush/media/digital_oil_math.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
@@ -227,11 +227,14 @@ void CDigitalOilTool::TouchTilesForUndo(int left, int right, int top, int bottom
     const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended) && entry;
     auto touch = [&](IPictureDatabase* db, IPictureDatabase* saved) {
         if (db == nullptr) return;
-        const int last_col = tile_store::tiles_across(db) - 1, last_row = tile_store::tiles_down(db) - 1;
+        const int last_col = PaintSurface::get().cells_across(db) - 1, last_row = PaintSurface::get().cells_down(db) - 1;
         const int r0 = std::max(0, top / 240), r1 = std::min(last_row, bottom / 240);
         const int c0 = std::max(0, left / 240), c1 = std::min(last_col, right / 240);
         for (int row = r0; row <= r1; ++row)
-            for (int col = c0; col <= c1; ++col) touch_tile(db, short(col), short(row), save, saved);
+            for (int col = c0; col <= c1; ++col)
+                // A cell that cannot be saved is counted by the surface and
+                // reported with the stroke.
+                if (!PaintSurface::get().save_cell(db, col, row, save, saved)) continue;
     };
     touch(target->pixel_db.get(), entry ? entry->undo_db.get() : nullptr);
     if (oil_bdef.draw_depth && target->depth_db.valid())
@@ -364,8 +367,8 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
         if (fringeL > interiorL) fringeL = interiorL;
         if (fringeR <= fringeL) return;
 
-        if (!tile_store::get_row(pixels, y, left, cols, row.data())) return;
-        if (depths && !tile_store::get_row(depths, y, left, cols, drow.data())) return;
+        if (!PaintSurface::get().read_row(pixels, y, left, cols, row.data())) return;
+        if (depths && !PaintSurface::get().read_row(depths, y, left, cols, drow.data())) return;
         const float span = R.x - L.x;
         const float dt = span >= 0.0005f ? (R.t - L.t) / span : 0.0f;
         const float ds = span >= 0.0005f ? (R.s - L.s) / span : 0.0f;
@@ -413,8 +416,10 @@ void CDigitalOilTool::TraverseQuad(const CColorMixTabletPoint* P, int top, int b
             if (float(x) < originR) paint(x, std::clamp((originR - float(x)) * kR, 0.0f, 1.0f), true);
         m_quad.SetLineInfo(unsigned(y - top), y, start, end);
         if (changed) {
-            (void)tile_store::put_row(pixels, y, left, cols, row.data());
-            if (depths) (void)tile_store::put_row(depths, y, left, cols, drow.data());
+            // A row that cannot be written is counted by the surface and
+            // reported with the stroke; its depth is then left as it was.
+            if (!PaintSurface::get().write_row(pixels, y, left, cols, row.data())) return;
+            if (depths && !PaintSurface::get().write_row(depths, y, left, cols, drow.data())) return;
         }
     };
 

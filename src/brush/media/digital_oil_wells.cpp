@@ -11,7 +11,7 @@
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 
 using namespace oil_math;
 
@@ -114,12 +114,12 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
         if (to <= begin) continue;
         if (x < 0 || y < 0 || x >= target->width || y >= target->height) continue;
         unsigned int o = 0;
-        if (!tile_store::get_row(pixels, y, x, 1, &o)) continue;
+        if (!PaintSurface::get().read_row(pixels, y, x, 1, &o)) continue;
         const uint32_t d = layer ? 255 - (o >> 24) : 255;
         int64_t h = (int64_t(d) * m_wetLevel) >> 11;
         if (depths) {
             unsigned int stored = 32768;
-            if (!tile_store::get_row(depths, y, x, 1, &stored)) stored = 32768;
+            if (!PaintSurface::get().read_row(depths, y, x, 1, &stored)) stored = 32768;
             const uint32_t e = uint32_t(std::clamp<int64_t>(int64_t(stored) - 32768, 0, 1024));
             for (int i = begin; i < to; ++i) m_wellDepth[m_flipSides ? N - 1 - i : i] = e;
             h = int64_t(std::trunc(std::trunc(m_depthScaleInv * 1000000.0f * float(e)) * m_wetness));

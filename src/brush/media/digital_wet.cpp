@@ -10,7 +10,7 @@
 #include "brush/engine/engine_context.h"
 #include "picture/database_handle.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 
 int global_wet_fringe = 65536;
 int16_t diff_factor = 6;
@@ -107,8 +107,8 @@ namespace {
 bool marker_method(int method) { return (method & ~1) == 44; }
 int current_method() { return glbOrvella.bdef.pen_type; }
 
-int grid_columns(const picture_database& db) { return tile_store::tiles_across(db.get()) * kTile; }
-int grid_rows(const picture_database& db) { return tile_store::tiles_down(db.get()) * kTile; }
+int grid_columns(const picture_database& db) { return PaintSurface::get().cells_across(db.get()) * kTile; }
+int grid_rows(const picture_database& db) { return PaintSurface::get().cells_down(db.get()) * kTile; }
 
 bool make_plane(picture_database& db, picture* owner, int width, int height) {
     db.release();
@@ -117,42 +117,57 @@ bool make_plane(picture_database& db, picture* owner, int width, int height) {
     return db.valid();
 }
 
-// Bakes one plane into the pixels row by row over the pixel grid and empties it.
+// Bakes one plane into the pixels row by row over the pixel grid and empties
+// it. A row whose pixels cannot be read or written keeps its wet paint; rows
+// that fail are counted by the paint surface for the stroke.
 void bake(picture* p, picture_database& plane, float fringe) {
     const int count = grid_columns(p->pixel_db), rows = grid_rows(p->pixel_db);
     const int planeColumns = grid_columns(plane), planeRows = grid_rows(plane);
     std::vector<uint32_t> pixels(static_cast<size_t>(count)), wet(static_cast<size_t>(count));
     const bool layer = !p->document_canvas;
     for (int y = 0; y < rows; ++y) {
-        if (!tile_store::get_row_extended(plane.get(), y, 0, count, wet.data())) continue;
+        if (!PaintSurface::get().read_row_extended(plane.get(), y, 0, count, wet.data())) continue;
         if (std::all_of(wet.begin(), wet.end(), [](uint32_t w) { return w == 0; })) continue;
-        if (!tile_store::get_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
+        if (!PaintSurface::get().read_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
         if (layer)
             applyWetPaintLayer(pixels.data(), wet.data(), count, fringe);
         else
             applyWetPaint(pixels.data(), wet.data(), count, fringe);
-        if (!tile_store::put_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
-        if (y < planeRows) {
-            std::fill(wet.begin(), wet.end(), 0u);
-            (void)tile_store::put_row(plane.get(), y, 0, std::min(count, planeColumns), wet.data());
-        }
+        if (!PaintSurface::get().write_row(p->pixel_db.get(), y, 0, count, pixels.data())) continue;
+        if (y >= planeRows) continue;
+        std::fill(wet.begin(), wet.end(), 0u);
+        // A plane row that cannot be emptied keeps paint already baked in;
+        // the surface reports the failure with the stroke.
+        if (!PaintSurface::get().write_row(plane.get(), y, 0, std::min(count, planeColumns), wet.data()))
+            continue;
     }
+}
+
+// Hands the words of one cell to `visit`, held meanwhile and marked written;
+// false when the cell cannot be had (the surface counts it).
+template <class Visit>
+bool visit_cell(IPictureDatabase* db, int column, int row, Visit visit) {
+    IPaintSurface& surface = PaintSurface::get();
+    uint32_t* words = nullptr;
+    bool was_held = false;
+    if (!surface.hold_cell(db, column, row, words, &was_held)) return false;
+    visit(words);
+    surface.cell_written(db, column, row);
+    if (!was_held) surface.release_cell(db, column, row);
+    return true;
 }
 
 // Visits the wet-plane tiles a rectangle touches, resident for writing.
 template <class Visit>
 void for_tiles(picture* p, const Rect* r, Visit visit) {
     if (p == nullptr || r == nullptr || !p->wet_db.valid() || !p->pixel_db.valid()) return;
-    const int across = tile_store::tiles_across(p->pixel_db.get());
-    const int down = tile_store::tiles_down(p->pixel_db.get());
+    const int across = PaintSurface::get().cells_across(p->pixel_db.get());
+    const int down = PaintSurface::get().cells_down(p->pixel_db.get());
     const int c0 = std::max(0, r->left / kTile), c1 = std::min(across - 1, (r->right + 238) / kTile);
     const int n0 = std::max(0, r->top / kTile), n1 = std::min(down - 1, (r->bottom + 238) / kTile);
     for (int n = n0; n <= n1; ++n)
         for (int c = c0; c <= c1; ++c) {
-            ITile* tile = tile_store::load_tile(p->wet_db.get(), c, n);
-            if (tile == nullptr) continue;
-            visit(tile_store::tile_pixels(tile));
-            tile_store::tile_changed(tile);
+            visit_cell(p->wet_db.get(), c, n, visit);
         }
 }
 
@@ -166,12 +181,13 @@ void read_span(picture* p, picture_database& db, int row, int column, int count,
     const int from = std::max(column, 0), to = std::min(column + count, int(p->width));
     if (from >= to) {
         // Wholly outside: the nearest edge pixel throughout.
+        // An edge that cannot be read reads as 0, as an unread run does.
         uint32_t edge = 0;
-        (void)tile_store::get_row(db.get(), y, column < 0 ? 0 : p->width - 1, 1, &edge);
+        if (!PaintSurface::get().read_row(db.get(), y, column < 0 ? 0 : p->width - 1, 1, &edge)) edge = 0;
         std::fill(out, out + count, edge);
         return;
     }
-    if (!tile_store::get_row(db.get(), y, from, to - from, out + (from - column)))
+    if (!PaintSurface::get().read_row(db.get(), y, from, to - from, out + (from - column)))
         std::fill(out + (from - column), out + (to - column), 0u);
     std::fill(out, out + (from - column), out[from - column]);
     std::fill(out + (to - column), out + count, out[to - column - 1]);
@@ -215,7 +231,7 @@ void DigitalWet::SetWetRect(picture* p) {
     bool any = false;
     std::vector<uint32_t> row(static_cast<size_t>(columns));
     for (int y = 0; y < rows; ++y) {
-        if (!tile_store::get_row(p->wet_db.get(), y, 0, columns, row.data())) continue;
+        if (!PaintSurface::get().read_row(p->wet_db.get(), y, 0, columns, row.data())) continue;
         for (int x = 0; x < columns; ++x) {
             if (row[size_t(x)] == 0) continue;
             any = true;
@@ -261,16 +277,14 @@ void DigitalWet::DryMarker(picture* p) {
 
 void DigitalWet::ActivateTransparency(picture* p, picture_database& db) {
     if (p == nullptr || !p->pixel_db.valid() || !db.valid()) return;
-    const int across = std::min(tile_store::tiles_across(p->pixel_db.get()), tile_store::tiles_across(db.get()));
-    const int down = std::min(tile_store::tiles_down(p->pixel_db.get()), tile_store::tiles_down(db.get()));
+    const int across = std::min(PaintSurface::get().cells_across(p->pixel_db.get()), PaintSurface::get().cells_across(db.get()));
+    const int down = std::min(PaintSurface::get().cells_down(p->pixel_db.get()), PaintSurface::get().cells_down(db.get()));
     for (int c = 0; c < across; ++c)
         for (int n = 0; n < down; ++n) {
-            ITile* tile = tile_store::load_tile(db.get(), c, n);
-            if (tile == nullptr) continue;
-            uint32_t* words = tile_store::tile_pixels(tile);
-            for (int i = 0; i < kTile * kTile; ++i)
-                if (words[i] == 0) words[i] = 0x00FFFFFFu;
-            tile_store::tile_changed(tile);
+            visit_cell(db.get(), c, n, [](uint32_t* words) {
+                for (int i = 0; i < kTile * kTile; ++i)
+                    if (words[i] == 0) words[i] = 0x00FFFFFFu;
+            });
         }
 }
 
@@ -299,11 +313,13 @@ void DigitalWet::xpb_get(picture* p, int16_t row, int16_t column, int16_t count,
     if (p != nullptr) read_span(p, p->pixel_db, row, column, count, out);
 }
 
-void DigitalWet::xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in) {
-    if (p == nullptr || !p->wet_db.valid() || row < 0 || row >= p->height) return;
+pixel_status DigitalWet::xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in) {
+    if (p == nullptr || !p->wet_db.valid()) return pixel_status::unwritable;
+    // Nothing of the run inside the picture: nothing to write.
+    if (row < 0 || row >= p->height) return pixel_status::ok;
     const int from = std::max(int(column), 0), to = std::min(column + count, int(p->width));
-    if (from >= to) return;
-    (void)tile_store::put_row(p->wet_db.get(), row, from, to - from, in + (from - column));
+    if (from >= to) return pixel_status::ok;
+    return PaintSurface::get().write_row(p->wet_db.get(), row, from, to - from, in + (from - column));
 }
 
 void prepare_digital_wet(picture* target, int method) {

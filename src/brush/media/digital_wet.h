@@ -19,6 +19,8 @@
 // its darkest channel is strong.
 #pragma once
 
+#include "picture/paint_surface.h"
+
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
@@ -108,7 +110,8 @@ public:
     // clamped); the put form writes only the part inside the picture.
     static void xpb_get_wet(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out);
     static void xpb_get(picture* p, int16_t row, int16_t column, int16_t count, uint32_t* out);
-    static void xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in);
+    // The put form answers whether the part inside the picture was written.
+    static pixel_status xpb_put(picture* p, int16_t row, int16_t column, int16_t count, const uint32_t* in);
 
     // Stroke-end diffusion over the stroke's rectangle (or the whole picture
     // without `use_rect`), then the touched tiles settled.

@@ -13,7 +13,7 @@
 #include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
@@ -65,9 +65,11 @@ struct Pass {
             std::memset(win.grain[slot], 0, size_t(w + 5));
     }
 
-    void write(int y, const Window& win) const {
-        if (y < 0 || y >= p->height || left2 >= p->width || right + 2 <= 0) return;
-        DigitalWet::xpb_put(p, int16_t(y), int16_t(left2), int16_t(w + 4), win.out[0]);
+    // False when the row could not be written (the paint surface counts it
+    // for the stroke).
+    bool write(int y, const Window& win) const {
+        if (y < 0 || y >= p->height || left2 >= p->width || right + 2 <= 0) return true;
+        return bool(DigitalWet::xpb_put(p, int16_t(y), int16_t(left2), int16_t(w + 4), win.out[0]));
     }
 
     int absorption(uint32_t word, int k) const { return word == 0 ? a[255] : a[channel(word, k)]; }
@@ -193,6 +195,7 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
     std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[words * 10]);
     std::unique_ptr<uint8_t[]> grains(new (std::nothrow) uint8_t[bytes * 5]);
     const bool ok = rows && grains && pass.a && pass.d;
+    bool written = true;
     if (ok) {
         for (int n = 0; n < passes; ++n) {
             Window win;
@@ -206,13 +209,13 @@ bool DigitalWet::wet_diffuse(picture* p, canvas* c, Rect* r, int16_t passes, boo
                 win.rotate();
                 pass.read(y + 2, 4, win);
                 for (int x = area.left; x < area.right; ++x) pass.pixel(win, x);
-                pass.write(y - 2, win);
+                written = pass.write(y - 2, win) && written;
             }
         }
     }
     if (undo_open) close_undo();
     if (!ok) stop_alert(11);
-    return ok;
+    return ok && written;
 }
 
 void DigitalWet::ApplyEffects(picture* p, canvas* c, const Rect& r, bool diffuse, bool use_rect) {

@@ -17,7 +17,7 @@
 #include "brush/media/soften_layers.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "utility/random.h"
 #include "utility/small_routines.h"
@@ -56,9 +56,9 @@ void li_update(uint32_t& word, Fn fn) {
 // writable here (without an undo copy: PretouchTiles makes those); inside
 // them only tiles made resident beforehand are used.
 uint32_t* li_tile_words(IPictureDatabase* db, int col, int row) {
-    if (!omp_in_parallel() && !tile_store::touch_for_write(db, nullptr, col, row)) return nullptr;
-    ITile* t = tile_store::resident_tile(db, col, row);
-    return t ? reinterpret_cast<uint32_t*>(tile_store::tile_pixels(t)) : nullptr;
+    IPaintSurface& surface = PaintSurface::get();
+    if (!omp_in_parallel() && !surface.save_cell(db, col, row, false, nullptr)) return nullptr;
+    return surface.held_cell(db, col, row);
 }
 
 float li_weight(const metaball& m, float d2) {
@@ -124,17 +124,17 @@ int16_t TrueCeiling(float v) {
 
 liquid_ink_layer::liquid_ink_layer(picture* l) : layer(l) {
     if (layer == nullptr || layer->width <= 0 || layer->height <= 0) return;
-    height_db = tile_store::create(layer->width, layer->height, kNoInkHeight, tile_data_float, 0, 0);
-    color_db = tile_store::create(layer->width, layer->height, kNoInkColor, tile_data_pixels, 0, 0);
+    height_db = PaintSurface::get().new_plane(layer->width, layer->height, kNoInkHeight, true);
+    color_db = PaintSurface::get().new_plane(layer->width, layer->height, kNoInkColor, false);
 }
 
 liquid_ink_layer::~liquid_ink_layer() {
-    if (height_db) tile_store::dispose(height_db);
-    if (color_db) tile_store::dispose(color_db);
+    PaintSurface::get().dispose_plane(height_db);
+    PaintSurface::get().dispose_plane(color_db);
 }
 
 bool liquid_ink_layer::valid() const {
-    return layer && tile_store::live(height_db) && tile_store::live(color_db);
+    return layer && PaintSurface::get().plane_live(height_db) && PaintSurface::get().plane_live(color_db);
 }
 
 void liquid_ink_layer::Synchronize(metaball* m) const {
@@ -166,7 +166,7 @@ void liquid_ink_layer::each_pixel(metaball* m, bool centres, Op op) {
     for (int y = b.top; y < b.bottom; ++y) {
         if (selection) {
             scratch.scan.resize(size_t(count));
-            if (!tile_store::get_row_extended(target_canvas->pixel_db.get(), y + layer->v, b.left + layer->h, count,
+            if (!PaintSurface::get().read_row_extended(target_canvas->pixel_db.get(), y + layer->v, b.left + layer->h, count,
                                               scratch.scan.data()))
                 std::fill(scratch.scan.begin(), scratch.scan.end(), 0u);
         }
@@ -193,12 +193,12 @@ struct li_cursor {
     int col = -1, row = -1;
     uint32_t* words = nullptr;
     uint32_t* at(int x, int y) {
-        const int c = x / kTileSize, r = y / kTileSize;
+        const int c = x / kPaintCellSize, r = y / kPaintCellSize;
         if (c != col || r != row) {
             col = c, row = r;
             words = li_tile_words(db, c, r);
         }
-        return words ? words + size_t(y % kTileSize) * kTileSize + size_t(x % kTileSize) : nullptr;
+        return words ? words + size_t(y % kPaintCellSize) * kPaintCellSize + size_t(x % kPaintCellSize) : nullptr;
     }
 };
 
@@ -337,13 +337,16 @@ void liquid_ink_layer::PretouchTiles(const Rect& r) {
                   {color_db, copy && saved.color != nullptr, saved.color},
                   {layer->pixel_db.get(), copy, nullptr}};
     for (const pass& p : passes) {
-        if (!tile_store::live(p.db)) continue;
-        const int cols = tile_store::tiles_across(p.db), rows = tile_store::tiles_down(p.db);
-        const int c0 = std::max(0, r.left / kTileSize), c1 = std::min(cols - 1, (r.right - 1) / kTileSize);
-        const int r0 = std::max(0, r.top / kTileSize), r1 = std::min(rows - 1, (r.bottom - 1) / kTileSize);
+        if (!PaintSurface::get().plane_live(p.db)) continue;
+        const int cols = PaintSurface::get().cells_across(p.db), rows = PaintSurface::get().cells_down(p.db);
+        const int c0 = std::max(0, r.left / kPaintCellSize), c1 = std::min(cols - 1, (r.right - 1) / kPaintCellSize);
+        const int r0 = std::max(0, r.top / kPaintCellSize), r1 = std::min(rows - 1, (r.bottom - 1) / kPaintCellSize);
         if (r.right <= 0 || r.bottom <= 0) continue;
         for (int row = r0; row <= r1; ++row)
-            for (int col = c0; col <= c1; ++col) touch_tile(p.db, short(col), short(row), p.save, p.into);
+            for (int col = c0; col <= c1; ++col)
+                // A cell that cannot be saved is counted by the surface and
+                // reported with the stroke.
+                if (!PaintSurface::get().save_cell(p.db, col, row, p.save, p.into)) continue;
     }
 }
 
@@ -485,7 +488,7 @@ void liquid_ink_layer::RenderLiquidInkVector(TVectorizationState* state, BrushTr
                     int src[2] = {0, 0};
                     map_clone_fixed(at_fixed, src);
                     unsigned pixel = 0;
-                    if (tile_store::get_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
+                    if (PaintSurface::get().read_row_extended(clone.source->pixel_db.get(), src[1] >> 16, src[0] >> 16, 1, &pixel))
                         ink = GetRandomRGBColor(pixel, &at);
                 }
             }

@@ -11,7 +11,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "utility/color_mix.h"
 #include "utility/random.h"
 
@@ -243,7 +243,7 @@ int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, picture* ca
     const int cx = x + ox, cy = y + oy;
     unsigned int under = 0;
     if (canvas != nullptr && cx >= 0 && cy >= 0 && cx < canvas->width && cy < canvas->height &&
-        tile_store::get_row(canvas->pixel_db.get(), cy, cx, 1, &under))
+        PaintSurface::get().read_row(canvas->pixel_db.get(), cy, cx, 1, &under))
         return int(under >> 24);
     return 0;
 }

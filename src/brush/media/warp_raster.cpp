@@ -11,7 +11,7 @@
 #include "brush/engine/pen_store.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "picture/tile_store.h"
+#include "picture/paint_surface.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
@@ -212,7 +212,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
     picture* p = ctx->picture;
     const bool save = BrushHost::get().main_drawing_undo() &&
                       !(main_drawing_buffer != nullptr && main_drawing_buffer->undo_suspended);
-    ITile* tile = nullptr;
+    uint32_t* words = nullptr;
     IPictureDatabase* db = nullptr;
     IPictureDatabase* saved = nullptr;
     // Mask drawing walks either a channel's 8-bit tiles (960 values a row)
@@ -220,7 +220,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
     const bool mask8 = record->mode == 2 && info->width != int16_t(kWarpTile);
     bool touch_save = save;
     if (record->mode == 4) {
-        tile = info->tile[2];
+        words = info->words[2];
         db = info->database[2];
         if (save && self.canvas_ != nullptr) {
             undo_stack_entry* e = self.canvas_->get_latest_active_undo();
@@ -229,18 +229,21 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         // Without a depth plane to save into, touch_tile would put the depth
         // tile where the colour plane's saved tiles go, and undo would give
         // it back to the colour plane: the tile is not painted instead.
-        if (save && saved == nullptr) return;
+        if (save && saved == nullptr) {
+            PaintSurface::get().note_failure(pixel_status::unsaved);
+            return;
+        }
     } else {
-        tile = info->tile[0];
+        words = info->words[0];
         db = info->database[0];
         // Masks are saved whenever the stroke's undo is open.
         if (mask8) touch_save = BrushHost::get().main_drawing_undo();
     }
-    if (tile == nullptr || db == nullptr) return;
-    if (touch_tile(db, info->col, info->row, touch_save, saved) != 0) return;
+    if (words == nullptr || db == nullptr) return;
+    if (!PaintSurface::get().save_cell(db, info->col, info->row, touch_save, saved)) return;
 
     TKvoPixelBucket view{};
-    view.pixels = tile_store::tile_pixels(tile);
+    view.pixels = words;
     if (view.pixels == nullptr) return;
     view.topDown = 1;
     view.valid = 1;
@@ -283,7 +286,7 @@ void CBilinearWarpRenderer::RasterizeTriangleTileProc(contextinfo* ctx, tileinfo
         c = self.canvas_;
     }
     self.RasterizeTriangle(&local, ox, oy, c, record->depth);
-    tile_store::tile_changed(tile);
+    PaintSurface::get().cell_written(db, info->col, info->row);
     self.block_ = nullptr;
     self.mask_ = nullptr;
     self.top_byte_ = false;
