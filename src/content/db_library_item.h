@@ -28,6 +28,7 @@ public:
     DBLibraryItem& operator=(DBLibraryItem& other);
 
     std::wstring GetUniqueId() const override { return GenerateUniqueId(mIndex); }
+    using LibraryItem::Save;
     void Save() override { LibraryItem::Save(); }
     void Save(const std::wstring& fileName) override;
     bool Erase() override;
