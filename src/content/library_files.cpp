@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace Zantiq::Orvella::Content {
@@ -143,11 +144,17 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
     const std::wstring path = folder + fileName;
     if (!FileExists(path)) return 0;
     const std::vector<int> indexes = DBLibraryItem::RequestIndexes(path);
+    // The first item of each store index, for the check below.
+    std::map<int, DBLibraryItem*> byIndex;
+    for (std::size_t i = ItemCount(); i-- > 0;)
+        if (auto* stored = dynamic_cast<DBLibraryItem*>(GetItem(i))) byIndex[stored->GetIndex()] = stored;
     const bool wasEmpty = ItemCount() == 0;
+    const std::wstring loweredName = Lowered(fileName);
     for (int index : indexes) {
         if (!wasEmpty) {
-            LibraryItem* loaded = GetItemByDBIndex(index);
-            if (loaded && Lowered(loaded->GetFileName()) == Lowered(fileName)) continue;
+            auto loaded = byIndex.find(index);
+            if (loaded != byIndex.end() && Lowered(loaded->second->GetFileName()) == loweredName)
+                continue;
         }
         LibraryItem* item = CreateItem();
         auto* stored = dynamic_cast<DBLibraryItem*>(item);
@@ -206,6 +213,10 @@ void Library::LoadOrdering() {
     std::vector<LibraryItem*> placed;
     std::set<LibraryItem*> placedSet;
     std::set<std::wstring> seen;
+    // Ids are computed on every call: look them up once, first item first.
+    std::map<std::wstring, LibraryItem*> byId;
+    for (auto it = mItems.rbegin(); it != mItems.rend(); ++it)
+        if (*it) byId[(*it)->GetUniqueId()] = *it;
     std::vector<char> buffer(kOrderingLineBuffer);
     for (;;) {
         // A line longer than the buffer is cut and ends the reading.
@@ -220,7 +231,12 @@ void Library::LoadOrdering() {
             const bool abbreviated = line.rfind(mOrderingAbbriviationSignature, 0) == 0;
             if (abbreviated) line = WithoutSignature(line, mOrderingAbbriviationSignature);
             if (seen.insert(line).second) {
-                LibraryItem* item = abbreviated ? GetItem(line) : GetItemByUniqueId(line);
+                LibraryItem* item = nullptr;
+                if (abbreviated) {
+                    item = GetItem(line);
+                } else if (auto found = byId.find(line); found != byId.end()) {
+                    item = found->second;
+                }
                 if (item && placedSet.insert(item).second) placed.push_back(item);
             }
         }
