@@ -5,6 +5,7 @@
 #include "content/content_services.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
+#include "content/library_collection.h"
 #include "prefs/sqlite_wrapper.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/progress.h"
@@ -276,6 +277,16 @@ bool Library::CommitHeaderChanges() {
         if (item && item->SaveHeader()) any = true;
     SaveOrdering();
     return any;
+}
+
+bool Library::CommitChanges(LibraryCollection& collection) {
+    bool any = false;
+    for (const std::wstring& key : collection.GetAllKeys())
+        if (Library* library = collection.GetLibraryByKey(key))
+            if (library->CommitHeaderChanges()) any = true;
+    if (!any) return false;
+    if (Library* current = collection.GetCurrent()) current->UpdateList();
+    return true;
 }
 
 // ---- reloading and removing ----
