@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <map>
 
 namespace Zantiq::Orvella::Content {
 
@@ -215,7 +216,10 @@ bool DBLibraryItem::LoadHeader(CppSQLite3DB& db) {
     int length = 0;
     const unsigned char* bytes = query.getBlobField(0, length);
     if (!bytes || length <= 0) return false;
-    const std::string text(reinterpret_cast<const char*>(bytes), std::size_t(length));
+    return ApplyHeader(std::string(reinterpret_cast<const char*>(bytes), std::size_t(length)));
+}
+
+bool DBLibraryItem::ApplyHeader(const std::string& text) {
     Attributes attributes;
     if (!ReadHeader(text, attributes)) return false;
     try {
@@ -225,6 +229,44 @@ bool DBLibraryItem::LoadHeader(CppSQLite3DB& db) {
         SetHeaderChanged(false);
     }
     return true;
+}
+
+void DBLibraryItem::LoadAll(const std::vector<DBLibraryItem*>& items, const std::wstring& readFolder,
+                            const std::wstring& writeFolder, const std::wstring& fileName) {
+    std::wstring path = readFolder + fileName;
+    if (!StoreFileExists(path)) {
+        for (DBLibraryItem* item : items)
+            item->SetReadLocation(writeFolder);
+        path = writeFolder + fileName;
+    }
+    std::map<int, DBLibraryItem*> byIndex;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        byIndex[(*it)->mIndex] = *it;
+    const auto readStore = [&byIndex](const std::wstring& storePath) {
+        CppSQLite3DBEx db(true);
+        if (!OpenStoreReadOnly(db, storePath)) return;
+        try {
+            if (!db.tableExists("items")) return;
+            CppSQLite3Query query = db.execQuery("SELECT item_index, header, preview FROM items;");
+            for (; !query.eof(); query.nextRow()) {
+                const auto found = byIndex.find(query.getIntField(0, 0));
+                if (found == byIndex.end()) continue;
+                int length = 0;
+                const unsigned char* header = query.getBlobField(1, length);
+                if (!header || length <= 0 ||
+                    !found->second->ApplyHeader(
+                        std::string(reinterpret_cast<const char*>(header), std::size_t(length))))
+                    continue;
+                const unsigned char* preview = query.getBlobField(2, length);
+                if (preview && length > 0)
+                    found->second->SetIcon(preview, static_cast<unsigned long>(length));
+            }
+        } catch (const CppSQLite3Exception& error) {
+            ReportStoreProblem(storePath, "is damaged or locked; some items were not read", error);
+        }
+    };
+    readStore(path);
+    if (!writeFolder.empty() && writeFolder + fileName != path) readStore(writeFolder + fileName);
 }
 
 bool DBLibraryItem::Load() {

@@ -51,6 +51,12 @@ public:
     void CreateIndex(const std::wstring& path);
     bool ItemExists(CppSQLite3DB& db) const;
 
+    // Loads the headers and previews of many items of one store file at once
+    // (as Load does for each, with one connection per store instead of one
+    // per item). The items share the file name and have no own folders.
+    static void LoadAll(const std::vector<DBLibraryItem*>& items, const std::wstring& readFolder,
+                        const std::wstring& writeFolder, const std::wstring& fileName);
+
     // One more than the highest index of the store; -1 when it cannot be read.
     static int QueryFreeIndex(const std::wstring& path);
     // The indexes of the store's rows; empty when it cannot be read.
@@ -61,6 +67,8 @@ protected:
 
 private:
     void ReplaceData(const unsigned char* bytes, unsigned long size);
+    // Applies a stored header text; false when it does not parse.
+    bool ApplyHeader(const std::string& text);
 
     std::vector<unsigned char> mData;
     int mIndex = -1;

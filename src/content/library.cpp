@@ -16,10 +16,54 @@ namespace Zantiq::Orvella::Content {
 using DataBinding::ILibraryItem;
 using DataBinding::NoSelection;
 
-std::pair<std::wstring, unsigned> SplitKey(const std::wstring& key) {
+namespace {
+
+// Where the trailing run of digits of key starts (key.size() when none).
+std::size_t DigitRunStart(const std::wstring& key) {
     std::size_t digits = key.size();
     while (digits > 0 && key[digits - 1] >= L'0' && key[digits - 1] <= L'9')
         --digits;
+    return digits;
+}
+
+// The run read as stream extraction reads it: the maximum when too long.
+unsigned ReadDigitRun(const std::wstring& key, std::size_t from) {
+    unsigned long long value = 0;
+    for (std::size_t i = from; i < key.size(); ++i) {
+        value = value * 10 + unsigned(key[i] - L'0');
+        if (value > std::numeric_limits<unsigned>::max()) return std::numeric_limits<unsigned>::max();
+    }
+    return unsigned(value);
+}
+
+} // namespace
+
+// SplitKey(key) compared with prefix without building its parts: true, with
+// the number, when key's prefix is prefix. Runs for every item on every add.
+bool NumberWithPrefix(const std::wstring& key, const std::wstring& prefix, unsigned& number) {
+    const std::size_t digits = DigitRunStart(key);
+    bool same = false;
+    if (digits < key.size()) {
+        if (digits == 0)
+            same = prefix.empty();
+        else if (key[digits - 1] == L'-')
+            same = prefix.size() == digits && prefix.compare(0, digits, key, 0, digits) == 0;
+        else
+            same = prefix.size() == digits + 1 && prefix.back() == L'-' &&
+                   prefix.compare(0, digits, key, 0, digits) == 0;
+    } else if (key.empty() || key.back() == L'-') {
+        same = prefix == key;
+    } else {
+        same = prefix.size() == key.size() + 1 && prefix.back() == L'-' &&
+               prefix.compare(0, key.size(), key) == 0;
+    }
+    if (!same) return false;
+    number = digits < key.size() ? ReadDigitRun(key, digits) : 0;
+    return true;
+}
+
+std::pair<std::wstring, unsigned> SplitKey(const std::wstring& key) {
+    const std::size_t digits = DigitRunStart(key);
     const std::wstring run = key.substr(digits);
     std::wstring prefix;
     if (!run.empty()) {
@@ -34,20 +78,7 @@ std::pair<std::wstring, unsigned> SplitKey(const std::wstring& key) {
     } else {
         prefix = key + L"-";
     }
-    unsigned number = 0;
-    if (!run.empty()) {
-        // Stream extraction: a run too long for 32 bits reads as the maximum.
-        unsigned long long value = 0;
-        for (wchar_t c : run) {
-            value = value * 10 + unsigned(c - L'0');
-            if (value > std::numeric_limits<unsigned>::max()) {
-                value = std::numeric_limits<unsigned>::max();
-                break;
-            }
-        }
-        number = unsigned(value);
-    }
-    return {prefix, number};
+    return {prefix, run.empty() ? 0u : ReadDigitRun(key, digits)};
 }
 
 std::wstring MergeKey(const std::pair<std::wstring, unsigned>& key) {
@@ -154,7 +185,10 @@ std::wstring Library::GetUniqueKeySimilarTo(const std::wstring& key) const {
     if (!key.empty()) {
         bool taken = false;
         for (LibraryItem* item : mItems)
-            if (item && item->GetKey() == key) taken = true;
+            if (item && item->KeyRef() == key) {
+                taken = true;
+                break;
+            }
         if (!taken) return key;
     }
     const auto split = SplitKey(key);
@@ -162,10 +196,10 @@ std::wstring Library::GetUniqueKeySimilarTo(const std::wstring& key) const {
     bool overflow = false;
     for (LibraryItem* item : mItems) {
         if (!item) continue;
-        const auto other = SplitKey(item->GetKey());
-        if (other.first != split.first) continue;
-        if (other.second == std::numeric_limits<unsigned>::max()) overflow = true;
-        const unsigned next = other.second + 1u;
+        unsigned number = 0;
+        if (!NumberWithPrefix(item->KeyRef(), split.first, number)) continue;
+        if (number == std::numeric_limits<unsigned>::max()) overflow = true;
+        const unsigned next = number + 1u;
         if (next > candidate) candidate = next;
     }
     if (overflow) return GetUniqueKeySimilarTo(MergeKey({split.first, unsigned(std::rand())}));

@@ -23,6 +23,8 @@ class LibraryCollection;
 // A key split into its prefix (ending in "-" unless empty) and trailing number.
 std::pair<std::wstring, unsigned> SplitKey(const std::wstring& key);
 std::wstring MergeKey(const std::pair<std::wstring, unsigned>& key);
+// Whether SplitKey(key) has this prefix, with its number.
+bool NumberWithPrefix(const std::wstring& key, const std::wstring& prefix, unsigned& number);
 
 class Library : public DataBinding::ILibrary {
 public:

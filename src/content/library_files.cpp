@@ -151,6 +151,7 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
         if (auto* stored = dynamic_cast<DBLibraryItem*>(GetItem(i))) byIndex[stored->GetIndex()] = stored;
     const bool wasEmpty = ItemCount() == 0;
     const std::wstring loweredName = Lowered(fileName);
+    std::vector<DBLibraryItem*> created;
     for (int index : indexes) {
         if (!wasEmpty) {
             auto loaded = byIndex.find(index);
@@ -166,7 +167,12 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
         stored->SetFileName(fileName);
         stored->SetIndex(index);
         Add(stored, false);
-        stored->Load();
+        created.push_back(stored);
+    }
+    // One connection per store for all new items, not one per item.
+    if (!created.empty()) {
+        Validate();
+        DBLibraryItem::LoadAll(created, GetReadPath(), GetWritePath(), fileName);
     }
     return indexes.size();
 }

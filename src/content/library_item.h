@@ -32,6 +32,8 @@ public:
 
     // ---- ILibraryItem ----
     std::wstring GetKey() const override { return mKey; }
+    // The key without a copy (for the library's scans over every item).
+    const std::wstring& KeyRef() const { return mKey; }
     std::wstring GetUniqueId() const override { return GenerateUniqueId(-1); }
     // The display name, or the display string of the key when it is empty.
     std::wstring GetDisplayName() const override;

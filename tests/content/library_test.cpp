@@ -48,6 +48,16 @@ TEST(LibraryKeys, SplitKeyReadsTrailingDigitsAndClampsLongRuns) {
     EXPECT_EQ(SplitKey(L"Paper-12"), std::make_pair(std::wstring(L"Paper-"), 12u));
     EXPECT_EQ(SplitKey(L"99999999999999"), std::make_pair(std::wstring(), 4294967295u));
     EXPECT_EQ(SplitKey(L""), std::make_pair(std::wstring(), 0u));
+    // The in-place prefix test agrees with SplitKey for every shape of key.
+    const wchar_t* keys[] = {L"", L"12", L"a", L"a-", L"a-3", L"a3", L"-", L"-4", L"a--"};
+    for (const wchar_t* key : keys)
+        for (const wchar_t* other : keys) {
+            const auto split = SplitKey(key);
+            unsigned number = 7;
+            const bool same = NumberWithPrefix(key, SplitKey(other).first, number);
+            EXPECT_EQ(same, split.first == SplitKey(other).first) << key << " / " << other;
+            if (same) EXPECT_EQ(number, split.second);
+        }
     // A number at the top of the range cannot be followed: another key is drawn.
     PaperLibrary library;
     library.Add(new PaperItem(L"a-4294967295"), false);
