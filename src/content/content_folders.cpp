@@ -171,6 +171,11 @@ void ContentsManager::cleanWorkspace(const std::wstring& tempFolder,
     RemoveAll(workspaceFolder);
     std::error_code error;
     fs::rename(FsPath(tempFolder), FsPath(workspaceFolder), error);
+    if (!error) return;
+    // The kept entries must not be lost with the temporary folder: copy them.
+    error.clear();
+    fs::copy(FsPath(tempFolder), FsPath(workspaceFolder), fs::copy_options::recursive, error);
+    if (!error) RemoveAll(tempFolder);
 }
 
 std::wstring ContentsManager::GetPath(ContentDomain domain) const {
