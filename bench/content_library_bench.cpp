@@ -58,7 +58,8 @@ const std::string& LibraryFolders() {
             LibraryItem::MakeHeader({{"key", "Paper " + std::to_string(i)}, {"wsm-visible", "1"}},
                                     header);
             insert.bind(1, i);
-            insert.bind(2, reinterpret_cast<const unsigned char*>(header.data()), int(header.size()));
+            insert.bind(2, reinterpret_cast<const unsigned char*>(header.data()),
+                        int(header.size()));
             insert.bind(3, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
             insert.bind(4, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
             insert.execDML();

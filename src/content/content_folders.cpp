@@ -18,14 +18,29 @@ namespace {
 // The entries a workspace reset keeps, by group.
 const wchar_t* const kBrushFolders[] = {L"Brushes"};
 const wchar_t* const kBrushListFiles[] = {L"brush-category-library-list-current-only.xml",
-                                         L"brush-variant-library-list.xml"};
-const wchar_t* const kLibraryFolders[] = {
-    L"Flow Maps", L"Gradients", L"Lightings",           L"Looks",
-    L"Nozzles",   L"Papers",    L"Patterns",            L"Portfolio Images",
-    L"Portfolio Selections",    L"Scripts",             L"Weaves"};
-const wchar_t* const kLibraryTypeWords[] = {
-    L"flowmap", L"gradient", L"lighting", L"look",   L"nozzle", L"paper",
-    L"pattern", L"portfolio-image", L"portfolio-selection", L"script", L"weave"};
+                                          L"brush-variant-library-list.xml"};
+const wchar_t* const kLibraryFolders[] = {L"Flow Maps",
+                                          L"Gradients",
+                                          L"Lightings",
+                                          L"Looks",
+                                          L"Nozzles",
+                                          L"Papers",
+                                          L"Patterns",
+                                          L"Portfolio Images",
+                                          L"Portfolio Selections",
+                                          L"Scripts",
+                                          L"Weaves"};
+const wchar_t* const kLibraryTypeWords[] = {L"flowmap",
+                                            L"gradient",
+                                            L"lighting",
+                                            L"look",
+                                            L"nozzle",
+                                            L"paper",
+                                            L"pattern",
+                                            L"portfolio-image",
+                                            L"portfolio-selection",
+                                            L"script",
+                                            L"weave"};
 constexpr const wchar_t* kLibraryPreferences = L"Library Preferences";
 
 // Moves one entry of the workspace into the temporary folder (same sub-path),
@@ -51,11 +66,21 @@ struct FixedName {
     const wchar_t* name;
 };
 constexpr FixedName kFixedNames[] = {
-    {14, L"Orvella Colors"},        {21, L"Workspace.xml"},       {22, L"UserPrefs.xml"},
-    {23, L"Auto Painting Styles"},  {24, L"Smart Stroke Styles"}, {25, L"Auto Painting Presets"},
-    {26, L"Custom AP Style.xml"},   {27, L"Orvella Keys.keys"},   {28, L"Presets"},
-    {29, L"Papers Cache"},          {32, L"Mixer Pads"},          {33, L"Hints"},
-    {34, L"Brush Settings"},        {35, L"Blending"},            {36, L"Dynamic Speckles"},
+    {14, L"Orvella Colors"},
+    {21, L"Workspace.xml"},
+    {22, L"UserPrefs.xml"},
+    {23, L"Auto Painting Styles"},
+    {24, L"Smart Stroke Styles"},
+    {25, L"Auto Painting Presets"},
+    {26, L"Custom AP Style.xml"},
+    {27, L"Orvella Keys.keys"},
+    {28, L"Presets"},
+    {29, L"Papers Cache"},
+    {32, L"Mixer Pads"},
+    {33, L"Hints"},
+    {34, L"Brush Settings"},
+    {35, L"Blending"},
+    {36, L"Dynamic Speckles"},
 };
 
 // Default names taken from an indexed string list: the list and the entry,
@@ -67,11 +92,10 @@ struct ListName {
     short scriptEntry;
 };
 constexpr ListName kListNames[] = {
-    {1, 3, 7, 7},       {2, 3, 11, 11},     {3, 3, 6, 5},       {4, 1003, 3, 3},
-    {6, 1003, 4, 4},    {7, 3, 3, 3},       {8, 3, 41, 41},     {9, 3, 27, 26},
-    {10, 3, 10, 9},     {12, 3, 39, 39},    {13, 1003, 5, 5},   {15, 3, 75, 75},
-    {16, 3, 1, 1},      {17, 3, 77, 76},    {18, 1003, 1, 1},   {19, 1003, 7, 7},
-    {20, 9880, 5, 5},   {31, 3, 108, 108},
+    {1, 3, 7, 7},     {2, 3, 11, 11},   {3, 3, 6, 5},      {4, 1003, 3, 3}, {6, 1003, 4, 4},
+    {7, 3, 3, 3},     {8, 3, 41, 41},   {9, 3, 27, 26},    {10, 3, 10, 9},  {12, 3, 39, 39},
+    {13, 1003, 5, 5}, {15, 3, 75, 75},  {16, 3, 1, 1},     {17, 3, 77, 76}, {18, 1003, 1, 1},
+    {19, 1003, 7, 7}, {20, 9880, 5, 5}, {31, 3, 108, 108},
 };
 
 } // namespace
@@ -88,7 +112,7 @@ void ContentsManager::finalize() {
 ResetWorkspacesResult ContentsManager::shouldResetUserWorkspace(bool shiftHeld) {
     if (!shiftHeld) return kResetNone;
     return Registered<IWorkspaceFolders>::get().askReset(mKeepBrushes, mKeepLibraries,
-                                                          mKeepPalettes);
+                                                         mKeepPalettes);
 }
 
 void ContentsManager::SetKeepFlags(bool brushes, bool libraries, bool palettes) {

@@ -27,7 +27,11 @@ public:
     virtual void libraryItemChanged(unsigned) {}
 };
 
-inline IContentHost& ContentHost() { return Registered<IContentHost>::get(); }
-inline IContentReporter& ContentReporter() { return Registered<IContentReporter>::get(); }
+inline IContentHost& ContentHost() {
+    return Registered<IContentHost>::get();
+}
+inline IContentReporter& ContentReporter() {
+    return Registered<IContentReporter>::get();
+}
 
 } // namespace Zantiq::Orvella::Content

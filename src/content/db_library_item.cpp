@@ -148,9 +148,9 @@ bool DBLibraryItem::SaveHeader() {
     CppSQLite3DB db;
     OpenStoreForWriting(db, path);
     CppSQLite3Transaction transaction(db);
-    CppSQLite3Statement statement =
-        db.compileStatement(ItemExists(db) ? "UPDATE items SET type=?1, header=?2 WHERE item_index=?3;"
-                                           : "INSERT INTO items VALUES( ?3, 0, ?1, ?2, NULL, NULL );");
+    CppSQLite3Statement statement = db.compileStatement(
+        ItemExists(db) ? "UPDATE items SET type=?1, header=?2 WHERE item_index=?3;"
+                       : "INSERT INTO items VALUES( ?3, 0, ?1, ?2, NULL, NULL );");
     BindBlob(statement, 1, reinterpret_cast<const unsigned char*>(type.data()), type.size());
     BindBlob(statement, 2, reinterpret_cast<const unsigned char*>(header.data()), header.size());
     statement.bind(3, mIndex);
@@ -231,8 +231,9 @@ bool DBLibraryItem::ApplyHeader(const std::string& text) {
     return true;
 }
 
-void DBLibraryItem::LoadAll(const std::vector<DBLibraryItem*>& items, const std::wstring& readFolder,
-                            const std::wstring& writeFolder, const std::wstring& fileName) {
+void DBLibraryItem::LoadAll(const std::vector<DBLibraryItem*>& items,
+                            const std::wstring& readFolder, const std::wstring& writeFolder,
+                            const std::wstring& fileName) {
     std::wstring path = readFolder + fileName;
     if (!StoreFileExists(path)) {
         for (DBLibraryItem* item : items)

@@ -31,7 +31,8 @@ unsigned ReadDigitRun(const std::wstring& key, std::size_t from) {
     unsigned long long value = 0;
     for (std::size_t i = from; i < key.size(); ++i) {
         value = value * 10 + unsigned(key[i] - L'0');
-        if (value > std::numeric_limits<unsigned>::max()) return std::numeric_limits<unsigned>::max();
+        if (value > std::numeric_limits<unsigned>::max())
+            return std::numeric_limits<unsigned>::max();
     }
     return unsigned(value);
 }

@@ -15,11 +15,16 @@ namespace Zantiq::Orvella::DataBinding::LibraryDisplayMode {
 
 std::wstring ModeText(int mode) {
     switch (mode) {
-    case kSmall: return L"small";
-    case kMedium: return L"medium";
-    case kLarge: return L"large";
-    case kList: return L"list";
-    default: return {};
+    case kSmall:
+        return L"small";
+    case kMedium:
+        return L"medium";
+    case kLarge:
+        return L"large";
+    case kList:
+        return L"list";
+    default:
+        return {};
     }
 }
 
@@ -190,7 +195,8 @@ void LibraryCollection::populateListAndApplySetting() {
     if (!Paths::FileExists(path)) {
         path.clear();
         try {
-            const std::wstring resources = ContentsManager::GetInstance()->GetPath(ContentDomain::Resources);
+            const std::wstring resources =
+                ContentsManager::GetInstance()->GetPath(ContentDomain::Resources);
             if (!resources.empty())
                 path = resources + kPreferenceFolder + L"/" + utf8_to_w(mName) + L".xml";
         } catch (const std::logic_error&) {
@@ -380,7 +386,8 @@ void LibraryCollection::SaveCollection() {
 
 std::wstring LibraryCollection::GetLibraryPreferencePath() const {
     try {
-        const std::wstring folder = ContentsManager::GetInstance()->GetPath(ContentDomain::Workspace);
+        const std::wstring folder =
+            ContentsManager::GetInstance()->GetPath(ContentDomain::Workspace);
         if (folder.empty()) return {};
         return Paths::WithSeparator(folder) + kPreferenceFolder;
     } catch (const std::logic_error&) {

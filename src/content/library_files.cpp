@@ -6,8 +6,8 @@
 #include "content/db_library_item.h"
 #include "content/library.h"
 #include "content/library_collection.h"
-#include "prefs/sqlite_wrapper.h"
 #include "platform/strings/string_conversions.h"
+#include "prefs/sqlite_wrapper.h"
 #include "resources/progress.h"
 #include "utility/fileutils.h"
 
@@ -148,7 +148,8 @@ std::size_t DBLibrary::LoadDatabase(const std::wstring& folder, const std::wstri
     // The first item of each store index, for the check below.
     std::map<int, DBLibraryItem*> byIndex;
     for (std::size_t i = ItemCount(); i-- > 0;)
-        if (auto* stored = dynamic_cast<DBLibraryItem*>(GetItem(i))) byIndex[stored->GetIndex()] = stored;
+        if (auto* stored = dynamic_cast<DBLibraryItem*>(GetItem(i)))
+            byIndex[stored->GetIndex()] = stored;
     const bool wasEmpty = ItemCount() == 0;
     const std::wstring loweredName = Lowered(fileName);
     std::vector<DBLibraryItem*> created;
@@ -203,8 +204,7 @@ void Library::SaveAbbriviatedOrdering(const std::wstring& path) {
     if (!file) return;
     for (LibraryItem* item : mItems)
         if (item)
-            file << w_to_utf8(mOrderingAbbriviationSignature) << w_to_utf8(item->GetKey())
-                 << '\n';
+            file << w_to_utf8(mOrderingAbbriviationSignature) << w_to_utf8(item->GetKey()) << '\n';
 }
 
 void Library::SaveNameWithOrdering(std::ostream&) {}
@@ -228,7 +228,8 @@ void Library::LoadOrdering() {
     for (;;) {
         // A line longer than the buffer is cut and ends the reading.
         file.getline(buffer.data(), std::streamsize(buffer.size()));
-        const bool cut = file.fail() && !file.eof() && file.gcount() == std::streamsize(buffer.size() - 1);
+        const bool cut =
+            file.fail() && !file.eof() && file.gcount() == std::streamsize(buffer.size() - 1);
         const bool atEnd = file.eof();
         if (file.fail() && !cut && !atEnd) break;
         std::wstring line = utf8_to_w(std::string(buffer.data()));

@@ -1,7 +1,7 @@
 // The content folders: domains after start-up, the user folder, the leftover
 // temporary folder, workspace resets and the default content names.
-#include "content_test_support.h"
 #include "content/content_folders.h"
+#include "content_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -191,9 +191,11 @@ TEST(ItemStore, DamagedHeaderLoadsTheItemVisible) {
         CppSQLite3DB db;
         db.open((s.write + "/Default.paper").c_str());
         db.execDML(DBLibraryItem::kCreateTable);
-        CppSQLite3Statement insert = db.compileStatement("INSERT INTO items VALUES(1,0,?,?,NULL,NULL);");
+        CppSQLite3Statement insert =
+            db.compileStatement("INSERT INTO items VALUES(1,0,?,?,NULL,NULL);");
         const std::string header =
-            "<?xml version=\"1.0\"?><header><key>K</key><wsm-visible>perhaps</wsm-visible></header>";
+            "<?xml "
+            "version=\"1.0\"?><header><key>K</key><wsm-visible>perhaps</wsm-visible></header>";
         insert.bind(1, "PAPER");
         insert.bind(2, reinterpret_cast<const unsigned char*>(header.data()), int(header.size()));
         insert.execDML();

@@ -1,9 +1,9 @@
 // Library collections: rows and the current library, removing, the
 // preference file (order, visibility, display parameters, selected item) and
 // item ids resolved across collections.
-#include "content_test_support.h"
 #include "content/content_folders.h"
 #include "content/library_collection.h"
+#include "content_test_support.h"
 #include "databinding/data_source.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ struct Papers {
     ContentsManager* before;
     LibraryCollection collection{"paper-library-list", kMedium};
     Papers() {
-        manager.Initialize({W(scratch.folder("app") + "/"), W(scratch.folder("app/Resources") + "/"),
-                            W(scratch.path() + "/data/")},
+        manager.Initialize({W(scratch.folder("app") + "/"),
+                            W(scratch.folder("app/Resources") + "/"), W(scratch.path() + "/data/")},
                            kResetNone);
         before = Registered<ContentsManager>::set(&manager);
     }
@@ -34,7 +34,8 @@ struct Papers {
         Registered<ContentsManager>::set(before);
     }
     std::string prefsFile() const {
-        return scratch.path() + "/data/Orvella/Content/Default/Library Preferences/paper-library-list.xml";
+        return scratch.path() +
+               "/data/Orvella/Content/Default/Library Preferences/paper-library-list.xml";
     }
     PaperLibrary* AddLibrary(const wchar_t* key, std::initializer_list<const wchar_t*> items) {
         auto* library = new PaperLibrary();
@@ -173,7 +174,8 @@ TEST(LibraryItemIdsAcrossCollections, LookUpSelectAndFallBack) {
     EXPECT_EQ(LibraryCollection::lookUpLibraryItemByItemId(L"paper|Closed|x|1", true), nullptr);
     EXPECT_EQ(LibraryCollection::lookUpLibraryItemByItemId(L"nozzle|A|x|1", false), nullptr);
 
-    Zantiq::Orvella::DataBinding::DataSource<std::wstring> global("", a->GetItem(std::size_t(0))->GetUniqueId(), false);
+    Zantiq::Orvella::DataBinding::DataSource<std::wstring> global(
+        "", a->GetItem(std::size_t(0))->GetUniqueId(), false);
     p.collection.onGlobalSelectionChanged(&global);
     EXPECT_EQ(a->GetSelected(true), a->GetItem(std::size_t(0)));
 }

@@ -18,7 +18,8 @@ void WriteStore(const std::string& path, const std::vector<std::string>& keys, i
     db.open(path.c_str());
     if (!db.tableExists("items")) db.execDML(DBLibraryItem::kCreateTable);
     CppSQLite3Transaction transaction(db);
-    CppSQLite3Statement insert = db.compileStatement("INSERT INTO items VALUES(?,0,'PAPER',?,NULL,NULL);");
+    CppSQLite3Statement insert =
+        db.compileStatement("INSERT INTO items VALUES(?,0,'PAPER',?,NULL,NULL);");
     int index = firstIndex;
     for (const std::string& key : keys) {
         std::string header;
@@ -55,7 +56,8 @@ struct Folders {
 TEST(LibraryLoading, InstalledAndUserStoresMergeAndTheUserCopyAddsOnlyNewRows) {
     Folders f;
     WriteStore(f.installed + "K/Default.paper", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
-    WriteStore(f.user + "K/Default.PAPER", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
+    WriteStore(f.user + "K/Default.PAPER",
+               {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
     WriteStore(f.installed + "K/Other.txt", {"ignored"});
     std::filesystem::create_directories(f.installed + "K/Sub.paper");
     PaperLibrary library;
@@ -104,8 +106,8 @@ TEST(LibraryOrderingFile, WrittenOrderIsRestoredAndUnknownLinesAreIgnored) {
     }
     const std::string written = ScratchFolder::read(f.user + "K/Ordering.dat");
     EXPECT_EQ(written, "paper|K|Default.paper|2\npaper|K|Default.paper|1\n"
-                      "paper|K|Default.paper|3\npaper|K|Default.paper|4\n"
-                      "{:rename:}|{:rename:}|{:rename:}|My Papers\n");
+                       "paper|K|Default.paper|3\npaper|K|Default.paper|4\n"
+                       "{:rename:}|{:rename:}|{:rename:}|My Papers\n");
     PaperLibrary reloaded;
     f.Load(reloaded);
     EXPECT_EQ(reloaded.Keys(), Ws({L"B", L"A", L"C", L"D"}));
@@ -165,7 +167,8 @@ TEST(LibraryCommit, CommitWritesEveryItemIntoOneStoreAndResetReturnsToInstalled)
     EXPECT_TRUE(library.CommitHeaderChanges());
     EXPECT_FALSE(library.CommitHeaderChanges());
     EXPECT_EQ(library.Commit(), 2u);
-    EXPECT_EQ(DBLibraryItem::RequestIndexes(W(f.user + "K/Default.paper")), (std::vector<int>{1, 2}));
+    EXPECT_EQ(DBLibraryItem::RequestIndexes(W(f.user + "K/Default.paper")),
+              (std::vector<int>{1, 2}));
 
     PaperLibrary empty;
     empty.SetWritePath(W(f.user + "E/"));

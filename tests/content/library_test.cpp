@@ -198,7 +198,8 @@ TEST(LibraryItemIds, IdsJoinTypeLibraryFileAndNumberUnescaped) {
     item->SetIndex(3);
     library.Add(item, false);
     EXPECT_EQ(item->GetUniqueId(), L"paper|My|Lib|Default.paper|3");
-    EXPECT_EQ(SplitIdTokens(L"paper||lib| x |"), (std::vector<std::wstring>{L"paper", L"lib", L"x"}));
+    EXPECT_EQ(SplitIdTokens(L"paper||lib| x |"),
+              (std::vector<std::wstring>{L"paper", L"lib", L"x"}));
     EXPECT_EQ(SplitIdTokens(L"paper| |lib"), (std::vector<std::wstring>{L"paper"}));
 }
 
@@ -243,7 +244,8 @@ TEST(LibraryItemLinks, ReplaceMatchesTrimmedFirstFieldEverywhere) {
     item.replaceContentLink(L"a|9");
     LibraryItem::ContentLinks links;
     item.fillContentLinks(links);
-    EXPECT_EQ(links, (LibraryItem::ContentLinks{{L"a|1", L"a|9"}, {L"b|1", L"b|1"}, {L"a|2", L"a|9"}}));
+    EXPECT_EQ(links,
+              (LibraryItem::ContentLinks{{L"a|1", L"a|9"}, {L"b|1", L"b|1"}, {L"a|2", L"a|9"}}));
     item.resetContentLinks();
     links.clear();
     item.fillContentLinks(links);
