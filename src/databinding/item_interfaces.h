@@ -29,6 +29,12 @@ public:
     virtual bool OnCommandClick() { return false; }
 };
 
+// A content library as the library list of its collection shows it.
+class ILibrary {
+public:
+    virtual ~ILibrary() = default;
+};
+
 // An item of an image list (the clone sources).
 class IImageListItem {
 public:

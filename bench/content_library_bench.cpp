@@ -1,0 +1,97 @@
+// Speed of opening a content library of 2,000 items: its installed store and
+// the user's ordering file are read, the items made and loaded, the list
+// rebuilt, and the items listed in the user's order.
+#include <benchmark/benchmark.h>
+
+#include "content/db_library_item.h"
+#include "content/library.h"
+#include "platform/classic/mac_types.h"
+#include "prefs/sqlite_wrapper.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace Zantiq::Orvella::Content;
+
+class BenchItem : public DBLibraryItem {
+public:
+    std::string GetType() const override { return "PAPER"; }
+    void Select() override {}
+    LibraryItem* Clone() override { return new BenchItem(); }
+};
+
+class BenchLibrary : public DBLibrary {
+public:
+    BenchLibrary() : DBLibrary("") {}
+    std::wstring getDefaultExt() const override { return L"paper"; }
+    unsigned getExportedLibraryExt() const override { return FourCC("LBPR"); }
+    bool MakeCurrentWithoutSelect() override { return true; }
+    LibraryItem* CreateItem() const override { return new BenchItem(); }
+    Library* NewLibrary() const override { return new BenchLibrary(); }
+};
+
+constexpr int kItems = 2000;
+
+// installed/K/Default.paper with kItems rows, user/K/Ordering.dat naming
+// them in reverse. Made once per run.
+const std::string& LibraryFolders() {
+    static const std::string base = [] {
+        const std::string root = std::filesystem::temp_directory_path().string() +
+                                 "/orvella_content_bench_" + std::to_string(::getpid());
+        std::filesystem::create_directories(root + "/installed/K");
+        std::filesystem::create_directories(root + "/user/K");
+        CppSQLite3DB db;
+        db.open((root + "/installed/K/Default.paper").c_str());
+        db.execDML(DBLibraryItem::kCreateTable);
+        CppSQLite3Transaction transaction(db);
+        CppSQLite3Statement insert =
+            db.compileStatement("INSERT INTO items VALUES(?,0,'PAPER',?,?,?);");
+        const std::string icon(2000, '\x7f');
+        std::ofstream ordering(root + "/user/K/Ordering.dat", std::ios::binary);
+        for (int i = 1; i <= kItems; ++i) {
+            std::string header;
+            LibraryItem::MakeHeader({{"key", "Paper " + std::to_string(i)}, {"wsm-visible", "1"}},
+                                    header);
+            insert.bind(1, i);
+            insert.bind(2, reinterpret_cast<const unsigned char*>(header.data()),
+                        int(header.size()));
+            insert.bind(3, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
+            insert.bind(4, reinterpret_cast<const unsigned char*>(icon.data()), int(icon.size()));
+            insert.execDML();
+        }
+        for (int i = kItems; i >= 1; --i)
+            ordering << "paper|K|Default.paper|" << i << '\n';
+        insert.finalize();
+        transaction.commit();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(LibraryFolders(), ignored);
+        });
+        return root;
+    }();
+    return base;
+}
+
+void BM_OpenLibraryAndListInOrder(benchmark::State& state) {
+    const std::string& root = LibraryFolders();
+    const std::wstring installed(root.begin(), root.end());
+    for (auto _ : state) {
+        BenchLibrary library;
+        library.SetWritePath(installed + L"/user/K/");
+        library.LoadLibraryFromLocation(installed + L"/installed/K/", L"K");
+        library.UpdateList();
+        std::size_t shown = 0;
+        for (unsigned long row = 0; row < library.List().count(); ++row)
+            shown += library.List().getValueAtIndex(row).size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
+}
+BENCHMARK(BM_OpenLibraryAndListInOrder)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,44 @@
+// Small path helpers shared by the content library's files: wide paths to
+// filesystem paths, folders that end with "/", existence and creation.
+#pragma once
+
+#include "platform/strings/string_conversions.h"
+
+#include <filesystem>
+#include <string>
+
+namespace Zantiq::Orvella::Content::Paths {
+
+inline std::filesystem::path FsPath(const std::wstring& path) {
+    return std::filesystem::path(w_to_utf8(path));
+}
+
+// The folder with "/" at its end (an empty text stays empty).
+inline std::wstring WithSeparator(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'/') folder += L'/';
+    return folder;
+}
+
+inline bool FolderExists(const std::wstring& folder) {
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_directory(FsPath(folder), error);
+}
+
+inline bool FileExists(const std::wstring& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(FsPath(path), error);
+}
+
+// Makes the folder and its parents; true when it exists afterwards.
+inline bool MakeFolder(const std::wstring& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(FsPath(folder), error);
+    return FolderExists(folder);
+}
+
+inline void RemoveAll(const std::wstring& path) {
+    std::error_code error;
+    std::filesystem::remove_all(FsPath(path), error);
+}
+
+} // namespace Zantiq::Orvella::Content::Paths

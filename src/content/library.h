@@ -1,0 +1,212 @@
+// A content library: one named, ordered set of items of one content type,
+// mirrored in a list data source that palettes bind to, with selection, unique
+// keys, adding, deleting, hiding and reordering; its read and write folders,
+// its ordering file ("Ordering.dat") and its loading and saving. DBLibrary
+// keeps its items in SQLite item stores (db_library_item.h).
+#pragma once
+
+#include "content/library_item.h"
+#include "databinding/events.h"
+#include "databinding/list_data_source.h"
+
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zantiq::Orvella::Content {
+
+class LibraryCollection;
+
+// A key split into its prefix (ending in "-" unless empty) and trailing number.
+std::pair<std::wstring, unsigned> SplitKey(const std::wstring& key);
+std::wstring MergeKey(const std::pair<std::wstring, unsigned>& key);
+// Whether SplitKey(key) has this prefix, with its number.
+bool NumberWithPrefix(const std::wstring& key, const std::wstring& prefix, unsigned& number);
+
+class Library : public DataBinding::ILibrary {
+public:
+    using ItemList = DataBinding::ListDataSource<DataBinding::ILibraryItem*>;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    static const std::wstring mOrderingFileName;
+    static const std::wstring mOrderingAbbriviationSignature;
+    static const std::wstring mOrderingRenameSignature;
+
+    explicit Library(const std::string& listName);
+    // Deletes every item; writes nothing.
+    ~Library() override;
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    virtual std::wstring GetKey() const { return mKey; }
+    void SetKey(const std::wstring& key) { mKey = key; }
+    // The name, or the key when the name is empty.
+    virtual std::wstring GetLibraryName() const;
+    virtual ItemList& List() { return mItemList; }
+    // The content-type word: store file extension and first field of ids.
+    virtual std::wstring getDefaultExt() const = 0;
+    virtual void RefreshDataSources();
+    virtual std::size_t LoadLibraryFromLocation(const std::wstring& folder,
+                                                const std::wstring& key) = 0;
+    virtual bool ReinstallEvenIfInstalled() const { return false; }
+    // Loads from baseFolder + the key the library has already + separator.
+    virtual std::size_t LoadLibrary(const std::wstring& baseFolder, const std::wstring& key);
+    virtual void ResetAndReload();
+    virtual void Reload();
+    virtual void NukeOnDisk();
+    virtual LibraryItem* Select(LibraryItem* item, bool force);
+    virtual LibraryItem* GetDefaultItem();
+    virtual unsigned getExportedLibraryExt() const = 0;
+    virtual bool MakeCurrentAndSelectItem();
+    virtual bool MakeCurrentWithoutSelect() = 0;
+    virtual bool DeleteItem(const std::wstring& key);
+    virtual bool DeleteItemByUUID(const std::wstring& uniqueId);
+    virtual void SetLibraryName(const std::wstring& name) { SetLibraryName_nosave(name); }
+    virtual bool SetLibraryName_nosave(const std::wstring& name);
+    virtual bool SetLibraryName_forsave(const std::wstring& name);
+    // The installed content folder (domain 1) and the workspace (domain 3),
+    // each ending with a separator.
+    virtual std::wstring GetDefaultWritePath() const;
+    virtual std::wstring GetDefaultReadPath() const;
+    // Makes sure both folders exist; false when one cannot be made.
+    virtual bool Validate();
+    virtual void onItemInstalledId(const std::wstring& uniqueId);
+    virtual void clearInstalledItem();
+    virtual void SaveOrdering();
+    virtual void SaveAbbriviatedOrdering(const std::wstring& path);
+    virtual void SaveNameWithOrdering(std::ostream& stream);
+    virtual LibraryItem* CreateItem() const = 0;
+    virtual Library* NewLibrary() const = 0;
+    virtual std::size_t LoadDatabase(const std::wstring& folder, const std::wstring& fileName) = 0;
+
+    // ---- lookup ----
+    std::size_t ItemCount() const { return mItems.size(); }
+    LibraryItem* GetItem(std::size_t index) const;
+    // Keys compare as Unicode text: canonically equivalent forms match.
+    LibraryItem* GetItem(const std::wstring& key) const;
+    LibraryItem* GetItemByUniqueId(const std::wstring& id) const;
+    LibraryItem* LookUp(const std::wstring& displayName) const;
+    std::size_t GetItemIndexByUUID(const std::wstring& id) const;
+    std::size_t GetOrderingIndex(const LibraryItem* item) const;
+    std::size_t CountVisible() const;
+    bool HasLockedItem() const;
+    void ForEachItem(const std::function<void(LibraryItem*)>& fn) const;
+    void ReloadItems();
+    void CopyTo(Library& target, bool select) const;
+
+    // ---- changing ----
+    void Add(LibraryItem* item, bool select);
+    LibraryItem* AddNewItem(const std::wstring& key, const std::wstring& fileName);
+    std::wstring GetUniqueKeySimilarTo(const std::wstring& key) const;
+    void UpdateList();
+    void ItemWasRenamed(LibraryItem* item);
+    LibraryItem* SelectByIndex(std::size_t index) { return Select(GetItem(index), false); }
+    LibraryItem* SelectByKey(const std::wstring& key) { return Select(GetItem(key), false); }
+    LibraryItem* SelectByUniqueID(const std::wstring& id) {
+        return Select(GetItemByUniqueId(id), false);
+    }
+    LibraryItem* GetSelected(bool noDefault);
+    std::size_t GetSelectedVisibleIndex(bool noDefault);
+    std::wstring GetSelectedItemKey();
+    LibraryItem* ForceUserReselect();
+    bool SelectVisibleNear(LibraryItem* item);
+    bool ChangeItemOrderingByUUID(const std::wstring& id, int delta);
+    bool RepositionByUUID(const std::wstring& id, const std::wstring& targetId, bool after);
+    void RepositionItemOnItemByUUID(const std::wstring& id, const std::wstring& targetId) {
+        RepositionByUUID(id, targetId, false);
+    }
+    void RepositionItemAfterItemByUUID(const std::wstring& id, const std::wstring& targetId) {
+        RepositionByUUID(id, targetId, true);
+    }
+    const std::wstring& InstalledItemId() const { return mInstalledItemId; }
+
+    // ---- folders, loading and saving ----
+    std::wstring GetReadPath();
+    std::wstring GetWritePath();
+    void SetReadPath(const std::wstring& folder) { mReadFolder = folder; }
+    void SetWritePath(const std::wstring& folder) { mWriteFolder = folder; }
+    bool hasSingleReadWriteLocation();
+    bool Create(const std::wstring& name);
+    bool Create(const std::wstring& baseFolder, const std::wstring& name);
+    void LoadOrdering();
+    // Writes every item into "Default.<type word>" and the ordering file;
+    // the number of items written (0 for an empty library).
+    std::size_t Commit();
+    bool CommitHeaderChanges();
+    static bool CommitChanges(LibraryCollection& collection);
+
+    bool IsDefault() const { return mDefault; }
+    void SetDefault(bool isDefault) { mDefault = isDefault; }
+    bool NameChanged() const { return mNameChanged; }
+    int NonUserSelectCount() const { return mNonUserSelect; }
+    void IncrementNonUserSelect() { ++mNonUserSelect; }
+    void DecrementNonUserSelect() {
+        if (mNonUserSelect > 0) --mNonUserSelect;
+    }
+
+protected:
+    void onPropertyChanged(const DataBinding::IEventSender* sender,
+                           const DataBinding::IEventArguments* arguments);
+    // Deletes every item (the item list keeps its rows until rebuilt).
+    void DeleteAllItems();
+    const std::wstring& Name() const { return mName; }
+
+private:
+    LibraryItem* SelectedRowItem() const;
+    // Moves the list's selection without taking it for a user's choice.
+    void MoveSelection(unsigned long row);
+    void ReleaseInstalledData();
+
+    ItemList mItemList;
+    DataBinding::EventHandler<Library> mListHandler;
+    std::vector<LibraryItem*> mItems;
+    bool mDefault = false;
+    std::wstring mReadFolder;
+    std::wstring mWriteFolder;
+    std::wstring mInstalledItemId;
+    std::wstring mKey;
+    std::wstring mName;
+    bool mNameChanged = false;
+    int mNonUserSelect = 0;
+    bool mMovingSelection = false;
+};
+
+// A library whose items live in SQLite item stores.
+class DBLibrary : public Library {
+public:
+    using Library::Library;
+    std::size_t LoadLibraryFromLocation(const std::wstring& folder,
+                                        const std::wstring& key) override;
+    void SaveNameWithOrdering(std::ostream& stream) override;
+    std::size_t LoadDatabase(const std::wstring& folder, const std::wstring& fileName) override;
+    LibraryItem* GetItemByDBIndex(int index) const;
+};
+
+// Keeps program-made selections from notifying the item while it lives.
+class NonUserSelect {
+public:
+    explicit NonUserSelect(Library* library) : mLibrary(library) { increment(); }
+    ~NonUserSelect() { decrement(); }
+    NonUserSelect(const NonUserSelect&) = delete;
+    NonUserSelect& operator=(const NonUserSelect&) = delete;
+    Library* increment() {
+        if (mLibrary) mLibrary->IncrementNonUserSelect();
+        return mLibrary;
+    }
+    Library* decrement() {
+        if (mLibrary) mLibrary->DecrementNonUserSelect();
+        return mLibrary;
+    }
+    void detatch() {
+        decrement();
+        mLibrary = nullptr;
+    }
+
+private:
+    Library* mLibrary;
+};
+
+} // namespace Zantiq::Orvella::Content

@@ -1,0 +1,118 @@
+// The library collection of one content type: its open libraries by key, the
+// current library, the library list the palettes show (rows are libraries,
+// enabled means shown) and the palette display mode; its preference file
+// ("Library Preferences/<list name>.xml") keeps the order and visibility of
+// the libraries, the display parameters and the last selected item. Item ids
+// ("type|library|file|number") are resolved here across every collection.
+#pragma once
+
+#include "content/library.h"
+#include "databinding/data_source.h"
+#include "databinding/list_data_source.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::DataBinding::LibraryDisplayMode {
+
+enum DisplayMode : signed char { kSmall = 1, kMedium = 2, kLarge = 3, kList = 4 };
+
+struct DisplayParams {
+    short mode = kMedium;
+    int small = 16;
+    int medium = 32;
+    int large = 64;
+    int list = 20;
+    bool operator==(const DisplayParams&) const = default;
+};
+
+// "small", "medium", "large" or "list"; empty for another mode.
+std::wstring ModeText(int mode);
+
+} // namespace Zantiq::Orvella::DataBinding::LibraryDisplayMode
+
+namespace Zantiq::Orvella::Content {
+
+class LibraryCollection {
+public:
+    using DisplayMode = DataBinding::LibraryDisplayMode::DisplayMode;
+    using DisplayParams = DataBinding::LibraryDisplayMode::DisplayParams;
+    using LibraryList = DataBinding::ListDataSource<DataBinding::ILibrary*>;
+
+    // The collections by content-type word (their libraries' getDefaultExt).
+    static std::map<std::wstring, LibraryCollection*>& mLibraryCollections();
+
+    LibraryCollection(const std::string& name, DisplayMode mode);
+    virtual ~LibraryCollection();
+    LibraryCollection(const LibraryCollection&) = delete;
+    LibraryCollection& operator=(const LibraryCollection&) = delete;
+
+    virtual std::wstring GetStartupLibraryItem() const { return mItemId; }
+    virtual std::wstring GetCurrentItemId();
+
+    void Add(const std::wstring& key, Library* library, bool updateList);
+    bool Remove(Library* library);
+    Library* GetLibraryByKey(const std::wstring& key) const;
+    std::vector<std::wstring> GetAllKeys() const;
+    void ForEachLibrary(const std::function<void(Library*)>& f);
+    void ForEachNamedLibrary(const std::function<void(const std::wstring&, Library*)>& f);
+    void UpdateLibraryList();
+    bool SetCurrent(Library* library);
+    bool DetermineSelection(DataBinding::ILibrary* previous, unsigned long previousIndex);
+    Library* GetCurrent() const { return mCurrent; }
+    LibraryList& List() { return mList; }
+
+    DisplayMode getDisplayMode() const { return DisplayMode(mParams.mode); }
+    void setDisplayMode(DisplayMode mode);
+    const DisplayParams& GetDisplayParams() const { return mParams; }
+    bool IsLibraryVisible(const DataBinding::ILibrary* library) const;
+    void SetLibraryVisible(DataBinding::ILibrary* library, bool visible);
+
+    void SuspendDataSourceIncrement();
+    void SuspendDataSourceDecrement();
+    void onSelectedLibraryItemChanged(const std::wstring& id);
+
+    void Finalize();
+    void ClearCollection();
+    void SaveCollection();
+
+    // The preference file: its folder, reading it into the list, writing it.
+    std::wstring GetLibraryPreferencePath() const;
+    void populateListAndApplySetting();
+    void writeSettingsFile();
+
+    static LibraryItem* lookUpLibraryItemByItemId(const std::wstring& id, bool noFallback);
+    static bool selectLibraryItemByItemId(const std::wstring& id);
+    void onGlobalSelectionChanged(const DataBinding::IDataSource* source);
+
+    const std::string& Name() const { return mName; }
+
+protected:
+    void onPropertyChanged(const DataBinding::IEventSender* sender,
+                           const DataBinding::IEventArguments* arguments);
+    void onLibraryPropertyChanged(const DataBinding::IEventSender* sender,
+                                  const DataBinding::IEventArguments* arguments);
+
+private:
+    unsigned long RowOf(const Library* library) const;
+    Library* LibraryAtRow(unsigned long row) const;
+    void StoreItemId(const std::wstring& id);
+    void UnregisterEverywhere();
+
+    std::string mName;
+    LibraryList mList;
+    DataBinding::EventHandler<LibraryCollection> mListHandler;
+    std::unique_ptr<DataBinding::EventHandler<LibraryCollection>> mItemListHandler;
+    DataBinding::IEvent* mItemListEvent = nullptr;
+    DisplayParams mParams;
+    DataBinding::DataSource<std::wstring> mDisplayMode;
+    std::wstring mItemId;
+    std::map<std::wstring, Library*> mLibraries;
+    Library* mCurrent = nullptr;
+    int mSuspension = 0;
+};
+
+} // namespace Zantiq::Orvella::Content

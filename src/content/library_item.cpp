@@ -1,0 +1,202 @@
+// The library item base: names, ids, visibility, icon, header and links.
+#include "content/library_item.h"
+
+#include "content/library.h"
+#include "platform/prefvalues/qzv_pref.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/xml/xml_document.h"
+#include "resources/substitution.h"
+
+#include <sstream>
+
+namespace Zantiq::Orvella::Content {
+
+namespace {
+
+// The token starting at or after pos (delimiters skipped, spaces trimmed);
+// pos moves past it.
+std::wstring NextIdToken(const std::wstring& text, std::size_t& pos) {
+    while (pos < text.size() && text[pos] == L'|')
+        ++pos;
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != L'|')
+        ++pos;
+    std::wstring token = text.substr(start, pos - start);
+    const std::size_t first = token.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return {};
+    const std::size_t last = token.find_last_not_of(L' ');
+    return token.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::vector<std::wstring> SplitIdTokens(const std::wstring& text) {
+    std::vector<std::wstring> tokens;
+    std::size_t pos = 0;
+    for (;;) {
+        std::wstring token = NextIdToken(text, pos);
+        if (token.empty()) break;
+        tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+std::wstring FirstIdToken(const std::wstring& text) {
+    std::size_t pos = 0;
+    return NextIdToken(text, pos);
+}
+
+LibraryItem& LibraryItem::operator=(LibraryItem& other) {
+    Attributes attributes;
+    other.SaveAttributes(attributes);
+    LoadAttributes(attributes);
+    if (!other.mIcon.empty()) mIcon = other.mIcon;
+    mHeaderChanged = true;
+    mReadLocation.clear();
+    mWriteLocation.clear();
+    return *this;
+}
+
+std::wstring LibraryItem::GetDisplayName() const {
+    if (!mDisplayName.empty()) return mDisplayName;
+    return GetNameFromKey();
+}
+
+std::wstring LibraryItem::GetNameFromKey() const {
+    std::wstring shown;
+    CStringSubstitution::getInstance()->getDisplayString(w_to_utf8(mKey), shown);
+    return shown;
+}
+
+const unsigned char* LibraryItem::GetIcon(unsigned long& size) const {
+    size = static_cast<unsigned long>(mIcon.size());
+    return mIcon.empty() ? nullptr : mIcon.data();
+}
+
+void LibraryItem::SetKey(const std::wstring& key) {
+    if (key == mKey) return;
+    const std::wstring use = mLibrary ? mLibrary->GetUniqueKeySimilarTo(key) : key;
+    if (use == mKey) return;
+    mKey = use;
+    mHeaderChanged = true;
+}
+
+void LibraryItem::SetVisible(bool visible) {
+    if (visible == mVisible || !mLibrary) return;
+    if (!visible && mLibrary->CountVisible() <= 1) return;
+    mVisible = visible;
+    Library::ItemList& list = mLibrary->List();
+    list.setIsEnabledAtIndex(list.getIndexOfKey(this), visible);
+    mHeaderChanged = true;
+}
+
+void LibraryItem::SaveAttributes(Attributes& attributes) const {
+    attributes["key"] = w_to_utf8(mKey);
+    attributes["wsm-visible"] = mVisible ? "1" : "0";
+}
+
+void LibraryItem::LoadAttributes(Attributes& attributes) {
+    SetKey(utf8_to_w(attributes["key"]));
+    const bool visible = QzvPref::FromString<bool>(utf8_to_w(attributes["wsm-visible"]));
+    SetVisible(visible);
+    mHeaderChanged = false;
+}
+
+void LibraryItem::Save() {
+    if (mFileName.empty() && mLibrary) mFileName = L"Default." + mLibrary->getDefaultExt();
+    Save(mFileName);
+}
+
+void LibraryItem::Save(const std::wstring& folder, const std::wstring& fileName) {
+    mReadLocation = folder;
+    mWriteLocation = folder;
+    Save(fileName);
+}
+
+bool LibraryItem::InitDisplayName_nosave(const std::wstring& name) {
+    if (name == mDisplayName) return false;
+    mDisplayName = name;
+    mDisplayNameEdited = false;
+    return true;
+}
+
+bool LibraryItem::ReplaceDisplayName(const std::wstring& name) {
+    SetKey(name);
+    mDisplayName.clear();
+    return true;
+}
+
+void LibraryItem::replaceContentLink(const std::wstring& link) {
+    const std::wstring field = FirstIdToken(link);
+    if (field.empty()) return;
+    for (auto& pair : mContentLinks)
+        if (FirstIdToken(pair.second) == field) pair.second = link;
+}
+
+std::wstring LibraryItem::GenerateUniqueId(int n) const {
+    std::wostringstream id;
+    if (mLibrary) id << mLibrary->getDefaultExt() << L'|' << mLibrary->GetKey() << L'|';
+    id << mFileName << L'|' << n;
+    return id.str();
+}
+
+std::wstring LibraryItem::GetReadPath() const {
+    if (!mReadLocation.empty()) return mReadLocation;
+    if (!mLibrary) return {};
+    mLibrary->Validate();
+    return mLibrary->GetReadPath();
+}
+
+std::wstring LibraryItem::GetWritePath() const {
+    if (!mWriteLocation.empty()) return mWriteLocation;
+    if (!mLibrary) return {};
+    mLibrary->Validate();
+    return mLibrary->GetWritePath();
+}
+
+void LibraryItem::SetIcon(const unsigned char* bytes, unsigned long size) {
+    if (!bytes || size == 0)
+        mIcon.clear();
+    else
+        mIcon.assign(bytes, bytes + size);
+}
+
+void LibraryItem::AssignIcon(unsigned char* bytes, unsigned long size) {
+    SetIcon(bytes, size);
+    delete[] bytes;
+}
+
+bool LibraryItem::MakeHeader(const Attributes& attributes, std::string& text) {
+    Utility::XML::Document document;
+    Utility::XML::Node* root = document.create("header");
+    for (const auto& [name, value] : attributes) {
+        Utility::XML::Node* child = root->children.create(name);
+        child->value = value;
+    }
+    text.clear();
+    document.saveToMemory(text);
+    return true;
+}
+
+bool LibraryItem::ReadHeader(const std::string& text, Attributes& attributes) {
+    Utility::XML::Document document;
+    if (!document.loadFromMemory(text) || !document.root) return false;
+    attributes = document.root->children.getAll();
+    return !attributes.empty();
+}
+
+void LibraryItem::fillContentLinks(ContentLinks& links) const {
+    links.insert(links.end(), mContentLinks.begin(), mContentLinks.end());
+}
+
+void LibraryItem::addContentLinks(const ContentLinks& links) {
+    mContentLinks.insert(mContentLinks.end(), links.begin(), links.end());
+}
+
+void LibraryItem::resetContentLinks() {
+    for (auto& pair : mContentLinks)
+        pair.second = pair.first;
+    installContentLinks();
+}
+
+} // namespace Zantiq::Orvella::Content

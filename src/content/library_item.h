@@ -1,0 +1,135 @@
+// One item of a content library: its key and display name, the id that names
+// it across libraries, its visibility in the library's list, its icon (JPEG
+// bytes), its attribute header and content links, and where its data lives.
+// The storage classes (the item store's DBLibraryItem) derive from it.
+#pragma once
+
+#include "databinding/item_interfaces.h"
+
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zantiq::Orvella::Content {
+
+class Library;
+
+class LibraryItem : public DataBinding::ILibraryItem {
+public:
+    using ContentLinks = std::list<std::pair<std::wstring, std::wstring>>;
+    using Attributes = std::map<std::string, std::string>;
+
+    LibraryItem() = default;
+    explicit LibraryItem(const std::wstring& key) : mKey(key) {}
+    ~LibraryItem() override = default;
+    LibraryItem(const LibraryItem&) = delete;
+    // Copies through the attribute map (the key goes through SetKey), takes
+    // the other item's icon when it has one, marks the header changed and
+    // empties both locations. Display name, file name and links stay.
+    LibraryItem& operator=(LibraryItem& other);
+
+    // ---- ILibraryItem ----
+    std::wstring GetKey() const override { return mKey; }
+    // The key without a copy (for the library's scans over every item).
+    const std::wstring& KeyRef() const { return mKey; }
+    std::wstring GetUniqueId() const override { return GenerateUniqueId(-1); }
+    // The display name, or the display string of the key when it is empty.
+    std::wstring GetDisplayName() const override;
+    bool IsVisible() const override { return mVisible; }
+    const unsigned char* GetIcon(unsigned long& size) const override;
+
+    virtual LibraryItem* Clone() = 0;
+    // The reaction to a user's choice of the item (a hook).
+    virtual void OnUserSelected() {}
+
+    // Sets the key (made unique in the item's library); marks the header
+    // changed when the key changed.
+    virtual void SetKey(const std::wstring& key);
+    // Shows or hides the item in its library's list; never hides the last
+    // visible item, and does nothing for an item without a library.
+    virtual void SetVisible(bool visible);
+    virtual void OnItemChanged() {}
+    virtual void SaveAttributes(Attributes& attributes) const;
+    // Applies "key" and "wsm-visible"; throws QzvPref::Detail::BadConversion
+    // for a visibility text other than 1, true, 0 or false.
+    virtual void LoadAttributes(Attributes& attributes);
+    // Saves under the file name, "Default.<type word>" when there is none.
+    virtual void Save();
+    virtual void Save(const std::wstring& fileName) = 0;
+    virtual bool Erase() = 0;
+    virtual bool SaveHeader() = 0;
+    virtual bool Load() = 0;
+    virtual bool IsLocked() = 0;
+    virtual bool InitDisplayName_nosave(const std::wstring& name);
+    // Renames by key: the shown name follows the key.
+    virtual bool ReplaceDisplayName(const std::wstring& name);
+    virtual void installContentLinks() const {}
+    // Replaces every link whose first "|" field equals the new link's.
+    virtual void replaceContentLink(const std::wstring& link);
+
+    // ---- names, identity and places ----
+    // The display string of the key alone.
+    std::wstring GetNameFromKey() const;
+    // "<type word>|<library key>|<file name>|<n>" in a library,
+    // "<file name>|<n>" without one; nothing escaped.
+    std::wstring GenerateUniqueId(int n) const;
+    const std::wstring& GetFileName() const { return mFileName; }
+    void SetFileName(const std::wstring& fileName) { mFileName = fileName; }
+    // The item's own folder, else (after the library validates itself) the
+    // library's; empty without either.
+    std::wstring GetReadPath() const;
+    std::wstring GetWritePath() const;
+    void SetReadLocation(const std::wstring& folder) { mReadLocation = folder; }
+    void SetWriteLocation(const std::wstring& folder) { mWriteLocation = folder; }
+    const std::wstring& ReadLocation() const { return mReadLocation; }
+    const std::wstring& WriteLocation() const { return mWriteLocation; }
+    // Both locations become folder, then Save(fileName).
+    void Save(const std::wstring& folder, const std::wstring& fileName);
+
+    Library* GetLibrary() const { return mLibrary; }
+    void SetLibrary(Library* library) { mLibrary = library; }
+
+    // ---- icon ----
+    void SetIcon(const unsigned char* bytes, unsigned long size);
+    // Takes a buffer made with new[].
+    void AssignIcon(unsigned char* bytes, unsigned long size);
+
+    // ---- header ----
+    bool HeaderChanged() const { return mHeaderChanged; }
+    bool DisplayNameEdited() const { return mDisplayNameEdited; }
+    static bool MakeHeader(const Attributes& attributes, std::string& text);
+    // False, map untouched, for text that is not XML; otherwise the map is
+    // the root's children and the result whether it has any.
+    static bool ReadHeader(const std::string& text, Attributes& attributes);
+
+    // ---- content links ----
+    void fillContentLinks(ContentLinks& links) const;
+    void addContentLinks(const ContentLinks& links);
+    void resetContentLinks();
+
+protected:
+    void SetHeaderChanged(bool changed) { mHeaderChanged = changed; }
+    void SetDisplayNameEdited(bool edited) { mDisplayNameEdited = edited; }
+
+private:
+    Library* mLibrary = nullptr;
+    std::wstring mKey;
+    std::wstring mDisplayName;
+    bool mHeaderChanged = false;
+    bool mDisplayNameEdited = false;
+    std::vector<unsigned char> mIcon;
+    ContentLinks mContentLinks;
+    std::wstring mFileName;
+    std::wstring mReadLocation;
+    std::wstring mWriteLocation;
+    bool mVisible = true;
+};
+
+// The first token of text cut at delim: delimiters skipped, spaces trimmed.
+// The whole list: tokens up to (not including) the first empty one.
+std::vector<std::wstring> SplitIdTokens(const std::wstring& text);
+std::wstring FirstIdToken(const std::wstring& text);
+
+} // namespace Zantiq::Orvella::Content

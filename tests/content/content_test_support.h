@@ -1,0 +1,80 @@
+// A paper-like library and item for the content tests: items count their
+// user-selection notices; the library counts how often it was made current.
+// Store problems reported by the library are collected instead of printed.
+#pragma once
+
+#include "content/content_services.h"
+#include "content/db_library_item.h"
+#include "content/library.h"
+#include "platform/classic/mac_types.h"
+#include "support/test_support.h"
+
+#include <string>
+#include <vector>
+
+namespace content_test {
+
+using namespace Zantiq::Orvella::Content;
+using orvella_test::ScratchFolder;
+
+class PaperItem : public DBLibraryItem {
+public:
+    PaperItem() = default;
+    explicit PaperItem(const std::wstring& key) : DBLibraryItem(key) {}
+    std::string GetType() const override { return "PAPER"; }
+    void Select() override { ++selects; }
+    LibraryItem* Clone() override {
+        auto* copy = new PaperItem();
+        *copy = *this;
+        return copy;
+    }
+    void OnUserSelected() override { ++userSelects; }
+    int selects = 0;
+    int userSelects = 0;
+};
+
+class PaperLibrary : public DBLibrary {
+public:
+    PaperLibrary() : DBLibrary("") {}
+    std::wstring getDefaultExt() const override { return L"paper"; }
+    unsigned getExportedLibraryExt() const override { return FourCC("LBPR"); }
+    bool MakeCurrentWithoutSelect() override {
+        ++madeCurrent;
+        return true;
+    }
+    LibraryItem* CreateItem() const override { return new PaperItem(); }
+    Library* NewLibrary() const override { return new PaperLibrary(); }
+    bool ReinstallEvenIfInstalled() const override { return reinstall; }
+    PaperItem* Paper(std::size_t index) const { return static_cast<PaperItem*>(GetItem(index)); }
+    std::vector<std::wstring> Keys() const {
+        std::vector<std::wstring> keys;
+        ForEachItem([&](LibraryItem* item) { keys.push_back(item->GetKey()); });
+        return keys;
+    }
+    int madeCurrent = 0;
+    bool reinstall = false;
+};
+
+// Collects the messages of the content library while it lives.
+class CollectedReports : public IContentReporter {
+public:
+    CollectedReports() { mBefore = Registered<IContentReporter>::set(this); }
+    ~CollectedReports() override { Registered<IContentReporter>::set(mBefore); }
+    void report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+
+private:
+    IContentReporter* mBefore = nullptr;
+};
+
+inline std::wstring W(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// A library whose read and write folders are the given folders.
+inline void PlaceLibrary(PaperLibrary& library, const std::string& read, const std::string& write) {
+    library.SetReadPath(W(read + "/"));
+    library.SetWritePath(W(write + "/"));
+}
+
+} // namespace content_test

@@ -1,0 +1,274 @@
+// The in-memory library: unique keys, the item list mirror, selection and its
+// notices, deleting, hiding and reordering; and the item's ids, header and
+// links.
+#include "content_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace content_test {
+namespace {
+
+// A library of items with these keys (store indexes 1, 2, ...), listed.
+void Fill(PaperLibrary& library, std::initializer_list<const wchar_t*> keys) {
+    for (const wchar_t* key : keys) {
+        auto* item = new PaperItem(key);
+        item->SetFileName(L"Default.paper");
+        item->SetIndex(int(library.ItemCount()) + 1);
+        library.Add(item, false);
+    }
+    library.UpdateList();
+}
+
+TEST(LibraryKeys, UniqueKeyFollowsTheHighestNumberOfItsPrefix) {
+    struct Case {
+        std::vector<const wchar_t*> present;
+        const wchar_t* wanted;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {{L"Paper", L"Paper-2"}, L"Paper", L"Paper-3"},
+        {{L"Paper"}, L"Paper", L"Paper-1"},
+        {{L"Paper3"}, L"Paper3", L"Paper-4"},
+        {{L"12"}, L"12", L"13"},
+        {{L"Paper"}, L"Paper-7", L"Paper-7"},
+        {{L"Paper"}, L"", L"1"},
+        {{L"4", L"9"}, L"", L"10"},
+        {{}, L"Anything", L"Anything"},
+        {{L"x-"}, L"x-", L"x-1"},
+    };
+    for (const Case& c : cases) {
+        PaperLibrary library;
+        for (const wchar_t* key : c.present)
+            library.Add(new PaperItem(key), false);
+        EXPECT_EQ(library.GetUniqueKeySimilarTo(c.wanted), c.expected) << c.expected;
+    }
+}
+
+TEST(LibraryKeys, SplitKeyReadsTrailingDigitsAndClampsLongRuns) {
+    EXPECT_EQ(SplitKey(L"Paper-12"), std::make_pair(std::wstring(L"Paper-"), 12u));
+    EXPECT_EQ(SplitKey(L"99999999999999"), std::make_pair(std::wstring(), 4294967295u));
+    EXPECT_EQ(SplitKey(L""), std::make_pair(std::wstring(), 0u));
+    // The in-place prefix test agrees with SplitKey for every shape of key.
+    const wchar_t* keys[] = {L"", L"12", L"a", L"a-", L"a-3", L"a3", L"-", L"-4", L"a--"};
+    for (const wchar_t* key : keys)
+        for (const wchar_t* other : keys) {
+            const auto split = SplitKey(key);
+            unsigned number = 7;
+            const bool same = NumberWithPrefix(key, SplitKey(other).first, number);
+            EXPECT_EQ(same, split.first == SplitKey(other).first) << key << " / " << other;
+            if (same) EXPECT_EQ(number, split.second);
+        }
+    // A number at the top of the range cannot be followed: another key is drawn.
+    PaperLibrary library;
+    library.Add(new PaperItem(L"a-4294967295"), false);
+    const std::wstring drawn = library.GetUniqueKeySimilarTo(L"a-4294967295");
+    EXPECT_NE(drawn, L"a-4294967295");
+    EXPECT_EQ(drawn.rfind(L"a-", 0), 0u);
+}
+
+TEST(LibraryKeys, AddAndSetKeyKeepKeysUniqueAndLookupMatchesEquivalentForms) {
+    PaperLibrary library;
+    Fill(library, {L"Paper", L"Paper"});
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"Paper", L"Paper-1"}));
+    library.Paper(1)->SetKey(L"Paper");
+    EXPECT_EQ(library.Paper(1)->GetKey(), L"Paper-2");
+    // A precomposed and a decomposed accented letter name the same item.
+    library.Add(new PaperItem(L"Caf\u00e9"), false);
+    EXPECT_EQ(library.GetItem(std::wstring(L"Cafe\u0301")), library.GetItem(2));
+    EXPECT_EQ(library.GetItem(std::wstring(L"cafe")), nullptr);
+}
+
+TEST(LibrarySelection, NoticesOnlyUserChoicesAndNotTheInstalledItem) {
+    PaperLibrary library;
+    Fill(library, {L"A", L"B"});
+    PaperItem* a = library.Paper(0);
+    library.Select(a, false);
+    EXPECT_EQ(a->userSelects, 1);
+    library.Select(a, false); // already selected: nothing
+    EXPECT_EQ(a->userSelects, 1);
+    EXPECT_EQ(a->selects, 1);
+    library.Select(a, true);
+    EXPECT_EQ(a->userSelects, 2);
+
+    PaperItem* b = library.Paper(1);
+    {
+        NonUserSelect outer(&library);
+        NonUserSelect inner(&library);
+        inner.detatch();
+        library.Select(b, false);
+    }
+    EXPECT_EQ(b->selects, 1);
+    EXPECT_EQ(b->userSelects, 0);
+    library.DecrementNonUserSelect(); // never below 0
+    EXPECT_EQ(library.NonUserSelectCount(), 0);
+
+    library.onItemInstalledId(b->GetUniqueId());
+    library.Select(b, true);
+    EXPECT_EQ(b->userSelects, 0);
+    library.reinstall = true;
+    library.Select(b, true);
+    EXPECT_EQ(b->userSelects, 1);
+}
+
+TEST(LibrarySelection, UserRowChoiceMakesLibraryCurrentAndSelects) {
+    PaperLibrary library;
+    Fill(library, {L"A", L"B"});
+    library.List().setSelectedIndex(1);
+    EXPECT_EQ(library.madeCurrent, 1);
+    EXPECT_EQ(library.Paper(1)->userSelects, 1);
+    EXPECT_EQ(library.GetSelected(true), library.GetItem(1));
+}
+
+TEST(LibrarySelection, UpdateListFollowsTheSelectedItemAndDefaultsToFirstVisible) {
+    PaperLibrary library;
+    Fill(library, {L"A", L"B", L"C"});
+    EXPECT_EQ(library.GetSelected(true), nullptr);
+    library.Paper(0)->SetVisible(false);
+    EXPECT_EQ(library.GetSelected(false), library.GetItem(1));
+    library.Select(library.GetItem(2), false);
+    library.ChangeItemOrderingByUUID(library.GetItem(2)->GetUniqueId(), -2);
+    EXPECT_EQ(library.List().getSelectedIndex(), 0u);
+    EXPECT_EQ(library.GetSelected(true)->GetKey(), L"C");
+    EXPECT_FALSE(library.List().getIsEnabledAtIndex(1)); // A, hidden, still has its row
+}
+
+TEST(LibraryVisibility, LastVisibleItemStaysAndItemsWithoutLibraryIgnoreHiding) {
+    PaperLibrary library;
+    Fill(library, {L"A", L"B"});
+    library.Paper(0)->SetVisible(false);
+    library.Paper(1)->SetVisible(false);
+    EXPECT_TRUE(library.Paper(1)->IsVisible());
+    EXPECT_EQ(library.CountVisible(), 1u);
+    PaperItem loose(L"L");
+    loose.SetVisible(false);
+    EXPECT_TRUE(loose.IsVisible());
+    EXPECT_FALSE(loose.HeaderChanged());
+    // Unticking a row in the palette hides the item.
+    library.Paper(0)->SetVisible(true);
+    library.List().setIsEnabledAtIndex(1, false);
+    EXPECT_FALSE(library.Paper(1)->IsVisible());
+}
+
+TEST(LibraryDeleting, KeepsTheLastVisibleItemAndSelectsTheOneBefore) {
+    ScratchFolder scratch;
+    PaperLibrary library;
+    PlaceLibrary(library, scratch.path(), scratch.path());
+    Fill(library, {L"A", L"B", L"C"});
+    library.Paper(0)->SetVisible(false);
+    library.Paper(1)->SetVisible(false);
+    EXPECT_FALSE(library.DeleteItem(L"C")); // only visible one
+    EXPECT_EQ(library.ItemCount(), 3u);
+
+    library.Paper(0)->SetVisible(true);
+    library.Select(library.GetItem(2), false);
+    EXPECT_TRUE(library.DeleteItem(L"C"));
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"A", L"B"}));
+    EXPECT_EQ(library.GetSelected(true), library.GetItem(1));
+    EXPECT_FALSE(library.DeleteItem(L"missing"));
+}
+
+TEST(LibraryOrdering, MovesClampAndRepositionLandsBeforeOrAfterTheTarget) {
+    PaperLibrary library;
+    Fill(library, {L"A", L"B", L"C", L"D"});
+    auto id = [&](const wchar_t* key) { return library.GetItem(std::wstring(key))->GetUniqueId(); };
+    EXPECT_FALSE(library.ChangeItemOrderingByUUID(id(L"A"), 0));
+    EXPECT_TRUE(library.ChangeItemOrderingByUUID(id(L"A"), 100));
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"B", L"C", L"D", L"A"}));
+    EXPECT_TRUE(library.ChangeItemOrderingByUUID(id(L"D"), -100));
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"D", L"B", L"C", L"A"}));
+    EXPECT_TRUE(library.RepositionByUUID(id(L"A"), L"", false));
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"A", L"D", L"B", L"C"}));
+    library.RepositionItemOnItemByUUID(id(L"A"), id(L"B")); // later target: after it
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"D", L"B", L"A", L"C"}));
+    library.RepositionItemAfterItemByUUID(id(L"C"), id(L"D")); // earlier target, after
+    EXPECT_EQ(library.Keys(), (std::vector<std::wstring>{L"D", L"C", L"B", L"A"}));
+    EXPECT_FALSE(library.RepositionByUUID(id(L"C"), L"nope", false));
+    EXPECT_TRUE(library.SelectVisibleNear(library.GetItem(3)));
+    EXPECT_EQ(library.GetSelected(true)->GetKey(), L"B");
+}
+
+TEST(LibraryItemIds, IdsJoinTypeLibraryFileAndNumberUnescaped) {
+    PaperItem loose(L"k");
+    loose.SetFileName(L"a|b.paper");
+    EXPECT_EQ(loose.GetUniqueId(), L"a|b.paper|-1");
+    PaperLibrary library;
+    library.SetKey(L"My|Lib");
+    auto* item = new PaperItem(L"k");
+    item->SetFileName(L"Default.paper");
+    item->SetIndex(3);
+    library.Add(item, false);
+    EXPECT_EQ(item->GetUniqueId(), L"paper|My|Lib|Default.paper|3");
+    EXPECT_EQ(SplitIdTokens(L"paper||lib| x |"),
+              (std::vector<std::wstring>{L"paper", L"lib", L"x"}));
+    EXPECT_EQ(SplitIdTokens(L"paper| |lib"), (std::vector<std::wstring>{L"paper"}));
+}
+
+TEST(LibraryItemHeader, MakeAndReadRoundTripAndRejectNonXml) {
+    LibraryItem::Attributes attributes{{"key", "A <&> B"}, {"wsm-visible", "1"}, {"Flags", "3"}};
+    std::string text;
+    ASSERT_TRUE(LibraryItem::MakeHeader(attributes, text));
+    EXPECT_LT(text.find("<Flags>"), text.find("<key>"));
+    LibraryItem::Attributes read{{"old", "x"}};
+    ASSERT_TRUE(LibraryItem::ReadHeader(text, read));
+    EXPECT_EQ(read, attributes);
+
+    LibraryItem::Attributes kept{{"old", "x"}};
+    EXPECT_FALSE(LibraryItem::ReadHeader("not xml <", kept));
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(LibraryItem::ReadHeader("<header/>", kept));
+    EXPECT_TRUE(kept.empty());
+    LibraryItem::MakeHeader({}, text);
+    EXPECT_NE(text.find("header"), std::string::npos);
+}
+
+TEST(LibraryItemHeader, LoadAttributesAcceptsBoolTextsAndLeavesFlagClear) {
+    PaperLibrary library;
+    Fill(library, {L"A", L"B"});
+    PaperItem* item = library.Paper(1);
+    LibraryItem::Attributes attributes{{"key", "Renamed"}, {"wsm-visible", "false"}};
+    item->LoadAttributes(attributes);
+    EXPECT_EQ(item->GetKey(), L"Renamed");
+    EXPECT_FALSE(item->IsVisible());
+    EXPECT_FALSE(item->HeaderChanged());
+    attributes["wsm-visible"] = "true";
+    item->LoadAttributes(attributes);
+    EXPECT_TRUE(item->IsVisible());
+    attributes["wsm-visible"] = "maybe";
+    EXPECT_ANY_THROW(item->LoadAttributes(attributes));
+}
+
+TEST(LibraryItemLinks, ReplaceMatchesTrimmedFirstFieldEverywhere) {
+    PaperItem item(L"k");
+    item.addContentLinks({{L"a|1", L" a |1"}, {L"b|1", L"b|1"}, {L"a|2", L"a|2"}});
+    item.replaceContentLink(L"|ignored");
+    item.replaceContentLink(L"a|9");
+    LibraryItem::ContentLinks links;
+    item.fillContentLinks(links);
+    EXPECT_EQ(links,
+              (LibraryItem::ContentLinks{{L"a|1", L"a|9"}, {L"b|1", L"b|1"}, {L"a|2", L"a|9"}}));
+    item.resetContentLinks();
+    links.clear();
+    item.fillContentLinks(links);
+    EXPECT_EQ(links.front().second, L"a|1");
+}
+
+TEST(LibraryItemCopy, CopyTakesAttributesAndIconButNotLocations) {
+    PaperItem source(L"Src");
+    const unsigned char icon[] = {0xFF, 0xD8, 0xFF};
+    source.SetIcon(icon, 3);
+    source.SetReadLocation(L"/somewhere/");
+    source.SetWriteLocation(L"/somewhere/");
+    PaperItem target(L"T");
+    target.SetWriteLocation(L"/else/");
+    target = source;
+    unsigned long size = 0;
+    EXPECT_EQ(target.GetKey(), L"Src");
+    EXPECT_NE(target.GetIcon(size), nullptr);
+    EXPECT_EQ(size, 3u);
+    EXPECT_TRUE(target.HeaderChanged());
+    EXPECT_TRUE(target.WriteLocation().empty());
+    EXPECT_TRUE(target.ReadLocation().empty());
+}
+
+} // namespace
+} // namespace content_test
