@@ -12,6 +12,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "selection/drop_layers.h"
 #include "selection/rect_selection.h"
 #include "selection/selections.h"
 #include "selection/selection_state.h"
@@ -238,6 +239,7 @@ void attach_selection_script_handlers() {
     attach_script_handler("proc_invert_selection", proc_invert_selection);
     attach_script_handler("proc_remove_selection", proc_remove_selection);
     attach_script_handler("proc_reselect", proc_reselect);
+    attach_script_handler("proc_drop_selection", proc_drop_selection);
 }
 
 } // namespace selection

@@ -1,6 +1,7 @@
 #include "selection/selections.h"
 
 #include "picture/canvas.h"
+#include "selection/drop_layers.h"
 #include "selection/frisket_backup.h"
 #include "selection/selection_scripts.h"
 #include "selection/selection_state.h"
@@ -37,6 +38,8 @@ bool Selections::is_selection_effect(canvas* c) {
 void Selections::do_selection_remove(canvas* c) { selection::do_selection_remove(c); }
 
 void Selections::dirty_selection(Rect* r) { selection::dirty_selection(canvas::GetCanvasMainBuffer(), r); }
+
+void Selections::drop_all(canvas* c, bool undo, bool) { selection::drop_all(c, undo); }
 
 bool selection_init() {
     Neighbour<ISelections>::set(&Selections::instance());

@@ -22,6 +22,7 @@ public:
     bool is_selection_effect(canvas* c) override;
     void do_selection_remove(canvas* c) override;
     void dirty_selection(Rect* r) override;
+    void drop_all(canvas* c, bool undo, bool whole) override;
 
 private:
     bool mAntialias = true;

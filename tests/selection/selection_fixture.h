@@ -36,6 +36,10 @@ class DocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
     canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
     bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    bool HasFloatingSelection() override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        return c && c->selected_cruiser;
+    }
 };
 
 class SelectionTest : public ::testing::Test {
