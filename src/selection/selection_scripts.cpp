@@ -13,6 +13,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 #include "selection/drop_layers.h"
+#include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 #include "selection/selections.h"
 #include "selection/selection_state.h"
@@ -240,6 +241,7 @@ void attach_selection_script_handlers() {
     attach_script_handler("proc_remove_selection", proc_remove_selection);
     attach_script_handler("proc_reselect", proc_reselect);
     attach_script_handler("proc_drop_selection", proc_drop_selection);
+    attach_script_handler("proc_float", proc_float);
 }
 
 } // namespace selection
