@@ -3,6 +3,7 @@
 #include "picture/canvas.h"
 #include "selection/drop_layers.h"
 #include "selection/frisket_backup.h"
+#include "selection/merge_floater.h"
 #include "selection/selection_scripts.h"
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
@@ -40,6 +41,10 @@ void Selections::do_selection_remove(canvas* c) { selection::do_selection_remove
 void Selections::dirty_selection(Rect* r) { selection::dirty_selection(canvas::GetCanvasMainBuffer(), r); }
 
 void Selections::drop_all(canvas* c, bool undo, bool) { selection::drop_all(c, undo); }
+
+bool Selections::drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
+    return selection::drop_floater_on_layer(c, floater, keep);
+}
 
 bool selection_init() {
     Neighbour<ISelections>::set(&Selections::instance());

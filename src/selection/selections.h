@@ -23,6 +23,7 @@ public:
     void do_selection_remove(canvas* c) override;
     void dirty_selection(Rect* r) override;
     void drop_all(canvas* c, bool undo, bool whole) override;
+    bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) override;
 
 private:
     bool mAntialias = true;
