@@ -20,7 +20,7 @@ namespace selection {
 
 namespace {
 
-constexpr short kDropSelectionToken = 34;
+constexpr short kKillToken = 33, kDropSelectionToken = 34;
 
 // The canvas area a layer covers, in canvas coordinates; false when none.
 bool CoveredArea(const canvas* c, const cruiser* item, Rect& out) {
@@ -188,6 +188,56 @@ bool drop_all(canvas* c, bool undo) {
 bool imprint_floating_selection(canvas* c) { return Imprint(c, false); }
 
 bool imprint_floating_selection_mask(canvas* c) { return Imprint(c, true); }
+
+bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
+    if (c == nullptr || item == nullptr || item->link.next == nullptr) return false;
+    if (item->kind == kCruiserGroup && item->is_open) return false;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    cruiser* outermost = model.outermost_enclosing_group(c, item);
+    if (undo) {
+        if (!init_other_undo(c, 4, kKillToken, false)) return false;
+        undo_stack_entry* e = newest_undo_entry(c);
+        if (e == nullptr) return false;
+        e->place = item->link.prev;
+        e->layer_ = item;
+    }
+    if (c->selected_cruiser == item) model.set_floating_picture(c, nullptr, true, true);
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
+    if (auto* group = dynamic_cast<cruiser_group*>(outermost); group && group->kind == kCruiserGroup)
+        model.compute_group_rect(group);
+    c->floating_flag1 = c->floating_flag2 = false;
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
+    model.redo_flo_list();
+    c->changes = true;
+    if (undo) {
+        done_with_undo();
+        rec_token(kKillToken);
+    } else {
+        dispose_cruiser(item);
+    }
+    return true;
+}
+
+bool proc_float_kill(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(kKillToken), 0, 8};
+        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+        return true;
+    }
+    case kRequestWrite:
+        script_output("delete_floating_selection\n");
+        return true;
+    case kRequestReplay: {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        return c != nullptr && kill_floating_selection(c, c->selected_cruiser, true);
+    }
+    default:
+        return true;
+    }
+}
 
 bool proc_drop_selection(short request, session_channel* channel, token_header*, char** text, bool) {
     switch (request) {

@@ -29,6 +29,14 @@ bool drop_all(canvas* c, bool undo);
 bool imprint_floating_selection(canvas* c);
 bool imprint_floating_selection_mask(canvas* c);
 
+// Removes a layer without compositing it; with undo one entry keeps it and
+// the token delete_floating_selection is recorded. An open group is left
+// alone. False when nothing was removed.
+bool kill_floating_selection(canvas* c, cruiser* item, bool undo);
+
+// Token 33 (delete_floating_selection): the current layer is removed.
+bool proc_float_kill(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
 // Token 34 (drop_floating_selection [masked]); playback fails when the
 // imprint fails.
 bool proc_drop_selection(short request, session_channel* channel, token_header* header, char** text,

@@ -242,6 +242,7 @@ void attach_selection_script_handlers() {
     attach_script_handler("proc_reselect", proc_reselect);
     attach_script_handler("proc_drop_selection", proc_drop_selection);
     attach_script_handler("proc_float", proc_float);
+    attach_script_handler("proc_float_kill", proc_float_kill);
 }
 
 } // namespace selection

@@ -124,3 +124,37 @@ TEST_F(DropLayers, DropSelectionTokenImprintsOrFails) {
     orvella_test::session_from_text("drop_floating_selection all\n", &ok);
     EXPECT_FALSE(ok);
 }
+
+// Deleting the current layer keeps it in the undo entry and records the
+// token, which plays back to the same list; undo puts it back in its place.
+TEST_F(DropLayers, DeleteKeepsTheLayerForUndoAndReplays) {
+    canvas* c = Document();
+    layer* low = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+    layer* high = Layer(c, Rect{0, 0, 10, 10}, 0x0000FF00u);
+    const std::vector<unsigned int> before = Pixels(c);
+    c->selected_cruiser = low;
+    std::vector<unsigned char> script;
+    {
+        Recording recording;
+        ASSERT_TRUE(kill_floating_selection(c, low, true));
+        script = recording.bytes();
+    }
+    EXPECT_EQ(orvella_test::session_to_text(script), "delete_floating_selection\n");
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{high});
+    EXPECT_EQ(Pixels(c), before);
+    undo(false);
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{low, high}));
+    redo();
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{high});
+
+    c->selected_cruiser = high;
+    ASSERT_TRUE(playback_session(script.data(), script.size(), "delete", false));
+    EXPECT_TRUE(Members(c).empty());
+
+    // An open group stays.
+    cruiser_group* open = layers::make_empty_cruiser_group();
+    open->is_open = true;
+    append_cruiser(&c->children, open);
+    EXPECT_FALSE(kill_floating_selection(c, open, true));
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{open});
+}
