@@ -200,7 +200,8 @@ public:
     virtual void setGraphicalTooltips(bool /*on*/) {}
     virtual bool initNativeFormat() { return true; }
     virtual bool initFrisket() { return true; }
-    virtual void initWand() {}
+    // The selections area (selection::selection_init).
+    virtual void initWand();
     virtual bool initWorkspacePalettes() { return true; }
     virtual bool initWorkspaceUI() { return true; }
     // The palettes' data sources, in their fixed order.

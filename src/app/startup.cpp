@@ -23,6 +23,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "layers/layers_model.h"
+#include "selection/selections.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
 #include "picture/undo.h"
@@ -116,6 +117,8 @@ void askUpdaterSetting() {
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     return layers::composite_init();
 }
+
+void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
 
 bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layers/layer_create.h"
+#include "layers/layer_order.h"
 #include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
 #include "layers/undo_layers.h"
@@ -117,6 +118,7 @@ bool composite_init() {
     }
     Neighbour<ILayersModel>::set(slot.get());
     register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
+    attach_layer_order_script_handlers();
     return true;
 }
 

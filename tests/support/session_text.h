@@ -41,4 +41,33 @@ inline std::vector<unsigned char> session_from_text(const std::string& text, boo
     return bytes;
 }
 
+// A memory channel that the recorders broadcast into while it lives.
+class RecordingChannel {
+public:
+    RecordingChannel() : mChannel(token_start(1, 2)) {
+        if (mChannel) mChannel->flags |= kChannelReceives;
+    }
+    ~RecordingChannel() {
+        if (!mChannel) return;
+        token_end(mChannel);
+        session_dispose(mChannel);
+    }
+    RecordingChannel(const RecordingChannel&) = delete;
+    RecordingChannel& operator=(const RecordingChannel&) = delete;
+    // What was recorded, as bytes; the channel is closed.
+    std::vector<unsigned char> bytes() {
+        if (!mChannel) return {};
+        token_end(mChannel);
+        auto* start = reinterpret_cast<unsigned char*>(*mChannel->buffer);
+        std::vector<unsigned char> out(start, start + mChannel->capacity);
+        session_dispose(mChannel);
+        mChannel = nullptr;
+        return out;
+    }
+    std::string text() { return session_to_text(bytes()); }
+
+private:
+    session_channel* mChannel;
+};
+
 } // namespace orvella_test

@@ -1,0 +1,123 @@
+#include "layers/layer_order.h"
+
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+namespace layers {
+
+namespace {
+
+constexpr short kFrontBackToken = 94, kForwardBackwardToken = 95;
+
+// Strict overlap: rectangles that only touch do not overlap.
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && a.top < b.bottom && a.right > b.left && a.bottom > b.top;
+}
+
+// The link after which the layer goes, or null when it stays where it is.
+queue* Destination(queue* head, cruiser* item, StackMove move) {
+    queue* self = &item->link;
+    switch (move) {
+    case StackMove::front:
+        return head->prev == self ? nullptr : head->prev;
+    case StackMove::back:
+        return head->next == self ? nullptr : head;
+    case StackMove::forward:
+        for (queue* q = self->next; q != head; q = q->next)
+            if (Overlap(item->bounds, cruiser::FromLink(q)->bounds)) return q;
+        return head->prev == self ? nullptr : head->prev;
+    case StackMove::backward:
+        for (queue* q = self->prev; q != head; q = q->prev)
+            if (Overlap(item->bounds, cruiser::FromLink(q)->bounds)) return q->prev;
+        return head->next == self ? nullptr : head;
+    }
+    return nullptr;
+}
+
+bool Replay(token_header* header, bool two_ends) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr) return false;
+    const bool first = header && (header->flags & 1);
+    const StackMove move = two_ends ? (first ? StackMove::front : StackMove::back)
+                                    : (first ? StackMove::forward : StackMove::backward);
+    // A layer already at that end stays: the script goes on.
+    move_in_stack(c, move);
+    return true;
+}
+
+bool OrderToken(short token, short request, session_channel* channel, token_header* header, char** text,
+                bool alternate, const char* first, const char* second) {
+    switch (request) {
+    case kRequestParse: {
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(token), uint16_t(alternate ? 1 : 0), 8};
+        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+        return true;
+    }
+    case kRequestWrite:
+        script_output(header && (header->flags & 1) ? first : second);
+        return true;
+    case kRequestReplay:
+        return Replay(header, token == kFrontBackToken);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool move_in_stack(canvas* c, StackMove move) {
+    if (c == nullptr || c->selected_cruiser == nullptr) return false;
+    cruiser* item = c->selected_cruiser;
+    if (item->link.next == nullptr) return false;
+    cruiser_group* group = containing_group_of(item);
+    if (group == nullptr) return false;
+    queue* head = &group->children;
+    queue* after = Destination(head, item, move);
+    // Already at that end (or just above the overlapping layer): the order
+    // stays, so there is nothing to undo and nothing to record.
+    if (after == nullptr || after == item->link.prev) return false;
+    const bool two_ends = move == StackMove::front || move == StackMove::back;
+    const short token = two_ends ? kFrontBackToken : kForwardBackwardToken;
+    if (!init_other_undo(c, 5, token, false)) return false;
+    if (undo_stack_entry* e = newest_undo_entry(c)) {
+        e->layer_ = item;
+        e->place = item->link.prev;
+    }
+    remqueue(&item->link);
+    insqueue(after, &item->link);
+    done_with_undo();
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    model.set_floating_picture(c, item, true, true);
+    Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
+    model.redo_flo_list();
+    c->changes = true;
+    rec_token_and_flags(token, move == StackMove::front || move == StackMove::forward ? 1 : 0);
+    return true;
+}
+
+bool proc_float_front_back(short request, session_channel* channel, token_header* header, char** text,
+                           bool alternate) {
+    return OrderToken(kFrontBackToken, request, channel, header, text, alternate, "floating_bring_to_front\n",
+                      "floating_send_to_back\n");
+}
+
+bool proc_float_forward_backward(short request, session_channel* channel, token_header* header, char** text,
+                                 bool alternate) {
+    return OrderToken(kForwardBackwardToken, request, channel, header, text, alternate, "floating_forward_one\n",
+                      "floating_backward_one\n");
+}
+
+void attach_layer_order_script_handlers() {
+    attach_script_handler("proc_float_front_back", proc_float_front_back);
+    attach_script_handler("proc_float_forward_backward", proc_float_forward_backward);
+}
+
+} // namespace layers

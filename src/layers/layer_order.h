@@ -1,0 +1,27 @@
+// The stacking-order commands on the current layer: to the front (top of its
+// group), to the back, forward one and backward one past the next layer that
+// overlaps it. Each opens one undo entry and records its token, and only when
+// the order changes: a layer already at that end opens no entry and records
+// nothing.
+#pragma once
+
+struct session_channel;
+struct token_header;
+class canvas;
+
+namespace layers {
+
+enum class StackMove { front, back, forward, backward };
+
+// Moves the canvas's current layer; true when the order changed.
+bool move_in_stack(canvas* c, StackMove move);
+
+// Script tokens 94 (floating_bring_to_front / floating_send_to_back) and 95
+// (floating_forward_one / floating_backward_one).
+bool proc_float_front_back(short request, session_channel* channel, token_header* header, char** text,
+                           bool alternate);
+bool proc_float_forward_backward(short request, session_channel* channel, token_header* header, char** text,
+                                 bool alternate);
+void attach_layer_order_script_handlers();
+
+} // namespace layers

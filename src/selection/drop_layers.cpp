@@ -1,0 +1,271 @@
+#include "selection/drop_layers.h"
+
+#include <vector>
+
+#include "layers/layer_tree.h"
+#include "layers/row_composite.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "platform/classic/quickdraw.h"
+#include "resources/alerts.h"
+#include "rip/orvella_rip.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+
+namespace selection {
+
+namespace {
+
+constexpr short kKillToken = 33, kDropSelectionToken = 34;
+
+// The canvas area a layer covers, in canvas coordinates; false when none.
+bool CoveredArea(const canvas* c, const cruiser* item, Rect& out) {
+    const Rect whole{0, 0, c->height, c->width};
+    return SectRect(&item->bounds, &whole, &out);
+}
+
+// Row by row over the covered area: `combine(canvas row, layer row, count)`.
+template <class Combine>
+bool OverCoveredRows(canvas* c, picture* p, Combine combine) {
+    Rect area;
+    if (!CoveredArea(c, p, area)) return true; // nothing of it lies on the canvas
+    if (!p->pixel_db.valid()) return false;
+    const int width = area.right - area.left;
+    std::vector<uint32_t> src(static_cast<size_t>(width)), dst(static_cast<size_t>(width)),
+        scratch(static_cast<size_t>(width));
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int row = y - p->v, column = area.left - p->h;
+        if (!tile_store::get_row(p->pixel_db.get(), row, column, width, src.data())) return false;
+        layers::apply_picture_wet_paint(p, row, column, width, src.data(), scratch.data());
+        if (!tile_store::get_row(c->pixel_db.get(), y, area.left, width, dst.data())) return false;
+        IRIP::SetCombineCoordinates(area.left, y);
+        combine(dst.data(), src.data(), width);
+        if (!tile_store::put_row(c->pixel_db.get(), y, area.left, width, dst.data())) return false;
+    }
+    return true;
+}
+
+bool CompositeLayer(canvas* c, picture* p) {
+    const bool view_mask = p->view_mask;
+    p->view_mask = false;
+    layers::float_combine_setup(p, false, false);
+    p->view_mask = view_mask;
+    return OverCoveredRows(c, p, [](uint32_t* dst, uint32_t* src, int n) {
+        IRIP::GetFloatCombineProc()(dst, src, short(n));
+    });
+}
+
+// Takes a layer out of the tree; with an entry, the entry keeps it with the
+// place it goes back after.
+void RemoveLayer(canvas* c, cruiser* item, undo_stack_entry* entry) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    if (c->selected_cruiser == item) model.set_floating_picture(c, nullptr, true, true);
+    if (entry) {
+        auto* node = new undo_moved_layer{{nullptr, nullptr}, item, item->link.prev};
+        insqueue(entry->moved_layers.prev, &node->link);
+        remqueue(&item->link);
+        insqueue(entry->saved_layers.prev, &item->link);
+        return;
+    }
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
+    dispose_cruiser(item);
+}
+
+// The selected layers bottom-most first (a selected group with its members).
+std::vector<cruiser*> SelectedBottomFirst(canvas* c, bool all) {
+    std::vector<cruiser*> out;
+    for (queue* q = c->children.next; q != &c->children; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (all || item->selected) out.push_back(item);
+    }
+    return out;
+}
+
+Rect UnionOfBounds(canvas* c, const std::vector<cruiser*>& items) {
+    Rect r{0, 0, 0, 0};
+    bool first = true;
+    for (cruiser* item : items) {
+        if (first) r = item->bounds;
+        else UnionRect(&r, &item->bounds, &r);
+        first = false;
+    }
+    const Rect whole{0, 0, c->height, c->width};
+    if (!SectRect(&r, &whole, &r)) r = Rect{0, 0, 0, 0};
+    return r;
+}
+
+bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short code, bool skip_hidden) {
+    undo_stack_entry* entry = nullptr;
+    const bool suspended = temp_suspend_broadcasting();
+    if (undo) {
+        if (!init_other_undo(c, 10, code, false)) {
+            stop_alert(249);
+            temp_resume_broadcasting(suspended);
+            return false;
+        }
+        entry = newest_undo_entry(c);
+        if (entry) {
+            entry->predecessor = c->selected_cruiser;
+            Rect area = UnionOfBounds(c, items);
+            if (area.bottom > area.top) background_undo_save(c, &area, false);
+        }
+    }
+    Neighbour<ILayersModel>::get().deselect_floater(c, false);
+    bool all_dropped = true;
+    for (cruiser* item : items) {
+        const bool hidden = (item->flags & kCruiserHidden) != 0;
+        if (!(skip_hidden && hidden) && !imprint_item(c, item)) {
+            // The layer stays in the document: nothing of it is lost.
+            all_dropped = false;
+            continue;
+        }
+        c->changes = true;
+        Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
+        RemoveLayer(c, item, entry);
+    }
+    if (undo) done_with_undo();
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    model.redo_flo_list();
+    model.flo_reset(true);
+    temp_resume_broadcasting(suspended);
+    Neighbour<IUndoServices>::get().menu_update();
+    if (!all_dropped) stop_alert(11);
+    return all_dropped;
+}
+
+bool Imprint(canvas* c, bool composite) {
+    if (c == nullptr) return false;
+    auto* p = dynamic_cast<picture*>(c->selected_cruiser);
+    Rect area;
+    if (p == nullptr || !CoveredArea(c, p, area)) return false;
+    if (composite) return CompositeLayer(c, p);
+    return OverCoveredRows(c, p, [](uint32_t* dst, uint32_t* src, int n) {
+        for (int i = 0; i < n; ++i) dst[i] = (dst[i] & 0xFF000000u) | (src[i] & 0x00FFFFFFu);
+    });
+}
+
+} // namespace
+
+bool imprint_item(canvas* c, cruiser* item) {
+    if (c == nullptr || item == nullptr) return false;
+    if (item->kind == kCruiserGroup) {
+        bool all = true;
+        auto* group = static_cast<cruiser_group*>(item);
+        for (queue* q = group->children.next; q != &group->children; q = q->next)
+            all = imprint_item(c, cruiser::FromLink(q)) && all;
+        return all;
+    }
+    // Shapes and text are rasterised by their own areas, not built here.
+    auto* p = dynamic_cast<picture*>(item);
+    if (p == nullptr) return false;
+    if (!CompositeLayer(c, p)) return false;
+    // A floating selection inside an image layer lies over it.
+    bool all = true;
+    for (queue* q = p->children.next; q != &p->children; q = q->next)
+        all = imprint_item(c, cruiser::FromLink(q)) && all;
+    return all;
+}
+
+bool drop_layers(canvas* c, bool undo) {
+    if (c == nullptr) return false;
+    const std::vector<cruiser*> items = SelectedBottomFirst(c, false);
+    if (items.empty()) return true;
+    return DropItems(c, items, undo, 89, false);
+}
+
+bool drop_all(canvas* c, bool undo) {
+    if (c == nullptr) return false;
+    const std::vector<cruiser*> items = SelectedBottomFirst(c, true);
+    if (items.empty()) return true;
+    return DropItems(c, items, undo, 100, true);
+}
+
+bool imprint_floating_selection(canvas* c) { return Imprint(c, false); }
+
+bool imprint_floating_selection_mask(canvas* c) { return Imprint(c, true); }
+
+bool kill_floating_selection(canvas* c, cruiser* item, bool undo) {
+    if (c == nullptr || item == nullptr || item->link.next == nullptr) return false;
+    if (item->kind == kCruiserGroup && item->is_open) return false;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    cruiser* outermost = model.outermost_enclosing_group(c, item);
+    if (undo) {
+        if (!init_other_undo(c, 4, kKillToken, false)) return false;
+        undo_stack_entry* e = newest_undo_entry(c);
+        if (e == nullptr) return false;
+        e->place = item->link.prev;
+        e->layer_ = item;
+    }
+    if (c->selected_cruiser == item) model.set_floating_picture(c, nullptr, true, true);
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
+    if (auto* group = dynamic_cast<cruiser_group*>(outermost); group && group->kind == kCruiserGroup)
+        model.compute_group_rect(group);
+    c->floating_flag1 = c->floating_flag2 = false;
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
+    model.redo_flo_list();
+    c->changes = true;
+    if (undo) {
+        done_with_undo();
+        rec_token(kKillToken);
+    } else {
+        dispose_cruiser(item);
+    }
+    return true;
+}
+
+bool proc_float_kill(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(kKillToken), 0, 8};
+        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+        return true;
+    }
+    case kRequestWrite:
+        script_output("delete_floating_selection\n");
+        return true;
+    case kRequestReplay: {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        return c != nullptr && kill_floating_selection(c, c->selected_cruiser, true);
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_drop_selection(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        int16_t masked = 0;
+        if (kw_optional(text, "masked")) masked = 1;
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(kDropSelectionToken), 0, 10};
+        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+        token_put_inner(channel, reinterpret_cast<const char*>(&masked), 2, 1);
+        return true;
+    }
+    case kRequestWrite: {
+        int16_t masked = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&masked), 2, 1) != 0) return false;
+        script_output(masked ? "drop_floating_selection masked\n" : "drop_floating_selection\n");
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t masked = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&masked), 2, 1) != 0) return false;
+        canvas* c = canvas::GetCanvasMainBuffer();
+        // A failed imprint is reported to the player, not passed over.
+        return masked ? imprint_floating_selection_mask(c) : imprint_floating_selection(c);
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace selection

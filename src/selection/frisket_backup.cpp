@@ -1,0 +1,62 @@
+#include "selection/frisket_backup.h"
+
+#include "picture/canvas.h"
+#include "platform/classic/quickdraw.h"
+#include "selection/selection_state.h"
+
+namespace {
+
+Rect ClippedToCanvas(const canvas* c, Rect r) {
+    const Rect whole = selection::whole_canvas(c);
+    if (!SectRect(&r, &whole, &r)) return Rect{0, 0, 0, 0};
+    return r;
+}
+
+} // namespace
+
+frisket_backup::frisket_backup(canvas* owner, bool whole) : owner_(owner) {
+    if (owner == nullptr) return;
+    had_mask_from_paths = owner->has_path_selection;
+    had_mask_selection = owner->has_mask_selection;
+    had_rect_selection = owner->selection_visible;
+    bounds = owner->selection_bounds;
+    area = whole ? selection::whole_canvas(owner) : ClippedToCanvas(owner, bounds);
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return;
+    copied_ = area;
+    mask_.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        if (!selection::get_mask_row(owner, area.top + y, area.left, width, &mask_[size_t(y) * size_t(width)])) {
+            // A backup without values brings back flags and bounds only.
+            mask_.clear();
+            return;
+        }
+}
+
+void frisket_backup::restore() {
+    canvas* c = owner_;
+    if (c == nullptr) return;
+    c->has_path_selection = had_mask_from_paths;
+    c->has_mask_selection = had_mask_selection;
+    c->selection_visible = had_rect_selection;
+    c->selection_bounds = bounds;
+    const Rect kept = copied_;
+    area = ClippedToCanvas(c, area);
+    const int width = kept.right - kept.left;
+    if (mask_.empty() || width <= 0) return;
+    // Rows of the copy keep their place relative to the area's corner.
+    for (int y = area.top; y < area.bottom; ++y) {
+        const size_t row = size_t(y - kept.top) * size_t(width) + size_t(area.left - kept.left);
+        (void)selection::put_mask_row(c, y, area.left, area.right - area.left, &mask_[row]);
+    }
+}
+
+void frisket_backup::RestoreAndActivate() {
+    restore();
+    canvas* c = owner_;
+    if (c == nullptr || c->frisket_draw_mode) return;
+    if ((c->has_path_selection || c->has_mask_selection) && c->selection_visible)
+        c->selection_rect = c->selection_bounds;
+    selection::activate(c);
+    c->frisket_draw_mode = false;
+}

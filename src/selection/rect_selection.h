@@ -1,0 +1,74 @@
+// Rectangular and oval selections: the programmatic makers, the drag of the
+// two selection tools (anchor, square and centred constraints, clamping, click
+// or drag), and the rectangle constraint the crop and shape tools use.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classic/mac_types.h"
+#include "selection/selection_state.h"
+
+class canvas;
+
+namespace selection {
+
+// A new, added or subtracted rectangular selection with undo (`save_undo`)
+// and the `rectangle_selection` token; false, nothing changed, for an empty
+// rectangle or a rectangle outside the canvas. Mode 0 makes `selection_rect`
+// the rectangle and marks the selection rectangular.
+bool make_rect_selection(canvas* c, const Rect& r, int16_t mode, bool save_undo);
+bool make_new_rect_selection(canvas* c, const Rect& r, bool save_undo);
+// An oval selection over the rectangle in a combination mode, with undo when
+// asked; antialiased edges when `antialias`.
+bool make_oval_selection(canvas* c, const Rect& r, int16_t mode, bool antialias, bool save_undo);
+// A new oval selection without undo or token.
+bool make_new_oval_selection(canvas* c, const Rect& r);
+
+// Builds a rectangle from anchor `a` to point `p` whose width to height ratio
+// is `ratio`, limited by `bounds` with the slack `slack`; mirrored through the
+// anchor when `centred`.
+void constrain_rect(Point a, Point p, Rect* out, const Rect& bounds, short slack, double ratio,
+                    bool centred);
+// Picture pixels covered by one window pixel at a 16.16 zoom (at least 1).
+int screen_pixel_picture_width(int32_t zoom);
+// Clamps a point so that a square of `size` pixels stays inside the canvas.
+void scissor(const canvas* c, Point* p, short size);
+
+// Modifier bits of a mouse event.
+enum : uint16_t { kShiftKey = 0x0200, kOptionKey = 0x0800, kModifierMask = 0x1b00 };
+
+// One drag of the rectangle or oval tool: mouse down, drags and up, with the
+// modifier history that turns the square (shift) and centred (option)
+// constraints on when a key is pressed during the drag.
+class SelectionDrag {
+public:
+    // Mouse down at a picture point: the anchor, and the combination mode
+    // (shift alone gives add, option alone subtract, else `mode`).
+    void down(const canvas* c, Point p, uint16_t modifiers, int16_t mode);
+    // A drag or the up event at a picture point; returns the rectangle.
+    Rect move(const canvas* c, Point p, uint16_t modifiers);
+    // Mouse up at zoom `zoom` (16.16) with the window size of the rectangle:
+    // a drag makes the selection (rectangle or oval), a click deselects with
+    // undo when there was a selection.
+    void up(canvas* c, Point p, uint16_t modifiers, int32_t zoom, bool oval, short window_width,
+            short window_height, bool antialias);
+
+    Rect rect() const { return mRect; }
+    int16_t mode() const { return mMode; }
+    bool square() const { return mShiftAfter; }
+    bool centred() const { return mOptionAfter; }
+
+private:
+    Point mAnchor{0, 0};
+    Rect mRect{0, 0, 0, 0};
+    Rect mOldSelectionRect{0, 0, 0, 0};
+    int16_t mMode = kNew;
+    bool mHadSelection = false;
+    bool mShiftUp = false, mShiftAfter = false;
+    bool mOptionUp = false, mOptionAfter = false;
+};
+
+// The window-pixel size above which a mouse-up counts as a drag.
+int click_threshold(int32_t zoom);
+
+} // namespace selection

@@ -1,0 +1,122 @@
+#include "selection/selection_state.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "platform/classic/quickdraw.h"
+#include "script/session.h"
+
+namespace selection {
+
+namespace {
+
+bool EmptyArea(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
+
+void MenuUpdate() { Neighbour<IUndoServices>::get().menu_update(); }
+
+} // namespace
+
+Rect whole_canvas(const canvas* c) { return Rect{0, 0, c->height, c->width}; }
+
+bool rect_selection(const canvas* c) { return c != nullptr && c->selection_visible; }
+
+bool is_selection(const canvas* c, bool* is_rectangle) {
+    if (is_rectangle) *is_rectangle = false;
+    if (c == nullptr || c->kind != kCruiserImage || !c->document_canvas || !c->frisket_shown) return false;
+    if (c->selection_visible) {
+        if (is_rectangle) *is_rectangle = true;
+        return true;
+    }
+    // Rendered paths count as the mask they were rendered into.
+    return c->has_mask_selection || c->has_path_selection;
+}
+
+void deselect_step(canvas* c) {
+    if (!is_selection(c)) return;
+    c->frisket_shown = false;
+    c->frisket_draw_mode = false;
+    c->marquee_state = 0;
+    MenuUpdate();
+    rec_token_and_flags(30, 1);
+}
+
+bool get_mask_row(canvas* c, int row, int column, int count, uint8_t* out) {
+    std::vector<unsigned int> words(size_t(std::max(count, 0)));
+    if (count <= 0 || !tile_store::get_row(c->pixel_db.get(), row, column, count, words.data())) return false;
+    for (int i = 0; i < count; ++i) out[i] = uint8_t(words[size_t(i)] >> 24);
+    return true;
+}
+
+bool put_mask_row(canvas* c, int row, int column, int count, const uint8_t* values) {
+    std::vector<unsigned int> words(size_t(std::max(count, 0)));
+    if (count <= 0 || !tile_store::get_row(c->pixel_db.get(), row, column, count, words.data())) return false;
+    for (int i = 0; i < count; ++i)
+        words[size_t(i)] = (words[size_t(i)] & 0x00FFFFFFu) | unsigned(values[i]) << 24;
+    return tile_store::put_row(c->pixel_db.get(), row, column, count, words.data());
+}
+
+void dirty_selection(canvas* c, const Rect* r) {
+    if (c == nullptr) return;
+    const Rect whole = whole_canvas(c);
+    Rect area = whole;
+    if (r) {
+        if (!EmptyArea(c->selection_bounds)) UnionRect(&c->selection_bounds, r, &area);
+        else area = *r;
+        if (!SectRect(&area, &whole, &area)) area = Rect{0, 0, 0, 0};
+    }
+    // The bounds of the selected values inside the area.
+    Rect found{0, 0, 0, 0};
+    bool any = false;
+    std::vector<uint8_t> row(size_t(std::max<int>(area.right - area.left, 0)));
+    for (int y = area.top; y < area.bottom; ++y) {
+        if (!get_mask_row(c, y, area.left, area.right - area.left, row.data())) continue;
+        for (int x = 0; x < int(row.size()); ++x) {
+            if (row[size_t(x)] == 255) continue;
+            const int16_t h = int16_t(area.left + x), v = int16_t(y);
+            if (!any) {
+                found = Rect{v, h, int16_t(v + 1), int16_t(h + 1)};
+                any = true;
+            } else {
+                found.top = std::min(found.top, v);
+                found.bottom = std::max<int16_t>(found.bottom, int16_t(v + 1));
+                found.left = std::min(found.left, h);
+                found.right = std::max<int16_t>(found.right, int16_t(h + 1));
+            }
+        }
+    }
+    c->selection_bounds = found;
+    if (any) {
+        c->has_path_selection = false;
+        c->has_mask_selection = true;
+    } else if (r == nullptr) {
+        c->has_mask_selection = false;
+    }
+}
+
+void clear_selection(canvas* c) {
+    if (c == nullptr) return;
+    Rect area = c->selection_bounds;
+    const Rect whole = whole_canvas(c);
+    if (!EmptyArea(area) && SectRect(&area, &whole, &area)) {
+        std::vector<uint8_t> unselected(static_cast<size_t>(area.right - area.left), 255);
+        for (int y = area.top; y < area.bottom; ++y)
+            (void)put_mask_row(c, y, area.left, area.right - area.left, unselected.data());
+    }
+    c->has_path_selection = false;
+    c->has_mask_selection = false;
+    c->selection_visible = false;
+    c->selection_bounds = Rect{0, 0, 0, 0};
+    MenuUpdate();
+}
+
+void activate(canvas* c) {
+    if (c == nullptr) return;
+    c->frisket_draw_mode = true;
+    c->frisket_shown = true;
+    c->marquee_state = 1;
+}
+
+} // namespace selection

@@ -1,0 +1,110 @@
+#include "selection/selection_undo.h"
+
+#include <utility>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_kinds.h"
+#include "selection/selection_state.h"
+
+namespace selection {
+
+namespace {
+
+constexpr int kSelectionKind = 2;
+
+// Flag bits of the state kept in an entry's `saved_int`.
+enum : int32_t {
+    kActive = 1,
+    kRectangle = 2,
+    kMaskSelection = 4,
+    kFromPaths = 8,
+    kDrawMode = 16,
+    kMarquee = 32,
+};
+
+int32_t PackFlags(const canvas* c) {
+    return (c->frisket_shown ? kActive : 0) | (c->selection_visible ? kRectangle : 0) |
+           (c->has_mask_selection ? kMaskSelection : 0) | (c->has_path_selection ? kFromPaths : 0) |
+           (c->frisket_draw_mode ? kDrawMode : 0) | (c->marquee_state ? kMarquee : 0);
+}
+
+void UnpackFlags(canvas* c, int32_t flags) {
+    c->frisket_shown = flags & kActive;
+    c->selection_visible = flags & kRectangle;
+    c->has_mask_selection = flags & kMaskSelection;
+    c->has_path_selection = flags & kFromPaths;
+    c->frisket_draw_mode = flags & kDrawMode;
+    c->marquee_state = (flags & kMarquee) ? 1 : 0;
+}
+
+// The mask values of the canvas and of the entry's copy change places row by
+// row; the colours of the canvas stay.
+void ExchangeMask(canvas* c, IPictureDatabase* saved) {
+    const int width = c->width;
+    std::vector<unsigned int> live(static_cast<size_t>(width)), kept(static_cast<size_t>(width));
+    for (int y = 0; y < c->height; ++y) {
+        if (!tile_store::get_row(c->pixel_db.get(), y, 0, width, live.data()) ||
+            !tile_store::get_row(saved, y, 0, width, kept.data()))
+            continue;
+        for (int x = 0; x < width; ++x) {
+            const unsigned int a = live[size_t(x)], b = kept[size_t(x)];
+            live[size_t(x)] = (a & 0x00FFFFFFu) | (b & 0xFF000000u);
+            kept[size_t(x)] = (b & 0x00FFFFFFu) | (a & 0xFF000000u);
+        }
+        (void)tile_store::put_row(c->pixel_db.get(), y, 0, width, live.data());
+        (void)tile_store::put_row(saved, y, 0, width, kept.data());
+    }
+}
+
+void ExchangeSelectionState(undo_stack_entry& e, const undo_step&) {
+    canvas* c = e.canvas_;
+    if (c == nullptr) return;
+    if (!e.saved_layer_mask_db.valid()) {
+        // An entry of the path selections and the rectangle alone.
+        e.undo_friskets(false, true);
+        undo_exchange_selection_rect(c, e.saved_selection_rect);
+        if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
+        return;
+    }
+    ExchangeMask(c, e.saved_layer_mask_db.get());
+    const int32_t flags = PackFlags(c);
+    UnpackFlags(c, e.saved_int);
+    e.saved_int = flags;
+    std::swap(c->selection_rect, e.saved_selection_rect);
+    std::swap(c->selection_bounds, e.saved_frisket_rect);
+    Neighbour<IUndoServices>::get().menu_update();
+}
+
+} // namespace
+
+bool open_selection_undo(canvas* c, short code) {
+    if (c == nullptr || c->undo_suspended) return false;
+    if (!init_other_undo(c, kSelectionKind, code, false)) return false;
+    undo_stack_entry* e = newest_undo_entry(c);
+    if (e == nullptr) return false;
+    picture_database::new_database(e->saved_layer_mask_db, nullptr, c->width, c->height, c->pixel_db);
+    bool copied = e->saved_layer_mask_db.valid();
+    std::vector<unsigned int> row(static_cast<size_t>(c->width));
+    for (int y = 0; copied && y < c->height; ++y)
+        copied = tile_store::get_row(c->pixel_db.get(), y, 0, c->width, row.data()) &&
+                 tile_store::put_row(e->saved_layer_mask_db.get(), y, 0, c->width, row.data());
+    if (!copied) {
+        // An entry that could not keep the mask would undo to other values.
+        e->saved_layer_mask_db.dispose();
+        dispose_undo_stack_entry(e);
+        return false;
+    }
+    e->saved_int = PackFlags(c);
+    e->saved_selection_rect = c->selection_rect;
+    e->saved_frisket_rect = c->selection_bounds;
+    return true;
+}
+
+void register_selection_undo_kind() {
+    undo_kinds().set(kSelectionKind, {"selection", undo_refresh::none, ExchangeSelectionState});
+}
+
+} // namespace selection

@@ -1,0 +1,56 @@
+#include "selection/selections.h"
+
+#include "picture/canvas.h"
+#include "selection/drop_layers.h"
+#include "selection/frisket_backup.h"
+#include "selection/merge_floater.h"
+#include "selection/selection_scripts.h"
+#include "selection/selection_state.h"
+#include "selection/selection_undo.h"
+#include "selection/whole_selection.h"
+
+namespace selection {
+
+Selections& Selections::instance() {
+    static Selections installed;
+    return installed;
+}
+
+void Selections::set_antialias(bool on) {
+    mAntialias = on;
+    Neighbour<IUndoServices>::get().update_short_dispatcher(295, on ? 1 : 0, false);
+}
+
+void Selections::delete_frisket_backup(frisket_backup* backup) { delete backup; }
+
+void Selections::do_selection_none(canvas* c) { deselect_step(c); }
+
+bool Selections::is_selection_effect(canvas* c) {
+    if (c == nullptr || c->kind != kCruiserImage || !c->document_canvas) return false;
+    bool rectangle = false;
+    if (!is_selection(c, &rectangle)) {
+        c->effect_rect = whole_canvas(c);
+        return false;
+    }
+    c->effect_rect = rectangle ? c->selection_rect : c->selection_bounds;
+    return true;
+}
+
+void Selections::do_selection_remove(canvas* c) { selection::do_selection_remove(c); }
+
+void Selections::dirty_selection(Rect* r) { selection::dirty_selection(canvas::GetCanvasMainBuffer(), r); }
+
+void Selections::drop_all(canvas* c, bool undo, bool) { selection::drop_all(c, undo); }
+
+bool Selections::drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
+    return selection::drop_floater_on_layer(c, floater, keep);
+}
+
+bool selection_init() {
+    Neighbour<ISelections>::set(&Selections::instance());
+    register_selection_undo_kind();
+    attach_selection_script_handlers();
+    return true;
+}
+
+} // namespace selection

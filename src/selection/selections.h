@@ -1,0 +1,35 @@
+// Entry header of the selections area: the process's selection settings and
+// the start-up call that installs the area (the picture model's selections
+// neighbour, the undo handler of selection entries, the script handlers).
+#pragma once
+
+#include "picture/neighbours.h"
+
+namespace selection {
+
+class Selections : public ISelections {
+public:
+    // The installed object (made by selection_init, or on first use).
+    static Selections& instance();
+
+    // The antialias setting of new rectangle and oval selections.
+    bool antialias() const { return mAntialias; }
+    void set_antialias(bool on);
+
+    // ISelections
+    void delete_frisket_backup(frisket_backup* backup) override;
+    void do_selection_none(canvas* c) override;
+    bool is_selection_effect(canvas* c) override;
+    void do_selection_remove(canvas* c) override;
+    void dirty_selection(Rect* r) override;
+    void drop_all(canvas* c, bool undo, bool whole) override;
+    bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) override;
+
+private:
+    bool mAntialias = true;
+};
+
+// Installs the area; true (nothing can fail).
+bool selection_init();
+
+} // namespace selection

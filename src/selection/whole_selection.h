@@ -1,0 +1,33 @@
+// Commands on the selection as a whole: invert, select all, remove (keeping a
+// backup) and reselect, moving the mask by an offset, and clearing a layer
+// through the selection. Each undoable one opens one selection undo entry.
+#pragma once
+
+#include "platform/classic/mac_types.h"
+
+class canvas;
+class picture;
+
+namespace selection {
+
+// Flips every mask value (v becomes 255 - v), colours untouched; with
+// `undo_and_record` an undo entry and the `invert_selection` token. False
+// when nothing was inverted.
+bool invert_selection(canvas* c, bool undo_and_record);
+// A new rectangular selection of the whole canvas, with undo and token.
+bool do_selection_all(canvas* c);
+// Removes the selection into the canvas's backup, with undo and token;
+// nothing without a selection.
+bool do_selection_remove(canvas* c);
+// Brings the backed-up selection back, with undo; activates it and records
+// the token unless the drawing mode is on. False without a backup.
+bool do_selection_reselect(canvas* c);
+// Moves the mask values of a canvas by whole pixels; what comes in from
+// outside is unselected. No undo, no record.
+void translate_selection(canvas* c, short dh, short dv);
+// Makes a layer transparent where the canvas is selected (a selection value
+// w raises the layer's transparency t to max(t, 255 - w)), inside `r` of the
+// layer's own coordinates. No undo.
+void clear_floater_mask_frisket(canvas* c, picture* layer, const Rect& r);
+
+} // namespace selection

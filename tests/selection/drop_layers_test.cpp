@@ -1,0 +1,160 @@
+#include "selection_fixture.h"
+
+#include "layers/layer_tree.h"
+#include "script/playback.h"
+#include "selection/drop_layers.h"
+
+using namespace selection;
+using namespace selection_test;
+
+class DropLayers : public SelectionTest {
+protected:
+    // An opaque layer of one colour over `r` of the canvas, on top.
+    layer* Layer(canvas* c, Rect r, unsigned int colour) {
+        layer* l = make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), colour, false);
+        EXPECT_NE(l, nullptr);
+        l->kind = kCruiserImage;
+        l->opacity = 0xFFFF;
+        l->h = r.left;
+        l->v = r.top;
+        l->bounds = r;
+        append_cruiser(&c->children, l);
+        return l;
+    }
+    static std::vector<cruiser*> Members(canvas* c) {
+        std::vector<cruiser*> out;
+        for (queue* q = c->children.next; q != &c->children; q = q->next) out.push_back(cruiser::FromLink(q));
+        return out;
+    }
+    static unsigned int PixelAt(picture* p, int h, int v) {
+        unsigned int value = 0;
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), v, h, 1, &value));
+        return value;
+    }
+    void TearDown() override {
+        for (canvas* c : mCanvases)
+            while (!emptyqueue(&c->children)) {
+                queue* first = c->children.next;
+                remqueue(first);
+                dispose_cruiser(cruiser::FromLink(first));
+            }
+        SelectionTest::TearDown();
+    }
+};
+
+// The selected layers land bottom-most first, so the upper one ends on top;
+// undo takes the pixels back and puts the layers back in their places; redo
+// drops them again.
+TEST_F(DropLayers, SelectedLayersDropInOrderAndUndoPutsThemBack) {
+    canvas* c = Document();
+    layer* low = Layer(c, Rect{0, 0, 20, 20}, 0x00FF0000u);
+    layer* unselected = Layer(c, Rect{0, 30, 10, 40}, 0x0000FF00u);
+    layer* high = Layer(c, Rect{10, 10, 30, 30}, 0x000000FFu);
+    low->selected = high->selected = true;
+    const std::vector<unsigned int> before = Pixels(c);
+    const std::vector<cruiser*> order = Members(c);
+
+    ASSERT_TRUE(drop_layers(c, true));
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{unselected});
+    EXPECT_EQ(PixelAt(c, 5, 5) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(PixelAt(c, 15, 15) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(PixelAt(c, 35, 5), before[5 * 60 + 35]);
+    const std::vector<unsigned int> dropped = Pixels(c);
+
+    undo(false);
+    EXPECT_EQ(Members(c), order);
+    EXPECT_EQ(Pixels(c), before);
+    redo();
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{unselected});
+    EXPECT_EQ(Pixels(c), dropped);
+}
+
+// A layer that cannot be composited (a shape: its rasterising is not here)
+// stays in the document and the drop says so; the others drop.
+TEST_F(DropLayers, ALayerThatCannotBeCompositedIsKept) {
+    canvas* c = Document();
+    layer* l = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+    auto* s = new shape;
+    s->kind = kCruiserShape;
+    s->bounds = Rect{0, 0, 5, 5};
+    append_cruiser(&c->children, s);
+    l->selected = s->selected = true;
+    EXPECT_FALSE(drop_layers(c, true));
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{s});
+    EXPECT_EQ(PixelAt(c, 1, 1) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// Drop all removes hidden layers without compositing them.
+TEST_F(DropLayers, DropAllLeavesHiddenLayersOut) {
+    canvas* c = Document();
+    Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+    layer* hidden = Layer(c, Rect{0, 0, 10, 10}, 0x0000FF00u);
+    hidden->flags |= kCruiserHidden;
+    ASSERT_TRUE(drop_all(c, false));
+    EXPECT_TRUE(Members(c).empty());
+    EXPECT_EQ(PixelAt(c, 1, 1) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// Playback of drop_floating_selection imprints the current layer and keeps
+// it; a current layer off the canvas makes the playback fail.
+TEST_F(DropLayers, DropSelectionTokenImprintsOrFails) {
+    bool ok = false;
+    for (const char* line : {"drop_floating_selection\n", "drop_floating_selection masked\n"}) {
+        SCOPED_TRACE(line);
+        const std::vector<unsigned char> script = orvella_test::session_from_text(line, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(orvella_test::session_to_text(script), line);
+
+        canvas* c = Document();
+        layer* l = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+        c->selected_cruiser = l;
+        EXPECT_TRUE(playback_session(script.data(), script.size(), "drop", false));
+        EXPECT_EQ(PixelAt(c, 1, 1) & 0xFFFFFFu, 0xFF0000u);
+        EXPECT_EQ(Members(c), std::vector<cruiser*>{l});
+        // The token procedure itself answers false, which ends the playback.
+        l->bounds = Rect{100, 100, 110, 110}; // off the canvas
+        session_channel* channel = session_init(1, script.data(), script.size());
+        ASSERT_NE(channel, nullptr);
+        token_header header{};
+        ASSERT_EQ(session_get_header(channel, &header), 0);
+        EXPECT_FALSE(proc_drop_selection(kRequestReplay, channel, &header, nullptr, false));
+        session_dispose(channel);
+        c->selected_cruiser = nullptr;
+    }
+    orvella_test::session_from_text("drop_floating_selection all\n", &ok);
+    EXPECT_FALSE(ok);
+}
+
+// Deleting the current layer keeps it in the undo entry and records the
+// token, which plays back to the same list; undo puts it back in its place.
+TEST_F(DropLayers, DeleteKeepsTheLayerForUndoAndReplays) {
+    canvas* c = Document();
+    layer* low = Layer(c, Rect{0, 0, 10, 10}, 0x00FF0000u);
+    layer* high = Layer(c, Rect{0, 0, 10, 10}, 0x0000FF00u);
+    const std::vector<unsigned int> before = Pixels(c);
+    c->selected_cruiser = low;
+    std::vector<unsigned char> script;
+    {
+        Recording recording;
+        ASSERT_TRUE(kill_floating_selection(c, low, true));
+        script = recording.bytes();
+    }
+    EXPECT_EQ(orvella_test::session_to_text(script), "delete_floating_selection\n");
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{high});
+    EXPECT_EQ(Pixels(c), before);
+    undo(false);
+    EXPECT_EQ(Members(c), (std::vector<cruiser*>{low, high}));
+    redo();
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{high});
+
+    c->selected_cruiser = high;
+    ASSERT_TRUE(playback_session(script.data(), script.size(), "delete", false));
+    EXPECT_TRUE(Members(c).empty());
+
+    // An open group stays.
+    cruiser_group* open = layers::make_empty_cruiser_group();
+    open->is_open = true;
+    append_cruiser(&c->children, open);
+    EXPECT_FALSE(kill_floating_selection(c, open, true));
+    EXPECT_EQ(Members(c), std::vector<cruiser*>{open});
+}

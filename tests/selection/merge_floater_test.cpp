@@ -1,0 +1,86 @@
+#include "selection_fixture.h"
+
+#include "selection/merge_floater.h"
+
+using namespace selection;
+using namespace selection_test;
+
+class MergeFloater : public SelectionTest {
+protected:
+    layer* Layer(canvas* c, cruiser_group* parent, Rect r, unsigned int fill) {
+        layer* l = make_picture_scrap(short(r.bottom - r.top), short(r.right - r.left), fill, false);
+        EXPECT_NE(l, nullptr);
+        l->kind = kCruiserImage;
+        l->opacity = 0xFFFF;
+        l->h = r.left;
+        l->v = r.top;
+        l->bounds = r;
+        append_cruiser(&parent->children, l);
+        (void)c;
+        return l;
+    }
+    static unsigned int PixelAt(picture* p, int h, int v) {
+        unsigned int value = 0;
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), v - p->v, h - p->h, 1, &value));
+        return value;
+    }
+    void TearDown() override {
+        for (canvas* c : mCanvases)
+            while (!emptyqueue(&c->children)) {
+                queue* first = c->children.next;
+                remqueue(first);
+                auto* item = cruiser::FromLink(first);
+                if (auto* g = dynamic_cast<cruiser_group*>(item))
+                    while (!emptyqueue(&g->children)) {
+                        queue* inner = g->children.next;
+                        remqueue(inner);
+                        dispose_cruiser(cruiser::FromLink(inner));
+                    }
+                dispose_cruiser(item);
+            }
+        SelectionTest::TearDown();
+    }
+};
+
+// The pixel rule: a transparent floating pixel or a zero opacity leaves the
+// layer pixel; a transparent layer pixel takes the floating one as it is; an
+// opaque one over an opaque layer replaces its colour.
+TEST_F(MergeFloater, PixelRule) {
+    struct Case {
+        unsigned int l, f, opacity, expected;
+    };
+    const Case cases[] = {
+        {0x00102030u, 0xFFAABBCCu, 0xFFFF, 0x00102030u},
+        {0x00102030u, 0x00AABBCCu, 0, 0x00102030u},
+        {0xFF102030u, 0x80AABBCCu, 0xFFFF, 0x80AABBCCu},
+        {0x00102030u, 0x00AABBCCu, 0xFFFF, 0x00A9BACBu},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(merge_pixel(k.l, k.f, k.opacity, false), k.expected) << std::hex << k.l << " " << k.f;
+    // The weight of a full opacity is 32640 of 32768: an opaque floating
+    // pixel lands within one step of its colour. Half opacity lands between.
+    const unsigned int half = merge_pixel(0x00000000u, 0x00FE0000u, 0x8000, false);
+    EXPECT_NEAR(int(half >> 16 & 0xFF), 127, 2);
+}
+
+// A floating selection held by an image layer merges into it and leaves the
+// tree; undo gives both back; one held by the canvas is not merged.
+TEST_F(MergeFloater, MergesIntoItsLayerWithUndo) {
+    canvas* c = Document();
+    layer* l = Layer(c, c, Rect{0, 0, 40, 60}, 0x00102030u);
+    layer* f = Layer(c, l, Rect{5, 5, 10, 10}, 0x00AABBCCu);
+    c->selected_cruiser = f;
+    EXPECT_FALSE(drop_floater_on_layer(c, l, false)); // held by the canvas
+    EXPECT_EQ(newest_undo_entry(c), nullptr);
+    ASSERT_TRUE(drop_floater_on_layer(c, nullptr, false));
+    EXPECT_TRUE(emptyqueue(&l->children));
+    EXPECT_EQ(PixelAt(l, 6, 6) & 0xFFFFFFu, 0xA9BACBu);
+    EXPECT_EQ(PixelAt(l, 20, 20), 0x00102030u);
+    undo(false);
+    EXPECT_EQ(countqueue(&l->children), 1);
+    EXPECT_EQ(PixelAt(l, 6, 6), 0x00102030u);
+    EXPECT_EQ(c->selected_cruiser, f);
+    redo();
+    EXPECT_TRUE(emptyqueue(&l->children));
+    EXPECT_EQ(PixelAt(l, 6, 6) & 0xFFFFFFu, 0xA9BACBu);
+}
