@@ -27,6 +27,7 @@
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
 #include "prefs/prefs_dialog_host.h"
+#include "resample/resample_service.h"
 #include "resources/alerts.h"
 #include "resources/flippers.h"
 #include "resources/localized_resources.h"
@@ -114,6 +115,10 @@ void askUpdaterSetting() {
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     return layers::composite_init();
+}
+
+void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
+    resample::install(sse2);
 }
 
 bool load_menus() {
