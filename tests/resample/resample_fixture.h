@@ -37,6 +37,8 @@ protected:
     void TearDown() override {
         for (picture* p : mPictures) dispose_picture_scrap(p);
         for (canvas* c : mCanvases) {
+            // Undo records point at the layers: they go first.
+            c->dispose_undo_redo();
             while (!emptyqueue(&c->children)) {
                 queue* first = c->children.next;
                 remqueue(first);
