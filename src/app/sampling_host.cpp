@@ -5,6 +5,7 @@
 #include "picture/canvas.h"
 #include "resample/bicubic.h"
 #include "resample/bilinear.h"
+#include "resample/composited.h"
 #include "resample/pixel_loads.h"
 
 namespace Zantiq::Orvella::App {
@@ -61,6 +62,9 @@ void fill_sampling_functions(OrvellaGlobalFunctions& functions) {
     functions.pb_get_tmap_alpha = slot(&::pb_get_tmap_alpha);
     functions.pb_get_tmap_dd = slot(&::pb_get_tmap_dd);
     functions.pb_get_cubic_tmap_alpha = slot(&::pb_get_cubic_tmap_alpha);
+    functions.pb_get_tmap_composited = slot(&::pb_get_tmap_composited);
+    functions.pb_get_tmap_composited_below_floater = slot(&::pb_get_tmap_composited_below_floater);
+    functions.pb_get_tmap_neighborhood = slot(&::pb_get_tmap_neighborhood);
 }
 
 void install_brush_sampling() {

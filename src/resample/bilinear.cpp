@@ -62,6 +62,8 @@ float word_float(uint32_t w) {
     return f;
 }
 
+} // namespace
+
 // A colour channel times 16 from the neighbourhood; `round` adds the half
 // terms of the rounded form.
 short channel16(const Neighbourhood& n, int shift, bool round) {
@@ -75,39 +77,40 @@ short channel16(const Neighbourhood& n, int shift, bool round) {
     return short(left + (((right - left) * n.fx + (round ? 16384 : 0)) >> 15));
 }
 
-} // namespace
-
 uint32_t interpolate_bytes(const Neighbourhood& n) {
     return interpolate_fields(n, kByteShifts, 4, 0xFF);
 }
 
-bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbourhood& n) {
+bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbourhood& n,
+                         const FixRect* bounds, int offset) {
     if (db == nullptr) return false;
-    const int64_t wf = int64_t(p->width) << 16;
-    const int64_t hf = int64_t(p->height) << 16;
+    const FixRect r = bounds ? *bounds : FixRect{0, 0, int32_t(p->width) << 16, int32_t(p->height) << 16};
+    const int64_t wf = int64_t(r.right) - r.left;
+    const int64_t hf = int64_t(r.bottom) - r.top;
+    if (wf <= 0x10000 || hf <= 0x10000) return false;
     int64_t u = int64_t(x) - 0x8000;
     int64_t v = int64_t(y) - 0x8000;
     const int type = p->is_pattern ? p->pattern_type : 0;
-    const int64_t shift = int64_t(p->pattern_shift) << 16;
+    const int64_t shift = bounds ? int64_t(offset) : int64_t(p->pattern_shift) << 16;
     switch (type) {
     case 0:
-        u = std::clamp<int64_t>(u, 0, wf - 0x10001);
-        v = std::clamp<int64_t>(v, 0, hf - 0x10001);
+        u = std::clamp<int64_t>(u, r.left, r.right - 0x10001);
+        v = std::clamp<int64_t>(v, r.top, r.bottom - 0x10001);
         break;
     case 1:
-        u = wrap_into(u, wf);
-        v = wrap_into(v, hf);
+        u = r.left + wrap_into(u - r.left, wf);
+        v = r.top + wrap_into(v - r.top, hf);
         break;
     case 2: {
-        const int64_t k = floor_quotient(v, hf);
-        v = wrap_into(v, hf);
-        u = wrap_into(u + k * shift, wf);
+        const int64_t k = floor_quotient(v - r.top, hf);
+        v = r.top + wrap_into(v - r.top, hf);
+        u = r.left + wrap_into(u + k * shift - r.left, wf);
         break;
     }
     case 3: {
-        const int64_t k = floor_quotient(u, wf);
-        u = wrap_into(u, wf);
-        v = wrap_into(v + k * shift, hf);
+        const int64_t k = floor_quotient(u - r.left, wf);
+        u = r.left + wrap_into(u - r.left, wf);
+        v = r.top + wrap_into(v + k * shift - r.top, hf);
         break;
     }
     default:
@@ -133,15 +136,15 @@ bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbo
         return true;
     }
     // A pattern seam: each word from where the repeat continues.
-    const int offset = p->pattern_shift;
+    const int seam_offset = p->pattern_shift;
     Place t1{(cx + 1) % w, cy}, b0{cx, (cy + 1) % h}, b1{(cx + 1) % w, (cy + 1) % h};
     if (type == 2 && bottom_seam) {
-        const int c = int(wrap_into(cx + offset, w));
+        const int c = int(wrap_into(cx + seam_offset, w));
         b0 = {c, 0};
         b1 = {(c + 1) % w, 0};
     }
     if (type == 3 && right_seam) {
-        const int r = int(wrap_into(cy + offset, h));
+        const int r = int(wrap_into(cy + seam_offset, h));
         t1 = {0, r};
         b1 = {0, (r + 1) % h};
     }

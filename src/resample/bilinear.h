@@ -26,8 +26,11 @@ struct Neighbourhood {
 };
 
 // Fetches the neighbourhood of the 16.16 position (x, y) from one plane of a
-// picture, clamped or wrapped; false when the plane can't be read.
-bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbourhood& n);
+// picture, clamped or wrapped within the bounds (the picture's own when
+// null; `offset` is then the wrap offset in 16.16); false when the plane
+// can't be read.
+bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbourhood& n,
+                         const FixRect* bounds = nullptr, int offset = 0);
 
 // One channel interpolated: a + floor((b - a) * f / 32768).
 inline int interp15(int a, int b, int f) {
@@ -35,6 +38,8 @@ inline int interp15(int a, int b, int f) {
 }
 // Every byte of the words interpolated.
 uint32_t interpolate_bytes(const Neighbourhood& n);
+// One colour channel (at `shift`) times 16; `round` rounds both steps half up.
+short channel16(const Neighbourhood& n, int shift, bool round);
 
 } // namespace resample
 

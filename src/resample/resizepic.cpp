@@ -63,8 +63,10 @@ short copy_rows(int height, int width, resize_row_proc read_row, void* read_cont
 
 // ---------------------------------------------------------------- bilinear
 
-// Integer channels: pixels, masks, dye triples.
-short bilinear_channels(const ChannelLayout& layout, int sh, int sw, int dh, int dw,
+// Integer channels: pixels, masks, dye triples (the layout is fixed at
+// compile time so the channel loops unroll).
+template <const ChannelLayout& layout>
+short bilinear_channels(int sh, int sw, int dh, int dw,
                         resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                         void* write_context, bool abortable) {
     std::vector<uint32_t> upper, lower, out;
@@ -72,6 +74,17 @@ short bilinear_channels(const ChannelLayout& layout, int sh, int sw, int dh, int
         return kResizeFailed;
     const Fixed mx = step_ratio(sw - 1, dw - 1);
     const Fixed my = step_ratio(sh - 1, dh - 1);
+    // The source columns and fraction of every destination column.
+    struct Column {
+        int x0, x1, fx;
+    };
+    std::vector<Column> columns;
+    if (!allocate(columns, size_t(dw))) return kResizeFailed;
+    int64_t x = 0;
+    for (int k = 0; k < dw; ++k, x += mx) {
+        const int x0 = std::min(int(x >> 16), sw - 1);
+        columns[size_t(k)] = {x0, std::min(x0 + 1, sw - 1), int(x & 0xFFFF)};
+    }
     read_row(read_context, upper.data());
     if (sh > 1)
         read_row(read_context, lower.data());
@@ -94,11 +107,10 @@ short bilinear_channels(const ChannelLayout& layout, int sh, int sw, int dh, int
             fy = 0;
         }
         const uint32_t* bottom_row = lower.data();
-        int64_t x = 0;
-        for (int k = 0; k < dw; ++k, x += mx) {
-            const int x0 = std::min(int(x >> 16), sw - 1);
-            const int x1 = std::min(x0 + 1, sw - 1);
-            const int fx = int(x & 0xFFFF);
+        for (int k = 0; k < dw; ++k) {
+            const int x0 = columns[size_t(k)].x0;
+            const int x1 = columns[size_t(k)].x1;
+            const int fx = columns[size_t(k)].fx;
             uint32_t word = layout.count == 1 ? out[size_t(k)] & 0x00FFFFFFu : 0;
             for (int c = 0; c < layout.count; ++c) {
                 const int s = layout.shifts[c];
@@ -206,7 +218,8 @@ short bilinear_real(int sh, int sw, int dh, int dw, resize_row_proc read_row, vo
 
 // Horizontal pass of one padded row (one sample of margin each side) into
 // samples times 32.
-void cubic_row(const ChannelLayout& layout, const uint32_t* padded, int sw, int dw, Fixed mx,
+template <const ChannelLayout& layout>
+void cubic_row(const uint32_t* padded, int sw, int dw, Fixed mx,
                const CubicTables& tables, std::vector<int32_t>* into) {
     for (int c = 0; c < layout.count; ++c) {
         const int s = layout.shifts[c];
@@ -224,7 +237,8 @@ void cubic_row(const ChannelLayout& layout, const uint32_t* padded, int sw, int 
     }
 }
 
-short bicubic_channels(const ChannelLayout& layout, int sh, int sw, int dh, int dw,
+template <const ChannelLayout& layout>
+short bicubic_channels(int sh, int sw, int dh, int dw,
                        resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                        void* write_context, bool abortable) {
     const CubicTables& tables = cubic_tables();
@@ -243,7 +257,7 @@ short bicubic_channels(const ChannelLayout& layout, int sh, int sw, int dh, int 
             padded[0] = padded[1];
             padded[size_t(sw) + 1] = padded[size_t(sw)];
         }
-        cubic_row(layout, padded.data(), sw, dw, mx, tables, rows[(row + 1) & 3]);
+        cubic_row<layout>(padded.data(), sw, dw, mx, tables, rows[(row + 1) & 3]);
     };
     produce(0);
     for (int c = 0; c < layout.count; ++c) rows[0][c] = rows[1][c];
@@ -299,7 +313,8 @@ void downsample(const uint32_t* row, int shift, uint32_t mask, int sw, int dw, F
     }
 }
 
-short reduce_channels(const ChannelLayout& layout, int sh, int sw, int dh, int dw,
+template <const ChannelLayout& layout>
+short reduce_channels(int sh, int sw, int dh, int dw,
                       resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                       void* write_context, bool abortable) {
     std::vector<uint32_t> source, out;
@@ -358,14 +373,43 @@ short reduce_channels(const ChannelLayout& layout, int sh, int sw, int dh, int d
     return kResizeDone;
 }
 
-const ChannelLayout* channel_layout(int kind) {
+// Runs one of the channel procedures with the layout of a kind of data.
+template <template <const ChannelLayout&> class Run>
+short with_layout(int kind, int sh, int sw, int dh, int dw, resize_row_proc read_row,
+                  void* read_context, resize_row_proc write_row, void* write_context, bool abortable) {
     switch (kind) {
-    case tile_data_pixels: return &kPixelLayout;
-    case 4: return &kMaskLayout;
-    case tile_data_wet_oil: return &kDyeLayout;
-    default: return nullptr;
+    case tile_data_pixels:
+        return Run<kPixelLayout>::run(sh, sw, dh, dw, read_row, read_context, write_row, write_context, abortable);
+    case 4:
+        return Run<kMaskLayout>::run(sh, sw, dh, dw, read_row, read_context, write_row, write_context, abortable);
+    case tile_data_wet_oil:
+        return Run<kDyeLayout>::run(sh, sw, dh, dw, read_row, read_context, write_row, write_context, abortable);
+    default:
+        return kResizeFailed;
     }
 }
+
+template <const ChannelLayout& L>
+struct RunBilinear {
+    static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
+                     void* wc, bool a) {
+        return bilinear_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
+    }
+};
+template <const ChannelLayout& L>
+struct RunBicubic {
+    static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
+                     void* wc, bool a) {
+        return bicubic_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
+    }
+};
+template <const ChannelLayout& L>
+struct RunReduction {
+    static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
+                     void* wc, bool a) {
+        return reduce_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
+    }
+};
 
 CubicTables build_cubic_tables() {
     CubicTables tables{};
@@ -416,16 +460,14 @@ short resizepic(bool bicubic, int source_height, int source_width, int dest_heig
     if (kind == tile_data_float && !reduce && !bicubic)
         return bilinear_real<float>(source_height, source_width, dest_height, dest_width, read_row,
                                     read_context, write_row, write_context, abortable);
-    const ChannelLayout* layout = channel_layout(kind);
-    if (layout == nullptr) return kResizeFailed;
     if (reduce)
-        return reduce_channels(*layout, source_height, source_width, dest_height, dest_width,
-                               read_row, read_context, write_row, write_context, abortable);
+        return with_layout<RunReduction>(kind, source_height, source_width, dest_height, dest_width,
+                                         read_row, read_context, write_row, write_context, abortable);
     if (bicubic)
-        return bicubic_channels(*layout, source_height, source_width, dest_height, dest_width,
-                                read_row, read_context, write_row, write_context, abortable);
-    return bilinear_channels(*layout, source_height, source_width, dest_height, dest_width,
-                             read_row, read_context, write_row, write_context, abortable);
+        return with_layout<RunBicubic>(kind, source_height, source_width, dest_height, dest_width,
+                                       read_row, read_context, write_row, write_context, abortable);
+    return with_layout<RunBilinear>(kind, source_height, source_width, dest_height, dest_width,
+                                    read_row, read_context, write_row, write_context, abortable);
 }
 
 } // namespace resample
