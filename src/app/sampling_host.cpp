@@ -23,6 +23,10 @@ public:
     uint32_t load_pixel_layer(picture* p, int plane, short h, short v) override {
         return ::load_pixel_layer(p, plane, h, v);
     }
+    uint32_t load_pixel_composited_below_floater(picture* whole, picture* floater, short h,
+                                                 short v) override {
+        return ::load_pixel_composited_below_floater(dynamic_cast<canvas*>(whole), floater, h, v);
+    }
     bool layer_database_valid(picture* p, int plane) override {
         return resample::plane_database(p, plane) != nullptr;
     }
@@ -57,6 +61,7 @@ void fill_sampling_functions(OrvellaGlobalFunctions& functions) {
         return ::load_averaged_pixel_composited(dynamic_cast<canvas*>(p), short(h), short(v), radius);
     };
     functions.load_pixel_composited = slot(&::load_pixel_composited);
+    functions.load_pixel_composited_below_floater = slot(&::load_pixel_composited_below_floater);
     functions.save_pixel_layer = slot(&::save_pixel_layer);
     functions.pb_get_tmap = slot(&::pb_get_tmap);
     functions.pb_get_tmap_alpha = slot(&::pb_get_tmap_alpha);

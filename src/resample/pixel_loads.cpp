@@ -6,6 +6,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
+#include "rip/orvella_rip.h"
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 
@@ -174,6 +175,43 @@ uint32_t load_pixel_composited(canvas* c, short h, short v) {
     if (!Neighbour<ILayersModel>::get().pb_get_composited(c, y, x, 1, &word)) {
         word = load_pixel(c, h, v);
     }
+    return word & 0x00FFFFFFu;
+}
+
+namespace {
+
+// Composites the visible pixel layers of a list at (h, v) over `word`,
+// bottom of the stack first, into groups; true once `floater` is met.
+bool composite_point_below(queue* list, cruiser* floater, int h, int v, unsigned int& word) {
+    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item == floater) return true;
+        if (item->kind == kCruiserGroup) {
+            if (composite_point_below(&static_cast<cruiser_group*>(item)->children, floater, h, v, word))
+                return true;
+            continue;
+        }
+        if ((item->flags & kCruiserHidden) != 0 || item->kind == kCruiserText ||
+            item->kind == kCruiserShape)
+            continue;
+        const Rect& b = item->bounds;
+        if (v < b.top || v >= b.bottom || h < b.left || h >= b.right) continue;
+        auto* layer_picture = static_cast<picture*>(item);
+        unsigned int over = load_pixel(layer_picture, short(std::max(0, h - item->h)), short(v - item->v));
+        Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
+        if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
+    }
+    return false;
+}
+
+} // namespace
+
+uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v) {
+    if (c == nullptr) return 0;
+    int x = h, y = v;
+    resample::wrap_coord(*c, x, y);
+    unsigned int word = load_pixel(c, short(x), short(y));
+    composite_point_below(&c->children, floater, x, y, word);
     return word & 0x00FFFFFFu;
 }
 

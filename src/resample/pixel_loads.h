@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class canvas;
+class cruiser;
 class picture;
 class IPictureDatabase;
 
@@ -43,6 +44,11 @@ void save_pixel_layer(picture* p, int kind, short h, short v, uint32_t word);
 // The document's colour at a point (24 bits); with no layers the canvas word
 // as stored, top byte included.
 uint32_t load_pixel_composited(canvas* c, short h, short v);
+
+// The colour (24 bits) of everything below `floater` at a canvas point: the
+// canvas word with the visible pixel layers under the floater composited
+// over it (a floater not in the list leaves nothing out).
+uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v);
 
 // Five-point averages: below 1.5 pixels the single pixel; otherwise the mean
 // of the point and the points half the radius away left, right, up, down.

@@ -157,4 +157,18 @@ TEST_F(SamplingTest, CompositeKeepsTheCanvasWordOnlyWithoutLayers) {
     EXPECT_EQ(load_pixel_composited(nullptr, 0, 0), 0u);
 }
 
+TEST_F(SamplingTest, BelowAFloaterOnlyTheLayersUnderItCount) {
+    canvas* c = Document(8, 8, 0x7F102030u);
+    layer* bottom = Layer(c, 0x00405060u);
+    layer* top = Layer(c, 0x00A0B0C0u);
+    EXPECT_EQ(load_pixel_composited_below_floater(c, bottom, 3, 3), 0x00102030u); // the canvas alone
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00405060u);
+    EXPECT_EQ(load_pixel_composited_below_floater(c, nullptr, 3, 3), 0x00A0B0C0u);
+    // Positions outside the canvas are brought to its edge first.
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, -4, 40), 0x00405060u);
+    bottom->flags |= kCruiserHidden;
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00102030u);
+    EXPECT_EQ(load_pixel_composited_below_floater(nullptr, top, 3, 3), 0u);
+}
+
 } // namespace
