@@ -1,4 +1,5 @@
 #include "resample/bicubic.h"
+#include "resample/bilinear.h"
 #include "resample/pixel_loads.h"
 
 #include "resample_fixture.h"
@@ -112,6 +113,21 @@ TEST_F(SamplingTest, WetTapsAcrossAPatternEdgeReadClearWhereEmpty) {
     EXPECT_EQ(n.rows[0][0], Shade(41));
     EXPECT_EQ(n.rows[0][2], Shade(1));
     EXPECT_EQ(n.rows[3][3], Shade(14));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SamplingTest, PicturesTooSmallForTheirNeighbourhoodsAreReadSafely) {
+    // One row: no 2 x 2 neighbourhood exists, the bilinear samplers answer 0.
+    picture* row = Picture(1, 5, {Shade(10), Shade(20), Shade(30), Shade(40), Shade(50)});
+    EXPECT_EQ(pb_get_tmap_alpha(row, 2 * kPixel, kPixel / 2), 0u);
+    EXPECT_EQ(pb_get_tmap(row, -kPixel, -kPixel), 0u);
+    // Two by two: the bicubic taps are read through the edge rule.
+    picture* small = Picture(2, 2, {Shade(60), Shade(60), Shade(60), Shade(60)});
+    EXPECT_EQ(pb_get_cubic_tmap_alpha(small, kPixel, kPixel), Shade(60));
+    EXPECT_EQ(pb_get_cubic_tmap_alpha(small, -9 * kPixel, 9 * kPixel), Shade(60));
 }
 
 } // namespace
