@@ -4,6 +4,7 @@
 #include "app/application_defaults.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
+#include "app/sampling_host.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
@@ -51,6 +52,9 @@ void InitBrushEngine(int16_t main_rsrcid) {
     functions.get_latest_redo = reinterpret_cast<host_proc>(&canvas_get_latest_redo);
     functions.UseJitter = &JitterUI::UseJitter;
     functions.ValueForMaxBrushRadius = &maxBrushRadius;
+    // Point loads and sampled reads come from the picture sampler.
+    fill_sampling_functions(functions);
+    install_brush_sampling();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
     BEInit(context, functions);

@@ -1,4 +1,5 @@
 #include "app/shell_callbacks.h"
+#include "app/resize_script.h"
 
 #include "app/missing_services.h"
 #include "app/ux_bridge.h"
@@ -45,6 +46,7 @@ void InstallShellCallbacks() {
     RIP_SetReportRipErrorCallback(&ReportError);
     RIP_SetGivenFSRefReturnUnicodeCharCallback(&GivenFSRefReturnUnicodeChar);
     attach_script_handler("proc_change_file", &proc_change_file);
+    InstallResizeImageScript();
 }
 
 } // namespace Zantiq::Orvella::App

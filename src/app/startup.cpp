@@ -29,6 +29,7 @@
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
 #include "prefs/prefs_dialog_host.h"
+#include "resample/resample_service.h"
 #include "resources/alerts.h"
 #include "resources/flippers.h"
 #include "resources/localized_resources.h"
@@ -119,6 +120,9 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
 }
 
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
+void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
+    resample::install(sse2);
+}
 
 bool load_menus() {
     Gantry<Framework::IItemFactory>()->menuBar("MainOrvellaMenuBar");

@@ -3,7 +3,7 @@
 #include "brush/engine/brush_engine.h"
 #include "document/edit_area.h"
 #include "picture/canvas.h"
-#include "picture/tile_store.h"
+#include "resample/pixel_loads.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -23,9 +23,8 @@ uint32_t IDropperColors::ActiveColorValue() { return glbOrvella.BSR.cur_color; }
 
 bool IDropperColors::SampleComposite(canvas& c, int h, int v, uint32_t& color) {
     if (h < 0 || v < 0 || h >= c.width || v >= c.height || !c.pixel_db) return false;
-    unsigned int pixel = 0;
-    if (!tile_store::get_row(c.pixel_db.get(), v, h, 1, &pixel)) return false;
-    color = pixel;
+    // The colour as seen: the canvas with its visible layers over it.
+    color = load_pixel_composited(&c, short(h), short(v));
     return true;
 }
 

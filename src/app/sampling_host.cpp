@@ -1,0 +1,82 @@
+#include "app/sampling_host.h"
+
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
+#include "resample/bicubic.h"
+#include "resample/bilinear.h"
+#include "resample/composited.h"
+#include "resample/pixel_loads.h"
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+template <class F>
+host_proc slot(F* f) {
+    return reinterpret_cast<host_proc>(f);
+}
+
+// The engine's host answers that read the picture: planes, the pick-up
+// average; everything else keeps the engine's headless answer.
+class SamplingDynamicsHost final : public IBrushDynamicsHost {
+public:
+    uint32_t load_pixel_layer(picture* p, int plane, short h, short v) override {
+        return ::load_pixel_layer(p, plane, h, v);
+    }
+    uint32_t load_pixel_composited_below_floater(picture* whole, picture* floater, short h,
+                                                 short v) override {
+        return ::load_pixel_composited_below_floater(dynamic_cast<canvas*>(whole), floater, h, v);
+    }
+    bool layer_database_valid(picture* p, int plane) override {
+        return resample::plane_database(p, plane) != nullptr;
+    }
+    uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v,
+                                                        int32_t radius, float& min_alpha) override {
+        return ::load_averaged_pixel_alpha_pickup_min_alpha(p, h, v, radius, min_alpha);
+    }
+};
+
+class SamplingBrushHost final : public IBrushHost {
+public:
+    int32_t load_averaged_pixel_depth(picture* p, int h, int v, int32_t radius) override {
+        return ::load_averaged_pixel_depth(p, short(h), short(v), radius);
+    }
+};
+
+} // namespace
+
+void fill_sampling_functions(OrvellaGlobalFunctions& functions) {
+    functions.load_pixel_layer = slot(&::load_pixel_layer);
+    functions.load_pixel = slot(&::load_pixel);
+    functions.load_averaged_pixel = [](picture* p, int h, int v, int32_t radius) {
+        return ::load_averaged_pixel(p, short(h), short(v), radius);
+    };
+    functions.load_averaged_pixel_alpha = slot(&::load_averaged_pixel_alpha);
+    functions.load_averaged_pixel_alpha_pickup_min_alpha =
+        slot(&::load_averaged_pixel_alpha_pickup_min_alpha);
+    functions.load_averaged_pixel_depth = [](picture* p, int h, int v, int32_t radius) {
+        return ::load_averaged_pixel_depth(p, short(h), short(v), radius);
+    };
+    functions.load_averaged_pixel_composited = [](picture* p, int h, int v, int32_t radius) {
+        return ::load_averaged_pixel_composited(dynamic_cast<canvas*>(p), short(h), short(v), radius);
+    };
+    functions.load_pixel_composited = slot(&::load_pixel_composited);
+    functions.load_pixel_composited_below_floater = slot(&::load_pixel_composited_below_floater);
+    functions.save_pixel_layer = slot(&::save_pixel_layer);
+    functions.pb_get_tmap = slot(&::pb_get_tmap);
+    functions.pb_get_tmap_alpha = slot(&::pb_get_tmap_alpha);
+    functions.pb_get_tmap_dd = slot(&::pb_get_tmap_dd);
+    functions.pb_get_cubic_tmap_alpha = slot(&::pb_get_cubic_tmap_alpha);
+    functions.pb_get_tmap_composited = slot(&::pb_get_tmap_composited);
+    functions.pb_get_tmap_composited_below_floater = slot(&::pb_get_tmap_composited_below_floater);
+    functions.pb_get_tmap_neighborhood = slot(&::pb_get_tmap_neighborhood);
+}
+
+void install_brush_sampling() {
+    static SamplingDynamicsHost dynamics;
+    static SamplingBrushHost host;
+    BrushDynamicsHost::set(&dynamics);
+    BrushHost::set(&host);
+}
+
+} // namespace Zantiq::Orvella::App

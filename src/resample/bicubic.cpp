@@ -1,0 +1,243 @@
+#include "resample/bicubic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "picture/picture.h"
+#include "resample/pixel_loads.h"
+#include "resample/resizepic.h"
+#include "rip/picture_database.h"
+
+namespace resample {
+namespace {
+
+int64_t wrap_period(int64_t a, int64_t period) {
+    const int64_t r = a % period;
+    return r < 0 ? r + period : r;
+}
+
+int64_t floor_periods(int64_t a, int64_t period) {
+    return (a - wrap_period(a, period)) / period;
+}
+
+const float* weights_of(uint16_t fraction) {
+    return cubic_tables().real[fraction >> 4];
+}
+
+// The column values of one channel, weighted down the four rows.
+void column_values(const Neighbourhood4x4& n, int shift, uint32_t mask, const float* w, float* c) {
+    for (int i = 0; i < 4; ++i) {
+        c[i] = ((float((n.rows[0][i] >> shift) & mask) * w[0] + float((n.rows[1][i] >> shift) & mask) * w[1]) +
+                float((n.rows[2][i] >> shift) & mask) * w[2]) +
+               float((n.rows[3][i] >> shift) & mask) * w[3];
+    }
+}
+
+uint32_t interpolate_fields(const Neighbourhood4x4& n, const int* shifts, int count, uint32_t mask,
+                            float limit) {
+    const float* w = weights_of(n.fy);
+    const float* h = weights_of(n.fx);
+    uint32_t result = 0;
+    for (int f = 0; f < count; ++f) {
+        float c[4];
+        column_values(n, shifts[f], mask, w, c);
+        const float s = (((c[0] * h[0] + 0.5f) + c[1] * h[1]) + c[2] * h[2]) + c[3] * h[3];
+        result |= uint32_t(std::clamp(s, 0.0f, limit)) << shifts[f];
+    }
+    return result;
+}
+
+constexpr int kColourShifts[4] = {24, 16, 8, 0};
+constexpr int kDyeFieldShifts[3] = {20, 10, 0};
+
+// The column values in double precision, words read by `read`.
+template <class Read>
+void weighted_columns(const Neighbourhood4x4& n, Read read, double* c) {
+    const float* w = weights_of(n.fy);
+    for (int i = 0; i < 4; ++i) {
+        c[i] = ((read(n.rows[0][i]) * double(w[0]) + read(n.rows[1][i]) * double(w[1])) +
+                read(n.rows[2][i]) * double(w[2])) +
+               read(n.rows[3][i]) * double(w[3]);
+    }
+}
+
+void fetch_taps(picture* p, int kind, int x, int y, Neighbourhood4x4& n, bool wide_copy) {
+    IPictureDatabase* db = plane_database(p, kind);
+    const int k = kind & 0xFF;
+    if (p == nullptr || (k != kPlaneImage && k != kPlaneWater && k != kPlaneWet && k != kPlaneDepth))
+        return;
+    const int w = p->width, h = p->height;
+    if (w <= 0 || h <= 0) return;
+    int64_t u = int64_t(x) - 0x18000;
+    int64_t v = int64_t(y) - 0x18000;
+    const int type = p->is_pattern ? p->pattern_type : 0;
+    const int64_t wf = int64_t(w) << 16, hf = int64_t(h) << 16;
+    const int64_t shift = int64_t(p->pattern_shift) << 16;
+    switch (type) {
+    case 0:
+        u = std::clamp<int64_t>(u, 0, std::max<int64_t>(wf - 0x30001, 0));
+        v = std::clamp<int64_t>(v, 0, std::max<int64_t>(hf - 0x30001, 0));
+        break;
+    case 1:
+        u = wrap_period(u, wf);
+        v = wrap_period(v, hf);
+        break;
+    case 2: {
+        const int64_t rows = floor_periods(v, hf);
+        v = wrap_period(v, hf);
+        u = wrap_period(u + rows * shift, wf);
+        break;
+    }
+    case 3: {
+        const int64_t columns = floor_periods(u, wf);
+        u = wrap_period(u, wf);
+        v = wrap_period(v + columns * shift, hf);
+        break;
+    }
+    default:
+        break;
+    }
+    n.fx = uint16_t(u & 0xFFFF);
+    n.fy = uint16_t(v & 0xFFFF);
+    const int cx = int(u >> 16), cy = int(v >> 16);
+    if (db == nullptr) return;
+    if (cx + 3 < w && cy + 3 < h && cx >= 0 && cy >= 0) {
+        for (int j = 0; j < 4; ++j) {
+            uint32_t row[4];
+            if (db->pb_get(short(cy + j), short(cx), 4, row) != PixelStatus::done) return;
+            if (wide_copy) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(n.rows[j]),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+            } else {
+                std::memcpy(n.rows[j], row, sizeof row);
+            }
+        }
+        return;
+    }
+    // Across a pattern's edge, or on a picture under 4 pixels: tap by tap
+    // through the coordinate rule.
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            int tx = cx + i, ty = cy + j;
+            wrap_coord(*p, tx, ty);
+            uint32_t word = db->GetPixel(short(ty), short(tx));
+            if (k == kPlaneWet && word == 0) word = 0xFFFFFFFFu;
+            n.rows[j][i] = word;
+        }
+    }
+}
+
+uint32_t sample_plane(picture* p, int kind, int x, int y) {
+    IPictureDatabase* db = plane_database(p, kind);
+    if (db == nullptr) return 0;
+    Neighbourhood4x4 n;
+    const TextureMapProcs& procs = TextureMapProcs::get();
+    procs.fetch(p, kind, x, y, n);
+    switch (int(db->DataType())) {
+    case tile_data_pixels: return procs.interpolate(n);
+    case tile_data_int32: return interpolate_4x4_long(db, n);
+    case tile_data_float: return interpolate_4x4_float(db, n);
+    case tile_data_wet_oil: return interpolate_4x4_dyes(n);
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void fetch_4x4(picture* p, int kind, int x, int y, Neighbourhood4x4& n) {
+    fetch_taps(p, kind, x, y, n, false);
+}
+
+void fetch_4x4_sse2(picture* p, int kind, int x, int y, Neighbourhood4x4& n) {
+    fetch_taps(p, kind, x, y, n, true);
+}
+
+uint32_t interpolate_4x4(const Neighbourhood4x4& n) {
+    return interpolate_fields(n, kColourShifts, 4, 0xFF, 255.0f);
+}
+
+uint32_t interpolate_4x4_sse2(const Neighbourhood4x4& n) {
+    const float* w = weights_of(n.fy);
+    const __m128 hw = _mm_loadu_ps(weights_of(n.fx));
+    uint32_t result = 0;
+    for (int shift : kColourShifts) {
+        // Lane i holds column i; the rows are summed in the plain form's order.
+        __m128 sum = _mm_setzero_ps();
+        for (int j = 0; j < 4; ++j) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n.rows[j]));
+            const __m128i channel = _mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(0xFF));
+            const __m128 term = _mm_mul_ps(_mm_cvtepi32_ps(channel), _mm_set1_ps(w[j]));
+            sum = j == 0 ? term : _mm_add_ps(sum, term);
+        }
+        float c[4];
+        _mm_storeu_ps(c, _mm_mul_ps(sum, hw));
+        const float s = (c[0] + c[1]) + (c[2] + c[3]);
+        const int rounded = _mm_cvtss_si32(_mm_set_ss(s)); // nearest, ties to even
+        result |= uint32_t(std::clamp(rounded, 0, 255)) << shift;
+    }
+    return result;
+}
+
+uint32_t interpolate_4x4_dyes(const Neighbourhood4x4& n) {
+    return interpolate_fields(n, kDyeFieldShifts, 3, 0x3FF, 1023.0f);
+}
+
+uint32_t interpolate_4x4_long(IPictureDatabase* db, const Neighbourhood4x4& n) {
+    double c[4];
+    weighted_columns(n, [](uint32_t word) { return double(word); }, c);
+    const float* h = weights_of(n.fx);
+    double s = (((c[0] * h[0] + 0.5) + c[1] * h[1]) + c[2] * h[2]) + c[3] * h[3];
+    s = std::max(std::min(s, db->ValueMax()), db->ValueMin());
+    return uint32_t(int64_t(s));
+}
+
+uint32_t interpolate_4x4_float(IPictureDatabase* db, const Neighbourhood4x4& n) {
+    double c[4];
+    weighted_columns(n, [](uint32_t word) {
+        float f;
+        std::memcpy(&f, &word, sizeof f);
+        return double(f);
+    }, c);
+    const float* h = weights_of(n.fx);
+    const double s = ((c[0] * h[0] + c[1] * h[1]) + c[2] * h[2]) + c[3] * h[3];
+    const float clamped = float(std::max(std::min(double(float(s)), db->ValueMax()), db->ValueMin()));
+    uint32_t bits;
+    std::memcpy(&bits, &clamped, sizeof bits);
+    return bits;
+}
+
+TextureMapProcs& TextureMapProcs::get() {
+    static TextureMapProcs procs;
+    return procs;
+}
+
+void select_texture_map_procs(bool sse2) {
+    TextureMapProcs& procs = TextureMapProcs::get();
+    procs.fetch = sse2 ? &fetch_4x4_sse2 : &fetch_4x4;
+    procs.interpolate = sse2 ? &interpolate_4x4_sse2 : &interpolate_4x4;
+}
+
+} // namespace resample
+
+uint32_t pb_get_cubic_tmap_alpha(picture* p, int x, int y) {
+    if (resample::plane_database(p, kPlaneImage) == nullptr) return 0;
+    resample::Neighbourhood4x4 n;
+    const resample::TextureMapProcs& procs = resample::TextureMapProcs::get();
+    procs.fetch(p, kPlaneImage, x, y, n);
+    return procs.interpolate(n);
+}
+
+uint32_t pb_get_tmap_dd(picture* p, int x, int y) {
+    return resample::sample_plane(p, kPlaneDepth, x, y);
+}
+
+uint32_t pb_get_tmap_fd(picture* p, int x, int y) {
+    return resample::sample_plane(p, kPlaneWet, x, y);
+}
+
+uint32_t pb_get_tmap_wd(picture* p, int x, int y) {
+    return resample::sample_plane(p, kPlaneWater, x, y);
+}

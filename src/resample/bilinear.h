@@ -1,0 +1,60 @@
+// Bilinear sampling of pictures at 16.16 positions (pixel i covers [i, i + 1),
+// its centre at i + 0.5). Positions outside a plain picture clamp to its
+// edges, a pattern wraps by its type; the 2 x 2 neighbourhood is interpolated
+// vertically first, then horizontally, with exact floor rounding and 15-bit
+// fractions, so results are the same on every machine and thread.
+#pragma once
+
+#include <cstdint>
+
+class picture;
+class IPictureDatabase;
+
+// Four 16.16 values: left, top, right, bottom.
+struct FixRect {
+    int32_t left, top, right, bottom;
+};
+
+namespace resample {
+
+// The four words around a shifted position and its fractions (15 bits).
+struct Neighbourhood {
+    uint32_t t0, t1, b0, b1;
+    uint16_t fx, fy;
+    // The full 16-bit fractions, for the integer and float word formats.
+    uint16_t gx, gy;
+};
+
+// Fetches the neighbourhood of the 16.16 position (x, y) from one plane of a
+// picture, clamped or wrapped within the bounds (the picture's own when
+// null; `offset` is then the wrap offset in 16.16); false when the plane
+// can't be read.
+bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbourhood& n,
+                         const FixRect* bounds = nullptr, int offset = 0);
+
+// One channel interpolated: a + floor((b - a) * f / 32768).
+inline int interp15(int a, int b, int f) {
+    return a + (((b - a) * f) >> 15);
+}
+// Every byte of the words interpolated.
+uint32_t interpolate_bytes(const Neighbourhood& n);
+// One colour channel (at `shift`) times 16; `round` rounds both steps half up.
+short channel16(const Neighbourhood& n, int shift, bool round);
+
+} // namespace resample
+
+// The three colour channels interpolated, top byte 0; other word formats
+// (signed integers, floats, two 16-bit halves, three 10-bit fields) by the
+// plane's kind of data.
+uint32_t pb_get_tmap(picture* p, int x, int y);
+// All four bytes interpolated.
+uint32_t pb_get_tmap_alpha(picture* p, int x, int y);
+// Red, green, blue times 16 (truncated) in out[0..2].
+void pb_get_tmap_color(picture* p, int x, int y, short* out);
+// Red, green, blue and top byte times 16 (rounded half up) in out[0..3].
+void pb_get_tmap_color_alpha(picture* p, int x, int y, short* out);
+// A bare database of the given size, clamped, all four bytes.
+uint32_t pb_get_tmap_pdb(IPictureDatabase* db, int x, int y, short height, short width);
+// Brings a 16.16 position into the bounds (the picture's own when null),
+// clamping or wrapping; `offset` is the wrap offset (16.16) for given bounds.
+void clip_pixel_coords(picture* p, int& x, int& y, const FixRect* bounds, int offset);

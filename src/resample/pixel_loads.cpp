@@ -1,0 +1,286 @@
+#include "resample/pixel_loads.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/picture.h"
+#include "rip/orvella_rip.h"
+#include "rip/picture_database.h"
+#include "rip/tile.h"
+
+namespace resample {
+namespace {
+
+// Floor modulo for a positive period.
+int floor_mod(int a, int period) {
+    const int r = a % period;
+    return r < 0 ? r + period : r;
+}
+
+int floor_div(int a, int period) {
+    return (a - floor_mod(a, period)) / period;
+}
+
+// Reach of the five-point cross for the plain averages; 0 below 1.5 pixels.
+int cross_reach(int radius) {
+    if (radius < 0x18000) return 0;
+    return (radius / 2 + 0x8000) >> 16;
+}
+
+// Reach of the cross of the opacity-weighted averages: at least one pixel.
+int alpha_cross_reach(int radius) {
+    const int whole = std::max((radius + 0x8000) >> 16, 2);
+    return whole / 2;
+}
+
+struct CrossPoint {
+    int dh, dv;
+};
+
+// Left, right, up, down, then the centre.
+void cross_points(int d, CrossPoint (&points)[5]) {
+    points[0] = {-d, 0};
+    points[1] = {d, 0};
+    points[2] = {0, -d};
+    points[3] = {0, d};
+    points[4] = {0, 0};
+}
+
+uint32_t average_words(const uint32_t (&words)[5]) {
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t sum = 0;
+        for (uint32_t w : words) sum += (w >> shift) & 0xFF;
+        result |= ((sum + 3) / 5) << shift;
+    }
+    return result;
+}
+
+} // namespace
+
+void wrap_coord(const picture& p, int& h, int& v) {
+    const int width = p.width;
+    const int height = p.height;
+    if (width <= 0 || height <= 0) {
+        h = 0;
+        v = 0;
+        return;
+    }
+    if (!p.is_pattern) {
+        h = std::clamp(h, 0, width - 1);
+        v = std::clamp(v, 0, height - 1);
+        return;
+    }
+    switch (p.pattern_type) {
+    case 1:
+        h = floor_mod(h, width);
+        v = floor_mod(v, height);
+        break;
+    case 2: {
+        const int k = floor_div(v, height);
+        v = floor_mod(v, height);
+        h = floor_mod(h + k * p.pattern_shift, width);
+        break;
+    }
+    case 3: {
+        const int k = floor_div(h, width);
+        h = floor_mod(h, width);
+        v = floor_mod(v + k * p.pattern_shift, height);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+IPictureDatabase* plane_database(picture* p, int kind) {
+    if (p == nullptr) return nullptr;
+    picture_database* db = nullptr;
+    switch (kind & 0xFF) {
+    case kPlaneImage: db = &p->pixel_db; break;
+    case kPlaneWater: db = &p->water_db; break;
+    case kPlaneWet: db = &p->wet_db; break;
+    case kPlaneDepth: db = &p->depth_db; break;
+    default: return nullptr;
+    }
+    IPictureDatabase* database = db->get();
+    return database != nullptr && database->IsValid() ? database : nullptr;
+}
+
+} // namespace resample
+
+using resample::CrossPoint;
+
+namespace {
+
+uint32_t read_plane(picture* p, int kind, short h, short v) {
+    IPictureDatabase* db = resample::plane_database(p, kind);
+    if (db == nullptr) return 0;
+    int x = h, y = v;
+    resample::wrap_coord(*p, x, y);
+    return db->GetPixel(short(y), short(x));
+}
+
+void write_plane(picture* p, int kind, short h, short v, uint32_t word) {
+    IPictureDatabase* db = resample::plane_database(p, kind);
+    if (db == nullptr) return;
+    int x = h, y = v;
+    resample::wrap_coord(*p, x, y);
+    // One word through the run write: the store fetches the tile itself and
+    // writes nothing when it can't be had.
+    (void)db->pb_put(short(y), short(x), 1, &word);
+}
+
+// The opacity of a sample: whole on the canvas a stroke paints into,
+// 255 minus the top byte on a layer.
+bool painting_on_canvas() {
+    return dynamic_cast<canvas*>(main_drawing_picture) != nullptr;
+}
+
+} // namespace
+
+uint32_t load_pixel(picture* p, short h, short v) {
+    return read_plane(p, kPlaneImage, h, v);
+}
+
+uint32_t load_pixel_layer(picture* p, int kind, short h, short v) {
+    const uint32_t word = read_plane(p, kind, h, v);
+    // No wet paint where a wet plane exists reads as clear white; a picture
+    // without the plane reads 0 like any missing plane.
+    if ((kind & 0xFF) == kPlaneWet && word == 0 && resample::plane_database(p, kind) != nullptr)
+        return 0xFFFFFFFFu;
+    return word;
+}
+
+uint32_t load_pixel_layer_plugin(picture* p, int kind, short h, short v) {
+    return read_plane(p, kind, h, v);
+}
+
+void save_pixel(picture* p, short h, short v, uint32_t word) {
+    write_plane(p, kPlaneImage, h, v, word);
+}
+
+void save_pixel_layer(picture* p, int kind, short h, short v, uint32_t word) {
+    write_plane(p, kind, h, v, word);
+}
+
+uint32_t load_pixel_composited(canvas* c, short h, short v) {
+    if (c == nullptr) return 0;
+    if (emptyqueue(&c->children)) return load_pixel(c, h, v);
+    int x = h, y = v;
+    resample::wrap_coord(*c, x, y);
+    unsigned int word = 0;
+    if (!Neighbour<ILayersModel>::get().pb_get_composited(c, y, x, 1, &word)) {
+        word = load_pixel(c, h, v);
+    }
+    return word & 0x00FFFFFFu;
+}
+
+namespace {
+
+// Composites the visible pixel layers of a list at (h, v) over `word`,
+// bottom of the stack first, into groups; true once `floater` is met.
+bool composite_point_below(queue* list, cruiser* floater, int h, int v, unsigned int& word) {
+    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item == floater) return true;
+        if (item->kind == kCruiserGroup) {
+            if (composite_point_below(&static_cast<cruiser_group*>(item)->children, floater, h, v, word))
+                return true;
+            continue;
+        }
+        if ((item->flags & kCruiserHidden) != 0 || item->kind == kCruiserText ||
+            item->kind == kCruiserShape)
+            continue;
+        const Rect& b = item->bounds;
+        if (v < b.top || v >= b.bottom || h < b.left || h >= b.right) continue;
+        auto* layer_picture = static_cast<picture*>(item);
+        unsigned int over = load_pixel(layer_picture, short(std::max(0, h - item->h)), short(v - item->v));
+        Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
+        if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
+    }
+    return false;
+}
+
+} // namespace
+
+uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v) {
+    if (c == nullptr) return 0;
+    int x = h, y = v;
+    resample::wrap_coord(*c, x, y);
+    unsigned int word = load_pixel(c, short(x), short(y));
+    composite_point_below(&c->children, floater, x, y, word);
+    return word & 0x00FFFFFFu;
+}
+
+uint32_t load_averaged_pixel(picture* p, short h, short v, int radius) {
+    const int d = resample::cross_reach(radius);
+    if (d == 0) return load_pixel(p, h, v);
+    CrossPoint points[5];
+    resample::cross_points(d, points);
+    uint32_t words[5];
+    for (int i = 0; i < 5; ++i) {
+        words[i] = load_pixel(p, short(h + points[i].dh), short(v + points[i].dv));
+    }
+    return resample::average_words(words);
+}
+
+uint32_t load_averaged_pixel_composited(canvas* c, short h, short v, int radius) {
+    const int d = resample::cross_reach(radius);
+    if (d == 0) return load_pixel_composited(c, h, v);
+    CrossPoint points[5];
+    resample::cross_points(d, points);
+    uint32_t words[5];
+    for (int i = 0; i < 5; ++i) {
+        words[i] = load_pixel_composited(c, short(h + points[i].dh), short(v + points[i].dv));
+    }
+    return resample::average_words(words);
+}
+
+int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius) {
+    const int d = resample::cross_reach(radius);
+    if (d == 0) return int32_t(read_plane(p, kPlaneDepth, h, v));
+    CrossPoint points[5];
+    resample::cross_points(d, points);
+    int32_t sum = 0;
+    for (const CrossPoint& point : points) {
+        sum += int32_t(read_plane(p, kPlaneDepth, short(h + point.dh), short(v + point.dv)) & 0xFFFF);
+    }
+    return sum / 5;
+}
+
+uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v, int radius,
+                                                    float& min_alpha) {
+    CrossPoint points[5];
+    resample::cross_points(resample::alpha_cross_reach(radius), points);
+    const bool whole = painting_on_canvas();
+    float total = 0.0f, red = 0.0f, green = 0.0f, blue = 0.0f;
+    int least = 255;
+    for (const CrossPoint& point : points) {
+        const uint32_t w = load_pixel(p, short(h + point.dh), short(v + point.dv));
+        const int a = whole ? 255 : 255 - int(w >> 24);
+        total += float(a);
+        red += float((w >> 16) & 0xFF) * float(a);
+        green += float((w >> 8) & 0xFF) * float(a);
+        blue += float(w & 0xFF) * float(a);
+        least = std::min(least, a);
+    }
+    if (total > 0.0f) {
+        red /= total;
+        green /= total;
+        blue /= total;
+    }
+    const auto channel = [](float value) {
+        return uint32_t(std::clamp(int(value + 0.5f), 0, 255));
+    };
+    const uint32_t top = uint32_t(std::clamp(int(255.5f - float(least)), 0, 255));
+    min_alpha = float(least) * 0.0039215684f;
+    return top << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+uint32_t load_averaged_pixel_alpha(picture* p, short h, short v, int radius) {
+    float ignored = 0.0f;
+    return load_averaged_pixel_alpha_pickup_min_alpha(p, h, v, radius, ignored);
+}

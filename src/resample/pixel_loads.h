@@ -1,0 +1,62 @@
+// Single-pixel access to pictures: the coordinate rule (clamp, or wrap a
+// pattern), one word of any plane read or written, the composite of a
+// document at a point, and the five-point averages brushes pick colour up
+// with. Positions are (horizontal, vertical) in the picture's own pixels;
+// radii are 16.16. Nothing here allocates or reports: a missing picture or
+// plane reads 0 and writes nothing.
+#pragma once
+
+#include <cstdint>
+
+class canvas;
+class cruiser;
+class picture;
+class IPictureDatabase;
+
+// The planes a load can name (only the low byte of the code counts).
+enum PictureLayerType : int {
+    kPlaneImage = 0,
+    kPlaneWater = 1,
+    kPlaneMask = 2,
+    kPlaneWet = 3,
+    kPlaneDepth = 4,
+    kPlaneUnderCanvas = 5,
+};
+
+namespace resample {
+
+// Brings (h, v) into a picture of the given size: clamped to the edges, or
+// wrapped by the pattern's type (1 plain, 2 rows shifted, 3 columns shifted).
+void wrap_coord(const picture& p, int& h, int& v);
+// The database of a plane that the point loads read, or null.
+IPictureDatabase* plane_database(picture* p, int kind);
+
+} // namespace resample
+
+uint32_t load_pixel(picture* p, short h, short v);
+// Wet paint: a stored 0 (none) reads as 0xFFFFFFFF.
+uint32_t load_pixel_layer(picture* p, int kind, short h, short v);
+// As load_pixel_layer with wet words returned as stored.
+uint32_t load_pixel_layer_plugin(picture* p, int kind, short h, short v);
+void save_pixel(picture* p, short h, short v, uint32_t word);
+void save_pixel_layer(picture* p, int kind, short h, short v, uint32_t word);
+
+// The document's colour at a point (24 bits); with no layers the canvas word
+// as stored, top byte included.
+uint32_t load_pixel_composited(canvas* c, short h, short v);
+
+// The colour (24 bits) of everything below `floater` at a canvas point: the
+// canvas word with the visible pixel layers under the floater composited
+// over it (a floater not in the list leaves nothing out).
+uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v);
+
+// Five-point averages: below 1.5 pixels the single pixel; otherwise the mean
+// of the point and the points half the radius away left, right, up, down.
+uint32_t load_averaged_pixel(picture* p, short h, short v, int radius);
+uint32_t load_averaged_pixel_composited(canvas* c, short h, short v, int radius);
+int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius);
+// Opacity-weighted averages; the top byte carries the least opacity of the
+// five as transparency, and the pickup form also gives it as a fraction.
+uint32_t load_averaged_pixel_alpha(picture* p, short h, short v, int radius);
+uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v, int radius,
+                                                    float& min_alpha);

@@ -1,0 +1,48 @@
+#include "resample/resample_service.h"
+
+#include "resample/bicubic.h"
+#include "resample/pixel_loads.h"
+#include "resample/resizepic.h"
+
+namespace resample {
+namespace {
+
+// A picture-model row procedure seen as a resampler callback.
+struct RowAdapter {
+    IResampling::row_proc proc;
+    void* context;
+
+    static short call(void* adapter, void* row) {
+        auto* a = static_cast<RowAdapter*>(adapter);
+        a->proc(a->context, static_cast<unsigned int*>(row));
+        return 0;
+    }
+};
+
+} // namespace
+
+bool ResampleService::resizepic(int source_height, int source_width, int dest_height,
+                                int dest_width, row_proc read_row, void* read_context,
+                                row_proc write_row, void* write_context) {
+    RowAdapter from{read_row, read_context};
+    RowAdapter to{write_row, write_context};
+    return resample::resizepic(false, source_height, source_width, dest_height, dest_width,
+                               &RowAdapter::call, &from, &RowAdapter::call, &to, false,
+                               tile_data_pixels, 0.0, 0.0) == kResizeDone;
+}
+
+bool ResampleService::load_averaged_pixel(picture* p, short column, short row, int radius,
+                                          uint32_t& pixel) {
+    if (plane_database(p, kPlaneImage) == nullptr) return false;
+    pixel = ::load_averaged_pixel(p, column, row, radius);
+    return true;
+}
+
+void install(bool sse2) {
+    static ResampleService service;
+    Neighbour<IResampling>::set(&service);
+    (void)cubic_tables(); // built before the first sample
+    select_texture_map_procs(sse2);
+}
+
+} // namespace resample

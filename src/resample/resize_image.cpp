@@ -1,0 +1,252 @@
+#include "resample/resize_image.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/picture.h"
+#include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "resample/resizepic.h"
+#include "resources/alerts.h"
+#include "rip/picture_database.h"
+#include "rip/tile_manager.h"
+
+namespace resample {
+namespace {
+
+// Rows of a picture database fed to and taken from the resampler.
+struct DatabaseRows {
+    IPictureDatabase* db;
+    int width;
+    int row;
+    bool failed;
+
+    static short read(void* context, void* buffer) {
+        auto* r = static_cast<DatabaseRows*>(context);
+        if (r->db->pb_get(short(r->row++), 0, short(r->width), static_cast<unsigned int*>(buffer)) !=
+            PixelStatus::done)
+            r->failed = true;
+        return 0;
+    }
+    static short write(void* context, void* buffer) {
+        auto* r = static_cast<DatabaseRows*>(context);
+        if (r->db->pb_put(short(r->row++), 0, short(r->width),
+                          static_cast<const unsigned int*>(buffer)) != PixelStatus::done) {
+            r->failed = true;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+bool resample_database(picture_database& from, picture_database& to, int old_h, int old_w,
+                       int new_h, int new_w, bool bicubic) {
+    IPictureDatabase* source = from.get();
+    IPictureDatabase* dest = to.get();
+    if (source == nullptr || dest == nullptr) return false;
+    DatabaseRows in{source, old_w, 0, false};
+    DatabaseRows out{dest, new_w, 0, false};
+    const short result = resizepic(bicubic, old_h, old_w, new_h, new_w, &DatabaseRows::read, &in,
+                                   &DatabaseRows::write, &out, false, source->DataType(),
+                                   source->ValueMin(), source->ValueMax());
+    return result == kResizeDone && !in.failed && !out.failed;
+}
+
+bool is_layer_kind(int kind) {
+    return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk ||
+           kind == kCruiserPlugin;
+}
+
+void count_bytes(picture* p, double scale, unsigned long long& bytes, bool& fits);
+
+// The layers of a list, groups walked through.
+void count_list_bytes(queue* list, double scale, unsigned long long& bytes, bool& fits) {
+    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserGroup)
+            count_list_bytes(&static_cast<cruiser_group*>(item)->children, scale, bytes, fits);
+        else if (is_layer_kind(item->kind))
+            count_bytes(static_cast<picture*>(item), scale, bytes, fits);
+    }
+}
+
+// Bytes the resized planes of a picture and its layers would take.
+void count_bytes(picture* p, double scale, unsigned long long& bytes, bool& fits) {
+    const int h = scaled_side(p->height, scale), w = scaled_side(p->width, scale);
+    if (h == 0 || w == 0) {
+        fits = false;
+        return;
+    }
+    for (int i = 0; i < picture::kPlanes; ++i)
+        if (p->plane(i)->valid()) bytes += 4ull * unsigned(h) * unsigned(w);
+    count_list_bytes(&p->children, scale, bytes, fits);
+}
+
+// The planes resized, in order, with whether they take the bicubic filter.
+struct PlanePair {
+    picture_database picture::*live;
+    picture_database picture_data_swap::*kept;
+};
+constexpr PlanePair kPlanePairs[] = {
+    {&picture::pixel_db, &picture_data_swap::pixels_db},
+    {&picture::depth_db, &picture_data_swap::depth_db},
+    {&picture::water_db, &picture_data_swap::plane2_db},
+    {&picture::wet_db, &picture_data_swap::wet_db},
+};
+
+// Steps 5 to 9 for one picture's own planes: the record gets new databases,
+// the passes fill them, and on success they change places with the
+// picture's. The record keeps the old planes and size.
+picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* entry) {
+    const int old_h = p->height, old_w = p->width;
+    const int new_h = scaled_side(old_h, scale), new_w = scaled_side(old_w, scale);
+    if (new_h == 0 || new_w == 0) return nullptr;
+    auto* record = new (std::nothrow) picture_data_swap();
+    if (record == nullptr) {
+        stop_alert(11);
+        return nullptr;
+    }
+    initqueue(&record->friskets);
+    record->is_canvas = dynamic_cast<canvas*>(p) != nullptr;
+    record->picture_ = p;
+    record->selection_rect = p->selection_rect;
+    record->saved_bounds = p->bounds;
+    record->saved_origin_h = p->h;
+    record->saved_origin_v = p->v;
+    bool ok = true;
+    if (entry) entry->creating = true;
+    for (const PlanePair& pair : kPlanePairs) {
+        picture_database& live = p->*pair.live;
+        if (!live.valid()) continue;
+        picture_database& fresh = record->*pair.kept;
+        picture_database::new_database(fresh, p, short(new_w), short(new_h), live);
+        // Watercolour layers keep their auxiliary planes bilinear.
+        const bool bicubic = pair.live == &picture::pixel_db || p->kind != kCruiserWaterColor;
+        ok = fresh.valid() && resample_database(live, fresh, old_h, old_w, new_h, new_w, bicubic);
+        if (!ok) break;
+    }
+    if (entry) entry->creating = false;
+    if (!ok) {
+        dispose_picture_data_swaps(record);
+        return nullptr;
+    }
+    for (const PlanePair& pair : kPlanePairs) {
+        if (!(p->*pair.live).valid()) continue;
+        std::swap(p->*pair.live, record->*pair.kept);
+    }
+    record->saved_height = int16_t(old_h);
+    record->saved_width = int16_t(old_w);
+    p->height = int16_t(new_h);
+    p->width = int16_t(new_w);
+    return record;
+}
+
+} // namespace
+
+int scaled_side(int old_side, double scale) {
+    if (!std::isfinite(scale) || scale <= 0.0) return 0;
+    const double side = std::trunc(double(float(old_side)) * scale + 0.5);
+    if (side < 1.0 || side > double(kMaxDocumentSide)) return 0;
+    return int(side);
+}
+
+bool resize_fits(canvas* c, double scale, const char** reason) {
+    bool fits = true;
+    unsigned long long bytes = 0;
+    count_bytes(c, scale, bytes, fits);
+    if (!fits) {
+        *reason = "The new size is too large or too small for a document.";
+        return false;
+    }
+    if (bytes > ITileManager::instance()->GetTotalMemForApp()) {
+        *reason = "There is not enough memory to resize the image.";
+        return false;
+    }
+    return true;
+}
+
+} // namespace resample
+
+void resize_shape(shape* s, int factor) {
+    if (s == nullptr || s->points == nullptr || *s->points == nullptr || s->point_count <= 0) return;
+    auto* words = reinterpret_cast<int32_t*>(*s->points);
+    const double f = factor / 65536.0;
+    for (int i = 0; i < s->point_count; ++i) {
+        for (int k = 1; k <= 6; ++k) words[i * 10 + k] = int32_t(words[i * 10 + k] * f);
+    }
+    std::memcpy(words + s->point_count * 10, words, 10 * sizeof(int32_t));
+}
+
+namespace {
+
+// The items of a layer list in order: shapes' points, groups' members and
+// layers; a layer that can't be resized stops the walk.
+void resize_list(queue* list, double scale) {
+    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserShape) {
+            resize_shape(static_cast<shape*>(item), int(std::trunc(scale * 65536 + 0.5)));
+        } else if (item->kind == kCruiserGroup) {
+            auto* group = static_cast<cruiser_group*>(item);
+            resize_list(&group->children, scale);
+            Neighbour<ILayersModel>::get().compute_group_rect(group);
+        } else if (resample::is_layer_kind(item->kind)) {
+            if (!resize_image(static_cast<picture*>(item), scale, false)) break;
+        }
+    }
+}
+
+} // namespace
+
+bool resize_image(picture* p, double scale, bool no_undo) {
+    if (p == nullptr) return false;
+    canvas* main = canvas::GetCanvasMainBuffer();
+    undo_stack_entry* entry = !no_undo && main ? newest_undo_entry(main) : nullptr;
+    Neighbour<IDocumentWindows>::get().set_cursor(4);
+    picture_data_swap* record = resample::resize_planes(p, scale, entry);
+    Neighbour<IDocumentWindows>::get().set_cursor(-1);
+    if (record == nullptr) return false;
+    resize_list(&p->children, scale);
+    if (dynamic_cast<canvas*>(p) != nullptr) {
+        p->bounds = Rect{0, 0, p->height, p->width};
+    } else {
+        p->h = int16_t(std::trunc(p->h * scale + 0.5));
+        p->v = int16_t(std::trunc(p->v * scale + 0.5));
+        p->bounds = Rect{p->v, p->h, int16_t(p->v + p->height), int16_t(p->h + p->width)};
+    }
+    if (entry != nullptr)
+        insqueue(entry->data_swaps.prev, &record->link);
+    else
+        dispose_picture_data_swaps(record);
+    return true;
+}
+
+bool resize_the_image(double scale) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    const char* reason = nullptr;
+    if (!resample::resize_fits(c, scale, &reason)) {
+        error(reason);
+        return false;
+    }
+    const float resolution = c->resolution;
+    const bool changed = c->changes;
+    if (!init_other_undo(c, 22, 79, false)) {
+        stop_alert(11);
+        return false;
+    }
+    if (undo_stack_entry* entry = newest_undo_entry(c)) entry->saved_resolution = resolution;
+    if (resize_image(c, scale, false)) {
+        c->changes = true;
+        Registered<resample::IResizeRecording>::get().rec_resize_image(scale);
+    } else {
+        c->resolution = resolution;
+        c->changes = changed;
+    }
+    done_with_undo();
+    return true;
+}

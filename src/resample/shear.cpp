@@ -1,0 +1,98 @@
+#include "resample/shear.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "utility/color_mix.h"
+
+namespace {
+
+// Where the source lands: first covered place, end of the covered places,
+// the source index at the first place, and the blending weight.
+struct ShearSpan {
+    int u, start, end;
+    double fraction;
+};
+
+ShearSpan shear_span(short src_count, short dst_count, double offset) {
+    const double floor_offset = std::floor(offset);
+    ShearSpan s;
+    s.u = int(std::clamp(floor_offset, -1e9, 1e9));
+    s.fraction = offset - floor_offset;
+    s.start = std::max(s.u, 0);
+    s.end = std::max(0, std::min(s.u + int(src_count), int(dst_count)));
+    return s;
+}
+
+void fill_words(unsigned int* dst, int from, int to, unsigned int fill) {
+    for (int p = std::max(from, 0); p < to; ++p) dst[p] = fill;
+}
+
+} // namespace
+
+void skew(const unsigned int* src, short src_count, short dst_count, double offset, unsigned int* dst,
+          unsigned int fill, bool wet) {
+    if (dst_count <= 0) return;
+    if (!std::isfinite(offset) || src_count <= 0) {
+        fill_words(dst, 0, dst_count, fill);
+        return;
+    }
+    const ShearSpan s = shear_span(src_count, dst_count, offset);
+    fill_words(dst, 0, std::min(s.start, int(dst_count)), fill);
+    if (s.end <= s.start) {
+        fill_words(dst, s.start, dst_count, fill);
+        return;
+    }
+    if (s.fraction == 0.0) {
+        for (int p = s.start; p < s.end; ++p) dst[p] = src[p - s.u];
+        fill_words(dst, s.end, dst_count, fill);
+        return;
+    }
+    const auto w = static_cast<unsigned short>((1.0 - s.fraction) * 65536.0);
+    const auto word = [&](int k) {
+        const unsigned int v = src[k];
+        return wet && v == 0 ? 0xFFFFFFFFu : v;
+    };
+    // The leading edge blends only its transparency with the fill.
+    const unsigned int first = src[s.start - s.u];
+    dst[s.start] = (first & 0x00FFFFFFu) | (mix_colors_mask(fill, first, w) & 0xFF000000u);
+    for (int p = s.start + 1; p < s.end; ++p) {
+        const int k = p - s.u - 1;
+        dst[p] = mix_colors_mask(word(k), word(k + 1), w);
+    }
+    if (s.end < dst_count) {
+        const unsigned int last = src[s.end - s.u - 1];
+        dst[s.end] = (last & 0x00FFFFFFu) | (mix_colors_mask(last, fill, w) & 0xFF000000u);
+        fill_words(dst, s.end + 1, dst_count, fill);
+    }
+}
+
+void skew_depth(const unsigned int* src, short src_count, short dst_count, double offset,
+                unsigned int* dst, unsigned int fill) {
+    if (dst_count <= 0) return;
+    if (!std::isfinite(offset) || src_count <= 0) {
+        fill_words(dst, 0, dst_count, fill);
+        return;
+    }
+    const ShearSpan s = shear_span(src_count, dst_count, offset);
+    fill_words(dst, 0, std::min(s.start, int(dst_count)), fill);
+    if (s.end <= s.start) {
+        fill_words(dst, s.start, dst_count, fill);
+        return;
+    }
+    if (s.fraction == 0.0) {
+        for (int p = s.start; p < s.end; ++p) dst[p] = src[p - s.u];
+        fill_words(dst, s.end, dst_count, fill);
+        return;
+    }
+    dst[s.start] = src[s.start - s.u];
+    for (int p = s.start + 1; p < s.end; ++p) {
+        const int k = p - s.u - 1;
+        const double a = int32_t(src[k]), b = int32_t(src[k + 1]);
+        dst[p] = uint32_t(int32_t(b + (a - b) * s.fraction));
+    }
+    if (s.end < dst_count) {
+        dst[s.end] = src[s.end - s.u - 1];
+        fill_words(dst, s.end + 1, dst_count, fill);
+    }
+}

@@ -1,0 +1,67 @@
+#include "resample/composited.h"
+
+#include "resample_fixture.h"
+
+namespace {
+
+constexpr int kUnit = 0x10000;
+constexpr int kCentre = 0x8000;
+
+TEST_F(SamplingTest, CompositedSamplesTakeVisibleLayersUpToTheFloater) {
+    canvas* c = Document(4, 4, 0x00202020u);
+    layer* l = Layer(c, 0x00FF0000u);
+    const int x = kUnit + kCentre, y = kUnit + kCentre;
+    EXPECT_EQ(pb_get_tmap_composited(c, x, y), 0x00FF0000u);
+    EXPECT_EQ(pb_get_tmap_composited_below_floater(c, l, x, y), 0x00202020u);
+    short out[3] = {};
+    pb_get_tmap_color_composited(c, x, y, out);
+    EXPECT_EQ(out[0], 255 * 16);
+    EXPECT_EQ(out[1], 0);
+    l->flags |= kCruiserHidden;
+    EXPECT_EQ(pb_get_tmap_composited(c, x, y), 0x00202020u);
+    l->flags &= ~uint32_t(kCruiserHidden);
+    // Outside the layer's bounds only the canvas counts.
+    l->bounds = Rect{0, 0, 1, 1};
+    EXPECT_EQ(pb_get_tmap_composited(c, 3 * kUnit + kCentre, 3 * kUnit + kCentre), 0x00202020u);
+    EXPECT_EQ(pb_get_tmap_composited(nullptr, 0, 0), 0u);
+}
+
+TEST_F(SamplingTest, NeighbourhoodsClampToTheBoundsGiven) {
+    std::vector<unsigned int> words;
+    for (int i = 0; i < 16; ++i) words.push_back(unsigned(i));
+    picture* p = Picture(4, 4, words);
+    unsigned int top[2] = {99, 99}, bottom[2] = {99, 99};
+    unsigned short fx = 1, fy = 1;
+    pb_get_tmap_neighborhood(p, kPlaneImage, 0, 0, top, bottom, &fx, &fy, nullptr, 0);
+    EXPECT_EQ(top[0], 0u);
+    EXPECT_EQ(bottom[1], 5u);
+    EXPECT_EQ(fx, 0);
+    FixRect inner{kUnit, kUnit, 3 * kUnit, 3 * kUnit};
+    pb_get_tmap_neighborhood(p, kPlaneImage, 0, 0, top, bottom, &fx, &fy, &inner, 0);
+    EXPECT_EQ(top[0], 5u);
+    EXPECT_EQ(bottom[1], 10u);
+    pb_get_tmap_neighborhood(p, kPlaneImage, 50 * kUnit, 50 * kUnit, top, bottom, &fx, &fy, &inner, 0);
+    EXPECT_EQ(top[0], 5u); // the last pair inside the bounds
+    EXPECT_EQ(fx, 32767);
+    // A plane the picture lacks leaves the rows alone.
+    top[0] = 77;
+    pb_get_tmap_neighborhood(p, kPlaneDepth, 0, 0, top, bottom, &fx, &fy, nullptr, 0);
+    EXPECT_EQ(top[0], 77u);
+}
+
+TEST(Neighbourhood, InterpolationsFloorEveryStep) {
+    unsigned int top[2] = {0x00000000u, 0xFFFFFFFFu};
+    unsigned int bottom[2] = {0x00000000u, 0xFFFFFFFFu};
+    EXPECT_EQ(interpolate_neighborhood(top, bottom, 16384, 0), 0x7F7F7F7Fu);
+    int red = 0, green = 0, blue = 0;
+    interpolate_neighborhood_frac(top, bottom, 16384, 0, &red, &green, &blue);
+    EXPECT_EQ(red, 16320); // 255 * 128 / 2
+    EXPECT_EQ(blue, 16320);
+    unsigned int falling_top[2] = {0x00FF0000u, 0x00000000u};
+    unsigned int falling_bottom[2] = {0x00FF0000u, 0x00000000u};
+    interpolate_neighborhood_frac(falling_top, falling_bottom, 16384, 0, &red, &green, &blue);
+    EXPECT_EQ(red, 16320);
+    EXPECT_EQ(green, 0);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "resample/pixel_loads.h"
+
+#include "resample_fixture.h"
+
+namespace {
+
+// A word that names its own position.
+unsigned int PositionWord(int x, int y) {
+    return unsigned(x) | unsigned(y) << 8 | 0x00AA0000u;
+}
+
+std::vector<unsigned int> PositionWords(int height, int width) {
+    std::vector<unsigned int> words;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) words.push_back(PositionWord(x, y));
+    return words;
+}
+
+struct CoordCase {
+    bool pattern;
+    int type;
+    int offset;
+    int h, v;
+    int want_h, want_v;
+};
+
+TEST_F(SamplingTest, CoordinateRuleClampsPlainPicturesAndWrapsPatterns) {
+    // A 20 x 10 picture.
+    const CoordCase cases[] = {
+        {false, 0, 0, -5, -5, 0, 0},
+        {false, 0, 0, 23, 0, 19, 0},
+        {false, 0, 0, 7, 40, 7, 9},
+        {true, 1, 0, -1, 10, 19, 0},
+        {true, 1, 0, 45, -11, 5, 9},
+        {true, 2, 5, 0, -1, 15, 9},   // the row of tiles above is shifted left
+        {true, 2, 5, 0, 10, 5, 0},
+        {true, 3, 5, -1, 0, 19, 5},
+        {true, 3, 5, 20, 0, 0, 5},
+        {true, 7, 0, 33, -2, 33, -2}, // unknown type: left as given
+    };
+    picture* p = Picture(10, 20);
+    for (const CoordCase& c : cases) {
+        p->is_pattern = c.pattern;
+        p->pattern_type = int16_t(c.type);
+        p->pattern_shift = int16_t(c.offset);
+        int h = c.h, v = c.v;
+        resample::wrap_coord(*p, h, v);
+        EXPECT_EQ(h, c.want_h) << c.h << "," << c.v << " type " << c.type;
+        EXPECT_EQ(v, c.want_v) << c.h << "," << c.v << " type " << c.type;
+    }
+}
+
+TEST_F(SamplingTest, PointLoadsReadTheWrappedWordAndMissingPlanesReadZero) {
+    picture* p = Picture(10, 20, PositionWords(10, 20));
+    EXPECT_EQ(load_pixel(p, 3, 4), PositionWord(3, 4));
+    EXPECT_EQ(load_pixel(p, -5, -5), PositionWord(0, 0));
+    EXPECT_EQ(load_pixel(p, 23, 0), PositionWord(19, 0));
+    p->is_pattern = true;
+    p->pattern_type = 2;
+    p->pattern_shift = 5;
+    EXPECT_EQ(load_pixel(p, 0, -1), PositionWord(15, 9));
+    // Masks, the canvas under a layer, unknown kinds and absent planes.
+    for (int kind : {int(kPlaneMask), int(kPlaneUnderCanvas), 9, int(kPlaneWater), int(kPlaneDepth)})
+        EXPECT_EQ(load_pixel_layer(p, kind, 1, 1), 0u) << kind;
+    EXPECT_EQ(load_pixel(nullptr, 0, 0), 0u);
+    // Only the low byte of the kind counts.
+    EXPECT_EQ(load_pixel_layer(p, 0x100, 3, 4), PositionWord(3, 4));
+}
+
+TEST_F(SamplingTest, WetPlaneReadsClearWhereNoPaintLiesExceptForPlugins) {
+    picture* p = Picture(8, 8);
+    EXPECT_EQ(load_pixel_layer(p, kPlaneWet, 1, 1), 0u); // no wet plane at all
+    ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 8, 8, 0, tile_data_pixels, true, 0, 0));
+    EXPECT_EQ(load_pixel_layer(p, kPlaneWet, 1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(load_pixel_layer_plugin(p, kPlaneWet, 1, 1), 0u);
+    save_pixel_layer(p, kPlaneWet, 2, 3, 0x12345678u);
+    EXPECT_EQ(load_pixel_layer(p, kPlaneWet, 2, 3), 0x12345678u);
+}
+
+TEST_F(SamplingTest, SavesWriteTheClampedPixelAndNothingForMasks) {
+    picture* p = Picture(6, 6);
+    save_pixel(p, 9, -3, 0x01020304u);
+    EXPECT_EQ(Word(p, 5, 0), 0x01020304u);
+    save_pixel_layer(p, kPlaneMask, 1, 1, 0xFFFFFFFFu);
+    save_pixel_layer(p, kPlaneUnderCanvas, 1, 1, 0xFFFFFFFFu);
+    EXPECT_EQ(Word(p, 1, 1), 0u);
+    save_pixel(nullptr, 0, 0, 1); // nothing to write into
+}
+
+TEST_F(SamplingTest, AveragesTakeTheCrossFromOneAndAHalfPixels) {
+    // A white pixel at (5, 5) in black; the cross reaches 1 or 2 pixels.
+    std::vector<unsigned int> words(100, 0x7F000000u);
+    words[5 * 10 + 5] = 0x7FFFFFFFu;
+    picture* p = Picture(10, 10, words);
+    struct Case {
+        int radius, h, v;
+        unsigned int want;
+    } cases[] = {
+        {0x17FFF, 5, 5, 0x7FFFFFFFu}, // single pixel, top byte kept
+        {0x18000, 5, 5, 0x00333333u}, // (255 + 3) / 5 = 51
+        {0x18000, 4, 5, 0x00333333u}, // reach 1: the right neighbour is white
+        {0x18000, 3, 5, 0x00000000u},
+        {0x30000, 3, 5, 0x00333333u}, // half of 3 pixels rounds up to 2
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(load_averaged_pixel(p, short(c.h), short(c.v), c.radius), c.want) << c.radius;
+}
+
+TEST_F(SamplingTest, DepthAverageTruncatesTheLowHalves) {
+    picture* p = Picture(5, 5);
+    EXPECT_EQ(load_averaged_pixel_depth(p, 2, 2, 0x20000), 0); // no depth plane
+    ASSERT_TRUE(picture_database::new_database(p->depth_db, p, 5, 5, 0, tile_data_pixels, true, 0, 0));
+    save_pixel_layer(p, kPlaneDepth, 2, 2, 0xFFFF0009u);
+    save_pixel_layer(p, kPlaneDepth, 3, 2, 0x00000005u);
+    EXPECT_EQ(load_averaged_pixel_depth(p, 2, 2, 0x10000), int32_t(0xFFFF0009u));
+    EXPECT_EQ(load_averaged_pixel_depth(p, 2, 2, 0x20000), 2); // (9 + 5) / 5
+}
+
+TEST_F(SamplingTest, OpacityWeightedAverageCarriesTheLeastOpacity) {
+    struct Case {
+        unsigned int centre, around;
+        int radius;
+        unsigned int want;
+        float min_alpha;
+    } cases[] = {
+        {0xFF123456u, 0xFF000000u, 0, 0xFF000000u, 0.0f},       // all clear
+        {0x00FF0000u, 0xFF00FF00u, 0, 0xFFFF0000u, 0.0f},       // only the centre counts
+        {0x00FF0000u, 0x0000FF00u, 0, 0x0033CC00u, 1.0f},       // all opaque: (255 / 5, 4 * 255 / 5)
+        {0x80FF0000u, 0x00FF0000u, 0x38000, 0x80FF0000u, 127.0f / 255.0f}, // top byte 255 - 127
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned int> words(81, c.around);
+        words[4 * 9 + 4] = c.centre;
+        picture* p = Picture(9, 9, words);
+        float min_alpha = -1.0f;
+        EXPECT_EQ(load_averaged_pixel_alpha_pickup_min_alpha(p, 4, 4, c.radius, min_alpha), c.want);
+        EXPECT_NEAR(min_alpha, c.min_alpha, 1e-6f);
+        EXPECT_EQ(load_averaged_pixel_alpha(p, 4, 4, c.radius), c.want);
+    }
+}
+
+TEST_F(SamplingTest, AlphaCrossReachesTwoPixelsFromThreeAndAHalf) {
+    // Opaque red two pixels left of the centre, clear elsewhere.
+    std::vector<unsigned int> words(81, 0xFF000000u);
+    words[4 * 9 + 2] = 0x00FF0000u;
+    picture* p = Picture(9, 9, words);
+    EXPECT_EQ(load_averaged_pixel_alpha(p, 4, 4, 0x38000), 0xFFFF0000u);
+    EXPECT_EQ(load_averaged_pixel_alpha(p, 4, 4, 0x20000), 0xFF000000u);
+}
+
+TEST_F(SamplingTest, CompositeKeepsTheCanvasWordOnlyWithoutLayers) {
+    canvas* c = Document(8, 8, 0x7F102030u);
+    EXPECT_EQ(load_pixel_composited(c, 3, 3), 0x7F102030u);
+    Layer(c, 0x00405060u);
+    EXPECT_EQ(load_pixel_composited(c, 3, 3), 0x00405060u);
+    EXPECT_EQ(load_averaged_pixel_composited(c, 3, 3, 0x20000), 0x00405060u);
+    EXPECT_EQ(load_pixel_composited(nullptr, 0, 0), 0u);
+}
+
+TEST_F(SamplingTest, BelowAFloaterOnlyTheLayersUnderItCount) {
+    canvas* c = Document(8, 8, 0x7F102030u);
+    layer* bottom = Layer(c, 0x00405060u);
+    layer* top = Layer(c, 0x00A0B0C0u);
+    EXPECT_EQ(load_pixel_composited_below_floater(c, bottom, 3, 3), 0x00102030u); // the canvas alone
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00405060u);
+    EXPECT_EQ(load_pixel_composited_below_floater(c, nullptr, 3, 3), 0x00A0B0C0u);
+    // Positions outside the canvas are brought to its edge first.
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, -4, 40), 0x00405060u);
+    bottom->flags |= kCruiserHidden;
+    EXPECT_EQ(load_pixel_composited_below_floater(c, top, 3, 3), 0x00102030u);
+    EXPECT_EQ(load_pixel_composited_below_floater(nullptr, top, 3, 3), 0u);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Shared set-up of the sampling tests: a fresh tile store per test with its
+// swap folder in a private temporary folder, the layers model installed, and
+// small pictures filled word by word.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/display_scratch.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/orvella_rip.h"
+#include "rip/tile_manager.h"
+
+class SamplingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ITileManager::finalize();
+        char pattern[] = "/tmp/resample_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        mRoot = pattern;
+        std::filesystem::create_directory(mRoot + "/cache");
+        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
+        ASSERT_TRUE(layers::composite_init());
+        layers::installed_model()->composite_start();
+    }
+
+    void TearDown() override {
+        for (picture* p : mPictures) dispose_picture_scrap(p);
+        for (canvas* c : mCanvases) {
+            // Undo records point at the layers: they go first.
+            c->dispose_undo_redo();
+            while (!emptyqueue(&c->children)) {
+                queue* first = c->children.next;
+                remqueue(first);
+                dispose_cruiser(cruiser::FromLink(first));
+            }
+            dispose_picture(c);
+        }
+        canvas::SetCanvasMainBuffer(nullptr);
+        Neighbour<ILayersModel>::set(nullptr);
+        display_scratch::release_all();
+        ITileManager::finalize();
+        for (auto& [name, value] : mSavedEnv) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    void SaveEnv(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+
+    canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
+        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), fill, false, false);
+        EXPECT_NE(c, nullptr);
+        mCanvases.push_back(c);
+        canvas::SetCanvasMainBuffer(c);
+        return c;
+    }
+
+    // An off-screen picture whose words are given row by row.
+    picture* Picture(int height, int width, const std::vector<unsigned int>& words = {}) {
+        layer* p = make_picture_scrap(short(height), short(width), 0, false);
+        EXPECT_NE(p, nullptr);
+        mPictures.push_back(p);
+        for (int y = 0; y < height && !words.empty(); ++y) {
+            EXPECT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, width,
+                                            words.data() + size_t(y) * size_t(width)));
+        }
+        return p;
+    }
+
+    // A layer over the whole main canvas, opaque in the normal method.
+    layer* Layer(canvas* c, unsigned int fill) {
+        layer* l = make_picture_scrap(c->height, c->width, fill, false);
+        EXPECT_NE(l, nullptr);
+        l->kind = kCruiserImage;
+        l->opacity = 0xFFFF;
+        l->bounds = Rect{0, 0, c->height, c->width};
+        append_cruiser(&c->children, l);
+        return l;
+    }
+
+    static unsigned int Word(picture* p, int x, int y) {
+        unsigned int value = 0;
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
+        return value;
+    }
+
+    std::string mRoot;
+    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
+    std::vector<canvas*> mCanvases;
+    std::vector<picture*> mPictures;
+};

@@ -1,0 +1,187 @@
+#include "resample/resizepic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using resample::resizepic;
+
+// An image in memory read and written row by row.
+struct Image {
+    int height = 0, width = 0;
+    std::vector<uint32_t> words;
+    int next = 0;
+    int stop_after = -1; // the write answering 1 after this many rows
+
+    uint32_t at(int x, int y) const { return words[size_t(y) * size_t(width) + size_t(x)]; }
+
+    static short Read(void* context, void* row) {
+        auto* image = static_cast<Image*>(context);
+        const uint32_t* from = image->words.data() + size_t(image->next++) * size_t(image->width);
+        std::copy(from, from + image->width, static_cast<uint32_t*>(row));
+        return 0;
+    }
+    static short Write(void* context, void* row) {
+        auto* image = static_cast<Image*>(context);
+        const auto* from = static_cast<const uint32_t*>(row);
+        image->words.insert(image->words.end(), from, from + image->width);
+        ++image->next;
+        return image->next == image->stop_after ? 1 : 0;
+    }
+};
+
+Image Target(int height, int width) {
+    return Image{height, width, {}};
+}
+
+Image Source(int height, int width, std::vector<uint32_t> words) {
+    return Image{height, width, std::move(words)};
+}
+
+short Resize(Image& from, Image& to, bool bicubic, int kind = 0) {
+    return resizepic(bicubic, from.height, from.width, to.height, to.width, &Image::Read, &from,
+                     &Image::Write, &to, false, kind, 0.0, 0.0);
+}
+
+uint32_t Level(int v, int top = 0) {
+    return uint32_t(top) << 24 | uint32_t(v) * 0x010101u;
+}
+
+TEST(Resizepic, EqualSizesCopyEveryKindUnchanged) {
+    for (int kind : {0, 1, 2, 3, 4, 5, 9}) {
+        Image from = Source(2, 2, {0xDEADBEEFu, 1, 2, 0xFFFFFFFFu});
+        Image to = Target(2, 2);
+        EXPECT_EQ(Resize(from, to, false, kind), resample::kResizeDone) << kind;
+        EXPECT_EQ(to.words, from.words) << kind;
+    }
+    Image from = Source(2, 2, {0, 0, 0, 0});
+    Image to = Target(3, 3);
+    EXPECT_EQ(Resize(from, to, false, 1), resample::kResizeFailed);
+    EXPECT_TRUE(to.words.empty());
+}
+
+TEST(Resizepic, BilinearTwoByTwoToThreeByThree) {
+    Image from = Source(2, 2, {Level(0), Level(255, 10), Level(255), Level(0, 30)});
+    Image to = Target(3, 3);
+    ASSERT_EQ(Resize(from, to, false), resample::kResizeDone);
+    EXPECT_EQ(to.at(0, 0), from.at(0, 0));
+    EXPECT_EQ(to.at(2, 0), from.at(1, 0));
+    EXPECT_EQ(to.at(0, 2), from.at(0, 1));
+    EXPECT_EQ(to.at(2, 2), from.at(1, 1));
+    // 0 + floor(255 / 2) across, 255 + floor(-255 / 2) below: both 127.
+    EXPECT_EQ(to.at(1, 0), Level(127, 5));
+    EXPECT_EQ(to.at(1, 2), Level(127, 15));
+    EXPECT_EQ(to.at(1, 1), Level(127, 10));
+}
+
+TEST(Resizepic, LastRowIsReproducedAndOneRowRepeats) {
+    std::vector<uint32_t> words;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) words.push_back(Level(y * 60 + x * 10));
+    for (bool bicubic : {false, true}) {
+        Image from = Source(4, 3, words);
+        Image to = Target(7, 5);
+        ASSERT_EQ(Resize(from, to, bicubic), resample::kResizeDone);
+        for (int x = 0; x < 5; x += 2) {
+            EXPECT_EQ(to.at(x, 6), from.at(x / 2, 3)) << bicubic;
+            EXPECT_EQ(to.at(x, 0), from.at(x / 2, 0)) << bicubic;
+        }
+        Image row = Source(1, 3, {Level(0), Level(100), Level(200)});
+        Image tall = Target(4, 5);
+        ASSERT_EQ(Resize(row, tall, bicubic), resample::kResizeDone);
+        for (int y = 1; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) EXPECT_EQ(tall.at(x, y), tall.at(x, 0)) << bicubic;
+        // Bicubic: (4608 * 100 - 512 * 200) / 256 / 32 with the repeated edge = 44.
+        EXPECT_EQ(tall.at(1, 0), Level(bicubic ? 44 : 50)) << bicubic;
+    }
+}
+
+TEST(Resizepic, BicubicOvershootIsClampedPerChannel) {
+    for (int kind : {0, 5}) {
+        const uint32_t high = kind == 5 ? (1023u << 20 | 1023u << 10 | 1023u) : 0xFFFFFFFFu;
+        Image from = Source(1, 4, {high, high, 0, 0});
+        Image to = Target(1, 13);
+        ASSERT_EQ(Resize(from, to, true, kind), resample::kResizeDone);
+        for (int x = 1; x < 13; ++x) EXPECT_LE(to.at(x, 0), to.at(x - 1, 0)) << kind << " at " << x;
+        EXPECT_EQ(to.at(0, 0), high);
+        EXPECT_EQ(to.at(12, 0), 0u);
+    }
+}
+
+TEST(Resizepic, ReductionAveragesBoxesAndKeepsFlatValues) {
+    Image flat = Source(4, 4, std::vector<uint32_t>(16, 0x40C8C8C8u));
+    Image small = Target(2, 2);
+    ASSERT_EQ(Resize(flat, small, false), resample::kResizeDone);
+    for (uint32_t w : small.words) EXPECT_EQ(w, 0x40C8C8C8u);
+    // Two columns of 0 and 200 averaged into one.
+    Image stripes = Source(2, 2, {Level(0), Level(200), Level(0), Level(200)});
+    Image one = Target(1, 1);
+    ASSERT_EQ(Resize(stripes, one, false), resample::kResizeDone);
+    EXPECT_EQ(one.at(0, 0), Level(100));
+    // Narrower but taller interpolates instead: the first column is kept.
+    Image wide = Source(2, 4, {Level(0), Level(90), Level(180), Level(240), Level(0), Level(90), Level(180), Level(240)});
+    Image narrow = Target(3, 2);
+    ASSERT_EQ(Resize(wide, narrow, false), resample::kResizeDone);
+    EXPECT_EQ(narrow.at(0, 1), Level(0));
+    EXPECT_EQ(narrow.at(1, 1), Level(240));
+}
+
+TEST(Resizepic, MasksTouchOnlyTheTopByte) {
+    for (bool bicubic : {false, true}) {
+        Image from = Source(2, 2, {0x80123456u, 0x80ABCDEFu, 0x80000000u, 0x80FFFFFFu});
+        Image to = Target(3, 3);
+        ASSERT_EQ(Resize(from, to, bicubic, 4), resample::kResizeDone);
+        for (uint32_t w : to.words) EXPECT_EQ(w, 0x80000000u) << bicubic;
+    }
+    Image from = Source(4, 4, std::vector<uint32_t>(16, 0x40FFFFFFu));
+    Image to = Target(2, 2);
+    ASSERT_EQ(Resize(from, to, false, 4), resample::kResizeDone);
+    for (uint32_t w : to.words) EXPECT_EQ(w, 0x40000000u);
+}
+
+TEST(Resizepic, RealSamplesInterpolateWithoutClamping) {
+    Image ints = Source(1, 2, {uint32_t(-100), 100});
+    Image wide = Target(1, 3);
+    ASSERT_EQ(Resize(ints, wide, false, 2), resample::kResizeDone);
+    EXPECT_EQ(int32_t(wide.at(0, 0)), -100);
+    EXPECT_EQ(int32_t(wide.at(2, 0)), 100);
+    EXPECT_EQ(int32_t(wide.at(1, 0)), 0);
+    float a = 1.5f, b = 3.5f;
+    uint32_t wa, wb;
+    std::memcpy(&wa, &a, 4);
+    std::memcpy(&wb, &b, 4);
+    Image floats = Source(1, 2, {wa, wb});
+    Image fwide = Target(1, 3);
+    ASSERT_EQ(Resize(floats, fwide, false, 3), resample::kResizeDone);
+    float mid;
+    uint32_t wm = fwide.at(1, 0);
+    std::memcpy(&mid, &wm, 4);
+    EXPECT_FLOAT_EQ(mid, 2.5f);
+}
+
+TEST(Resizepic, StoppingWriteEndsTheRunAfterOneRow) {
+    Image from = Source(2, 2, {0, 0, 0, 0});
+    Image to = Target(4, 4);
+    to.stop_after = 1;
+    EXPECT_EQ(Resize(from, to, false), resample::kResizeStopped);
+    EXPECT_EQ(to.words.size(), 4u);
+}
+
+TEST(Resizepic, CubicWeightsSumToOneInEveryPhase) {
+    const resample::CubicTables& t = resample::cubic_tables();
+    EXPECT_EQ(t.fixed[0][0], 0);
+    EXPECT_EQ(t.fixed[0][1], 8192);
+    EXPECT_EQ(t.fixed[0][2], 0);
+    EXPECT_EQ(t.fixed[0][3], 0);
+    for (const auto& w : t.fixed) EXPECT_EQ(w[0] + w[1] + w[2] + w[3], 8192);
+    // Halfway: -1/16, 9/16, 9/16, -1/16.
+    EXPECT_EQ(t.fixed[128][0], -512);
+    EXPECT_EQ(t.fixed[128][1], 4608);
+    EXPECT_FLOAT_EQ(t.real[2048][1], 0.5625f);
+    EXPECT_EQ(&t, &resample::cubic_tables());
+}
+
+} // namespace
