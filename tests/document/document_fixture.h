@@ -3,6 +3,8 @@
 // real canvases.
 #pragma once
 
+#include "support/tile_store_scratch.h"
+
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -87,15 +89,8 @@ private:
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ITileManager::finalize();
-        char pattern[] = "/tmp/document_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-        std::filesystem::create_directory(mRoot + "/cache");
-        std::filesystem::create_directory(mRoot + "/data");
-        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
-        SaveEnv("XDG_DATA_HOME", mRoot + "/data");
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        mStore.start();
+        mRoot = mStore.root();
         DocumentHost::set(&host);
     }
     void TearDown() override {
@@ -104,14 +99,7 @@ protected:
         for (canvas* c : canvases) dispose_picture(c);
         canvases.clear();
         DocumentHost::set(nullptr);
-        display_scratch::release_all();
-        ITileManager::finalize();
-        mEnv.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
-    void SaveEnv(const char* name, const std::string& value) {
-        mEnv.push_back(std::make_unique<orvella_test::ScopedEnv>(name, value));
+        mStore.end();
     }
     canvas* MakeCanvas(int width, int height, unsigned int fill = 0) {
         canvas* c = make_picture(short(height), short(width), "", fill, false, false);
@@ -133,8 +121,8 @@ protected:
     RecordingHost host;
     std::vector<canvas*> canvases;
     std::vector<std::unique_ptr<TestWindow>> windows;
+    orvella_test::TileStoreScratch mStore;
     std::string mRoot;
-    std::vector<std::unique_ptr<orvella_test::ScopedEnv>> mEnv;
 };
 
 } // namespace doc_test

@@ -3,6 +3,8 @@
 // helpers that build small documents of layers, groups and shapes.
 #pragma once
 
+#include "support/tile_store_scratch.h"
+
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +28,8 @@
 class LayersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ITileManager::finalize();
-        char pattern[] = "/tmp/layers_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-        std::filesystem::create_directory(mRoot + "/cache");
-        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        mStore.start();
+        mRoot = mStore.root();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
         ASSERT_TRUE(layers::composite_init());
         model = layers::installed_model();
@@ -46,15 +43,7 @@ protected:
         }
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
-        display_scratch::release_all();
-        ITileManager::finalize();
-        mEnv.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
-
-    void SaveEnv(const char* name, const std::string& value) {
-        mEnv.push_back(std::make_unique<orvella_test::ScopedEnv>(name, value));
+        mStore.end();
     }
 
     // A document of the given size, made the main canvas.
@@ -112,7 +101,7 @@ protected:
     }
 
     layers::LayersModel* model = nullptr;
+    orvella_test::TileStoreScratch mStore;
     std::string mRoot;
-    std::vector<std::unique_ptr<orvella_test::ScopedEnv>> mEnv;
     std::vector<canvas*> mCanvases;
 };

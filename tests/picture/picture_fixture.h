@@ -3,6 +3,8 @@
 // shown, and recording stand-ins for the neighbours that tests look at.
 #pragma once
 
+#include "support/tile_store_scratch.h"
+
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -82,17 +84,9 @@ public:
 class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ITileManager::finalize();
-        char pattern[] = "/tmp/picture_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-        std::filesystem::create_directory(mRoot + "/cache");
-        std::filesystem::create_directory(mRoot + "/data");
-        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
-        SaveEnv("XDG_DATA_HOME", mRoot + "/data");
+        mStore.start();
+        mRoot = mStore.root();
         Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
-        // The store as start-up leaves it: its tile budget computed.
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
         Neighbour<ILayersModel>::set(&layers);
         Neighbour<IDocumentWindows>::set(&windows);
     }
@@ -102,11 +96,7 @@ protected:
         Neighbour<ILayersModel>::set(nullptr);
         Neighbour<IDocumentWindows>::set(nullptr);
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
-        display_scratch::release_all();
-        ITileManager::finalize();
-        mEnv.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
+        mStore.end();
     }
 
     void SaveEnv(const char* name, const std::string& value) {
@@ -136,6 +126,7 @@ protected:
     RecordingAlerts alerts;
     RecordingLayers layers;
     RecordingWindows windows;
+    orvella_test::TileStoreScratch mStore;
     std::string mRoot;
     std::vector<std::unique_ptr<orvella_test::ScopedEnv>> mEnv;
 };

@@ -3,6 +3,8 @@
 // small pictures filled word by word.
 #pragma once
 
+#include "support/tile_store_scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,13 +24,8 @@
 class SamplingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ITileManager::finalize();
-        char pattern[] = "/tmp/resample_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-        std::filesystem::create_directory(mRoot + "/cache");
-        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        mStore.start();
+        mRoot = mStore.root();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
         ASSERT_TRUE(layers::composite_init());
         layers::installed_model()->composite_start();
@@ -48,22 +45,7 @@ protected:
         }
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
-        display_scratch::release_all();
-        ITileManager::finalize();
-        for (auto& [name, value] : mSavedEnv) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
-
-    void SaveEnv(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
+        mStore.end();
     }
 
     canvas* Document(int height, int width, unsigned int fill = 0x00FFFFFFu) {
@@ -103,8 +85,8 @@ protected:
         return value;
     }
 
+    orvella_test::TileStoreScratch mStore;
     std::string mRoot;
-    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
     std::vector<canvas*> mCanvases;
     std::vector<picture*> mPictures;
 };

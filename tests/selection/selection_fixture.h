@@ -3,6 +3,8 @@
 // vocabulary with the selection handlers, and a document whose mask is empty.
 #pragma once
 
+#include "support/tile_store_scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,13 +47,8 @@ public:
 class SelectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ITileManager::finalize();
-        char pattern[] = "/tmp/selection_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-        std::filesystem::create_directory(mRoot + "/cache");
-        SaveEnv("XDG_CACHE_HOME", mRoot + "/cache");
-        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        mStore.start();
+        mRoot = mStore.root();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
         ASSERT_TRUE(layers::composite_init());
         reset_session_channels();
@@ -69,22 +66,7 @@ protected:
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<ISelections>::set(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
-        display_scratch::release_all();
-        ITileManager::finalize();
-        for (auto& [name, value] : mSavedEnv) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
-
-    void SaveEnv(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        mSavedEnv.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
+        mStore.end();
     }
 
     // A document with nothing selected (mask 255), made the main canvas;
@@ -136,8 +118,8 @@ protected:
     }
 
     DocumentHost mHost;
+    orvella_test::TileStoreScratch mStore;
     std::string mRoot;
-    std::vector<std::pair<std::string, std::optional<std::string>>> mSavedEnv;
     std::vector<canvas*> mCanvases;
 };
 
