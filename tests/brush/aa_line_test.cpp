@@ -647,4 +647,29 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
     }
 }
 
+// The rows one column of a line covers and their fractions, from the
+// figures: a horizontal line at y = 10.5 covers row 10 whole; at y = 10 rows
+// 9 and 10 by halves; at 10.25 a quarter and three quarters; a line of slope
+// 9/10 (half-height 44085) centred at 10.5 three rows, the outer ones at half
+// weight.
+TEST(AaLineColumn, FractionsOfOneTwoAndThreeRows) {
+    struct Case {
+        double centre;
+        int64_t half;
+        int rows;
+        int f[3];
+    } cases[] = {
+        {10.5, 0x8000, 1, {256, 0, 0}},
+        {10.0, 0x8000, 2, {128, 128, 0}},
+        {10.25, 0x8000, 2, {64, 192, 0}},
+        {10.5, 44085, 3, {22, 255, 22}},
+        {10.0, 44085, 2, {172, 172, 0}},
+    };
+    for (const Case& k : cases) {
+        int f[3] = {0, 0, 0};
+        EXPECT_EQ(aal_column_fractions(int64_t(k.centre * 65536), k.half, f), k.rows) << k.centre;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(f[i], k.f[i]) << k.centre << " row " << i;
+    }
+}
+
 } // namespace aa_line_tests

@@ -59,6 +59,21 @@ bool aal_is_mask_kind(int kind) { return kind >= 1 && kind <= 4; }
 wc_line_proc aal_wet_proc() { return std::atomic_ref<wc_line_proc>(wc_aalineproc).load(std::memory_order_acquire); }
 
 // The end-pixel coverage rules of a column's fraction.
+// A column's raw coverage (half of the covered part of the top and bottom
+// rows, ft and fb) made into its final fractions, by how many rows the line
+// crosses in that column.
+void calc_fractions_1_pixel_case(int ft, int f[3]) { f[0] = 2 * ft; }
+void calc_fractions_2_pixel_case(int ft, int fb, int f[3]) {
+    f[0] = 2 * ft;
+    f[1] = 2 * fb;
+}
+// The outer rows keep half weight; the middle one is (nearly) whole.
+void calc_fractions_3_pixel_case(int ft, int fb, int64_t extent, int f[3]) {
+    f[0] = ft;
+    f[1] = int(std::min<int64_t>(255, extent >> 8));
+    f[2] = fb;
+}
+
 int aal_plain_end(int f, int e) { return (f * e) >> 8; }
 int aal_joined_end(int f, int e) {
     const int q = 256 - (((256 - e) * f) >> 8);
@@ -67,6 +82,21 @@ int aal_joined_end(int f, int e) {
 }
 
 } // namespace
+
+int aal_column_fractions(int64_t V, int64_t h, int f[3]) {
+    const int64_t top = V - h, bottom = V + h;
+    const int64_t r0 = top >> 16, r1 = ((bottom + 0xffff) >> 16) - 1;
+    const int ft = int(((r0 + 1) * 65536 - top) >> 9);
+    const int fb = int((bottom - r1 * 65536) >> 9);
+    const int rows = int(std::min<int64_t>(r1 - r0, 2)) + 1;
+    if (rows == 1)
+        calc_fractions_1_pixel_case(ft, f);
+    else if (rows == 2)
+        calc_fractions_2_pixel_case(ft, fb, f);
+    else
+        calc_fractions_3_pixel_case(ft, fb, bottom - top, f);
+    return rows;
+}
 
 CAntiAliasedLine::CAntiAliasedLine() : jitter_random() {
     clip = CRect();
@@ -236,22 +266,9 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         int opacity = int(std::clamp<int64_t>(O, INT32_MIN, INT32_MAX));
         if (hook) hook(hook_data, int(std::clamp<int64_t>(T, INT32_MIN, INT32_MAX)), color, opacity, depth);
         if (!(opacity < 1 && drawing)) {
-            const int64_t top = V - h, bottom = V + h;
-            const int64_t r0 = top >> 16, r1 = ((bottom + 0xffff) >> 16) - 1;
-            const int ft = int(((r0 + 1) * 65536 - top) >> 9);
-            const int fb = int((bottom - r1 * 65536) >> 9);
             int f[3] = {0, 0, 0};
-            int rows = int(std::min<int64_t>(r1 - r0, 2)) + 1;
-            if (rows == 1) {
-                f[0] = 2 * ft;
-            } else if (rows == 2) {
-                f[0] = 2 * ft;
-                f[1] = 2 * fb;
-            } else {
-                f[0] = ft;
-                f[1] = int(std::min<int64_t>(255, (bottom - top) >> 8));
-                f[2] = fb;
-            }
+            const int rows = aal_column_fractions(V, h, f);
+            const int64_t r0 = (V - h) >> 16;
             if (drawing && opacity <= 0x10000)
                 for (int i = 0; i < rows; ++i) f[i] = int((int64_t(f[i]) * opacity) >> 16);
             if (u == first_u)

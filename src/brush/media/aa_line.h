@@ -37,6 +37,12 @@ struct TSpeckleDef {
 // may change.
 using aa_line_hook = void (*)(void* data, int t, CPixel& color, int& opacity, bool depth);
 
+// The coverage fractions (in 1/256 of a pixel) of the rows one column of a
+// line covers, from the line's centre V and its half-height h across the
+// column (16.16): answers how many rows (one to three) and fills `f` from the
+// top row down.
+int aal_column_fractions(int64_t V, int64_t h, int f[3]);
+
 class CAntiAliasedLine {
 public:
     CAntiAliasedLine();
