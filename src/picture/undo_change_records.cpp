@@ -5,6 +5,7 @@
 #include "picture/neighbours.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_kinds.h"
+#include "picture/undo_masks.h"
 #include "picture/undo_records.h"
 
 namespace {

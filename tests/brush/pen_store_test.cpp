@@ -48,7 +48,9 @@ void record_visit(contextinfo*, tileinfo* info) {
         v.tile[i] = tile_store::resident_tile(info->database[i], info->col, info->row);
         v.locked[i] = tile_store::tile_locked(v.tile[i]);
         // The words handed to the procedure are that tile's.
-        if (v.had_tile[i]) EXPECT_EQ(info->words[i], tile_store::tile_pixels(v.tile[i]));
+        if (v.had_tile[i]) {
+            EXPECT_EQ(info->words[i], tile_store::tile_pixels(v.tile[i]));
+        }
     }
     g_visits.push_back(v);
 }

@@ -387,7 +387,9 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         const BrushDefinition before = d;
         EXPECT_FALSE(read(d, c.text)) << c.what;
         EXPECT_EQ(d.last_error, c.error) << c.what;
-        if (c.name) EXPECT_STREQ(d.last_error_name(), c.name) << c.what;
+        if (c.name) {
+            EXPECT_STREQ(d.last_error_name(), c.name) << c.what;
+        }
         EXPECT_STRNE(brush_error_text(d.last_error), "unknown brush definition error") << c.what;
         EXPECT_TRUE(d == before) << c.what;
         EXPECT_EQ(d.radius, 7.0f) << c.what;

@@ -173,14 +173,18 @@ TEST(BrushAttributeTable, NamesGroupsAndNumbers) {
         d.error(-1);
         n = 500;
         EXPECT_EQ(d.string_to_attribute_number(c.name, c.group, n), c.number != -2) << c.name << c.group;
-        if (c.number != -2) EXPECT_EQ(n, c.number) << c.name;
+        if (c.number != -2) {
+            EXPECT_EQ(n, c.number) << c.name;
+        }
         EXPECT_EQ(d.last_error, c.error) << c.name << c.group;
     }
     // Every number of the table has one row, and every written row reads back by name.
     int written = 0;
     for (const BrushAttribute& a : brush_attributes()) {
         written += a.written;
-        if (a.number >= 0 && a.number != kIgnoredAttribute) EXPECT_EQ(brush_attribute(a.number), &a) << a.name;
+        if (a.number >= 0 && a.number != kIgnoredAttribute) {
+            EXPECT_EQ(brush_attribute(a.number), &a) << a.name;
+        }
         EXPECT_EQ(brush_attribute(a.group, a.name), &a) << a.name;
     }
     EXPECT_EQ(written, 281);

@@ -88,7 +88,9 @@ TEST_F(ColorScripts, DamagedSessionAppliesNothing) {
     token_header header{};
     const short read = session_get_header(channel, &header);
     EXPECT_EQ(read, 0);
-    if (read == 0) EXPECT_FALSE(proc_color_change(kRequestReplay, channel, &header, nullptr, false));
+    if (read == 0) {
+        EXPECT_FALSE(proc_color_change(kRequestReplay, channel, &header, nullptr, false));
+    }
     session_dispose(channel);
     EXPECT_EQ(CurrentColor::instance().foreRGB, 0xFF0000u);
     EXPECT_EQ(glbOrvella.BSR.cur_color, 0u);

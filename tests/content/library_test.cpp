@@ -56,7 +56,9 @@ TEST(LibraryKeys, SplitKeyReadsTrailingDigitsAndClampsLongRuns) {
             unsigned number = 7;
             const bool same = NumberWithPrefix(key, SplitKey(other).first, number);
             EXPECT_EQ(same, split.first == SplitKey(other).first) << key << " / " << other;
-            if (same) EXPECT_EQ(number, split.second);
+            if (same) {
+                EXPECT_EQ(number, split.second);
+            }
         }
     // A number at the top of the range cannot be followed: another key is drawn.
     PaperLibrary library;

@@ -79,7 +79,9 @@ protected:
         Rect window{0, 0, c->height, c->width};
         std::vector<uint32_t> out(size_t(c->height) * c->width);
         c->Image(out.data(), window, view, false, c, false);
-        if (lit) EXPECT_TRUE(display_impasto_pass(c, out.data(), window, view, c, false));
+        if (lit) {
+            EXPECT_TRUE(display_impasto_pass(c, out.data(), window, view, c, false));
+        }
         return out;
     }
 

@@ -1,4 +1,5 @@
 #include "resample/composited.h"
+#include "resample/pixel_loads.h"
 
 #include "resample_fixture.h"
 
