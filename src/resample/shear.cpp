@@ -28,26 +28,36 @@ void fill_words(unsigned int* dst, int from, int to, unsigned int fill) {
     for (int p = std::max(from, 0); p < to; ++p) dst[p] = fill;
 }
 
-} // namespace
-
-void skew(const unsigned int* src, short src_count, short dst_count, double offset, unsigned int* dst,
-          unsigned int fill, bool wet) {
-    if (dst_count <= 0) return;
+// What both shears share: a line that lands nowhere, an offset that is not a
+// number, and a whole-pixel offset are finished here (answers true); otherwise
+// the words before the span are filled and `s` tells where the blend goes.
+bool shear_whole_pixels(const unsigned int* src, short src_count, short dst_count, double offset,
+                        unsigned int* dst, unsigned int fill, ShearSpan& s) {
+    if (dst_count <= 0) return true;
     if (!std::isfinite(offset) || src_count <= 0) {
         fill_words(dst, 0, dst_count, fill);
-        return;
+        return true;
     }
-    const ShearSpan s = shear_span(src_count, dst_count, offset);
+    s = shear_span(src_count, dst_count, offset);
     fill_words(dst, 0, std::min(s.start, int(dst_count)), fill);
     if (s.end <= s.start) {
         fill_words(dst, s.start, dst_count, fill);
-        return;
+        return true;
     }
     if (s.fraction == 0.0) {
         for (int p = s.start; p < s.end; ++p) dst[p] = src[p - s.u];
         fill_words(dst, s.end, dst_count, fill);
-        return;
+        return true;
     }
+    return false;
+}
+
+} // namespace
+
+void skew(const unsigned int* src, short src_count, short dst_count, double offset, unsigned int* dst,
+          unsigned int fill, bool wet) {
+    ShearSpan s;
+    if (shear_whole_pixels(src, src_count, dst_count, offset, dst, fill, s)) return;
     const auto w = static_cast<unsigned short>((1.0 - s.fraction) * 65536.0);
     const auto word = [&](int k) {
         const unsigned int v = src[k];
@@ -69,22 +79,8 @@ void skew(const unsigned int* src, short src_count, short dst_count, double offs
 
 void skew_depth(const unsigned int* src, short src_count, short dst_count, double offset,
                 unsigned int* dst, unsigned int fill) {
-    if (dst_count <= 0) return;
-    if (!std::isfinite(offset) || src_count <= 0) {
-        fill_words(dst, 0, dst_count, fill);
-        return;
-    }
-    const ShearSpan s = shear_span(src_count, dst_count, offset);
-    fill_words(dst, 0, std::min(s.start, int(dst_count)), fill);
-    if (s.end <= s.start) {
-        fill_words(dst, s.start, dst_count, fill);
-        return;
-    }
-    if (s.fraction == 0.0) {
-        for (int p = s.start; p < s.end; ++p) dst[p] = src[p - s.u];
-        fill_words(dst, s.end, dst_count, fill);
-        return;
-    }
+    ShearSpan s;
+    if (shear_whole_pixels(src, src_count, dst_count, offset, dst, fill, s)) return;
     dst[s.start] = src[s.start - s.u];
     for (int p = s.start + 1; p < s.end; ++p) {
         const int k = p - s.u - 1;
