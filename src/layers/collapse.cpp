@@ -73,13 +73,16 @@ bool HasWatercolour(cruiser_group* group) {
     return found;
 }
 
-// One pixel member merged row by row through its own composite set-up.
-void MergePixels(cruiser* item, picture* p, picture* destination) {
+// One pixel member merged row by row through its own composite set-up. False
+// when a row of the merge could not be read or written (or no room for the
+// rows): the destination then misses part of the member.
+bool MergePixels(cruiser* item, picture* p, picture* destination) {
     const Rect& b = item->bounds;
     const int w = b.right - b.left, h = b.bottom - b.top;
-    if (w <= 0 || h <= 0 || !p->pixel_db.valid() || !destination->pixel_db.valid()) return;
+    if (w <= 0 || h <= 0 || !p->pixel_db.valid()) return true; // nothing to merge
+    if (!destination->pixel_db.valid()) return false;
     std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[size_t(w) * 4]);
-    if (!rows) return; // the member is left out
+    if (!rows) return false;
     uint32_t *src = rows.get(), *dst = src + w, *wet = dst + w, *depth = wet + w;
     auto* l = dynamic_cast<layer*>(p);
     const uint16_t opacity = l ? l->opacity : 0xFFFF;
@@ -90,18 +93,19 @@ void MergePixels(cruiser* item, picture* p, picture* destination) {
     for (int r = 0; r < h; ++r) {
         const int sr = b.top + r - p->v, sc = b.left - p->h;
         const int dr = b.top + r - destination->v, dc = b.left - destination->h;
-        if (!tile_store::get_row(p->pixel_db.get(), sr, sc, w, src)) continue;
+        if (!tile_store::get_row(p->pixel_db.get(), sr, sc, w, src)) return false;
         apply_picture_wet_paint(p, sr, sc, w, src, wet);
-        if (!tile_store::get_row(destination->pixel_db.get(), dr, dc, w, dst)) continue;
+        if (!tile_store::get_row(destination->pixel_db.get(), dr, dc, w, dst)) return false;
         IRIP::SetCombineCoordinates(dc, dr);
         collapse_scan(src, dst, w, true, false, opacity, true, method != 9);
-        (void)tile_store::put_row(destination->pixel_db.get(), dr, dc, w, dst);
+        if (!tile_store::put_row(destination->pixel_db.get(), dr, dc, w, dst)) return false;
         if (depths && tile_store::get_row(p->depth_db.get(), sr, sc, w, wet) &&
             tile_store::get_row(destination->depth_db.get(), dr, dc, w, depth)) {
             Umbral::depth_composite_add(depth, wet, src, kLayerDepthCeiling, w);
-            (void)tile_store::put_row(destination->depth_db.get(), dr, dc, w, depth);
+            if (!tile_store::put_row(destination->depth_db.get(), dr, dc, w, depth)) return false;
         }
     }
+    return true;
 }
 
 // A transparent image layer over the group's bounds on the main canvas.
@@ -174,22 +178,24 @@ int collapsed_group_rect(cruiser_group* group) {
     return count;
 }
 
-void collapse_proc(cruiser* item, picture* destination, bool apply_masks) {
-    if (item == nullptr || destination == nullptr) return;
+bool collapse_proc(cruiser* item, picture* destination, bool apply_masks) {
+    if (item == nullptr || destination == nullptr) return false;
+    bool whole = true;
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         for (queue* link = group->children.next; link != &group->children; link = link->next)
-            collapse_proc(cruiser::FromLink(link), destination, apply_masks);
+            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks) && whole;
         if (!group->document_canvas) layers::compute_group_rect(group);
-        return;
+        return whole;
     }
-    if (item->kind == kCruiserShape || item->kind == kCruiserText) return;
+    if (item->kind == kCruiserShape || item->kind == kCruiserText) return true;
     if (auto* p = dynamic_cast<picture*>(item)) {
-        MergePixels(item, p, destination);
+        whole = MergePixels(item, p, destination);
         // A picture's members (a floating selection) lie over it.
         for (queue* link = p->children.next; link != &p->children; link = link->next)
-            collapse_proc(cruiser::FromLink(link), destination, apply_masks);
+            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks) && whole;
     }
+    return whole;
 }
 
 layer* collapse_group(LayersModel& model, cruiser_group* group, short method, short depth_method,
@@ -204,7 +210,11 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
         depth = picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels,
                                                true, 0, 0);
     }
-    collapse_proc(group, l, true);
+    if (!collapse_proc(group, l, true)) {
+        // A merge missing part of the group would replace it: nothing changes.
+        dispose_cruiser(l);
+        return nullptr;
+    }
     // The group leaves the tree into the undo entry; the layer takes its place.
     queue* place = group->link.prev;
     add_undo_insert(l, nullptr, nullptr);
@@ -242,7 +252,10 @@ layer* collapse_group_2(cruiser_group* group) {
     if (c->depth_db.valid() &&
         picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels, true, 0, 0))
         l->depth_method = 1;
-    collapse_proc(group, l, true);
+    if (!collapse_proc(group, l, true)) {
+        dispose_cruiser(l);
+        return nullptr;
+    }
     return l;
 }
 

@@ -30,17 +30,19 @@ bool group_needs_commit(cruiser* item);
 // and returns the number of objects a collapse merges.
 int collapsed_group_rect(cruiser_group* group);
 // Merges an item with all its members into a destination picture. Shapes and
-// text are left out: their rasterising belongs to their own areas.
-void collapse_proc(cruiser* item, picture* destination, bool apply_masks);
+// text are left out: their rasterising belongs to their own areas. False when
+// a pixel member could not be merged whole (a row that could not be read or
+// written); the members that could are merged all the same.
+bool collapse_proc(cruiser* item, picture* destination, bool apply_masks);
 
 // Replaces a collapsible group of the main canvas by one image layer holding
 // its merge, in its place, current and recorded in the open undo entry (the
 // caller opens it). Null when the group can't collapse or the layer can't be
-// made; nothing changes then.
+// made or the merge is incomplete; nothing changes then.
 layer* collapse_group(LayersModel& model, cruiser_group* group, short method, short depth_method,
                       bool keep_attributes, uint16_t opacity, bool full_opacity);
 // A new image layer holding the merge of a group, inserted nowhere; null when
-// the item is not a group or the layer can't be made.
+// the item is not a group, the layer can't be made or the merge is incomplete.
 layer* collapse_group_2(cruiser_group* group);
 
 } // namespace layers

@@ -32,7 +32,12 @@ picture* CreateLMCache(cruiser* item) {
     cache->v = int16_t(item->bounds.top - cache->frame_v);
     cache->bounds = item->bounds;
     if (c->depth_db.valid()) Neighbour<IMediaState>::get().create_impasto_db(cache);
-    collapse_proc(item, cache, false);
+    if (!collapse_proc(item, cache, false)) {
+        // A cache missing part of the item would show wrong pixels: none.
+        item->view_mask = view_mask;
+        dispose_picture(cache);
+        return nullptr;
+    }
     if (item->kind == kCruiserShape) cache->composite_method = int16_t((item->flags >> 26) & 0x3F);
     cache->selected = item->selected;
     cache->name = item->name;

@@ -9,7 +9,8 @@ namespace layers {
 
 // Builds (or rebuilds) the cache: an image layer is its own cache (null
 // stays in lm_cache); otherwise a new picture over the item's bounds on the
-// main canvas. Null when the picture can't be made.
+// main canvas. Null when the picture can't be made or the item could not be
+// merged into it whole.
 picture* CreateLMCache(cruiser* item);
 // Releases the cache (not the item's layer mask, which the window lends it)
 // and marks it to be rebuilt.

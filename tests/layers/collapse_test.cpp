@@ -93,6 +93,24 @@ TEST_F(CollapseTest, WatercolourStopsACollapseAndOtherKindsNeedACommit) {
     dispose_cruiser(copy);
 }
 
+// A merge that cannot write its rows is reported, never taken for a whole one:
+// the group stays as it was.
+TEST_F(CollapseTest, AMergeThatCannotWriteIsRefusedAndTheGroupStays) {
+    canvas* c = Document(20, 20);
+    cruiser_group* g = Group(c, true);
+    layer* member = Layer(g);
+    member->bounds = Rect{2, 2, 12, 12};
+    FillRect(member, Rect{2, 2, 12, 12}, 0x00336699u);
+    layer* destination = Layer(c);
+    destination->pixel_db.dispose();
+    EXPECT_FALSE(collapse_proc(g, destination, true));
+    EXPECT_FALSE(collapse_proc(nullptr, destination, true));
+    layer* whole = Layer(c);
+    EXPECT_TRUE(collapse_proc(g, whole, true));
+    EXPECT_EQ(At(whole, 5, 5), 0x00336699u);
+    EXPECT_EQ(cruiser::FromLink(g->children.next), member);
+}
+
 } // namespace
 
 namespace {
