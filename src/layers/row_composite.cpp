@@ -203,7 +203,7 @@ bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32
     }
     auto visit = [&](cruiser* item, cruiser* companion) {
         if (s.failed) return;
-        if (!composite_item(c, item, companion, row, column, length, out, s)) s.failed = true;
+        if (!composite_item(item, companion, row, column, length, out, s)) s.failed = true;
     };
     WalkComposited(head, 0, visit);
     if (s.failed) return false;
@@ -216,9 +216,8 @@ bool RowCompositor::composite(canvas* c, int row, int column, int length, uint32
     return true;
 }
 
-bool RowCompositor::composite_item(canvas* c, cruiser* item, cruiser* companion, int row,
+bool RowCompositor::composite_item(cruiser* item, cruiser* companion, int row,
                                    int column, int length, uint32_t* out, span_state& s) {
-    (void)c;
     if (item->flags & kCruiserHidden) return true;
     ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
     cruiser* shown = item;

@@ -58,7 +58,7 @@ private:
     // The layers over the canvas row in `out`, the surface light and the
     // final pass over the mask bytes.
     bool composite(canvas* c, int row, int column, int length, uint32_t* out, span_state& s);
-    bool composite_item(canvas* c, cruiser* item, cruiser* companion, int row, int column,
+    bool composite_item(cruiser* item, cruiser* companion, int row, int column,
                         int length, uint32_t* out, span_state& s);
     bool composite_pixels(cruiser* item, picture* p, picture* companion, int row, int column,
                           int offset, int count, uint32_t* out, span_state& s);

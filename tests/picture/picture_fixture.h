@@ -48,9 +48,8 @@ public:
 // The layers model as the tests watch it.
 class RecordingLayers : public ILayersModel {
 public:
-    cruiser* duplicate_cruiser(cruiser* c, Rect*) override {
+    cruiser* duplicate_cruiser(cruiser*, Rect*) override {
         ++duplicates;
-        (void)c;
         return copy_to_return;
     }
     void RunClear(canvas* c) override { cleared.push_back(c); }
