@@ -10,6 +10,7 @@
 #include <string>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/kernels/span_lanes.h"
 #include "span_kernel_fixture.h"
 
 namespace opacity_vector_forms_test {
@@ -348,6 +349,60 @@ TEST_F(OpacityVectorForms, BandpassFormsPaintNothingWithoutStrengthOrOpacity) {
             }
         }
     }
+}
+
+// The blends without dither, lane by lane against the formula, through the
+// 4-lane and the 8-lane helper.
+struct no_noise_lane {
+    int x, target, weight;
+};
+
+void no_noise_sse2(const no_noise_lane* in, int* out) {
+    using I = span_kernels::lanes<4>::i32;
+    for (int at = 0; at < 8; at += 4) {
+        I r, g, b, tr, tg, tb, w;
+        for (int l = 0; l < 4; ++l) {
+            const no_noise_lane& c = in[at + l];
+            r[l] = c.x, g[l] = 255 - c.x, b[l] = c.x;
+            tr[l] = c.target, tg[l] = 255 - c.target, tb[l] = c.x;
+            w[l] = c.weight;
+        }
+        span_kernels::pen_opacity_sse2_no_noise(tr, tg, tb, r, g, b, w);
+        for (int l = 0; l < 4; ++l) out[3 * (at + l)] = r[l], out[3 * (at + l) + 1] = g[l], out[3 * (at + l) + 2] = b[l];
+    }
+}
+
+// Vectors of 8 lanes work on any processor (as two halves without AVX2).
+void no_noise_avx2(const no_noise_lane* in, int* out) {
+    using I = span_kernels::lanes<8>::i32;
+    I r, g, b, tr, tg, tb, w;
+    for (int l = 0; l < 8; ++l) {
+        r[l] = in[l].x, g[l] = 255 - in[l].x, b[l] = in[l].x;
+        tr[l] = in[l].target, tg[l] = 255 - in[l].target, tb[l] = in[l].x;
+        w[l] = in[l].weight;
+    }
+    span_kernels::pen_opacity_avx2_no_noise(tr, tg, tb, r, g, b, w);
+    for (int l = 0; l < 8; ++l) out[3 * l] = r[l], out[3 * l + 1] = g[l], out[3 * l + 2] = b[l];
+}
+
+TEST(NoNoiseBlend, MovesEachChannelByTheRoundedWeightedDifference) {
+    const no_noise_lane cases[8] = {
+        {0, 255, 32767}, {255, 0, 32767}, {100, 200, 16384}, {200, 100, 16384},
+        {37, 38, 16384}, {38, 37, 16383}, {128, 0, 0}, {10, 250, 1},
+    };
+    std::vector<int> expected;
+    for (const no_noise_lane& c : cases) {
+        for (const auto& [x, t] : {std::pair{c.x, c.target}, std::pair{255 - c.x, 255 - c.target}, std::pair{c.x, c.x}})
+            expected.push_back(x + ((0x4000 + c.weight * (t - x)) >> 15));
+    }
+    // A full weight reaches the target; a zero weight keeps the channel.
+    EXPECT_EQ(expected[0], 255);
+    EXPECT_EQ(expected[18], 128);
+    int out[24];
+    no_noise_sse2(cases, out);
+    EXPECT_EQ(std::vector<int>(out, out + 24), expected);
+    no_noise_avx2(cases, out);
+    EXPECT_EQ(std::vector<int>(out, out + 24), expected);
 }
 
 } // namespace opacity_vector_forms_test

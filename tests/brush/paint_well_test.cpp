@@ -14,6 +14,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
 namespace {
@@ -200,6 +201,26 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
     glbOrvella.bdef.use_alpha_wells = true;
     EXPECT_EQ(well_init(&p, 0x00FF0000, true, false), 0x00112233u);
     EXPECT_FALSE(canvas.clone_mapped);
+}
+
+// The first-point samples read the target they are given at the point's
+// whole pixel: a layer's own pixel, or the layer over what lies beneath it.
+TEST_F(PaintWellTest, FirstPointSamplesReadTheGivenTargetAtTheWholePixel) {
+    BrushSavePnt p;
+    p.x = (5 << 16) + 0xC000;
+    p.y = (9 << 16) + 0x8000;
+    canvas.put(kLayer, 0, 5, 9, 0x00ABCDEF);
+    EXPECT_EQ(Wells::Initialize_sample_resat_color_layer(&p, kLayer), 0x00ABCDEFu);
+    EXPECT_EQ(Wells::Initialize_sample_resat_color_composited(&p, kLayer), 0x00ABCDEFu);
+    canvas.put(kLayer, 0, 5, 9, 0x40112233);
+    canvas.below = 0x00FFFFFF;
+    glbDynamics.layer_origin_h = 10;
+    uint32_t expected = 0x00FFFFFF;
+    const uint32_t over = 0x40112233;
+    canvas.IBrushDynamicsHost::pixel_combine(kLayer, &expected, &over);
+    EXPECT_EQ(Wells::Initialize_sample_resat_color_composited(&p, kLayer), expected);
+    EXPECT_EQ(canvas.below_h, 15);
+    EXPECT_EQ(canvas.below_v, 9);
 }
 
 TEST_F(PaintWellTest, ResaturationSampleByTarget) {

@@ -10,6 +10,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/dynamics_math.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pixel_wells.h"
 #include "utility/color_mix.h"
 
 uint32_t pickup_color = 0;
@@ -95,11 +96,7 @@ uint32_t well_init_resat_mix(uint32_t sample, uint32_t color) {
 
 uint32_t well_init(const BrushSavePnt* save_point, uint32_t color, bool from_clone,
                    bool map_clone) {
-    if (from_clone) return well_init_clone(save_point, color, map_clone);
-    if (glbOrvella.bdef.resat > 0.9999f || !save_point) return color;
-    const short h = short(save_point->x >> 16), v = short(save_point->y >> 16);
-    const uint32_t s = sample_resat_color(glbDynamics.main_drawing_picture, 0, h, v);
-    return well_init_resat_mix(s, color);
+    return Wells::Initialize(save_point, color, from_clone, map_clone);
 }
 
 uint32_t sample_resat_color_composited(picture* pic, int, short h, short v) {

@@ -523,7 +523,29 @@ namespace Wells {
 
 uint32_t Initialize(const BrushSavePnt* point, uint32_t colour, bool use_clone_colour,
                     bool map_clone) {
-    return well_init(point, colour, use_clone_colour, map_clone);
+    if (use_clone_colour) return Initialize_clone(point, colour, map_clone);
+    if (glbOrvella.bdef.resat > 0.9999f || !point) return colour;
+    return well_init_resat_mix(Initialize_sample_resat_color(point), colour);
+}
+
+uint32_t Initialize_clone(const BrushSavePnt* point, uint32_t fallback, bool map_clone) {
+    return well_init_clone(point, fallback, map_clone);
+}
+
+// The whole-pixel point of a 16.16 save point.
+static short pw_point_h(const BrushSavePnt* point) { return short(point->x >> 16); }
+static short pw_point_v(const BrushSavePnt* point) { return short(point->y >> 16); }
+
+uint32_t Initialize_sample_resat_color(const BrushSavePnt* point) {
+    return sample_resat_color(glbDynamics.main_drawing_picture, 0, pw_point_h(point), pw_point_v(point));
+}
+
+uint32_t Initialize_sample_resat_color_composited(const BrushSavePnt* point, picture* target) {
+    return sample_resat_color_composited(target, 0, pw_point_h(point), pw_point_v(point));
+}
+
+uint32_t Initialize_sample_resat_color_layer(const BrushSavePnt* point, picture* target) {
+    return sample_resat_color_layer(target, 0, pw_point_h(point), pw_point_v(point));
 }
 
 uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,

@@ -99,7 +99,11 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* 
                 top = st < top ? st : top;
             }
         }
-        out = paint_plain_lanes(px, target, w, r, top);
+        if constexpr (is_clone(K)) {
+            out = paint_plain_lanes_no_noise(px, target, w, top);
+        } else {
+            out = paint_plain_lanes(px, target, w, r, top);
+        }
         painted = I(m != 0);
     } else {
         out = paint_layer_lanes<I, U, F>(px, target, w, a, r);

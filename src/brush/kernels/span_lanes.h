@@ -122,6 +122,37 @@ ORVELLA_INLINE I blend_lanes(I x, I c, I w, I r) {
     return x + ((r + mul_small(c - x, w)) >> 15);
 }
 
+// The blend without dither: each channel lane x moves toward its target by
+// weight w, x + ((0x4000 + w * (target - x)) >> 15), in place. The clone
+// kernels' plain path paints with it; 4 lanes for SSE2, 8 for AVX2.
+template <class I>
+ORVELLA_INLINE void no_noise_lanes(I target_r, I target_g, I target_b, I& r, I& g, I& b, I w) {
+    const I half = I{} + 0x4000;
+    r = blend_lanes(r, target_r, w, half);
+    g = blend_lanes(g, target_g, w, half);
+    b = blend_lanes(b, target_b, w, half);
+}
+// (Templates, like the other helpers, so that they are only compiled inlined
+// into a form of their own instruction set.)
+template <class I>
+ORVELLA_INLINE void pen_opacity_sse2_no_noise(I target_r, I target_g, I target_b, I& r, I& g, I& b, I weight) {
+    static_assert(sizeof(I) == 16, "4 lanes");
+    no_noise_lanes(target_r, target_g, target_b, r, g, b, weight);
+}
+template <class I>
+ORVELLA_INLINE void pen_opacity_avx2_no_noise(I target_r, I target_g, I target_b, I& r, I& g, I& b, I weight) {
+    static_assert(sizeof(I) == 32, "8 lanes");
+    no_noise_lanes(target_r, target_g, target_b, r, g, b, weight);
+}
+template <class I>
+ORVELLA_INLINE void pen_opacity_no_noise(I target_r, I target_g, I target_b, I& r, I& g, I& b, I w) {
+    if constexpr (sizeof(I) == 16) {
+        pen_opacity_sse2_no_noise(target_r, target_g, target_b, r, g, b, w);
+    } else {
+        pen_opacity_avx2_no_noise(target_r, target_g, target_b, r, g, b, w);
+    }
+}
+
 // The over-white value of channels x at transparencies t (kept = 255 - t).
 template <class I>
 ORVELLA_INLINE I over_white_lanes(I x, I kept) {
@@ -136,6 +167,15 @@ ORVELLA_INLINE U paint_plain_lanes(U px, U target, I w, I r, U top) {
     const I R = blend_lanes(I(px >> 16 & 255), I(target >> 16 & 255), w, r);
     const I G = blend_lanes(I(px >> 8 & 255), I(target >> 8 & 255), w, r);
     const I B = blend_lanes(I(px & 255), I(target & 255), w, r);
+    return top << 24 | U(R) << 16 | U(G) << 8 | U(B);
+}
+
+// The plain and canvas paths of the clone kernels, which round with 0x4000
+// instead of a dither token.
+template <class I, class U>
+ORVELLA_INLINE U paint_plain_lanes_no_noise(U px, U target, I w, U top) {
+    I R = I(px >> 16 & 255), G = I(px >> 8 & 255), B = I(px & 255);
+    pen_opacity_no_noise(I(target >> 16 & 255), I(target >> 8 & 255), I(target & 255), R, G, B, w);
     return top << 24 | U(R) << 16 | U(G) << 8 | U(B);
 }
 
