@@ -8,12 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/mixer_brush_wells.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_oil.h"
 #include "bristle_fixture.h"
 #include "picture/undo_entry.h"
 #include "picture/undo_fixture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -392,3 +396,130 @@ TEST_F(DigitalOilStrokeTest, AStreakyWetStrokeKeepsItsLook) {
 }
 
 } // namespace
+
+namespace {
+
+// The colour mixer's side of the brush wells, as a test sees it.
+class TestMixer : public IMixerBrushWells {
+public:
+    bool get_brush_wells(uint32_t* colours, uint32_t* previous, bool& flip) override {
+        ++asked;
+        if (!loaded) return false;
+        for (int j = 0; j < kMixerBrushWells; ++j) colours[j] = previous[j] = 0xFF000000u | uint32_t(j);
+        flip = true;
+        return true;
+    }
+    void copy_to_brush_wells(const uint32_t* colours, int count, bool flip) override {
+        handed.assign(colours, colours + count);
+        handed_flip = flip;
+        ++hand_overs;
+    }
+    bool loaded = true;
+    int asked = 0, hand_overs = 0;
+    std::vector<uint32_t> handed;
+    bool handed_flip = false;
+};
+
+// A clone source whose colour tells where it was read.
+class PositionClone : public IBrushDynamicsHost {
+public:
+    bool has_clone_source() override { return true; }
+    uint32_t clone_averaged_pixel(short h, short v, int32_t) override {
+        return uint32_t(h) << 8 | uint32_t(v);
+    }
+};
+
+} // namespace
+
+TEST_F(DigitalOilStrokeTest, TheMixerLoadsTheBrushSpreadOverTheWellAndTakesDirtyPaintBack) {
+    TestMixer mixer;
+    orvella_test::ScopedSlot<MixerBrushWells> registered(&mixer);
+    CDigitalOilTool& t = Tool();
+    t.m_loadLevel = 30000;
+    for (int N : {80, 1650}) {
+        SCOPED_TRACE(N);
+        t.m_profileSize = N;
+        t.m_flipSides = 0;
+        t.LoadBrush(nullptr);
+        EXPECT_EQ(t.m_flipSides, 1);
+        if (N == 80) {
+            for (int i = 0; i < 80; ++i) EXPECT_EQ(t.m_wellColor[i] & 0xFF, uint32_t(i));
+        } else {
+            // 17 samples per mixer colour; the spread stops at the well's end.
+            EXPECT_EQ(t.m_wellColor[16] & 0xFF, 0u);
+            EXPECT_EQ(t.m_wellColor[17] & 0xFF, 1u);
+            EXPECT_EQ(t.m_wellColor[1649] & 0xFF, 97u);
+            EXPECT_EQ(t.m_prevWellColor[1649], t.m_wellColor[1649]);
+        }
+        EXPECT_EQ(t.m_wellAmount[N - 1], 30000u);
+    }
+
+    // A dirty stroke hands its paint back: all of a small well, 100 samples
+    // of a large one, pairs 16.5 samples apart.
+    t.m_dirtyMode = 1;
+    for (int i = 0; i < kOilMaxSamples; ++i) t.m_wellColor[i] = uint32_t(i);
+    t.m_profileSize = 80;
+    t.SaveDirtyPaint();
+    EXPECT_EQ(mixer.handed.size(), 80u);
+    EXPECT_TRUE(mixer.handed_flip);
+    t.m_profileSize = 1650;
+    t.SaveDirtyPaint();
+    ASSERT_EQ(mixer.handed.size(), 100u);
+    EXPECT_EQ(mixer.handed[0], 0u);
+    EXPECT_EQ(mixer.handed[1], 17u); // round(16.5)
+    EXPECT_EQ(mixer.handed[99], 1634u); // round(99 x 16.5)
+    EXPECT_EQ(mixer.hand_overs, 2);
+
+    // A preview stroke neither keeps its paint nor gives it to the mixer.
+    BrushEngineSetDoingStrokePreview(true);
+    t.m_dirtySaved = 0;
+    t.SaveDirtyPaint();
+    BrushEngineSetDoingStrokePreview(false);
+    EXPECT_EQ(mixer.hand_overs, 2);
+    EXPECT_EQ(t.m_dirtySaved, 0);
+    t.SaveDirtyPaint();
+
+    // Kept dirty paint loads without asking the mixer.
+    const int asked = mixer.asked;
+    t.LoadBrush(nullptr);
+    EXPECT_EQ(mixer.asked, asked);
+    EXPECT_EQ(t.m_wellColor[5], 5u);
+
+    // Without mixer wells the brush loads the current colour.
+    t.m_dirtyMode = 0;
+    t.m_dirtySaved = 0;
+    mixer.loaded = false;
+    t.LoadBrush(nullptr);
+    EXPECT_EQ(t.m_wellColor[0], 0xFF000000u | kPaint);
+}
+
+TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
+    PositionClone clone;
+    orvella_test::ScopedSlot<BrushDynamicsHost> registered(&clone);
+    CDigitalOilTool& t = Tool();
+    t.SetUpStroke(doc, doc, nullptr);
+    t.m_profileSize = 100;
+    const CColorMixTabletPoint p{50, 100, 1, 0, 0}; // bearing 0: the line runs down the rows
+    glbOrvella.bdef.clone_sample = 0;
+    EXPECT_FALSE(t.CloneSampleAroundPoint(p, 10));
+    glbOrvella.bdef.clone_sample = 1;
+    EXPECT_FALSE(t.CloneSampleAroundPoint(p, 0));
+    for (int i = 0; i < 100; ++i) t.m_wellColor[i] = 1;
+    ASSERT_TRUE(t.CloneSampleAroundPoint(p, 10));
+    // Twenty-one points from row 90 to row 110, each filling five samples.
+    // (t = 0 fills up to index 0, that is nothing.)
+    EXPECT_EQ(t.m_wellColor[0], 0xFF000000u | 50u << 8 | 91u);
+    EXPECT_EQ(t.m_wellColor[5], 0xFF000000u | 50u << 8 | 92u);
+    EXPECT_EQ(t.m_wellColor[99], 0xFF000000u | 50u << 8 | 110u);
+
+    // Points outside the picture leave their samples alone.
+    for (int i = 0; i < 100; ++i) t.m_wellColor[i] = 1;
+    ASSERT_TRUE(t.CloneSampleAroundPoint({50, 115, 1, 0, 0}, 10));
+    EXPECT_EQ(t.m_wellColor[99], 1u);
+    EXPECT_EQ(t.m_wellColor[50], 0xFF000000u | 50u << 8 | 116u);
+
+    // A dab-down of a cloning brush loads from the source, white elsewhere.
+    t.m_loadLevel = 30000;
+    t.LoadBrush(&p);
+    EXPECT_EQ(t.m_wellColor[50], 0xFF000000u | 50u << 8 | 101u);
+}

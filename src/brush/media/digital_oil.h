@@ -131,14 +131,25 @@ public:
     uint8_t m_dirtySaved = 0;
 
     // ---- wells
-    // Fills the wells at a dab-down: kept dirty paint or the current colour
-    // at a full load; an empty load leaves them empty.
+    // Fills the wells at a dab-down: from the colour mixer's brush wells when
+    // it has them, else from the clone source along the brush (`point`, the
+    // pen point when the brush clones), kept dirty paint or the current
+    // colour; an empty load leaves them empty.
     void LoadBrush(const CColorMixTabletPoint* point);
+    // Fills the colour well from the clone source along the line of length
+    // 2r through p across the brush's bearing; false when the brush does not
+    // clone, there is no source or the line is empty.
+    bool CloneSampleAroundPoint(const CColorMixTabletPoint& p, float r);
+    // Spreads the 100 mixer colours (in m_prevWellColor) over the well.
+    void UpsampleWellsFromMixer();
+    // Picks 100 samples of the colour well into m_mixerWells.
+    void DownsampleWellsForMixer();
     // One smoothing pass across the width of the amounts (and depths).
     void FilterWells();
     // Exchanges paint between the wells and the canvas along the new edge p->q.
     void SampleCanvasPaint(const CColorMixTabletPoint& p, const CColorMixTabletPoint& q);
-    // Keeps the colours for the next stroke of a dirty-mode variant.
+    // Keeps the colours for the next stroke of a dirty-mode variant and hands
+    // them to the colour mixer (not while a preview stroke is drawn).
     void SaveDirtyPaint();
 
     // ---- pixels

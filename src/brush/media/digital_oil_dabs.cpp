@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
@@ -75,8 +76,14 @@ void CDigitalOilTool::WarmUp(const Pt& origin, const Pt& p) {
     for (int E = s; E >= 0; --E) SimulateMouseMove(sub(p, mul(sub(p, origin), float(E) / w)));
 }
 
+// The point a dab-down loads the brush around: the pen point when the brush
+// clones from an existing source, else none.
+static const Pt* oil_clone_point(const Pt& p) {
+    return glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
+}
+
 bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
-    LoadBrush(nullptr);
+    LoadBrush(oil_clone_point(p));
     Pt origin = start;
     if (p == start) origin = {start.x + 6, start.y + 6, start.pressure, start.tilt, start.bearing};
     if (std::trunc(dist(p, origin)) < float(m_minSpacing)) return true;
@@ -98,7 +105,7 @@ bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
 }
 
 void CDigitalOilTool::DoDabDown(const Pt& p, CRect& rect) {
-    LoadBrush(nullptr);
+    LoadBrush(oil_clone_point(p));
     Pt origin = m_dabPos;
     if (m_dabPos == Pt{} || m_dabPos == p)
         origin = {p.x + 6, p.y + 6, m_dabPos.pressure, m_dabPos.tilt, m_dabPos.bearing};

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/mixer_brush_wells.h"
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 #include "picture/picture.h"
@@ -15,7 +17,7 @@
 
 using namespace oil_math;
 
-void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint*) {
+void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
     const int N = m_profileSize;
     const uint32_t g = uint32_t(m_loadLevel);
     const bool depth = oil_bdef.draw_depth;
@@ -31,16 +33,74 @@ void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint*) {
         std::memset(m_wellDepth, 0, sizeof m_wellDepth);
         std::memcpy(m_prevWellDepth, m_wellDepth, sizeof m_wellDepth);
     }
-    // The colour mixer's brush wells are not reachable here, so the brush
-    // loads kept dirty paint or the current colour.
-    const uint32_t fill = globals ? ((globals->color & 0xFFFFFFu) | 0xFF000000u) : 0xFFFFFFFFu;
+    const bool dirty = m_dirtyMode && m_dirtySaved;
+    bool flip = m_flipSides != 0;
+    if (!point && !dirty && MixerBrushWells::get().get_brush_wells(m_wellColor, m_prevWellColor, flip)) {
+        m_flipSides = flip ? 1 : 0;
+        if (N > kOilMixerWells) UpsampleWellsFromMixer();
+    } else {
+        const bool cloned = point && CloneSampleAroundPoint(*point, glbOrvella.bdef.radius);
+        const uint32_t fill = point ? 0xFFFFFFFFu
+                                    : globals ? ((globals->color & 0xFFFFFFu) | 0xFF000000u) : 0xFFFFFFFFu;
+        if (dirty)
+            std::memcpy(m_wellColor, m_dirtyColor, sizeof m_wellColor);
+        else if (!cloned)
+            for (int i = 0; i < N; ++i) m_wellColor[i] = fill;
+        std::memcpy(m_prevWellColor, m_wellColor, sizeof m_wellColor);
+    }
     for (int i = 0; i < N; ++i) m_wellAmount[i] = g;
-    if (m_dirtyMode && m_dirtySaved)
-        std::memcpy(m_wellColor, m_dirtyColor, sizeof m_wellColor);
-    else
-        for (int i = 0; i < N; ++i) m_wellColor[i] = fill;
-    std::memcpy(m_prevWellColor, m_wellColor, sizeof m_wellColor);
     std::memcpy(m_prevWellAmount, m_wellAmount, sizeof m_wellAmount);
+}
+
+void CDigitalOilTool::UpsampleWellsFromMixer() {
+    const int N = m_profileSize;
+    const int run = (N + kOilMixerWells - 1) / kOilMixerWells;
+    for (int j = 0; j < kOilMixerWells; ++j) {
+        const uint32_t c = m_prevWellColor[j];
+        for (int i = j * run, end = std::min(N, (j + 1) * run); i < end; ++i) m_wellColor[i] = c;
+    }
+    std::memcpy(m_prevWellColor, m_wellColor, sizeof m_wellColor);
+}
+
+void CDigitalOilTool::DownsampleWellsForMixer() {
+    const int N = m_profileSize;
+    const float step = float(N) / float(kOilMixerWells);
+    // (A position never rounds past the well's last entry.)
+    auto at = [N, this](float x) { return m_wellColor[std::min(N - 1, int(std::lround(x)))]; };
+    float x = 0;
+    for (int j = 0; j < kOilMixerWells / 2; ++j) {
+        m_mixerWells[2 * j] = at(x);
+        x = std::min(float(N), x + step);
+        m_mixerWells[2 * j + 1] = at(x);
+        x = std::min(float(N), x + step);
+    }
+}
+
+bool CDigitalOilTool::CloneSampleAroundPoint(const CColorMixTabletPoint& p, float r) {
+    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    if (!glbOrvella.bdef.clone_sample || !host.has_clone_source() || !target) return false;
+    const double angle = 2 * M_PI * double(p.bearing);
+    const double sn = std::sin(angle), cs = std::cos(angle);
+    const double x0 = p.x - r * sn, y0 = p.y - r * cs;
+    const double dx = 2 * r * sn, dy = 2 * r * cs;
+    const double length = 2.0 * double(r);
+    if (!(length > 0)) return false;
+    const int N = m_profileSize;
+    const int steps = int(std::floor(length));
+    int filled = 0;
+    for (int k = 0; k <= steps; ++k) {
+        const double t = double(k) / length;
+        const int x = int(std::lround(x0 + t * dx)), y = int(std::lround(y0 + t * dy));
+        const int end = std::min(N, int(std::lround(t * N)));
+        if (x >= 0 && y >= 0 && x < target->width && y < target->height) {
+            const uint32_t c = host.clone_averaged_pixel(short(x + glbDynamics.layer_origin_h),
+                                                         short(y + glbDynamics.layer_origin_v), 1 << 16) |
+                               0xFF000000u;
+            for (int i = filled; i < end; ++i) m_wellColor[i] = c;
+        }
+        filled = std::max(filled, end);
+    }
+    return true;
 }
 
 void CDigitalOilTool::FilterWells() {
@@ -156,4 +216,10 @@ void CDigitalOilTool::SaveDirtyPaint() {
     if (!m_dirtyMode || GetDoingStrokePreview()) return;
     std::memcpy(m_dirtyColor, m_wellColor, sizeof m_wellColor);
     m_dirtySaved = 1;
+    if (m_profileSize > kOilMixerWells) {
+        DownsampleWellsForMixer();
+        MixerBrushWells::get().copy_to_brush_wells(m_mixerWells, kOilMixerWells, m_flipSides != 0);
+    } else {
+        MixerBrushWells::get().copy_to_brush_wells(m_wellColor, m_profileSize, m_flipSides != 0);
+    }
 }
