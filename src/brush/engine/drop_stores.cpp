@@ -180,6 +180,7 @@ struct move_record {
     picture* source = nullptr;
     brush_state_record* state = nullptr;
     bool read_failed = false;
+    bool write_failed = false;
 };
 
 std::vector<move_record> dropcontext_array, randomcontext_array, combcontext_array,
@@ -363,14 +364,34 @@ void comb_span(move_record& r, bool clone, const unsigned char* cov, int n, int 
     }
 }
 
-void first_span(move_record& r, move_kind kind, const unsigned char* cov, int n, int col) {
+// The pieces each family gives the two walks over the dab: its records, the
+// rectangle, the row set-up and span of pass 1, and those of pass 2.
+struct move_family {
+    void* (*data)();
+    void (*rect)(void*, const Rect&, const Rect&, Point);
+    void (*row)(void*, int);
+    void (*span)(void*, const unsigned char*, int, int, int);
+    void (*row2)(void*, int);
+    void (*store)(void*, const unsigned char*, int, int, int);
+};
+
+move_family family_of(move_kind kind) {
     switch (kind) {
-    case move_kind::drop: drop_span(r, false, cov, n, col); break;
-    case move_kind::drop_depth: drop_span(r, true, cov, n, col); break;
-    case move_kind::random: random_span(r, cov, n, col); break;
-    case move_kind::comb: comb_span(r, false, cov, n, col); break;
-    case move_kind::clone_comb: comb_span(r, true, cov, n, col); break;
+    case move_kind::drop:
+        return {drop_getdataproc, drop_rectproc, drop_rowproc, drop_spanproc, drop_rowproc2, drop_storespan};
+    case move_kind::drop_depth:
+        return {drop_getdataproc, drop_rectproc, drop_depth_rowproc, drop_depth_spanproc, drop_rowproc2,
+                drop_depth_storespan};
+    case move_kind::random:
+        return {random_getdataproc, random_rectproc, random_rowproc, random_spanproc, drop_rowproc2,
+                random_storespan};
+    case move_kind::comb:
+        return {comb_getdataproc, comb_rectproc, comb_rowproc, comb_spanproc, drop_rowproc2, comb_storespan};
+    case move_kind::clone_comb:
+        return {clonecomb_getdataproc, clonecomb_rectproc, clonecomb_rowproc, clonecomb_spanproc, drop_rowproc2,
+                clonecomb_storespan};
     }
+    return {};
 }
 
 // Runs both passes over the dab rows inside the picture: each thread takes
@@ -384,33 +405,33 @@ bool run_passes(pen_header* dab, Point where, picture* p, move_kind kind, int th
                        int16_t(std::min<int>(dab->width, p->width - left))};
     const int rows = clip.bottom - clip.top, width = clip.right - clip.left;
     if (rows <= 0 || width <= 0) return true;
+    const Rect picture_clip = {int16_t(top + clip.top), int16_t(left + clip.left), int16_t(top + clip.bottom),
+                               int16_t(left + clip.right)};
+    const Point corner = {int16_t(top), int16_t(left)};
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
-    std::vector<move_record>& records = records_of(kind);
-    const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
+    const move_family f = family_of(kind);
     std::atomic<bool> failed{false};
     if (rows < 64 || !StrokeMotionHost::get().parallel_rows()) threads = 1;
     // Thread t of a team of `team` takes one contiguous block of rows.
     const auto first_of = [&](int t, int team) { return clip.top + int(int64_t(rows) * t / team); };
     const auto fill = [&](int t, int team) {
-        move_record& r = records[size_t(t)];
-        r.clip = clip;
-        r.width = int16_t(width);
-        r.dab_top = int16_t(top);
-        r.dab_left = int16_t(left);
-        for (int row = first_of(t, team), last = first_of(t + 1, team); row < last && !r.read_failed; ++row) {
-            first_row(r, kind, row);
-            first_span(r, kind, bytes + row * dab->width + clip.left, width, clip.left);
+        void* data = f.data();
+        f.rect(data, picture_clip, clip, corner);
+        for (int row = first_of(t, team), last = first_of(t + 1, team);
+             row < last && !static_cast<move_record*>(data)->read_failed; ++row) {
+            f.row(data, row);
+            f.span(data, bytes + row * dab->width + clip.left, width, clip.left, row);
         }
-        if (r.read_failed) failed = true;
+        if (static_cast<move_record*>(data)->read_failed) failed = true;
     };
     const auto write = [&](int t, int team) {
         if (failed) return;
-        const move_record& r = records[size_t(t)];
-        IStrokeMotionHost& host = StrokeMotionHost::get();
+        void* data = f.data();
         for (int row = first_of(t, team), last = first_of(t + 1, team); row < last; ++row) {
-            const uint32_t* buffer = r.scratch + size_t(row - clip.top) * size_t(width);
-            if (!host.put_picture_row(p, layer, top + row, left + clip.left, width, buffer)) failed = true;
+            f.row2(data, row);
+            f.store(data, bytes + row * dab->width + clip.left, width, clip.left, row);
         }
+        if (static_cast<move_record*>(data)->write_failed) failed = true;
     };
     // A dab done on one thread enters no parallel region at all.
     if (threads > 1) {
@@ -528,6 +549,110 @@ void move_store(void* pen, Point where, void* target, brush_state_record* state,
 }
 
 } // namespace drop_stores_impl
+
+// ---- the pieces of the two walks, by family
+
+namespace drop_stores_impl {
+
+move_record& calling_thread_record(std::vector<move_record>& records) {
+    // The stores size the records before their walks; a caller outside a
+    // store gets one record.
+    if (records.empty()) records.resize(1);
+    return records[size_t(std::min<int>(omp_get_thread_num(), int(records.size()) - 1))];
+}
+
+move_record& as_record(void* data) { return *static_cast<move_record*>(data); }
+
+void store_rect(void* data, const Rect& dab_clip, Point corner) {
+    move_record& r = as_record(data);
+    r.clip = dab_clip;
+    r.width = int16_t(dab_clip.right - dab_clip.left);
+    r.dab_top = corner.v;
+    r.dab_left = corner.h;
+}
+
+// Pass 2 writes a span of the scratch rows back to the plane.
+void store_span_back(void* data, int layer, int count, int column) {
+    move_record& r = as_record(data);
+    if (!StrokeMotionHost::get().put_picture_row(r.target, layer, r.v, r.dab_left + column, count,
+                                                 r.buffer_row + (column - r.clip.left)))
+        r.write_failed = true;
+}
+
+} // namespace drop_stores_impl
+
+using drop_stores_impl::as_record;
+using drop_stores_impl::move_record;
+using drop_stores_impl::move_kind;
+
+void* drop_getdataproc() { return &drop_stores_impl::calling_thread_record(drop_stores_impl::dropcontext_array); }
+void* random_getdataproc() {
+    return &drop_stores_impl::calling_thread_record(drop_stores_impl::randomcontext_array);
+}
+void* comb_getdataproc() { return &drop_stores_impl::calling_thread_record(drop_stores_impl::combcontext_array); }
+void* clonecomb_getdataproc() {
+    return &drop_stores_impl::calling_thread_record(drop_stores_impl::clonecombcontext_array);
+}
+
+void drop_rectproc(void* data, const Rect&, const Rect& dab_clip, Point corner) {
+    drop_stores_impl::store_rect(data, dab_clip, corner);
+}
+void random_rectproc(void* data, const Rect&, const Rect& dab_clip, Point corner) {
+    drop_stores_impl::store_rect(data, dab_clip, corner);
+}
+void comb_rectproc(void* data, const Rect&, const Rect& dab_clip, Point corner) {
+    drop_stores_impl::store_rect(data, dab_clip, corner);
+}
+void clonecomb_rectproc(void* data, const Rect&, const Rect& dab_clip, Point corner) {
+    drop_stores_impl::store_rect(data, dab_clip, corner);
+}
+
+void drop_rowproc(void* data, int row) { drop_stores_impl::first_row(as_record(data), move_kind::drop, row); }
+void drop_depth_rowproc(void* data, int row) {
+    drop_stores_impl::first_row(as_record(data), move_kind::drop_depth, row);
+}
+void random_rowproc(void* data, int row) { drop_stores_impl::first_row(as_record(data), move_kind::random, row); }
+void comb_rowproc(void* data, int row) { drop_stores_impl::first_row(as_record(data), move_kind::comb, row); }
+void clonecomb_rowproc(void* data, int row) {
+    drop_stores_impl::first_row(as_record(data), move_kind::clone_comb, row);
+}
+void drop_rowproc2(void* data, int row) {
+    move_record& r = as_record(data);
+    r.v = int16_t(r.dab_top + row);
+    r.buffer_row = r.scratch + size_t(row - r.clip.top) * size_t(r.width);
+}
+
+void drop_spanproc(void* data, const unsigned char* coverage, int count, int column, int) {
+    drop_stores_impl::drop_span(as_record(data), false, coverage, count, column);
+}
+void drop_depth_spanproc(void* data, const unsigned char* coverage, int count, int column, int) {
+    drop_stores_impl::drop_span(as_record(data), true, coverage, count, column);
+}
+void random_spanproc(void* data, const unsigned char* coverage, int count, int column, int) {
+    drop_stores_impl::random_span(as_record(data), coverage, count, column);
+}
+void comb_spanproc(void* data, const unsigned char* coverage, int count, int column, int) {
+    drop_stores_impl::comb_span(as_record(data), false, coverage, count, column);
+}
+void clonecomb_spanproc(void* data, const unsigned char* coverage, int count, int column, int) {
+    drop_stores_impl::comb_span(as_record(data), true, coverage, count, column);
+}
+
+void drop_storespan(void* data, const unsigned char*, int count, int column, int) {
+    drop_stores_impl::store_span_back(data, kRowColour, count, column);
+}
+void drop_depth_storespan(void* data, const unsigned char*, int count, int column, int) {
+    drop_stores_impl::store_span_back(data, kRowDepth, count, column);
+}
+void random_storespan(void* data, const unsigned char*, int count, int column, int) {
+    drop_stores_impl::store_span_back(data, kRowColour, count, column);
+}
+void comb_storespan(void* data, const unsigned char*, int count, int column, int) {
+    drop_stores_impl::store_span_back(data, kRowColour, count, column);
+}
+void clonecomb_storespan(void* data, const unsigned char*, int count, int column, int) {
+    drop_stores_impl::store_span_back(data, kRowColour, count, column);
+}
 
 void drop_store(void* pen, Point where, int*, void* target, brush_state_record* state) {
     drop_stores_impl::move_store(pen, where, target, state, drop_stores_impl::move_kind::drop);

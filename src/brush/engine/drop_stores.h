@@ -80,6 +80,38 @@ void comb_store(void* pen, Point where, int* ignored, void* target, brush_state_
 void clone_comb_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 void dirgrain_store(void* pen, Point where, int* ignored, void* target, brush_state_record* state);
 
+// The pieces of the two walks over a dab (pass 1 fills each thread's
+// scratch rows from the picture as it was, pass 2 writes them back). The data
+// procedures return the calling thread's record of the family; the
+// rectangle procedures take the clipped rectangle in picture and in dab
+// coordinates and the dab's top-left corner; the row procedures set up a dab
+// row (drop_rowproc2 is every family's pass-2 row); the span procedures take
+// a span's coverage, count, first column and row in dab coordinates.
+void* drop_getdataproc();
+void* random_getdataproc();
+void* comb_getdataproc();
+void* clonecomb_getdataproc();
+void drop_rectproc(void* data, const Rect& picture_clip, const Rect& dab_clip, Point corner);
+void random_rectproc(void* data, const Rect& picture_clip, const Rect& dab_clip, Point corner);
+void comb_rectproc(void* data, const Rect& picture_clip, const Rect& dab_clip, Point corner);
+void clonecomb_rectproc(void* data, const Rect& picture_clip, const Rect& dab_clip, Point corner);
+void drop_rowproc(void* data, int row);
+void drop_rowproc2(void* data, int row);
+void drop_depth_rowproc(void* data, int row);
+void random_rowproc(void* data, int row);
+void comb_rowproc(void* data, int row);
+void clonecomb_rowproc(void* data, int row);
+void drop_spanproc(void* data, const unsigned char* coverage, int count, int column, int row);
+void drop_depth_spanproc(void* data, const unsigned char* coverage, int count, int column, int row);
+void random_spanproc(void* data, const unsigned char* coverage, int count, int column, int row);
+void comb_spanproc(void* data, const unsigned char* coverage, int count, int column, int row);
+void clonecomb_spanproc(void* data, const unsigned char* coverage, int count, int column, int row);
+void drop_storespan(void* data, const unsigned char* coverage, int count, int column, int row);
+void drop_depth_storespan(void* data, const unsigned char* coverage, int count, int column, int row);
+void random_storespan(void* data, const unsigned char* coverage, int count, int column, int row);
+void comb_storespan(void* data, const unsigned char* coverage, int count, int column, int row);
+void clonecomb_storespan(void* data, const unsigned char* coverage, int count, int column, int row);
+
 // The displacement of a pixel of the largest weight `largest`, (x, y) in
 // 16.16 per unit weight: grain k (16.16), radius r (16.16) along the 16.16
 // angle.
