@@ -11,11 +11,13 @@ unsigned short rotate(unsigned short v, short n) {
 
 UInt32 GetDoubleTime() { return 32; }
 
-unsigned TransMix(unsigned a, unsigned b, int t) {
+// The mix of TransMix; `bare` says whether b counts as holding no colour
+// (the result is then a's colour at the mix's opacity).
+static unsigned trans_mix_with(unsigned a, unsigned b, int t, bool bare) {
     t = std::clamp(t, 0, 65536);
     const int g = (t - (t >> 8)) >> 8; // t scaled to 0..255
     const int mb = int(b >> 24);
-    if (mb == 255) return (unsigned(255 - g) << 24) | (a & 0xFFFFFFu);
+    if (bare) return (unsigned(255 - g) << 24) | (a & 0xFFFFFFu);
 
     const int ig = 255 - g;
     const int ib = 255 - mb;
@@ -44,3 +46,7 @@ unsigned TransMix(unsigned a, unsigned b, int t) {
     if (((a ^ b) & 0xFFFFFFu) == 0) result = (result & 0xFF000000u) | (a & 0xFFFFFFu);
     return result;
 }
+
+unsigned TransMix(unsigned a, unsigned b, int t) { return trans_mix_with(a, b, t, (b >> 24) == 255); }
+
+unsigned TransMixExactBare(unsigned a, unsigned b, int t) { return trans_mix_with(a, b, t, b == 0xFF000000u); }

@@ -14,3 +14,7 @@ UInt32 GetDoubleTime();
 // Pixels carry their transparency in the top byte (0 present, 255 absent)
 // above red, green and blue. Weights outside that range are clamped to it.
 unsigned TransMix(unsigned a, unsigned b, int t);
+// TransMix that takes only 0xFF000000 as a pixel without colour (other
+// pixels whose top byte is 255 mix as partly clear ones): the rule of the
+// four-pixel colour metaball.
+unsigned TransMixExactBare(unsigned a, unsigned b, int t);

@@ -29,6 +29,65 @@ TEST(LiquidInkRounding, TrueFloorAndCeiling) {
     }
 }
 
+// The row forms on one run of words: the four-pixel colour form against the
+// scalar one (its weight rounds to nearest, so a channel may differ by one;
+// only 0xFF000000 is bare to it), and the selection row weighting a change.
+TEST(LiquidInkRowForms, FourPixelColourFormAgreesWithTheScalarRow) {
+    liquid_ink_layer none(nullptr);
+    metaball m;
+    m.x = 6.0f, m.y = 0.5f, m.radius = 5.0f, m.smoothness = 0.5f, m.volume = 1.0f;
+    none.Synchronize(&m);
+    const unsigned colour = 0x00C08040u;
+    std::vector<uint32_t> row = {0x00FFFFFFu, 0x00102030u, 0x40506070u, 0xFF000000u, 0x80FFFFFFu, 0x00000000u,
+                                 0x10203040u, 0x00FFFFFFu, 0x20406080u, 0xFF000000u, 0x00808080u, 0x00FFFFFFu,
+                                 0x00123456u, 0x7F7F7F7Fu};
+    std::vector<uint32_t> scalar = row, four = row;
+    liquid_ink_layer::AddColorMetaballVector(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), scalar.data(),
+                                             nullptr);
+    liquid_ink_layer::AddColorMetaballVector_SSE2(&m, colour, 0.7f, 0.5f, 1.0f, 0.5f, int(row.size()), four.data());
+    for (size_t i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int(scalar[i] >> shift & 255) - int(four[i] >> shift & 255)), 1);
+    }
+    EXPECT_NE(scalar[2], row[2]);
+    EXPECT_EQ(scalar[13], row[13]); // beyond the outer radius
+    EXPECT_EQ(four[13], row[13]);
+
+    // A pixel with no colour but some red in its word is bare to the scalar
+    // rule only.
+    std::vector<uint32_t> a(4, 0xFF120000u), b = a;
+    m.x = 2.0f;
+    liquid_ink_layer::AddColorMetaballVector(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, a.data(), nullptr);
+    liquid_ink_layer::AddColorMetaballVector_SSE2(&m, colour, 1.0f, 0.5f, 1.0f, 0.5f, 4, b.data());
+    EXPECT_EQ(a[1], TransMix(colour, 0xFF120000u, 65536));
+    EXPECT_EQ(b[1], TransMixExactBare(colour, 0xFF120000u, 65536));
+}
+
+TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
+    liquid_ink_layer none(nullptr);
+    metaball m;
+    m.x = 1.0f, m.y = 0.0f, m.radius = 4.0f, m.smoothness = 0.0f, m.volume = 2.0f;
+    none.Synchronize(&m);
+    const int16_t saved = glbOrvella.BSR.span_mode;
+    const uint32_t selection[3] = {0x00000000u, 0xFF000000u, 0x80000000u};
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        glbOrvella.BSR.span_mode = int16_t(mode);
+        const float zero = 0.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &zero, 4);
+        std::vector<uint32_t> heights(3, bits);
+        liquid_ink_layer::AddHeightMetaballVector(&m, 0.0f, 1.0f, 0.0f, 3, heights.data(), selection);
+        float h[3];
+        std::memcpy(h, heights.data(), sizeof h);
+        EXPECT_FLOAT_EQ(h[0], mode == 2 ? 0.0f : 2.0f);
+        EXPECT_FLOAT_EQ(h[1], mode == 2 ? 2.0f : 0.0f);
+        EXPECT_NEAR(h[2], mode == 2 ? 2.0f * 128 / 255 : 2.0f * 127 / 255, 1e-5);
+    }
+    glbOrvella.BSR.span_mode = saved;
+}
+
 class InkHost : public IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }

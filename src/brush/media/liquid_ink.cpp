@@ -14,6 +14,7 @@
 #include "brush/engine/cbrush.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
 #include "brush/media/soften_layers.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -152,11 +153,11 @@ void liquid_ink_layer::Synchronize(metaball* m) const {
     m->clip = Rect{0, 0, layer ? layer->height : int16_t(0), layer ? layer->width : int16_t(0)};
 }
 
-// Visits every pixel of the clipped bounds with a weight above 0 (already
-// times the selection weight), with the pixel's word in `db`. Distances
-// are from integer positions, or from pixel centres with `centres`.
-template <class Op>
-void liquid_ink_layer::each_pixel(metaball* m, bool centres, Op op) {
+// Walks the clipped bounds row by row in runs within one tile of the field;
+// tiles that can't be had are skipped. The selection row is read once per
+// row when the stroke's selection mode uses it.
+template <class Run>
+void liquid_ink_layer::each_run(metaball* m, bool centres, IPictureDatabase* db, Run run) {
     const int mode = glbOrvella.BSR.span_mode;
     const bool selection = mode != 1 && target_canvas != nullptr;
     li_scratch& scratch = li_thread_scratch();
@@ -166,63 +167,142 @@ void liquid_ink_layer::each_pixel(metaball* m, bool centres, Op op) {
     for (int y = b.top; y < b.bottom; ++y) {
         if (selection) {
             scratch.scan.resize(size_t(count));
-            if (!PaintSurface::get().read_row_extended(target_canvas->pixel_db.get(), y + layer->v, b.left + layer->h, count,
-                                              scratch.scan.data()))
+            if (!PaintSurface::get().read_row_extended(target_canvas->pixel_db.get(), y + layer->v, b.left + layer->h,
+                                                       count, scratch.scan.data()))
                 std::fill(scratch.scan.begin(), scratch.scan.end(), 0u);
         }
-        const float dy = float(y) + offset - m->y;
-        for (int x = b.left; x < b.right; ++x) {
-            const float dx = float(x) + offset - m->x;
-            float w = li_weight(*m, dx * dx + dy * dy);
-            if (w <= 0) continue;
-            if (selection) {
-                const int s = int(scratch.scan[size_t(x - b.left)] >> 24);
-                w *= float(mode == 3 ? 255 - s : s) * kInv255;
-            }
-            op(x, y, w);
+        for (int x = b.left; x < b.right;) {
+            const int col = x / kPaintCellSize;
+            const int end = std::min<int>(b.right, (col + 1) * kPaintCellSize);
+            if (uint32_t* words = li_tile_words(db, col, y / kPaintCellSize))
+                run(words + size_t(y % kPaintCellSize) * kPaintCellSize + size_t(x % kPaintCellSize),
+                    float(x) + offset, float(y) + offset, end - x, x,
+                    selection ? scratch.scan.data() + (x - b.left) : nullptr);
+            x = end;
         }
     }
 }
 
 namespace {
 
-// The word of (x, y) in a field, null when its tile can't be had; the
-// tile last found is kept for the next pixel, for one operation.
-struct li_cursor {
-    IPictureDatabase* db;
-    int col = -1, row = -1;
-    uint32_t* words = nullptr;
-    uint32_t* at(int x, int y) {
-        const int c = x / kPaintCellSize, r = y / kPaintCellSize;
-        if (c != col || r != row) {
-            col = c, row = r;
-            words = li_tile_words(db, c, r);
-        }
-        return words ? words + size_t(y % kPaintCellSize) * kPaintCellSize + size_t(x % kPaintCellSize) : nullptr;
+// The weight of pixel i of a row run, times its selection weight.
+float li_run_weight(const metaball& m, float x, float step, float y, int i, const uint32_t* selection) {
+    const float dx = x + float(i) * step - m.x, dy = y - m.y;
+    float w = li_weight(m, dx * dx + dy * dy);
+    if (w > 0 && selection) {
+        const int s = int(selection[i] >> 24);
+        w *= float(glbOrvella.BSR.span_mode == 3 ? 255 - s : s) * kInv255;
     }
-};
+    return w;
+}
 
 } // namespace
 
+void liquid_ink_layer::AddHeightMetaballVector(const metaball* m, float x, float step, float y, int count,
+                                               uint32_t* heights, const uint32_t* selection) {
+    const float v = m->resist ? -m->volume : m->volume;
+    for (int i = 0; i < count; ++i) {
+        const float w = li_run_weight(*m, x, step, y, i, selection);
+        if (w > 0) li_update(heights[i], [&](uint32_t h) { return li_bits(li_float(h) + w * v); });
+    }
+}
+
+void liquid_ink_layer::AddEraseMetaballVector(const metaball* m, float x, float step, float y, int count,
+                                              uint32_t* heights, const uint32_t* selection) {
+    for (int i = 0; i < count; ++i) {
+        const float w = li_run_weight(*m, x, step, y, i, selection);
+        if (w > 0)
+            li_update(heights[i], [&](uint32_t bits) {
+                const float h = li_float(bits);
+                return li_bits(h + (-0.5f - h) * w * m->volume);
+            });
+    }
+}
+
+void liquid_ink_layer::AddColorMetaballVector(const metaball* m, unsigned color, float strength, float x,
+                                              float step, float y, int count, uint32_t* colors,
+                                              const uint32_t* selection) {
+    for (int i = 0; i < count; ++i) {
+        const float w = li_run_weight(*m, x, step, y, i, selection);
+        if (w <= 0) continue;
+        const int t = int(w * strength * 65536.0 + 0.5);
+        li_update(colors[i], [&](uint32_t px) { return TransMix(color, px, t); });
+    }
+}
+
+void liquid_ink_layer::AddColorMetaballVector_SSE2(const metaball* m, unsigned color, float strength, float x,
+                                                   float step, float y, int count, uint32_t* colors) {
+    typedef float f4 __attribute__((vector_size(16)));
+    typedef int32_t i4 __attribute__((vector_size(16)));
+    const float dy = y - m->y;
+    const f4 lane = {0.0f, 1.0f, 2.0f, 3.0f};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const f4 dx = (x + (float(i) + lane) * step) - m->x;
+        const f4 d2 = dx * dx + dy * dy;
+        // The falloff of every lane; lanes past the outer radius keep their pixel.
+        f4 t;
+        for (int l = 0; l < 4; ++l) t[l] = std::sqrt(d2[l]);
+        t = (t - m->inner_radius) * m->falloff_scale;
+        f4 w = 1.0f - (3.0f - 2.0f * t) * t * t;
+        const i4 inside = d2 < m->inner_radius_sq;
+        const i4 outside = d2 > m->outer_radius_sq;
+        w = inside ? f4{} + 1.0f : w;
+        if (!(m->outer_radius > m->inner_radius)) w = inside ? w : f4{};
+        // Weights in 16.16, rounded to nearest (ties to even) in single precision.
+        const f4 scaled = w * strength * 65536.0f + 0.5f;
+        const i4 weights = __builtin_convertvector((scaled + 12582912.0f) - 12582912.0f, i4);
+        for (int l = 0; l < 4; ++l) {
+            if (outside[l] || !(w[l] > 0)) continue;
+            const int tw = weights[l];
+            li_update(colors[i + l], [&](uint32_t px) { return TransMixExactBare(color, px, tw); });
+        }
+    }
+    // The rest one by one, by the scalar rule.
+    if (i < count) AddColorMetaballVector(m, color, strength, x + float(i) * step, step, y, count - i, colors + i,
+                                          nullptr);
+}
+
+void liquid_ink_layer::AddSoftenMetaballVector(const metaball* m, float x, float step, float y, int count,
+                                               uint32_t* heights, const float* softened,
+                                               const uint32_t* selection) {
+    const float sign = m->resist ? -1.0f : 1.0f;
+    for (int i = 0; i < count; ++i) {
+        const float w = li_run_weight(*m, x, step, y, i, selection);
+        if (w <= 0) continue;
+        const float soft = softened[i];
+        li_update(heights[i], [&](uint32_t bits) {
+            const float h = li_float(bits);
+            return li_bits(h + (soft - h) * w * sign);
+        });
+    }
+}
+
+void liquid_ink_layer::AddColorSoftenMetaballVector(const metaball* m, float strength, float x, float step,
+                                                    float y, int count, uint32_t* colors, const uint32_t* softened,
+                                                    const uint32_t* selection) {
+    for (int i = 0; i < count; ++i) {
+        const float w = li_run_weight(*m, x, step, y, i, selection);
+        // Where no colour lies within reach, the softened copy holds none
+        // either: mixing it in would lay black ink on bare layer.
+        if (w <= 0 || (softened[i] >> 24) == 0xFF) continue;
+        const int t = int(w * strength * 65536.0 + 0.5);
+        const uint32_t soft = softened[i];
+        li_update(colors[i], [&](uint32_t px) { return TransMix(soft, px, t); });
+    }
+}
+
 void liquid_ink_layer::AddHeightMetaball(metaball* m) {
     if (!valid() || !li_clip_bounds(m)) return;
-    li_cursor hc{height_db};
-    const float v = m->resist ? -m->volume : m->volume;
-    each_pixel(m, false, [&](int x, int y, float w) {
-        if (uint32_t* p = hc.at(x, y))
-            li_update(*p, [&](uint32_t h) { return li_bits(li_float(h) + w * v); });
+    each_run(m, false, height_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
+        AddHeightMetaballVector(m, x, 1.0f, y, count, words, sel);
     });
 }
 
 void liquid_ink_layer::AddEraseMetaball(metaball* m) {
     if (!valid() || !li_clip_bounds(m)) return;
-    li_cursor hc{height_db};
-    each_pixel(m, false, [&](int x, int y, float w) {
-        if (uint32_t* p = hc.at(x, y))
-            li_update(*p, [&](uint32_t bits) {
-                const float h = li_float(bits);
-                return li_bits(h + (-0.5f - h) * w * m->volume);
-            });
+    each_run(m, false, height_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
+        AddEraseMetaballVector(m, x, 1.0f, y, count, words, sel);
     });
 }
 
@@ -230,19 +310,39 @@ void liquid_ink_layer::AddColorMetaball(metaball* m, unsigned color, float stren
     m->radius += 0.5f;
     Synchronize(m);
     if (valid() && !m->resist && li_clip_bounds(m)) {
-        li_cursor cc{color_db};
-        each_pixel(m, true, [&](int x, int y, float w) {
-            const int t = int(w * strength * 65536.0 + 0.5);
-            if (uint32_t* p = cc.at(x, y)) li_update(*p, [&](uint32_t px) { return TransMix(color, px, t); });
+        const bool sse = g_BrushEngine_SSE != 0;
+        each_run(m, true, color_db, [&](uint32_t* words, float x, float y, int count, int, const uint32_t* sel) {
+            if (sse && sel == nullptr)
+                AddColorMetaballVector_SSE2(m, color, strength, x, 1.0f, y, count, words);
+            else
+                AddColorMetaballVector(m, color, strength, x, 1.0f, y, count, words, sel);
         });
     }
     m->radius -= 0.5f;
     Synchronize(m);
 }
 
+// Reads the clipped bounds of a field into `block`, row after row; pixels
+// of tiles that can't be had read as `missing`.
+static void li_read_block(IPictureDatabase* db, const Rect& b, uint32_t* block, uint32_t missing) {
+    const int cols = b.right - b.left;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right;) {
+            const int col = x / kPaintCellSize;
+            const int end = std::min<int>(b.right, (col + 1) * kPaintCellSize);
+            uint32_t* out = block + size_t(y - b.top) * size_t(cols) + size_t(x - b.left);
+            uint32_t* words = li_tile_words(db, col, y / kPaintCellSize);
+            for (int i = 0; i < end - x; ++i)
+                out[i] = words ? std::atomic_ref<uint32_t>(words[size_t(y % kPaintCellSize) * kPaintCellSize +
+                                                                 size_t(x % kPaintCellSize) + size_t(i)])
+                                     .load(std::memory_order_relaxed)
+                               : missing;
+            x = end;
+        }
+}
+
 void liquid_ink_layer::AddSoftenMetaball(metaball* m, float soften_radius) {
     if (!valid() || !li_clip_bounds(m)) return;
-    li_cursor hc{height_db};
     const Rect b = m->bounds;
     const int rows = b.bottom - b.top, cols = b.right - b.left;
     const size_t n = size_t(rows) * size_t(cols);
@@ -250,11 +350,8 @@ void liquid_ink_layer::AddSoftenMetaball(metaball* m, float soften_radius) {
     // one: shrinking the metaball would change the stroke's look unseen.
     std::vector<float>& buf = li_thread_scratch().soften;
     if (buf.size() < std::max<size_t>(2 * n, kSoftenBufSize)) buf.resize(std::max<size_t>(2 * n, kSoftenBufSize));
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) {
-            uint32_t* p = hc.at(x, y);
-            buf[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)] = p ? li_float(std::atomic_ref<uint32_t>(*p).load(std::memory_order_relaxed)) : -0.5f;
-        }
+    static_assert(sizeof(float) == sizeof(uint32_t));
+    li_read_block(height_db, b, reinterpret_cast<uint32_t*>(buf.data()), kNoInkHeight);
     CFloatLayer block;
     block.rows = int16_t(rows);
     block.columns = int16_t(cols);
@@ -262,33 +359,21 @@ void liquid_ink_layer::AddSoftenMetaball(metaball* m, float soften_radius) {
     block.scratch = buf.data() + n;
     block.Soften(soften_radius);
     block.samples = nullptr;
-    const float sign = m->resist ? -1.0f : 1.0f;
-    each_pixel(m, false, [&](int x, int y, float w) {
-        const float soft = buf[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)];
-        if (uint32_t* p = hc.at(x, y))
-            li_update(*p, [&](uint32_t bits) {
-                const float h = li_float(bits);
-                return li_bits(h + (soft - h) * w * sign);
-            });
+    each_run(m, false, height_db, [&](uint32_t* words, float x, float y, int count, int first, const uint32_t* sel) {
+        const float* soft = buf.data() + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
+        AddSoftenMetaballVector(m, x, 1.0f, y, count, words, soft, sel);
     });
 }
 
 void liquid_ink_layer::AddColorSoftenMetaball(metaball* m, float soften_radius, float strength) {
     if (!valid() || !li_clip_bounds(m)) return;
-    li_cursor cc{color_db};
     const Rect b = m->bounds;
     const int rows = b.bottom - b.top, cols = b.right - b.left;
     const size_t n = size_t(rows) * size_t(cols);
     std::vector<float>& buf = li_thread_scratch().soften;
     if (buf.size() < std::max<size_t>(2 * n, kSoftenBufSize)) buf.resize(std::max<size_t>(2 * n, kSoftenBufSize));
     uint32_t* words = reinterpret_cast<uint32_t*>(buf.data());
-    static_assert(sizeof(float) == sizeof(uint32_t));
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) {
-            uint32_t* p = cc.at(x, y);
-            words[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)] =
-                p ? std::atomic_ref<uint32_t>(*p).load(std::memory_order_relaxed) : kNoInkColor;
-        }
+    li_read_block(color_db, b, words, kNoInkColor);
     CPixelLayer block;
     block.rows = int16_t(rows);
     block.columns = int16_t(cols);
@@ -296,13 +381,9 @@ void liquid_ink_layer::AddColorSoftenMetaball(metaball* m, float soften_radius, 
     block.scratch = words + n;
     block.Soften(soften_radius);
     block.samples = nullptr;
-    each_pixel(m, true, [&](int x, int y, float w) {
-        const uint32_t soft = words[size_t(y - b.top) * size_t(cols) + size_t(x - b.left)];
-        // Where no colour lies within reach, the softened copy holds none
-        // either: mixing it in would lay black ink on bare layer.
-        if ((soft >> 24) == 0xFF) return;
-        const int t = int(w * strength * 65536.0 + 0.5);
-        if (uint32_t* p = cc.at(x, y)) li_update(*p, [&](uint32_t px) { return TransMix(soft, px, t); });
+    each_run(m, true, color_db, [&](uint32_t* run, float x, float y, int count, int first, const uint32_t* sel) {
+        const uint32_t* soft = words + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
+        AddColorSoftenMetaballVector(m, strength, x, 1.0f, y, count, run, soft, sel);
     });
 }
 

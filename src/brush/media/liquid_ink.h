@@ -108,6 +108,28 @@ public:
     // colour moved toward a softened copy by weight x strength
     void AddColorSoftenMetaball(metaball* m, float soften_radius, float strength);
 
+    // The per-row forms of the five operations, over `count` words of a row
+    // run in place (within one tile): the first pixel's position `x`, the step
+    // between pixels and the row's position `y` (integer positions for the
+    // height forms, pixel centres for the colour forms), the softened copy of
+    // the run (soften forms) and the canvas pixels under it whose top bytes
+    // weight the changes by the stroke's selection mode (null: no selection).
+    static void AddHeightMetaballVector(const metaball* m, float x, float step, float y, int count,
+                                        uint32_t* heights, const uint32_t* selection);
+    static void AddEraseMetaballVector(const metaball* m, float x, float step, float y, int count,
+                                       uint32_t* heights, const uint32_t* selection);
+    static void AddColorMetaballVector(const metaball* m, unsigned color, float strength, float x, float step,
+                                       float y, int count, uint32_t* colors, const uint32_t* selection);
+    // Four pixels at a time (no selection): the weights in single precision,
+    // rounded to nearest, and only 0xFF000000 taken as a pixel without colour.
+    static void AddColorMetaballVector_SSE2(const metaball* m, unsigned color, float strength, float x,
+                                            float step, float y, int count, uint32_t* colors);
+    static void AddSoftenMetaballVector(const metaball* m, float x, float step, float y, int count,
+                                        uint32_t* heights, const float* softened, const uint32_t* selection);
+    static void AddColorSoftenMetaballVector(const metaball* m, float strength, float x, float step, float y,
+                                             int count, uint32_t* colors, const uint32_t* softened,
+                                             const uint32_t* selection);
+
     // Make resident (and save for undo) the tiles of one dab, of the
     // segments of one stroke sample (each record from a previous to a
     // current position) grown by the metaball reach, or of a rectangle.
@@ -138,8 +160,10 @@ public:
     IPictureDatabase* color_db = nullptr;
 
 private:
-    template <class Op>
-    void each_pixel(metaball* m, bool centres, Op op);
+    // Walks the clipped bounds in row runs that lie within one tile of `db`:
+    // run(words, x, y, count, first column, selection row).
+    template <class Run>
+    void each_run(metaball* m, bool centres, IPictureDatabase* db, Run run);
     // The area a metaball of the type changes: its bounds, grown for types
     // that lay colour.
     Rect reach(const metaball& m, int type) const;
