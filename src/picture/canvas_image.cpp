@@ -199,14 +199,17 @@ public:
                     longfilllong(band.target, (r.bottom - r.top) * (r.right - r.left),
                                  int(fill_value));
                 }
-                if (own) band.PictureTiles(own_transfer, false, nullptr, nullptr);
+                if (own) band.iterateOverTiles(own_transfer, false, nullptr, nullptr);
                 for (const layer_job& job : jobs) {
                     if (depth) {
                         Umbral::depth_combine_setup(job.method);
-                        band.DepthTiles(job.p, job.bounds, job.h, job.v, job.transfer);
+                        if (job.transfer)
+                            band.iterateOverLayerDepthTiles(job.p, job.bounds, job.h, job.v);
+                        else
+                            band.iterateOverDepthTiles(job.p, job.bounds);
                     } else {
                         band.svc.float_combine_setup(job.shown, false, false);
-                        band.LayerTiles(job.p, job.bounds, job.h, job.v, job.transfer, nullptr,
+                        band.iterateOverLayerTiles(job.p, job.bounds, job.h, job.v, job.transfer, nullptr,
                                         false, nullptr);
                     }
                 }
@@ -224,7 +227,7 @@ public:
 
     // Loads a tile and, with neighbours, those its visible part needs, each pinned until
     // `pins` go: no other thread's load evicts a tile in use.
-    bool LoadTiles(IPictureDatabase* db, int row, int column, const Rect& vis, bool neighbours,
+    bool loadTiles(IPictureDatabase* db, int row, int column, const Rect& vis, bool neighbours,
                    TilePin pins[4], ITile* tiles[4]) {
         tiles[0] = tiles[1] = tiles[2] = tiles[3] = nullptr;
         if (db == nullptr || !db->IsValid()) return false;
@@ -247,6 +250,11 @@ public:
             if (tiles[w.code] == nullptr) return false;
         }
         return true;
+    }
+
+    // The pixels of the four tiles loadTiles gave (null where it gave none).
+    static void loadTilesData(ITile* const tiles[4], uint32_t* pixels[4]) {
+        for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
     }
 
     ITile* Scratch(ITile** array, int code) {
@@ -296,10 +304,20 @@ public:
         return !Empty(out);
     }
 
-    // The stroke companion laid over the tiles in use, into scratch tiles.
-    void CombineBuddyData(uint32_t* pixels[4], bool replaced[4], cruiser* target,
-                          picture* companion, int row, int column, const Rect& vis,
-                          bool layerForm) {
+    // The stroke companion laid over the canvas's tiles in use, into scratch
+    // tiles; the layer form composites it as a layer's companion and puts the
+    // layer's own composite set-up back.
+    void CombineBuddyData(uint32_t* pixels[4], bool replaced[4], cruiser* target, picture* companion, int row,
+                          int column, const Rect& vis) {
+        CombineBuddy(pixels, replaced, target, companion, row, column, vis, false);
+    }
+    void CombineBuddyDataLayer(uint32_t* pixels[4], bool replaced[4], cruiser* target, picture* companion, int row,
+                               int column, const Rect& vis) {
+        CombineBuddy(pixels, replaced, target, companion, row, column, vis, true);
+    }
+    void CombineBuddy(uint32_t* pixels[4], bool replaced[4], cruiser* target,
+                      picture* companion, int row, int column, const Rect& vis,
+                      bool layerForm) {
         if (companion == nullptr || !companion->pixel_db.valid()) return;
         const int rowsDown[4] = {0, 0, 1, 1}, colsAcross[4] = {0, 1, 0, 1};
         svc.float_combine_setup(companion, layerForm, false);
@@ -331,11 +349,27 @@ public:
         if (layerForm) svc.float_combine_setup(target, false, false);
     }
 
-    // Wet paint, then marker paint, over the tiles in use.
-    void DisplayWetData(uint32_t* pixels[4], bool replaced[4], picture* target, int row,
-                        int column, const Rect& vis, bool layerForm) {
-        if (target->digital_wet == nullptr) return;
-        const int rowsDown[4] = {0, 0, 1, 1}, colsAcross[4] = {0, 1, 0, 1};
+    // Wet paint, then marker paint, over the canvas's tiles in use; the layer
+    // form applies them as a layer's.
+    void DisplayWetData(uint32_t* pixels[4], bool replaced[4], picture* target, int row, int column,
+                        const Rect& vis) {
+        for (int code = 0; code < 4; ++code)
+            DisplayDigitalWetAndMarker(target, pixels[code], replaced[code], row, column, vis, code, false);
+    }
+    void DisplayWetDataLayer(uint32_t* pixels[4], bool replaced[4], picture* target, int row, int column,
+                             const Rect& vis) {
+        for (int code = 0; code < 4; ++code)
+            DisplayDigitalWetAndMarker(target, pixels[code], replaced[code], row, column, vis, code, true);
+    }
+
+    // Wet paint, then marker paint, over one tile position (code 0 the tile,
+    // 1 right, 2 below, 3 below right) into that position's scratch tiles.
+    void DisplayDigitalWetAndMarker(picture* target, uint32_t*& pixels, bool& replaced, int row, int column,
+                                    const Rect& vis, int code, bool layerForm) {
+        if (target->digital_wet == nullptr || pixels == nullptr) return;
+        Rect part;
+        if (!PartRect(code, vis, layerForm, part)) return;
+        const int r = row + (code >= 2 ? 1 : 0), c = column + (code & 1);
         const struct {
             picture_database* db;
             ITile** scratch;
@@ -344,28 +378,20 @@ public:
                       {&target->marker_db, display_scratch::marker_tiles(), 0}};
         for (const auto& kind : kinds) {
             if (!kind.db->valid()) continue;
-            for (int code = 0; code < 4; ++code) {
-                if (pixels[code] == nullptr) continue;
-                Rect part;
-                if (!PartRect(code, vis, layerForm, part)) continue;
-                const int r = row + rowsDown[code], c = column + colsAcross[code];
-                if (tile_store::tile_solid(kind.db->get(), c, r, nullptr)) continue;
-                ITile* wet = tile_store::load_tile_for_display(kind.db->get(), c, r);
-                ITile* scratch = Scratch(kind.scratch, code);
-                if (wet == nullptr || scratch == nullptr) continue;
-                uint32_t* out = tile_store::tile_pixels(scratch);
-                const uint32_t* wetPixels = tile_store::tile_pixels(wet);
-                const int count = part.right - part.left;
-                for (int y = part.top; y < part.bottom; ++y) {
-                    const size_t at = size_t(y) * kTileSize + part.left;
-                    if (out + at != pixels[code] + at)
-                        std::memmove(out + at, pixels[code] + at, size_t(count) * 4);
-                    svc.apply_wet_paint(target, layerForm, out + at, wetPixels + at, count,
-                                        kind.fringe);
-                }
-                pixels[code] = out;
-                replaced[code] = true;
+            if (tile_store::tile_solid(kind.db->get(), c, r, nullptr)) continue;
+            ITile* wet = tile_store::load_tile_for_display(kind.db->get(), c, r);
+            ITile* scratch = Scratch(kind.scratch, code);
+            if (wet == nullptr || scratch == nullptr) continue;
+            uint32_t* out = tile_store::tile_pixels(scratch);
+            const uint32_t* wetPixels = tile_store::tile_pixels(wet);
+            const int count = part.right - part.left;
+            for (int y = part.top; y < part.bottom; ++y) {
+                const size_t at = size_t(y) * kTileSize + part.left;
+                if (out + at != pixels + at) std::memmove(out + at, pixels + at, size_t(count) * 4);
+                svc.apply_wet_paint(target, layerForm, out + at, wetPixels + at, count, kind.fringe);
             }
+            pixels = out;
+            replaced = true;
         }
     }
 
@@ -397,7 +423,7 @@ public:
     }
 
     // The picture's own tiles.
-    void PictureTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
+    void iterateOverTiles(bool transfer, bool maskAlone, const display_channel* visibleMask,
                       cruiser* companion) {
         const tile_range range = TilesCovering(picRect);
         const bool hidden = (pic->flags & kCruiserHidden) != 0;
@@ -434,13 +460,13 @@ public:
                 if (!pic->pixel_db.valid()) continue;
                 TilePin pins[4];
                 ITile* tiles[4];
-                if (!LoadTiles(pic->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
+                if (!loadTiles(pic->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
                 uint32_t* pixels[4];
                 bool replaced[4] = {false, false, false, false};
-                for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
+                loadTilesData(tiles, pixels);
                 CombineBuddyData(pixels, replaced, pic, dynamic_cast<picture*>(companion), row,
-                                 column, vis, false);
-                DisplayWetData(pixels, replaced, pic, row, column, vis, false);
+                                 column, vis);
+                DisplayWetData(pixels, replaced, pic, row, column, vis);
                 ITileControl* controls[4];
                 Controls(pic->pixel_db.get(), row, column, replaced, tiles, controls);
                 RasterizeTile(mode, view.window_to_picture, dst, origin, pixels[0], pixels[1],
@@ -477,7 +503,7 @@ public:
     }
 
     // One pixel layer's tiles.
-    void LayerTiles(picture* l, const Rect& bounds, int h, int v, bool transfer,
+    void iterateOverLayerTiles(picture* l, const Rect& bounds, int h, int v, bool transfer,
                     const display_channel* visibleMask, bool showMask, cruiser* companionItem) {
         const Rect layerRect = Offset(Intersect(bounds, picRect), -h, -v);
         if (Empty(layerRect)) return;
@@ -524,12 +550,12 @@ public:
                     continue; // fully transparent: nothing to show
                 TilePin pins[4];
                 ITile* tiles[4];
-                if (!LoadTiles(l->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
+                if (!loadTiles(l->pixel_db.get(), row, column, vis, hq, pins, tiles)) continue;
                 uint32_t* pixels[4];
                 bool replaced[4] = {false, false, false, false};
-                for (int k = 0; k < 4; ++k) pixels[k] = tile_store::tile_pixels(tiles[k]);
-                CombineBuddyData(pixels, replaced, l, companion, row, column, vis, true);
-                DisplayWetData(pixels, replaced, l, row, column, vis, true);
+                loadTilesData(tiles, pixels);
+                CombineBuddyDataLayer(pixels, replaced, l, companion, row, column, vis);
+                DisplayWetDataLayer(pixels, replaced, l, row, column, vis);
                 uint8_t* mask = maskInUse ? svc.layer_mask_apply_tile(l, v + row * kTileSize,
                                                                       h + column * kTileSize,
                                                                       companion)
@@ -545,7 +571,7 @@ public:
     }
 
     // The visible channels over everything.
-    void IterateOverMaskTiles() {
+    void iterateOverMaskTiles() {
         const std::vector<display_channel> list = svc.channels(cv);
         const tile_range range = TilesCovering(picRect);
         for (int row = range.top; row < range.bottom; ++row)
@@ -570,7 +596,11 @@ public:
             }
     }
 
-    // Depth tiles of the picture (mode 11) or a layer (mode 12).
+    // Depth tiles of the picture (mode 11) and of a layer (mode 12).
+    void iterateOverDepthTiles(picture* p, const Rect& rect) { DepthTiles(p, rect, 0, 0, false); }
+    void iterateOverLayerDepthTiles(picture* p, const Rect& layerRect, int h, int v) {
+        DepthTiles(p, layerRect, h, v, true);
+    }
     void DepthTiles(picture* p, const Rect& layerRect, int h, int v, bool isLayer) {
         if (!p->depth_db.valid() || Empty(layerRect)) return;
         const tile_range range = TilesCovering(layerRect);
@@ -711,7 +741,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         runs.own_transfer = transfer;
     } else {
         runs.compose();
-        walk.PictureTiles(transfer, maskAlone, visibleMask, picCompanion);
+        walk.iterateOverTiles(transfer, maskAlone, visibleMask, picCompanion);
     }
 
     // 7-11. The layers, bottom to top.
@@ -783,7 +813,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
         } else {
             runs.compose();
             svc.float_combine_setup(shown, false, false);
-            walk.LayerTiles(asPicture, bounds, h, v, transfer, svc.visible_user_mask(asPicture),
+            walk.iterateOverLayerTiles(asPicture, bounds, h, v, transfer, svc.visible_user_mask(asPicture),
                             showMask, entry.companion);
         }
         svc.set_mask_selected(item, oldSelected);
@@ -792,7 +822,7 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     runs.compose();
 
     // 12. Channels over everything.
-    if (overlay && !picHidden) walk.IterateOverMaskTiles();
+    if (overlay && !picHidden) walk.iterateOverMaskTiles();
     return keep_buffer;
 }
 
