@@ -1,10 +1,15 @@
 #include "document/overlay.h"
 
 #include "document/edit_area.h"
+#include "document/pointer_entry.h"
 
 namespace Zantiq::Orvella::Document {
 
 bool g_bSkipAnimatingSelection = false;
+
+void IOverlaySources::drawToolOverlay(IOverlayContext& context, EditArea& area) {
+    DocumentTool::get().DrawOverlay(context, area);
+}
 
 void drawOverlay(EditArea& area, IOverlayContext& context) {
     IOverlaySources& sources = OverlaySources::get();

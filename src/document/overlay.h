@@ -38,7 +38,8 @@ public:
     virtual bool hasSelection(canvas*) { return false; }
     virtual void drawMarquee(IOverlayContext&, EditArea&, bool /*animate*/) {}
     virtual void drawFrisketHotspots(IOverlayContext&, EditArea&) {}
-    virtual void drawToolOverlay(IOverlayContext&, EditArea&) {}
+    // By default the current tool's own overlay.
+    virtual void drawToolOverlay(IOverlayContext& context, EditArea& area);
     virtual bool toolShowsControlPoints() { return false; }
     virtual void drawShapeHandles(IOverlayContext&, EditArea&) {}
     virtual void drawBrushGhost(IOverlayContext&, EditArea&) {}

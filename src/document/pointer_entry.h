@@ -10,6 +10,7 @@
 namespace Zantiq::Orvella::Document {
 
 class EditArea;
+class IOverlayContext;
 
 // The current tool as the document's event entry sees it; headless there is
 // no tool and nothing handles the events.
@@ -33,6 +34,8 @@ public:
     virtual void OnTrackCursor(const DocEvent&) {}
     virtual void OnReplacementTrackCursor(const DocEvent&) {}
     virtual void EraseGhost(EditArea*) {}
+    // Draws the current tool's overlay (handles, indicators) over the picture.
+    virtual void DrawOverlay(IOverlayContext&, EditArea&) {}
     virtual void ValidateTool() {}
     virtual void AddCurrentBrushToRecent() {}
     // A press in the ruler band; by default the rulers' own handling.

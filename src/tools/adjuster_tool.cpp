@@ -1,6 +1,7 @@
 #include "tools/adjuster_tool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tools/dropper_tool.h"
 
@@ -86,6 +87,130 @@ Neutral::CNRect CBaseAdjusterTool::UpdatedInvalidationRect(EditArea* area) const
     const float margin =
         area ? std::max(2.0f, 2.0f * float(LayerHandles::get().Zoom(area)) / 65536.0f) : 2.0f;
     return currentOverlay.expand(margin, margin).unionRect(previousOverlay);
+}
+
+
+namespace {
+
+constexpr uint32_t kAdjusterBlackPen = 0xFF000000u;
+constexpr uint32_t kAdjusterWhiteBrush = 0xFFFFFFFFu;
+constexpr uint32_t kAdjusterNoBrush = 0x00000000u;
+
+// Fills the polygon with the brush and outlines it with the pen.
+void adjuster_poly(Document::IOverlayContext& ctx, const Neutral::CNPoint* points, int count) {
+    int xy[16];
+    for (int k = 0; k < count; ++k) {
+        xy[2 * k] = int(std::lround(points[k].x));
+        xy[2 * k + 1] = int(std::lround(points[k].y));
+    }
+    ctx.DrawPoly(xy, count, true);
+}
+
+Neutral::CNPoint adjuster_step(Neutral::CNPoint p, double length, double angle) {
+    return {float(p.x + length * std::cos(angle)), float(p.y + length * std::sin(angle))};
+}
+
+double adjuster_distance(Neutral::CNPoint a, Neutral::CNPoint b) {
+    return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+} // namespace
+
+void CBaseAdjusterTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea* area) {
+    CTool::DrawOverlay(ctx, area);
+    if (handlesShown) {
+        ILayerHandles& layers = LayerHandles::get();
+        if (adjustMode == kRotateShapes || adjustMode == kSkewShapes || adjustMode >= kScaleText)
+            layers.DrawTransformedHandles(ctx, area, adjustMode);
+        else
+            display_floater_selection_indicators(ctx, area, layers.IndicatorLayers(area));
+    }
+    previousOverlay = currentOverlay;
+    currentOverlay = Neutral::CNRect::ZeroRect;
+}
+
+void CBaseAdjusterTool::display_floater_selection_indicators(Document::IOverlayContext& ctx, EditArea* area,
+                                                             const std::vector<indicator_layer>& layers) {
+    ILayerHandles& handles = LayerHandles::get();
+    const int selected = handles.SelectedLayerCount(area);
+    for (const indicator_layer& l : layers) {
+        if (l.kind == indicator_layer::kGroup && l.open) {
+            display_floater_selection_indicators(ctx, area, l.members);
+            continue;
+        }
+        if (l.kind == indicator_layer::kPixel && !l.members.empty())
+            display_floater_selection_indicators(ctx, area, l.members);
+        if (!l.selected || l.hidden) continue;
+        const bool shown = l.kind == indicator_layer::kShapes      ? handles.DisplayShapeMarquee()
+                           : l.kind == indicator_layer::kReference ? selected <= 1
+                                                                   : handles.DisplayItemMarquee();
+        if (!shown) continue;
+        ctx.SetPen(kAdjusterBlackPen, 1);
+        ctx.SetBrush(kAdjusterWhiteBrush);
+        const bool withHandles = l.kind == indicator_layer::kShapes || l.kind == indicator_layer::kText ||
+                                 l.kind == indicator_layer::kReference;
+        if (!withHandles) {
+            display_boundingbox(ctx, l.topLeft, l.topRight, l.bottomLeft, l.bottomRight);
+            continue;
+        }
+        const short tlh = short(l.topLeft.x - 1), tlv = short(l.topLeft.y - 1);
+        const short trh = short(l.topRight.x), trv = short(l.topRight.y - 1);
+        const short blh = short(l.bottomLeft.x - 1), blv = short(l.bottomLeft.y);
+        const short brh = short(l.bottomRight.x), brv = short(l.bottomRight.y);
+        display_handle(ctx, tlh, tlv);
+        display_handle(ctx, blh, blv);
+        display_handle(ctx, trh, trv);
+        display_handle(ctx, brh, brv);
+        display_handle(ctx, short((tlh + trh) / 2), short((tlv + trv) / 2));
+        display_handle(ctx, short((blh + brh) / 2), short((blv + brv) / 2));
+        display_handle(ctx, short((tlh + blh) / 2), short((tlv + blv) / 2));
+        display_handle(ctx, short((trh + brh) / 2), short((trv + brv) / 2));
+    }
+}
+
+void CBaseAdjusterTool::display_handle(Document::IOverlayContext& ctx, short h, short v) {
+    ctx.FillRect(Rect{short(v - 3), short(h - 3), short(v + 4), short(h + 4)});
+    // The frame: the square's outline with no fill.
+    ctx.SetBrush(kAdjusterNoBrush);
+    const int xy[8] = {h - 3, v - 3, h + 3, v - 3, h + 3, v + 3, h - 3, v + 3};
+    ctx.DrawPoly(xy, 4, true);
+    ctx.SetBrush(kAdjusterWhiteBrush);
+}
+
+void CBaseAdjusterTool::display_boundingbox(Document::IOverlayContext& ctx, Neutral::CNPoint topLeft,
+                                            Neutral::CNPoint topRight, Neutral::CNPoint bottomLeft,
+                                            Neutral::CNPoint bottomRight) {
+    DrawCornerHandles(ctx, bottomLeft, topLeft, topRight);
+    DrawCornerHandles(ctx, topLeft, topRight, bottomRight);
+    DrawCornerHandles(ctx, topRight, bottomRight, bottomLeft);
+    DrawCornerHandles(ctx, bottomRight, bottomLeft, topLeft);
+}
+
+void CBaseAdjusterTool::DrawCornerHandles(Document::IOverlayContext& ctx, Neutral::CNPoint previous,
+                                          Neutral::CNPoint corner, Neutral::CNPoint next) {
+    if (adjuster_distance(corner, previous) < 32 || adjuster_distance(corner, next) < 32) return;
+    const double a = std::atan2(double(previous.y) - corner.y, double(previous.x) - corner.x);
+    const double b = std::atan2(double(corner.y) - next.y, double(corner.x) - next.x);
+    Neutral::CNPoint p[6];
+    p[0] = adjuster_step(corner, 16, a);
+    p[1] = corner;
+    p[2] = adjuster_step(corner, -16, b);
+    p[3] = adjuster_step(p[2], 3, b - M_PI / 2);
+    p[4] = adjuster_step(p[3], 13, b);
+    p[5] = adjuster_step(p[0], 3, a - M_PI / 2);
+    adjuster_poly(ctx, p, 6);
+}
+
+void CBaseAdjusterTool::DrawRectHandles(Document::IOverlayContext& ctx, Neutral::CNPoint a, Neutral::CNPoint b) {
+    const Neutral::CNPoint m{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+    if (adjuster_distance(a, m) < 32) return;
+    const double c = std::atan2(double(a.y) - m.y, double(a.x) - m.x);
+    Neutral::CNPoint p[4];
+    p[0] = adjuster_step(m, 16, c);
+    p[3] = adjuster_step(m, -16, c);
+    p[1] = adjuster_step(p[0], 3, c - M_PI / 2);
+    p[2] = adjuster_step(p[3], 3, c - M_PI / 2);
+    adjuster_poly(ctx, p, 4);
 }
 
 } // namespace Zantiq::Orvella::Tools

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/registered.h"
 #include "tools/tool.h"
@@ -13,6 +14,19 @@ namespace Zantiq::Orvella::Tools {
 
 // Phase of a layer, shape or text transform: 0 down, 1 move, 2 up.
 using ReplacementMouseEvent = int;
+
+// A layer as the selection indicators see it, with the corners of what they
+// frame in window coordinates (the layers, shape and text code computes
+// them: a text's display bounds with its shadow, a reference layer's
+// referred picture through its transform, else the layer's bounds).
+struct indicator_layer {
+    enum Kind { kPixel, kGroup, kShapes, kText, kReference } kind = kPixel;
+    bool open = false; // a group shown open: its members are drawn, not itself
+    bool selected = false;
+    bool hidden = false;
+    Neutral::CNPoint topLeft{0, 0}, topRight{0, 0}, bottomLeft{0, 0}, bottomRight{0, 0};
+    std::vector<indicator_layer> members; // a group's or pixel layer's own layers
+};
 
 // The layer operations the adjusters drive, supplied by the layers, shapes
 // and text code; headless there are no layers and nothing is hit.
@@ -32,7 +46,19 @@ public:
     virtual void InvalidateOverlay(EditArea*, const Neutral::CNRect&) {}
     // The edit area's 16.16 zoom.
     virtual int32_t Zoom(EditArea*) { return 0x10000; }
+    // Draws the handles of the transform of `mode` (3, 4 the shapes' rotate
+    // and skew; 5 to 10 text and reference layers) as it now stands.
+    virtual void DrawTransformedHandles(Document::IOverlayContext&, EditArea*, int /*mode*/) {}
+    // The canvas's layers, top level first, for the selection indicators.
+    virtual std::vector<indicator_layer> IndicatorLayers(EditArea*) { return {}; }
+    // How many layers of the canvas are selected.
+    virtual int SelectedLayerCount(EditArea*) { return 0; }
+    // The options that show the marquee of selected shapes and of other items.
+    virtual bool DisplayShapeMarquee() { return true; }
+    virtual bool DisplayItemMarquee() { return true; }
 };
+
+
 using LayerHandles = Registered<ILayerHandles>;
 
 class CBaseAdjusterTool : public CTool {
@@ -60,6 +86,26 @@ public:
     // The overlay to invalidate: the current one grown by max(2, 2 x zoom)
     // united with the previous one.
     Neutral::CNRect UpdatedInvalidationRect(EditArea* area) const;
+
+    // While handles are shown: the transformed handles of a transform under
+    // way, else the selection indicators; the overlay rectangles roll over.
+    void DrawOverlay(Document::IOverlayContext& ctx, EditArea* area) override;
+    // The indicators of the selected layers of `layers`, recursively.
+    static void display_floater_selection_indicators(Document::IOverlayContext& ctx, EditArea* area,
+                                                     const std::vector<indicator_layer>& layers);
+    // A 7 x 7 handle around (h, v), filled with the brush and framed by the pen.
+    static void display_handle(Document::IOverlayContext& ctx, short h, short v);
+    // A corner mark at each corner of a rectangle.
+    static void display_boundingbox(Document::IOverlayContext& ctx, Neutral::CNPoint topLeft,
+                                    Neutral::CNPoint topRight, Neutral::CNPoint bottomLeft,
+                                    Neutral::CNPoint bottomRight);
+    // An L-shaped bracket at `corner` (arms 16 long, 3 thick) along its two
+    // edges; nothing when either edge is shorter than 32.
+    static void DrawCornerHandles(Document::IOverlayContext& ctx, Neutral::CNPoint previous,
+                                  Neutral::CNPoint corner, Neutral::CNPoint next);
+    // A bar 32 long and 3 thick centred on the side a-b; nothing when the
+    // side is shorter than 64.
+    static void DrawRectHandles(Document::IOverlayContext& ctx, Neutral::CNPoint a, Neutral::CNPoint b);
 
     bool handlesShown = false;
     Neutral::CNRect previousOverlay = Neutral::CNRect::ZeroRect;

@@ -11,6 +11,7 @@
 
 #include "document/doc_event.h"
 #include "document/neutral/neutral_types.h"
+#include "document/overlay.h"
 #include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -68,6 +69,8 @@ public:
     virtual bool QuerySuspendTool(short) { return false; }
     virtual void EndTool(short /*nextTool*/) {}
     virtual void EraseGhost(EditArea*, bool) {}
+    // Draws what the tool shows over the picture (handles, indicators).
+    virtual void DrawOverlay(Document::IOverlayContext&, EditArea*) {}
     virtual void LostFocus(EditArea*) {}
     virtual void AbortAction() { busy = false; }
     virtual void ResetAction() {}

@@ -55,6 +55,9 @@ public:
     void OnTrackCursor(const DocEvent& event) override;
     void OnReplacementTrackCursor(const DocEvent& event) override;
     void EraseGhost(EditArea* area) override;
+    void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override {
+        if (current_) current_->DrawOverlay(context, &area);
+    }
     // Applies a postponed change; the edit area calls it after every mouse-up.
     void ValidateTool() override;
     void SetCursor(int number) override { ToolEnvironment::get().SetCursor(number); }

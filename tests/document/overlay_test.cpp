@@ -1,6 +1,7 @@
 #include <string>
 
 #include "document/overlay.h"
+#include "document/pointer_entry.h"
 #include "document_fixture.h"
 
 namespace doc_test {
@@ -75,6 +76,28 @@ TEST_F(OverlayTest, PiecesDrawInOrderAndOnlyWhenTheyApply) {
         EXPECT_EQ(context.log, k.log);
         EXPECT_FALSE(sources.progressOff);
     }
+}
+
+// Without overlay sources of its own the program draws the current tool's
+// overlay there.
+class DrawingTool : public IDocumentTool {
+public:
+    void DrawOverlay(IOverlayContext& c, EditArea&) override { c.DrawText(L"tool", 0, 0); }
+};
+
+TEST_F(OverlayTest, TheToolOverlayIsTheCurrentToolsOwnByDefault) {
+    canvas* c = MakeCanvas(40, 40);
+    ASSERT_NE(c, nullptr);
+    EditArea& area = *OpenWindow(*c, 100, 100)->GetEditArea();
+    IOverlaySources plain;
+    OverlaySources::set(&plain);
+    DrawingTool tool;
+    IDocumentTool* before = DocumentTool::set(&tool);
+    RecordingContext context;
+    drawOverlay(area, context);
+    EXPECT_EQ(context.log, "text ");
+    DocumentTool::set(before);
+    OverlaySources::set(&sources);
 }
 
 TEST_F(OverlayTest, MarqueeAnimatesUnlessSkippedAndModalDialogsDrawAfterThePicture) {

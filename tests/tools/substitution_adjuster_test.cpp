@@ -262,5 +262,123 @@ TEST_F(Adjuster, InvalidationMarginFollowsTheZoom) {
     EXPECT_FLOAT_EQ(tool.UpdatedInvalidationRect(nullptr).x, 8.0f);
 }
 
+// Keeps the polygons and filled squares an overlay draws.
+class ShapeContext : public Zantiq::Orvella::Document::IOverlayContext {
+public:
+    void SetPen(uint32_t, int) override {}
+    void SetBrush(uint32_t argb) override { brush = argb; }
+    void DrawLine(int, int, int, int) override {}
+    void FillRect(const Rect& r) override { fills.push_back(r); }
+    void DrawPoly(const int* xy, int count, bool) override {
+        polys.emplace_back(xy, xy + 2 * count);
+        filled.push_back(brush != 0);
+    }
+    void DrawText(const std::wstring&, int, int) override {}
+    uint32_t brush = 0;
+    std::vector<Rect> fills;
+    std::vector<std::vector<int>> polys;
+    std::vector<bool> filled;
+};
+
+TEST_F(Adjuster, CornerMarksNeedBothEdgesAtLeast32PixelsLong) {
+    using Zantiq::Neutral::CNPoint;
+    const struct {
+        float width, height;
+        size_t marks;
+    } cases[] = {{40, 100, 4}, {30, 100, 0}, {32, 32, 4}};
+    for (const auto& c : cases) {
+        ShapeContext ctx;
+        CBaseAdjusterTool::display_boundingbox(ctx, CNPoint(10, 10), CNPoint(10 + c.width, 10),
+                                               CNPoint(10, 10 + c.height), CNPoint(10 + c.width, 10 + c.height));
+        EXPECT_EQ(ctx.polys.size(), c.marks) << c.width << " x " << c.height;
+    }
+    // The top-left bracket: arms 16 long along the edges, 3 thick inside.
+    ShapeContext ctx;
+    CBaseAdjusterTool::DrawCornerHandles(ctx, CNPoint(0, 100), CNPoint(0, 0), CNPoint(100, 0));
+    ASSERT_EQ(ctx.polys.size(), 1u);
+    EXPECT_EQ(ctx.polys[0], (std::vector<int>{0, 16, 0, 0, 16, 0, 16, 3, 3, 3, 3, 16}));
+    // A side mark: a bar 32 long, only on sides of 64 or more.
+    ShapeContext side;
+    CBaseAdjusterTool::DrawRectHandles(side, CNPoint(0, 0), CNPoint(63, 0));
+    EXPECT_TRUE(side.polys.empty());
+    CBaseAdjusterTool::DrawRectHandles(side, CNPoint(0, 0), CNPoint(100, 0));
+    ASSERT_EQ(side.polys.size(), 1u);
+    EXPECT_EQ(side.polys[0], (std::vector<int>{34, 0, 34, 3, 66, 3, 66, 0}));
+}
+
+// Layers as the indicators see them, with their selection count and options.
+class IndicatorHandles : public TestHandles {
+public:
+    std::vector<indicator_layer> IndicatorLayers(EditArea*) override { return layers; }
+    int SelectedLayerCount(EditArea*) override { return selected; }
+    bool DisplayItemMarquee() override { return itemMarquee; }
+    bool DisplayShapeMarquee() override { return shapeMarquee; }
+    std::vector<indicator_layer> layers;
+    int selected = 0;
+    bool itemMarquee = true, shapeMarquee = true;
+};
+
+indicator_layer IndicatorLayer(indicator_layer::Kind kind, bool selected) {
+    indicator_layer l;
+    l.kind = kind;
+    l.selected = selected;
+    l.topLeft = Zantiq::Neutral::CNPoint(100, 100);
+    l.topRight = Zantiq::Neutral::CNPoint(200, 100);
+    l.bottomLeft = Zantiq::Neutral::CNPoint(100, 200);
+    l.bottomRight = Zantiq::Neutral::CNPoint(200, 200);
+    return l;
+}
+
+TEST_F(Adjuster, SelectionIndicatorsFollowTheKindsAndOptions) {
+    IndicatorHandles layers;
+    LayerHandles::set(&layers);
+    CBaseAdjusterTool tool;
+    tool.handlesShown = true;
+    const auto draw = [&] {
+        ShapeContext ctx;
+        tool.DrawOverlay(ctx, nullptr);
+        return ctx;
+    };
+    // Two selected pixel layers with the item marquee off: nothing.
+    layers.layers = {IndicatorLayer(indicator_layer::kPixel, true), IndicatorLayer(indicator_layer::kPixel, true)};
+    layers.selected = 2;
+    layers.itemMarquee = false;
+    EXPECT_TRUE(draw().polys.empty());
+    // With it on, corner marks on each.
+    layers.itemMarquee = true;
+    EXPECT_EQ(draw().polys.size(), 8u);
+    // A selected reference layer alone shows eight handles whatever the
+    // options; the top-left one moved a pixel up and left.
+    layers.layers = {IndicatorLayer(indicator_layer::kReference, true)};
+    layers.selected = 1;
+    layers.itemMarquee = layers.shapeMarquee = false;
+    ShapeContext shown = draw();
+    ASSERT_EQ(shown.fills.size(), 8u);
+    const Rect first = shown.fills[0];
+    EXPECT_EQ((std::vector<int>{first.top, first.left, first.bottom, first.right}),
+              (std::vector<int>{96, 96, 103, 103}));
+    EXPECT_EQ(shown.polys.size(), 8u); // each framed
+    // ...but not beside another selected layer.
+    layers.selected = 2;
+    EXPECT_TRUE(draw().fills.empty());
+    // An open group's members are drawn, hidden and unselected ones are not.
+    indicator_layer group = IndicatorLayer(indicator_layer::kGroup, true);
+    group.open = true;
+    indicator_layer hidden = IndicatorLayer(indicator_layer::kShapes, true);
+    hidden.hidden = true;
+    group.members = {IndicatorLayer(indicator_layer::kText, true), hidden,
+                     IndicatorLayer(indicator_layer::kShapes, false)};
+    layers.layers = {group};
+    layers.itemMarquee = true;
+    EXPECT_EQ(draw().fills.size(), 8u);
+    // No indicators while the handles are not shown; the overlay rolls over.
+    tool.handlesShown = false;
+    tool.currentOverlay = Zantiq::Neutral::CNRect(1, 2, 3, 4);
+    EXPECT_TRUE(draw().fills.empty());
+    EXPECT_FLOAT_EQ(tool.previousOverlay.x, 1);
+    EXPECT_FLOAT_EQ(tool.currentOverlay.width, 0);
+    LayerHandles::set(&handles);
+}
+
 } // namespace
 } // namespace tools_test
