@@ -4,6 +4,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/pen_set.h"
+#include "brush/params/substitution_values.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -47,12 +48,39 @@ int32_t brush_size_log(float radius) {
 
 void BrushSubstitution::SetHooks(const BrushSubstitutionHooks& hooks) { g_hooks = hooks; }
 
+namespace {
+
+// The substitution as the brush parameters see it, registered while the
+// substitution exists.
+class SubstitutionStateOfTools : public IBrushSubstitutionState {
+public:
+    bool has_substitution() override {
+        BrushSubstitution* s = BrushSubstitution::existing();
+        return s && s->hasSubstitution();
+    }
+    ::BrushDefinition* substitution_brush() override {
+        BrushSubstitution* s = BrushSubstitution::existing();
+        return s ? s->getSubstitution() : nullptr;
+    }
+};
+
+SubstitutionStateOfTools& substitution_state_of_tools() {
+    static SubstitutionStateOfTools state;
+    return state;
+}
+
+} // namespace
+
 BrushSubstitution* BrushSubstitution::instance() {
-    if (sInstance == nullptr) sInstance = new BrushSubstitution();
+    if (sInstance == nullptr) {
+        sInstance = new BrushSubstitution();
+        BrushSubstitutionState::set(&substitution_state_of_tools());
+    }
     return sInstance;
 }
 
 void BrushSubstitution::finalize() {
+    if (&BrushSubstitutionState::get() == &substitution_state_of_tools()) BrushSubstitutionState::set(nullptr);
     delete sInstance;
     sInstance = nullptr;
 }

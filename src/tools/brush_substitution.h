@@ -23,6 +23,8 @@ struct BrushSubstitutionHooks {
 class BrushSubstitution {
 public:
     static BrushSubstitution* instance();
+    // The substitution if it has been made, without making it.
+    static BrushSubstitution* existing() { return sInstance; }
     static void finalize();
     // Null members restore the defaults.
     static void SetHooks(const BrushSubstitutionHooks& hooks);

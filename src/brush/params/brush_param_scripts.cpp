@@ -4,6 +4,7 @@
 // current brush and recorded again, and the script list's element. Also the
 // recorder through which the brush definition records its changes.
 #include "brush/params/brush_parameters.h"
+#include "brush/params/substitution_values.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
@@ -535,6 +536,8 @@ SizeControl& size_control() {
 } // namespace
 
 void brush_init() {
+    // The substitution values' names can be bound from start-up on.
+    Zantiq::Orvella::substitution_values();
     update_brush_globals();
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
     Registered<IBrushChangeRecorder>::set(&script_recorder());

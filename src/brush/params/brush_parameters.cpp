@@ -1,6 +1,7 @@
 // The everyday brush settings: their 16.16 values, setters, the commit steps
 // that record them, and the dab rebuild test.
 #include "brush/params/brush_parameters.h"
+#include "brush/params/substitution_values.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
@@ -15,6 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+using Zantiq::Orvella::BrushSubstitutionState;
+using Zantiq::Orvella::IBrushSubstitutionState;
+using Zantiq::Orvella::substitution_values;
+using Zantiq::Orvella::SubstitutionValue;
 
 namespace {
 
@@ -58,6 +64,7 @@ void update_brush_globals() {
     }
     g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
     set_pen_type();
+    Zantiq::Orvella::load_substitution_values();
 }
 
 // ---- the dab rebuild test ---------------------------------------------------
@@ -100,23 +107,52 @@ void set_build_brush_enabled(bool enabled) { brush_parameter_values().build_enab
 
 // ---- opacity and grain --------------------------------------------------------
 
+// The substitution brush while a substitution is set up and has one.
+static BrushDefinition* substitution_brush() {
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    return state.has_substitution() ? state.substitution_brush() : nullptr;
+}
+
 void set_brush_opacity(int32_t value) {
-    brush_parameter_values().global_opacity = value;
-    current().opacity = fixed_to_float(value);
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    if (state.has_substitution()) {
+        if (BrushDefinition* sub = state.substitution_brush()) {
+            SubstitutionValue& v = substitution_values().subst_opacity;
+            v.set(value);
+            sub->opacity = fixed_to_float(v.get());
+        }
+    } else {
+        brush_parameter_values().global_opacity = value;
+        current().opacity = fixed_to_float(value);
+    }
     controls().update_fixed(kCategoryBrushOpacity, value, false);
 }
 
 void opacity_respond_proc() {
-    const int32_t v = brush_parameter_values().global_opacity;
+    int32_t v = brush_parameter_values().global_opacity;
     current().opacity = fixed_to_float(v);
+    if (BrushDefinition* sub = substitution_brush()) {
+        v = substitution_values().subst_opacity.get();
+        sub->opacity = fixed_to_float(v);
+    }
     rec_long_parameter_change(kParamOpacity, v);
     set_brush_state_opacity(v);
 }
 
 void set_brush_grain(int32_t value) {
     BrushParameterValues& g = brush_parameter_values();
-    g.global_grain = value;
-    current().grain = fixed_to_float(value);
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    if (state.has_substitution()) {
+        if (BrushDefinition* sub = state.substitution_brush()) {
+            SubstitutionValue& v = substitution_values().subst_grain;
+            v.set(value);
+            sub->grain = fixed_to_float(v.get());
+        }
+    } else {
+        g.global_grain = value;
+        current().grain = fixed_to_float(value);
+    }
+    // The grain controls show the main brush's grain, also during a substitution.
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, false);
 }
 
@@ -129,12 +165,23 @@ void grain_respond_proc() {
 
 // ---- size ---------------------------------------------------------------------
 
+// The size the controls show: the substitution's while one is set up.
+static int32_t shown_radius_log() {
+    return BrushSubstitutionState::get().has_substitution() ? substitution_values().subst_max_radius_log.get()
+                                                            : brush_parameter_values().pdw_max_radius_log;
+}
+
 void set_max_radius_log(int32_t log) {
     // The size control's range: 1 to 749.9451 pixels. A zero or negative
     // radius has the most negative logarithm and comes out as the smallest.
     log = std::clamp(log, 0, FixLog(49148402));
-    brush_parameter_values().pdw_max_radius_log = log;
-    controls().update_fixed(kCategoryBrushSize, log, false);
+    IBrushSubstitutionState& state = BrushSubstitutionState::get();
+    if (state.has_substitution()) {
+        if (state.substitution_brush()) substitution_values().subst_max_radius_log.set(log);
+    } else {
+        brush_parameter_values().pdw_max_radius_log = log;
+    }
+    controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);
     change_radius();
 }
 
@@ -142,6 +189,11 @@ void set_max_radius(int32_t radius) { set_max_radius_log(FixLog(radius)); }
 
 void change_radius() {
     BrushParameterValues& g = brush_parameter_values();
+    if (BrushDefinition* sub = substitution_brush()) {
+        sub->radius = float(FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
+        controls().update_fixed(kCategoryBrushSize, shown_radius_log(), true);
+        return;
+    }
     BrushDefinition& b = current();
     const float old = b.radius;
     // The radius the document keeps: two decimals, through the logarithm.
@@ -154,7 +206,7 @@ void change_radius() {
     b.radius = radius;
     // Media brushes set their tools up again after a change of a whole pixel.
     if (int(old - radius) != 0 && b.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
-    controls().update_fixed(kCategoryBrushSize, g.pdw_max_radius_log, true);
+    controls().update_fixed(kCategoryBrushSize, shown_radius_log(), true);
 }
 
 void set_min_radius_fraction(int32_t fraction) {

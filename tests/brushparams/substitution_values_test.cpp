@@ -1,0 +1,143 @@
+// The substitution values: their data sources, the one call of the setter per
+// real change, and the opacity, grain and size controls editing the
+// substitution brush while one is set up.
+#include "brush/params/substitution_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "brush/definition/brush_definition.h"
+#include "brush/engine/engine_context.h"
+#include "brush/params/brush_parameters.h"
+#include "databinding/data_source_registry.h"
+
+namespace substitution_values_test {
+
+using Zantiq::Orvella::BrushSubstitutionState;
+using Zantiq::Orvella::IBrushSubstitutionState;
+using Zantiq::Orvella::SubstitutionValue;
+using Zantiq::Orvella::substitution_values;
+using Zantiq::Orvella::DataBinding::DataSourceRegistry;
+
+std::vector<int32_t> g_calls;
+SubstitutionValue* g_echo = nullptr; // the value the setter sets again, if any
+
+void recording_setter(int32_t v) {
+    g_calls.push_back(v);
+    if (g_echo) g_echo->set(v);
+}
+
+TEST(SubstitutionValue, SetsCallTheSetterOncePerRealChange) {
+    g_calls.clear();
+    {
+        SubstitutionValue value("test-substitution-value", recording_setter);
+        EXPECT_EQ(value.get(), 0);
+        EXPECT_EQ(value.dataSource().getValue(), 0);
+        EXPECT_TRUE(g_calls.empty());
+        EXPECT_EQ(DataSourceRegistry::instance()->find(std::string("test-substitution-value"), false),
+                  &value.dataSource());
+
+        value.set(0); // the value it holds: nobody is told
+        EXPECT_TRUE(g_calls.empty());
+        g_echo = &value;
+        value.set(4096); // the setter sets the same value again: one call
+        g_echo = nullptr;
+        EXPECT_EQ(g_calls, std::vector<int32_t>{4096});
+        EXPECT_EQ(*value.stuff(), 4096);
+
+        // A control moving the source calls the setter; the value itself
+        // follows only when the setter sets it.
+        g_calls.clear();
+        value.dataSource().setValue(777, nullptr);
+        EXPECT_EQ(g_calls, std::vector<int32_t>{777});
+        EXPECT_EQ(value.get(), 4096);
+        // Whatever source is named, the setter gets the value's own.
+        g_calls.clear();
+        value.onSourceChanged(nullptr);
+        EXPECT_EQ(g_calls, std::vector<int32_t>{777});
+    }
+    EXPECT_EQ(DataSourceRegistry::instance()->find(std::string("test-substitution-value"), false), nullptr);
+    // Without a name the value is no entry of the registry.
+    SubstitutionValue unnamed("", recording_setter);
+    unnamed.set(5);
+    EXPECT_EQ(unnamed.get(), 5);
+}
+
+// A substitution set up by the test, with or without its brush.
+class TestSubstitution : public IBrushSubstitutionState {
+public:
+    bool has_substitution() override { return set_up; }
+    BrushDefinition* substitution_brush() override { return brush; }
+    bool set_up = true;
+    BrushDefinition* brush = nullptr;
+};
+
+class SubstitutionControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = glbOrvella.bdef;
+        saved_values = brush_parameter_values();
+        sub.radius = 10.0f;
+        sub.grain = 0.25f;
+        sub.opacity = 0.75f;
+        state.brush = &sub;
+        BrushSubstitutionState::set(&state);
+    }
+    void TearDown() override {
+        BrushSubstitutionState::set(nullptr);
+        glbOrvella.bdef = saved;
+        brush_parameter_values() = saved_values;
+    }
+    BrushDefinition saved, sub;
+    BrushParameterValues saved_values;
+    TestSubstitution state;
+};
+
+TEST_F(SubstitutionControls, TheControlsEditTheSubstitutionBrushAndLeaveTheMainOne) {
+    glbOrvella.bdef.opacity = 1.0f;
+    glbOrvella.bdef.radius = 5.0f;
+    brush_parameter_values().global_opacity = 65536;
+    set_brush_opacity(32768);
+    EXPECT_FLOAT_EQ(sub.opacity, 0.5f);
+    EXPECT_EQ(substitution_values().subst_opacity.get(), 32768);
+    EXPECT_EQ(brush_parameter_values().global_opacity, 65536);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, 1.0f);
+
+    set_brush_grain(32768);
+    EXPECT_FLOAT_EQ(sub.grain, 0.5f);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.grain, saved.grain);
+    set_max_radius_log(int32_t(std::log(20.0) * 65536));
+    EXPECT_NEAR(sub.radius, 20.0f, 0.01f);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 5.0f);
+
+    // Set up without a brush: nothing but the controls changes.
+    state.brush = nullptr;
+    set_brush_opacity(1000);
+    EXPECT_EQ(substitution_values().subst_opacity.get(), 32768);
+    EXPECT_EQ(brush_parameter_values().global_opacity, 65536);
+    // No substitution: the main brush.
+    state.set_up = false;
+    set_brush_opacity(16384);
+    EXPECT_EQ(brush_parameter_values().global_opacity, 16384);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, 0.25f);
+}
+
+TEST_F(SubstitutionControls, RefreshingTheBrushGlobalsLoadsTheSubstitutionBrush) {
+    glbOrvella.bdef.radius = 5.0f;
+    update_brush_globals();
+    auto& v = substitution_values();
+    EXPECT_EQ(v.subst_max_radius_log.get(), int32_t(std::log(10.0) * 65536.0 + 0.5));
+    EXPECT_EQ(v.subst_grain.get(), 16384);
+    EXPECT_EQ(v.subst_opacity.get(), 49152);
+    // The setters then applied the values to the substitution brush.
+    EXPECT_NEAR(sub.radius, 10.0f, 0.001f);
+    EXPECT_FLOAT_EQ(sub.opacity, 0.75f);
+    // A substitution brush without a size counts as the smallest.
+    sub.radius = 0.0f;
+    update_brush_globals();
+    EXPECT_EQ(v.subst_max_radius_log.get(), 0);
+}
+
+} // namespace substitution_values_test
