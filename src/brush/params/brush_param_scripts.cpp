@@ -4,6 +4,7 @@
 // current brush and recorded again, and the script list's element. Also the
 // recorder through which the brush definition records its changes.
 #include "brush/params/brush_parameters.h"
+#include "brush/params/color_variability.h"
 #include "brush/params/substitution_values.h"
 
 #include "brush/definition/brush_definition.h"
@@ -73,6 +74,12 @@ const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51,
 const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
                                     replay_min_radius_fraction};
 const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
+template <int K> void replay_cvar(int32_t v) { replay_color_variability_amount(K, v); }
+const SliderFace kColorVariability[3] = {
+    {"hue_variability_slider", 35, kSliderPercent, 67, 0, 32768, replay_cvar<0>},
+    {"saturation_variability_slider", 36, kSliderPercent, 68, 0, 32768, replay_cvar<1>},
+    {"value_variability_slider", 34, kSliderPercent, 69, 0, 32768, replay_cvar<2>},
+};
 
 // The value of a slider line as the reader will store it, or false when the
 // line does not hold one (the reader then reports why).
@@ -442,6 +449,48 @@ bool proc_stroke_type(short r, session_channel* c, token_header*, char** t, bool
 }
 bool proc_method_popup(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kMethod, r, c, t); }
 
+template <int K>
+bool proc_cvar_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kColorVariability[K], r, c, t);
+}
+
+// The kind of colour variability (0 to 3): a replayed kind is set, which
+// records it when it changes, and recorded again.
+bool proc_color_variability_type(short request, session_channel* channel, token_header*, char** text, bool) {
+    constexpr int16_t kParam = 108;
+    const auto valid = [](long v) { return v >= 0 && v <= 3; };
+    switch (request) {
+    case kRequestParse: {
+        if (text && *text) {
+            char* end = nullptr;
+            const long v = std::strtol(*text, &end, 10);
+            if (end != *text && !valid(v)) return script_parse_fail(kErrOutOfRange), true;
+        }
+        input_short_parameter(channel, text ? *text : nullptr, kParam);
+        return true;
+    }
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_popup("color_variability_type", v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v) || !valid(v)) return false;
+        set_color_variability_type(v);
+        rec_short_parameter_change(kParam, v);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_radio_buttons(45, get_session_offset(channel), 4);
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
 struct ScriptFace {
     const char* name;
     script_handler handler;
@@ -452,6 +501,8 @@ constexpr ScriptFace kFaces[] = {
     {"proc_min_radius_fraction_slider", proc_min_radius_fraction_slider},
     {"proc_dab_type", proc_dab_type},             {"proc_stroke_type", proc_stroke_type},
     {"proc_method_popup", proc_method_popup},
+    {"proc_h_jitter", proc_cvar_slider<0>},       {"proc_s_jitter", proc_cvar_slider<1>},
+    {"proc_v_jitter", proc_cvar_slider<2>},       {"proc_color_variability_type", proc_color_variability_type},
     {"proc_radius_popup", expression_proc<0>},    {"proc_jitter_popup", expression_proc<1>},
     {"proc_opacity_popup", expression_proc<2>},   {"proc_opacity_animator_popup", expression_proc<3>},
     {"proc_graduation_popup", expression_proc<4>}, {"proc_angle_popup", expression_proc<5>},

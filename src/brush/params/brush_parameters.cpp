@@ -53,6 +53,9 @@ void update_brush_globals() {
     g.global_grain = float_to_fixed(b.grain);
     g.global_min_radius_fraction = float_to_fixed(b.min_radius_fraction);
     g.global_radius_log = float_to_fixed(b.radius_log);
+    g.global_h_jitter = float_to_fixed(b.h_jitter);
+    g.global_s_jitter = float_to_fixed(b.s_jitter);
+    g.global_v_jitter = float_to_fixed(b.v_jitter);
     // The size as logarithms; a radius without one (zero or less) counts as 1.
     const double r = b.radius > 0.0f ? double(b.radius) : 1.0;
     const double f = double(b.min_radius_fraction);

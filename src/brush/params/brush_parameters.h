@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/registered.h"
 
@@ -17,6 +18,13 @@ public:
     virtual ~IBrushControls() = default;
     virtual void update_fixed(int16_t /*category*/, int32_t /*value*/, bool /*dragging*/) {}
     virtual void update_short(int16_t /*category*/, int16_t /*value*/, bool /*dragging*/) {}
+    // Enables or disables the controls of a category; gives its slider a
+    // title or a tool tip.
+    virtual void enable_category(int16_t /*category*/, bool /*enabled*/) {}
+    virtual void set_slider_title(int16_t /*category*/, const std::wstring& /*title*/) {}
+    virtual void set_slider_tool_tip(int16_t /*category*/, const std::wstring& /*tip*/) {}
+    // Redraws the main (or background) colour squares.
+    virtual void color_squares_update(bool /*main*/, bool /*immediate*/) {}
 };
 
 // Update categories of the settings here.
@@ -52,7 +60,11 @@ struct BrushParameterValues {
     int32_t radius_variance = 0;      // half of ln(largest / smallest)
     int32_t global_min_radius_fraction = 65536;
     int32_t global_radius_log = 66191; // 1.01
+    int32_t global_h_jitter = 0;       // colour variability: hue or red
+    int32_t global_s_jitter = 0;       // saturation or green
+    int32_t global_v_jitter = 0;       // value or blue
     bool build_enabled = true;         // the dab is rebuilt when a shaping setting changes
+    bool color_variability_type_set = false; // the kind was set once since start-up
 };
 
 // The values of the running program.
