@@ -5,6 +5,7 @@
 // recorder through which the brush definition records its changes.
 #include "brush/params/brush_parameters.h"
 #include "brush/params/color_variability.h"
+#include "brush/params/deformable_media.h"
 #include "brush/params/substitution_values.h"
 
 #include "brush/definition/brush_definition.h"
@@ -491,6 +492,136 @@ bool proc_color_variability_type(short request, session_channel* channel, token_
     }
 }
 
+// The deformable brush's sliders and boost: values are stored as given
+// (the head's length, for one, is often beyond the list's range).
+struct MediaSlider {
+    const char* keyword;
+    int16_t parameter;
+    SliderParameterType kind;
+    const char* title;
+    int32_t minimum;
+    void (*set)(int32_t);
+};
+
+const MediaSlider kMediaSliders[] = {
+    {"fanness_slider", 180, kSliderPercent, "ScriptParams|pn_fanness_slider", 655, set_fanness},
+    {"roundness_slider", 181, kSliderPercent, "ScriptParams|pn_roundness_slider", 655, set_roundness},
+    {"profile_slider", 182, kSliderPercent, "ScriptParams|pn_profile_slider", 655, set_profile},
+    {"length_slider", 183, kSliderReal, "ScriptParams|pn_length_slider", 655, set_length},
+    {"rigidity_slider", 184, kSliderPercent, "ScriptParams|pn_rigidity_slider", 655, set_rigidity},
+    {"friction_slider", 185, kSliderPercent, "ScriptParams|pn_friction_slider", 655, set_friction},
+    {"height_min_slider", 186, kSliderPercent, "ScriptParams|pn_height_min_slider", 655, set_height_min},
+    {"boost_slider", 175, kSliderPercent, "ScriptParams|pn_boost_slider", 0, set_boost},
+};
+
+bool media_slider_face(const MediaSlider& f, short request, session_channel* channel, char** text) {
+    switch (request) {
+    case kRequestParse: input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind); return true;
+    case kRequestWrite: {
+        int32_t v = 0;
+        if (!read_long(channel, v)) return false;
+        output_slider_change(f.keyword, v, f.kind);
+        return true;
+    }
+    case kRequestReplay: {
+        int32_t v = 0;
+        if (!read_long(channel, v)) return false;
+        f.set(v);
+        rec_long_parameter_change(f.parameter, v);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_slider_fixed(std::string(f.title), get_session_offset(channel), f.minimum, 65536, 1, 0);
+        int32_t v = 0;
+        return read_long(channel, v);
+    }
+    default: return true;
+    }
+}
+
+template <size_t N>
+bool proc_media_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return media_slider_face(kMediaSliders[N], r, c, t);
+}
+
+bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, 179); return true;
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_check_box("deformable_brush", v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        // The change procedure records the state itself.
+        deformable_brush_changeproc(0, v != 0);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(std::string("ScriptParams|pn_deformable_brush"), get_session_offset(channel));
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+// The tip (a profile, 1 to 13) and the oil tip (an oil profile, 8 to 11).
+bool tip_face(bool oil, short request, session_channel* channel, char** text) {
+    const int16_t parameter = oil ? 178 : 32;
+    const auto valid = [oil](long v) { return oil ? v >= 8 && v <= 11 : v >= 1 && v <= 13; };
+    switch (request) {
+    case kRequestParse: {
+        if (text && *text) {
+            char* end = nullptr;
+            const long v = std::strtol(*text, &end, 10);
+            if (end != *text && !valid(v)) return script_parse_fail(kErrOutOfRange), true;
+        }
+        input_short_parameter(channel, text ? *text : nullptr, parameter);
+        return true;
+    }
+    case kRequestWrite: {
+        int16_t v = 0;
+        if (!read_short(channel, v)) return false;
+        output_popup(oil ? "oil_brush_tip" : "brush_tip", v);
+        return true;
+    }
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (!read_short(channel, v) || !valid(v)) return false;
+        BrushDefinition& b = glbOrvella.bdef;
+        IBrushControls& controls = Registered<IBrushControls>::get();
+        if (oil) {
+            b.oil_profile = v;
+            controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
+            controls.update_short(kCategoryBrushTip, get_profile_value(), false);
+            controls.invalidate_brush_preview();
+        } else {
+            b.profile = b.oil_profile = v;
+            controls.invalidate_brush_preview();
+            controls.update_short(kCategoryBrushTip, get_profile_value(), false);
+            controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
+        }
+        standard_build_test(true, false);
+        rec_short_parameter_change(parameter, v);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_short(std::string(oil ? "ScriptParams|pn_oil_tip" : "ScriptParams|pn_tip"), get_session_offset(channel),
+                     oil ? 8 : 0, oil ? 11 : 6);
+        int16_t v = 0;
+        return read_short(channel, v);
+    }
+    default: return true;
+    }
+}
+
+bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return tip_face(false, r, c, t); }
+bool proc_oil_tip(short r, session_channel* c, token_header*, char** t, bool) { return tip_face(true, r, c, t); }
+
 struct ScriptFace {
     const char* name;
     script_handler handler;
@@ -503,6 +634,12 @@ constexpr ScriptFace kFaces[] = {
     {"proc_method_popup", proc_method_popup},
     {"proc_h_jitter", proc_cvar_slider<0>},       {"proc_s_jitter", proc_cvar_slider<1>},
     {"proc_v_jitter", proc_cvar_slider<2>},       {"proc_color_variability_type", proc_color_variability_type},
+    {"proc_fanness_slider", proc_media_slider<0>}, {"proc_roundness_slider", proc_media_slider<1>},
+    {"proc_profile_slider", proc_media_slider<2>}, {"proc_length_slider", proc_media_slider<3>},
+    {"proc_rigidity_slider", proc_media_slider<4>}, {"proc_friction_slider", proc_media_slider<5>},
+    {"proc_height_min_slider", proc_media_slider<6>}, {"proc_boost_slider", proc_media_slider<7>},
+    {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
+    {"proc_tip", proc_tip},                       {"proc_oil_tip", proc_oil_tip},
     {"proc_radius_popup", expression_proc<0>},    {"proc_jitter_popup", expression_proc<1>},
     {"proc_opacity_popup", expression_proc<2>},   {"proc_opacity_animator_popup", expression_proc<3>},
     {"proc_graduation_popup", expression_proc<4>}, {"proc_angle_popup", expression_proc<5>},

@@ -1,6 +1,7 @@
 // The everyday brush settings: their 16.16 values, setters, the commit steps
 // that record them, and the dab rebuild test.
 #include "brush/params/brush_parameters.h"
+#include "brush/params/deformable_media.h"
 #include "brush/params/substitution_values.h"
 
 #include "brush/definition/brush_definition.h"
@@ -56,6 +57,8 @@ void update_brush_globals() {
     g.global_h_jitter = float_to_fixed(b.h_jitter);
     g.global_s_jitter = float_to_fixed(b.s_jitter);
     g.global_v_jitter = float_to_fixed(b.v_jitter);
+    g.global_boost = float_to_fixed(b.boost);
+    update_deformable_media_globals();
     // The size as logarithms; a radius without one (zero or less) counts as 1.
     const double r = b.radius > 0.0f ? double(b.radius) : 1.0;
     const double f = double(b.min_radius_fraction);

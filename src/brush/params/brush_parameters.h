@@ -25,6 +25,11 @@ public:
     virtual void set_slider_tool_tip(int16_t /*category*/, const std::wstring& /*tip*/) {}
     // Redraws the main (or background) colour squares.
     virtual void color_squares_update(bool /*main*/, bool /*immediate*/) {}
+    virtual void update_bool(int16_t /*category*/, bool /*value*/, bool /*dragging*/) {}
+    // Redraws the brush ghost, the dab preview and the current variant's preview.
+    virtual void invalidate_brush_ghost() {}
+    virtual void invalidate_brush_preview() {}
+    virtual void update_variant_preview() {}
 };
 
 // Update categories of the settings here.
@@ -63,6 +68,14 @@ struct BrushParameterValues {
     int32_t global_h_jitter = 0;       // colour variability: hue or red
     int32_t global_s_jitter = 0;       // saturation or green
     int32_t global_v_jitter = 0;       // value or blue
+    int32_t global_fanness = 0;        // the deformable brush's head
+    int32_t global_roundness = 0;
+    int32_t global_profile = 0;
+    int32_t global_length = 0;
+    int32_t global_rigidity = 0;
+    int32_t global_friction = 0;
+    int32_t global_height_min = 0;
+    int32_t global_boost = 0;
     bool build_enabled = true;         // the dab is rebuilt when a shaping setting changes
     bool color_variability_type_set = false; // the kind was set once since start-up
 };
