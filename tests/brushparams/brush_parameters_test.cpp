@@ -72,6 +72,8 @@ TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
         "damping_slider 50 percent\n",      "direction_angle_slider 45 degrees\n",
         "random_grain checked\n",           "multiple_bristles unchecked\n",
         "expression_size_invert checked\n", "expression_depth_invert unchecked\n",
+        "brush_source 3\n",                 "expression_palette_volume 4\n",
+        "expression_volume_invert checked\n",
     };
     for (const char* line : lines) {
         bool ok = false;
@@ -96,6 +98,8 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
         "advance_slider 3.0\n",             "n_njitter_slider 1.0\n",
         "damping_slider 150 percent\n",     "direction_angle_slider 400 degrees\n",
         "feature_size_slider 25.0\n",
+        "brush_source 6\n",                 "brush_source -1\n",
+        "expression_palette_volume 11\n",
     };
     for (const char* line : lines) {
         bool ok = true;
@@ -112,7 +116,8 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
                      "expression_palette_concentration 4\nexpression_opacity_invert checked\n"
                      "thinness_slider 50 percent\nbase_angle_slider 90 degrees\nn_njitter_slider 10.0\n"
                      "damping_slider 50 percent\ndirection_angle_slider 45 degrees\n"
-                     "random_grain checked\nedge_soften checked\n"));
+                     "random_grain checked\nedge_soften checked\n"
+                     "brush_source 1\nexpression_palette_volume 3\nexpression_volume_invert checked\n"));
     const BrushDefinition& b = glbOrvella.bdef;
     EXPECT_FLOAT_EQ(b.opacity, 0.5f);
     EXPECT_FLOAT_EQ(b.grain, 0.25f);
@@ -128,6 +133,9 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     EXPECT_NEAR(b.direction_angle, 0.7854f, 1e-3f);
     EXPECT_EQ(b.behavior_flags & 0x24, 0x24);
     EXPECT_EQ(b.behavior_flags & 0x100, 0x100);
+    EXPECT_EQ(b.brush_source, 1);
+    EXPECT_EQ(b.volume_animator, 3);
+    EXPECT_EQ(b.behavior_flags & 0x100000, 0x100000);
     EXPECT_EQ(brush_parameter_values().global_opacity, 32768);
     EXPECT_EQ(glbOrvella.BSR.opacity, 32768) << "the dab state takes the opacity";
     EXPECT_EQ(glbOrvella.BSR.grain_word, 16384) << "and the grain, within the variant's grain range";
@@ -136,7 +144,8 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
     for (const char* line : {"concentration_slider 50 percent\n", "penetration_slider 25 percent\n",
                              "max_size_slider   12.000", "stroke_type 1\n", "method 5\n",
-                             "expression_palette_concentration 4\n", "expression_opacity_invert checked\n"})
+                             "expression_palette_concentration 4\n", "expression_opacity_invert checked\n",
+                             "brush_source 1\n", "expression_palette_volume 3\n"})
         EXPECT_NE(again.find(line), std::string::npos) << line << " in\n" << again;
     session_dispose(recording);
 }

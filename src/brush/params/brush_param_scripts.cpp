@@ -295,6 +295,7 @@ constexpr ExpressionFace kExpressions[] = {
     {"rank_2", 53, 537, 11, &BrushDefinitionPacked::rank2_animator},
     {"rank_3", 54, 538, 11, &BrushDefinitionPacked::rank3_animator},
     {"expression_palette_depth", 114, 539, 10, &BrushDefinitionPacked::depth_animator},
+    {"expression_palette_volume", 135, 540, 10, &BrushDefinitionPacked::volume_animator},
 };
 
 bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
@@ -347,6 +348,7 @@ constexpr InvertFace kInverts[] = {
     {"expression_feature_size_invert", 93, 0x4000}, {"expression_flow_invert", 94, 0x8000},
     {"expression_depth_invert", 115, 0x10000},    {"expression_rank_1_invert", 116, 0x20000},
     {"expression_rank_2_invert", 117, 0x40000},   {"expression_rank_3_invert", 118, 0x80000},
+    {"expression_volume_invert", 136, 0x100000},
 };
 
 bool invert_face(const InvertFace& f, short request, session_channel* channel, char** text) {
@@ -569,10 +571,52 @@ bool proc_deformable_brush_check_box(short request, session_channel* channel, to
     }
 }
 
-// The tip (a profile, 1 to 13) and the oil tip (an oil profile, 8 to 11).
-bool tip_face(bool oil, short request, session_channel* channel, char** text) {
-    const int16_t parameter = oil ? 178 : 32;
-    const auto valid = [oil](long v) { return oil ? v >= 8 && v <= 11 : v >= 1 && v <= 13; };
+// A popup whose script list element is named by a key: keyword, parameter,
+// key and list range, the values a token may hold, and its replay.
+struct KeyedPopup {
+    const char* keyword;
+    int16_t parameter;
+    const char* key;
+    int16_t list_min, list_max;
+    int16_t valid_min, valid_max;
+    void (*replay)(int16_t value);
+};
+
+// Replays of the tip (a profile, 1 to 13) and the oil tip (8 to 11): the
+// popups show the new values and the dab is rebuilt.
+void replay_tip(int16_t v) {
+    BrushDefinition& b = glbOrvella.bdef;
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    b.profile = b.oil_profile = v;
+    controls.invalidate_brush_preview();
+    controls.update_short(kCategoryBrushTip, get_profile_value(), false);
+    controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
+    standard_build_test(true, false);
+    rec_short_parameter_change(32, v);
+}
+void replay_oil_tip(int16_t v) {
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    glbOrvella.bdef.oil_profile = v;
+    controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
+    controls.update_short(kCategoryBrushTip, get_profile_value(), false);
+    controls.invalidate_brush_preview();
+    standard_build_test(true, false);
+    rec_short_parameter_change(178, v);
+}
+// The brush source records itself; a replay records it once more.
+void replay_brush_source(int16_t v) {
+    set_brush_source(v);
+    rec_short_parameter_change(kParamBrushSource, v);
+    Registered<IBrushControls>::get().update_short(kCategoryBrushSource, v, true);
+}
+
+const KeyedPopup kTip{"brush_tip", 32, "ScriptParams|pn_tip", 0, 6, 1, 13, replay_tip};
+const KeyedPopup kOilTip{"oil_brush_tip", 178, "ScriptParams|pn_oil_tip", 8, 11, 8, 11, replay_oil_tip};
+const KeyedPopup kBrushSource{"brush_source", kParamBrushSource, "ScriptParams|pn_brush_source", 0, 5, 0, 5,
+                              replay_brush_source};
+
+bool keyed_popup_face(const KeyedPopup& f, short request, session_channel* channel, char** text) {
+    const auto valid = [&f](long v) { return v >= f.valid_min && v <= f.valid_max; };
     switch (request) {
     case kRequestParse: {
         if (text && *text) {
@@ -580,38 +624,23 @@ bool tip_face(bool oil, short request, session_channel* channel, char** text) {
             const long v = std::strtol(*text, &end, 10);
             if (end != *text && !valid(v)) return script_parse_fail(kErrOutOfRange), true;
         }
-        input_short_parameter(channel, text ? *text : nullptr, parameter);
+        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
         return true;
     }
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
-        output_popup(oil ? "oil_brush_tip" : "brush_tip", v);
+        output_popup(f.keyword, v);
         return true;
     }
     case kRequestReplay: {
         int16_t v = 0;
         if (!read_short(channel, v) || !valid(v)) return false;
-        BrushDefinition& b = glbOrvella.bdef;
-        IBrushControls& controls = Registered<IBrushControls>::get();
-        if (oil) {
-            b.oil_profile = v;
-            controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
-            controls.update_short(kCategoryBrushTip, get_profile_value(), false);
-            controls.invalidate_brush_preview();
-        } else {
-            b.profile = b.oil_profile = v;
-            controls.invalidate_brush_preview();
-            controls.update_short(kCategoryBrushTip, get_profile_value(), false);
-            controls.update_short(kCategoryOilBrushTip, get_oil_profile_value(), false);
-        }
-        standard_build_test(true, false);
-        rec_short_parameter_change(parameter, v);
+        f.replay(v);
         return true;
     }
     case kRequestList: {
-        add_sl_short(std::string(oil ? "ScriptParams|pn_oil_tip" : "ScriptParams|pn_tip"), get_session_offset(channel),
-                     oil ? 8 : 0, oil ? 11 : 6);
+        add_sl_short(std::string(f.key), get_session_offset(channel), f.list_min, f.list_max);
         int16_t v = 0;
         return read_short(channel, v);
     }
@@ -619,8 +648,13 @@ bool tip_face(bool oil, short request, session_channel* channel, char** text) {
     }
 }
 
-bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return tip_face(false, r, c, t); }
-bool proc_oil_tip(short r, session_channel* c, token_header*, char** t, bool) { return tip_face(true, r, c, t); }
+bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return keyed_popup_face(kTip, r, c, t); }
+bool proc_oil_tip(short r, session_channel* c, token_header*, char** t, bool) {
+    return keyed_popup_face(kOilTip, r, c, t);
+}
+bool proc_brush_source(short r, session_channel* c, token_header*, char** t, bool) {
+    return keyed_popup_face(kBrushSource, r, c, t);
+}
 
 struct ScriptFace {
     const char* name;
@@ -640,6 +674,8 @@ constexpr ScriptFace kFaces[] = {
     {"proc_height_min_slider", proc_media_slider<6>}, {"proc_boost_slider", proc_media_slider<7>},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
     {"proc_tip", proc_tip},                       {"proc_oil_tip", proc_oil_tip},
+    {"proc_brush_source", proc_brush_source},
+    {"proc_volume_popup", expression_proc<14>},   {"proc_volume_invert_check_box", invert_proc<14>},
     {"proc_radius_popup", expression_proc<0>},    {"proc_jitter_popup", expression_proc<1>},
     {"proc_opacity_popup", expression_proc<2>},   {"proc_opacity_animator_popup", expression_proc<3>},
     {"proc_graduation_popup", expression_proc<4>}, {"proc_angle_popup", expression_proc<5>},

@@ -238,6 +238,15 @@ int size_respond_proc() {
 
 // ---- dab type, stroke type, method -----------------------------------------------
 
+void set_brush_source(int16_t source) {
+    current().brush_source = source;
+    controls().update_short(kCategoryBrushSource, source, false);
+    set_pen_type();
+    controls().method_update();
+    rec_short_parameter_change(kParamBrushSource, source);
+    controls().brush_caution_icon();
+}
+
 bool valid_dab_type(int32_t type) {
     char name[64];
     return type >= 0 && type <= 52 && *BrushDefinition::format_dab_type(type, name) != 0;

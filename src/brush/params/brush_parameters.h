@@ -30,6 +30,10 @@ public:
     virtual void invalidate_brush_ghost() {}
     virtual void invalidate_brush_preview() {}
     virtual void update_variant_preview() {}
+    // Refreshes everything that depends on the method and its colour source,
+    // and the caution icon of a brush that cannot paint as set.
+    virtual void method_update() {}
+    virtual void brush_caution_icon() {}
 };
 
 // Update categories of the settings here.
@@ -41,6 +45,7 @@ enum : int16_t {
     kCategoryDabType = 156,
     kCategoryStrokeType = 310,
     kCategoryMethod = 3,
+    kCategoryBrushSource = 85,
 };
 
 // Script parameter numbers of the settings here.
@@ -54,6 +59,7 @@ enum : int16_t {
     kParamStrokeType = 58,
     kParamMaxRadius = 105,
     kParamMinRadiusFraction = 106,
+    kParamBrushSource = 107,
 };
 
 // The 16.16 values the controls edit, mirroring fields of the current brush.
@@ -115,6 +121,9 @@ int plus_minus_size_respond_proc();
 bool set_dab_type(int16_t type);
 bool set_stroke_type(int16_t type);
 bool set_method(int16_t method);
+// Where the dab's colour comes from (0 colour, 1 gradient, 2 repeating
+// gradient, 3 pattern, 4 pattern with mask, 5 pattern opacity); records itself.
+void set_brush_source(int16_t source);
 
 // The ranges the controls allow, also applied to script values.
 bool valid_dab_type(int32_t type);
