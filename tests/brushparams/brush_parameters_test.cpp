@@ -3,6 +3,7 @@
 // line they stand on, the change tokens recorded again, and the dab rebuilt
 // after a size change.
 #include "brush/params/brush_parameters.h"
+#include "databinding/data_source.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
@@ -217,6 +218,24 @@ TEST_F(BrushParamDab, ASizeChangeRebuildsTheDabOnce) {
     // A dab type the engine builds from the same shape keeps its dab in step.
     EXPECT_TRUE(set_dab_type(1));
     EXPECT_FALSE(pdef_modified());
+}
+
+// The feature size follows the size only when the user's preference and the
+// brush both allow it.
+TEST_F(BrushParamScripts, TheFeatureSizeFollowsTheSizeWhenPreferenceAndBrushAllow) {
+    auto& preference = brush_tool_snap_feature_to_size();
+    const bool saved = preference.getValue();
+    const struct {
+        bool preference;
+        uint8_t brush;
+        bool follows;
+    } cases[] = {{true, 1, true}, {false, 1, false}, {true, 0, false}};
+    for (const auto& c : cases) {
+        preference.setValue(c.preference, nullptr);
+        glbOrvella.bdef.use_feature_scaling = c.brush;
+        EXPECT_EQ(GetScaleFeatureWithSize(), c.follows) << c.preference << " " << int(c.brush);
+    }
+    preference.setValue(saved, nullptr);
 }
 
 } // namespace brushparams_test

@@ -760,8 +760,10 @@ SizeControl& size_control() {
 } // namespace
 
 void brush_init() {
-    // The substitution values' names can be bound from start-up on.
+    // The substitution values' and the size preference's names can be bound
+    // from start-up on.
     Zantiq::Orvella::substitution_values();
+    brush_tool_snap_feature_to_size();
     update_brush_globals();
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
     Registered<IBrushChangeRecorder>::set(&script_recorder());

@@ -3,6 +3,7 @@
 #include "brush/params/brush_parameters.h"
 #include "brush/params/deformable_media.h"
 #include "brush/params/substitution_values.h"
+#include "databinding/data_source.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
@@ -11,6 +12,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "script/playback.h"
 #include "script/session.h"
 #include "utility/fixed.h"
 
@@ -58,6 +60,7 @@ void update_brush_globals() {
     g.global_s_jitter = float_to_fixed(b.s_jitter);
     g.global_v_jitter = float_to_fixed(b.v_jitter);
     g.global_boost = float_to_fixed(b.boost);
+    g.global_feature_size = float_to_fixed(b.feature_size);
     update_deformable_media_globals();
     // The size as logarithms; a radius without one (zero or less) counts as 1.
     const double r = b.radius > 0.0f ? double(b.radius) : 1.0;
@@ -195,24 +198,51 @@ void set_max_radius(int32_t radius) { set_max_radius_log(FixLog(radius)); }
 
 void change_radius() {
     BrushParameterValues& g = brush_parameter_values();
+    BrushDefinition& main = current();
+    float old, radius;
     if (BrushDefinition* sub = substitution_brush()) {
-        sub->radius = float(FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
-        controls().update_fixed(kCategoryBrushSize, shown_radius_log(), true);
-        return;
+        old = sub->radius;
+        radius = float(FixExp(substitution_values().subst_max_radius_log.get())) / 65536.0f;
+        sub->radius = radius;
+    } else {
+        old = main.radius;
+        // The radius the document keeps: two decimals, through the logarithm.
+        const float exact = float(FixExp(g.pdw_max_radius_log)) / 65536.0f;
+        char text[64];
+        float parsed = 0.0f;
+        radius = exact;
+        if (string_to_float(parsed, format_float(exact, "%5.2f", text)) && parsed > 0.0f)
+            radius = float(FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
+        main.radius = radius;
     }
-    BrushDefinition& b = current();
-    const float old = b.radius;
-    // The radius the document keeps: two decimals, through the logarithm.
-    const float exact = float(FixExp(g.pdw_max_radius_log)) / 65536.0f;
-    char text[64];
-    float parsed = 0.0f;
-    float radius = exact;
-    if (string_to_float(parsed, format_float(exact, "%5.2f", text)) && parsed > 0.0f)
-        radius = float(FixExp(int32_t(std::log(double(parsed)) * 65536.0 + 0.5))) / 65536.0f;
-    b.radius = radius;
-    // Media brushes set their tools up again after a change of a whole pixel.
-    if (int(old - radius) != 0 && b.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    // Media brushes set their tools up again after a change of a whole pixel,
+    // a computed bristle brush's feature size following the size when asked.
+    if (int(old - radius) != 0 && controls().brush_tool_current() && main.dab_type >= 8) {
+        if (main.uses_feature_size() && GetScaleFeatureWithSize()) {
+            const float feature =
+                CBrushInterface::instance().GetAdjustedFeatureBySize(old < 0.000001f ? 0.000002f : old, radius);
+            // No media brush to ask (none set up yet) keeps the feature size.
+            if (feature > 0.0f) main.feature_size = feature;
+            g.global_feature_size = int32_t(double(main.feature_size) * 65536.0 + 0.5);
+            rec_long_parameter_change(kParamFeatureSize, g.global_feature_size);
+            controls().update_fixed(kCategoryFeatureSize, g.global_feature_size, true);
+            controls().update_fixed(kCategoryFeatureSizeBar, g.global_feature_size, true);
+        }
+        CBrushInterface::instance().SetUpAllBrushes();
+    }
+    controls().invalidate_brush_preview();
     controls().update_fixed(kCategoryBrushSize, shown_radius_log(), true);
+}
+
+Zantiq::Orvella::DataBinding::DataSource<bool>& brush_tool_snap_feature_to_size() {
+    // Kept to the process's end, like every preference bound to controls.
+    static auto* source = new Zantiq::Orvella::DataBinding::DataSource<bool>(
+        "brushtool-size-to-feature-and-spacing", true, true);
+    return *source;
+}
+
+bool GetScaleFeatureWithSize() {
+    return brush_tool_snap_feature_to_size().getValue() && !isFullPlayback() && current().use_feature_scaling;
 }
 
 void set_min_radius_fraction(int32_t fraction) {

@@ -10,6 +10,9 @@
 #include "platform/core/registered.h"
 
 class BrushDefinition;
+namespace Zantiq::Orvella::DataBinding {
+template <class T> class DataSource;
+}
 
 // The controls that show brush settings, by update category. Headless: no
 // controls, nothing is shown.
@@ -34,6 +37,8 @@ public:
     // and the caution icon of a brush that cannot paint as set.
     virtual void method_update() {}
     virtual void brush_caution_icon() {}
+    // Whether the brush tool is the current tool (headless it is).
+    virtual bool brush_tool_current() { return true; }
 };
 
 // Update categories of the settings here.
@@ -46,6 +51,8 @@ enum : int16_t {
     kCategoryStrokeType = 310,
     kCategoryMethod = 3,
     kCategoryBrushSource = 85,
+    kCategoryFeatureSize = 45,
+    kCategoryFeatureSizeBar = 75,
 };
 
 // Script parameter numbers of the settings here.
@@ -60,6 +67,7 @@ enum : int16_t {
     kParamMaxRadius = 105,
     kParamMinRadiusFraction = 106,
     kParamBrushSource = 107,
+    kParamFeatureSize = 103,
 };
 
 // The 16.16 values the controls edit, mirroring fields of the current brush.
@@ -82,6 +90,7 @@ struct BrushParameterValues {
     int32_t global_friction = 0;
     int32_t global_height_min = 0;
     int32_t global_boost = 0;
+    int32_t global_feature_size = 65536;
     bool build_enabled = true;         // the dab is rebuilt when a shaping setting changes
     bool color_variability_type_set = false; // the kind was set once since start-up
 };
@@ -102,6 +111,13 @@ bool pdef_modified();
 // to build, 1 while building is off, else the build's status.
 int standard_build_test(bool progress, bool force);
 void set_build_brush_enabled(bool enabled);
+
+// Whether a size change moves a computed bristle brush's feature size with
+// it: the user's choice (a preference, on by default), not while a script is
+// played with the Play command, and only for brushes that allow it.
+bool GetScaleFeatureWithSize();
+// The preference itself, a data source the preferences page binds to.
+Zantiq::Orvella::DataBinding::DataSource<bool>& brush_tool_snap_feature_to_size();
 
 // The settings' setters (values in 16.16), and what a committed control
 // change records.
