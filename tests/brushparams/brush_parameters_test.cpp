@@ -238,4 +238,26 @@ TEST_F(BrushParamScripts, TheFeatureSizeFollowsTheSizeWhenPreferenceAndBrushAllo
     preference.setValue(saved, nullptr);
 }
 
+// Refreshing the globals mirrors every slider setting: counts shifted by 16
+// bits, floats as 16.16 rounded half up.
+TEST_F(BrushParamScripts, RefreshingTheGlobalsMirrorsTheSliderSettings) {
+    BrushDefinition& b = glbOrvella.bdef;
+    b.advance = 0.25f;
+    b.njitter = 10;
+    b.clone_jitter_amount = 3;
+    b.direction_volume = 1.5f;
+    b.dm_rigidity = 0.25f;
+    b.boost = 0.5f;
+    b.h_jitter = 0.1f;
+    update_brush_globals();
+    const BrushParameterValues& g = brush_parameter_values();
+    EXPECT_EQ(g.global_advance, 16384);
+    EXPECT_EQ(g.global_njitter, 10 * 65536);
+    EXPECT_EQ(g.global_cja, 3 * 65536);
+    EXPECT_EQ(g.global_direction_volume, 98304);
+    EXPECT_EQ(g.global_rigidity, 16384);
+    EXPECT_EQ(g.global_boost, 32768);
+    EXPECT_EQ(g.global_h_jitter, 6554);
+}
+
 } // namespace brushparams_test

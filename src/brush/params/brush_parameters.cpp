@@ -49,6 +49,44 @@ int32_t float_to_fixed(float x) {
 
 float fixed_to_float(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 
+// The mirrors of the remaining sliders: 16-bit counts shifted by 16 bits,
+// floats as 16.16.
+static void update_remaining_slider_globals(BrushParameterValues& g, const BrushDefinition& b) {
+    g.global_cja = int32_t(uint16_t(b.clone_jitter_amount)) * 65536;
+    g.global_cjtt = int32_t(uint16_t(b.clone_jitter_time_threshold)) * 65536;
+    g.global_njitter = int32_t(uint16_t(b.njitter)) * 65536;
+    g.global_ncubicintermediates = int32_t(int16_t(b.ncubicintermediates)) * 65536;
+    g.global_min_feature_size = float_to_fixed(b.min_feature_size);
+    g.global_damping = float_to_fixed(b.damping);
+    g.global_base_angle = float_to_fixed(b.base_angle);
+    g.global_thinness = float_to_fixed(b.thinness);
+    g.global_delta_angle = float_to_fixed(b.delta_angle);
+    g.global_min_angle = float_to_fixed(b.min_angle);
+    g.global_factor = float_to_fixed(b.factor);
+    g.global_rand_rad = float_to_fixed(b.rand_rad);
+    g.global_speckle_scale = float_to_fixed(b.speckle_scale);
+    g.global_scale_size = float_to_fixed(b.scale_size);
+    g.global_direction_angle = float_to_fixed(b.direction_angle);
+    g.global_direction_bleed = float_to_fixed(b.direction_bleed);
+    g.global_direction_color = float_to_fixed(b.direction_color);
+    g.global_direction_depth = float_to_fixed(b.direction_depth);
+    g.global_direction_feature = float_to_fixed(b.direction_feature);
+    g.global_direction_flow = float_to_fixed(b.direction_flow);
+    g.global_direction_grain = float_to_fixed(b.direction_grain);
+    g.global_direction_jitter = float_to_fixed(b.direction_jitter);
+    g.global_direction_opacity = float_to_fixed(b.direction_opacity);
+    g.global_direction_rank = float_to_fixed(b.direction_rank);
+    g.global_direction_resaturation = float_to_fixed(b.direction_resaturation);
+    g.global_direction_size = float_to_fixed(b.direction_size);
+    g.global_direction_volume = float_to_fixed(b.direction_volume);
+    g.global_advance = float_to_fixed(b.advance);
+    g.global_min_advance = float_to_fixed(b.min_advance);
+    g.global_jitter = float_to_fixed(b.jitter);
+    g.global_contact_angle = float_to_fixed(b.contact_angle);
+    g.global_bristle_scale = float_to_fixed(b.bristle_scale);
+    g.global_turn = float_to_fixed(b.turn);
+}
+
 void update_brush_globals() {
     BrushParameterValues& g = brush_parameter_values();
     const BrushDefinition& b = current();
@@ -61,6 +99,7 @@ void update_brush_globals() {
     g.global_v_jitter = float_to_fixed(b.v_jitter);
     g.global_boost = float_to_fixed(b.boost);
     g.global_feature_size = float_to_fixed(b.feature_size);
+    update_remaining_slider_globals(g, b);
     update_deformable_media_globals();
     // The size as logarithms; a radius without one (zero or less) counts as 1.
     const double r = b.radius > 0.0f ? double(b.radius) : 1.0;

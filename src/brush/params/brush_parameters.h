@@ -91,6 +91,16 @@ struct BrushParameterValues {
     int32_t global_height_min = 0;
     int32_t global_boost = 0;
     int32_t global_feature_size = 65536;
+    // The mirrors of the remaining slider settings, refreshed with the brush.
+    int32_t global_cja = 0, global_cjtt = 0, global_njitter = 0, global_ncubicintermediates = 0;
+    int32_t global_min_feature_size = 0, global_damping = 0, global_base_angle = 0, global_thinness = 0,
+        global_delta_angle = 0, global_min_angle = 0, global_factor = 0, global_rand_rad = 0,
+        global_speckle_scale = 0, global_scale_size = 0, global_direction_angle = 0, global_direction_bleed = 0,
+        global_direction_color = 0, global_direction_depth = 0, global_direction_feature = 0,
+        global_direction_flow = 0, global_direction_grain = 0, global_direction_jitter = 0,
+        global_direction_opacity = 0, global_direction_rank = 0, global_direction_resaturation = 0,
+        global_direction_size = 0, global_direction_volume = 0, global_advance = 0, global_min_advance = 0,
+        global_jitter = 0, global_contact_angle = 0, global_bristle_scale = 0, global_turn = 0;
     bool build_enabled = true;         // the dab is rebuilt when a shaping setting changes
     bool color_variability_type_set = false; // the kind was set once since start-up
 };
