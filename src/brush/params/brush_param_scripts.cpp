@@ -6,6 +6,7 @@
 #include "brush/params/brush_parameters.h"
 #include "brush/params/color_variability.h"
 #include "brush/params/deformable_media.h"
+#include "brush/params/shape_sliders.h"
 #include "brush/params/substitution_values.h"
 
 #include "brush/definition/brush_definition.h"
@@ -255,6 +256,12 @@ const ShapeSlider kShapeSliders[] = {
 template <size_t N>
 void apply_shape_slider(int32_t v) {
     const ShapeSlider& f = kShapeSliders[N];
+    // The first seventeen replay through their family's setter.
+    if constexpr (N < 17) {
+        shape_slider_set(int(N), v);
+        rec_long_parameter_change(f.parameter, v);
+        return;
+    }
     BrushDefinition& b = glbOrvella.bdef;
     if (f.real) b.*f.real = fixed_to_float(v);
     else b.*f.count = int16_t((int64_t(v) + 32768) >> 16);

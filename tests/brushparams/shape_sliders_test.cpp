@@ -1,0 +1,83 @@
+// The shape, bristle, spacing and clone slider families: what the setter,
+// the change procedure and the response procedure each do, by family.
+#include "brush/params/shape_sliders.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "brush/definition/brush_definition.h"
+#include "brush/engine/engine_context.h"
+#include "brush/params/brush_parameters.h"
+
+namespace shape_sliders_test {
+
+class TestControls : public IBrushControls {
+public:
+    void update_fixed(int16_t category, int32_t value, bool dragging) override {
+        shown[category] = value;
+        if (dragging) ++drags;
+    }
+    void invalidate_brush_ghost() override { ++ghosts; }
+    void invalidate_brush_preview() override { ++previews; }
+    std::map<int16_t, int32_t> shown;
+    int drags = 0, ghosts = 0, previews = 0;
+};
+
+class ShapeSliders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = glbOrvella.bdef;
+        set_build_brush_enabled(false);
+        Registered<IBrushControls>::set(&controls);
+    }
+    void TearDown() override {
+        Registered<IBrushControls>::set(nullptr);
+        set_build_brush_enabled(true);
+        glbOrvella.bdef = saved;
+        brush_parameter_values() = BrushParameterValues{};
+    }
+    BrushDefinition saved;
+    TestControls controls;
+};
+
+TEST_F(ShapeSliders, SettersStoreTheFieldAndShowTheirCategory) {
+    set_thinness(32768);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.thinness, 0.5f);
+    EXPECT_EQ(controls.shown[11], 32768);
+    EXPECT_EQ(controls.ghosts, 1);
+    // A bristle family's setter runs its whole response: the dab preview too.
+    set_clumpiness(16384);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.rand_rad, 0.25f);
+    EXPECT_EQ(controls.previews, 1);
+    EXPECT_EQ(controls.ghosts, 2);
+    // Spacing redraws no ghost.
+    set_advance(6554);
+    EXPECT_NEAR(glbOrvella.bdef.advance, 0.1f, 1e-4f);
+    EXPECT_EQ(controls.ghosts, 2);
+    EXPECT_EQ(*spacing_size_stuffer(), 6554);
+}
+
+TEST_F(ShapeSliders, CountsRoundTheGlobalAndShowTheRoundedCount) {
+    set_njitter(10 * 65536 + 40000); // 10.61: rounds to 11
+    EXPECT_EQ(glbOrvella.bdef.njitter, 11);
+    EXPECT_EQ(controls.shown[232], 11 * 65536);
+    EXPECT_EQ(controls.shown[283], 11 * 65536);
+    set_cja(3 * 65536 + 32768); // halves round up
+    EXPECT_EQ(glbOrvella.bdef.clone_jitter_amount, 4);
+}
+
+TEST_F(ShapeSliders, ChangeProceduresCopyTheDraggedGlobal) {
+    *angle_stuffer() = 65536;
+    angle_changeproc();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.base_angle, 1.0f);
+    EXPECT_EQ(controls.drags, 1);
+    EXPECT_EQ(controls.ghosts, 1) << "the angle's ghost follows the drag";
+    *turn_stuffer() = 32768;
+    turn_changeproc();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.turn, 0.5f);
+    EXPECT_EQ(controls.ghosts, 1);
+}
+
+} // namespace shape_sliders_test
