@@ -4,6 +4,7 @@
 // current brush and recorded again, and the script list's element. Also the
 // recorder through which the brush definition records its changes.
 #include "brush/params/brush_parameters.h"
+#include "brush/params/check_boxes.h"
 #include "brush/params/color_variability.h"
 #include "brush/params/deformable_media.h"
 #include "brush/params/shape_sliders.h"
@@ -384,27 +385,24 @@ bool invert_face(const InvertFace& f, short request, session_channel* channel, c
     }
 }
 
-// The brush's check boxes (switches of the stroke and the dab).
+// The brush's check boxes (switches of the stroke and the dab): replayed
+// through their setters, and recorded again except the bristle model.
 struct CheckFace {
     const char* keyword;
     int16_t parameter;
     int16_t title;
-    void (*apply)(bool on);
+    void (*set)(int16_t on);
+    bool record_replay;
 };
 
-void set_flag_bit(int32_t bit, bool on) {
-    int32_t& flags = glbOrvella.bdef.behavior_flags;
-    flags = on ? (flags | bit) : (flags & ~bit);
-}
-
 const CheckFace kChecks[] = {
-    {"multiple_bristles", 17, 17, [](bool on) { glbOrvella.bdef.stroke_type = on ? 1 : 0; }},
-    {"new_brush_model", 37, 16, [](bool on) { glbOrvella.bdef.stroke_type = on ? 2 : 0; }},
-    {"continuous_time_deposition", 109, 13, [](bool on) { glbOrvella.bdef.continuous_time_deposition = on; }},
-    {"random_grain", 45, 12, [](bool on) { set_flag_bit(0x4, on); }},
-    {"spread_bristles", 38, 14, [](bool on) { glbOrvella.bdef.pressure_radius = on; }},
-    {"edge_soften", 39, 13, [](bool on) { set_flag_bit(0x20, on); }},
-    {"random_cloning", 46, 66, [](bool on) { set_flag_bit(0x10, on); }},
+    {"multiple_bristles", 17, 17, set_multi, true},
+    {"new_brush_model", 37, 16, set_bristle_model, false},
+    {"continuous_time_deposition", 109, 13, set_continuous_time_deposition, true},
+    {"random_grain", 45, 12, set_random_grain, true},
+    {"spread_bristles", 38, 14, set_bristle_spread, true},
+    {"edge_soften", 39, 13, set_edge_soften, true},
+    {"random_cloning", 46, 66, set_random_cloning_check, true},
 };
 
 template <size_t N>
@@ -421,9 +419,8 @@ bool check_proc(short request, session_channel* channel, token_header*, char** t
     case kRequestReplay: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
-        f.apply(v != 0);
-        set_pen_type();
-        rec_short_parameter_change(f.parameter, v ? 1 : 0);
+        f.set(v);
+        if (f.record_replay) rec_short_parameter_change(f.parameter, v);
         return true;
     }
     case kRequestList: {
