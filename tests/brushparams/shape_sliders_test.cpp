@@ -1,6 +1,7 @@
 // The shape, bristle, spacing and clone slider families: what the setter,
 // the change procedure and the response procedure each do, by family.
 #include "brush/params/shape_sliders.h"
+#include "brush/params/feature_sliders.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@ public:
         shown[category] = value;
         if (dragging) ++drags;
     }
+    void update_short(int16_t category, int16_t value, bool) override { shown[category] = value; }
+    void update_variant_preview() override { ++variant_previews; }
+    int variant_previews = 0;
     void invalidate_brush_ghost() override { ++ghosts; }
     void invalidate_brush_preview() override { ++previews; }
     std::map<int16_t, int32_t> shown;
@@ -78,6 +82,31 @@ TEST_F(ShapeSliders, ChangeProceduresCopyTheDraggedGlobal) {
     turn_changeproc();
     EXPECT_FLOAT_EQ(glbOrvella.bdef.turn, 0.5f);
     EXPECT_EQ(controls.ghosts, 1);
+}
+
+TEST_F(ShapeSliders, FeatureSlidersByMember) {
+    set_feature_size(2 * 65536);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.feature_size, 2.0f);
+    EXPECT_EQ(controls.shown[45], 2 * 65536);
+    EXPECT_EQ(controls.shown[75], 2 * 65536) << "the particle size shows it too";
+    const int previews = controls.variant_previews;
+    set_min_feature_size(16384);
+    EXPECT_EQ(controls.variant_previews, previews) << "the smallest feature size refreshes no preview";
+    // The in-betweens are a count rounded from the global.
+    set_ncubicintermediates(5 * 65536 + 32768);
+    EXPECT_EQ(glbOrvella.bdef.ncubicintermediates, 6);
+    EXPECT_EQ(controls.shown[233], 6);
+    *damping_stuffer() = 32768;
+    damping_changeproc();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.damping, 0.5f);
+}
+
+TEST_F(ShapeSliders, TheOldDirectionSetsEveryDirection) {
+    replay_legacy_direction(32768);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.direction_angle, 0.5f);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.direction_volume, 0.5f);
+    EXPECT_EQ(controls.shown[27], 32768);
+    EXPECT_EQ(controls.shown[39], 32768);
 }
 
 } // namespace shape_sliders_test

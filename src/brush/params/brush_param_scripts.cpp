@@ -7,6 +7,7 @@
 #include "brush/params/check_boxes.h"
 #include "brush/params/color_variability.h"
 #include "brush/params/deformable_media.h"
+#include "brush/params/feature_sliders.h"
 #include "brush/params/shape_sliders.h"
 #include "brush/params/substitution_values.h"
 
@@ -77,6 +78,8 @@ const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51,
 const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
                                     replay_min_radius_fraction};
 const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
+// The old single direction slider, applied to all thirteen directions.
+const SliderFace kLegacyDirection{"direction_slider", 110, kSliderPercent, 27, 0, 65536, replay_legacy_direction};
 template <int K> void replay_cvar(int32_t v) { replay_color_variability_amount(K, v); }
 const SliderFace kColorVariability[3] = {
     {"hue_variability_slider", 35, kSliderPercent, 67, 0, 32768, replay_cvar<0>},
@@ -257,18 +260,13 @@ const ShapeSlider kShapeSliders[] = {
 template <size_t N>
 void apply_shape_slider(int32_t v) {
     const ShapeSlider& f = kShapeSliders[N];
-    // The first seventeen replay through their family's setter.
+    // Every slider replays through its family's setter.
     if constexpr (N < 17) {
         shape_slider_set(int(N), v);
-        rec_long_parameter_change(f.parameter, v);
-        return;
+    } else {
+        feature_slider_set(int(N) - 17, v);
     }
-    BrushDefinition& b = glbOrvella.bdef;
-    if (f.real) b.*f.real = fixed_to_float(v);
-    else b.*f.count = int16_t((int64_t(v) + 32768) >> 16);
-    update_transform();
     rec_long_parameter_change(f.parameter, v);
-    standard_build_test(true, false);
 }
 
 template <size_t N>
@@ -442,6 +440,9 @@ bool invert_proc(short r, session_channel* c, token_header*, char** t, bool) {
 }
 
 bool proc_conc_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kOpacity, r, c, t); }
+bool proc_v7_direction(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kLegacyDirection, r, c, t);
+}
 bool proc_opacity_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kGrain, r, c, t); }
 bool proc_max_radius_slider(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kMaxRadius, r, c, t);
@@ -678,7 +679,7 @@ constexpr ScriptFace kFaces[] = {
     {"proc_height_min_slider", proc_media_slider<6>}, {"proc_boost_slider", proc_media_slider<7>},
     {"proc_deformable_brush_check_box", proc_deformable_brush_check_box},
     {"proc_tip", proc_tip},                       {"proc_oil_tip", proc_oil_tip},
-    {"proc_brush_source", proc_brush_source},
+    {"proc_brush_source", proc_brush_source},      {"proc_v7_direction", proc_v7_direction},
     {"proc_volume_popup", expression_proc<14>},   {"proc_volume_invert_check_box", invert_proc<14>},
     {"proc_radius_popup", expression_proc<0>},    {"proc_jitter_popup", expression_proc<1>},
     {"proc_opacity_popup", expression_proc<2>},   {"proc_opacity_animator_popup", expression_proc<3>},
