@@ -11,7 +11,11 @@ void IBrushLibraryHost::report(const std::string& message) {
 
 BrushLibraryState::BrushLibraryState()
     : categories("brush-category-library-list-current-only", Content::LibraryCollection::DisplayMode::kList),
-      variants("brush-variant-library-list", Content::LibraryCollection::DisplayMode::kList) {}
+      variants("brush-variant-library-list", Content::LibraryCollection::DisplayMode::kList) {
+    // The collections' registry must outlive this object, which empties the
+    // collections when it ends (also at exit, for the program's own state).
+    Content::LibraryCollection::mLibraryCollections();
+}
 
 BrushLibraryState::~BrushLibraryState() { Finalize(); }
 

@@ -162,6 +162,18 @@ bool is_any_category_a_user_category() {
 
 bool FilterUserCategoriesOnly(const std::wstring& key) { return IsUserCategory(key); }
 
+void close_brush_libraries() {
+    BrushLibraryState& state = State();
+    update_brush_cache(false);
+    state.Finalize();
+    state.brush_library_name.clear();
+    state.variantKey.clear();
+    state.installed_category.clear();
+    state.installed_variant.clear();
+    state.baseReadPaths.clear();
+    state.lastSaved = BrushDefinition();
+}
+
 bool open_startup_brush_library() {
     const std::wstring named = utf8_to_w(UserPreferences::brush_file().get().GetUTF8());
     if (!named.empty() && open_brush_library(named, true)) return true;

@@ -28,6 +28,9 @@ bool CreateUserCategoryFolders(const std::wstring& applicationLibrary, const std
 void restore_category(const std::wstring& categoryFolder);
 bool is_any_category_a_user_category();
 bool FilterUserCategoriesOnly(const std::wstring& key);
+// Shut-down: the current variant's edits go into the user cache, then the
+// open library closes and the record of the current brush empties.
+void close_brush_libraries();
 // Start-up: the library of the preferences, else the shipped one. True when
 // a library opened.
 bool open_startup_brush_library();
