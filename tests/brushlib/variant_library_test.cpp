@@ -4,6 +4,7 @@
 // category data written on a user's pick, and the faults a switch or a
 // write must not cause.
 #include "brush/library/brush_category_library.h"
+#include "brush/library/brush_methods.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
 #include "brush/library/library_opening.h"
@@ -378,6 +379,10 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     EXPECT_GE(variants, 12);
     for (int32_t dab : {0, 8, 13, 20}) EXPECT_TRUE(dabTypes.count(dab)) << dab;
     EXPECT_TRUE(methods.count(41)) << "digital watercolour";
+    // An installed variant shows its method in the popups.
+    ASSERT_TRUE(goto_brush_by_key(L"Digital Watercolor", L"Soft Wash"));
+    EXPECT_EQ(get_methods_category(), 6);
+    EXPECT_EQ(get_methods_subcategory(), 0);
     EXPECT_TRUE(host.reports.empty()) << host.reports.front();
     // Nothing of the application's tree was written.
     EXPECT_FALSE(std::filesystem::exists(appResources + "/Brushes/Orvella Brushes/Basic Round/c_Round.xml"));

@@ -57,6 +57,9 @@ public:
     bool currentBrushIsBeingDeleted = false;
     // The definition last written as the installed variant's cached copy.
     BrushDefinition lastSaved;
+    // The method category and submethod of the current brush.
+    int16_t methods_category = 1;
+    int16_t methods_subcategory = 0;
     // Content roots searched for brush libraries, in order.
     std::vector<std::wstring> baseReadPaths;
 

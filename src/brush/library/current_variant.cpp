@@ -7,6 +7,7 @@
 #include "brush/engine/pen_set.h"
 #include "brush/library/brush_category_library.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/brush_methods.h"
 #include "brush/library/brush_paths.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/variant_files.h"
@@ -171,6 +172,7 @@ bool install_current_variant(const std::wstring& key) {
     if (!PluginAvailable(scratch, key)) return false;
     state.variantKey = key;
     restore_current_variant(false, false);
+    inval_method_popup();
     SelectQuietly(variants, variants->GetItem(state.variantKey));
     state.installed_category = CurrentBrushSelection::getCategoryKey();
     state.installed_variant = SelectedKey(variants);

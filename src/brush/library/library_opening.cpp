@@ -172,6 +172,8 @@ void close_brush_libraries() {
     state.installed_variant.clear();
     state.baseReadPaths.clear();
     state.lastSaved = BrushDefinition();
+    state.methods_category = 1;
+    state.methods_subcategory = 0;
 }
 
 bool open_startup_brush_library() {
