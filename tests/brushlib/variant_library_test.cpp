@@ -10,6 +10,7 @@
 #include "brush/library/library_opening.h"
 #include "brush/library/variant_files.h"
 #include "brushlib_fixture.h"
+#include "databinding/list_data_source.h"
 
 #include <cstring>
 #include <filesystem>
@@ -321,13 +322,19 @@ TEST_F(BrushLibraries, UniqueCategoryNamesGroupsAndDeletes) {
     EXPECT_EQ(name, L"alpha 003");
     EXPECT_EQ(library->AddUserCategory(L"../x", L"x"), nullptr);
     EXPECT_TRUE(library->brushGroups().empty());
+    // The selector's list of libraries loses an entry only with its folder.
+    Zantiq::Orvella::DataBinding::ListDataSource<std::wstring> libraries("brush-category-library-list", L"", false);
+    for (const wchar_t* name : {L"Lib", L"Old"}) libraries.addBack(name, name, true);
     // A delete that cannot happen reports failure and leaves everything.
     EXPECT_FALSE(BrushCategoryLibrary::Delete(W(userBrushes), L".."));
     EXPECT_FALSE(BrushCategoryLibrary::Delete(W(appResources) + L"/Brushes/", L"Lib"));
     EXPECT_TRUE(std::filesystem::exists(appResources + "/Brushes/Lib/Alpha/One.xml"));
+    EXPECT_EQ(libraries.count(), 2u);
     UserFile("Old/Cat/x.xml", "x");
     EXPECT_TRUE(BrushCategoryLibrary::Delete(W(userBrushes), L"Old"));
     EXPECT_FALSE(std::filesystem::exists(userBrushes + "Old"));
+    EXPECT_EQ(libraries.count(), 1u);
+    EXPECT_EQ(libraries.getIndexOfKey(L"Old"), Zantiq::Orvella::DataBinding::NoSelection);
 }
 
 TEST_F(BrushLibraries, CategoriesAreNewUntilADayAfterFirstUse) {

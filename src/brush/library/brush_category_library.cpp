@@ -6,6 +6,8 @@
 #include "brush/library/brush_paths.h"
 #include "brush/library/brush_variant_library.h"
 #include "content/content_paths.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 
@@ -184,7 +186,13 @@ bool BrushCategoryLibrary::Delete(const std::wstring& folder, const std::wstring
     if (!InsideUserBrushTree(path)) return false;
     std::error_code error;
     std::filesystem::remove_all(Content::Paths::FsPath(path), error);
-    return !error && !Content::Paths::FolderExists(path);
+    if (error || Content::Paths::FolderExists(path)) return false;
+    // Only a library gone from disk leaves the selector's list of libraries.
+    using NameList = DataBinding::ListDataSource<std::wstring>;
+    DataBinding::IDataSource* source =
+        DataBinding::DataSourceRegistry::instance()->find(std::string("brush-category-library-list"), false);
+    if (auto* list = dynamic_cast<NameList*>(source)) list->remove(name);
+    return true;
 }
 
 std::size_t BrushCategoryLibrary::LoadLibraryFromLocations(const std::wstring& key) {
