@@ -5,6 +5,7 @@
 // write must not cause.
 #include "brush/library/brush_category_library.h"
 #include "brush/library/brush_methods.h"
+#include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
 #include "brush/library/library_opening.h"
@@ -176,6 +177,23 @@ TEST_F(BrushLibraries, AMissingPlugInLeavesTheCurrentVariant) {
     host.plugins.insert("Fizz");
     EXPECT_TRUE(install_current_variant(L"Plug"));
     EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 11.0f);
+}
+
+TEST_F(BrushLibraries, ACapturedDabIsBuiltFromItsPictureAndCachedWithIt) {
+    AppFile("Lib/Beta/Cap.xml", VariantText(6, [](BrushDefinition& b) { b.dab_type = 4; }));
+    ASSERT_TRUE(Open());
+    std::vector<uint8_t> grey(16 * 16, 200);
+    ASSERT_EQ(save_JPEG_pen_picture_from_memory(16, 16, grey.data(), W(UserPath("Beta/Cap.jpg"))), 0);
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Cap"));
+    EXPECT_EQ(glbOrvella.bdef.dab_type, 4) << "built from the picture, not turned into a round dab";
+    EXPECT_EQ(state.penPictureWidth, 16);
+    ASSERT_EQ(state.penPicture.size(), grey.size());
+    // The user's changes take the picture into the cache with them.
+    glbOrvella.bdef.opacity = 0.5f;
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    EXPECT_TRUE(UserHas("Beta/c_Cap.xml"));
+    EXPECT_TRUE(UserHas("Beta/c_Cap.jpg"));
+    EXPECT_TRUE(state.penPicture.empty()) << "a round dab holds no picture";
 }
 
 TEST_F(BrushLibraries, AVariantFileWithErrorsIsReportedAndLosesNothing) {

@@ -9,11 +9,15 @@
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_methods.h"
 #include "brush/library/brush_paths.h"
+#include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/variant_files.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_paths.h"
+#include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
+
+#include <cstring>
 
 namespace Zantiq::Orvella::BrushLibrary {
 
@@ -23,6 +27,7 @@ namespace {
 constexpr int32_t kFirstComputedDabType = 8;
 constexpr int16_t kImageHoseStroke = 3;
 constexpr int16_t kPluginMissing = 566;
+constexpr int32_t kCapturedDabType = 4;
 
 Content::LibraryItem* SelectedItem(Content::Library* library) {
     return library ? library->GetSelected(true) : nullptr;
@@ -221,11 +226,15 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     BrushDefinition& b = glbOrvella.bdef;
     if (!keepColors && (b.pen_control_flags & kSaveColorsFlag)) Host().setColors(b.foreground_color, b.background_color);
     if (!PluginAvailable(b, State().variantKey)) return kPluginMissing;
+    BrushLibraryState& state = State();
+    state.penPicture.clear();
+    state.penPictureWidth = state.penPictureHeight = 0;
+    if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
     set_pen_type();
     int16_t result = 0;
     if (b.dab_type < kFirstComputedDabType && b.stroke_type != kImageHoseStroke &&
         (forceRebuild || (b.dab_type & 4) || pdef_modified()))
-        result = int16_t(build_brush(nullptr, nullptr));
+        result = build_brush_with_picture(resetInterface);
     (void)resetInterface; // the controls read the values recomputed here
     update_brush_globals();
     return result;
@@ -256,6 +265,47 @@ void set_brush_stuff(bool changed) {
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (variants) SelectQuietly(variants, variants->GetItem(state.variantKey));
     restore_current_variant(false, changed);
+}
+
+void try_reuse_dab_from_current_variant() {
+    BrushLibraryState& state = State();
+    const std::wstring category = CurrentBrushSelection::getCategoryKey();
+    const std::wstring variant = CurrentBrushSelection::getVariantKey();
+    const struct {
+        const wchar_t* prefix;
+        int domain;
+    } places[] = {{L"c_", kUserDomain}, {L"", kUserDomain}, {L"", kApplicationDomain}};
+    for (const auto& place : places) {
+        std::wstring path;
+        if (!compute_library_variant_file_path(state.brush_library_name, category, variant, place.prefix, L".jpg",
+                                               path, place.domain) ||
+            !Content::Paths::FileExists(path))
+            continue;
+        std::vector<uint8_t> grey;
+        int16_t height = 0, width = 0;
+        if (open_JPEG_pen_picture_to_memory(height, width, grey, path) == 0) {
+            state.penPicture = std::move(grey);
+            state.penPictureWidth = width;
+            state.penPictureHeight = height;
+        } else {
+            Host().report("The dab picture of the brush variant \"" + w_to_utf8(variant) + "\" cannot be read.");
+        }
+        return;
+    }
+}
+
+int16_t build_brush_with_picture(bool showProgress) {
+    BrushLibraryState& state = State();
+    (void)showProgress; // no progress text headless
+    if (state.penPicture.empty()) return int16_t(build_brush(nullptr, nullptr));
+    Handle picture = NewHandle(Size(state.penPicture.size()));
+    if (!picture) return int16_t(build_brush(nullptr, nullptr));
+    std::memcpy(*picture, state.penPicture.data(), state.penPicture.size());
+    *glbOrvella.pen_picture_width = state.penPictureWidth;
+    *glbOrvella.pen_picture_height = state.penPictureHeight;
+    const int16_t result = int16_t(build_brush(&picture, nullptr));
+    DisposeHandle(picture);
+    return result;
 }
 
 bool is_application_brush() {

@@ -62,6 +62,11 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
 void restore_current_variant(bool forceRebuild, bool keepColors);
 // Stores the installed variant's edits in the user cache and reloads it.
 void set_brush_stuff(bool changed);
+// Loads the current variant's stored dab picture (the user's cached copy,
+// else the user's, else the application's) as the captured dab picture.
+void try_reuse_dab_from_current_variant();
+// Builds the dab of the current definition from the captured dab picture.
+int16_t build_brush_with_picture(bool showProgress);
 // True when the user's tree holds no base file of the current variant.
 bool is_application_brush();
 // Whether a variant is installed as the current brush.

@@ -6,6 +6,7 @@
 #include "brush/library/brush_files.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
+#include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
 #include "brush/params/brush_parameters.h"
@@ -42,6 +43,15 @@ std::wstring UserFile(const std::wstring& category, const std::wstring& variant,
     compute_library_variant_file_path(GetCurrentBrushLibraryName(), category, variant, prefix, extension,
                                       path, kUserDomain);
     return path;
+}
+
+constexpr int32_t kCapturedDab = 4;
+
+// Writes the held captured dab picture of a "Captured" brush to path.
+void SaveCapturedPicture(const BrushDefinition& definition, const std::wstring& path) {
+    const BrushLibraryState& state = State();
+    if (definition.dab_type != kCapturedDab || state.penPicture.empty() || path.empty()) return;
+    save_JPEG_pen_picture_from_memory(state.penPictureHeight, state.penPictureWidth, state.penPicture.data(), path);
 }
 
 } // namespace
@@ -113,7 +123,8 @@ void update_brush_cache(bool force) {
         }
     }
     // The new copy replaces the old one whole: a failed write keeps the old.
-    save_variant_file(glbOrvella.bdef, cached, false);
+    if (!save_variant_file(glbOrvella.bdef, cached, false)) return;
+    SaveCapturedPicture(glbOrvella.bdef, UserFile(state.installed_category, state.installed_variant, L"c_", L".jpg"));
 }
 
 bool save_variant(const std::wstring& category, const std::wstring& variant, bool saveColors,
@@ -137,6 +148,7 @@ bool save_variant(const std::wstring& category, const std::wstring& variant, boo
         Host().report("The variant \"" + w_to_utf8(variant) + "\" could not be saved.");
         return false;
     }
+    SaveCapturedPicture(current, UserFile(category, variant, L"", L".jpg"));
     // Only once the new file is in place do the old copies go.
     RemoveBrushFile(cached);
     update_brush_cache(false);
@@ -172,6 +184,7 @@ bool set_default_variant() {
     // The cached copy would hide the new default: it goes once the default is written.
     RemoveBrushFile(UserFile(category, variant, L"c_", L".xml"));
     RemoveBrushFile(UserFile(category, variant, L"c_", L".txt"));
+    SaveCapturedPicture(glbOrvella.bdef, UserFile(category, variant, L"c_", L".jpg"));
     state.lastSaved = glbOrvella.bdef;
     return true;
 }
