@@ -6,6 +6,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "brush/library/current_variant.h"
 #include "commands/menu_state.h"
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
@@ -120,10 +121,15 @@ bool playsInWindow() {
     return Missing<IDocumentWindowOpener>().attended();
 }
 
-// The brush a new document paints with until the brush palettes exist: a
-// round brush of radius 4. Its colour is the current colour's, which a new
-// document leaves as it is.
+// The brush a new document paints with: the current variant of the open
+// brush library, made live again; without a library, a round brush of
+// radius 4. Its colour is the current colour's, which a new document leaves
+// as it is.
 void setUpDefaultBrush() {
+    if (BrushLibrary::variant_installed()) {
+        BrushLibrary::build_current_variant(false, true, true);
+        return;
+    }
     glbOrvella.bdef.profile = 2;
     glbOrvella.bdef.radius = 4.0f;
     glbOrvella.bdef.advance = 0.25f;

@@ -185,8 +185,10 @@ class IStartupSubsystems {
 public:
     virtual ~IStartupSubsystems() = default;
     virtual bool shouldResetUserWorkspace() { return false; }
-    // The content folders; a non-zero result fails start-up.
-    virtual int initializeContents(int16_t /*main_rsrcid*/, bool /*reset*/) { return 0; }
+    // The content folders (the resources folder and the user's workspace in
+    // the XDG data folder); a non-zero result fails start-up. The default
+    // reports a user folder it cannot make and goes on without content.
+    virtual int initializeContents(int16_t main_rsrcid, bool reset);
     virtual void internetDetection() {}
     virtual void showSplash() {}
     virtual void disposeSplash() {}
@@ -206,8 +208,10 @@ public:
     virtual bool initWorkspaceUI() { return true; }
     // The palettes' data sources, in their fixed order.
     virtual void initializePaletteDataSources() {}
-    // Plug-ins, the brush workspace, the variant palette and recent brushes.
-    virtual bool initializeBrushWorkspace() { return true; }
+    // Plug-ins, the brush workspace, the variant palette and recent brushes;
+    // the default opens the brush library the preferences name (else the
+    // shipped one), whose remembered variant becomes the current brush.
+    virtual bool initializeBrushWorkspace();
     virtual void startAlwaysRecording() {}
     // Palette docking, the brush preview and the dynamic menus.
     virtual void afterFirstActivation() {}

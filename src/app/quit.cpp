@@ -5,6 +5,7 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
+#include "brush/library/library_opening.h"
 #include "commands/command_table.h"
 #include "picture/undo.h"
 
@@ -75,6 +76,7 @@ bool serialize_quit() {
 }
 
 void finalize_application(bool appStarted) {
+    BrushLibrary::close_brush_libraries();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);
 }
 

@@ -13,12 +13,16 @@
 #include "app/pref_records.h"
 #include "app/prefs_host.h"
 #include "app/shell_callbacks.h"
+#include "app/shell_folders.h"
 #include "app/system_events.h"
 #include "app/ui_strings_link.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/library/library_opening.h"
+#include "content/content_folders.h"
 #include "brush/params/brush_parameters.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
@@ -28,6 +32,7 @@
 #include "picture/memory_info.h"
 #include "picture/undo.h"
 #include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
 #include "prefs/prefs_dialog_host.h"
 #include "resample/resample_service.h"
 #include "resources/alerts.h"
@@ -120,6 +125,48 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
 }
 
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
+
+int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool reset) {
+    // The application's content is its resources folder, the user's the
+    // current workspace below the XDG data folder.
+    const std::string resources = Framework::ICombinedServices::resourcesFolder();
+    const std::string data = XdgFolder(XdgKind::Data);
+    if (resources.empty() || data.empty()) return 0;
+    const std::size_t slash = resources.find_last_of('/');
+    Content::ContentRoots roots{utf8_to_w(slash == std::string::npos ? std::string() : resources.substr(0, slash + 1)),
+                                utf8_to_w(resources + "/"), utf8_to_w(data + "/")};
+    Content::ContentsManager* contents = Content::ContentsManager::GetInstance();
+    // A user folder that cannot be made leaves the program without its
+    // content libraries, not without a start: the brushes say what is missing.
+    if (contents->Initialize(roots, contents->shouldResetUserWorkspace(reset)) != 0)
+        Registered<IShellReporter>::get().report("the content folder in " + data + " cannot be made");
+    return 0;
+}
+
+namespace {
+
+// What the brush libraries tell and ask the shell: reports go to the shell's
+// reporter, a variant's own colours to the current colours' owner.
+class ShellBrushLibraryHost : public BrushLibrary::IBrushLibraryHost {
+public:
+    void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
+    bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
+    void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
+};
+
+} // namespace
+
+bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
+    // Stateless: one for the whole run.
+    static ShellBrushLibraryHost host;
+    // A host registered before (a test's) stays.
+    if (BrushLibrary::IBrushLibraryHost* before = Registered<BrushLibrary::IBrushLibraryHost>::set(&host))
+        Registered<BrushLibrary::IBrushLibraryHost>::set(before);
+    // A program without a usable brush library still starts, with the
+    // engine's own brush; the reason was reported.
+    BrushLibrary::open_startup_brush_library();
+    return true;
+}
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
     resample::install(sse2);
 }

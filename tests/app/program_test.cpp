@@ -38,6 +38,8 @@
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/library/current_variant.h"
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
@@ -1353,4 +1355,25 @@ TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
 }
 
 } // namespace
+// The start-up opens the shipped brush library (its user folders made in the
+// XDG data folder), and a new document paints with its remembered variant;
+// the quit puts the brush record back to empty.
+TEST_F(Program, StartUpOpensTheShippedBrushLibrary) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    EXPECT_EQ(Brushes::State().brush_library_name, L"Orvella Brushes");
+    EXPECT_EQ(Brushes::State().installed_category, L"Basic Round");
+    EXPECT_EQ(Brushes::State().installed_variant, L"Round");
+    EXPECT_TRUE(Brushes::variant_installed());
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.path() +
+                                              "/data/Orvella/Content/Default/Brushes/Orvella Brushes/Pencils"));
+    EXPECT_TRUE(Brushes::goto_brush_by_key(L"Pencils", L"Soft Pencil"));
+    EXPECT_EQ(glbOrvella.bdef.profile, 7);
+    shell.reset();
+    EXPECT_TRUE(Brushes::State().brush_library_name.empty());
+    EXPECT_FALSE(Brushes::variant_installed());
+}
+
 } // namespace app_test

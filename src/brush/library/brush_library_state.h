@@ -1,0 +1,86 @@
+// The program-wide record of the current brush beside its definition: the
+// open library's folder name, the current and installed variant keys, the
+// definition last written to the user cache, the base read paths and the two
+// content-library collections (the open brush library's categories, and one
+// variant library per category). One object holds it all; the shell uses the
+// default one, tests register their own.
+#pragma once
+
+#include "brush/definition/brush_definition.h"
+#include "content/library_collection.h"
+#include "platform/core/registered.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::BrushLibrary {
+
+// What the brush libraries need of the areas above them. Headless: messages
+// go to standard error, questions are answered yes (as with alerts switched
+// off), the colours are not reachable and no plug-in brush is loaded.
+class IBrushLibraryHost {
+public:
+    virtual ~IBrushLibraryHost() = default;
+    // A message for the user (a failed open, a damaged file, a missing plug-in).
+    virtual void report(const std::string& message);
+    // A question with OK and Cancel; true for OK.
+    virtual bool confirm(const std::string& /*question*/) { return true; }
+    // The current main and background colours (0x00RRGGBB); false when unknown.
+    virtual bool currentColors(uint32_t& /*fg*/, uint32_t& /*bg*/) { return false; }
+    virtual void setColors(uint32_t /*fg*/, uint32_t /*bg*/) {}
+    // Whether the plug-in brush of that identifier is loaded.
+    virtual bool pluginBrushIsLoaded(const std::string& /*identifier*/) { return false; }
+    // The controls of an update category (358 current variant, 359 its label,
+    // 135 current brush) are told the brush changed.
+    virtual void brushChanged(int /*category*/) {}
+};
+
+inline IBrushLibraryHost& Host() { return Registered<IBrushLibraryHost>::get(); }
+
+class BrushLibraryState {
+public:
+    BrushLibraryState();
+    // Destroys the open libraries first, while the collections still exist.
+    ~BrushLibraryState();
+    BrushLibraryState(const BrushLibraryState&) = delete;
+    BrushLibraryState& operator=(const BrushLibraryState&) = delete;
+
+    // Folder name of the open brush library; empty until one is opened.
+    std::wstring brush_library_name;
+    // Key of the variant whose file was last loaded into the definition.
+    std::wstring variantKey;
+    // Category and variant selected when the current variant was last built.
+    std::wstring installed_category;
+    std::wstring installed_variant;
+    // Raised while the current variant or its category is being deleted.
+    bool currentBrushIsBeingDeleted = false;
+    // The definition last written as the installed variant's cached copy.
+    BrushDefinition lastSaved;
+    // The captured dab picture of the current variant (grey bytes, width x
+    // height; empty when it has none).
+    std::vector<uint8_t> penPicture;
+    int16_t penPictureWidth = 0;
+    int16_t penPictureHeight = 0;
+    // The method category and submethod of the current brush.
+    int16_t methods_category = 1;
+    int16_t methods_subcategory = 0;
+    // Content roots searched for brush libraries, in order.
+    std::vector<std::wstring> baseReadPaths;
+
+    // The open brush library (at most one); its items are the categories.
+    Content::LibraryCollection categories;
+    // One variant library per category, under the category key.
+    Content::LibraryCollection variants;
+
+    // Empties both collections (workspace switch, shut-down).
+    void Finalize();
+};
+
+// The state the program uses: the registered one, else the default.
+inline BrushLibraryState& State() { return Registered<BrushLibraryState>::get(); }
+
+// The open library's folder name.
+inline const std::wstring& GetCurrentBrushLibraryName() { return State().brush_library_name; }
+
+} // namespace Zantiq::Orvella::BrushLibrary

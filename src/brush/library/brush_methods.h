@@ -1,0 +1,37 @@
+// The brush method as the user chooses it: a method category (buildup,
+// cover, eraser, drip, cloning, wet, digital wet, marker, plug-in) and a
+// submethod within it, converted to and from the method type of the current
+// brush, shown by the method popups and recorded into running scripts.
+#pragma once
+
+#include <cstdint>
+
+namespace Zantiq::Orvella::BrushLibrary {
+
+// Update categories of the two popups.
+enum : int16_t { kUpdateBrushMethod = 54, kUpdateBrushSubmethod = 86 };
+// The category of plug-in methods, and the pair of a type no table holds.
+inline constexpr int16_t kPluginMethodCategory = 8;
+inline constexpr int16_t kNoMethodCategory = 9;
+inline constexpr int16_t kNoMethodSubmethod = 2;
+
+// The pair of a method type: a plug-in type (100 and up) is category 8 with
+// submethod type - 100; a type no table holds gives category 9, submethod 2.
+void type_to_method_indexes(int16_t type, int16_t& category, int16_t& submethod);
+// The method type of a pair; false (type unchanged) for a pair that names none.
+bool method_indexes_to_type(int16_t category, int16_t submethod, int16_t& type);
+
+int16_t get_methods_category();
+int16_t get_methods_subcategory();
+// Store a popup's value and show it.
+void set_brush_method(int16_t category);
+void set_brush_submethod(int16_t submethod);
+// A new submethod: the pair becomes the current brush's method type, which
+// is made live and recorded.
+void methods_respond_proc();
+// A new category: it starts at its first submethod.
+void methods_respond_proc_2();
+// The pair taken from the current brush's method type and shown.
+void inval_method_popup();
+
+} // namespace Zantiq::Orvella::BrushLibrary

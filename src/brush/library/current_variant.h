@@ -1,0 +1,75 @@
+// The current brush: which category and variant of the open brush library
+// are current, the one switch through which the program changes variant,
+// and the making live of the loaded definition (colours, plug-in check, dab
+// build, controls). Everything runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BrushDefinition;
+
+namespace Zantiq::Orvella::BrushLibrary {
+
+// Update categories the controls hear about brush changes through.
+enum : int {
+    kUpdateCurrentBrush = 135,
+    kUpdateCurrentVariant = 358,
+    kUpdateCurrentVariantLabel = 359,
+};
+
+// Makes the named variant of the named category current. False with an empty
+// category or no open library, an unknown category, or an unknown variant
+// (the category's first variant is installed instead).
+bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant);
+// Loads the variant of the current variant library into the brush. False
+// when there is no such item, its file cannot be read or its plug-in is
+// missing; the current brush is then left as it was.
+bool install_current_variant(const std::wstring& key);
+void set_brush_variant(const std::wstring& key);
+bool select_category(const std::wstring& category, bool alert);
+bool select_variant(const std::wstring& category, const std::wstring& variant, bool alert);
+
+struct VariantListItemData {
+    std::wstring key;
+    std::wstring displayName;
+};
+
+namespace CurrentBrushSelection {
+std::wstring getCategoryKey();
+std::wstring getCategoryDisplayName();
+std::wstring getVariantKey();
+std::wstring getVariantDisplayName();
+void setCategory(const std::wstring& key);
+void setVariant(const std::wstring& key);
+} // namespace CurrentBrushSelection
+
+std::wstring get_selected_variant_key();
+std::size_t get_variant_count();
+std::size_t get_category_count();
+void get_current_brush_category_library_variants(const std::wstring& category,
+                                                 std::vector<VariantListItemData>& out);
+// Whether the variant file exists in the user's or the application's tree.
+bool test_variant_exists(const std::wstring& library, const std::wstring& category,
+                         const std::wstring& variant);
+
+// Makes the current definition live: the variant's colours (unless kept),
+// the plug-in check (566 when its plug-in is missing, with nothing changed),
+// the method procedures and the dab when it must be built, the controls.
+int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors = false);
+// Reloads the current variant's file into the brush and makes it live.
+void restore_current_variant(bool forceRebuild, bool keepColors);
+// Stores the installed variant's edits in the user cache and reloads it.
+void set_brush_stuff(bool changed);
+// Loads the current variant's stored dab picture (the user's cached copy,
+// else the user's, else the application's) as the captured dab picture.
+void try_reuse_dab_from_current_variant();
+// Builds the dab of the current definition from the captured dab picture.
+int16_t build_brush_with_picture(bool showProgress);
+// True when the user's tree holds no base file of the current variant.
+bool is_application_brush();
+// Whether a variant is installed as the current brush.
+bool variant_installed();
+
+} // namespace Zantiq::Orvella::BrushLibrary

@@ -1,0 +1,101 @@
+// What a brush library test starts from: scratch content folders (the
+// application's resources and the user's data home) with the content
+// folders set up on them, a fresh brush library state, a host that keeps
+// what it is told, and the current brush and dab put back afterwards.
+#pragma once
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/params/brush_parameters.h"
+#include "content/content_folders.h"
+#include "picture/picture_fixture.h"
+#include "prefs/user_prefs.h"
+#include "platform/strings/string_conversions.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace brushlib_test {
+
+using namespace Zantiq::Orvella::BrushLibrary;
+using Zantiq::Orvella::Content::ContentRoots;
+using Zantiq::Orvella::Content::ContentsManager;
+
+inline std::wstring W(const std::string& text) { return utf8_to_w(text); }
+inline std::string U(const std::wstring& text) { return w_to_utf8(text); }
+
+// Keeps the reports; answers questions with `answer`; loads the plug-ins named.
+class RecordingHost : public IBrushLibraryHost {
+public:
+    void report(const std::string& message) override { reports.push_back(message); }
+    bool confirm(const std::string&) override { return answer; }
+    bool currentColors(uint32_t& fg, uint32_t& bg) override {
+        fg = foreground;
+        bg = background;
+        return true;
+    }
+    void setColors(uint32_t fg, uint32_t bg) override {
+        foreground = fg;
+        background = bg;
+        ++colourChanges;
+    }
+    bool pluginBrushIsLoaded(const std::string& identifier) override { return plugins.count(identifier) > 0; }
+
+    std::vector<std::string> reports;
+    bool answer = true;
+    uint32_t foreground = 0x112233, background = 0xFFFFFF;
+    int colourChanges = 0;
+    std::set<std::string> plugins;
+};
+
+class BrushLibraryTest : public PictureTest {
+protected:
+    // resourcesFolder: the application's resources ("" for a scratch one).
+    void StartContents(const std::string& resourcesFolder = "") {
+        appResources = resourcesFolder.empty() ? scratch.folder("app/Resources") : resourcesFolder;
+        ContentRoots roots{W(scratch.folder("app") + "/"), W(appResources + "/"), W(scratch.folder("data") + "/")};
+        ASSERT_EQ(manager.Initialize(roots, Zantiq::Orvella::Content::kResetNone), 0);
+        userBrushes = U(manager.GetPath(Zantiq::Orvella::Content::ContentDomain::Workspace)) + "Brushes/";
+    }
+    void SetUp() override {
+        PictureTest::SetUp();
+        glbOrvella = OrvellaGlobalContext{};
+        update_brush_globals();
+        // The library the preferences name is the program's, not a test's.
+        UserPreferences::brush_file().set(TKvoStringUTF8());
+    }
+    void TearDown() override {
+        state.Finalize();
+        dispose_brush();
+        deallocate_brush_buffers();
+        glbOrvella = OrvellaGlobalContext{};
+        PictureTest::TearDown();
+    }
+    // A file of the scratch application tree's brushes folder.
+    std::string AppFile(const std::string& relative, const std::string& bytes) {
+        return scratch.write("app/Resources/Brushes/" + relative, bytes);
+    }
+    std::string UserFile(const std::string& relative, const std::string& bytes) {
+        return scratch.write(userBrushes.substr(scratch.path().size() + 1) + relative, bytes);
+    }
+    static std::string Read(const std::string& path) { return orvella_test::ScratchFolder::read(path); }
+
+    orvella_test::ScratchFolder scratch{"orvella-brushlib-"};
+    orvella_test::ScopedEnv configHome{"XDG_CONFIG_HOME", scratch.folder("config")};
+    ContentsManager manager;
+    orvella_test::ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    BrushLibraryState state;
+    orvella_test::ScopedSlot<Registered<BrushLibraryState>> stateSlot{&state};
+    RecordingHost host;
+    orvella_test::ScopedSlot<Registered<IBrushLibraryHost>> hostSlot{&host};
+    std::string appResources;
+    std::string userBrushes;
+};
+
+} // namespace brushlib_test

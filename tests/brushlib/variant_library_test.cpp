@@ -1,0 +1,416 @@
+// Brush libraries opened from disk: categories and variants found in the
+// application's and the user's trees, the variant installed at opening, the
+// switch between variants with the user cache, saving and defaults, the
+// category data written on a user's pick, and the faults a switch or a
+// write must not cause.
+#include "brush/library/brush_category_library.h"
+#include "brush/library/brush_methods.h"
+#include "brush/library/brush_pictures.h"
+#include "brush/library/brush_variant_library.h"
+#include "brush/library/current_variant.h"
+#include "brush/library/library_opening.h"
+#include "brush/library/variant_files.h"
+#include "brushlib_fixture.h"
+#include "databinding/list_data_source.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace brushlib_test {
+
+namespace {
+
+std::string VariantText(float radius, void (*change)(BrushDefinition&) = nullptr) {
+    BrushDefinition b = engine_start_brush();
+    b.radius = radius;
+    if (change) change(b);
+    return variant_file_text(b, true);
+}
+
+CategoryData Remembering(const std::wstring& variant) {
+    CategoryData data;
+    data.currentVariant = variant;
+    return data;
+}
+
+std::vector<std::wstring> Keys(Zantiq::Orvella::Content::Library* library) {
+    std::vector<std::wstring> keys;
+    if (library) library->ForEachItem([&](LibraryItem* item) { keys.push_back(item->GetKey()); });
+    return keys;
+}
+
+} // namespace
+
+class BrushLibraries : public BrushLibraryTest {
+protected:
+    void SetUp() override {
+        BrushLibraryTest::SetUp();
+        StartContents();
+        AppFile("Lib/Alpha.jpg", "alpha icon");
+        AppFile("Lib/Alpha/One.xml", VariantText(5));
+        AppFile("Lib/Alpha/Two.xml", VariantText(7));
+        AppFile("Lib/Alpha/Category.data", category_data_text(Remembering(L"Two")));
+        AppFile("Lib/Beta.jpg", "beta icon");
+        AppFile("Lib/Beta/Three.xml", VariantText(9));
+        // Not categories: a folder without its icon, an icon in capitals.
+        AppFile("Lib/NoIcon/x.xml", VariantText(3));
+        AppFile("Lib/Capital.JPG", "x");
+    }
+    bool Open() { return open_brush_library(L"Lib", true); }
+    std::string UserPath(const std::string& relative) { return userBrushes + "Lib/" + relative; }
+    bool UserHas(const std::string& relative) { return std::filesystem::exists(UserPath(relative)); }
+    BrushVariantLibrary* Variants() { return BrushVariantLibrary::Current(state); }
+};
+
+TEST_F(BrushLibraries, OpeningInstallsTheRememberedVariantAndMirrorsTheFolders) {
+    ASSERT_TRUE(Open()) << (host.reports.empty() ? "" : host.reports.front());
+    EXPECT_EQ(state.brush_library_name, L"Lib");
+    EXPECT_EQ(Keys(BrushCategoryLibrary::Current(state)), (std::vector<std::wstring>{L"Alpha", L"Beta"}));
+    EXPECT_EQ(state.installed_category, L"Alpha");
+    EXPECT_EQ(state.installed_variant, L"Two");
+    EXPECT_EQ(state.variantKey, L"Two");
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_EQ(get_category_count(), 2u);
+    EXPECT_EQ(get_variant_count(), 2u);
+    EXPECT_TRUE(is_application_brush());
+    for (const char* folder : {"Alpha", "Beta", "NoIcon"}) EXPECT_TRUE(UserHas(folder)) << folder;
+    std::vector<VariantListItemData> list;
+    get_current_brush_category_library_variants(L"Beta", list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].key, L"Three");
+    get_current_brush_category_library_variants(L"Missing", list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(host.reports.empty());
+}
+
+TEST_F(BrushLibraries, VariantsAreTheVariantFilesOfBothTrees) {
+    AppFile("Lib/Alpha/c_One.xml", "cached, never a variant");
+    AppFile("Lib/Alpha/CATEGORYDATA.XML", "reserved");
+    AppFile("Lib/Alpha/Four.XML", VariantText(4));
+    AppFile("Lib/Alpha/C_One.xml", VariantText(4));
+    AppFile("Lib/Alpha/One.nib", "app preview");
+    AppFile("Lib/Alpha/Orphan.nib", "no variant");
+    UserFile("Lib/Alpha/One.nib", "user preview");
+    UserFile("Lib/Alpha/Mine.xml", VariantText(6));
+    // The user's own default of an application variant is the same variant.
+    UserFile("Lib/Alpha/Two.xml", VariantText(8));
+    ASSERT_TRUE(Open());
+    Zantiq::Orvella::Content::Library* alpha = state.variants.GetLibraryByKey(L"Alpha");
+    EXPECT_EQ(Keys(alpha), (std::vector<std::wstring>{L"C_One", L"Four", L"One", L"Two", L"Mine"}));
+    unsigned long size = 0;
+    const unsigned char* icon = alpha->GetItem(L"One")->GetIcon(size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon), size), "user preview");
+    // The user's base file is read before the application's.
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 8.0f);
+    EXPECT_FALSE(is_application_brush());
+}
+
+TEST_F(BrushLibraries, SwitchingCachesTheEditsOnceAndReadsThemBack) {
+    ASSERT_TRUE(Open());
+    glbOrvella.bdef.opacity = 0.25f;
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    EXPECT_EQ(state.installed_category, L"Beta");
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    ASSERT_TRUE(UserHas("Alpha/c_Two.xml"));
+    ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, 0.25f) << "the cached copy is read";
+    // Leaving it again unchanged writes nothing.
+    std::filesystem::remove(UserPath("Alpha/c_Two.xml"));
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    EXPECT_FALSE(UserHas("Alpha/c_Two.xml"));
+    EXPECT_FALSE(UserHas("Beta/c_Three.xml"));
+}
+
+TEST_F(BrushLibraries, AFailedCacheWriteKeepsTheOldCopy) {
+    ASSERT_TRUE(Open());
+    glbOrvella.bdef.opacity = 0.5f;
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    const std::string before = Read(UserPath("Alpha/c_Two.xml"));
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+    glbOrvella.bdef.opacity = 0.75f;
+    {
+        orvella_test::ScopedFileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        update_brush_cache(false);
+    }
+    EXPECT_EQ(Read(UserPath("Alpha/c_Two.xml")), before);
+}
+
+TEST_F(BrushLibraries, AVariantWithoutABaseFileLosesItsCache) {
+    ASSERT_TRUE(Open());
+    UserFile("Lib/Alpha/c_Two.xml", VariantText(7));
+    std::filesystem::remove(appResources + "/Brushes/Lib/Alpha/Two.xml");
+    glbOrvella.bdef.opacity = 0.5f;
+    update_brush_cache(false);
+    EXPECT_FALSE(UserHas("Alpha/c_Two.xml"));
+}
+
+TEST_F(BrushLibraries, UnknownNamesFallBackOrChangeNothing) {
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(goto_brush_by_key(L"Beta", L"Nope"));
+    EXPECT_EQ(state.installed_variant, L"Three") << "the category's first variant";
+    EXPECT_FALSE(goto_brush_by_key(L"", L"One"));
+    EXPECT_FALSE(goto_brush_by_key(L"../../Lib", L"One"));
+    EXPECT_FALSE(install_current_variant(L"Nope"));
+    EXPECT_FALSE(select_category(L"Gamma", true));
+    EXPECT_FALSE(host.reports.empty());
+    EXPECT_FALSE(select_variant(L"Alpha", L"Nope", false));
+}
+
+TEST_F(BrushLibraries, AMissingPlugInLeavesTheCurrentVariant) {
+    AppFile("Lib/Beta/Plug.xml", VariantText(11, [](BrushDefinition& b) {
+                b.pen_type = 100;
+                b.pen_control_flags |= 0x100; // the plug-in brush block is kept
+                b.identifier[0] = 4;
+                std::memcpy(b.identifier + 1, "Fizz", 4);
+            }));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    const BrushDefinition before = glbOrvella.bdef;
+    EXPECT_FALSE(install_current_variant(L"Plug"));
+    EXPECT_EQ(state.variantKey, L"Three");
+    EXPECT_EQ(state.installed_variant, L"Three");
+    EXPECT_TRUE(glbOrvella.bdef == before);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_NE(host.reports.back().find("Fizz"), std::string::npos) << host.reports.back();
+    host.plugins.insert("Fizz");
+    EXPECT_TRUE(install_current_variant(L"Plug"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 11.0f);
+}
+
+TEST_F(BrushLibraries, ACapturedDabIsBuiltFromItsPictureAndCachedWithIt) {
+    AppFile("Lib/Beta/Cap.xml", VariantText(6, [](BrushDefinition& b) { b.dab_type = 4; }));
+    ASSERT_TRUE(Open());
+    std::vector<uint8_t> grey(16 * 16, 200);
+    ASSERT_EQ(save_JPEG_pen_picture_from_memory(16, 16, grey.data(), W(UserPath("Beta/Cap.jpg"))), 0);
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Cap"));
+    EXPECT_EQ(glbOrvella.bdef.dab_type, 4) << "built from the picture, not turned into a round dab";
+    EXPECT_EQ(state.penPictureWidth, 16);
+    ASSERT_EQ(state.penPicture.size(), grey.size());
+    // The user's changes take the picture into the cache with them.
+    glbOrvella.bdef.opacity = 0.5f;
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    EXPECT_TRUE(UserHas("Beta/c_Cap.xml"));
+    EXPECT_TRUE(UserHas("Beta/c_Cap.jpg"));
+    EXPECT_TRUE(state.penPicture.empty()) << "a round dab holds no picture";
+}
+
+TEST_F(BrushLibraries, AVariantFileWithErrorsIsReportedAndLosesNothing) {
+    AppFile("Lib/Beta/Broken.xml", "<orvella-brush-definition><unclosed>");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    const float radius = glbOrvella.bdef.radius;
+    EXPECT_TRUE(install_current_variant(L"Broken"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, radius);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_NE(host.reports.back().find("Broken"), std::string::npos);
+}
+
+TEST_F(BrushLibraries, SavingAVariantReplacesOnlyWhenAllowedAndWritten) {
+    ASSERT_TRUE(Open());
+    glbOrvella.bdef.opacity = 0.5f;
+    ASSERT_TRUE(save_variant(L"Alpha", L"Mine", false, true, false));
+    EXPECT_NE(Read(UserPath("Alpha/Mine.xml")).find("version-number=\"15.0\""), std::string::npos);
+    // Asked and refused: nothing changes.
+    UserFile("Lib/Alpha/c_Mine.xml", "cache");
+    host.answer = false;
+    glbOrvella.bdef.opacity = 0.75f;
+    const std::string saved = Read(UserPath("Alpha/Mine.xml"));
+    EXPECT_FALSE(save_variant(L"Alpha", L"Mine", false, true, false));
+    EXPECT_EQ(Read(UserPath("Alpha/Mine.xml")), saved);
+    EXPECT_EQ(Read(UserPath("Alpha/c_Mine.xml")), "cache");
+    // A write that fails keeps both files.
+    host.answer = true;
+    {
+        orvella_test::ScopedFileSizeLimit limit(64);
+        EXPECT_FALSE(save_variant(L"Alpha", L"Mine", false, false, false));
+    }
+    EXPECT_EQ(Read(UserPath("Alpha/Mine.xml")), saved);
+    EXPECT_EQ(Read(UserPath("Alpha/c_Mine.xml")), "cache");
+    // Saved: the cached copy goes; the flags of the brush stay.
+    EXPECT_TRUE(save_variant(L"Alpha", L"Mine", true, false, false));
+    EXPECT_FALSE(UserHas("Alpha/c_Mine.xml"));
+    EXPECT_EQ(glbOrvella.bdef.pen_control_flags & kSaveColorsFlag, 0);
+    EXPECT_NE(Read(UserPath("Alpha/Mine.xml")).find("SaveColors"), std::string::npos);
+    // Names that would leave the tree are refused.
+    EXPECT_FALSE(save_variant(L"Alpha", L"../../../Escape", false, false, false));
+    EXPECT_FALSE(save_variant(L"..", L"x", false, false, false));
+    EXPECT_FALSE(std::filesystem::exists(userBrushes + "Escape.xml"));
+}
+
+TEST_F(BrushLibraries, TheDefaultReplacesTheCachedCopy) {
+    ASSERT_TRUE(Open());
+    glbOrvella.bdef.opacity = 0.5f;
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+    ASSERT_TRUE(UserHas("Alpha/c_Two.xml"));
+    host.answer = false;
+    EXPECT_FALSE(set_default_variant());
+    EXPECT_FALSE(UserHas("Alpha/Two.xml"));
+    host.answer = true;
+    EXPECT_TRUE(set_default_variant());
+    EXPECT_TRUE(UserHas("Alpha/Two.xml"));
+    EXPECT_FALSE(UserHas("Alpha/c_Two.xml"));
+    EXPECT_EQ(GetBrushDomain(L"Lib", L"Alpha", L"Two"), kUserDomain);
+}
+
+TEST_F(BrushLibraries, AUsersPickIsRememberedInTheCategoryData) {
+    ASSERT_TRUE(Open());
+    BrushVariantLibrary* alpha = Variants();
+    ASSERT_NE(alpha, nullptr);
+    {
+        Zantiq::Orvella::Content::NonUserSelect guard(alpha);
+        alpha->SelectByKey(L"One");
+    }
+    EXPECT_FALSE(UserHas("Alpha/Category.data")) << "the program's own choice is not remembered";
+    alpha->SelectByKey(L"Two");
+    alpha->SelectByKey(L"One");
+    EXPECT_EQ(state.installed_variant, L"One") << "the pick switches the brush";
+    CategoryData data;
+    ASSERT_TRUE(open_category_data_from_XML(W(UserPath("Alpha/Category.data")), data, L"Alpha"));
+    EXPECT_EQ(data.currentVariant, L"One");
+}
+
+TEST_F(BrushLibraries, HiddenVariantsAndNamesComeFromTheUsersFiles) {
+    CategoryData data = Remembering(L"One");
+    data.hiddenKeys = {L"Two"};
+    data.nameOverride = L"First Things";
+    UserFile("Lib/Alpha/Category.data", category_data_text(data));
+    BrushVariantHeader header{L"Number One", true};
+    UserFile("Lib/Alpha/One.header", header.text());
+    ASSERT_TRUE(Open());
+    BrushVariantLibrary* alpha = Variants();
+    EXPECT_EQ(state.installed_variant, L"One");
+    EXPECT_FALSE(alpha->GetItem(L"Two")->IsVisible());
+    EXPECT_EQ(alpha->GetItem(L"One")->GetDisplayName(), L"Number One");
+    EXPECT_EQ(BrushCategoryLibrary::Current(state)->GetItem(L"Alpha")->GetDisplayName(), L"First Things");
+    // A rename is kept in the header and survives a reload.
+    auto* two = static_cast<BrushVariant*>(alpha->GetItem(L"Two"));
+    ASSERT_TRUE(two->ReplaceDisplayName(L"Second"));
+    EXPECT_EQ(two->GetKey(), L"Two");
+    ASSERT_TRUE(two->SaveHeader());
+    alpha->Reload();
+    EXPECT_EQ(alpha->GetItem(L"Two")->GetDisplayName(), L"Second");
+    EXPECT_EQ(alpha->GetSelected(true)->GetKey(), L"One");
+}
+
+TEST_F(BrushLibraries, OpeningRefusesWhatIsNotAUsableLibrary) {
+    ASSERT_TRUE(Open());
+    const struct {
+        std::wstring name;
+        const char* what;
+    } cases[] = {{L"Missing", "no such library"}, {L"../..", "a name outside the tree"}, {L"Empty", "no variant file"}};
+    AppFile("Empty/Cat/c_x.xml", "cache only");
+    AppFile("Empty/Cat/CategoryData.xml", "reserved");
+    AppFile("Empty/Cat.jpg", "icon");
+    for (const auto& c : cases) {
+        host.reports.clear();
+        EXPECT_FALSE(open_brush_library(c.name, true)) << c.what;
+        EXPECT_EQ(host.reports.size(), 1u) << c.what;
+        EXPECT_EQ(state.brush_library_name, L"Lib") << c.what;
+        EXPECT_EQ(state.installed_variant, L"Two") << c.what;
+    }
+    EXPECT_FALSE(select_library(L"Missing", true));
+    EXPECT_EQ(state.brush_library_name, L"Lib");
+    EXPECT_TRUE(select_library(L"lib", false)) << "the open library, letter case aside";
+}
+
+TEST_F(BrushLibraries, ALibraryOnlyTheUserHasOpensAndSwitchingClosesTheOld) {
+    ASSERT_TRUE(Open());
+    UserFile("Mine/Cat.jpg", "icon");
+    UserFile("Mine/Cat/Solo.xml", VariantText(13));
+    ASSERT_TRUE(open_brush_library(L"Mine", true));
+    EXPECT_EQ(state.brush_library_name, L"Mine");
+    EXPECT_EQ(state.installed_variant, L"Solo");
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 13.0f);
+    EXPECT_EQ(state.variants.GetLibraryByKey(L"Alpha"), nullptr);
+    EXPECT_TRUE(FilterUserCategoriesOnly(L"Cat"));
+    EXPECT_TRUE(is_any_category_a_user_category());
+}
+
+TEST_F(BrushLibraries, UniqueCategoryNamesGroupsAndDeletes) {
+    ASSERT_TRUE(Open());
+    BrushCategoryLibrary* library = BrushCategoryLibrary::Current(state);
+    std::wstring name;
+    ASSERT_TRUE(library->generateCategoryUniqueName(L"alpha", name));
+    EXPECT_EQ(name, L"alpha 002");
+    ASSERT_NE(library->AddUserCategory(L"alpha 002", L"Alpha Two"), nullptr);
+    ASSERT_TRUE(library->generateCategoryUniqueName(L"alpha", name));
+    EXPECT_EQ(name, L"alpha 003");
+    EXPECT_EQ(library->AddUserCategory(L"../x", L"x"), nullptr);
+    EXPECT_TRUE(library->brushGroups().empty());
+    // The selector's list of libraries loses an entry only with its folder.
+    Zantiq::Orvella::DataBinding::ListDataSource<std::wstring> libraries("brush-category-library-list", L"", false);
+    for (const wchar_t* name : {L"Lib", L"Old"}) libraries.addBack(name, name, true);
+    // A delete that cannot happen reports failure and leaves everything.
+    EXPECT_FALSE(BrushCategoryLibrary::Delete(W(userBrushes), L".."));
+    EXPECT_FALSE(BrushCategoryLibrary::Delete(W(appResources) + L"/Brushes/", L"Lib"));
+    EXPECT_TRUE(std::filesystem::exists(appResources + "/Brushes/Lib/Alpha/One.xml"));
+    EXPECT_EQ(libraries.count(), 2u);
+    UserFile("Old/Cat/x.xml", "x");
+    EXPECT_TRUE(BrushCategoryLibrary::Delete(W(userBrushes), L"Old"));
+    EXPECT_FALSE(std::filesystem::exists(userBrushes + "Old"));
+    EXPECT_EQ(libraries.count(), 1u);
+    EXPECT_EQ(libraries.getIndexOfKey(L"Old"), Zantiq::Orvella::DataBinding::NoSelection);
+}
+
+TEST_F(BrushLibraries, CategoriesAreNewUntilADayAfterFirstUse) {
+    CategoryData data = Remembering(L"One");
+    data.firstUseTime = 1000;
+    UserFile("Lib/Alpha/Category.data", category_data_text(data));
+    ASSERT_TRUE(Open());
+    auto* alpha = static_cast<BrushCategory*>(BrushCategoryLibrary::Current(state)->GetItem(L"Alpha"));
+    EXPECT_TRUE(alpha->IsNewAt(1000 + 86399));
+    EXPECT_FALSE(alpha->IsNewAt(1000 + 86400));
+    auto* beta = static_cast<BrushCategory*>(BrushCategoryLibrary::Current(state)->GetItem(L"Beta"));
+    EXPECT_TRUE(beta->IsNewAt(1 << 30)) << "never used";
+}
+
+class ShippedLibrary : public BrushLibraryTest {
+protected:
+    void SetUp() override {
+        BrushLibraryTest::SetUp();
+        StartContents(orvella_test::resources_dir());
+    }
+};
+
+TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
+    ASSERT_TRUE(open_startup_brush_library()) << (host.reports.empty() ? "" : host.reports.front());
+    EXPECT_EQ(state.brush_library_name, L"Orvella Brushes");
+    EXPECT_EQ(Keys(BrushCategoryLibrary::Current(state)),
+              (std::vector<std::wstring>{L"Basic Round", L"Bristle Oils", L"Digital Watercolor", L"Liquid Ink",
+                                         L"Pencils", L"Soft Airbrushes"}));
+    EXPECT_EQ(state.installed_category, L"Basic Round");
+    EXPECT_EQ(state.installed_variant, L"Round");
+    // The round brush a new document starts with.
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_EQ(glbOrvella.bdef.profile, 2);
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
+    int variants = 0;
+    std::set<int32_t> dabTypes;
+    std::set<int16_t> methods;
+    for (const std::wstring& category : Keys(BrushCategoryLibrary::Current(state))) {
+        std::vector<VariantListItemData> list;
+        get_current_brush_category_library_variants(category, list);
+        for (const VariantListItemData& variant : list) {
+            EXPECT_TRUE(goto_brush_by_key(category, variant.key)) << U(category) << "/" << U(variant.key);
+            EXPECT_EQ(state.installed_variant, variant.key);
+            dabTypes.insert(glbOrvella.bdef.dab_type);
+            methods.insert(glbOrvella.bdef.pen_type);
+            ++variants;
+        }
+    }
+    EXPECT_GE(variants, 12);
+    for (int32_t dab : {0, 8, 13, 20}) EXPECT_TRUE(dabTypes.count(dab)) << dab;
+    EXPECT_TRUE(methods.count(41)) << "digital watercolour";
+    // An installed variant shows its method in the popups.
+    ASSERT_TRUE(goto_brush_by_key(L"Digital Watercolor", L"Soft Wash"));
+    EXPECT_EQ(get_methods_category(), 6);
+    EXPECT_EQ(get_methods_subcategory(), 0);
+    EXPECT_TRUE(host.reports.empty()) << host.reports.front();
+    // Nothing of the application's tree was written.
+    EXPECT_FALSE(std::filesystem::exists(appResources + "/Brushes/Orvella Brushes/Basic Round/c_Round.xml"));
+}
+
+} // namespace brushlib_test
