@@ -467,6 +467,8 @@ namespace {
 // with their byte counts first, or raw rows.
 void psdEncodePlane(const uint8_t* rgba, size_t width, size_t height, int channel, bool raw,
                     std::vector<uint8_t>& counts, std::vector<uint8_t>& coded) {
+    // An empty layer (no width or no height) has no rows at all.
+    if (width == 0 || height == 0) return;
     std::vector<uint8_t> row(width);
     for (size_t y = 0; y < height; ++y) {
         const uint8_t* from = rgba + y * width * 4 + size_t(channel);

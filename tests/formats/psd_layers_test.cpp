@@ -32,6 +32,8 @@ PictureDescription layered() {
     picture.layers.push_back(makeLayer("Über ✓ 𝄞 shadow", -5, -3, 12, 9, 128, false, kCompositeMultiply));
     picture.layers.push_back(makeLayer("", 10, 4, 7, 1, 0, true, kCompositeLuminosity));
     picture.layers.push_back(makeLayer(std::string(300, 'n'), 2, 2, 3, 3, 200, true, kCompositeScreen));
+    // A layer with no width but some height has no pixels at all.
+    picture.layers.push_back(makeLayer("empty", 4, 4, 0, 3, 255, true, kCompositeNormal));
     return picture;
 }
 
