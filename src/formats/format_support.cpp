@@ -24,7 +24,7 @@ bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
                 " pixels) needs more memory than the program may use to open it";
         return false;
     }
-    if (limits.makeRoom && !limits.makeRoom(bytes + extraBytes)) {
+    if (limits.makeRoom && !limits.makeRoom(width, height, bytes + extraBytes)) {
         error = std::string("there is not enough memory to open the ") + format + " picture (" +
                 size + " pixels)";
         return false;
@@ -34,12 +34,12 @@ bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
 
 bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t height,
                      uint64_t extraBytes, const ReadLimits& limits, const char* format,
-                     std::string& error) {
+                     std::string& error, bool opaque) {
     if (!CheckPictureSize(width, height, extraBytes, limits, format, error)) return false;
     picture.width = uint32_t(width);
     picture.height = uint32_t(height);
     picture.rgba.assign(size_t(width * height * 4), 0);
-    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    for (size_t i = 3; opaque && i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
     return true;
 }
 

@@ -139,10 +139,11 @@ private:
 // memory hook. On refusal `error` says why, naming the format.
 bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
                       const ReadLimits& limits, const char* format, std::string& error);
-// Checks and allocates the flattened pixels of `picture` (opaque black).
+// Checks and allocates the flattened pixels of `picture`: opaque black, or
+// all zeros for a decoder that writes every byte itself.
 bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t height,
                      uint64_t extraBytes, const ReadLimits& limits, const char* format,
-                     std::string& error);
+                     std::string& error, bool opaque = true);
 ReadResult Refused(const std::string& error);
 // "the <format> file is truncated"
 std::string Truncated(const char* format);

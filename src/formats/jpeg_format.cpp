@@ -50,39 +50,36 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     std::string error;
-    if (!AllocatePicture(result.picture, info.image_width, info.image_height, 0, limits, "JPEG", error)) {
+    if (!AllocatePicture(result.picture, info.image_width, info.image_height, 0, limits, "JPEG", error, false)) {
         jpeg_destroy_decompress(&info);
         return Refused(error);
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // Colour pictures decode straight into the RGBA rows (libjpeg-turbo's
+    // extended colour spaces); CMYK goes through a row of its own.
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const int components = info.output_components;
-    if (components != (cmyk ? 4 : 3)) {
+    if (components != 4 || info.output_width != result.picture.width) {
         jpeg_destroy_decompress(&info);
         return Refused("the JPEG file's colour layout is not supported");
     }
-    row.resize(size_t(info.output_width) * components);
+    if (cmyk) row.resize(size_t(info.output_width) * 4);
     // Adobe's CMYK JPEGs store inverted ink values.
     const bool inverted = cmyk && info.saw_Adobe_marker;
     while (info.output_scanline < info.output_height) {
         const size_t y = info.output_scanline;
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_read_scanlines(&info, rows, 1);
         uint8_t* to = result.picture.rgba.data() + y * info.output_width * 4;
-        for (size_t x = 0; x < info.output_width; ++x, to += 4) {
-            const uint8_t* s = row.data() + x * components;
-            if (cmyk) {
-                const unsigned k = inverted ? s[3] : 255 - s[3];
-                for (int c = 0; c < 3; ++c) {
-                    const unsigned ink = inverted ? s[c] : 255 - s[c];
-                    to[c] = uint8_t((ink * k + 127) / 255);
-                }
-            } else {
-                to[0] = s[0];
-                to[1] = s[1];
-                to[2] = s[2];
+        JSAMPROW rows[1] = {cmyk ? row.data() : to};
+        jpeg_read_scanlines(&info, rows, 1);
+        for (size_t x = 0; cmyk && x < info.output_width; ++x, to += 4) {
+            const uint8_t* s = row.data() + x * 4;
+            const unsigned k = inverted ? s[3] : 255 - s[3];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned ink = inverted ? s[c] : 255 - s[c];
+                to[c] = uint8_t((ink * k + 127) / 255);
             }
+            to[3] = 255;
         }
     }
     jpeg_finish_decompress(&info);
@@ -95,7 +92,6 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
 
 WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
-    std::vector<uint8_t> row(size_t(picture.width) * 3);
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     jpeg_compress_struct info{};
@@ -117,8 +113,9 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
     jpeg_mem_dest(&info, &buffer, &length);
     info.image_width = picture.width;
     info.image_height = picture.height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    // The RGBA rows go in as they are; the encoder skips the fourth byte.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBA;
     jpeg_set_defaults(&info);
     const int quality = std::clamp(int(options.jpegQuality * 100.0f + 0.5f), 1, 100);
     jpeg_set_quality(&info, quality, TRUE);
@@ -128,13 +125,7 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
     info.X_density = info.Y_density = UINT16(std::clamp(picture.resolution + 0.5, 1.0, 65535.0));
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        const uint8_t* from = picture.rgba.data() + size_t(info.next_scanline) * picture.width * 4;
-        for (size_t x = 0; x < picture.width; ++x) {
-            row[x * 3] = from[x * 4];
-            row[x * 3 + 1] = from[x * 4 + 1];
-            row[x * 3 + 2] = from[x * 4 + 2];
-        }
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = {const_cast<uint8_t*>(picture.rgba.data()) + size_t(info.next_scanline) * picture.width * 4};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);

@@ -50,9 +50,11 @@ struct ReadLimits {
     // Largest number of bytes the decoded pixels may take (the flattened
     // picture and the layers together).
     uint64_t maxBytes = uint64_t(1) << 30;
-    // Asked before the pixels are allocated, with their size in bytes; false
-    // refuses the file as too large for the memory at hand. None: always room.
-    std::function<bool(uint64_t)> makeRoom;
+    // Asked before the pixels are allocated, with the picture's size and the
+    // bytes its pixels take; false refuses the file as too large for the
+    // memory at hand (the hook may keep its own message for the refusal).
+    // None: always room.
+    std::function<bool(uint64_t width, uint64_t height, uint64_t bytes)> makeRoom;
 };
 
 // How writers encode. Each format reads the fields that concern it.

@@ -60,7 +60,7 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     std::string error;
-    if (!AllocatePicture(result.picture, width, height, 0, limits, "PNG", error)) {
+    if (!AllocatePicture(result.picture, width, height, 0, limits, "PNG", error, false)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return Refused(error);
     }

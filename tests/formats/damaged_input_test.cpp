@@ -82,7 +82,9 @@ TEST(DamagedInput, LimitsAndTheMemoryHookAreAskedBeforeAllocating) {
         SCOPED_TRACE(NameOf(type));
         uint64_t asked = 0;
         ReadLimits hook;
-        hook.makeRoom = [&](uint64_t bytesWanted) {
+        hook.makeRoom = [&](uint64_t width, uint64_t height, uint64_t bytesWanted) {
+            EXPECT_EQ(width, 40u);
+            EXPECT_EQ(height, 30u);
             asked = bytesWanted;
             return false;
         };
