@@ -245,10 +245,7 @@ ReadResult ReadBMP(const uint8_t* data, size_t size, const ReadLimits& limits) {
 
 WriteResult WriteBMP(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
-    if (picture.width > 0x7FFFFFFF || picture.height > 0x7FFFFFFF) {
-        result.error = "the picture is too large for a BMP file";
-        return result;
-    }
+    if (!FitsSides(picture, 0x7FFFFFFF, "BMP", result)) return result;
     const bool alpha = options.saveAlpha && picture.hasAlpha;
     const unsigned bits = alpha ? 32 : 24;
     const uint32_t infoSize = alpha ? 108 : 40;

@@ -73,6 +73,13 @@ std::vector<uint8_t> RgbRows(const PictureDescription& picture) {
     return rgb;
 }
 
+bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result) {
+    if (picture.width <= most && picture.height <= most) return true;
+    result.error = std::string("the picture is too large for a ") + format + " file (" + std::to_string(most) +
+                   " pixels a side at most)";
+    return false;
+}
+
 bool WritablePicture(const PictureDescription& picture, std::string& error) {
     if (picture.width == 0 || picture.height == 0) {
         error = "the picture is empty";

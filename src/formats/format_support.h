@@ -151,6 +151,9 @@ std::string Truncated(const char* format);
 void NoteAlpha(PictureDescription& picture);
 // The picture's pixels as rows of 3 bytes (RGB), alpha dropped.
 std::vector<uint8_t> RgbRows(const PictureDescription& picture);
+// Whether the picture fits a format's largest side; when not, `result`
+// says so, naming the format and its limit.
+bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result);
 // Whether the picture is one we can write: sides above zero that fit the
 // pixels it carries.
 bool WritablePicture(const PictureDescription& picture, std::string& error);

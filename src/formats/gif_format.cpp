@@ -139,10 +139,7 @@ ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
 WriteResult WriteGIF(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
     const size_t count = size_t(picture.width) * picture.height;
-    if (picture.width > 65535 || picture.height > 65535) {
-        result.error = "the picture is too large for a GIF file";
-        return result;
-    }
+    if (!FitsSides(picture, 0xFFFF, "GIF", result)) return result;
     const bool transparency = options.saveAlpha && picture.hasAlpha;
     const int colors = std::clamp(options.gifColors, 2, 256) - (transparency ? 1 : 0);
     const uint8_t* px = picture.rgba.data();

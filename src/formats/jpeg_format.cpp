@@ -105,10 +105,7 @@ WriteResult WriteJPEG(const PictureDescription& picture, std::vector<uint8_t>& o
         result.error = std::string("the JPEG file cannot be encoded: ") + errors.message;
         return result;
     }
-    if (picture.width > JPEG_MAX_DIMENSION || picture.height > JPEG_MAX_DIMENSION) {
-        result.error = "the picture is too large for a JPEG file";
-        return result;
-    }
+    if (!FitsSides(picture, JPEG_MAX_DIMENSION, "JPEG", result)) return result;
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &length);
     info.image_width = picture.width;

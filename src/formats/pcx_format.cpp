@@ -135,10 +135,7 @@ ReadResult ReadPCX(const uint8_t* data, size_t size, const ReadLimits& limits) {
 
 WriteResult WritePCX(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions&) {
     WriteResult result;
-    if (picture.width > 0x7FFF || picture.height > 0x7FFF) {
-        result.error = "the picture is too large for a PCX file (32,767 pixels a side at most)";
-        return result;
-    }
+    if (!FitsSides(picture, 0x7FFF, "PCX", result)) return result;
     const size_t bytesPerLine = (size_t(picture.width) + 1) & ~size_t(1);
     ByteWriter w(out);
     w.u8(0x0A);

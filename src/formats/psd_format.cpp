@@ -23,6 +23,8 @@ constexpr uint32_t psdKey(const char (&k)[5]) {
 constexpr unsigned kPsdGray = 1, kPsdIndexed = 2, kPsdRGB = 3, kPsdCMYK = 4;
 constexpr int kPsdAlphaChannel = -1;
 constexpr uint8_t kPsdHidden = 0x02;
+// The largest side a version 1 file holds.
+constexpr uint32_t kPsdMostSide = 30000;
 
 struct PsdBlend {
     uint32_t key;
@@ -495,12 +497,9 @@ int psdRgbaIndex(int channel) {
 
 WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
-    if (picture.width > 30000 || picture.height > 30000) {
-        result.error = "the picture is too large for a PSD file (30,000 pixels a side at most)";
-        return result;
-    }
+    if (!FitsSides(picture, kPsdMostSide, "PSD", result)) return result;
     for (const LayerDescription& layer : picture.layers)
-        if (layer.width > 30000 || layer.height > 30000) {
+        if (layer.width > kPsdMostSide || layer.height > kPsdMostSide) {
             result.error = "layer \"" + layer.name + "\" is too large for a PSD file";
             return result;
         }

@@ -138,10 +138,7 @@ ReadResult ReadTarga(const uint8_t* data, size_t size, const ReadLimits& limits)
 
 WriteResult WriteTarga(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
-    if (picture.width > 0xFFFF || picture.height > 0xFFFF) {
-        result.error = "the picture is too large for a Targa file (65,535 pixels a side at most)";
-        return result;
-    }
+    if (!FitsSides(picture, 0xFFFF, "Targa", result)) return result;
     const bool alpha = options.saveAlpha && picture.hasAlpha;
     const unsigned bytes = alpha ? 4 : 3;
     ByteWriter w(out);

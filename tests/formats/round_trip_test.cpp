@@ -152,6 +152,25 @@ TEST(FormatFiles, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     EXPECT_NE(missing.error.find("cannot be written"), std::string::npos) << missing.error;
 }
 
+TEST(FormatFiles, WritersRefusePicturesWiderThanTheirFormatHolds) {
+    const struct {
+        FileType type;
+        uint32_t width;
+        const char* says;
+    } table[] = {{FileType::PCX, 32768, "32767 pixels"},  {FileType::PSD, 30001, "30000 pixels"},
+                 {FileType::Targa, 65536, "65535 pixels"}, {FileType::GIF, 65536, "65535 pixels"},
+                 {FileType::JPEG, 65501, "65500 pixels"}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(NameOf(row.type));
+        std::vector<uint8_t> out;
+        const WriteResult written = WritePicture(Pattern(row.width, 1, false), row.type, out);
+        EXPECT_FALSE(written.ok);
+        EXPECT_NE(written.error.find(row.says), std::string::npos) << written.error;
+        EXPECT_TRUE(out.empty());
+        EXPECT_TRUE(WritePicture(Pattern(row.width - 1, 1, false), row.type, out).ok);
+    }
+}
+
 TEST(FormatFiles, UnreadableFilesAreRefusedWithTheirReason) {
     orvella_test::ScratchFolder folder;
     EXPECT_NE(ReadPictureFile(folder / "absent.png").error.find("cannot be read"), std::string::npos);
