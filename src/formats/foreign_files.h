@@ -29,8 +29,8 @@ WriteResult WritePictureFile(const PictureDescription& picture, const std::strin
 WriteResult WritePicture(const PictureDescription& picture, FileType type,
                          std::vector<uint8_t>& out, const WriteOptions& options = {});
 
-// Whether the picture can keep its alpha in that type (Targa and others with
-// an alpha channel: true when the picture has any transparency to keep).
+// Whether files of that type keep a picture's transparency (PNG, TIFF, PSD,
+// Targa and BMP as alpha, GIF as one transparent colour); JPEG and PCX do not.
 bool CanSaveAlpha(FileType type);
 
 } // namespace Zantiq::Orvella::Formats

@@ -137,6 +137,8 @@ WriteResult WritePCX(const PictureDescription& picture, std::vector<uint8_t>& ou
     WriteResult result;
     if (!FitsSides(picture, 0x7FFF, "PCX", result)) return result;
     const size_t bytesPerLine = (size_t(picture.width) + 1) & ~size_t(1);
+    // The most the rows can take: two bytes for every sample.
+    out.reserve(kPcxHeaderSize + bytesPerLine * 3 * 2 * picture.height);
     ByteWriter w(out);
     w.u8(0x0A);
     w.u8(5);

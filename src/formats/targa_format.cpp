@@ -141,6 +141,8 @@ WriteResult WriteTarga(const PictureDescription& picture, std::vector<uint8_t>& 
     if (!FitsSides(picture, 0xFFFF, "Targa", result)) return result;
     const bool alpha = options.saveAlpha && picture.hasAlpha;
     const unsigned bytes = alpha ? 4 : 3;
+    // The most the rows can take: every pixel plus a packet byte for each.
+    out.reserve(18 + size_t(picture.width) * picture.height * (bytes + 1) + 26);
     ByteWriter w(out);
     w.u8(0);
     w.u8(0);
