@@ -177,6 +177,7 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
         result.picture.resolution = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
     }
+    if (TIFFReadDirectory(tiff)) result.picture.notes.push_back("only the first picture of the TIFF file was opened");
     TIFFClose(tiff);
     if (premultiplied) {
         uint8_t* p = result.picture.rgba.data();

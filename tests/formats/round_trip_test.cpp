@@ -3,9 +3,12 @@
 #include "format_test_pictures.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 using namespace format_tests;
 
@@ -118,6 +121,62 @@ TEST(FormatRoundTrip, ResolutionIsKept) {
         ASSERT_TRUE(read.ok) << read.error;
         EXPECT_NEAR(read.picture.resolution, 300.0, 0.5);
     }
+}
+
+// A file of several pictures opens its first, and says so.
+TEST(FormatRoundTrip, MultiPageTiffOpensItsFirstPageWithANote) {
+    std::vector<uint8_t> bytes;
+    // Two pages: libtiff appends the second directory after the first.
+    {
+        struct Memory {
+            std::vector<uint8_t>* out;
+            uint64_t at = 0;
+        } memory{&bytes};
+        auto write = [](thandle_t h, void* from, tmsize_t n) -> tmsize_t {
+            auto* m = static_cast<Memory*>(h);
+            if (m->at + uint64_t(n) > m->out->size()) m->out->resize(size_t(m->at + uint64_t(n)));
+            std::memcpy(m->out->data() + m->at, from, size_t(n));
+            m->at += uint64_t(n);
+            return n;
+        };
+        auto read = [](thandle_t h, void* to, tmsize_t n) -> tmsize_t {
+            auto* m = static_cast<Memory*>(h);
+            const size_t count = size_t(std::min<uint64_t>(uint64_t(n), m->out->size() - std::min<uint64_t>(m->at, m->out->size())));
+            std::memcpy(to, m->out->data() + m->at, count);
+            m->at += count;
+            return tmsize_t(count);
+        };
+        auto seek = [](thandle_t h, toff_t off, int whence) -> toff_t {
+            auto* m = static_cast<Memory*>(h);
+            m->at = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->out->size()) + off;
+            return m->at;
+        };
+        auto close = [](thandle_t) { return 0; };
+        auto size = [](thandle_t h) -> toff_t { return static_cast<Memory*>(h)->out->size(); };
+        auto map = [](thandle_t, void**, toff_t*) { return 0; };
+        auto unmap = [](thandle_t, void*, toff_t) {};
+        TIFF* tiff = TIFFClientOpen("pages", "w", &memory, read, write, seek, close, size, map, unmap);
+        ASSERT_NE(tiff, nullptr);
+        for (uint8_t page : {10, 200}) {
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
+            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            uint8_t row[2] = {page, page};
+            ASSERT_EQ(TIFFWriteScanline(tiff, row, 0, 0), 1);
+            ASSERT_TRUE(TIFFWriteDirectory(tiff));
+        }
+        TIFFClose(tiff);
+    }
+    const ReadResult read = Read(bytes);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{10, 10, 10, 255}));
+    ASSERT_EQ(read.picture.notes.size(), 1u);
+    EXPECT_NE(read.picture.notes[0].find("first picture"), std::string::npos);
+    // A single picture gives no note.
+    EXPECT_TRUE(Read(Encode(Pattern(3, 3, false), FileType::TIFF)).picture.notes.empty());
 }
 
 TEST(FormatFiles, WriteAndReadThroughFilesByContentNotName) {
