@@ -460,6 +460,8 @@ bool OpenPictureFile(const std::string& path) {
         return false;
     }
     const Formats::PictureDescription& image = read.picture;
+    // What could not be carried over exactly is said, and the picture opens.
+    for (const std::string& note : image.notes) report(path + ": " + note);
     const std::size_t slash = path.find_last_of('/');
     canvas* document = NewHeadlessDocument(short(image.width), short(image.height),
                                            slash == std::string::npos ? path : path.substr(slash + 1));
