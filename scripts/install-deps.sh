@@ -20,8 +20,8 @@ PACKAGES=(
   libcairo2-dev qt6-base-dev
   # pen tablet input
   libx11-dev libxi-dev
-  # image codecs (PNG, JPEG)
-  libpng-dev libjpeg62-turbo-dev
+  # image codecs (PNG, JPEG) and the foreign picture formats' libraries (TIFF, GIF)
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   # colour profiles and transforms
   liblcms2-dev
   # benchmark only: the compositing library the composite methods are measured beside

@@ -11,10 +11,10 @@
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
+#include "formats/foreign_files.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
-#include "platform/image/image_buffer.h"
 #include "platform/linux/lnx_fd_io.h"
 #include "platform/timer/run_loop.h"
 #include "rip/orvella_rip.h"
@@ -358,32 +358,29 @@ bool PlayScriptFile(const std::string& path) {
 
 namespace {
 
-bool endsWith(const std::string& text, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i]) return false;
-    return true;
-}
-
-// The first bytes of a PNG or a JPEG picture.
-bool startsAsPicture(const unsigned char* head, std::size_t size) {
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 8 && std::equal(head, head + 8, png)) return true;
-    return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+// Whether a file's first and last bytes show a picture of a format we read.
+bool startsAsPicture(int fd, const unsigned char* head, std::size_t size) {
+    unsigned char tail[26];
+    std::size_t tailSize = 0;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size >= off_t(sizeof tail)) {
+        const ssize_t got = ::pread(fd, tail, sizeof tail, info.st_size - off_t(sizeof tail));
+        tailSize = got > 0 ? std::size_t(got) : 0;
+    }
+    return Formats::CanRead(Formats::SniffType(head, size, tailSize ? tail : nullptr, tailSize));
 }
 
 } // namespace
 
 PictureFormat PictureFormatOf(const std::string& path) {
-    if (endsWith(path, ".png")) return PictureFormat::PNG;
-    if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return PictureFormat::JPEG;
-    return PictureFormat::None;
+    const PictureFormat format = Formats::TypeFromName(path);
+    return Formats::CanWrite(format) ? format : PictureFormat::None;
 }
 
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None) return {};
-    return "cannot save as " + path + ": the name must end in .png, .jpg or .jpeg";
+    return "cannot save as " + path +
+           ": the name must end in .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx or .tga";
 }
 
 FileKind KindOfFile(const std::string& path) {
@@ -394,12 +391,13 @@ FileKind KindOfFile(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return FileKind::Unreadable;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return FileKind::Unreadable;
-    unsigned char head[8] = {};
+    unsigned char head[64] = {};
     const ssize_t got = ::read(fd, head, sizeof head);
+    const bool picture = got > 0 && startsAsPicture(fd, head, std::size_t(got));
     ::close(fd);
     if (got < 0) return FileKind::Unreadable;
     if (got == 0) return FileKind::Empty;
-    if (startsAsPicture(head, std::size_t(got))) return FileKind::Picture;
+    if (picture) return FileKind::Picture;
     return PictureFormatOf(path) != PictureFormat::None ? FileKind::NotAPicture : FileKind::Script;
 }
 
@@ -418,7 +416,7 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
     case FileKind::Empty:
         return path + " is empty: neither a picture nor a script";
     case FileKind::NotAPicture:
-        return path + " is named as a picture but holds no PNG or JPEG picture";
+        return path + " is named as a picture but holds no picture the program reads";
     case FileKind::Picture:
     case FileKind::Script:
         break;
@@ -443,52 +441,52 @@ bool OpenPictureFile(const std::string& path) {
     }
     // The size the file declares decides before anything is decoded.
     std::string refusal;
-    // Transparent parts of the picture show the paper of new pictures.
-    Utility::ImageBuffer image;
-    const auto read = image.fromFileOverPaper(
-        pathText(path),
-        [&](unsigned long width, unsigned long height) {
-            if (width == 0 || height == 0) return false;
-            if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
-                refusal = "the picture " + path + " is " + std::to_string(width) + " x " +
-                          std::to_string(height) + " pixels, larger than a document can be (" +
-                          std::to_string(kMaxDocumentSide) + " a side)";
-                return false;
-            }
-            const unsigned long long needed = pictureOpeningBytes(width, height);
-            const unsigned long long budget = memoryBudget();
-            if (needed > budget) {
-                refusal = "the picture " + path +
-                          " is too large for the memory the program may use (it needs " +
-                          std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) +
-                          " MB)";
-                return false;
-            }
-            return true;
-        },
-        NewPicturePaperColor());
-    if (read == Utility::ImageBuffer::FileRead::Refused) {
-        report(refusal.empty() ? "the picture " + path + " cannot be read" : refusal);
+    Formats::ReadLimits limits;
+    // The document's own limits judge the size, in the hook below.
+    limits.maxBytes = ~uint64_t(0) >> 2;
+    limits.makeRoom = [&](uint64_t width, uint64_t height, uint64_t bytes) {
+        if (width > unsigned(kMaxDocumentSide) || height > unsigned(kMaxDocumentSide)) {
+            refusal = "the picture " + path + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels, larger than a document can be (" + std::to_string(kMaxDocumentSide) + " a side)";
+            return false;
+        }
+        // The decoded pixels (and layers), and the document's copy.
+        const unsigned long long needed = std::max<unsigned long long>(bytes * 2, pictureOpeningBytes(width, height));
+        const unsigned long long budget = memoryBudget();
+        if (needed > budget) {
+            refusal = "the picture " + path + " is too large for the memory the program may use (it needs " +
+                      std::to_string(needed >> 20) + " MB of " + std::to_string(budget >> 20) + " MB)";
+            return false;
+        }
+        return true;
+    };
+    const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
+    if (!read.ok) {
+        report(!refusal.empty() ? refusal : "the picture " + path + " cannot be read: " + read.error);
         return false;
     }
-    if (read != Utility::ImageBuffer::FileRead::Read || image.width == 0 || image.height == 0) {
-        report("the picture " + path + " cannot be read");
-        return false;
-    }
+    const Formats::PictureDescription& image = read.picture;
+    // What could not be carried over exactly is said, and the picture opens.
+    for (const std::string& note : image.notes) report(path + ": " + note);
     const std::size_t slash = path.find_last_of('/');
     canvas* document = NewHeadlessDocument(short(image.width), short(image.height),
                                            slash == std::string::npos ? path : path.substr(slash + 1));
     if (document == nullptr) return false;
     // A document opened from a foreign picture starts on white paper.
     document->paper_color = kWhite;
-    // Row by row from the decoded pixels (red in the low byte) to the
-    // document's words (red in the third byte, no mask).
+    // Row by row from the decoded RGBA bytes to the document's words (red in
+    // the third byte, no mask); transparent parts are laid over the paper of
+    // new pictures, each channel (c·a + paper·(255 − a)) / 255 rounded.
+    const uint32_t paper = NewPicturePaperColor();
+    const unsigned paperChannel[3] = {(paper >> 16) & 0xFFu, (paper >> 8) & 0xFFu, paper & 0xFFu};
     std::vector<unsigned int> row(image.width);
     for (unsigned long y = 0; y < image.height; ++y) {
-        const unsigned int* source = image.pixels + y * image.width;
-        for (unsigned long x = 0; x < image.width; ++x) {
-            const unsigned int word = source[x];
-            row[x] = ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
+        const uint8_t* source = image.rgba.data() + std::size_t(y) * image.width * 4;
+        for (unsigned long x = 0; x < image.width; ++x, source += 4) {
+            const unsigned a = source[3];
+            unsigned c[3];
+            for (int k = 0; k < 3; ++k) c[k] = (source[k] * a + paperChannel[k] * (255 - a) + 127) / 255;
+            row[x] = c[0] << 16 | c[1] << 8 | c[2];
         }
         if (!tile_store::put_row(document->pixel_db.get(), int(y), 0, int(image.width), row.data())) {
             report("no memory for the picture " + path);
@@ -519,12 +517,24 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     }
     // The document's words carry its mask in the top byte; the picture is
     // opaque.
-    Utility::ImageBuffer image;
-    image.fromRawPixels(unsigned(width), unsigned(height), pixels.data(), 0xFF000000u);
-    const bool saved = isValidPath(path) && (format == PictureFormat::PNG ? image.saveToPNG(pathText(path))
-                                                                          : image.saveToJPG(pathText(path)));
-    if (!saved) {
+    Formats::PictureDescription picture;
+    picture.width = unsigned(width);
+    picture.height = unsigned(height);
+    picture.rgba.resize(pixels.size() * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        uint8_t* to = &picture.rgba[i * 4];
+        to[0] = uint8_t(pixels[i] >> 16);
+        to[1] = uint8_t(pixels[i] >> 8);
+        to[2] = uint8_t(pixels[i]);
+        to[3] = 255;
+    }
+    if (!isValidPath(path)) {
         report("the document cannot be saved as " + path);
+        return false;
+    }
+    const Formats::WriteResult saved = Formats::WritePictureFile(picture, path, format);
+    if (!saved.ok) {
+        report("the document cannot be saved as " + path + ": " + saved.error);
         return false;
     }
     document->changes = false;

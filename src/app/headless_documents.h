@@ -1,10 +1,12 @@
-// Documents without windows: until the document windows and the document
-// file formats are part of the program, the shell opens pictures (PNG and
-// JPEG through the image codecs) as new documents, plays stroke scripts onto
-// the current document and saves a document as a PNG or JPEG picture. Files
-// are told apart by their content. The default file opener of
-// missing_services.h runs on these.
+// Documents without windows: until the document windows and the native
+// document format are part of the program, the shell opens pictures of the
+// foreign formats (formats/foreign_files.h) as new documents, plays stroke
+// scripts onto the current document and saves a document as a picture of a
+// foreign format. Files are told apart by their content. The default file
+// opener of missing_services.h runs on these.
 #pragma once
+
+#include "formats/file_types.h"
 
 #include <cstdint>
 #include <string>
@@ -61,7 +63,9 @@ void StopWindowScript();
 // The paper colour of new pictures (0x00RRGGBB): the value of the
 // "current-paper-color" data source, white when there is none.
 uint32_t NewPicturePaperColor();
-// Opens a PNG or JPEG picture as a new current document named after the file.
+// Opens a picture of any foreign format we read (PNG, JPEG, TIFF, GIF, PSD,
+// BMP, PCX, Targa) as a new current document named after the file; a layered
+// picture opens flattened.
 // The size its header declares is judged before it is decoded: more than a
 // document may be a side (picture_create.h), or more memory to open than the
 // program's budget, is refused with a message. Transparent parts are laid
@@ -70,8 +74,9 @@ uint32_t NewPicturePaperColor();
 bool OpenPictureFile(const std::string& path);
 
 // The picture formats a document is saved in, chosen by the name's ending
-// (".png"; ".jpg" or ".jpeg"; any case).
-enum class PictureFormat { None, PNG, JPEG };
+// (".png", ".jpg" or ".jpeg", ".tif" or ".tiff", ".gif", ".psd", ".bmp", ".pcx",
+// ".tga"; any case); None for any other name.
+using PictureFormat = Formats::FileType;
 PictureFormat PictureFormatOf(const std::string& path);
 // Why a document cannot be saved under that name; "" when it can.
 std::string SaveNameProblem(const std::string& path);
@@ -89,7 +94,7 @@ enum class FileKind {
     Missing,     // no such file
     Unreadable,  // cannot be read (no permission, not a regular file)
     Empty,       // no bytes at all
-    Picture,     // starts as a PNG or JPEG picture
+    Picture,     // starts as a picture of a format we read
     NotAPicture, // named as a picture, holds something else
     Script,      // anything else: read as a script text
 };

@@ -365,8 +365,8 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
     } cases[] = {
         {"missing.png", FileKind::Missing, " does not exist"},
         {"empty.png", FileKind::Empty, " is empty: neither a picture nor a script"},
-        {"text.jpg", FileKind::NotAPicture, " is named as a picture but holds no PNG or JPEG picture"},
-        {"script.jpg", FileKind::NotAPicture, " is named as a picture but holds no PNG or JPEG picture"},
+        {"text.jpg", FileKind::NotAPicture, " is named as a picture but holds no picture the program reads"},
+        {"script.jpg", FileKind::NotAPicture, " is named as a picture but holds no picture the program reads"},
         {"folder.png", FileKind::Unreadable, " is not a regular file"},
         {"garbage.txt", FileKind::Script, " is not a script text"},
         {"picture.txt", FileKind::Picture, ""},
@@ -402,19 +402,67 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
         {"out.PNG", "\x89PNG"},
         {"out.jpg", "\xFF\xD8\xFF"},
         {"out.JPEG", "\xFF\xD8\xFF"},
-        {"out.bmp", ""},
+        {"out.bmp", "BM"},
+        {"out.TIFF", "II*"},
+        {"out.gif", "GIF89a"},
+        {"out.psd", "8BPS"},
+        {"out.pcx", "\x0A\x05\x01\x08"},
+        {"out.tga", std::string("\0\0\x0A", 3)},
+        {"out.eps", ""},
+        {"out.txt", ""},
         {"out", ""},
     };
     for (const Case& c : cases) {
         const std::string path = scratch.path() + "/" + c.name;
         const std::string error = shell->handleRemote({"save", path});
         if (c.head.empty()) {
-            EXPECT_NE(error.find("must end in .png, .jpg or .jpeg"), std::string::npos) << c.name << ": " << error;
+            EXPECT_NE(error.find("must end in .png, .jpg, .jpeg, .tif"), std::string::npos) << c.name << ": " << error;
             EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
             continue;
         }
         EXPECT_EQ(error, "") << c.name;
         EXPECT_EQ(FileText(path).substr(0, c.head.size()), c.head) << c.name;
+    }
+}
+
+// A painted document saved in each foreign format opens again, by its
+// content, as a document of the same size; the lossless formats give back
+// every pixel.
+TEST_F(Program, EveryForeignFormatSavesAndOpensAgain) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* painted = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(painted, nullptr);
+    const int width = painted->width, height = painted->height;
+    auto pixelsOf = [&](canvas* document) {
+        std::vector<uint32_t> pixels(std::size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, width, &pixels[std::size_t(y) * width]));
+        for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+        return pixels;
+    };
+    const std::vector<uint32_t> original = pixelsOf(painted);
+    const struct {
+        const char* name;
+        bool exact;
+    } cases[] = {{"a.png", true},  {"a.tif", true},  {"a.psd", true},  {"a.bmp", true},
+                 {"a.pcx", true},  {"a.tga", true},  {"a.jpg", false}, {"a.gif", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Saved under its own name, then opened under a name that tells nothing.
+        const std::string saved = scratch.path() + "/" + c.name;
+        ASSERT_EQ(shell->handle({"save", saved}), "");
+        const std::string unnamed = scratch.path() + "/" + c.name + ".data";
+        std::filesystem::copy_file(saved, unnamed, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(KindOfFile(unnamed), FileKind::Picture);
+        ASSERT_EQ(shell->handle({"open", unnamed}), "");
+        canvas* opened = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(opened, painted);
+        ASSERT_EQ(opened->width, width);
+        ASSERT_EQ(opened->height, height);
+        if (c.exact) EXPECT_EQ(pixelsOf(opened), original);
+        CloseHeadlessDocument(opened);
+        canvas::SetCanvasMainBuffer(painted);
     }
 }
 
@@ -432,7 +480,7 @@ TEST(CommandLine, OptionsAndWhereTheWorkIsDone) {
         {{"--play", "s.txt", "--save", "out.png"}, true, "", false, false},
         {{"--save", "out.JPEG"}, true, "", false, false},
         {{"--", "--save", "x.png"}, true, "", false, true}, // files named so
-        {{"--save", "out.bmp"}, false, "must end in .png, .jpg or .jpeg", false, false},
+        {{"--save", "out.txt"}, false, "must end in .png, .jpg, .jpeg", false, false},
         {{"--save"}, false, "--save needs a file", false, false},
         {{"--frobnicate"}, false, "unknown option --frobnicate", false, false},
     };
@@ -905,7 +953,7 @@ TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
     } cases[] = {
         {"--help", 0, "", "usage: orvella"},
         {"--frobnicate", 2, "orvella: unknown option --frobnicate", ""},
-        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.bmp'", 2, "must end in .png, .jpg or .jpeg",
+        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.eps'", 2, "must end in .png, .jpg, .jpeg",
          ""},
         {"--play '" + kStrokes + "'", 2, "add --save PICTURE", ""},
         {"'" + scratch.path() + "/empty.png' --save '" + out + "'", 1, "empty.png is empty", ""},

@@ -1,0 +1,7 @@
+// Targa files: colour maps, run-length packets and row orders. A file that opens must write and read back as itself.
+#include "format_fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    orvella_fuzz::FuzzPictureFormat(data, size, Zantiq::Orvella::Formats::FileType::Targa, true);
+    return 0;
+}

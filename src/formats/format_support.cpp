@@ -1,0 +1,144 @@
+#include "formats/format_support.h"
+
+#include <algorithm>
+
+namespace Zantiq::Orvella::Formats {
+
+bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
+                      const ReadLimits& limits, const char* format, std::string& error) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width == 0 || height == 0) {
+        error = std::string("the ") + format + " file declares an empty picture (" + size + ")";
+        return false;
+    }
+    if (width > limits.maxSide || height > limits.maxSide) {
+        error = std::string("the ") + format + " picture (" + size + " pixels) is larger than " +
+                std::to_string(limits.maxSide) + " pixels a side";
+        return false;
+    }
+    // Both sides are at most 2^32, so the product cannot overflow 64 bits
+    // once one of them is below 2^30; maxSide keeps them far below that.
+    const uint64_t bytes = width * height * 4;
+    if (bytes > limits.maxBytes || extraBytes > limits.maxBytes - bytes) {
+        error = std::string("the ") + format + " picture (" + size +
+                " pixels) needs more memory than the program may use to open it";
+        return false;
+    }
+    if (limits.makeRoom && !limits.makeRoom(width, height, bytes + extraBytes)) {
+        error = std::string("there is not enough memory to open the ") + format + " picture (" +
+                size + " pixels)";
+        return false;
+    }
+    return true;
+}
+
+bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t height,
+                     uint64_t extraBytes, const ReadLimits& limits, const char* format,
+                     std::string& error, bool opaque) {
+    if (!CheckPictureSize(width, height, extraBytes, limits, format, error)) return false;
+    picture.width = uint32_t(width);
+    picture.height = uint32_t(height);
+    picture.rgba.assign(size_t(width * height * 4), 0);
+    for (size_t i = 3; opaque && i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    return true;
+}
+
+ReadResult Refused(const std::string& error) {
+    ReadResult result;
+    result.error = error;
+    return result;
+}
+
+std::string Truncated(const char* format) {
+    return std::string("the ") + format + " file is truncated";
+}
+
+void NoteAlpha(PictureDescription& picture) {
+    picture.hasAlpha = false;
+    for (size_t i = 3; i < picture.rgba.size(); i += 4)
+        if (picture.rgba[i] != 255) {
+            picture.hasAlpha = true;
+            return;
+        }
+}
+
+std::vector<uint8_t> RgbRows(const PictureDescription& picture) {
+    const size_t count = size_t(picture.width) * picture.height;
+    std::vector<uint8_t> rgb(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        rgb[i * 3] = picture.rgba[i * 4];
+        rgb[i * 3 + 1] = picture.rgba[i * 4 + 1];
+        rgb[i * 3 + 2] = picture.rgba[i * 4 + 2];
+    }
+    return rgb;
+}
+
+bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result) {
+    if (picture.width <= most && picture.height <= most) return true;
+    result.error = std::string("the picture is too large for a ") + format + " file (" + std::to_string(most) +
+                   " pixels a side at most)";
+    return false;
+}
+
+bool WritablePicture(const PictureDescription& picture, std::string& error) {
+    if (picture.width == 0 || picture.height == 0) {
+        error = "the picture is empty";
+        return false;
+    }
+    if (picture.rgba.size() != uint64_t(picture.width) * picture.height * 4) {
+        error = "the picture's pixels do not match its size";
+        return false;
+    }
+    for (const LayerDescription& layer : picture.layers)
+        if (layer.rgba.size() != uint64_t(layer.width) * layer.height * 4) {
+            error = "the pixels of layer \"" + layer.name + "\" do not match its size";
+            return false;
+        }
+    return true;
+}
+
+bool UnpackBitsRow(ByteReader& source, uint8_t* to, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const int n = int8_t(source.u8());
+        if (!source.ok()) return false;
+        if (n >= 0) {
+            const size_t count = size_t(n) + 1;
+            if (count > size - done || !source.bytes(to + done, count)) return false;
+            done += count;
+        } else if (n != -128) {
+            const size_t count = size_t(1 - n);
+            const uint8_t value = source.u8();
+            if (!source.ok() || count > size - done) return false;
+            std::memset(to + done, value, count);
+            done += count;
+        }
+    }
+    return true;
+}
+
+void PackBitsRow(const uint8_t* from, size_t size, std::vector<uint8_t>& out) {
+    size_t i = 0;
+    while (i < size) {
+        // A run of at least three equal bytes is worth a repeat packet.
+        size_t run = 1;
+        while (i + run < size && run < 128 && from[i + run] == from[i]) ++run;
+        if (run >= 3) {
+            out.push_back(uint8_t(257 - run));
+            out.push_back(from[i]);
+            i += run;
+            continue;
+        }
+        // Literal bytes up to the next run of three.
+        size_t start = i, count = 0;
+        while (i < size && count < 128) {
+            if (i + 2 < size && from[i] == from[i + 1] && from[i] == from[i + 2]) break;
+            ++i;
+            ++count;
+        }
+        out.push_back(uint8_t(count - 1));
+        out.insert(out.end(), from + start, from + start + count);
+    }
+}
+
+} // namespace Zantiq::Orvella::Formats

@@ -1,0 +1,185 @@
+// Shared by the readers and writers: bounded byte reading and writing in
+// either byte order, the size check every reader makes before it allocates,
+// and the codec entry points the dispatch calls.
+#pragma once
+
+#include "formats/picture_description.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::Formats {
+
+// Reads within a byte range; a read past its end fails, returns zeros and
+// leaves the reader failed, so a parser checks `ok()` once after a group of
+// reads instead of before each one.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+
+    bool ok() const { return !mFailed; }
+    size_t position() const { return mPos; }
+    size_t size() const { return mSize; }
+    size_t remaining() const { return mSize - mPos; }
+    const uint8_t* here() const { return mData + mPos; }
+
+    // Whether n more bytes are there; marks the reader failed when not.
+    bool need(uint64_t n) {
+        if (mFailed || n > remaining()) {
+            mFailed = true;
+            return false;
+        }
+        return true;
+    }
+    bool skip(uint64_t n) {
+        if (!need(n)) return false;
+        mPos += size_t(n);
+        return true;
+    }
+    bool seek(uint64_t to) {
+        if (mFailed || to > mSize) {
+            mFailed = true;
+            return false;
+        }
+        mPos = size_t(to);
+        return true;
+    }
+    uint8_t u8() { return need(1) ? mData[mPos++] : 0; }
+    uint16_t be16() {
+        if (!need(2)) return 0;
+        const uint16_t v = uint16_t(mData[mPos] << 8 | mData[mPos + 1]);
+        mPos += 2;
+        return v;
+    }
+    uint16_t le16() {
+        if (!need(2)) return 0;
+        const uint16_t v = uint16_t(mData[mPos] | mData[mPos + 1] << 8);
+        mPos += 2;
+        return v;
+    }
+    uint32_t be32() {
+        const uint32_t hi = be16();
+        return hi << 16 | be16();
+    }
+    uint32_t le32() {
+        const uint32_t lo = le16();
+        return lo | uint32_t(le16()) << 16;
+    }
+    bool bytes(void* to, size_t n) {
+        if (!need(n)) return false;
+        std::memcpy(to, mData + mPos, n);
+        mPos += n;
+        return true;
+    }
+    // A reader of the next n bytes, which this one then skips.
+    ByteReader sub(uint64_t n) {
+        if (!need(n)) return ByteReader(mData, 0).failed();
+        ByteReader part(mData + mPos, size_t(n));
+        mPos += size_t(n);
+        return part;
+    }
+
+private:
+    ByteReader failed() {
+        mFailed = true;
+        return *this;
+    }
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
+    bool mFailed = false;
+};
+
+class ByteWriter {
+public:
+    explicit ByteWriter(std::vector<uint8_t>& out) : mOut(out) {}
+    void u8(unsigned v) { mOut.push_back(uint8_t(v)); }
+    void be16(unsigned v) {
+        u8(v >> 8);
+        u8(v);
+    }
+    void le16(unsigned v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void be32(uint32_t v) {
+        be16(v >> 16);
+        be16(v & 0xFFFF);
+    }
+    void le32(uint32_t v) {
+        le16(v & 0xFFFF);
+        le16(v >> 16);
+    }
+    void bytes(const void* from, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(from);
+        mOut.insert(mOut.end(), p, p + n);
+    }
+    void text(const char* s) { bytes(s, std::strlen(s)); }
+    void zeros(size_t n) { mOut.insert(mOut.end(), n, 0); }
+    size_t size() const { return mOut.size(); }
+    // Writes a big-endian 32-bit value at an earlier position (a length
+    // known only once what it measures is written).
+    void patchBe32(size_t at, uint32_t v) {
+        mOut[at] = uint8_t(v >> 24);
+        mOut[at + 1] = uint8_t(v >> 16);
+        mOut[at + 2] = uint8_t(v >> 8);
+        mOut[at + 3] = uint8_t(v);
+    }
+
+private:
+    std::vector<uint8_t>& mOut;
+};
+
+// Checks a picture's declared size against the limits before anything is
+// allocated: zero or overflowing sides, more than limits.maxSide, more than
+// limits.maxBytes for its RGBA pixels plus `extraBytes` (layers), and the
+// memory hook. On refusal `error` says why, naming the format.
+bool CheckPictureSize(uint64_t width, uint64_t height, uint64_t extraBytes,
+                      const ReadLimits& limits, const char* format, std::string& error);
+// Checks and allocates the flattened pixels of `picture`: opaque black, or
+// all zeros for a decoder that writes every byte itself.
+bool AllocatePicture(PictureDescription& picture, uint64_t width, uint64_t height,
+                     uint64_t extraBytes, const ReadLimits& limits, const char* format,
+                     std::string& error, bool opaque = true);
+ReadResult Refused(const std::string& error);
+// "the <format> file is truncated"
+std::string Truncated(const char* format);
+// Sets hasAlpha from the pixels: true when any alpha byte is below 255.
+void NoteAlpha(PictureDescription& picture);
+// The picture's pixels as rows of 3 bytes (RGB), alpha dropped.
+std::vector<uint8_t> RgbRows(const PictureDescription& picture);
+// Whether the picture fits a format's largest side; when not, `result`
+// says so, naming the format and its limit.
+bool FitsSides(const PictureDescription& picture, uint64_t most, const char* format, WriteResult& result);
+// Whether the picture is one we can write: sides above zero that fit the
+// pixels it carries.
+bool WritablePicture(const PictureDescription& picture, std::string& error);
+
+// PackBits run-length coding (PSD, TIFF-style): decodes into exactly `size`
+// bytes; false when the source ends first or a run overshoots the line.
+bool UnpackBitsRow(ByteReader& source, uint8_t* to, size_t size);
+void PackBitsRow(const uint8_t* from, size_t size, std::vector<uint8_t>& out);
+
+// The codecs, each on bytes in memory.
+ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits);
+ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits);
+ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits);
+ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits);
+ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits);
+ReadResult ReadBMP(const uint8_t* data, size_t size, const ReadLimits& limits);
+ReadResult ReadPCX(const uint8_t* data, size_t size, const ReadLimits& limits);
+ReadResult ReadTarga(const uint8_t* data, size_t size, const ReadLimits& limits);
+
+WriteResult WritePNG(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WriteJPEG(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WriteTIFF(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WriteGIF(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WritePSD(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WriteBMP(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WritePCX(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WriteTarga(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+
+} // namespace Zantiq::Orvella::Formats

@@ -1,0 +1,224 @@
+// GIF through giflib: the first picture of a file (animation frames after it
+// are noted and left), its transparent index as alpha; written as one picture
+// with an exact colour table when the picture has few enough colours, else a
+// median-cut one, and a transparent index for pixels less than half opaque.
+#include "formats/format_support.h"
+#include "formats/quantizer.h"
+
+#include <algorithm>
+#include <gif_lib.h>
+#include <unordered_map>
+
+namespace Zantiq::Orvella::Formats {
+
+namespace {
+
+struct GifSource {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+int gifRead(GifFileType* gif, GifByteType* to, int count) {
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    if (count <= 0) return 0;
+    const size_t n = std::min(size_t(count), source->size - source->position);
+    std::memcpy(to, source->data + source->position, n);
+    source->position += n;
+    return int(n);
+}
+
+int gifWrite(GifFileType* gif, const GifByteType* from, int count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), from, from + count);
+    return count;
+}
+
+std::string gifReason(int error) {
+    const char* text = GifErrorString(error);
+    return text ? text : "unknown error";
+}
+
+// Closes the giflib handle on every way out.
+struct GifReading {
+    GifFileType* gif = nullptr;
+    ~GifReading() {
+        int ignored = 0;
+        if (gif) DGifCloseFile(gif, &ignored);
+    }
+};
+
+constexpr int kInterlaceStart[4] = {0, 4, 2, 1};
+constexpr int kInterlaceStep[4] = {8, 8, 4, 2};
+
+} // namespace
+
+ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
+    GifSource source{data, size, 0};
+    int error = 0;
+    GifReading reading;
+    reading.gif = DGifOpen(&source, gifRead, &error);
+    GifFileType* gif = reading.gif;
+    if (!gif) return Refused("the GIF file is damaged: " + gifReason(error));
+    ReadResult result;
+    std::string message;
+    if (!AllocatePicture(result.picture, uint32_t(gif->SWidth), uint32_t(gif->SHeight), 0, limits, "GIF", message))
+        return Refused(message);
+    // Parts of the screen no picture covers stay transparent.
+    for (size_t i = 3; i < result.picture.rgba.size(); i += 4) result.picture.rgba[i] = 0;
+    int transparent = -1;
+    bool haveImage = false;
+    std::vector<GifPixelType> line;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return Refused("the GIF file is damaged: " + gifReason(gif->Error));
+        if (record == TERMINATE_RECORD_TYPE) break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                return Refused("the GIF file is damaged: " + gifReason(gif->Error));
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && !haveImage)
+                transparent = (block[1] & 1) ? block[4] : -1;
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    return Refused("the GIF file is damaged: " + gifReason(gif->Error));
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) continue;
+        if (haveImage) {
+            result.picture.notes.push_back("only the first picture of the animated GIF was opened");
+            break;
+        }
+        if (DGifGetImageDesc(gif) == GIF_ERROR) return Refused("the GIF file is damaged: " + gifReason(gif->Error));
+        const GifImageDesc& desc = gif->Image;
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        if (!map || map->ColorCount <= 0 || !map->Colors) return Refused("the GIF file has no colour table");
+        if (desc.Width <= 0 || desc.Height <= 0 || uint64_t(desc.Width) * uint64_t(desc.Height) * 4 > limits.maxBytes)
+            return Refused("the GIF file's picture has a damaged size");
+        line.resize(size_t(desc.Width));
+        auto putLine = [&](int y) -> bool {
+            if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
+            const long row = long(desc.Top) + y;
+            if (row < 0 || row >= long(result.picture.height)) return true;
+            for (int x = 0; x < desc.Width; ++x) {
+                const long column = long(desc.Left) + x;
+                if (column < 0 || column >= long(result.picture.width)) continue;
+                const int index = line[size_t(x)];
+                uint8_t* to = result.picture.rgba.data() + (size_t(row) * result.picture.width + size_t(column)) * 4;
+                if (index == transparent) continue;
+                if (index >= map->ColorCount) {
+                    to[0] = to[1] = to[2] = 0;
+                    to[3] = 255;
+                    continue;
+                }
+                to[0] = map->Colors[index].Red;
+                to[1] = map->Colors[index].Green;
+                to[2] = map->Colors[index].Blue;
+                to[3] = 255;
+            }
+            return true;
+        };
+        bool lines = true;
+        if (desc.Interlace) {
+            for (int pass = 0; pass < 4 && lines; ++pass)
+                for (int y = kInterlaceStart[pass]; y < desc.Height && lines; y += kInterlaceStep[pass]) lines = putLine(y);
+        } else {
+            for (int y = 0; y < desc.Height && lines; ++y) lines = putLine(y);
+        }
+        if (!lines) return Refused("the GIF file is damaged: " + gifReason(gif->Error));
+        haveImage = true;
+    }
+    if (!haveImage) return Refused("the GIF file holds no picture");
+    NoteAlpha(result.picture);
+    result.ok = true;
+    return result;
+}
+
+WriteResult WriteGIF(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+    WriteResult result;
+    const size_t count = size_t(picture.width) * picture.height;
+    if (!FitsSides(picture, 0xFFFF, "GIF", result)) return result;
+    const bool transparency = options.saveAlpha && picture.hasAlpha;
+    const int colors = std::clamp(options.gifColors, 2, 256) - (transparency ? 1 : 0);
+    const uint8_t* px = picture.rgba.data();
+    auto shown = [&](size_t i) { return !transparency || px[i * 4 + 3] >= 128; };
+    auto word = [&](size_t i) { return uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]; };
+
+    // An exact table when the shown pixels have few enough colours.
+    std::unordered_map<uint32_t, uint8_t> exact;
+    std::vector<PaletteColor> palette;
+    bool isExact = true;
+    for (size_t i = 0; i < count && isExact; ++i) {
+        if (!shown(i)) continue;
+        const uint32_t w = word(i);
+        if (exact.count(w)) continue;
+        if (int(exact.size()) == colors) {
+            isExact = false;
+            break;
+        }
+        exact.emplace(w, uint8_t(palette.size()));
+        palette.push_back({uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
+    }
+    std::vector<uint8_t> indices(count);
+    if (!isExact) {
+        ColorQuantizer quantizer;
+        quantizer.addRGBA(px, count, transparency ? 128 : 0);
+        palette = quantizer.medianCut(colors);
+        const PaletteMapper mapper(palette);
+        for (size_t i = 0; i < count; ++i) indices[i] = mapper.indexOf(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            if (shown(i)) indices[i] = exact[word(i)];
+    }
+    if (palette.empty()) palette.push_back({0, 0, 0});
+    const int transparentIndex = transparency ? int(palette.size()) : -1;
+    if (transparency) {
+        palette.push_back({0, 0, 0});
+        for (size_t i = 0; i < count; ++i)
+            if (!shown(i)) indices[i] = uint8_t(transparentIndex);
+    }
+    int tableSize = 2;
+    while (tableSize < int(palette.size())) tableSize *= 2;
+    std::vector<GifColorType> table(size_t(tableSize), GifColorType{0, 0, 0});
+    for (size_t i = 0; i < palette.size(); ++i) table[i] = GifColorType{palette[i][0], palette[i][1], palette[i][2]};
+
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, gifWrite, &error);
+    if (!gif) {
+        result.error = "the GIF file cannot be started: " + gifReason(error);
+        return result;
+    }
+    ColorMapObject* map = GifMakeMapObject(tableSize, table.data());
+    bool ok = map != nullptr;
+    EGifSetGifVersion(gif, true);
+    ok = ok && EGifPutScreenDesc(gif, int(picture.width), int(picture.height), tableSize, 0, map) != GIF_ERROR;
+    if (ok && transparency) {
+        const GifByteType control[4] = {1, 0, 0, GifByteType(transparentIndex)};
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_ERROR;
+    }
+    ok = ok && EGifPutImageDesc(gif, 0, 0, int(picture.width), int(picture.height), options.gifInterlaced, nullptr) != GIF_ERROR;
+    auto putRow = [&](uint32_t y) {
+        return EGifPutLine(gif, indices.data() + size_t(y) * picture.width, int(picture.width)) != GIF_ERROR;
+    };
+    if (options.gifInterlaced) {
+        for (int pass = 0; pass < 4 && ok; ++pass)
+            for (uint32_t y = uint32_t(kInterlaceStart[pass]); y < picture.height && ok; y += uint32_t(kInterlaceStep[pass]))
+                ok = putRow(y);
+    } else {
+        for (uint32_t y = 0; y < picture.height && ok; ++y) ok = putRow(y);
+    }
+    const int lastError = gif->Error;
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) ok = false;
+    GifFreeMapObject(map);
+    if (!ok) {
+        out.clear();
+        result.error = "the GIF file cannot be encoded: " + gifReason(lastError ? lastError : error);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace Zantiq::Orvella::Formats

@@ -1,0 +1,90 @@
+// A picture as a foreign file holds it, apart from any document: its size,
+// its flattened pixels, and for layered formats its layers with their names,
+// places, opacities, visibility and composite methods. Readers fill one,
+// writers save one; the document layer turns it into a document and back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::Formats {
+
+// One layer: 8-bit RGBA, not premultiplied, rows top to bottom, `width * 4`
+// bytes a row. Its place may reach outside the picture.
+struct LayerDescription {
+    std::string name; // UTF-8
+    int left = 0;
+    int top = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+    uint8_t opacity = 255;
+    bool visible = true;
+    // A composite method number (utility/composite.h).
+    short compositeMethod = 0;
+};
+
+struct PictureDescription {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // The flattened picture: 8-bit RGBA, not premultiplied, `width * 4` bytes a row.
+    std::vector<uint8_t> rgba;
+    // Whether the file holds transparency (else every alpha byte is 255).
+    bool hasAlpha = false;
+    // Pixels per inch, 72 when the file gives none.
+    double resolution = 72.0;
+    // Bottom layer first; empty for formats of a single image.
+    std::vector<LayerDescription> layers;
+    // What the reader could not carry over exactly (a blend mode with no
+    // equivalent, a layer type read flat), for the person opening the file.
+    std::vector<std::string> notes;
+};
+
+// What a reader may take. A picture larger than either is refused from its
+// header, before its pixels are read.
+struct ReadLimits {
+    // Largest width or height.
+    uint32_t maxSide = 65535;
+    // Largest number of bytes the decoded pixels may take (the flattened
+    // picture and the layers together).
+    uint64_t maxBytes = uint64_t(1) << 30;
+    // Asked before the pixels are allocated, with the picture's size and the
+    // bytes its pixels take; false refuses the file as too large for the
+    // memory at hand (the hook may keep its own message for the refusal).
+    // None: always room.
+    std::function<bool(uint64_t width, uint64_t height, uint64_t bytes)> makeRoom;
+};
+
+// How writers encode. Each format reads the fields that concern it.
+struct WriteOptions {
+    // JPEG: quality and smoothing, fractions from 0 to 1; progressive scans.
+    float jpegQuality = 0.75f;
+    float jpegSmoothing = 0.0f;
+    bool jpegProgressive = false;
+    // GIF: colours in the table (2 to 256); 0 makes a transparent index of
+    // pixels whose alpha is below half when the picture has alpha.
+    int gifColors = 256;
+    bool gifInterlaced = false;
+    // PSD: write channel data without compression.
+    bool psdUncompressed = false;
+    // TIFF, Targa: compress (LZW and run-length).
+    bool compress = true;
+    // Whether alpha is written where the format can carry it.
+    bool saveAlpha = true;
+};
+
+struct ReadResult {
+    bool ok = false;
+    // Why the file was refused, for a message: "the file is truncated".
+    std::string error;
+    PictureDescription picture;
+};
+
+struct WriteResult {
+    bool ok = false;
+    std::string error;
+};
+
+} // namespace Zantiq::Orvella::Formats

@@ -1,0 +1,612 @@
+// Layered PSD files, read and written from the format's public description.
+// Read: version 1 files of 8 or 16 bits a channel in greyscale, RGB, CMYK
+// (layers and picture) or indexed colour (picture only), raw or PackBits
+// channels; each layer with its name (the Unicode one when present), place,
+// opacity, visibility and blend mode, mapped to a composite method where one
+// matches. Written: 8-bit RGB with each layer's colour and alpha channels and
+// the flattened picture, PackBits-coded unless asked otherwise.
+#include "formats/format_support.h"
+#include "utility/composite.h"
+
+#include <algorithm>
+#include <map>
+
+namespace Zantiq::Orvella::Formats {
+
+namespace {
+
+constexpr uint32_t psdKey(const char (&k)[5]) {
+    return uint32_t(uint8_t(k[0])) << 24 | uint32_t(uint8_t(k[1])) << 16 | uint32_t(uint8_t(k[2])) << 8 |
+           uint32_t(uint8_t(k[3]));
+}
+
+constexpr unsigned kPsdGray = 1, kPsdIndexed = 2, kPsdRGB = 3, kPsdCMYK = 4;
+constexpr int kPsdAlphaChannel = -1;
+constexpr uint8_t kPsdHidden = 0x02;
+// The largest side a version 1 file holds.
+constexpr uint32_t kPsdMostSide = 30000;
+
+struct PsdBlend {
+    uint32_t key;
+    short method;
+};
+
+constexpr PsdBlend kPsdBlends[] = {
+    {psdKey("norm"), kCompositeNormal},     {psdKey("diss"), kCompositeDissolve},
+    {psdKey("mul "), kCompositeMultiply},   {psdKey("scrn"), kCompositeScreen},
+    {psdKey("over"), kCompositeOverlay},    {psdKey("sLit"), kCompositeSoftLight},
+    {psdKey("hLit"), kCompositeHardLight},  {psdKey("dark"), kCompositeDarken},
+    {psdKey("lite"), kCompositeLighten},    {psdKey("diff"), kCompositeDifference},
+    {psdKey("hue "), kCompositeHue},        {psdKey("sat "), kCompositeSaturation},
+    {psdKey("colr"), kCompositeColor},      {psdKey("lum "), kCompositeLuminosity},
+};
+
+std::string keyText(uint32_t key) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((key >> shift) & 0xFF);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The Pascal name: bytes above 127 are taken as Latin-1.
+std::string psdLatinName(const uint8_t* bytes, size_t length) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) appendUtf8(name, bytes[i]);
+    return name;
+}
+
+// A 'luni' block: a count and that many UTF-16 big-endian units.
+bool psdUnicodeName(ByteReader block, std::string& name) {
+    const uint32_t count = block.be32();
+    if (!block.ok() || count > block.remaining() / 2) return false;
+    std::string text;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t c = block.be16();
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count) {
+            const uint32_t low = block.be16();
+            ++i;
+            if (low >= 0xDC00 && low < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            else c = 0xFFFD;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c == 0) break;
+        appendUtf8(text, c);
+    }
+    name = text;
+    return true;
+}
+
+std::vector<uint16_t> psdUtf16(const std::string& text) {
+    std::vector<uint16_t> units;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = uint8_t(text[i]);
+        uint32_t c = b;
+        int more = 0;
+        if (b >= 0xF0) {
+            c = b & 7;
+            more = 3;
+        } else if (b >= 0xE0) {
+            c = b & 15;
+            more = 2;
+        } else if (b >= 0xC0) {
+            c = b & 31;
+            more = 1;
+        }
+        ++i;
+        for (int k = 0; k < more && i < text.size(); ++k, ++i) c = c << 6 | (uint8_t(text[i]) & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units.push_back(uint16_t(0xD800 + (c >> 10)));
+            units.push_back(uint16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            units.push_back(uint16_t(c));
+        }
+    }
+    return units;
+}
+
+struct PsdChannelInfo {
+    int id;
+    uint64_t length;
+};
+
+struct PsdLayerRecord {
+    int64_t top, left, bottom, right;
+    std::vector<PsdChannelInfo> channels;
+    uint32_t blend;
+    uint8_t opacity;
+    uint8_t flags;
+    std::string name;
+    bool divider = false;
+    uint64_t width() const { return uint64_t(right - left); }
+    uint64_t height() const { return uint64_t(bottom - top); }
+};
+
+// The least number of bytes coded data can take for `size` bytes of samples:
+// PackBits gives at most 128 bytes for two.
+uint64_t psdLeastCoded(uint64_t size) {
+    return (size + 127) / 128 * 2;
+}
+
+// Reads one channel's samples (width x height, 8 or 16-bit samples kept as
+// their high byte) from a channel's own byte range; false when damaged.
+bool psdReadPlane(ByteReader& in, unsigned compression, uint64_t width, uint64_t height, unsigned bytesPerSample,
+                  std::vector<uint16_t>* rowCounts, uint8_t* to, std::vector<uint8_t>& scratch) {
+    const uint64_t rowBytes = width * bytesPerSample;
+    scratch.resize(size_t(rowBytes));
+    for (uint64_t y = 0; y < height; ++y) {
+        if (compression == 0) {
+            if (!in.bytes(scratch.data(), size_t(rowBytes))) return false;
+        } else {
+            ByteReader row = in.sub((*rowCounts)[size_t(y)]);
+            if (!in.ok() || !UnpackBitsRow(row, scratch.data(), size_t(rowBytes))) return false;
+        }
+        uint8_t* line = to + y * width;
+        for (uint64_t x = 0; x < width; ++x) line[x] = scratch[size_t(x * bytesPerSample)];
+    }
+    return true;
+}
+
+// Turns planes of a colour mode into RGBA. CMYK planes hold 255 for no ink.
+void psdPlanesToRGBA(unsigned mode, const std::map<int, std::vector<uint8_t>>& planes, size_t count,
+                     uint8_t* rgba, const std::vector<uint8_t>* palette) {
+    auto plane = [&](int id) -> const uint8_t* {
+        auto found = planes.find(id);
+        return found == planes.end() || found->second.size() < count ? nullptr : found->second.data();
+    };
+    const uint8_t* alpha = plane(kPsdAlphaChannel);
+    const uint8_t* c0 = plane(0);
+    const uint8_t* c1 = plane(1);
+    const uint8_t* c2 = plane(2);
+    const uint8_t* c3 = plane(3);
+    for (size_t i = 0; i < count; ++i, rgba += 4) {
+        switch (mode) {
+        case kPsdGray: rgba[0] = rgba[1] = rgba[2] = c0 ? c0[i] : 0; break;
+        case kPsdIndexed:
+            for (int k = 0; k < 3; ++k) rgba[k] = c0 ? (*palette)[size_t(k) * 256 + c0[i]] : 0;
+            break;
+        case kPsdCMYK: {
+            const unsigned k = c3 ? c3[i] : 255;
+            rgba[0] = uint8_t(((c0 ? c0[i] : 255) * k + 127) / 255);
+            rgba[1] = uint8_t(((c1 ? c1[i] : 255) * k + 127) / 255);
+            rgba[2] = uint8_t(((c2 ? c2[i] : 255) * k + 127) / 255);
+            break;
+        }
+        default:
+            rgba[0] = c0 ? c0[i] : 0;
+            rgba[1] = c1 ? c1[i] : 0;
+            rgba[2] = c2 ? c2[i] : 0;
+        }
+        rgba[3] = alpha ? alpha[i] : 255;
+    }
+}
+
+// The layer records of the layer section; false when damaged.
+bool psdReadRecords(ByteReader& in, int count, std::vector<PsdLayerRecord>& records, std::string& error) {
+    for (int i = 0; i < count; ++i) {
+        PsdLayerRecord r;
+        r.top = int32_t(in.be32());
+        r.left = int32_t(in.be32());
+        r.bottom = int32_t(in.be32());
+        r.right = int32_t(in.be32());
+        const unsigned channels = in.be16();
+        if (!in.ok()) break;
+        if (channels > 56) {
+            error = "the PSD file's layer " + std::to_string(i + 1) + " has a damaged channel count";
+            return false;
+        }
+        for (unsigned c = 0; c < channels; ++c) {
+            const int id = int16_t(in.be16());
+            r.channels.push_back({id, in.be32()});
+        }
+        if (in.be32() != psdKey("8BIM") && in.ok()) {
+            error = "the PSD file's layer " + std::to_string(i + 1) + " is damaged";
+            return false;
+        }
+        r.blend = in.be32();
+        r.opacity = in.u8();
+        in.u8();
+        r.flags = in.u8();
+        in.u8();
+        ByteReader extra = in.sub(in.be32());
+        extra.skip(extra.be32()); // layer mask data
+        extra.skip(extra.be32()); // blending ranges
+        const unsigned nameLength = extra.u8();
+        if (extra.need(nameLength)) r.name = psdLatinName(extra.here(), nameLength);
+        extra.skip(nameLength);
+        // The Pascal name is padded to a multiple of four with its length byte.
+        extra.skip((4 - (nameLength + 1) % 4) % 4);
+        while (extra.ok() && extra.remaining() >= 12) {
+            const uint32_t signature = extra.be32();
+            const uint32_t key = extra.be32();
+            if (signature != psdKey("8BIM") && signature != psdKey("8B64")) break;
+            ByteReader block = extra.sub(extra.be32());
+            if (key == psdKey("luni")) psdUnicodeName(block, r.name);
+            if (key == psdKey("lsct")) {
+                const uint32_t type = block.be32();
+                r.divider = block.ok() && type >= 1 && type <= 3;
+            }
+        }
+        if (!in.ok()) break;
+        if (r.bottom < r.top || r.right < r.left) {
+            error = "the PSD file's layer " + std::to_string(i + 1) + " has a damaged size";
+            return false;
+        }
+        records.push_back(std::move(r));
+    }
+    if (!in.ok()) {
+        error = Truncated("PSD");
+        return false;
+    }
+    return true;
+}
+
+struct PsdHeader {
+    unsigned channels, depth, mode;
+    uint64_t width, height;
+};
+
+// The channels of one layer, each from its own byte range; false when damaged.
+bool psdReadLayer(ByteReader& in, const PsdHeader& header, const PsdLayerRecord& record, LayerDescription& layer,
+                  std::string& error) {
+    const uint64_t width = record.width(), height = record.height(), count = width * height;
+    const unsigned bytesPerSample = header.depth / 8;
+    std::map<int, std::vector<uint8_t>> planes;
+    std::vector<uint8_t> scratch;
+    for (const PsdChannelInfo& channel : record.channels) {
+        ByteReader data = in.sub(channel.length);
+        if (!in.ok()) {
+            error = Truncated("PSD");
+            return false;
+        }
+        // Masks have sizes of their own; only colour and alpha are read.
+        if (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || count == 0) continue;
+        const unsigned compression = data.be16();
+        if (!data.ok()) {
+            error = Truncated("PSD");
+            return false;
+        }
+        if (compression > 1) {
+            error = "the PSD file's layer \"" + layer.name + "\" uses a compression (" + std::to_string(compression) +
+                    ") that is not supported";
+            return false;
+        }
+        std::vector<uint16_t> rowCounts;
+        const uint64_t samples = count * bytesPerSample;
+        if (compression == 1) {
+            if (data.remaining() / 2 < height) {
+                error = Truncated("PSD");
+                return false;
+            }
+            for (uint64_t y = 0; y < height; ++y) rowCounts.push_back(data.be16());
+        }
+        if (compression == 0 ? data.remaining() < samples : data.remaining() < height * psdLeastCoded(width * bytesPerSample)) {
+            error = Truncated("PSD");
+            return false;
+        }
+        std::vector<uint8_t>& plane = planes[channel.id];
+        plane.resize(size_t(count));
+        if (!psdReadPlane(data, compression, width, height, bytesPerSample, &rowCounts, plane.data(), scratch)) {
+            error = "the PSD file's layer \"" + layer.name + "\" has damaged channel data";
+            return false;
+        }
+    }
+    layer.rgba.resize(size_t(count * 4));
+    psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), nullptr);
+    return true;
+}
+
+} // namespace
+
+ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
+    ByteReader in(data, size);
+    if (in.be32() != psdKey("8BPS")) return Refused("the file is not a PSD picture");
+    const unsigned version = in.be16();
+    in.skip(6);
+    PsdHeader header{};
+    header.channels = in.be16();
+    header.height = in.be32();
+    header.width = in.be32();
+    header.depth = in.be16();
+    header.mode = in.be16();
+    if (!in.ok()) return Refused(Truncated("PSD"));
+    if (version == 2) return Refused("large-document PSD files (version 2) are not supported");
+    if (version != 1) return Refused("the PSD file's version (" + std::to_string(version) + ") is not supported");
+    if (header.channels < 1 || header.channels > 56) return Refused("the PSD file's channel count is damaged");
+    if (header.depth != 8 && header.depth != 16)
+        return Refused("PSD files of " + std::to_string(header.depth) + " bits a channel are not supported");
+    const unsigned colours = header.mode == kPsdCMYK ? 4 : header.mode == kPsdRGB ? 3 : 1;
+    if (header.mode != kPsdGray && header.mode != kPsdRGB && header.mode != kPsdCMYK && header.mode != kPsdIndexed)
+        return Refused("the PSD file's colour mode (" + std::to_string(header.mode) + ") is not supported");
+    if (header.channels < colours) return Refused("the PSD file has fewer channels than its colour mode needs");
+    if (header.mode == kPsdIndexed && header.depth != 8) return Refused("the PSD file's indexed colours are damaged");
+
+    // Colour mode data: the palette of indexed pictures, 256 reds, greens, blues.
+    ByteReader modeData = in.sub(in.be32());
+    if (!in.ok()) return Refused(Truncated("PSD"));
+    std::vector<uint8_t> palette;
+    if (header.mode == kPsdIndexed) {
+        if (modeData.size() != 768) return Refused("the PSD file's colour palette is damaged");
+        palette.assign(modeData.here(), modeData.here() + 768);
+    }
+    // Image resources: the resolution is the one read.
+    double resolution = 72.0;
+    ByteReader resources = in.sub(in.be32());
+    while (resources.ok() && resources.remaining() >= 12) {
+        if (resources.be32() != psdKey("8BIM")) break;
+        const unsigned id = resources.be16();
+        const unsigned nameLength = resources.u8();
+        resources.skip(nameLength + ((nameLength + 1) % 2));
+        const uint32_t length = resources.be32();
+        ByteReader block = resources.sub(length);
+        resources.skip(length % 2);
+        if (id == 0x03ED) {
+            const uint32_t fixed = block.be32();
+            if (block.ok() && fixed > 0) resolution = fixed / 65536.0;
+        }
+    }
+    if (!in.ok()) return Refused(Truncated("PSD"));
+
+    // The layer section.
+    ByteReader layerSection = in.sub(in.be32());
+    if (!in.ok()) return Refused(Truncated("PSD"));
+    std::vector<PsdLayerRecord> records;
+    bool mergedAlpha = false;
+    std::string error;
+    ByteReader layerInfo = layerSection.sub(layerSection.size() >= 4 ? layerSection.be32() : 0);
+    if (!layerSection.ok()) return Refused(Truncated("PSD"));
+    if (layerInfo.size() >= 2) {
+        const int count = int16_t(layerInfo.be16());
+        mergedAlpha = count < 0;
+        if (!psdReadRecords(layerInfo, std::abs(count), records, error)) return Refused(error);
+    }
+    uint64_t layerBytes = 0;
+    for (const PsdLayerRecord& r : records) {
+        if (r.divider) continue;
+        if (r.width() > limits.maxSide || r.height() > limits.maxSide)
+            return Refused("the PSD file's layer \"" + r.name + "\" is larger than " + std::to_string(limits.maxSide) +
+                           " pixels a side");
+        layerBytes += r.width() * r.height() * 4;
+        if (layerBytes > limits.maxBytes) break;
+    }
+    ReadResult result;
+    PictureDescription& picture = result.picture;
+    if (!CheckPictureSize(header.width, header.height, layerBytes, limits, "PSD", error)) return Refused(error);
+    picture.resolution = resolution;
+    bool noteGroups = false;
+    for (const PsdLayerRecord& record : records) {
+        if (record.divider) {
+            // A group's start or end: its channels, if any, are passed over.
+            for (const PsdChannelInfo& channel : record.channels) layerInfo.skip(channel.length);
+            if (!layerInfo.ok()) return Refused(Truncated("PSD"));
+            noteGroups = true;
+            continue;
+        }
+        LayerDescription layer;
+        layer.name = record.name;
+        if (!psdReadLayer(layerInfo, header, record, layer, error)) return Refused(error);
+        layer.left = int(record.left);
+        layer.top = int(record.top);
+        layer.width = uint32_t(record.width());
+        layer.height = uint32_t(record.height());
+        layer.opacity = record.opacity;
+        layer.visible = !(record.flags & kPsdHidden);
+        layer.compositeMethod = kCompositeNormal;
+        const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
+                                         [&](const PsdBlend& b) { return b.key == record.blend; });
+        if (blend != std::end(kPsdBlends)) {
+            layer.compositeMethod = blend->method;
+        } else {
+            picture.notes.push_back("layer \"" + layer.name + "\": the blend mode '" + keyText(record.blend) +
+                                    "' has no match and was opened as normal");
+        }
+        picture.layers.push_back(std::move(layer));
+    }
+    if (noteGroups) picture.notes.push_back("layer groups were opened as plain layers");
+
+    // The flattened picture: every channel's rows, raw or PackBits-coded.
+    const unsigned compression = in.be16();
+    if (!in.ok()) return Refused(Truncated("PSD"));
+    if (compression > 1) return Refused("the PSD file's picture uses a compression (" + std::to_string(compression) + ") that is not supported");
+    const bool alpha = header.mode != kPsdIndexed && header.channels > colours &&
+                       (mergedAlpha || records.empty());
+    const unsigned read = colours + (alpha ? 1 : 0);
+    const unsigned bytesPerSample = header.depth / 8;
+    const uint64_t rowBytes = header.width * bytesPerSample;
+    std::vector<uint16_t> rowCounts;
+    if (compression == 1) {
+        if (in.remaining() / 2 / header.channels < header.height) return Refused(Truncated("PSD"));
+        for (uint64_t i = 0; i < header.height * header.channels; ++i) rowCounts.push_back(in.be16());
+    }
+    const uint64_t least = compression == 0 ? rowBytes * header.height * read : psdLeastCoded(rowBytes) * header.height * read;
+    if (in.remaining() < least) return Refused(Truncated("PSD"));
+    picture.width = uint32_t(header.width);
+    picture.height = uint32_t(header.height);
+    std::map<int, std::vector<uint8_t>> planes;
+    std::vector<uint8_t> scratch;
+    const uint64_t count = header.width * header.height;
+    for (unsigned c = 0; c < read; ++c) {
+        std::vector<uint16_t> counts;
+        if (compression == 1)
+            counts.assign(rowCounts.begin() + std::ptrdiff_t(c * header.height),
+                          rowCounts.begin() + std::ptrdiff_t((c + 1) * header.height));
+        std::vector<uint8_t>& plane = planes[c == colours ? kPsdAlphaChannel : int(c)];
+        plane.resize(size_t(count));
+        if (!psdReadPlane(in, compression, header.width, header.height, bytesPerSample, &counts, plane.data(), scratch))
+            return Refused("the PSD file's picture data is damaged or truncated");
+    }
+    picture.rgba.resize(size_t(count * 4));
+    psdPlanesToRGBA(header.mode, planes, size_t(count), picture.rgba.data(), &palette);
+    NoteAlpha(picture);
+    result.ok = true;
+    return result;
+}
+
+namespace {
+
+// One channel's data as a PSD layer or picture stores it: PackBits rows
+// with their byte counts first, or raw rows.
+void psdEncodePlane(const uint8_t* rgba, size_t width, size_t height, int channel, bool raw,
+                    std::vector<uint8_t>& counts, std::vector<uint8_t>& coded) {
+    // An empty layer (no width or no height) has no rows at all.
+    if (width == 0 || height == 0) return;
+    std::vector<uint8_t> row(width);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* from = rgba + y * width * 4 + size_t(channel);
+        for (size_t x = 0; x < width; ++x) row[x] = from[x * 4];
+        if (raw) {
+            coded.insert(coded.end(), row.begin(), row.end());
+            continue;
+        }
+        const size_t before = coded.size();
+        PackBitsRow(row.data(), width, coded);
+        const size_t length = coded.size() - before;
+        counts.push_back(uint8_t(length >> 8));
+        counts.push_back(uint8_t(length));
+    }
+}
+
+constexpr int kPsdWrittenChannels[4] = {kPsdAlphaChannel, 0, 1, 2};
+
+int psdRgbaIndex(int channel) {
+    return channel == kPsdAlphaChannel ? 3 : channel;
+}
+
+} // namespace
+
+WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+    WriteResult result;
+    if (!FitsSides(picture, kPsdMostSide, "PSD", result)) return result;
+    for (const LayerDescription& layer : picture.layers)
+        if (layer.width > kPsdMostSide || layer.height > kPsdMostSide) {
+            result.error = "layer \"" + layer.name + "\" is too large for a PSD file";
+            return result;
+        }
+    const bool raw = options.psdUncompressed;
+    const bool alpha = options.saveAlpha && picture.hasAlpha;
+    ByteWriter w(out);
+    w.text("8BPS");
+    w.be16(1);
+    w.zeros(6);
+    w.be16(alpha ? 4 : 3);
+    w.be32(picture.height);
+    w.be32(picture.width);
+    w.be16(8);
+    w.be16(kPsdRGB);
+    w.be32(0); // no colour mode data
+    // Image resources: the resolution, in pixels per inch.
+    w.be32(28);
+    w.text("8BIM");
+    w.be16(0x03ED);
+    w.be16(0); // empty name, padded
+    w.be32(16);
+    const auto fixed = uint32_t(picture.resolution * 65536.0 + 0.5);
+    w.be32(fixed);
+    w.be16(1);
+    w.be16(1);
+    w.be32(fixed);
+    w.be16(1);
+    w.be16(1);
+
+    const size_t sectionAt = w.size();
+    w.be32(0);
+    if (!picture.layers.empty()) {
+        const size_t infoAt = w.size();
+        w.be32(0);
+        // A negative count says the picture's extra channel is its transparency.
+        w.be16(uint16_t(alpha ? -int(picture.layers.size()) : int(picture.layers.size())));
+        std::vector<std::vector<uint8_t>> channelData;
+        for (const LayerDescription& layer : picture.layers) {
+            for (int channel : kPsdWrittenChannels) {
+                std::vector<uint8_t> counts, coded;
+                psdEncodePlane(layer.rgba.data(), layer.width, layer.height, psdRgbaIndex(channel), raw, counts, coded);
+                std::vector<uint8_t> data{0, uint8_t(raw ? 0 : 1)};
+                data.insert(data.end(), counts.begin(), counts.end());
+                data.insert(data.end(), coded.begin(), coded.end());
+                channelData.push_back(std::move(data));
+            }
+        }
+        size_t next = 0;
+        for (const LayerDescription& layer : picture.layers) {
+            w.be32(uint32_t(layer.top));
+            w.be32(uint32_t(layer.left));
+            w.be32(uint32_t(layer.top + int(layer.height)));
+            w.be32(uint32_t(layer.left + int(layer.width)));
+            w.be16(4);
+            for (int channel : kPsdWrittenChannels) {
+                w.be16(uint16_t(channel));
+                w.be32(uint32_t(channelData[next++].size()));
+            }
+            w.text("8BIM");
+            const auto* blend = std::find_if(std::begin(kPsdBlends), std::end(kPsdBlends),
+                                             [&](const PsdBlend& b) { return b.method == layer.compositeMethod; });
+            w.be32(blend != std::end(kPsdBlends) ? blend->key : psdKey("norm"));
+            w.u8(layer.opacity);
+            w.u8(0);
+            w.u8(layer.visible ? 0 : kPsdHidden);
+            w.u8(0);
+            const size_t extraAt = w.size();
+            w.be32(0);
+            w.be32(0); // no layer mask
+            w.be32(0); // no blending ranges
+            // The Pascal name in Latin-1 (others as '?'), then the Unicode one.
+            std::string latin;
+            for (uint16_t unit : psdUtf16(layer.name))
+                if (latin.size() < 255) latin += unit < 256 ? char(unit) : '?';
+            w.u8(unsigned(latin.size()));
+            w.bytes(latin.data(), latin.size());
+            w.zeros((4 - (latin.size() + 1) % 4) % 4);
+            const std::vector<uint16_t> units = psdUtf16(layer.name);
+            w.text("8BIMluni");
+            w.be32(uint32_t(4 + units.size() * 2 + (units.size() % 2) * 2));
+            w.be32(uint32_t(units.size()));
+            for (uint16_t unit : units) w.be16(unit);
+            if (units.size() % 2) w.be16(0);
+            w.patchBe32(extraAt, uint32_t(w.size() - extraAt - 4));
+        }
+        for (const std::vector<uint8_t>& data : channelData) w.bytes(data.data(), data.size());
+        if ((w.size() - infoAt) % 2) w.u8(0);
+        w.patchBe32(infoAt, uint32_t(w.size() - infoAt - 4));
+        w.be32(0); // no global layer mask
+    }
+    w.patchBe32(sectionAt, uint32_t(w.size() - sectionAt - 4));
+
+    // The flattened picture: all byte counts first, then all rows.
+    w.be16(raw ? 0 : 1);
+    const int channels = alpha ? 4 : 3;
+    std::vector<uint8_t> counts, coded;
+    for (int c = 0; c < channels; ++c)
+        psdEncodePlane(picture.rgba.data(), picture.width, picture.height, c, raw, counts, coded);
+    w.bytes(counts.data(), counts.size());
+    w.bytes(coded.data(), coded.size());
+    if (uint64_t(out.size()) > 0xFFFFFFFFu) {
+        out.clear();
+        result.error = "the picture is too large for a PSD file";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace Zantiq::Orvella::Formats

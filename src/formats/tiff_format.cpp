@@ -1,0 +1,249 @@
+// TIFF through libtiff: the first picture of a file, in any layout libtiff's
+// RGBA interface reads, as 8-bit RGBA; written as 8-bit RGB or RGBA
+// (unassociated alpha), LZW-compressed with a horizontal predictor by default.
+#include "formats/format_support.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <tiffio.h>
+
+namespace Zantiq::Orvella::Formats {
+
+namespace {
+
+// The bytes libtiff reads from or writes to, with its position.
+struct TiffMemory {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    std::vector<uint8_t>* out = nullptr;
+    uint64_t position = 0;
+    std::string error;
+};
+
+tmsize_t tiffRead(thandle_t handle, void* to, tmsize_t count) {
+    auto* m = static_cast<TiffMemory*>(handle);
+    if (count < 0 || m->position >= m->size) return 0;
+    const size_t n = size_t(std::min<uint64_t>(uint64_t(count), m->size - m->position));
+    std::memcpy(to, m->data + m->position, n);
+    m->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t tiffWrite(thandle_t handle, void* from, tmsize_t count) {
+    auto* m = static_cast<TiffMemory*>(handle);
+    if (!m->out || count < 0) return -1;
+    const uint64_t end = m->position + uint64_t(count);
+    if (end > m->out->size()) m->out->resize(size_t(end));
+    std::memcpy(m->out->data() + m->position, from, size_t(count));
+    m->position = end;
+    return count;
+}
+
+uint64_t tiffSize(thandle_t handle) {
+    auto* m = static_cast<TiffMemory*>(handle);
+    return m->out ? m->out->size() : m->size;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* m = static_cast<TiffMemory*>(handle);
+    uint64_t base = 0;
+    if (whence == SEEK_CUR) base = m->position;
+    if (whence == SEEK_END) base = tiffSize(handle);
+    const uint64_t to = base + offset;
+    if (!m->out && to > m->size) return toff_t(-1);
+    m->position = to;
+    return to;
+}
+
+int tiffClose(thandle_t) {
+    return 0;
+}
+
+toff_t tiffSizeProc(thandle_t handle) {
+    return tiffSize(handle);
+}
+
+int tiffMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void tiffUnmap(thandle_t, void*, toff_t) {}
+
+int tiffOnError(TIFF*, void* user, const char*, const char* format, va_list args) {
+    auto* m = static_cast<TiffMemory*>(user);
+    if (m && m->error.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        m->error = text;
+    }
+    return 1;
+}
+
+int tiffOnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+TIFF* tiffOpen(TiffMemory& memory, const char* mode, uint64_t mostBytes) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffOnError, &memory);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffOnWarning, &memory);
+    if (mostBytes) TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<uint64_t>(mostBytes, INT64_MAX)));
+    TIFF* tiff = TIFFClientOpenExt("picture", mode, &memory, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                   tiffSizeProc, tiffMap, tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+// The common layouts read row by row exactly as stored: 8-bit chunky grey or
+// RGB, with or without one extra (alpha) sample, in strips. 1 when read, 0
+// when damaged, -1 for other layouts (read through libtiff's RGBA interface).
+int tiffReadScanlines(TIFF* tiff, uint32_t width, uint32_t height, uint8_t* rgba) {
+    uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return -1;
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
+    const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
+    if (bits != 8 || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) || orientation != ORIENTATION_TOPLEFT ||
+        !(grey || rgb))
+        return -1;
+    if (TIFFScanlineSize64(tiff) != uint64_t(width) * samples) return -1;
+    std::vector<uint8_t> row(size_t(width) * samples);
+    for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) return 0;
+        uint8_t* to = rgba + size_t(y) * width * 4;
+        for (size_t x = 0; x < width; ++x, to += 4) {
+            const uint8_t* s = row.data() + x * samples;
+            if (grey) {
+                to[0] = to[1] = to[2] = s[0];
+                to[3] = samples == 2 ? s[1] : 255;
+            } else {
+                to[0] = s[0];
+                to[1] = s[1];
+                to[2] = s[2];
+                to[3] = samples == 4 ? s[3] : 255;
+            }
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) {
+    TiffMemory memory;
+    memory.data = data;
+    memory.size = size;
+    TIFF* tiff = tiffOpen(memory, "rm", limits.maxBytes);
+    if (!tiff) return Refused("the TIFF file is damaged: " + memory.error);
+    ReadResult result;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    std::string error;
+    char why[1024] = "";
+    if (!TIFFRGBAImageOK(tiff, why)) {
+        TIFFClose(tiff);
+        return Refused(std::string("the TIFF file's layout is not supported: ") + why);
+    }
+    if (!AllocatePicture(result.picture, width, height, 0, limits, "TIFF", error)) {
+        TIFFClose(tiff);
+        return Refused(error);
+    }
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    const bool alpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0;
+    const bool associated = alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    int read = tiffReadScanlines(tiff, width, height, result.picture.rgba.data());
+    const bool premultiplied = read < 0 ? alpha : associated;
+    if (read < 0) {
+        // libtiff's RGBA words are R, G, B, A in memory order on a
+        // little-endian machine, colour premultiplied whenever there is alpha.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "RGBA words are read as bytes");
+        auto* raster = reinterpret_cast<uint32_t*>(result.picture.rgba.data());
+        read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1);
+    }
+    if (read == 0) {
+        TIFFClose(tiff);
+        return Refused("the TIFF file is damaged" + (memory.error.empty() ? std::string() : ": " + memory.error));
+    }
+    float xRes = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &xRes) && xRes > 0) {
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        result.picture.resolution = unit == RESUNIT_CENTIMETER ? xRes * 2.54 : xRes;
+    }
+    if (TIFFReadDirectory(tiff)) result.picture.notes.push_back("only the first picture of the TIFF file was opened");
+    TIFFClose(tiff);
+    if (premultiplied) {
+        uint8_t* p = result.picture.rgba.data();
+        for (size_t i = 0, n = size_t(width) * height; i < n; ++i, p += 4) {
+            const unsigned a = p[3];
+            if (a == 0 || a == 255) continue;
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min(255u, (p[c] * 255u + a / 2) / a));
+        }
+    }
+    NoteAlpha(result.picture);
+    result.ok = true;
+    return result;
+}
+
+WriteResult WriteTIFF(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+    WriteResult result;
+    TiffMemory memory;
+    memory.out = &out;
+    TIFF* tiff = tiffOpen(memory, "w", 0);
+    if (!tiff) {
+        result.error = "the TIFF file cannot be started: " + memory.error;
+        return result;
+    }
+    const bool alpha = options.saveAlpha && picture.hasAlpha;
+    const uint16_t samples = alpha ? 4 : 3;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (alpha) {
+        const uint16_t kind[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, kind);
+    }
+    if (options.compress) {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    }
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(picture.resolution));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(picture.resolution));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    std::vector<uint8_t> row(size_t(picture.width) * samples);
+    bool written = true;
+    for (uint32_t y = 0; y < picture.height && written; ++y) {
+        const uint8_t* from = picture.rgba.data() + size_t(y) * picture.width * 4;
+        if (alpha) {
+            std::memcpy(row.data(), from, row.size());
+        } else {
+            for (size_t x = 0; x < picture.width; ++x) std::memcpy(&row[x * 3], from + x * 4, 3);
+        }
+        written = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+    }
+    written = written && TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    if (!written) {
+        out.clear();
+        result.error = "the TIFF file cannot be encoded: " + memory.error;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace Zantiq::Orvella::Formats

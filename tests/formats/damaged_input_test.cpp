@@ -1,0 +1,162 @@
+// Damaged, truncated and oversized files are refused with a clear message,
+// before their pixels are allocated; nothing partial comes back.
+#include "format_test_pictures.h"
+
+#include <gtest/gtest.h>
+
+using namespace format_tests;
+
+namespace {
+
+constexpr FileType kAllTypes[] = {FileType::PNG, FileType::JPEG, FileType::TIFF, FileType::GIF,
+                                  FileType::PSD, FileType::BMP,  FileType::PCX,  FileType::Targa};
+
+TEST(DamagedInput, EveryCutShortFileIsRefused) {
+    for (FileType type : kAllTypes) {
+        SCOPED_TRACE(NameOf(type));
+        PictureDescription picture = Pattern(9, 7, true);
+        picture.layers.push_back({"layer", 1, 1, 3, 2, Pattern(3, 2, true).rgba, 255, true, 0});
+        const std::vector<uint8_t> whole = Encode(picture, type);
+        ASSERT_FALSE(whole.empty());
+        // Every length short of the whole: the Targa footer and the PCX
+        // alignment byte are no picture data, so those may still open.
+        const size_t spare = type == FileType::Targa ? 26 : 0;
+        for (size_t length = 1; length + spare < whole.size(); ++length) {
+            const ReadResult read = ReadPicture(whole.data(), length, type);
+            if (read.ok) {
+                // Only the end of the stream past the pixels may go (a PNG's
+                // or JPEG's closing chunk is required, so those never open).
+                EXPECT_NE(type, FileType::PNG);
+                EXPECT_NE(type, FileType::JPEG);
+                EXPECT_EQ(read.picture.rgba.size(), picture.rgba.size());
+                continue;
+            }
+            ASSERT_FALSE(read.error.empty()) << length;
+            ASSERT_TRUE(read.picture.rgba.empty()) << length;
+            ASSERT_TRUE(read.picture.layers.empty()) << length;
+        }
+    }
+}
+
+TEST(DamagedInput, OverflowingSizesAreRefusedFromTheHeader) {
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } table[] = {
+        {"BMP of 2^31-1 a side", Bytes().text("BM").fill(8).le32(54).le32(40).le32(0x7FFFFFFF).le32(0x7FFFFFFF)
+                                     .le16(1).le16(24).fill(24).data, "truncated"},
+        {"BMP of negative width", Bytes().text("BM").fill(8).le32(54).le32(40).le32(0x80000000).le32(1)
+                                     .le16(1).le16(24).fill(24).data, "damaged width"},
+        {"PCX of 32768 a side", Bytes().list({10, 5, 1, 8}).le16(0).le16(0).le16(0x7FFF).le16(0x7FFF)
+                                    .fill(53).u8(3).le16(0x8000).fill(60).data, "truncated"},
+        {"PCX with max below min", Bytes().list({10, 5, 1, 8}).le16(10).le16(0).le16(5).le16(5)
+                                       .fill(53).u8(3).le16(8).fill(60).data, "damaged size"},
+        {"Targa of 65535 a side", Bytes().list({0, 0, 2}).fill(9).le16(65535).le16(65535).list({32, 8}).fill(40).data,
+         "truncated"},
+        {"GIF of 65535 a side", Bytes().text("GIF89a").le16(65535).le16(65535).list({0, 0, 0}).u8(';').data,
+         "needs more memory"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        const ReadResult read = Read(row.bytes);
+        EXPECT_FALSE(read.ok);
+        EXPECT_NE(read.error.find(row.says), std::string::npos) << read.error;
+    }
+}
+
+TEST(DamagedInput, LimitsAndTheMemoryHookAreAskedBeforeAllocating) {
+    const std::vector<uint8_t> bytes = Encode(Pattern(40, 30, false), FileType::BMP);
+    ReadLimits narrow;
+    narrow.maxSide = 32;
+    ReadResult read = Read(bytes, narrow);
+    EXPECT_FALSE(read.ok);
+    EXPECT_NE(read.error.find("larger than 32 pixels a side"), std::string::npos) << read.error;
+
+    ReadLimits small;
+    small.maxBytes = 40 * 30 * 4 - 1;
+    read = Read(bytes, small);
+    EXPECT_NE(read.error.find("needs more memory"), std::string::npos) << read.error;
+
+    for (FileType type : kAllTypes) {
+        SCOPED_TRACE(NameOf(type));
+        uint64_t asked = 0;
+        ReadLimits hook;
+        hook.makeRoom = [&](uint64_t width, uint64_t height, uint64_t bytesWanted) {
+            EXPECT_EQ(width, 40u);
+            EXPECT_EQ(height, 30u);
+            asked = bytesWanted;
+            return false;
+        };
+        read = Read(Encode(Pattern(40, 30, false), type), hook);
+        EXPECT_FALSE(read.ok);
+        EXPECT_GE(asked, 40u * 30 * 4);
+        EXPECT_NE(read.error.find("not enough memory"), std::string::npos) << read.error;
+    }
+}
+
+TEST(DamagedInput, BadPalettesAreRefusedOrReadAsBlackNeverPastTheirEnd) {
+    // An 8-bit BMP that claims 1000 colours.
+    const std::vector<uint8_t> tooMany = Bytes().text("BM").fill(8).le32(54 + 4).le32(40).le32(1).le32(1).le16(1)
+                                             .le16(8).le32(0).fill(12).le32(1000).le32(0).fill(4).data;
+    EXPECT_NE(Read(tooMany).error.find("palette is damaged"), std::string::npos) << Read(tooMany).error;
+    // An 8-bit BMP of two colours whose pixels use index 200: read as black.
+    const std::vector<uint8_t> shortPalette = Bytes().text("BM").fill(8).le32(54 + 8).le32(40).le32(2).le32(1)
+                                                  .le16(1).le16(8).le32(0).fill(12).le32(2).le32(0)
+                                                  .list({0, 0, 255, 0, 255, 0, 0, 0}).list({1, 200, 0, 0}).data;
+    ReadResult read = Read(shortPalette);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{0, 0, 0, 255}));
+    // An 8-bit PCX without its 256-colour palette.
+    const std::vector<uint8_t> noPalette = Bytes().list({10, 5, 1, 8}).le16(0).le16(0).le16(1).le16(0).fill(53)
+                                               .u8(1).le16(2).fill(60).list({1, 2}).data;
+    EXPECT_NE(Read(noPalette).error.find("palette is missing"), std::string::npos) << Read(noPalette).error;
+    // A colour-mapped Targa with 7-bit map entries, and one with no map.
+    const std::vector<uint8_t> oddMap = Bytes().list({0, 1, 1}).le16(0).le16(2).u8(7).fill(4).le16(1).le16(1)
+                                            .list({8, 0}).list({0, 0, 0}).data;
+    const ReadResult odd = ReadPicture(oddMap.data(), oddMap.size(), FileType::Targa);
+    EXPECT_NE(odd.error.find("colour map is damaged"), std::string::npos) << odd.error;
+    const std::vector<uint8_t> noMap = Bytes().list({0, 1, 1}).le16(0).le16(0).u8(24).fill(4).le16(1).le16(1)
+                                           .list({8, 0}).list({0}).data;
+    EXPECT_NE(Read(noMap).error.find("colour map is missing"), std::string::npos) << Read(noMap).error;
+    // Targa indices outside the map read as black.
+    const std::vector<uint8_t> outside = Bytes().list({0, 1, 1}).le16(5).le16(1).u8(24).fill(4).le16(2).le16(1)
+                                             .list({8, 0x20}).list({10, 20, 30}).list({5, 4}).data;
+    read = Read(outside);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{30, 20, 10, 255}));
+    EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{0, 0, 0, 255}));
+    // A GIF with no colour table at all.
+    const std::vector<uint8_t> noTable = Bytes().text("GIF89a").le16(1).le16(1).list({0, 0, 0}).u8(',').le16(0)
+                                             .le16(0).le16(1).le16(1).u8(0).list({2, 2, 0x4C, 0x01, 0}).u8(';').data;
+    EXPECT_NE(Read(noTable).error.find("no colour table"), std::string::npos) << Read(noTable).error;
+}
+
+TEST(DamagedInput, UnsupportedVariantsSayWhatIsNotSupported) {
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } table[] = {
+        {"BMP holding a JPEG", Bytes().text("BM").fill(8).le32(54).le32(40).le32(1).le32(1).le16(1).le16(24)
+                                   .le32(4).fill(20).fill(4).data, "compression (4)"},
+        {"BMP of 2 bits", Bytes().text("BM").fill(8).le32(54).le32(40).le32(1).le32(1).le16(1).le16(2)
+                              .le32(0).fill(20).fill(4).data, "2 bits"},
+        {"PCX of 2 bits", Bytes().list({10, 5, 1, 2}).le16(0).le16(0).le16(0).le16(0).fill(53).u8(1).le16(2)
+                              .fill(60).list({0, 0}).data, "not supported"},
+        {"TIFF with no directory", Bytes().list({'I', 'I', 42, 0}).le32(0).data, "TIFF"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        const ReadResult read = Read(row.bytes);
+        EXPECT_FALSE(read.ok);
+        EXPECT_NE(read.error.find(row.says), std::string::npos) << read.error;
+    }
+    // A Targa header no reader would take for one is only read when named so.
+    const std::vector<uint8_t> grey24 = Bytes().list({0, 0, 3}).fill(9).le16(1).le16(1).list({24, 0}).fill(3).data;
+    EXPECT_NE(Read(grey24).error.find("not a picture"), std::string::npos);
+    EXPECT_NE(ReadPicture(grey24.data(), grey24.size(), FileType::Targa).error.find("24 bits"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// Pictures and byte builders the format tests share.
+#pragma once
+
+#include "formats/foreign_files.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace format_tests {
+
+using namespace Zantiq::Orvella::Formats;
+
+// A picture whose every pixel differs from its neighbours: a gradient in red
+// and green, a pattern in blue, and (with alpha) a ramp of transparency with
+// fully clear and fully opaque pixels.
+inline PictureDescription Pattern(uint32_t width, uint32_t height, bool alpha) {
+    PictureDescription picture;
+    picture.width = width;
+    picture.height = height;
+    picture.hasAlpha = alpha;
+    picture.rgba.resize(size_t(width) * height * 4);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = &picture.rgba[(size_t(y) * width + x) * 4];
+            p[0] = uint8_t(x * 255 / (width > 1 ? width - 1 : 1));
+            p[1] = uint8_t(y * 255 / (height > 1 ? height - 1 : 1));
+            p[2] = uint8_t((x * 7 + y * 13) & 0xFF);
+            p[3] = alpha ? uint8_t((x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : 40 + (x * 11) % 200) : 255;
+        }
+    return picture;
+}
+
+// A picture of few colours (fits a GIF's table exactly).
+inline PictureDescription FewColors(uint32_t width, uint32_t height) {
+    PictureDescription picture = Pattern(width, height, false);
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        picture.rgba[i] &= 0xE0;
+        picture.rgba[i + 1] &= 0xE0;
+        picture.rgba[i + 2] = 0x40;
+    }
+    return picture;
+}
+
+inline std::vector<uint8_t> Encode(const PictureDescription& picture, FileType type, const WriteOptions& options = {}) {
+    std::vector<uint8_t> bytes;
+    const WriteResult written = WritePicture(picture, type, bytes, options);
+    if (!written.ok) bytes.clear();
+    return bytes;
+}
+
+// Bytes built field by field, in either byte order.
+struct Bytes {
+    std::vector<uint8_t> data;
+    Bytes& u8(unsigned v) {
+        data.push_back(uint8_t(v));
+        return *this;
+    }
+    Bytes& le16(unsigned v) { return u8(v & 0xFF).u8(v >> 8); }
+    Bytes& le32(uint32_t v) { return le16(v & 0xFFFF).le16(v >> 16); }
+    Bytes& be16(unsigned v) { return u8(v >> 8).u8(v & 0xFF); }
+    Bytes& be32(uint32_t v) { return be16(v >> 16).be16(v & 0xFFFF); }
+    Bytes& text(const std::string& s) {
+        data.insert(data.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& fill(size_t n, uint8_t v = 0) {
+        data.insert(data.end(), n, v);
+        return *this;
+    }
+    Bytes& list(std::initializer_list<unsigned> values) {
+        for (unsigned v : values) u8(v);
+        return *this;
+    }
+};
+
+inline ReadResult Read(const std::vector<uint8_t>& bytes, const ReadLimits& limits = {}) {
+    return ReadPicture(bytes.data(), bytes.size(), FileType::None, limits);
+}
+
+// The RGBA of one pixel of a read picture.
+inline std::vector<unsigned> Pixel(const PictureDescription& picture, uint32_t x, uint32_t y) {
+    const uint8_t* p = &picture.rgba[(size_t(y) * picture.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+} // namespace format_tests
