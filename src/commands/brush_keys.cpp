@@ -81,9 +81,8 @@ void CBrushSizeCMDHelper::ChangeBrushRadiusDelayed(double delta) {
     }
     host.SetBuildEnabled(true);
     StartTimer();
+    // Without an event loop building stays on: the dab is built now.
     applyRadius(clampRadius(double(host.Radius()) + delta));
-    // Without an event loop the build cannot wait: it happens now.
-    if (!mPending) OnTimer();
 }
 
 void CBrushSizeCMDHelper::StartTimer() {
