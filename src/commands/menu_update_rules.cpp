@@ -68,7 +68,9 @@ bool replayUpdate(CMDUpdateParams& params, std::string& remembered, const wchar_
         remembered = narrow(Zantiq::Orvella::Utility::String::Table::instance()->getString(L"NTS_General", defaultKey));
     std::wstring caption;
     if (!GetUIItemString(remembered, caption)) return true;
-    const bool enabled = is_command_enabled(remembered, "");
+    // A remembered name the table does not know (a string table without the
+    // default) would replay into "no such command": the item is disabled.
+    const bool enabled = hasEntry(remembered, false) && is_command_enabled(remembered, "");
     params.caption = caption;
     params.shortcutKey = CommandHost().ItemShortcut(remembered);
     return enabled;

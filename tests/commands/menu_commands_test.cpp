@@ -226,6 +226,10 @@ TEST_F(MenuCommands, ReplayItemsStartFromTheDefaultEffects) {
     EXPECT_EQ(EffectMemory::instance().last(), "MenuFocus|Sharpen");
     get_command_caption("MenuEffects|2nd_Last_Effect", "");
     EXPECT_EQ(EffectMemory::instance().secondLast(), "MenuFocus|Soften");
+    // A remembered name that no item has: shown, but disabled.
+    set_last_effect("MenuFocus|No_Such_Effect");
+    EXPECT_FALSE(is_command_enabled("MenuEffects|Last_Effect", ""));
+    EXPECT_EQ(get_command_caption("MenuEffects|Last_Effect", ""), L"?No_Such_Effect?");
 }
 
 // ---- brush keys
