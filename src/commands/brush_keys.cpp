@@ -2,6 +2,7 @@
 #include "commands/brush_keys.h"
 
 #include "commands/update_dispatch.h"
+#include "platform/timer/run_loop.h"
 #include "tools/tool.h"
 #include "tools/tool_selector.h"
 
@@ -64,7 +65,7 @@ void sizeStep(float factor) {
 } // namespace
 
 CBrushSizeCMDHelper::~CBrushSizeCMDHelper() {
-    if (mPending) BrushKeyHost::get().StopTimer();
+    if (mTimer) mTimer->invalidate();
 }
 
 void CBrushSizeCMDHelper::ChangeBrushRadiusBy(double delta) {
@@ -75,27 +76,25 @@ void CBrushSizeCMDHelper::ChangeBrushRadiusTo(double radius) { applyRadius(clamp
 
 void CBrushSizeCMDHelper::ChangeBrushRadiusDelayed(double delta) {
     auto& host = BrushKeyHost::get();
-    if (mPending) {
-        host.StopTimer();
-        mPending = false;
+    if (mTimer) {
+        mTimer->invalidate();
+        mTimer.reset();
     }
     host.SetBuildEnabled(true);
     StartTimer();
-    // Without an event loop building stays on: the dab is built now.
     applyRadius(clampRadius(double(host.Radius()) + delta));
 }
 
 void CBrushSizeCMDHelper::StartTimer() {
-    auto& host = BrushKeyHost::get();
-    mPending = host.StartTimer(mDelay, &CBrushSizeCMDHelper::TimerFunc, this);
-    if (mPending) host.SetBuildEnabled(false);
+    mTimer = Zantiq::Orvella::Platform::RunLoop::current().scheduleTimer(mDelay, false,
+                                                                           [this] { TimerFunc(this); });
+    BrushKeyHost::get().SetBuildEnabled(false);
 }
 
 void CBrushSizeCMDHelper::StopTimer() {
-    auto& host = BrushKeyHost::get();
-    if (mPending) host.StopTimer();
-    mPending = false;
-    host.SetBuildEnabled(true);
+    if (mTimer) mTimer->invalidate();
+    mTimer.reset();
+    BrushKeyHost::get().SetBuildEnabled(true);
 }
 
 void CBrushSizeCMDHelper::OnTimer() { applyRadius(clampRadius(double(BrushKeyHost::get().Radius()))); }

@@ -10,12 +10,16 @@
 #include "platform/core/registered.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Zantiq::Orvella::Platform {
+class RunLoopTimer;
+}
 
 namespace Zantiq::Orvella::Commands {
 
-// The brush settings and the event loop the keys work with, registered by
-// the program. The headless default has no brush settings to step (the items
-// are disabled) and no event loop (a deferred build happens at once).
+// The brush settings the keys work with, registered by the program. The
+// headless default has no brush settings to step: the items are disabled.
 class IBrushKeyHost {
 public:
     virtual ~IBrushKeyHost() = default;
@@ -40,16 +44,14 @@ public:
     // The selected layers' opacity (16.16); setting applies it with undo.
     virtual int32_t LayerOpacity() { return 0x10000; }
     virtual void SetLayerOpacity(int32_t) {}
-    // A one-shot timer on the main event loop; false when there is none.
-    virtual bool StartTimer(double /*seconds*/, void (*)(void*), void*) { return false; }
-    virtual void StopTimer() {}
 };
 using BrushKeyHost = Registered<IBrushKeyHost>;
 
 } // namespace Zantiq::Orvella::Commands
 
 // Steps the radius of the brush in effect, clamped to 1 and the largest
-// radius; the deferred form rebuilds the dab once, after the delay.
+// radius; the deferred form rebuilds the dab once, a delay after the last
+// step, from a one-shot timer on the thread's run loop.
 class CBrushSizeCMDHelper {
 public:
     CBrushSizeCMDHelper() = default;
@@ -60,12 +62,12 @@ public:
     void StartTimer();
     void StopTimer();
     void OnTimer();
-    bool pending() const { return mPending; }
+    bool pending() const { return mTimer != nullptr; }
     double delay() const { return mDelay; }
 
 private:
     static void TimerFunc(void* helper);
-    bool mPending = false;
+    std::shared_ptr<Zantiq::Orvella::Platform::RunLoopTimer> mTimer;
     double mDelay = 0.25;
 };
 

@@ -7,6 +7,7 @@
 #include "commands/menu_update_rules.h"
 #include "menu_fixture.h"
 #include "brush/engine/engine_context.h"
+#include "platform/timer/run_loop.h"
 #include "tools/tool_selector.h"
 
 #include <set>
@@ -252,27 +253,16 @@ public:
     void SetGrain(int32_t fixed) override { grain = float(fixed) / 65536.0f; }
     int32_t LayerOpacity() override { return layerOpacity; }
     void SetLayerOpacity(int32_t fixed) override { layerOpacity = fixed; }
-    bool StartTimer(double seconds, void (*callback)(void*), void* data) override {
-        if (!eventLoop) return false;
-        delay = seconds;
-        timer = callback;
-        timerData = data;
-        ++timersStarted;
-        return true;
-    }
-    void StopTimer() override { timer = nullptr; }
-    void Fire() {
-        auto* callback = timer;
-        if (callback) callback(timerData);
-    }
-
     float radius = 10.0f, maxRadius = 100.0f, increment = 1.0f, opacity = 1.0f, grain = 0.5f;
     int32_t layerOpacity = 0x10000;
-    bool building = true, eventLoop = true;
-    int recorded = 0, builds = 0, timersStarted = 0;
-    double delay = 0.0;
-    void (*timer)(void*) = nullptr;
-    void* timerData = nullptr;
+    bool building = true;
+    int recorded = 0, builds = 0;
+};
+
+struct LoopSlot {
+    static Zantiq::Orvella::Platform::RunLoop* set(Zantiq::Orvella::Platform::RunLoop* loop) {
+        return Zantiq::Orvella::Platform::RunLoop::setCurrent(loop);
+    }
 };
 
 class BrushKeys : public MenuCommands {
@@ -283,18 +273,26 @@ protected:
     }
     RecordingBrushHost brush;
     orvella_test::ScopedSlot<BrushKeyHost> brushSlot{&brush};
+    // A run loop on a virtual clock: timers fire when the test moves time on.
+    Zantiq::Orvella::Platform::RunLoop loop{Zantiq::Orvella::Platform::RunLoop::Clock::Virtual};
+    orvella_test::ScopedSlot<LoopSlot> loopSlot{&loop};
 };
 
 TEST_F(BrushKeys, SizeStepsBuildOnceAfterTheDelay) {
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run("MenuOther|Increase_Brush_Size"));
+    using std::chrono::milliseconds;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(run("MenuOther|Increase_Brush_Size"));
+        loop.advanceBy(milliseconds(200)); // each step within the delay of the last
+    }
     EXPECT_FLOAT_EQ(brush.radius, 15.0f);
     EXPECT_EQ(brush.builds, 0);
     EXPECT_EQ(brush.recorded, 5);
-    EXPECT_DOUBLE_EQ(brush.delay, 0.25);
-    brush.Fire();
+    EXPECT_FALSE(brush.building);
+    EXPECT_EQ(loop.advanceBy(milliseconds(50)), 1u); // a quarter second after the fifth
     EXPECT_EQ(brush.builds, 1);
     EXPECT_EQ(brush.recorded, 6);
     EXPECT_TRUE(brush.building);
+    EXPECT_FALSE(brush_size_helper().pending());
 
     ASSERT_TRUE(run("MenuOther|Increase_Brush_Size_By10"));
     EXPECT_FLOAT_EQ(brush.radius, 25.0f);
@@ -304,12 +302,8 @@ TEST_F(BrushKeys, SizeStepsBuildOnceAfterTheDelay) {
     brush.radius = 3.0f;
     ASSERT_TRUE(run("MenuOther|Decrease_Brush_Size_By10"));
     EXPECT_FLOAT_EQ(brush.radius, 1.0f);
-
-    // Without an event loop the dab is built at once.
-    brush.eventLoop = false;
-    brush.builds = 0;
-    ASSERT_TRUE(run("MenuOther|Decrease_Brush_Size"));
-    EXPECT_EQ(brush.builds, 1);
+    loop.advanceBy(milliseconds(300));
+    EXPECT_EQ(brush.builds, 2);
 }
 
 TEST_F(BrushKeys, OpacityAndGrainSteps) {
