@@ -11,6 +11,7 @@
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
 #include "picture/canvas.h"
+#include "picture/cruiser.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
@@ -266,6 +267,12 @@ void CloseHeadlessDocument(canvas* document) {
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
     if (canvas::GetCanvasMainBuffer() == document) canvas::SetCanvasMainBuffer(nullptr);
     document->dispose_undo_redo();
+    // The layers go with their document (the picture itself owns none).
+    while (document->children.next && !emptyqueue(&document->children)) {
+        queue* first = document->children.next;
+        remqueue(first);
+        dispose_cruiser(cruiser::FromLink(first));
+    }
     dispose_picture(document);
 }
 

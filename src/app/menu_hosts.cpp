@@ -7,8 +7,12 @@
 #include "brush/params/brush_parameters.h"
 #include "commands/brush_keys.h"
 #include "commands/menu_categories.h"
+#include "commands/menu_operations.h"
 #include "layers/collapse.h"
+#include "layers/layer_create.h"
+#include "layers/layer_order.h"
 #include "layers/layer_tree.h"
+#include "layers/layers_model.h"
 #include "layers/selection_stats.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -92,13 +96,54 @@ public:
     int LayersPanelKind(cruiser* c) override { return Neighbour<ILayersModel>::get().GetCruiserType(c); }
 };
 
+// The layer operations of the layers model: new layers, the stacking order
+// and selecting every layer. Operations of areas not in the program stay
+// absent.
+class ProgramMenuOperations : public Commands::IMenuOperations {
+public:
+    bool Has(Commands::MenuOp op) override {
+        using Commands::MenuOp;
+        if (!layers::installed_model()) return false;
+        switch (op) {
+        case MenuOp::NewLayer:
+        case MenuOp::MoveToFront:
+        case MenuOp::MoveToBack:
+        case MenuOp::MoveForwards:
+        case MenuOp::MoveBackwards:
+        case MenuOp::SelectAllLayers: return true;
+        default: return false;
+        }
+    }
+    void Run(Commands::MenuOp op, const Commands::MenuOpArgs& args) override {
+        using Commands::MenuOp;
+        layers::LayersModel* model = layers::installed_model();
+        if (!model || !Has(op)) return;
+        switch (op) {
+        case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
+        case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
+        case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;
+        case MenuOp::MoveForwards: move(args, layers::StackMove::forward); break;
+        case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
+        case MenuOp::SelectAllLayers: layers::select_all_floating_selections(*model); break;
+        default: break;
+        }
+    }
+
+private:
+    static void move(const Commands::MenuOpArgs& args, layers::StackMove how) {
+        if (args.document) layers::move_in_stack(args.document, how);
+    }
+};
+
 } // namespace
 
 void RegisterMenuHosts() {
     static ProgramBrushKeys brushKeys;
     static ProgramMenuFacts menuFacts;
+    static ProgramMenuOperations operations;
     Commands::BrushKeyHost::set(&brushKeys);
     Commands::MenuFacts::set(&menuFacts);
+    Commands::MenuOperations::set(&operations);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -340,11 +340,20 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     EXPECT_GT(glbOrvella.bdef.radius, radius);
 
     // Undo is there to run; the layer items need a layer, which the
-    // strokes did not make.
+    // strokes did not make. New Layer makes one through the layers model.
     EXPECT_TRUE(is_command_enabled("MenuEdit|Undo", ""));
     EXPECT_NE(get_command_caption("MenuEdit|Undo", "").find(L"Undo"), std::wstring::npos);
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_TRUE(is_command_enabled("MenuLayers|New_Layer", ""));
+    ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
+    ASSERT_NE(document->selected_cruiser, nullptr);
+    EXPECT_TRUE(is_command_enabled("MenuLayers|Move_to_Top", ""));
+    // Operations no area of the program supplies yet stay disabled.
     EXPECT_FALSE(is_command_enabled("MenuLayers|Drop", ""));
     EXPECT_FALSE(is_command_enabled("MenuLayers|Delete_Layer", ""));
+    EXPECT_FALSE(is_command_enabled("MenuEdit|Copy", ""));
+    shell->terminated();
 }
 
 // The File menu's Quit runs the quit check and ends the program when it
