@@ -498,6 +498,9 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     EXPECT_EQ(fresh->width, kNewDocumentWidth);
     EXPECT_FALSE(fresh->changes);
     EXPECT_EQ(shell->handle({"command", "Menu|NoSuchItem"}), "no command Menu|NoSuchItem");
+    // A command of an area the program does not have is not reported as run.
+    EXPECT_EQ(shell->handle({"command", "MenuEdit|Copy"}), "the command MenuEdit|Copy did not run");
+    EXPECT_EQ(shell->handle({"command", "MenuFile|Page_Setup"}), "the command MenuFile|Page_Setup did not run");
     const std::string missing = scratch.path() + "/missing.txt";
     EXPECT_EQ(shell->handle({"play", missing}), "could not play " + missing);
     EXPECT_EQ(shell->handle({"print", kStrokes}), "could not print " + kStrokes);
