@@ -57,7 +57,7 @@ void MenuUpdateTable::remove(short category, menu_table_item* menu, short item, 
         }
 }
 
-const std::vector<menu_updt_table_item*>& MenuUpdateTable::slots(short category) const {
+const std::vector<menu_updt_table_item*>& MenuUpdateTable::categoryRecords(short category) const {
     static const std::vector<menu_updt_table_item*> none;
     if (category < 0 || category >= kMenuCategoryCount) return none;
     return mSlots[size_t(category)];
@@ -141,7 +141,7 @@ std::wstring categoryText(short category) {
 
 void applyValue(short category, int value) {
     if (value == 2) return;
-    const auto& slots = MenuUpdateTable::instance().slots(category);
+    const auto& slots = MenuUpdateTable::instance().categoryRecords(category);
     for (size_t i = 0; i < slots.size(); ++i) {
         menu_updt_table_item* record = slots[i];
         if (!record) continue;
@@ -215,7 +215,7 @@ void update_menu_item_text(short category, menu_updt_table_item* record) {
 void complete_menu_update() {
     auto& table = MenuUpdateTable::instance();
     for (short category = 0; category < kMenuCategoryCount; ++category)
-        for (menu_updt_table_item* record : table.slots(category))
+        for (menu_updt_table_item* record : table.categoryRecords(category))
             if (record && record->control) record->control->Enable(true, false);
     for (short category = 0; category < kMenuCategoryCount; ++category)
         applyValue(category, get_update_cat_value(category));

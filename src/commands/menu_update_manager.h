@@ -67,7 +67,7 @@ public:
     void remove(short category, menu_table_item* menu, short item,
                 DataBinding::IPaletteObject* control);
     // The slots of a category (null for an empty slot); empty outside 0 to 184.
-    const std::vector<menu_updt_table_item*>& slots(short category) const;
+    const std::vector<menu_updt_table_item*>& categoryRecords(short category) const;
     // Empties every category (records stay owned by the table).
     void clear();
 

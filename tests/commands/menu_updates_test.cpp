@@ -192,7 +192,7 @@ protected:
     }
     static size_t filled(short category, const Zantiq::Orvella::DataBinding::IPaletteObject* control) {
         size_t n = 0;
-        for (auto* r : MenuUpdateTable::instance().slots(category))
+        for (auto* r : MenuUpdateTable::instance().categoryRecords(category))
             if (r && r->control == control) ++n;
         return n;
     }
@@ -231,11 +231,11 @@ TEST_F(MenuUpdateTableTest, DropButtonIsFiledAndDisabledWithoutADocument) {
 TEST_F(MenuUpdateTableTest, SlotsDoubleAndRemovalEmptiesOneSlot) {
     CountingControl a, b, c;
     for (CountingControl* control : {&a, &b, &c}) add_item_in_menu_update_table(nullptr, 0, 5, 0, 0, control);
-    EXPECT_EQ(MenuUpdateTable::instance().slots(5).size(), 4u);
+    EXPECT_EQ(MenuUpdateTable::instance().categoryRecords(5).size(), 4u);
     remove_item_from_menu_update_table(5, nullptr, 0, &b);
     EXPECT_EQ(filled(5, &b), 0u);
     add_item_in_menu_update_table(nullptr, 0, 5, 0, 0, &b); // takes the empty slot
-    EXPECT_EQ(MenuUpdateTable::instance().slots(5).size(), 4u);
+    EXPECT_EQ(MenuUpdateTable::instance().categoryRecords(5).size(), 4u);
 
     // Registered twice, removed once: one set of records stays.
     CountingControl twice;
@@ -243,7 +243,7 @@ TEST_F(MenuUpdateTableTest, SlotsDoubleAndRemovalEmptiesOneSlot) {
         menu_update_table_manager(kMenuUpdtAdd, nullptr, 0, &twice, pascal("Drop", name), nullptr);
     menu_update_table_manager(kMenuUpdtRemove, nullptr, 0, &twice, pascal("Drop", name), nullptr);
     EXPECT_EQ(filled(31, &twice), 1u);
-    EXPECT_TRUE(MenuUpdateTable::instance().slots(185).empty());
+    EXPECT_TRUE(MenuUpdateTable::instance().categoryRecords(185).empty());
 }
 
 TEST_F(MenuUpdateTableTest, TextRecordsFollowTheirCategory) {
