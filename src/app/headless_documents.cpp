@@ -13,6 +13,7 @@
 #include "databinding/typed_data_source.h"
 #include "formats/foreign_files.h"
 #include "picture/canvas.h"
+#include "picture/cruiser.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/linux/lnx_fd_io.h"
@@ -272,6 +273,12 @@ void CloseHeadlessDocument(canvas* document) {
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
     if (canvas::GetCanvasMainBuffer() == document) canvas::SetCanvasMainBuffer(nullptr);
     document->dispose_undo_redo();
+    // The layers go with their document (the picture itself owns none).
+    while (document->children.next && !emptyqueue(&document->children)) {
+        queue* first = document->children.next;
+        remqueue(first);
+        dispose_cruiser(cruiser::FromLink(first));
+    }
     dispose_picture(document);
 }
 

@@ -12,6 +12,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/pen_set.h"
 #include "commands/command_table.h"
+#include "commands/menu_refresh.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
 #include "picture/canvas.h"
@@ -65,7 +66,11 @@ public:
     bool RunUnknownItem(const std::string& key, const std::string&) override {
         return UXBridge::sInstance != nullptr && Gantry<Framework::IItemFactory>()->runItem(key);
     }
-    void MenuUpdate() override { Missing<IEventTargets>().menuUpdate(); }
+    // The menus and palette buttons follow the change, then the event targets hear of it.
+    void MenuUpdate() override {
+        menu_update();
+        Missing<IEventTargets>().menuUpdate();
+    }
     void Report(const std::string& line) override { Missing<IShellReporter>().report(line); }
 };
 ShellCommandHost gCommandHost;

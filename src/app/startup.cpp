@@ -11,6 +11,7 @@
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
+#include "app/menu_hosts.h"
 #include "app/prefs_host.h"
 #include "app/shell_callbacks.h"
 #include "app/shell_folders.h"
@@ -234,6 +235,7 @@ bool main_init2() {
     load_undo_level();
     RegisterAppPrefsDialogHost();
     RegisterUIItemStrings();
+    RegisterMenuHosts();
     s.setGraphicalTooltips(prefs[kPrefsGraphicalTooltips] == 1);
     if (!load_menus()) return false;
     if (!s.initWorkspacePalettes()) return false;

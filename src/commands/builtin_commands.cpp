@@ -1,14 +1,30 @@
 #include "commands/builtin_commands.h"
 
+#include "commands/menu_refresh.h"
+#include "commands/menu_update_rules.h"
 #include "picture/undo.h"
 #include "script/auto_playback.h"
 #include "script/script_commands.h"
 #include "script/script_controls.h"
 
+using Zantiq::Orvella::Commands::categories_pass;
+
 void CMDUndo(const CMDParams&) { undo(false); }
-bool CMDUndoUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && undo_state(); }
+// The item's text names the operation also while the item is blocked (a
+// locked layer, a transformation not yet committed).
+bool CMDUndoUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    const bool pass = categories_pass({.need = {3, 98}, .exclude = {180}});
+    const bool something = update_undo_menu(p.caption);
+    return pass && something;
+}
 void CMDRedo(const CMDParams&) { redo(); }
-bool CMDRedoUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && redo_state(); }
+bool CMDRedoUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    const bool pass = categories_pass({.need = {3, 100}, .exclude = {180}});
+    const bool something = update_redo_menu(p.caption);
+    return pass && something;
+}
 
 void CMDPlaybackScript(const CMDParams&) { do_playback_script(); }
 void CMDScriptOptions(const CMDParams&) { script_options_dlg(); }

@@ -104,6 +104,8 @@ bool CommandStateScope::AcceptStateChange(uint32_t commandId) {
 bool CanExecute(UIITEM_DATA& row, const std::string& context, const std::string& name) {
     if (!row.guid) return false;
     if (isTearOffMenuMode()) return true;
+    // A command whose area is not part of the program is disabled.
+    if (row.handler == &CMDNotAvailable) return false;
     if (!row.update) return false;
     CMDUpdateParams p = updateParams(row, context, name);
     return row.update(p);
@@ -125,6 +127,9 @@ bool execute_command(const std::string& name, const CMDParams& params) {
             tear_off_menu_guid = row->guid;
             if (pSelectMenuCallBack) pSelectMenuCallBack();
             ran = true;
+        } else if (row->handler == &CMDNotAvailable) {
+            // Reached by name (a script, a shortcut): said plainly, refused.
+            tellUser(L"NotAvailable", row->guid);
         } else {
             if (row->update && !CanExecute(*row, params.context, name)) return false;
             CommandStateScope scope;
@@ -151,6 +156,10 @@ bool execute_command(unsigned int commandId, const CMDParams& params) {
     for (size_t i = 0; i < count; ++i) {
         UIITEM_DATA& row = rows[i];
         if (row.commandId != commandId) continue;
+        if (row.handler == &CMDNotAvailable) {
+            tellUser(L"NotAvailable", row.guid);
+            return false;
+        }
         CommandStateScope scope;
         if (!scope.AcceptStateChange(commandId)) return false;
         CMDParams call = params;
@@ -164,7 +173,9 @@ bool execute_command(unsigned int commandId, const CMDParams& params) {
 
 bool is_command_enabled(const std::string& name, const std::string& context) {
     UIITEM_DATA* row = findRow(name);
-    if (!row || !row->update) return true;
+    if (!row) return true;
+    if (row->handler == &CMDNotAvailable && !isTearOffMenuMode()) return false;
+    if (!row->update) return true;
     return CanExecute(*row, context, name);
 }
 

@@ -6,3 +6,8 @@ std::string tear_off_menu_guid;
 void (*pSelectMenuCallBack)() = nullptr;
 
 bool isTearOffMenuMode() { return tearing_off_menu; }
+
+bool no_menu_update = false;
+bool customizing_keys = false;
+bool dont_flo_reset = false;
+bool dont_scr_reset = false;

@@ -1,6 +1,6 @@
 // State of the menus that the command table reads and writes: the modal menu
-// state, and a menu tear-off in progress (while one is, choosing an item
-// records its key instead of running it).
+// state, a menu tear-off in progress (while one is, choosing an item records
+// its key instead of running it), and the flags that hold refreshes back.
 #pragma once
 
 #include <string>
@@ -12,3 +12,12 @@ extern std::string tear_off_menu_guid;
 extern void (*pSelectMenuCallBack)();
 
 bool isTearOffMenuMode();
+
+// Refreshes are suppressed (the stroke driver sets it around its work).
+extern bool no_menu_update;
+// The keyboard-shortcut dialog is open.
+extern bool customizing_keys;
+// Layer-list and script-list refreshes are suppressed; both together hold
+// menu refreshes back as well.
+extern bool dont_flo_reset;
+extern bool dont_scr_reset;

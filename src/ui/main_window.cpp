@@ -1,4 +1,5 @@
 #include "commands/command_table.h"
+#include "commands/menu_gantry.h"
 #include "commands/update_dispatch.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
@@ -18,7 +19,20 @@
 
 namespace Zantiq::Orvella::UI {
 
-MainWindow::MainWindow() : mArea(new QMdiArea(this)) {
+class MainWindow::MenuGantry : public Commands::IMenuGantry {
+public:
+    explicit MenuGantry(MainWindow& window) : mWindow(window) {}
+    void EnableMenuGroup(const std::string& group, bool enable) override {
+        if (group == "MainOrvellaMenuBar") mWindow.menuBar()->setEnabled(enable);
+    }
+    void MenusRefreshed() override { mWindow.refreshCommandStates(); }
+
+private:
+    MainWindow& mWindow;
+};
+
+MainWindow::MainWindow() : mArea(new QMdiArea(this)), mGantry(std::make_unique<MenuGantry>(*this)) {
+    Commands::MenuGantry::set(mGantry.get());
     setObjectName(QStringLiteral("OrvellaMainWindow"));
     mArea->setObjectName(QStringLiteral("DocumentArea"));
     mArea->setViewMode(QMdiArea::TabbedView);
@@ -45,6 +59,7 @@ void MainWindow::showFrontDocument() {
 // widgets they point at go with the window; the document area's tabs,
 // hidden as the window goes, tell nobody.
 MainWindow::~MainWindow() {
+    if (&Commands::MenuGantry::get() == mGantry.get()) Commands::MenuGantry::set(nullptr);
     if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
     mArea->disconnect();
     mPalettes.clear();
@@ -159,6 +174,9 @@ void MainWindow::refreshCommandStates() {
             continue;
         }
         item->action->setEnabled(item->categoryEnabled && is_command_enabled(item->key, {}));
+        // Toggled items name the action a click performs ("Unlock").
+        const std::wstring caption = get_command_caption(item->key, {});
+        item->action->setText(caption.empty() ? ItemText(item->key) : QString::fromStdWString(caption));
         const bool checked = is_command_checked(item->key, {});
         if (checked) item->action->setCheckable(true);
         if (item->action->isCheckable()) item->action->setChecked(checked);

@@ -106,6 +106,10 @@ private:
     int mCurrentLayout = -1;
     std::function<void(int)> mChooseLayout;
     bool mClosing = false;
+    // The menu groups, refreshes and modal messages of the command layer
+    // reach this window while it exists.
+    class MenuGantry;
+    std::unique_ptr<MenuGantry> mGantry;
 };
 
 // The framework object: every facet the shell reaches, and the alert

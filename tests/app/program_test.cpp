@@ -323,6 +323,41 @@ TEST_F(Program, SocketRequestAlertsFollowTheReply) {
     Registered<IAttendance>::set(nullptr);
 }
 
+// After start-up the menus read the program's own state: the brush keys step
+// the brush in effect, and the layer items see the document's layers.
+TEST_F(Program, MenuItemsFollowTheStartedProgram) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    EXPECT_TRUE(is_command_enabled("MenuOther|Increase_Brush_Opacity", ""));
+    const float opacity = glbOrvella.bdef.opacity;
+    ASSERT_TRUE(execute_command("MenuOther|Set_Opacity_to_50%", CMDParams()));
+    EXPECT_NEAR(glbOrvella.bdef.opacity, 0.5f, 0.001f);
+    ASSERT_TRUE(execute_command("MenuOther|Decrease_Brush_Opacity", CMDParams()));
+    EXPECT_NEAR(glbOrvella.bdef.opacity, 0.4f, 0.001f);
+    glbOrvella.bdef.opacity = opacity;
+
+    const float radius = glbOrvella.bdef.radius;
+    ASSERT_TRUE(execute_command("MenuOther|Increase_Brush_Size_By10", CMDParams()));
+    EXPECT_GT(glbOrvella.bdef.radius, radius);
+
+    // Undo is there to run; the layer items need a layer, which the
+    // strokes did not make. New Layer makes one through the layers model.
+    EXPECT_TRUE(is_command_enabled("MenuEdit|Undo", ""));
+    EXPECT_NE(get_command_caption("MenuEdit|Undo", "").find(L"Undo"), std::wstring::npos);
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_TRUE(is_command_enabled("MenuLayers|New_Layer", ""));
+    ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
+    ASSERT_NE(document->selected_cruiser, nullptr);
+    EXPECT_TRUE(is_command_enabled("MenuLayers|Move_to_Top", ""));
+    // Operations no area of the program supplies yet stay disabled.
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Drop", ""));
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Delete_Layer", ""));
+    EXPECT_FALSE(is_command_enabled("MenuEdit|Copy", ""));
+    shell->terminated();
+}
+
 // The File menu's Quit runs the quit check and ends the program when it
 // agrees; Close closes the current document; neither drops changes unasked.
 TEST_F(Program, QuitAndCloseCommandsAskAboutChanges) {
@@ -513,6 +548,9 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     EXPECT_EQ(fresh->width, kNewDocumentWidth);
     EXPECT_FALSE(fresh->changes);
     EXPECT_EQ(shell->handle({"command", "Menu|NoSuchItem"}), "no command Menu|NoSuchItem");
+    // A command of an area the program does not have is not reported as run.
+    EXPECT_EQ(shell->handle({"command", "MenuEdit|Copy"}), "the command MenuEdit|Copy did not run");
+    EXPECT_EQ(shell->handle({"command", "MenuFile|Page_Setup"}), "the command MenuFile|Page_Setup did not run");
     const std::string missing = scratch.path() + "/missing.txt";
     EXPECT_EQ(shell->handle({"play", missing}), "could not play " + missing);
     EXPECT_EQ(shell->handle({"print", kStrokes}), "could not print " + kStrokes);

@@ -33,8 +33,11 @@ protected:
         CommandsTest::SetUp();
         gCalls.clear();
     }
-    // Routes the row of key to the recording handler.
-    void record(const std::string& key) { ASSERT_TRUE(attach_command(key, &recordCall, nullptr)) << key; }
+    // Routes the row of key to the recording handler under the generic rule
+    // (the rows' own rules need a document; these tests are about the table).
+    void record(const std::string& key) {
+        ASSERT_TRUE(attach_command(key, &recordCall, &CMDGenericUpdate)) << key;
+    }
 };
 
 // ---- the rows
@@ -222,7 +225,7 @@ void runInner(const CMDParams&) { gInnerResults.push_back(execute_command(std::s
 TEST_F(CommandTable, NestedCommandAsksTheToolOnce) {
     gInnerResults.clear();
     record("MenuEdit|Copy");
-    ASSERT_TRUE(attach_command("MenuEdit|Cut", &runInner, nullptr));
+    ASSERT_TRUE(attach_command("MenuEdit|Cut", &runInner, &CMDGenericUpdate));
     EXPECT_TRUE(execute_command(std::string("MenuEdit|Cut"), CMDParams()));
     EXPECT_EQ(gInnerResults, std::vector<bool>{true});
     EXPECT_EQ(gCalls.size(), 1u);
@@ -334,15 +337,22 @@ TEST_F(CommandTable, UnavailableCommandSaysSo) {
              {"Panel|Liquid Ink", L"The command “Liquid Ink” is not available in this version."},
          }) {
         presenter.shown.clear();
-        EXPECT_TRUE(execute_command(key, CMDParams()));
+        // The item is disabled; reached by name all the same, it is refused
+        // with the reason.
+        EXPECT_FALSE(is_command_enabled(key, "")) << key;
+        EXPECT_FALSE(execute_command(key, CMDParams()));
         ASSERT_EQ(presenter.shown.size(), 1u) << key;
         EXPECT_EQ(presenter.shown[0], text);
     }
+    presenter.shown.clear();
+    EXPECT_FALSE(execute_command(259u, CMDParams())); // Quit by number
+    EXPECT_EQ(presenter.shown.size(), 1u);
 }
 
 // ---- the shared update functions and the queries built on them
 
 TEST_F(CommandTable, GenericUpdate) {
+    record("MenuEdit|Copy");
     host.shortcuts["MenuEdit|Copy"] = 0x43;
     for (bool modal : {false, true}) {
         in_modal_menu_state = modal;
@@ -383,30 +393,30 @@ TEST_F(CommandTable, QueriesUseTheUpdateFunction) {
     EXPECT_FALSE(execute_command(std::string("Ui|CopyButton"), CMDParams()));
     EXPECT_TRUE(execute_command(74u, CMDParams()));
     EXPECT_EQ(gCalls.size(), 1u);
-    // Panels read as checkable and hidden; no document disables the
-    // document commands.
+    // Panels read as checkable and hidden; a panel not part of the program
+    // is disabled; no document disables the document commands.
     EXPECT_FALSE(is_command_checked("Panel|Layers", ""));
-    EXPECT_TRUE(is_command_enabled("Panel|Layers", ""));
+    EXPECT_FALSE(is_command_enabled("Panel|Layers", ""));
     EXPECT_FALSE(is_command_enabled("MenuFile|ClickFilterEffect_3", ""));
     EXPECT_FALSE(is_command_enabled("MenuDrawingMode|Inside", ""));
 }
 
 TEST_F(CommandTable, AttachCommand) {
     EXPECT_FALSE(attach_command("MenuFile|No_Such_Item", &recordCall, nullptr));
-    EXPECT_FALSE(attach_command("MenuEdit|Copy", nullptr, nullptr));
+    EXPECT_FALSE(attach_command("MenuFile|New", nullptr, nullptr));
     // Attaching goes by the exact key, never through an alias.
-    host.aliases["Ui|CopyButton"] = "MenuEdit|Copy";
+    host.aliases["Ui|CopyButton"] = "MenuFile|New";
     EXPECT_FALSE(attach_command("Ui|CopyButton", &recordCall, nullptr));
-    EXPECT_EQ(get_handler("MenuEdit|Copy"), &CMDNotAvailable);
+    EXPECT_EQ(get_handler("MenuFile|New"), &CMDNotAvailable);
     EXPECT_FALSE(command_available("Ui|CopyButton"));
-    EXPECT_TRUE(attach_command("MenuEdit|Copy", &recordCall, nullptr));
+    EXPECT_TRUE(attach_command("MenuFile|New", &recordCall, nullptr));
     EXPECT_EQ(get_handler("Ui|CopyButton"), &recordCall);
     EXPECT_TRUE(command_available("Ui|CopyButton"));
     EXPECT_TRUE(command_available("MenuEdit|Undo"));
     EXPECT_TRUE(command_available("MenuScriptsPal|Cut")); // a deliberate no-op
     EXPECT_FALSE(command_available("Toolbox|Brush"));
     EXPECT_FALSE(command_available("MenuFile|No_Such_Item"));
-    EXPECT_EQ(rowOf("MenuEdit|Copy")->update, &CMDGenericUpdate);
+    EXPECT_EQ(rowOf("MenuFile|New")->update, &CMDGenericUpdate);
 }
 
 TEST_F(CommandTable, FilterPluginClick) {

@@ -116,7 +116,7 @@ TEST_F(FrameworkUi, MenuBarHasTheMenusAndItemsOfTheLayoutWithTheirStrings) {
 }
 
 TEST_F(FrameworkUi, ChoosingAnItemRunsItsCommandThroughTheTable) {
-    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, nullptr));
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &CMDGenericUpdate));
     QtUserExperience& ux = start();
     QAction* fade = ux.mainWindow().action("MenuEdit|Fade");
     ASSERT_NE(fade, nullptr);
@@ -162,6 +162,7 @@ TEST_F(FrameworkUi, ItemsWithACategoryFollowItsEnableAndBoolPushes) {
     folder.write("MainOrvellaMenuBar.xml",
                  "<menubar name=\"MainOrvellaMenuBar\"><menu title=\"Menu|Edit\">"
                  "<item key=\"MenuEdit|Fade\" category=\"AP Enable Smart Settings\"/></menu></menubar>");
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &CMDGenericUpdate));
     QtUserExperience& ux = start(folder.path());
     QAction* fade = ux.mainWindow().action("MenuEdit|Fade");
     ASSERT_NE(fade, nullptr);
@@ -424,7 +425,7 @@ TEST_F(FrameworkUi, PaletteButtonsAndSlidersReachTheProgram) {
                                           "<button text=\"A|command\" command=\"MenuEdit|Fade\"/>"
                                           "<slider source=\"ui-test-size\" min=\"-40000\" "
                                           "max=\"40000\" category=\"AP Speed\"/></palette>");
-    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, nullptr));
+    ASSERT_TRUE(attach_command("MenuEdit|Fade", &recordRun, &CMDGenericUpdate));
     DataBinding::DataSource<short> size("ui-test-size", 5, false);
     QtUserExperience& ux = start(folder.path());
     QDockWidget* palette = ux.mainWindow().palette("Controls");
@@ -642,7 +643,7 @@ TEST_F(FrameworkUi, TheTabInFrontIsTheCurrentDocument) {
 // Ctrl+W is the File menu's Close alone: with a document in front the key
 // runs it once (two bindings of one key would run neither).
 TEST_F(FrameworkUi, CloseKeyHasOneBinding) {
-    ASSERT_TRUE(attach_command("MenuFile|Close", &recordRun, nullptr));
+    ASSERT_TRUE(attach_command("MenuFile|Close", &recordRun, &CMDGenericUpdate));
     QtUserExperience& ux = start();
     ux.notify("application-loaded");
     MainWindow& window = ux.mainWindow();

@@ -1,0 +1,149 @@
+// The brush-key host and the menu facts of the program.
+#include "app/menu_hosts.h"
+
+#include "app/application_defaults.h"
+#include "app/pref_records.h"
+#include "brush/engine/engine_context.h"
+#include "brush/params/brush_parameters.h"
+#include "commands/brush_keys.h"
+#include "commands/menu_categories.h"
+#include "commands/menu_operations.h"
+#include "layers/collapse.h"
+#include "layers/layer_create.h"
+#include "layers/layer_order.h"
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "layers/selection_stats.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "prefs/prefs_dialog_host.h"
+#include "script/session.h"
+#include "selection/selection_state.h"
+#include "tools/brush_substitution.h"
+
+namespace Zantiq::Orvella::App {
+namespace {
+
+constexpr short kRadiusParameter = 105;
+
+class ProgramBrushKeys : public Commands::IBrushKeyHost {
+public:
+    bool Available() override { return true; }
+    float Radius() override { return brush().radius; }
+    float MaxRadius() override { return ApplicationDefaults::ValueForMaxBrushRadius(); }
+    float SizeIncrement() override {
+        return PrefsDialog::getField<float>(prefs, PrefsDialog::PrefsField::brush_size_increment);
+    }
+    void SetMaxRadius(int32_t radius) override { set_max_radius(radius); }
+    void RecordRadius() override {
+        rec_long_parameter_change(kRadiusParameter, int(double(glbOrvella.bdef.radius) * 65536.0 + 0.5));
+    }
+    void BuildTest() override { (void)standard_build_test(false, false); }
+    void SetBuildEnabled(bool on) override { set_build_brush_enabled(on); }
+    float Opacity() override { return glbOrvella.bdef.opacity; }
+    void SetOpacity(int32_t value) override {
+        set_brush_opacity(value);
+        opacity_respond_proc();
+    }
+    float Grain() override { return glbOrvella.bdef.grain; }
+    void SetGrain(int32_t value) override {
+        set_brush_grain(value);
+        grain_respond_proc();
+    }
+    int32_t LayerOpacity() override { return mLayerOpacity; }
+    void SetLayerOpacity(int32_t value) override {
+        mLayerOpacity = value;
+        Neighbour<ILayersModel>::get().set_floater_opacity(value);
+    }
+
+private:
+    static const BrushDefinition& brush() {
+        const BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
+        return current ? *current : glbOrvella.bdef;
+    }
+    int32_t mLayerOpacity = 0x10000;
+};
+
+class ProgramMenuFacts : public Commands::IMenuFacts {
+public:
+    bool IsSelection(canvas* c, bool* kind) override {
+        bool rectangle = false;
+        const bool has = selection::is_selection(c, &rectangle);
+        if (kind) *kind = rectangle;
+        return has;
+    }
+    Commands::LayerSelectionFacts SelectionStats(canvas*) override {
+        layers::selection_stats s;
+        Commands::LayerSelectionFacts f;
+        if (!layers::floating_selection_stats(s)) return f;
+        f.groups = s.groups, f.shapes = s.shapes, f.pictures = s.pictures, f.compounds = s.compounds;
+        f.texts = s.texts, f.selected = s.selected;
+        f.shapesOnly = s.shapes_only, f.picturesOnly = s.pictures_only, f.pluginsOnly = s.pfloaters_only;
+        f.allWritable = s.all_writable, f.hasShapes = s.has_shapes, f.hasPictures = s.has_pictures;
+        f.hasPlugins = s.has_pfloaters, f.hasOpenGroup = s.has_open_group;
+        return f;
+    }
+    bool AllLayersUnlocked(canvas*) override { return layers::GetAllLayersUnlocked(); }
+    bool CollapsableGroup(cruiser* c) override {
+        auto* group = dynamic_cast<cruiser_group*>(c);
+        return group && layers::collapsable_group(group);
+    }
+    int CountSelectedLayers(canvas* c) override { return layers::count_selected_floaters(c); }
+    cruiser* TightestEnclosingGroup(canvas* c, cruiser* layer) override {
+        cruiser_group* group = Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, layer);
+        return group == c ? nullptr : dynamic_cast<cruiser*>(group);
+    }
+    int LayersPanelKind(cruiser* c) override { return Neighbour<ILayersModel>::get().GetCruiserType(c); }
+};
+
+// The layer operations of the layers model: new layers, the stacking order
+// and selecting every layer. Operations of areas not in the program stay
+// absent.
+class ProgramMenuOperations : public Commands::IMenuOperations {
+public:
+    bool Has(Commands::MenuOp op) override {
+        using Commands::MenuOp;
+        if (!layers::installed_model()) return false;
+        switch (op) {
+        case MenuOp::NewLayer:
+        case MenuOp::MoveToFront:
+        case MenuOp::MoveToBack:
+        case MenuOp::MoveForwards:
+        case MenuOp::MoveBackwards:
+        case MenuOp::SelectAllLayers: return true;
+        default: return false;
+        }
+    }
+    void Run(Commands::MenuOp op, const Commands::MenuOpArgs& args) override {
+        using Commands::MenuOp;
+        layers::LayersModel* model = layers::installed_model();
+        if (!model || !Has(op)) return;
+        switch (op) {
+        case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
+        case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
+        case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;
+        case MenuOp::MoveForwards: move(args, layers::StackMove::forward); break;
+        case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
+        case MenuOp::SelectAllLayers: layers::select_all_floating_selections(*model); break;
+        default: break;
+        }
+    }
+
+private:
+    static void move(const Commands::MenuOpArgs& args, layers::StackMove how) {
+        if (args.document) layers::move_in_stack(args.document, how);
+    }
+};
+
+} // namespace
+
+void RegisterMenuHosts() {
+    static ProgramBrushKeys brushKeys;
+    static ProgramMenuFacts menuFacts;
+    static ProgramMenuOperations operations;
+    Commands::BrushKeyHost::set(&brushKeys);
+    Commands::MenuFacts::set(&menuFacts);
+    Commands::MenuOperations::set(&operations);
+}
+
+} // namespace Zantiq::Orvella::App

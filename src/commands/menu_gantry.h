@@ -1,0 +1,30 @@
+// What the menus and commands ask of the user-experience framework: menu
+// groups enabled as a whole, the begin and end of a modal state, framework
+// messages by name, and the key bound to an item. The framework registers its
+// implementation; the headless default has no menus, nothing to animate and
+// no key bindings.
+#pragma once
+
+#include "platform/core/registered.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zantiq::Orvella::Commands {
+
+class IMenuGantry {
+public:
+    virtual ~IMenuGantry() = default;
+    // Enables or disables a named group of menus ("MainOrvellaMenuBar",
+    // "PaletteMenus").
+    virtual void EnableMenuGroup(const std::string& /*group*/, bool /*enable*/) {}
+    // A modal state begins (true) or ends (false).
+    virtual void ModalAnimation(bool /*begin*/) {}
+    // Sends a framework message by name ("show-modal", "close-modal").
+    virtual void SendMessage(const std::string& /*message*/) {}
+    // The menus were refreshed from the program's state (after every change).
+    virtual void MenusRefreshed() {}
+};
+using MenuGantry = Registered<IMenuGantry>;
+
+} // namespace Zantiq::Orvella::Commands
