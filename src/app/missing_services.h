@@ -185,8 +185,9 @@ class IStartupSubsystems {
 public:
     virtual ~IStartupSubsystems() = default;
     virtual bool shouldResetUserWorkspace() { return false; }
-    // The content folders; a non-zero result fails start-up.
-    virtual int initializeContents(int16_t /*main_rsrcid*/, bool /*reset*/) { return 0; }
+    // The content folders and the paper and flow map libraries
+    // (app/paper_binding.h); a non-zero result fails start-up.
+    virtual int initializeContents(int16_t main_rsrcid, bool reset);
     virtual void internetDetection() {}
     virtual void showSplash() {}
     virtual void disposeSplash() {}

@@ -8,6 +8,7 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/paper_binding.h"
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
@@ -39,6 +40,7 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
+#include "script/paper_tokens.h"
 #include "script/spooler.h"
 
 #include <string>
@@ -119,6 +121,10 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     return layers::composite_init();
 }
 
+int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool reset) {
+    return InitializeContentLibraries(reset);
+}
+
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
     resample::install(sse2);
@@ -172,6 +178,7 @@ bool main_init2() {
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
     brush_init();
+    AttachPaperScripts();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.

@@ -1,0 +1,113 @@
+// A library item that holds one grain texture (its data block: width x height
+// bytes) with the six settings that shape it when it is installed: invert,
+// directional grain, rotation, scale, brightness and contrast. Each setting is
+// a data source the panels bind to; a change runs the item's handler. The
+// paper and flow map items derive from it.
+#pragma once
+
+#include "content/db_library_item.h"
+#include "databinding/data_source.h"
+#include "databinding/reflect_binding.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Zantiq::Orvella::Content {
+
+class BasePaper;
+
+// One setting: an unnamed data source with its initial value, bound to the
+// item's handler when it has one.
+template <class T> class PaperSetting {
+public:
+    using Handler = void (BasePaper::*)(const DataBinding::IDataSource*);
+    PaperSetting(const T& initial, BasePaper* owner, Handler handler)
+        : mSource(std::make_unique<DataBinding::DataSource<T>>("", initial, false)) {
+        if (owner && handler) mBinding.bind(mSource.get(), owner, handler, false);
+    }
+    ~PaperSetting() {
+        if (mSource) mSource->unregisterForChangeNotifications(&mBinding);
+    }
+    PaperSetting(const PaperSetting&) = delete;
+    PaperSetting& operator=(const PaperSetting&) = delete;
+
+    DataBinding::DataSource<T>* getDataSource() const { return mSource.get(); }
+    T value() const { return mSource->getValue(); }
+    // Runs the handler when the value changes.
+    void set(const T& value) { mSource->setValue(value, nullptr); }
+    // "1"/"true"/"0"/"false" for flags, numbers in the preference text form;
+    // anything else throws QzvPref::Detail::BadConversion, value unchanged.
+    void fromString(const std::string& text);
+
+private:
+    std::unique_ptr<DataBinding::DataSource<T>> mSource;
+    DataBinding::ReflectBinding<BasePaper> mBinding;
+};
+
+class BasePaper : public DBLibraryItem {
+public:
+    BasePaper();
+    explicit BasePaper(const std::wstring& key);
+    ~BasePaper() override;
+
+    void SaveAttributes(Attributes& attributes) const override;
+    // Throws QzvPref::Detail::BadConversion for a value that does not convert;
+    // the values read before it stay set.
+    void LoadAttributes(Attributes& attributes) override;
+
+    // Copies header, icon and data; the handlers of settings that change on
+    // the way do not rebuild until the copy is whole.
+    BasePaper& operator=(BasePaper& other);
+
+    virtual void onRotationChanged(const DataBinding::IDataSource*) = 0;
+    virtual void onScaleChanged(const DataBinding::IDataSource*) = 0;
+    virtual void onInvertChanged(const DataBinding::IDataSource*) = 0;
+    virtual void onDirectionChanged(const DataBinding::IDataSource*) = 0;
+    virtual void onBrightnessChanged(const DataBinding::IDataSource*) = 0;
+    virtual void onContrastChanged(const DataBinding::IDataSource*) = 0;
+
+    // Makes the item's grain from width x height bytes (row after row);
+    // false, nothing changed, for a size that does not match.
+    bool AssignGrain(const unsigned char* bytes, int width, int height);
+    // Writes the stored grain as a grey PNG; false when there is none or the
+    // file cannot be written.
+    bool SaveDataToPNG(const std::wstring& path);
+    // The stored grain when its data block holds at least width x height
+    // bytes; null otherwise (a damaged or short block is never read past).
+    const unsigned char* GrainData();
+
+    int16_t Width() const { return mWidth; }
+    int16_t Height() const { return mHeight; }
+    void SetReports(float columns, float rows) {
+        mColumnReport.set(columns);
+        mRowReport.set(rows);
+    }
+
+    PaperSetting<bool> mInvert;
+    PaperSetting<bool> mDirection;
+    PaperSetting<float> mRotation;
+    PaperSetting<float> mScale;
+    PaperSetting<float> mBrightness;
+    PaperSetting<float> mContrast;
+    PaperSetting<float> mColumnReport;
+    PaperSetting<float> mRowReport;
+
+protected:
+    // Whether the data block is loaded (a grain is held in memory).
+    bool DataLoaded() const { return HasData(); }
+    // The shared rule of the six handlers: rebuild the installed grain from
+    // this item (or note it while the item is being copied), mark the header
+    // changed; answers whether the header is marked changed.
+    bool RebuildOnChange();
+    virtual void RebuildInstalledGrain() = 0;
+
+    bool mAssigning = false;
+    bool mRebuildPending = false;
+
+private:
+    int16_t mWidth = 0;
+    int16_t mHeight = 0;
+};
+
+} // namespace Zantiq::Orvella::Content

@@ -1,0 +1,255 @@
+// Paper items and the grain libraries: the header of a paper, installing a
+// paper (grain, installed item, recording), setting changes of installed and
+// other papers, the preview, and opening, switching and shutting down the
+// paper libraries from the program's and the user's folders.
+#include "content/content_folders.h"
+#include "content/content_services.h"
+#include "content/types/typed_libraries.h"
+#include "platform/image/image_buffer.h"
+#include "platform/prefvalues/qzv_pref.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace paper_library_test {
+namespace {
+
+using namespace Zantiq::Orvella::Content;
+using orvella_test::ScopedSlot;
+using orvella_test::ScratchFolder;
+
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// What the papers record, in order.
+struct Recorded : IPaperRecorder {
+    void recordPaperChange(const std::wstring& library, const std::wstring& paper) override {
+        lines.push_back("texture " + std::string(library.begin(), library.end()) + "/" +
+                        std::string(paper.begin(), paper.end()));
+    }
+    void recordLong(int16_t parameter, int32_t value) override {
+        lines.push_back(std::to_string(parameter) + "=" + std::to_string(value));
+    }
+    void recordShort(int16_t parameter, int16_t value) override {
+        lines.push_back(std::to_string(parameter) + "=" + std::to_string(value));
+    }
+    std::vector<std::string> lines;
+};
+
+struct Reports : IContentReporter {
+    void report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+// A program folder and a user workspace with paper libraries in them; the
+// paper collection is shut down when the test ends.
+class PaperLibraries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ContentRoots roots{Wide(scratch.folder("app") + "/"), Wide(scratch.folder("app/Resources") + "/"),
+                           Wide(scratch.folder("data") + "/")};
+        ASSERT_EQ(manager.Initialize(roots, kResetNone), 0);
+    }
+    void TearDown() override {
+        PaperLibrary::Finalize();
+        FlowMapLibrary::Finalize();
+    }
+
+    // Writes papers (each a 4 x 4 grain of one value) into a library folder's store.
+    static void WritePapers(const std::wstring& folder, std::initializer_list<std::pair<const wchar_t*, int>> papers,
+                            const std::wstring& store = L"Default.paper") {
+        for (auto [key, value] : papers) {
+            Paper paper(key);
+            const std::vector<unsigned char> grain(16, (unsigned char)value);
+            ASSERT_TRUE(paper.AssignGrain(grain.data(), 4, 4));
+            paper.Save(folder, store);
+        }
+    }
+    std::wstring ProgramFolder(const std::string& library) {
+        return Wide(scratch.folder("app/Resources/Papers/" + library) + "/");
+    }
+    std::wstring UserFolder(const std::string& library) {
+        return Wide(scratch.folder("data/Orvella/Content/Default/Papers/" + library) + "/");
+    }
+
+    ScratchFolder scratch{"orvella-papers-"};
+    ContentsManager manager;
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    Recorded recorded;
+    ScopedSlot<Registered<IPaperRecorder>> recorderSlot{&recorded};
+    Reports reports;
+    ScopedSlot<Registered<IContentReporter>> reporterSlot{&reports};
+};
+
+TEST_F(PaperLibraries, ProgramAndUserFoldersOfOneNameAreOneLibrary) {
+    WritePapers(ProgramFolder("A"), {{L"a1", 10}});
+    WritePapers(ProgramFolder("B"), {{L"b1", 20}});
+    // (A user store of the program store's name would override it row by row.)
+    WritePapers(UserFolder("B"), {{L"b2", 30}}, L"Mine.paper");
+    WritePapers(UserFolder("C"), {{L"c1", 40}});
+    scratch.write("app/Resources/Papers/not-a-library.txt", "plain files are ignored");
+
+    EXPECT_EQ(PaperLibrary::Current(), nullptr);
+    EXPECT_EQ(PaperLibrary::OpenAllInFolder(PaperLibrary().GetDefaultReadPath(), true), 2);
+    EXPECT_EQ(PaperLibrary::OpenAllInFolder(PaperLibrary().GetDefaultWritePath(), false), 1);
+    LibraryCollection& collection = PaperLibrary::Collection();
+    ASSERT_EQ(collection.GetAllKeys(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+    Library* b = collection.GetLibraryByKey(L"B");
+    EXPECT_TRUE(b->IsDefault());
+    EXPECT_FALSE(collection.GetLibraryByKey(L"C")->IsDefault());
+    // B reads the program's folder and writes the user's: both papers are in it.
+    EXPECT_NE(b->GetItem(L"b1"), nullptr);
+    EXPECT_NE(b->GetItem(L"b2"), nullptr);
+    // Opening a key that would leave the papers folder opens nothing.
+    EXPECT_EQ(PaperLibrary::Open(L".."), nullptr);
+    EXPECT_EQ(PaperLibrary::Open(L"A/../../x"), nullptr);
+}
+
+TEST_F(PaperLibraries, OpenAllMakesTheDefaultLibraryCurrentOnlyOnce) {
+    WritePapers(ProgramFolder("Main"), {{L"p1", 10}, {L"p2", 200}});
+    EXPECT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    EXPECT_FALSE(PaperLibrary::OpenAll(L"Main")) << "a second OpenAll adds no library";
+    ASSERT_NE(PaperLibrary::Current(), nullptr);
+    EXPECT_EQ(PaperLibrary::Current()->GetKey(), L"Main");
+    PaperLibrary::Finalize();
+    EXPECT_EQ(PaperLibrary::Current(), nullptr);
+    // A default key that names no library, with no current library restored.
+    ScratchFolder empty{"orvella-no-papers-"};
+    ContentsManager other;
+    ContentRoots roots{Wide(empty.folder("app") + "/"), Wide(empty.folder("app/Resources") + "/"),
+                       Wide(empty.folder("data") + "/")};
+    ASSERT_EQ(other.Initialize(roots, kResetNone), 0);
+    ScopedSlot<Registered<ContentsManager>> otherSlot{&other};
+    EXPECT_FALSE(PaperLibrary::OpenAll(L"Main"));
+}
+
+TEST_F(PaperLibraries, AnEmptyLibraryIsNotMadeCurrent) {
+    WritePapers(ProgramFolder("Full"), {{L"p1", 10}});
+    scratch.folder("app/Resources/Papers/Empty");
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Full"));
+    auto* empty = dynamic_cast<PaperLibrary*>(PaperLibrary::Collection().GetLibraryByKey(L"Empty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->MakeCurrentWithoutSelect());
+    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_NE(reports.messages[0].find("Empty"), std::string::npos) << reports.messages[0];
+    EXPECT_EQ(PaperLibrary::Current()->GetKey(), L"Full");
+}
+
+TEST_F(PaperLibraries, SelectingAPaperInstallsItsGrainAndRecordsTheChoice) {
+    WritePapers(ProgramFolder("Main"), {{L"dark", 10}, {L"light", 200}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    PaperLibrary* library = PaperLibrary::Current();
+    ASSERT_NE(library, nullptr);
+    auto* light = dynamic_cast<Paper*>(library->GetItem(L"light"));
+    ASSERT_NE(light, nullptr);
+    recorded.lines.clear();
+    ASSERT_EQ(library->Select(light, false), light);
+    const GrainStorage& grain = Grains().paper;
+    EXPECT_EQ(grain.cols, 4);
+    EXPECT_EQ(grain.body[0], 200);
+    EXPECT_EQ(library->InstalledItemId(), light->GetUniqueId());
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"texture Main/light"});
+    unsigned char sample[3] = {};
+    Paper::GetGrain(2, 3, 3, sample, true);
+    EXPECT_EQ(sample[2], 200);
+
+    // A setting of the installed paper rebuilds the grain and is recorded in 16.16.
+    recorded.lines.clear();
+    light->mBrightness.set(0.75f);
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"125=49152"});
+    EXPECT_EQ(grain.body[0], 255);
+    light->mInvert.set(true);
+    EXPECT_EQ(recorded.lines.back(), "4=1");
+
+    // A paper whose grain is not loaded neither rebuilds nor records.
+    auto* dark = dynamic_cast<Paper*>(library->GetItem(L"dark"));
+    recorded.lines.clear();
+    dark->mContrast.set(2.0f);
+    EXPECT_TRUE(recorded.lines.empty());
+    EXPECT_EQ(grain.body[0], 255);
+    EXPECT_FALSE(Paper::GetDirectionalGrain());
+    light->mDirection.set(true);
+    EXPECT_TRUE(Paper::GetDirectionalGrain());
+}
+
+TEST_F(PaperLibraries, APaperOutsideALibraryInstallsItsGrainButRecordsNothing) {
+    Paper loose(L"loose");
+    const std::vector<unsigned char> grain(9, 33);
+    ASSERT_TRUE(loose.AssignGrain(grain.data(), 3, 3));
+    loose.Select();
+    EXPECT_EQ(Grains().paper.body[0], 33);
+    EXPECT_TRUE(recorded.lines.empty());
+}
+
+TEST_F(PaperLibraries, DisplayModeCommandsCheckTheModeInUse) {
+    PaperLibrary::SetDisplayMode(3);
+    const bool checked[] = {PaperLibrary::DisplayModeChecked(1), PaperLibrary::DisplayModeChecked(2),
+                            PaperLibrary::DisplayModeChecked(3), PaperLibrary::DisplayModeChecked(4)};
+    EXPECT_EQ(std::vector<bool>(std::begin(checked), std::end(checked)), (std::vector<bool>{false, false, true, false}));
+    PaperLibrary::SetDisplayMode(9); // no such mode: unchanged
+    EXPECT_TRUE(PaperLibrary::DisplayModeChecked(3));
+    PaperLibrary::SetDisplayMode(2);
+}
+
+TEST(PaperItem, HeaderDefaultsAndBadValues) {
+    Paper paper(L"fresh");
+    LibraryItem::Attributes header;
+    paper.SaveAttributes(header);
+    EXPECT_EQ(header["width"], "0");
+    EXPECT_EQ(header["height"], "0");
+    EXPECT_EQ(header["inverted"], "0");
+    EXPECT_EQ(header["direction"], "0");
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["rotation"])), 0.0f);
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["scale"])), 1.0f);
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["brightness"])), 0.5f);
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["contrast"])), 1.0f);
+
+    // A header from before rotation existed keeps the rotation.
+    paper.mRotation.set(0.5f);
+    LibraryItem::Attributes old = header;
+    old.erase("rotation");
+    old["scale"] = "2";
+    paper.LoadAttributes(old);
+    EXPECT_EQ(paper.mRotation.value(), 0.5f);
+    EXPECT_EQ(paper.mScale.value(), 2.0f);
+
+    LibraryItem::Attributes bad = header;
+    bad["inverted"] = "maybe";
+    EXPECT_THROW(paper.LoadAttributes(bad), QzvPref::Detail::BadConversion);
+}
+
+TEST(PaperItem, PreviewShowsTheGrainOverWhite) {
+    Paper paper(L"preview");
+    const std::vector<unsigned char> grain = {0, 128, 255, 0};
+    ASSERT_TRUE(paper.AssignGrain(grain.data(), 4, 1));
+    Zantiq::Orvella::Utility::ImageBuffer image;
+    image.makeBlankPicture(16, 16);
+    ASSERT_TRUE(paper.CreatePreviewPicture(image));
+    EXPECT_EQ(image.getSinglePixel(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(image.getSinglePixel(1, 5) & 0xFF, 191u);
+    EXPECT_EQ(image.getSinglePixel(6, 9) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.getSinglePixel(6, 9) >> 24, 0xFFu);
+    Zantiq::Orvella::Utility::ImageBuffer none;
+    EXPECT_FALSE(paper.CreatePreviewPicture(none));
+}
+
+TEST(PaperItem, CopiesCarryGrainAndSettings) {
+    Paper original(L"original");
+    const std::vector<unsigned char> grain(4, 99);
+    ASSERT_TRUE(original.AssignGrain(grain.data(), 2, 2));
+    original.mScale.set(1.5f);
+    std::unique_ptr<LibraryItem> copy(original.Clone());
+    auto* paper = dynamic_cast<Paper*>(copy.get());
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->mScale.value(), 1.5f);
+    EXPECT_EQ(paper->Width(), 2);
+    ASSERT_NE(paper->GrainData(), nullptr);
+    EXPECT_EQ(paper->GrainData()[3], 99);
+}
+
+} // namespace
+} // namespace paper_library_test
