@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,55 @@ TEST(PaperItem, CopiesCarryGrainAndSettings) {
     EXPECT_EQ(paper->Width(), 2);
     ASSERT_NE(paper->GrainData(), nullptr);
     EXPECT_EQ(paper->GrainData()[3], 99);
+}
+
+// A listener that counts the notices of its source.
+struct Notices : Zantiq::Orvella::DataBinding::IDataListener {
+    void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override { ++count; }
+    int count = 0;
+};
+
+TEST(DisplayMode, TextFormIsTheModeWordAlone) {
+    using Zantiq::Orvella::DataBinding::LibraryDisplayMode::DisplayParams;
+    DisplayParams sized;
+    sized.mode = 2;
+    sized.large = 99;
+    EXPECT_EQ(QzvPref::ToString(sized), L"medium");
+    struct Case {
+        const wchar_t* text;
+        short mode;
+    };
+    const Case cases[] = {{L"small", 1}, {L"medium", 2}, {L"large", 3}, {L"list", 4},
+                          {L"Small", 5}, {L" small", 5}, {L"", 5}};
+    for (const Case& c : cases) {
+        const DisplayParams read = QzvPref::FromString<DisplayParams>(c.text);
+        EXPECT_EQ(read.mode, c.mode) << std::string(c.text, c.text + std::wcslen(c.text));
+        EXPECT_EQ(read.small, 16);
+        EXPECT_EQ(read.list, 20);
+    }
+    DisplayParams none;
+    none.mode = 5;
+    EXPECT_EQ(QzvPref::ToString(none), L"");
+
+    // The collection's source tells its listeners of a change in any field only.
+    LibraryCollection collection("display-mode-test-list", Zantiq::Orvella::DataBinding::LibraryDisplayMode::kLarge);
+    auto& source = collection.DisplayModeSource();
+    EXPECT_EQ(source.getName(), "display-mode-test-list-display-mode");
+    EXPECT_EQ(source.getValue().mode, 3);
+    Notices notices;
+    source.registerForChangeNotifications(&notices, false);
+    source.setValue(source.getValue(), nullptr);
+    EXPECT_EQ(notices.count, 0);
+    DisplayParams wider = source.getValue();
+    wider.list = 24;
+    source.setValue(wider, nullptr);
+    EXPECT_EQ(notices.count, 1);
+    std::wstring text;
+    source.toString(text);
+    EXPECT_EQ(text, L"large");
+    source.fromString(L"list");
+    EXPECT_EQ(source.getValue().mode, 4);
+    source.unregisterForChangeNotifications(&notices);
 }
 
 } // namespace
