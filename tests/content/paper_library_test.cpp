@@ -5,6 +5,7 @@
 #include "content/content_folders.h"
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
+#include "content/types/typed_library_collection.h"
 #include "platform/image/image_buffer.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "support/test_support.h"
@@ -184,6 +185,41 @@ TEST_F(PaperLibraries, APaperOutsideALibraryInstallsItsGrainButRecordsNothing) {
     loose.Select();
     EXPECT_EQ(Grains().paper.body[0], 33);
     EXPECT_TRUE(recorded.lines.empty());
+}
+
+TEST_F(PaperLibraries, TheSharedSelectedItemIdSelectsAndTypesTheItem) {
+    WritePapers(ProgramFolder("Main"), {{L"dark", 10}, {L"light", 200}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    PaperLibrary* library = PaperLibrary::Current();
+    auto* light = dynamic_cast<Paper*>(library->GetItem(L"light"));
+    ASSERT_NE(light, nullptr);
+    TypedLibraryCollection<Paper, PaperLibrary> shared("typed-paper-test-list",
+                                                      Zantiq::Orvella::DataBinding::LibraryDisplayMode::kMedium);
+    auto& helper = shared.SelectorHelper();
+    EXPECT_EQ(helper.Source().getName(), "typed-paper-test-list-selected-item-id");
+    EXPECT_EQ(helper.SelectedTyped(), nullptr);
+    EXPECT_EQ(shared.GetStartupLibraryItem(), L"");
+
+    helper.Source().setValue(light->GetUniqueId(), nullptr);
+    EXPECT_EQ(helper.SelectedItem(), light);
+    EXPECT_EQ(helper.SelectedTyped(), light);
+    EXPECT_EQ(library->GetSelected(true), light) << "the id selects the item in its own library";
+    EXPECT_EQ(Grains().paper.body[0], 200);
+
+    // An empty id clears the shared item and leaves the library's selection.
+    helper.Source().setValue(L"", nullptr);
+    EXPECT_EQ(helper.SelectedItem(), nullptr);
+    EXPECT_EQ(helper.SelectedTyped(), nullptr);
+    EXPECT_EQ(library->GetSelected(true), light);
+    // An id of an item of another class is kept untyped.
+    TypedLibraryCollection<FlowMap, FlowMapLibrary> flows("typed-flow-test-list",
+                                                         Zantiq::Orvella::DataBinding::LibraryDisplayMode::kMedium);
+    flows.SelectorHelper().Source().setValue(light->GetUniqueId(), nullptr);
+    EXPECT_EQ(flows.SelectorHelper().SelectedItem(), light);
+    EXPECT_EQ(flows.SelectorHelper().SelectedTyped(), nullptr);
+    // An id no library holds names nothing.
+    helper.Source().setValue(L"paper|Nowhere|Default.paper|3", nullptr);
+    EXPECT_EQ(helper.SelectedItem(), nullptr);
 }
 
 TEST_F(PaperLibraries, DisplayModeCommandsCheckTheModeInUse) {
