@@ -153,11 +153,14 @@ bool ChangeToken(short request, session_channel* channel, token_header* header, 
         return InstallByKeys<Library>(utf8_to_w(library), utf8_to_w(item));
     }
     case kRequestList: {
-        add_sl_pascal_string(libraryLabel, get_session_offset(channel), 0);
-        std::string library;
-        if (session_get_pstring2(channel, library) != 0) return false;
-        add_sl_pascal_string(itemLabel, get_session_offset(channel), 0);
-        return session_get_pstring2(channel, library) == 0;
+        const int at = get_session_offset(channel);
+        std::string library, item;
+        if (!ReadChange(channel, header, library, item)) return false;
+        // Each key's line covers its padded string.
+        const short first = short(library.size() % 2 ? library.size() + 1 : library.size() + 2);
+        add_sl_pascal_string(libraryLabel, at, first);
+        add_sl_pascal_string(itemLabel, at + first, short(header->length - 8 - uint32_t(first)));
+        return true;
     }
     default: return true;
     }
@@ -215,7 +218,7 @@ bool SettingToken(const SettingFace& f, short request, session_channel* channel,
         }
         double v = 0;
         if (text && *text && LineValue(*text, f.kind, v) && (v < f.minimum || v > f.maximum))
-            return script_parse_fail(kErrOutOfRange), true;
+            return script_parse_fail(kErrOutOfRange);
         input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
         return true;
     }

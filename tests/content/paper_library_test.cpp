@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct Recorded : IPaperRecorder {
     void recordPaperChange(const std::wstring& library, const std::wstring& paper) override {
         lines.push_back("texture " + std::string(library.begin(), library.end()) + "/" +
                         std::string(paper.begin(), paper.end()));
+    }
+    void recordFlowMapChange(const std::wstring& library, const std::wstring& flowMap) override {
+        lines.push_back("flowmap " + std::string(library.begin(), library.end()) + "/" +
+                        std::string(flowMap.begin(), flowMap.end()));
     }
     void recordLong(int16_t parameter, int32_t value) override {
         lines.push_back(std::to_string(parameter) + "=" + std::to_string(value));
@@ -220,6 +225,102 @@ TEST_F(PaperLibraries, TheSharedSelectedItemIdSelectsAndTypesTheItem) {
     // An id no library holds names nothing.
     helper.Source().setValue(L"paper|Nowhere|Default.paper|3", nullptr);
     EXPECT_EQ(helper.SelectedItem(), nullptr);
+}
+
+// A flow map of a width x height grain whose values are column + 3 x row.
+std::unique_ptr<FlowMap> GradedFlowMap(int width, int height, std::vector<unsigned char>& bytes) {
+    bytes.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bytes[std::size_t(y) * std::size_t(width) + std::size_t(x)] = (unsigned char)((x + 3 * y) & 0xFF);
+    auto flowMap = std::make_unique<FlowMap>(L"graded");
+    EXPECT_TRUE(flowMap->AssignGrain(bytes.data(), width, height));
+    return flowMap;
+}
+
+TEST_F(PaperLibraries, FlowMapsInstallTheirOwnGrainAndRecordTheirOwnParameters) {
+    scratch.folder("app/Resources/Flow Maps/Flows");
+    std::vector<unsigned char> bytes;
+    {
+        auto made = GradedFlowMap(8, 8, bytes);
+        made->Save(Wide(scratch.folder("app/Resources/Flow Maps/Flows") + "/"), L"Default.flowmap");
+    }
+    ASSERT_TRUE(FlowMapLibrary::OpenAll(L"Flows"));
+    FlowMapLibrary* library = FlowMapLibrary::Current();
+    ASSERT_NE(library, nullptr);
+    auto* flow = dynamic_cast<FlowMap*>(library->GetItem(L"graded"));
+    ASSERT_NE(flow, nullptr);
+    const unsigned char* paperBody = Grains().paper.body;
+    recorded.lines.clear();
+    library->Select(flow, false);
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"flowmap Flows/graded"});
+    EXPECT_EQ(Grains().flowMap.cols, 8);
+    EXPECT_EQ(Grains().paper.body, paperBody) << "the paper grain stays";
+    unsigned char sample[2] = {};
+    FlowMap::GetGrain(1, 2, 2, sample, false);
+    EXPECT_EQ(sample[0], 5);
+
+    recorded.lines.clear();
+    flow->mDirection.set(true);
+    EXPECT_TRUE(recorded.lines.empty()) << "direction has no effect on a flow map";
+    flow->mContrast.set(2.0f);
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"215=131072"});
+    flow->mInvert.set(true);
+    EXPECT_EQ(recorded.lines.back(), "216=1");
+}
+
+TEST(FlowMapItem, PreviewAndIconShowTheWholeGrainReduced) {
+    std::vector<unsigned char> bytes;
+    auto flow = GradedFlowMap(400, 300, bytes);
+    Zantiq::Orvella::Utility::ImageBuffer image;
+    image.makeBlankPicture(200, 100);
+    ASSERT_TRUE(flow->CreatePreviewPicture(image));
+    // Every 2nd value: pixel (5, 0) shows grain (10, 0), shown over white.
+    const unsigned g = 10;
+    EXPECT_EQ(image.getSinglePixel(5, 0) & 0xFF, ((g * (510 - g)) * 65793u + 2048u) >> 24);
+    const unsigned g2 = (2 * 7 + 3 * 2 * 3) & 0xFF; // pixel (7, 3): grain (14, 6)
+    EXPECT_EQ(image.getSinglePixel(7, 3) & 0xFF, ((g2 * (510 - g2)) * 65793u + 2048u) >> 24);
+
+    flow->CreateIcon();
+    unsigned long size = 0;
+    EXPECT_NE(flow->GetIcon(size), nullptr);
+    EXPECT_GT(size, 0u);
+
+    // Icon steps: the longer side over 64 from 128 on, else 1.
+    struct Case {
+        int width, height, step;
+    };
+    for (const Case& c : {Case{512, 256, 8}, Case{100, 80, 1}, Case{128, 100, 2}}) {
+        GrainStorage grain;
+        grain.cols = c.width;
+        grain.rows = c.height;
+        struct Probe : FlowMap {
+            int step(const GrainStorage& g) const { return IconStep(g); }
+        } probe;
+        EXPECT_EQ(probe.step(grain), c.step) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PaperLibraries, AFlowMapMadeFromThePaperCarriesItsGrainAndSettings) {
+    WritePapers(ProgramFolder("Main"), {{L"light", 200}});
+    scratch.folder("data/Orvella/Content/Default/Flow Maps/Flows");
+    std::vector<unsigned char> bytes;
+    {
+        auto made = GradedFlowMap(8, 8, bytes);
+        made->Save(Wide(scratch.folder("app/Resources/Flow Maps/Flows") + "/"), L"Default.flowmap");
+    }
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    ASSERT_TRUE(FlowMapLibrary::OpenAll(L"Flows"));
+    auto* paper = dynamic_cast<Paper*>(PaperLibrary::Current()->GetItem(L"light"));
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(FlowMap::CreateFromCurrentPaper(nullptr), nullptr);
+    paper->mScale.set(2.0f);
+    FlowMap* made = FlowMap::CreateFromCurrentPaper(paper);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLibrary(), FlowMapLibrary::Current());
+    EXPECT_EQ(made->mScale.value(), 2.0f);
+    ASSERT_NE(made->GrainData(), nullptr);
+    EXPECT_EQ(made->GrainData()[0], 200);
+    EXPECT_EQ(Grains().flowMap.cols, 8) << "installed at its scale";
 }
 
 TEST_F(PaperLibraries, DisplayModeCommandsCheckTheModeInUse) {

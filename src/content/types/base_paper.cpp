@@ -122,6 +122,26 @@ bool BasePaper::AssignGrain(const unsigned char* bytes, int width, int height) {
     return true;
 }
 
+void BasePaper::CreateIcon() {
+    unsigned long size = 0;
+    if (GetIcon(size) != nullptr) return;
+    StandAlonePaperState icon;
+    icon.State().CreateGrainBody(this, mScale.value(), mRotation.value());
+    // No grain: no icon, rather than one read from a body that is not there.
+    if (!icon.State().Storage().body) return;
+    const int step = IconStep(icon.State().Storage());
+    std::vector<unsigned int> words(64 * 64);
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c)
+            icon.State().GetGrainExpanded(short(r * step), short(c * step), 1, &words[std::size_t(r * 64 + c)]);
+    Utility::ImageBuffer image;
+    image.fromRawPixels(64, 64, words.data(), 0xFF000000u);
+    unsigned char* jpeg = nullptr;
+    unsigned long length = 0;
+    if (image.saveToJPG(&jpeg, &length) && jpeg) AssignIcon(jpeg, length);
+    else delete[] jpeg;
+}
+
 bool BasePaper::SaveDataToPNG(const std::wstring& path) {
     const unsigned char* grain = GrainData();
     if (!grain) return false;

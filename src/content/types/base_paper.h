@@ -16,6 +16,7 @@
 namespace Zantiq::Orvella::Content {
 
 class BasePaper;
+struct GrainStorage;
 
 // One setting: an unnamed data source with its initial value, bound to the
 // item's handler when it has one.
@@ -66,6 +67,9 @@ public:
     virtual void onDirectionChanged(const DataBinding::IDataSource*) = 0;
     virtual void onBrightnessChanged(const DataBinding::IDataSource*) = 0;
     virtual void onContrastChanged(const DataBinding::IDataSource*) = 0;
+    // Draws the item's 64 x 64 icon from its grain (every IconStep()-th value
+    // of the built grain), unless it has one.
+    virtual void CreateIcon();
 
     // Makes the item's grain from width x height bytes (row after row);
     // false, nothing changed, for a size that does not match.
@@ -101,6 +105,11 @@ protected:
     // changed; answers whether the header is marked changed.
     bool RebuildOnChange();
     virtual void RebuildInstalledGrain() = 0;
+    // RebuildOnChange, then the setting's value recorded under its parameter
+    // number (16.16 for a value, 0 or 1 for a flag) when the header changed.
+    void RecordSetting(int16_t parameter, bool isFlag, float value);
+    // The sampling step of the icon: 1, the grain's first 64 rows and columns.
+    virtual int IconStep(const GrainStorage&) const { return 1; }
 
     bool mAssigning = false;
     bool mRebuildPending = false;

@@ -43,7 +43,7 @@ LibraryItem* Paper::Clone() {
     return CloneOf(*this);
 }
 
-void Paper::RecordSetting(int16_t parameter, bool isFlag, float value) {
+void BasePaper::RecordSetting(int16_t parameter, bool isFlag, float value) {
     if (!RebuildOnChange()) return;
     if (isFlag) PaperRecorder().recordShort(parameter, value != 0.0f ? 1 : 0);
     else PaperRecorder().recordLong(parameter, SettingFixed(value));
@@ -123,6 +123,57 @@ void FlowMap::Select() {
 
 LibraryItem* FlowMap::Clone() {
     return CloneOf(*this);
+}
+
+void FlowMap::onRotationChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapRotation, false, mRotation.value());
+}
+void FlowMap::onScaleChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapScale, false, mScale.value());
+}
+void FlowMap::onInvertChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapInvert, true, mInvert.value() ? 1.0f : 0.0f);
+}
+void FlowMap::onBrightnessChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapBrightness, false, mBrightness.value());
+}
+void FlowMap::onContrastChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapContrast, false, mContrast.value());
+}
+
+bool FlowMap::CreatePreviewPicture(Utility::ImageBuffer& image) {
+    if (image.width == 0 || image.height == 0 || image.width > 32767) return false;
+    StandAlonePaperState preview(Grains().flowMap);
+    preview.State().CreateGrainBody(this, mScale.value(), mRotation.value());
+    unsigned int* pixels = image.getPixels();
+    if (!pixels) return false;
+    if (!preview.State().Storage().body) {
+        for (unsigned long i = 0; i < image.width * image.height; ++i) pixels[i] = 0xFFFFFFFFu;
+        return true;
+    }
+    unsigned long step = Width() < Height() ? static_cast<unsigned long>(Height()) / image.height
+                                            : static_cast<unsigned long>(Width()) / image.width;
+    if (step < 1) step = 1;
+    for (unsigned long y = 0; y < image.height; ++y)
+        for (unsigned long x = 0; x < image.width; ++x) {
+            unsigned int word = 0;
+            preview.State().GetGrainExpanded(short(y * step), short(x * step), 1, &word);
+            const unsigned g = word & 0xFF;
+            pixels[y * image.width + x] = 0xFF000000u | (((g * (510 - g)) * 65793u + 2048u) >> 24) * 0x010101u;
+        }
+    return true;
+}
+
+FlowMap* FlowMap::CreateFromCurrentPaper(Paper* paper) {
+    FlowMapLibrary* library = FlowMapLibrary::Current();
+    if (!paper || !library || !paper->GrainData()) return nullptr;
+    auto* made = new FlowMap(paper->GetDisplayName());
+    *made = *paper;
+    const std::wstring key = made->GetKey();
+    made->SetFileName(key + L"." + library->getDefaultExt());
+    library->Add(made, true);
+    made->Save(made->GetFileName());
+    return made;
 }
 
 } // namespace Zantiq::Orvella::Content

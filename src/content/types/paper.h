@@ -98,9 +98,6 @@ public:
 
 protected:
     void RebuildInstalledGrain() override;
-
-private:
-    void RecordSetting(int16_t parameter, bool isFlag, float value);
 };
 
 class FlowMap : public BasePaper {
@@ -116,13 +113,26 @@ public:
         BasePaper::operator=(other);
         return *this;
     }
+    // A paper copied into a flow map: its settings, icon and grain.
+    FlowMap& operator=(Paper& paper) {
+        BasePaper::operator=(paper);
+        return *this;
+    }
 
-    void onRotationChanged(const DataBinding::IDataSource*) override { RebuildOnChange(); }
-    void onScaleChanged(const DataBinding::IDataSource*) override { RebuildOnChange(); }
-    void onInvertChanged(const DataBinding::IDataSource*) override { RebuildOnChange(); }
-    void onDirectionChanged(const DataBinding::IDataSource*) override { RebuildOnChange(); }
-    void onBrightnessChanged(const DataBinding::IDataSource*) override { RebuildOnChange(); }
-    void onContrastChanged(const DataBinding::IDataSource*) override { RebuildOnChange(); }
+    void onRotationChanged(const DataBinding::IDataSource*) override;
+    void onScaleChanged(const DataBinding::IDataSource*) override;
+    void onInvertChanged(const DataBinding::IDataSource*) override;
+    // The direction setting has no effect on a flow map.
+    void onDirectionChanged(const DataBinding::IDataSource*) override {}
+    void onBrightnessChanged(const DataBinding::IDataSource*) override;
+    void onContrastChanged(const DataBinding::IDataSource*) override;
+
+    // The whole grain reduced by a whole-number step to fit the image.
+    bool CreatePreviewPicture(Utility::ImageBuffer& image);
+    // A new flow map of the paper's grain and settings, named after the
+    // paper, added to the current flow map library, selected and saved there;
+    // null without a paper, its grain, or a current flow map library.
+    static FlowMap* CreateFromCurrentPaper(Paper* paper);
 
     static void GetGrain(short v, short h, short count, unsigned char* out, bool interpolate) {
         Grains().flowMapState.GetGrain(v, h, count, out, interpolate);
@@ -133,6 +143,20 @@ public:
 
 protected:
     void RebuildInstalledGrain() override;
+    // Large grains show whole: every (longer side / 64)-th value.
+    int IconStep(const GrainStorage& grain) const override {
+        const int longer = grain.cols < grain.rows ? grain.rows : grain.cols;
+        return longer > 127 ? longer >> 6 : 1;
+    }
+};
+
+// Parameter numbers of the flow map settings in recorded scripts.
+enum FlowMapParameter : int16_t {
+    kParamFlowMapScale = 213,
+    kParamFlowMapBrightness = 214,
+    kParamFlowMapContrast = 215,
+    kParamFlowMapInvert = 216,
+    kParamFlowMapRotation = 269,
 };
 
 } // namespace Zantiq::Orvella::Content
