@@ -4,6 +4,7 @@
 #include "app/shell_folders.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
+#include "commands/command_table.h"
 #include "content/content_folders.h"
 #include "content/types/paper.h"
 #include "content/types/typed_libraries.h"
@@ -52,6 +53,31 @@ const unsigned char* paperGrainRow(int h, int v, int count) {
     return row.data();
 }
 
+// The display-mode commands of a grain type's panel: small, medium, large, list.
+template <class Library, int Mode> void SetDisplayModeCommand(const CMDParams&) {
+    Library::SetDisplayMode(Mode);
+}
+template <class Library, int Mode> bool DisplayModeUpdate(CMDUpdateParams& params) {
+    params.checkState = Library::DisplayModeChecked(Mode) ? 1 : 2;
+    return true;
+}
+
+struct DisplayModeCommand {
+    const char* key;
+    CMDHandler handler;
+    CMDUpdate update;
+};
+const DisplayModeCommand kDisplayModeCommands[] = {
+    {"MenuPapersPal|Small", SetDisplayModeCommand<PaperLibrary, 1>, DisplayModeUpdate<PaperLibrary, 1>},
+    {"MenuPapersPal|Medium", SetDisplayModeCommand<PaperLibrary, 2>, DisplayModeUpdate<PaperLibrary, 2>},
+    {"MenuPapersPal|Large", SetDisplayModeCommand<PaperLibrary, 3>, DisplayModeUpdate<PaperLibrary, 3>},
+    {"MenuPapersPal|List", SetDisplayModeCommand<PaperLibrary, 4>, DisplayModeUpdate<PaperLibrary, 4>},
+    {"MenuFlowmapPal|Small", SetDisplayModeCommand<FlowMapLibrary, 1>, DisplayModeUpdate<FlowMapLibrary, 1>},
+    {"MenuFlowmapPal|Medium", SetDisplayModeCommand<FlowMapLibrary, 2>, DisplayModeUpdate<FlowMapLibrary, 2>},
+    {"MenuFlowmapPal|Large", SetDisplayModeCommand<FlowMapLibrary, 3>, DisplayModeUpdate<FlowMapLibrary, 3>},
+    {"MenuFlowmapPal|List", SetDisplayModeCommand<FlowMapLibrary, 4>, DisplayModeUpdate<FlowMapLibrary, 4>},
+};
+
 } // namespace
 
 void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions) {
@@ -73,6 +99,8 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
 }
 
 int InitializeContentLibraries(bool reset) {
+    for (const DisplayModeCommand& command : kDisplayModeCommands)
+        attach_command(command.key, command.handler, command.update);
     Content::ContentRoots roots;
     roots.resources = utf8_to_w(Framework::ICombinedServices::resourcesFolder());
     roots.installation = roots.resources;

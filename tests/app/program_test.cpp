@@ -464,6 +464,12 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     EXPECT_EQ(fresh->width, kNewDocumentWidth);
     EXPECT_FALSE(fresh->changes);
     EXPECT_EQ(shell->handle({"command", "Menu|NoSuchItem"}), "no command Menu|NoSuchItem");
+    // The panel's display-mode commands.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Large"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(3));
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Medium"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(2));
+
     const std::string missing = scratch.path() + "/missing.txt";
     EXPECT_EQ(shell->handle({"play", missing}), "could not play " + missing);
     EXPECT_EQ(shell->handle({"print", kStrokes}), "could not print " + kStrokes);
@@ -1423,6 +1429,12 @@ TEST_F(Program, StrokesFollowTheGrainOfTheChosenPaper) {
     EXPECT_GT(std::fabs(GrainCorrelation(saved, 100, 500, 292, 308)), 0.6) << "the stroke follows the woven paper";
     // The first stroke does not follow the woven paper's grain as closely.
     EXPECT_LT(std::fabs(GrainCorrelation(saved, 100, 500, 92, 108)), std::fabs(laid));
+
+    // The panel's display-mode commands.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Large"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(3));
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Medium"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(2));
 
     const std::string missing = scratch.path() + "/missing.txt";
     {
