@@ -360,6 +360,38 @@ TEST(PaperItem, HeaderDefaultsAndBadValues) {
     EXPECT_THROW(paper.LoadAttributes(bad), QzvPref::Detail::BadConversion);
 }
 
+TEST(PaperItem, SettingsFollowTheProgramSourceTheirHeaderNames) {
+    Paper paper(L"linked");
+    const std::vector<unsigned char> grain(4, 100);
+    ASSERT_TRUE(paper.AssignGrain(grain.data(), 2, 2));
+    paper.Select();
+    ASSERT_EQ(Grains().paper.body[0], 100);
+    LibraryItem::Attributes header;
+    paper.SaveAttributes(header);
+    {
+        Zantiq::Orvella::DataBinding::DataSource<float> shared("paper-test-shared-brightness", 0.5f, false);
+        header["brightness"] = "data-source:  paper-test-shared-brightness;ignored";
+        header["contrast"] = "data-source:no-such-source-anywhere";
+        header["scale"] = "proxy-dispatcher:whatever";
+        paper.LoadAttributes(header);
+        EXPECT_EQ(paper.mBrightness.getDataSource(), &shared);
+        EXPECT_EQ(paper.mContrast.getDataSource(), nullptr);
+        EXPECT_EQ(paper.mContrast.value(), 0.0f) << "a missing source reads as 0";
+        paper.mContrast.set(2.0f); // nothing to set
+        EXPECT_EQ(paper.mScale.value(), 1.0f) << "a proxy dispatcher changes nothing";
+        // The program's source now drives the installed paper's grain.
+        paper.mContrast.fromString("1");
+        EXPECT_EQ(paper.mContrast.value(), 0.0f) << "unlinked for good";
+        shared.setValue(0.75f, nullptr);
+        EXPECT_EQ(paper.mBrightness.value(), 0.75f);
+        EXPECT_EQ(Grains().paper.body[0], 192) << "contrast 0, brightness 0.75";
+    }
+    // The source went before the paper: the setting reads as 0, safely.
+    EXPECT_EQ(paper.mBrightness.getDataSource(), nullptr);
+    EXPECT_EQ(paper.mBrightness.value(), 0.0f);
+    paper.mBrightness.set(0.3f);
+}
+
 TEST(PaperItem, PreviewShowsTheGrainOverWhite) {
     Paper paper(L"preview");
     const std::vector<unsigned char> grain = {0, 128, 255, 0};

@@ -3,6 +3,7 @@
 #include "content/types/base_paper.h"
 
 #include "content/types/paper_grain.h"
+#include "databinding/data_source_registry.h"
 #include "platform/image/image_buffer.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "platform/strings/kvo_string.h"
@@ -24,15 +25,41 @@ std::string FloatText(float value) {
     return w_to_utf8(QzvPref::ToString<float>(value));
 }
 
+// A setting's value from its header text.
+template <class T> T ReadSetting(const std::string& text);
+template <> bool ReadSetting<bool>(const std::string& text) {
+    return ReadFlag(text);
+}
+template <> float ReadSetting<float>(const std::string& text) {
+    return QzvPref::FromString<float>(utf8_to_w(text));
+}
+
 } // namespace
 
-template <> void PaperSetting<bool>::fromString(const std::string& text) {
-    set(ReadFlag(text));
+template <class T> void PaperSetting<T>::fromString(const std::string& text) {
+    const std::size_t link = text.find("data-source:");
+    if (link != std::string::npos) {
+        DataBinding::TypedDataSource<T>* linked = nullptr;
+        if (link == 0) {
+            std::string name = text.substr(12);
+            name.erase(0, name.find_first_not_of(" \t"));
+            if (name.rfind("proxy:", 0) != 0) {
+                if (const std::size_t cut = name.rfind(';'); cut != std::string::npos) name.erase(cut);
+            }
+            linked = dynamic_cast<DataBinding::TypedDataSource<T>*>(
+                DataBinding::DataSourceRegistry::instance()->find(name, false));
+        }
+        if (DataBinding::TypedDataSource<T>* source = getDataSource()) source->unregisterForChangeNotifications(&mBinding);
+        mOwned.reset();
+        if (linked) linked->registerForChangeNotifications(&mBinding, false);
+        return;
+    }
+    if (text.find("proxy-dispatcher:") != std::string::npos) return;
+    set(ReadSetting<T>(text));
 }
 
-template <> void PaperSetting<float>::fromString(const std::string& text) {
-    set(QzvPref::FromString<float>(utf8_to_w(text)));
-}
+template class PaperSetting<bool>;
+template class PaperSetting<float>;
 
 BasePaper::BasePaper() : BasePaper(std::wstring()) {}
 

@@ -18,32 +18,42 @@ namespace Zantiq::Orvella::Content {
 class BasePaper;
 struct GrainStorage;
 
-// One setting: an unnamed data source with its initial value, bound to the
-// item's handler when it has one.
+// One setting: an unnamed data source of its own with its initial value, or
+// a named source of the program it was linked to by its header text; the
+// item's handler (when it has one) runs on every change of the source
+// followed. A setting whose linked source is missing or gone reads as 0.
 template <class T> class PaperSetting {
 public:
     using Handler = void (BasePaper::*)(const DataBinding::IDataSource*);
     PaperSetting(const T& initial, BasePaper* owner, Handler handler)
-        : mSource(std::make_unique<DataBinding::DataSource<T>>("", initial, false)) {
-        if (owner && handler) mBinding.bind(mSource.get(), owner, handler, false);
-    }
-    ~PaperSetting() {
-        if (mSource) mSource->unregisterForChangeNotifications(&mBinding);
+        : mOwned(std::make_unique<DataBinding::DataSource<T>>("", initial, false)), mBinding(owner, handler) {
+        mOwned->registerForChangeNotifications(&mBinding, false);
     }
     PaperSetting(const PaperSetting&) = delete;
     PaperSetting& operator=(const PaperSetting&) = delete;
 
-    DataBinding::DataSource<T>* getDataSource() const { return mSource.get(); }
-    T value() const { return mSource->getValue(); }
-    // Runs the handler when the value changes.
-    void set(const T& value) { mSource->setValue(value, nullptr); }
-    // "1"/"true"/"0"/"false" for flags, numbers in the preference text form;
-    // anything else throws QzvPref::Detail::BadConversion, value unchanged.
+    // The source followed; null when a link found none or its source went.
+    DataBinding::TypedDataSource<T>* getDataSource() const {
+        return dynamic_cast<DataBinding::TypedDataSource<T>*>(mBinding.getDataSource());
+    }
+    T value() const {
+        DataBinding::TypedDataSource<T>* source = getDataSource();
+        return source ? source->getValue() : T{};
+    }
+    // Runs the handler when the value changes; nothing without a source.
+    void set(const T& value) {
+        if (DataBinding::TypedDataSource<T>* source = getDataSource()) source->setValue(value, nullptr);
+    }
+    // "data-source:<name>" follows the program's source of that name from
+    // now on (none when there is no such source of this type); a text
+    // holding "proxy-dispatcher:" changes nothing; otherwise the value in
+    // text ("1"/"true"/"0"/"false" for flags, numbers in the preference
+    // form), or QzvPref::Detail::BadConversion with the value unchanged.
     void fromString(const std::string& text);
 
 private:
-    std::unique_ptr<DataBinding::DataSource<T>> mSource;
-    DataBinding::ReflectBinding<BasePaper> mBinding;
+    std::unique_ptr<DataBinding::DataSource<T>> mOwned;
+    mutable DataBinding::ReflectBinding<BasePaper> mBinding;
 };
 
 class BasePaper : public DBLibraryItem {
