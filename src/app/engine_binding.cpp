@@ -3,6 +3,7 @@
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
 #include "app/missing_services.h"
+#include "app/paper_binding.h"
 #include "app/pref_records.h"
 #include "app/sampling_host.h"
 #include "brush/engine/engine_context.h"
@@ -54,6 +55,8 @@ void InitBrushEngine(int16_t main_rsrcid) {
     functions.ValueForMaxBrushRadius = &maxBrushRadius;
     // Point loads and sampled reads come from the picture sampler.
     fill_sampling_functions(functions);
+    // Grain-sensitive dabs sample the installed paper.
+    BindPaperGrain(context, functions);
     install_brush_sampling();
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);

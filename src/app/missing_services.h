@@ -186,8 +186,9 @@ public:
     virtual ~IStartupSubsystems() = default;
     virtual bool shouldResetUserWorkspace() { return false; }
     // The content folders (the resources folder and the user's workspace in
-    // the XDG data folder); a non-zero result fails start-up. The default
-    // reports a user folder it cannot make and goes on without content.
+    // the XDG data folder) and the paper and flow map libraries
+    // (app/paper_binding.h); a non-zero result fails start-up. A user folder
+    // that cannot be made is reported and the program goes on without content.
     virtual int initializeContents(int16_t main_rsrcid, bool reset);
     virtual void internetDetection() {}
     virtual void showSplash() {}

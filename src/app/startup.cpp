@@ -8,6 +8,7 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/paper_binding.h"
 #include "app/platform_environment.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
@@ -45,6 +46,7 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
+#include "script/paper_tokens.h"
 #include "script/spooler.h"
 
 #include <string>
@@ -125,24 +127,11 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     return layers::composite_init();
 }
 
-void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
-
 int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool reset) {
-    // The application's content is its resources folder, the user's the
-    // current workspace below the XDG data folder.
-    const std::string resources = Framework::ICombinedServices::resourcesFolder();
-    const std::string data = XdgFolder(XdgKind::Data);
-    if (resources.empty() || data.empty()) return 0;
-    const std::size_t slash = resources.find_last_of('/');
-    Content::ContentRoots roots{utf8_to_w(slash == std::string::npos ? std::string() : resources.substr(0, slash + 1)),
-                                utf8_to_w(resources + "/"), utf8_to_w(data + "/")};
-    Content::ContentsManager* contents = Content::ContentsManager::GetInstance();
-    // A user folder that cannot be made leaves the program without its
-    // content libraries, not without a start: the brushes say what is missing.
-    if (contents->Initialize(roots, contents->shouldResetUserWorkspace(reset)) != 0)
-        Registered<IShellReporter>::get().report("the content folder in " + data + " cannot be made");
-    return 0;
+    return InitializeContentLibraries(reset);
 }
+
+void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
 
 namespace {
 
@@ -220,6 +209,7 @@ bool main_init2() {
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
     brush_init();
+    AttachPaperScripts();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.

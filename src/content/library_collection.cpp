@@ -13,6 +13,18 @@
 
 namespace Zantiq::Orvella::DataBinding::LibraryDisplayMode {
 
+DisplayParams ParamsFromText(const std::wstring& text) {
+    DisplayParams params;
+    const wchar_t* const words[] = {L"small", L"medium", L"large", L"list"};
+    params.mode = 5;
+    for (short mode = kSmall; mode <= kList; ++mode)
+        if (text == words[mode - 1]) {
+            params.mode = mode;
+            break;
+        }
+    return params;
+}
+
 std::wstring ModeText(int mode) {
     switch (mode) {
     case kSmall:
@@ -93,8 +105,7 @@ std::map<std::wstring, LibraryCollection*>& LibraryCollection::mLibraryCollectio
 LibraryCollection::LibraryCollection(const std::string& name, DisplayMode mode)
     : mName(name), mList(name, nullptr, false),
       mListHandler(std::string(), this, &LibraryCollection::onPropertyChanged),
-      mDisplayMode(name.empty() ? std::string() : name + "-display-mode",
-                   DataBinding::LibraryDisplayMode::ModeText(mode), true) {
+      mDisplayMode(name.empty() ? std::string() : name + "-display-mode", DisplayParams{mode}, false) {
     mParams.mode = mode;
     mList.PropertyChanged()->registerForEvent(&mListHandler);
 }
@@ -235,8 +246,7 @@ void LibraryCollection::populateListAndApplySetting() {
     }
     if (!(state.params == mParams)) {
         mParams = state.params;
-        mDisplayMode.setValue(DataBinding::LibraryDisplayMode::ModeText(mParams.mode), nullptr);
-        mDisplayMode.notify(nullptr);
+        mDisplayMode.setValue(mParams, nullptr);
     }
 }
 
@@ -303,7 +313,7 @@ std::wstring LibraryCollection::GetCurrentItemId() {
 void LibraryCollection::setDisplayMode(DisplayMode mode) {
     if (mode == mParams.mode) return;
     mParams.mode = mode;
-    mDisplayMode.setValue(DataBinding::LibraryDisplayMode::ModeText(mode), nullptr);
+    mDisplayMode.setValue(mParams, nullptr);
     writeSettingsFile();
 }
 

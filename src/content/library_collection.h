@@ -9,6 +9,7 @@
 #include "content/library.h"
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
+#include "platform/prefvalues/qzv_pref.h"
 
 #include <functional>
 #include <map>
@@ -31,8 +32,26 @@ struct DisplayParams {
 
 // "small", "medium", "large" or "list"; empty for another mode.
 std::wstring ModeText(int mode);
+// The mode of the text, compared exactly ("Small", " small" and "" give 5,
+// which is no mode), with the default sizes.
+DisplayParams ParamsFromText(const std::wstring& text);
 
 } // namespace Zantiq::Orvella::DataBinding::LibraryDisplayMode
+
+// The text form of a panel's display state: its mode word alone.
+template <>
+class QzvPref::Detail::ConversionPolicy<Zantiq::Orvella::DataBinding::LibraryDisplayMode::DisplayParams>
+    : public QzvPref::Detail::IConversionPolicy {
+public:
+    using Params = Zantiq::Orvella::DataBinding::LibraryDisplayMode::DisplayParams;
+    std::wstring ToString(const ObjectHolder& holder) const override {
+        return Zantiq::Orvella::DataBinding::LibraryDisplayMode::ModeText(holder.Get<Params>().mode);
+    }
+    ObjectHolder FromString(const std::wstring& text) const override {
+        return ObjectHolder(Zantiq::Orvella::DataBinding::LibraryDisplayMode::ParamsFromText(text));
+    }
+    IConversionPolicy* Clone() const override { return new ConversionPolicy<Params>(); }
+};
 
 namespace Zantiq::Orvella::Content {
 
@@ -68,6 +87,8 @@ public:
     DisplayMode getDisplayMode() const { return DisplayMode(mParams.mode); }
     void setDisplayMode(DisplayMode mode);
     const DisplayParams& GetDisplayParams() const { return mParams; }
+    // The "<name>-display-mode" source the panels draw from.
+    DataBinding::DataSource<DisplayParams>& DisplayModeSource() { return mDisplayMode; }
     bool IsLibraryVisible(const DataBinding::ILibrary* library) const;
     void SetLibraryVisible(DataBinding::ILibrary* library, bool visible);
 
@@ -108,7 +129,7 @@ private:
     std::unique_ptr<DataBinding::EventHandler<LibraryCollection>> mItemListHandler;
     DataBinding::IEvent* mItemListEvent = nullptr;
     DisplayParams mParams;
-    DataBinding::DataSource<std::wstring> mDisplayMode;
+    DataBinding::DataSource<DisplayParams> mDisplayMode;
     std::wstring mItemId;
     std::map<std::wstring, Library*> mLibraries;
     Library* mCurrent = nullptr;

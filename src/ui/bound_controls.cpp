@@ -4,6 +4,7 @@
 #include "commands/palette_dispatch.h"
 #include "commands/ui_item_strings.h"
 #include "commands/update_dispatch.h"
+#include "content/library.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -287,6 +289,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::ColorSet:
         made = buildColorControl(control, parent);
         break;
+    case Kind::LibraryItems:
+        made = buildLibraryControl(control, parent);
+        break;
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -385,6 +390,65 @@ QWidget* ControlBindings::buildColorControl(const ControlLayout& control, QWidge
         list->setSelectedIndex((unsigned long)index);
     };
     return grid;
+}
+
+QWidget* ControlBindings::buildLibraryControl(const ControlLayout& control, QWidget* parent) {
+    auto* view = new QListWidget(parent);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    using Libraries = DataBinding::ListDataSource<DataBinding::ILibrary*>;
+    auto* libraries = dynamic_cast<Libraries*>(DataBinding::DataSourceRegistry::instance()->find(control.source, false));
+    if (libraries == nullptr) return view;
+    // The library whose items are shown, and the responder on its item list.
+    struct Shown {
+        Content::Library* library = nullptr;
+        std::unique_ptr<ListResponder> items;
+        bool filling = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    QPointer<QListWidget> guard(view);
+    // The item list's responder is owned by `shown`: it holds no owner of it.
+    Shown* state = shown.get();
+    auto fill = [guard, state] {
+        if (!guard) return;
+        Shown* shown = state;
+        shown->filling = true;
+        guard->clear();
+        if (Content::Library* library = shown->library) {
+            Content::Library::ItemList& items = library->List();
+            for (unsigned long row = 0; row < items.count(); ++row)
+                if (DataBinding::ILibraryItem* item = items.getKeyAtIndex(row))
+                    guard->addItem(QString::fromStdWString(item->GetDisplayName()));
+            const unsigned long selected = items.getSelectedIndex();
+            if (selected != DataBinding::NoSelection && selected < items.count()) guard->setCurrentRow(int(selected));
+        }
+        shown->filling = false;
+    };
+    // Follows the collection's current library: its rows are libraries, the
+    // selected one is current. The old library's list is left before it can go.
+    auto follow = [libraries, shown, fill] {
+        const unsigned long row = libraries->getSelectedIndex();
+        auto* current = row != DataBinding::NoSelection && row < libraries->count()
+                            ? dynamic_cast<Content::Library*>(libraries->getKeyAtIndex(row))
+                            : nullptr;
+        if (current != shown->library) {
+            if (shown->library && shown->items)
+                shown->library->List().unregisterForPropertyChangedNotifications(nullptr, shown->items.get());
+            shown->library = current;
+            shown->items = std::make_unique<ListResponder>(fill);
+            if (current) current->List().registerForPropertyChangedNotifications(nullptr, shown->items.get(), false);
+        }
+        fill();
+    };
+    auto responder = std::make_unique<ListResponder>(follow);
+    libraries->registerForPropertyChangedNotifications(nullptr, responder.get(), false);
+    mResponders.push_back(std::move(responder));
+    follow();
+    QObject::connect(view, &QListWidget::currentRowChanged, [shown](int row) {
+        // A row chosen by the user selects the item, which installs it.
+        if (shown->filling || row < 0 || shown->library == nullptr) return;
+        shown->library->List().setSelectedIndex((unsigned long)row);
+    });
+    return view;
 }
 
 } // namespace Zantiq::Orvella::UI

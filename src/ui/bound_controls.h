@@ -107,6 +107,7 @@ private:
     std::vector<std::unique_ptr<DataBinding::IEventResponder>> mResponders;
 
     QWidget* buildColorControl(const ControlLayout& control, QWidget* parent);
+    QWidget* buildLibraryControl(const ControlLayout& control, QWidget* parent);
 };
 
 } // namespace Zantiq::Orvella::UI

@@ -210,6 +210,11 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;
         control.source = required(node, "source");
+    } else if (node.name == "libraryitems") {
+        // The items of the current library of a collection (its library list
+        // source); choosing one installs it.
+        control.kind = ControlLayout::Kind::LibraryItems;
+        control.source = required(node, "source");
     } else {
         fault(node, "<" + node.name + "> is not a control");
     }

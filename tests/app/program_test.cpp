@@ -21,6 +21,7 @@
 #include "app/system_events.h"
 #include "app/request_server.h"
 #include "commands/command_table.h"
+#include "content/types/typed_libraries.h"
 #include "platform/timer/run_loop.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/detect_avx.h"
@@ -551,6 +552,12 @@ TEST_F(Program, RequestsOfTheRunningProgram) {
     // A command of an area the program does not have is not reported as run.
     EXPECT_EQ(shell->handle({"command", "MenuEdit|Copy"}), "the command MenuEdit|Copy did not run");
     EXPECT_EQ(shell->handle({"command", "MenuFile|Page_Setup"}), "the command MenuFile|Page_Setup did not run");
+    // The panel's display-mode commands.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Large"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(3));
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Medium"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(2));
+
     const std::string missing = scratch.path() + "/missing.txt";
     EXPECT_EQ(shell->handle({"play", missing}), "could not play " + missing);
     EXPECT_EQ(shell->handle({"print", kStrokes}), "could not print " + kStrokes);
@@ -1438,6 +1445,94 @@ TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
     EXPECT_EQ(glbOrvella.bdef.radius, radius);
     ASSERT_FALSE(reporter.lines.empty());
     EXPECT_NE(reporter.lines.back().find("(line 3)"), std::string::npos) << reporter.lines.back();
+}
+
+// How closely the painted darkness along rows of a stroke follows the paper
+// grain under the same pixels: the correlation of the two over the stroke's
+// core (1: the same pattern).
+double GrainCorrelation(const Picture& picture, int x0, int x1, int y0, int y1) {
+    std::vector<double> paint, grain;
+    for (int y = y0; y < y1; ++y) {
+        std::vector<unsigned char> row(std::size_t(x1 - x0));
+        Content::Paper::GetGrain(short(y), short(x0), short(x1 - x0), row.data(), true);
+        for (int x = x0; x < x1; ++x) {
+            paint.push_back(255.0 - picture.lightness(x, y));
+            grain.push_back(row[std::size_t(x - x0)]);
+        }
+    }
+    const double n = double(paint.size());
+    double mp = 0, mg = 0;
+    for (std::size_t i = 0; i < paint.size(); ++i) mp += paint[i] / n, mg += grain[i] / n;
+    double spg = 0, spp = 0, sgg = 0;
+    for (std::size_t i = 0; i < paint.size(); ++i) {
+        spg += (paint[i] - mp) * (grain[i] - mg);
+        spp += (paint[i] - mp) * (paint[i] - mp);
+        sgg += (grain[i] - mg) * (grain[i] - mg);
+    }
+    return spp > 0 && sgg > 0 ? spg / std::sqrt(spp * sgg) : 0.0;
+}
+
+std::string GrainStroke(int y) {
+    return "stroke_start\npnt x 40.0 y " + std::to_string(y) + ".0 time 100 prs 1.0\n" +
+           "pnt x 300.0 y " + std::to_string(y) + ".0 time 101 prs 1.0\n" +
+           "pnt x 560.0 y " + std::to_string(y) + ".0 time 102 prs 1.0\nstroke_end\n";
+}
+
+// The program starts with its own papers installed; a paper chosen by the
+// "texture" script line, or through the paper library, shapes the pixels of
+// the next stroke of a grain-sensitive method. A line that names a missing
+// paper stops the script with a message and keeps the installed grain.
+TEST_F(Program, StrokesFollowTheGrainOfTheChosenPaper) {
+    const std::string script = scratch.path() + "/paper.txt";
+    const std::string head = "is_orvella_3\nscript_version_number version 1\nmax_size_slider 30.00000\n"
+                             "method 4\npenetration_slider 100 percent\n";
+    {
+        std::ofstream out(script);
+        out << head << "texture \"Orvella Papers\" \"Laid Lines\"\n" << GrainStroke(100);
+    }
+    MakeShell();
+    const std::string picture = scratch.path() + "/paper.png";
+    ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+    ASSERT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    ASSERT_NE(papers->GetSelected(true), nullptr);
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Laid Lines");
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    const double laid = GrainCorrelation(saved, 100, 500, 92, 108);
+    EXPECT_GT(std::fabs(laid), 0.6) << "the stroke follows the laid paper";
+
+    // Through the library: another paper, a stroke-only script.
+    ASSERT_NE(papers->SelectByKey(L"Cotton Weave"), nullptr);
+    const std::string strokes = scratch.path() + "/strokes.txt";
+    {
+        std::ofstream out(strokes);
+        out << head << GrainStroke(300);
+    }
+    EXPECT_EQ(shell->handle({"play", strokes}), "");
+    const std::string second = scratch.path() + "/second.png";
+    EXPECT_EQ(shell->handle({"save", second}), "");
+    ASSERT_TRUE(saved.read(second));
+    EXPECT_GT(std::fabs(GrainCorrelation(saved, 100, 500, 292, 308)), 0.6) << "the stroke follows the woven paper";
+    // The first stroke does not follow the woven paper's grain as closely.
+    EXPECT_LT(std::fabs(GrainCorrelation(saved, 100, 500, 92, 108)), std::fabs(laid));
+
+    // The panel's display-mode commands.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Large"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(3));
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Medium"}), "");
+    EXPECT_TRUE(Content::PaperLibrary::DisplayModeChecked(2));
+
+    const std::string missing = scratch.path() + "/missing.txt";
+    {
+        std::ofstream out(missing);
+        out << head << "texture \"Orvella Papers\" \"No Such Paper\"\n" << GrainStroke(400);
+    }
+    const unsigned char* body = Content::Grains().paper.body;
+    EXPECT_NE(shell->handle({"play", missing}), "");
+    EXPECT_EQ(Content::Grains().paper.body, body);
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Cotton Weave");
 }
 
 } // namespace

@@ -1,0 +1,137 @@
+#include "app/paper_binding.h"
+
+#include "app/missing_services.h"
+#include "app/shell_folders.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
+#include "commands/command_table.h"
+#include "content/content_folders.h"
+#include "content/types/paper.h"
+#include "content/types/typed_libraries.h"
+#include "picture/picture.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+using Content::FlowMapLibrary;
+using Content::PaperLibrary;
+
+// The grain reads see the engine's per-dab grain offsets and the origin of
+// the picture being drawn into; frame-stack playback does not move the grain
+// origin yet.
+class EngineGrainHost : public Content::IGrainHost {
+public:
+    void sampleOffset(int32_t& x, int32_t& y) override {
+        x = *glbOrvella.grain_x_offset;
+        y = *glbOrvella.grain_y_offset;
+        if (picture* drawing = *glbOrvella.main_drawing_picture) {
+            x += drawing->h;
+            y += drawing->v;
+        }
+    }
+};
+
+EngineGrainHost& engineGrainHost() {
+    static EngineGrainHost host;
+    return host;
+}
+
+// One run of the paper grain for a span, in the calling thread's own buffer.
+const unsigned char* paperGrainRow(int h, int v, int count) {
+    thread_local std::vector<unsigned char> row;
+    if (count <= 0) return nullptr;
+    count = std::min(count, 32767);
+    if (row.size() < std::size_t(count)) row.resize(std::size_t(count));
+    Content::Paper::GetGrain(short(v), short(h), short(count), row.data(), true);
+    return row.data();
+}
+
+// The display-mode commands of a grain type's panel: small, medium, large, list.
+template <class Library, int Mode> void SetDisplayModeCommand(const CMDParams&) {
+    Library::SetDisplayMode(Mode);
+}
+template <class Library, int Mode> bool DisplayModeUpdate(CMDUpdateParams& params) {
+    params.checkState = Library::DisplayModeChecked(Mode) ? 1 : 2;
+    return true;
+}
+
+struct DisplayModeCommand {
+    const char* key;
+    CMDHandler handler;
+    CMDUpdate update;
+};
+const DisplayModeCommand kDisplayModeCommands[] = {
+    {"MenuPapersPal|Small", SetDisplayModeCommand<PaperLibrary, 1>, DisplayModeUpdate<PaperLibrary, 1>},
+    {"MenuPapersPal|Medium", SetDisplayModeCommand<PaperLibrary, 2>, DisplayModeUpdate<PaperLibrary, 2>},
+    {"MenuPapersPal|Large", SetDisplayModeCommand<PaperLibrary, 3>, DisplayModeUpdate<PaperLibrary, 3>},
+    {"MenuPapersPal|List", SetDisplayModeCommand<PaperLibrary, 4>, DisplayModeUpdate<PaperLibrary, 4>},
+    {"MenuFlowmapPal|Small", SetDisplayModeCommand<FlowMapLibrary, 1>, DisplayModeUpdate<FlowMapLibrary, 1>},
+    {"MenuFlowmapPal|Medium", SetDisplayModeCommand<FlowMapLibrary, 2>, DisplayModeUpdate<FlowMapLibrary, 2>},
+    {"MenuFlowmapPal|Large", SetDisplayModeCommand<FlowMapLibrary, 3>, DisplayModeUpdate<FlowMapLibrary, 3>},
+    {"MenuFlowmapPal|List", SetDisplayModeCommand<FlowMapLibrary, 4>, DisplayModeUpdate<FlowMapLibrary, 4>},
+};
+
+} // namespace
+
+void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions) {
+    Content::GrainStorage& paper = Content::Grains().paper;
+    context.grain_cols = &paper.cols;
+    context.grain_rows = &paper.rows;
+    context.grain_tiled_cols = &paper.tiledCols;
+    context.grain_row_org = &paper.rowOrg;
+    context.grain_col_org = &paper.colOrg;
+    context.grain_min = &paper.min;
+    context.grain_max = &paper.max;
+    context.grain_median = &paper.median;
+    context.grain_body = &paper.body;
+    functions.Paper_GetGrain = reinterpret_cast<host_proc>(&Content::Paper::GetGrain);
+    functions.FlowMap_GetGrain = reinterpret_cast<host_proc>(&Content::FlowMap::GetGrain);
+    functions.Paper_GetDirectionalGrain = &Content::Paper::GetDirectionalGrain;
+    brush_get_grain = &paperGrainRow;
+    Registered<Content::IGrainHost>::set(&engineGrainHost());
+}
+
+int InitializeContentLibraries(bool reset) {
+    for (const DisplayModeCommand& command : kDisplayModeCommands)
+        attach_command(command.key, command.handler, command.update);
+    Content::ContentRoots roots;
+    // The installation is the folder that holds the resources folder.
+    const std::string resources = Framework::ICombinedServices::resourcesFolder();
+    const std::size_t slash = resources.find_last_of('/');
+    roots.resources = utf8_to_w(resources);
+    roots.installation = utf8_to_w(slash == std::string::npos ? resources : resources.substr(0, slash + 1));
+    roots.userDataHome = utf8_to_w(XdgFolder(XdgKind::Data));
+    Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
+    const auto answer = reset ? manager->shouldResetUserWorkspace(true) : Content::kResetNone;
+    // A user folder that cannot be made (a file in its place, no home)
+    // leaves the program without content libraries, not without a start.
+    if (const int error = manager->Initialize(roots, answer)) {
+        Missing<IShellReporter>().report("the content folders could not be made in " +
+                                         w_to_utf8(roots.userDataHome) + " (error " + std::to_string(error) +
+                                         "); strokes paint without paper grain");
+        return 0;
+    }
+    if (!manager->IsInitialized()) return 0; // no resources folder: no content to open
+    // A start-up after an earlier one in the same process (a workspace
+    // switch, a relaunch) starts from empty collections, as a first one does.
+    PaperLibrary::CommitChanges();
+    PaperLibrary::Finalize();
+    FlowMapLibrary::CommitChanges();
+    FlowMapLibrary::Finalize();
+    // Without a paper library strokes paint without grain; the program
+    // still starts, and says why.
+    if (!Content::OpenGrainLibraries())
+        Missing<IShellReporter>().report("no paper library was found in " +
+                                         w_to_utf8(PaperLibrary().GetDefaultReadPath()) +
+                                         "; strokes paint without paper grain");
+    return 0;
+}
+
+} // namespace Zantiq::Orvella::App

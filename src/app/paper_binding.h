@@ -1,0 +1,22 @@
+// The paper grain between the content libraries and the brush engine: the
+// engine is handed the installed paper's grain storage and entry points, the
+// grain reads see the engine's grain offsets and the drawing picture's
+// origin, and the content folders and grain libraries open at start-up.
+#pragma once
+
+struct OrvellaGlobalContext;
+struct OrvellaGlobalFunctions;
+
+namespace Zantiq::Orvella::App {
+
+// Points the engine's grain variables at the installed paper grain, fills its
+// grain entries and the stroke's grain row read, and registers the grain host.
+void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions);
+
+// Sets the content folders from the resources folder and the user's data
+// folder, then opens the paper and flow map libraries and installs their
+// selected items. Always 0: content that cannot be opened is reported and
+// the program starts without it.
+int InitializeContentLibraries(bool reset);
+
+} // namespace Zantiq::Orvella::App

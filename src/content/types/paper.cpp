@@ -1,0 +1,179 @@
+// Installing papers and flow maps: the grain build, the library's installed
+// item, the recording of the choice and of setting changes, the preview.
+#include "content/types/paper.h"
+
+#include "content/library.h"
+#include "content/types/typed_libraries.h"
+#include "platform/image/image_buffer.h"
+
+namespace Zantiq::Orvella::Content {
+
+namespace {
+
+// Copies an item of class T the way its operator= does.
+template <class T> LibraryItem* CloneOf(T& original) {
+    auto* copy = new T();
+    try {
+        *copy = original;
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    return copy;
+}
+
+} // namespace
+
+// ---- paper
+
+void Paper::RebuildInstalledGrain() {
+    Grains().paperState.CreateGrainBody(this, mScale.value(), mRotation.value());
+}
+
+void Paper::Select() {
+    RebuildInstalledGrain();
+    Library* library = GetLibrary();
+    PaperLibrary* current = PaperLibrary::Current();
+    if (!library || !current) return;
+    PaperRecorder().recordPaperChange(current->GetKey(), GetKey());
+    library->onItemInstalledId(GetUniqueId());
+}
+
+LibraryItem* Paper::Clone() {
+    return CloneOf(*this);
+}
+
+void BasePaper::RecordSetting(int16_t parameter, bool isFlag, float value) {
+    if (!RebuildOnChange()) return;
+    if (isFlag) PaperRecorder().recordShort(parameter, value != 0.0f ? 1 : 0);
+    else PaperRecorder().recordLong(parameter, SettingFixed(value));
+}
+
+void Paper::onRotationChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamPaperRotation, false, mRotation.value());
+}
+void Paper::onScaleChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamPaperScale, false, mScale.value());
+}
+void Paper::onInvertChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamPaperInvert, true, mInvert.value() ? 1.0f : 0.0f);
+}
+void Paper::onDirectionChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamPaperDirection, true, mDirection.value() ? 1.0f : 0.0f);
+}
+void Paper::onBrightnessChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamPaperBrightness, false, mBrightness.value());
+}
+void Paper::onContrastChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamPaperContrast, false, mContrast.value());
+}
+
+bool Paper::onAttributeChanged() {
+    const bool loaded = DataLoaded();
+    const bool changed = RebuildOnChange();
+    return loaded ? true : changed;
+}
+
+bool Paper::GetDirectionalGrain() {
+    PaperLibrary* library = PaperLibrary::Current();
+    if (!library) return false;
+    auto* paper = dynamic_cast<Paper*>(library->GetSelected(false));
+    return paper && paper->mDirection.value();
+}
+
+bool Paper::CreatePreviewPicture(Utility::ImageBuffer& image) {
+    if (image.width == 0 || image.height == 0 || image.width > 32767) return false;
+    StandAlonePaperState preview(Grains().paper);
+    preview.State().CreateGrainBody(this, mScale.value(), mRotation.value());
+    unsigned int* pixels = image.getPixels();
+    if (!pixels) return false;
+    // Without a grain of its own the preview shows white rather than read a
+    // body it does not have.
+    if (!preview.State().Storage().body) {
+        for (unsigned long i = 0; i < image.width * image.height; ++i) pixels[i] = 0xFFFFFFFFu;
+        return true;
+    }
+    for (unsigned long y = 0; y < image.height; ++y) {
+        unsigned int* row = pixels + y * image.width;
+        preview.State().GetGrainExpanded(short(y), 0, short(image.width), row);
+        // Each grey word shown opaque over white.
+        for (unsigned long x = 0; x < image.width; ++x) {
+            const unsigned g = row[x] & 0xFF;
+            const unsigned shown = ((g * (510 - g)) * 65793u + 2048u) >> 24;
+            row[x] = 0xFF000000u | shown * 0x010101u;
+        }
+    }
+    return true;
+}
+
+// ---- flow map
+
+void FlowMap::RebuildInstalledGrain() {
+    Grains().flowMapState.CreateGrainBody(this, mScale.value(), mRotation.value());
+}
+
+void FlowMap::Select() {
+    RebuildInstalledGrain();
+    Library* library = GetLibrary();
+    FlowMapLibrary* current = FlowMapLibrary::Current();
+    if (!library || !current) return;
+    PaperRecorder().recordFlowMapChange(current->GetKey(), GetKey());
+    library->onItemInstalledId(GetUniqueId());
+}
+
+LibraryItem* FlowMap::Clone() {
+    return CloneOf(*this);
+}
+
+void FlowMap::onRotationChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapRotation, false, mRotation.value());
+}
+void FlowMap::onScaleChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapScale, false, mScale.value());
+}
+void FlowMap::onInvertChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapInvert, true, mInvert.value() ? 1.0f : 0.0f);
+}
+void FlowMap::onBrightnessChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapBrightness, false, mBrightness.value());
+}
+void FlowMap::onContrastChanged(const DataBinding::IDataSource*) {
+    RecordSetting(kParamFlowMapContrast, false, mContrast.value());
+}
+
+bool FlowMap::CreatePreviewPicture(Utility::ImageBuffer& image) {
+    if (image.width == 0 || image.height == 0 || image.width > 32767) return false;
+    StandAlonePaperState preview(Grains().flowMap);
+    preview.State().CreateGrainBody(this, mScale.value(), mRotation.value());
+    unsigned int* pixels = image.getPixels();
+    if (!pixels) return false;
+    if (!preview.State().Storage().body) {
+        for (unsigned long i = 0; i < image.width * image.height; ++i) pixels[i] = 0xFFFFFFFFu;
+        return true;
+    }
+    unsigned long step = Width() < Height() ? static_cast<unsigned long>(Height()) / image.height
+                                            : static_cast<unsigned long>(Width()) / image.width;
+    if (step < 1) step = 1;
+    for (unsigned long y = 0; y < image.height; ++y)
+        for (unsigned long x = 0; x < image.width; ++x) {
+            unsigned int word = 0;
+            preview.State().GetGrainExpanded(short(y * step), short(x * step), 1, &word);
+            const unsigned g = word & 0xFF;
+            pixels[y * image.width + x] = 0xFF000000u | (((g * (510 - g)) * 65793u + 2048u) >> 24) * 0x010101u;
+        }
+    return true;
+}
+
+FlowMap* FlowMap::CreateFromCurrentPaper(Paper* paper) {
+    FlowMapLibrary* library = FlowMapLibrary::Current();
+    if (!paper || !library || !paper->GrainData()) return nullptr;
+    auto* made = new FlowMap(paper->GetDisplayName());
+    *made = *paper;
+    const std::wstring key = made->GetKey();
+    made->SetFileName(key + L"." + library->getDefaultExt());
+    library->Add(made, true);
+    made->Save(made->GetFileName());
+    return made;
+}
+
+} // namespace Zantiq::Orvella::Content

@@ -1,0 +1,170 @@
+// Opening, switching and shutting down the paper and flow map libraries.
+#include "content/types/typed_libraries.h"
+
+#include "content/content_folders.h"
+#include "content/content_paths.h"
+#include "content/content_services.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace Zantiq::Orvella::Content {
+
+namespace {
+
+// The sub-folders of a folder, in the order the file system lists them.
+std::vector<std::wstring> SubFolders(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    std::error_code error;
+    if (!Paths::FolderExists(folder)) return names;
+    for (std::filesystem::directory_iterator it(Paths::FsPath(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code kind;
+        if (it->is_directory(kind)) names.push_back(utf8_to_w(it->path().filename().string()));
+    }
+    return names;
+}
+
+std::wstring StringTableText(const std::wstring& category, const std::wstring& key) {
+    return Utility::String::Table::instance()->getString(category, key);
+}
+
+} // namespace
+
+template <class Traits> bool TypedLibrary<Traits>::OpenAll(const std::wstring& defaultKey) {
+    TypedLibrary probe;
+    long added = OpenAllInFolder(probe.GetDefaultReadPath(), true);
+    added += OpenAllInFolder(probe.GetDefaultWritePath(), false);
+    if (added == 0) return false;
+    LibraryCollection& collection = Collection();
+    collection.UpdateLibraryList();
+    if (collection.GetCurrent()) return true;
+    Library* fallback = collection.GetLibraryByKey(defaultKey);
+    if (!fallback) return false;
+    fallback->MakeCurrentWithoutSelect();
+    return true;
+}
+
+template <class Traits>
+long TypedLibrary<Traits>::OpenAllInFolder(const std::wstring& folder, bool isDefault) {
+    LibraryCollection& collection = Collection();
+    const std::size_t before = collection.GetAllKeys().size();
+    const std::wstring base = Paths::WithSeparator(folder);
+    for (const std::wstring& key : SubFolders(folder)) {
+        Library* library = collection.GetLibraryByKey(key);
+        if (!library) {
+            auto* made = new TypedLibrary();
+            made->SetKey(key);
+            try {
+                made->LoadLibrary(base, key);
+            } catch (...) {
+                delete made;
+                throw;
+            }
+            collection.Add(key, made, false);
+            library = made;
+        }
+        if (isDefault && dynamic_cast<TypedLibrary*>(library)) {
+            library->SetLibraryName(StringTableText(Traits::kDefaultNames, key));
+            library->SetDefault(true);
+        }
+    }
+    return long(collection.GetAllKeys().size() - before);
+}
+
+template <class Traits> TypedLibrary<Traits>* TypedLibrary<Traits>::Open(const std::wstring& key) {
+    LibraryCollection& collection = Collection();
+    if (Library* found = collection.GetLibraryByKey(key)) return dynamic_cast<TypedLibrary*>(found);
+    // A key is one folder name: a path that would leave the type folder opens nothing.
+    if (key.empty() || key == L"." || key == L".." || key.find(L'/') != std::wstring::npos) return nullptr;
+    auto* made = new TypedLibrary();
+    made->SetKey(key);
+    try {
+        made->LoadLibrary(made->GetDefaultReadPath(), key);
+    } catch (...) {
+        delete made;
+        throw;
+    }
+    collection.Add(key, made, true);
+    return made;
+}
+
+template <class Traits>
+TypedLibrary<Traits>* TypedLibrary<Traits>::Open(const std::wstring& folder, const std::wstring& key, bool create,
+                                                 bool updateList) {
+    LibraryCollection& collection = Collection();
+    if (Library* found = collection.GetLibraryByKey(key)) return dynamic_cast<TypedLibrary*>(found);
+    auto* made = new TypedLibrary();
+    made->SetKey(key);
+    try {
+        if (create) made->Create(Paths::WithSeparator(folder), key);
+        made->LoadLibrary(Paths::WithSeparator(folder), key);
+    } catch (...) {
+        delete made;
+        throw;
+    }
+    collection.Add(key, made, updateList);
+    return made;
+}
+
+template <class Traits> bool TypedLibrary<Traits>::MakeCurrentWithoutSelect() {
+    LibraryCollection& collection = Collection();
+    Library* current = collection.GetCurrent();
+    if (GetKey() == (current ? current->GetKey() : std::wstring())) return true;
+    bool result = false;
+    if (ItemCount() == 0) {
+        ContentReporter().report(w_to_utf8(StringTableText(L"Error Messages", L"Can't Load Empty")));
+    } else {
+        if (current) current->Select(nullptr, false);
+        collection.SetCurrent(this);
+        result = true;
+    }
+    UpdateList();
+    return result;
+}
+
+template <class Traits> bool TypedLibrary<Traits>::MakeCurrentAndSelectItem() {
+    const bool made = MakeCurrentWithoutSelect();
+    if (made)
+        if (LibraryItem* item = GetSelected(false)) item->Select();
+    return made;
+}
+
+template <class Traits> void TypedLibrary<Traits>::onItemInstalledId(const std::wstring& id) {
+    Library::onItemInstalledId(id);
+    if (auto* item = dynamic_cast<Item*>(GetItemByUniqueId(InstalledItemId())))
+        ContentPanels().updateSelectors(getExportedLibraryExt(), item);
+}
+
+template <class Traits> void TypedLibrary<Traits>::SetDisplayMode(int mode) {
+    if (mode < DataBinding::LibraryDisplayMode::kSmall || mode > DataBinding::LibraryDisplayMode::kList) return;
+    Collection().setDisplayMode(DataBinding::LibraryDisplayMode::DisplayMode(mode));
+}
+
+template class TypedLibrary<PaperLibraryTraits>;
+template class TypedLibrary<FlowMapLibraryTraits>;
+
+namespace {
+
+// Opens one grain type's libraries and installs the current library's selected item.
+template <class Traits> bool OpenAndInstall() {
+    const std::wstring defaultKey = ContentsManager::GetDefaultFileName(Traits::kDefaultContentType);
+    const bool opened = TypedLibrary<Traits>::OpenAll(defaultKey);
+    if (auto* current = TypedLibrary<Traits>::Current())
+        if (LibraryItem* item = current->GetSelected(false)) item->Select();
+    return opened;
+}
+
+} // namespace
+
+bool OpenGrainLibraries() {
+    const bool papers = OpenAndInstall<PaperLibraryTraits>();
+    OpenAndInstall<FlowMapLibraryTraits>();
+    return papers;
+}
+
+} // namespace Zantiq::Orvella::Content

@@ -1,0 +1,474 @@
+// Paper items and the grain libraries: the header of a paper, installing a
+// paper (grain, installed item, recording), setting changes of installed and
+// other papers, the preview, and opening, switching and shutting down the
+// paper libraries from the program's and the user's folders.
+#include "content/content_folders.h"
+#include "content/content_services.h"
+#include "content/types/typed_libraries.h"
+#include "content/types/typed_library_collection.h"
+#include "platform/image/image_buffer.h"
+#include "platform/prefvalues/qzv_pref.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace paper_library_test {
+namespace {
+
+using namespace Zantiq::Orvella::Content;
+using orvella_test::ScopedSlot;
+using orvella_test::ScratchFolder;
+
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// What the papers record, in order.
+struct Recorded : IPaperRecorder {
+    void recordPaperChange(const std::wstring& library, const std::wstring& paper) override {
+        lines.push_back("texture " + std::string(library.begin(), library.end()) + "/" +
+                        std::string(paper.begin(), paper.end()));
+    }
+    void recordFlowMapChange(const std::wstring& library, const std::wstring& flowMap) override {
+        lines.push_back("flowmap " + std::string(library.begin(), library.end()) + "/" +
+                        std::string(flowMap.begin(), flowMap.end()));
+    }
+    void recordLong(int16_t parameter, int32_t value) override {
+        lines.push_back(std::to_string(parameter) + "=" + std::to_string(value));
+    }
+    void recordShort(int16_t parameter, int16_t value) override {
+        lines.push_back(std::to_string(parameter) + "=" + std::to_string(value));
+    }
+    std::vector<std::string> lines;
+};
+
+struct Reports : IContentReporter {
+    void report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+// A program folder and a user workspace with paper libraries in them; the
+// paper collection is shut down when the test ends.
+class PaperLibraries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ContentRoots roots{Wide(scratch.folder("app") + "/"), Wide(scratch.folder("app/Resources") + "/"),
+                           Wide(scratch.folder("data") + "/")};
+        ASSERT_EQ(manager.Initialize(roots, kResetNone), 0);
+    }
+    void TearDown() override {
+        PaperLibrary::Finalize();
+        FlowMapLibrary::Finalize();
+    }
+
+    // Writes papers (each a 4 x 4 grain of one value) into a library folder's store.
+    static void WritePapers(const std::wstring& folder, std::initializer_list<std::pair<const wchar_t*, int>> papers,
+                            const std::wstring& store = L"Default.paper") {
+        for (auto [key, value] : papers) {
+            Paper paper(key);
+            const std::vector<unsigned char> grain(16, (unsigned char)value);
+            ASSERT_TRUE(paper.AssignGrain(grain.data(), 4, 4));
+            paper.Save(folder, store);
+        }
+    }
+    std::wstring ProgramFolder(const std::string& library) {
+        return Wide(scratch.folder("app/Resources/Papers/" + library) + "/");
+    }
+    std::wstring UserFolder(const std::string& library) {
+        return Wide(scratch.folder("data/Orvella/Content/Default/Papers/" + library) + "/");
+    }
+
+    ScratchFolder scratch{"orvella-papers-"};
+    ContentsManager manager;
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    Recorded recorded;
+    ScopedSlot<Registered<IPaperRecorder>> recorderSlot{&recorded};
+    Reports reports;
+    ScopedSlot<Registered<IContentReporter>> reporterSlot{&reports};
+};
+
+TEST_F(PaperLibraries, ProgramAndUserFoldersOfOneNameAreOneLibrary) {
+    WritePapers(ProgramFolder("A"), {{L"a1", 10}});
+    WritePapers(ProgramFolder("B"), {{L"b1", 20}});
+    // (A user store of the program store's name would override it row by row.)
+    WritePapers(UserFolder("B"), {{L"b2", 30}}, L"Mine.paper");
+    WritePapers(UserFolder("C"), {{L"c1", 40}});
+    scratch.write("app/Resources/Papers/not-a-library.txt", "plain files are ignored");
+
+    EXPECT_EQ(PaperLibrary::Current(), nullptr);
+    EXPECT_EQ(PaperLibrary::OpenAllInFolder(PaperLibrary().GetDefaultReadPath(), true), 2);
+    EXPECT_EQ(PaperLibrary::OpenAllInFolder(PaperLibrary().GetDefaultWritePath(), false), 1);
+    LibraryCollection& collection = PaperLibrary::Collection();
+    ASSERT_EQ(collection.GetAllKeys(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+    Library* b = collection.GetLibraryByKey(L"B");
+    EXPECT_TRUE(b->IsDefault());
+    EXPECT_FALSE(collection.GetLibraryByKey(L"C")->IsDefault());
+    // B reads the program's folder and writes the user's: both papers are in it.
+    EXPECT_NE(b->GetItem(L"b1"), nullptr);
+    EXPECT_NE(b->GetItem(L"b2"), nullptr);
+    // Opening a key that would leave the papers folder opens nothing.
+    EXPECT_EQ(PaperLibrary::Open(L".."), nullptr);
+    EXPECT_EQ(PaperLibrary::Open(L"A/../../x"), nullptr);
+}
+
+TEST_F(PaperLibraries, OpenAllMakesTheDefaultLibraryCurrentOnlyOnce) {
+    WritePapers(ProgramFolder("Main"), {{L"p1", 10}, {L"p2", 200}});
+    EXPECT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    EXPECT_FALSE(PaperLibrary::OpenAll(L"Main")) << "a second OpenAll adds no library";
+    ASSERT_NE(PaperLibrary::Current(), nullptr);
+    EXPECT_EQ(PaperLibrary::Current()->GetKey(), L"Main");
+    PaperLibrary::Finalize();
+    EXPECT_EQ(PaperLibrary::Current(), nullptr);
+    // A default key that names no library, with no current library restored.
+    ScratchFolder empty{"orvella-no-papers-"};
+    ContentsManager other;
+    ContentRoots roots{Wide(empty.folder("app") + "/"), Wide(empty.folder("app/Resources") + "/"),
+                       Wide(empty.folder("data") + "/")};
+    ASSERT_EQ(other.Initialize(roots, kResetNone), 0);
+    ScopedSlot<Registered<ContentsManager>> otherSlot{&other};
+    EXPECT_FALSE(PaperLibrary::OpenAll(L"Main"));
+}
+
+TEST_F(PaperLibraries, AnEmptyLibraryIsNotMadeCurrent) {
+    WritePapers(ProgramFolder("Full"), {{L"p1", 10}});
+    scratch.folder("app/Resources/Papers/Empty");
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Full"));
+    auto* empty = dynamic_cast<PaperLibrary*>(PaperLibrary::Collection().GetLibraryByKey(L"Empty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->MakeCurrentWithoutSelect());
+    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_NE(reports.messages[0].find("Empty"), std::string::npos) << reports.messages[0];
+    EXPECT_EQ(PaperLibrary::Current()->GetKey(), L"Full");
+}
+
+TEST_F(PaperLibraries, SelectingAPaperInstallsItsGrainAndRecordsTheChoice) {
+    WritePapers(ProgramFolder("Main"), {{L"dark", 10}, {L"light", 200}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    PaperLibrary* library = PaperLibrary::Current();
+    ASSERT_NE(library, nullptr);
+    auto* light = dynamic_cast<Paper*>(library->GetItem(L"light"));
+    ASSERT_NE(light, nullptr);
+    recorded.lines.clear();
+    ASSERT_EQ(library->Select(light, false), light);
+    const GrainStorage& grain = Grains().paper;
+    EXPECT_EQ(grain.cols, 4);
+    EXPECT_EQ(grain.body[0], 200);
+    EXPECT_EQ(library->InstalledItemId(), light->GetUniqueId());
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"texture Main/light"});
+    unsigned char sample[3] = {};
+    Paper::GetGrain(2, 3, 3, sample, true);
+    EXPECT_EQ(sample[2], 200);
+
+    // A setting of the installed paper rebuilds the grain and is recorded in 16.16.
+    recorded.lines.clear();
+    light->mBrightness.set(0.75f);
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"125=49152"});
+    EXPECT_EQ(grain.body[0], 255);
+    light->mInvert.set(true);
+    EXPECT_EQ(recorded.lines.back(), "4=1");
+
+    // A paper whose grain is not loaded neither rebuilds nor records.
+    auto* dark = dynamic_cast<Paper*>(library->GetItem(L"dark"));
+    recorded.lines.clear();
+    dark->mContrast.set(2.0f);
+    EXPECT_TRUE(recorded.lines.empty());
+    EXPECT_EQ(grain.body[0], 255);
+    EXPECT_FALSE(Paper::GetDirectionalGrain());
+    light->mDirection.set(true);
+    EXPECT_TRUE(Paper::GetDirectionalGrain());
+}
+
+TEST_F(PaperLibraries, APaperOutsideALibraryInstallsItsGrainButRecordsNothing) {
+    Paper loose(L"loose");
+    const std::vector<unsigned char> grain(9, 33);
+    ASSERT_TRUE(loose.AssignGrain(grain.data(), 3, 3));
+    loose.Select();
+    EXPECT_EQ(Grains().paper.body[0], 33);
+    EXPECT_TRUE(recorded.lines.empty());
+}
+
+TEST_F(PaperLibraries, TheSharedSelectedItemIdSelectsAndTypesTheItem) {
+    WritePapers(ProgramFolder("Main"), {{L"dark", 10}, {L"light", 200}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    PaperLibrary* library = PaperLibrary::Current();
+    auto* light = dynamic_cast<Paper*>(library->GetItem(L"light"));
+    ASSERT_NE(light, nullptr);
+    TypedLibraryCollection<Paper, PaperLibrary> shared("typed-paper-test-list",
+                                                      Zantiq::Orvella::DataBinding::LibraryDisplayMode::kMedium);
+    auto& helper = shared.SelectorHelper();
+    EXPECT_EQ(helper.Source().getName(), "typed-paper-test-list-selected-item-id");
+    EXPECT_EQ(helper.SelectedTyped(), nullptr);
+    EXPECT_EQ(shared.GetStartupLibraryItem(), L"");
+
+    helper.Source().setValue(light->GetUniqueId(), nullptr);
+    EXPECT_EQ(helper.SelectedItem(), light);
+    EXPECT_EQ(helper.SelectedTyped(), light);
+    EXPECT_EQ(library->GetSelected(true), light) << "the id selects the item in its own library";
+    EXPECT_EQ(Grains().paper.body[0], 200);
+
+    // An empty id clears the shared item and leaves the library's selection.
+    helper.Source().setValue(L"", nullptr);
+    EXPECT_EQ(helper.SelectedItem(), nullptr);
+    EXPECT_EQ(helper.SelectedTyped(), nullptr);
+    EXPECT_EQ(library->GetSelected(true), light);
+    // An id of an item of another class is kept untyped.
+    TypedLibraryCollection<FlowMap, FlowMapLibrary> flows("typed-flow-test-list",
+                                                         Zantiq::Orvella::DataBinding::LibraryDisplayMode::kMedium);
+    flows.SelectorHelper().Source().setValue(light->GetUniqueId(), nullptr);
+    EXPECT_EQ(flows.SelectorHelper().SelectedItem(), light);
+    EXPECT_EQ(flows.SelectorHelper().SelectedTyped(), nullptr);
+    // An id no library holds names nothing.
+    helper.Source().setValue(L"paper|Nowhere|Default.paper|3", nullptr);
+    EXPECT_EQ(helper.SelectedItem(), nullptr);
+}
+
+// A flow map of a width x height grain whose values are column + 3 x row.
+std::unique_ptr<FlowMap> GradedFlowMap(int width, int height, std::vector<unsigned char>& bytes) {
+    bytes.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bytes[std::size_t(y) * std::size_t(width) + std::size_t(x)] = (unsigned char)((x + 3 * y) & 0xFF);
+    auto flowMap = std::make_unique<FlowMap>(L"graded");
+    EXPECT_TRUE(flowMap->AssignGrain(bytes.data(), width, height));
+    return flowMap;
+}
+
+TEST_F(PaperLibraries, FlowMapsInstallTheirOwnGrainAndRecordTheirOwnParameters) {
+    scratch.folder("app/Resources/Flow Maps/Flows");
+    std::vector<unsigned char> bytes;
+    {
+        auto made = GradedFlowMap(8, 8, bytes);
+        made->Save(Wide(scratch.folder("app/Resources/Flow Maps/Flows") + "/"), L"Default.flowmap");
+    }
+    ASSERT_TRUE(FlowMapLibrary::OpenAll(L"Flows"));
+    FlowMapLibrary* library = FlowMapLibrary::Current();
+    ASSERT_NE(library, nullptr);
+    auto* flow = dynamic_cast<FlowMap*>(library->GetItem(L"graded"));
+    ASSERT_NE(flow, nullptr);
+    const unsigned char* paperBody = Grains().paper.body;
+    recorded.lines.clear();
+    library->Select(flow, false);
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"flowmap Flows/graded"});
+    EXPECT_EQ(Grains().flowMap.cols, 8);
+    EXPECT_EQ(Grains().paper.body, paperBody) << "the paper grain stays";
+    unsigned char sample[2] = {};
+    FlowMap::GetGrain(1, 2, 2, sample, false);
+    EXPECT_EQ(sample[0], 5);
+
+    recorded.lines.clear();
+    flow->mDirection.set(true);
+    EXPECT_TRUE(recorded.lines.empty()) << "direction has no effect on a flow map";
+    flow->mContrast.set(2.0f);
+    EXPECT_EQ(recorded.lines, std::vector<std::string>{"215=131072"});
+    flow->mInvert.set(true);
+    EXPECT_EQ(recorded.lines.back(), "216=1");
+}
+
+TEST(FlowMapItem, PreviewAndIconShowTheWholeGrainReduced) {
+    std::vector<unsigned char> bytes;
+    auto flow = GradedFlowMap(400, 300, bytes);
+    Zantiq::Orvella::Utility::ImageBuffer image;
+    image.makeBlankPicture(200, 100);
+    ASSERT_TRUE(flow->CreatePreviewPicture(image));
+    // Every 2nd value: pixel (5, 0) shows grain (10, 0), shown over white.
+    const unsigned g = 10;
+    EXPECT_EQ(image.getSinglePixel(5, 0) & 0xFF, ((g * (510 - g)) * 65793u + 2048u) >> 24);
+    const unsigned g2 = (2 * 7 + 3 * 2 * 3) & 0xFF; // pixel (7, 3): grain (14, 6)
+    EXPECT_EQ(image.getSinglePixel(7, 3) & 0xFF, ((g2 * (510 - g2)) * 65793u + 2048u) >> 24);
+
+    flow->CreateIcon();
+    unsigned long size = 0;
+    EXPECT_NE(flow->GetIcon(size), nullptr);
+    EXPECT_GT(size, 0u);
+
+    // Icon steps: the longer side over 64 from 128 on, else 1.
+    struct Case {
+        int width, height, step;
+    };
+    for (const Case& c : {Case{512, 256, 8}, Case{100, 80, 1}, Case{128, 100, 2}}) {
+        GrainStorage grain;
+        grain.cols = c.width;
+        grain.rows = c.height;
+        struct Probe : FlowMap {
+            int step(const GrainStorage& g) const { return IconStep(g); }
+        } probe;
+        EXPECT_EQ(probe.step(grain), c.step) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PaperLibraries, AFlowMapMadeFromThePaperCarriesItsGrainAndSettings) {
+    WritePapers(ProgramFolder("Main"), {{L"light", 200}});
+    scratch.folder("data/Orvella/Content/Default/Flow Maps/Flows");
+    std::vector<unsigned char> bytes;
+    {
+        auto made = GradedFlowMap(8, 8, bytes);
+        made->Save(Wide(scratch.folder("app/Resources/Flow Maps/Flows") + "/"), L"Default.flowmap");
+    }
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    ASSERT_TRUE(FlowMapLibrary::OpenAll(L"Flows"));
+    auto* paper = dynamic_cast<Paper*>(PaperLibrary::Current()->GetItem(L"light"));
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(FlowMap::CreateFromCurrentPaper(nullptr), nullptr);
+    paper->mScale.set(2.0f);
+    FlowMap* made = FlowMap::CreateFromCurrentPaper(paper);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLibrary(), FlowMapLibrary::Current());
+    EXPECT_EQ(made->mScale.value(), 2.0f);
+    ASSERT_NE(made->GrainData(), nullptr);
+    EXPECT_EQ(made->GrainData()[0], 200);
+    EXPECT_EQ(Grains().flowMap.cols, 8) << "installed at its scale";
+}
+
+TEST_F(PaperLibraries, DisplayModeCommandsCheckTheModeInUse) {
+    PaperLibrary::SetDisplayMode(3);
+    const bool checked[] = {PaperLibrary::DisplayModeChecked(1), PaperLibrary::DisplayModeChecked(2),
+                            PaperLibrary::DisplayModeChecked(3), PaperLibrary::DisplayModeChecked(4)};
+    EXPECT_EQ(std::vector<bool>(std::begin(checked), std::end(checked)), (std::vector<bool>{false, false, true, false}));
+    PaperLibrary::SetDisplayMode(9); // no such mode: unchanged
+    EXPECT_TRUE(PaperLibrary::DisplayModeChecked(3));
+    PaperLibrary::SetDisplayMode(2);
+}
+
+TEST(PaperItem, HeaderDefaultsAndBadValues) {
+    Paper paper(L"fresh");
+    LibraryItem::Attributes header;
+    paper.SaveAttributes(header);
+    EXPECT_EQ(header["width"], "0");
+    EXPECT_EQ(header["height"], "0");
+    EXPECT_EQ(header["inverted"], "0");
+    EXPECT_EQ(header["direction"], "0");
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["rotation"])), 0.0f);
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["scale"])), 1.0f);
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["brightness"])), 0.5f);
+    EXPECT_EQ(QzvPref::FromString<float>(Wide(header["contrast"])), 1.0f);
+
+    // A header from before rotation existed keeps the rotation.
+    paper.mRotation.set(0.5f);
+    LibraryItem::Attributes old = header;
+    old.erase("rotation");
+    old["scale"] = "2";
+    paper.LoadAttributes(old);
+    EXPECT_EQ(paper.mRotation.value(), 0.5f);
+    EXPECT_EQ(paper.mScale.value(), 2.0f);
+
+    LibraryItem::Attributes bad = header;
+    bad["inverted"] = "maybe";
+    EXPECT_THROW(paper.LoadAttributes(bad), QzvPref::Detail::BadConversion);
+}
+
+TEST(PaperItem, SettingsFollowTheProgramSourceTheirHeaderNames) {
+    Paper paper(L"linked");
+    const std::vector<unsigned char> grain(4, 100);
+    ASSERT_TRUE(paper.AssignGrain(grain.data(), 2, 2));
+    paper.Select();
+    ASSERT_EQ(Grains().paper.body[0], 100);
+    LibraryItem::Attributes header;
+    paper.SaveAttributes(header);
+    {
+        Zantiq::Orvella::DataBinding::DataSource<float> shared("paper-test-shared-brightness", 0.5f, false);
+        header["brightness"] = "data-source:  paper-test-shared-brightness;ignored";
+        header["contrast"] = "data-source:no-such-source-anywhere";
+        header["scale"] = "proxy-dispatcher:whatever";
+        paper.LoadAttributes(header);
+        EXPECT_EQ(paper.mBrightness.getDataSource(), &shared);
+        EXPECT_EQ(paper.mContrast.getDataSource(), nullptr);
+        EXPECT_EQ(paper.mContrast.value(), 0.0f) << "a missing source reads as 0";
+        paper.mContrast.set(2.0f); // nothing to set
+        EXPECT_EQ(paper.mScale.value(), 1.0f) << "a proxy dispatcher changes nothing";
+        // The program's source now drives the installed paper's grain.
+        paper.mContrast.fromString("1");
+        EXPECT_EQ(paper.mContrast.value(), 0.0f) << "unlinked for good";
+        shared.setValue(0.75f, nullptr);
+        EXPECT_EQ(paper.mBrightness.value(), 0.75f);
+        EXPECT_EQ(Grains().paper.body[0], 192) << "contrast 0, brightness 0.75";
+    }
+    // The source went before the paper: the setting reads as 0, safely.
+    EXPECT_EQ(paper.mBrightness.getDataSource(), nullptr);
+    EXPECT_EQ(paper.mBrightness.value(), 0.0f);
+    paper.mBrightness.set(0.3f);
+}
+
+TEST(PaperItem, PreviewShowsTheGrainOverWhite) {
+    Paper paper(L"preview");
+    const std::vector<unsigned char> grain = {0, 128, 255, 0};
+    ASSERT_TRUE(paper.AssignGrain(grain.data(), 4, 1));
+    Zantiq::Orvella::Utility::ImageBuffer image;
+    image.makeBlankPicture(16, 16);
+    ASSERT_TRUE(paper.CreatePreviewPicture(image));
+    EXPECT_EQ(image.getSinglePixel(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(image.getSinglePixel(1, 5) & 0xFF, 191u);
+    EXPECT_EQ(image.getSinglePixel(6, 9) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.getSinglePixel(6, 9) >> 24, 0xFFu);
+    Zantiq::Orvella::Utility::ImageBuffer none;
+    EXPECT_FALSE(paper.CreatePreviewPicture(none));
+}
+
+TEST(PaperItem, CopiesCarryGrainAndSettings) {
+    Paper original(L"original");
+    const std::vector<unsigned char> grain(4, 99);
+    ASSERT_TRUE(original.AssignGrain(grain.data(), 2, 2));
+    original.mScale.set(1.5f);
+    std::unique_ptr<LibraryItem> copy(original.Clone());
+    auto* paper = dynamic_cast<Paper*>(copy.get());
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->mScale.value(), 1.5f);
+    EXPECT_EQ(paper->Width(), 2);
+    ASSERT_NE(paper->GrainData(), nullptr);
+    EXPECT_EQ(paper->GrainData()[3], 99);
+}
+
+// A listener that counts the notices of its source.
+struct Notices : Zantiq::Orvella::DataBinding::IDataListener {
+    void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override { ++count; }
+    int count = 0;
+};
+
+TEST(DisplayMode, TextFormIsTheModeWordAlone) {
+    using Zantiq::Orvella::DataBinding::LibraryDisplayMode::DisplayParams;
+    DisplayParams sized;
+    sized.mode = 2;
+    sized.large = 99;
+    EXPECT_EQ(QzvPref::ToString(sized), L"medium");
+    struct Case {
+        const wchar_t* text;
+        short mode;
+    };
+    const Case cases[] = {{L"small", 1}, {L"medium", 2}, {L"large", 3}, {L"list", 4},
+                          {L"Small", 5}, {L" small", 5}, {L"", 5}};
+    for (const Case& c : cases) {
+        const DisplayParams read = QzvPref::FromString<DisplayParams>(c.text);
+        EXPECT_EQ(read.mode, c.mode) << std::string(c.text, c.text + std::wcslen(c.text));
+        EXPECT_EQ(read.small, 16);
+        EXPECT_EQ(read.list, 20);
+    }
+    DisplayParams none;
+    none.mode = 5;
+    EXPECT_EQ(QzvPref::ToString(none), L"");
+
+    // The collection's source tells its listeners of a change in any field only.
+    LibraryCollection collection("display-mode-test-list", Zantiq::Orvella::DataBinding::LibraryDisplayMode::kLarge);
+    auto& source = collection.DisplayModeSource();
+    EXPECT_EQ(source.getName(), "display-mode-test-list-display-mode");
+    EXPECT_EQ(source.getValue().mode, 3);
+    Notices notices;
+    source.registerForChangeNotifications(&notices, false);
+    source.setValue(source.getValue(), nullptr);
+    EXPECT_EQ(notices.count, 0);
+    DisplayParams wider = source.getValue();
+    wider.list = 24;
+    source.setValue(wider, nullptr);
+    EXPECT_EQ(notices.count, 1);
+    std::wstring text;
+    source.toString(text);
+    EXPECT_EQ(text, L"large");
+    source.fromString(L"list");
+    EXPECT_EQ(source.getValue().mode, 4);
+    source.unregisterForChangeNotifications(&notices);
+}
+
+} // namespace
+} // namespace paper_library_test

@@ -1,0 +1,89 @@
+// The script lines of papers and flow maps: their token bytes, their text
+// written back, their list elements, and the lines refused for what they hold.
+#include "script_text_fixture.h"
+
+#include "script/paper_tokens.h"
+#include "script/script_list.h"
+
+namespace script_test {
+namespace {
+
+std::vector<script_list_element> g_paperElements;
+void collectPaperElement(const script_list_element& e, short, short) { g_paperElements.push_back(e); }
+
+class PaperTokens : public ScriptText {
+protected:
+    void SetUp() override {
+        ScriptText::SetUp();
+        AttachPaperScripts();
+        g_paperElements.clear();
+        sl_elt_proc = collectPaperElement;
+        sl_index = 0;
+        script_group_level = 0;
+        for (bool& d : display_element) d = true;
+    }
+    void TearDown() override {
+        sl_elt_proc = nullptr;
+        DetachPaperScripts();
+        ScriptText::TearDown();
+    }
+};
+
+TEST_F(PaperTokens, ChangeLinesBecomeTwoPaddedKeys) {
+    struct Case {
+        const char* line;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"texture \"abcd\" \"fghij\"",
+         hex({0, 8, 0, 0, 0, 0, 0, 20, 4, 'a', 'b', 'c', 'd', 0, 5, 'f', 'g', 'h', 'i', 'j'})},
+        {"flowmap \"abcd\" \"fghij\"",
+         hex({0x01, 0x5E, 0, 0, 0, 0, 0, 20, 4, 'a', 'b', 'c', 'd', 0, 5, 'f', 'g', 'h', 'i', 'j'})},
+        {"texture \"\" \"x\"", hex({0, 8, 0, 0, 0, 0, 0, 12, 0, 0, 1, 'x'})},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const auto bytes = fromText(std::string(c.line) + "\n", &ok);
+        ASSERT_TRUE(ok) << c.line;
+        EXPECT_EQ(bytes, c.bytes) << c.line;
+        EXPECT_EQ(toText(bytes), std::string(c.line) + "\n");
+    }
+}
+
+TEST_F(PaperTokens, SettingLinesReadBackAsWritten) {
+    for (const char* line : {"scale_slider    1.50000\n", "paper_brightness_slider    0.75000\n",
+                             "grain_inverted checked\n", "directional_grain unchecked\n"}) {
+        bool ok = false;
+        const auto bytes = fromText(line, &ok);
+        ASSERT_TRUE(ok) << line;
+        EXPECT_EQ(toText(bytes), line);
+    }
+}
+
+TEST_F(PaperTokens, LinesWithValuesTheSettingCannotTakeAreRefused) {
+    for (const char* line : {"scale_slider 9.0\n", "scale_slider 0.1\n", "paper_brightness_slider 1.5\n",
+                             "paper_contrast_slider -1\n", "texture \"only one\"\n", "texture \"a\" \"b\" extra\n",
+                             "flowmap \"a\"\n"}) {
+        bool ok = true;
+        fromText(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
+TEST_F(PaperTokens, ListLinesCoverEachPaddedKey) {
+    const auto bytes = fromText("texture \"abcd\" \"fghij\"\n");
+    session_channel* r = session_init(1, bytes.data(), bytes.size());
+    token_header h;
+    ASSERT_EQ(session_get_header(r, &h), 0);
+    ASSERT_TRUE(to_table[h.token].handler(kRequestList, r, &h, nullptr, false));
+    session_dispose(r);
+    ASSERT_EQ(g_paperElements.size(), 2u);
+    EXPECT_EQ(g_paperElements[0].element_kind, kElementPascalString);
+    EXPECT_EQ(g_paperElements[0].value_offset, 8);
+    EXPECT_EQ(g_paperElements[0].value_size, 6);
+    EXPECT_EQ(g_paperElements[1].value_offset, 14);
+    EXPECT_EQ(g_paperElements[1].value_size, 6);
+}
+
+} // namespace
+} // namespace script_test
