@@ -6,9 +6,12 @@
 #include "app/pref_records.h"
 #include "app/sampling_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
+
+#include <array>
 
 base_undo_stack_entry* canvas_get_latest_undo(canvas* c) {
     return c ? c->get_latest_undo() : nullptr;
@@ -37,6 +40,20 @@ float* maxBrushRadius() {
 
 } // namespace
 
+// Until a paper library gives the brushes a paper, they paint on a smooth one:
+// every grain value is the middle, 128. (Without any grain, the brushes that
+// shape their paint by the grain would paint nothing at all.)
+const unsigned char* SmoothPaperGrain(int, int, int count) {
+    static const std::array<unsigned char, 32768> kSmooth = [] {
+        std::array<unsigned char, 32768> row{};
+        row.fill(128);
+        return row;
+    }();
+    // Spans never pass a tile's width; the row is longer than any picture row.
+    (void)count;
+    return kSmooth.data();
+}
+
 void InitBrushEngine(int16_t main_rsrcid) {
     OrvellaGlobalContext context;
     OrvellaGlobalFunctions functions;
@@ -55,6 +72,7 @@ void InitBrushEngine(int16_t main_rsrcid) {
     // Point loads and sampled reads come from the picture sampler.
     fill_sampling_functions(functions);
     install_brush_sampling();
+    if (brush_get_grain == nullptr) brush_get_grain = &SmoothPaperGrain;
     // The engine paints with the current colours' own words.
     CurrentColours::get().bindEngineColours(context);
     BEInit(context, functions);

@@ -40,6 +40,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_transfer.h"
 #include "script/spooler.h"
+#include "wet/wet_services.h"
 
 #include <string>
 
@@ -159,6 +160,7 @@ bool main_init2() {
     s.prepareColorPicker();
     if (!s.initObjectProcs()) return failWithAlert(1);
     if (!s.initComposite()) return failWithAlert(3);
+    wet::wet_init();
     DataBinding::DataSourceRegistry::instance()->initialize();
     s.initPerformanceDataSources();
     if (!s.initWorkspaceFiles()) return false;

@@ -1,0 +1,35 @@
+// Holding tiles for the lattice passes: a tile is loaded, marked in use and,
+// when asked, saved into the open undo entry before its first change; the
+// undo entry's saved databases for the layer planes and the engine planes.
+#pragma once
+
+#include "wet/lattice_engine.h"
+
+class water_color_layer;
+
+// The open undo entry of the canvas when it belongs to `layer` and holds a
+// step; null otherwise (the passes then do nothing).
+undo_stack_entry* lattice_undo_entry(const water_color_layer* layer);
+
+// Loads and marks a tile, for writing when asked (a tile shared with an undo
+// copy or a constant cell is then made the cell's own); with `saved`, the
+// tile is copied into it first (once per tile). A tile that cannot be had
+// gives an empty HeldTile.
+enum class Access { read, write };
+HeldTile hold_tile(IPictureDatabase* db, int column, int row, IPictureDatabase* saved,
+                   Access access = Access::write);
+// Clears the mark; a tile that was written is recorded as changed.
+void release_tile(HeldTile& held, bool written);
+
+// The saved databases of an undo entry for the layer's planes and the
+// engine's current-state planes (null when the entry does not keep them).
+struct lattice_saved {
+    IPictureDatabase* image = nullptr;
+    IPictureDatabase* water = nullptr;
+    IPictureDatabase* paper_dye = nullptr;
+    IPictureDatabase* sus_dye = nullptr;
+    IPictureDatabase* lattice_water[3] = {};
+    IPictureDatabase* pigment[2] = {};
+    IPictureDatabase* deposit[2] = {};
+};
+lattice_saved lattice_saved_of(undo_stack_entry* entry);
