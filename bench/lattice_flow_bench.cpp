@@ -50,7 +50,8 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
         return;
     }
     // Plenty of water everywhere, with a dye that varies across the layer.
-    std::vector<uint32_t> water(size_t(side), std::bit_cast<uint32_t>(10.0f)), dye(size_t(side));
+    std::vector<uint32_t> water(static_cast<size_t>(side), std::bit_cast<uint32_t>(10.0f));
+    std::vector<uint32_t> dye(static_cast<size_t>(side));
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) dye[size_t(x)] = dyePixel::StoreLimit(uint32_t(x) & 1023, uint32_t(y) & 1023, 400);
         if (!tile_store::put_row(l->water(), y, 0, side, water.data()) ||
