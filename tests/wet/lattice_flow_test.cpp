@@ -234,3 +234,27 @@ TEST_F(LatticeFlowTest, NoStepOfTheLayerMeansNoFlow) {
 }
 
 } // namespace
+
+namespace {
+
+using LatticeUndoTest = WetTest;
+
+// Undo of a stroke whose paint flowed and dried after the stroke ended takes
+// the layer back to before the stroke: every tile the flow changed was saved
+// into the stroke's step.
+TEST_F(LatticeUndoTest, UndoTakesFlowedAndDriedPaintBack) {
+    water_color_layer* l = Layer(480, 480);
+    ASSERT_NE(l, nullptr);
+    const std::vector<uint32_t> paper_before = Plane(l->paper_dye(), 480, 480);
+    const std::vector<uint32_t> image_before = Plane(l->image(), 480, 480);
+    Wet(l, Rect{200, 200, 240, 250}, 2.0f, kYellow);
+    done_with_undo(); // the stroke ends; the flow goes on in idle ticks
+    ASSERT_LT(FlowUntilDry(l, 400), 400);
+    ASSERT_NE(Plane(l->paper_dye(), 480, 480), paper_before);
+    undo(false);
+    EXPECT_TRUE(Plane(l->paper_dye(), 480, 480) == paper_before) << "settled pigment outside the stroke's tiles";
+    EXPECT_TRUE(Plane(l->image(), 480, 480) == image_before);
+    EXPECT_EQ(Coloured(Plane(l->sus_dye(), 480, 480)), 0);
+}
+
+} // namespace
