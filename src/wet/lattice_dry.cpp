@@ -12,19 +12,7 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
-void lattice_tile_range(IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1);
-
 namespace {
-
-constexpr float kHalfDensity = 0.015609957f;
-
-inline uint32_t RoundDensity(float v) {
-    const float s = v + 0.5f;
-    if (!(s > 0.0f)) return 0;
-    return s >= 1023.0f ? 1023u : uint32_t(s);
-}
-
-inline uint32_t DyeField(uint32_t w, int k) { return w >> (20 - 10 * k) & 1023u; }
 
 void ZeroTile(HeldTile& t) {
     if (t.words) std::memset(t.words, 0, size_t(kTileWords) * sizeof(uint32_t));
@@ -107,9 +95,9 @@ static void FoldTiles(LBM_Watercolor& e, const Rect& area, FoldKind kind) {
                     for (int x = 0; x < kTileSize; ++x) {
                         const int i = y * kTileSize + x;
                         const uint32_t q0 = deposit[0].words[i];
-                        const uint32_t D[3] = {RoundDensity(float(q0 >> 16) * kHalfDensity),
-                                               RoundDensity(std::bit_cast<float>(deposit[1].words[i]) * 1023.0f),
-                                               RoundDensity(float(q0 & 0xFFFFu) * kHalfDensity)};
+                        const uint32_t D[3] = {round_density(float(q0 >> 16) * kHalfToDensity),
+                                               round_density(std::bit_cast<float>(deposit[1].words[i]) * 1023.0f),
+                                               round_density(float(q0 & 0xFFFFu) * kHalfToDensity)};
                         uint32_t add[3] = {D[0], D[1], D[2]};
                         if (finalize) {
                             const float w = std::bit_cast<float>(water.words[i]);
@@ -122,17 +110,17 @@ static void FoldTiles(LBM_Watercolor& e, const Rect& area, FoldKind kind) {
                             for (int k = 0; k < 3; ++k) {
                                 uint32_t pending = 0;
                                 if (w > 0.0f)
-                                    pending = uint32_t(float(DyeField(S, k)) *
+                                    pending = uint32_t(float(dye_field(S, k)) *
                                                        (s > 0.0f ? std::max(std::min(w, 1.0f) - s, 0.0f)
                                                                  : std::min(w, 1.0f)));
                                 const uint32_t carried =
-                                    (w > 0.0f && s <= 0.0f) ? 0u : RoundDensity(G[k] * 1023.0f * carried_share);
+                                    (w > 0.0f && s <= 0.0f) ? 0u : round_density(G[k] * 1023.0f * carried_share);
                                 add[k] += pending + carried;
                             }
                         }
                         const uint32_t P = paper.words[i];
-                        paper.words[i] = dyePixel::StoreLimit(DyeField(P, 0) + add[0], DyeField(P, 1) + add[1],
-                                                              DyeField(P, 2) + add[2]);
+                        paper.words[i] = dyePixel::StoreLimit(dye_field(P, 0) + add[0], dye_field(P, 1) + add[1],
+                                                              dye_field(P, 2) + add[2]);
                     }
             }
             for (HeldTile* t : {&cur[0], &cur[1], &cur[2], &next[0], &next[1], &next[2], &pigment[0], &pigment[1],

@@ -167,6 +167,10 @@ public:
         return f;
     }
 
+    // Binds the engine to `layer` when it is another one: wet lattice paint
+    // of the previous layer is wiped; a wet-oil run ends (false).
+    bool RebindLayer(water_color_layer* layer);
+
     // ---- rendering
     void Render(water_color_layer* layer, const Rect* rect);
     void RenderWCTiles(const Rect* rect);

@@ -145,19 +145,20 @@ bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
     return m_IsDry;
 }
 
+bool LBM_Watercolor::RebindLayer(water_color_layer* layer) {
+    if (layer == m_Layer) return true;
+    if (!m_IsDry) DryAllDatabases();
+    m_IsDry = true;
+    if (layer != nullptr) m_Layer = layer;
+    if (!m_IsOil) return true;
+    m_IsOil = false;
+    m_OilOwner = nullptr;
+    if (m_Layer) m_Layer->dry = 1;
+    return false;
+}
+
 bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool) {
-    if (layer != m_Layer) {
-        if (!m_IsDry) DryAllDatabases();
-        m_IsDry = true;
-        if (layer != nullptr) m_Layer = layer;
-        if (m_IsOil) {
-            m_IsOil = false;
-            m_OilOwner = nullptr;
-            if (layer) layer->dry = 1;
-            return false;
-        }
-    }
-    if (layer == nullptr) return false;
+    if (!RebindLayer(layer) || layer == nullptr) return false;
     if (lattice_diffusion_paused()) {
         if (rect) *rect = layer->wet_rect;
         return true;

@@ -10,22 +10,7 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
-namespace {
 
-// The single-precision product 1.5259e-5 x 1023.
-constexpr float kHalfToDensity = 0.015609957f;
-
-inline uint32_t Round1023(float v) {
-    const float s = v + 0.5f;
-    if (!(s > 0.0f)) return 0;
-    return s >= 1023.0f ? 1023u : uint32_t(s);
-}
-
-inline uint32_t Field(uint32_t w, int k) { return w >> (20 - 10 * k) & 1023u; }
-
-} // namespace
-
-// The tile range of an area, widened by one pixel on each side.
 void lattice_tile_range(IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1) {
     const int columns = tile_store::tiles_across(image), rows = tile_store::tiles_down(image);
     c0 = std::max(0, (area.left - 1) / kTileSize);
@@ -42,17 +27,7 @@ uint32_t lattice_pixel(const uint8_t* dtab, const uint32_t (&density)[3]) {
 }
 
 void LBM_Watercolor::Render(water_color_layer* layer, const Rect* rect) {
-    if (layer != m_Layer) {
-        if (!m_IsDry) DryAllDatabases();
-        m_IsDry = true;
-        if (layer != nullptr) m_Layer = layer;
-        if (m_IsOil) {
-            m_IsOil = false;
-            m_OilOwner = nullptr;
-            if (m_Layer) m_Layer->dry = 1;
-            return;
-        }
-    }
+    if (!RebindLayer(layer)) return;
     if (m_Layer == nullptr) return;
     RenderWCTiles(rect);
     if (rect != nullptr) UpdateLayerBounds(m_Layer, rect);
@@ -121,25 +96,25 @@ void LBM_Watercolor::RenderWCTiles(const Rect* rect) {
                         uint32_t d[3];
                         if (dry) {
                             for (int k = 0; k < 3; ++k)
-                                d[k] = (w > 0.0f ? uint32_t(float(Field(S, k)) * std::min(w, 1.0f)) : 0u) +
-                                       Field(P, k);
+                                d[k] = (w > 0.0f ? uint32_t(float(dye_field(S, k)) * std::min(w, 1.0f)) : 0u) +
+                                       dye_field(P, k);
                         } else {
                             const float s = float(level.words[i] >> 20 & 1023u) * level_scale;
                             const uint32_t g0 = pigment[0].words[i], q0 = deposit[0].words[i];
                             const float G[3] = {float(g0 >> 16) * kHalfToDensity,
                                                 std::bit_cast<float>(pigment[1].words[i]) * 1023.0f,
                                                 float(g0 & 0xFFFFu) * kHalfToDensity};
-                            const uint32_t D[3] = {Round1023(float(q0 >> 16) * kHalfToDensity),
-                                                   Round1023(std::bit_cast<float>(deposit[1].words[i]) * 1023.0f),
-                                                   Round1023(float(q0 & 0xFFFFu) * kHalfToDensity)};
+                            const uint32_t D[3] = {round_density(float(q0 >> 16) * kHalfToDensity),
+                                                   round_density(std::bit_cast<float>(deposit[1].words[i]) * 1023.0f),
+                                                   round_density(float(q0 & 0xFFFFu) * kHalfToDensity)};
                             const float share = s > 0.0f ? std::min(s, 1.0f) : 0.0f;
                             const float pending_share =
                                 w > 0.0f ? (s > 0.0f ? std::max(std::min(w, 1.0f) - s, 0.0f) : std::min(w, 1.0f))
                                          : 0.0f;
                             for (int k = 0; k < 3; ++k) {
-                                const uint32_t pending = uint32_t(float(Field(S, k)) * pending_share);
-                                const uint32_t carried = s > 0.0f ? Round1023(G[k] * share) : 0u;
-                                d[k] = pending + carried + D[k] + Field(P, k);
+                                const uint32_t pending = uint32_t(float(dye_field(S, k)) * pending_share);
+                                const uint32_t carried = s > 0.0f ? round_density(G[k] * share) : 0u;
+                                d[k] = pending + carried + D[k] + dye_field(P, k);
                             }
                         }
                         image.words[i] = lattice_pixel(dtab, d);

@@ -33,3 +33,18 @@ struct lattice_saved {
     IPictureDatabase* deposit[2] = {};
 };
 lattice_saved lattice_saved_of(undo_stack_entry* entry);
+
+// Densities: a packed dye word's channel k (0 red, 1 green, 2 blue); a value
+// rounded into 0..1023; the scale from a 16-bit pigment half to a density
+// (the single-precision product 1.5259e-5 x 1023).
+constexpr float kHalfToDensity = 0.015609957f;
+inline uint32_t dye_field(uint32_t w, int k) { return w >> (20 - 10 * k) & 1023u; }
+inline uint32_t round_density(float v) {
+    const float s = v + 0.5f;
+    if (!(s > 0.0f)) return 0;
+    return s >= 1023.0f ? 1023u : uint32_t(s);
+}
+
+// The tile range of an area of the layer's image, widened by one pixel on
+// each side.
+void lattice_tile_range(IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1);
