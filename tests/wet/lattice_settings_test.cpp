@@ -1,6 +1,9 @@
 // The settings data sources: a change made through them reaches the brush and
 // the engine's tables, loading a brush into them writes nothing back, and the
 // wet flags follow the brush's method.
+#include <fstream>
+
+#include "support/test_support.h"
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 
@@ -50,6 +53,33 @@ TEST_F(LatticeSettingsTest, WetFlagsFollowTheMethod) {
         EXPECT_EQ(ui->m_IsWet.getValue(), k.wet) << k.dab << "/" << k.method;
         EXPECT_EQ(ui->m_IsWetOil.getValue(), k.oil) << k.dab << "/" << k.method;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The watercolour brush made in the brush definition format reads as a
+// lattice watercolour brush whose settings drive the flow, and a drop
+// flows and dries with it.
+TEST_F(LatticeSettingsTest, AWatercolourBrushInTheDefinitionFormatFlows) {
+    std::ifstream in(orvella_test::test_data_path("wet/lattice_wash.xml"), std::ios::binary);
+    ASSERT_TRUE(in);
+    BrushDefinition wash;
+    ASSERT_TRUE(wash.open_from_XML(in, L"Lattice Wash")) << wash.last_error;
+    EXPECT_TRUE(is_lattice_watercolor_brush(wash));
+    EXPECT_FALSE(wash.delayed_diffuse);
+    glbOrvella.bdef = wash;
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    e->UpdateParameters();
+    EXPECT_FLOAT_EQ(e->m_Granulation, 0.025f * 0.4f);
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    Wet(l, Rect{100, 100, 130, 130}, 1.5f, 200u << 20 | 600u << 10 | 100u);
+    EXPECT_LT(FlowUntilDry(l, 300), 300);
+    uint32_t centre = 0;
+    ASSERT_TRUE(tile_store::get_row(l->paper_dye(), 115, 115, 1, &centre));
+    EXPECT_NE(centre, 0u);
 }
 
 } // namespace
