@@ -7,9 +7,12 @@
 #include "app/pref_records.h"
 #include "app/sampling_host.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/store_procs.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
+
+#include <array>
 
 base_undo_stack_entry* canvas_get_latest_undo(canvas* c) {
     return c ? c->get_latest_undo() : nullptr;

@@ -28,6 +28,7 @@
 #include "script/stroke_playback.h"
 #include "script/vocabulary.h"
 #include "utility/queues.h"
+#include "wet/wet_services.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -514,10 +515,19 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         report(SaveNameProblem(path));
         return false;
     }
+    // Wet paint is committed into its layer first, as before any save.
+    wet::finish_wet_paint();
     const int width = document->width, height = document->height;
     std::vector<unsigned int> pixels(std::size_t(width) * std::size_t(height));
+    // A document with layers is saved as it shows: the canvas with its
+    // visible layers composited.
+    const bool layered = !emptyqueue(&document->children);
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
     for (int y = 0; y < height; ++y) {
-        if (!tile_store::get_row(document->pixel_db.get(), y, 0, width, pixels.data() + std::size_t(y) * width)) {
+        unsigned int* row = pixels.data() + std::size_t(y) * width;
+        const bool read = layered ? layers.pb_get_composited(document, y, 0, width, row)
+                                  : tile_store::get_row(document->pixel_db.get(), y, 0, width, row);
+        if (!read) {
             report("the document's pixels cannot be read for " + path);
             return false;
         }

@@ -6,6 +6,7 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 #include "resources/string_lists.h"
+#include "wet/wet_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,3 +131,5 @@ std::string ListOfNames(const std::vector<std::string>& names) {
 }
 
 } // namespace Zantiq::Orvella::App
+
+void Zantiq::Orvella::App::IEventTargets::watercolourStep() { wet::watercolour_idle_step(); }

@@ -259,8 +259,9 @@ public:
     virtual void stuffFontMenu() {}
     // Layer, channel and preview thumbnails after a main-loop change.
     virtual void updateThumbnails() {}
-    // One water-colour simulation step on the current layer.
-    virtual void watercolourStep() {}
+    // One water-colour simulation step on the current layer (the wet-media
+    // area's idle tick).
+    virtual void watercolourStep();
     virtual void showWelcomeScreen() {}
     virtual void welcomeQueuedAction() {}
     // Saves the sketchbook before the system sleeps.

@@ -26,6 +26,7 @@
 #include "script/playback.h"
 #include "script/script_controls.h"
 #include "script/stroke_target.h"
+#include "wet/wet_services.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -397,6 +398,8 @@ void FinishHeadlessShutdown() {
     UXBridge::ShutdownGantry();
     MainDispatcher::finalize();
     Monitors::finalize();
+    // The lattice engine's databases go before the raster store they live in.
+    wet::release_wet_databases();
     // The raster store goes last, and its swap file with it.
     RIP_terminate();
     g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;

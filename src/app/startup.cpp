@@ -48,6 +48,7 @@
 #include "rip/picture_transfer.h"
 #include "script/paper_tokens.h"
 #include "script/spooler.h"
+#include "wet/wet_services.h"
 
 #include <string>
 
@@ -196,6 +197,7 @@ bool main_init2() {
     s.prepareColorPicker();
     if (!s.initObjectProcs()) return failWithAlert(1);
     if (!s.initComposite()) return failWithAlert(3);
+    wet::wet_init();
     DataBinding::DataSourceRegistry::instance()->initialize();
     s.initPerformanceDataSources();
     if (!s.initWorkspaceFiles()) return false;

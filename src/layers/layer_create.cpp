@@ -175,28 +175,31 @@ cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, 
                         const new_layer_options& options) {
     if (c == nullptr || width < 1 || height < 1) return nullptr;
     Rect r{int16_t(y), int16_t(x), int16_t(y + height), int16_t(x + width)};
+    if (options.watercolor) {
+        layer* l = WaterColorLayers::get().make(c, r);
+        if (l == nullptr || !insert_floater(model, c, l, options)) return nullptr;
+        return l;
+    }
     layer* l = make_floating_picture(c, &r, options.fill, options.exact_bounds, options.offset_h,
                                      options.offset_v, false);
     if (l == nullptr) return nullptr;
     l->bounds = r;
-    l->kind = options.watercolor ? kCruiserWaterColor : kCruiserImage;
+    l->kind = kCruiserImage;
     l->depth = 1;
     l->h = int16_t(x - l->frame_h);
     l->v = int16_t(y - l->frame_v);
     l->opacity = 0xFFFF;
-    if (options.watercolor) {
-        l->composite_method = 1;
-        if (!picture_database::new_database(l->water_db, l, l->width, l->height, 0xFFFFFFFFu,
-                                            tile_data_pixels, true, 0, 0)) {
-            dispose_cruiser(l);
-            return nullptr;
-        }
-    }
+    if (!insert_floater(model, c, l, options)) return nullptr;
+    return l;
+}
+
+bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_options& options) {
+    if (c == nullptr || l == nullptr) return false;
     if (options.name_it) name_this_layer(l, c);
     // The undo step opens before the tree changes; without it nothing is inserted.
     if (options.undoable && !init_operations_undo(288, c)) {
         dispose_cruiser(l);
-        return nullptr;
+        return false;
     }
     PlaceLayer(c, l, options.respect_order);
     if (options.undoable) {
@@ -206,7 +209,7 @@ cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, 
     model.layers_changed(c);
     if (options.select) model.set_floating_picture(c, l, true, false);
     model.update_menus();
-    return l;
+    return true;
 }
 
 cruiser* do_new_floater(LayersModel& model, bool respect_order) {

@@ -5,12 +5,23 @@
 #include <string>
 
 #include "picture/picture.h"
+#include "platform/core/registered.h"
 
 class canvas;
 
 namespace layers {
 
 class LayersModel;
+
+// The maker of watercolour layers (the wet-media area); without it no
+// watercolour layer can be made.
+class IWaterColorLayers {
+public:
+    virtual ~IWaterColorLayers() = default;
+    // A new dry watercolour layer over `r` (canvas pixels), in no list.
+    virtual layer* make(canvas*, const Rect&) { return nullptr; }
+};
+using WaterColorLayers = Registered<IWaterColorLayers>;
 
 // ---- names
 // The template with every "%d" replaced by one more than the highest number
@@ -50,9 +61,14 @@ struct new_layer_options {
 };
 // A new layer over the rectangle (canvas pixels), placed in the layer tree,
 // named, selected and recorded for undo as asked; null when it can't be made
-// (nothing is inserted then and no undo step is opened).
+// (nothing is inserted then and no undo step is opened). A watercolour layer
+// is made by the wet-media area that registers IWaterColorLayers.
 cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, int height,
                         const new_layer_options& options);
+// Places a layer made elsewhere in the tree as create_floater places its own:
+// named, recorded for undo and selected as the options ask. False, with the
+// layer disposed of, when the undo step can't be opened.
+bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_options& options);
 // An empty image layer over the whole canvas (or the current layer's
 // selection rectangle) on the main canvas, as the New Layer command makes it.
 cruiser* do_new_floater(LayersModel& model, bool respect_order);

@@ -249,6 +249,8 @@ void draw_end() {
     g_stroke.last_losses = PaintSurface::get().stroke_losses();
     const bool lost = g_stroke.last_losses.any();
     if (lost) ++g_stroke.strokes_with_losses;
+    if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
+        WetStrokeOutput::get().stroke_ended(main_drawing_picture);
     canvas* c = main_drawing_buffer;
     if (main_drawing_undo && c != nullptr) {
         if (undo_errors_in_operation > 0 && !lost) stop_alert(kDriverUndoErrorsAlert);
@@ -261,6 +263,8 @@ void draw_end() {
 
 void output_point_update(const Rect* r, int16_t, bool force) {
     if (r == nullptr) return;
+    if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
+        WetStrokeOutput::get().painted(main_drawing_picture, *r);
     g_stroke.stroke_extents = g_stroke.stroke_extents_virgin ? *r : strokeUnion(g_stroke.stroke_extents, *r);
     g_stroke.stroke_extents_virgin = false;
     g_stroke.draw_extents = g_stroke.draw_extents_virgin ? *r : strokeUnion(g_stroke.draw_extents, *r);

@@ -12,9 +12,11 @@
 #include <cstdint>
 
 #include "platform/classic/mac_types.h"
+#include "platform/core/registered.h"
 #include "utility/stroke_point.h"
 
 class canvas;
+class picture;
 struct OrvellaGlobalContext;
 struct OrvellaGlobalFunctions;
 
@@ -26,6 +28,17 @@ struct OrvellaGlobalFunctions;
 bool draw_first_point(BrushSavePnt* p);
 void draw_next_point(BrushSavePnt* p);
 void draw_end();
+
+// What a stroke does to a watercolour layer, told to the wet-media area that
+// registers it: every rectangle painted (the layer's pixels) and the end of
+// the stroke, before its undo step closes. By default nobody is told.
+class IWetStrokeOutput {
+public:
+    virtual ~IWetStrokeOutput() = default;
+    virtual void painted(picture*, const Rect&) {}
+    virtual void stroke_ended(picture*) {}
+};
+using WetStrokeOutput = Registered<IWetStrokeOutput>;
 
 // The engine's callbacks: a touched rectangle (painted-picture coordinates)
 // to redraw when due, or at once when `force`; and the redraw of whatever is

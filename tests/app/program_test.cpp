@@ -936,6 +936,34 @@ TEST_F(Program, HeadlessFrameworkAnswersForNobody) {
     EXPECT_EQ(UXBridge::sInstance, nullptr);
 }
 
+// A lattice watercolour script, headless: a watercolour layer is made, two
+// strokes of a lattice watercolour brush are painted into it, ticks flow the
+// paint and it dries; the saved picture shows the paint beside the strokes'
+// centre lines, and one thread paints the same pixels as several.
+TEST_F(Program, WatercolourScriptPaintsFlowsAndDriesHeadless) {
+    Headless headless;
+    const std::string script = orvella_test::test_data_path("wet/watercolour_wash.txt");
+    auto play = [&](const char* threads, const std::string& name) {
+        orvella_test::ScopedEnv count("OMP_NUM_THREADS", threads);
+        const std::string picture = scratch.path() + "/" + name;
+        const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        Picture saved;
+        EXPECT_TRUE(saved.read(picture)) << name;
+        return saved;
+    };
+    const Picture one = play("1", "wash1.png");
+    const Picture many = play("4", "wash4.png");
+    ASSERT_EQ(one.width, 640);
+    EXPECT_TRUE(one.rgb == many.rgb) << "the thread count changed the pixels";
+    // On the first stroke's line the paint is blue and dark.
+    const uint8_t* p = &one.rgb[(size_t(66) * one.width + 52) * 3];
+    EXPECT_LT(one.lightness(52, 66), 200);
+    EXPECT_GT(int(p[2]), int(p[0]) + 40) << "blue paint";
+    // Far from the strokes the paper stays white.
+    EXPECT_EQ(one.lightness(500, 400), 255);
+}
+
 // The executable, headless: plays the script of its command line onto a new
 // document, saves it, ends by itself without a word and leaves its
 // preference files, but no swap file (and removes those that ended runs

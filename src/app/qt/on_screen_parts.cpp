@@ -9,12 +9,14 @@
 #include "databinding/palette_command_services.h"
 #include "document/document_host.h"
 #include "document/documents.h"
+#include "document/qt/idle_work.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/picture_link.h"
 #include "document/pointer_entry.h"
 #include "document/qt/tablet_bridge.h"
 #include "tools/tool_selector.h"
 #include "ui/user_experience.h"
+#include "wet/wet_services.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -86,6 +88,14 @@ public:
 };
 
 // The window system's double-click interval.
+// The edit area's idle handler for wet data ticks the current watercolour
+// layer while its paint is wet, so watercolour flows and dries in the window.
+class OnScreenWetIdle : public Document::QtUi::IEditAreaIdleHost {
+public:
+    bool handleWetData() override { return wet::watercolour_idle_step(); }
+    int animationStep() override { return 1; }
+};
+
 class OnScreenWindowSystem : public IWindowSystem {
 public:
     double doubleClickSeconds() override { return QApplication::doubleClickInterval() / 1000.0; }
@@ -188,6 +198,8 @@ void RegisterOnScreenParts() {
     Registered<IOpenDocuments>::set(&openDocuments);
     static OnScreenWindowSystem windowSystem;
     Registered<IWindowSystem>::set(&windowSystem);
+    static OnScreenWetIdle wetIdle;
+    Document::QtUi::EditAreaIdleHost::set(&wetIdle);
 }
 
 } // namespace Zantiq::Orvella::App

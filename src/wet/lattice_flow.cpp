@@ -1,0 +1,199 @@
+// The flow step: passes over the tiles that need them, the wet-area tracking
+// between passes, and the test that ends a run when the water has settled.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "brush/definition/brush_definition.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo_entry.h"
+#include "wet/lattice_engine.h"
+#include "wet/lattice_settings.h"
+#include "wet/lattice_tiles.h"
+#include "wet/water_color_layer.h"
+
+namespace {
+
+bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect UnionOf(const Rect& a, const Rect& b) {
+    if (RectEmpty(a)) return b;
+    if (RectEmpty(b)) return a;
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+} // namespace
+
+bool lattice_diffusion_paused() { return Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion().getValue(); }
+
+bool LBM_Watercolor::IsWaterStabilized(float level) {
+    if (level < 0.125f && std::fabs(level - m_LastWaterTotal) < 0.01f) {
+        ++m_StableCount;
+        return m_StableCount > 1;
+    }
+    m_LastWaterTotal = level;
+    m_StableCount = 0;
+    return false;
+}
+
+void LBM_Watercolor::StartTime() {
+    m_FlowSeconds = 0.0f;
+    m_StartClock = int64_t(clock());
+}
+
+// The run's times are kept for the settings panel's trace; nothing is printed.
+void LBM_Watercolor::EndTime() {}
+
+bool LBM_Watercolor::IsAnimating() const { return !m_IsDry && !lattice_diffusion_paused(); }
+
+bool LBM_Watercolor::DoesTileNeedProcessing(int tileIndex, int rowStart, int columns, int rows, int,
+                                            int, bool includeTouched) {
+    const WetData& w = m_WetData;
+    auto marked = [&](int i) {
+        if (i < 0 || i >= WetData::kMaxTiles) return false;
+        return w.m_WetTileFlags[i] != 0 || (includeTouched && w.m_TouchedTileFlags[i] != 0);
+    };
+    if (marked(tileIndex)) return true;
+    if (!lattice_brush().delayed_diffuse) {
+        undo_stack_entry* entry = lattice_undo_entry(m_Layer);
+        const lattice_saved s = lattice_saved_of(entry);
+        if (entry == nullptr || !s.image || !s.water || !s.paper_dye || !s.sus_dye) return true;
+        const int column = tileIndex - rowStart, row = rowStart / std::max(columns, 1);
+        for (IPictureDatabase* db : {s.image, s.water, s.paper_dye, s.sus_dye})
+            if (tile_store::cell_saved(db, column, row)) return true;
+    }
+    const bool right = tileIndex + 1 < rowStart + columns, left = tileIndex - 1 >= rowStart;
+    const bool up = tileIndex - columns >= 0, down = tileIndex + columns < columns * rows;
+    if ((right && marked(tileIndex + 1)) || (up && marked(tileIndex - columns)) ||
+        (left && marked(tileIndex - 1)) || (down && marked(tileIndex + columns)))
+        return true;
+    return (up && right && marked(tileIndex - columns + 1)) || (up && left && marked(tileIndex - columns - 1)) ||
+           (down && left && marked(tileIndex + columns - 1)) || (down && right && marked(tileIndex + columns + 1));
+}
+
+bool LBM_Watercolor::FlowWCTiles_D2Q9(Rect* rect) {
+    water_color_layer* L = m_Layer;
+    undo_stack_entry* entry = lattice_undo_entry(L);
+    if (entry == nullptr) return true;
+    // Every change a pass makes belongs to the layer's open step, also after
+    // the stroke that opened it has ended; tiles are copied once.
+    const bool record = true;
+    UpdateParameters();
+    const bool first_pass = m_IsDry;
+    if (first_pass) {
+        m_WetData.ResetGlobalSpans();
+        m_WetData.ResetWetTileFlags();
+        m_WetBounds = L->wet_rect;
+        m_StableCount = 0;
+        m_LastWaterTotal = -1.0f;
+        StartTime();
+    } else {
+        m_WetData.SwapGlobalSpans();
+        m_WetData.ResetGlobalSpansDst();
+    }
+    m_PassClock = int64_t(clock());
+    AddDryBorder(1);
+    const Rect grown = L->wet_rect;
+    if (rect) *rect = grown;
+    m_WetBounds = UnionOf(m_WetBounds, grown);
+    Rect bounds{int16_t(grown.bottom + 1), int16_t(grown.right + 1), int16_t(grown.top - 1),
+                int16_t(grown.left - 1)};
+
+    const int columns = tile_store::tiles_across(L->image()), rows = tile_store::tiles_down(L->image());
+    const int c0 = std::max(0, grown.left / kTileSize), c1 = std::min(columns - 1, grown.right / kTileSize);
+    const int r0 = std::max(0, grown.top / kTileSize), r1 = std::min(rows - 1, grown.bottom / kTileSize);
+    const bool span_mode = !first_pass && L->lattice_unfinalized == 0;
+    float max_density = -1.0f;
+    m_LockedNeighborTiles.clear();
+    if (grown.left <= grown.right && grown.top <= grown.bottom) {
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const int index = r * columns + c;
+                if (!DoesTileNeedProcessing(index, r * columns, columns, rows, c, r, !span_mode)) {
+                    if (index < WetData::kMaxTiles) m_WetData.m_FlowedTileFlags[index] = 0;
+                    continue;
+                }
+                m_WetData.ResetTileSpans();
+                const float d = FlowWCTile_D2Q9(index, c, r, columns, rows, grown, entry, record, span_mode);
+                max_density = std::max(max_density, d);
+                m_WetData.Update(bounds, Rect{int16_t(r * kTileSize), int16_t(c * kTileSize),
+                                              int16_t((r + 1) * kTileSize), int16_t((c + 1) * kTileSize)},
+                                 index);
+            }
+    }
+    std::swap(m_Water, m_WaterNext);
+    std::swap(m_Pigment, m_PigmentNext);
+    ++m_PassCount;
+
+    L->wet_rect = bounds;
+    const bool settled = IsWaterStabilized(max_density);
+    m_IsDry = false;
+    if (RectEmpty(bounds) || settled) {
+        m_IsDry = true;
+        EndTime();
+        if (settled)
+            FinalizePigment(&m_WetBounds);
+        else
+            DryPigment(m_WetBounds);
+        m_WetData.ResetTouchedTileFlags();
+        L->dry = 1;
+    }
+    L->lattice_unfinalized = 0;
+    m_FlowSeconds += float(double(clock() - m_PassClock) / 1000000.0);
+    return m_IsDry;
+}
+
+bool LBM_Watercolor::RebindLayer(water_color_layer* layer) {
+    if (layer == m_Layer) return true;
+    if (!m_IsDry) DryAllDatabases();
+    m_IsDry = true;
+    if (layer != nullptr) m_Layer = layer;
+    if (!m_IsOil) return true;
+    m_IsOil = false;
+    m_OilOwner = nullptr;
+    if (m_Layer) m_Layer->dry = 1;
+    return false;
+}
+
+bool LBM_Watercolor::DoFlow(water_color_layer* layer, Rect* rect, bool) {
+    if (!RebindLayer(layer) || layer == nullptr) return false;
+    if (lattice_diffusion_paused()) {
+        if (rect) *rect = layer->wet_rect;
+        return true;
+    }
+    // The step's budget is counted in passes, one pass to a tick, so that the
+    // same strokes and ticks give the same paint on any machine.
+    const BrushDefinition& b = lattice_brush();
+    const int budget = int(b.animation_step);
+    Rect result{0, 0, 0, 0};
+    bool over = false;
+    for (int ticks = 1;; ++ticks) {
+        Rect pass{0, 0, 0, 0};
+        over = FlowWCTiles_D2Q9(&pass);
+        result = ticks == 1 ? pass : UnionOf(result, pass);
+        if (budget <= 0 || over) break;
+        if (b.delayed_diffuse ? ticks > budget : ticks >= budget) break;
+    }
+    if (rect) *rect = result;
+    m_ForceReflow = false;
+    layer->flow_type = over ? kFlowNone : kFlowLatticeWatercolor;
+    return true;
+}
+
+void LBM_Watercolor::UndoWCReset() {
+    // The exchanged databases hold another moment of the flow: the next pass
+    // starts a run from them as they are.
+    m_IsDry = false;
+    m_ForceReflow = true;
+    // Which tiles hold water is not known after the exchange: the next pass
+    // looks at every tile once.
+    std::fill(m_WetData.m_TouchedTileFlags.begin(), m_WetData.m_TouchedTileFlags.end(), 1);
+    std::fill(m_WetData.m_WetTileFlags.begin(), m_WetData.m_WetTileFlags.end(), 1);
+    if (m_Layer) {
+        m_Layer->lattice_unfinalized = 1;
+        m_Layer->dry = 0;
+        m_Layer->wet_rect = Rect{0, 0, int16_t(m_Layer->height - 1), int16_t(m_Layer->width - 1)};
+    }
+}

@@ -1,0 +1,17 @@
+// The grain rows the lattice reads while no paper library has registered.
+#include "wet/lattice_grain.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "brush/engine/store_procs.h"
+
+void ILatticeGrain::paper_grain(int row, int column, int count, uint8_t* out) {
+    if (count <= 0) return;
+    const unsigned char* from =
+        brush_get_grain ? brush_get_grain(int(column), int(row), int(count)) : nullptr;
+    if (from != nullptr)
+        std::memcpy(out, from, size_t(count));
+    else
+        std::fill_n(out, count, uint8_t(128));
+}

@@ -1,0 +1,128 @@
+// Rendering the lattice: water and pigment densities made into the pixels of
+// the watercolour layer's image, tile by tile over the tiles a pass touched.
+#include <algorithm>
+#include <bit>
+
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo_entry.h"
+#include "wet/lattice_engine.h"
+#include "wet/lattice_tiles.h"
+#include "wet/water_color_layer.h"
+
+
+void lattice_tile_range(IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1) {
+    const int columns = tile_store::tiles_across(image), rows = tile_store::tiles_down(image);
+    c0 = std::max(0, (area.left - 1) / kTileSize);
+    c1 = std::max(c0, std::min(columns - 1, (area.right + 1) / kTileSize));
+    r0 = std::max(0, (area.top - 1) / kTileSize);
+    r1 = std::max(r0, std::min(rows - 1, (area.bottom + 1) / kTileSize));
+    c1 = std::min(c1, columns - 1);
+    r1 = std::min(r1, rows - 1);
+}
+
+uint32_t lattice_pixel(const uint8_t* dtab, const uint32_t (&density)[3]) {
+    const uint32_t pixel = uint32_t(dtab[density[0]]) << 16 | uint32_t(dtab[density[1]]) << 8 | dtab[density[2]];
+    return pixel == 0x00FFFFFFu ? 0xFFFFFFFFu : pixel;
+}
+
+void LBM_Watercolor::Render(water_color_layer* layer, const Rect* rect) {
+    if (!RebindLayer(layer)) return;
+    if (m_Layer == nullptr) return;
+    RenderWCTiles(rect);
+    if (rect != nullptr) UpdateLayerBounds(m_Layer, rect);
+}
+
+void LBM_Watercolor::RenderWCTiles(const Rect* rect) {
+    water_color_layer* L = m_Layer;
+    if (L == nullptr || water_color_layer::dtab == nullptr) return;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    undo_stack_entry* any_entry = c ? c->get_latest_active_undo() : nullptr;
+    if (any_entry == nullptr || any_entry->link.next == nullptr) return;
+    // Tiles are copied only into a step of this layer: an open step of
+    // another picture must not receive the layer's tiles.
+    undo_stack_entry* entry = lattice_undo_entry(L);
+    const lattice_saved saved = lattice_saved_of(entry);
+    const Rect area = rect ? *rect
+                           : Rect{int16_t(L->bounds.top - L->v), int16_t(L->bounds.left - L->h),
+                                  int16_t(L->bounds.bottom - L->v), int16_t(L->bounds.right - L->h)};
+    const bool only_flowed = rect != nullptr && !m_IsDry && L->lattice_unfinalized == 0;
+    int c0, c1, r0, r1;
+    lattice_tile_range(L->image(), area, c0, c1, r0, r1);
+    const int columns = tile_store::tiles_across(L->image());
+    const uint8_t* dtab = water_color_layer::dtab;
+    const bool dry = m_IsDry;
+    const float level_scale = (1.0f / 1023.0f) * m_InvRestWeightD2Q9;
+
+    for (int r = r0; r <= r1; ++r)
+        for (int col = c0; col <= c1; ++col) {
+            const int index = r * columns + col;
+            if (only_flowed && (index >= WetData::kMaxTiles || !m_WetData.m_FlowedTileFlags[index])) continue;
+            // With a complete step of this layer, only the tiles it changed
+            // need drawing.
+            if (entry != nullptr && saved.image && saved.water && saved.paper_dye && saved.sus_dye) {
+                bool changed = false;
+                for (IPictureDatabase* db : {saved.image, saved.water, saved.paper_dye, saved.sus_dye})
+                    changed = changed || tile_store::cell_saved(db, col, r);
+                if (!changed) continue;
+            }
+            if (index < WetData::kMaxTiles) m_WetData.m_TouchedTileFlags[index] = 1;
+            HeldTile image = hold_tile(L->image(), col, r, saved.image);
+            HeldTile water = hold_tile(L->water(), col, r, nullptr, Access::read);
+            HeldTile paper = hold_tile(L->paper_dye(), col, r, nullptr, Access::read);
+            HeldTile sus = hold_tile(L->sus_dye(), col, r, nullptr, Access::read);
+            HeldTile level{}, pigment[2]{}, deposit[2]{};
+            if (!dry) {
+                level = hold_tile(m_Water->plane(0), col, r, nullptr, Access::read);
+                for (int i = 0; i < 2; ++i) {
+                    pigment[i] = hold_tile(m_Pigment->plane(i), col, r, nullptr, Access::read);
+                    deposit[i] = hold_tile(m_PigmentDeposit->plane(i), col, r, nullptr, Access::read);
+                }
+            }
+            const bool complete = image.words && water.words && paper.words && sus.words &&
+                                  (dry || (level.words && pigment[0].words && pigment[1].words &&
+                                           deposit[0].words && deposit[1].words));
+            const int top = r * kTileSize, left = col * kTileSize;
+            const int x0 = std::max<int>(area.left, left), x1 = std::min<int>(area.right, left + kTileSize - 1);
+            const int y0 = std::max<int>(area.top, top), y1 = std::min<int>(area.bottom, top + kTileSize - 1);
+            if (complete && x0 <= x1 && y0 <= y1) {
+#pragma omp parallel for schedule(dynamic, 1)
+                for (int y = y0; y <= y1; ++y) {
+                    const int base = (y - top) * kTileSize - left;
+                    for (int x = x0; x <= x1; ++x) {
+                        const int i = base + x;
+                        const float w = std::bit_cast<float>(water.words[i]);
+                        const uint32_t S = sus.words[i], P = paper.words[i];
+                        uint32_t d[3];
+                        if (dry) {
+                            for (int k = 0; k < 3; ++k)
+                                d[k] = (w > 0.0f ? uint32_t(float(dye_field(S, k)) * std::min(w, 1.0f)) : 0u) +
+                                       dye_field(P, k);
+                        } else {
+                            const float s = float(level.words[i] >> 20 & 1023u) * level_scale;
+                            const uint32_t g0 = pigment[0].words[i], q0 = deposit[0].words[i];
+                            const float G[3] = {float(g0 >> 16) * kHalfToDensity,
+                                                std::bit_cast<float>(pigment[1].words[i]) * 1023.0f,
+                                                float(g0 & 0xFFFFu) * kHalfToDensity};
+                            const uint32_t D[3] = {round_density(float(q0 >> 16) * kHalfToDensity),
+                                                   round_density(std::bit_cast<float>(deposit[1].words[i]) * 1023.0f),
+                                                   round_density(float(q0 & 0xFFFFu) * kHalfToDensity)};
+                            const float share = s > 0.0f ? std::min(s, 1.0f) : 0.0f;
+                            const float pending_share =
+                                w > 0.0f ? (s > 0.0f ? std::max(std::min(w, 1.0f) - s, 0.0f) : std::min(w, 1.0f))
+                                         : 0.0f;
+                            for (int k = 0; k < 3; ++k) {
+                                const uint32_t pending = uint32_t(float(dye_field(S, k)) * pending_share);
+                                const uint32_t carried = s > 0.0f ? round_density(G[k] * share) : 0u;
+                                d[k] = pending + carried + D[k] + dye_field(P, k);
+                            }
+                        }
+                        image.words[i] = lattice_pixel(dtab, d);
+                    }
+                }
+            }
+            release_tile(image, complete);
+            for (HeldTile* h : {&water, &paper, &sus, &level, &pigment[0], &pigment[1], &deposit[0], &deposit[1]})
+                release_tile(*h, false);
+        }
+}

@@ -1,0 +1,59 @@
+// Tile holding and the undo entry's saved databases for the lattice passes.
+#include "wet/lattice_tiles.h"
+
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "wet/water_color_layer.h"
+
+undo_stack_entry* lattice_undo_entry(const water_color_layer* layer) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || layer == nullptr) return nullptr;
+    undo_stack_entry* entry = c->get_latest_active_undo();
+    if (entry == nullptr || entry->link.next == nullptr) return nullptr;
+    if (entry->target != layer) return nullptr;
+    return entry;
+}
+
+HeldTile hold_tile(IPictureDatabase* db, int column, int row, IPictureDatabase* saved, Access access) {
+    HeldTile held;
+    if (db == nullptr || !tile_store::live(db)) return held;
+    if (saved != nullptr && tile_store::live(saved)) {
+        // A failed copy is counted by the undo code; the pass goes on.
+        (void)touch_tile(db, short(column), short(row), true, saved);
+    }
+    if (access == Access::write && !tile_store::touch_for_write(db, nullptr, column, row)) return held;
+    held.tile = tile_store::load_tile(db, column, row);
+    if (held.tile == nullptr) return held;
+    tile_store::lock_tile(held.tile);
+    held.words = tile_store::tile_pixels(held.tile);
+    return held;
+}
+
+void release_tile(HeldTile& held, bool written) {
+    if (held.tile == nullptr) return;
+    if (written) tile_store::tile_changed(held.tile);
+    tile_store::unlock_tile(held.tile);
+    held = HeldTile{};
+}
+
+lattice_saved lattice_saved_of(undo_stack_entry* entry) {
+    lattice_saved s;
+    if (entry == nullptr) return s;
+    auto live = [](picture_database& db) -> IPictureDatabase* {
+        return db.valid() ? db.get() : nullptr;
+    };
+    s.image = live(entry->undo_db);
+    if (entry->saved_plane2) s.water = live(entry->plane2_db);
+    if (entry->saved_plane3) s.paper_dye = live(entry->plane3_db);
+    if (entry->saved_plane4) s.sus_dye = live(entry->plane4_db);
+    if (entry->lbm_water)
+        for (int i = 0; i < 3; ++i) s.lattice_water[i] = live(entry->water_db[i]);
+    if (entry->lbm_pigment)
+        for (int i = 0; i < 2; ++i) {
+            s.pigment[i] = live(entry->pigment_db[i]);
+            s.deposit[i] = live(entry->pigment_db[i + 2]);
+        }
+    return s;
+}

@@ -1,0 +1,275 @@
+// The watercolour layer: creation, redrawing its image from its pigment,
+// one simulation tick, following the brush between the two simulations, and
+// turning itself into a plain image layer.
+#include "wet/water_color_layer.h"
+
+#include <algorithm>
+
+#include "brush/definition/brush_definition.h"
+#include "brush/engine/color_converter.h"
+#include "layers/layer_create.h"
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
+#include "platform/classic/events.h"
+#include "wet/lattice_engine.h"
+#include "wet/lattice_tiles.h"
+#include "wet/wet_buffers.h"
+
+const int16_t* water_color_layer::atab = nullptr;
+const uint8_t* water_color_layer::dtab = nullptr;
+
+namespace {
+
+bool WetRectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+bool LatticeBrush() {
+    const BrushDefinition& b = lattice_brush();
+    return is_lattice_watercolor_brush(b) || is_lattice_oil_brush(b);
+}
+
+uint32_t DyeSum(uint32_t p, uint32_t s, int shift) { return (p >> shift & 1023u) + (s >> shift & 1023u); }
+
+} // namespace
+
+water_color_layer* as_water_color_layer(cruiser* item) {
+    if (item == nullptr || item->kind != kCruiserWaterColor) return nullptr;
+    return dynamic_cast<water_color_layer*>(item);
+}
+
+water_color_layer::water_color_layer() { kind = kCruiserWaterColor; }
+
+water_color_layer::~water_color_layer() { LBM_Watercolor::instance()->UnlinkWCLayer(this); }
+
+water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
+    if (c == nullptr) return nullptr;
+    const Rect r = given ? *given : c->bounds;
+    const int height = r.bottom - r.top, width = r.right - r.left;
+    if (height < 1 || width < 1) return nullptr;
+    auto* l = new water_color_layer();
+    l->kind = kCruiserWaterColor;
+    l->opacity = 0xFFFF;
+    l->composite_method = 1;
+    l->depth = 1;
+    l->is_floating = true;
+    l->height = int16_t(height);
+    l->width = int16_t(width);
+    struct Plane {
+        picture_database* db;
+        unsigned int fill;
+        tile_data_type type;
+    };
+    const Plane planes[] = {{&l->pixel_db, 0xFFFFFFFFu, tile_data_pixels},
+                            {&l->depth_db, 0u, tile_data_wet_oil},
+                            {&l->wet_db, 0u, tile_data_wet_oil},
+                            {&l->water_db, 0u, tile_data_float}};
+    bool made = true;
+    for (const Plane& p : planes) {
+        if (p.db->valid()) continue;
+        picture_database::new_database(*p.db, l, short(width), short(height), p.fill, p.type, true, 0.0, 0.0);
+        made = made && p.db->valid();
+    }
+    l->bounds = r;
+    l->h = r.left;
+    l->v = r.top;
+    l->frame_h = l->frame_v = 0;
+    if (made) {
+        l->height = int16_t(tile_store::tiles_down(l->image()) * kTileSize);
+        l->width = int16_t(tile_store::tiles_across(l->image()) * kTileSize);
+    }
+    l->dry = 1;
+    l->lattice_unfinalized = 0;
+    l->flow_type = kFlowNone;
+    l->is_wet_oil = 0;
+    if (!made || !l->init_layers()) {
+        dispose_cruiser(l);
+        return nullptr;
+    }
+    return l;
+}
+
+water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, bool wet_oil, picture*) {
+    // Wet oil is lifted into its own layer by the oil road, which is not here.
+    if (c == nullptr || wet_oil) return nullptr;
+    layers::LayersModel* model = layers::installed_model();
+    if (model == nullptr) return nullptr;
+    water_color_layer* l = Create(c, nullptr);
+    if (l == nullptr) return nullptr;
+    l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
+    l->last_stroke_ticks = TickCount();
+    layers::new_layer_options options;
+    options.watercolor = true;
+    options.respect_order = in_layer_order;
+    if (!layers::insert_floater(*model, c, l, options)) return nullptr;
+    c->changes = true;
+    return l;
+}
+
+bool water_color_layer::init_layers() {
+    water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
+    if (width < 0 || !buffers.ready) return false;
+    ColorConverter::Initialize();
+    atab = ColorConverter::m_atab;
+    dtab = ColorConverter::m_dtab;
+    if (atab == nullptr || dtab == nullptr) return false;
+    const unsigned long n = std::min<unsigned long>(static_cast<unsigned long>(width), water_color_layer_buffers::max_line_size);
+    buffers.init_paper_dye_scan(n);
+    buffers.init_sus_dye_scan(n);
+    buffers.init_sus_water_scan(n);
+    return true;
+}
+
+void water_color_layer::draw_R(const Rect* r, bool touch) {
+    if (LatticeBrush()) {
+        LBM_Watercolor* engine = LBM_Watercolor::instance();
+        if (engine->IsReady(width, height, false)) engine->Render(this, r);
+        return;
+    }
+    water_color_layer_buffers& buffers = water_color_layer_buffers::instance();
+    if (width < 0 || !buffers.ready || dtab == nullptr) return;
+    if (touch && !WetRectEmpty(wet_rect)) {
+        const lattice_saved saved = lattice_saved_of(lattice_undo_entry(this));
+        const int top = std::max<int>(wet_rect.top, 0), left = std::max<int>(wet_rect.left, 0);
+        const int bottom = std::min<int>(wet_rect.bottom, height), right = std::min<int>(wet_rect.right, width);
+        for (int row = top / kTileSize; row <= (bottom - 1) / kTileSize && top < bottom; ++row)
+            for (int col = left / kTileSize; col <= (right - 1) / kTileSize && left < right; ++col) {
+                HeldTile t = hold_tile(image(), col, row, saved.image, Access::read);
+                release_tile(t, false);
+            }
+    }
+    Rect area = r ? *r
+                  : Rect{int16_t(bounds.top - v), int16_t(bounds.left - h), int16_t(bounds.bottom - v),
+                         int16_t(bounds.right - h)};
+    if (area.bottom <= 0 || area.right <= 0 || area.top >= height || area.left >= width) return;
+    area.top = std::max<int16_t>(area.top, 0);
+    area.left = std::max<int16_t>(area.left, 0);
+    area.bottom = std::min<int16_t>(area.bottom, height);
+    area.right = std::min<int16_t>(area.right, width);
+    const int count = area.right - area.left;
+    if (count <= 0 || count > int(water_color_layer_buffers::max_line_size)) return;
+    uint32_t* paper = buffers.get_paper_dye_scan();
+    uint32_t* sus = buffers.get_sus_dye_scan();
+    for (int y = area.top; y < area.bottom; ++y) {
+        if (!tile_store::get_row_extended(paper_dye(), y, area.left, count, paper) ||
+            !tile_store::get_row_extended(sus_dye(), y, area.left, count, sus))
+            continue;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t pixel = uint32_t(dtab[DyeSum(paper[i], sus[i], 20)]) << 16 |
+                                   uint32_t(dtab[DyeSum(paper[i], sus[i], 10)]) << 8 |
+                                   dtab[DyeSum(paper[i], sus[i], 0)];
+            paper[i] = pixel == 0x00FFFFFFu ? 0xFFFFFFFFu : pixel;
+        }
+        put_extended(image(), int16_t(y), area.left, int16_t(count), paper);
+    }
+}
+
+bool water_color_layer::suspension_loop(Rect* changed, bool check_switch) {
+    if (check_switch && CheckForWetMediaSwitch(false)) return false;
+    if (dry) {
+        if (changed) *changed = Rect{0, 0, 0, 0};
+        flow_type = kFlowNone;
+        return false;
+    }
+    if (LatticeBrush()) {
+        LBM_Watercolor* engine = LBM_Watercolor::instance();
+        if (!engine->IsReady(width, height, false)) return false;
+        return engine->DoFlow(this, changed, check_switch);
+    }
+    Rect kept = wet_rect;
+    if (!ClassicWatercolor::get().tick(*this, lattice_brush().diffuse_accurate != 0)) return false;
+    if (!dry && !WetRectEmpty(wet_rect)) {
+        kept = WetRectEmpty(kept) ? wet_rect
+                                  : Rect{std::min(kept.top, wet_rect.top), std::min(kept.left, wet_rect.left),
+                                         std::max(kept.bottom, wet_rect.bottom), std::max(kept.right, wet_rect.right)};
+    }
+    if (changed) *changed = kept;
+    flow_type = dry ? kFlowNone : kFlowClassic;
+    return true;
+}
+
+void water_color_layer::SetFlowType() {
+    const BrushDefinition& b = lattice_brush();
+    flow_type = is_lattice_watercolor_brush(b) ? kFlowLatticeWatercolor
+                : is_lattice_oil_brush(b)      ? kFlowLatticeOil
+                                               : kFlowClassic;
+}
+
+bool water_color_layer::CheckForWetMediaSwitch(bool after_auto_painting) {
+    const BrushDefinition& b = lattice_brush();
+    const bool lattice_wc = is_lattice_watercolor_brush(b), lattice_oil = is_lattice_oil_brush(b);
+    switch (flow_type) {
+    case kFlowClassic:
+        if (!lattice_wc && !lattice_oil) return false;
+        flow_type = kFlowNone;
+        ClassicWatercolor::get().dry(*this);
+        return true;
+    case kFlowLatticeWatercolor:
+        if (lattice_wc) return false;
+        flow_type = kFlowNone;
+        LBM_Watercolor::instance()->Finalize(true, false);
+        return true;
+    case kFlowLatticeOil: {
+        if (lattice_oil) {
+            if (!after_auto_painting) return false;
+            canvas* c = canvas::GetCanvasMainBuffer();
+            undo_stack_entry* last = c ? c->get_latest_commited_undo() : nullptr;
+            if (last == nullptr || last->op != 72) return false;
+        }
+        flow_type = kFlowNone;
+        LBM_Watercolor::instance()->Finalize(true, false);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void water_color_layer::PoseAsFloatingPictureType(bool pose) {
+    kind = pose ? kCruiserImage : kCruiserWaterColor;
+    for (picture_database* db : {&water_db, &depth_db, &wet_db})
+        if (db->share != nullptr) db->enabled = !pose;
+}
+
+bool water_color_layer::Commit() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    // The change is recorded in the open step; without one the layer stays.
+    if (c == nullptr || newest_undo_entry(c) == nullptr) return false;
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    PoseAsFloatingPictureType(true);
+    Rect b = bounds;
+    cruiser* copy = model.duplicate_cruiser(this, &b);
+    PoseAsFloatingPictureType(false);
+    if (copy == nullptr) return false;
+    selected = false;
+    queue* before = link.prev;
+    add_undo_delete(this, nullptr);
+    model.removeFromLayerView(this);
+    model.DisposeWrapperForCruiser(this);
+    add_undo_insert(copy, nullptr, c);
+    if (before != nullptr) insqueue(before, &copy->link);
+    model.RunCreateRawLayer(c, copy);
+    model.set_floating_picture(c, copy, true, true);
+    model.redo_flo_list();
+    model.update_menus();
+    return true;
+}
+
+void water_color_layer::put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
+                                     const uint32_t* pixels) {
+    if (db == nullptr || row < 0 || row >= height || column >= width) return;
+    int col = column, n = count;
+    const uint32_t* from = pixels;
+    if (col + n <= 0) return;
+    if (col < 0) {
+        from -= col;
+        n += col;
+        col = 0;
+    }
+    n = std::min(n, width - col);
+    if (n <= 0) return;
+    // A row that cannot be written leaves the old pixels; the next redraw
+    // writes it again.
+    (void)tile_store::put_row(db, row, col, n, from);
+}

@@ -1,0 +1,92 @@
+// The watercolour layer: a layer whose pixels are rebuilt from the pigment it
+// holds. Brushes put water and pigment into its planes; the classic steps or
+// the lattice engine move and settle them tick by tick, and the visible image
+// is drawn from the settled and the suspended pigment.
+//
+// Planes: `image` is the picture's pixel plane, `water` its water plane
+// (floats), `paper_dye` its depth plane and `sus_dye` its wet plane (three
+// 10-bit densities a word: red bits 20-29, green 10-19, blue 0-9).
+#pragma once
+
+#include <cstdint>
+
+#include "picture/picture.h"
+#include "platform/core/registered.h"
+
+class canvas;
+
+// Values of water_color_layer::flow_type.
+enum : int32_t {
+    kFlowNone = 0,
+    kFlowClassic = 1,
+    kFlowLatticeWatercolor = 2,
+    kFlowLatticeOil = 3,
+};
+
+class water_color_layer : public layer {
+public:
+    water_color_layer();
+    // Unlinks the layer from the lattice engine.
+    ~water_color_layer() override;
+
+    // A new dry layer over `r` (canvas coordinates; null: the canvas's
+    // bounds), linked into no list; null when its planes or buffers can't
+    // be had.
+    static water_color_layer* Create(canvas* c, const Rect* r);
+    // A new layer of the canvas placed in its layer tree (above the current
+    // layer with `in_layer_order`), named, recorded for undo and made
+    // current; null when it can't be made. Wet-oil layers are not made here.
+    static water_color_layer* Create(canvas* c, bool in_layer_order, bool wet_oil, picture* owner);
+
+    bool init_layers();
+    // Rebuilds `image` inside `r` (layer pixels; null: the whole layer);
+    // with `touch`, the image tiles under the wet rectangle are saved for
+    // undo first.
+    void draw_R(const Rect* r, bool touch);
+    // One tick of the simulation that owns the wet paint; `changed` gets the
+    // area it changed. True when a tick ran.
+    bool suspension_loop(Rect* changed, bool check_switch);
+    void SetFlowType();
+    bool CheckForWetMediaSwitch(bool after_auto_painting);
+    void SetAnimationTimer(bool) {}
+    void PoseAsFloatingPictureType(bool pose) override;
+    bool Commit() override;
+    // A row that may start left of the layer or run past its right edge.
+    void put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
+                      const uint32_t* pixels);
+
+    IPictureDatabase* image() const { return pixel_db.get(); }
+    IPictureDatabase* water() const { return water_db.get(); }
+    IPictureDatabase* paper_dye() const { return depth_db.get(); }
+    IPictureDatabase* sus_dye() const { return wet_db.get(); }
+
+    // Layer-local rectangle of wet paint (empty: top and left 32767,
+    // bottom and right -32768).
+    Rect wet_rect = {32767, 32767, -32768, -32768};
+    uint8_t delayed_diffusion = 0;
+    uint8_t is_wet_oil = 0;
+    uint32_t last_stroke_ticks = 0;
+    int32_t flow_type = kFlowNone;
+    uint8_t dry = 1;
+    uint8_t lattice_unfinalized = 0;
+
+    static const int16_t* atab;
+    static const uint8_t* dtab;
+};
+
+// The layer as a watercolour layer, or null.
+water_color_layer* as_water_color_layer(cruiser* item);
+
+// The classic simulation's deposit, diffusion and drying steps. They are
+// built by another part of this area; until they register, a classic tick
+// does nothing and reports that it did not run.
+class IClassicWatercolor {
+public:
+    virtual ~IClassicWatercolor() = default;
+    // One deposit and one diffusion step (`accurate`: the 3 x 3 step); false
+    // when no step ran.
+    virtual bool tick(water_color_layer&, bool /*accurate*/) { return false; }
+    // Dries the layer's classic paint at once.
+    virtual void dry(water_color_layer&) {}
+};
+using ClassicWatercolor = Registered<IClassicWatercolor>;

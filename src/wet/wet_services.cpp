@@ -1,0 +1,213 @@
+// The area's registrations: the lattice engine as the undo code sees it, the
+// current brush's lattice tests, the maker of watercolour layers, the stroke
+// output on watercolour layers, the idle tick and the watercolour script
+// commands that create a layer and run a tick.
+#include "wet/wet_services.h"
+
+#include <algorithm>
+
+#include "brush/definition/brush_definition.h"
+#include "layers/layer_create.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo_entry.h"
+#include "picture/undo_lattice.h"
+#include "platform/classic/events.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/stroke_driver.h"
+#include "script/vocabulary.h"
+#include "wet/lattice_engine.h"
+#include "wet/lattice_settings.h"
+#include "wet/water_color_layer.h"
+#include "wet/wet_buffers.h"
+
+namespace wet {
+
+namespace {
+
+constexpr short kCreateWaterColorLayerToken = 307;
+constexpr short kDiffuseWaterColorLayerToken = 324;
+// Committed steps after which the idle tick may run on the layer: painting,
+// auto-painting, and the two wetting steps.
+constexpr short kFlowingSteps[] = {1, 72, 151, 322};
+constexpr uint32_t kDelayedDiffuseTicks = 30;
+
+class LatticeEngine final : public ILatticeWatercolor {
+public:
+    bool IsNewOilLayer() override { return engine().IsNewOilLayer(); }
+    void Finalize(bool select, bool dispose) override { engine().Finalize(select, dispose); }
+    bool DatabasesAreCreated() override { return engine().DatabasesAreCreated(); }
+    bool IsReady(int width, int height, bool clear) override { return engine().IsReady(width, height, clear); }
+    picture_database* water_database(int index) override {
+        if (!engine().DatabasesAreCreated() || index < 0 || index > 2) return nullptr;
+        return &engine().m_Water->m_Planes[index];
+    }
+    picture_database* pigment_database(int index) override {
+        if (!engine().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
+        LBM_Pigment* holder = index < 2 ? engine().m_Pigment : engine().m_PigmentDeposit;
+        return &holder->m_Planes[index & 1];
+    }
+    picture_database* oil_database(int index) override {
+        if (!engine().DatabasesAreCreated() || index < 0 || index > 3) return nullptr;
+        LBM_Oil* holder = index < 2 ? engine().m_Oil : engine().m_OilColor;
+        return &holder->m_Planes[index & 1];
+    }
+    void UndoWCReset() override { engine().UndoWCReset(); }
+    layer* create_water_color_layer(canvas* c, bool in_order, bool oil, picture* model) override {
+        return water_color_layer::Create(c, in_order, oil, model);
+    }
+
+private:
+    static LBM_Watercolor& engine() { return *LBM_Watercolor::instance(); }
+};
+
+class LatticeBrush final : public ILatticeBrush {
+public:
+    bool is_LBM_watercolor() override { return is_lattice_watercolor_brush(lattice_brush()); }
+    int32_t dab_type() override { return lattice_brush().dab_type; }
+    int16_t method() override { return int16_t(lattice_brush().pen_type); }
+};
+
+class WaterColorLayerMaker final : public layers::IWaterColorLayers {
+public:
+    layer* make(canvas* c, const Rect& r) override { return water_color_layer::Create(c, &r); }
+};
+
+Rect Unite(const Rect& a, const Rect& b) {
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+// Asks the windows to show a layer-local rectangle of the layer.
+void ShowChanged(water_color_layer* l, const Rect& r) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || r.right <= r.left || r.bottom <= r.top) return;
+    Rect shown{int16_t(r.top + l->v), int16_t(r.left + l->h), int16_t(r.bottom + l->v + 1),
+               int16_t(r.right + l->h + 1)};
+    Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &shown);
+}
+
+// One tick of a layer and the redraw of what it changed.
+bool Tick(water_color_layer* l) {
+    Rect changed{0, 0, 0, 0};
+    if (!l->suspension_loop(&changed, true)) return false;
+    l->draw_R(&changed, true);
+    ShowChanged(l, changed);
+    return true;
+}
+
+class WetStrokes final : public IWetStrokeOutput {
+public:
+    void painted(picture* p, const Rect& r) override {
+        water_color_layer* l = as_water_color_layer(p);
+        if (l == nullptr || r.right <= r.left || r.bottom <= r.top) return;
+        l->dry = 0;
+        l->wet_rect = Unite(l->wet_rect, r);
+        l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
+        if (l->delayed_diffusion) l->last_stroke_ticks = TickCount();
+        if (l->flow_type == kFlowNone) l->SetFlowType();
+    }
+    // The pending paint shows at once; without delayed diffusion one tick
+    // runs, while the stroke's step is still open.
+    void stroke_ended(picture* p) override {
+        water_color_layer* l = as_water_color_layer(p);
+        if (l == nullptr || l->dry) return;
+        l->draw_R(&l->wet_rect, false);
+        if (!l->delayed_diffusion) Tick(l);
+    }
+};
+
+void PutHeader(session_channel* channel, short token) {
+    const token_header h{uint16_t(token), 0, 8};
+    token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+}
+
+template <short kToken>
+bool SimpleCommand(short request, session_channel* channel, const char* keyword, char** text,
+                   bool (*play)()) {
+    switch (request) {
+    case kRequestParse:
+        if (!assure_eol(text)) return false;
+        PutHeader(channel, kToken);
+        return true;
+    case kRequestWrite:
+        script_output(keyword);
+        return true;
+    case kRequestReplay:
+        return play();
+    default:
+        return true;
+    }
+}
+
+bool PlayCreateLayer() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    return water_color_layer::Create(c, true, false, nullptr) != nullptr;
+}
+
+// A tick of the current watercolour layer, whatever the idle timing.
+bool PlayDiffuse() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
+    if (l == nullptr || l->dry) return true;
+    Tick(l);
+    return true;
+}
+
+bool proc_create_new_water_color_layer(short request, session_channel* channel, token_header*, char** text,
+                                       bool) {
+    return SimpleCommand<kCreateWaterColorLayerToken>(request, channel, "create_new_water_color_layer\n", text,
+                                                      PlayCreateLayer);
+}
+
+bool proc_diffuse_water_color_layer(short request, session_channel* channel, token_header*, char** text, bool) {
+    return SimpleCommand<kDiffuseWaterColorLayerToken>(request, channel, "diffuse_water_color_layer\n", text,
+                                                       PlayDiffuse);
+}
+
+} // namespace
+
+bool wet_init() {
+    static LatticeEngine engine;
+    static LatticeBrush brush;
+    static WaterColorLayerMaker maker;
+    static WetStrokes strokes;
+    Neighbour<ILatticeWatercolor>::set(&engine);
+    Neighbour<ILatticeBrush>::set(&brush);
+    layers::WaterColorLayers::set(&maker);
+    WetStrokeOutput::set(&strokes);
+    RandomBuffer::instance().Init(10000);
+    Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion();
+    Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();
+    attach_script_handler("proc_create_new_water_color_layer", proc_create_new_water_color_layer);
+    attach_script_handler("proc_diffuse_water_color_layer", proc_diffuse_water_color_layer);
+    return true;
+}
+
+bool watercolour_idle_step() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    water_color_layer* l = c ? as_water_color_layer(c->selected_cruiser) : nullptr;
+    if (l == nullptr || l->dry) return false;
+    if (l->delayed_diffusion && TickCount() - l->last_stroke_ticks < kDelayedDiffuseTicks) return false;
+    undo_stack_entry* last = c->get_latest_commited_undo();
+    if (last == nullptr || last->target != l ||
+        std::find(std::begin(kFlowingSteps), std::end(kFlowingSteps), last->op) == std::end(kFlowingSteps))
+        return false;
+    return Tick(l);
+}
+
+void finish_wet_paint() { LBM_Watercolor::instance()->Finalize(true, false); }
+
+void release_wet_databases() {
+    LBM_Watercolor* e = LBM_Watercolor::instance();
+    e->DisposeDatabases();
+    e->m_Layer = nullptr;
+    e->m_IsDry = true;
+}
+
+} // namespace wet

@@ -1,0 +1,27 @@
+// The wet-media area's start-up and the services it offers the program: the
+// lattice engine registered with the undo code, watercolour layers made for
+// the layers model, strokes on watercolour layers followed, and the idle tick
+// that flows and dries wet paint.
+#pragma once
+
+class canvas;
+
+namespace wet {
+
+// Registers the area's implementations and its script commands; true.
+bool wet_init();
+
+// One tick of the current watercolour layer of the main document while it
+// holds wet paint: flows, redraws what changed and asks for it to be shown.
+// False when nothing ran.
+bool watercolour_idle_step();
+
+// Commits wet lattice paint into its layer (before saving, undo or another
+// operation that needs a finished layer).
+void finish_wet_paint();
+
+// Releases the lattice engine's databases (at shut-down, before the raster
+// store goes).
+void release_wet_databases();
+
+} // namespace wet

@@ -1,0 +1,113 @@
+// The watercolour layer: its size in whole tiles, the classic redraw of its
+// image from the dye planes, rows that run past its edges, a tick of a dry
+// layer, and the switch between the two simulations.
+#include "wet_fixture.h"
+
+namespace {
+
+using WaterColorLayerTest = WetTest;
+
+TEST_F(WaterColorLayerTest, IsMadeDryInWholeTiles) {
+    canvas* c = Document(500, 1000);
+    water_color_layer* l = water_color_layer::Create(c, nullptr);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->width, 1200);
+    EXPECT_EQ(l->height, 720);
+    EXPECT_EQ(l->kind, kCruiserWaterColor);
+    EXPECT_EQ(l->dry, 1);
+    EXPECT_EQ(l->flow_type, kFlowNone);
+    EXPECT_TRUE(l->image() && l->water() && l->paper_dye() && l->sus_dye());
+    dispose_cruiser(l);
+}
+
+TEST_F(WaterColorLayerTest, ClassicRedrawTurnsDensitiesIntoPixels) {
+    glbOrvella.bdef.pen_type = 22; // a classic watercolour method
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    // Paper dye at (0, 0), suspended dye at (0, 1); (0, 2) holds nothing.
+    const uint32_t paper[1] = {dyePixel::StoreLimit(1023, 0, 0)};
+    const uint32_t sus[1] = {dyePixel::StoreLimit(0, 0, 2000)};
+    ASSERT_TRUE(tile_store::put_row(l->paper_dye(), 0, 0, 1, paper));
+    ASSERT_TRUE(tile_store::put_row(l->sus_dye(), 0, 1, 1, sus));
+    const Rect area{0, 0, 1, 3};
+    l->draw_R(&area, false);
+    uint32_t px[4] = {};
+    ASSERT_TRUE(tile_store::get_row(l->image(), 0, 0, 4, px));
+    const uint8_t* dtab = water_color_layer::dtab;
+    EXPECT_EQ(px[0], uint32_t(dtab[1023]) << 16 | 0xFFFFu) << "opaque: transparency byte 0";
+    EXPECT_EQ(px[1], 0x00FFFF00u | dtab[1023]);
+    EXPECT_EQ(px[2], 0xFFFFFFFFu) << "pure white is written transparent";
+    EXPECT_EQ(px[3], 0xFFFFFFFFu) << "outside the area: untouched";
+    // An area wholly outside the layer writes nothing.
+    ASSERT_TRUE(tile_store::put_row(l->paper_dye(), 5, 5, 1, paper));
+    const Rect outside{300, 300, 310, 310};
+    l->draw_R(&outside, false);
+    ASSERT_TRUE(tile_store::get_row(l->image(), 5, 5, 1, px));
+    EXPECT_EQ(px[0], 0xFFFFFFFFu);
+}
+
+TEST_F(WaterColorLayerTest, RowsPastTheEdgesAreClipped) {
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    std::vector<uint32_t> in(20);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = uint32_t(i);
+    struct Case {
+        int16_t row, column, count;
+        int first_written, written;
+        uint32_t first_value;
+    };
+    const Case cases[] = {
+        {-1, 0, 20, 0, 0, 0},   // above the layer
+        {240, 0, 20, 0, 0, 0},  // below it
+        {3, -10, 20, 0, 10, 10}, // starts left of it: the 11th pixel lands at 0
+        {4, 230, 20, 230, 10, 0}, // runs past the right edge
+        {5, -20, 20, 0, 0, 0},  // ends at column 0
+    };
+    for (const Case& k : cases) {
+        std::vector<uint32_t> before = Plane(l->image(), 240, 240);
+        l->put_extended(l->image(), k.row, k.column, k.count, in.data());
+        std::vector<uint32_t> after = Plane(l->image(), 240, 240);
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+        // Writing 0 over the fill counts as a change, so the expected count
+        // is the number of pixels written.
+        EXPECT_EQ(changed, k.written) << "row " << k.row << " column " << k.column;
+        if (k.written > 0)
+            EXPECT_EQ(after[size_t(k.row) * 240 + size_t(k.first_written)], k.first_value);
+    }
+}
+
+TEST_F(WaterColorLayerTest, ADryLayerTicksNothing) {
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    l->flow_type = kFlowLatticeWatercolor;
+    Rect changed{1, 2, 3, 4};
+    EXPECT_FALSE(l->suspension_loop(&changed, false));
+    EXPECT_EQ(changed.right - changed.left, 0);
+    EXPECT_EQ(changed.bottom - changed.top, 0);
+    EXPECT_EQ(l->flow_type, kFlowNone);
+}
+
+TEST_F(WaterColorLayerTest, ChangingSimulationFinishesTheOthersPaint) {
+    water_color_layer* l = Layer(240, 240);
+    ASSERT_NE(l, nullptr);
+    // Lattice paint stays while the brush is a lattice watercolour brush.
+    l->SetFlowType();
+    EXPECT_EQ(l->flow_type, kFlowLatticeWatercolor);
+    EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
+    // A classic brush finalises it.
+    glbOrvella.bdef.pen_type = 22;
+    EXPECT_TRUE(l->CheckForWetMediaSwitch(false));
+    EXPECT_EQ(l->flow_type, kFlowNone);
+    // Wet oil with an oil brush goes on, except after auto-painting when the
+    // last step is not the auto-painter's.
+    glbOrvella.bdef.pen_type = 30;
+    l->flow_type = kFlowLatticeOil;
+    EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
+    done_with_undo();
+    EXPECT_FALSE(l->CheckForWetMediaSwitch(true)) << "the last step is a painting step";
+    canvas::GetCanvasMainBuffer()->get_latest_commited_undo()->op = 72;
+    EXPECT_TRUE(l->CheckForWetMediaSwitch(true));
+}
+
+} // namespace
