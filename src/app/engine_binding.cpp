@@ -12,7 +12,6 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
-#include <array>
 
 base_undo_stack_entry* canvas_get_latest_undo(canvas* c) {
     return c ? c->get_latest_undo() : nullptr;
