@@ -60,6 +60,10 @@ void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool co
 // actions that take these presses once they exist; until then their codes
 // do nothing, like any code outside the table.
 void CTool::OnReplacementMouseDown(const DocEvent& event) {
+    if (isNavigationCode(replacement)) {
+        NavReplacement_OnReplacementMouseDown(event);
+        return;
+    }
     if (replacement == 1) {
         CDropperTool::dropper_down(event, false, false);
         busy = true;
@@ -68,18 +72,24 @@ void CTool::OnReplacementMouseDown(const DocEvent& event) {
 
 void CTool::OnReplacementMouseMove(const DocEvent& event) {
     if (!busy) return;
+    if (isNavigationCode(replacement)) NavReplacement_OnReplacementMouseMove(event);
     if (replacement == 1) CDropperTool::dropper_move(event, false);
 }
 
 void CTool::OnReplacementMouseUp(const DocEvent& event) {
     if (!busy) return;
+    if (isNavigationCode(replacement)) {
+        NavReplacement_OnReplacementMouseUp(event);
+        return;
+    }
     if (!isMaskCode(replacement) && !isGuideCode(replacement) && !isNavigationCode(replacement)) {
         if (replacement == 1) CDropperTool::dropper_up(event, false);
         busy = false;
     }
 }
 
-void CTool::OnReplacementTrackCursor(const DocEvent&) {
+void CTool::OnReplacementTrackCursor(const DocEvent& event) {
+    if (isNavigationCode(replacement)) NavReplacement_SetCursor(event);
     if (replacement == 1) ToolEnvironment::get().SetCursor(CDropperTool::kCursor);
 }
 

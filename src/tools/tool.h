@@ -43,8 +43,19 @@ public:
     // The modifier keys held now (not those of an event).
     virtual uint32_t CurrentModifiers() { return 0; }
     virtual void SetCursor(int /*number*/) {}
+    // The system's double-click time in ticks.
+    virtual uint32_t DoubleClickTicks() { return 30; }
 };
 using ToolEnvironment = Registered<IToolEnvironment>;
+
+// The drag state of the navigation replacements, shared by every tool:
+// click state, start and last window points, press times in ticks.
+struct NavigationDrag {
+    int click = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t pressTicks = 0;
+    uint32_t handDownTicks = 0;
+};
 
 class CTool {
 public:
@@ -100,6 +111,17 @@ public:
     void OnReplacementTrackCursor(const DocEvent& event);
     bool ShouldReplacementHaltContinousDeposition(const DocEvent& event) const;
 
+    // The navigation replacements (codes 25 to 30): zoom in and out about the
+    // clicked point, the zoom marquee a zoom drag turns into, the grabber
+    // (a quick double click centres the picture), and the view rotation.
+    void NavReplacement_OnReplacementMouseDown(const DocEvent& event);
+    void NavReplacement_OnReplacementMouseMove(const DocEvent& event);
+    void NavReplacement_OnReplacementMouseUp(const DocEvent& event);
+    void NavReplacement_SetCursor(const DocEvent& event);
+    static void NavReplacement_Zoom(const DocEvent& event, bool zoomIn);
+
+    static NavigationDrag& Navigation() { return s_navigation; }
+
     // Picture points (16.16) whose outline a replacement draws, shared by
     // every tool; appends refuse when the storage is full.
     static bool EnsureStorageForNPoints(int count);
@@ -140,6 +162,7 @@ private:
     static inline int s_pointCount = 0;
     static inline int s_pointCapacity = 0;
     static inline int32_t s_transform[8] = {0, 0, 0x10000, 0, 0, 0x10000, 0, 0};
+    static inline NavigationDrag s_navigation{};
 };
 
 } // namespace Zantiq::Orvella::Tools

@@ -4,6 +4,7 @@
 #include "tools/adjuster_tool.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
+#include "tools/navigation_tools.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -46,6 +47,9 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case 1: tool = std::make_unique<CBrushTool>(); break;
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
     case 29: tool = std::make_unique<CDropperTool>(); break;
+    case kMagnifierToolNumber: tool = std::make_unique<CMagnifierTool>(); break;
+    case kHandToolNumber: tool = std::make_unique<CHandTool>(); break;
+    case kRotateToolNumber: tool = std::make_unique<CRotateTool>(); break;
     default:
         // Tools whose own behaviour lives elsewhere start as plain tools
         // with the base's harmless defaults.
@@ -154,11 +158,6 @@ bool CToolSelector::StateManager::AcceptStateChange(unsigned int changeId) {
 CToolSelector& g_Tool() {
     static CToolSelector selector;
     return selector;
-}
-
-bool set_tool(short n) {
-    if (!validNumber(n)) return false;
-    return g_Tool().SetNewTool(n) == n;
 }
 
 ToolNameIdResolver::ToolNameIdResolver() {

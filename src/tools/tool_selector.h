@@ -83,8 +83,7 @@ private:
 // The process-wide selector; it starts with the brush tool current.
 CToolSelector& g_Tool();
 
-// Makes tool n current; false, with the current tool kept and the refusal
-// logged, for a number outside 1 to 37.
+// Makes tool n current with every side effect (tools/tool_numbers.h).
 bool set_tool(short n);
 // The toolbox's names of tools: the toolbox index (tool number - 1) of a name.
 class ToolNameIdResolver {
