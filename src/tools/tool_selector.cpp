@@ -4,6 +4,7 @@
 #include "tools/adjuster_tool.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
+#include "tools/eraser_tool.h"
 #include "tools/navigation_tools.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -46,6 +47,7 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     switch (n) {
     case 1: tool = std::make_unique<CBrushTool>(); break;
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
+    case kEraserToolNumber: tool = std::make_unique<CEraserTool>(); break;
     case 29: tool = std::make_unique<CDropperTool>(); break;
     case kMagnifierToolNumber: tool = std::make_unique<CMagnifierTool>(); break;
     case kHandToolNumber: tool = std::make_unique<CHandTool>(); break;
