@@ -21,7 +21,7 @@ struct ControlLayout {
     enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
-    std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S")
+    std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
     std::string alias;    // the key this item stands for in the command table
     std::string palette;  // a menu item that shows or hides this palette
     std::string source;   // the data source a control shows and edits

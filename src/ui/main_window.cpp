@@ -238,6 +238,16 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
                                  ReportToFunction(function, object);
                                  showCurrentTool();
                              });
+            // The tool's key presses the button from anywhere in the window.
+            if (!control.shortcut.empty()) {
+                const QKeySequence key(QString::fromStdString(control.shortcut));
+                auto* action = new QAction(button);
+                action->setShortcut(key);
+                action->setShortcutContext(Qt::WindowShortcut);
+                addAction(action);
+                QObject::connect(action, &QAction::triggered, button, &QToolButton::click);
+                button->setToolTip(ItemText(control.key) + " (" + key.toString(QKeySequence::NativeText) + ")");
+            }
             column->addWidget(button);
             continue;
         }

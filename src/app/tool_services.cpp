@@ -1,0 +1,56 @@
+// What the tools ask of the shell: the toolbox shows the current tool, the
+// stroke-style control follows the painting tools, the tool scripts are
+// attached, and the substituted brushes live in the workspace's and the
+// program's content folders.
+#include "app/tool_services.h"
+
+#include <filesystem>
+
+#include "commands/update_dispatch.h"
+#include "content/content_folders.h"
+#include "tools/substituted_brush_tool.h"
+#include "tools/tool_numbers.h"
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+using Content::ContentDomain;
+using Content::ContentsManager;
+
+std::string folderOf(ContentDomain domain) {
+    ContentsManager* contents = ContentsManager::GetInstance();
+    if (contents == nullptr) return {};
+    const std::wstring path = contents->GetPath(domain);
+    if (path.empty()) return {};
+    std::string text = std::filesystem::path(path).string();
+    if (text.back() != '/') text += '/';
+    return text;
+}
+
+class ShellToolServices : public Tools::IToolChangeServices {
+public:
+    void ShowCurrentTool(short index) override { update_short_dispatcher(Tools::kToolboxCategory, index, false); }
+    void PrepareTool(short n) override {
+        // The painting tools show the stroke style: freehand.
+        if (n == 1 || n == 26 || n == 28) update_short_dispatcher(Tools::kStrokeStyleCategory, 1, false);
+    }
+};
+
+class ShellBrushFolders : public Tools::ISubstitutedBrushServices {
+public:
+    std::string UserContentFolder() override { return folderOf(ContentDomain::Workspace); }
+    std::string DefaultContentFolder() override { return folderOf(ContentDomain::Resources); }
+};
+
+} // namespace
+
+void InstallToolServices() {
+    static ShellToolServices tools;
+    Tools::ToolChangeServices::set(&tools);
+    static ShellBrushFolders folders;
+    Tools::SubstitutedBrushServices::set(&folders);
+    Tools::attach_tool_script_handlers();
+}
+
+} // namespace Zantiq::Orvella::App
