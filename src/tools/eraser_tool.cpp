@@ -1,7 +1,5 @@
 #include "tools/eraser_tool.h"
 
-#include <cstring>
-
 #include "document/edit_area.h"
 #include "tools/tool_selector.h"
 
@@ -76,9 +74,7 @@ void CEraserTool::InvertMode(bool inverted) {
 }
 
 void CEraserTool::GetDefault(BrushDefinition& b) {
-    static_assert(std::is_trivially_copyable_v<BrushDefinitionPacked>);
-    b = BrushDefinition{};
-    std::memset(static_cast<BrushDefinitionPacked*>(&b), 0, sizeof(BrushDefinitionPacked));
+    ZeroBrush(b);
     b.dab_type = 6;         // eraser
     b.pen_type = 23;        // wet remove density
     b.liquid_ink_type = 8;  // erase

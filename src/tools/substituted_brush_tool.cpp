@@ -53,6 +53,12 @@ std::string brushXML(BrushDefinition& brush) {
 
 } // namespace
 
+void CSubstitutedBrushTool::ZeroBrush(BrushDefinition& b) {
+    static_assert(std::is_trivially_copyable_v<BrushDefinitionPacked>);
+    b = BrushDefinition{};
+    std::memset(static_cast<BrushDefinitionPacked*>(&b), 0, sizeof(BrushDefinitionPacked));
+}
+
 std::wstring CSubstitutedBrushTool::BrushString(const wchar_t* key) {
     return Utility::String::Table::instance()->getString(L"Substituted Brushes", key);
 }

@@ -33,6 +33,10 @@ public:
     virtual void UpdateBrushContextUI() {}
     // The opacity, grain and size controls show the main brush again.
     virtual void MainBrushControlsChanged() {}
+    // Whether building the brush resets the clone control points (true at
+    // start), and the points put back at the corners of the clone source.
+    virtual void ResetClonePointsOnBrushBuild(bool /*reset*/) {}
+    virtual void CloneSourcePointsToCorners() {}
 };
 using SubstitutedBrushServices = Registered<ISubstitutedBrushServices>;
 
@@ -59,6 +63,8 @@ public:
     static std::wstring BrushString(const wchar_t* key);
 
     BrushDefinition& brush() { return brush_; }
+    // Every field of a definition zero: where the built-in brushes start.
+    static void ZeroBrush(BrushDefinition& brush);
     short substitutionNumber() const { return number_; }
     const std::wstring& brushName() const { return name_; }
 

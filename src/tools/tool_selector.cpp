@@ -4,7 +4,9 @@
 #include "tools/adjuster_tool.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
+#include "tools/density_tools.h"
 #include "tools/eraser_tool.h"
+#include "tools/rubber_stamp_tool.h"
 #include "tools/navigation_tools.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -47,6 +49,9 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     switch (n) {
     case 1: tool = std::make_unique<CBrushTool>(); break;
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
+    case kDodgeToolNumber: tool = std::make_unique<CDodgeTool>(); break;
+    case kBurnToolNumber: tool = std::make_unique<CBurnTool>(); break;
+    case kRubberStampToolNumber: tool = std::make_unique<CRubberStampTool>(); break;
     case kEraserToolNumber: tool = std::make_unique<CEraserTool>(); break;
     case 29: tool = std::make_unique<CDropperTool>(); break;
     case kMagnifierToolNumber: tool = std::make_unique<CMagnifierTool>(); break;
