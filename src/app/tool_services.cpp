@@ -8,6 +8,7 @@
 
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
+#include "tools/segmented_strokes.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool_numbers.h"
 
@@ -32,8 +33,11 @@ class ShellToolServices : public Tools::IToolChangeServices {
 public:
     void ShowCurrentTool(short index) override { update_short_dispatcher(Tools::kToolboxCategory, index, false); }
     void PrepareTool(short n) override {
-        // The painting tools show the stroke style: freehand.
-        if (n == 1 || n == 26 || n == 28) update_short_dispatcher(Tools::kStrokeStyleCategory, 1, false);
+        // The painting tools show the stroke style: 1 freehand, 0 straight lines.
+        if (n == 1 || n == 26 || n == 28) StrokeStyleChanged(Tools::get_draw_style_brush_value());
+    }
+    void StrokeStyleChanged(bool segmented) override {
+        update_short_dispatcher(Tools::kStrokeStyleCategory, segmented ? 0 : 1, false);
     }
 };
 

@@ -15,6 +15,9 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "tools/brush_substitution.h"
+#include "tools/segmented_strokes.h"
+#include "script/auto_playback.h"
+#include "script/recorded_stroke.h"
 #include "tools/draw_point_processor.h"
 #include "tools/dropper_tool.h"
 
@@ -335,12 +338,27 @@ bool CBrushTool::track_down(const DocEvent& event) {
     BrushSubstitution::instance()->switchToSubstitution();
     set_drawing_buffer();
     IStrokeSamples& samples = StrokeSamples::get();
-    samples.Press(event);
+    const bool segmented = segmented_strokes().on;
+    if (!segmented && !stroke_playback) samples.Press(event);
     set_pen_type();
     if (!test_brush_buffers_allocated()) {
-        samples.Release();
+        if (!segmented && !stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
         refuse(kAlertNoBrushBuffers);
+        return false;
+    }
+    if (stroke_playback) {
+        // The click replays the recorded stroke there instead of painting.
+        int32_t at[2] = {event.picturePoint.h * 65536, event.picturePoint.v * 65536};
+        const bool centered = (event.modifiers & kModifierMask) != (kShiftKey | kOptionKey);
+        rec_a_stroke_playback(at, centered);
+        play_stroke(at, centered, true, 1, 0);
+        BrushSubstitution::instance()->switchToMain();
+        return false;
+    }
+    if (segmented) {
+        if (track_down_segmented(event)) return true;
+        BrushSubstitution::instance()->switchToMain();
         return false;
     }
     BrushSavePnt first{};
@@ -375,6 +393,10 @@ bool CBrushTool::track_down(const DocEvent& event) {
 }
 
 void CBrushTool::track_move(const DocEvent& event) {
+    if (segmented_strokes().on) {
+        track_move_segmented(event);
+        return;
+    }
     EditArea* area = areaOf(event);
     IStrokeSamples& samples = StrokeSamples::get();
     samples.BeginBatch(event);
@@ -427,6 +449,12 @@ void CBrushTool::track_move(const DocEvent& event) {
 
 void CBrushTool::track_up(const DocEvent& event) {
     busy = false;
+    if (segmented_strokes().on) {
+        brush_tracking = false;
+        track_up_segmented(event);
+        BrushSubstitution::instance()->switchToMain();
+        return;
+    }
     IStrokeSamples& samples = StrokeSamples::get();
     if (brush_tracking) {
         brush_tracking = false;

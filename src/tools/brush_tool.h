@@ -96,6 +96,14 @@ public:
     void track_move(const DocEvent& event);
     void track_up(const DocEvent& event);
 
+    // Straight-line strokes (segmented_strokes.h).
+    bool track_down_segmented(const DocEvent& event);
+    void track_move_segmented(const DocEvent& event);
+    void track_up_segmented(const DocEvent& event);
+    // Enter ends a chain of segments.
+    bool OnEnterKey() override;
+    void ResetAction() override;
+
 private:
     bool paintingChecks(const DocEvent& event);
     void refuse(short alert, short list = 0, short index = 0);

@@ -11,6 +11,7 @@
 #include "script/script_parsers.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "tools/segmented_strokes.h"
 #include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -273,6 +274,7 @@ bool proc_subtool(short request, session_channel* channel, token_header*, char**
 void attach_tool_script_handlers() {
     attach_script_handler("proc_new_mode", proc_new_mode);
     attach_script_handler("proc_subtool", proc_subtool);
+    attach_script_handler("proc_a_stroke_playback", proc_a_stroke_playback);
 }
 
 void tool_double_click(short index) {

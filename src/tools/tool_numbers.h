@@ -37,6 +37,9 @@ public:
     // After the change: property bars, corner readouts, navigator, menus.
     virtual void ToolChanged(short /*n*/) {}
     virtual bool CurrentBrushUsesGrain() { return false; }
+    // Straight-line strokes were turned on or off: the stroke-style control
+    // and the brush's align-to-path and perspective guiding follow.
+    virtual void StrokeStyleChanged(bool /*segmented*/) {}
     // The pointer group's extra refresh (path-selection hot spots, menus).
     virtual void PointerSubtoolChosen() {}
     // Double-click actions whose owners live above the tools.

@@ -6,9 +6,6 @@
 // drag on the document does.
 #include "tools_fixture.h"
 
-#include "support/session_text.h"
-#include "script/playback.h"
-#include "script/vocabulary.h"
 #include "tools/navigation_tools.h"
 #include "tools/tool_numbers.h"
 
@@ -37,10 +34,11 @@ public:
     static inline bool agree = false;
 };
 
-class ToolNumbers : public ToolTest {
+// The toolbox probe registered and the sub-tool memory cleared around a test.
+template <class Base> class WithToolboxProbe : public Base {
 protected:
     void SetUp() override {
-        ToolTest::SetUp();
+        Base::SetUp();
         ToolChangeServices::set(&probe);
         for (ToolGroup g : {ToolGroup::Pointer, ToolGroup::Rect, ToolGroup::Pen, ToolGroup::Oval, ToolGroup::Scissors,
                             ToolGroup::Page})
@@ -48,10 +46,12 @@ protected:
     }
     void TearDown() override {
         ToolChangeServices::set(nullptr);
-        ToolTest::TearDown();
+        Base::TearDown();
     }
     ToolboxProbe probe;
 };
+using ToolNumbers = WithToolboxProbe<ToolTest>;
+using ToolScripts = WithToolboxProbe<ScriptedToolTest>;
 
 TEST(ToolSets, ControlPointsAndNudging) {
     struct Case {
@@ -164,40 +164,6 @@ TEST_F(ToolNumbers, DoubleClicksOnTheToolbox) {
 }
 
 // ---- scripts
-
-class ToolPlayback : public Zantiq::Orvella::Script::IPlaybackHost {
-public:
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
-};
-
-class ToolScripts : public ToolNumbers {
-protected:
-    void SetUp() override {
-        ToolNumbers::SetUp();
-        reset_session_channels();
-        ASSERT_TRUE(initialize_scripts());
-        attach_tool_script_handlers();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
-        savedVersion = GetScriptVersionNumber();
-        SetScriptVersionNumber(20); // the reader takes versions up to the program's own
-    }
-    void TearDown() override {
-        while (global_pbs) playback_stop(true);
-        SetScriptVersionNumber(savedVersion);
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
-        kill_all_sessions();
-        terminate_script_tables();
-        ToolNumbers::TearDown();
-    }
-    bool Play(const std::string& text) {
-        bool ok = false;
-        const auto bytes = orvella_test::session_from_text(text, &ok);
-        return ok && playback_session(bytes.data(), bytes.size(), "s", false);
-    }
-    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
-    ToolPlayback player;
-    int savedVersion = 0;
-};
 
 TEST_F(ToolScripts, LinesTurnIntoTokensAndBack) {
     struct Case {
