@@ -15,6 +15,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "tools/brush_substitution.h"
+#include "tools/cloner_tool.h"
 #include "tools/segmented_strokes.h"
 #include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
@@ -209,6 +210,8 @@ bool IPaintingLayer::HasCloneSource() { return clone_source != nullptr; }
 
 CBrushTool::~CBrushTool() = default;
 
+void CBrushTool::BeginTool(short) { CClonerTool::SwitchOut(); }
+
 CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
     const uint32_t m = modifiers & kModifierMask;
     const bool cloning = glbOrvella.bdef.clone_sample;
@@ -260,7 +263,10 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
 void CBrushTool::OnMouseDown(const DocEvent& event) {
     lastRefusal_ = 0;
     layerDrag_ = false;
-    switch (ModeFor(event.modifiers)) {
+    const Mode mode = ModeFor(event.modifiers);
+    if (mode != Mode::CloneSource && mode != Mode::CloneDestination && clone_markers().mode != CloneEditMode::None)
+        switchCloneEditMode(CloneEditMode::None);
+    switch (mode) {
     case Mode::LayerAdjuster: {
         layerAdjust = true;
         DocEvent copy = event;
@@ -272,11 +278,13 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
     case Mode::Dropper:
         CDropperTool::dropper_down(event, DropperColors::get().MultiColorLoading(), true);
         break;
-    case Mode::BrushAdjustment:
     case Mode::CloneSource:
     case Mode::CloneDestination:
-        // The on-canvas brush adjustment and the clone markers are actions
-        // of their own; the press paints nothing here.
+        clone_marker_down(event, ModeFor(event.modifiers) == Mode::CloneSource);
+        break;
+    case Mode::BrushAdjustment:
+        // The on-canvas brush adjustment is an action of its own; the press
+        // paints nothing here.
         break;
     case Mode::Painting:
         if (!paintingChecks(event)) return;
@@ -292,13 +300,18 @@ void CBrushTool::OnMouseMove(const DocEvent& event) {
         AdjustLayerMove(event);
         return;
     }
-    if (brush_tracking) track_move(event);
+    if (brush_tracking)
+        track_move(event);
+    else
+        clone_marker_move(event);
 }
 
 void CBrushTool::OnMouseUp(const DocEvent& event) {
     if (layerDrag_) {
         AdjustLayerUp(event);
         layerDrag_ = false;
+    } else if (!brush_tracking) {
+        clone_marker_up(event);
     } else if (brush_tracking) {
         track_up(event);
     }

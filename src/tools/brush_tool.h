@@ -79,6 +79,8 @@ public:
     enum class Mode { Painting, BrushAdjustment, LayerAdjuster, Dropper, CloneSource, CloneDestination };
 
     ~CBrushTool() override;
+    // Gives back the brush category the cloner took.
+    void BeginTool(short previousTool) override;
     void OnMouseDown(const DocEvent& event) override;
     void OnMouseMove(const DocEvent& event) override;
     void OnMouseUp(const DocEvent& event) override;

@@ -21,7 +21,10 @@ void CDensityTool::reset() {
         Reset(name_);
 }
 
-void CDensityTool::BeginTool(short) { substitute(); }
+void CDensityTool::BeginTool(short previousTool) {
+    CBrushTool::BeginTool(previousTool);
+    substitute();
+}
 void CDensityTool::EndTool(short) { StopSubstitute(); }
 
 void CBurnTool::ResetTool() {

@@ -46,7 +46,8 @@ void CEraserTool::OnMouseDown(const DocEvent& event) {
 
 void CEraserTool::OnTrackCursor(const DocEvent& event) { CBrushTool::OnTrackCursor(forBrushTool(event)); }
 
-void CEraserTool::BeginTool(short) {
+void CEraserTool::BeginTool(short previousTool) {
+    CBrushTool::BeginTool(previousTool);
     inverted_ = false;
     SubstituteTo(HardMode().getValue() ? hardName_ : softName_);
 }

@@ -28,7 +28,10 @@ void CRubberStampTool::takeIn() {
     substitution->substitutionAllowed(false);
 }
 
-void CRubberStampTool::BeginTool(short) { takeIn(); }
+void CRubberStampTool::BeginTool(short previousTool) {
+    CBrushTool::BeginTool(previousTool);
+    takeIn();
+}
 
 void CRubberStampTool::EndTool(short) {
     BrushSubstitution::instance()->substitutionAllowed(true);

@@ -4,6 +4,7 @@
 #include "tools/adjuster_tool.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
+#include "tools/cloner_tool.h"
 #include "tools/density_tools.h"
 #include "tools/eraser_tool.h"
 #include "tools/rubber_stamp_tool.h"
@@ -51,6 +52,7 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
     case kDodgeToolNumber: tool = std::make_unique<CDodgeTool>(); break;
     case kBurnToolNumber: tool = std::make_unique<CBurnTool>(); break;
+    case kClonerToolNumber: tool = std::make_unique<CClonerTool>(); break;
     case kRubberStampToolNumber: tool = std::make_unique<CRubberStampTool>(); break;
     case kEraserToolNumber: tool = std::make_unique<CEraserTool>(); break;
     case 29: tool = std::make_unique<CDropperTool>(); break;
