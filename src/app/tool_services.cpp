@@ -8,6 +8,8 @@
 
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
+#include "document/enhanced_ghost.h"
+#include "tools/brush_substitution.h"
 #include "tools/segmented_strokes.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool_numbers.h"
@@ -41,6 +43,14 @@ public:
     }
 };
 
+// The standard ghost renders the brush that will paint: a tool's own brush
+// stands in while the dab is drawn.
+class ShellGhostServices : public Document::IGhostServices {
+public:
+    void substituteToolBrush() override { Tools::BrushSubstitution::instance()->switchToSubstitution(); }
+    void restoreMainBrush() override { Tools::BrushSubstitution::instance()->switchToMain(); }
+};
+
 class ShellBrushFolders : public Tools::ISubstitutedBrushServices {
 public:
     std::string UserContentFolder() override { return folderOf(ContentDomain::Workspace); }
@@ -52,6 +62,8 @@ public:
 void InstallToolServices() {
     static ShellToolServices tools;
     Tools::ToolChangeServices::set(&tools);
+    static ShellGhostServices ghosts;
+    Document::GhostServices::set(&ghosts);
     static ShellBrushFolders folders;
     Tools::SubstitutedBrushServices::set(&folders);
     Tools::attach_tool_script_handlers();
