@@ -6,10 +6,12 @@
 
 #include <filesystem>
 
+#include "commands/command_table.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
 #include "document/enhanced_ghost.h"
 #include "tools/brush_substitution.h"
+#include "tools/context_menus.h"
 #include "tools/segmented_strokes.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool_numbers.h"
@@ -57,9 +59,20 @@ public:
     std::string DefaultContentFolder() override { return folderOf(ContentDomain::Resources); }
 };
 
+void CMDIncreaseRadius(const CMDParams&) { (void)Tools::increase_brush_size(); }
+void CMDDecreaseRadius(const CMDParams&) { (void)Tools::decrease_brush_size(); }
+bool CMDIncreaseRadiusUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && Tools::increase_brush_size_enabled();
+}
+bool CMDDecreaseRadiusUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && Tools::decrease_brush_size_enabled();
+}
+
 } // namespace
 
 void InstallToolServices() {
+    attach_command("MenuBrushTool|IncreaseSize", &CMDIncreaseRadius, &CMDIncreaseRadiusUpdate);
+    attach_command("MenuBrushTool|DecreaseSize", &CMDDecreaseRadius, &CMDDecreaseRadiusUpdate);
     static ShellToolServices tools;
     Tools::ToolChangeServices::set(&tools);
     static ShellGhostServices ghosts;
