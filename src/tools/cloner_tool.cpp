@@ -49,13 +49,13 @@ int nearest(const DocEvent& event, bool source) {
     return best;
 }
 
-Rect unite(const Rect& a, const Rect& b) {
+Rect uniteMarkerRects(const Rect& a, const Rect& b) {
     if (a.right <= a.left || a.bottom <= a.top) return b;
     return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
                 std::max(a.right, b.right)};
 }
 
-Rect square(Point c, int size) {
+Rect markerSquare(Point c, int size) {
     return Rect{int16_t(c.v - size / 2), int16_t(c.h - size / 2), int16_t(c.v - size / 2 + size),
                 int16_t(c.h - size / 2 + size)};
 }
@@ -109,9 +109,9 @@ Point findCloneNumberingPlacement(const Point* p, int n, int i) {
 Rect makeCloneRect(const Point* points, int n) {
     Rect r{0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        r = unite(r, square(points[i], CloneMarkers::kActiveSize));
+        r = uniteMarkerRects(r, markerSquare(points[i], CloneMarkers::kActiveSize));
         const Point label = findCloneNumberingPlacement(points, n, i);
-        r = unite(r, Rect{label.v, label.h, int16_t(label.v + CloneMarkers::kLabelSize),
+        r = uniteMarkerRects(r, Rect{label.v, label.h, int16_t(label.v + CloneMarkers::kLabelSize),
                           int16_t(label.h + CloneMarkers::kLabelSize)});
         r = Rect{int16_t(r.top - 2), int16_t(r.left - 2), int16_t(r.bottom + 2), int16_t(r.right + 2)};
     }
@@ -125,7 +125,7 @@ void invalidateCloneRects(EditArea* area, bool sources, bool destinations) {
         Point points[4];
         const int n = markerPoints(*area, source, points);
         const Rect r = makeCloneRect(points, n);
-        const Rect both = unite(previous, r);
+        const Rect both = uniteMarkerRects(previous, r);
         if (both.right > both.left && both.bottom > both.top) area->invalidateOverlayRect(both);
         previous = r;
     };
@@ -138,7 +138,7 @@ void MoveCloneMarker(EditArea* area, Point newPoint) {
     const Point old = m.lastMarker;
     m.lastMarker = newPoint;
     if (!area) return;
-    Rect r = unite(square(old, 30), square(newPoint, 30));
+    Rect r = uniteMarkerRects(markerSquare(old, 30), markerSquare(newPoint, 30));
     r = Rect{int16_t(r.top - 2), int16_t(r.left - 2), int16_t(r.bottom + 2), int16_t(r.right + 2)};
     area->invalidateOverlayRect(r);
 }
