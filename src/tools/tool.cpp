@@ -60,6 +60,10 @@ void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool co
 // actions that take these presses once they exist; until then their codes
 // do nothing, like any code outside the table.
 void CTool::OnReplacementMouseDown(const DocEvent& event) {
+    if (isGuideCode(replacement)) {
+        GuideReplacement_OnReplacementMouseDown(event);
+        return;
+    }
     if (isNavigationCode(replacement)) {
         NavReplacement_OnReplacementMouseDown(event);
         return;
@@ -72,12 +76,17 @@ void CTool::OnReplacementMouseDown(const DocEvent& event) {
 
 void CTool::OnReplacementMouseMove(const DocEvent& event) {
     if (!busy) return;
+    if (isGuideCode(replacement)) GuideReplacement_OnReplacementMouseMove(event);
     if (isNavigationCode(replacement)) NavReplacement_OnReplacementMouseMove(event);
     if (replacement == 1) CDropperTool::dropper_move(event, false);
 }
 
 void CTool::OnReplacementMouseUp(const DocEvent& event) {
     if (!busy) return;
+    if (isGuideCode(replacement)) {
+        GuideReplacement_OnReplacementMouseUp(event);
+        return;
+    }
     if (isNavigationCode(replacement)) {
         NavReplacement_OnReplacementMouseUp(event);
         return;

@@ -122,6 +122,17 @@ public:
 
     static NavigationDrag& Navigation() { return s_navigation; }
 
+    // The guide and ruler-origin drags (codes 20 vertical guide, 21
+    // horizontal guide, 22 ruler origin) that a press on the rulers starts:
+    // a guide follows the pointer and is deleted when dropped outside the
+    // canvas; the ruler origin moves to the pointer.
+    void GuideReplacement_OnReplacementMouseDown(const DocEvent& event);
+    void GuideReplacement_OnReplacementMouseMove(const DocEvent& event);
+    void GuideReplacement_OnReplacementMouseUp(const DocEvent& event);
+    // Starts a guide or ruler-origin drag on this tool (the guide, or null).
+    void StartGuideDrag(ReplacementTool code, void* guide);
+    static void* ToolSpecificPointer() { return s_toolSpecificPointer; }
+
     // Picture points (16.16) whose outline a replacement draws, shared by
     // every tool; appends refuse when the storage is full.
     static bool EnsureStorageForNPoints(int count);
@@ -163,6 +174,8 @@ private:
     static inline int s_pointCapacity = 0;
     static inline int32_t s_transform[8] = {0, 0, 0x10000, 0, 0, 0x10000, 0, 0};
     static inline NavigationDrag s_navigation{};
+    static inline void* s_toolSpecificPointer = nullptr;
+    static inline EditArea* s_toolEditArea = nullptr;
 };
 
 } // namespace Zantiq::Orvella::Tools

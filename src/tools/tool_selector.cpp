@@ -136,6 +136,13 @@ void CToolSelector::OnReplacementMouseUp(const DocEvent& event) {
     current_->busy = false;
 }
 
+void CToolSelector::StartReplacementDrag(int operation, void* item) {
+    if (!current_ || current_->busy || operation < 20 || operation > 22) return;
+    current_->StartGuideDrag(ReplacementTool(operation), item);
+    replacing = true;
+    tracking = true;
+}
+
 void CToolSelector::OnTrackCursor(const DocEvent& event) {
     if (current_) current_->OnTrackCursor(event);
 }

@@ -58,6 +58,9 @@ public:
     // Applies a postponed change; the edit area calls it after every mouse-up.
     void ValidateTool() override;
     void SetCursor(int number) override { ToolEnvironment::get().SetCursor(number); }
+    // A press on the rulers hands the current tool a guide or ruler-origin drag.
+    bool ReplacementDragActive() override { return current_ && current_->busy && current_->replacement != 0; }
+    void StartReplacementDrag(int operation, void* item) override;
 
     // The guard around a change of program state that the current tool may
     // not survive. Only the outermost guard alive asks the tool, once.
