@@ -89,12 +89,17 @@ void CTool::NavReplacement_OnReplacementMouseDown(const DocEvent& event) {
         s.y0 = s.y1 = v;
         break;
     }
-    case 30: CRotateTool::MouseDown(event); break;
-    default:
-        // The pattern shift (29) belongs to the canvas edit operations,
-        // which this library does not reach: like any other code, nothing.
-        busy = false;
+    case 29:
+        // The start point accumulates the offset; the last point is in picture pixels.
+        SetBulkTransformIdentity();
+        EnsureStorageForNPoints(0);
+        s.x0 = s.y0 = 0;
+        s.x1 = event.picturePoint.h;
+        s.y1 = event.picturePoint.v;
+        ReplacementServices::get().PatternShiftBegin(event.GetCanvas());
         break;
+    case 30: CRotateTool::MouseDown(event); break;
+    default: busy = false; break;
     }
     NavReplacement_SetCursor(event);
 }
@@ -128,6 +133,18 @@ void CTool::NavReplacement_OnReplacementMouseMove(const DocEvent& event) {
         s.x1 = h;
         s.y1 = v;
         if (area && (dx || dy)) area->MoveViewport(dx, dy);
+        break;
+    }
+    case 29: {
+        const auto dx = int16_t(event.picturePoint.h - s.x1), dy = int16_t(event.picturePoint.v - s.y1);
+        s.x0 += dx;
+        s.y0 += dy;
+        s.x1 = event.picturePoint.h;
+        s.y1 = event.picturePoint.v;
+        if (dx || dy) {
+            ReplacementServices::get().PatternShiftBy(event.GetCanvas(), dx, dy);
+            if (area) area->invalidate();
+        }
         break;
     }
     case 30: CRotateTool::MouseMove(event); break;
@@ -165,6 +182,7 @@ void CTool::NavReplacement_OnReplacementMouseUp(const DocEvent& event) {
         }
         break;
     }
+    case 29: ReplacementServices::get().PatternShiftEnd(event.GetCanvas(), s.x0, s.y0); break;
     case 30: CRotateTool::MouseUp(event); break;
     default: break;
     }

@@ -48,6 +48,28 @@ public:
 };
 using ToolEnvironment = Registered<IToolEnvironment>;
 
+class CTool;
+
+// The work of the path-selection and pattern-shift replacements, done by
+// the masks and canvas-edit code. Headless: nothing happens.
+class IReplacementServices {
+public:
+    virtual ~IReplacementServices() = default;
+    // Codes 3 to 8 with a phase: 0 press, 1 move, 2 release, 3 a key while code 7 drags.
+    virtual void FrisketOperation(ReplacementTool /*code*/, int /*phase*/, const DocEvent&, CTool&) {}
+    virtual void FrisketSelToPath(const DocEvent&, CTool&) {}
+    virtual void FrisketPickThenTransform(const DocEvent&, CTool&) {}
+    virtual void CopySelectedFriskets(canvas*) {}
+    // The pattern shift: the canvas saved for undo at the press, its pixels
+    // (and a second raster) moved round the pattern by each step, and at the
+    // release the undo closed, the whole offset recorded once, the path
+    // selections deleted and the selection clipped to the canvas.
+    virtual void PatternShiftBegin(canvas*) {}
+    virtual void PatternShiftBy(canvas*, int /*dx*/, int /*dy*/) {}
+    virtual void PatternShiftEnd(canvas*, int /*totalDx*/, int /*totalDy*/) {}
+};
+using ReplacementServices = Registered<IReplacementServices>;
+
 // The drag state of the navigation replacements, shared by every tool:
 // click state, start and last window points, press times in ticks.
 struct NavigationDrag {
@@ -129,6 +151,10 @@ public:
     void GuideReplacement_OnReplacementMouseDown(const DocEvent& event);
     void GuideReplacement_OnReplacementMouseMove(const DocEvent& event);
     void GuideReplacement_OnReplacementMouseUp(const DocEvent& event);
+    // The path-selection replacements (codes 3 to 12).
+    void FrisketReplacement_OnReplacementMouseDown(const DocEvent& event);
+    void FrisketReplacement_OnReplacementMouseMove(const DocEvent& event);
+    void FrisketReplacement_OnReplacementMouseUp(const DocEvent& event);
     // Starts a guide or ruler-origin drag on this tool (the guide, or null).
     void StartGuideDrag(ReplacementTool code, void* guide);
     static void* ToolSpecificPointer() { return s_toolSpecificPointer; }

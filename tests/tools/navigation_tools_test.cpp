@@ -210,5 +210,63 @@ TEST_F(Navigation, SpaceLendsTheBrushToolNavigationForOnePress) {
     EXPECT_EQ(g_Tool().number(), kBrushToolNumber);
 }
 
+// What the pattern shift and the path-selection replacements ask for.
+class ReplacementProbe : public IReplacementServices {
+public:
+    void FrisketOperation(ReplacementTool code, int phase, const DocEvent&, CTool&) override {
+        calls.push_back(std::to_string(code) + ":" + std::to_string(phase));
+    }
+    void CopySelectedFriskets(canvas*) override { calls.push_back("copy"); }
+    void FrisketPickThenTransform(const DocEvent&, CTool&) override { calls.push_back("pick"); }
+    void PatternShiftBegin(canvas*) override { calls.push_back("begin"); }
+    void PatternShiftBy(canvas*, int dx, int dy) override {
+        calls.push_back("by " + std::to_string(dx) + "," + std::to_string(dy));
+    }
+    void PatternShiftEnd(canvas*, int dx, int dy) override {
+        calls.push_back("end " + std::to_string(dx) + "," + std::to_string(dy));
+    }
+    std::vector<std::string> calls;
+};
+
+// A tool whose presses start the path-selection replacement chosen by the test.
+class FrisketTool : public CTool {
+public:
+    ReplacementTool CheckToolReplacement(const DocEvent&) override { return code; }
+    static inline ReplacementTool code = 0;
+};
+
+TEST_F(Navigation, SpaceAndShiftShiftAPatternByTheWholeDrag) {
+    ReplacementProbe probe;
+    ReplacementServices::set(&probe);
+    doc->is_pattern = true;
+    env.down = true;
+    Drag({{20, 20}, {25, 22}, {25, 22}, {30, 18}}, kShiftKey);
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"begin", "by 5,2", "by 5,-4", "end 10,-2"}));
+    EXPECT_EQ(env.cursor, 205);
+    EXPECT_EQ(PaintedPixels(), 0);
+    doc->is_pattern = false;
+    ReplacementServices::set(nullptr);
+}
+
+TEST_F(Navigation, PathSelectionReplacementsRunTheirPhases) {
+    ReplacementProbe probe;
+    ReplacementServices::set(&probe);
+    CToolSelector::RegisterToolFactory(7, [] { return std::unique_ptr<CTool>(new FrisketTool()); });
+    ASSERT_TRUE(set_tool(7));
+    FrisketTool::code = 5;
+    Drag({{20, 20}, {30, 30}});
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"5:0", "5:1", "5:2"}));
+    EXPECT_FALSE(g_Tool().GetCurrentTool()->busy);
+    // Copy and move: the copies move within the same press.
+    probe.calls.clear();
+    FrisketTool::code = 12;
+    Drag({{20, 20}, {30, 30}});
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"pick", "copy", "4:0", "4:1", "4:2"}));
+    ASSERT_TRUE(set_tool(kBrushToolNumber));
+    CToolSelector::RegisterToolFactory(7, nullptr);
+    FrisketTool::code = 0;
+    ReplacementServices::set(nullptr);
+}
+
 } // namespace
 } // namespace tools_test
