@@ -10,6 +10,8 @@
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
 #include "document/enhanced_ghost.h"
+#include "document/overlay.h"
+#include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
 #include "tools/context_menus.h"
 #include "tools/segmented_strokes.h"
@@ -53,6 +55,19 @@ public:
     void restoreMainBrush() override { Tools::BrushSubstitution::instance()->switchToMain(); }
 };
 
+// The current tool's marks, its shapes' control points and the brush ghost
+// in the edit area's overlay.
+class ShellOverlaySources : public Document::IOverlaySources {
+public:
+    void drawToolOverlay(Document::IOverlayContext& context, Document::EditArea& area) override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->DrawOverlay(context, area);
+    }
+    bool toolShowsControlPoints() override { return Tools::shows_control_points(short(Tools::g_Tool().number())); }
+    void drawBrushGhost(Document::IOverlayContext& context, Document::EditArea& area) override {
+        Document::draw_brush_ghost(context, area);
+    }
+};
+
 class ShellBrushFolders : public Tools::ISubstitutedBrushServices {
 public:
     std::string UserContentFolder() override { return folderOf(ContentDomain::Workspace); }
@@ -75,6 +90,8 @@ void InstallToolServices() {
     attach_command("MenuBrushTool|DecreaseSize", &CMDDecreaseRadius, &CMDDecreaseRadiusUpdate);
     static ShellToolServices tools;
     Tools::ToolChangeServices::set(&tools);
+    static ShellOverlaySources overlays;
+    Document::OverlaySources::set(&overlays);
     static ShellGhostServices ghosts;
     Document::GhostServices::set(&ghosts);
     static ShellBrushFolders folders;

@@ -104,6 +104,8 @@ public:
     void track_up_segmented(const DocEvent& event);
     // Enter ends a chain of segments.
     bool OnEnterKey() override;
+    // The straight-line chain's origin and rubber band, and the clone markers.
+    void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override;
     void ResetAction() override;
 
 private:

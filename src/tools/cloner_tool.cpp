@@ -204,6 +204,71 @@ void clone_marker_up(const DocEvent& event) {
     cloning.rec_clone_move(source, i, x - m.dragX0, y - m.dragY0);
 }
 
+namespace {
+
+void drawDisc(Document::IOverlayContext& context, Point c, double radius, uint32_t colour) {
+    constexpr int kSides = 12;
+    int xy[2 * kSides];
+    for (int i = 0; i < kSides; ++i) {
+        const double a = 2.0 * 3.14159265358979 * i / kSides;
+        xy[2 * i] = int(std::lround(c.h + radius * std::cos(a)));
+        xy[2 * i + 1] = int(std::lround(c.v + radius * std::sin(a)));
+    }
+    context.SetPen(0, 0);
+    context.SetBrush(colour);
+    context.DrawPoly(xy, kSides, true);
+}
+
+void drawMarkerSet(Document::IOverlayContext& context, EditArea& area, bool source, double opacity) {
+    CloneMarkers& m = clone_markers();
+    Point points[4];
+    const int n = markerPoints(area, source, points);
+    const bool opaque = opacity > 0.75;
+    const uint32_t seed = source ? 0x100u : 0x10000u;
+    const int active = source ? (m.mode == CloneEditMode::DragSource ? m.activeSource : -1)
+                              : (m.mode == CloneEditMode::DragDestination ? m.activeDest : -1);
+    if (n >= 2) {
+        int xy[8];
+        for (int i = 0; i < n; ++i) {
+            xy[2 * i] = points[i].h;
+            xy[2 * i + 1] = points[i].v;
+        }
+        context.SetBrush(0);
+        context.SetPen(opaque ? 0xFF000000u : 0xFF404040u, opaque ? 5 : 3);
+        context.DrawPoly(xy, n, true);
+        context.SetPen(opaque ? 0xFFFFFF00u : 0xFFDFDF40u, opaque ? 3 : 1);
+        context.DrawPoly(xy, n, true);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int size = i == active ? CloneMarkers::kActiveSize : CloneMarkers::kRegularSize;
+        const uint32_t colour = !opaque ? 0xFF000000u | (seed * 63 + 0x606060u)
+                                : i == active ? 0xFF000000u | (seed * 191 + 0x404040u)
+                                              : 0xFF000000u | (seed * 255);
+        drawDisc(context, points[i], (size - 1) / 2.0, 0xFF000000u);
+        drawDisc(context, points[i], (size - 3) / 2.0, colour);
+        const Point at = findCloneNumberingPlacement(points, n, i);
+        const std::wstring label = std::to_wstring(i + 1);
+        context.SetPen(0xFF000000u, 1);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy) context.DrawText(label, at.h + dx, at.v + dy);
+        context.SetPen(colour, 1);
+        context.DrawText(label, at.h, at.v);
+    }
+    context.SetBrush(0);
+    context.SetPen(0xFF000000u, 1);
+}
+
+} // namespace
+
+void draw_clone_markers(Document::IOverlayContext& context, EditArea& area) {
+    const CloneEditMode mode = clone_markers().mode;
+    if (mode == CloneEditMode::None) return;
+    const bool destinationsOnTop = mode == CloneEditMode::Destinations || mode == CloneEditMode::DragDestination;
+    drawMarkerSet(context, area, destinationsOnTop, 0.5);
+    drawMarkerSet(context, area, !destinationsOnTop, 1.0);
+}
+
 // ---- the cloner tool
 
 CClonerTool::State& CClonerTool::Shared() {

@@ -62,6 +62,10 @@ void invalidateCloneRects(Document::EditArea* area, bool sources, bool destinati
 // The sampling point moved: the crosshair's old and new squares are redrawn.
 void MoveCloneMarker(Document::EditArea* area, Point newPoint);
 
+// The numbered markers of both sets over the area while they are edited,
+// the set being edited on top.
+void draw_clone_markers(Document::IOverlayContext& context, Document::EditArea& area);
+
 // Marker presses, drags and releases of a cloning brush.
 void clone_marker_down(const DocEvent& event, bool source);
 void clone_marker_move(const DocEvent& event);

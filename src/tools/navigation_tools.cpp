@@ -229,6 +229,15 @@ void CTool::NavReplacement_Zoom(const DocEvent& event, bool zoomIn) {
     Document::DocumentHost::get().updateNavigatorZoom();
 }
 
+void CTool::DrawOverlay(Document::IOverlayContext& context, EditArea&) {
+    if (!busy || replacement != 27) return;
+    const Rect r = marqueeRect(s_navigation);
+    const int xy[8] = {r.left, r.top, r.right, r.top, r.right, r.bottom, r.left, r.bottom};
+    context.SetBrush(0);
+    context.SetPen(0xFF000000u, 1);
+    context.DrawPoly(xy, 4, true);
+}
+
 // ---- hand and magnifier
 
 ReplacementTool CHandTool::CheckToolReplacement(const DocEvent& event) {

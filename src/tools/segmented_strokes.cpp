@@ -1,6 +1,7 @@
 #include "tools/segmented_strokes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "brush/engine/brush_engine.h"
@@ -20,6 +21,7 @@
 #include "script/stroke_driver.h"
 #include "script/vocabulary.h"
 #include "tools/brush_tool.h"
+#include "tools/cloner_tool.h"
 #include "tools/draw_point_processor.h"
 #include "tools/tool_numbers.h"
 #include "utility/fixed.h"
@@ -206,6 +208,45 @@ void CBrushTool::ResetAction() {
     SegmentedStrokeState& s = segmented_strokes();
     remove_segment_origin(EditArea::GetCurrent());
     s.gotOrigin = false;
+}
+
+namespace {
+
+// A closed polygon close to the ellipse in a rectangle.
+void drawOval(Document::IOverlayContext& context, const Rect& r) {
+    constexpr int kSides = 16;
+    int xy[2 * kSides];
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+    for (int i = 0; i < kSides; ++i) {
+        const double a = 2.0 * 3.14159265358979 * i / kSides;
+        xy[2 * i] = int(std::lround(cx + rx * std::cos(a)));
+        xy[2 * i + 1] = int(std::lround(cy + ry * std::sin(a)));
+    }
+    context.DrawPoly(xy, kSides, true);
+}
+
+} // namespace
+
+void CBrushTool::DrawOverlay(Document::IOverlayContext& context, EditArea& area) {
+    CTool::DrawOverlay(context, area);
+    draw_clone_markers(context, area);
+    const SegmentedStrokeState& s = segmented_strokes();
+    if (!s.on && !s.originShown) return;
+    if (s.originShown) {
+        const Point m = windowOf(area, s.origin);
+        context.SetBrush(0xFFFFFFFFu);
+        context.SetPen(0xFF000000u, 1);
+        drawOval(context, Rect{int16_t(m.v - 3), int16_t(m.h - 4), int16_t(m.v + 5), int16_t(m.h + 4)});
+        context.DrawLine(m.h - 6, m.v, m.h + 6, m.v);
+        context.DrawLine(m.h, m.v - 6, m.h, m.v + 6);
+        context.SetBrush(0);
+    }
+    if (busy && (s.markerFrom[0] != s.markerTo[0] || s.markerFrom[1] != s.markerTo[1])) {
+        const Point a = windowOf(area, s.markerFrom), b = windowOf(area, s.markerTo);
+        context.SetPen(0xFF000000u, 1);
+        context.DrawLine(a.h, a.v, b.h, b.v);
+    }
 }
 
 // ---- stroke playback

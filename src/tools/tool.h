@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "document/doc_event.h"
+#include "document/overlay.h"
 #include "document/neutral/neutral_types.h"
 #include "platform/core/registered.h"
 
@@ -117,6 +118,9 @@ public:
     virtual ReplacementTool CheckToolReplacement(const DocEvent&) { return 0; }
     virtual bool ToolSupportsMultipleDocumentOverlay() { return false; }
     virtual bool ShouldHaltContinousDeposition(const DocEvent&);
+    // The tool's marks over the picture; the base draws the zoom marquee of
+    // a navigation drag.
+    virtual void DrawOverlay(Document::IOverlayContext& context, EditArea& area);
 
     // The modifier combination as a code: command 2, shift 3, command and
     // shift 5, option 1, command and option 4, anything else 0.

@@ -7,6 +7,8 @@
 // category while current and gives the old one back.
 #include "tools_fixture.h"
 
+#include "document/ghost_fixture.h"
+
 #include "brush/engine/brush_host.h"
 #include "brush/engine/clone_mapping.h"
 #include "tools/cloner_tool.h"
@@ -148,6 +150,14 @@ TEST_F(Cloning, OptionDragsASourceMarkerAndTheReleaseRemaps) {
     EXPECT_EQ(probe.moves[0].dx, moved.h - src.h);
     EXPECT_EQ(probe.moves[0].dy, moved.v - src.v);
     EXPECT_EQ(PaintedPixels(), 0);
+    // The markers show while edited: a green source disc numbered 1.
+    ghost_test::RecordingContext drawn;
+    g_Tool().GetCurrentTool()->DrawOverlay(drawn, *window->GetEditArea());
+    bool green = false;
+    for (const auto& p : drawn.polys) green = green || p.brush == 0xFF00FF00u;
+    EXPECT_TRUE(green);
+    ASSERT_FALSE(drawn.texts.empty());
+    EXPECT_EQ(drawn.texts.back().text, L"1");
     ASSERT_FALSE(recording->overlays.empty());
     for (const Rect& r : recording->overlays) EXPECT_LT(r.right - r.left, 40) << "only the markers' areas";
 

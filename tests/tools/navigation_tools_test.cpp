@@ -6,6 +6,8 @@
 // navigation to the brush tool for one press without painting.
 #include "tools_fixture.h"
 
+#include "document/ghost_fixture.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -136,6 +138,19 @@ TEST_F(Navigation, AZoomDragBecomesAMarquee) {
     // A marquee under 15 pixels both ways zooms nothing.
     Drag({{40, 40}, {50, 50}});
     EXPECT_EQ(doc->zoom, 0x10000);
+    // While the marquee is dragged the tool's overlay outlines it.
+    EDI__mouse_down_event(At(20, 20));
+    EDI__null_event(At(30, 30));
+    EDI__null_event(At(45, 40));
+    ghost_test::RecordingContext marquee;
+    g_Tool().GetCurrentTool()->DrawOverlay(marquee, *area);
+    ASSERT_EQ(marquee.polys.size(), 1u);
+    EXPECT_EQ(marquee.polys[0].xy, (std::vector<int>{20, 20, 45, 20, 45, 40, 20, 40}));
+    EDI__mouse_up_event(At(45, 40));
+    zoom_window(0x10000, area, false, nullptr, false);
+    doc->picture_centre[0] = 50 << 16;
+    doc->picture_centre[1] = 50 << 16;
+    area->set_view_transform();
     auto* recording = static_cast<doc_test::RecordingArea*>(area);
     recording->overlays.clear();
     // A 25 x 25 marquee zooms by the window's size over 25 about its centre.

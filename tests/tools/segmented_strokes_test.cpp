@@ -6,6 +6,8 @@
 // painting.
 #include "tools_fixture.h"
 
+#include "document/ghost_fixture.h"
+
 #include "script/auto_playback.h"
 #include "tools/segmented_strokes.h"
 
@@ -101,6 +103,28 @@ TEST_F(SegmentedStrokes, ClicksPaintAChainOfStraightSegments) {
     EXPECT_TRUE(g_Tool().GetCurrentTool()->OnEnterKey()) << "a chain of one point ends";
     EXPECT_EQ(PaintedPixels(), painted);
     EXPECT_FALSE(g_Tool().GetCurrentTool()->OnEnterKey()) << "no chain to end";
+}
+
+TEST_F(SegmentedStrokes, TheOverlayShowsTheOriginAndTheRubberBand) {
+    CTool& tool = *g_Tool().GetCurrentTool();
+    ghost_test::RecordingContext none;
+    tool.DrawOverlay(none, *window->GetEditArea());
+    EXPECT_TRUE(none.polys.empty() && none.lines.empty());
+    Press(20, 30);
+    ghost_test::RecordingContext origin;
+    tool.DrawOverlay(origin, *window->GetEditArea());
+    ASSERT_EQ(origin.polys.size(), 1u) << "the origin's oval";
+    EXPECT_EQ(origin.polys[0].brush, 0xFFFFFFFFu);
+    EXPECT_EQ(origin.lines.size(), 2u) << "and its cross";
+    // While a segment is dragged: the rubber band from the origin.
+    EDI__mouse_down_event(Event(60, 30));
+    EDI__null_event(Event(70, 40));
+    ghost_test::RecordingContext band;
+    tool.DrawOverlay(band, *window->GetEditArea());
+    ASSERT_EQ(band.lines.size(), 1u);
+    EXPECT_NEAR(band.lines[0].x2, 70, 1);
+    EXPECT_NEAR(band.lines[0].y2, 40, 1);
+    EDI__mouse_up_event(Event(70, 40));
 }
 
 TEST_F(SegmentedStrokes, TurningTheStyleOnForgetsTheOriginAndOffPaintsFreehand) {
