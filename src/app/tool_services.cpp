@@ -14,6 +14,8 @@
 #include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
 #include "tools/context_menus.h"
+#include "tools/eraser_tool.h"
+#include "tools/rubber_stamp_tool.h"
 #include "tools/segmented_strokes.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool_numbers.h"
@@ -97,6 +99,10 @@ void InstallToolServices() {
     static ShellBrushFolders folders;
     Tools::SubstitutedBrushServices::set(&folders);
     Tools::attach_tool_script_handlers();
+    // The tools' data sources are in the registry before the interface binds to them.
+    Tools::tool_data_sources();
+    Tools::CEraserTool::HardMode();
+    Tools::CRubberStampTool::HardMode();
 }
 
 } // namespace Zantiq::Orvella::App

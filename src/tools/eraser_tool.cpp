@@ -6,8 +6,9 @@
 namespace Zantiq::Orvella::Tools {
 
 DataBinding::DataSource<bool>& CEraserTool::HardMode() {
-    static DataBinding::DataSource<bool> mode("eraser-mode-source", false, false);
-    return mode;
+    // Made once and kept to the end: the registry may be gone before statics die.
+    static auto* mode = new DataBinding::DataSource<bool>("eraser-mode-source", false, false);
+    return *mode;
 }
 
 CEraserTool::CEraserTool() {

@@ -5,8 +5,9 @@
 namespace Zantiq::Orvella::Tools {
 
 DataBinding::DataSource<bool>& CRubberStampTool::HardMode() {
-    static DataBinding::DataSource<bool> mode("rubber-stamp-mode-source", false, false);
-    return mode;
+    // Made once and kept to the end: the registry may be gone before statics die.
+    static auto* mode = new DataBinding::DataSource<bool>("rubber-stamp-mode-source", false, false);
+    return *mode;
 }
 
 void CRubberStampTool::SetMode(bool hard) {

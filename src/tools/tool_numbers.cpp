@@ -96,9 +96,10 @@ ToolDataSources::ToolDataSources()
       anyBrushToolUsingGrain("any-brush-tool-using-grain-active", true, false),
       dropperTool("dropper-tool-active", true, false), clonerTool("cloner-tool-active", true, false) {}
 
+// Made once and kept to the end: the registry may be gone before statics die.
 ToolDataSources& tool_data_sources() {
-    static ToolDataSources sources;
-    return sources;
+    static ToolDataSources* sources = new ToolDataSources();
+    return *sources;
 }
 
 bool shows_control_points(short n) { return inMask(n, kControlPointTools); }
