@@ -103,6 +103,7 @@ void InstallToolServices() {
     Tools::tool_data_sources();
     Tools::CEraserTool::HardMode();
     Tools::CRubberStampTool::HardMode();
+    Tools::double_click_handler();
 }
 
 } // namespace Zantiq::Orvella::App

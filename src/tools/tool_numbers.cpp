@@ -301,6 +301,26 @@ void tool_double_click(short index) {
     }
 }
 
+DoubleClickHandler::DoubleClickHandler() {
+    using Proc = DataBinding::EventHandler<DoubleClickHandler>::EventProc;
+    const std::pair<const char*, Proc> events[] = {
+        {"onSelectionDoubleClick", &DoubleClickHandler::onSelectionDoubleClick},
+        {"onMagnifyDoubleClick", &DoubleClickHandler::onMagnifyDoubleClick},
+        {"onPanDoubleClick", &DoubleClickHandler::onPanDoubleClick},
+        {"onRotateDoubleClick", &DoubleClickHandler::onRotateDoubleClick},
+        {"onBucketDoubleClick", &DoubleClickHandler::onBucketDoubleClick},
+        {"onBrushDoubleClick", &DoubleClickHandler::onBrushDoubleClick},
+    };
+    for (const auto& [name, proc] : events)
+        handlers_.push_back(std::make_unique<DataBinding::EventHandler<DoubleClickHandler>>(name, this, proc));
+}
+
+DoubleClickHandler& double_click_handler() {
+    // Kept to the end: its responders stay filed while the interface lives.
+    static auto* handler = new DoubleClickHandler();
+    return *handler;
+}
+
 void tool_double_click(const char* name) { tool_double_click(gToolNamesAndIds().getId(name ? name : "")); }
 
 } // namespace Zantiq::Orvella::Tools

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "databinding/data_source.h"
+#include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 #include "script/session_channel.h"
 
@@ -86,6 +89,34 @@ void attach_tool_script_handlers();
 // A double-click on a toolbox button (by index, or by toolbox name).
 void tool_double_click(short index);
 void tool_double_click(const char* name);
+
+// The toolbox buttons' double-click events, answered by name: selection,
+// magnifier, hand, rotate, bucket and brush.
+class DoubleClickHandler {
+public:
+    DoubleClickHandler();
+    void onSelectionDoubleClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+        tool_double_click(short(3));
+    }
+    void onMagnifyDoubleClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+        tool_double_click(short(30));
+    }
+    void onPanDoubleClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+        tool_double_click(short(31));
+    }
+    void onRotateDoubleClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+        tool_double_click(short(32));
+    }
+    void onBucketDoubleClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
+        tool_double_click(short(29));
+    }
+    void onBrushDoubleClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {}
+
+private:
+    std::vector<std::unique_ptr<DataBinding::EventHandler<DoubleClickHandler>>> handlers_;
+};
+// Made once, with its responders in the event registry.
+DoubleClickHandler& double_click_handler();
 
 // The boolean data sources the interface binds to, set after every change.
 struct ToolDataSources {

@@ -6,6 +6,7 @@
 // drag on the document does.
 #include "tools_fixture.h"
 
+#include "databinding/events.h"
 #include "tools/navigation_tools.h"
 #include "tools/tool_numbers.h"
 
@@ -161,6 +162,35 @@ TEST_F(ToolNumbers, DoubleClicksOnTheToolbox) {
     EXPECT_EQ(probe.rotateResets, 1);
     EditArea::SetCurrent(nullptr);
     tool_double_click("Pan Tool"); // no current area: nothing
+}
+
+TEST_F(ToolNumbers, ToolboxDoubleClickEventsAreAnsweredByName) {
+    NewDocument(100);
+    EditArea* area = window->GetEditArea();
+    EditArea::SetCurrent(area);
+    DoubleClickHandler handler;
+    struct Case {
+        const char* event;
+        int selectionClicks, rotateResets;
+    } const cases[] = {
+        {"onSelectionDoubleClick", 1, 0},
+        {"onRotateDoubleClick", 1, 1},
+        {"onBrushDoubleClick", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        auto* responder = Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(c.event);
+        ASSERT_NE(responder, nullptr);
+        responder->onEvent(nullptr, nullptr, nullptr);
+        EXPECT_EQ(probe.selectionClicks, c.selectionClicks);
+        EXPECT_EQ(probe.rotateResets, c.rotateResets);
+    }
+    zoom_window(0x20000, area, false, nullptr, false);
+    auto* magnify = Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find("onMagnifyDoubleClick");
+    ASSERT_NE(magnify, nullptr);
+    magnify->onEvent(nullptr, nullptr, nullptr);
+    EXPECT_EQ(area->GetCanvas()->zoom, 0x10000);
+    EditArea::SetCurrent(nullptr);
 }
 
 // ---- scripts

@@ -257,6 +257,29 @@ TEST_F(FrameworkUi, ToolKeysChooseTools) {
     }
 }
 
+// A double-click on a navigation tool's button fires its event by name.
+class PanDoubleClicks {
+public:
+    void onPan(const Zantiq::Orvella::DataBinding::IEventSender*, const Zantiq::Orvella::DataBinding::IEventArguments*) {
+        ++count;
+    }
+    int count = 0;
+};
+
+TEST_F(FrameworkUi, ToolButtonsFireTheirDoubleClickEvents) {
+    PanDoubleClicks pans;
+    Zantiq::Orvella::DataBinding::EventHandler<PanDoubleClicks> responder("onPanDoubleClick", &pans,
+                                                                         &PanDoubleClicks::onPan);
+    QtUserExperience& ux = start();
+    MainWindow& window = ux.mainWindow();
+    QToolButton* grabber = window.toolButton(32);
+    ASSERT_NE(grabber, nullptr);
+    QTest::mouseDClick(grabber, Qt::LeftButton);
+    EXPECT_EQ(pans.count, 1);
+    QTest::mouseDClick(window.toolButton(29), Qt::LeftButton);
+    EXPECT_EQ(pans.count, 1) << "the dropper fires no pan event";
+}
+
 // ---- workspace layouts
 
 TEST_F(FrameworkUi, LayoutsSwitchByIndex) {
