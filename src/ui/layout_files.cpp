@@ -163,6 +163,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.key = required(node, "key");
         control.tool = number<short>(node, "tool", 0, 1, 37);
         if (control.tool == 0) fault(node, "<tool> needs a \"tool\" number");
+        control.shortcut = node.value("shortcut");
+        control.event = node.value("doubleclick"); // the event a double-click on it fires
     } else if (node.name == "checkbox") {
         control.kind = ControlLayout::Kind::CheckBox;
         control.key = required(node, "text");

@@ -11,9 +11,11 @@
 #include "document/documents.h"
 #include "document/qt/idle_work.h"
 #include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
 #include "document/picture_link.h"
 #include "document/pointer_entry.h"
 #include "document/qt/tablet_bridge.h"
+#include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/user_experience.h"
 #include "wet/wet_services.h"
@@ -107,6 +109,9 @@ public:
 // formats exist, and letting go of a document its window disposed of.
 class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
+    void showToolContextMenu(Document::EditArea*, const Document::DocEvent& event, int toolNumber) override {
+        Tools::show_tool_context_menu(event, short(toolNumber));
+    }
     int askSaveChanges(const std::wstring& name) override {
         if (UI::IsUnattended()) return kCancel;
         const QString text = QStringLiteral("Save the changes to “%1” before closing?")
@@ -182,6 +187,11 @@ void RegisterOnScreenParts() {
     // Document windows, the pen and mouse samples they take, and the tools
     // their events reach.
     Document::DocumentTool::set(&Tools::g_Tool());
+    // A right or control click in the picture opens the current tool's menu
+    // (unless a stroke or the tool's own drag is under way).
+    Document::QtUi::EditArea::contextMenuHandler = [](const Document::DocEvent& event) {
+        if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
+    };
     // The picture model's redraws and window questions reach the windows.
     Document::InstallDocumentWindowsLink(true);
     Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);
