@@ -7,6 +7,9 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
 #include "commands/menu_state.h"
+#include "fileio/open_dispatch.h"
+#include "fileio/riff_document.h"
+#include "fileio/save_pipeline.h"
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
@@ -372,12 +375,13 @@ bool startsAsPicture(const unsigned char* head, std::size_t size) {
 PictureFormat PictureFormatOf(const std::string& path) {
     if (endsWith(path, ".png")) return PictureFormat::PNG;
     if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return PictureFormat::JPEG;
+    if (endsWith(path, ".rif") || endsWith(path, ".riff")) return PictureFormat::Native;
     return PictureFormat::None;
 }
 
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None) return {};
-    return "cannot save as " + path + ": the name must end in .png, .jpg or .jpeg";
+    return "cannot save as " + path + ": the name must end in .png, .jpg, .jpeg or .rif";
 }
 
 FileKind KindOfFile(const std::string& path) {
@@ -388,12 +392,13 @@ FileKind KindOfFile(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return FileKind::Unreadable;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return FileKind::Unreadable;
-    unsigned char head[8] = {};
+    unsigned char head[16] = {};
     const ssize_t got = ::read(fd, head, sizeof head);
     ::close(fd);
     if (got < 0) return FileKind::Unreadable;
     if (got == 0) return FileKind::Empty;
     if (startsAsPicture(head, std::size_t(got))) return FileKind::Picture;
+    if (fileio::looks_like_RIFF(head, std::size_t(got))) return FileKind::Document;
     return PictureFormatOf(path) != PictureFormat::None ? FileKind::NotAPicture : FileKind::Script;
 }
 
@@ -412,7 +417,9 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
     case FileKind::Empty:
         return path + " is empty: neither a picture nor a script";
     case FileKind::NotAPicture:
+        if (PictureFormatOf(path) == PictureFormat::Native) return path + " is named as a native document but does not hold one";
         return path + " is named as a picture but holds no PNG or JPEG picture";
+    case FileKind::Document:
     case FileKind::Picture:
     case FileKind::Script:
         break;
@@ -493,6 +500,24 @@ bool OpenPictureFile(const std::string& path) {
     return true;
 }
 
+bool OpenNativeDocument(const std::string& path) {
+    if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
+        report("not started yet: " + path + " is not opened");
+        return false;
+    }
+    const fileio::OpenOutcome opened = fileio::open_and_read_buffer(path, {});
+    if (opened.document == nullptr) {
+        report(opened.error);
+        return false;
+    }
+    canvas* document = opened.document;
+    canvas::SetCanvasMainBuffer(document);
+    TrackDocument(document);
+    setUpDefaultBrush();
+    Missing<IDocumentWindowOpener>().openWindow(document);
+    return true;
+}
+
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (document == nullptr) {
         report("no document to save as " + path);
@@ -502,6 +527,16 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (format == PictureFormat::None) {
         report(SaveNameProblem(path));
         return false;
+    }
+    if (format == PictureFormat::Native) {
+        const fileio::SaveOutcome saved = isValidPath(path) ? fileio::write_out_file(document, path, {})
+                                                            : fileio::SaveOutcome{fileio::kSaveFailed, "the name is not UTF-8 text", {}};
+        if (saved.status != fileio::kSaved) {
+            report("the document cannot be saved as " + path + ": " + saved.error);
+            return false;
+        }
+        document->changes = false;
+        return true;
     }
     const int width = document->width, height = document->height;
     std::vector<unsigned int> pixels(std::size_t(width) * std::size_t(height));
@@ -552,6 +587,8 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
     bool opened = false;
     if (kind == FileKind::Picture)
         opened = OpenPictureFile(path);
+    else if (kind == FileKind::Document)
+        opened = OpenNativeDocument(path);
     else if (kind == FileKind::Script)
         opened = PlayScriptFile(path);
     else

@@ -1,8 +1,7 @@
-// Documents without windows: until the document windows and the document
-// file formats are part of the program, the shell opens pictures (PNG and
-// JPEG through the image codecs) as new documents, plays stroke scripts onto
-// the current document and saves a document as a PNG or JPEG picture. Files
-// are told apart by their content. The default file opener of
+// Documents without windows: the shell opens native documents and pictures
+// (PNG and JPEG through the image codecs) as new documents, plays stroke
+// scripts onto the current document and saves a document as a native
+// document or a PNG or JPEG picture. Files are told apart by their content. The default file opener of
 // missing_services.h runs on these.
 #pragma once
 
@@ -68,16 +67,20 @@ uint32_t NewPicturePaperColor();
 // over NewPicturePaperColor(); the document itself has white paper, as every
 // document opened from a foreign picture.
 bool OpenPictureFile(const std::string& path);
+// Opens a native document as a new current document; false, reported with
+// the reader's reason, when it is refused.
+bool OpenNativeDocument(const std::string& path);
 
-// The picture formats a document is saved in, chosen by the name's ending
-// (".png"; ".jpg" or ".jpeg"; any case).
-enum class PictureFormat { None, PNG, JPEG };
+// The formats a document is saved in, chosen by the name's ending (".png";
+// ".jpg" or ".jpeg"; ".rif" or ".riff", the native document; any case).
+enum class PictureFormat { None, PNG, JPEG, Native };
 PictureFormat PictureFormatOf(const std::string& path);
 // Why a document cannot be saved under that name; "" when it can.
 std::string SaveNameProblem(const std::string& path);
-// Saves the document's pixels as a picture of the format its name asks for;
-// false, reported, on failure or for a name of no picture format. A saved
-// document counts as unchanged.
+// Saves the document in the format its name asks for: a native document
+// with its layers (through the save pipeline: the old file is replaced only
+// by a complete new one), or its pixels as a picture; false, reported, on
+// failure or for a name of no format. A saved document counts as unchanged.
 bool SaveDocumentPicture(canvas* document, const std::string& path);
 
 // Files the default file opener could not open, since the process started.
@@ -90,7 +93,8 @@ enum class FileKind {
     Unreadable,  // cannot be read (no permission, not a regular file)
     Empty,       // no bytes at all
     Picture,     // starts as a PNG or JPEG picture
-    NotAPicture, // named as a picture, holds something else
+    Document,    // starts as a native document
+    NotAPicture, // named as a picture or document, holds something else
     Script,      // anything else: read as a script text
 };
 FileKind KindOfFile(const std::string& path);

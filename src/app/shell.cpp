@@ -315,9 +315,9 @@ void Shell::terminated() {
 
 const char* const kUsage =
     "usage: orvella [--open FILE | FILE]... [--play SCRIPT]... [--save PICTURE]\n"
-    "  FILE, --open FILE  open a PNG or JPEG picture as a new document, or play a script text\n"
+    "  FILE, --open FILE  open a native document or a PNG or JPEG picture, or play a script text\n"
     "  --play SCRIPT      play a script text of strokes onto the current document\n"
-    "  --save PICTURE     save the painted document as PICTURE (.png, .jpg or .jpeg) and end\n"
+    "  --save PICTURE     save the painted document as PICTURE (.png, .jpg, .jpeg or .rif) and end\n"
     "  --help             show this text\n"
     "A program already running for this user takes the files of a later start;\n"
     "a start that saves a picture always runs on its own document.\n";

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "fileio/native_documents.h"
 
 #include "app/app_object.h"
 #include "app/current_colours.h"
@@ -116,7 +117,8 @@ void askUpdaterSetting() {
 } // namespace
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
-    return layers::composite_init();
+    // Documents copy through the native format from here on.
+    return layers::composite_init() && fileio::install_native_documents();
 }
 
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }

@@ -3,6 +3,7 @@
 // methods, opacities and pixels; stored raw or coded alike.
 #include "fileio_fixture.h"
 
+#include "fileio/native_documents.h"
 #include "fileio/riff_container.h"
 
 
@@ -100,4 +101,14 @@ TEST_F(RiffDocumentTest, LayersTheFormatCannotCarryRefuseTheSave) {
     EXPECT_FALSE(fileio::write_RIFF(stream, c, {}, error));
     EXPECT_NE(error.find("text layer"), std::string::npos) << error;
     EXPECT_TRUE(stream.str().empty()); // refused before anything is written
+}
+
+TEST_F(RiffDocumentTest, DocumentsCopyThroughTheNativeFormat) {
+    fileio::install_native_documents();
+    orvella_test::AtScopeExit remove([] { fileio::remove_native_documents(); });
+    canvas* c = LayeredDocument();
+    canvas* copy = Keep(c->duplicate());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(Pixels(c, Rect{0, 0, 37, 53}) == Pixels(copy, Rect{0, 0, 37, 53}));
+    ExpectSameTree(&c->children, &copy->children, "copy");
 }
