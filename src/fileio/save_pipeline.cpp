@@ -107,7 +107,7 @@ std::string shorten_file_name(const std::string& utf8, unsigned most) {
 std::string temporary_file_name(const std::string& file_name, int n) {
     std::string base, ending;
     splitName(file_name, base, ending);
-    char digits[8];
+    char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", n);
     std::string candidate = base + temporaryInfix() + digits;
     const unsigned most = kMostBaseExtra + unsigned(characters(ending).size());
@@ -120,7 +120,7 @@ std::string backup_file_name(const std::string& file_name, int n) {
     splitName(file_name, base, ending);
     std::string name = base + backupSuffix();
     if (n > 0) {
-        char digits[8];
+        char digits[16];
         std::snprintf(digits, sizeof digits, "_%03d", n);
         name += digits;
     }

@@ -219,7 +219,11 @@ bool runAt(const uint8_t* p, int remaining) {
 
 } // namespace
 
-int rlescan(const uint8_t* line, int length, uint8_t* out) {
+namespace {
+
+// The run-length record of a line; coding stops, returning a length above
+// `limit`, once the record grows beyond it (it would not be chosen).
+int runLengthRecord(const uint8_t* line, int length, uint8_t* out, int limit) {
     out[0] = kMethodRunLength;
     out[1] = length > 0 ? line[0] : 0;
     int o = 4;
@@ -233,6 +237,7 @@ int rlescan(const uint8_t* line, int length, uint8_t* out) {
             o += remaining;
             break;
         }
+        if (o > limit) return o;
         if (runAt(line + pos, remaining)) {
             int n = 4;
             while (pos + n < length && line[pos + n] == line[pos]) ++n;
@@ -263,7 +268,15 @@ int rlescan(const uint8_t* line, int length, uint8_t* out) {
     return o;
 }
 
-int LineCoder::runLength(uint8_t* out) const { return rlescan(mCurrent.data(), mLength, out); }
+} // namespace
+
+int rlescan(const uint8_t* line, int length, uint8_t* out) {
+    return runLengthRecord(line, length, out, std::numeric_limits<int>::max());
+}
+
+int LineCoder::runLength(uint8_t* out, int limit) const {
+    return runLengthRecord(mCurrent.data(), mLength, out, limit);
+}
 
 int LineCoder::huffman(const HuffmanCode& code, uint8_t* out) const {
     constexpr int kFailed = std::numeric_limits<int>::max();
@@ -283,7 +296,8 @@ int LineCoder::huffman(const HuffmanCode& code, uint8_t* out) const {
             pending -= 8;
             out[o++] = uint8_t(bits >> pending);
         }
-        if (o > 65535) return kFailed;
+        // Beyond the stored record's size a Huffman record is never chosen.
+        if (o > mMaxRecord) return kFailed;
     }
     if (pending > 0) out[o++] = uint8_t(bits << (8 - pending));
     if (o & 1) out[o++] = 0;
@@ -296,7 +310,8 @@ LineCoder::Record LineCoder::encode(const uint8_t* line, const HuffmanCode& code
     transform(line);
     ++mLine;
     const int n = huffman(code, mRecord.data());
-    const int h = runLength(mRun.data());
+    // Run-length coding only matters while it can still win.
+    const int h = runLength(mRun.data(), n <= mMaxRecord ? n : mMaxRecord);
     if (n <= mMaxRecord) return h < n ? Record{mRun.data(), h} : Record{mRecord.data(), n};
     if (h <= mMaxRecord) return {mRun.data(), h};
     std::memset(mRecord.data(), 0, size_t(mMaxRecord));

@@ -121,7 +121,7 @@ public:
 
 private:
     void transform(const uint8_t* line);
-    int runLength(uint8_t* out) const;
+    int runLength(uint8_t* out, int limit) const;
     int huffman(const HuffmanCode& code, uint8_t* out) const;
     void untransform(uint8_t* out);
 
