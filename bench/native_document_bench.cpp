@@ -58,16 +58,7 @@ struct NativeDocument {
     }
     ~NativeDocument() { dispose(doc); }
 
-    static void dispose(canvas* c) {
-        if (c == nullptr) return;
-        while (!emptyqueue(&c->children)) {
-            queue* first = c->children.next;
-            remqueue(first);
-            dispose_cruiser(cruiser::FromLink(first));
-        }
-        if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
-        dispose_picture(c);
-    }
+    static void dispose(canvas* c) { fileio::dispose_document(c); }
 };
 
 NativeDocument& nativeDocument() {

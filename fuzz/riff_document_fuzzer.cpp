@@ -2,8 +2,6 @@
 // it accepts must come back as a document; whatever it refuses must say why.
 // Seeds are real saved documents.
 #include "fileio/riff_document.h"
-#include "picture/canvas.h"
-#include "picture/picture_create.h"
 #include "rip/tile_manager.h"
 
 #include "fuzz_support.h"
@@ -12,21 +10,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-
-namespace {
-
-void disposeTree(queue* list) {
-    while (!emptyqueue(list)) {
-        queue* first = list->next;
-        cruiser* item = cruiser::FromLink(first);
-        if (item->kind != kCruiserShape && item->kind != kCruiserText)
-            disposeTree(&static_cast<cruiser_group*>(item)->children);
-        remqueue(first);
-        dispose_cruiser(item);
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -41,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (result.error.empty()) std::abort();
         return 0;
     }
-    disposeTree(&result.document->children);
-    dispose_picture(result.document);
+    fileio::dispose_document(result.document);
     return 0;
 }

@@ -39,6 +39,45 @@ void line_to_words(const uint8_t* line, int count, uint32_t* words) {
                    (uint32_t(line[4 * i + 3]) << 24);
 }
 
+bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw,
+                      const std::function<bool(int, uint32_t*)>& fetch) {
+    RiffHeader& h = block.header();
+    const int rows = h.rows, columns = h.columns;
+    std::vector<uint32_t> words(static_cast<size_t>(columns));
+    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
+    auto next = [&](int y) {
+        if (!fetch(y, words.data())) return false;
+        words_to_line(words.data(), columns, line.data());
+        return true;
+    };
+    int entries = 0;
+    if (!raw) {
+        ByteCounts counts{};
+        for (int y = 0; y < rows; ++y) {
+            if (!next(y)) return false;
+            block.count(line.data(), counts);
+        }
+        entries = block.write_dictionary(counts);
+    }
+    h.dictionary_size = int16_t(entries);
+    h.chunk_table = tables + 4 * entries;
+    const std::vector<char> table(size_t(8 * chunk_entries), 0);
+    block.stream().write(table.data(), std::streamsize(table.size()));
+    block.chunk(h.kind, 0);
+    for (int y = 0; y < rows; ++y) {
+        if (!next(y)) return false;
+        block.scan(line.data());
+    }
+    return true;
+}
+
+void dispose_document(canvas* c) {
+    if (c == nullptr) return;
+    if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+    dispose_layer_tree(*c);
+    dispose_picture(c);
+}
+
 bool looks_like_RIFF(const unsigned char* head, size_t size) {
     if (size < 12) return false;
     const uint32_t version = get_be32(head);
@@ -77,34 +116,12 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     for (int i = 0; i < kLevelTableBytes; ++i) levels[i] = uint8_t(i);
     stream.write(reinterpret_cast<const char*>(levels), kLevelTableBytes);
 
-    std::vector<uint32_t> words(static_cast<size_t>(columns));
-    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
-    auto fetch = [&](int y) {
-        if (!tile_store::get_row(c->pixel_db.get(), y, 0, columns, words.data())) {
-            error = "row " + std::to_string(y) + " of the document's pixels cannot be read";
-            return false;
-        }
-        words_to_line(words.data(), columns, line.data());
-        return true;
+    auto fetch = [&](int y, uint32_t* words) {
+        if (tile_store::get_row(c->pixel_db.get(), y, 0, columns, words)) return true;
+        error = "row " + std::to_string(y) + " of the document's pixels cannot be read";
+        return false;
     };
-    int entries = 0;
-    if (!options.raw) {
-        ByteCounts counts{};
-        for (int y = 0; y < rows; ++y) {
-            if (!fetch(y)) return false;
-            block.count(line.data(), counts);
-        }
-        entries = block.write_dictionary(counts);
-    }
-    h.dictionary_size = int16_t(entries);
-    h.chunk_table = kRiffHeaderSize + kLevelTableBytes + 4 * entries;
-    const std::vector<char> table(size_t(8 * kDocumentChunks), 0);
-    stream.write(table.data(), std::streamsize(table.size()));
-    block.chunk(kDocumentKind, 0);
-    for (int y = 0; y < rows; ++y) {
-        if (!fetch(y)) return false;
-        block.scan(line.data());
-    }
+    if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, kDocumentChunks, options.raw, fetch)) return false;
     if (options.with_resources) write_resources(*c, block);
     block.end_resources();
     const bool more = has_layers(*c);
@@ -175,8 +192,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     }
     auto fail = [&](const std::string& why) {
         error = why;
-        dispose_layer_tree(*c);
-        dispose_picture(c);
+        dispose_document(c);
         return result;
     };
     result.raw = (h.flags & kRiffRaw) != 0;

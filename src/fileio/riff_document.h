@@ -41,6 +41,10 @@ struct RiffReadResult {
 RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8& path,
                          const RiffReadOptions& options);
 
+// Disposes of a document with every layer in it (no longer the current
+// document when it was).
+void dispose_document(canvas* document);
+
 // Whether the first bytes of a file are a native document's header.
 bool looks_like_RIFF(const unsigned char* head, size_t size);
 

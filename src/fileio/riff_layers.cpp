@@ -118,34 +118,12 @@ bool writePixelLayer(std::ostream& stream, layer& l, int depth, bool raw, bool l
     h.header_long = l.kind == kCruiserImage && l.feathered ? l.feather : 0;
     block.write_header();
 
-    std::vector<uint32_t> words(static_cast<size_t>(columns));
-    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
-    auto fetch = [&](int i) {
-        if (!tile_store::get_row_extended(l.pixel_db.get(), r.top + i - l.v, r.left - l.h, columns, words.data())) {
-            error = "the pixels of the layer \"" + std::string(l.name) + "\" cannot be read";
-            return false;
-        }
-        words_to_line(words.data(), columns, line.data());
-        return true;
+    auto fetch = [&](int i, uint32_t* words) {
+        if (tile_store::get_row_extended(l.pixel_db.get(), r.top + i - l.v, r.left - l.h, columns, words)) return true;
+        error = "the pixels of the layer \"" + std::string(l.name) + "\" cannot be read";
+        return false;
     };
-    int entries = 0;
-    if (!raw) {
-        ByteCounts counts{};
-        for (int i = 0; i < rows; ++i) {
-            if (!fetch(i)) return false;
-            block.count(line.data(), counts);
-        }
-        entries = block.write_dictionary(counts);
-    }
-    h.dictionary_size = int16_t(entries);
-    h.chunk_table = kRiffHeaderSize + 4 * entries;
-    const std::vector<char> table(size_t(8 * kLayerChunks), 0);
-    stream.write(table.data(), std::streamsize(table.size()));
-    block.chunk(kLayerKind, 0);
-    for (int i = 0; i < rows; ++i) {
-        if (!fetch(i)) return false;
-        block.scan(line.data());
-    }
+    if (!write_main_chunk(block, kRiffHeaderSize, kLayerChunks, raw, fetch)) return false;
     writeLayerRecord(block, l, depth);
     block.end_resources();
     block.close(!last);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ void write_note(RiffWriter& block, const TKvoStringUTF8& note);
 TKvoStringUTF8 read_note(RiffReader& block);
 // The name as a length-prefixed 8-bit string of at most `most` bytes.
 void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most);
+
+// The Huffman dictionary (unless raw), the empty chunk table and chunk 0 of
+// a block whose header is written: one line per row, fetched as pixel words.
+// `tables`: the bytes of header and level table before the dictionary.
+bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw,
+                      const std::function<bool(int row, uint32_t* words)>& fetch);
 
 // Pixel words to the little-endian bytes of a scan line and back.
 void words_to_line(const uint32_t* words, int count, uint8_t* line);

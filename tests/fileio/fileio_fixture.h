@@ -30,21 +30,7 @@ protected:
         mStore.end();
     }
 
-    static void DisposeTree(queue* list) {
-        while (!emptyqueue(list)) {
-            queue* first = list->next;
-            cruiser* item = cruiser::FromLink(first);
-            if (item->kind != kCruiserShape && item->kind != kCruiserText)
-                DisposeTree(&static_cast<cruiser_group*>(item)->children);
-            remqueue(first);
-            dispose_cruiser(item);
-        }
-    }
-    static void Dispose(canvas* c) {
-        if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
-        DisposeTree(&c->children);
-        dispose_picture(c);
-    }
+    static void Dispose(canvas* c) { fileio::dispose_document(c); }
     // Keeps a document read back, to be disposed of at the end.
     canvas* Keep(canvas* c) {
         if (c) mCanvases.push_back(c);
