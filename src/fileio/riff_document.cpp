@@ -3,6 +3,7 @@
 // the chain of layer blocks after it.
 #include "fileio/riff_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -10,6 +11,7 @@
 
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
+#include "picture/clone_sources.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 
@@ -17,9 +19,82 @@ namespace fileio {
 
 namespace {
 
-constexpr int kDocumentChunks = 6; // pixels, (old wet), wet, channel list end, spare, spare
-constexpr int kLevelTableBytes = 256;
 constexpr int kDocumentKind = 7;
+constexpr int kDocumentChunks = 6; // pixels, (old wet), wet, channel list end, spare, spare
+// Without channels and impasto, clone sources take the chunks from here.
+constexpr int kFirstCloneChunk = 4;
+constexpr uint32_t kCloneNameType = FourCharCode("CSNM");
+
+// Row `r` of a clone-source image centred on a canvas-size plane of the
+// background value (cropped to its middle when larger).
+bool cloneRow(const CloneSourceImage& image, int rows, int columns, uint32_t background, int r,
+              std::vector<uint32_t>& words) {
+    std::fill(words.begin(), words.end(), background);
+    const int top = (rows - image.height) / 2;
+    const int copied = std::min<int>(image.height, rows - top);
+    if (r - top < 0 || r - top >= copied) return true;
+    const int destination = image.width < columns ? (columns - image.width) / 2 : 0;
+    const int source = image.width < columns ? 0 : (image.width - columns) / 2;
+    const int count = std::min<int>(image.width, columns - destination);
+    return tile_store::get_row(image.pixels.get(), r - top, source, count, words.data() + destination);
+}
+
+// Writes the clone-source chunks and their names.
+bool writeCloneSources(RiffWriter& block, canvas& c, std::string& error) {
+    const int rows = c.height, columns = c.width;
+    const uint32_t background = tile_store::fill_value(c.pixel_db.get());
+    std::vector<uint32_t> words(static_cast<size_t>(columns));
+    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
+    for (size_t k = 0; k < c.clone_images.size(); ++k) {
+        const CloneSourceImage& image = *c.clone_images[k];
+        block.chunk(kDocumentKind, kFirstCloneChunk + int(k));
+        for (int r = 0; r < rows; ++r) {
+            if (!cloneRow(image, rows, columns, background, r, words)) {
+                error = "the clone source \"" + utf8(image.name) + "\" cannot be read";
+                return false;
+            }
+            words_to_line(words.data(), columns, line.data());
+            block.scan(line.data());
+        }
+    }
+    return true;
+}
+
+void writeCloneNames(RiffWriter& block, canvas& c) {
+    for (size_t k = 0; k < c.clone_images.size(); ++k) {
+        const std::string name = utf8(c.clone_images[k]->name);
+        block.add_resource(kCloneNameType, int16_t(c.height + int(k)), "", name.c_str(), name.size() + 1);
+    }
+}
+
+// Reads the clone sources named from id `height` on, one chunk each.
+bool readCloneSources(RiffReader& block, canvas& c, std::vector<uint8_t>& line, std::vector<uint32_t>& words,
+                      std::string& error) {
+    std::vector<uint8_t> data;
+    for (int k = 0; c.height + k <= 32767; ++k) {
+        if (!block.read_resource(kCloneNameType, int16_t(c.height + k), data)) break;
+        const auto end = std::find(data.begin(), data.end(), uint8_t(0));
+        const std::string utf8(data.begin(), end);
+        TKvoStringUTF8 name;
+        name.FromUTF8(utf8.c_str());
+        if (block.chunk_kind(kFirstCloneChunk + k) != kDocumentKind) break;
+        if (name.IsEmpty() || CloneSourceImageFind(c, name) != nullptr) {
+            error = "a clone source has an empty or repeated name";
+            return false;
+        }
+        auto* image = new CloneSourceImage(&c, c.height, c.width, name);
+        c.clone_images.push_back(image);
+        if (block.chunk(kFirstCloneChunk + k) != RiffReader::Chunk::Present) {
+            error = "a clone source's chunk lies outside the file";
+            return false;
+        }
+        if (!image->pixels.valid() ||
+            !read_plane(block, image->pixels.get(), 0, 0, line, words, nullptr, false, error))
+            return false;
+    }
+    return true;
+}
+constexpr int kLevelTableBytes = 256;
 
 } // namespace
 
@@ -98,7 +173,8 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     }
     if (!check_layers_writable(*c, error)) return false;
 
-    RiffWriter block(stream, rows, columns, kDocumentKind, kDocumentChunks, options.raw, -1);
+    const int chunks = kDocumentChunks + int(c->clone_images.size());
+    RiffWriter block(stream, rows, columns, kDocumentKind, chunks, options.raw, -1);
     RiffHeader& h = block.header();
     h.version = kNativeVersion;
     h.rows = int16_t(rows);
@@ -121,7 +197,9 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
         error = "row " + std::to_string(y) + " of the document's pixels cannot be read";
         return false;
     };
-    if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, kDocumentChunks, options.raw, fetch)) return false;
+    if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, chunks, options.raw, fetch)) return false;
+    if (!writeCloneSources(block, *c, error)) return false;
+    writeCloneNames(block, *c);
     if (options.with_resources) write_resources(*c, block);
     block.end_resources();
     const bool more = has_layers(*c);
@@ -181,8 +259,8 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
         error = "the document holds a wet plane or channels, which this program cannot open yet";
         return result;
     }
-    if (h.version > 0x21FFF && (block->chunk_kind(4) >= 0 || block->chunk_kind(5) >= 0)) {
-        error = "the document holds an impasto plane or clone sources, which this program cannot open yet";
+    if (h.version > 0x21FFF && block->chunk_kind(4) == 9) {
+        error = "the document holds an impasto plane, which this program cannot open yet";
         return result;
     }
     canvas* c = make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, false);
@@ -213,7 +291,9 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
             return fail(error);
         break;
     }
+    if (h.version > 0x21FFF && !readCloneSources(*block, *c, line, words, error)) return fail(error);
     if (options.with_resources && !read_resources(*c, *block, error)) return fail(error);
+    if (!c->clone_images.empty()) LoadCloneSourceList(*c);
     c->selection_visible = false;
     c->selection_bounds = Rect{0, 0, h.rows, h.columns};
 

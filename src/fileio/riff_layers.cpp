@@ -93,8 +93,8 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth) {
         put_be16(record + 346, uint16_t(l->depth_method));
     }
     block.add_resource(kLayerRecordType, 0, "", record, sizeof record);
-    const std::string utf8 = item.name.GetUTF8() ? item.name.GetUTF8() : "";
-    block.add_resource(kUnicodeNameType, 0, "", utf8.c_str(), utf8.size() + 1);
+    const std::string name = utf8(item.name);
+    block.add_resource(kUnicodeNameType, 0, "", name.c_str(), name.size() + 1);
     write_note(block, item.note);
 }
 
@@ -120,7 +120,7 @@ bool writePixelLayer(std::ostream& stream, layer& l, int depth, bool raw, bool l
 
     auto fetch = [&](int i, uint32_t* words) {
         if (tile_store::get_row_extended(l.pixel_db.get(), r.top + i - l.v, r.left - l.h, columns, words)) return true;
-        error = "the pixels of the layer \"" + std::string(l.name) + "\" cannot be read";
+        error = "the pixels of the layer \"" + utf8(l.name) + "\" cannot be read";
         return false;
     };
     if (!write_main_chunk(block, kRiffHeaderSize, kLayerChunks, raw, fetch)) return false;
@@ -167,17 +167,17 @@ bool check_layers_writable(canvas& c, std::string& error) {
         cruiser* item = p.item;
         if (item->kind == kCruiserGroup) continue;
         if (!isPixelKind(item->kind) || dynamic_cast<layer*>(item) == nullptr) {
-            error = "the document holds " + std::string(kindName(item->kind)) + " (\"" + std::string(item->name) +
+            error = "the document holds " + std::string(kindName(item->kind)) + " (\"" + utf8(item->name) +
                     "\"), which the native format cannot store yet";
             return false;
         }
         if (item->mask != nullptr) {
-            error = "the layer \"" + std::string(item->name) + "\" has a layer mask, which the native format cannot store yet";
+            error = "the layer \"" + utf8(item->name) + "\" has a layer mask, which the native format cannot store yet";
             return false;
         }
         const Rect r = blockRect(*item);
         if (line_bytes(kLayerKind, r.right - r.left) > kMostLineBytes) {
-            error = "the layer \"" + std::string(item->name) + "\" is wider than the native format allows";
+            error = "the layer \"" + utf8(item->name) + "\" is wider than the native format allows";
             return false;
         }
     }

@@ -24,6 +24,7 @@ inline constexpr uint32_t kNoteUtf8Type = FourCharCode("NTEU");
 inline constexpr uint32_t kWrapType = FourCharCode("WRAP");
 inline constexpr uint32_t kCloneSourcePrefsType = FourCharCode("CSPR");
 inline constexpr uint32_t kColorFlagsType = FourCharCode("CFLG");
+inline constexpr uint32_t kCloneSourceNameType = FourCharCode("CSCN");
 inline constexpr uint32_t kLayerRecordType = FourCharCode("IPAR");
 inline constexpr uint32_t kUnicodeNameType = FourCharCode("UniN");
 
@@ -42,6 +43,9 @@ bool read_resources(canvas& document, RiffReader& block, std::string& error);
 void write_note(RiffWriter& block, const TKvoStringUTF8& note);
 // "NTEU" when present, else "NOTE", else empty.
 TKvoStringUTF8 read_note(RiffReader& block);
+// The UTF-8 text of a string ("" when it has none).
+inline std::string utf8(const TKvoStringUTF8& text) { return text.GetUTF8() ? text.GetUTF8() : ""; }
+
 // The name as a length-prefixed 8-bit string of at most `most` bytes.
 void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most);
 

@@ -58,8 +58,8 @@ void write_note(RiffWriter& block, const TKvoStringUTF8& note) {
     uint8_t record[kNoteRecordBytes] = {};
     put_short_name(record, note, 255);
     block.add_resource(kNoteType, 0, "Note Text", record, sizeof record);
-    const std::string utf8 = note.GetUTF8() ? note.GetUTF8() : "";
-    block.add_resource(kNoteUtf8Type, 0, "Note Text Utf8", utf8.c_str(), utf8.size() + 1);
+    const std::string text = utf8(note);
+    block.add_resource(kNoteUtf8Type, 0, "Note Text Utf8", text.c_str(), text.size() + 1);
 }
 
 TKvoStringUTF8 read_note(RiffReader& block) {
@@ -101,6 +101,10 @@ void write_resources(canvas& c, RiffWriter& block) {
     std::vector<uint8_t> prefs;
     write_clone_source_prefs(c, prefs);
     block.add_resource(kCloneSourcePrefsType, 0, "", prefs.data(), prefs.size());
+    if (!c.clone_images.empty()) {
+        const std::string current = utf8(c.clone_prefs.current_name);
+        block.add_resource(kCloneSourceNameType, 0, "", current.c_str(), current.size() + 1);
+    }
 
     if (c.flags & kCruiserHidden) {
         uint8_t flags[4];
@@ -146,8 +150,13 @@ bool read_resources(canvas& c, RiffReader& block, std::string& error) {
         // that guide as it was.
         (void)read_guide_record(c, type, data.data(), data.size());
     }
-    if (block.read_resource(kCloneSourcePrefsType, 0, data))
-        (void)read_clone_source_prefs(c, data.data(), data.size());
+    if (block.read_resource(kCloneSourcePrefsType, 0, data) &&
+        read_clone_source_prefs(c, data.data(), data.size()) == clone_record_status::ok &&
+        block.read_resource(kCloneSourceNameType, 0, data)) {
+        const auto end = std::find(data.begin(), data.end(), uint8_t(0));
+        const std::string current(data.begin(), end);
+        c.clone_prefs.current_name.FromUTF8(current.c_str());
+    }
 
     if (block.read_resource(kColorFlagsType, 0, data) && data.size() >= 4 && (get_be32(data.data()) & kHiddenFlag))
         c.flags |= kCruiserHidden;

@@ -23,7 +23,7 @@ constexpr unsigned kMostBaseExtra = 101;
 
 std::string indexString(short index, const char* fallback) {
     TKvoStringUTF8 text;
-    if (GetIndexString(text, 4000, index) && !text.IsEmpty()) return std::string(text);
+    if (GetIndexString(text, 4000, index) && !text.IsEmpty() && text.GetUTF8()) return text.GetUTF8();
     return fallback;
 }
 

@@ -120,8 +120,8 @@ protected:
             cruiser* y = cruiser::FromLink(lb);
             const std::string at = where + "/" + std::to_string(index) + " " + std::string(x->name);
             EXPECT_EQ(x->kind, y->kind) << at;
-            EXPECT_EQ(std::string(x->name), std::string(y->name)) << at;
-            EXPECT_EQ(std::string(x->note), std::string(y->note)) << at;
+            EXPECT_STREQ(x->name.GetUTF8(), y->name.GetUTF8()) << at;
+            EXPECT_STREQ(x->note.GetUTF8(), y->note.GetUTF8()) << at;
             EXPECT_EQ(x->flags, y->flags) << at;
             EXPECT_EQ(x->selected, y->selected) << at;
             if (x->kind != kCruiserGroup) {

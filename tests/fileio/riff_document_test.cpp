@@ -4,6 +4,7 @@
 #include "fileio_fixture.h"
 
 #include "fileio/native_documents.h"
+#include "picture/clone_sources.h"
 #include "fileio/riff_container.h"
 
 
@@ -111,4 +112,46 @@ TEST_F(RiffDocumentTest, DocumentsCopyThroughTheNativeFormat) {
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(Pixels(c, Rect{0, 0, 37, 53}) == Pixels(copy, Rect{0, 0, 37, 53}));
     ExpectSameTree(&c->children, &copy->children, "copy");
+}
+
+TEST_F(RiffDocumentTest, CloneSourcesTravelCentredOnTheCanvas) {
+    canvas* c = Document(10, 12);
+    const unsigned int background = tile_store::fill_value(c->pixel_db.get());
+    struct Source {
+        const char* name;
+        short height, width;
+    };
+    const Source sources[] = {{"small", 4, 6}, {"large \xE2\x9C\x93", 14, 20}};
+    for (int k = 0; k < 2; ++k) {
+        TKvoStringUTF8 name;
+        name.FromUTF8(sources[k].name);
+        auto* image = new CloneSourceImage(c, sources[k].height, sources[k].width, name);
+        Paint(image->pixels.get(), sources[k].height, sources[k].width, 20 + k);
+        c->clone_images.push_back(image);
+    }
+    c->clone_prefs.current_name.FromUTF8("small");
+    fileio::RiffReadResult back = Open(Save(c));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    canvas* d = back.document;
+    ASSERT_EQ(d->clone_images.size(), 2u);
+    EXPECT_EQ(std::string(d->clone_prefs.current_name.GetUTF8()), "small");
+    std::vector<unsigned int> row(12);
+    for (int k = 0; k < 2; ++k) {
+        const CloneSourceImage& image = *d->clone_images[size_t(k)];
+        EXPECT_EQ(std::string(image.name.GetUTF8()), sources[k].name);
+        // Stored as a canvas-size plane: the small image centred on the
+        // background, the large one cropped to its middle.
+        const int top = (10 - sources[k].height) / 2;
+        const int left = sources[k].width < 12 ? (12 - sources[k].width) / 2 : 0;
+        const int from = sources[k].width < 12 ? 0 : (sources[k].width - 12) / 2;
+        for (int y = 0; y < 10; ++y) {
+            ASSERT_TRUE(tile_store::get_row(image.pixels.get(), y, 0, 12, row.data()));
+            for (int x = 0; x < 12; ++x) {
+                const int iy = y - top, ix = x - left + from;
+                const bool inside = iy >= 0 && iy < sources[k].height && x >= left && ix < sources[k].width;
+                EXPECT_EQ(row[size_t(x)], inside ? Pattern(iy, ix, 20 + k) : background)
+                    << sources[k].name << " at " << y << "," << x;
+            }
+        }
+    }
 }
