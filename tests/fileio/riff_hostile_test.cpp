@@ -3,6 +3,7 @@
 #include "fileio_fixture.h"
 
 #include "fileio/riff_container.h"
+#include "picture/clone_sources.h"
 
 namespace {
 
@@ -119,4 +120,9 @@ TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
     layer* holder = Layer(nested, Rect{0, 0, 16, 16}, 6);
     Layer(holder, Rect{2, 2, 6, 6}, 7, kCruiserLiquidInk)->note.FromUTF8("ink note");
     write("layer_inside_layer", Save(nested));
+    canvas* cloning = Document(8, 10, 8);
+    auto* image = new CloneSourceImage(cloning, 5, 13, TKvoStringUTF8("source"));
+    Paint(image->pixels.get(), 5, 13, 9);
+    cloning->clone_images.push_back(image);
+    write("clone_source", Save(cloning));
 }
