@@ -138,9 +138,18 @@ bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw
     h.chunk_table = tables + 4 * entries;
     const std::vector<char> table(size_t(8 * chunk_entries), 0);
     block.stream().write(table.data(), std::streamsize(table.size()));
-    block.chunk(h.kind, 0);
+    return write_plane_chunk(block, h.kind, 0, fetch);
+}
+
+bool write_plane_chunk(RiffWriter& block, int kind, int number,
+                       const std::function<bool(int, uint32_t*)>& fetch) {
+    const int rows = block.header().rows, columns = block.header().columns;
+    std::vector<uint32_t> words(static_cast<size_t>(columns));
+    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
+    block.chunk(kind, number);
     for (int y = 0; y < rows; ++y) {
-        if (!next(y)) return false;
+        if (!fetch(y, words.data())) return false;
+        words_to_line(words.data(), columns, line.data());
         block.scan(line.data());
     }
     return true;
@@ -169,6 +178,10 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     if (columns < 1 || rows < 1 || line_bytes(kDocumentKind, columns) > kMostLineBytes) {
         error = "the document is " + std::to_string(columns) + " pixels wide; the native format holds at most " +
                 std::to_string(kMostLineBytes / 4);
+        return false;
+    }
+    if (c->wet_db.valid() || c->water_db.valid() || c->depth_db.valid()) {
+        error = "the document's canvas holds wet paint or impasto, which the native format cannot store yet";
         return false;
     }
     if (!check_layers_writable(*c, error)) return false;

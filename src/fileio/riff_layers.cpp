@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kLayerChunks = 5;
 constexpr int kLayerKind = 7;
+constexpr int kDepthKind = 9;
+// Chunks of a layer without channels: its medium plane and its impasto depth.
+constexpr int kMediumChunk = 1;
+constexpr int kWetChunk = 2;
+constexpr int kDepthChunk = 4;
 constexpr size_t kLayerRecordBytes = 544;
 // The shortest layer record that holds every field read here.
 constexpr size_t kLayerRecordLeast = 348;
@@ -98,10 +103,12 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth) {
     write_note(block, item.note);
 }
 
-bool writePixelLayer(std::ostream& stream, layer& l, int depth, bool raw, bool last, std::string& error) {
+bool writePixelLayer(std::ostream& stream, layer& l, int placedDepth, bool raw, bool last, std::string& error) {
     const Rect r = blockRect(l);
     const int rows = r.bottom - r.top, columns = r.right - r.left;
-    RiffWriter block(stream, rows, columns, kLayerKind, kLayerChunks, raw, -1);
+    const bool depth = l.depth_db.valid();
+    const int chunks = kLayerChunks + (depth ? 1 : 0);
+    RiffWriter block(stream, rows, columns, kLayerKind, chunks, raw, -1);
     RiffHeader& h = block.header();
     h.version = kNativeVersion;
     h.rows = int16_t(rows);
@@ -118,13 +125,18 @@ bool writePixelLayer(std::ostream& stream, layer& l, int depth, bool raw, bool l
     h.header_long = l.kind == kCruiserImage && l.feathered ? l.feather : 0;
     block.write_header();
 
-    auto fetch = [&](int i, uint32_t* words) {
-        if (tile_store::get_row_extended(l.pixel_db.get(), r.top + i - l.v, r.left - l.h, columns, words)) return true;
-        error = "the pixels of the layer \"" + utf8(l.name) + "\" cannot be read";
-        return false;
+    // Every plane is read at the layer's own offset inside it.
+    auto from = [&](const picture_database& plane) {
+        return [&](int i, uint32_t* words) {
+            if (tile_store::get_row_extended(plane.get(), r.top + i - l.v, r.left - l.h, columns, words)) return true;
+            error = "the pixels of the layer \"" + utf8(l.name) + "\" cannot be read";
+            return false;
+        };
     };
-    if (!write_main_chunk(block, kRiffHeaderSize, kLayerChunks, raw, fetch)) return false;
-    writeLayerRecord(block, l, depth);
+    if (!write_main_chunk(block, kRiffHeaderSize, chunks, raw, from(l.pixel_db))) return false;
+    if (l.water_db.valid() && !write_plane_chunk(block, kLayerKind, kMediumChunk, from(l.water_db))) return false;
+    if (depth && !write_plane_chunk(block, kDepthKind, kDepthChunk, from(l.depth_db))) return false;
+    writeLayerRecord(block, l, placedDepth);
     block.end_resources();
     block.close(!last);
     return true;
@@ -169,6 +181,10 @@ bool check_layers_writable(canvas& c, std::string& error) {
         if (!isPixelKind(item->kind) || dynamic_cast<layer*>(item) == nullptr) {
             error = "the document holds " + std::string(kindName(item->kind)) + " (\"" + utf8(item->name) +
                     "\"), which the native format cannot store yet";
+            return false;
+        }
+        if (static_cast<layer*>(item)->wet_db.valid()) {
+            error = "the layer \"" + utf8(item->name) + "\" holds wet paint, which the native format cannot store yet";
             return false;
         }
         if (item->mask != nullptr) {
@@ -236,8 +252,13 @@ bool read_layers(std::istream& stream, long length, long base, long next, canvas
                 error = "a layer lies beyond the largest coordinates a document has";
                 return false;
             }
-            if (h.chunk[1] != 0 || h.chunk[2] != 0 || block->chunk_kind(3) >= 0 || block->chunk_kind(4) >= 0) {
-                error = "a layer holds a medium or wet plane, channels or impasto, which this program cannot open yet";
+            if (h.chunk[kWetChunk] != 0 || block->chunk_kind(3) >= 0) {
+                error = "a layer holds wet paint or channels, which this program cannot open yet";
+                return false;
+            }
+            const int depthKind = block->chunk_kind(kDepthChunk);
+            if (depthKind >= 0 && depthKind != kDepthKind) {
+                error = "a layer holds a chunk of an unknown kind";
                 return false;
             }
             Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
@@ -262,15 +283,32 @@ bool read_layers(std::istream& stream, long length, long base, long next, canvas
             item = l;
             line.resize(size_t(4 * h.columns) + 16);
             words.resize(size_t(h.columns));
-            switch (block->chunk(0)) {
-            case RiffReader::Chunk::Absent:
-                break;
-            case RiffReader::Chunk::Outside:
-                error = "a layer's pixel chunk lies outside the file";
-                return false;
-            case RiffReader::Chunk::Present:
-                if (!read_plane(*block, l->pixel_db.get(), 0, 0, line, words, nullptr, false, error)) return false;
-                break;
+            // The pixels, then the medium plane and the impasto depth when stored.
+            struct Plane {
+                int chunk;
+                picture_database* db;
+                unsigned int fill;
+            };
+            const Plane planes[] = {{0, &l->pixel_db, 0},
+                                    {kMediumChunk, &l->water_db, 0xFFFFFFFFu},
+                                    {kDepthChunk, &l->depth_db, 0}};
+            for (const Plane& plane : planes) {
+                const RiffReader::Chunk found = block->chunk(plane.chunk);
+                if (found == RiffReader::Chunk::Absent) continue;
+                if (found == RiffReader::Chunk::Outside) {
+                    error = "a layer's chunk lies outside the file";
+                    return false;
+                }
+                if (plane.chunk != 0 &&
+                    (!picture_database::new_database(*plane.db, l, l->width, l->height, plane.fill, tile_data_pixels,
+                                                     true, 0, 0) ||
+                     !plane.db->valid())) {
+                    error = "no memory for a plane of a layer";
+                    return false;
+                }
+                if (!read_plane(*block, plane.db->get(), r.top - l->v, r.left - l->h, line, words, nullptr, false,
+                                error))
+                    return false;
             }
         } else {
             cruiser_group* g = layers::make_empty_cruiser_group();

@@ -55,6 +55,10 @@ void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most);
 bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw,
                       const std::function<bool(int row, uint32_t* words)>& fetch);
 
+// One more chunk of a block: a line per row, fetched as pixel words.
+bool write_plane_chunk(RiffWriter& block, int kind, int number,
+                       const std::function<bool(int row, uint32_t* words)>& fetch);
+
 // Pixel words to the little-endian bytes of a scan line and back.
 void words_to_line(const uint32_t* words, int count, uint8_t* line);
 void line_to_words(const uint8_t* line, int count, uint32_t* words);

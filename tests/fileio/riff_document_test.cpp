@@ -155,3 +155,40 @@ TEST_F(RiffDocumentTest, CloneSourcesTravelCentredOnTheCanvas) {
         }
     }
 }
+
+TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
+    canvas* c = Document(20, 24);
+    layer* wash = Layer(c, Rect{2, 3, 18, 20}, 3, kCruiserWaterColor);
+    ASSERT_TRUE(picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
+                                               tile_data_pixels, true, 0, 0));
+    Paint(wash->water_db.get(), 16, 17, 11);
+    layer* raised = Layer(c, Rect{0, 0, 20, 24}, 4);
+    ASSERT_TRUE(picture_database::new_database(raised->depth_db, raised, raised->width, raised->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    Paint(raised->depth_db.get(), 20, 24, 12);
+    for (bool raw : {false, true}) {
+        fileio::RiffReadResult back = Open(Save(c, raw));
+        ASSERT_NE(back.document, nullptr) << back.error;
+        ExpectSameTree(&c->children, &back.document->children, "planes");
+        auto* readWash = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
+        auto* readRaised = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));
+        std::vector<unsigned int> a(24), b(24);
+        for (int y = 0; y < 16; ++y) {
+            ASSERT_TRUE(tile_store::get_row(wash->water_db.get(), y, 0, 17, a.data()));
+            ASSERT_TRUE(tile_store::get_row(readWash->water_db.get(), y, 0, 17, b.data()));
+            EXPECT_EQ(a, b) << "medium row " << y;
+        }
+        for (int y = 0; y < 20; ++y) {
+            ASSERT_TRUE(tile_store::get_row(raised->depth_db.get(), y, 0, 24, a.data()));
+            ASSERT_TRUE(tile_store::get_row(readRaised->depth_db.get(), y, 0, 24, b.data()));
+            EXPECT_EQ(a, b) << "depth row " << y;
+        }
+        EXPECT_FALSE(readRaised->water_db.valid());
+    }
+    // Planes the format cannot carry yet refuse the save.
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    std::string error;
+    EXPECT_FALSE(fileio::write_RIFF(stream, c, {}, error));
+    EXPECT_NE(error.find("impasto"), std::string::npos) << error;
+}
