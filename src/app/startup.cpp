@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "app/shell_folders.h"
+#include "fileio/dialog_locations.h"
 #include "fileio/native_documents.h"
 
 #include "app/app_object.h"
@@ -117,7 +119,11 @@ void askUpdaterSetting() {
 } // namespace
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
-    // Documents copy through the native format from here on.
+    // Documents copy through the native format from here on; file dialogs
+    // start in the user's own Documents and Pictures folders.
+    fileio::RegisterDefaultFolderFinder([](bool pictures) {
+        return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
+    });
     return layers::composite_init() && fileio::install_native_documents();
 }
 
