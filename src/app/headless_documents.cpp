@@ -8,6 +8,9 @@
 #include "brush/engine/pen_set.h"
 #include "brush/library/current_variant.h"
 #include "commands/menu_state.h"
+#include "fileio/open_dispatch.h"
+#include "fileio/riff_document.h"
+#include "fileio/save_pipeline.h"
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
@@ -381,6 +384,8 @@ bool startsAsPicture(int fd, const unsigned char* head, std::size_t size) {
 } // namespace
 
 PictureFormat PictureFormatOf(const std::string& path) {
+    // The native document by its ending; a foreign picture type we write.
+    if (endsWith(path, ".rif") || endsWith(path, ".riff")) return PictureFormat::Native;
     const PictureFormat format = Formats::TypeFromName(path);
     return Formats::CanWrite(format) ? format : PictureFormat::None;
 }
@@ -388,7 +393,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None) return {};
     return "cannot save as " + path +
-           ": the name must end in .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx or .tga";
+           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx or .tga";
 }
 
 FileKind KindOfFile(const std::string& path) {
@@ -406,6 +411,7 @@ FileKind KindOfFile(const std::string& path) {
     if (got < 0) return FileKind::Unreadable;
     if (got == 0) return FileKind::Empty;
     if (picture) return FileKind::Picture;
+    if (got > 0 && fileio::looks_like_RIFF(head, std::size_t(got))) return FileKind::Document;
     return PictureFormatOf(path) != PictureFormat::None ? FileKind::NotAPicture : FileKind::Script;
 }
 
@@ -424,7 +430,9 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
     case FileKind::Empty:
         return path + " is empty: neither a picture nor a script";
     case FileKind::NotAPicture:
+        if (PictureFormatOf(path) == PictureFormat::Native) return path + " is named as a native document but does not hold one";
         return path + " is named as a picture but holds no picture the program reads";
+    case FileKind::Document:
     case FileKind::Picture:
     case FileKind::Script:
         break;
@@ -505,6 +513,24 @@ bool OpenPictureFile(const std::string& path) {
     return true;
 }
 
+bool OpenNativeDocument(const std::string& path) {
+    if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
+        report("not started yet: " + path + " is not opened");
+        return false;
+    }
+    const fileio::OpenOutcome opened = fileio::open_and_read_buffer(path, {});
+    if (opened.document == nullptr) {
+        report(opened.error);
+        return false;
+    }
+    canvas* document = opened.document;
+    canvas::SetCanvasMainBuffer(document);
+    TrackDocument(document);
+    setUpDefaultBrush();
+    Missing<IDocumentWindowOpener>().openWindow(document);
+    return true;
+}
+
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (document == nullptr) {
         report("no document to save as " + path);
@@ -517,6 +543,16 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     }
     // Wet paint is committed into its layer first, as before any save.
     wet::finish_wet_paint();
+    if (format == PictureFormat::Native) {
+        const fileio::SaveOutcome saved = isValidPath(path) ? fileio::write_out_file(document, path, {})
+                                                            : fileio::SaveOutcome{fileio::kSaveFailed, "the name is not UTF-8 text", {}};
+        if (saved.status != fileio::kSaved) {
+            report("the document cannot be saved as " + path + ": " + saved.error);
+            return false;
+        }
+        document->changes = false;
+        return true;
+    }
     const int width = document->width, height = document->height;
     std::vector<unsigned int> pixels(std::size_t(width) * std::size_t(height));
     // A document with layers is saved as it shows: the canvas with its
@@ -585,6 +621,8 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
     bool opened = false;
     if (kind == FileKind::Picture)
         opened = OpenPictureFile(path);
+    else if (kind == FileKind::Document)
+        opened = OpenNativeDocument(path);
     else if (kind == FileKind::Script)
         opened = PlayScriptFile(path);
     else

@@ -1,4 +1,7 @@
 #include "app/startup.h"
+#include "app/shell_folders.h"
+#include "fileio/dialog_locations.h"
+#include "fileio/native_documents.h"
 
 #include "app/app_object.h"
 #include "app/current_colours.h"
@@ -125,7 +128,12 @@ void askUpdaterSetting() {
 } // namespace
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
-    return layers::composite_init();
+    // Documents copy through the native format from here on; file dialogs
+    // start in the user's own Documents and Pictures folders.
+    fileio::RegisterDefaultFolderFinder([](bool pictures) {
+        return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
+    });
+    return layers::composite_init() && fileio::install_native_documents();
 }
 
 int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool reset) {

@@ -392,6 +392,7 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
     std::filesystem::copy_file(kStrokes, scratch.path() + "/script.jpg");
     scratch.write("empty.png", "");
     scratch.write("text.jpg", "hello\n");
+    scratch.write("text.rif", "hello\n");
     scratch.write("garbage.txt", "\x01\x02 not a script\n");
     std::filesystem::create_directory(scratch.path() + "/folder.png");
     struct Case {
@@ -402,6 +403,7 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
         {"missing.png", FileKind::Missing, " does not exist"},
         {"empty.png", FileKind::Empty, " is empty: neither a picture nor a script"},
         {"text.jpg", FileKind::NotAPicture, " is named as a picture but holds no picture the program reads"},
+        {"text.rif", FileKind::NotAPicture, " is named as a native document but does not hold one"},
         {"script.jpg", FileKind::NotAPicture, " is named as a picture but holds no picture the program reads"},
         {"folder.png", FileKind::Unreadable, " is not a regular file"},
         {"garbage.txt", FileKind::Script, " is not a script text"},
@@ -438,6 +440,7 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
         {"out.PNG", "\x89PNG"},
         {"out.jpg", "\xFF\xD8\xFF"},
         {"out.JPEG", "\xFF\xD8\xFF"},
+        {"out.rif", std::string("\x00\x02\x20\x00", 4)},
         {"out.bmp", "BM"},
         {"out.TIFF", "II*"},
         {"out.gif", "GIF89a"},
@@ -452,12 +455,28 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
         const std::string path = scratch.path() + "/" + c.name;
         const std::string error = shell->handleRemote({"save", path});
         if (c.head.empty()) {
-            EXPECT_NE(error.find("must end in .png, .jpg, .jpeg, .tif"), std::string::npos) << c.name << ": " << error;
+            EXPECT_NE(error.find("must end in .rif, .png, .jpg, .jpeg, .tif"), std::string::npos) << c.name << ": " << error;
             EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
             continue;
         }
         EXPECT_EQ(error, "") << c.name;
         EXPECT_EQ(FileText(path).substr(0, c.head.size()), c.head) << c.name;
+    }
+    // The native document opens again, by its content, as a new document
+    // with the same pixels.
+    canvas* painted = canvas::GetCanvasMainBuffer();
+    const std::size_t before = TrackedDocuments().size();
+    EXPECT_EQ(shell->handle({"open", scratch.path() + "/out.rif"}), "");
+    ASSERT_EQ(TrackedDocuments().size(), before + 1);
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, painted);
+    ASSERT_EQ(opened->width, painted->width);
+    ASSERT_EQ(opened->height, painted->height);
+    std::vector<unsigned int> a(size_t(painted->width)), b(size_t(painted->width));
+    for (int y = 0; y < painted->height; ++y) {
+        ASSERT_TRUE(tile_store::get_row(painted->pixel_db.get(), y, 0, painted->width, a.data()));
+        ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), y, 0, opened->width, b.data()));
+        ASSERT_EQ(a, b) << "row " << y;
     }
 }
 
@@ -516,7 +535,7 @@ TEST(CommandLine, OptionsAndWhereTheWorkIsDone) {
         {{"--play", "s.txt", "--save", "out.png"}, true, "", false, false},
         {{"--save", "out.JPEG"}, true, "", false, false},
         {{"--", "--save", "x.png"}, true, "", false, true}, // files named so
-        {{"--save", "out.txt"}, false, "must end in .png, .jpg, .jpeg", false, false},
+        {{"--save", "out.txt"}, false, "must end in .rif, .png, .jpg, .jpeg", false, false},
         {{"--save"}, false, "--save needs a file", false, false},
         {{"--frobnicate"}, false, "unknown option --frobnicate", false, false},
     };
@@ -1017,6 +1036,7 @@ TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
     Headless headless;
     scratch.write("empty.png", "");
     scratch.write("text.jpg", "hello\n");
+    scratch.write("text.rif", "hello\n");
     const std::string out = scratch.path() + "/out.png";
     struct Case {
         std::string arguments;
@@ -1026,7 +1046,7 @@ TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
     } cases[] = {
         {"--help", 0, "", "usage: orvella"},
         {"--frobnicate", 2, "orvella: unknown option --frobnicate", ""},
-        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.eps'", 2, "must end in .png, .jpg, .jpeg",
+        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.eps'", 2, "must end in .rif, .png, .jpg, .jpeg",
          ""},
         {"--play '" + kStrokes + "'", 2, "add --save PICTURE", ""},
         {"'" + scratch.path() + "/empty.png' --save '" + out + "'", 1, "empty.png is empty", ""},

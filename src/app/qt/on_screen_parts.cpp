@@ -130,7 +130,7 @@ public:
     bool saveDocument(canvas* document) override {
         if (UI::IsUnattended()) return false;
         QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Picture"), QString(),
-                                                    QStringLiteral("Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga)"));
+                                                    QStringLiteral("Pictures (*.rif *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga)"));
         if (path.isEmpty()) return false;
         // A name without a picture ending is saved as PNG.
         if (PictureFormatOf(path.toStdString()) == PictureFormat::None) path += QStringLiteral(".png");
