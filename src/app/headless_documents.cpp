@@ -383,6 +383,19 @@ bool startsAsPicture(int fd, const unsigned char* head, std::size_t size) {
 
 } // namespace
 
+namespace {
+
+// Whether the text ends in `ending` (given in lower case), any case.
+bool endsWith(const std::string& text, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i]) return false;
+    return true;
+}
+
+} // namespace
+
 PictureFormat PictureFormatOf(const std::string& path) {
     // The native document by its ending; a foreign picture type we write.
     if (endsWith(path, ".rif") || endsWith(path, ".riff")) return PictureFormat::Native;

@@ -103,8 +103,6 @@ public:
     virtual bool QuerySuspendTool(short) { return false; }
     virtual void EndTool(short /*nextTool*/) {}
     virtual void EraseGhost(EditArea*, bool) {}
-    // Draws what the tool shows over the picture (handles, indicators).
-    virtual void DrawOverlay(Document::IOverlayContext&, EditArea*) {}
     virtual void LostFocus(EditArea*) {}
     virtual void AbortAction() { busy = false; }
     virtual void ResetAction() {}

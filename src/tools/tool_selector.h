@@ -56,7 +56,7 @@ public:
     void OnReplacementTrackCursor(const DocEvent& event) override;
     void EraseGhost(EditArea* area) override;
     void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override {
-        if (current_) current_->DrawOverlay(context, &area);
+        if (current_) current_->DrawOverlay(context, area);
     }
     // Applies a postponed change; the edit area calls it after every mouse-up.
     void ValidateTool() override;
