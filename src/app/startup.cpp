@@ -23,6 +23,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "layers/layers_model.h"
+#include "layers/ops/layerops.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
@@ -119,7 +120,10 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     return layers::composite_init();
 }
 
-void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
+void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
+    selection::selection_init();
+    Zantiq::Orvella::LayerOperations::layerops_init();
+}
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
     resample::install(sse2);
 }
