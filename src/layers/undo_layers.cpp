@@ -23,6 +23,22 @@ void UnlinkLayer(cruiser* item) {
     item->link.next = item->link.prev = nullptr;
 }
 
+// Disposes of a layer held out of the document together with every member it
+// holds (a deleted group takes its members with it).
+void DisposeWithMembers(cruiser* item) {
+    if (item == nullptr) return;
+    if (item->kind == kCruiserGroup || item->kind == kCruiserImage) {
+        queue* members = &static_cast<cruiser_group*>(item)->children;
+        while (members->next != nullptr && !emptyqueue(members)) {
+            queue* first = members->next;
+            remqueue(first);
+            first->next = first->prev = nullptr;
+            DisposeWithMembers(cruiser::FromLink(first));
+        }
+    }
+    dispose_cruiser(item);
+}
+
 void RecomputeIfGroup(ILayersModel& layers, cruiser* item) {
     if (item && item->kind == kCruiserGroup) layers.compute_group_rect(static_cast<cruiser_group*>(item));
 }
@@ -245,7 +261,7 @@ void ExchangeCompositeMethods(undo_stack_entry& e, const undo_step&) {
 // While its code is 4, 7 or 8 the entry owns the layer held out of the document.
 void DisposeHeldLayer(undo_stack_entry& e) {
     if (e.layer_ == nullptr) return;
-    dispose_cruiser(e.layer_);
+    DisposeWithMembers(e.layer_);
     e.layer_ = nullptr;
 }
 
@@ -294,7 +310,7 @@ void FreeDeleted(undo_change* record) {
     if (auto* p = dynamic_cast<cruiser_plugin*>(record->object);
         p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
         p->plugin_object = nullptr;
-    if (record->object && record->object != parent) dispose_cruiser(record->object);
+    if (record->object && record->object != parent) DisposeWithMembers(record->object);
     delete record;
 }
 

@@ -56,6 +56,8 @@ protected:
         Neighbour<IDocumentWindows>::set(nullptr);
         Ops::InstallPanel(nullptr);
         panel.Reset();
+        for (layer* l : mCreated)
+            if (l->link.next == nullptr) dispose_cruiser(l);
         LayersTest::TearDown();
     }
 
@@ -81,6 +83,8 @@ protected:
     }
     static void Name(cruiser* item, const char* name) { item->name.FromUTF8(name); }
 
+    // Layers a test made outside any list; disposed when still outside one.
+    std::vector<layer*> mCreated;
     Ops::LayerPanel panel{false};
     OpenWindows windows;
     PanelWatch watch{panel.source()};

@@ -111,7 +111,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     if (mName.IsEmpty()) {
         TKvoStringUTF8 base;
         GetIndexString(base, 1, 248);
-        if (base.IsEmpty()) base = TKvoStringUTF8("Group %d");
+        if (std::string(base.GetUTF8()).find("%d") == std::string::npos) base = Codes::Utf8Text("Group %d");
         layers::set_cruiser_name_to_highest_number(c, base, group->name);
     } else {
         group->name = mName;
