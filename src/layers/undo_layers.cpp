@@ -265,6 +265,17 @@ void DisposeHeldLayer(undo_stack_entry& e) {
     e.layer_ = nullptr;
 }
 
+// Kind 12 (ungrouping done, or grouping undone): the group stands outside
+// the document with no members and belongs to the entry.
+void DisposeEmptiedGroup(undo_stack_entry& e) {
+    cruiser* group = e.layer_;
+    if (group == nullptr || group->link.next != nullptr || group->kind != kCruiserGroup) return;
+    queue* members = &static_cast<cruiser_group*>(group)->children;
+    if (members->next != nullptr && !emptyqueue(members)) return;
+    dispose_cruiser(group);
+    e.layer_ = nullptr;
+}
+
 // ---- change records of layer structure
 
 void ReplayInserted(undo_change& r, undo_replay& replay) {
@@ -342,7 +353,7 @@ void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& record
     kinds.set(8, {"layer replaced", layers, ExchangeReplacedLayer, DisposeHeldLayer, true});
     kinds.set(9, {"layers dropped, undone", layers, ExchangeDroppedLayers});
     kinds.set(10, {"layers dropped", layers, ExchangeDroppedLayers});
-    kinds.set(12, {"layers ungrouped", layers, ExchangeGrouping});
+    kinds.set(12, {"layers ungrouped", layers, ExchangeGrouping, DisposeEmptiedGroup, true});
     kinds.set(13, {"layers grouped", layers, ExchangeGrouping});
     kinds.set(16, {"layer options", layers, ExchangeLayerOptions});
     kinds.set(17, {"item mask", none, ExchangeItemMask});

@@ -261,9 +261,9 @@ TEST_F(LayerOpsTest, GroupingTheSelectedLayersMakesANumberedClosedGroupInTheirPl
     undo(false);
     undo(false);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"top", "b", "a"}));
-    // The undone entries hold the groups out of the document without owning them.
-    dispose_cruiser(made);
-    dispose_cruiser(next);
+    // The undone entries hold the groups out of the document and free them.
+    EXPECT_EQ(made->link.next, nullptr);
+    EXPECT_EQ(next->link.next, nullptr);
     layers::deselect_all_floating_selections(c);
     EXPECT_FALSE(Ops::group_items(false, TKvoStringUTF8())); // nothing selected
 }
