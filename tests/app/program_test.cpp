@@ -889,6 +889,23 @@ TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
     EXPECT_EQ(FileText(jpeg).substr(0, 3), "\xFF\xD8\xFF");
 }
 
+// The executable, headless, plays a script that builds a document of several
+// layers (two lifted out of the canvas, grouped, one of them hidden) and
+// saves the composite: the canvas with the visible layer over it, without
+// the hidden one.
+TEST_F(Program, ExecutableSavesTheCompositeOfALayeredScript) {
+    Headless headless;
+    const std::string script = orvella_test::test_data_path("script/layers/layered_document.txt");
+    const std::string picture = scratch.path() + "/layered.png";
+    const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_TRUE(StrokePainted(saved, {{30, 14}})) << "the visible layer in the group";
+    EXPECT_TRUE(StrokePainted(saved, kStrokePoints[1])) << "the canvas";
+    EXPECT_TRUE(StrokeBlank(saved, {{84, 80}, {100, 100}})) << "the hidden layer, lifted off white paper";
+}
+
 // Bad command lines get a clear message and an exit status that says so.
 TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
     Headless headless;
