@@ -9,6 +9,7 @@
 #include "databinding/list_data_source.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
+#include "ui/layers_panel.h"
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
@@ -286,6 +287,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::ColorSwatch:
     case Kind::ColorSet:
         made = buildColorControl(control, parent);
+        break;
+    case Kind::LayerList:
+        made = new LayersPanel(control.source, parent);
         break;
     case Kind::Item:
     case Kind::Separator:

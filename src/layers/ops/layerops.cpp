@@ -2,6 +2,9 @@
 // the script's view of the layer tree, and the token handlers.
 #include "layers/ops/layerops.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "databinding/layers_model.h"
@@ -12,6 +15,8 @@
 #include "layers/ops/panel_responders.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "platform/image/image_buffer.h"
 #include "script/builtin_vocabulary.h"
 #include "script/layer_paths.h"
 
@@ -36,16 +41,44 @@ public:
     }
 };
 
-// The layer services the rows ask; thumbnails are drawn by the panel itself.
+// The layer services the rows ask. A thumbnail is made afresh at every
+// request from the layer's pixels and kept until the next request for it.
 class RowServices final : public DataBinding::ILayerServices {
 public:
     int getCruiserType(cruiser* item) override { return GetCruiserType(item); }
-    Utility::ImageBuffer* getCruiserPreview(cruiser*) override { return nullptr; }
+    Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
+        auto* p = dynamic_cast<picture*>(item);
+        if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return nullptr;
+        auto& made = mThumbnails[item];
+        if (!made) made = std::make_unique<Utility::ImageBuffer>();
+        if (!make_thumbnail(*p, *made)) return nullptr;
+        return made.get();
+    }
     Utility::ImageBuffer* getLayerMaskPreview(cruiser*) override { return nullptr; }
     bool isLayerMaskFocused(cruiser*) override { return false; }
     void setFocusedItem(cruiser*, bool) override {}
     bool isLayerMaskDisabled(cruiser* item) override { return item == nullptr || item->mask == nullptr; }
     bool isFloatingPicture(cruiser* item) override { return GetCruiserType(item) == 9; }
+    // A layer that leaves for good takes its thumbnail with it.
+    void forget(cruiser* item) { mThumbnails.erase(item); }
+
+private:
+    // A thumbnail of at most kEdge pixels on its longer side, sampled from
+    // the layer's own pixels; false when a row cannot be read.
+    static bool make_thumbnail(picture& p, Utility::ImageBuffer& out) {
+        constexpr int kEdge = 32;
+        const int w = p.width, h = p.height;
+        const int tw = std::max(1, w >= h ? kEdge : kEdge * w / h), th = std::max(1, h >= w ? kEdge : kEdge * h / w);
+        std::vector<unsigned int> row(static_cast<size_t>(w));
+        std::vector<unsigned int> pixels(static_cast<size_t>(tw) * static_cast<size_t>(th));
+        for (int y = 0; y < th; ++y) {
+            if (!tile_store::get_row(p.pixel_db.get(), y * h / th, 0, w, row.data())) return false;
+            for (int x = 0; x < tw; ++x) pixels[size_t(y) * size_t(tw) + size_t(x)] = row[size_t(x * w / tw)];
+        }
+        out.fromRawPixels(unsigned(tw), unsigned(th), pixels.data(), 0u);
+        return true;
+    }
+    std::map<cruiser*, std::unique_ptr<Utility::ImageBuffer>> mThumbnails;
 };
 
 // The script's view of the main canvas's layer tree for selecting by path.
@@ -105,6 +138,7 @@ struct Installed {
     LayerFieldsReader fields;
     RowServices services;
     ScriptLayerTree tree;
+    std::unique_ptr<PanelCommands> buttons;
 };
 
 } // namespace
@@ -116,6 +150,8 @@ void layerops_init() {
     DataBinding::RegisterLayerServices(&installed.services);
     Script::RegisterScriptLayers(&installed.tree);
     Panel().AttachResponders();
+    Panel().source().SetRowSource([] { return panel_rows(canvas::GetCanvasMainBuffer()); });
+    if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
     attach_layer_token_handlers();
 }
 

@@ -2,7 +2,11 @@
 // panel list, renaming with undo and the rows in panel order.
 #include "layers/ops/panel_responders.h"
 
+#include "layers/layer_create.h"
 #include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "layers/ops/group_operations.h"
+#include "script/session.h"
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/layer_tokens.h"
 #include "layers/ops/list_operations.h"
@@ -158,5 +162,48 @@ OperationChangeDescription SetNameAndAttributes::operator()(LayersDataSource*) {
     return {Layers::kOperationDone, Layers::kChangeAttributes,
             static_cast<ILayerListItem*>(Panel().WrapperForExistingCruiser(mItem))};
 }
+
+// ---------------------------------------------------------------- the panel's buttons
+
+namespace {
+
+class PanelButton : public DataBinding::EventResponder {
+public:
+    PanelButton(const std::string& name, void (*action)()) : EventResponder(name), mAction(action) {}
+    ~PanelButton() override { clear(); }
+    void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) override { mAction(); }
+
+private:
+    void (*mAction)();
+};
+
+void NewLayer() {
+    if (layers::LayersModel* model = layers::installed_model()) layers::do_new_floater(*model, true);
+}
+
+void DeleteLayers() {
+    DeleteLayer operation(canvas::GetCanvasMainBuffer(), false);
+    OrvellaLayersDataSource()->PerformOperation(operation);
+}
+
+void GroupLayers() {
+    if (group_items(false, TKvoStringUTF8())) rec_token_and_flags(Codes::kGroupToken, 1);
+}
+
+void UngroupLayers() {
+    ungroup_items();
+    rec_token_and_flags(Codes::kGroupToken, 0);
+}
+
+} // namespace
+
+PanelCommands::PanelCommands() {
+    const std::pair<const char*, void (*)()> buttons[] = {
+        {"layers-new", NewLayer}, {"layers-delete", DeleteLayers}, {"layers-group", GroupLayers},
+        {"layers-ungroup", UngroupLayers}};
+    for (const auto& [name, action] : buttons) mResponders.push_back(std::make_unique<PanelButton>(name, action));
+}
+
+PanelCommands::~PanelCommands() = default;
 
 } // namespace Zantiq::Orvella::LayerOperations

@@ -58,13 +58,23 @@ private:
     TKvoStringUTF8 mName;
 };
 
-// One row of the panel: its item and its nesting depth (0 at the top level).
-struct PanelRow {
-    DataBinding::LayerListItem* item;
-    int depth;
-};
+using PanelRow = DataBinding::LayerRow;
 // The rows of the main canvas from the top down, open groups entered, the
 // canvas row last; every listed layer gets its item when it had none.
 std::vector<PanelRow> panel_rows(canvas* c);
+
+// The panel's buttons, answered by name: "layers-new" (a new layer above the
+// current one), "layers-delete", "layers-group" and "layers-ungroup", each
+// recorded as its menu command records it.
+class PanelCommands {
+public:
+    PanelCommands();
+    ~PanelCommands();
+    PanelCommands(const PanelCommands&) = delete;
+    PanelCommands& operator=(const PanelCommands&) = delete;
+
+private:
+    std::vector<std::unique_ptr<DataBinding::EventResponder>> mResponders;
+};
 
 } // namespace Zantiq::Orvella::LayerOperations
