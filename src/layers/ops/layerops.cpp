@@ -12,6 +12,7 @@
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/layer_operation.h"
 #include "layers/ops/layer_tokens.h"
+#include "layers/ops/merge_modes.h"
 #include "layers/ops/panel_responders.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -139,19 +140,23 @@ struct Installed {
     RowServices services;
     ScriptLayerTree tree;
     std::unique_ptr<PanelCommands> buttons;
+    std::unique_ptr<MergeModeLists> mergeModes;
 };
 
 } // namespace
 
 void layerops_init() {
+    // The panel side is made first, so that it outlives what listens to it.
+    LayerPanel& panel = Panel();
     static Installed installed;
-    InstallPanel(&Panel());
+    InstallPanel(&panel);
     DataBinding::RegisterLayersModel(&installed.fields);
     DataBinding::RegisterLayerServices(&installed.services);
     Script::RegisterScriptLayers(&installed.tree);
     Panel().AttachResponders();
     Panel().source().SetRowSource([] { return panel_rows(canvas::GetCanvasMainBuffer()); });
     if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
+    if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
     attach_layer_token_handlers();
 }
 
