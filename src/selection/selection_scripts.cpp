@@ -13,6 +13,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 #include "selection/drop_layers.h"
+#include "selection/float_move.h"
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 #include "selection/selections.h"
@@ -243,6 +244,7 @@ void attach_selection_script_handlers() {
     attach_script_handler("proc_drop_selection", proc_drop_selection);
     attach_script_handler("proc_float", proc_float);
     attach_script_handler("proc_float_kill", proc_float_kill);
+    attach_script_handler("proc_float_delta_move", proc_float_delta_move);
 }
 
 } // namespace selection

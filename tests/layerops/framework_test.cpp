@@ -144,3 +144,34 @@ TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {
 
 } // namespace
 } // namespace layerops_test
+
+#include "layers/ops/layer_enablers.h"
+
+namespace layerops_test {
+namespace {
+
+TEST_F(LayerOpsTest, TheLayerSwitchesFollowTheCurrentLayerAtEveryNotification) {
+    Ops::LayerEnablers enablers; // reads the state at once
+    EXPECT_FALSE(enablers.layersUI());
+    EXPECT_FALSE(enablers.deleteLayer());
+    canvas* c = Shown(16, 16);
+    layer* holder = Layer(c);
+    layer* floating = Layer(holder);
+    Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
+    EXPECT_TRUE(enablers.layersUI()); // no current layer: the canvas row
+    EXPECT_FALSE(enablers.deleteLayer());
+    c->set_selected_cruiser(floating);
+    Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
+    EXPECT_FALSE(enablers.layersUI());
+    c->set_selected_cruiser(holder);
+    holder->flags |= kCruiserLocked;
+    Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
+    EXPECT_TRUE(enablers.layersUI());
+    EXPECT_FALSE(enablers.deleteLayer());
+    holder->flags &= ~kCruiserLocked;
+    Ops::Report({Layers::kOperationDone, Layers::kChangeAll});
+    EXPECT_TRUE(enablers.deleteLayer());
+}
+
+} // namespace
+} // namespace layerops_test

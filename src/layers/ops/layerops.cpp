@@ -11,6 +11,7 @@
 #include "layers/layer_tree.h"
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/layer_operation.h"
+#include "layers/ops/layer_enablers.h"
 #include "layers/ops/layer_tokens.h"
 #include "layers/ops/merge_modes.h"
 #include "layers/ops/panel_responders.h"
@@ -141,6 +142,7 @@ struct Installed {
     ScriptLayerTree tree;
     std::unique_ptr<PanelCommands> buttons;
     std::unique_ptr<MergeModeLists> mergeModes;
+    std::unique_ptr<LayerEnablers> enablers;
 };
 
 } // namespace
@@ -157,6 +159,7 @@ void layerops_init() {
     Panel().source().SetRowSource([] { return panel_rows(canvas::GetCanvasMainBuffer()); });
     if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
     if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
+    if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();
     attach_layer_token_handlers();
 }
 
