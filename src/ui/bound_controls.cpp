@@ -291,6 +291,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::LayerList:
         made = new LayersPanel(control.source, parent);
         break;
+    case Kind::ListChoice:
+        made = new ListChoiceBox(control.source, parent);
+        break;
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:

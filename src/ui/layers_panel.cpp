@@ -169,4 +169,36 @@ void LayersPanel::dropEvent(QDropEvent* event) {
     rebuild();
 }
 
+ListChoiceBox::ListChoiceBox(const std::string& sourceName, QWidget* parent) : QComboBox(parent) {
+    setObjectName(QString::fromStdString(sourceName));
+    DataBinding::IDataSource* source = DataBinding::DataSourceRegistry::instance()->find(sourceName, false);
+    mList = dynamic_cast<DataBinding::IListDataSource*>(source);
+    if (source && mList) source->registerForChangeNotifications(&mListener, false);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!mRefreshing && mList && index >= 0) mList->setSelectedIndex(static_cast<unsigned long>(index));
+    });
+    refresh();
+}
+
+ListChoiceBox::~ListChoiceBox() {
+    if (auto* source = dynamic_cast<DataBinding::IDataSource*>(mList)) source->unregisterForChangeNotifications(&mListener);
+}
+
+void ListChoiceBox::refresh() {
+    if (mRefreshing) return;
+    mRefreshing = true;
+    clear();
+    if (mList) {
+        for (unsigned long i = 0; i < mList->count(); ++i) {
+            addItem(QString::fromStdWString(mList->getValueAtIndex(i)));
+            if (!mList->getIsEnabledAtIndex(i))
+                setItemData(int(i), 0, Qt::UserRole - 1); // shown, but cannot be picked
+        }
+        const unsigned long selected = mList->getSelectedIndex();
+        setCurrentIndex(selected == DataBinding::NoSelection || selected >= mList->count() ? -1 : int(selected));
+    }
+    setEnabled(mList != nullptr && currentIndex() >= 0);
+    mRefreshing = false;
+}
+
 } // namespace Zantiq::Orvella::UI

@@ -5,9 +5,11 @@
 // the layer operations answer.
 #pragma once
 
+#include <QComboBox>
 #include <QTreeWidget>
 
 #include "databinding/layers_data_source.h"
+#include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 
 namespace Zantiq::Orvella::UI {
@@ -48,6 +50,33 @@ private:
     Listener mListener{*this};
     std::vector<DataBinding::LayerListItem*> mItems; // by the row's stored index
     bool mRebuilding = false;
+};
+
+// A choice among the entries of a list data source (the composite methods of
+// the current layer, for one): shows the list's entries and its selection,
+// and a pick selects the entry in the list, whose owner acts on it.
+class ListChoiceBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    ListChoiceBox(const std::string& sourceName, QWidget* parent = nullptr);
+    ~ListChoiceBox() override;
+    // Reads the entries and the selection again.
+    void refresh();
+
+private:
+    class Listener : public DataBinding::IDataListener {
+    public:
+        explicit Listener(ListChoiceBox& box) : mBox(box) {}
+        void onSourceChanged(const DataBinding::IDataSource*) override { mBox.refresh(); }
+
+    private:
+        ListChoiceBox& mBox;
+    };
+
+    DataBinding::IListDataSource* mList = nullptr;
+    Listener mListener{*this};
+    bool mRefreshing = false;
 };
 
 } // namespace Zantiq::Orvella::UI

@@ -192,6 +192,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // The rows of a layers data source.
         control.kind = ControlLayout::Kind::LayerList;
         control.source = required(node, "source");
+    } else if (node.name == "listchoice") {
+        // A choice among the entries of a list data source.
+        control.kind = ControlLayout::Kind::ListChoice;
+        control.source = required(node, "source");
     } else if (node.name == "colorwheel") {
         // Edits the HSV colour word of its source.
         control.kind = ControlLayout::Kind::ColorWheel;

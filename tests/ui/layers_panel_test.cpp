@@ -111,4 +111,24 @@ TEST_F(LayersPanelTest, RowsFollowTheSourceAndEditsBecomeRequests) {
     named.mNameChangeRequested.unregisterForEvent(&names, false);
 }
 
+TEST(ListChoiceBoxTest, ShowsTheListsEntriesAndSelectionAndAPickSelectsInTheList) {
+    DataBinding::ListDataSource<unsigned long> list("test-choice-list", 0ul, false);
+    list.addBack(0ul, L"Default");
+    list.addBack(8ul, L"Normal");
+    list.addBack(11ul, L"Multiply", false);
+    list.setSelectedKey(8ul);
+    UI::ListChoiceBox box("test-choice-list");
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_EQ(box.itemText(2), QStringLiteral("Multiply"));
+    EXPECT_EQ(box.currentIndex(), 1);
+    list.setSelectedIndex(0); // the owner reselects: the box follows
+    EXPECT_EQ(box.currentIndex(), 0);
+    box.activated(1); // the user picks an entry
+    EXPECT_EQ(list.getSelectedKey(), 8ul);
+    list.setSelectedIndex(DataBinding::NoSelection);
+    EXPECT_FALSE(box.isEnabled()); // nothing to show: no current layer
+    UI::ListChoiceBox missing("no-such-list");
+    EXPECT_EQ(missing.count(), 0);
+}
+
 } // namespace

@@ -91,10 +91,10 @@ struct UngroupOne {
         }
         // A group that still holds members stays in the document.
         if (!emptyqueue(&group->children)) return true;
-        removeFromLayerView(group);
-        Panel().DisposeWrapperForCruiser(group);
         remqueue(&group->link);
         group->link.next = group->link.prev = nullptr;
+        removeFromLayerView(group);
+        Panel().DisposeWrapperForCruiser(group);
         Neighbour<IUndoServices>::get().thumbnails_dirty(c);
         c->changes = true;
         return true;

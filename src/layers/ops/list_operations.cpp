@@ -43,12 +43,14 @@ struct DeleteFloater {
         cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, item);
         cruiser_group* container = ContainerOf(c, item);
         auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(container));
-        removeFromLayerView(item);
-        Panel().DisposeWrapperForCruiser(item);
         // The entry's change record keeps the layer (and unlinks it).
         add_undo_delete(item, parent);
         if (c->selected_cruiser == item) c->set_selected_cruiser(next == c ? nullptr : next);
         if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+        // Told once the layer is out, so that a panel reading the list again
+        // no longer finds it.
+        removeFromLayerView(item);
+        Panel().DisposeWrapperForCruiser(item);
         return true;
     }
 };
