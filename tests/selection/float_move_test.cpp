@@ -49,3 +49,29 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
 
 } // namespace
 } // namespace selection_test
+
+namespace selection_test {
+namespace {
+
+TEST_F(SelectionTest, MarqueeTokensShowOrHideTheMarqueeAndRecordAgain) {
+    for (const char* line : {"show_marquee\n", "hide_marquee\n"}) {
+        bool ok = false;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
+        EXPECT_TRUE(ok);
+    }
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    for (const auto& [line, state] : {std::pair<const char*, int>{"hide_marquee\n", 0}, {"hide_marquee\n", 0},
+                                      {"show_marquee\n", 1}}) {
+        bool ok = false;
+        const std::vector<unsigned char> script = orvella_test::session_from_text(line, &ok);
+        Recording recording;
+        ASSERT_TRUE(playback_session(script.data(), script.size(), "marquee", false));
+        EXPECT_EQ(c->marquee_state, state) << line;
+        EXPECT_EQ(recording.text(), line); // recorded again, also when nothing changed
+        EXPECT_TRUE(selection::is_selection(c)); // the selection itself stays
+    }
+}
+
+} // namespace
+} // namespace selection_test
