@@ -6,6 +6,7 @@
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "app/feature.h"
+#include "app/layer_commands.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/platform_environment.h"
@@ -123,6 +124,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     selection::selection_init();
     Zantiq::Orvella::LayerOperations::layerops_init();
+    Zantiq::Orvella::App::attach_layer_commands();
 }
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
     resample::install(sse2);

@@ -64,6 +64,9 @@ void LayersPanel::rebuild() {
     clear();
     mItems.clear();
     if (mSource) {
+        // The chosen thumbnail size; none hides the thumbnails.
+        const int edge = int(mSource->GetThumbnailSize());
+        setIconSize(QSize(edge, edge));
         std::vector<QTreeWidgetItem*> parents; // by depth
         for (const DataBinding::LayerRow& layerRow : mSource->Rows()) {
             DataBinding::LayerListItem* item = layerRow.item;
@@ -76,7 +79,7 @@ void LayersPanel::rebuild() {
             row->setData(kName, kItemRole, int(mItems.size()));
             mItems.push_back(item);
             row->setText(kName, QString::fromStdWString(item->GetName()));
-            row->setIcon(kName, ThumbnailOf(item));
+            if (edge > 0) row->setIcon(kName, ThumbnailOf(item));
             const bool canvasRow = item->GetLayerType() == 7;
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
             if (!canvasRow) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;

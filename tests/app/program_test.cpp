@@ -50,6 +50,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
+#include "layers/ops/layer_operation.h"
 #include "script/spooler.h"
 #include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
@@ -904,6 +905,27 @@ TEST_F(Program, ExecutableSavesTheCompositeOfALayeredScript) {
     EXPECT_TRUE(StrokePainted(saved, {{30, 14}})) << "the visible layer in the group";
     EXPECT_TRUE(StrokePainted(saved, kStrokePoints[1])) << "the canvas";
     EXPECT_TRUE(StrokeBlank(saved, {{84, 80}, {100, 100}})) << "the hidden layer, lifted off white paper";
+}
+
+// The Layers menu's commands act on the document in front: a new layer above
+// the current one, grouping and deleting it, and the panel's thumbnail size.
+TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    const auto members = [c] { return countqueue(&c->children); };
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    ASSERT_EQ(members(), 1);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
+    ASSERT_EQ(members(), 1);
+    EXPECT_EQ(cruiser::FromLink(c->children.next)->kind, kCruiserGroup);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
+    EXPECT_EQ(members(), 0);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Medium_Thumbnail_Layer"}), "");
+    EXPECT_EQ(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize(),
+              Zantiq::Orvella::DataBinding::Layers::kThumbnailMedium);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Small_Thumbnail_Layer"}), "");
 }
 
 // Bad command lines get a clear message and an exit status that says so.

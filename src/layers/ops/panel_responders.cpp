@@ -177,30 +177,35 @@ private:
     void (*mAction)();
 };
 
-void NewLayer() {
+} // namespace
+
+void new_layer() {
     if (layers::LayersModel* model = layers::installed_model()) layers::do_new_floater(*model, true);
 }
 
-void DeleteLayers() {
+void delete_layers() {
     DeleteLayer operation(canvas::GetCanvasMainBuffer(), false);
     OrvellaLayersDataSource()->PerformOperation(operation);
 }
 
-void GroupLayers() {
+void group_layers() {
     if (group_items(false, TKvoStringUTF8())) rec_token_and_flags(Codes::kGroupToken, 1);
 }
 
-void UngroupLayers() {
+void ungroup_layers() {
     ungroup_items();
     rec_token_and_flags(Codes::kGroupToken, 0);
 }
 
-} // namespace
+void set_thumbnail_size(Layers::ThumbnailSize size) {
+    OrvellaLayersDataSource()->SetThumbnailSize(size);
+    Report({Layers::kOperationDone, Layers::kChangeThumbnailSize, size});
+}
 
 PanelCommands::PanelCommands() {
     const std::pair<const char*, void (*)()> buttons[] = {
-        {"layers-new", NewLayer}, {"layers-delete", DeleteLayers}, {"layers-group", GroupLayers},
-        {"layers-ungroup", UngroupLayers}};
+        {"layers-new", new_layer}, {"layers-delete", delete_layers}, {"layers-group", group_layers},
+        {"layers-ungroup", ungroup_layers}};
     for (const auto& [name, action] : buttons) mResponders.push_back(std::make_unique<PanelButton>(name, action));
 }
 

@@ -63,6 +63,16 @@ using PanelRow = DataBinding::LayerRow;
 // canvas row last; every listed layer gets its item when it had none.
 std::vector<PanelRow> panel_rows(canvas* c);
 
+// The layer commands the panel's buttons and the Layers menu share: a new
+// layer above the current one, deleting the selected layers, grouping and
+// ungrouping them (each recorded as its menu command records it).
+void new_layer();
+void delete_layers();
+void group_layers();
+void ungroup_layers();
+// Chooses the panel's thumbnail size (0, 32, 64 or 128) and tells the panel.
+void set_thumbnail_size(DataBinding::Layers::ThumbnailSize size);
+
 // The panel's buttons, answered by name: "layers-new" (a new layer above the
 // current one), "layers-delete", "layers-group" and "layers-ungroup", each
 // recorded as its menu command records it.
