@@ -99,6 +99,8 @@ void DisposeLayerTree(queue* members) {
         cruiser* item = cruiser::FromLink(first);
         if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
             DisposeLayerTree(&static_cast<cruiser_group*>(item)->children);
+        // The layers panel lets go of the layer's row first.
+        Neighbour<ILayersModel>::get().DisposeWrapperForCruiser(item);
         dispose_cruiser(item);
     }
 }

@@ -175,3 +175,24 @@ TEST_F(LayerOpsTest, TheLayerSwitchesFollowTheCurrentLayerAtEveryNotification) {
 
 } // namespace
 } // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(LayerOpsTest, AClosedDocumentTakesItsLayersAndTheirRowsWithIt) {
+    Document(8, 8);
+    canvas* closing = make_picture(8, 8, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+    ASSERT_NE(closing, nullptr);
+    cruiser_group* g = layers::make_empty_cruiser_group();
+    append_cruiser(&closing->children, g);
+    layer* inner = make_picture_scrap(8, 8, 0xFF000000u, false);
+    append_cruiser(&g->children, inner);
+    Item(g);
+    Item(inner, g);
+    ASSERT_EQ(panel.ItemCount(), 2u);
+    dispose_picture(closing); // ASan reports the layers if they stay behind
+    EXPECT_EQ(panel.ItemCount(), 0u);
+}
+
+} // namespace
+} // namespace layerops_test
