@@ -60,6 +60,11 @@ namespace {
 class CurrentDocumentHost : public Script::IPlaybackHost {
 public:
     canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    // Steps that act on the current layer play only while there is one.
+    bool HasFloatingSelection() override {
+        const canvas* c = canvas::GetCanvasMainBuffer();
+        return c != nullptr && c->selected_cruiser != nullptr;
+    }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
 };
 
@@ -264,6 +269,9 @@ canvas* NewHeadlessDocument(short width, short height, const std::string& name) 
         report("the new document could not be made");
         return nullptr;
     }
+    // The paper is the colour the document was filled with: a cut or a
+    // cleared area shows it.
+    document->paper_color = kWhite;
     canvas::SetCanvasMainBuffer(document);
     TrackDocument(document);
     setUpDefaultBrush();
@@ -568,15 +576,11 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     }
     const int width = document->width, height = document->height;
     std::vector<unsigned int> pixels(std::size_t(width) * std::size_t(height));
-    // A document with layers is saved as it shows: the canvas with its
-    // visible layers composited.
-    const bool layered = !emptyqueue(&document->children);
+    // The picture is the composite of the canvas and its visible layers.
     ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.composite_start();
     for (int y = 0; y < height; ++y) {
-        unsigned int* row = pixels.data() + std::size_t(y) * width;
-        const bool read = layered ? layers.pb_get_composited(document, y, 0, width, row)
-                                  : tile_store::get_row(document->pixel_db.get(), y, 0, width, row);
-        if (!read) {
+        if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + std::size_t(y) * width)) {
             report("the document's pixels cannot be read for " + path);
             return false;
         }

@@ -9,6 +9,7 @@
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "app/feature.h"
+#include "app/layer_commands.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/paper_binding.h"
@@ -32,6 +33,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "layers/layers_model.h"
+#include "layers/ops/layerops.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
@@ -140,7 +142,11 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
     return InitializeContentLibraries(reset);
 }
 
-void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
+void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
+    selection::selection_init();
+    Zantiq::Orvella::LayerOperations::layerops_init();
+    Zantiq::Orvella::App::attach_layer_commands();
+}
 
 namespace {
 

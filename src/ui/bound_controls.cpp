@@ -10,6 +10,7 @@
 #include "databinding/list_data_source.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
+#include "ui/layers_panel.h"
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
@@ -291,6 +292,12 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         break;
     case Kind::LibraryItems:
         made = buildLibraryControl(control, parent);
+        break;
+    case Kind::LayerList:
+        made = new LayersPanel(control.source, parent);
+        break;
+    case Kind::ListChoice:
+        made = new ListChoiceBox(control.source, parent);
         break;
     case Kind::Item:
     case Kind::Separator:

@@ -190,6 +190,14 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.event = node.value("event");
         control.alias = node.value("command"); // the command it runs, if not an event
         control.function = functionOf(node);
+    } else if (node.name == "layerlist") {
+        // The rows of a layers data source.
+        control.kind = ControlLayout::Kind::LayerList;
+        control.source = required(node, "source");
+    } else if (node.name == "listchoice") {
+        // A choice among the entries of a list data source.
+        control.kind = ControlLayout::Kind::ListChoice;
+        control.source = required(node, "source");
     } else if (node.name == "colorwheel") {
         // Edits the HSV colour word of its source.
         control.kind = ControlLayout::Kind::ColorWheel;

@@ -53,6 +53,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
+#include "layers/ops/layer_operation.h"
 #include "script/spooler.h"
 #include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
@@ -1029,6 +1030,44 @@ TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
     const std::string jpeg = scratch.path() + "/headless.jpg";
     ASSERT_EQ(RunProgram("--play '" + kStrokes + "' --save '" + jpeg + "'"), 0);
     EXPECT_EQ(FileText(jpeg).substr(0, 3), "\xFF\xD8\xFF");
+}
+
+// The executable, headless, plays a script that builds a document of several
+// layers (two lifted out of the canvas, grouped, one of them hidden) and
+// saves the composite: the canvas with the visible layer over it, without
+// the hidden one.
+TEST_F(Program, ExecutableSavesTheCompositeOfALayeredScript) {
+    Headless headless;
+    const std::string script = orvella_test::test_data_path("script/layers/layered_document.txt");
+    const std::string picture = scratch.path() + "/layered.png";
+    const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_TRUE(StrokePainted(saved, {{30, 14}})) << "the visible layer in the group";
+    EXPECT_TRUE(StrokePainted(saved, kStrokePoints[1])) << "the canvas";
+    EXPECT_TRUE(StrokeBlank(saved, {{84, 80}, {100, 100}})) << "the hidden layer, lifted off white paper";
+}
+
+// The Layers menu's commands act on the document in front: a new layer above
+// the current one, grouping and deleting it, and the panel's thumbnail size.
+TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    const auto members = [c] { return countqueue(&c->children); };
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    ASSERT_EQ(members(), 1);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
+    ASSERT_EQ(members(), 1);
+    EXPECT_EQ(cruiser::FromLink(c->children.next)->kind, kCruiserGroup);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
+    EXPECT_EQ(members(), 0);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Medium_Thumbnail_Layer"}), "");
+    EXPECT_EQ(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize(),
+              Zantiq::Orvella::DataBinding::Layers::kThumbnailMedium);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Small_Thumbnail_Layer"}), "");
 }
 
 // Bad command lines get a clear message and an exit status that says so.

@@ -15,6 +15,7 @@
 #include "document/picture_link.h"
 #include "document/pointer_entry.h"
 #include "document/qt/tablet_bridge.h"
+#include "layers/ops/panel_responders.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/user_experience.h"
@@ -59,6 +60,12 @@ void placeDocumentWindow(QWidget* window, canvas&) {
     });
 }
 
+// The layers panel lists the layers of the document in front.
+void showLayersOf(canvas* document) {
+    LayerOperations::Initialize rebuild(document);
+    LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
+}
+
 // Every document the shell opens gets a window on screen; closing the shell's
 // document closes its window, which disposes of the document.
 class OnScreenDocumentWindows : public IDocumentWindowOpener {
@@ -70,6 +77,7 @@ public:
         if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
         if (!Document::make_edit_window(document, nullptr, true))
             Missing<IShellReporter>().report("the new document's window could not be opened");
+        showLayersOf(canvas::GetCanvasMainBuffer());
     }
     bool attended() override { return !UI::IsUnattended(); }
     bool closeWindow(canvas* document) override {
@@ -137,6 +145,8 @@ public:
         return SaveDocumentPicture(document, path.toStdString());
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    // The layers panel lists the layers of the document that became current.
+    void currentDocumentChanged(canvas* document) override { showLayersOf(document); }
 
 private:
     static constexpr int kSave = 1, kDontSave = 2, kCancel = 3;
