@@ -353,9 +353,13 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
     ASSERT_NE(document->selected_cruiser, nullptr);
     EXPECT_TRUE(is_command_enabled("MenuLayers|Move_to_Top", ""));
-    // Operations no area of the program supplies yet stay disabled.
+    // The layer operations delete the new layer; operations no area of the
+    // program supplies yet stay disabled.
+    EXPECT_TRUE(is_command_enabled("MenuLayers|Delete_Layer", ""));
     EXPECT_FALSE(is_command_enabled("MenuLayers|Drop", ""));
-    EXPECT_FALSE(is_command_enabled("MenuLayers|Delete_Layer", ""));
+    EXPECT_TRUE(execute_command("MenuLayers|Delete_Layer", CMDParams()));
+    EXPECT_EQ(document->selected_cruiser, nullptr);
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
     EXPECT_FALSE(is_command_enabled("MenuEdit|Copy", ""));
     shell->terminated();
 }
