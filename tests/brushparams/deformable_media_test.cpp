@@ -12,11 +12,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
-#include "script/playback.h"
-#include "script/script_fixture.h"
-#include "script/script_in.h"
-#include "script/vocabulary.h"
-#include "support/session_text.h"
+#include "brushparams_fixture.h"
 
 namespace deformable_media_test {
 
@@ -39,32 +35,15 @@ public:
     int drags = 0, ghosts = 0;
 };
 
-class DeformableMedia : public script_test::ScriptTest {
+class DeformableMedia : public brushparams_test::BrushParamsTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        ASSERT_TRUE(initialize_scripts());
-        brush_init();
-        glbOrvella.bdef = engine_start_brush();
-        update_brush_globals();
-        set_build_brush_enabled(false);
+        BrushParamsTest::SetUp();
         Registered<IBrushControls>::set(&controls);
     }
     void TearDown() override {
         Registered<IBrushControls>::set(nullptr);
-        set_build_brush_enabled(true);
-        brush_terminate();
-        terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
-        brush_parameter_values() = BrushParameterValues{};
-        ScriptTest::TearDown();
-    }
-    bool Play(const std::string& lines) {
-        bool ok = false;
-        const std::vector<unsigned char> bytes =
-            session_from_text("is_orvella_3\nscript_version_number version 1\n" + lines, &ok);
-        EXPECT_TRUE(ok) << lines;
-        return playback_session(bytes.data(), bytes.size(), "brush", false);
+        BrushParamsTest::TearDown();
     }
     TestControls controls;
 };
@@ -132,11 +111,7 @@ TEST_F(DeformableMedia, ScriptLinesReplayAndPrintInTheirKinds) {
     EXPECT_NE(b.behavior_flags & 0x400000, 0);
     EXPECT_EQ(b.profile, 3);
     EXPECT_EQ(b.oil_profile, 3);
-    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n"}) {
-        bool ok = true;
-        session_from_text(std::string("is_orvella_3\nscript_version_number version 1\n") + line + "dab_type 1\n", &ok);
-        EXPECT_FALSE(ok) << line;
-    }
+    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n"}) EXPECT_TRUE(Refused(line)) << line;
 }
 
 } // namespace deformable_media_test
