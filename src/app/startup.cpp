@@ -213,6 +213,7 @@ bool main_init2() {
     if (!s.initComposite()) return failWithAlert(3);
     wet::wet_init();
     DataBinding::DataSourceRegistry::instance()->initialize();
+    OpenContentLibraries();
     s.initPerformanceDataSources();
     if (!s.initWorkspaceFiles()) return false;
     // The tile store frees the oldest undo step when it runs out of memory,

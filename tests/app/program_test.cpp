@@ -346,7 +346,8 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     // Undo is there to run; the layer items need a layer, which the
     // strokes did not make. New Layer makes one through the layers model.
     EXPECT_TRUE(is_command_enabled("MenuEdit|Undo", ""));
-    EXPECT_NE(get_command_caption("MenuEdit|Undo", "").find(L"Undo"), std::wstring::npos);
+    // The last undo entry is named by its operation.
+    EXPECT_EQ(get_command_caption("MenuEdit|Undo", ""), L"Undo Brush Stroke");
     EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(is_command_enabled("MenuLayers|New_Layer", ""));
