@@ -104,14 +104,17 @@ TEST_F(DeformableMedia, ScriptLinesReplayAndPrintInTheirKinds) {
         EXPECT_EQ(session_to_text(bytes), line);
     }
     glbOrvella.bdef.dab_type = 8;
-    ASSERT_TRUE(Play("fanness_slider 50 percent\nlength_slider 3.0\ndeformable_brush checked\nbrush_tip 3\n"));
+    ASSERT_TRUE(Play("fanness_slider 50 percent\nlength_slider 0.75\ndeformable_brush checked\nbrush_tip 3\n"));
     const BrushDefinition& b = glbOrvella.bdef;
     EXPECT_FLOAT_EQ(b.dm_fanness, 0.5f);
-    EXPECT_FLOAT_EQ(b.dm_length, 3.0f) << "stored as given, beyond the list's range";
+    EXPECT_FLOAT_EQ(b.dm_length, 0.75f);
     EXPECT_NE(b.behavior_flags & 0x400000, 0);
     EXPECT_EQ(b.profile, 3);
     EXPECT_EQ(b.oil_profile, 3);
-    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n"}) EXPECT_TRUE(Refused(line)) << line;
+    // Values outside the controls' ranges are refused where they are read.
+    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n", "length_slider 3.0\n",
+                             "fanness_slider 0 percent\n", "boost_slider 150 percent\n"})
+        EXPECT_TRUE(Refused(line)) << line;
 }
 
 } // namespace deformable_media_test

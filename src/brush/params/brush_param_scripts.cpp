@@ -483,8 +483,8 @@ bool proc_color_variability_type(short r, session_channel* c, token_header*, cha
     return popup_face(kColorVariabilityType, r, c, t);
 }
 
-// The deformable brush's sliders and boost: values are stored as given
-// (the head's length, for one, is often beyond the list's range).
+// The deformable brush's sliders and boost: values are checked against the
+// sliders' range (0.01 or 0 to 1) as the controls check them.
 struct MediaSlider {
     const char* keyword;
     int16_t parameter;
@@ -507,7 +507,13 @@ const MediaSlider kMediaSliders[] = {
 
 bool media_slider_face(const MediaSlider& f, short request, session_channel* channel, char** text) {
     switch (request) {
-    case kRequestParse: input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind); return true;
+    case kRequestParse: {
+        int64_t v = 0;
+        if (text && *text && slider_text_value(*text, f.kind, v) && (v < f.minimum || v > 65536))
+            return script_parse_fail(kErrOutOfRange), true;
+        input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
+        return true;
+    }
     case kRequestWrite: {
         int32_t v = 0;
         if (!read_long(channel, v)) return false;
@@ -517,6 +523,8 @@ bool media_slider_face(const MediaSlider& f, short request, session_channel* cha
     case kRequestReplay: {
         int32_t v = 0;
         if (!read_long(channel, v)) return false;
+        // A recorded value outside the range is not applied.
+        if (v < f.minimum || v > 65536) return false;
         f.set(v);
         rec_long_parameter_change(f.parameter, v);
         return true;
