@@ -29,8 +29,8 @@
 
 namespace {
 
-// A slider setting: its keyword, parameter, text kind, list title and the
-// range of its 16.16 value.
+// A slider setting: its keyword, parameter, text kind, list title (or a key
+// of the string table) and the range of its 16.16 value.
 struct SliderFace {
     const char* keyword;
     int16_t parameter;
@@ -38,6 +38,7 @@ struct SliderFace {
     int16_t title;
     int32_t minimum, maximum;
     void (*apply)(int32_t value); // replays a checked value
+    const char* key = nullptr;    // the list title's key, when set
 };
 
 // 16.16 bounds of the size: 1 to 749.9451 pixels, and their logarithms.
@@ -144,7 +145,8 @@ bool slider_face(const SliderFace& f, short request, session_channel* channel, c
         return true;
     }
     case kRequestList: {
-        add_sl_slider_fixed(f.title, get_session_offset(channel), f.minimum, f.maximum, 1, 0);
+        if (f.key) add_sl_slider_fixed(std::string(f.key), get_session_offset(channel), f.minimum, f.maximum, 1, 0);
+        else add_sl_slider_fixed(f.title, get_session_offset(channel), f.minimum, f.maximum, 1, 0);
         int32_t v = 0;
         return read_long(channel, v);
     }
@@ -505,42 +507,17 @@ const MediaSlider kMediaSliders[] = {
     {"boost_slider", 175, kSliderPercent, "ScriptParams|pn_boost_slider", 0, set_boost},
 };
 
-bool media_slider_face(const MediaSlider& f, short request, session_channel* channel, char** text) {
-    switch (request) {
-    case kRequestParse: {
-        int64_t v = 0;
-        if (text && *text && slider_text_value(*text, f.kind, v) && (v < f.minimum || v > 65536))
-            return script_parse_fail(kErrOutOfRange), true;
-        input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
-        return true;
-    }
-    case kRequestWrite: {
-        int32_t v = 0;
-        if (!read_long(channel, v)) return false;
-        output_slider_change(f.keyword, v, f.kind);
-        return true;
-    }
-    case kRequestReplay: {
-        int32_t v = 0;
-        if (!read_long(channel, v)) return false;
-        // A recorded value outside the range is not applied.
-        if (v < f.minimum || v > 65536) return false;
-        f.set(v);
-        rec_long_parameter_change(f.parameter, v);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_slider_fixed(std::string(f.title), get_session_offset(channel), f.minimum, 65536, 1, 0);
-        int32_t v = 0;
-        return read_long(channel, v);
-    }
-    default: return true;
-    }
+// A replayed value goes through the slider's setter and is recorded again.
+template <size_t N> void replay_media_slider(int32_t v) {
+    kMediaSliders[N].set(v);
+    rec_long_parameter_change(kMediaSliders[N].parameter, v);
 }
 
 template <size_t N>
 bool proc_media_slider(short r, session_channel* c, token_header*, char** t, bool) {
-    return media_slider_face(kMediaSliders[N], r, c, t);
+    const MediaSlider& m = kMediaSliders[N];
+    const SliderFace face{m.keyword, m.parameter, m.kind, 0, m.minimum, 65536, replay_media_slider<N>, m.title};
+    return slider_face(face, r, c, t);
 }
 
 bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
