@@ -1,12 +1,15 @@
 #include "color/color_area.h"
 
 #include "app/current_colours.h"
+#include "app/missing_services.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_controls.h"
 #include "color/color_panel.h"
 #include "color/color_scripts.h"
+#include "color/color_set_storage.h"
 #include "color/color_sets.h"
 #include "color/current_color.h"
+#include "content/types/color_set_library.h"
 #include "tools/dropper_tool.h"
 
 #include <algorithm>
@@ -28,8 +31,11 @@ public:
         context.on_color_variability_changed = &CurrentColor::onColorVarialityChanged;
     }
     void preinitColorPicker() override { preinit_color_picker(); }
+    // The workspace's colours: the saved main and background colours and
+    // the stored colour sets.
     void applySavedColours(uint32_t main, uint32_t background) override {
         CurrentColor::instance().set_fg_bg_colors(main & 0xFFFFFFu, background & 0xFFFFFFu);
+        LoadStoredColorSets();
     }
     bool coloursToSave(uint32_t& main, uint32_t& background) override {
         CurrentColor::instance().savePreferences(main, background);
@@ -58,6 +64,27 @@ public:
     }
 };
 
+// Changed colour sets are written when the program quits.
+class AreaColorState : public App::IColorState {
+public:
+    bool test_color_set_changes() override {
+        ColorSets& sets = ColorSets::instance();
+        if (sets.color_set_changes) {
+            StoreAllColorSets();
+            sets.color_set_changes = false;
+        }
+        return true;
+    }
+};
+
+// A colour chosen from a colour-set library becomes the active colour.
+class AreaColorSetChoice : public Content::IColorSetChoice {
+public:
+    void colorChosen(const Content::ColorSetItem& item) override {
+        CurrentColor::instance().set_color_rgb(item.colour & 0xFFFFFFu, true);
+    }
+};
+
 } // namespace
 
 void RegisterColorArea() {
@@ -68,6 +95,10 @@ void RegisterColorArea() {
     App::CurrentColours::set(&colours);
     static AreaDropperColors dropper;
     Tools::DropperColors::set(&dropper);
+    static AreaColorState colorState;
+    Registered<App::IColorState>::set(&colorState);
+    static AreaColorSetChoice choice;
+    Content::ColorSetChoice::set(&choice);
     attach_color_script_handlers();
     attach_color_commands();
     attach_color_set_commands();

@@ -77,7 +77,8 @@ TEST(ColorSetLine, ReadForms) {
 class ColorSetLibraries : public ::testing::Test {
 protected:
     void SetUp() override {
-        ContentRoots roots{Wide(scratch.folder("app") + "/"), Wide(scratch.folder("app/Resources") + "/"),
+        ContentRoots roots{Wide(scratch.folder("app") + "/"),
+                           Wide(scratch.folder("app/Resources") + "/"),
                            Wide(scratch.folder("data") + "/")};
         ASSERT_EQ(manager.Initialize(roots, kResetNone), 0);
     }
@@ -91,12 +92,11 @@ protected:
 };
 
 TEST_F(ColorSetLibraries, FileReadsEveryLineEndAndKeepsTheLastName) {
-    scratch.write("sets/Autumn.colors",
-                  "R:200, G:100, B:000 HV:0.00, SV:0.00, VV:0.00 Leaf\r\n\r\n"
-                  "{Name-tag}:First\rnot a colour\n"
-                  "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 Leaf\n"
-                  "R:001, G:002, B:003 HV:0.00, SV:0.00, VV:0.00 \n"
-                  "{Name-tag}:Autumn Leaves");
+    scratch.write("sets/Autumn.colors", "R:200, G:100, B:000 HV:0.00, SV:0.00, VV:0.00 Leaf\r\n\r\n"
+                                        "{Name-tag}:First\rnot a colour\n"
+                                        "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 Leaf\n"
+                                        "R:001, G:002, B:003 HV:0.00, SV:0.00, VV:0.00 \n"
+                                        "{Name-tag}:Autumn Leaves");
     ColorSetLibrary* set = ColorSetLibrary::Open(Folder(), L"Autumn", false);
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->ItemCount(), 3u);
@@ -106,7 +106,8 @@ TEST_F(ColorSetLibraries, FileReadsEveryLineEndAndKeepsTheLastName) {
     // Repeated and missing names are made unique within the set.
     EXPECT_NE(set->Colour(0)->GetKey(), set->Colour(1)->GetKey());
     EXPECT_NE(set->Colour(2)->GetKey(), L"");
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(set->Colour(i)->index, int32_t(i));
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(set->Colour(i)->index, int32_t(i));
 
     // Written back: the colour lines in order, then the name.
     const std::wstring copy = Folder() + L"copy.colors";
@@ -114,6 +115,8 @@ TEST_F(ColorSetLibraries, FileReadsEveryLineEndAndKeepsTheLastName) {
     const std::string text = ReadAll(copy);
     EXPECT_EQ(text.rfind("R:200, G:100, B:000 HV:0.00, SV:0.00, VV:0.00 Leaf\n", 0), 0u);
     EXPECT_NE(text.find("\n{Name-tag}:Autumn Leaves\n"), std::string::npos);
+    // The unnamed colour stays unnamed.
+    EXPECT_NE(text.find("\nR:001, G:002, B:003 HV:0.00, SV:0.00, VV:0.00 \n"), std::string::npos);
     ColorSetLibrary again;
     again.SetKey(L"again");
     EXPECT_EQ(again.LoadFromTextFile(copy), 3);
@@ -167,7 +170,8 @@ TEST_F(ColorSetLibraries, ItemIdsFindTheColourAcrossTheProgram) {
     EXPECT_EQ(ColorSetLibrary::Current(), set);
     const std::wstring id = set->Colour(1)->GetUniqueId();
     EXPECT_NE(id, set->Colour(0)->GetUniqueId());
-    auto* found = dynamic_cast<ColorSetItem*>(LibraryCollection::lookUpLibraryItemByItemId(id, true));
+    auto* found =
+        dynamic_cast<ColorSetItem*>(LibraryCollection::lookUpLibraryItemByItemId(id, true));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->colour, 0x222222u);
 }

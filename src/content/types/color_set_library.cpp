@@ -29,7 +29,8 @@ bool readShortField(const std::string& line, std::size_t& at, int& value) {
     if (negative) ++p;
     if (p >= line.size() || line[p] < '0' || line[p] > '9') return false;
     int16_t v = 0;
-    for (; p < line.size() && line[p] >= '0' && line[p] <= '9'; ++p) v = int16_t(v * 10 + (line[p] - '0'));
+    for (; p < line.size() && line[p] >= '0' && line[p] <= '9'; ++p)
+        v = int16_t(v * 10 + (line[p] - '0'));
     value = negative ? -v : v;
     at = p;
     return true;
@@ -37,7 +38,8 @@ bool readShortField(const std::string& line, std::size_t& at, int& value) {
 
 // A real field: blanks skipped, then a decimal number; 0 when there is none.
 double readRealField(const std::string& line, std::size_t& at) {
-    while (at < line.size() && static_cast<unsigned char>(line[at]) < '!') ++at;
+    while (at < line.size() && static_cast<unsigned char>(line[at]) < '!')
+        ++at;
     double value = 0;
     const char* begin = line.data() + at;
     const auto [end, error] = std::from_chars(begin, line.data() + line.size(), value);
@@ -58,6 +60,7 @@ LibraryItem* ColorSetItem::Clone() {
     auto* copy = new ColorSetItem(GetKey());
     copy->colour = colour, copy->index = index;
     copy->hv = hv, copy->sv = sv, copy->vv = vv;
+    copy->unnamed = unnamed;
     return copy;
 }
 
@@ -65,20 +68,24 @@ void ColorSetItem::Select() {
     if (Library* library = GetLibrary()) library->onItemInstalledId(GetUniqueId());
 }
 
-void ColorSetItem::Save() { ColorSetLibrary::Changed() = true; }
+void ColorSetItem::Save() {
+    ColorSetLibrary::Changed() = true;
+}
 
 std::string ColorSetItem::SaveToString() const {
     char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "R:%03d, G:%03d, B:%03d", int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF),
-                  int(colour & 0xFF));
+    std::snprintf(numbers, sizeof numbers, "R:%03d, G:%03d, B:%03d", int(colour >> 16 & 0xFF),
+                  int(colour >> 8 & 0xFF), int(colour & 0xFF));
     // The variances are written without the locale: always a full stop.
     const auto fixed2 = [](int32_t value) {
         char text[48];
-        const auto end = std::to_chars(text, text + sizeof text, value / 65536.0, std::chars_format::fixed, 2).ptr;
+        const auto end =
+            std::to_chars(text, text + sizeof text, value / 65536.0, std::chars_format::fixed, 2)
+                .ptr;
         return std::string(text, end);
     };
-    return std::string(numbers) + " HV:" + fixed2(hv) + ", SV:" + fixed2(sv) + ", VV:" + fixed2(vv) + " " +
-           w_to_utf8(GetKey()) + "\n";
+    return std::string(numbers) + " HV:" + fixed2(hv) + ", SV:" + fixed2(sv) +
+           ", VV:" + fixed2(vv) + " " + (unnamed ? std::string() : w_to_utf8(GetKey())) + "\n";
 }
 
 void ColorSetItem::LoadFromString(const std::string& line) {
@@ -109,31 +116,39 @@ void ColorSetItem::LoadFromString(const std::string& line) {
     const auto byte = [](int v) { return uint32_t(v) & 0xFF; };
     colour = byte(shorts[0]) << 16 | byte(shorts[1]) << 8 | byte(shorts[2]);
     hv = fixedOf(reals[0]), sv = fixedOf(reals[1]), vv = fixedOf(reals[2]);
-    if (!name.empty()) SetKey(utf8_to_w(name));
+    unnamed = name.empty();
+    if (!unnamed) SetKey(utf8_to_w(name));
 }
 
-ColorSetLibrary::~ColorSetLibrary() { Collection().Remove(this); }
+ColorSetLibrary::~ColorSetLibrary() {
+    Collection().Remove(this);
+}
 
-unsigned ColorSetLibrary::getExportedLibraryExt() const { return FourCC("LBCS"); }
+unsigned ColorSetLibrary::getExportedLibraryExt() const {
+    return FourCC("LBCS");
+}
 
 bool ColorSetLibrary::ValidKey(const std::wstring& key) {
-    return !key.empty() && key != L"." && key != L".." && key.find_first_of(L"/\\") == std::wstring::npos &&
-           key.find(L'\0') == std::wstring::npos;
+    return !key.empty() && key != L"." && key != L".." &&
+           key.find_first_of(L"/\\") == std::wstring::npos && key.find(L'\0') == std::wstring::npos;
 }
 
 std::wstring ColorSetLibrary::FilePath(const std::wstring& folder) const {
     return Paths::WithSeparator(folder) + GetKey() + L"." + kExtension;
 }
 
-ColorSetLibrary* ColorSetLibrary::Open(const std::wstring& folder, const std::wstring& key, bool create) {
+ColorSetLibrary* ColorSetLibrary::Open(const std::wstring& folder, const std::wstring& key,
+                                       bool create) {
     ColorSetCollection& collection = Collection();
-    if (Library* found = collection.GetLibraryByKey(key)) return dynamic_cast<ColorSetLibrary*>(found);
+    if (Library* found = collection.GetLibraryByKey(key))
+        return dynamic_cast<ColorSetLibrary*>(found);
     if (!ValidKey(key)) return nullptr;
     auto* made = new ColorSetLibrary();
     made->SetKey(key);
     made->SetReadPath(Paths::WithSeparator(folder));
     made->SetWritePath(Paths::WithSeparator(folder));
-    if (create && !Paths::FileExists(made->FilePath(folder))) made->SaveToTextFile(made->FilePath(folder));
+    if (create && !Paths::FileExists(made->FilePath(folder)))
+        made->SaveToTextFile(made->FilePath(folder));
     made->LoadFromTextFile(made->FilePath(folder));
     collection.Add(key, made, true);
     return made;
@@ -156,6 +171,7 @@ int ColorSetLibrary::SaveAllColorSets() {
 }
 
 bool ColorSetLibrary::MakeCurrentWithoutSelect() {
+    if (Collection().GetCurrent() == this) return true;
     Collection().SetCurrent(this);
     UpdateList();
     return true;
@@ -185,7 +201,8 @@ int ColorSetLibrary::SaveToTextFile(const std::wstring& path) const {
             out << item->SaveToString();
             ++count;
         }
-    if (NameChanged() && !Name().empty() && Name() != GetKey()) out << kNameTag << w_to_utf8(Name()) << '\n';
+    if (NameChanged() && !Name().empty() && Name() != GetKey())
+        out << kNameTag << w_to_utf8(Name()) << '\n';
     out.close();
     return out ? count : -1;
 }
@@ -204,7 +221,8 @@ int ColorSetLibrary::LoadFromTextFile(const std::wstring& path) {
         start = text.find_first_not_of("\r\n", end);
         if (start == std::string::npos) start = text.size();
         if (line.rfind(kNameTag, 0) == 0) {
-            for (std::size_t at; (at = line.find(kNameTag)) != std::string::npos;) line.erase(at, kNameTag.size());
+            for (std::size_t at; (at = line.find(kNameTag)) != std::string::npos;)
+                line.erase(at, kNameTag.size());
             SetLibraryName_forsave(utf8_to_w(line));
         } else if (line.rfind("R:", 0) == 0) {
             colourLines.push_back(std::move(line));
@@ -224,11 +242,13 @@ bool ColorSetLibrary::SaveLibrary() const {
     return SaveToTextFile(FilePath(GetDefaultWritePath())) >= 0;
 }
 
-std::size_t ColorSetLibrary::LoadLibraryFromLocation(const std::wstring& folder, const std::wstring& key) {
+std::size_t ColorSetLibrary::LoadLibraryFromLocation(const std::wstring& folder,
+                                                     const std::wstring& key) {
     return std::size_t(LoadFromTextFile(Paths::WithSeparator(folder) + key + L"." + kExtension));
 }
 
-std::size_t ColorSetLibrary::LoadDatabase(const std::wstring& folder, const std::wstring& fileName) {
+std::size_t ColorSetLibrary::LoadDatabase(const std::wstring& folder,
+                                          const std::wstring& fileName) {
     return std::size_t(LoadFromTextFile(Paths::WithSeparator(folder) + fileName));
 }
 

@@ -30,9 +30,12 @@ public:
     ColorSetItem() = default;
     explicit ColorSetItem(const std::wstring& name) : LibraryItem(name) {}
 
-    uint32_t colour = 0;             // 0x00RRGGBB
-    int32_t index = -1;              // running index in its set, -1 unset
-    int32_t hv = 0, sv = 0, vv = 0;  // hue, saturation, value variances (16.16)
+    uint32_t colour = 0;            // 0x00RRGGBB
+    int32_t index = -1;             // running index in its set, -1 unset
+    int32_t hv = 0, sv = 0, vv = 0; // hue, saturation, value variances (16.16)
+    // A colour without a name: its key only keeps it apart in the set and is
+    // not written as its name.
+    bool unnamed = false;
 
     // "<type>|<set key>|<set file>|<running index>": unique within the set.
     std::wstring GetUniqueId() const override { return GenerateUniqueId(index); }
@@ -86,7 +89,9 @@ public:
     ~ColorSetLibrary() override;
 
     static ColorSetCollection& Collection() { return Registered<ColorSetCollections>::get().sets; }
-    static ColorSetLibrary* Current() { return dynamic_cast<ColorSetLibrary*>(Collection().GetCurrent()); }
+    static ColorSetLibrary* Current() {
+        return dynamic_cast<ColorSetLibrary*>(Collection().GetCurrent());
+    }
     static bool& Changed() { return Registered<ColorSetCollections>::get().changed; }
     static void Finalize() { Collection().Finalize(); }
 
@@ -104,7 +109,9 @@ public:
 
     // Gives the item the next running index and adds it.
     void AddAndIndex(ColorSetItem* item, bool select);
-    ColorSetItem* Colour(std::size_t index) const { return dynamic_cast<ColorSetItem*>(GetItem(index)); }
+    ColorSetItem* Colour(std::size_t index) const {
+        return dynamic_cast<ColorSetItem*>(GetItem(index));
+    }
     // Removes every colour.
     void Clear();
     // Writes the set as colour lines (and its saved name); the lines written,
@@ -120,9 +127,14 @@ public:
     std::wstring getDefaultExt() const override { return kExtension; }
     unsigned getExportedLibraryExt() const override;
     bool MakeCurrentWithoutSelect() override;
-    std::wstring GetDefaultWritePath() const override { return Library::GetDefaultWritePath() + kFolder + L"/"; }
-    std::wstring GetDefaultReadPath() const override { return Library::GetDefaultReadPath() + kFolder + L"/"; }
-    std::size_t LoadLibraryFromLocation(const std::wstring& folder, const std::wstring& key) override;
+    std::wstring GetDefaultWritePath() const override {
+        return Library::GetDefaultWritePath() + kFolder + L"/";
+    }
+    std::wstring GetDefaultReadPath() const override {
+        return Library::GetDefaultReadPath() + kFolder + L"/";
+    }
+    std::size_t LoadLibraryFromLocation(const std::wstring& folder,
+                                        const std::wstring& key) override;
     std::size_t LoadDatabase(const std::wstring& folder, const std::wstring& fileName) override;
     // The order of the colours is the order of the file's lines.
     void SaveOrdering() override {}
