@@ -6,6 +6,7 @@
 #include "color/color_controls.h"
 #include "color/color_panel.h"
 #include "color/color_scripts.h"
+#include "color/color_services.h"
 #include "color/color_set_storage.h"
 #include "color/color_sets.h"
 #include "color/current_color.h"
@@ -41,6 +42,11 @@ public:
         CurrentColor::instance().savePreferences(main, background);
         return true;
     }
+    bool chooseColor(uint32_t& colour) override { return ColorServices::chooseColorDialog(colour); }
+    void applyVariability(uint32_t* words, int count) override {
+        ColorServices::process_by_standard_modifying_proc(words, count);
+    }
+    bool isHSVMode() override { return ColorServices::isHSVMode(); }
 };
 
 // The dropper's picks become the current colours.
