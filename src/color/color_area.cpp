@@ -10,6 +10,7 @@
 #include "color/color_set_storage.h"
 #include "color/color_sets.h"
 #include "color/current_color.h"
+#include "color/printable_colors.h"
 #include "content/types/color_set_library.h"
 #include "tools/dropper_tool.h"
 
@@ -31,7 +32,12 @@ public:
         context.current_background_rgb = &colors.backRGB;
         context.on_color_variability_changed = &CurrentColor::onColorVarialityChanged;
     }
-    void preinitColorPicker() override { preinit_color_picker(); }
+    // The engine's functions are its own from here on: the printable-colour
+    // check joins them.
+    void preinitColorPicker() override {
+        attach_printable_color_check();
+        preinit_color_picker();
+    }
     // The workspace's colours: the saved main and background colours and
     // the stored colour sets.
     void applySavedColours(uint32_t main, uint32_t background) override {
@@ -108,6 +114,7 @@ void RegisterColorArea() {
     attach_color_script_handlers();
     attach_color_commands();
     attach_color_set_commands();
+    attach_printable_color_check();
     // The panels bind to these sources by name: they exist from the start.
     CurrentColor::instance();
     ColorPanelView::instance();
