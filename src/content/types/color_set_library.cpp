@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 namespace Zantiq::Orvella::Content {
@@ -145,8 +144,6 @@ ColorSetLibrary* ColorSetLibrary::Open(const std::wstring& folder, const std::ws
     if (!ValidKey(key)) return nullptr;
     auto* made = new ColorSetLibrary();
     made->SetKey(key);
-    made->SetReadPath(Paths::WithSeparator(folder));
-    made->SetWritePath(Paths::WithSeparator(folder));
     if (create && !Paths::FileExists(made->FilePath(folder)))
         made->SaveToTextFile(made->FilePath(folder));
     made->LoadFromTextFile(made->FilePath(folder));
