@@ -24,7 +24,8 @@ canvas* GradientPicture() {
     std::vector<unsigned int> row(kSetWidth);
     for (int y = 0; y < kSetHeight; ++y) {
         for (int x = 0; x < kSetWidth; ++x)
-            row[size_t(x)] = 0xFF000000u | uint32_t(x * 255 / kSetWidth) << 16 | uint32_t(y * 255 / kSetHeight) << 8 |
+            row[size_t(x)] = 0xFF000000u | uint32_t(x * 255 / kSetWidth) << 16 |
+                             uint32_t(y * 255 / kSetHeight) << 8 |
                              uint32_t((x + y) * 255 / (kSetWidth + kSetHeight));
         if (!tile_store::put_row(doc->pixel_db.get(), y, 0, kSetWidth, row.data())) {
             dispose_picture(doc);
@@ -43,7 +44,8 @@ void ColorSetFromPicture(benchmark::State& state) {
     const Rect whole{0, 0, kSetHeight, kSetWidth};
     std::vector<uint32_t> colours(size_t(state.range(0)));
     for (auto _ : state) {
-        if (!compute_color_set_database(doc->pixel_db.get(), &whole, int(colours.size()), colours.data())) {
+        if (!compute_color_set_database(doc->pixel_db.get(), &whole, int(colours.size()),
+                                        colours.data())) {
             state.SkipWithError("colours not read");
             break;
         }
@@ -54,13 +56,33 @@ void ColorSetFromPicture(benchmark::State& state) {
 }
 BENCHMARK(ColorSetFromPicture)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 
+// Turning the found colours into a new set: the set, its colour-set
+// library and its list, for 256 and 4,095 distinct colours.
+void ColorSetFromColours(benchmark::State& state) {
+    std::vector<uint32_t> colours(size_t(state.range(0)));
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = uint32_t(i * 4099u) & 0xFFFFFFu;
+    for (auto _ : state) {
+        add_colors_to_set(colours.data(), int(colours.size()), L"Bench");
+        state.PauseTiming();
+        Zantiq::Orvella::Color::ColorSets& sets = Zantiq::Orvella::Color::ColorSets::instance();
+        sets.sets.resize(1);
+        sets.current = 0;
+        sets.publish();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ColorSetFromColours)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
+
 // The median cut alone, over a histogram with every cell occupied.
 void MedianCutFullHistogram(benchmark::State& state) {
     Zantiq::Orvella::Color::PopularityHistogram histogram(5);
     std::vector<uint32_t> row(1u << 15);
-    for (uint32_t i = 0; i < row.size(); ++i) row[i] = (i >> 10) << 19 | ((i >> 5) & 31) << 11 | (i & 31) << 3;
+    for (uint32_t i = 0; i < row.size(); ++i)
+        row[i] = (i >> 10) << 19 | ((i >> 5) & 31) << 11 | (i & 31) << 3;
     histogram.add(row.data(), int(row.size()));
-    for (auto _ : state) benchmark::DoNotOptimize(histogram.medianCut(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(histogram.medianCut(int(state.range(0))));
 }
 BENCHMARK(MedianCutFullHistogram)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
 

@@ -6,11 +6,23 @@
 #pragma once
 
 #include "platform/services/app_services.h"
+#include "platform/services/color_services.h"
 
 namespace Zantiq::Orvella::App {
 
-class AppServicesImpl : public Framework::ICombinedServices {
+class AppServicesImpl : public Framework::ICombinedServices, public Framework::IColorServices {
 public:
+    // Colours (app/color_services_host.cpp): conversions and grey forms
+    // here, the picker, variability and slider mode from the current
+    // colours' owner.
+    uint32_t hsv2rgb(uint32_t hsv) override;
+    uint32_t rgb2hsv(uint32_t rgb) override;
+    uint32_t rgb2gray(uint32_t rgb, bool alreadyGrey) override;
+    bool chooseColorDialog(uint32_t& colour) override;
+    void process_by_standard_modifying_proc(uint32_t* words, int count) override;
+    bool isHSVMode() override;
+    void setMainWindowBackgroundColor(bool) override {}
+
     // The first screen's full frame (cached) or the primary display's
     // visible area, from the display list.
     ::Rect getMainMonitorRect(bool cached) override;

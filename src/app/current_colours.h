@@ -3,7 +3,8 @@
 // early in start-up, the saved colours of the preference record are applied
 // with the workspace, and the colours go back into the record at quit. The
 // colour area registers the owner; the headless default has none, and the
-// engine then keeps its own words.
+// engine then keeps its own words and the services object's colour
+// questions get the answers of a program without colour controls.
 #pragma once
 
 #include "platform/core/registered.h"
@@ -27,6 +28,12 @@ public:
     virtual void applySavedColours(uint32_t /*main*/, uint32_t /*background*/) {}
     // The colours the preference record keeps; false: nothing to keep.
     virtual bool coloursToSave(uint32_t& /*main*/, uint32_t& /*background*/) { return false; }
+    // The services object's colour questions that the owner answers: the
+    // system picker (none: cancelled), colour variability over a run of
+    // colours (none: unchanged) and the sliders' HSV mode (off).
+    virtual bool chooseColor(uint32_t& /*colour*/) { return false; }
+    virtual void applyVariability(uint32_t* /*words*/, int /*count*/) {}
+    virtual bool isHSVMode() { return false; }
 };
 using CurrentColours = Registered<ICurrentColours>;
 

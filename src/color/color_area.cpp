@@ -1,12 +1,17 @@
 #include "color/color_area.h"
 
 #include "app/current_colours.h"
+#include "app/missing_services.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_controls.h"
 #include "color/color_panel.h"
 #include "color/color_scripts.h"
+#include "color/color_services.h"
+#include "color/color_set_storage.h"
 #include "color/color_sets.h"
 #include "color/current_color.h"
+#include "color/printable_colors.h"
+#include "content/types/color_set_library.h"
 #include "tools/dropper_tool.h"
 
 #include <algorithm>
@@ -27,14 +32,27 @@ public:
         context.current_background_rgb = &colors.backRGB;
         context.on_color_variability_changed = &CurrentColor::onColorVarialityChanged;
     }
-    void preinitColorPicker() override { preinit_color_picker(); }
+    // The engine's functions are its own from here on: the printable-colour
+    // check joins them.
+    void preinitColorPicker() override {
+        attach_printable_color_check();
+        preinit_color_picker();
+    }
+    // The workspace's colours: the saved main and background colours and
+    // the stored colour sets.
     void applySavedColours(uint32_t main, uint32_t background) override {
         CurrentColor::instance().set_fg_bg_colors(main & 0xFFFFFFu, background & 0xFFFFFFu);
+        LoadStoredColorSets();
     }
     bool coloursToSave(uint32_t& main, uint32_t& background) override {
         CurrentColor::instance().savePreferences(main, background);
         return true;
     }
+    bool chooseColor(uint32_t& colour) override { return ColorServices::chooseColorDialog(colour); }
+    void applyVariability(uint32_t* words, int count) override {
+        ColorServices::process_by_standard_modifying_proc(words, count);
+    }
+    bool isHSVMode() override { return ColorServices::isHSVMode(); }
 };
 
 // The dropper's picks become the current colours.
@@ -58,6 +76,27 @@ public:
     }
 };
 
+// Changed colour sets are written when the program quits.
+class AreaColorState : public App::IColorState {
+public:
+    bool test_color_set_changes() override {
+        ColorSets& sets = ColorSets::instance();
+        if (sets.color_set_changes) {
+            StoreAllColorSets();
+            sets.color_set_changes = false;
+        }
+        return true;
+    }
+};
+
+// A colour chosen from a colour-set library becomes the active colour.
+class AreaColorSetChoice : public Content::IColorSetChoice {
+public:
+    void colorChosen(const Content::ColorSetItem& item) override {
+        CurrentColor::instance().set_color_rgb(item.colour & 0xFFFFFFu, true);
+    }
+};
+
 } // namespace
 
 void RegisterColorArea() {
@@ -68,9 +107,14 @@ void RegisterColorArea() {
     App::CurrentColours::set(&colours);
     static AreaDropperColors dropper;
     Tools::DropperColors::set(&dropper);
+    static AreaColorState colorState;
+    Registered<App::IColorState>::set(&colorState);
+    static AreaColorSetChoice choice;
+    Content::ColorSetChoice::set(&choice);
     attach_color_script_handlers();
     attach_color_commands();
     attach_color_set_commands();
+    attach_printable_color_check();
     // The panels bind to these sources by name: they exist from the start.
     CurrentColor::instance();
     ColorPanelView::instance();

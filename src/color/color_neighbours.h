@@ -1,9 +1,10 @@
 // What the current colours tell or ask of the areas around them that are not
 // part of the program yet: the shapes property bar, the selected text layer,
 // the gradient ramp, the channels (grayscale colour mode), the open
-// semi-modal dialog and the system colour picker. Each area registers its
+// semi-modal dialog, the print separation and the system colour picker. Each area registers its
 // own implementation; the headless default has none of them: nothing to
-// tell, grayscale mode off, and a picker that nobody answers (cancelled).
+// tell, grayscale mode off, no print separation (printable colours cannot
+// be switched on) and a picker that nobody answers (cancelled).
 #pragma once
 
 #include "platform/core/registered.h"
@@ -32,9 +33,16 @@ public:
     // The framework's panel-state question about a panel ("Panel|Color"):
     // true disables the panel's view commands.
     virtual bool panelStateQuery(const std::string& /*panel*/) { return false; }
+    // The colour management's print separation: set up the current
+    // printing device's separation (false when it cannot be), end it, and
+    // bring a colour (0x00RRGGBB) to what that device prints.
+    virtual bool separationSetup() { return false; }
+    virtual void separationTerminate() {}
+    virtual uint32_t printableColor(uint32_t rgb) { return rgb; }
     // The system colour picker from `initial` (0x00RRGGBB): true with the
     // chosen colour in `chosen` when the user accepted.
-    virtual bool chooseColor(uint32_t /*initial*/, uint32_t& /*chosen*/, const std::string& /*prompt*/) {
+    virtual bool chooseColor(uint32_t /*initial*/, uint32_t& /*chosen*/,
+                             const std::string& /*prompt*/) {
         return false;
     }
 };

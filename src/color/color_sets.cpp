@@ -2,6 +2,7 @@
 
 #include "app/ux_bridge.h"
 #include "brush/engine/engine_context.h"
+#include "color/color_set_storage.h"
 #include "color/current_color.h"
 #include "color/quantize.h"
 #include "commands/command_table.h"
@@ -78,7 +79,7 @@ void growGrid(int n) {
 void finishEdit(ColorSet& set, long selected) {
     set.selected = selected;
     ColorSets::instance().publish();
-    ColorSetStore::get().saveSet(set);
+    StoreColorSet(set);
 }
 
 bool lockedRefuses() {
@@ -207,6 +208,7 @@ void ColorSets::publish() {
     for (const ColorSetEntry& e : set.entries) colours.addBack(e.colour, e.name);
     colours.batchChange(false);
     colours.setSelectedIndex(set.selected >= 0 ? (unsigned long)set.selected : DataBinding::NoSelection);
+    MirrorColorSet(set);
     mPublishing = false;
 }
 
@@ -252,6 +254,8 @@ int32_t nearest_color_index(const ColorSet& set, uint32_t colour, bool* exact) {
 // A new empty set, made current; null when it could not be made.
 ColorSet* NewColorSet(std::wstring name) {
     ColorSets& s = ColorSets::instance();
+    // The changed sets are written before another one is begun.
+    if (!isFullPlayback() && s.color_set_changes) StoreAllColorSets();
     if (name.empty()) name = generalText(L"NewColorSet", L"New Colour Set");
     auto taken = [&s](const std::wstring& key) {
         return std::any_of(s.sets.begin(), s.sets.end(), [&](const ColorSet& set) { return set.name == key; });

@@ -4,8 +4,8 @@
 // colours of the picture, the selection or the layer by popularity and
 // median cut. The sets are published as a list data source of colour words
 // that the colour-set panel shows; choosing one of its items makes that
-// colour the active colour. Where the sets are stored is the content
-// libraries' matter, reached through IColorSetStore.
+// colour the active colour. Each edit is kept in the set's colour-set
+// content library and written into the workspace (color_set_storage.h).
 #pragma once
 
 #include "databinding/data_source.h"
@@ -41,16 +41,6 @@ struct ColorSet {
     // 2 lightness-hue-saturation, 3 saturation-hue-lightness.
     void sort(short type);
 };
-
-// Where colour sets are kept (the content libraries). Headless: nowhere;
-// every save answers that nothing was written.
-class IColorSetStore {
-public:
-    virtual ~IColorSetStore() = default;
-    // Writes one set; false when it was not written.
-    virtual bool saveSet(const ColorSet&) { return false; }
-};
-using ColorSetStore = Registered<IColorSetStore>;
 
 // The pixels colour sets are made from: the composite image's rows, the
 // selection's bounds and the current layer's own pixels. Headless (no layers

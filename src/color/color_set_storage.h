@@ -1,0 +1,33 @@
+// Where the colour sets are kept: each set the colour area edits is mirrored
+// into the colour-set content library of its name (so other areas and the
+// colour selectors find its colours by item id) and written into the
+// workspace's colour-set folder as that library's text file.
+#pragma once
+
+#include <string>
+
+namespace Zantiq::Orvella::Content {
+class ColorSetLibrary;
+}
+
+namespace Zantiq::Orvella::Color {
+
+struct ColorSet;
+
+// The library key of a set's name: the name as one file name (separators
+// and a name of dots made harmless); "Colour Set" for an empty name.
+std::wstring ColorSetKey(const std::wstring& name);
+// Makes the set's library match it (its colours, in order, with their
+// running indices and its selected colour) and makes it the current set.
+Content::ColorSetLibrary* MirrorColorSet(const ColorSet& set);
+// Mirrors the set and writes its file; false when it was not written (no
+// workspace, or the file could not be written).
+bool StoreColorSet(const ColorSet& set);
+// Writes every set; the number written.
+int StoreAllColorSets();
+// Replaces the colour sets with those stored in the program's and the
+// user's colour-set folders (the user's copy of a name wins); the number
+// read. With none stored the sets stay as they are.
+int LoadStoredColorSets();
+
+} // namespace Zantiq::Orvella::Color

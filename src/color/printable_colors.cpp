@@ -1,0 +1,71 @@
+#include "color/printable_colors.h"
+
+#include "brush/engine/engine_context.h"
+#include "color/color_controls.h"
+#include "color/color_neighbours.h"
+#include "color/current_color.h"
+#include "commands/update_dispatch.h"
+#include "resources/alerts.h"
+
+namespace Zantiq::Orvella::Color {
+
+namespace {
+constexpr short kStopNoSeparation = 11;
+constexpr short kPrintableOnlyCategory = 281;
+} // namespace
+
+PrintableColors& PrintableColors::instance() {
+    static PrintableColors colors;
+    return colors;
+}
+
+uint32_t PrintableColors::check(uint32_t rgb) const {
+    if (!mOn) return rgb;
+    // The mask byte stays; the device sees the colour alone.
+    return (rgb & 0xFF000000u) |
+           (ColorNeighbours::get().printableColor(rgb & 0xFFFFFFu) & 0xFFFFFFu);
+}
+
+void PrintableColors::set(bool on) {
+    CurrentColor& colors = CurrentColor::instance();
+    if (on != mOn) {
+        if (mOn) {
+            ColorNeighbours::get().separationTerminate();
+            mOn = false;
+            // The brush paints with the unconverted colours again.
+            glbOrvella.BSR.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
+            glbOrvella.BSR.bkg_color = colors.backRGB;
+        } else {
+            if (!ColorNeighbours::get().separationSetup()) {
+                stop_alert(kStopNoSeparation);
+                return;
+            }
+            mOn = true;
+            printable_color_check(&glbOrvella.BSR);
+        }
+    }
+    color_squares_update(colors.activeHSV == &colors.foreHSV || colors.activeHSV == nullptr, false);
+    update_bool_dispatcher(kPrintableOnlyCategory, mOn, false);
+}
+
+void attach_printable_color_check() {
+    glbFunc.printable_color_check = [](brush_state_record* state) { printable_color_check(state); };
+}
+
+} // namespace Zantiq::Orvella::Color
+
+using Zantiq::Orvella::Color::PrintableColors;
+
+void printable_color_check(uint32_t* rgb) {
+    if (rgb) *rgb = PrintableColors::instance().check(*rgb);
+}
+
+void printable_color_check(brush_state_record* state) {
+    if (state == nullptr || !PrintableColors::instance().on()) return;
+    state->cur_color = PrintableColors::instance().check(state->cur_color);
+    state->bkg_color = PrintableColors::instance().check(state->bkg_color);
+}
+
+void set_printable_colors_check(int16_t on) {
+    PrintableColors::instance().set(on != 0);
+}

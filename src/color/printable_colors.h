@@ -1,0 +1,41 @@
+// Printable-colours mode: while it is on, the colours the brush paints with
+// are brought to what the printing device's separation prints (the colour
+// management's, reached through IColorNeighbours). The brush engine runs the
+// check on its state through glbFunc.printable_color_check.
+#pragma once
+
+#include <cstdint>
+
+struct brush_state_record;
+
+namespace Zantiq::Orvella::Color {
+
+class PrintableColors {
+public:
+    static PrintableColors& instance();
+    bool on() const { return mOn; }
+    // Switches the mode; turning it on sets the separation up first and,
+    // when that fails, shows stop alert 11 and leaves the mode off. Asking
+    // for the state the mode is already in changes nothing.
+    void set(bool on);
+    // The colour word as the mode shows it (unchanged while off).
+    uint32_t check(uint32_t rgb) const;
+
+    PrintableColors(const PrintableColors&) = delete;
+    PrintableColors& operator=(const PrintableColors&) = delete;
+
+private:
+    PrintableColors() = default;
+    bool mOn = false;
+};
+
+// Installs the brush engine's check.
+void attach_printable_color_check();
+
+} // namespace Zantiq::Orvella::Color
+
+// While printable colours are on, the word becomes its printable equivalent.
+void printable_color_check(uint32_t* rgb);
+// The brush state's main and background colour words, checked.
+void printable_color_check(brush_state_record* state);
+void set_printable_colors_check(int16_t on);

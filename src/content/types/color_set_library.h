@@ -1,0 +1,148 @@
+// Colour sets as content libraries: each set is one library of colour items
+// kept as a small text file ("<key>.colors" in the "Color Sets" folder), one
+// line per colour and an optional line with the set's name; all sets belong
+// to one collection whose shared selected-item id names the chosen colour.
+#pragma once
+
+#include "content/library.h"
+#include "content/library_item.h"
+#include "content/types/typed_library_collection.h"
+#include "platform/core/registered.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Zantiq::Orvella::Content {
+
+class ColorSetItem;
+
+// What happens when the user picks a colour of a set (the colour area makes
+// it the active colour). Default: nothing is applied.
+class IColorSetChoice {
+public:
+    virtual ~IColorSetChoice() = default;
+    virtual void colorChosen(const ColorSetItem&) {}
+};
+using ColorSetChoice = Registered<IColorSetChoice>;
+
+class ColorSetItem : public LibraryItem {
+public:
+    ColorSetItem() = default;
+    explicit ColorSetItem(const std::wstring& name) : LibraryItem(name) {}
+
+    uint32_t colour = 0;            // 0x00RRGGBB
+    int32_t index = -1;             // running index in its set, -1 unset
+    int32_t hv = 0, sv = 0, vv = 0; // hue, saturation, value variances (16.16)
+    // A colour without a name: its key only keeps it apart in the set and is
+    // not written as its name.
+    bool unnamed = false;
+
+    // "<type>|<set key>|<set file>|<running index>": unique within the set.
+    std::wstring GetUniqueId() const override { return GenerateUniqueId(index); }
+    std::string GetType() const override { return "COLORSET"; }
+    // Marks the item as its set's installed colour.
+    void Select() override;
+    LibraryItem* Clone() override;
+    void OnUserSelected() override { ColorSetChoice::get().colorChosen(*this); }
+    // Nothing is written at once: the sets are marked changed and written
+    // together later.
+    using LibraryItem::Save;
+    void Save() override;
+    void Save(const std::wstring&) override { Save(); }
+    bool SaveHeader() override {
+        Save();
+        return true;
+    }
+    bool Erase() override { return true; }
+    bool Load() override { return true; }
+    bool IsLocked() override { return false; }
+
+    // The colour line, "R:255, G:000, B:000 HV:0.00, SV:0.00, VV:0.00 Red\n".
+    std::string SaveToString() const;
+    // Reads one colour line; a name on the line becomes the key.
+    void LoadFromString(const std::string& line);
+};
+
+class ColorSetLibrary;
+using ColorSetCollection = TypedLibraryCollection<ColorSetItem, ColorSetLibrary>;
+
+// The colour-set collection and whether any set changed since it was written.
+class ColorSetCollections {
+public:
+    ColorSetCollections()
+        : registryFirst((LibraryCollection::mLibraryCollections(), true)),
+          sets("colorset-library-list", DataBinding::LibraryDisplayMode::kMedium) {}
+    ~ColorSetCollections() { sets.ClearCollection(); }
+    ColorSetCollections(const ColorSetCollections&) = delete;
+    ColorSetCollections& operator=(const ColorSetCollections&) = delete;
+    bool registryFirst;
+    ColorSetCollection sets;
+    bool changed = false;
+};
+
+class ColorSetLibrary : public Library {
+public:
+    static constexpr const wchar_t* kFolder = L"Color Sets";
+    static constexpr const wchar_t* kExtension = L"colors";
+
+    ColorSetLibrary() : Library("") {}
+    ~ColorSetLibrary() override;
+
+    static ColorSetCollection& Collection() { return Registered<ColorSetCollections>::get().sets; }
+    static ColorSetLibrary* Current() {
+        return dynamic_cast<ColorSetLibrary*>(Collection().GetCurrent());
+    }
+    static bool& Changed() { return Registered<ColorSetCollections>::get().changed; }
+    static void Finalize() { Collection().Finalize(); }
+
+    // Whether a key may name a set: one non-empty file name, no separators.
+    static bool ValidKey(const std::wstring& key);
+    // The set of that key when the collection holds one; otherwise a new set
+    // read from "<folder><key>.colors" (made empty first when `create`) and
+    // added. Null for a key that is not a plain file name.
+    static ColorSetLibrary* Open(const std::wstring& folder, const std::wstring& key, bool create);
+    // Makes the set of the key current (its selected colour chosen again
+    // when `reselect`); false when no set has the key.
+    static bool SwitchTo(const std::wstring& key, bool reselect);
+    // Writes every set of the collection; the number written.
+    static int SaveAllColorSets();
+
+    // Gives the item the next running index and adds it.
+    void AddAndIndex(ColorSetItem* item, bool select);
+    ColorSetItem* Colour(std::size_t index) const {
+        return dynamic_cast<ColorSetItem*>(GetItem(index));
+    }
+    // Removes every colour.
+    void Clear();
+    // Writes the set as colour lines (and its saved name); the lines written,
+    // -1 when the file could not be written.
+    int SaveToTextFile(const std::wstring& path) const;
+    // Appends the colours of the file and applies its name line; the colour
+    // lines read (0 when nothing could be read).
+    int LoadFromTextFile(const std::wstring& path);
+    // Writes "<write folder><key>.colors"; false when it was not written.
+    bool SaveLibrary() const;
+    std::wstring FilePath(const std::wstring& folder) const;
+
+    std::wstring getDefaultExt() const override { return kExtension; }
+    unsigned getExportedLibraryExt() const override;
+    bool MakeCurrentWithoutSelect() override;
+    std::wstring GetDefaultWritePath() const override {
+        return Library::GetDefaultWritePath() + kFolder + L"/";
+    }
+    std::wstring GetDefaultReadPath() const override {
+        return Library::GetDefaultReadPath() + kFolder + L"/";
+    }
+    std::size_t LoadLibraryFromLocation(const std::wstring& folder,
+                                        const std::wstring& key) override;
+    std::size_t LoadDatabase(const std::wstring& folder, const std::wstring& fileName) override;
+    // The order of the colours is the order of the file's lines.
+    void SaveOrdering() override {}
+    LibraryItem* CreateItem() const override { return new ColorSetItem(); }
+    Library* NewLibrary() const override { return new ColorSetLibrary(); }
+
+private:
+    int32_t mNextIndex = 0;
+};
+
+} // namespace Zantiq::Orvella::Content

@@ -1,0 +1,237 @@
+// The colour sets kept as colour-set libraries: the library key of a set's
+// name, writing the sets into the workspace (and nothing without one),
+// reading them back at start-up, writing changed sets at quit, a set's
+// colour chosen through its library, and the colour selection dispatchers
+// that dialogs use to pick a setting's colour from the current set.
+#include "color_fixture.h"
+
+#include "app/current_colours.h"
+#include "app/missing_services.h"
+#include "color/color_area.h"
+#include "color/color_selection_dispatcher.h"
+#include "color/color_set_storage.h"
+#include "color/color_sets.h"
+#include "content/content_folders.h"
+#include "content/types/color_set_library.h"
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace color_test;
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::Color;
+using orvella_test::ScopedSlot;
+using orvella_test::ScratchFolder;
+using Zantiq::Orvella::Content::ColorSetLibrary;
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void OneSet(const wchar_t* name, std::initializer_list<std::pair<const wchar_t*, uint32_t>> colours,
+            long selected = -1) {
+    ColorSets& s = ColorSets::instance();
+    s.sets.assign(1, ColorSet{});
+    s.current = 0;
+    s.currentSet().name = name;
+    for (auto [colourName, colour] : colours) {
+        ColorSetEntry entry;
+        entry.name = colourName;
+        entry.colour = colour;
+        s.currentSet().addAndIndex(entry);
+    }
+    s.currentSet().selected = selected;
+    s.color_set_changes = false;
+    s.publish();
+}
+
+} // namespace
+
+TEST(ColorSetKeys, NamesBecomeOneFileName) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* key;
+    } cases[] = {
+        {L"Autumn", L"Autumn"},       {L"", L"Colour Set"},      {L"a/b", L"a-b"},
+        {L"../../etc", L"..-..-etc"}, {L"..", L"Colour Set .."}, {L"back\\slash", L"back-slash"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColorSetKey(c.name), c.key);
+        EXPECT_TRUE(ColorSetLibrary::ValidKey(ColorSetKey(c.name)));
+    }
+}
+
+class ColorSetStorage : public ColorTest {
+protected:
+    void SetUp() override {
+        ColorTest::SetUp();
+        RegisterColorArea();
+    }
+    void TearDown() override {
+        OneSet(L"Start", {});
+        ColorSetLibrary::Collection().ClearCollection();
+        ColorTest::TearDown();
+    }
+    void OpenWorkspace() {
+        Content::ContentRoots roots{Wide(scratch.folder("app") + "/"),
+                                    Wide(scratch.folder("app/Resources") + "/"),
+                                    Wide(scratch.folder("data") + "/")};
+        ASSERT_EQ(manager.Initialize(roots, Content::kResetNone), 0);
+    }
+    std::string UserSets() { return w_to_utf8(ColorSetLibrary().GetDefaultWritePath()); }
+    std::string ProgramSets() { return w_to_utf8(ColorSetLibrary().GetDefaultReadPath()); }
+    static std::string w_to_utf8(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+    ScratchFolder scratch{"orvella-colour-sets-"};
+    Content::ContentsManager manager;
+    ScopedSlot<Registered<Content::ContentsManager>> managerSlot{&manager};
+};
+
+TEST_F(ColorSetStorage, EditsAreWrittenIntoTheWorkspace) {
+    OpenWorkspace();
+    OneSet(L"Sea/Sky", {});
+    add_specific_color_to_set(0x0000FFu, L"Deep");
+    add_specific_color_to_set(0x87CEEBu, L"Sky");
+    const std::string file = UserSets() + "Sea-Sky.colors";
+    EXPECT_EQ(ReadFile(file), "R:000, G:000, B:255 HV:0.00, SV:0.00, VV:0.00 Deep\n"
+                              "R:135, G:206, B:235 HV:0.00, SV:0.00, VV:0.00 Sky\n"
+                              "{Name-tag}:Sea/Sky\n");
+    // The name that is no file name stays inside the colour-set folder.
+    EXPECT_EQ(std::filesystem::directory_iterator(UserSets())->path().parent_path(),
+              std::filesystem::path(UserSets()).parent_path());
+
+    // The library mirrors the set and is the current one.
+    ColorSetLibrary* current = ColorSetLibrary::Current();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetKey(), L"Sea-Sky");
+    ASSERT_EQ(current->ItemCount(), 2u);
+    EXPECT_EQ(current->Colour(1)->colour, 0x87CEEBu);
+    EXPECT_EQ(current->GetSelected(true), current->GetItem(1));
+}
+
+TEST_F(ColorSetStorage, WithoutAWorkspaceNothingIsWritten) {
+    OneSet(L"Loose", {{L"red", 0xFF0000u}});
+    EXPECT_FALSE(StoreColorSet(ColorSets::instance().currentSet()));
+    EXPECT_EQ(StoreAllColorSets(), 0);
+    // The sets are still there to edit and to pick from.
+    ASSERT_NE(ColorSetLibrary::Current(), nullptr);
+    EXPECT_EQ(ColorSetLibrary::Current()->ItemCount(), 1u);
+}
+
+TEST_F(ColorSetStorage, StoredSetsComeBackAtStartUp) {
+    OpenWorkspace();
+    scratch.write(ProgramSets().substr(scratch.path().size() + 1) + "Basic.colors",
+                  "R:255, G:000, B:000 HV:0.50, SV:0.00, VV:0.00 Red\n");
+    scratch.write(ProgramSets().substr(scratch.path().size() + 1) + "Mine.colors",
+                  "R:001, G:001, B:001 old\n");
+    scratch.write(UserSets().substr(scratch.path().size() + 1) + "Mine.colors",
+                  "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 New\n{Name-tag}:My Colours\n");
+    scratch.write(UserSets().substr(scratch.path().size() + 1) + "notes.txt", "not a colour set");
+
+    App::CurrentColours::get().applySavedColours(0x112233u, 0x445566u);
+    const ColorSets& s = ColorSets::instance();
+    ASSERT_EQ(s.sets.size(), 2u);
+    EXPECT_EQ(s.sets[0].name, L"Basic");
+    ASSERT_EQ(s.sets[0].entries.size(), 1u);
+    EXPECT_EQ(s.sets[0].entries[0].colour, 0xFF0000u);
+    EXPECT_EQ(s.sets[0].entries[0].hv, 32768);
+    EXPECT_EQ(s.sets[1].name, L"My Colours");
+    ASSERT_EQ(s.sets[1].entries.size(), 1u);
+    EXPECT_EQ(s.sets[1].entries[0].colour, 0x0A141Eu) << "the user's copy wins";
+    EXPECT_EQ(CurrentColor::instance().foreRGB, 0x112233u);
+}
+
+TEST_F(ColorSetStorage, ChangedSetsAreWrittenAtQuitAndBeforeANewSet) {
+    OpenWorkspace();
+    OneSet(L"First", {{L"red", 0xFF0000u}});
+    ColorSets::instance().color_set_changes = true;
+    ColorSets::instance().currentSet().entries[0].colour = 0x00FF00u; // changed without a store
+    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_NE(ReadFile(UserSets() + "First.colors").find("G:255"), std::string::npos);
+    EXPECT_FALSE(ColorSets::instance().color_set_changes);
+
+    ColorSets::instance().color_set_changes = true;
+    ColorSets::instance().currentSet().entries[0].colour = 0x0000FFu;
+    ASSERT_NE(NewColorSet(L"Second"), nullptr);
+    EXPECT_NE(ReadFile(UserSets() + "First.colors").find("B:255"), std::string::npos);
+    EXPECT_EQ(ColorSetLibrary::Current()->GetKey(), L"Second");
+}
+
+TEST_F(ColorSetStorage, ChoosingALibraryColourMakesItTheActiveColour) {
+    OneSet(L"Pick", {{L"a", 0x123456u}, {L"b", 0x654321u}});
+    ColorSetLibrary* library = ColorSetLibrary::Current();
+    ASSERT_NE(library, nullptr);
+    library->Colour(1)->OnUserSelected();
+    EXPECT_EQ(CurrentColor::instance().foreRGB, 0x654321u);
+}
+
+namespace {
+
+struct Heard : IColorSelectionDispatcher {
+    void onColorChanged(unsigned int rgb, const std::string& selector) override {
+        calls.push_back({rgb, selector});
+    }
+    std::vector<std::pair<unsigned int, std::string>> calls;
+};
+
+} // namespace
+
+TEST_F(ColorSetStorage, DispatcherFollowsTheSelectedColour) {
+    OneSet(L"Dialog", {{L"red", 0xFF0000u}, {L"green", 0x00FF00u}, {L"also red", 0xFF0000u}}, 1);
+    ColorSetLibrary* library = ColorSetLibrary::Current();
+    ASSERT_NE(library, nullptr);
+
+    ColorSelectionDispacher dispatcher("shape-attributes-fill-colour-id", "shape-fill-color");
+    dispatcher.initialize();
+    // Initialising takes the set's selected colour, with nobody to tell yet.
+    EXPECT_EQ(dispatcher.colour(), 0x00FF00u);
+    EXPECT_EQ(Source<unsigned int>("shape-fill-color"), &dispatcher.colourSource());
+    Heard heard;
+    dispatcher.setDelegate(&heard);
+    dispatcher.setRGBColour(0xABCDEFu);
+    EXPECT_TRUE(heard.calls.empty());
+
+    dispatcher.Source().setValue(library->Colour(0)->GetUniqueId(), nullptr);
+    EXPECT_EQ(dispatcher.colour(), 0xFF0000u);
+    // The same colour again is still a pick.
+    dispatcher.Source().setValue(library->Colour(2)->GetUniqueId(), nullptr);
+    ASSERT_EQ(heard.calls.size(), 2u);
+    EXPECT_EQ(heard.calls[1],
+              (std::pair<unsigned int, std::string>{0xFF0000u, "shape-attributes-fill-colour-id"}));
+
+    // An id that names no colour leaves the colour and the dialog alone.
+    dispatcher.setRGBColour(0x010101u);
+    dispatcher.Source().setValue(L"colors|Dialog|gone|99", nullptr);
+    EXPECT_EQ(dispatcher.colour(), 0x010101u);
+    EXPECT_EQ(heard.calls.size(), 2u);
+}
+
+TEST_F(ColorSetStorage, UnnamedDispatcherSourceIsNotFoundByName) {
+    OneSet(L"Quiet", {{L"blue", 0x0000FFu}}, 0);
+    ColorSelectionDispacher dispatcher("esot-pop-art-fill-dab-colour-col-id", "");
+    dispatcher.initialize();
+    EXPECT_EQ(dispatcher.colour(), 0x0000FFu);
+    EXPECT_EQ(Source<unsigned int>(""), nullptr);
+    EXPECT_EQ(dispatcher.colourSource().getName(), "");
+}
+
+TEST_F(ColorSetStorage, DispatcherWithoutASelectionWaits) {
+    OneSet(L"None", {{L"blue", 0x0000FFu}});
+    ColorSelectionDispacher dispatcher("esoterica-mt-apply-grout-col-id",
+                                       "esoterica-mt-apply-grout-col");
+    dispatcher.initialize();
+    EXPECT_EQ(dispatcher.colour(), 0u);
+    Heard heard;
+    dispatcher.setDelegate(&heard);
+    dispatcher.Source().setValue(L"", nullptr);
+    EXPECT_TRUE(heard.calls.empty());
+}

@@ -1,0 +1,180 @@
+// Colour sets as content libraries: the colour line as written and read, the
+// set's text file, opening and switching sets, and the ids through which
+// other areas find a set's colour.
+#include "content/content_folders.h"
+#include "content/content_services.h"
+#include "content/types/color_set_library.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace color_set_library_test {
+namespace {
+
+using namespace Zantiq::Orvella::Content;
+using orvella_test::ScopedSlot;
+using orvella_test::ScratchFolder;
+
+std::wstring Wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ColorSetLine, WrittenForm) {
+    ColorSetItem red(L"Red");
+    red.colour = 0xFF0000;
+    EXPECT_EQ(red.SaveToString(), "R:255, G:000, B:000 HV:0.00, SV:0.00, VV:0.00 Red\n");
+    ColorSetItem grey;
+    grey.colour = 0x808080;
+    grey.hv = 32768;
+    grey.vv = -65536 * 2;
+    EXPECT_EQ(grey.SaveToString(), "R:128, G:128, B:128 HV:0.50, SV:0.00, VV:-2.00 \n");
+}
+
+TEST(ColorSetLine, ReadForms) {
+    struct Case {
+        const char* line;
+        uint32_t colour;
+        int32_t hv, sv, vv;
+        const wchar_t* key;
+    } cases[] = {
+        {"R:255, G:000, B:000 HV:0.00, SV:0.00, VV:0.00 Red", 0xFF0000, 0, 0, 0, L"Red"},
+        // fields in any order, repeated (the later counts), left out, extra alpha fields dropped
+        {"R:1 B:3 AR:9 AG:9 AB:9 G:2 B:4 VV:1.5", 0x010204, 0, 0, 98304, L"old"},
+        // spaces and commas between fields; a name keeps its trailing blanks
+        {"R:16,,  G: 32 B:48 HV: 0.25e0 Sky blue  ", 0x102030, 16384, 0, 0, L"Sky blue  "},
+        // a tag without a number keeps 0 and the rest is the name
+        {"R:x", 0, 0, 0, 0, L"x"},
+        // out-of-range channels keep to their own byte
+        {"R:300 G:-1 B:0", (300u & 0xFF) << 16 | 0xFF00u, 0, 0, 0, L"old"},
+        // a variance too large for 16.16 is no variance
+        {"R:0 HV:1e300", 0, 0, 0, 0, L"old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ColorSetItem item(L"old");
+        item.LoadFromString(c.line);
+        EXPECT_EQ(item.colour, c.colour);
+        EXPECT_EQ(item.hv, c.hv);
+        EXPECT_EQ(item.sv, c.sv);
+        EXPECT_EQ(item.vv, c.vv);
+        EXPECT_EQ(item.GetKey(), c.key);
+    }
+}
+
+// A program folder and a workspace for the content manager; the colour-set
+// collection is emptied when the test ends.
+class ColorSetLibraries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ContentRoots roots{Wide(scratch.folder("app") + "/"),
+                           Wide(scratch.folder("app/Resources") + "/"),
+                           Wide(scratch.folder("data") + "/")};
+        ASSERT_EQ(manager.Initialize(roots, kResetNone), 0);
+    }
+    void TearDown() override { ColorSetLibrary::Collection().ClearCollection(); }
+
+    std::wstring Folder() { return Wide(scratch.folder("sets") + "/"); }
+
+    ScratchFolder scratch{"orvella-colorsets-"};
+    ContentsManager manager;
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+};
+
+TEST_F(ColorSetLibraries, FileReadsEveryLineEndAndKeepsTheLastName) {
+    scratch.write("sets/Autumn.colors", "R:200, G:100, B:000 HV:0.00, SV:0.00, VV:0.00 Leaf\r\n\r\n"
+                                        "{Name-tag}:First\rnot a colour\n"
+                                        "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 Leaf\n"
+                                        "R:001, G:002, B:003 HV:0.00, SV:0.00, VV:0.00 \n"
+                                        "{Name-tag}:Autumn Leaves");
+    ColorSetLibrary* set = ColorSetLibrary::Open(Folder(), L"Autumn", false);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->ItemCount(), 3u);
+    EXPECT_EQ(set->GetLibraryName(), L"Autumn Leaves");
+    EXPECT_EQ(set->Colour(0)->colour, 0xC86400u);
+    EXPECT_EQ(set->Colour(1)->colour, 0x0A141Eu);
+    // Repeated and missing names are made unique within the set.
+    EXPECT_NE(set->Colour(0)->GetKey(), set->Colour(1)->GetKey());
+    EXPECT_NE(set->Colour(2)->GetKey(), L"");
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(set->Colour(i)->index, int32_t(i));
+
+    // Written back: the colour lines in order, then the name.
+    const std::wstring copy = Folder() + L"copy.colors";
+    EXPECT_EQ(set->SaveToTextFile(copy), 3);
+    const std::string text = ReadAll(copy);
+    EXPECT_EQ(text.rfind("R:200, G:100, B:000 HV:0.00, SV:0.00, VV:0.00 Leaf\n", 0), 0u);
+    EXPECT_NE(text.find("\n{Name-tag}:Autumn Leaves\n"), std::string::npos);
+    // The unnamed colour stays unnamed.
+    EXPECT_NE(text.find("\nR:001, G:002, B:003 HV:0.00, SV:0.00, VV:0.00 \n"), std::string::npos);
+    ColorSetLibrary again;
+    again.SetKey(L"again");
+    EXPECT_EQ(again.LoadFromTextFile(copy), 3);
+    EXPECT_EQ(again.GetLibraryName(), L"Autumn Leaves");
+    EXPECT_EQ(again.Colour(2)->colour, 0x010203u);
+}
+
+TEST_F(ColorSetLibraries, MissingOrEmptyFilesAreEmptySets) {
+    scratch.write("sets/empty.colors", "");
+    ColorSetLibrary set;
+    EXPECT_EQ(set.LoadFromTextFile(Folder() + L"empty.colors"), 0);
+    EXPECT_EQ(set.LoadFromTextFile(Folder() + L"absent.colors"), 0);
+    EXPECT_EQ(set.ItemCount(), 0u);
+    // A path that cannot be written reports it rather than a count.
+    scratch.write("blocker", "a file where a folder should be");
+    EXPECT_EQ(set.SaveToTextFile(Wide(scratch.path() + "/blocker/set.colors")), -1);
+}
+
+TEST_F(ColorSetLibraries, KeysThatLeaveTheFolderOpenNothing) {
+    for (const wchar_t* key : {L"", L".", L"..", L"../outside", L"a/b", L"a\\b"}) {
+        SCOPED_TRACE(std::string(key, key + std::wcslen(key)));
+        EXPECT_EQ(ColorSetLibrary::Open(Folder(), key, true), nullptr);
+    }
+    EXPECT_TRUE(ColorSetLibrary::Collection().GetAllKeys().empty());
+    EXPECT_FALSE(ColorSetLibrary::SwitchTo(L"absent", false));
+}
+
+TEST_F(ColorSetLibraries, SavedSetsAreWrittenIntoTheWorkspace) {
+    ColorSetLibrary* set = ColorSetLibrary::Open(Folder(), L"Mine", true);
+    ASSERT_NE(set, nullptr);
+    auto* item = new ColorSetItem(L"Teal");
+    item->colour = 0x008080;
+    set->AddAndIndex(item, false);
+    item->Save();
+    EXPECT_TRUE(ColorSetLibrary::Changed());
+    EXPECT_EQ(ColorSetLibrary::SaveAllColorSets(), 1);
+    EXPECT_FALSE(ColorSetLibrary::Changed());
+    const std::string text = ReadAll(set->FilePath(set->GetDefaultWritePath()));
+    EXPECT_EQ(text, "R:000, G:128, B:128 HV:0.00, SV:0.00, VV:0.00 Teal\n");
+}
+
+TEST_F(ColorSetLibraries, ItemIdsFindTheColourAcrossTheProgram) {
+    ColorSetLibrary* set = ColorSetLibrary::Open(Folder(), L"Ids", true);
+    ASSERT_NE(set, nullptr);
+    for (uint32_t colour : {0x111111u, 0x222222u}) {
+        auto* item = new ColorSetItem(L"c");
+        item->colour = colour;
+        set->AddAndIndex(item, false);
+    }
+    ASSERT_TRUE(ColorSetLibrary::SwitchTo(L"Ids", false));
+    EXPECT_EQ(ColorSetLibrary::Current(), set);
+    const std::wstring id = set->Colour(1)->GetUniqueId();
+    EXPECT_NE(id, set->Colour(0)->GetUniqueId());
+    auto* found =
+        dynamic_cast<ColorSetItem*>(LibraryCollection::lookUpLibraryItemByItemId(id, true));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->colour, 0x222222u);
+}
+
+} // namespace
+} // namespace color_set_library_test
