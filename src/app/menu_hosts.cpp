@@ -6,6 +6,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
 #include "commands/brush_keys.h"
+#include "commands/command_table.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_operations.h"
 #include "layers/collapse.h"
@@ -16,6 +17,7 @@
 #include "layers/selection_stats.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "prefs/prefs_dialog.h"
 #include "prefs/prefs_dialog_host.h"
 #include "script/session.h"
 #include "selection/selection_state.h"
@@ -135,6 +137,19 @@ private:
     }
 };
 
+// The Preferences items open the dialog at their page.
+template <PreferencesPage Page> void CMDPreferencesPage(const CMDParams&) { showPreferencesDialog(Page); }
+
+void attachPreferenceCommands() {
+    attach_command("MenuPreferences|General", &CMDPreferencesPage<PreferencesPage::General>, nullptr);
+    attach_command("MenuPreferences|Interface", &CMDPreferencesPage<PreferencesPage::Interface>, nullptr);
+    attach_command("MenuPreferences|Performance", &CMDPreferencesPage<PreferencesPage::Performance>, nullptr);
+    attach_command("MenuPreferences|Shapes", &CMDPreferencesPage<PreferencesPage::Shapes>, nullptr);
+    attach_command("MenuPreferences|Cloning", &CMDPreferencesPage<PreferencesPage::QuickClone>, nullptr);
+    attach_command("MenuPreferences|Tablet", &CMDPreferencesPage<PreferencesPage::Tablet>, nullptr);
+    attach_command("MenuPreferences|CompanionApps", &CMDPreferencesPage<PreferencesPage::CompanionApp>, nullptr);
+}
+
 } // namespace
 
 void RegisterMenuHosts() {
@@ -144,6 +159,7 @@ void RegisterMenuHosts() {
     Commands::BrushKeyHost::set(&brushKeys);
     Commands::MenuFacts::set(&menuFacts);
     Commands::MenuOperations::set(&operations);
+    attachPreferenceCommands();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,0 +1,117 @@
+#include "commands/view_commands.h"
+
+#include "document/documents.h"
+#include "document/edit_area.h"
+#include "document/zoom.h"
+#include "picture/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Zantiq::Orvella::Commands {
+
+double quarter_turn_angle(double angle, bool clockwise) {
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    if (angle < 0)
+        angle += kTwoPi;
+    else if (angle >= kTwoPi)
+        angle -= kTwoPi;
+    // A margin of a hundredth of a quarter turn moves an angle that sits on a
+    // multiple on to the next one.
+    const double quarters = 2.0 * angle / std::numbers::pi;
+    const double k = clockwise ? std::floor(quarters - 0.01) : std::ceil(quarters + 0.01);
+    return k * std::numbers::pi * 0.5;
+}
+
+canvas* adjacent_document(const std::vector<canvas*>& open, canvas* current, bool next) {
+    const auto at = std::find(open.begin(), open.end(), current);
+    if (current == nullptr || at == open.end() || open.size() < 2) return nullptr;
+    const std::size_t i = std::size_t(at - open.begin());
+    const std::size_t n = open.size();
+    return open[next ? (i + 1) % n : (i + n - 1) % n];
+}
+
+} // namespace Zantiq::Orvella::Commands
+
+namespace Document = Zantiq::Orvella::Document;
+namespace Commands = Zantiq::Orvella::Commands;
+using Document::EditArea;
+
+namespace {
+
+void zoomStep(bool in) {
+    EditArea* area = EditArea::GetCurrent();
+    if (area == nullptr) return;
+    Document::zoom_window(area->GetNewScaleFactor(in), area, true, nullptr, false);
+}
+
+void quarterTurn(bool clockwise) {
+    EditArea* area = EditArea::GetCurrent();
+    if (area == nullptr) return;
+    Document::rotate_canvas(Commands::quarter_turn_angle(area->GetCanvas()->rotation / 65536.0, clockwise));
+    area->invalidateWindow();
+}
+
+void stepDocument(bool next) {
+    canvas* target = Commands::adjacent_document(Document::open_documents(),
+                                                 canvas::GetCanvasMainBuffer(), next);
+    if (target) Document::make_buffer_active(target);
+}
+
+} // namespace
+
+void CMDZoomIn(const CMDParams&) { zoomStep(true); }
+void CMDZoomOut(const CMDParams&) { zoomStep(false); }
+
+void CMDZoomToFit(const CMDParams&) {
+    EditArea* area = EditArea::GetCurrent();
+    if (area == nullptr) return;
+    Document::zoom_to_fit(area, true, true);
+    Document::center_window(area);
+    area->invalidateWindow();
+}
+
+void CMDCenterDocument(const CMDParams&) {
+    EditArea* area = EditArea::GetCurrent();
+    if (area == nullptr) return;
+    Document::center_window(area);
+    area->invalidateWindow();
+}
+
+// 100 % about the picture point at the window centre, which stays where it is.
+void CMDZoomToActual(const CMDParams&) {
+    EditArea* area = EditArea::GetCurrent();
+    if (area == nullptr || canvas::GetCanvasMainBuffer() == nullptr) return;
+    const canvas& c = *area->GetCanvas();
+    const Document::DocPoint centre{int32_t(std::lround(c.picture_centre[0] / 65536.0)),
+                                    int32_t(std::lround(c.picture_centre[1] / 65536.0))};
+    Document::zoom_window(0x10000, area, false, &centre, false);
+}
+
+void CMDResetRotateDocument(const CMDParams&) {
+    EditArea* area = EditArea::GetCurrent();
+    if (area == nullptr) return;
+    canvas& c = *area->GetCanvas();
+    if (c.rotation == 0) return;
+    c.rotation = 0;
+    c.rotation_matrix[0] = c.rotation_matrix[3] = 0x10000;
+    c.rotation_matrix[1] = c.rotation_matrix[2] = 0;
+    area->set_view_transform();
+    area->invalidateWindow();
+    Document::rot_angle_update_proc(false);
+}
+
+void CMDRotateDocument_90_CW(const CMDParams&) { quarterTurn(true); }
+void CMDRotateDocument_90_CCW(const CMDParams&) { quarterTurn(false); }
+void CMDNextDocument(const CMDParams&) { stepDocument(true); }
+void CMDPrevDocument(const CMDParams&) { stepDocument(false); }
+
+// Stops at the first document whose close the user cancels (or that stays
+// open for any other reason).
+void CMDCloseAllWindows(const CMDParams&) {
+    while (EditArea::GetCurrent() != nullptr) {
+        const std::size_t before = Document::open_documents().size();
+        if (!Document::close_file(true) || Document::open_documents().size() >= before) break;
+    }
+}
