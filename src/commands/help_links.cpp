@@ -118,7 +118,8 @@ bool HelpLinks::open(const std::string& target, bool online) {
     ILinkOpener& opener = LinkOpener::get();
     if (online) {
         const std::string address = target.empty() ? target : replace_url_tokens(target, opener.LanguageCode());
-        if (address.empty() || !is_openable_address(escape_spaces(address))) {
+        // Online pages are web pages only.
+        if (address_host(address).empty() || !is_openable_address(escape_spaces(address))) {
             mLast = LinkFailure::Missing;
             return false;
         }
