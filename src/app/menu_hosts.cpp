@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_operations.h"
+#include "document/grid.h"
 #include "layers/collapse.h"
 #include "layers/layer_create.h"
 #include "layers/layer_order.h"
@@ -96,6 +97,9 @@ public:
         return group == c ? nullptr : dynamic_cast<cruiser*>(group);
     }
     int LayersPanelKind(cruiser* c) override { return Neighbour<ILayersModel>::get().GetCruiserType(c); }
+    bool GridShown() override { return is_grid_enabled(); }
+    bool GridPerspective() override { return get_perspective_grid_on(); }
+    bool GridSnapping() override { return grid_snapping; }
 };
 
 // The layer operations of the layers model: new layers, the stacking order

@@ -1,6 +1,10 @@
 #include "commands/view_commands.h"
 
+#include "commands/menu_refresh.h"
 #include "document/documents.h"
+#include "document/edit_commands.h"
+#include "document/grid.h"
+#include "document/guides.h"
 #include "document/edit_area.h"
 #include "document/zoom.h"
 #include "picture/canvas.h"
@@ -115,3 +119,21 @@ void CMDCloseAllWindows(const CMDParams&) {
         if (!Document::close_file(true) || Document::open_documents().size() >= before) break;
     }
 }
+
+void CMDToggleGrid(const CMDParams&) { toggle_grid(); }
+void CMDToggleSnapToGrid(const CMDParams&) { toggle_snap_to_grid(); }
+void CMDSnapToGrid(const CMDParams&) {
+    toggle_snap_to_grid();
+    menu_update();
+}
+void CMDToggleGuides(const CMDParams&) { toggle_guides(canvas::GetCanvasMainBuffer()); }
+void CMDSnapToGuides(const CMDParams&) { toggle_snap_to_guides(canvas::GetCanvasMainBuffer()); }
+void CMDToggleRenderImpasto(const CMDParams&) { Document::toggle_impasto(); }
+
+void CMDToggleHQRendering(const CMDParams&) {
+    bool& on = Document::COptimizedDisplayHelper::highQualityDisplay;
+    on = !on;
+    if (EditArea* area = EditArea::GetCurrent()) area->invalidateWindow();
+}
+
+void CMDToggleSingleDocumentView(const CMDParams&) { Document::toggle_sinle_document_view(); }

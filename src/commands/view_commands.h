@@ -32,3 +32,13 @@ void CMDRotateDocument_90_CCW(const CMDParams&);
 void CMDNextDocument(const CMDParams&);
 void CMDPrevDocument(const CMDParams&);
 void CMDCloseAllWindows(const CMDParams&);
+
+// Grid, guides, impasto, display quality and the single-document view.
+void CMDToggleGrid(const CMDParams&);
+void CMDToggleSnapToGrid(const CMDParams&);
+void CMDSnapToGrid(const CMDParams&);
+void CMDToggleGuides(const CMDParams&);
+void CMDSnapToGuides(const CMDParams&);
+void CMDToggleRenderImpasto(const CMDParams&);
+void CMDToggleHQRendering(const CMDParams&);
+void CMDToggleSingleDocumentView(const CMDParams&);

@@ -137,6 +137,22 @@ TEST_F(ViewMenuTest, QuarterTurnsAndTheirReset) {
     EXPECT_EQ(c.rotation_matrix[3], 0x10000);
 }
 
+TEST_F(ViewMenuTest, GuidesAndDisplayQualityToggle) {
+    Open(100, 200);
+    EXPECT_EQ(get_command_caption("MenuGuides|Show_Guides", ""), L"Show Guides");
+    ASSERT_TRUE(run("MenuGuides|Show_Guides"));
+    EXPECT_EQ(get_command_caption("MenuGuides|Show_Guides", ""), L"Hide Guides");
+    ASSERT_TRUE(run("MenuGuides|Show_Guides"));
+    EXPECT_EQ(get_command_caption("MenuGuides|Show_Guides", ""), L"Show Guides");
+
+    bool& hq = Zantiq::Orvella::Document::COptimizedDisplayHelper::highQualityDisplay;
+    const bool before = hq;
+    ASSERT_TRUE(run("MenuOther|ToggleHQRendering"));
+    EXPECT_NE(hq, before);
+    ASSERT_TRUE(run("MenuOther|ToggleHQRendering"));
+    EXPECT_EQ(hq, before);
+}
+
 // ---- help and online links
 
 class RecordingLinks : public ILinkOpener {
