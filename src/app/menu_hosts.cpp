@@ -2,6 +2,7 @@
 #include "app/menu_hosts.h"
 
 #include "app/application_defaults.h"
+#include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
@@ -141,10 +142,14 @@ private:
     }
 };
 
-// The Preferences items open the dialog at their page.
+// The Preferences items open the dialog at their page; the help book opens
+// the bundle's help pages.
 template <PreferencesPage Page> void CMDPreferencesPage(const CMDParams&) { showPreferencesDialog(Page); }
 
-void attachPreferenceCommands() {
+void CMDHelpBook(const CMDParams&) { (void)callHelpBook(); }
+
+void attachShellMenuCommands() {
+    attach_command("MenuHelp|HelpBook", &CMDHelpBook, nullptr);
     attach_command("MenuPreferences|General", &CMDPreferencesPage<PreferencesPage::General>, nullptr);
     attach_command("MenuPreferences|Interface", &CMDPreferencesPage<PreferencesPage::Interface>, nullptr);
     attach_command("MenuPreferences|Performance", &CMDPreferencesPage<PreferencesPage::Performance>, nullptr);
@@ -163,7 +168,7 @@ void RegisterMenuHosts() {
     Commands::BrushKeyHost::set(&brushKeys);
     Commands::MenuFacts::set(&menuFacts);
     Commands::MenuOperations::set(&operations);
-    attachPreferenceCommands();
+    attachShellMenuCommands();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -3,6 +3,10 @@
 #include "commands/menu_categories.h"
 #include "commands/menu_update_rules.h"
 #include "picture/canvas.h"
+#include "picture/memory_info.h"
+#include "resources/alerts.h"
+#include "script/script_library.h"
+#include "script/session_channel.h"
 #include "script/recording.h"
 #include "script/recorded_stroke.h"
 #include "script/script_commands.h"
@@ -66,6 +70,36 @@ void CMDRecordScript(const CMDParams&) { toggle_full_recording(true); }
 void CMDNewScript(const CMDParams&) { new_script_btn_proc(); }
 void CMDCloseScript(const CMDParams&) { close_script_btn_proc(); }
 void CMDNoEffect(const CMDParams&) {}
+void CMDConvertMemInfo(const CMDParams&) { (void)memory_info(); }
+
+namespace {
+
+using Zantiq::Orvella::Content::ScriptLibrary;
+
+// The selected script of the current library when it may be deleted: it
+// exists and is not being recorded; -1 otherwise.
+short deletableScript() {
+    const short n = slib_dialog();
+    ScriptLibrary* library = ScriptLibrary::Current();
+    if (n < 0 || library == nullptr || !library->HasScript(n)) return -1;
+    const bool recording = full_recording && rec_chan && rec_chan->library == library && rec_chan->script_number == n;
+    return recording ? -1 : n;
+}
+
+} // namespace
+
+bool CMDDeleteScriptUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && deletableScript() >= 0; }
+
+// Asks before deleting. With nobody to ask (no message box) the script stays.
+void CMDDeleteScript(const CMDParams&) {
+    const short n = deletableScript();
+    if (n < 0) return;
+    Zantiq::Orvella::Framework::IAlertPresenter* ask = Zantiq::Orvella::Framework::AlertPresenter();
+    if (ask == nullptr) return;
+    if (ask->showMessage(L"Delete the selected script? This cannot be undone.", 2) != 1) return;
+    if (ScriptLibrary* library = ScriptLibrary::Current()) library->DeleteScript(n);
+    Commands::CommandHost().MenuUpdate();
+}
 
 // ---- colour and info panels
 

@@ -23,6 +23,9 @@ bool CMDPasteScriptUpdate(CMDUpdateParams&);
 void CMDRecordScript(const CMDParams&);
 void CMDNewScript(const CMDParams&);
 void CMDCloseScript(const CMDParams&);
+bool CMDDeleteScriptUpdate(CMDUpdateParams&);
+void CMDDeleteScript(const CMDParams&);
+void CMDConvertMemInfo(const CMDParams&);
 // The panel view modes and tracker items that have no effect.
 void CMDNoEffect(const CMDParams&);
 

@@ -10,6 +10,8 @@
 #include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
 #include "script/recording.h"
+#include "script/script_library.h"
+#include "script/session_channel.h"
 
 #include <cmath>
 #include <memory>
@@ -254,6 +256,75 @@ TEST(HelpAddresses, HostsTokensAndSpaces) {
     EXPECT_EQ(replace_url_tokens("a/<LangCode>/b/<LangCode>", "fr"), "a/fr/b/fr");
     EXPECT_EQ(replace_url_tokens("<LangCode>", "<LangCode>"), "<LangCode>") << "no endless replacement";
     EXPECT_EQ(escape_spaces("a b  c"), "a%20b%20%20c");
+}
+
+// ---- deleting a script
+
+class AnsweringPresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring& text, int) override {
+        asked.push_back(text);
+        return answer;
+    }
+    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return answer;
+    }
+    signed char answer = 1;
+    std::vector<std::wstring> asked;
+};
+
+class DeleteScriptTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        library = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
+        script = library->MakeNewScriptHeader();
+        ASSERT_GE(script, 0);
+        library->SetSelected(script);
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+        full_recording = false;
+        rec_chan = nullptr;
+        MenuTest::TearDown();
+    }
+    bool run() { return execute_command("MenuScriptsPal|Delete_Script", CMDParams(0, 0, "MenuScriptsPal|Delete_Script", "", "")); }
+    std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> library;
+    short script = -1;
+    AnsweringPresenter presenter;
+};
+
+TEST_F(DeleteScriptTest, AsksAndKeepsTheScriptUnlessConfirmed) {
+    ASSERT_TRUE(is_command_enabled("MenuScriptsPal|Delete_Script", ""));
+    presenter.answer = 2;
+    run();
+    EXPECT_EQ(presenter.asked.size(), 1u);
+    EXPECT_TRUE(library->HasScript(script)) << "declined";
+
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    run();
+    EXPECT_TRUE(library->HasScript(script)) << "nobody to ask: the script stays";
+
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+    presenter.answer = 1;
+    run();
+    EXPECT_FALSE(library->HasScript(script));
+    EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", "")) << "nothing left to delete";
+}
+
+TEST_F(DeleteScriptTest, AScriptBeingRecordedIsNeitherAskedAboutNorDeleted) {
+    session_channel recording;
+    recording.library = library.get();
+    recording.script_number = script;
+    rec_chan = &recording;
+    full_recording = true;
+    EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", ""));
+    run();
+    EXPECT_TRUE(presenter.asked.empty());
+    EXPECT_TRUE(library->HasScript(script));
 }
 
 // ---- update rules
