@@ -15,8 +15,38 @@
 
 namespace Zantiq::Orvella::Commands {
 
+namespace {
+
+// 1 when a routing table file lists a default route (IPv4: destination
+// 00000000; IPv6: destination all zeros with prefix length 00), 0 when it
+// lists none, -1 when it cannot be read.
+int tableHasDefaultRoute(const char* path, bool ipv6) {
+    std::FILE* f = std::fopen(path, "r");
+    if (f == nullptr) return -1;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) {
+        char first[64], second[64];
+        if (std::sscanf(line, "%63s %63s", first, second) != 2) continue;
+        found = ipv6 ? std::string(first) == std::string(32, '0') && std::string(second) == "00"
+                     : std::string(second) == "00000000";
+    }
+    std::fclose(f);
+    return found ? 1 : 0;
+}
+
+// Without a default route no web host can be reached and the name lookup is
+// not worth waiting for; tables that cannot be read decide nothing.
+bool hasDefaultRoute() {
+    const int v4 = tableHasDefaultRoute("/proc/net/route", false);
+    const int v6 = tableHasDefaultRoute("/proc/net/ipv6_route", true);
+    return v4 == 1 || v6 == 1 || (v4 < 0 && v6 < 0);
+}
+
+} // namespace
+
 bool ILinkOpener::Reachable(const std::string& host) {
-    if (host.empty()) return false;
+    if (host.empty() || !hasDefaultRoute()) return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
