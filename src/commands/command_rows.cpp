@@ -801,7 +801,7 @@ UIITEM_DATA gItemData[] = {
     {"MenuWeavePal|CaptureCustomIcon", 7777, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuWeavePal|ShowAll", 7777, &CMDNotAvailable, &CMDStubUpdateTODO},
     {"MenuWindow|Hide_Application_UI", 561, &CMDNotAvailable, &CMDGenericUpdate},
-    {"MenuWindow|Hide_Panels", 562, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuWindow|Hide_Panels", 562, &CMDTogglePanels, &CMDTogglePanelsUpdate},
     {"MenuWindow|Zoom_In", 610, &CMDZoomIn, &CMDNoDocumentUpdate},
     {"MenuWindow|Zoom_Out", 611, &CMDZoomOut, &CMDNoDocumentUpdate},
     {"MenuWindow|Zoom_To_Fit", 612, &CMDZoomToFit, &CMDNoDocumentUpdate},

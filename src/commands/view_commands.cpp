@@ -1,5 +1,6 @@
 #include "commands/view_commands.h"
 
+#include "commands/menu_gantry.h"
 #include "commands/menu_refresh.h"
 #include "document/documents.h"
 #include "document/edit_commands.h"
@@ -137,3 +138,16 @@ void CMDToggleHQRendering(const CMDParams&) {
 }
 
 void CMDToggleSingleDocumentView(const CMDParams&) { Document::toggle_sinle_document_view(); }
+
+void CMDTogglePanels(const CMDParams&) {
+    Commands::IMenuGantry& gantry = Commands::MenuGantry::get();
+    const int state = gantry.PanelsState();
+    if (state >= 0) gantry.SetPanelsShown(state == 0);
+}
+
+bool CMDTogglePanelsUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    const int state = Commands::MenuGantry::get().PanelsState();
+    p.caption = state == 0 ? L"Show Panels" : L"Hide Panels";
+    return state >= 0;
+}

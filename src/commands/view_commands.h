@@ -42,3 +42,6 @@ void CMDSnapToGuides(const CMDParams&);
 void CMDToggleRenderImpasto(const CMDParams&);
 void CMDToggleHQRendering(const CMDParams&);
 void CMDToggleSingleDocumentView(const CMDParams&);
+// All panels hidden or shown again, through the framework.
+void CMDTogglePanels(const CMDParams&);
+bool CMDTogglePanelsUpdate(CMDUpdateParams&);
