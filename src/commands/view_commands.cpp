@@ -2,6 +2,7 @@
 
 #include "commands/menu_gantry.h"
 #include "commands/menu_refresh.h"
+#include "document/doc_window.h"
 #include "document/documents.h"
 #include "document/edit_commands.h"
 #include "document/grid.h"
@@ -61,7 +62,11 @@ void quarterTurn(bool clockwise) {
 void stepDocument(bool next) {
     canvas* target = Commands::adjacent_document(Document::open_documents(),
                                                  canvas::GetCanvasMainBuffer(), next);
-    if (target) Document::make_buffer_active(target);
+    if (target == nullptr) return;
+    Document::make_buffer_active(target);
+    // Its window comes to the front too, so the window in front stays the
+    // current document.
+    if (Document::DocWindow* window = Document::window_of(target)) window->BringWindowToFront();
 }
 
 } // namespace

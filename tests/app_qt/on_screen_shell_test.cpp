@@ -255,6 +255,24 @@ TEST_F(OnScreenShell, ViewItemsAndTheirKeysZoomAndTurnTheView) {
     EXPECT_GT(document->zoom, 0x10000);
 }
 
+// Next and Previous Document bring the other tab to the front.
+TEST_F(OnScreenShell, NextAndPreviousDocumentSwitchTabs) {
+    canvas* first = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    canvas* second = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(first, second);
+    const auto run = [&](const char* key) {
+        window().refreshCommandStates();
+        window().action(key)->trigger();
+    };
+    run("MenuOther|Next_Document");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    EXPECT_EQ(area()->activeSubWindow(), area()->subWindowList().first());
+    run("MenuOther|Previous_Document");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(area()->activeSubWindow(), area()->subWindowList().last());
+}
+
 // A help page that is online says so when the network cannot be reached.
 TEST_F(OnScreenShell, HelpWithoutANetworkSaysSo) {
     static std::vector<std::string> reported;
