@@ -8,6 +8,9 @@
 #include "brush/engine/pen_set.h"
 #include "brush/library/current_variant.h"
 #include "commands/menu_state.h"
+#include "fileio/open_dispatch.h"
+#include "fileio/riff_document.h"
+#include "fileio/save_pipeline.h"
 #include "databinding/binding_services.h"
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
@@ -57,6 +60,11 @@ namespace {
 class CurrentDocumentHost : public Script::IPlaybackHost {
 public:
     canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    // Steps that act on the current layer play only while there is one.
+    bool HasFloatingSelection() override {
+        const canvas* c = canvas::GetCanvasMainBuffer();
+        return c != nullptr && c->selected_cruiser != nullptr;
+    }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
 };
 
@@ -261,6 +269,9 @@ canvas* NewHeadlessDocument(short width, short height, const std::string& name) 
         report("the new document could not be made");
         return nullptr;
     }
+    // The paper is the colour the document was filled with: a cut or a
+    // cleared area shows it.
+    document->paper_color = kWhite;
     canvas::SetCanvasMainBuffer(document);
     TrackDocument(document);
     setUpDefaultBrush();
@@ -380,7 +391,22 @@ bool startsAsPicture(int fd, const unsigned char* head, std::size_t size) {
 
 } // namespace
 
+namespace {
+
+// Whether the text ends in `ending` (given in lower case), any case.
+bool endsWith(const std::string& text, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    if (text.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != ending[i]) return false;
+    return true;
+}
+
+} // namespace
+
 PictureFormat PictureFormatOf(const std::string& path) {
+    // The native document by its ending; a foreign picture type we write.
+    if (endsWith(path, ".rif") || endsWith(path, ".riff")) return PictureFormat::Native;
     const PictureFormat format = Formats::TypeFromName(path);
     return Formats::CanWrite(format) ? format : PictureFormat::None;
 }
@@ -388,7 +414,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None) return {};
     return "cannot save as " + path +
-           ": the name must end in .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx or .tga";
+           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx or .tga";
 }
 
 FileKind KindOfFile(const std::string& path) {
@@ -406,6 +432,7 @@ FileKind KindOfFile(const std::string& path) {
     if (got < 0) return FileKind::Unreadable;
     if (got == 0) return FileKind::Empty;
     if (picture) return FileKind::Picture;
+    if (got > 0 && fileio::looks_like_RIFF(head, std::size_t(got))) return FileKind::Document;
     return PictureFormatOf(path) != PictureFormat::None ? FileKind::NotAPicture : FileKind::Script;
 }
 
@@ -424,7 +451,9 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
     case FileKind::Empty:
         return path + " is empty: neither a picture nor a script";
     case FileKind::NotAPicture:
+        if (PictureFormatOf(path) == PictureFormat::Native) return path + " is named as a native document but does not hold one";
         return path + " is named as a picture but holds no picture the program reads";
+    case FileKind::Document:
     case FileKind::Picture:
     case FileKind::Script:
         break;
@@ -505,6 +534,24 @@ bool OpenPictureFile(const std::string& path) {
     return true;
 }
 
+bool OpenNativeDocument(const std::string& path) {
+    if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
+        report("not started yet: " + path + " is not opened");
+        return false;
+    }
+    const fileio::OpenOutcome opened = fileio::open_and_read_buffer(path, {});
+    if (opened.document == nullptr) {
+        report(opened.error);
+        return false;
+    }
+    canvas* document = opened.document;
+    canvas::SetCanvasMainBuffer(document);
+    TrackDocument(document);
+    setUpDefaultBrush();
+    Missing<IDocumentWindowOpener>().openWindow(document);
+    return true;
+}
+
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (document == nullptr) {
         report("no document to save as " + path);
@@ -517,17 +564,23 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     }
     // Wet paint is committed into its layer first, as before any save.
     wet::finish_wet_paint();
+    if (format == PictureFormat::Native) {
+        const fileio::SaveOutcome saved = isValidPath(path) ? fileio::write_out_file(document, path, {})
+                                                            : fileio::SaveOutcome{fileio::kSaveFailed, "the name is not UTF-8 text", {}};
+        if (saved.status != fileio::kSaved) {
+            report("the document cannot be saved as " + path + ": " + saved.error);
+            return false;
+        }
+        document->changes = false;
+        return true;
+    }
     const int width = document->width, height = document->height;
     std::vector<unsigned int> pixels(std::size_t(width) * std::size_t(height));
-    // A document with layers is saved as it shows: the canvas with its
-    // visible layers composited.
-    const bool layered = !emptyqueue(&document->children);
+    // The picture is the composite of the canvas and its visible layers.
     ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.composite_start();
     for (int y = 0; y < height; ++y) {
-        unsigned int* row = pixels.data() + std::size_t(y) * width;
-        const bool read = layered ? layers.pb_get_composited(document, y, 0, width, row)
-                                  : tile_store::get_row(document->pixel_db.get(), y, 0, width, row);
-        if (!read) {
+        if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + std::size_t(y) * width)) {
             report("the document's pixels cannot be read for " + path);
             return false;
         }
@@ -585,6 +638,8 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
     bool opened = false;
     if (kind == FileKind::Picture)
         opened = OpenPictureFile(path);
+    else if (kind == FileKind::Document)
+        opened = OpenNativeDocument(path);
     else if (kind == FileKind::Script)
         opened = PlayScriptFile(path);
     else

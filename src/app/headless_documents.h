@@ -1,9 +1,8 @@
-// Documents without windows: until the document windows and the native
-// document format are part of the program, the shell opens pictures of the
-// foreign formats (formats/foreign_files.h) as new documents, plays stroke
-// scripts onto the current document and saves a document as a picture of a
-// foreign format. Files are told apart by their content. The default file
-// opener of missing_services.h runs on these.
+// Documents without windows: the shell opens native documents and pictures
+// of the foreign formats (formats/foreign_files.h) as new documents, plays
+// stroke scripts onto the current document and saves a document as a native
+// document or a picture of a foreign format. Files are told apart by their
+// content. The default file opener of missing_services.h runs on these.
 #pragma once
 
 #include "formats/file_types.h"
@@ -72,17 +71,22 @@ uint32_t NewPicturePaperColor();
 // over NewPicturePaperColor(); the document itself has white paper, as every
 // document opened from a foreign picture.
 bool OpenPictureFile(const std::string& path);
+// Opens a native document as a new current document; false, reported with
+// the reader's reason, when it is refused.
+bool OpenNativeDocument(const std::string& path);
 
-// The picture formats a document is saved in, chosen by the name's ending
-// (".png", ".jpg" or ".jpeg", ".tif" or ".tiff", ".gif", ".psd", ".bmp", ".pcx",
-// ".tga"; any case); None for any other name.
+// The formats a document is saved in, chosen by the name's ending (".rif"
+// or ".riff", the native document; ".png", ".jpg" or ".jpeg", ".tif" or
+// ".tiff", ".gif", ".psd", ".bmp", ".pcx", ".tga"; any case); None for any
+// other name.
 using PictureFormat = Formats::FileType;
 PictureFormat PictureFormatOf(const std::string& path);
 // Why a document cannot be saved under that name; "" when it can.
 std::string SaveNameProblem(const std::string& path);
-// Saves the document's pixels as a picture of the format its name asks for;
-// false, reported, on failure or for a name of no picture format. A saved
-// document counts as unchanged.
+// Saves the document in the format its name asks for: a native document
+// with its layers (through the save pipeline: the old file is replaced only
+// by a complete new one), or its pixels as a picture; false, reported, on
+// failure or for a name of no format. A saved document counts as unchanged.
 bool SaveDocumentPicture(canvas* document, const std::string& path);
 
 // Files the default file opener could not open, since the process started.
@@ -95,7 +99,8 @@ enum class FileKind {
     Unreadable,  // cannot be read (no permission, not a regular file)
     Empty,       // no bytes at all
     Picture,     // starts as a picture of a format we read
-    NotAPicture, // named as a picture, holds something else
+    Document,    // starts as a native document
+    NotAPicture, // named as a picture or document, holds something else
     Script,      // anything else: read as a script text
 };
 FileKind KindOfFile(const std::string& path);

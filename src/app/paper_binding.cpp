@@ -118,7 +118,12 @@ int InitializeContentLibraries(bool reset) {
                                          "); strokes paint without paper grain");
         return 0;
     }
-    if (!manager->IsInitialized()) return 0; // no resources folder: no content to open
+    return 0;
+}
+
+void OpenContentLibraries() {
+    Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
+    if (!manager->IsInitialized()) return; // no content folders: no content to open
     // A start-up after an earlier one in the same process (a workspace
     // switch, a relaunch) starts from empty collections, as a first one does.
     PaperLibrary::CommitChanges();
@@ -131,7 +136,6 @@ int InitializeContentLibraries(bool reset) {
         Missing<IShellReporter>().report("no paper library was found in " +
                                          w_to_utf8(PaperLibrary().GetDefaultReadPath()) +
                                          "; strokes paint without paper grain");
-    return 0;
 }
 
 } // namespace Zantiq::Orvella::App

@@ -18,5 +18,9 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
 // selected items. Always 0: content that cannot be opened is reported and
 // the program starts without it.
 int InitializeContentLibraries(bool reset);
+// Opens the paper and flow map libraries and installs the selected paper;
+// after the data sources' start-up pass, which would clear their lists'
+// selections.
+void OpenContentLibraries();
 
 } // namespace Zantiq::Orvella::App

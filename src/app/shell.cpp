@@ -321,11 +321,11 @@ void Shell::terminated() {
 
 const char* const kUsage =
     "usage: orvella [--open FILE | FILE]... [--play SCRIPT]... [--save PICTURE]\n"
-    "  FILE, --open FILE  open a picture (PNG, JPEG, TIFF, GIF, PSD, BMP, PCX, Targa) as a\n"
-    "                     new document, or play a script text\n"
+    "  FILE, --open FILE  open a native document or a picture (PNG, JPEG, TIFF, GIF, PSD, BMP,\n"
+    "                     PCX, Targa) as a new document, or play a script text\n"
     "  --play SCRIPT      play a script text of strokes onto the current document\n"
     "  --save PICTURE     save the painted document as PICTURE and end; its ending picks the\n"
-    "                     format (.png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga)\n"
+    "                     format (.rif .png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga)\n"
     "  --help             show this text\n"
     "A program already running for this user takes the files of a later start;\n"
     "a start that saves a picture always runs on its own document.\n";

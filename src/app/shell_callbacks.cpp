@@ -1,4 +1,5 @@
 #include "app/shell_callbacks.h"
+#include "app/tool_services.h"
 #include "app/resize_script.h"
 
 #include "app/missing_services.h"
@@ -47,6 +48,7 @@ void InstallShellCallbacks() {
     RIP_SetGivenFSRefReturnUnicodeCharCallback(&GivenFSRefReturnUnicodeChar);
     attach_script_handler("proc_change_file", &proc_change_file);
     InstallResizeImageScript();
+    InstallToolServices();
 }
 
 } // namespace Zantiq::Orvella::App

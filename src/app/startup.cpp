@@ -1,4 +1,7 @@
 #include "app/startup.h"
+#include "app/shell_folders.h"
+#include "fileio/dialog_locations.h"
+#include "fileio/native_documents.h"
 
 #include "app/app_object.h"
 #include "app/current_colours.h"
@@ -6,6 +9,7 @@
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "app/feature.h"
+#include "app/layer_commands.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/paper_binding.h"
@@ -29,6 +33,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "layers/layers_model.h"
+#include "layers/ops/layerops.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
 #include "picture/memory_info.h"
@@ -125,14 +130,23 @@ void askUpdaterSetting() {
 } // namespace
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
-    return layers::composite_init();
+    // Documents copy through the native format from here on; file dialogs
+    // start in the user's own Documents and Pictures folders.
+    fileio::RegisterDefaultFolderFinder([](bool pictures) {
+        return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
+    });
+    return layers::composite_init() && fileio::install_native_documents();
 }
 
 int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool reset) {
     return InitializeContentLibraries(reset);
 }
 
-void Zantiq::Orvella::App::IStartupSubsystems::initWand() { selection::selection_init(); }
+void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
+    selection::selection_init();
+    Zantiq::Orvella::LayerOperations::layerops_init();
+    Zantiq::Orvella::App::attach_layer_commands();
+}
 
 namespace {
 
@@ -199,6 +213,7 @@ bool main_init2() {
     if (!s.initComposite()) return failWithAlert(3);
     wet::wet_init();
     DataBinding::DataSourceRegistry::instance()->initialize();
+    OpenContentLibraries();
     s.initPerformanceDataSources();
     if (!s.initWorkspaceFiles()) return false;
     // The tile store frees the oldest undo step when it runs out of memory,

@@ -10,6 +10,7 @@
 #include "platform/binding/data_binding_sources.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,12 @@ private:
     unsigned long mIndex;
 };
 
+// One row of the panel: its item and its nesting depth (0 at the top level).
+struct LayerRow {
+    LayerListItem* item = nullptr;
+    int depth = 0;
+};
+
 // The program's one layers data source. It has no value of its own and no
 // text form; it changes nothing itself.
 class LayersDataSource : public ILayersDataSource {
@@ -172,6 +179,11 @@ public:
     static const std::string& GetThumbnailSizeDataSourceName();
 
     void InvalidateSelection() { mSelectionValid = false; }
+
+    // The rows the panel shows, top down, as the layer operations give them
+    // (none until they set their source).
+    void SetRowSource(std::function<std::vector<LayerRow>()> rows) { mRows = std::move(rows); }
+    std::vector<LayerRow> Rows() const { return mRows ? mRows() : std::vector<LayerRow>{}; }
     void Dispose() { DisposeObservers(); }
     // Clears every listener's record and empties both lists, telling nobody.
     void DisposeObservers();
@@ -216,6 +228,7 @@ private:
     Layers::OperationChangeDescription mLastOperationResult;
     bool mSelectionValid = true;
     bool mRegistered = false; // added to the registry and not finalized since
+    std::function<std::vector<LayerRow>()> mRows;
 };
 
 } // namespace Zantiq::Orvella::DataBinding

@@ -13,6 +13,7 @@ class canvas;
 
 namespace Zantiq::Orvella::Document {
 
+class DocEvent;
 class EditArea;
 
 class IDocumentHost {
@@ -97,7 +98,7 @@ public:
     // The brush ghost of an edit area hides.
     virtual void hideBrushGhost(EditArea*) {}
     // The context menu of a tool (-1: none selected) at the event.
-    virtual void showToolContextMenu(EditArea*, int /*toolNumber*/) {}
+    virtual void showToolContextMenu(EditArea*, const DocEvent& /*event*/, int /*toolNumber*/) {}
     // The painting-cursor index of the legacy preference record, and the
     // preference to show the brush ghost instead of a cursor.
     virtual int paintCursorIndex() { return 0; }

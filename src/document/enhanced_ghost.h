@@ -36,6 +36,13 @@ public:
     // The active monitor's size in pixels; 0 when unknown.
     virtual int monitorWidth() { return 0; }
     virtual int monitorHeight() { return 0; }
+    // The colour of the screen under a window point of the area, 0x00RRGGBB;
+    // headless black.
+    virtual uint32_t screenPixel(EditArea& /*area*/, int /*x*/, int /*y*/) { return 0; }
+    // Around the standard ghost's dab rendering, the tool's own brush (the
+    // eraser's, ...) stands in for the main brush; headless there is none.
+    virtual void substituteToolBrush() {}
+    virtual void restoreMainBrush() {}
 };
 using GhostServices = Registered<IGhostServices>;
 

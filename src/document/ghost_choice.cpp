@@ -5,6 +5,7 @@
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
 #include "document/ghost_drawing.h"
+#include "document/standard_ghost.h"
 
 namespace Zantiq::Orvella::Document {
 
@@ -16,7 +17,7 @@ bool enhanced_ghost_preferred() {
 
 std::unique_ptr<CBrushGhost> make_brush_ghost(EditArea* area) {
     if (enhanced_ghost_preferred()) return std::make_unique<COverlayBrushGhost>(area);
-    return StandardGhostFactory::get().makeStandardGhost(area);
+    return std::make_unique<CStandardBrushGhost>(area);
 }
 
 } // namespace Zantiq::Orvella::Document

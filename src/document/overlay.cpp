@@ -11,6 +11,16 @@ void IOverlaySources::drawToolOverlay(IOverlayContext& context, EditArea& area) 
     DocumentTool::get().DrawOverlay(context, area);
 }
 
+void IOverlayContext::DrawPixels(const uint32_t* argb, int width, int height, int x, int y) {
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const uint32_t p = argb[size_t(row) * size_t(width) + size_t(col)];
+            if ((p >> 24) == 0) continue;
+            SetBrush(p);
+            FillRect(Rect{int16_t(y + row), int16_t(x + col), int16_t(y + row + 1), int16_t(x + col + 1)});
+        }
+}
+
 void drawOverlay(EditArea& area, IOverlayContext& context) {
     IOverlaySources& sources = OverlaySources::get();
     sources.suppressProgress(true);

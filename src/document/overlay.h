@@ -29,6 +29,10 @@ public:
     // and outlined with the pen (when its width is above 0).
     virtual void DrawPoly(const int* xy, int count, bool closed) = 0;
     virtual void DrawText(const std::wstring& text, int x, int y) = 0;
+    // A block of 0xAARRGGBB pixels (straight alpha) with its top left at
+    // (x, y); fully transparent pixels draw nothing. By default each pixel
+    // is filled as a one-pixel rectangle.
+    virtual void DrawPixels(const uint32_t* argb, int width, int height, int x, int y);
 };
 
 // The overlay pieces that other subsystems draw; headless they draw nothing.

@@ -165,12 +165,12 @@ void set_painting_cursor() {
     CCursor::set_cursor(host.ghostInsteadOfCursor() ? CCursor::kGhostCursor : paint_cursor);
 }
 
-void EditArea::ContextClick(const DocEvent&) {
+void EditArea::ContextClick(const DocEvent& event) {
     IDocumentHost& host = DocumentHost::get();
     IDocumentTool& tool = DocumentTool::get();
     if (host.brushTracking() || tool.tracking || host.featureEnabled("NoContextMenus")) return;
     host.hideBrushGhost(this);
-    host.showToolContextMenu(this, tool.number());
+    host.showToolContextMenu(this, event, tool.number());
 }
 
 } // namespace Zantiq::Orvella::Document

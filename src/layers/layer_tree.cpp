@@ -260,3 +260,19 @@ cruiser* get_indexed_floating_picture(int16_t index) {
 }
 
 } // namespace layers
+
+namespace layers {
+
+int cruiser_panel_kind(cruiser* item) {
+    if (item == nullptr) return 0;
+    if (item->document_canvas) return 7;
+    if (item->kind == kCruiserImage) {
+        if (const auto* l = dynamic_cast<const layer*>(item); l && l->is_floating && l->is_reference) return 8;
+    }
+    if (item->kind == kCruiserGroup) return 1;
+    const cruiser_group* container = containing_group_of(item);
+    if (container && container->kind == kCruiserImage && item->depth != 1) return 9;
+    return item->kind;
+}
+
+} // namespace layers

@@ -1,6 +1,7 @@
 // The layers model's answers to the picture model, the current layer, group
 // bounds and moves, and the selection of layers.
 #include "layers/layers_model.h"
+#include "layers/layer_view.h"
 
 #include <algorithm>
 #include <memory>
@@ -98,6 +99,20 @@ void LayersModel::deselect_all_items() {
 }
 
 void LayersModel::deselect_floater(canvas* c, bool) { deselect_all_floating_selections(c); }
+
+// ---------------------------------------------------------------- the layers panel
+
+int LayersModel::GetCruiserType(cruiser* item) { return cruiser_panel_kind(item); }
+void LayersModel::removeFromLayerView(cruiser* item) { Registered<ILayerView>::get().removeFromLayerView(item); }
+void LayersModel::DisposeWrapperForCruiser(cruiser* item) {
+    Registered<ILayerView>::get().DisposeWrapperForCruiser(item);
+}
+void LayersModel::layers_changed(canvas* c) { Registered<ILayerView>::get().layers_changed(c); }
+void LayersModel::RunClear(canvas* c) { Registered<ILayerView>::get().RunClear(c); }
+void LayersModel::RunPrivateChanged(layer* l) { Registered<ILayerView>::get().RunPrivateChanged(l); }
+void LayersModel::RunCreateRawLayer(canvas* c, cruiser* item) {
+    Registered<ILayerView>::get().RunCreateRawLayer(c, item);
+}
 
 // ---------------------------------------------------------------- composited rows
 

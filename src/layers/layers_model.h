@@ -35,6 +35,15 @@ public:
     void deselect_all_items() override;
     void deselect_floater(canvas* c, bool) override;
 
+    // ---- the layers panel (forwarded to the registered layers::ILayerView)
+    int GetCruiserType(cruiser* item) override;
+    void removeFromLayerView(cruiser* item) override;
+    void DisposeWrapperForCruiser(cruiser* item) override;
+    void layers_changed(canvas* c) override;
+    void RunClear(canvas* c) override;
+    void RunPrivateChanged(layer* l) override;
+    void RunCreateRawLayer(canvas* c, cruiser* item) override;
+
     // ---- composited rows
     bool pb_get_composited(canvas* c, int row, int column, int count, unsigned int* dst) override;
     void composite_start() override { mRows.composite_start(); }

@@ -23,6 +23,22 @@ void UnlinkLayer(cruiser* item) {
     item->link.next = item->link.prev = nullptr;
 }
 
+// Disposes of a layer held out of the document together with every member it
+// holds (a deleted group takes its members with it).
+void DisposeWithMembers(cruiser* item) {
+    if (item == nullptr) return;
+    if (item->kind == kCruiserGroup || item->kind == kCruiserImage) {
+        queue* members = &static_cast<cruiser_group*>(item)->children;
+        while (members->next != nullptr && !emptyqueue(members)) {
+            queue* first = members->next;
+            remqueue(first);
+            first->next = first->prev = nullptr;
+            DisposeWithMembers(cruiser::FromLink(first));
+        }
+    }
+    dispose_cruiser(item);
+}
+
 void RecomputeIfGroup(ILayersModel& layers, cruiser* item) {
     if (item && item->kind == kCruiserGroup) layers.compute_group_rect(static_cast<cruiser_group*>(item));
 }
@@ -245,7 +261,18 @@ void ExchangeCompositeMethods(undo_stack_entry& e, const undo_step&) {
 // While its code is 4, 7 or 8 the entry owns the layer held out of the document.
 void DisposeHeldLayer(undo_stack_entry& e) {
     if (e.layer_ == nullptr) return;
-    dispose_cruiser(e.layer_);
+    DisposeWithMembers(e.layer_);
+    e.layer_ = nullptr;
+}
+
+// Kind 12 (ungrouping done, or grouping undone): the group stands outside
+// the document with no members and belongs to the entry.
+void DisposeEmptiedGroup(undo_stack_entry& e) {
+    cruiser* group = e.layer_;
+    if (group == nullptr || group->link.next != nullptr || group->kind != kCruiserGroup) return;
+    queue* members = &static_cast<cruiser_group*>(group)->children;
+    if (members->next != nullptr && !emptyqueue(members)) return;
+    dispose_cruiser(group);
     e.layer_ = nullptr;
 }
 
@@ -294,7 +321,7 @@ void FreeDeleted(undo_change* record) {
     if (auto* p = dynamic_cast<cruiser_plugin*>(record->object);
         p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
         p->plugin_object = nullptr;
-    if (record->object && record->object != parent) dispose_cruiser(record->object);
+    if (record->object && record->object != parent) DisposeWithMembers(record->object);
     delete record;
 }
 
@@ -326,7 +353,7 @@ void register_layer_undo_kinds(undo_kind_table& kinds, undo_record_table& record
     kinds.set(8, {"layer replaced", layers, ExchangeReplacedLayer, DisposeHeldLayer, true});
     kinds.set(9, {"layers dropped, undone", layers, ExchangeDroppedLayers});
     kinds.set(10, {"layers dropped", layers, ExchangeDroppedLayers});
-    kinds.set(12, {"layers ungrouped", layers, ExchangeGrouping});
+    kinds.set(12, {"layers ungrouped", layers, ExchangeGrouping, DisposeEmptiedGroup, true});
     kinds.set(13, {"layers grouped", layers, ExchangeGrouping});
     kinds.set(16, {"layer options", layers, ExchangeLayerOptions});
     kinds.set(17, {"item mask", none, ExchangeItemMask});

@@ -88,8 +88,32 @@ canvas::~canvas() {
     clone_reference_owner = clone_reference = nullptr;
 }
 
+namespace {
+
+// Unlinks and disposes of every member of a list, members of members first.
+void DisposeLayerTree(queue* members) {
+    while (members->next != nullptr && !emptyqueue(members)) {
+        queue* first = members->next;
+        remqueue(first);
+        first->next = first->prev = nullptr;
+        cruiser* item = cruiser::FromLink(first);
+        if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
+            DisposeLayerTree(&static_cast<cruiser_group*>(item)->children);
+        // The layers panel lets go of the layer's row first.
+        Neighbour<ILayersModel>::get().DisposeWrapperForCruiser(item);
+        dispose_cruiser(item);
+    }
+}
+
+} // namespace
+
 void canvas::Dispose() {
     canvas* self = this;
+    // The last holder takes the document's layers with it.
+    if (use_count <= 1) {
+        selected_cruiser = nullptr;
+        DisposeLayerTree(&children);
+    }
     picture::Dispose();
     // Only the pointer is passed on: the canvas may be gone by now.
     Neighbour<ILayersModel>::get().RunClear(self);

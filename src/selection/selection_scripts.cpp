@@ -13,6 +13,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 #include "selection/drop_layers.h"
+#include "selection/float_move.h"
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 #include "selection/selections.h"
@@ -23,6 +24,7 @@ namespace selection {
 
 namespace {
 
+constexpr short kMarqueeToken = 29;
 constexpr short kRectToken = 25, kDeselectToken = 30, kInvertToken = 279, kRemoveToken = 327,
                 kReselectToken = 328;
 constexpr uint32_t kRectLength = 20;
@@ -112,6 +114,21 @@ bool PlainToken(short request, session_channel* channel, token_header* header, c
     default:
         return true;
     }
+}
+
+// Shows (flag 0) or hides (flag 1) the marquee of the current document; the
+// step is recorded again either way.
+bool ReplayMarquee(token_header* header) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return true;
+    const bool hide = header && (header->flags & 1);
+    const uint8_t state = hide ? 0 : 1;
+    if (c->marquee_state != state) {
+        c->marquee_state = state;
+        c->Invalidate();
+    }
+    rec_token_and_flags(kMarqueeToken, hide ? 1 : 0);
+    return true;
 }
 
 bool ReplayInvert(token_header*) { return invert_selection(canvas::GetCanvasMainBuffer(), true); }
@@ -222,6 +239,25 @@ bool proc_deselect(short request, session_channel* channel, token_header* header
     }
 }
 
+bool proc_marquee_state(short request, session_channel* channel, token_header* header, char** text,
+                        bool alternate) {
+    switch (request) {
+    case kRequestParse: {
+        if (!assure_eol(text)) return false;
+        const token_header h{uint16_t(kMarqueeToken), uint16_t(alternate ? 1 : 0), 8};
+        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
+        return true;
+    }
+    case kRequestWrite:
+        script_output(header && (header->flags & 1) ? "hide_marquee\n" : "show_marquee\n");
+        return true;
+    case kRequestReplay:
+        return ReplayMarquee(header);
+    default:
+        return true;
+    }
+}
+
 bool proc_invert_selection(short request, session_channel* channel, token_header* header, char** text, bool) {
     return PlainToken<kInvertToken>(request, channel, header, text, "invert_selection\n", ReplayInvert);
 }
@@ -237,12 +273,14 @@ bool proc_reselect(short request, session_channel* channel, token_header* header
 void attach_selection_script_handlers() {
     attach_script_handler("proc_rect_selection", proc_rect_selection);
     attach_script_handler("proc_deselect", proc_deselect);
+    attach_script_handler("proc_marquee_state", proc_marquee_state);
     attach_script_handler("proc_invert_selection", proc_invert_selection);
     attach_script_handler("proc_remove_selection", proc_remove_selection);
     attach_script_handler("proc_reselect", proc_reselect);
     attach_script_handler("proc_drop_selection", proc_drop_selection);
     attach_script_handler("proc_float", proc_float);
     attach_script_handler("proc_float_kill", proc_float_kill);
+    attach_script_handler("proc_float_delta_move", proc_float_delta_move);
 }
 
 } // namespace selection

@@ -1,5 +1,5 @@
 // Script tokens of the selection commands: rectangle_selection (25),
-// deselect / sel_none (30), invert_selection (279), remove_selection (327)
+// show_marquee / hide_marquee (29), deselect / sel_none (30), invert_selection (279), remove_selection (327)
 // and reselect (328), each parsed from text, written as text, listed and
 // played back; and the recorder of the rectangle token.
 #pragma once
@@ -18,6 +18,8 @@ void rec_rect_selection(const Rect& r, int16_t mode, bool antialias);
 
 bool proc_rect_selection(short request, session_channel* channel, token_header* header, char** text,
                          bool alternate);
+bool proc_marquee_state(short request, session_channel* channel, token_header* header, char** text,
+                        bool alternate);
 bool proc_deselect(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_invert_selection(short request, session_channel* channel, token_header* header, char** text,
                            bool alternate);

@@ -116,14 +116,14 @@ double adjuster_distance(Neutral::CNPoint a, Neutral::CNPoint b) {
 
 } // namespace
 
-void CBaseAdjusterTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea* area) {
+void CBaseAdjusterTool::DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) {
     CTool::DrawOverlay(ctx, area);
     if (handlesShown) {
         ILayerHandles& layers = LayerHandles::get();
         if (adjustMode == kRotateShapes || adjustMode == kSkewShapes || adjustMode >= kScaleText)
-            layers.DrawTransformedHandles(ctx, area, adjustMode);
+            layers.DrawTransformedHandles(ctx, &area, adjustMode);
         else
-            display_floater_selection_indicators(ctx, area, layers.IndicatorLayers(area));
+            display_floater_selection_indicators(ctx, &area, layers.IndicatorLayers(&area));
     }
     previousOverlay = currentOverlay;
     currentOverlay = Neutral::CNRect::ZeroRect;

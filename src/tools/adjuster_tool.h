@@ -89,7 +89,7 @@ public:
 
     // While handles are shown: the transformed handles of a transform under
     // way, else the selection indicators; the overlay rectangles roll over.
-    void DrawOverlay(Document::IOverlayContext& ctx, EditArea* area) override;
+    void DrawOverlay(Document::IOverlayContext& ctx, EditArea& area) override;
     // The indicators of the selected layers of `layers`, recursively.
     static void display_floater_selection_indicators(Document::IOverlayContext& ctx, EditArea* area,
                                                      const std::vector<indicator_layer>& layers);

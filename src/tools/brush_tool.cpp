@@ -15,6 +15,10 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 #include "tools/brush_substitution.h"
+#include "tools/cloner_tool.h"
+#include "tools/segmented_strokes.h"
+#include "script/auto_playback.h"
+#include "script/recorded_stroke.h"
 #include "tools/draw_point_processor.h"
 #include "tools/dropper_tool.h"
 
@@ -206,6 +210,8 @@ bool IPaintingLayer::HasCloneSource() { return clone_source != nullptr; }
 
 CBrushTool::~CBrushTool() = default;
 
+void CBrushTool::BeginTool(short) { CClonerTool::SwitchOut(); }
+
 CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
     const uint32_t m = modifiers & kModifierMask;
     const bool cloning = glbOrvella.bdef.clone_sample;
@@ -257,7 +263,10 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
 void CBrushTool::OnMouseDown(const DocEvent& event) {
     lastRefusal_ = 0;
     layerDrag_ = false;
-    switch (ModeFor(event.modifiers)) {
+    const Mode mode = ModeFor(event.modifiers);
+    if (mode != Mode::CloneSource && mode != Mode::CloneDestination && clone_markers().mode != CloneEditMode::None)
+        switchCloneEditMode(CloneEditMode::None);
+    switch (mode) {
     case Mode::LayerAdjuster: {
         layerAdjust = true;
         DocEvent copy = event;
@@ -269,11 +278,13 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
     case Mode::Dropper:
         CDropperTool::dropper_down(event, DropperColors::get().MultiColorLoading(), true);
         break;
-    case Mode::BrushAdjustment:
     case Mode::CloneSource:
     case Mode::CloneDestination:
-        // The on-canvas brush adjustment and the clone markers are actions
-        // of their own; the press paints nothing here.
+        clone_marker_down(event, ModeFor(event.modifiers) == Mode::CloneSource);
+        break;
+    case Mode::BrushAdjustment:
+        // The on-canvas brush adjustment is an action of its own; the press
+        // paints nothing here.
         break;
     case Mode::Painting:
         if (!paintingChecks(event)) return;
@@ -289,13 +300,18 @@ void CBrushTool::OnMouseMove(const DocEvent& event) {
         AdjustLayerMove(event);
         return;
     }
-    if (brush_tracking) track_move(event);
+    if (brush_tracking)
+        track_move(event);
+    else
+        clone_marker_move(event);
 }
 
 void CBrushTool::OnMouseUp(const DocEvent& event) {
     if (layerDrag_) {
         AdjustLayerUp(event);
         layerDrag_ = false;
+    } else if (!brush_tracking) {
+        clone_marker_up(event);
     } else if (brush_tracking) {
         track_up(event);
     }
@@ -335,12 +351,27 @@ bool CBrushTool::track_down(const DocEvent& event) {
     BrushSubstitution::instance()->switchToSubstitution();
     set_drawing_buffer();
     IStrokeSamples& samples = StrokeSamples::get();
-    samples.Press(event);
+    const bool segmented = segmented_strokes().on;
+    if (!segmented && !stroke_playback) samples.Press(event);
     set_pen_type();
     if (!test_brush_buffers_allocated()) {
-        samples.Release();
+        if (!segmented && !stroke_playback) samples.Release();
         BrushSubstitution::instance()->switchToMain();
         refuse(kAlertNoBrushBuffers);
+        return false;
+    }
+    if (stroke_playback) {
+        // The click replays the recorded stroke there instead of painting.
+        int32_t at[2] = {event.picturePoint.h * 65536, event.picturePoint.v * 65536};
+        const bool centered = (event.modifiers & kModifierMask) != (kShiftKey | kOptionKey);
+        rec_a_stroke_playback(at, centered);
+        play_stroke(at, centered, true, 1, 0);
+        BrushSubstitution::instance()->switchToMain();
+        return false;
+    }
+    if (segmented) {
+        if (track_down_segmented(event)) return true;
+        BrushSubstitution::instance()->switchToMain();
         return false;
     }
     BrushSavePnt first{};
@@ -375,6 +406,10 @@ bool CBrushTool::track_down(const DocEvent& event) {
 }
 
 void CBrushTool::track_move(const DocEvent& event) {
+    if (segmented_strokes().on) {
+        track_move_segmented(event);
+        return;
+    }
     EditArea* area = areaOf(event);
     IStrokeSamples& samples = StrokeSamples::get();
     samples.BeginBatch(event);
@@ -427,6 +462,12 @@ void CBrushTool::track_move(const DocEvent& event) {
 
 void CBrushTool::track_up(const DocEvent& event) {
     busy = false;
+    if (segmented_strokes().on) {
+        brush_tracking = false;
+        track_up_segmented(event);
+        BrushSubstitution::instance()->switchToMain();
+        return;
+    }
     IStrokeSamples& samples = StrokeSamples::get();
     if (brush_tracking) {
         brush_tracking = false;

@@ -79,6 +79,8 @@ public:
     enum class Mode { Painting, BrushAdjustment, LayerAdjuster, Dropper, CloneSource, CloneDestination };
 
     ~CBrushTool() override;
+    // Gives back the brush category the cloner took.
+    void BeginTool(short previousTool) override;
     void OnMouseDown(const DocEvent& event) override;
     void OnMouseMove(const DocEvent& event) override;
     void OnMouseUp(const DocEvent& event) override;
@@ -95,6 +97,16 @@ public:
     bool track_down(const DocEvent& event);
     void track_move(const DocEvent& event);
     void track_up(const DocEvent& event);
+
+    // Straight-line strokes (segmented_strokes.h).
+    bool track_down_segmented(const DocEvent& event);
+    void track_move_segmented(const DocEvent& event);
+    void track_up_segmented(const DocEvent& event);
+    // Enter ends a chain of segments.
+    bool OnEnterKey() override;
+    // The straight-line chain's origin and rubber band, and the clone markers.
+    void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override;
+    void ResetAction() override;
 
 private:
     bool paintingChecks(const DocEvent& event);

@@ -60,6 +60,18 @@ void CTool::ReplaceToolDuringMouseDown(const DocEvent& event, ReplacementTool co
 // actions that take these presses once they exist; until then their codes
 // do nothing, like any code outside the table.
 void CTool::OnReplacementMouseDown(const DocEvent& event) {
+    if (isMaskCode(replacement)) {
+        FrisketReplacement_OnReplacementMouseDown(event);
+        return;
+    }
+    if (isGuideCode(replacement)) {
+        GuideReplacement_OnReplacementMouseDown(event);
+        return;
+    }
+    if (isNavigationCode(replacement)) {
+        NavReplacement_OnReplacementMouseDown(event);
+        return;
+    }
     if (replacement == 1) {
         CDropperTool::dropper_down(event, false, false);
         busy = true;
@@ -68,23 +80,68 @@ void CTool::OnReplacementMouseDown(const DocEvent& event) {
 
 void CTool::OnReplacementMouseMove(const DocEvent& event) {
     if (!busy) return;
+    if (isMaskCode(replacement)) FrisketReplacement_OnReplacementMouseMove(event);
+    if (isGuideCode(replacement)) GuideReplacement_OnReplacementMouseMove(event);
+    if (isNavigationCode(replacement)) NavReplacement_OnReplacementMouseMove(event);
     if (replacement == 1) CDropperTool::dropper_move(event, false);
 }
 
 void CTool::OnReplacementMouseUp(const DocEvent& event) {
     if (!busy) return;
+    if (isMaskCode(replacement)) {
+        FrisketReplacement_OnReplacementMouseUp(event);
+        return;
+    }
+    if (isGuideCode(replacement)) {
+        GuideReplacement_OnReplacementMouseUp(event);
+        return;
+    }
+    if (isNavigationCode(replacement)) {
+        NavReplacement_OnReplacementMouseUp(event);
+        return;
+    }
     if (!isMaskCode(replacement) && !isGuideCode(replacement) && !isNavigationCode(replacement)) {
         if (replacement == 1) CDropperTool::dropper_up(event, false);
         busy = false;
     }
 }
 
-void CTool::OnReplacementTrackCursor(const DocEvent&) {
+void CTool::OnReplacementTrackCursor(const DocEvent& event) {
+    if (isNavigationCode(replacement)) NavReplacement_SetCursor(event);
     if (replacement == 1) ToolEnvironment::get().SetCursor(CDropperTool::kCursor);
 }
 
 bool CTool::ShouldReplacementHaltContinousDeposition(const DocEvent&) const {
     return busy && (replacement == 1 || isNavigationCode(replacement));
+}
+
+// ---- path-selection replacements
+
+void CTool::FrisketReplacement_OnReplacementMouseDown(const DocEvent& event) {
+    IReplacementServices& services = ReplacementServices::get();
+    if (replacement >= 3 && replacement <= 8) {
+        services.FrisketOperation(replacement, 0, event, *this);
+        busy = true;
+    } else if (replacement == 9) {
+        services.FrisketSelToPath(event, *this);
+    } else if (replacement == 10 || replacement == 11 || replacement == 12) {
+        if (replacement != 11) services.FrisketPickThenTransform(event, *this);
+        if (replacement == 10) return;
+        // Copies of the selected path selections, moved within this press.
+        services.CopySelectedFriskets(event.GetCanvas());
+        replacement = 4;
+        OnReplacementMouseDown(event);
+    }
+}
+
+void CTool::FrisketReplacement_OnReplacementMouseMove(const DocEvent& event) {
+    if (replacement >= 3 && replacement <= 8) ReplacementServices::get().FrisketOperation(replacement, 1, event, *this);
+}
+
+void CTool::FrisketReplacement_OnReplacementMouseUp(const DocEvent& event) {
+    if (replacement >= 3 && replacement <= 8) ReplacementServices::get().FrisketOperation(replacement, 2, event, *this);
+    // The adjustment (7) leaves its busy flag to the edit area's release.
+    if (replacement != 7) busy = false;
 }
 
 // ---- point storage

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "document/doc_event.h"
+#include "document/overlay.h"
 #include "document/neutral/neutral_types.h"
 #include "document/overlay.h"
 #include "platform/core/registered.h"
@@ -44,8 +45,41 @@ public:
     // The modifier keys held now (not those of an event).
     virtual uint32_t CurrentModifiers() { return 0; }
     virtual void SetCursor(int /*number*/) {}
+    // The system's double-click time in ticks.
+    virtual uint32_t DoubleClickTicks() { return 30; }
 };
 using ToolEnvironment = Registered<IToolEnvironment>;
+
+class CTool;
+
+// The work of the path-selection and pattern-shift replacements, done by
+// the masks and canvas-edit code. Headless: nothing happens.
+class IReplacementServices {
+public:
+    virtual ~IReplacementServices() = default;
+    // Codes 3 to 8 with a phase: 0 press, 1 move, 2 release, 3 a key while code 7 drags.
+    virtual void FrisketOperation(ReplacementTool /*code*/, int /*phase*/, const DocEvent&, CTool&) {}
+    virtual void FrisketSelToPath(const DocEvent&, CTool&) {}
+    virtual void FrisketPickThenTransform(const DocEvent&, CTool&) {}
+    virtual void CopySelectedFriskets(canvas*) {}
+    // The pattern shift: the canvas saved for undo at the press, its pixels
+    // (and a second raster) moved round the pattern by each step, and at the
+    // release the undo closed, the whole offset recorded once, the path
+    // selections deleted and the selection clipped to the canvas.
+    virtual void PatternShiftBegin(canvas*) {}
+    virtual void PatternShiftBy(canvas*, int /*dx*/, int /*dy*/) {}
+    virtual void PatternShiftEnd(canvas*, int /*totalDx*/, int /*totalDy*/) {}
+};
+using ReplacementServices = Registered<IReplacementServices>;
+
+// The drag state of the navigation replacements, shared by every tool:
+// click state, start and last window points, press times in ticks.
+struct NavigationDrag {
+    int click = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t pressTicks = 0;
+    uint32_t handDownTicks = 0;
+};
 
 class CTool {
 public:
@@ -69,8 +103,6 @@ public:
     virtual bool QuerySuspendTool(short) { return false; }
     virtual void EndTool(short /*nextTool*/) {}
     virtual void EraseGhost(EditArea*, bool) {}
-    // Draws what the tool shows over the picture (handles, indicators).
-    virtual void DrawOverlay(Document::IOverlayContext&, EditArea*) {}
     virtual void LostFocus(EditArea*) {}
     virtual void AbortAction() { busy = false; }
     virtual void ResetAction() {}
@@ -87,6 +119,9 @@ public:
     virtual ReplacementTool CheckToolReplacement(const DocEvent&) { return 0; }
     virtual bool ToolSupportsMultipleDocumentOverlay() { return false; }
     virtual bool ShouldHaltContinousDeposition(const DocEvent&);
+    // The tool's marks over the picture; the base draws the zoom marquee of
+    // a navigation drag.
+    virtual void DrawOverlay(Document::IOverlayContext& context, EditArea& area);
 
     // The modifier combination as a code: command 2, shift 3, command and
     // shift 5, option 1, command and option 4, anything else 0.
@@ -102,6 +137,32 @@ public:
     void OnReplacementMouseUp(const DocEvent& event);
     void OnReplacementTrackCursor(const DocEvent& event);
     bool ShouldReplacementHaltContinousDeposition(const DocEvent& event) const;
+
+    // The navigation replacements (codes 25 to 30): zoom in and out about the
+    // clicked point, the zoom marquee a zoom drag turns into, the grabber
+    // (a quick double click centres the picture), and the view rotation.
+    void NavReplacement_OnReplacementMouseDown(const DocEvent& event);
+    void NavReplacement_OnReplacementMouseMove(const DocEvent& event);
+    void NavReplacement_OnReplacementMouseUp(const DocEvent& event);
+    void NavReplacement_SetCursor(const DocEvent& event);
+    static void NavReplacement_Zoom(const DocEvent& event, bool zoomIn);
+
+    static NavigationDrag& Navigation() { return s_navigation; }
+
+    // The guide and ruler-origin drags (codes 20 vertical guide, 21
+    // horizontal guide, 22 ruler origin) that a press on the rulers starts:
+    // a guide follows the pointer and is deleted when dropped outside the
+    // canvas; the ruler origin moves to the pointer.
+    void GuideReplacement_OnReplacementMouseDown(const DocEvent& event);
+    void GuideReplacement_OnReplacementMouseMove(const DocEvent& event);
+    void GuideReplacement_OnReplacementMouseUp(const DocEvent& event);
+    // The path-selection replacements (codes 3 to 12).
+    void FrisketReplacement_OnReplacementMouseDown(const DocEvent& event);
+    void FrisketReplacement_OnReplacementMouseMove(const DocEvent& event);
+    void FrisketReplacement_OnReplacementMouseUp(const DocEvent& event);
+    // Starts a guide or ruler-origin drag on this tool (the guide, or null).
+    void StartGuideDrag(ReplacementTool code, void* guide);
+    static void* ToolSpecificPointer() { return s_toolSpecificPointer; }
 
     // Picture points (16.16) whose outline a replacement draws, shared by
     // every tool; appends refuse when the storage is full.
@@ -143,6 +204,9 @@ private:
     static inline int s_pointCount = 0;
     static inline int s_pointCapacity = 0;
     static inline int32_t s_transform[8] = {0, 0, 0x10000, 0, 0, 0x10000, 0, 0};
+    static inline NavigationDrag s_navigation{};
+    static inline void* s_toolSpecificPointer = nullptr;
+    static inline EditArea* s_toolEditArea = nullptr;
 };
 
 } // namespace Zantiq::Orvella::Tools

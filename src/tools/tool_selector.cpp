@@ -4,6 +4,11 @@
 #include "tools/adjuster_tool.h"
 #include "tools/brush_tool.h"
 #include "tools/dropper_tool.h"
+#include "tools/cloner_tool.h"
+#include "tools/density_tools.h"
+#include "tools/eraser_tool.h"
+#include "tools/rubber_stamp_tool.h"
+#include "tools/navigation_tools.h"
 
 namespace Zantiq::Orvella::Tools {
 
@@ -45,7 +50,15 @@ std::unique_ptr<CTool> CToolSelector::CreateTool(short n) {
     switch (n) {
     case 1: tool = std::make_unique<CBrushTool>(); break;
     case 2: tool = std::make_unique<CFloaterAdjusterTool>(); break;
+    case kDodgeToolNumber: tool = std::make_unique<CDodgeTool>(); break;
+    case kBurnToolNumber: tool = std::make_unique<CBurnTool>(); break;
+    case kClonerToolNumber: tool = std::make_unique<CClonerTool>(); break;
+    case kRubberStampToolNumber: tool = std::make_unique<CRubberStampTool>(); break;
+    case kEraserToolNumber: tool = std::make_unique<CEraserTool>(); break;
     case 29: tool = std::make_unique<CDropperTool>(); break;
+    case kMagnifierToolNumber: tool = std::make_unique<CMagnifierTool>(); break;
+    case kHandToolNumber: tool = std::make_unique<CHandTool>(); break;
+    case kRotateToolNumber: tool = std::make_unique<CRotateTool>(); break;
     default:
         // Tools whose own behaviour lives elsewhere start as plain tools
         // with the base's harmless defaults.
@@ -123,6 +136,13 @@ void CToolSelector::OnReplacementMouseUp(const DocEvent& event) {
     current_->busy = false;
 }
 
+void CToolSelector::StartReplacementDrag(int operation, void* item) {
+    if (!current_ || current_->busy || operation < 20 || operation > 22) return;
+    current_->StartGuideDrag(ReplacementTool(operation), item);
+    replacing = true;
+    tracking = true;
+}
+
 void CToolSelector::OnTrackCursor(const DocEvent& event) {
     if (current_) current_->OnTrackCursor(event);
 }
@@ -154,11 +174,6 @@ bool CToolSelector::StateManager::AcceptStateChange(unsigned int changeId) {
 CToolSelector& g_Tool() {
     static CToolSelector selector;
     return selector;
-}
-
-bool set_tool(short n) {
-    if (!validNumber(n)) return false;
-    return g_Tool().SetNewTool(n) == n;
 }
 
 ToolNameIdResolver::ToolNameIdResolver() {

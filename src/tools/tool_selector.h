@@ -56,11 +56,14 @@ public:
     void OnReplacementTrackCursor(const DocEvent& event) override;
     void EraseGhost(EditArea* area) override;
     void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override {
-        if (current_) current_->DrawOverlay(context, &area);
+        if (current_) current_->DrawOverlay(context, area);
     }
     // Applies a postponed change; the edit area calls it after every mouse-up.
     void ValidateTool() override;
     void SetCursor(int number) override { ToolEnvironment::get().SetCursor(number); }
+    // A press on the rulers hands the current tool a guide or ruler-origin drag.
+    bool ReplacementDragActive() override { return current_ && current_->busy && current_->replacement != 0; }
+    void StartReplacementDrag(int operation, void* item) override;
 
     // The guard around a change of program state that the current tool may
     // not survive. Only the outermost guard alive asks the tool, once.
@@ -86,8 +89,7 @@ private:
 // The process-wide selector; it starts with the brush tool current.
 CToolSelector& g_Tool();
 
-// Makes tool n current; false, with the current tool kept and the refusal
-// logged, for a number outside 1 to 37.
+// Makes tool n current with every side effect (tools/tool_numbers.h).
 bool set_tool(short n);
 // The toolbox's names of tools: the toolbox index (tool number - 1) of a name.
 class ToolNameIdResolver {

@@ -10,12 +10,14 @@
 #include "databinding/list_data_source.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
+#include "ui/layers_panel.h"
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -292,6 +294,12 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::LibraryItems:
         made = buildLibraryControl(control, parent);
         break;
+    case Kind::LayerList:
+        made = new LayersPanel(control.source, parent);
+        break;
+    case Kind::ListChoice:
+        made = new ListChoiceBox(control.source, parent);
+        break;
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -395,9 +403,22 @@ QWidget* ControlBindings::buildColorControl(const ControlLayout& control, QWidge
 QWidget* ControlBindings::buildLibraryControl(const ControlLayout& control, QWidget* parent) {
     auto* view = new QListWidget(parent);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (!bindLibraryControl(view, control.source)) {
+        // The collection is made when the content libraries open, which the
+        // start-up may do after the palettes are built: bind once it has run.
+        QPointer<QListWidget> guard(view);
+        const std::string source = control.source;
+        QTimer::singleShot(0, view, [this, guard, source] {
+            if (guard) bindLibraryControl(guard, source);
+        });
+    }
+    return view;
+}
+
+bool ControlBindings::bindLibraryControl(QListWidget* view, const std::string& source) {
     using Libraries = DataBinding::ListDataSource<DataBinding::ILibrary*>;
-    auto* libraries = dynamic_cast<Libraries*>(DataBinding::DataSourceRegistry::instance()->find(control.source, false));
-    if (libraries == nullptr) return view;
+    auto* libraries = dynamic_cast<Libraries*>(DataBinding::DataSourceRegistry::instance()->find(source, false));
+    if (libraries == nullptr) return false;
     // The library whose items are shown, and the responder on its item list.
     struct Shown {
         Content::Library* library = nullptr;
@@ -448,7 +469,7 @@ QWidget* ControlBindings::buildLibraryControl(const ControlLayout& control, QWid
         if (shown->filling || row < 0 || shown->library == nullptr) return;
         shown->library->List().setSelectedIndex((unsigned long)row);
     });
-    return view;
+    return true;
 }
 
 } // namespace Zantiq::Orvella::UI

@@ -5,6 +5,8 @@
 // so that the update dispatchers enable it and push values to it.
 #pragma once
 
+class QListWidget;
+
 #include "databinding/palette_object_proxy.h"
 #include "databinding/typed_data_source.h"
 #include "ui/layout_files.h"
@@ -108,6 +110,9 @@ private:
 
     QWidget* buildColorControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildLibraryControl(const ControlLayout& control, QWidget* parent);
+    // Binds a library list to a collection's current library; false when no
+    // collection of that name exists yet.
+    bool bindLibraryControl(QListWidget* view, const std::string& source);
 };
 
 } // namespace Zantiq::Orvella::UI

@@ -163,6 +163,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.key = required(node, "key");
         control.tool = number<short>(node, "tool", 0, 1, 37);
         if (control.tool == 0) fault(node, "<tool> needs a \"tool\" number");
+        control.shortcut = node.value("shortcut");
+        control.event = node.value("doubleclick"); // the event a double-click on it fires
     } else if (node.name == "checkbox") {
         control.kind = ControlLayout::Kind::CheckBox;
         control.key = required(node, "text");
@@ -188,6 +190,14 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.event = node.value("event");
         control.alias = node.value("command"); // the command it runs, if not an event
         control.function = functionOf(node);
+    } else if (node.name == "layerlist") {
+        // The rows of a layers data source.
+        control.kind = ControlLayout::Kind::LayerList;
+        control.source = required(node, "source");
+    } else if (node.name == "listchoice") {
+        // A choice among the entries of a list data source.
+        control.kind = ControlLayout::Kind::ListChoice;
+        control.source = required(node, "source");
     } else if (node.name == "colorwheel") {
         // Edits the HSV colour word of its source.
         control.kind = ControlLayout::Kind::ColorWheel;

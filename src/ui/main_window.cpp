@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_gantry.h"
 #include "commands/update_dispatch.h"
+#include "databinding/events.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
 
@@ -19,6 +20,28 @@
 #include <QVBoxLayout>
 
 namespace Zantiq::Orvella::UI {
+
+namespace {
+
+// Fires a tool button's double-click event, bound by name at the first one
+// so that responders filed after the toolbox was built are found.
+class ToolDoubleClickFilter : public QObject {
+public:
+    ToolDoubleClickFilter(std::string name, QObject* parent) : QObject(parent), mName(std::move(name)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            if (mEvent.responders().empty()) DataBinding::EventResponderRegistry::instance()->bind(mName, &mEvent);
+            mEvent.fireEvent(nullptr);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::string mName;
+    DataBinding::EventDoubleClick mEvent;
+};
+
+} // namespace
 
 class MainWindow::MenuGantry : public Commands::IMenuGantry {
 public:
@@ -277,6 +300,18 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
                                  ReportToFunction(function, object);
                                  showCurrentTool();
                              });
+            // A double-click on the button fires the tool's event by name.
+            if (!control.event.empty()) button->installEventFilter(new ToolDoubleClickFilter(control.event, button));
+            // The tool's key presses the button from anywhere in the window.
+            if (!control.shortcut.empty()) {
+                const QKeySequence key(QString::fromStdString(control.shortcut));
+                auto* action = new QAction(button);
+                action->setShortcut(key);
+                action->setShortcutContext(Qt::WindowShortcut);
+                addAction(action);
+                QObject::connect(action, &QAction::triggered, button, &QToolButton::click);
+                button->setToolTip(ItemText(control.key) + " (" + key.toString(QKeySequence::NativeText) + ")");
+            }
             column->addWidget(button);
             continue;
         }

@@ -53,6 +53,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "script/playback.h"
+#include "layers/ops/layer_operation.h"
 #include "script/spooler.h"
 #include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
@@ -345,16 +346,21 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     // Undo is there to run; the layer items need a layer, which the
     // strokes did not make. New Layer makes one through the layers model.
     EXPECT_TRUE(is_command_enabled("MenuEdit|Undo", ""));
-    EXPECT_NE(get_command_caption("MenuEdit|Undo", "").find(L"Undo"), std::wstring::npos);
+    // The last undo entry is named by its operation.
+    EXPECT_EQ(get_command_caption("MenuEdit|Undo", ""), L"Undo Brush Stroke");
     EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_TRUE(is_command_enabled("MenuLayers|New_Layer", ""));
     ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
     ASSERT_NE(document->selected_cruiser, nullptr);
     EXPECT_TRUE(is_command_enabled("MenuLayers|Move_to_Top", ""));
-    // Operations no area of the program supplies yet stay disabled.
+    // The layer operations delete the new layer; operations no area of the
+    // program supplies yet stay disabled.
+    EXPECT_TRUE(is_command_enabled("MenuLayers|Delete_Layer", ""));
     EXPECT_FALSE(is_command_enabled("MenuLayers|Drop", ""));
-    EXPECT_FALSE(is_command_enabled("MenuLayers|Delete_Layer", ""));
+    EXPECT_TRUE(execute_command("MenuLayers|Delete_Layer", CMDParams()));
+    EXPECT_EQ(document->selected_cruiser, nullptr);
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
     EXPECT_FALSE(is_command_enabled("MenuEdit|Copy", ""));
     shell->terminated();
 }
@@ -392,6 +398,7 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
     std::filesystem::copy_file(kStrokes, scratch.path() + "/script.jpg");
     scratch.write("empty.png", "");
     scratch.write("text.jpg", "hello\n");
+    scratch.write("text.rif", "hello\n");
     scratch.write("garbage.txt", "\x01\x02 not a script\n");
     std::filesystem::create_directory(scratch.path() + "/folder.png");
     struct Case {
@@ -402,6 +409,7 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
         {"missing.png", FileKind::Missing, " does not exist"},
         {"empty.png", FileKind::Empty, " is empty: neither a picture nor a script"},
         {"text.jpg", FileKind::NotAPicture, " is named as a picture but holds no picture the program reads"},
+        {"text.rif", FileKind::NotAPicture, " is named as a native document but does not hold one"},
         {"script.jpg", FileKind::NotAPicture, " is named as a picture but holds no picture the program reads"},
         {"folder.png", FileKind::Unreadable, " is not a regular file"},
         {"garbage.txt", FileKind::Script, " is not a script text"},
@@ -438,6 +446,7 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
         {"out.PNG", "\x89PNG"},
         {"out.jpg", "\xFF\xD8\xFF"},
         {"out.JPEG", "\xFF\xD8\xFF"},
+        {"out.rif", std::string("\x00\x02\x20\x00", 4)},
         {"out.bmp", "BM"},
         {"out.TIFF", "II*"},
         {"out.gif", "GIF89a"},
@@ -452,12 +461,28 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
         const std::string path = scratch.path() + "/" + c.name;
         const std::string error = shell->handleRemote({"save", path});
         if (c.head.empty()) {
-            EXPECT_NE(error.find("must end in .png, .jpg, .jpeg, .tif"), std::string::npos) << c.name << ": " << error;
+            EXPECT_NE(error.find("must end in .rif, .png, .jpg, .jpeg, .tif"), std::string::npos) << c.name << ": " << error;
             EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
             continue;
         }
         EXPECT_EQ(error, "") << c.name;
         EXPECT_EQ(FileText(path).substr(0, c.head.size()), c.head) << c.name;
+    }
+    // The native document opens again, by its content, as a new document
+    // with the same pixels.
+    canvas* painted = canvas::GetCanvasMainBuffer();
+    const std::size_t before = TrackedDocuments().size();
+    EXPECT_EQ(shell->handle({"open", scratch.path() + "/out.rif"}), "");
+    ASSERT_EQ(TrackedDocuments().size(), before + 1);
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, painted);
+    ASSERT_EQ(opened->width, painted->width);
+    ASSERT_EQ(opened->height, painted->height);
+    std::vector<unsigned int> a(size_t(painted->width)), b(size_t(painted->width));
+    for (int y = 0; y < painted->height; ++y) {
+        ASSERT_TRUE(tile_store::get_row(painted->pixel_db.get(), y, 0, painted->width, a.data()));
+        ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), y, 0, opened->width, b.data()));
+        ASSERT_EQ(a, b) << "row " << y;
     }
 }
 
@@ -516,7 +541,7 @@ TEST(CommandLine, OptionsAndWhereTheWorkIsDone) {
         {{"--play", "s.txt", "--save", "out.png"}, true, "", false, false},
         {{"--save", "out.JPEG"}, true, "", false, false},
         {{"--", "--save", "x.png"}, true, "", false, true}, // files named so
-        {{"--save", "out.txt"}, false, "must end in .png, .jpg, .jpeg", false, false},
+        {{"--save", "out.txt"}, false, "must end in .rif, .png, .jpg, .jpeg", false, false},
         {{"--save"}, false, "--save needs a file", false, false},
         {{"--frobnicate"}, false, "unknown option --frobnicate", false, false},
     };
@@ -1012,11 +1037,50 @@ TEST_F(Program, ExecutablePlaysAndSavesHeadless) {
     EXPECT_EQ(FileText(jpeg).substr(0, 3), "\xFF\xD8\xFF");
 }
 
+// The executable, headless, plays a script that builds a document of several
+// layers (two lifted out of the canvas, grouped, one of them hidden) and
+// saves the composite: the canvas with the visible layer over it, without
+// the hidden one.
+TEST_F(Program, ExecutableSavesTheCompositeOfALayeredScript) {
+    Headless headless;
+    const std::string script = orvella_test::test_data_path("script/layers/layered_document.txt");
+    const std::string picture = scratch.path() + "/layered.png";
+    const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture saved;
+    ASSERT_TRUE(saved.read(picture));
+    EXPECT_TRUE(StrokePainted(saved, {{30, 14}})) << "the visible layer in the group";
+    EXPECT_TRUE(StrokePainted(saved, kStrokePoints[1])) << "the canvas";
+    EXPECT_TRUE(StrokeBlank(saved, {{84, 80}, {100, 100}})) << "the hidden layer, lifted off white paper";
+}
+
+// The Layers menu's commands act on the document in front: a new layer above
+// the current one, grouping and deleting it, and the panel's thumbnail size.
+TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    const auto members = [c] { return countqueue(&c->children); };
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    ASSERT_EQ(members(), 1);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
+    ASSERT_EQ(members(), 1);
+    EXPECT_EQ(cruiser::FromLink(c->children.next)->kind, kCruiserGroup);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
+    EXPECT_EQ(members(), 0);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Medium_Thumbnail_Layer"}), "");
+    EXPECT_EQ(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize(),
+              Zantiq::Orvella::DataBinding::Layers::kThumbnailMedium);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Small_Thumbnail_Layer"}), "");
+}
+
 // Bad command lines get a clear message and an exit status that says so.
 TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
     Headless headless;
     scratch.write("empty.png", "");
     scratch.write("text.jpg", "hello\n");
+    scratch.write("text.rif", "hello\n");
     const std::string out = scratch.path() + "/out.png";
     struct Case {
         std::string arguments;
@@ -1026,7 +1090,7 @@ TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
     } cases[] = {
         {"--help", 0, "", "usage: orvella"},
         {"--frobnicate", 2, "orvella: unknown option --frobnicate", ""},
-        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.eps'", 2, "must end in .png, .jpg, .jpeg",
+        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.eps'", 2, "must end in .rif, .png, .jpg, .jpeg",
          ""},
         {"--play '" + kStrokes + "'", 2, "add --save PICTURE", ""},
         {"'" + scratch.path() + "/empty.png' --save '" + out + "'", 1, "empty.png is empty", ""},

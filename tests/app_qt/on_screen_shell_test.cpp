@@ -18,6 +18,7 @@
 #include "platform/image/image_buffer.h"
 #include "support/qt_environment.h"
 #include "support/test_support.h"
+#include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 #include "utility/queues.h"
@@ -29,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -165,6 +167,37 @@ TEST_F(OnScreenShell, TheTabInFrontIsWhatPaintingUndoAndSavingFollow) {
     area()->setActiveSubWindow(area()->subWindowList().last());
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
     EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("three_strokes.png")));
+}
+
+// The layers panel lists the layers of the document in front; its buttons
+// and its rows change that document's layers, and choosing another tab
+// lists that document's.
+TEST_F(OnScreenShell, TheLayersPanelFollowsTheDocumentInFrontAndChangesItsLayers) {
+    auto* panel = window().findChild<UI::LayersPanel*>(QStringLiteral("layers-panel"));
+    ASSERT_NE(panel, nullptr);
+    canvas* first = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(panel->topLevelItemCount(), 1); // the canvas row
+    QPushButton* newLayer = nullptr;
+    for (QPushButton* button : window().findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("New Layer")) newLayer = button;
+    ASSERT_NE(newLayer, nullptr);
+    newLayer->click();
+    ASSERT_EQ(panel->topLevelItemCount(), 2);
+    ASSERT_NE(first->selected_cruiser, nullptr);
+    cruiser* made = first->selected_cruiser;
+    QTreeWidgetItem* row = panel->topLevelItem(0);
+    EXPECT_EQ(static_cast<cruiser*>(*panel->itemOf(row)), made);
+    row->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked);
+    EXPECT_TRUE(made->flags & kCruiserHidden);
+    ASSERT_EQ(panel->topLevelItemCount(), 2);
+    EXPECT_EQ(panel->topLevelItem(0)->checkState(UI::LayersPanel::kVisible), Qt::Unchecked);
+
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    EXPECT_EQ(panel->topLevelItemCount(), 1); // the new document has no layers
+    area()->setActiveSubWindow(area()->subWindowList().first());
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    EXPECT_EQ(panel->topLevelItemCount(), 2);
 }
 
 TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {

@@ -3,6 +3,7 @@
 // line they stand on, the change tokens recorded again, and the dab rebuilt
 // after a size change.
 #include "brush/params/brush_parameters.h"
+#include "brushparams_fixture.h"
 #include "databinding/data_source.h"
 
 #include "brush/definition/brush_definition.h"
@@ -29,35 +30,8 @@ namespace brushparams_test {
 using orvella_test::session_from_text;
 using orvella_test::session_to_text;
 
-const char kHeader[] = "is_orvella_3\nscript_version_number version 1\n";
 
-class BrushParamScripts : public script_test::ScriptTest {
-protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        ASSERT_TRUE(initialize_scripts());
-        brush_init();
-        glbOrvella.bdef = engine_start_brush();
-        glbOrvella.built_bdef = glbOrvella.bdef;
-        update_brush_globals();
-        // No dab is built in these tests: building is switched off.
-        set_build_brush_enabled(false);
-    }
-    void TearDown() override {
-        set_build_brush_enabled(true);
-        brush_terminate();
-        terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
-        ScriptTest::TearDown();
-    }
-    // Plays the lines; true when the whole script played.
-    bool Play(const std::string& lines) {
-        bool ok = false;
-        const std::vector<unsigned char> bytes = session_from_text(kHeader + lines, &ok);
-        EXPECT_TRUE(ok) << lines;
-        return playback_session(bytes.data(), bytes.size(), "brush", false);
-    }
-};
+using BrushParamScripts = BrushParamsTest;
 
 TEST_F(BrushParamScripts, LinesReadBackAsTheyWereWritten) {
     const char* const lines[] = {
@@ -104,7 +78,7 @@ TEST_F(BrushParamScripts, OutOfRangeValuesAreRefusedWithTheirLine) {
     };
     for (const char* line : lines) {
         bool ok = true;
-        session_from_text(std::string(kHeader) + line + "dab_type 1\n", &ok);
+        session_from_text(std::string(kScriptHeader) + line + "dab_type 1\n", &ok);
         EXPECT_FALSE(ok) << line;
         EXPECT_EQ(lnumber, 3) << line;
     }

@@ -11,16 +11,9 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
-#include "script/playback.h"
-#include "script/script_fixture.h"
-#include "script/script_in.h"
-#include "script/vocabulary.h"
-#include "support/session_text.h"
+#include "brushparams_fixture.h"
 
 namespace color_variability_test {
-
-using orvella_test::session_from_text;
-using orvella_test::session_to_text;
 
 class TestPanel : public IColorVariabilityPanel {
 public:
@@ -39,34 +32,17 @@ public:
     bool enabled[3] = {true, true, true};
 };
 
-class ColorVariability : public script_test::ScriptTest {
+class ColorVariability : public brushparams_test::BrushParamsTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        ASSERT_TRUE(initialize_scripts());
-        brush_init();
-        glbOrvella.bdef = engine_start_brush();
-        update_brush_globals();
-        set_build_brush_enabled(false);
+        BrushParamsTest::SetUp();
         ColorVariabilityPanel::set(&panel);
         Registered<IBrushControls>::set(&controls);
     }
     void TearDown() override {
         Registered<IBrushControls>::set(nullptr);
         ColorVariabilityPanel::set(nullptr);
-        set_build_brush_enabled(true);
-        brush_terminate();
-        terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
-        brush_parameter_values() = BrushParameterValues{};
-        ScriptTest::TearDown();
-    }
-    bool Play(const std::string& lines) {
-        bool ok = false;
-        const std::vector<unsigned char> bytes =
-            session_from_text("is_orvella_3\nscript_version_number version 1\n" + lines, &ok);
-        EXPECT_TRUE(ok) << lines;
-        return playback_session(bytes.data(), bytes.size(), "brush", false);
+        BrushParamsTest::TearDown();
     }
     TestPanel panel;
     TestControls controls;
@@ -124,11 +100,8 @@ TEST_F(ColorVariability, ScriptLinesSetTheKindAndTheAmounts) {
     // The panel slider is left where it was on playback.
     EXPECT_TRUE(panel.values.empty());
     // Kinds outside 0 to 3 and amounts above one half are refused at their line.
-    for (const char* line : {"color_variability_type 4\n", "hue_variability_slider 60 percent\n"}) {
-        bool ok = true;
-        session_from_text(std::string("is_orvella_3\nscript_version_number version 1\n") + line + "dab_type 1\n", &ok);
-        EXPECT_FALSE(ok) << line;
-    }
+    for (const char* line : {"color_variability_type 4\n", "hue_variability_slider 60 percent\n"})
+        EXPECT_TRUE(Refused(line)) << line;
 }
 
 } // namespace color_variability_test

@@ -12,11 +12,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
-#include "script/playback.h"
-#include "script/script_fixture.h"
-#include "script/script_in.h"
-#include "script/vocabulary.h"
-#include "support/session_text.h"
+#include "brushparams_fixture.h"
 
 namespace deformable_media_test {
 
@@ -39,32 +35,15 @@ public:
     int drags = 0, ghosts = 0;
 };
 
-class DeformableMedia : public script_test::ScriptTest {
+class DeformableMedia : public brushparams_test::BrushParamsTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        ASSERT_TRUE(initialize_scripts());
-        brush_init();
-        glbOrvella.bdef = engine_start_brush();
-        update_brush_globals();
-        set_build_brush_enabled(false);
+        BrushParamsTest::SetUp();
         Registered<IBrushControls>::set(&controls);
     }
     void TearDown() override {
         Registered<IBrushControls>::set(nullptr);
-        set_build_brush_enabled(true);
-        brush_terminate();
-        terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
-        brush_parameter_values() = BrushParameterValues{};
-        ScriptTest::TearDown();
-    }
-    bool Play(const std::string& lines) {
-        bool ok = false;
-        const std::vector<unsigned char> bytes =
-            session_from_text("is_orvella_3\nscript_version_number version 1\n" + lines, &ok);
-        EXPECT_TRUE(ok) << lines;
-        return playback_session(bytes.data(), bytes.size(), "brush", false);
+        BrushParamsTest::TearDown();
     }
     TestControls controls;
 };
@@ -125,18 +104,17 @@ TEST_F(DeformableMedia, ScriptLinesReplayAndPrintInTheirKinds) {
         EXPECT_EQ(session_to_text(bytes), line);
     }
     glbOrvella.bdef.dab_type = 8;
-    ASSERT_TRUE(Play("fanness_slider 50 percent\nlength_slider 3.0\ndeformable_brush checked\nbrush_tip 3\n"));
+    ASSERT_TRUE(Play("fanness_slider 50 percent\nlength_slider 0.75\ndeformable_brush checked\nbrush_tip 3\n"));
     const BrushDefinition& b = glbOrvella.bdef;
     EXPECT_FLOAT_EQ(b.dm_fanness, 0.5f);
-    EXPECT_FLOAT_EQ(b.dm_length, 3.0f) << "stored as given, beyond the list's range";
+    EXPECT_FLOAT_EQ(b.dm_length, 0.75f);
     EXPECT_NE(b.behavior_flags & 0x400000, 0);
     EXPECT_EQ(b.profile, 3);
     EXPECT_EQ(b.oil_profile, 3);
-    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n"}) {
-        bool ok = true;
-        session_from_text(std::string("is_orvella_3\nscript_version_number version 1\n") + line + "dab_type 1\n", &ok);
-        EXPECT_FALSE(ok) << line;
-    }
+    // Values outside the controls' ranges are refused where they are read.
+    for (const char* line : {"brush_tip 14\n", "oil_brush_tip 12\n", "length_slider 3.0\n",
+                             "fanness_slider 0 percent\n", "boost_slider 150 percent\n"})
+        EXPECT_TRUE(Refused(line)) << line;
 }
 
 } // namespace deformable_media_test

@@ -3,6 +3,7 @@
 #include "databinding/data_source.h"
 #include "document/ghost_choice.h"
 #include "document/ghost_drawing.h"
+#include "document/standard_ghost.h"
 #include "support/data_source_lookup.h"
 #include "ghost_fixture.h"
 
@@ -357,19 +358,6 @@ TEST_F(ParticleTest, ParticlesFadeOutOfTheirWindow) {
     EXPECT_EQ(springLines, 1);
 }
 
-// A standard ghost as the platform would make it.
-class StubGhost : public CBrushGhost {
-public:
-    using CBrushGhost::CBrushGhost;
-    void move(DocPoint) override {}
-    void draw(IOverlayContext&) override {}
-};
-
-class StubGhostFactory : public IStandardGhostFactory {
-public:
-    std::unique_ptr<CBrushGhost> makeStandardGhost(EditArea* a) override { return std::make_unique<StubGhost>(a); }
-};
-
 TEST_F(GhostDrawingTest, TheCursorPreferenceChoosesTheGhost) {
     const char* name = "preferences-interface-cursor-mode";
     ASSERT_EQ(orvella_test::registered_source<std::wstring>(name), nullptr);
@@ -385,12 +373,9 @@ TEST_F(GhostDrawingTest, TheCursorPreferenceChoosesTheGhost) {
 
     mode.setValue(L"BrushCursor", nullptr);
     EXPECT_FALSE(enhanced_ghost_preferred());
-    EXPECT_EQ(make_brush_ghost(area), nullptr); // headless there is no standard ghost
-    StubGhostFactory factory;
-    StandardGhostFactory::set(&factory);
     std::unique_ptr<CBrushGhost> standard = make_brush_ghost(area);
-    EXPECT_NE(dynamic_cast<StubGhost*>(standard.get()), nullptr);
-    StandardGhostFactory::set(nullptr);
+    EXPECT_NE(dynamic_cast<CStandardBrushGhost*>(standard.get()), nullptr);
+    EXPECT_EQ(standard->getEditArea(), area);
 }
 
 } // namespace

@@ -35,6 +35,9 @@ public:
     double now() override { return clock; }
     int monitorWidth() override { return monitorW; }
     int monitorHeight() override { return monitorH; }
+    uint32_t screenPixel(EditArea&, int, int) override { return screen; }
+    void substituteToolBrush() override { ++substitutions; }
+    void restoreMainBrush() override { ++restores; }
     // Fires a timer as the main loop would; a one-shot timer goes away first.
     void fire(int id) {
         auto it = timers.find(id);
@@ -54,6 +57,8 @@ public:
     int lastId = 0;
     double clock = 100.0;
     int monitorW = 0, monitorH = 0;
+    uint32_t screen = 0;
+    int substitutions = 0, restores = 0;
 };
 
 // Every drawing call with its arguments, one line each.

@@ -182,7 +182,7 @@ public:
     bool featureEnabled(const char* name) override { return noMenus && std::string(name) == "NoContextMenus"; }
     bool brushTracking() override { return stroking; }
     void hideBrushGhost(EditArea*) override { log += "hide "; }
-    void showToolContextMenu(EditArea*, int tool) override { log += "menu " + std::to_string(tool) + " "; }
+    void showToolContextMenu(EditArea*, const DocEvent&, int tool) override { log += "menu " + std::to_string(tool) + " "; }
     int paintCursorIndex() override { return cursorIndex; }
     void setPaintCursorIndex(int index) override { cursorIndex = index; }
     bool ghostInsteadOfCursor() override { return ghost; }

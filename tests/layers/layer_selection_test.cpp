@@ -58,9 +58,9 @@ TEST_F(LayerSelectionTest, SelectedLayersMoveIntoAGroupInOrderAndUndoPutsThemBac
     undo(false);
     EXPECT_EQ(Members(c), (std::vector<cruiser*>{a, b, unselected, top}));
     EXPECT_TRUE(emptyqueue(&g->children));
-    // The undone entry holds the group out of the document without owning it.
+    // The undone entry holds the group out of the document and frees it
+    // with itself.
     EXPECT_EQ(g->link.next, nullptr);
-    dispose_cruiser(g);
 }
 
 // When an undo record can't be had part-way, nothing moves: the tree stays as
@@ -154,7 +154,7 @@ TEST_F(LayerSelectionTest, StartUpRegistersTheUndoHandlersOfTheLayerOperations) 
         ASSERT_EQ(h != nullptr, code != 11 && code != 14 && code != 15);
         if (h == nullptr) continue;
         EXPECT_EQ(h->area, code >= 17 ? undo_refresh::none : undo_refresh::layers);
-        EXPECT_EQ(h->owns_objects, code == 4 || code == 7 || code == 8);
+        EXPECT_EQ(h->owns_objects, code == 4 || code == 7 || code == 8 || code == 12);
     }
     for (int type : {int(kChangeInserted), int(kChangeDeleted), int(kChangeMoved), int(kChangeTranslated),
                      int(kChangeReference), int(kChangeGroupBounds)})

@@ -330,13 +330,14 @@ indicator_layer IndicatorLayer(indicator_layer::Kind kind, bool selected) {
 }
 
 TEST_F(Adjuster, SelectionIndicatorsFollowTheKindsAndOptions) {
+    NewDocument(40);
     IndicatorHandles layers;
     LayerHandles::set(&layers);
     CBaseAdjusterTool tool;
     tool.handlesShown = true;
     const auto draw = [&] {
         ShapeContext ctx;
-        tool.DrawOverlay(ctx, nullptr);
+        tool.DrawOverlay(ctx, *window->GetEditArea());
         return ctx;
     };
     // Two selected pixel layers with the item marquee off: nothing.

@@ -30,7 +30,11 @@
 #include "tools/brush_tool.h"
 #include "tools/draw_point_processor.h"
 #include "tools/dropper_tool.h"
+#include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "script/playback.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
 
 namespace tools_test {
 
@@ -203,6 +207,42 @@ protected:
     RecordingAlerts alerts;
     short rsrc = 0;
     BrushStateRec* saved_pbsr = nullptr;
+};
+
+// A tool test with the script vocabulary, the tools' script commands and a
+// player: recorded tool actions can be written as text and replayed.
+class ScriptPlaybackHost : public Zantiq::Orvella::Script::IPlaybackHost {
+public:
+    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+};
+
+class ScriptedToolTest : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        reset_session_channels();
+        ASSERT_TRUE(initialize_scripts());
+        attach_tool_script_handlers();
+        Zantiq::Orvella::Script::RegisterPlaybackHost(&player);
+        savedVersion = GetScriptVersionNumber();
+        SetScriptVersionNumber(20); // the reader takes versions up to the program's own
+    }
+    void TearDown() override {
+        while (global_pbs) playback_stop(true);
+        SetScriptVersionNumber(savedVersion);
+        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        kill_all_sessions();
+        terminate_script_tables();
+        ToolTest::TearDown();
+    }
+    bool Play(const std::string& text) {
+        bool ok = false;
+        const auto bytes = orvella_test::session_from_text(text, &ok);
+        return ok && playback_session(bytes.data(), bytes.size(), "s", false);
+    }
+    orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    ScriptPlaybackHost player;
+    int savedVersion = 0;
 };
 
 } // namespace tools_test

@@ -185,14 +185,19 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
     struct Tool {
         short number;
         const char* key;
+        const char* shortcut;
     } const tools[] = {
-        {1, "Toolbox|Brush"}, {29, "Toolbox|Dropper"}, {2, "Toolbox|Layer_Adjuster"}};
+        {1, "Toolbox|Brush", "B"},         {28, "Toolbox|Eraser", "E"},  {29, "Toolbox|Dropper", "D"},
+        {2, "Toolbox|Layer_Adjuster", "F"}, {31, "Toolbox|Magnifier", "M"}, {32, "Toolbox|Grabber", "G"},
+        {33, "Toolbox|Rotate_Page", "R"},   {27, "Toolbox|Rubber_Stamp", "S"}, {21, "Toolbox|Dodge", "O"},
+        {22, "Toolbox|Burn", "U"},           {26, "Toolbox|Cloner", "C"}};
     for (const Tool& t : tools) {
         QToolButton* button = window.toolButton(t.number);
         ASSERT_NE(button, nullptr) << t.key;
         std::wstring text;
         GetUIItemString(t.key, text);
         EXPECT_EQ(button->text().toStdWString(), text);
+        EXPECT_TRUE(button->toolTip().endsWith(QString("(%1)").arg(t.shortcut))) << t.key;
     }
     EXPECT_EQ(window.toolButton(3), nullptr);
     EXPECT_TRUE(window.toolButton(1)->isChecked());
@@ -228,6 +233,52 @@ TEST_F(FrameworkUi, ToolboxListsTheToolsAndSelectsThroughTheToolSelector) {
     EXPECT_EQ(toolbox->isHidden(), shown);
     window.action("MenuWindow|Toolbox")->trigger();
     EXPECT_EQ(!toolbox->isHidden(), shown);
+}
+
+// A tool's key chooses it from a document window, and the toolbox follows.
+TEST_F(FrameworkUi, ToolKeysChooseTools) {
+    QtUserExperience& ux = start();
+    ux.notify("application-loaded");
+    MainWindow& window = ux.mainWindow();
+    auto* document = new QWidget;
+    document->setFocusPolicy(Qt::StrongFocus);
+    window.addDocumentWindow(document, L"Untitled-1", {});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    document->setFocus();
+    struct Case {
+        Qt::Key key;
+        short tool;
+    } const cases[] = {{Qt::Key_G, 32}, {Qt::Key_M, 31}, {Qt::Key_R, 33}, {Qt::Key_D, 29}, {Qt::Key_B, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        QTest::keyClick(document, c.key);
+        EXPECT_EQ(Tools::g_Tool().number(), c.tool);
+        EXPECT_TRUE(window.toolButton(c.tool)->isChecked());
+    }
+}
+
+// A double-click on a navigation tool's button fires its event by name.
+class PanDoubleClicks {
+public:
+    void onPan(const Zantiq::Orvella::DataBinding::IEventSender*, const Zantiq::Orvella::DataBinding::IEventArguments*) {
+        ++count;
+    }
+    int count = 0;
+};
+
+TEST_F(FrameworkUi, ToolButtonsFireTheirDoubleClickEvents) {
+    PanDoubleClicks pans;
+    Zantiq::Orvella::DataBinding::EventHandler<PanDoubleClicks> responder("onPanDoubleClick", &pans,
+                                                                         &PanDoubleClicks::onPan);
+    QtUserExperience& ux = start();
+    MainWindow& window = ux.mainWindow();
+    QToolButton* grabber = window.toolButton(32);
+    ASSERT_NE(grabber, nullptr);
+    QTest::mouseDClick(grabber, Qt::LeftButton);
+    EXPECT_EQ(pans.count, 1);
+    QTest::mouseDClick(window.toolButton(29), Qt::LeftButton);
+    EXPECT_EQ(pans.count, 1) << "the dropper fires no pan event";
 }
 
 // ---- workspace layouts

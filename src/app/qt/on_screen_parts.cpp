@@ -13,9 +13,12 @@
 #include "document/documents.h"
 #include "document/qt/idle_work.h"
 #include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
 #include "document/picture_link.h"
 #include "document/pointer_entry.h"
 #include "document/qt/tablet_bridge.h"
+#include "layers/ops/panel_responders.h"
+#include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/user_experience.h"
 #include "wet/wet_services.h"
@@ -61,6 +64,12 @@ void placeDocumentWindow(QWidget* window, canvas&) {
     });
 }
 
+// The layers panel lists the layers of the document in front.
+void showLayersOf(canvas* document) {
+    LayerOperations::Initialize rebuild(document);
+    LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
+}
+
 // Every document the shell opens gets a window on screen; closing the shell's
 // document closes its window, which disposes of the document.
 class OnScreenDocumentWindows : public IDocumentWindowOpener {
@@ -72,6 +81,7 @@ public:
         if (Tools::g_Tool().GetCurrentTool() == nullptr) Tools::set_tool(Tools::kBrushToolNumber);
         if (!Document::make_edit_window(document, nullptr, true))
             Missing<IShellReporter>().report("the new document's window could not be opened");
+        showLayersOf(canvas::GetCanvasMainBuffer());
     }
     bool attended() override { return !UI::IsUnattended(); }
     bool closeWindow(canvas* document) override {
@@ -111,6 +121,9 @@ public:
 // formats exist, and letting go of a document its window disposed of.
 class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
+    void showToolContextMenu(Document::EditArea*, const Document::DocEvent& event, int toolNumber) override {
+        Tools::show_tool_context_menu(event, short(toolNumber));
+    }
     int askSaveChanges(const std::wstring& name) override {
         if (UI::IsUnattended()) return kCancel;
         const QString text = QStringLiteral("Save the changes to “%1” before closing?")
@@ -129,13 +142,15 @@ public:
     bool saveDocument(canvas* document) override {
         if (UI::IsUnattended()) return false;
         QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Picture"), QString(),
-                                                    QStringLiteral("Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga)"));
+                                                    QStringLiteral("Pictures (*.rif *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga)"));
         if (path.isEmpty()) return false;
         // A name without a picture ending is saved as PNG.
         if (PictureFormatOf(path.toStdString()) == PictureFormat::None) path += QStringLiteral(".png");
         return SaveDocumentPicture(document, path.toStdString());
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
+    // The layers panel lists the layers of the document that became current.
+    void currentDocumentChanged(canvas* document) override { showLayersOf(document); }
 
 private:
     static constexpr int kSave = 1, kDontSave = 2, kCancel = 3;
@@ -204,6 +219,11 @@ void RegisterOnScreenParts() {
     // Document windows, the pen and mouse samples they take, and the tools
     // their events reach.
     Document::DocumentTool::set(&Tools::g_Tool());
+    // A right or control click in the picture opens the current tool's menu
+    // (unless a stroke or the tool's own drag is under way).
+    Document::QtUi::EditArea::contextMenuHandler = [](const Document::DocEvent& event) {
+        if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
+    };
     // The picture model's redraws and window questions reach the windows.
     Document::InstallDocumentWindowsLink(true);
     Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);

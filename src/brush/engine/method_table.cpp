@@ -352,6 +352,14 @@ void set_pen_type() {
         install_depth(b.z_drawing_type, depth_well);
         install_method(b.pen_type, pixel_well);
         if (b.dab_type == 6) {
+            // The eraser's kernels, found once in the span registry.
+            eraser_kernel_set& k = eraser_kernels;
+            if (k.pen_eraser == nullptr) k.pen_eraser = span("pen_eraser");
+            if (k.mask_eraser == nullptr) k.mask_eraser = span("mask_eraser");
+            if (k.vp_pen_limit == nullptr) k.vp_pen_limit = span("vp_pen_limit");
+            if (k.wet_remove_density == nullptr) k.wet_remove_density = span("wet_remove_density");
+            if (k.digital_wet_remove_density == nullptr)
+                k.digital_wet_remove_density = span("digital_wet_remove_density");
             glbOrvella.storeproc = eraser_store;
             tileproc = eraser_tile;
             impastostoreproc = nullptr;

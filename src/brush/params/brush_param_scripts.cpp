@@ -152,20 +152,29 @@ bool slider_face(const SliderFace& f, short request, session_channel* channel, c
     }
 }
 
-// A popup setting: keyword, parameter, list title and entry count, its
-// setter (false when the value is not one it can take).
+// A popup setting: keyword and parameter, the script list's element (a
+// numbered title, or a key of the string table, with the range it shows, or
+// radio buttons), the values a token may hold, and its replay.
 struct PopupFace {
     const char* keyword;
     int16_t parameter;
     int16_t title;
-    int16_t count;
+    const char* key; // null: the numbered title
+    int16_t list_min, list_max;
+    bool radio;      // radio buttons, list_max + 1 of them
     bool (*valid)(int32_t);
-    bool (*apply)(int16_t);
+    void (*replay)(int16_t);
 };
 
-const PopupFace kDabType{"dab_type", kParamDabType, 45, 4, valid_dab_type, set_dab_type};
-const PopupFace kStrokeType{"stroke_type", kParamStrokeType, 41, 4, valid_stroke_type, set_stroke_type};
-const PopupFace kMethod{"method", kParamMethod, 44, 46, valid_method, set_method};
+// Dab type, stroke type and method: their setters record the change
+// themselves; one that cannot take the value (a dab that does not build)
+// keeps the brush as it was.
+const PopupFace kDabType{"dab_type", kParamDabType, 45, nullptr, 0, 3, true, valid_dab_type,
+                         [](int16_t v) { set_dab_type(v); }};
+const PopupFace kStrokeType{"stroke_type", kParamStrokeType, 41, nullptr, 0, 3, true, valid_stroke_type,
+                            [](int16_t v) { set_stroke_type(v); }};
+const PopupFace kMethod{"method", kParamMethod, 44, nullptr, 0, 45, false, valid_method,
+                        [](int16_t v) { set_method(v); }};
 
 bool popup_face(const PopupFace& f, short request, session_channel* channel, char** text) {
     switch (request) {
@@ -186,15 +195,15 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
     }
     case kRequestReplay: {
         int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        if (!f.valid(v)) return false;
-        // The setters record the change themselves; one that cannot take
-        // the value (a dab that does not build) keeps the brush as it was.
-        f.apply(v);
+        if (!read_short(channel, v) || !f.valid(v)) return false;
+        f.replay(v);
         return true;
     }
     case kRequestList: {
-        add_sl_short(f.title, get_session_offset(channel), 0, int16_t(f.count - 1));
+        const int offset = get_session_offset(channel);
+        if (f.radio) add_sl_radio_buttons(f.title, offset, int16_t(f.list_max + 1));
+        else if (f.key) add_sl_short(std::string(f.key), offset, f.list_min, f.list_max);
+        else add_sl_short(f.title, offset, f.list_min, f.list_max);
         int16_t v = 0;
         return read_short(channel, v);
     }
@@ -464,43 +473,18 @@ bool proc_cvar_slider(short r, session_channel* c, token_header*, char** t, bool
 
 // The kind of colour variability (0 to 3): a replayed kind is set, which
 // records it when it changes, and recorded again.
-bool proc_color_variability_type(short request, session_channel* channel, token_header*, char** text, bool) {
-    constexpr int16_t kParam = 108;
-    const auto valid = [](long v) { return v >= 0 && v <= 3; };
-    switch (request) {
-    case kRequestParse: {
-        if (text && *text) {
-            char* end = nullptr;
-            const long v = std::strtol(*text, &end, 10);
-            if (end != *text && !valid(v)) return script_parse_fail(kErrOutOfRange), true;
-        }
-        input_short_parameter(channel, text ? *text : nullptr, kParam);
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        output_popup("color_variability_type", v);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (!read_short(channel, v) || !valid(v)) return false;
-        set_color_variability_type(v);
-        rec_short_parameter_change(kParam, v);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_radio_buttons(45, get_session_offset(channel), 4);
-        int16_t v = 0;
-        return read_short(channel, v);
-    }
-    default: return true;
-    }
+const PopupFace kColorVariabilityType{"color_variability_type", 108, 45, nullptr, 0, 3, true,
+                                      [](int32_t v) { return v >= 0 && v <= 3; },
+                                      [](int16_t v) {
+                                          set_color_variability_type(v);
+                                          rec_short_parameter_change(108, v);
+                                      }};
+bool proc_color_variability_type(short r, session_channel* c, token_header*, char** t, bool) {
+    return popup_face(kColorVariabilityType, r, c, t);
 }
 
-// The deformable brush's sliders and boost: values are stored as given
-// (the head's length, for one, is often beyond the list's range).
+// The deformable brush's sliders and boost: values are checked against the
+// sliders' range (0.01 or 0 to 1) as the controls check them.
 struct MediaSlider {
     const char* keyword;
     int16_t parameter;
@@ -523,7 +507,13 @@ const MediaSlider kMediaSliders[] = {
 
 bool media_slider_face(const MediaSlider& f, short request, session_channel* channel, char** text) {
     switch (request) {
-    case kRequestParse: input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind); return true;
+    case kRequestParse: {
+        int64_t v = 0;
+        if (text && *text && slider_text_value(*text, f.kind, v) && (v < f.minimum || v > 65536))
+            return script_parse_fail(kErrOutOfRange), true;
+        input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
+        return true;
+    }
     case kRequestWrite: {
         int32_t v = 0;
         if (!read_long(channel, v)) return false;
@@ -533,6 +523,8 @@ bool media_slider_face(const MediaSlider& f, short request, session_channel* cha
     case kRequestReplay: {
         int32_t v = 0;
         if (!read_long(channel, v)) return false;
+        // A recorded value outside the range is not applied.
+        if (v < f.minimum || v > 65536) return false;
         f.set(v);
         rec_long_parameter_change(f.parameter, v);
         return true;
@@ -576,17 +568,6 @@ bool proc_deformable_brush_check_box(short request, session_channel* channel, to
     }
 }
 
-// A popup whose script list element is named by a key: keyword, parameter,
-// key and list range, the values a token may hold, and its replay.
-struct KeyedPopup {
-    const char* keyword;
-    int16_t parameter;
-    const char* key;
-    int16_t list_min, list_max;
-    int16_t valid_min, valid_max;
-    void (*replay)(int16_t value);
-};
-
 // Replays of the tip (a profile, 1 to 13) and the oil tip (8 to 11): the
 // popups show the new values and the dab is rebuilt.
 void replay_tip(int16_t v) {
@@ -615,50 +596,19 @@ void replay_brush_source(int16_t v) {
     Registered<IBrushControls>::get().update_short(kCategoryBrushSource, v, true);
 }
 
-const KeyedPopup kTip{"brush_tip", 32, "ScriptParams|pn_tip", 0, 6, 1, 13, replay_tip};
-const KeyedPopup kOilTip{"oil_brush_tip", 178, "ScriptParams|pn_oil_tip", 8, 11, 8, 11, replay_oil_tip};
-const KeyedPopup kBrushSource{"brush_source", kParamBrushSource, "ScriptParams|pn_brush_source", 0, 5, 0, 5,
-                              replay_brush_source};
+const PopupFace kTip{"brush_tip", 32, 0, "ScriptParams|pn_tip", 0, 6, false,
+                     [](int32_t v) { return v >= 1 && v <= 13; }, replay_tip};
+const PopupFace kOilTip{"oil_brush_tip", 178, 0, "ScriptParams|pn_oil_tip", 8, 11, false,
+                        [](int32_t v) { return v >= 8 && v <= 11; }, replay_oil_tip};
+const PopupFace kBrushSource{"brush_source", kParamBrushSource, 0, "ScriptParams|pn_brush_source", 0, 5, false,
+                             [](int32_t v) { return v >= 0 && v <= 5; }, replay_brush_source};
 
-bool keyed_popup_face(const KeyedPopup& f, short request, session_channel* channel, char** text) {
-    const auto valid = [&f](long v) { return v >= f.valid_min && v <= f.valid_max; };
-    switch (request) {
-    case kRequestParse: {
-        if (text && *text) {
-            char* end = nullptr;
-            const long v = std::strtol(*text, &end, 10);
-            if (end != *text && !valid(v)) return script_parse_fail(kErrOutOfRange), true;
-        }
-        input_short_parameter(channel, text ? *text : nullptr, f.parameter);
-        return true;
-    }
-    case kRequestWrite: {
-        int16_t v = 0;
-        if (!read_short(channel, v)) return false;
-        output_popup(f.keyword, v);
-        return true;
-    }
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (!read_short(channel, v) || !valid(v)) return false;
-        f.replay(v);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_short(std::string(f.key), get_session_offset(channel), f.list_min, f.list_max);
-        int16_t v = 0;
-        return read_short(channel, v);
-    }
-    default: return true;
-    }
-}
-
-bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return keyed_popup_face(kTip, r, c, t); }
+bool proc_tip(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kTip, r, c, t); }
 bool proc_oil_tip(short r, session_channel* c, token_header*, char** t, bool) {
-    return keyed_popup_face(kOilTip, r, c, t);
+    return popup_face(kOilTip, r, c, t);
 }
 bool proc_brush_source(short r, session_channel* c, token_header*, char** t, bool) {
-    return keyed_popup_face(kBrushSource, r, c, t);
+    return popup_face(kBrushSource, r, c, t);
 }
 
 struct ScriptFace {

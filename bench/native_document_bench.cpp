@@ -1,0 +1,151 @@
+// Saving and opening a 4000 by 3000 document of five layers in the native
+// format (in memory, so the coding is measured, not the disk), beside
+// writing the same pixels through zlib alone. The pixels are a painting-like
+// mix of smooth gradients, flat areas, transparent areas and grain.
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <sstream>
+#include <vector>
+
+#include "fileio/riff_document.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "rip/tile_manager.h"
+
+namespace {
+
+constexpr short kNativeHeight = 3000, kNativeWidth = 4000;
+constexpr int kNativeLayers = 5;
+
+unsigned int paintedPixel(int y, int x, int layerIndex) {
+    const unsigned grain = ((unsigned(y) * 2654435761u) ^ (unsigned(x) * 40503u)) >> 29; // 0..7
+    if (layerIndex > 0 && ((x / 600 + y / 500 + layerIndex) % 3 == 0)) return 0x00000000u; // transparent
+    const unsigned r = (unsigned(x) * 255u / kNativeWidth + grain) & 0xFF;
+    const unsigned g = (unsigned(y) * 255u / kNativeHeight + unsigned(layerIndex) * 40u) & 0xFF;
+    const unsigned b = ((x / 200) % 2 == 0) ? 0x80u : (unsigned(x + y) / 16u + grain) & 0xFF;
+    return (layerIndex > 0 ? 0xFF000000u : 0u) | (r << 16) | (g << 8) | b;
+}
+
+struct NativeDocument {
+    canvas* doc = nullptr;
+    std::vector<layer*> layers;
+
+    NativeDocument() {
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        doc = make_picture(kNativeHeight, kNativeWidth, "", 0x00FFFFFFu, false, false);
+        if (doc == nullptr) return;
+        canvas::SetCanvasMainBuffer(doc);
+        std::vector<unsigned int> row(kNativeWidth);
+        for (int i = 0; i <= kNativeLayers; ++i) {
+            picture* p = doc;
+            if (i > 0) {
+                Rect r{0, 0, kNativeHeight, kNativeWidth};
+                layer* l = make_floating_picture(doc, &r, 0xFF000000u, true, 0, 0, false);
+                l->bounds = r;
+                l->opacity = 0xFFFF;
+                append_cruiser(&doc->children, l);
+                layers.push_back(l);
+                p = l;
+            }
+            for (int y = 0; y < kNativeHeight; ++y) {
+                for (int x = 0; x < kNativeWidth; ++x) row[size_t(x)] = paintedPixel(y, x, i);
+                if (!tile_store::put_row(p->pixel_db.get(), y, 0, kNativeWidth, row.data())) return;
+            }
+        }
+    }
+    ~NativeDocument() { dispose(doc); }
+
+    static void dispose(canvas* c) { fileio::dispose_document(c); }
+};
+
+NativeDocument& nativeDocument() {
+    static NativeDocument d;
+    return d;
+}
+
+constexpr double kRawBytes = double(kNativeWidth) * kNativeHeight * 4 * (kNativeLayers + 1);
+
+void NativeSave(benchmark::State& state) {
+    NativeDocument& d = nativeDocument();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+        std::string error;
+        if (!fileio::write_RIFF(out, d.doc, {}, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        bytes = out.str().size();
+    }
+    state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["ratio"] = kRawBytes / double(bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
+}
+BENCHMARK(NativeSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void NativeOpen(benchmark::State& state) {
+    NativeDocument& d = nativeDocument();
+    std::stringstream saved(std::ios::in | std::ios::out | std::ios::binary);
+    std::string error;
+    if (!fileio::write_RIFF(saved, d.doc, {}, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string bytes = saved.str();
+    for (auto _ : state) {
+        std::stringstream in(bytes, std::ios::in | std::ios::binary);
+        fileio::RiffReadResult r = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+        if (r.document == nullptr) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        NativeDocument::dispose(r.document);
+        canvas::SetCanvasMainBuffer(d.doc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
+}
+BENCHMARK(NativeOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same rows of every plane through one zlib stream at the given level.
+void ZlibAlone(benchmark::State& state) {
+    NativeDocument& d = nativeDocument();
+    std::vector<picture*> planes{d.doc};
+    for (layer* l : d.layers) planes.push_back(l);
+    std::vector<unsigned int> row(kNativeWidth);
+    std::vector<unsigned char> out(1 << 20);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        z_stream z{};
+        deflateInit(&z, int(state.range(0)));
+        bytes = 0;
+        for (picture* p : planes)
+            for (int y = 0; y < kNativeHeight; ++y) {
+                if (!tile_store::get_row(p->pixel_db.get(), y, 0, kNativeWidth, row.data())) return;
+                z.next_in = reinterpret_cast<Bytef*>(row.data());
+                z.avail_in = uInt(row.size() * 4);
+                while (z.avail_in > 0) {
+                    z.next_out = out.data();
+                    z.avail_out = uInt(out.size());
+                    deflate(&z, Z_NO_FLUSH);
+                    bytes += out.size() - z.avail_out;
+                }
+            }
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            status = deflate(&z, Z_FINISH);
+            bytes += out.size() - z.avail_out;
+        }
+        deflateEnd(&z);
+    }
+    state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["ratio"] = kRawBytes / double(bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
+}
+BENCHMARK(ZlibAlone)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

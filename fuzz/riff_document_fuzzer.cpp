@@ -1,0 +1,29 @@
+// The native document reader: any bytes read as a native document. A file
+// it accepts must come back as a document; whatever it refuses must say why.
+// Seeds are real saved documents.
+#include "fileio/riff_document.h"
+#include "rip/tile_manager.h"
+
+#include "fuzz_support.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        (void)orvella_fuzz::ScratchFolder();
+        ITileManager::instance()->SetPhysicalMemoryUsage(75);
+        return true;
+    }();
+    (void)ready;
+    std::stringstream stream(orvella_fuzz::Text(data, size), std::ios::in | std::ios::binary);
+    fileio::RiffReadResult result = fileio::open_RIFF(stream, long(size), TKvoStringUTF8(), {});
+    if (result.document == nullptr) {
+        if (result.error.empty()) std::abort();
+        return 0;
+    }
+    fileio::dispose_document(result.document);
+    return 0;
+}

@@ -1,0 +1,51 @@
+// The Layers menu's layer-list commands, attached to the command table.
+#include "app/layer_commands.h"
+
+#include "commands/command_table.h"
+#include "layers/ops/layer_operation.h"
+#include "layers/ops/panel_responders.h"
+#include "picture/canvas.h"
+
+namespace {
+
+namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+
+template <Layers::ThumbnailSize Size>
+void SetThumbnailSize(const CMDParams&) {
+    Ops::set_thumbnail_size(Size);
+}
+
+template <Layers::ThumbnailSize Size>
+bool ThumbnailSizeUpdate(CMDUpdateParams& params) {
+    if (!CMDGenericUpdate(params)) return false;
+    params.checkState = Ops::OrvellaLayersDataSource()->GetThumbnailSize() == Size ? 1 : 2;
+    return true;
+}
+
+// Deleting needs a current layer.
+bool DeleteLayerUpdate(CMDUpdateParams& params) {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    return CMDNoDocumentUpdate(params) && c != nullptr && c->selected_cruiser != nullptr;
+}
+
+} // namespace
+
+namespace Zantiq::Orvella::App {
+
+void attach_layer_commands() {
+    attach_command("MenuLayers|New_Layer", [](const CMDParams&) { Ops::new_layer(); }, &CMDNoDocumentUpdate);
+    attach_command("MenuLayers|Delete_Layer", [](const CMDParams&) { Ops::delete_layers(); }, &DeleteLayerUpdate);
+    attach_command("MenuLayers|Group", [](const CMDParams&) { Ops::group_layers(); }, &CMDNoDocumentUpdate);
+    attach_command("MenuLayers|Ungroup", [](const CMDParams&) { Ops::ungroup_layers(); }, &CMDNoDocumentUpdate);
+    attach_command("MenuLayers|No_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailNone>,
+                   &ThumbnailSizeUpdate<Layers::kThumbnailNone>);
+    attach_command("MenuLayers|Small_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailSmall>,
+                   &ThumbnailSizeUpdate<Layers::kThumbnailSmall>);
+    attach_command("MenuLayers|Medium_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailMedium>,
+                   &ThumbnailSizeUpdate<Layers::kThumbnailMedium>);
+    attach_command("MenuLayers|Large_Thumbnail_Layer", &SetThumbnailSize<Layers::kThumbnailLarge>,
+                   &ThumbnailSizeUpdate<Layers::kThumbnailLarge>);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,85 @@
+// The file types documents open from and save to: each type registers its
+// four-character code, file-type number, name endings, how its content
+// begins, and its reader and writer. The native type registers itself; the
+// foreign formats register theirs from their own area. Opening decides a
+// file's type by its content, then by its name's ending.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class canvas;
+
+namespace fileio {
+
+// File-type numbers of documents.
+enum : int16_t {
+    kNativeFileType = 1,
+    kTiffFileType = 2,
+    kPngFileType = 3,
+    kPhotoshopFileType = 4,
+    kBmpFileType = 5,
+    kPcxFileType = 6,
+    kTargaFileType = 7,
+    kGifFileType = 8,
+    kJpegFileType = 9,
+    kEpsFileType = 10,
+    kFrameStackFileType = 30,
+    kNoFileType = -1,
+};
+
+// What a reader is asked for.
+struct ReadRequest {
+    bool with_resources = true;
+    bool strip_mask = false;
+    bool interactive = false;
+};
+
+// What a reader gives back: a new document (owned by the caller) or the reason.
+struct ReadOutcome {
+    canvas* document = nullptr;
+    bool has_selection = false;
+    std::string error;
+};
+
+struct FileType {
+    uint32_t code = 0;             // four-character code
+    int16_t number = kNoFileType;  // file-type number
+    std::string name;              // shown in messages ("native document")
+    std::vector<std::string> endings; // name endings without the full stop, any case
+    // Whether the first bytes of a file are this type's; null: by name only.
+    std::function<bool(const unsigned char* head, size_t size)> sniff;
+    // Reads a file (already checked to be a regular file) of `length` bytes.
+    std::function<ReadOutcome(const std::string& path, std::istream& stream, long length, const ReadRequest&)> read;
+    // Writes the document to `path` (a new empty file the caller made);
+    // false with the reason. Null: the type cannot be saved.
+    std::function<bool(canvas* document, const std::string& path, std::string& error)> write;
+};
+
+// The registry of file types.
+class FileTypes {
+public:
+    // Adds a type, replacing one of the same number.
+    void add(FileType type);
+    void remove(int16_t number);
+    const FileType* by_number(int16_t number) const;
+    const FileType* by_code(uint32_t code) const;
+    // By the path's ending (the part after its last "."), any case.
+    const FileType* by_name(const std::string& path) const;
+    const FileType* by_content(const unsigned char* head, size_t size) const;
+    const std::vector<FileType>& all() const { return mTypes; }
+
+private:
+    std::vector<FileType> mTypes;
+};
+
+// The process's registry, with the native type in it.
+FileTypes& file_types();
+// The registration of the native type (its reader and writer).
+FileType native_file_type();
+
+} // namespace fileio

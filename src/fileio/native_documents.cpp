@@ -1,0 +1,61 @@
+#include "fileio/native_documents.h"
+
+#include <istream>
+#include <memory>
+#include <ostream>
+
+#include "fileio/riff_document.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+
+namespace fileio {
+
+namespace {
+
+// The document parts the picture model asks of this area: the native format
+// for copies of documents in memory; everything else keeps its default.
+class NativeDocumentParts final : public IDocumentParts {
+public:
+    int write_RIFF(std::ostream* stream, canvas* document, bool with_resources, bool) override {
+        if (stream == nullptr) return 1;
+        RiffWriteOptions options;
+        options.with_resources = with_resources;
+        std::string error;
+        return fileio::write_RIFF(*stream, document, options, error) ? 0 : 1;
+    }
+    canvas* open_RIFF(std::istream& stream, const TKvoStringUTF8& path) override {
+        const std::streampos start = stream.tellg();
+        stream.seekg(0, std::ios::end);
+        const long length = long(stream.tellg());
+        stream.seekg(start);
+        if (!stream || length <= 0) return nullptr;
+        return fileio::open_RIFF(stream, length, path, {}).document;
+    }
+};
+
+struct Installed {
+    NativeDocumentParts parts;
+    IDocumentParts* before = nullptr;
+};
+
+std::unique_ptr<Installed>& installed() {
+    static std::unique_ptr<Installed> slot;
+    return slot;
+}
+
+} // namespace
+
+bool install_native_documents() {
+    if (installed()) return true;
+    installed() = std::make_unique<Installed>();
+    installed()->before = Neighbour<IDocumentParts>::set(&installed()->parts);
+    return true;
+}
+
+void remove_native_documents() {
+    if (!installed()) return;
+    Neighbour<IDocumentParts>::set(installed()->before);
+    installed().reset();
+}
+
+} // namespace fileio

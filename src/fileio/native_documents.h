@@ -1,0 +1,11 @@
+// Start-up of native documents: the picture model copies documents through
+// the native format (canvas::duplicate), which this area provides.
+#pragma once
+
+namespace fileio {
+
+// Registers the native writer and reader with the picture model; true.
+bool install_native_documents();
+void remove_native_documents();
+
+} // namespace fileio

@@ -1,0 +1,318 @@
+// The document block of a native file: the canvas pixels coded with a
+// dictionary built from their own statistics, the document settings, and
+// the chain of layer blocks after it.
+#include "fileio/riff_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+#include "fileio/riff_parts.h"
+#include "picture/canvas.h"
+#include "picture/clone_sources.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+
+namespace fileio {
+
+namespace {
+
+constexpr int kDocumentKind = 7;
+constexpr int kDocumentChunks = 6; // pixels, (old wet), wet, channel list end, spare, spare
+// Without channels and impasto, clone sources take the chunks from here.
+constexpr int kFirstCloneChunk = 4;
+constexpr uint32_t kCloneNameType = FourCharCode("CSNM");
+
+// Row `r` of a clone-source image centred on a canvas-size plane of the
+// background value (cropped to its middle when larger).
+bool cloneRow(const CloneSourceImage& image, int rows, int columns, uint32_t background, int r,
+              std::vector<uint32_t>& words) {
+    std::fill(words.begin(), words.end(), background);
+    const int top = (rows - image.height) / 2;
+    const int copied = std::min<int>(image.height, rows - top);
+    if (r - top < 0 || r - top >= copied) return true;
+    const int destination = image.width < columns ? (columns - image.width) / 2 : 0;
+    const int source = image.width < columns ? 0 : (image.width - columns) / 2;
+    const int count = std::min<int>(image.width, columns - destination);
+    return tile_store::get_row(image.pixels.get(), r - top, source, count, words.data() + destination);
+}
+
+// Writes the clone-source chunks and their names.
+bool writeCloneSources(RiffWriter& block, canvas& c, std::string& error) {
+    const int rows = c.height, columns = c.width;
+    const uint32_t background = tile_store::fill_value(c.pixel_db.get());
+    std::vector<uint32_t> words(static_cast<size_t>(columns));
+    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
+    for (size_t k = 0; k < c.clone_images.size(); ++k) {
+        const CloneSourceImage& image = *c.clone_images[k];
+        block.chunk(kDocumentKind, kFirstCloneChunk + int(k));
+        for (int r = 0; r < rows; ++r) {
+            if (!cloneRow(image, rows, columns, background, r, words)) {
+                error = "the clone source \"" + utf8(image.name) + "\" cannot be read";
+                return false;
+            }
+            words_to_line(words.data(), columns, line.data());
+            block.scan(line.data());
+        }
+    }
+    return true;
+}
+
+void writeCloneNames(RiffWriter& block, canvas& c) {
+    for (size_t k = 0; k < c.clone_images.size(); ++k) {
+        const std::string name = utf8(c.clone_images[k]->name);
+        block.add_resource(kCloneNameType, int16_t(c.height + int(k)), "", name.c_str(), name.size() + 1);
+    }
+}
+
+// Reads the clone sources named from id `height` on, one chunk each.
+bool readCloneSources(RiffReader& block, canvas& c, std::vector<uint8_t>& line, std::vector<uint32_t>& words,
+                      std::string& error) {
+    std::vector<uint8_t> data;
+    for (int k = 0; c.height + k <= 32767; ++k) {
+        if (!block.read_resource(kCloneNameType, int16_t(c.height + k), data)) break;
+        const auto end = std::find(data.begin(), data.end(), uint8_t(0));
+        const std::string utf8(data.begin(), end);
+        TKvoStringUTF8 name;
+        name.FromUTF8(utf8.c_str());
+        if (block.chunk_kind(kFirstCloneChunk + k) != kDocumentKind) break;
+        if (name.IsEmpty() || CloneSourceImageFind(c, name) != nullptr) {
+            error = "a clone source has an empty or repeated name";
+            return false;
+        }
+        auto* image = new CloneSourceImage(&c, c.height, c.width, name);
+        c.clone_images.push_back(image);
+        if (block.chunk(kFirstCloneChunk + k) != RiffReader::Chunk::Present) {
+            error = "a clone source's chunk lies outside the file";
+            return false;
+        }
+        if (!image->pixels.valid() ||
+            !read_plane(block, image->pixels.get(), 0, 0, line, words, nullptr, false, error))
+            return false;
+    }
+    return true;
+}
+constexpr int kLevelTableBytes = 256;
+
+} // namespace
+
+void words_to_line(const uint32_t* words, int count, uint8_t* line) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = words[i];
+        line[4 * i] = uint8_t(w);
+        line[4 * i + 1] = uint8_t(w >> 8);
+        line[4 * i + 2] = uint8_t(w >> 16);
+        line[4 * i + 3] = uint8_t(w >> 24);
+    }
+}
+
+void line_to_words(const uint8_t* line, int count, uint32_t* words) {
+    for (int i = 0; i < count; ++i)
+        words[i] = uint32_t(line[4 * i]) | (uint32_t(line[4 * i + 1]) << 8) | (uint32_t(line[4 * i + 2]) << 16) |
+                   (uint32_t(line[4 * i + 3]) << 24);
+}
+
+bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw,
+                      const std::function<bool(int, uint32_t*)>& fetch) {
+    RiffHeader& h = block.header();
+    const int rows = h.rows, columns = h.columns;
+    std::vector<uint32_t> words(static_cast<size_t>(columns));
+    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
+    auto next = [&](int y) {
+        if (!fetch(y, words.data())) return false;
+        words_to_line(words.data(), columns, line.data());
+        return true;
+    };
+    int entries = 0;
+    if (!raw) {
+        ByteCounts counts{};
+        for (int y = 0; y < rows; ++y) {
+            if (!next(y)) return false;
+            block.count(line.data(), counts);
+        }
+        entries = block.write_dictionary(counts);
+    }
+    h.dictionary_size = int16_t(entries);
+    h.chunk_table = tables + 4 * entries;
+    const std::vector<char> table(size_t(8 * chunk_entries), 0);
+    block.stream().write(table.data(), std::streamsize(table.size()));
+    return write_plane_chunk(block, h.kind, 0, fetch);
+}
+
+bool write_plane_chunk(RiffWriter& block, int kind, int number,
+                       const std::function<bool(int, uint32_t*)>& fetch) {
+    const int rows = block.header().rows, columns = block.header().columns;
+    std::vector<uint32_t> words(static_cast<size_t>(columns));
+    std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
+    block.chunk(kind, number);
+    for (int y = 0; y < rows; ++y) {
+        if (!fetch(y, words.data())) return false;
+        words_to_line(words.data(), columns, line.data());
+        block.scan(line.data());
+    }
+    return true;
+}
+
+void dispose_document(canvas* c) {
+    if (c == nullptr) return;
+    if (canvas::GetCanvasMainBuffer() == c) canvas::SetCanvasMainBuffer(nullptr);
+    dispose_layer_tree(*c);
+    dispose_picture(c);
+}
+
+bool looks_like_RIFF(const unsigned char* head, size_t size) {
+    if (size < 12) return false;
+    const uint32_t version = get_be32(head);
+    const int kind = int16_t(get_be16(head + 10));
+    return version >= 0x20000 && version <= 0x22FFF && (version & 0xFF) == 0 && (kind == 0 || kind == 7);
+}
+
+bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options, std::string& error) {
+    if (c == nullptr || !tile_store::live(c->pixel_db.get())) {
+        error = "the document has no pixels to write";
+        return false;
+    }
+    const int rows = c->height, columns = c->width;
+    if (columns < 1 || rows < 1 || line_bytes(kDocumentKind, columns) > kMostLineBytes) {
+        error = "the document is " + std::to_string(columns) + " pixels wide; the native format holds at most " +
+                std::to_string(kMostLineBytes / 4);
+        return false;
+    }
+    if (c->wet_db.valid() || c->water_db.valid() || c->depth_db.valid()) {
+        error = "the document's canvas holds wet paint or impasto, which the native format cannot store yet";
+        return false;
+    }
+    if (!check_layers_writable(*c, error)) return false;
+
+    const int chunks = kDocumentChunks + int(c->clone_images.size());
+    RiffWriter block(stream, rows, columns, kDocumentKind, chunks, options.raw, -1);
+    RiffHeader& h = block.header();
+    h.version = kNativeVersion;
+    h.rows = int16_t(rows);
+    h.columns = int16_t(columns);
+    h.flags = uint16_t(0x0002 | (options.raw ? kRiffRaw : 0));
+    h.kind = kDocumentKind;
+    h.levels = 256;
+    const double resolution = c->resolution > 0 ? c->resolution : 72.0;
+    const uint32_t fixed = uint32_t(std::min(resolution, 32767.0) * 65536.0 + 0.5);
+    h.resolution_whole = int16_t(fixed >> 16);
+    h.resolution_fraction = uint16_t(fixed);
+    h.real = kDocumentHeaderReal;
+    block.write_header();
+    uint8_t levels[kLevelTableBytes];
+    for (int i = 0; i < kLevelTableBytes; ++i) levels[i] = uint8_t(i);
+    stream.write(reinterpret_cast<const char*>(levels), kLevelTableBytes);
+
+    auto fetch = [&](int y, uint32_t* words) {
+        if (tile_store::get_row(c->pixel_db.get(), y, 0, columns, words)) return true;
+        error = "row " + std::to_string(y) + " of the document's pixels cannot be read";
+        return false;
+    };
+    if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, chunks, options.raw, fetch)) return false;
+    if (!writeCloneSources(block, *c, error)) return false;
+    writeCloneNames(block, *c);
+    if (options.with_resources) write_resources(*c, block);
+    block.end_resources();
+    const bool more = has_layers(*c);
+    block.close(more);
+    if (more && !write_layers(stream, *c, options.raw, error)) return false;
+    stream.flush();
+    if (!stream) {
+        error = "the document could not be written (the stream failed)";
+        return false;
+    }
+    return true;
+}
+
+bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
+                std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error) {
+    const int rows = block.header().rows, columns = block.header().columns;
+    for (int y = 0; y < rows; ++y) {
+        const int result = block.scan(line.data());
+        if (result != RiffReader::kLine) {
+            error = RiffReader::scan_problem(result);
+            return false;
+        }
+        line_to_words(line.data(), columns, words.data());
+        for (int x = 0; x < columns; ++x) {
+            if (saw_mask && (words[size_t(x)] >> 24) != 0) *saw_mask = true;
+            if (strip_mask) words[size_t(x)] &= 0x00FFFFFFu;
+        }
+        if (!tile_store::put_row(db, top + y, left, columns, words.data())) {
+            error = "no memory for the pixels of the document";
+            return false;
+        }
+    }
+    return true;
+}
+
+RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8& path,
+                         const RiffReadOptions& options) {
+    RiffReadResult result;
+    std::string& error = result.error;
+    auto block = RiffReader::open(stream, length, 256, 0, error);
+    if (!block) {
+        error = "not a native document: " + error;
+        return result;
+    }
+    const RiffHeader& h = block->header();
+    if (h.kind != 0 && h.kind != 7) {
+        error = "not a native document: its pixel kind is " + std::to_string(h.kind);
+        return result;
+    }
+    if (h.rows < 1 || h.columns < 1 || h.rows > kMaxDocumentSide || h.columns > kMaxDocumentSide) {
+        error = "the document's size " + std::to_string(h.columns) + " x " + std::to_string(h.rows) +
+                " is not one a document may have (1 to " + std::to_string(kMaxDocumentSide) + " a side)";
+        return result;
+    }
+    // Planes this reader does not restore are refused rather than dropped.
+    if (h.chunk[1] != 0 || h.chunk[2] != 0 || block->chunk_kind(3) >= 0) {
+        error = "the document holds a wet plane or channels, which this program cannot open yet";
+        return result;
+    }
+    if (h.version > 0x21FFF && block->chunk_kind(4) == 9) {
+        error = "the document holds an impasto plane, which this program cannot open yet";
+        return result;
+    }
+    canvas* c = make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, false);
+    if (c == nullptr) {
+        error = "no memory for a document of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
+        return result;
+    }
+    auto fail = [&](const std::string& why) {
+        error = why;
+        dispose_document(c);
+        return result;
+    };
+    result.raw = (h.flags & kRiffRaw) != 0;
+    c->resolution = float(h.resolution());
+    if (c->resolution < 0.2f) c->resolution = 72.0f;
+    c->resolution_units = (h.flags & 0x0004) ? 2 : 1;
+
+    std::vector<uint8_t> line(size_t(4 * h.columns) + 16);
+    std::vector<uint32_t> words(size_t(h.columns));
+    switch (block->chunk(0)) {
+    case RiffReader::Chunk::Absent:
+        break;
+    case RiffReader::Chunk::Outside:
+        return fail("its pixel chunk lies outside the file");
+    case RiffReader::Chunk::Present:
+        if (!read_plane(*block, c->pixel_db.get(), 0, 0, line, words, &result.has_selection, options.strip_mask,
+                        error))
+            return fail(error);
+        break;
+    }
+    if (h.version > 0x21FFF && !readCloneSources(*block, *c, line, words, error)) return fail(error);
+    if (options.with_resources && !read_resources(*c, *block, error)) return fail(error);
+    if (!c->clone_images.empty()) LoadCloneSourceList(*c);
+    c->selection_visible = false;
+    c->selection_bounds = Rect{0, 0, h.rows, h.columns};
+
+    if (h.data_length != 0 && !read_layers(stream, length, 0, h.data_length, *c, error)) return fail(error);
+    result.document = c;
+    return result;
+}
+
+} // namespace fileio

@@ -1,0 +1,83 @@
+// The pieces of the native document writer and reader that its files share:
+// the document-level settings records, the note pair, the layer blocks, and
+// moving pixel rows between the tile store and scan lines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fileio/riff_container.h"
+#include "platform/strings/kvo_string.h"
+
+class canvas;
+class cruiser;
+class IPictureDatabase;
+
+namespace fileio {
+
+// Resource types of documents and layers.
+inline constexpr uint32_t kPaperColorType = FourCharCode("PCOL");
+inline constexpr uint32_t kNoteType = FourCharCode("NOTE");
+inline constexpr uint32_t kNoteUtf8Type = FourCharCode("NTEU");
+inline constexpr uint32_t kWrapType = FourCharCode("WRAP");
+inline constexpr uint32_t kCloneSourcePrefsType = FourCharCode("CSPR");
+inline constexpr uint32_t kColorFlagsType = FourCharCode("CFLG");
+inline constexpr uint32_t kCloneSourceNameType = FourCharCode("CSCN");
+inline constexpr uint32_t kLayerRecordType = FourCharCode("IPAR");
+inline constexpr uint32_t kUnicodeNameType = FourCharCode("UniN");
+
+constexpr uint32_t kNativeVersion = 0x22000;
+constexpr uint32_t kHeaderOnlyVersion = 0x20000;
+// Header real of a document block.
+constexpr float kDocumentHeaderReal = 1.8f;
+
+// The document-level settings records of a document block.
+void write_resources(canvas& document, RiffWriter& block);
+// Restores them; false, with the reason, for a record too damaged to use.
+bool read_resources(canvas& document, RiffReader& block, std::string& error);
+
+// A note as "NOTE" (256-byte length-prefixed) and "NTEU" (UTF-8); nothing
+// for an empty note.
+void write_note(RiffWriter& block, const TKvoStringUTF8& note);
+// "NTEU" when present, else "NOTE", else empty.
+TKvoStringUTF8 read_note(RiffReader& block);
+// The UTF-8 text of a string ("" when it has none).
+inline std::string utf8(const TKvoStringUTF8& text) { return text.GetUTF8() ? text.GetUTF8() : ""; }
+
+// The name as a length-prefixed 8-bit string of at most `most` bytes.
+void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most);
+
+// The Huffman dictionary (unless raw), the empty chunk table and chunk 0 of
+// a block whose header is written: one line per row, fetched as pixel words.
+// `tables`: the bytes of header and level table before the dictionary.
+bool write_main_chunk(RiffWriter& block, int tables, int chunk_entries, bool raw,
+                      const std::function<bool(int row, uint32_t* words)>& fetch);
+
+// One more chunk of a block: a line per row, fetched as pixel words.
+bool write_plane_chunk(RiffWriter& block, int kind, int number,
+                       const std::function<bool(int row, uint32_t* words)>& fetch);
+
+// Pixel words to the little-endian bytes of a scan line and back.
+void words_to_line(const uint32_t* words, int count, uint8_t* line);
+void line_to_words(const uint8_t* line, int count, uint32_t* words);
+
+// Writes every layer block after the document block (the document block is
+// closed by the caller with `more` when this returns blocks to write).
+bool has_layers(canvas& document);
+bool check_layers_writable(canvas& document, std::string& error);
+bool write_layers(std::ostream& stream, canvas& document, bool raw, std::string& error);
+// Reads the layer blocks that follow the document block at `next` (its
+// data length field). False, with the reason, on a refused file.
+bool read_layers(std::istream& stream, long length, long base, long next, canvas& document,
+                 std::string& error);
+
+// Disposes of every layer of a document (on a refused read).
+void dispose_layer_tree(canvas& document);
+
+// Reads every line of the current chunk into a database at (top, left).
+bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std::vector<uint8_t>& line,
+                std::vector<uint32_t>& words, bool* saw_mask, bool strip_mask, std::string& error);
+
+} // namespace fileio

@@ -1,0 +1,166 @@
+// The document-level settings records of a native document: paper colour,
+// note, pattern settings, guides and grids, clone-source settings and the
+// colour flags. Records made by the picture model's guide and clone-source
+// code keep their own stored forms.
+#include "fileio/riff_parts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "databinding/binding_services.h"
+#include "databinding/data_source_names.h"
+#include "databinding/typed_data_source.h"
+#include "picture/canvas.h"
+#include "picture/clone_sources.h"
+#include "picture/guide_settings.h"
+
+namespace fileio {
+
+namespace {
+
+constexpr size_t kNoteRecordBytes = 256;
+constexpr size_t kWrapBytes = 12;
+constexpr size_t kWrapLeast = 10;
+constexpr uint32_t kHiddenFlag = 0x01000000u;
+constexpr uint32_t kUnmanagedFlag = 0x04000000u;
+// Where the point records of a stored perspective grid begin, and their size.
+constexpr size_t kPerspectivePoints = 58;
+constexpr size_t kPerspectivePointBytes = 30;
+
+constexpr uint32_t kGuideTypes[] = {kGoldenGridType, kPerspectiveGridType, kLayoutGridType, kSymmetryType};
+
+uint32_t defaultPaperColor() {
+    using namespace Zantiq::Orvella::DataBinding;
+    auto* source = dynamic_cast<TypedDataSource<unsigned int>*>(
+        BindingServices()->findDataSource(DataSourceNames::kCurrentPaperColor, false));
+    return source ? source->getValue() & 0x00FFFFFFu : 0x00FFFFFFu;
+}
+
+void put_le16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+uint16_t get_le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+} // namespace
+
+void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most) {
+    unsigned char pascal[256] = {};
+    if (!name.ToPPtr(pascal)) pascal[0] = 0;
+    const size_t n = std::min<size_t>(pascal[0], most);
+    field[0] = uint8_t(n);
+    std::memcpy(field + 1, pascal + 1, n);
+}
+
+void write_note(RiffWriter& block, const TKvoStringUTF8& note) {
+    if (note.IsEmpty()) return;
+    uint8_t record[kNoteRecordBytes] = {};
+    put_short_name(record, note, 255);
+    block.add_resource(kNoteType, 0, "Note Text", record, sizeof record);
+    const std::string text = utf8(note);
+    block.add_resource(kNoteUtf8Type, 0, "Note Text Utf8", text.c_str(), text.size() + 1);
+}
+
+TKvoStringUTF8 read_note(RiffReader& block) {
+    TKvoStringUTF8 note;
+    std::vector<uint8_t> data;
+    if (block.read_resource(kNoteUtf8Type, 0, data)) {
+        const auto end = std::find(data.begin(), data.end(), uint8_t(0));
+        const std::string text(data.begin(), end);
+        note.FromUTF8(text.c_str());
+    } else if (block.read_resource(kNoteType, 0, data) && !data.empty()) {
+        unsigned char pascal[256] = {};
+        const size_t n = std::min<size_t>(data[0], data.size() - 1);
+        pascal[0] = uint8_t(n);
+        std::memcpy(pascal + 1, data.data() + 1, n);
+        note.FromPPtr(pascal);
+    }
+    return note;
+}
+
+void write_resources(canvas& c, RiffWriter& block) {
+    uint8_t color[4];
+    put_be32(color, c.paper_color);
+    block.add_resource(kPaperColorType, 0, "Paper Color", color, 4);
+    write_note(block, c.note);
+
+    uint8_t wrap[kWrapBytes] = {};
+    put_le16(wrap + 0, c.is_pattern ? 1 : 0);
+    put_le16(wrap + 2, uint16_t(c.pattern_type));
+    put_le16(wrap + 4, uint16_t(c.pattern_shift));
+    put_le16(wrap + 6, uint16_t(c.pattern_aux1));
+    put_le16(wrap + 8, uint16_t(c.pattern_aux2));
+    block.add_resource(kWrapType, 0, "", wrap, sizeof wrap);
+
+    for (uint32_t type : kGuideTypes) {
+        std::vector<uint8_t> record;
+        if (type == kPerspectiveGridType && !c.perspective_guides.enabled) continue;
+        if (write_guide_record(c, type, record)) block.add_resource(type, 0, "", record.data(), record.size());
+    }
+    std::vector<uint8_t> prefs;
+    write_clone_source_prefs(c, prefs);
+    block.add_resource(kCloneSourcePrefsType, 0, "", prefs.data(), prefs.size());
+    if (!c.clone_images.empty()) {
+        const std::string current = utf8(c.clone_prefs.current_name);
+        block.add_resource(kCloneSourceNameType, 0, "", current.c_str(), current.size() + 1);
+    }
+
+    if (c.flags & kCruiserHidden) {
+        uint8_t flags[4];
+        put_be32(flags, kHiddenFlag | kUnmanagedFlag);
+        block.add_resource(kColorFlagsType, 0, "", flags, 4);
+    }
+}
+
+bool read_resources(canvas& c, RiffReader& block, std::string& error) {
+    std::vector<uint8_t> data;
+    c.paper_color = defaultPaperColor();
+    if (block.read_resource(kPaperColorType, 0, data) && data.size() >= 4) c.paper_color = get_be32(data.data());
+    c.note = read_note(block);
+
+    c.is_pattern = false;
+    c.pattern_type = 1;
+    c.pattern_shift = c.pattern_aux1 = c.pattern_aux2 = 0;
+    if (block.read_resource(kWrapType, 0, data)) {
+        if (data.size() < kWrapLeast) {
+            error = "its pattern record (WRAP) is " + std::to_string(data.size()) + " bytes long, shorter than " +
+                    std::to_string(kWrapLeast);
+            return false;
+        }
+        c.is_pattern = data[0] != 0;
+        c.pattern_type = int16_t(get_le16(&data[2]));
+        c.pattern_shift = int16_t(get_le16(&data[4]));
+        c.pattern_aux1 = int16_t(get_le16(&data[6]));
+        c.pattern_aux2 = int16_t(get_le16(&data[8]));
+    }
+
+    for (uint32_t type : kGuideTypes) {
+        if (!block.read_resource(type, 0, data)) continue;
+        if (type == kPerspectiveGridType && data.size() >= kPerspectivePoints) {
+            const uint32_t count = get_be32(&data[kPerspectivePoints - 4]);
+            const size_t held = (data.size() - kPerspectivePoints) / kPerspectivePointBytes;
+            if (count > held) {
+                error = "its perspective grid record (3PPG) counts " + std::to_string(count) +
+                        " vanishing points but holds " + std::to_string(held);
+                return false;
+            }
+        }
+        // A record of another length or with values out of range leaves
+        // that guide as it was.
+        (void)read_guide_record(c, type, data.data(), data.size());
+    }
+    if (block.read_resource(kCloneSourcePrefsType, 0, data) &&
+        read_clone_source_prefs(c, data.data(), data.size()) == clone_record_status::ok &&
+        block.read_resource(kCloneSourceNameType, 0, data)) {
+        const auto end = std::find(data.begin(), data.end(), uint8_t(0));
+        const std::string current(data.begin(), end);
+        c.clone_prefs.current_name.FromUTF8(current.c_str());
+    }
+
+    if (block.read_resource(kColorFlagsType, 0, data) && data.size() >= 4 && (get_be32(data.data()) & kHiddenFlag))
+        c.flags |= kCruiserHidden;
+    return true;
+}
+
+} // namespace fileio

@@ -1,0 +1,32 @@
+// The layers panel as the layers model sees it: the kind code each layer
+// shows, and the reports of layers that leave or change outside a layer
+// operation. The layer operations register the panel side at start-up; until
+// then nothing is reported.
+#pragma once
+
+class canvas;
+class cruiser;
+class layer;
+
+namespace layers {
+
+// The panel's kind code of a layer: its own kind (0 image, 1 group, 2 shape,
+// 3 plug-in, 4 watercolour, 5 liquid ink, 6 text), or 7 for a document's own
+// picture, 8 for a reference layer, 9 for an item held inside a non-group
+// layer below the top level of the main canvas (a floating selection). A null
+// layer is 0.
+int cruiser_panel_kind(cruiser* item);
+
+class ILayerView {
+public:
+    virtual ~ILayerView() = default;
+    virtual void removeFromLayerView(cruiser*) {}
+    virtual void DisposeWrapperForCruiser(cruiser*) {}
+    // The current layer or the structure of a canvas's list changed.
+    virtual void layers_changed(canvas*) {}
+    virtual void RunClear(canvas*) {}
+    virtual void RunPrivateChanged(layer*) {}
+    virtual void RunCreateRawLayer(canvas*, cruiser*) {}
+};
+
+} // namespace layers

@@ -1,0 +1,28 @@
+// The layer-tree walk of the layer operations (included by layer_operation.h).
+#pragma once
+
+#include "layers/layer_tree.h"
+
+namespace Zantiq::Orvella::LayerOperations::Private::Utility {
+
+template <class Predicate>
+void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationStrategy strategy) {
+    if (group == nullptr) return;
+    queue* head = &group->children;
+    for (queue* link = head->prev; link != head && link != nullptr;) {
+        // The neighbour below is taken first: the predicate may unlink the
+        // layer, or place other layers above it, and the walk goes on below.
+        queue* below = link->prev;
+        cruiser* item = cruiser::FromLink(link);
+        if (!predicate(item)) return;
+        const bool container = layers::is_container(item);
+        const bool enter = container && (item->kind == kCruiserGroup
+                                             ? strategy == kEnterAll || (strategy == kEnterOpen && item->is_open)
+                                             : strategy == kEnterAll || strategy == kEnterOpen);
+        if (enter && item->link.next != nullptr)
+            IterateWithPredicate(static_cast<cruiser_group*>(item), predicate, strategy);
+        link = below;
+    }
+}
+
+} // namespace Zantiq::Orvella::LayerOperations::Private::Utility

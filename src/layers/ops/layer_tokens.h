@@ -1,0 +1,43 @@
+// Script tokens of the layer list: selecting layers by path (floating_select),
+// renaming (floating_name_and_options), opening and closing groups, grouping
+// and ungrouping, moving a layer above another (floater_move) and showing or
+// opening a layer from the panel (floater_list_attributes); the paths that
+// name a layer in them; and the script's view of the layer tree.
+#pragma once
+
+#include <string>
+
+class canvas;
+class cruiser;
+struct session_channel;
+struct token_header;
+
+namespace Zantiq::Orvella::LayerOperations {
+
+// The path that names a layer of the canvas: "/" and the layer's position in
+// the top-level list, then "/" and a position for each level further in.
+// Positions count a list from its last (top) element down, 1, 2, ..., except
+// that its first (bottom) element is 0. Empty for a layer not in the canvas.
+std::string layer_path_of(canvas* c, cruiser* item);
+// The layer a path names, or null (an empty, malformed or dangling path).
+cruiser* layer_at_path(canvas* c, const std::string& path);
+
+// Recorders used by the operations.
+void rec_floater_list_attributes(canvas* c, cruiser* item);
+void rec_floating_select(canvas* c);
+void rec_float_name(cruiser* item, short dv, short dh);
+
+bool proc_float_select(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_float_name(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_float_open_close_group(short request, session_channel* channel, token_header* header, char** text,
+                                 bool alternate);
+bool proc_float_group(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_floater_move(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_floater_list_attributes(short request, session_channel* channel, token_header* header, char** text,
+                                  bool alternate);
+
+// Attaches the handlers above and registers the script's view of the
+// layer tree.
+void attach_layer_token_handlers();
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,175 @@
+// Start-up of the layer operations: what the panel's rows read of a layer,
+// the script's view of the layer tree, and the token handlers.
+#include "layers/ops/layerops.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "databinding/layers_model.h"
+#include "layers/layer_tree.h"
+#include "layers/ops/attribute_operations.h"
+#include "layers/ops/layer_operation.h"
+#include "layers/ops/layer_enablers.h"
+#include "layers/ops/layer_tokens.h"
+#include "layers/ops/merge_modes.h"
+#include "layers/ops/panel_responders.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/tile_store.h"
+#include "platform/image/image_buffer.h"
+#include "script/builtin_vocabulary.h"
+#include "script/layer_paths.h"
+
+namespace Zantiq::Orvella::LayerOperations {
+
+namespace {
+
+// What the panel's rows read of a live layer.
+class LayerFieldsReader final : public DataBinding::ILayersModel {
+public:
+    DataBinding::LayerFields readLayer(const cruiser& item) const override {
+        DataBinding::LayerFields fields;
+        fields.name = item.name.GetUTF8();
+        fields.wholePicture = item.document_canvas;
+        fields.depth = item.depth;
+        fields.selected = item.selected;
+        fields.open = item.is_open;
+        fields.hidden = (item.flags & kCruiserHidden) != 0;
+        fields.locked = (item.flags & kCruiserLocked) != 0;
+        fields.hasMask = item.mask != nullptr;
+        return fields;
+    }
+};
+
+// The layer services the rows ask. A thumbnail is made afresh at every
+// request from the layer's pixels and kept until the next request for it.
+class RowServices final : public DataBinding::ILayerServices {
+public:
+    int getCruiserType(cruiser* item) override { return GetCruiserType(item); }
+    Utility::ImageBuffer* getCruiserPreview(cruiser* item) override {
+        auto* p = dynamic_cast<picture*>(item);
+        if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return nullptr;
+        auto& made = mThumbnails[item];
+        if (!made) made = std::make_unique<Utility::ImageBuffer>();
+        if (!make_thumbnail(*p, *made)) return nullptr;
+        return made.get();
+    }
+    Utility::ImageBuffer* getLayerMaskPreview(cruiser*) override { return nullptr; }
+    bool isLayerMaskFocused(cruiser*) override { return false; }
+    void setFocusedItem(cruiser*, bool) override {}
+    bool isLayerMaskDisabled(cruiser* item) override { return item == nullptr || item->mask == nullptr; }
+    bool isFloatingPicture(cruiser* item) override { return GetCruiserType(item) == 9; }
+    // A layer that leaves for good takes its thumbnail with it.
+    void forget(cruiser* item) { mThumbnails.erase(item); }
+
+private:
+    // A thumbnail of at most kEdge pixels on its longer side, sampled from
+    // the layer's own pixels; false when a row cannot be read.
+    static bool make_thumbnail(picture& p, Utility::ImageBuffer& out) {
+        constexpr int kEdge = 32;
+        const int w = p.width, h = p.height;
+        const int tw = std::max(1, w >= h ? kEdge : kEdge * w / h), th = std::max(1, h >= w ? kEdge : kEdge * h / w);
+        std::vector<unsigned int> row(static_cast<size_t>(w));
+        std::vector<unsigned int> pixels(static_cast<size_t>(tw) * static_cast<size_t>(th));
+        for (int y = 0; y < th; ++y) {
+            if (!tile_store::get_row(p.pixel_db.get(), y * h / th, 0, w, row.data())) return false;
+            for (int x = 0; x < tw; ++x) pixels[size_t(y) * size_t(tw) + size_t(x)] = row[size_t(x * w / tw)];
+        }
+        out.fromRawPixels(unsigned(tw), unsigned(th), pixels.data(), 0u);
+        return true;
+    }
+    std::map<cruiser*, std::unique_ptr<Utility::ImageBuffer>> mThumbnails;
+};
+
+// The script's view of the main canvas's layer tree for selecting by path.
+class ScriptLayerTree final : public Script::IScriptLayers {
+public:
+    bool HasCurrentLayer() override { return main() && main()->selected_cruiser; }
+    void InvalidateSelection() override {
+        if (main()) main()->Invalidate();
+    }
+    void DeselectAll() override {
+        canvas* c = main();
+        if (c == nullptr) return;
+        ILayersModel& model = Neighbour<ILayersModel>::get();
+        model.deselect_floater(c, false);
+        model.set_floating_picture(c, nullptr, true, true);
+    }
+    int Count(layer group) override { return int(list(group).size()); }
+    layer At(layer group, int index) override {
+        const std::vector<cruiser*> items = list(group);
+        return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : nullptr;
+    }
+    bool IsGroup(layer item) override { return layers::is_container(asCruiser(item)); }
+    void OpenGroup(layer item) override {
+        if (cruiser* c = asCruiser(item)) c->is_open = true;
+    }
+    bool HasCurrentFloating() override { return main() && main()->selected_cruiser; }
+    void MakeCurrent(layer item) override {
+        canvas* c = main();
+        cruiser* chosen = asCruiser(item);
+        if (c == nullptr || chosen == nullptr) return;
+        if (auto* l = dynamic_cast<::layer*>(chosen); l && l->is_floating) {
+            c->floating_flag2 = l->mask_protect;
+            c->floating_flag1 = l->mask_inverted;
+        }
+        Neighbour<ILayersModel>::get().set_floating_picture(c, chosen, false, true);
+    }
+    void Select(layer item) override {
+        if (cruiser* c = asCruiser(item)) c->selected = true;
+    }
+    void ResetMasksAndFloaters() override { refresh_layer_panels(true); }
+
+private:
+    static canvas* main() { return canvas::GetCanvasMainBuffer(); }
+    static cruiser* asCruiser(layer item) { return const_cast<cruiser*>(static_cast<const cruiser*>(item)); }
+    static std::vector<cruiser*> list(layer group) {
+        std::vector<cruiser*> items;
+        auto* container = group ? static_cast<cruiser_group*>(asCruiser(group)) : main();
+        if (container == nullptr || container->children.next == nullptr) return items;
+        for (queue* link = container->children.next; link != &container->children; link = link->next)
+            if (cruiser* item = cruiser::FromLink(link); !item->isPrivateLayer()) items.push_back(item);
+        return items;
+    }
+};
+
+// The readers and views live as long as the program; made once.
+struct Installed {
+    LayerFieldsReader fields;
+    RowServices services;
+    ScriptLayerTree tree;
+    std::unique_ptr<PanelCommands> buttons;
+    std::unique_ptr<MergeModeLists> mergeModes;
+    std::unique_ptr<LayerEnablers> enablers;
+};
+
+} // namespace
+
+void layerops_init() {
+    // The panel side is made first, so that it outlives what listens to it.
+    LayerPanel& panel = Panel();
+    static Installed installed;
+    InstallPanel(&panel);
+    DataBinding::RegisterLayersModel(&installed.fields);
+    DataBinding::RegisterLayerServices(&installed.services);
+    Script::RegisterScriptLayers(&installed.tree);
+    Panel().AttachResponders();
+    Panel().source().SetRowSource([] { return panel_rows(canvas::GetCanvasMainBuffer()); });
+    if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
+    if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
+    if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();
+    attach_layer_token_handlers();
+}
+
+void attach_layer_token_handlers() {
+    attach_script_handler("proc_float_select", proc_float_select);
+    attach_script_handler("proc_float_name", proc_float_name);
+    attach_script_handler("proc_float_open_close_group", proc_float_open_close_group);
+    attach_script_handler("proc_float_group", proc_float_group);
+    attach_script_handler("proc_floater_move", proc_floater_move);
+    attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
+}
+
+} // namespace Zantiq::Orvella::LayerOperations

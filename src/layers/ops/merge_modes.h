@@ -1,0 +1,93 @@
+// The keys of the composite methods and composite depth methods with their
+// text forms, and the lists of them the palettes bind to by name: the
+// current layer's composite method ("layer-merge-modes") and depth method
+// ("layer-depth-merge-modes"), which follow the current layer and change it
+// with undo and a recorded parameter when the user picks an entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "databinding/list_data_source.h"
+#include "databinding/typed_data_source.h"
+#include "platform/prefvalues/qzv_pref_policy.h"
+#include "rip/combine_methods.h"
+
+class canvas;
+
+namespace Umbral {
+// The composite depth method of a layer (0 to 3).
+enum DepthCombine : uint8_t {};
+} // namespace Umbral
+
+namespace QzvPref::Detail {
+
+// Text forms "alg_opacity" ... "alg_gelcover"; a key without one is written
+// "alg_opacity"; a text that matches none (exactly) reads as 0.
+template <>
+class ConversionPolicy<Umbral::MergeModes::LayerCombine> : public IConversionPolicy {
+public:
+    std::wstring ToString(const ObjectHolder& holder) const override;
+    ObjectHolder FromString(const std::wstring& text) const override;
+    IConversionPolicy* Clone() const override;
+};
+
+// Text forms "dalg_ignore", "dalg_add", "dalg_subtract", "dalg_replace".
+template <>
+class ConversionPolicy<Umbral::DepthCombine> : public IConversionPolicy {
+public:
+    std::wstring ToString(const ObjectHolder& holder) const override;
+    ObjectHolder FromString(const std::wstring& text) const override;
+    IConversionPolicy* Clone() const override;
+};
+
+} // namespace QzvPref::Detail
+
+namespace Zantiq::Orvella::LayerOperations {
+
+std::wstring merge_mode_text(int key);
+int merge_mode_key(const std::wstring& text);
+std::wstring depth_mode_text(int key);
+int depth_mode_key(const std::wstring& text);
+
+// The two layer lists and their listeners; made at start-up, alive while the
+// program runs.
+class MergeModeLists {
+public:
+    MergeModeLists();
+    ~MergeModeLists();
+    MergeModeLists(const MergeModeLists&) = delete;
+    MergeModeLists& operator=(const MergeModeLists&) = delete;
+
+    DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine>& methods() { return mMethods; }
+    DataBinding::ListDataSource<Umbral::DepthCombine>& depths() { return mDepths; }
+
+    // Selects the current layer's methods in both lists (nothing selected
+    // without a current layer); changes no layer.
+    void follow(canvas* c);
+
+private:
+    class Watch : public DataBinding::IDataListener {
+    public:
+        Watch(MergeModeLists& owner, void (MergeModeLists::*changed)()) : mOwner(owner), mChanged(changed) {}
+        void onSourceChanged(const DataBinding::IDataSource*) override { (mOwner.*mChanged)(); }
+
+    private:
+        MergeModeLists& mOwner;
+        void (MergeModeLists::*mChanged)();
+    };
+
+    void methodChosen();
+    void depthChosen();
+    void layersChanged();
+
+    DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine> mMethods;
+    DataBinding::ListDataSource<Umbral::DepthCombine> mDepths;
+    Watch mMethodWatch{*this, &MergeModeLists::methodChosen};
+    Watch mDepthWatch{*this, &MergeModeLists::depthChosen};
+    Watch mLayersWatch{*this, &MergeModeLists::layersChanged};
+    bool mFollowing = false;
+};
+
+} // namespace Zantiq::Orvella::LayerOperations

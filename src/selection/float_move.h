@@ -1,0 +1,27 @@
+// Moving the selected layers by a distance as a script token: float_move_delta
+// (x, y) and the older float_move (a rectangle whose top left corner gives
+// the place of the selection rectangle), played back as one undoable step
+// and recorded again in the delta form.
+#pragma once
+
+#include <cstdint>
+
+struct session_channel;
+struct token_header;
+class canvas;
+
+namespace selection {
+
+// Moves every selected layer of the canvas by (dh, dv) in one undo entry;
+// false when nothing is selected or the entry could not be opened (nothing
+// moves then).
+bool move_selected_layers(canvas* c, int16_t dh, int16_t dv);
+// Records float_move_delta.
+void rec_float_delta_move(int16_t dh, int16_t dv);
+
+// Token 32: "float_move_delta x X y Y" (flag 1), "float_move top T left L
+// bottom B right R" (flag 0).
+bool proc_float_delta_move(short request, session_channel* channel, token_header* header, char** text,
+                           bool alternate);
+
+} // namespace selection

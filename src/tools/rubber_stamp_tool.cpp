@@ -1,0 +1,82 @@
+#include "tools/rubber_stamp_tool.h"
+
+#include "tools/brush_substitution.h"
+
+namespace Zantiq::Orvella::Tools {
+
+DataBinding::DataSource<bool>& CRubberStampTool::HardMode() {
+    // Made once and kept to the end: the registry may be gone before statics die.
+    static auto* mode = new DataBinding::DataSource<bool>("rubber-stamp-mode-source", false, false);
+    return *mode;
+}
+
+void CRubberStampTool::SetMode(bool hard) {
+    if (hard != HardMode().getValue()) HardMode().setValue(hard, nullptr);
+}
+
+CRubberStampTool::CRubberStampTool() {
+    setDataSource(&HardMode());
+    HardMode().registerForChangeNotifications(this, false);
+}
+
+CRubberStampTool::~CRubberStampTool() { HardMode().unregisterForChangeNotifications(this); }
+
+void CRubberStampTool::takeIn() {
+    SubstituteTo(ModeNumber());
+    BrushSubstitution* substitution = BrushSubstitution::instance();
+    substitution->switchToSubstitution();
+    SubstitutedBrushServices::get().ResetClonePointsOnBrushBuild(false);
+    substitution->substitutionAllowed(false);
+}
+
+void CRubberStampTool::BeginTool(short previousTool) {
+    CBrushTool::BeginTool(previousTool);
+    takeIn();
+}
+
+void CRubberStampTool::EndTool(short) {
+    BrushSubstitution::instance()->substitutionAllowed(true);
+    StopSubstitute();
+    ISubstitutedBrushServices& services = SubstitutedBrushServices::get();
+    services.ResetClonePointsOnBrushBuild(true);
+    services.CloneSourcePointsToCorners();
+}
+
+void CRubberStampTool::reload(bool reset) {
+    EndTool(toolNumber);
+    if (reset) Reset(ModeNumber());
+    takeIn();
+}
+
+void CRubberStampTool::ResetTool() { reload(true); }
+
+void CRubberStampTool::onSourceChanged(const DataBinding::IDataSource*) { reload(false); }
+
+void CRubberStampTool::GetDefault(BrushDefinition& b) {
+    ZeroBrush(b);
+    b.pen_type = 11; // clone opacity
+    b.radius = 25.0f;
+    b.min_radius_fraction = 1.0f;
+    b.radius_log = 1.05f;
+    b.thinness = 1.0f;
+    b.min_x_squeeze = b.min_y_squeeze = b.max_x_squeeze = b.max_y_squeeze = 1.0f;
+    b.squeeze_log = 2.0f;
+    b.spread = 0.7f;
+    b.feature_size = b.min_feature_size = 1.0f;
+    b.profile = 6;     // trapezoid
+    b.oil_profile = 8; // soft round
+    b.bristle_fraction = 0.42f;
+    b.opacity = 1.0f;
+    b.grain = 0.35f;
+    b.z_drawing_type = 1; // pen
+    b.z_drawing_mask = 1; // colour
+    b.depth = 1.0f;
+    b.transition_finish = 1.571f;
+    b.advance = 0.5f;
+    b.min_advance = 1.0f;
+    b.color_variability_type = 1; // RGB
+    b.resat = 1.0f;
+    b.velocity_bias = 1.0f;
+}
+
+} // namespace Zantiq::Orvella::Tools

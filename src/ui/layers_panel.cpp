@@ -1,0 +1,207 @@
+// The layers panel's list over the rows of the layers data source.
+#include "ui/layers_panel.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+
+#include "databinding/data_source_registry.h"
+#include "platform/image/image_buffer.h"
+
+namespace Zantiq::Orvella::UI {
+
+namespace {
+
+constexpr int kItemRole = Qt::UserRole + 1;
+
+QIcon ThumbnailOf(DataBinding::LayerListItem* item) {
+    const Utility::ImageBuffer* image = item->GetThumbnail(false);
+    if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0) return {};
+    QImage picture(int(image->width), int(image->height), QImage::Format_RGB32);
+    for (unsigned long y = 0; y < image->height; ++y)
+        for (unsigned long x = 0; x < image->width; ++x)
+            picture.setPixel(int(x), int(y), image->pixels[y * image->width + x] | 0xFF000000u);
+    return QIcon(QPixmap::fromImage(picture));
+}
+
+} // namespace
+
+LayersPanel::LayersPanel(const std::string& sourceName, QWidget* parent) : QTreeWidget(parent) {
+    setObjectName(QStringLiteral("layers-panel"));
+    setColumnCount(4);
+    setHeaderLabels({tr("Layer"), tr("Visible"), tr("Locked"), tr("Kind")});
+    header()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    setIconSize(QSize(32, 32));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    mSource = dynamic_cast<DataBinding::LayersDataSource*>(
+        DataBinding::DataSourceRegistry::instance()->find(sourceName, false));
+    if (mSource) mSource->registerForChangeNotifications(&mListener, false);
+    connect(this, &QTreeWidget::itemChanged, this, &LayersPanel::onChanged);
+    connect(this, &QTreeWidget::itemClicked, this, &LayersPanel::onClicked);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* row) { onExpanded(row, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* row) { onExpanded(row, false); });
+    rebuild();
+}
+
+LayersPanel::~LayersPanel() {
+    if (mSource) mSource->unregisterForChangeNotifications(&mListener);
+}
+
+DataBinding::LayerListItem* LayersPanel::itemOf(QTreeWidgetItem* row) const {
+    if (row == nullptr) return nullptr;
+    bool ok = false;
+    const int index = row->data(kName, kItemRole).toInt(&ok);
+    return ok && index >= 0 && size_t(index) < mItems.size() ? mItems[size_t(index)] : nullptr;
+}
+
+void LayersPanel::rebuild() {
+    if (mRebuilding) return;
+    mRebuilding = true;
+    clear();
+    mItems.clear();
+    if (mSource) {
+        // The chosen thumbnail size; none hides the thumbnails.
+        const int edge = int(mSource->GetThumbnailSize());
+        setIconSize(QSize(edge, edge));
+        std::vector<QTreeWidgetItem*> parents; // by depth
+        for (const DataBinding::LayerRow& layerRow : mSource->Rows()) {
+            DataBinding::LayerListItem* item = layerRow.item;
+            if (item == nullptr) continue;
+            const int depth = std::max(0, layerRow.depth);
+            parents.resize(size_t(depth) + 1, nullptr);
+            QTreeWidgetItem* parent = depth > 0 ? parents[size_t(depth) - 1] : nullptr;
+            auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+            parents[size_t(depth)] = row;
+            row->setData(kName, kItemRole, int(mItems.size()));
+            mItems.push_back(item);
+            row->setText(kName, QString::fromStdWString(item->GetName()));
+            if (edge > 0) row->setIcon(kName, ThumbnailOf(item));
+            const bool canvasRow = item->GetLayerType() == 7;
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+            if (!canvasRow) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+            if (item->GetLayerType() == 1) flags |= Qt::ItemIsDropEnabled;
+            row->setFlags(flags);
+            row->setCheckState(kVisible, item->IsVisible() ? Qt::Checked : Qt::Unchecked);
+            if (!canvasRow) row->setCheckState(kLocked, item->IsLocked() ? Qt::Checked : Qt::Unchecked);
+            static const char* const kinds[] = {"Image", "Group", "Shape", "Plug-in", "Watercolour",
+                                                "Liquid ink", "Text", "Canvas", "Reference", "Floating"};
+            const int kind = item->GetLayerType();
+            row->setText(kInfo, kind >= 0 && kind < 10 ? tr(kinds[kind]) : QString());
+            row->setSelected(item->IsSelected());
+            if (item->IsExpanded()) row->setExpanded(true);
+        }
+    }
+    mRebuilding = false;
+}
+
+void LayersPanel::onChanged(QTreeWidgetItem* row, int column) {
+    if (mRebuilding) return;
+    DataBinding::LayerListItem* item = itemOf(row);
+    if (item == nullptr) return;
+    switch (column) {
+    case kName:
+        if (row->text(kName).toStdWString() != item->GetName()) item->SetName(row->text(kName).toStdWString());
+        break;
+    case kVisible:
+        item->SetVisibility(row->checkState(kVisible) == Qt::Checked);
+        break;
+    case kLocked:
+        item->SetLocked(row->checkState(kLocked) == Qt::Checked);
+        break;
+    default:
+        break;
+    }
+}
+
+void LayersPanel::onClicked(QTreeWidgetItem* row, int column) {
+    if (mRebuilding || column != kName) return;
+    DataBinding::LayerListItem* item = itemOf(row);
+    if (item == nullptr) return;
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        if (item->IsSelected())
+            item->RemoveFromExistingSelection();
+        else
+            item->ExtendIntoExistingSelection();
+    } else {
+        item->SetSelected(true);
+    }
+}
+
+void LayersPanel::onExpanded(QTreeWidgetItem* row, bool open) {
+    if (mRebuilding) return;
+    if (DataBinding::LayerListItem* item = itemOf(row); item && item->IsExpanded() != open) item->SetExpanded(open);
+}
+
+// A dragged row becomes a move request: into the group dropped on (at its
+// top), or to the row dropped above or below; the list is then read again
+// from the document rather than moved by the widget.
+void LayersPanel::dropEvent(QDropEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    QTreeWidgetItem* moved = currentItem();
+    DataBinding::LayerListItem* item = itemOf(moved);
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    if (mSource == nullptr || item == nullptr || target == nullptr || target == moved) return;
+    DataBinding::LayerListItem* targetItem = itemOf(target);
+    if (targetItem == nullptr) return;
+    DataBinding::IGroupItem* destination = nullptr;
+    unsigned long index = 0;
+    switch (dropIndicatorPosition()) {
+    case QAbstractItemView::OnItem:
+        destination = dynamic_cast<DataBinding::IGroupItem*>(targetItem);
+        if (destination == nullptr) return;
+        break;
+    default: {
+        QTreeWidgetItem* parent = target->parent();
+        destination = parent ? dynamic_cast<DataBinding::IGroupItem*>(itemOf(parent)) : nullptr;
+        const int at = parent ? parent->indexOfChild(target) : indexOfTopLevelItem(target);
+        index = static_cast<unsigned long>(at + (dropIndicatorPosition() == QAbstractItemView::BelowItem ? 1 : 0));
+        // The row leaves its place first when it stood above in the same list.
+        const QTreeWidgetItem* from = moved->parent();
+        const int was = from ? from->indexOfChild(moved) : indexOfTopLevelItem(moved);
+        if (from == parent && was < at && index > 0) --index;
+        break;
+    }
+    }
+    DataBinding::ILayerListItem* items[] = {item};
+    mSource->MoveItems(items, destination, index);
+    rebuild();
+}
+
+ListChoiceBox::ListChoiceBox(const std::string& sourceName, QWidget* parent) : QComboBox(parent) {
+    setObjectName(QString::fromStdString(sourceName));
+    DataBinding::IDataSource* source = DataBinding::DataSourceRegistry::instance()->find(sourceName, false);
+    mList = dynamic_cast<DataBinding::IListDataSource*>(source);
+    if (source && mList) source->registerForChangeNotifications(&mListener, false);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!mRefreshing && mList && index >= 0) mList->setSelectedIndex(static_cast<unsigned long>(index));
+    });
+    refresh();
+}
+
+ListChoiceBox::~ListChoiceBox() {
+    if (auto* source = dynamic_cast<DataBinding::IDataSource*>(mList)) source->unregisterForChangeNotifications(&mListener);
+}
+
+void ListChoiceBox::refresh() {
+    if (mRefreshing) return;
+    mRefreshing = true;
+    clear();
+    if (mList) {
+        for (unsigned long i = 0; i < mList->count(); ++i) {
+            addItem(QString::fromStdWString(mList->getValueAtIndex(i)));
+            if (!mList->getIsEnabledAtIndex(i))
+                setItemData(int(i), 0, Qt::UserRole - 1); // shown, but cannot be picked
+        }
+        const unsigned long selected = mList->getSelectedIndex();
+        setCurrentIndex(selected == DataBinding::NoSelection || selected >= mList->count() ? -1 : int(selected));
+    }
+    setEnabled(mList != nullptr && currentIndex() >= 0);
+    mRefreshing = false;
+}
+
+} // namespace Zantiq::Orvella::UI

@@ -1,0 +1,82 @@
+// The layers panel's list: one row per layer of the current document (its
+// thumbnail, name, visibility, lock and group nesting), read from the rows
+// of the layers data source and rebuilt whenever the source reports a change.
+// The user's clicks, edits and drags go back as the source's requests, which
+// the layer operations answer.
+#pragma once
+
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include "databinding/layers_data_source.h"
+#include "databinding/list_data_source.h"
+#include "databinding/typed_data_source.h"
+
+namespace Zantiq::Orvella::UI {
+
+class LayersPanel : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    // Binds to the data source of that name when it exists.
+    LayersPanel(const std::string& sourceName, QWidget* parent = nullptr);
+    ~LayersPanel() override;
+
+    // Reads the rows again.
+    void rebuild();
+    // The row's item (not owned), or null.
+    DataBinding::LayerListItem* itemOf(QTreeWidgetItem* row) const;
+
+    enum Column { kName = 0, kVisible = 1, kLocked = 2, kInfo = 3 };
+
+protected:
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    class Listener : public DataBinding::IDataListener {
+    public:
+        explicit Listener(LayersPanel& panel) : mPanel(panel) {}
+        void onSourceChanged(const DataBinding::IDataSource*) override { mPanel.rebuild(); }
+
+    private:
+        LayersPanel& mPanel;
+    };
+
+    void onChanged(QTreeWidgetItem* row, int column);
+    void onClicked(QTreeWidgetItem* row, int column);
+    void onExpanded(QTreeWidgetItem* row, bool open);
+
+    DataBinding::LayersDataSource* mSource = nullptr;
+    Listener mListener{*this};
+    std::vector<DataBinding::LayerListItem*> mItems; // by the row's stored index
+    bool mRebuilding = false;
+};
+
+// A choice among the entries of a list data source (the composite methods of
+// the current layer, for one): shows the list's entries and its selection,
+// and a pick selects the entry in the list, whose owner acts on it.
+class ListChoiceBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    ListChoiceBox(const std::string& sourceName, QWidget* parent = nullptr);
+    ~ListChoiceBox() override;
+    // Reads the entries and the selection again.
+    void refresh();
+
+private:
+    class Listener : public DataBinding::IDataListener {
+    public:
+        explicit Listener(ListChoiceBox& box) : mBox(box) {}
+        void onSourceChanged(const DataBinding::IDataSource*) override { mBox.refresh(); }
+
+    private:
+        ListChoiceBox& mBox;
+    };
+
+    DataBinding::IListDataSource* mList = nullptr;
+    Listener mListener{*this};
+    bool mRefreshing = false;
+};
+
+} // namespace Zantiq::Orvella::UI

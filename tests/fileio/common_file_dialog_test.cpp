@@ -1,0 +1,77 @@
+// The portable file dialog: its type list, control filters and captions, and
+// a run through the registered panel.
+#include <gtest/gtest.h>
+
+#include "databinding/data_source.h"
+#include "fileio/common_file_dialog.h"
+#include "fileio/riff_container.h"
+#include "resources/file_dialogs.h"
+#include "support/test_support.h"
+
+using namespace Zantiq::Orvella::Framework;
+
+namespace {
+
+class AnsweringPanel : public IFileDialogPanel {
+public:
+    bool run(const FileDialogRequest& request, FileDialogAnswer& answer) override {
+        asked = request;
+        answer.location = L"/chosen";
+        answer.fileName = L"picture.rif";
+        answer.type = fileio::FourCharCode("RIFF");
+        return confirm;
+    }
+    FileDialogRequest asked;
+    bool confirm = true;
+};
+
+} // namespace
+
+TEST(CommonFileDialog, TypesFiltersAndCaptions) {
+    FileOpenDialog dialog;
+    EXPECT_EQ(dialog.getDefault(), 0u);
+    EXPECT_EQ(dialog.mSelectedFilter, 0);
+    dialog.addType(fileio::FourCharCode("????"));
+    dialog.addType(fileio::FourCharCode("RIFF"));
+    dialog.addType(fileio::FourCharCode("????"));
+    EXPECT_EQ(dialog.types(), (std::vector<uint32_t>{fileio::FourCharCode("????"), fileio::FourCharCode("RIFF")}));
+
+    dialog.addCustomControl(CommonFileDialog::eCheckBox1, {}, fileio::FourCharCode("****"));
+    dialog.addCustomControl(210, {}, std::vector<uint32_t>{});
+    dialog.addCustomControl(CommonFileDialog::ePopupMenu, {}, fileio::FourCharCode("JPEG"));
+    ASSERT_EQ(dialog.controls().size(), 3u); // the unknown kind keeps its place
+    EXPECT_TRUE(dialog.controls()[0].checkFilter(fileio::FourCharCode("TIFF")));
+    EXPECT_FALSE(dialog.controls()[1].checkFilter(fileio::FourCharCode("TIFF")));
+    EXPECT_TRUE(dialog.controls()[2].checkFilter(fileio::FourCharCode("JPEG")));
+    EXPECT_FALSE(dialog.controls()[2].checkFilter(fileio::FourCharCode("RIFF")));
+
+    Zantiq::Orvella::DataBinding::DataSource<std::wstring> caption("Test/Dialog Caption", L"From the source", false);
+    EXPECT_EQ(CommonFileDialog::getLabelFromParams({{"label-data-source", "Test/Dialog Caption"}}), L"From the source");
+    EXPECT_EQ(CommonFileDialog::getLabelFromParams({}), L"");
+}
+
+TEST(CommonFileDialog, RunsThroughTheRegisteredPanel) {
+    AnsweringPanel panel;
+    orvella_test::ScopedRegistration<IFileDialogPanel*> registered(RegisterFileDialogPanel, &panel);
+    FileOpenDialog dialog;
+    dialog.addType(fileio::FourCharCode("????"));
+    dialog.addType(fileio::FourCharCode("RIFF"));
+    dialog.setTitle(L"Open");
+    dialog.setLocation(L"/start");
+    ASSERT_TRUE(dialog.doModal(nullptr));
+    EXPECT_EQ(panel.asked.title, L"Open");
+    EXPECT_EQ(panel.asked.location, L"/start");
+    EXPECT_FALSE(panel.asked.save);
+    EXPECT_EQ(dialog.getLocation(), L"/chosen/");
+    EXPECT_EQ(dialog.getFileName(), L"picture.rif");
+    EXPECT_EQ(dialog.getDefault(), fileio::FourCharCode("RIFF"));
+    EXPECT_EQ(dialog.mSelectedFilter, 1);
+    EXPECT_EQ(dialog.mFileNames, (std::vector<std::wstring>{L"/chosen/picture.rif"}));
+
+    panel.confirm = false;
+    FileSaveDialog save;
+    save.setFileName(L"proposed.rif");
+    EXPECT_FALSE(save.doModal(nullptr));
+    EXPECT_TRUE(panel.asked.save);
+    EXPECT_EQ(save.getFileName(), L"proposed.rif"); // a cancelled run changes nothing
+}

@@ -1,0 +1,151 @@
+// Shared set-up of the native document tests: a fresh tile store per test,
+// documents with every kind of layer the program has, and comparison of two
+// documents layer by layer and pixel by pixel.
+#pragma once
+
+#include "support/tile_store_scratch.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fileio/riff_document.h"
+#include "layers/layers_model.h"
+#include "picture/canvas.h"
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+
+class FileIOTest : public ::testing::Test {
+protected:
+    void SetUp() override { mStore.start(); }
+
+    void TearDown() override {
+        for (canvas* c : mCanvases) Dispose(c);
+        canvas::SetCanvasMainBuffer(nullptr);
+        mStore.end();
+    }
+
+    static void Dispose(canvas* c) { fileio::dispose_document(c); }
+    // Keeps a document read back, to be disposed of at the end.
+    canvas* Keep(canvas* c) {
+        if (c) mCanvases.push_back(c);
+        return c;
+    }
+
+    // A pattern of pixel words that differs per row, column and seed, with
+    // smooth stretches, runs and noise, and a mask byte in parts.
+    static unsigned int Pattern(int y, int x, int seed) {
+        const unsigned int noise = (unsigned(y * 7919 + x * 104729 + seed * 31) * 2654435761u) >> 8;
+        if ((x / 8 + y / 5 + seed) % 3 == 0) return 0xFF000000u | unsigned(seed * 40 + y) << 8;
+        if ((x / 8 + y / 5 + seed) % 3 == 1) return (noise & 0x00FFFFFFu) | (x % 5 == 0 ? 0x80000000u : 0);
+        return 0x00102030u + unsigned(x + y);
+    }
+
+    static void Paint(IPictureDatabase* db, int rows, int columns, int seed, int top = 0, int left = 0) {
+        std::vector<unsigned int> row(static_cast<size_t>(columns));
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) row[size_t(x)] = Pattern(y + top, x + left, seed);
+            ASSERT_TRUE(tile_store::put_row(db, y, 0, columns, row.data()));
+        }
+    }
+
+    canvas* Document(int height, int width, int seed = 1) {
+        canvas* c = make_picture(short(height), short(width), TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+        EXPECT_NE(c, nullptr);
+        mCanvases.push_back(c);
+        canvas::SetCanvasMainBuffer(c);
+        Paint(c->pixel_db.get(), height, width, seed);
+        return c;
+    }
+
+    // A pixel layer over a rectangle of the canvas, its planes at the
+    // rectangle's corner.
+    layer* Layer(cruiser_group* parent, Rect r, int seed, int16_t kind = kCruiserImage) {
+        layer* l = make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, true, 0, 0, false);
+        EXPECT_NE(l, nullptr);
+        l->kind = kind;
+        l->bounds = r;
+        l->h = r.left;
+        l->v = r.top;
+        l->opacity = 0xFFFF;
+        Paint(l->pixel_db.get(), r.bottom - r.top, r.right - r.left, seed, r.top, r.left);
+        append_cruiser(&parent->children, l);
+        return l;
+    }
+
+    cruiser_group* Group(cruiser_group* parent) {
+        cruiser_group* g = layers::make_empty_cruiser_group();
+        append_cruiser(&parent->children, g);
+        return g;
+    }
+
+    static std::string Save(canvas* c, bool raw = false) {
+        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+        std::string error;
+        fileio::RiffWriteOptions options;
+        options.raw = raw;
+        EXPECT_TRUE(fileio::write_RIFF(stream, c, options, error)) << error;
+        return stream.str();
+    }
+
+    fileio::RiffReadResult Open(const std::string& bytes) {
+        std::stringstream stream(bytes, std::ios::in | std::ios::binary);
+        fileio::RiffReadResult r = fileio::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
+        Keep(r.document);
+        return r;
+    }
+
+    // Every row of a picture's pixels over a canvas rectangle.
+    static std::vector<unsigned int> Pixels(picture* p, Rect r) {
+        const int columns = r.right - r.left;
+        std::vector<unsigned int> out(size_t(columns) * size_t(r.bottom - r.top));
+        for (int y = r.top; y < r.bottom; ++y)
+            EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, r.left - p->h, columns,
+                                                     out.data() + size_t(y - r.top) * size_t(columns)));
+        return out;
+    }
+
+    // The two layer trees hold the same items with the same properties and pixels.
+    static void ExpectSameTree(queue* a, queue* b, const std::string& where) {
+        queue* la = a->next;
+        queue* lb = b->next;
+        int index = 0;
+        for (; la != a && lb != b; la = la->next, lb = lb->next, ++index) {
+            cruiser* x = cruiser::FromLink(la);
+            cruiser* y = cruiser::FromLink(lb);
+            const std::string at = where + "/" + std::to_string(index) + " " + std::string(x->name);
+            EXPECT_EQ(x->kind, y->kind) << at;
+            EXPECT_STREQ(x->name.GetUTF8(), y->name.GetUTF8()) << at;
+            EXPECT_STREQ(x->note.GetUTF8(), y->note.GetUTF8()) << at;
+            EXPECT_EQ(x->flags, y->flags) << at;
+            EXPECT_EQ(x->selected, y->selected) << at;
+            if (x->kind != kCruiserGroup) {
+                auto* lx = static_cast<layer*>(x);
+                auto* ly = static_cast<layer*>(y);
+                EXPECT_EQ(lx->bounds.top, ly->bounds.top) << at;
+                EXPECT_EQ(lx->bounds.left, ly->bounds.left) << at;
+                EXPECT_EQ(lx->bounds.bottom, ly->bounds.bottom) << at;
+                EXPECT_EQ(lx->bounds.right, ly->bounds.right) << at;
+                EXPECT_EQ(lx->opacity, ly->opacity) << at;
+                EXPECT_EQ(lx->composite_method, ly->composite_method) << at;
+                EXPECT_EQ(lx->depth_method, ly->depth_method) << at;
+                EXPECT_EQ(lx->feathered, ly->feathered) << at;
+                EXPECT_EQ(lx->feather, ly->feather) << at;
+                EXPECT_EQ(lx->mask_protect, ly->mask_protect) << at;
+                EXPECT_EQ(lx->mask_inverted, ly->mask_inverted) << at;
+                EXPECT_TRUE(Pixels(lx, lx->bounds) == Pixels(ly, lx->bounds)) << at << ": pixels differ";
+            }
+            ExpectSameTree(&static_cast<cruiser_group*>(x)->children, &static_cast<cruiser_group*>(y)->children,
+                           at);
+        }
+        EXPECT_TRUE(la == a && lb == b) << where << ": the lists differ in length";
+    }
+
+    orvella_test::TileStoreScratch mStore;
+    std::vector<canvas*> mCanvases;
+};

@@ -1,0 +1,160 @@
+// Opening refuses what it cannot read with the reason; the recent documents
+// keep their order, their limit and their file; dialog folders are
+// remembered per kind of dialog.
+#include "fileio_fixture.h"
+
+#include "databinding/data_source_registry.h"
+#include "fileio/riff_container.h"
+#include "fileio/dialog_locations.h"
+#include "fileio/open_dispatch.h"
+#include "fileio/recent_documents.h"
+#include "fileio/save_pipeline.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+class OpenDispatchTest : public FileIOTest {
+protected:
+    std::string at(const std::string& name) const { return mStore.root() + "/" + name; }
+};
+
+TEST_F(OpenDispatchTest, FilesThatCannotBeOpenedSayWhy) {
+    std::ofstream(at("text.rif")) << "not a document at all";
+    std::ofstream(at("notes.xyz")) << "hello";
+    std::filesystem::create_directory(at("folder.rif"));
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {at("missing.rif"), "does not exist"},
+        {at("folder.rif"), "not a regular file"},
+        {at("text.rif"), "named as a native document"},
+        {at("notes.xyz"), "not a kind of file"},
+    };
+    for (const Case& c : cases) {
+        const fileio::OpenOutcome out = fileio::open_and_read_buffer(c.path, {});
+        EXPECT_EQ(out.document, nullptr) << c.path;
+        EXPECT_NE(out.error.find(c.says), std::string::npos) << c.path << ": " << out.error;
+    }
+}
+
+TEST_F(OpenDispatchTest, OtherFormatsPlugIntoTheRegistry) {
+    // A foreign type registered by its area: found by its ending and content.
+    fileio::FileType foreign;
+    foreign.code = fileio::FourCharCode("TEST");
+    foreign.number = 77;
+    foreign.name = "test picture";
+    foreign.endings = {"tst"};
+    foreign.sniff = [](const unsigned char* head, size_t size) { return size >= 4 && std::memcmp(head, "TST!", 4) == 0; };
+    foreign.read = [](const std::string&, std::istream&, long, const fileio::ReadRequest&) {
+        fileio::ReadOutcome r;
+        r.document = make_picture(3, 3, TKvoStringUTF8(), 0x00FF0000u, false, false);
+        r.document->paper_color = 0x123456;
+        return r;
+    };
+    fileio::file_types().add(foreign);
+    orvella_test::AtScopeExit unregister([] { fileio::file_types().remove(77); });
+    std::ofstream(at("picture.dat")) << "TST!....";
+    fileio::RecentDocuments recent(at("RecentDocuments.xml"));
+    fileio::OpenRequest request;
+    request.recent = &recent;
+    const fileio::OpenOutcome out = fileio::open_and_read_buffer(at("picture.dat"), request);
+    ASSERT_NE(Keep(out.document), nullptr) << out.error;
+    EXPECT_EQ(out.type, 77);
+    EXPECT_EQ(out.document->paper_color, 0x00FFFFFFu); // foreign pictures start on white paper
+    EXPECT_EQ(out.document->resolution, 72.0f);
+    ASSERT_EQ(recent.entries().size(), 1u);
+    EXPECT_EQ(recent.entries()[0].path, at("picture.dat"));
+    EXPECT_EQ(recent.entries()[0].title, "picture.dat");
+}
+
+TEST_F(OpenDispatchTest, AFailedOpenFromTheListRemovesItsEntry) {
+    fileio::RecentDocuments recent(at("RecentDocuments.xml"));
+    recent.add(at("gone.rif"), "gone.rif", "", false);
+    recent.add(at("kept.rif"), "kept.rif", "", false);
+    recent.set_current(1);
+    fileio::OpenRequest request;
+    request.recent = &recent;
+    EXPECT_EQ(fileio::open_and_read_buffer(at("gone.rif"), request).document, nullptr);
+    ASSERT_EQ(recent.entries().size(), 1u);
+    EXPECT_EQ(recent.entries()[0].path, at("kept.rif"));
+}
+
+TEST(RecentDocuments, OrderLimitAndFile) {
+    orvella_test::ScratchFolder scratch;
+    const std::string file = scratch.path() + "/RecentDocuments.xml";
+    fileio::RecentDocuments recent(file);
+    recent.set_maximum(3);
+    for (const char* name : {"a", "b", "c", "d"}) recent.add(std::string("/docs/") + name, name, "1 2 3 4", false);
+    ASSERT_EQ(recent.entries().size(), 3u);
+    EXPECT_EQ(recent.entries()[0].path, "/docs/d"); // the newest on top, the oldest dropped
+    EXPECT_EQ(recent.entries()[2].path, "/docs/b");
+
+    // A listed document keeps its place unless brought to the top.
+    recent.add("/docs/b", "b", "5 6 7 8", false);
+    EXPECT_EQ(recent.entries()[2].path, "/docs/b");
+    EXPECT_EQ(recent.entries()[2].frame, "5 6 7 8");
+    recent.add("/docs/b", "b", "", true);
+    EXPECT_EQ(recent.entries()[0].path, "/docs/b");
+
+    // Special characters survive the file; open marks are not stored.
+    recent.add("/docs/&<>'\"x", "", "", false);
+    fileio::RecentDocuments again(file);
+    again.set_maximum(3);
+    again.load();
+    ASSERT_EQ(again.entries().size(), 3u);
+    EXPECT_EQ(again.entries()[0].path, "/docs/&<>'\"x");
+    EXPECT_EQ(again.entries()[0].title, "/docs/&<>'\"x"); // no title: the path
+    EXPECT_FALSE(again.entries()[0].is_open);
+
+    EXPECT_EQ(fileio::RecentDocuments::maximum_from_text("8"), 8);
+    EXPECT_EQ(fileio::RecentDocuments::maximum_from_text("10abc"), 10);
+    for (const char* bad : {"0", "99", "-3", "abc", ""}) EXPECT_EQ(fileio::RecentDocuments::maximum_from_text(bad), 15) << bad;
+
+    std::string title(40, 't');
+    title[0] = 'A';
+    recent.add("/docs/long", title, "", false);
+    EXPECT_EQ(recent.menu_labels()[0], "A" + std::string(10, 't') + "..." + std::string(11, 't'));
+}
+
+TEST(RecentDocuments, ReadsAtMostTheMaximumFromAnyDepth) {
+    orvella_test::ScratchFolder scratch;
+    const std::string file = scratch.path() + "/RecentDocuments.xml";
+    std::ofstream out(file);
+    out << "<documents><x>";
+    for (int i = 0; i < 20; ++i) out << "<recent-document path=\"/p" << i << "\"/>";
+    out << "</x><recent-document/></documents>";
+    out.close();
+    fileio::RecentDocuments recent(file);
+    recent.load();
+    ASSERT_EQ(recent.entries().size(), 15u);
+    EXPECT_EQ(recent.entries()[14].path, "/p14");
+    recent.set_maximum(4); // the list never holds more than the menu shows
+    EXPECT_EQ(recent.menu_labels().size(), 4u);
+}
+
+TEST(DialogLocations, EachKindRemembersItsOwnFolder) {
+    orvella_test::ScratchFolder scratch;
+    orvella_test::ScopedEnv home("HOME", scratch.path());
+    orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path() + "/config");
+    auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
+    if (!registry->isInitialized()) registry->initialize();
+    auto* open = fileio::FileLocation(fileio::DialogLocation::FileOpen);
+    auto* movies = fileio::FileLocation(fileio::DialogLocation::Movies);
+    EXPECT_EQ(open->dataSource(), "Orvella/FileIO/IOLocations/FileOpen");
+    EXPECT_EQ(fileio::FileLocation(fileio::DialogLocation::FileOpen), open); // one object per kind
+    // Fresh records start in the user's Pictures and Documents folders.
+    const std::wstring homeFolder(scratch.path().begin(), scratch.path().end());
+    EXPECT_EQ(open->get(), homeFolder + L"/Pictures");
+    EXPECT_EQ(movies->get(), homeFolder + L"/Documents");
+    open->set(L"/chosen/folder");
+    movies->set(L"/movies/folder");
+    EXPECT_EQ(open->get(), L"/chosen/folder");
+    EXPECT_EQ(movies->get(), L"/movies/folder");
+    auto* colors = fileio::FileLocation(fileio::DialogLocation::ColorSets);
+    const std::wstring fixed = colors->get();
+    colors->set(L"/elsewhere");
+    EXPECT_EQ(colors->get(), fixed); // the support folder never changes through a dialog
+}

@@ -1,0 +1,137 @@
+// Native files are outside input: damaged and hostile files are refused with
+// a message that says what is wrong, and nothing is read past an end.
+#include "fileio_fixture.h"
+
+#include "fileio/riff_container.h"
+#include "picture/clone_sources.h"
+
+namespace {
+
+// The offset of the first resource record of a type (its 4-byte length
+// field), searched from `from`.
+size_t resourceAt(const std::string& bytes, const char* type, size_t from = 0) {
+    const size_t at = bytes.find(type, from);
+    EXPECT_NE(at, std::string::npos) << type << " is not in the file";
+    return at == std::string::npos || at < 4 ? 0 : at - 4;
+}
+
+void patch16(std::string& bytes, size_t at, uint16_t v) {
+    bytes[at] = char(v >> 8);
+    bytes[at + 1] = char(v);
+}
+
+void patch32(std::string& bytes, size_t at, uint32_t v) {
+    patch16(bytes, at, uint16_t(v >> 16));
+    patch16(bytes, at + 2, uint16_t(v));
+}
+
+} // namespace
+
+class RiffHostileTest : public FileIOTest {
+protected:
+    // A small document with a perspective grid, a group and an image layer.
+    std::string Sample() {
+        canvas* c = Document(12, 20);
+        c->perspective_guides.enabled = true;
+        c->perspective_guides.in_use = true;
+        c->perspective_guides.num_points = 1;
+        cruiser_group* g = Group(c);
+        g->name.FromUTF8("G");
+        Layer(g, Rect{2, 3, 10, 15}, 2)->name.FromUTF8("L");
+        return Save(c);
+    }
+};
+
+TEST_F(RiffHostileTest, DamagedFilesAreRefusedWithTheReason) {
+    const std::string good = Sample();
+    ASSERT_NE(Open(good).document, nullptr);
+    const size_t firstLayer = size_t(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(good.data())).data_length);
+    struct Case {
+        const char* what;
+        void (*spoil)(std::string&, size_t layer);
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"dictionary of 512 entries", [](std::string& b, size_t) { patch16(b, 34, 512); }, "entries"},
+        {"dictionary code naming no entry", [](std::string& b, size_t) { patch16(b, 320, 0x7FFC); }, "names no entry"},
+        {"no dictionary of its own", [](std::string& b, size_t) { patch16(b, 34, 0); }, "built-in Huffman dictionary"},
+        {"pixel chunk outside the file", [](std::string& b, size_t) { patch32(b, 14, 0x7FFFFFF0u); }, "outside the file"},
+        {"more lines than the file holds", [](std::string& b, size_t) { patch16(b, 4, 16000); }, "more than the file holds"},
+        {"unknown pixel kind", [](std::string& b, size_t) { patch16(b, 10, 3); }, "pixel kind"},
+        {"next block outside the file", [](std::string& b, size_t) { patch32(b, 56, 0x10000000u); }, "outside the file"},
+        {"resource name field longer than a name",
+         [](std::string& b, size_t) { patch16(b, resourceAt(b, "PCOL") + 16, 300); }, "damaged"},
+        {"resource name longer than its field",
+         [](std::string& b, size_t) { b[resourceAt(b, "PCOL") + 18] = char(200); }, "longer than its field"},
+        {"resource data past its record",
+         [](std::string& b, size_t) { patch32(b, resourceAt(b, "PCOL") + 12, 0x00FFFFFFu); }, "damaged"},
+        {"short WRAP record", [](std::string& b, size_t) { patch32(b, resourceAt(b, "WRAP") + 12, 4); }, "WRAP"},
+        {"3PPG counting more points than it holds",
+         [](std::string& b, size_t) { patch32(b, resourceAt(b, "3PPG") + 18 + 54, 4); }, "3PPG"},
+        {"short layer record",
+         [](std::string& b, size_t layer) { patch32(b, resourceAt(b, "IPAR", layer) + 12, 100); }, "IPAR"},
+        {"layer line record longer than its line",
+         [](std::string& b, size_t) {
+             // The image layer's first record: the block after the group's.
+             auto header = [&](size_t at) {
+                 return fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(b.data() + at));
+             };
+             const size_t group = size_t(header(0).data_length);
+             const size_t layer = group + size_t(header(group).data_length);
+             const auto h = header(layer);
+             patch16(b, layer + size_t(h.chunk[0]) + 2, 0xFFF0);
+         },
+         "length outside"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.spoil(bytes, firstLayer);
+        const fileio::RiffReadResult r = Open(bytes);
+        EXPECT_EQ(r.document, nullptr) << c.what;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
+    }
+}
+
+TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
+    const std::string good = Sample();
+    for (size_t cut = 0; cut < good.size(); cut += cut < 400 ? 1 : 37) {
+        const fileio::RiffReadResult r = Open(good.substr(0, cut));
+        EXPECT_EQ(r.document, nullptr) << "cut at " << cut;
+        EXPECT_FALSE(r.error.empty()) << "cut at " << cut;
+    }
+}
+
+// Writes real saved documents as the seeds of the reader's fuzz target
+// (fuzz/corpus/riff_document): run by hand with ORVELLA_RIFF_SEEDS naming
+// the folder, when the format changes.
+TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
+    const char* folder = std::getenv("ORVELLA_RIFF_SEEDS");
+    ASSERT_NE(folder, nullptr);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    write("layered_group", Sample());
+    canvas* one = Document(9, 1);
+    write("one_pixel_lines", Save(one));
+    canvas* raw = Document(6, 7, 3);
+    Layer(raw, Rect{1, 1, 4, 5}, 4, kCruiserWaterColor)->name.FromUTF8("wash");
+    write("raw_with_watercolour", Save(raw, true));
+    canvas* nested = Document(16, 16, 5);
+    layer* holder = Layer(nested, Rect{0, 0, 16, 16}, 6);
+    Layer(holder, Rect{2, 2, 6, 6}, 7, kCruiserLiquidInk)->note.FromUTF8("ink note");
+    write("layer_inside_layer", Save(nested));
+    canvas* cloning = Document(8, 10, 8);
+    auto* image = new CloneSourceImage(cloning, 5, 13, TKvoStringUTF8("source"));
+    Paint(image->pixels.get(), 5, 13, 9);
+    cloning->clone_images.push_back(image);
+    write("clone_source", Save(cloning));
+    canvas* planes = Document(9, 9, 10);
+    layer* wash = Layer(planes, Rect{1, 1, 8, 8}, 11, kCruiserWaterColor);
+    ASSERT_TRUE(picture_database::new_database(wash->water_db, wash, wash->width, wash->height, 0xFFFFFFFFu,
+                                               tile_data_pixels, true, 0, 0));
+    ASSERT_TRUE(picture_database::new_database(wash->depth_db, wash, wash->width, wash->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    Paint(wash->water_db.get(), 7, 7, 12);
+    Paint(wash->depth_db.get(), 7, 7, 13);
+    write("medium_and_depth", Save(planes));
+}

@@ -1,0 +1,134 @@
+// Saving never loses the previous file: the new file is written under a
+// temporary name and replaces the old one only when complete; a backup is
+// kept when asked; a full disk or a refused document leaves the old file and
+// no temporary file.
+#include "fileio_fixture.h"
+
+#include "fileio/open_dispatch.h"
+#include "fileio/save_pipeline.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class SavePipelineTest : public FileIOTest {
+protected:
+    std::string folder() const { return mStore.root(); }
+    std::string at(const std::string& name) const { return folder() + "/" + name; }
+};
+
+TEST_F(SavePipelineTest, SaveWritesTheFileAndLeavesNoTemporary) {
+    canvas* c = Document(20, 30);
+    Layer(c, Rect{2, 2, 12, 12}, 4)->name.FromUTF8("one");
+    const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), {});
+    ASSERT_EQ(out.status, fileio::kSaved) << out.error;
+    EXPECT_EQ(readAll(at("x.rif")), Save(c));
+    EXPECT_EQ(folderNames(folder()), (std::vector<std::string>{"cache", "data", "x.rif"}));
+
+    // And it opens again through the file types, by its content.
+    const fileio::OpenOutcome back = fileio::open_and_read_buffer(at("x.rif"), {});
+    ASSERT_NE(Keep(back.document), nullptr) << back.error;
+    EXPECT_EQ(back.type, fileio::kNativeFileType);
+    EXPECT_EQ(std::string(back.document->getFullPathPOSIX()), at("x.rif"));
+    ExpectSameTree(&c->children, &back.document->children, "opened");
+}
+
+TEST_F(SavePipelineTest, ReplacingKeepsTheOldFileAsBackupWhenAsked) {
+    std::ofstream(at("x.rif")) << "old content";
+    canvas* c = Document(8, 8);
+    fileio::SaveRequest request;
+    request.keep_backup = true;
+    const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), request);
+    ASSERT_EQ(out.status, fileio::kSaved) << out.error;
+    EXPECT_EQ(out.backup, at(fileio::backup_file_name("x.rif", 0)));
+    EXPECT_EQ(readAll(out.backup), "old content");
+    EXPECT_EQ(readAll(at("x.rif")), Save(c));
+
+    // A backup name that cannot be removed (a folder with something in it)
+    // gives the next numbered name.
+    std::filesystem::remove(out.backup);
+    std::filesystem::create_directories(out.backup + "/inside");
+    const fileio::SaveOutcome again = fileio::write_out_file(c, at("x.rif"), request);
+    ASSERT_EQ(again.status, fileio::kSaved) << again.error;
+    EXPECT_EQ(again.backup, at(fileio::backup_file_name("x.rif", 1)));
+
+    // Without a backup the old file is simply replaced.
+    const fileio::SaveOutcome plain = fileio::write_out_file(c, at("y.rif"), {});
+    ASSERT_EQ(plain.status, fileio::kSaved);
+    EXPECT_TRUE(plain.backup.empty());
+}
+
+TEST_F(SavePipelineTest, FailedSavesLeaveTheOldFileWhole) {
+    const std::string old(5000, 'o');
+    std::ofstream(at("x.rif"), std::ios::binary) << old;
+    canvas* c = Document(200, 300, 9); // its file needs more than the limit below
+    {
+        orvella_test::ScopedFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.active());
+        const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), {});
+        EXPECT_EQ(out.status, fileio::kSaveFailed);
+        EXPECT_NE(out.error.find("could not be saved"), std::string::npos) << out.error;
+    }
+    EXPECT_EQ(readAll(at("x.rif")), old);
+    EXPECT_EQ(folderNames(folder()), (std::vector<std::string>{"cache", "data", "x.rif"}));
+
+    // A document the writer refuses.
+    auto* text = new text_cruiser;
+    text->kind = kCruiserText;
+    append_cruiser(&c->children, text);
+    const fileio::SaveOutcome refused = fileio::write_out_file(c, at("x.rif"), {});
+    EXPECT_EQ(refused.status, fileio::kSaveFailed);
+    EXPECT_NE(refused.error.find("text layer"), std::string::npos) << refused.error;
+    EXPECT_EQ(readAll(at("x.rif")), old);
+    EXPECT_EQ(folderNames(folder()), (std::vector<std::string>{"cache", "data", "x.rif"}));
+}
+
+TEST_F(SavePipelineTest, EveryTemporaryNameTakenFailsWithoutTouchingAnything) {
+    std::ofstream(at("x.rif")) << "old";
+    for (int n = 1; n <= 999; ++n) std::ofstream(at(fileio::temporary_file_name("x.rif", n))) << "t";
+    canvas* c = Document(4, 4);
+    const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), {});
+    EXPECT_EQ(out.status, fileio::kSaveFailed);
+    EXPECT_NE(out.error.find("temporary"), std::string::npos) << out.error;
+    EXPECT_EQ(readAll(at("x.rif")), "old");
+    EXPECT_EQ(folderNames(folder()).size(), 3u + 999u);
+}
+
+TEST(SaveNames, ShortenAndNumberedNames) {
+    struct Case {
+        std::string name;
+        unsigned most;
+        std::string shortened;
+    };
+    const std::vector<Case> cases = {
+        {"abcdefghij", 8, "abc...ij"},
+        {"abcdefghij", 3, "abcdefghij"},
+        {"abcdefghij", 10, "abcdefghij"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9...\xC3\xA9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fileio::shorten_file_name(c.name, c.most), c.shortened) << c.name;
+    EXPECT_NE(fileio::temporary_file_name("x.rif", 1), fileio::temporary_file_name("x.rif", 2));
+    EXPECT_EQ(fileio::temporary_file_name("x.rif", 7).substr(fileio::temporary_file_name("x.rif", 7).size() - 7), "007.rif");
+    EXPECT_EQ(fileio::backup_file_name("x.rif", 3).substr(fileio::backup_file_name("x.rif", 3).size() - 8), "_003.rif");
+    // A long base name is cut in its middle to stay a usable file name.
+    const std::string longName = std::string(300, 'a') + ".rif";
+    EXPECT_LE(fileio::temporary_file_name(longName, 1).size(), 101u + 4u + 4u);
+}

@@ -1,0 +1,190 @@
+// The layer-list tokens: their text forms read and written back, what
+// playback does, and paths that name no layer refused without being
+// recorded again.
+#include "layerops_fixture.h"
+
+#include "layers/ops/layer_tokens.h"
+#include "layers/ops/layerops.h"
+#include "script/playback.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
+
+namespace layerops_test {
+namespace {
+
+struct TokenHost : Zantiq::Orvella::Script::IPlaybackHost {
+    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
+    bool HasFloatingSelection() override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        return c && c->selected_cruiser;
+    }
+};
+
+class LayerTokens : public LayerOpsTest {
+protected:
+    void SetUp() override {
+        LayerOpsTest::SetUp();
+        reset_session_channels();
+        ASSERT_TRUE(initialize_scripts());
+        Ops::layerops_init(); // the script's view of the layer tree and the handlers
+        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+    }
+    void TearDown() override {
+        kill_all_sessions();
+        terminate_script_tables();
+        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        LayerOpsTest::TearDown();
+    }
+    // Plays script text; what the playback recorded again comes back as text.
+    bool Play(const std::string& text, std::string* recorded = nullptr) {
+        bool ok = false;
+        const std::vector<unsigned char> script = orvella_test::session_from_text(text, &ok);
+        EXPECT_TRUE(ok) << text;
+        orvella_test::RecordingChannel channel;
+        const bool played = playback_session(script.data(), script.size(), "layers", false);
+        if (recorded) *recorded = channel.text();
+        return played;
+    }
+    // Replays the first token of script text through a handler directly.
+    static bool Replay(const std::string& text, script_handler handler) {
+        bool ok = false;
+        const std::vector<unsigned char> script = orvella_test::session_from_text(text, &ok);
+        EXPECT_TRUE(ok) << text;
+        session_channel* channel = session_init(1, script.data(), script.size());
+        token_header header{};
+        EXPECT_EQ(session_get_header(channel, &header), 0);
+        const bool played = handler(kRequestReplay, channel, &header, nullptr, false);
+        session_dispose(channel);
+        return played;
+    }
+    TokenHost host;
+};
+
+TEST_F(LayerTokens, TextFormsReadAndWriteBack) {
+    const std::string long_path = "/1" + std::string(70, '0'); // over one path line
+    const std::string lines[] = {
+        "floating_select \"/2,1\"\n",
+        "floating_name_and_options \"Sky\" top -3 left 4 algorithm 25\n",
+        "floating_open_group\n",
+        "floating_close_group\n",
+        "floating_group_items\n",
+        "floating_ungroup_items\n",
+        "floater_list_attributes open 1 visible 0 item_size 4\n  string_data  /0/2\n",
+        "floater_move item_size 2\n  string_data  /1\n  floater_move2 to_size 4\n  string_data  /0/0\n",
+        "floater_list_attributes open 0 visible 1 item_size 72\n  string_data  " + long_path.substr(0, 64) +
+            "\n  string_data  " + long_path.substr(64) + "\n",
+    };
+    for (const std::string& line : lines) {
+        bool ok = false;
+        const std::vector<unsigned char> script = orvella_test::session_from_text(line, &ok);
+        EXPECT_TRUE(ok) << line;
+        EXPECT_EQ(orvella_test::session_to_text(script), line);
+    }
+}
+
+TEST_F(LayerTokens, ValuesAreLimitedToTheirRangesAndMalformedLinesRefused) {
+    const std::pair<std::string, std::string> limited[] = {
+        {"floating_name_and_options \"Sky\" top 0 left 0 algorithm 26\n",
+         "floating_name_and_options \"Sky\" top 0 left 0 algorithm 25\n"},
+        {"floater_list_attributes open 2 visible 0 item_size 2\n  string_data  /0\n",
+         "floater_list_attributes open 1 visible 0 item_size 2\n  string_data  /0\n"},
+    };
+    for (const auto& [line, written] : limited) {
+        bool ok = false;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), written);
+        EXPECT_TRUE(ok);
+    }
+    const char* lines[] = {
+        "floater_list_attributes open 0 visible 0 item_size 4\n  string_data  /0\n", // too few characters
+        "floater_move item_size 2\n  string_data  /1\n  string_data  /0\n",           // no second part
+        "floating_group_items now\n",
+    };
+    for (const char* line : lines) {
+        bool ok = true;
+        orvella_test::session_from_text(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
+TEST_F(LayerTokens, PathsNameLayersAtEveryDepthAndNothingElse) {
+    canvas* c = Document(16, 16);
+    layer* bottom = Layer(c);
+    cruiser_group* g = Group(c);
+    layer* inner = Layer(g);
+    layer* top = Layer(c);
+    for (cruiser* item : {static_cast<cruiser*>(bottom), static_cast<cruiser*>(g), static_cast<cruiser*>(inner),
+                          static_cast<cruiser*>(top)}) {
+        const std::string path = Ops::layer_path_of(c, item);
+        EXPECT_EQ(Ops::layer_at_path(c, path), item) << path;
+    }
+    EXPECT_EQ(Ops::layer_path_of(c, bottom), "/0");
+    EXPECT_EQ(Ops::layer_path_of(c, top), "/1");
+    EXPECT_EQ(Ops::layer_path_of(c, inner), "/2/0");
+    for (const char* bad : {"", "/", "/3", "/1/0", "0", "/2/", "/2/0/0", "/x"})
+        EXPECT_EQ(Ops::layer_at_path(c, bad), nullptr) << bad;
+}
+
+TEST_F(LayerTokens, AttributesPlayBackThroughTheOperationAndRecordAgain) {
+    canvas* c = Document(16, 16);
+    Layer(c);
+    layer* l = Layer(c);
+    Item(l);
+    std::string recorded;
+    ASSERT_TRUE(Play("floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /1\n", &recorded));
+    EXPECT_TRUE(l->flags & kCruiserHidden);
+    EXPECT_EQ(recorded, "floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /1\n");
+    EXPECT_NE(std::find(watch.kinds().begin(), watch.kinds().end(), Layers::kChangeVisibility), watch.kinds().end());
+}
+
+TEST_F(LayerTokens, APathThatNamesNoLayerIsRefusedAndNotRecordedAgain) {
+    canvas* c = Document(16, 16);
+    layer* l = Layer(c);
+    const std::string scripts[] = {
+        "floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /5\n",
+        "floater_move item_size 2\n  string_data  /9\n  floater_move2 to_size 2\n  string_data  /0\n",
+        "floating_select \"/7\"\n",
+    };
+    for (const std::string& script : scripts) {
+        std::string recorded;
+        Play(script, &recorded);
+        EXPECT_EQ(recorded, "") << script;
+    }
+    EXPECT_FALSE(l->flags & kCruiserHidden);
+    EXPECT_EQ(Names(c).size(), 1u);
+    // The handlers themselves answer false, which ends a playback.
+    EXPECT_FALSE(Replay(scripts[0], Ops::proc_floater_list_attributes));
+    EXPECT_FALSE(Replay(scripts[1], Ops::proc_floater_move));
+    EXPECT_FALSE(Replay(scripts[2], Ops::proc_float_select));
+    EXPECT_TRUE(Replay("floater_list_attributes open 0 visible 0 item_size 2\n  string_data  /0\n",
+                       Ops::proc_floater_list_attributes));
+}
+
+TEST_F(LayerTokens, SelectMoveRenameAndGroupPlayBack) {
+    canvas* c = Document(16, 16);
+    layer* a = Layer(c);
+    layer* b = Layer(c);
+    layer* top = Layer(c);
+    Name(a, "a");
+    Name(b, "b");
+    Name(top, "top");
+    std::string recorded;
+    ASSERT_TRUE(Play("floating_select \"/2\"\n", &recorded)); // the middle layer
+    EXPECT_EQ(c->selected_cruiser, b);
+    EXPECT_EQ(recorded, "floating_select \"/2\"\n");
+    ASSERT_TRUE(Play("floating_name_and_options \"Sky\" top 0 left 0 algorithm 3\n"));
+    EXPECT_EQ(std::string(b->name.GetUTF8()), "Sky");
+    EXPECT_EQ(b->composite_method, 3);
+    ASSERT_TRUE(Play("floater_move item_size 2\n  string_data  /0\n  floater_move2 to_size 2\n  string_data  /1\n"));
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"a", "top", "Sky"}));
+    ASSERT_TRUE(Play("floating_select \"/1,2\"\nfloating_group_items\n"));
+    ASSERT_EQ(Names(c).size(), 2u);
+    cruiser* group = cruiser::FromLink(c->children.prev);
+    EXPECT_EQ(group->kind, kCruiserGroup);
+    EXPECT_EQ(Names(static_cast<cruiser_group*>(group)), (std::vector<std::string>{"a", "top"}));
+    ASSERT_TRUE(Play("floating_ungroup_items\n"));
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"a", "top", "Sky"}));
+}
+
+} // namespace
+} // namespace layerops_test

@@ -1,0 +1,300 @@
+// Showing, locking, selecting, creating, deleting, moving, grouping and
+// ungrouping layers: the model after each, the undo entries and the exact
+// change descriptions the panel is told.
+#include "layerops_fixture.h"
+
+#include "layers/ops/attribute_operations.h"
+#include "layers/ops/group_operations.h"
+#include "layers/ops/list_operations.h"
+#include "picture/undo.h"
+
+namespace layerops_test {
+namespace {
+
+using Zantiq::Orvella::DataBinding::ILayerListItem;
+using Zantiq::Orvella::DataBinding::LayerListItem;
+using Zantiq::Orvella::DataBinding::MoveLayerEventArgs;
+using Kinds = std::vector<Layers::ChangeDescription>;
+
+void Unlink(cruiser* item) {
+    remqueue(&item->link);
+    item->link.next = item->link.prev = nullptr;
+}
+
+template <class Operation>
+Layers::OperationChangeDescription Perform(Ops::LayerPanel& panel, Operation&& operation) {
+    return panel.source().PerformOperation(operation);
+}
+
+TEST_F(LayerOpsTest, HidingAGroupHidesEveryMemberAndTellsEachRow) {
+    canvas* c = Shown(16, 16);
+    cruiser_group* g = Group(c);
+    layer* a = Layer(g);
+    layer* b = Layer(g);
+    Item(g);
+    Item(a, g);
+    Item(b, g);
+    const auto result = Perform(panel, Ops::SetVisibility(c, g, false));
+    EXPECT_EQ(result.GetChangeDescription(), Layers::kChangeVisibility);
+    EXPECT_FALSE(result.GetArgumentBool().flag);
+    for (cruiser* item : {static_cast<cruiser*>(g), static_cast<cruiser*>(a), static_cast<cruiser*>(b)})
+        EXPECT_TRUE(item->flags & kCruiserHidden);
+    // One report per member and the group, then the operation's own.
+    EXPECT_EQ(watch.kinds(), (Kinds{Layers::kChangeVisibility, Layers::kChangeVisibility, Layers::kChangeVisibility,
+                                    Layers::kChangeVisibility}));
+    EXPECT_EQ(watch.seen.back().GetArgumentBool().item, Ops::Panel().WrapperForExistingCruiser(g));
+
+    watch.seen.clear();
+    const auto again = Perform(panel, Ops::SetVisibility(c, g, false));
+    EXPECT_EQ(again.GetChangeDescription(), Layers::kChangeAll); // already hidden: nothing more
+    EXPECT_EQ(watch.kinds(), Kinds{Layers::kChangeAll});
+}
+
+TEST_F(LayerOpsTest, TheCanvasCannotBeLockedAndALockedLayerLocksOnce) {
+    canvas* c = Shown(16, 16);
+    layer* l = Layer(c);
+    Item(l);
+    EXPECT_EQ(Perform(panel, Ops::SetLocked(c, c, true)).GetResult(), Layers::kOperationNothingDone);
+    EXPECT_FALSE(c->flags & kCruiserLocked);
+    const auto locked = Perform(panel, Ops::SetLocked(c, l, true));
+    EXPECT_EQ(locked.GetChangeDescription(), Layers::kChangeLocked);
+    EXPECT_TRUE(l->flags & kCruiserLocked);
+    EXPECT_EQ(Perform(panel, Ops::SetLocked(c, l, true)).GetResult(), Layers::kOperationNothingDone);
+}
+
+TEST_F(LayerOpsTest, SelectingALayerMakesItCurrentAndHoldsTheModelsSelectionReportsBack) {
+    canvas* c = Shown(16, 16);
+    layer* a = Layer(c);
+    layer* b = Layer(c);
+    Item(a);
+    Item(b);
+    const auto result = Perform(panel, Ops::SetSelection(c, a, true, false));
+    EXPECT_EQ(result.GetChangeDescription(), Layers::kChangeAll);
+    EXPECT_EQ(c->selected_cruiser, a);
+    EXPECT_TRUE(a->selected);
+    Perform(panel, Ops::SetSelection(c, b, true, true));
+    EXPECT_TRUE(a->selected && b->selected);
+    Perform(panel, Ops::SetSelection(c, b, true, false));
+    EXPECT_FALSE(a->selected);
+    EXPECT_EQ(c->selected_cruiser, b);
+    for (const auto& d : watch.seen) {
+        EXPECT_NE(d.GetChangeDescription(), Layers::kChangeSelected);
+        EXPECT_NE(d.GetChangeDescription(), Layers::kChangeSelectionExtended);
+    }
+    watch.seen.clear();
+    Perform(panel, Ops::NotifySelectionChanged(c, b, true));
+    EXPECT_EQ(watch.kinds(), (Kinds{Layers::kChangeSelectionExtended, Layers::kChangeAll}));
+    watch.seen.clear();
+    layer* unwrapped = Layer(c);
+    Perform(panel, Ops::NotifySelectionChanged(c, unwrapped, false));
+    EXPECT_EQ(watch.kinds(), Kinds{Layers::kChangeAll});
+}
+
+TEST_F(LayerOpsTest, ClosingAGroupThatIsNotSelectedSelectsIt) {
+    canvas* c = Shown(16, 16);
+    cruiser_group* g = Group(c, true);
+    Layer(g);
+    layer* other = Layer(c);
+    other->selected = true;
+    c->set_selected_cruiser(other);
+    const auto result = Perform(panel, Ops::SetExpanded(c, g, false));
+    EXPECT_EQ(result.GetChangeDescription(), Layers::kChangeExpanded);
+    EXPECT_FALSE(g->is_open);
+    EXPECT_TRUE(g->selected);
+    EXPECT_FALSE(other->selected);
+    EXPECT_EQ(c->selected_cruiser, g);
+    EXPECT_EQ(Perform(panel, Ops::SetExpanded(c, other, true)).GetResult(), Layers::kOperationNothingDone);
+}
+
+TEST_F(LayerOpsTest, ANewLayerGoesOnTopBelowEverythingOrAboveTheCurrentLayer) {
+    canvas* c = Shown(16, 16);
+    layer* bottom = Layer(c);
+    Layer(c);
+    layer* made = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+    mCreated.push_back(made);
+    auto top = Perform(panel, Ops::CreateLayer(c, made, false));
+    EXPECT_EQ(top.GetChangeDescription(), Layers::kChangeInserted);
+    EXPECT_EQ(top.GetArgumentInserted().index, 0u);
+    EXPECT_EQ(cruiser::FromLink(c->children.prev), made);
+    Unlink(made);
+
+    auto below = Perform(panel, Ops::CreateLayer(c, made, true)); // no current layer: at the bottom
+    EXPECT_EQ(below.GetArgumentInserted().index, 2u);
+    EXPECT_EQ(cruiser::FromLink(c->children.next), made);
+    Unlink(made);
+
+    cruiser_group* g = Group(c, true);
+    layer* inside = Layer(g);
+    Layer(g);
+    Item(g);
+    c->set_selected_cruiser(inside);
+    auto above = Perform(panel, Ops::CreateLayer(c, made, true));
+    EXPECT_EQ(above.GetArgumentInserted().index, 1u); // above the bottom member of the group
+    EXPECT_EQ(made->link.prev, &inside->link);
+    auto* item = dynamic_cast<LayerListItem*>(above.GetArgumentInserted().item);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetParent(), static_cast<Zantiq::Orvella::DataBinding::IGroupItem*>(Ops::GroupItemFor(g)));
+    Unlink(made);
+    EXPECT_EQ(Perform(panel, Ops::CreateLayer(c, nullptr, false)).GetResult(), Layers::kOperationNothingDone);
+    (void)bottom;
+}
+
+TEST_F(LayerOpsTest, DeletingTheSelectedLayersIsOneUndoStepAndTheLayerBelowBecomesCurrent) {
+    canvas* c = Shown(16, 16);
+    layer* a = Layer(c);
+    layer* b = Layer(c);
+    layer* top = Layer(c);
+    Name(a, "a");
+    Name(b, "b");
+    Name(top, "top");
+    Item(a);
+    Item(b);
+    Item(top);
+    top->selected = b->selected = true;
+    c->set_selected_cruiser(top);
+    const auto result = Perform(panel, Ops::DeleteLayer(c, false));
+    EXPECT_EQ(result.GetResult(), Layers::kOperationDone);
+    EXPECT_EQ(Names(c), std::vector<std::string>{"a"});
+    EXPECT_EQ(c->selected_cruiser, a); // top's successor b went too: b's own successor
+    EXPECT_EQ(panel.WrapperForExistingCruiser(top), nullptr);
+    EXPECT_EQ(panel.WrapperForExistingCruiser(b), nullptr);
+    // Each removal, the new selection (and its carrier's general change),
+    // then the operation's own general change.
+    EXPECT_EQ(watch.kinds(), (Kinds{Layers::kChangeRemoved, Layers::kChangeRemoved, Layers::kChangeSelected,
+                                    Layers::kChangeAll, Layers::kChangeAll}));
+    undo(false);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"top", "b", "a"}));
+    canvas* none = Shown(8, 8);
+    EXPECT_EQ(Perform(panel, Ops::DeleteLayer(none, false)).GetResult(), Layers::kOperationNothingDone);
+}
+
+TEST_F(LayerOpsTest, DeletingInsideAnOpenGroupRemovesOnlyItsSelectedMembers) {
+    canvas* c = Shown(16, 16);
+    cruiser_group* open = Group(c, true);
+    layer* keep = Layer(open);
+    layer* gone = Layer(open);
+    cruiser_group* closed = Group(c);
+    Layer(closed);
+    Name(keep, "keep");
+    Name(open, "open");
+    gone->selected = closed->selected = true;
+    c->set_selected_cruiser(gone);
+    Perform(panel, Ops::DeleteLayer(c, true));
+    EXPECT_EQ(Names(c), std::vector<std::string>{"open"});
+    EXPECT_EQ(Names(open), std::vector<std::string>{"keep"});
+}
+
+TEST_F(LayerOpsTest, ADraggedRowMovesItsLayerIntoAGroupWithUndo) {
+    canvas* c = Shown(16, 16);
+    layer* l = Layer(c);
+    cruiser_group* g = Group(c, true);
+    layer* m1 = Layer(g);
+    layer* m2 = Layer(g);
+    Name(l, "l");
+    Name(m1, "m1");
+    Name(m2, "m2");
+    Name(g, "g");
+    LayerListItem* rows[] = {Item(l)};
+    auto* group = static_cast<Zantiq::Orvella::DataBinding::GroupItem*>(Item(g));
+    MoveLayerEventArgs request(rows, group, 0);
+    EXPECT_EQ(Perform(panel, Ops::MoveLayers(c, &request)).GetResult(), Layers::kOperationDone);
+    EXPECT_EQ(Names(g), (std::vector<std::string>{"l", "m2", "m1"}));
+    EXPECT_EQ(c->selected_cruiser, l);
+    const auto moved = std::find_if(watch.seen.begin(), watch.seen.end(), [](const auto& d) {
+        return d.GetChangeDescription() == Layers::kChangeMoved;
+    });
+    ASSERT_NE(moved, watch.seen.end());
+    EXPECT_EQ(moved->GetArgumentMoved().group, static_cast<Zantiq::Orvella::DataBinding::IGroupItem*>(group));
+    EXPECT_EQ(moved->GetArgumentMoved().index, 0u);
+    undo(false);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"g", "l"}));
+
+    MoveLayerEventArgs bottom(rows, group, 7); // past the end: the bottom row
+    Perform(panel, Ops::MoveLayers(c, &bottom));
+    EXPECT_EQ(Names(g), (std::vector<std::string>{"m2", "m1", "l"}));
+    LayerListItem* self[] = {group};
+    MoveLayerEventArgs intoItself(self, group, 0);
+    EXPECT_EQ(Perform(panel, Ops::MoveLayers(c, &intoItself)).GetResult(), Layers::kOperationNothingDone);
+    MoveLayerEventArgs none(nullptr, nullptr, 0);
+    EXPECT_EQ(Perform(panel, Ops::MoveLayers(c, &none)).GetResult(), Layers::kOperationNothingDone);
+}
+
+TEST_F(LayerOpsTest, GroupingTheSelectedLayersMakesANumberedClosedGroupInTheirPlace) {
+    canvas* c = Shown(16, 16);
+    layer* a = Layer(c);
+    layer* b = Layer(c);
+    layer* top = Layer(c);
+    Name(a, "a");
+    Name(b, "b");
+    Name(top, "top");
+    Item(a);
+    Item(b);
+    Item(top);
+    a->selected = b->selected = true;
+    c->set_selected_cruiser(b);
+    ASSERT_TRUE(Ops::group_items(false, TKvoStringUTF8()));
+    cruiser* made = cruiser::FromLink(top->link.prev);
+    ASSERT_EQ(made->kind, kCruiserGroup);
+    EXPECT_FALSE(made->is_open);
+    EXPECT_EQ(Names(static_cast<cruiser_group*>(made)), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(c->selected_cruiser, made);
+    // The group's row at the current layer's index, then each member moved into it.
+    const auto inserted = std::find_if(watch.seen.begin(), watch.seen.end(), [](const auto& d) {
+        return d.GetChangeDescription() == Layers::kChangeInserted;
+    });
+    ASSERT_NE(inserted, watch.seen.end());
+    EXPECT_EQ(inserted->GetArgumentInserted().index, 1u);
+    std::vector<unsigned long> rows;
+    for (const auto& d : watch.seen)
+        if (d.GetChangeDescription() == Layers::kChangeMoved) rows.push_back(d.GetArgumentMoved().index);
+    EXPECT_EQ(rows, (std::vector<unsigned long>{0, 1}));
+
+    c->set_selected_cruiser(top);
+    made->selected = false;
+    top->selected = true;
+    ASSERT_TRUE(Ops::group_items(false, TKvoStringUTF8()));
+    cruiser* next = cruiser::FromLink(c->children.prev);
+    const std::string first(made->name.GetUTF8()), second(next->name.GetUTF8());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.substr(0, first.size() - 1), second.substr(0, second.size() - 1));
+
+    undo(false);
+    undo(false);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"top", "b", "a"}));
+    // The undone entries hold the groups out of the document and free them.
+    EXPECT_EQ(made->link.next, nullptr);
+    EXPECT_EQ(next->link.next, nullptr);
+    layers::deselect_all_floating_selections(c);
+    EXPECT_FALSE(Ops::group_items(false, TKvoStringUTF8())); // nothing selected
+}
+
+TEST_F(LayerOpsTest, UngroupingPutsTheMembersInTheGroupsPlaceAtItsRow) {
+    canvas* c = Shown(16, 16);
+    layer* below = Layer(c);
+    cruiser_group* g = Group(c);
+    layer* m1 = Layer(g);
+    layer* m2 = Layer(g);
+    layer* m3 = Layer(g);
+    layer* above = Layer(c);
+    for (auto [item, name] : {std::pair<cruiser*, const char*>{below, "below"}, {m1, "m1"}, {m2, "m2"}, {m3, "m3"},
+                              {above, "above"}, {g, "g"}})
+        Name(item, name);
+    Item(g);
+    for (cruiser* m : {m1, m2, m3}) Item(m, g);
+    g->selected = true;
+    c->set_selected_cruiser(g);
+    const auto result = Perform(panel, Ops::Ungroup(c));
+    EXPECT_EQ(result.GetResult(), Layers::kOperationNothingDone);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "m3", "m2", "m1", "below"}));
+    std::vector<unsigned long> rows;
+    for (const auto& d : watch.seen)
+        if (d.GetChangeDescription() == Layers::kChangeMoved) rows.push_back(d.GetArgumentMoved().index);
+    EXPECT_EQ(rows, (std::vector<unsigned long>{1, 1, 1}));
+    EXPECT_EQ(panel.WrapperForExistingCruiser(g), nullptr);
+    undo(false);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "g", "below"}));
+    EXPECT_EQ(Names(g), (std::vector<std::string>{"m3", "m2", "m1"}));
+}
+
+} // namespace
+} // namespace layerops_test

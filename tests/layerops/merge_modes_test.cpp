@@ -1,0 +1,81 @@
+// Composite method keys and their text forms, and the layer lists that follow
+// the current layer and change it with undo.
+#include "layerops_fixture.h"
+
+#include "layers/ops/merge_modes.h"
+#include "picture/undo.h"
+#include "platform/prefvalues/qzv_pref.h"
+
+namespace layerops_test {
+namespace {
+
+using Umbral::DepthCombine;
+using Umbral::MergeModes::LayerCombine;
+
+TEST(MergeModeTexts, KeysAndTextFormsConvertBothWays) {
+    const std::pair<int, const wchar_t*> methods[] = {
+        {8, L"alg_normal"}, {7, L"alg_opacity"}, {26, L"alg_opacity"}, {-1, L"alg_opacity"},
+        {25, L"alg_gelcover"}, {0, L"alg_opacity"}, {20, L"alg_opacity"}, {11, L"alg_multiply"}};
+    for (const auto& [key, text] : methods)
+        EXPECT_EQ(QzvPref::ToString<LayerCombine>(LayerCombine(key)), text) << key;
+    EXPECT_EQ(QzvPref::FromString<LayerCombine>(L"alg_gelcover"), 25);
+    EXPECT_EQ(QzvPref::FromString<LayerCombine>(L"ALG_NORMAL"), 0); // case matters
+    EXPECT_EQ(QzvPref::FromString<LayerCombine>(L""), 0);
+    EXPECT_EQ(QzvPref::FromString<DepthCombine>(L"dalg_replace"), 3);
+    EXPECT_EQ(QzvPref::ToString<DepthCombine>(DepthCombine(4)), L"dalg_ignore");
+    for (int key = 0; key <= 25; ++key) {
+        const int back = QzvPref::FromString<LayerCombine>(QzvPref::ToString<LayerCombine>(LayerCombine(key)));
+        EXPECT_EQ(back, key == 7 || key == 10 || key == 16 || key == 20 ? 0 : key) << key;
+    }
+}
+
+class MergeModeListsTest : public LayerOpsTest {
+protected:
+    void SetUp() override {
+        LayerOpsTest::SetUp();
+        lists = std::make_unique<Ops::MergeModeLists>();
+        for (int key : {0, 8, 11, 12})
+            lists->methods().addBack(LayerCombine(key), Ops::merge_mode_text(key));
+        for (int key = 0; key < 4; ++key) lists->depths().addBack(DepthCombine(key), Ops::depth_mode_text(key));
+    }
+    void TearDown() override {
+        lists.reset();
+        LayerOpsTest::TearDown();
+    }
+    std::unique_ptr<Ops::MergeModeLists> lists;
+};
+
+TEST_F(MergeModeListsTest, ThePickedMethodChangesTheCurrentLayerWithUndoAndTheListsFollowIt) {
+    canvas* c = Shown(16, 16);
+    layer* l = Layer(c);
+    l->composite_method = 11;
+    c->set_selected_cruiser(l);
+    lists->follow(c);
+    EXPECT_EQ(lists->methods().getSelectedIndex(), 2u);
+    EXPECT_EQ(lists->depths().getSelectedIndex(), 0u);
+
+    lists->methods().setSelectedIndex(3); // the user picks "alg_screen"
+    EXPECT_EQ(l->composite_method, 12);
+    lists->depths().setSelectedIndex(2);
+    EXPECT_EQ(l->depth_method, 2);
+    undo(false);
+    EXPECT_EQ(l->depth_method, 0);
+    undo(false);
+    EXPECT_EQ(l->composite_method, 11);
+
+    // Following a layer changes nothing; without a current layer nothing is selected.
+    layer* other = Layer(c);
+    other->composite_method = 8;
+    c->set_selected_cruiser(other);
+    lists->follow(c);
+    EXPECT_EQ(lists->methods().getSelectedIndex(), 1u);
+    EXPECT_EQ(l->composite_method, 11);
+    c->set_selected_cruiser(nullptr);
+    lists->follow(c);
+    EXPECT_EQ(lists->methods().getSelectedIndex(), Zantiq::Orvella::DataBinding::NoSelection);
+    lists->methods().setSelectedIndex(0); // no layer: nothing to change
+    EXPECT_EQ(other->composite_method, 8);
+}
+
+} // namespace
+} // namespace layerops_test

@@ -1,0 +1,77 @@
+// The layer move token: its two text forms, and playback moving the selected
+// layers in one undo step, recorded again as a delta.
+#include "selection_fixture.h"
+
+#include "selection/float_move.h"
+#include "selection/float_selection.h"
+#include "selection/rect_selection.h"
+
+namespace selection_test {
+namespace {
+
+TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) {
+    for (const char* line : {"float_move_delta x -3 y 7\n", "float_move top 10 left 12 bottom 30 right 40\n"}) {
+        bool ok = false;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
+        EXPECT_TRUE(ok);
+    }
+    bool ok = true;
+    orvella_test::session_from_text("float_move_delta x 3\n", &ok);
+    EXPECT_FALSE(ok);
+
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    layer* l = selection::float_selection(c, true, true);
+    ASSERT_NE(l, nullptr);
+    const Rect before = l->bounds;
+    std::string recorded;
+    {
+        Recording recording;
+        const std::vector<unsigned char> script = orvella_test::session_from_text("float_move_delta x 4 y -2\n", &ok);
+        ASSERT_TRUE(playback_session(script.data(), script.size(), "move", false));
+        recorded = recording.text();
+    }
+    EXPECT_EQ(l->bounds.left, before.left + 4);
+    EXPECT_EQ(l->bounds.top, before.top - 2);
+    EXPECT_EQ(recorded, "float_move_delta x 4 y -2\n");
+    undo(false);
+    EXPECT_EQ(l->bounds.left, before.left);
+    EXPECT_EQ(l->bounds.top, before.top);
+
+    layers::deselect_all_floating_selections(c);
+    EXPECT_FALSE(selection::move_selected_layers(c, 1, 1)); // nothing selected: nothing moves
+    while (!emptyqueue(&c->children)) {
+        queue* first = c->children.next;
+        remqueue(first);
+        dispose_cruiser(cruiser::FromLink(first));
+    }
+}
+
+} // namespace
+} // namespace selection_test
+
+namespace selection_test {
+namespace {
+
+TEST_F(SelectionTest, MarqueeTokensShowOrHideTheMarqueeAndRecordAgain) {
+    for (const char* line : {"show_marquee\n", "hide_marquee\n"}) {
+        bool ok = false;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
+        EXPECT_TRUE(ok);
+    }
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    for (const auto& [line, state] : {std::pair<const char*, int>{"hide_marquee\n", 0}, {"hide_marquee\n", 0},
+                                      {"show_marquee\n", 1}}) {
+        bool ok = false;
+        const std::vector<unsigned char> script = orvella_test::session_from_text(line, &ok);
+        Recording recording;
+        ASSERT_TRUE(playback_session(script.data(), script.size(), "marquee", false));
+        EXPECT_EQ(c->marquee_state, state) << line;
+        EXPECT_EQ(recording.text(), line); // recorded again, also when nothing changed
+        EXPECT_TRUE(selection::is_selection(c)); // the selection itself stays
+    }
+}
+
+} // namespace
+} // namespace selection_test

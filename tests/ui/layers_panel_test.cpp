@@ -1,0 +1,134 @@
+// The layers panel's list: rows read from the layers data source with their
+// nesting, visibility and lock, rebuilt when the source reports a change, and
+// the user's edits sent back as the source's requests.
+#include <gtest/gtest.h>
+
+#include <QTreeWidgetItem>
+
+#include "databinding/layers_data_source.h"
+#include "databinding/layers_model.h"
+#include "picture/cruiser.h"
+#include "ui/layers_panel.h"
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using DataBinding::LayerFields;
+
+// Reads the names and flags straight from the layers of the test.
+struct FieldsReader : DataBinding::ILayersModel {
+    LayerFields readLayer(const cruiser& item) const override {
+        LayerFields fields;
+        fields.name = item.name.GetUTF8();
+        fields.hidden = (item.flags & kCruiserHidden) != 0;
+        fields.locked = (item.flags & kCruiserLocked) != 0;
+        fields.open = item.is_open;
+        return fields;
+    }
+};
+
+// Keeps the layer of every request of one kind.
+struct RequestWatch : DataBinding::EventResponder {
+    void onEvent(const DataBinding::IEvent*, const DataBinding::IEventSender*,
+                 const DataBinding::IEventArguments* arguments) override {
+        if (const auto* request = dynamic_cast<const DataBinding::LayerEventArgs*>(arguments))
+            items.push_back(request->Item());
+        if (const auto* flag = dynamic_cast<const DataBinding::BoolLayerEventArgs*>(arguments))
+            flags.push_back(flag->Argument());
+    }
+    std::vector<DataBinding::LayerListItem*> items;
+    std::vector<bool> flags;
+};
+
+class LayersPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataBinding::RegisterLayersModel(&reader);
+        group.name.FromUTF8("Group 1");
+        group.kind = kCruiserGroup;
+        group.is_open = true;
+        inner.name.FromUTF8("Inner");
+        top.name.FromUTF8("Top");
+        top.flags = kCruiserLocked;
+        groupItem = std::make_unique<DataBinding::GroupItem>(&group);
+        innerItem = std::make_unique<DataBinding::LayerItem>(&inner);
+        topItem = std::make_unique<DataBinding::LayerItem>(&top);
+        for (DataBinding::LayerListItem* item :
+             {static_cast<DataBinding::LayerListItem*>(groupItem.get()), static_cast<DataBinding::LayerListItem*>(innerItem.get()),
+              static_cast<DataBinding::LayerListItem*>(topItem.get())})
+            item->SetDataSource(&source);
+        source.SetRowSource([this] {
+            return std::vector<DataBinding::LayerRow>{{topItem.get(), 0}, {groupItem.get(), 0}, {innerItem.get(), 1}};
+        });
+    }
+    void TearDown() override { DataBinding::RegisterLayersModel(nullptr); }
+
+    FieldsReader reader;
+    DataBinding::LayersDataSource source{false};
+    cruiser_group group;
+    cruiser inner, top;
+    std::unique_ptr<DataBinding::GroupItem> groupItem;
+    std::unique_ptr<DataBinding::LayerItem> innerItem, topItem;
+};
+
+TEST_F(LayersPanelTest, RowsFollowTheSourceAndEditsBecomeRequests) {
+    // The panel finds its source by name; this one is handed over through the registry's lookup.
+    UI::LayersPanel panel("no-such-source");
+    EXPECT_EQ(panel.topLevelItemCount(), 0); // no source: no rows, nothing breaks
+
+    DataBinding::LayersDataSource named(true);
+    named.SetRowSource([this] {
+        return std::vector<DataBinding::LayerRow>{{topItem.get(), 0}, {groupItem.get(), 0}, {innerItem.get(), 1}};
+    });
+    UI::LayersPanel bound("layer-list");
+    ASSERT_EQ(bound.topLevelItemCount(), 2);
+    QTreeWidgetItem* topRow = bound.topLevelItem(0);
+    QTreeWidgetItem* groupRow = bound.topLevelItem(1);
+    EXPECT_EQ(topRow->text(UI::LayersPanel::kName), QStringLiteral("Top"));
+    EXPECT_EQ(topRow->checkState(UI::LayersPanel::kLocked), Qt::Checked);
+    EXPECT_EQ(topRow->checkState(UI::LayersPanel::kVisible), Qt::Checked);
+    ASSERT_EQ(groupRow->childCount(), 1);
+    EXPECT_EQ(groupRow->child(0)->text(UI::LayersPanel::kName), QStringLiteral("Inner"));
+    EXPECT_EQ(bound.itemOf(groupRow->child(0)), innerItem.get());
+
+    RequestWatch visibility, names;
+    named.mVisibilityChangeRequested.registerForEvent(&visibility);
+    named.mNameChangeRequested.registerForEvent(&names);
+    for (auto* item : {static_cast<DataBinding::LayerListItem*>(topItem.get()), static_cast<DataBinding::LayerListItem*>(innerItem.get())})
+        item->SetDataSource(&named);
+    groupRow->child(0)->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked);
+    EXPECT_EQ(visibility.items, std::vector<DataBinding::LayerListItem*>{innerItem.get()});
+    EXPECT_EQ(visibility.flags, std::vector<bool>{false});
+    topRow->setText(UI::LayersPanel::kName, QStringLiteral("Sky"));
+    EXPECT_EQ(names.items, std::vector<DataBinding::LayerListItem*>{topItem.get()});
+
+    // A change the source reports is read again.
+    inner.flags |= kCruiserHidden;
+    named.notify(nullptr);
+    ASSERT_EQ(bound.topLevelItemCount(), 2);
+    EXPECT_EQ(bound.topLevelItem(1)->child(0)->checkState(UI::LayersPanel::kVisible), Qt::Unchecked);
+    named.mVisibilityChangeRequested.unregisterForEvent(&visibility, false);
+    named.mNameChangeRequested.unregisterForEvent(&names, false);
+}
+
+TEST(ListChoiceBoxTest, ShowsTheListsEntriesAndSelectionAndAPickSelectsInTheList) {
+    DataBinding::ListDataSource<unsigned long> list("test-choice-list", 0ul, false);
+    list.addBack(0ul, L"Default");
+    list.addBack(8ul, L"Normal");
+    list.addBack(11ul, L"Multiply", false);
+    list.setSelectedKey(8ul);
+    UI::ListChoiceBox box("test-choice-list");
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_EQ(box.itemText(2), QStringLiteral("Multiply"));
+    EXPECT_EQ(box.currentIndex(), 1);
+    list.setSelectedIndex(0); // the owner reselects: the box follows
+    EXPECT_EQ(box.currentIndex(), 0);
+    box.activated(1); // the user picks an entry
+    EXPECT_EQ(list.getSelectedKey(), 8ul);
+    list.setSelectedIndex(DataBinding::NoSelection);
+    EXPECT_FALSE(box.isEnabled()); // nothing to show: no current layer
+    UI::ListChoiceBox missing("no-such-list");
+    EXPECT_EQ(missing.count(), 0);
+}
+
+} // namespace
