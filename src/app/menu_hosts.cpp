@@ -2,12 +2,15 @@
 #include "app/menu_hosts.h"
 
 #include "app/application_defaults.h"
+#include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
 #include "commands/brush_keys.h"
+#include "commands/command_table.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_operations.h"
+#include "document/grid.h"
 #include "layers/collapse.h"
 #include "layers/layer_create.h"
 #include "layers/layer_order.h"
@@ -16,6 +19,7 @@
 #include "layers/selection_stats.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "prefs/prefs_dialog.h"
 #include "prefs/prefs_dialog_host.h"
 #include "script/session.h"
 #include "selection/selection_state.h"
@@ -94,6 +98,9 @@ public:
         return group == c ? nullptr : dynamic_cast<cruiser*>(group);
     }
     int LayersPanelKind(cruiser* c) override { return Neighbour<ILayersModel>::get().GetCruiserType(c); }
+    bool GridShown() override { return is_grid_enabled(); }
+    bool GridPerspective() override { return get_perspective_grid_on(); }
+    bool GridSnapping() override { return grid_snapping; }
 };
 
 // The layer operations of the layers model: new layers, the stacking order
@@ -135,6 +142,23 @@ private:
     }
 };
 
+// The Preferences items open the dialog at their page; the help book opens
+// the bundle's help pages.
+template <PreferencesPage Page> void CMDPreferencesPage(const CMDParams&) { showPreferencesDialog(Page); }
+
+void CMDHelpBook(const CMDParams&) { (void)callHelpBook(); }
+
+void attachShellMenuCommands() {
+    attach_command("MenuHelp|HelpBook", &CMDHelpBook, nullptr);
+    attach_command("MenuPreferences|General", &CMDPreferencesPage<PreferencesPage::General>, nullptr);
+    attach_command("MenuPreferences|Interface", &CMDPreferencesPage<PreferencesPage::Interface>, nullptr);
+    attach_command("MenuPreferences|Performance", &CMDPreferencesPage<PreferencesPage::Performance>, nullptr);
+    attach_command("MenuPreferences|Shapes", &CMDPreferencesPage<PreferencesPage::Shapes>, nullptr);
+    attach_command("MenuPreferences|Cloning", &CMDPreferencesPage<PreferencesPage::QuickClone>, nullptr);
+    attach_command("MenuPreferences|Tablet", &CMDPreferencesPage<PreferencesPage::Tablet>, nullptr);
+    attach_command("MenuPreferences|CompanionApps", &CMDPreferencesPage<PreferencesPage::CompanionApp>, nullptr);
+}
+
 } // namespace
 
 void RegisterMenuHosts() {
@@ -144,6 +168,7 @@ void RegisterMenuHosts() {
     Commands::BrushKeyHost::set(&brushKeys);
     Commands::MenuFacts::set(&menuFacts);
     Commands::MenuOperations::set(&operations);
+    attachShellMenuCommands();
 }
 
 } // namespace Zantiq::Orvella::App

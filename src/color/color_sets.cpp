@@ -221,13 +221,13 @@ void ColorSets::onColourChosen(const DataBinding::IDataSource*) {
 }
 
 void attach_color_set_commands() {
-    attach_command("MenuOther|Add_Color_to_Color_Set", &CMDAddColorToColorSet, &CMDGenericUpdate);
+    attach_command("MenuOther|Add_Color_to_Color_Set", &CMDAddColorToColorSet, nullptr);
     attach_command("MenuColorSetPal|New_Empty_Color_Set", &CMDNewEmptyColorSet, &CMDGenericUpdate);
     attach_command("MenuColorSetPal|New_Color_Set_Image", &CMDNewColorSetImage, &CMDNoDocumentUpdate);
     attach_command("MenuColorSetPal|New_Color_Set_Sel", &CMDNewColorSetSelection, &CMDNoDocumentUpdate);
     attach_command("MenuColorSetPal|New_Color_Set_Layer", &CMDNewColorSetLayer, &CMDNoDocumentUpdate);
-    attach_command("MenuColorSetPal|Show_Grid", &CMDColSetShowGrid, &CMDGenericUpdate);
-    attach_command("MenuColorSetPal|Display_Name", &CMDColSetShowName, &CMDGenericUpdate);
+    attach_command("MenuColorSetPal|Show_Grid", &CMDColSetShowGrid, nullptr);
+    attach_command("MenuColorSetPal|Display_Name", &CMDColSetShowName, nullptr);
     attach_command("MenuColorSort|Saved", &CMDSortSaved, &CMDGenericUpdate);
     attach_command("MenuColorSort|HLS", &CMDSortHLS, &CMDGenericUpdate);
     attach_command("MenuColorSort|LHS", &CMDSortLHS, &CMDGenericUpdate);

@@ -2,6 +2,7 @@
 
 #include "commands/menu_refresh.h"
 #include "commands/menu_update_rules.h"
+#include "commands/update_dispatch.h"
 #include "picture/undo.h"
 #include "script/auto_playback.h"
 #include "script/script_commands.h"
@@ -26,7 +27,12 @@ bool CMDRedoUpdate(CMDUpdateParams& p) {
     return pass && something;
 }
 
-void CMDPlaybackScript(const CMDParams&) { do_playback_script(); }
+// A script that is playing or recording stops before the selected one plays.
+void CMDPlaybackScript(const CMDParams&) {
+    if (Zantiq::Orvella::DispatchCache::instance()->getBoolValue(kCategoryScriptPlaying))
+        session_stop_changeproc(nullptr, true);
+    do_playback_script();
+}
 void CMDScriptOptions(const CMDParams&) { script_options_dlg(); }
 void CMDScriptInfo(const CMDParams&) { get_session_info(); }
 void CMDImportScript(const CMDParams&) { import_script(); }

@@ -24,6 +24,10 @@ public:
     virtual void SendMessage(const std::string& /*message*/) {}
     // The menus were refreshed from the program's state (after every change).
     virtual void MenusRefreshed() {}
+    // The panels as a whole: -1 when there are none, 0 hidden, 1 shown; and
+    // hiding or showing them again.
+    virtual int PanelsState() { return -1; }
+    virtual void SetPanelsShown(bool /*shown*/) {}
 };
 using MenuGantry = Registered<IMenuGantry>;
 

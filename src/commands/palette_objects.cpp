@@ -95,7 +95,7 @@ void enable_disable_palette_object(bool enable, IPaletteObject* object, bool fla
 namespace {
 
 using Zantiq::Orvella::Commands::RadioGroup;
-namespace K = Zantiq::Orvella::Commands;
+namespace KC = Zantiq::Orvella::Commands;
 
 IClassicControl* firstIn(const std::vector<IClassicControl*>& list, short value,
                          std::initializer_list<short> types) {
@@ -111,7 +111,7 @@ IClassicControl* firstIn(const std::vector<IClassicControl*>& list, short value,
 // The first container of the control's list that holds the control.
 IClassicControl* containerOf(const IClassicControl& control) {
     for (IClassicControl* candidate : control.siblings()) {
-        if (!candidate || candidate->GetType() != K::kContainer) continue;
+        if (!candidate || candidate->GetType() != KC::kContainer) continue;
         const auto held = candidate->containedControls();
         if (std::find(held.begin(), held.end(), &control) != held.end()) return candidate;
     }
@@ -133,7 +133,7 @@ void update_rb_group(RadioGroup* group, short value, bool flag) {
     if (group->flags & RadioGroup::kPictureButtons) {
         if (!old.hasPalette()) return;
         highlight(old, false, flag);
-        if (IClassicControl* button = firstIn(old.siblings(), short(group->base + value), {K::kPictureButton})) {
+        if (IClassicControl* button = firstIn(old.siblings(), short(group->base + value), {KC::kPictureButton})) {
             highlight(*button, true, flag);
             group->current = button;
             group->value = value;
@@ -144,13 +144,13 @@ void update_rb_group(RadioGroup* group, short value, bool flag) {
     IClassicControl* button = nullptr;
     if (itself && old.paletteSearchesContainers()) {
         if (IClassicControl* container = containerOf(old))
-            button = firstIn(container->containedControls(), value, {K::kRadioButton});
+            button = firstIn(container->containedControls(), value, {KC::kRadioButton});
     } else if (itself) {
-        button = firstIn(old.siblings(), value, {K::kRadioButton});
+        button = firstIn(old.siblings(), value, {KC::kRadioButton});
     } else if (old.paletteSearchesContainers()) {
-        button = firstIn(old.siblings(), wanted, {K::kRadioButton});
+        button = firstIn(old.siblings(), wanted, {KC::kRadioButton});
     } else {
-        button = firstIn(old.siblings(), wanted, {K::kRadioButton, K::kOtherRadioButton});
+        button = firstIn(old.siblings(), wanted, {KC::kRadioButton, KC::kOtherRadioButton});
     }
     if (!button) return;
     highlight(*button, true, flag);
@@ -164,7 +164,7 @@ void update_rb_group(RadioGroup* group, short value, bool flag) {
 
 void enable_disable_rb_group(bool enable, RadioGroup* group, bool flag) {
     if (!group || !group->current) return;
-    const short type = (group->flags & RadioGroup::kPictureButtons) ? K::kPictureButton : K::kRadioButton;
+    const short type = (group->flags & RadioGroup::kPictureButtons) ? KC::kPictureButton : KC::kRadioButton;
     for (IClassicControl* control : group->current->siblings()) {
         if (!control || control->GetType() != type || control->group() != group) continue;
         if (control->disabled() == !enable) continue;
@@ -175,13 +175,13 @@ void enable_disable_rb_group(bool enable, RadioGroup* group, bool flag) {
 
 void enable_disable_rb_index(bool enable, short category, short value, bool flag) {
     forEachClassic(category, [&](IClassicControl& control) {
-        if (control.GetType() != K::kRadioButton || !control.group()) return true;
+        if (control.GetType() != KC::kRadioButton || !control.group()) return true;
         IClassicControl* button = nullptr;
         if (control.paletteSearchesContainers()) {
             if (IClassicControl* container = containerOf(control))
-                button = firstIn(container->containedControls(), value, {K::kRadioButton});
+                button = firstIn(container->containedControls(), value, {KC::kRadioButton});
         } else {
-            button = firstIn(control.siblings(), value, {K::kRadioButton});
+            button = firstIn(control.siblings(), value, {KC::kRadioButton});
         }
         if (button) {
             button->setDisabled(!enable);

@@ -188,7 +188,11 @@ void goto_buffer(canvas* c) {
 }
 
 void make_buffer_active(canvas* c) {
-    if (c == canvas::GetCanvasMainBuffer()) return;
+    // A document made current before its window opened still needs its view
+    // made the current one.
+    DocWindow* window = c ? window_of(c) : nullptr;
+    EditArea* view = window ? window->GetEditArea() : nullptr;
+    if (c == canvas::GetCanvasMainBuffer() && EditArea::GetCurrent() == view) return;
     IDocumentHost& host = DocumentHost::get();
     if (!host.acceptStateChange(842)) return;
     if (EditArea* old = EditArea::GetCurrent())

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,9 +50,29 @@ public:
         if (group == "MainOrvellaMenuBar") mWindow.menuBar()->setEnabled(enable);
     }
     void MenusRefreshed() override { mWindow.refreshCommandStates(); }
+    int PanelsState() override {
+        if (mWindow.findChildren<QDockWidget*>().isEmpty()) return -1;
+        return mHidden.isEmpty() ? 1 : 0;
+    }
+    // Hiding remembers the panels that were showing; showing brings back
+    // those that still exist.
+    void SetPanelsShown(bool shown) override {
+        if (shown) {
+            for (const QPointer<QDockWidget>& dock : mHidden)
+                if (dock) dock->show();
+            mHidden.clear();
+            return;
+        }
+        for (QDockWidget* dock : mWindow.findChildren<QDockWidget*>())
+            if (!dock->isHidden()) {
+                mHidden.push_back(dock);
+                dock->hide();
+            }
+    }
 
 private:
     MainWindow& mWindow;
+    QList<QPointer<QDockWidget>> mHidden;
 };
 
 MainWindow::MainWindow() : mArea(new QMdiArea(this)), mGantry(std::make_unique<MenuGantry>(*this)) {

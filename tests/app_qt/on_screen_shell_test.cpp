@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,86 @@ TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) 
     SettleWindows();
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_TRUE(area()->subWindowList().isEmpty());
+}
+
+// The Window menu's view items and their keys zoom, fit and turn the view of
+// the document in front.
+TEST_F(OnScreenShell, ViewItemsAndTheirKeysZoomAndTurnTheView) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    struct Item {
+        const char* key;
+        const char* keys;
+    } const items[] = {{"MenuWindow|Zoom_In", "Ctrl++"},
+                       {"MenuWindow|Zoom_Out", "Ctrl+-"},
+                       {"MenuWindow|Zoom_To_Fit", "Ctrl+0"},
+                       {"MenuWindow|Zoom_to_Actual_Pixels", "Ctrl+1"}};
+    for (const Item& item : items) {
+        QAction* action = window().action(item.key);
+        ASSERT_NE(action, nullptr) << item.key;
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.keys))) << item.key;
+    }
+    // The items' states follow the program as when the menu opens.
+    const auto run = [&](const char* key) {
+        window().refreshCommandStates();
+        ASSERT_TRUE(window().action(key)->isEnabled()) << key;
+        window().action(key)->trigger();
+    };
+    run("MenuWindow|Zoom_to_Actual_Pixels");
+    ASSERT_EQ(document->zoom, 0x10000);
+    run("MenuWindow|Zoom_In");
+    EXPECT_GT(document->zoom, 0x10000);
+    run("MenuWindow|Zoom_Out");
+    EXPECT_EQ(document->zoom, 0x10000);
+    run("MenuWindow|Zoom_Out");
+    EXPECT_LT(document->zoom, 0x10000);
+    run("MenuWindow|Zoom_to_Actual_Pixels");
+    EXPECT_EQ(document->zoom, 0x10000);
+
+    run("MenuWindow|Rotate_90_CCW");
+    EXPECT_NEAR(document->rotation / 65536.0, 1.5707963, 1e-4);
+    run("MenuWindow|Reset_Rotate_Document");
+    EXPECT_EQ(document->rotation, 0);
+
+    // Ctrl and the wheel over the view zoom in.
+    QWheelEvent wheel(QPointF(30, 40), view->mapToGlobal(QPointF(30, 40)), {}, QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_GT(document->zoom, 0x10000);
+}
+
+// Next and Previous Document bring the other tab to the front.
+TEST_F(OnScreenShell, NextAndPreviousDocumentSwitchTabs) {
+    canvas* first = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    canvas* second = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(first, second);
+    const auto run = [&](const char* key) {
+        window().refreshCommandStates();
+        window().action(key)->trigger();
+    };
+    run("MenuOther|Next_Document");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
+    EXPECT_EQ(area()->activeSubWindow(), area()->subWindowList().first());
+    run("MenuOther|Previous_Document");
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), second);
+    EXPECT_EQ(area()->activeSubWindow(), area()->subWindowList().last());
+}
+
+// A help page that is online says so when the network cannot be reached.
+TEST_F(OnScreenShell, HelpWithoutANetworkSaysSo) {
+    static std::vector<std::string> reported;
+    reported.clear();
+    UI::SetReportFunction([](const std::string& line) { reported.push_back(line); });
+    UI::SetAttendance(UI::Attendance::Unattended);
+    QAction* help = window().action("MenuHelp|HelpTopics");
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+    UI::SetReportFunction(nullptr);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_NE(reported.back().find("network"), std::string::npos) << reported.back();
 }
 
 TEST_F(OnScreenShell, DocumentsClosedWithoutAskingLeaveNoEmptyTab) {

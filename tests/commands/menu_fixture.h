@@ -33,10 +33,11 @@ public:
     long ClipboardTextSize() override { return clipboardText; }
     int ClipboardLayerKind() override { return clipboardKind; }
     bool LayerMarqueeShown() override { return layerMarquee; }
+    int InfoNumberMode() override { return infoNumberMode; }
 
     bool selection = false, selectionKind = false, layersUI = true, maskDisabled = false;
     bool grid = false, perspective = false, toolbar = false, clipboardItem = false, layerMarquee = false;
-    int visiblePalette = -1, clipboardKind = -1;
+    int visiblePalette = -1, clipboardKind = -1, infoNumberMode = 0;
     short rgbMode = 0;
     long clipboardText = 0;
     Zantiq::Orvella::Commands::LayerSelectionFacts stats;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabletEvent>
+#include <numbers>
 
 #include "document/overlay.h"
 #include "document/picture_link.h"
@@ -197,17 +198,24 @@ TEST_F(DocumentWindow, TheWheelZoomsOrScrollsTheCurrentDocument) {
                       modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view(), &e);
     };
-    wheel(240, {}); // two notches in: two steps of 10/9
+    wheel(240, Qt::ControlModifier); // two notches in with Ctrl: two steps of 10/9
     const int zoomed = rounded_view_scale(wheel_zoom_scale(0x10000, 2));
     EXPECT_EQ(doc->zoom, zoomed);
     EXPECT_GT(zoomed, 80000);
-    wheel(60, {}); // less than a notch: nothing
+    wheel(60, Qt::ControlModifier); // less than a notch: nothing
     EXPECT_EQ(doc->zoom, zoomed);
-    // With the command key the wheel scrolls instead.
+    // The plain wheel scrolls down, Shift scrolls across.
     const long top = doc->visible_raster_rect.top;
-    wheel(-120, Qt::ControlModifier);
+    wheel(-120, {});
     EXPECT_EQ(doc->zoom, zoomed);
     EXPECT_EQ(doc->visible_raster_rect.top, top + 1);
+    const long left = doc->visible_raster_rect.left;
+    wheel(-120, Qt::ShiftModifier);
+    EXPECT_EQ(doc->zoom, zoomed);
+    EXPECT_EQ(doc->visible_raster_rect.left, left + 1);
+    // Ctrl+Alt turns the view by a degree a notch.
+    wheel(120, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_NEAR(doc->rotation / 65536.0, std::numbers::pi / 180.0, 1e-4);
 }
 
 TEST_F(DocumentWindow, TouchpadPinchesAndTwoFingerTouchesZoomTheView) {

@@ -763,4 +763,25 @@ TEST_F(FrameworkUi, OnlyOneFrameworkAtATime) {
     EXPECT_NE(CreateUserExperience(nullptr), nullptr);
 }
 
+// Hide Panels hides every panel showing and brings back only those.
+TEST_F(FrameworkUi, HidePanelsHidesThePanelsAndShowsThemAgain) {
+    QtUserExperience& ux = start();
+    MainWindow& window = ux.mainWindow();
+    QDockWidget* toolbox = window.palette("Toolbox");
+    QDockWidget* colours = window.palette("Colors");
+    ASSERT_NE(toolbox, nullptr);
+    ASSERT_NE(colours, nullptr);
+    toolbox->show();
+    colours->hide();
+    EXPECT_TRUE(is_command_enabled("MenuWindow|Hide_Panels", ""));
+    EXPECT_EQ(get_command_caption("MenuWindow|Hide_Panels", ""), L"Hide Panels");
+    EXPECT_TRUE(execute_command("MenuWindow|Hide_Panels", CMDParams(0, 0, "MenuWindow|Hide_Panels", "", "")));
+    EXPECT_TRUE(toolbox->isHidden());
+    EXPECT_EQ(get_command_caption("MenuWindow|Hide_Panels", ""), L"Show Panels");
+    EXPECT_TRUE(execute_command("MenuWindow|Hide_Panels", CMDParams(0, 0, "MenuWindow|Hide_Panels", "", "")));
+    EXPECT_FALSE(toolbox->isHidden());
+    EXPECT_TRUE(colours->isHidden()) << "a panel hidden before stays hidden";
+    EXPECT_EQ(get_command_caption("MenuWindow|Hide_Panels", ""), L"Hide Panels");
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 #include "app/qt/on_screen_parts.h"
 
+#include "app/feature.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/platform_services.h"
 #include "app/ux_bridge.h"
 #include "color/color_area.h"
+#include "commands/help_links.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
 #include "document/document_host.h"
@@ -25,6 +27,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QStringList>
 #include <QString>
 
 namespace Zantiq::Orvella::App {
@@ -185,6 +189,24 @@ private:
     UI::Attendance mBefore = UI::Attendance::Automatic;
 };
 
+// Help and online pages open in the desktop's browser: xdg-open started on
+// its own with the address as its one argument (no shell reads it).
+class OnScreenLinkOpener : public Commands::ILinkOpener {
+public:
+    bool Open(const std::string& address) override {
+        return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdString(address)});
+    }
+    void Tell(const std::wstring& message) override {
+        if (UI::IsUnattended()) {
+            UI::Report(QString::fromStdWString(message).toStdString());
+            return;
+        }
+        QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Orvella"),
+                                 QString::fromStdWString(message));
+    }
+    bool SkipNetworkCheck() override { return Feature::Enabled("dont-check-interenet-access-for-links"); }
+};
+
 } // namespace
 
 void RegisterOnScreenParts() {
@@ -220,6 +242,8 @@ void RegisterOnScreenParts() {
     Registered<IWindowSystem>::set(&windowSystem);
     static OnScreenWetIdle wetIdle;
     Document::QtUi::EditAreaIdleHost::set(&wetIdle);
+    static OnScreenLinkOpener links;
+    Commands::LinkOpener::set(&links);
 }
 
 } // namespace Zantiq::Orvella::App

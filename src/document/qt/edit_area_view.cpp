@@ -42,6 +42,15 @@ uint32_t ModifierWord(Qt::KeyboardModifiers m) {
     return word;
 }
 
+uint32_t WheelModifierWord(Qt::KeyboardModifiers m) {
+    const Qt::KeyboardModifiers keys = m & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (keys == Qt::ControlModifier) return 0;
+    if (keys == (Qt::ControlModifier | Qt::AltModifier)) return kModCommand | kModOption;
+    if (keys == Qt::ShiftModifier || keys == Qt::AltModifier) return kModOption;
+    if (keys == Qt::NoModifier) return kModCommand;
+    return ModifierWord(m) & kModifierMask;
+}
+
 std::vector<QRect> GrayAreaPieces(const Rect& d, const Rect& a) {
     std::vector<QRect> pieces;
     auto add = [&](int x, int y, int w, int h) {
@@ -236,10 +245,12 @@ void EditAreaView::wheelEvent(QWheelEvent* e) {
     e->accept();
     if (mArea == nullptr) return;
     const DocEvent event = docEventAt(e->position(), e->modifiers(), 0);
-    // One notch (120 eighths of a degree) is one unit.
-    const int delta = e->angleDelta().y() / 120;
+    // One notch (120 eighths of a degree) is one unit; with Shift some
+    // systems turn the wheel into a sideways one.
+    const QPoint angle = e->angleDelta();
+    const int delta = (angle.y() != 0 ? angle.y() : angle.x()) / 120;
     if (event.IsValid() && delta != 0)
-        HandleMouseWheel(event.windowPoint.toPoint(), event.modifiers & kModifierMask, delta);
+        HandleMouseWheel(event.windowPoint.toPoint(), WheelModifierWord(e->modifiers()), delta);
 }
 
 namespace {

@@ -28,6 +28,10 @@ class EditArea;
 // Qt's modifiers as the classic modifier word: Ctrl is the command key, Alt
 // the option key, Meta the control key.
 uint32_t ModifierWord(Qt::KeyboardModifiers modifiers);
+// The modifier word the wheel handler reads for the desktop's wheel keys:
+// Ctrl zooms, Ctrl+Alt rotates, Shift or Alt scrolls across, the plain wheel
+// scrolls down.
+uint32_t WheelModifierWord(Qt::KeyboardModifiers modifiers);
 
 // The parts of the dirty rectangle d that lie outside the picture rectangle a
 // (both in window coordinates), as the grey surround fills them.

@@ -1,0 +1,151 @@
+#include "commands/menu_more_rules.h"
+
+#include "commands/menu_categories.h"
+#include "commands/menu_update_rules.h"
+#include "picture/canvas.h"
+#include "picture/memory_info.h"
+#include "resources/alerts.h"
+#include "script/script_library.h"
+#include "script/session_channel.h"
+#include "script/recording.h"
+#include "script/recorded_stroke.h"
+#include "script/script_commands.h"
+#include "script/script_controls.h"
+#include "script/script_steps.h"
+
+namespace Commands = Zantiq::Orvella::Commands;
+using Commands::categories_pass;
+using Commands::generic_with;
+
+namespace {
+
+// The generic rule, then the check state from a category: 1 when it is not
+// 0, else 2. The check state stays unset when the generic rule fails.
+bool checkFromCategory(CMDUpdateParams& p, short category, Commands::CategoryTests tests = {}) {
+    if (!CMDGenericUpdate(p)) return false;
+    p.checkState = get_update_cat_value(category) != 0 ? 1 : 2;
+    return categories_pass(tests);
+}
+
+// A "Show ..."/"Hide ..." caption after the generic rule.
+bool showHideCaption(CMDUpdateParams& p, Commands::CategoryTests tests, bool shown, const wchar_t* what) {
+    if (!CMDGenericUpdate(p)) return false;
+    p.caption = std::wstring(shown ? L"Hide " : L"Show ") + what;
+    return categories_pass(tests);
+}
+
+canvas* currentDocument() { return canvas::GetCanvasMainBuffer(); }
+
+} // namespace
+
+// ---- scripts and strokes
+
+bool CMDRecordScriptUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    p.caption = full_recording ? L"Stop Recording Script..." : L"Record Script";
+    return true;
+}
+
+bool CMDNoWritableLayerUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {3}}); }
+
+// The check state shows whether stroke playback is on, also while the item
+// is disabled for want of a document.
+bool CMDTogglePlaybackStrokeUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    p.checkState = get_update_cat_value(83) != 0 ? 1 : 2;
+    return categories_pass({.need = {2, 82}});
+}
+
+bool CMDAutoPlaybackUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {3, 82}}); }
+bool CMDSaveStrokeUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {82}}); }
+bool CMDDeleteStrokeUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && nstroke > 0; }
+bool CMDToggleUseStrokeDataUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 103); }
+bool CMDBuildBrushUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {69}}); }
+bool CMDOpenScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {54}}); }
+bool CMDNoScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {54}}); }
+bool CMDSelectedScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {55}}); }
+bool CMDPasteScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {56}}); }
+
+void CMDRecordScript(const CMDParams&) { toggle_full_recording(true); }
+void CMDNewScript(const CMDParams&) { new_script_btn_proc(); }
+void CMDCloseScript(const CMDParams&) { close_script_btn_proc(); }
+void CMDNoEffect(const CMDParams&) {}
+void CMDConvertMemInfo(const CMDParams&) { (void)memory_info(); }
+
+namespace {
+
+using Zantiq::Orvella::Content::ScriptLibrary;
+
+// The selected script of the current library when it may be deleted: it
+// exists and is not being recorded; -1 otherwise.
+short deletableScript() {
+    const short n = slib_dialog();
+    ScriptLibrary* library = ScriptLibrary::Current();
+    if (n < 0 || library == nullptr || !library->HasScript(n)) return -1;
+    const bool recording = full_recording && rec_chan && rec_chan->library == library && rec_chan->script_number == n;
+    return recording ? -1 : n;
+}
+
+} // namespace
+
+bool CMDDeleteScriptUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && deletableScript() >= 0; }
+
+// Asks before deleting. With nobody to ask (no message box) the script stays.
+void CMDDeleteScript(const CMDParams&) {
+    const short n = deletableScript();
+    if (n < 0) return;
+    Zantiq::Orvella::Framework::IAlertPresenter* ask = Zantiq::Orvella::Framework::AlertPresenter();
+    if (ask == nullptr) return;
+    if (ask->showMessage(L"Delete the selected script? This cannot be undone.", 2) != 1) return;
+    if (ScriptLibrary* library = ScriptLibrary::Current()) library->DeleteScript(n);
+    Commands::CommandHost().MenuUpdate();
+}
+
+// ---- colour and info panels
+
+bool CMDToggleCloneColorUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 102); }
+bool CMDColSetShowGridUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 168); }
+bool CMDColSetShowNameUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 169); }
+bool CMDInfoRGBActualUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 117); }
+bool CMDInfoRGBPercentageUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 118); }
+bool CMDInfoRGBHexUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 119); }
+bool CMDInfoPreviewCanvasUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 120); }
+bool CMDInfoPreviewLayoutUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 121); }
+bool CMDAddColorUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {67}}); }
+
+// ---- grid, guides, rulers, impasto, windows
+
+bool CMDToggleGridUpdate(CMDUpdateParams& p) {
+    Commands::IMenuFacts& facts = Commands::MenuFacts::get();
+    const bool shown = facts.GridShown() && !facts.GridPerspective();
+    return showHideCaption(p, {.need = {2}}, shown, L"Virtual Grid");
+}
+
+bool CMDToggleGuidesUpdate(CMDUpdateParams& p) {
+    const canvas* doc = currentDocument();
+    return showHideCaption(p, {.need = {88}}, doc && doc->guides && doc->guides->flag1, L"Guides");
+}
+
+bool CMDToggleRulersUpdate(CMDUpdateParams& p) {
+    const canvas* doc = currentDocument();
+    return showHideCaption(p, {.need = {2}}, doc && doc->ruler && doc->ruler->shown, L"Rulers");
+}
+
+bool CMDSnapToGuidesUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 89, {.need = {88}}); }
+bool CMDToggleSnapToGridUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 93, {.need = {91}}); }
+bool CMDToggleSnapToRulersUpdate(CMDUpdateParams& p) { return checkFromCategory(p, 86, {.need = {85}}); }
+
+// No caption without a document.
+bool CMDToggleRenderImpastoUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    const canvas* doc = currentDocument();
+    if (doc == nullptr) return false;
+    p.caption = doc->impasto_enabled ? L"Hide Impasto" : L"Show Impasto";
+    return true;
+}
+
+bool CMDToggleSingleDocumentViewUpdate(CMDUpdateParams& p) {
+    if (!CMDGenericUpdate(p)) return false;
+    p.checkState = get_update_cat_value(94) != 0 ? 1 : 2;
+    return categories_pass({.need = {2}});
+}

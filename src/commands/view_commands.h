@@ -1,0 +1,47 @@
+// The view commands of the Window menu: zoom in and out by the zoom ladder,
+// zoom to fit, actual pixels, centring, view rotation by quarter turns and its
+// reset, and moving between and closing the open documents.
+#pragma once
+
+#include "commands/command_table.h"
+
+#include <vector>
+
+class canvas;
+
+namespace Zantiq::Orvella::Commands {
+
+// The view angle (radians) a quarter turn leads to: the next multiple of 90
+// degrees clockwise (smaller) or counter-clockwise (larger). An angle already
+// on a multiple moves on to the next one.
+double quarter_turn_angle(double angle, bool clockwise);
+// The document after (or before) current in the list, wrapping round; null
+// when there is none other than current.
+canvas* adjacent_document(const std::vector<canvas*>& open, canvas* current, bool next);
+
+} // namespace Zantiq::Orvella::Commands
+
+void CMDZoomIn(const CMDParams&);
+void CMDZoomOut(const CMDParams&);
+void CMDZoomToFit(const CMDParams&);
+void CMDCenterDocument(const CMDParams&);
+void CMDZoomToActual(const CMDParams&);
+void CMDResetRotateDocument(const CMDParams&);
+void CMDRotateDocument_90_CW(const CMDParams&);
+void CMDRotateDocument_90_CCW(const CMDParams&);
+void CMDNextDocument(const CMDParams&);
+void CMDPrevDocument(const CMDParams&);
+void CMDCloseAllWindows(const CMDParams&);
+
+// Grid, guides, impasto, display quality and the single-document view.
+void CMDToggleGrid(const CMDParams&);
+void CMDToggleSnapToGrid(const CMDParams&);
+void CMDSnapToGrid(const CMDParams&);
+void CMDToggleGuides(const CMDParams&);
+void CMDSnapToGuides(const CMDParams&);
+void CMDToggleRenderImpasto(const CMDParams&);
+void CMDToggleHQRendering(const CMDParams&);
+void CMDToggleSingleDocumentView(const CMDParams&);
+// All panels hidden or shown again, through the framework.
+void CMDTogglePanels(const CMDParams&);
+bool CMDTogglePanelsUpdate(CMDUpdateParams&);

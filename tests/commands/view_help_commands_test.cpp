@@ -1,0 +1,409 @@
+// The view commands of the Window menu, help and online links, and the update
+// rules of the script, stroke, colour, info and drawing-aid items.
+#include "commands/help_links.h"
+#include "commands/menu_more_rules.h"
+#include "commands/view_commands.h"
+#include "document/doc_window.h"
+#include "document/edit_area.h"
+#include "document/zoom.h"
+#include "menu_fixture.h"
+#include "script/auto_playback.h"
+#include "script/recorded_stroke.h"
+#include "script/recording.h"
+#include "script/script_library.h"
+#include "script/session_channel.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using namespace Zantiq::Orvella::Commands;
+using Zantiq::Orvella::Document::DocWindow;
+using Zantiq::Orvella::Document::EditArea;
+using orvella_test::MenuTest;
+using orvella_test::ScopedEnv;
+using orvella_test::ScopedSlot;
+using orvella_test::ScratchFolder;
+
+constexpr double kPi = std::numbers::pi;
+
+// ---- quarter turns and document order
+
+TEST(ViewCommands, QuarterTurnsMoveToTheNextRightAngle) {
+    struct Case {
+        double degrees;
+        bool clockwise;
+        double expected;
+    } const cases[] = {
+        {0, true, -90}, {45, true, 0}, {90, true, 0}, {0, false, 90},
+        {89.5, false, 180}, // within the margin: on to the next one
+        {89.0, false, 90},  {-90, true, 180}, {360, false, 90},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(quarter_turn_angle(c.degrees * kPi / 180.0, c.clockwise), c.expected * kPi / 180.0, 1e-9)
+            << c.degrees << (c.clockwise ? " clockwise" : " counter-clockwise");
+}
+
+TEST(ViewCommands, NextAndPreviousDocumentWrapRound) {
+    canvas* a = reinterpret_cast<canvas*>(0x10);
+    canvas* b = reinterpret_cast<canvas*>(0x20);
+    canvas* c = reinterpret_cast<canvas*>(0x30);
+    const std::vector<canvas*> three{a, b, c};
+    EXPECT_EQ(adjacent_document(three, a, true), b);
+    EXPECT_EQ(adjacent_document(three, c, true), a);
+    EXPECT_EQ(adjacent_document(three, a, false), c);
+    EXPECT_EQ(adjacent_document({a}, a, true), nullptr) << "a single document stays";
+    EXPECT_EQ(adjacent_document(three, nullptr, true), nullptr);
+    EXPECT_EQ(adjacent_document({a, b}, c, true), nullptr) << "a document not in the list";
+}
+
+// ---- the view commands on a headless window
+
+class ViewMenuTest : public MenuTest {
+protected:
+    void TearDown() override {
+        EditArea::SetCurrent(nullptr);
+        window.reset();
+        MenuTest::TearDown();
+    }
+    EditArea& Open(int height, int width) {
+        canvas* doc = Document(height, width);
+        window = std::make_unique<DocWindow>(Zantiq::Orvella::Utility::Rect{0, 0, 415, 315});
+        window->CreateControls(*doc);
+        window->resize_window();
+        EditArea* area = window->GetEditArea();
+        area->set_view_transform_canvas();
+        EditArea::SetCurrent(area);
+        return *area;
+    }
+    bool run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
+    std::unique_ptr<DocWindow> window;
+};
+
+TEST_F(ViewMenuTest, ViewItemsNeedADocument) {
+    for (const char* key : {"MenuWindow|Zoom_In", "MenuWindow|Zoom_Out", "MenuWindow|Zoom_To_Fit",
+                            "MenuWindow|Zoom_to_Actual_Pixels", "MenuWindow|Rotate_90_CW"}) {
+        EXPECT_FALSE(is_command_enabled(key, "")) << key;
+        EXPECT_TRUE(command_available(key)) << key;
+    }
+    Open(100, 200);
+    for (const char* key : {"MenuWindow|Zoom_In", "MenuWindow|Zoom_Out", "MenuWindow|Zoom_To_Fit",
+                            "MenuWindow|Zoom_to_Actual_Pixels", "MenuWindow|Rotate_90_CW"})
+        EXPECT_TRUE(is_command_enabled(key, "")) << key;
+    EXPECT_FALSE(is_command_enabled("MenuWindow|Reset_Rotate_Document", "")) << "the view is not turned";
+}
+
+TEST_F(ViewMenuTest, ZoomStepsFitAndActualPixels) {
+    EditArea& area = Open(100, 200);
+    canvas& c = *area.GetCanvas();
+    const int start = c.zoom;
+    const int in = area.GetNewScaleFactor(true);
+    ASSERT_TRUE(run("MenuWindow|Zoom_In"));
+    EXPECT_EQ(c.zoom, Zantiq::Orvella::Document::rounded_view_scale(in));
+    EXPECT_GT(c.zoom, start);
+    ASSERT_TRUE(run("MenuWindow|Zoom_Out"));
+    EXPECT_EQ(c.zoom, start);
+
+    ASSERT_TRUE(run("MenuWindow|Zoom_Out"));
+    ASSERT_TRUE(run("MenuWindow|Zoom_Out"));
+    // Actual pixels keeps the picture point at the window centre.
+    c.picture_centre[0] = 60 << 16;
+    c.picture_centre[1] = 30 << 16;
+    area.set_view_transform();
+    ASSERT_TRUE(run("MenuWindow|Zoom_to_Actual_Pixels"));
+    EXPECT_EQ(c.zoom, 0x10000);
+    EXPECT_EQ(c.picture_centre[0], 60 << 16);
+    EXPECT_EQ(c.picture_centre[1], 30 << 16);
+
+    ASSERT_TRUE(run("MenuWindow|Zoom_To_Fit"));
+    EXPECT_TRUE(area.fitted);
+    EXPECT_EQ(c.picture_centre[0], 100 << 16) << "centred";
+}
+
+TEST_F(ViewMenuTest, QuarterTurnsAndTheirReset) {
+    EditArea& area = Open(100, 200);
+    canvas& c = *area.GetCanvas();
+    ASSERT_TRUE(run("MenuWindow|Rotate_90_CW"));
+    EXPECT_NEAR(c.rotation / 65536.0, -kPi / 2, 1e-4);
+    ASSERT_TRUE(run("MenuWindow|Rotate_90_CCW"));
+    EXPECT_NEAR(std::remainder(c.rotation / 65536.0, 2 * kPi), 0.0, 1e-4) << "a full turn";
+    ASSERT_TRUE(run("MenuWindow|Rotate_90_CCW"));
+    EXPECT_TRUE(is_command_enabled("MenuWindow|Reset_Rotate_Document", ""));
+    ASSERT_TRUE(run("MenuWindow|Reset_Rotate_Document"));
+    EXPECT_EQ(c.rotation, 0);
+    EXPECT_EQ(c.rotation_matrix[0], 0x10000);
+    EXPECT_EQ(c.rotation_matrix[1], 0);
+    EXPECT_EQ(c.rotation_matrix[2], 0);
+    EXPECT_EQ(c.rotation_matrix[3], 0x10000);
+}
+
+TEST_F(ViewMenuTest, GuidesAndDisplayQualityToggle) {
+    Open(100, 200);
+    EXPECT_EQ(get_command_caption("MenuGuides|Show_Guides", ""), L"Show Guides");
+    ASSERT_TRUE(run("MenuGuides|Show_Guides"));
+    EXPECT_EQ(get_command_caption("MenuGuides|Show_Guides", ""), L"Hide Guides");
+    ASSERT_TRUE(run("MenuGuides|Show_Guides"));
+    EXPECT_EQ(get_command_caption("MenuGuides|Show_Guides", ""), L"Show Guides");
+
+    bool& hq = Zantiq::Orvella::Document::COptimizedDisplayHelper::highQualityDisplay;
+    const bool before = hq;
+    ASSERT_TRUE(run("MenuOther|ToggleHQRendering"));
+    EXPECT_NE(hq, before);
+    ASSERT_TRUE(run("MenuOther|ToggleHQRendering"));
+    EXPECT_EQ(hq, before);
+}
+
+// ---- help and online links
+
+class RecordingLinks : public ILinkOpener {
+public:
+    bool Reachable(const std::string& host) override {
+        hosts.push_back(host);
+        return online;
+    }
+    bool Open(const std::string& address) override {
+        opened.push_back(address);
+        return browserAnswers;
+    }
+    void Tell(const std::wstring& message) override { told.push_back(message); }
+    bool SkipNetworkCheck() override { return skipCheck; }
+    std::string LanguageCode() override { return "de"; }
+
+    bool online = true, browserAnswers = true, skipCheck = false;
+    std::vector<std::string> hosts, opened;
+    std::vector<std::wstring> told;
+};
+
+class HelpLinksTest : public MenuTest {
+protected:
+    bool run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
+    RecordingLinks links;
+    ScopedSlot<LinkOpener> linksSlot{&links};
+};
+
+TEST_F(HelpLinksTest, OnlinePagesOpenWithTheLanguageFilledIn) {
+    ASSERT_TRUE(run("MenuHelp|GettingStarted"));
+    ASSERT_EQ(links.opened.size(), 1u);
+    EXPECT_EQ(links.opened[0], "https://orvella.example/de/getting-started");
+    EXPECT_EQ(links.hosts, std::vector<std::string>{"orvella.example"});
+    EXPECT_TRUE(links.told.empty());
+}
+
+TEST_F(HelpLinksTest, WithoutANetworkNothingOpensAndTheUserIsTold) {
+    links.online = false;
+    ASSERT_TRUE(run("MenuHelp|HelpTopics")); // online page, then the local fallback
+    EXPECT_TRUE(links.opened.empty());
+    ASSERT_EQ(links.told.size(), 1u);
+    EXPECT_NE(links.told[0].find(L"network"), std::wstring::npos) << "the online page is the one that counts";
+
+    links.told.clear();
+    links.skipCheck = true; // the feature that skips the check
+    ASSERT_TRUE(run("MenuHelp|HelpTopics"));
+    ASSERT_EQ(links.opened.size(), 1u);
+    EXPECT_EQ(links.opened[0].rfind("https://orvella.example/help/", 0), 0u) << links.opened[0];
+    EXPECT_TRUE(links.told.empty());
+}
+
+TEST_F(HelpLinksTest, MissingLocalPagesAndRefusingBrowsersAreReported) {
+    ASSERT_TRUE(run("MenuHelp|License")); // a local page the bundle does not hold
+    EXPECT_TRUE(links.opened.empty());
+    ASSERT_EQ(links.told.size(), 1u);
+    EXPECT_EQ(HelpLinks::instance().lastFailure(), LinkFailure::Missing);
+
+    links.browserAnswers = false;
+    EXPECT_FALSE(do_html_help(std::string("https://orvella.example/a page"), true));
+    ASSERT_EQ(links.opened.size(), 1u);
+    EXPECT_EQ(links.opened[0], "https://orvella.example/a%20page");
+    EXPECT_EQ(HelpLinks::instance().lastFailure(), LinkFailure::Refused);
+}
+
+TEST_F(HelpLinksTest, LocalPagesOpenAsFileAddresses) {
+    ScratchFolder bundle;
+    bundle.write("en.lproj/Help/My Page.html", "<html></html>");
+    ScopedEnv resourcesHere{"ORVELLA_RESOURCES", bundle.path()};
+    ASSERT_TRUE(do_html_help(std::string("Help/My Page.html"), false));
+    ASSERT_EQ(links.opened.size(), 1u);
+    EXPECT_EQ(links.opened[0].rfind("file://", 0), 0u);
+    EXPECT_NE(links.opened[0].find("/Help/My%20Page.html"), std::string::npos) << links.opened[0];
+    EXPECT_TRUE(links.hosts.empty()) << "no network check for a local page";
+    EXPECT_FALSE(do_html_help(std::string("Help/Missing.html"), false));
+}
+
+TEST_F(HelpLinksTest, OnlyWebAndFileAddressesAreHandedOver) {
+    for (const char* bad : {"-h", "--help https://x.example", "javascript:alert(1)", "ftp://x.example/",
+                            "https://", "https://x.example/\nrm", "?Help?"}) {
+        EXPECT_FALSE(goto_xqz_online(bad)) << bad;
+        EXPECT_FALSE(do_html_help(std::string(bad), true)) << bad;
+    }
+    EXPECT_FALSE(do_html_help(std::string("file:///etc/hostname"), true)) << "an online page is a web page";
+    EXPECT_TRUE(links.opened.empty());
+    EXPECT_TRUE(goto_xqz_online("https://x.example/<LangCode>"));
+    EXPECT_EQ(links.opened.back(), "https://x.example/<LangCode>") << "no token replacement";
+}
+
+TEST(HelpAddresses, HostsTokensAndSpaces) {
+    struct Case {
+        const char* address;
+        const char* host;
+    } const cases[] = {
+        {"https://orvella.example/help", "orvella.example"}, {"http://user@host.example:8080/x", "host.example"},
+        {"https://[::1]:80/", "::1"},                         {"https://host.example?q=1", "host.example"},
+        {"file:///usr/share/doc", ""},                        {"mailto:someone@example.org", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(address_host(c.address), c.host) << c.address;
+    EXPECT_EQ(replace_url_tokens("a/<LangCode>/b/<LangCode>", "fr"), "a/fr/b/fr");
+    EXPECT_EQ(replace_url_tokens("<LangCode>", "<LangCode>"), "<LangCode>") << "no endless replacement";
+    EXPECT_EQ(escape_spaces("a b  c"), "a%20b%20%20c");
+}
+
+// ---- deleting a script
+
+class AnsweringPresenter : public Zantiq::Orvella::Framework::IAlertPresenter {
+public:
+    signed char showMessage(const std::wstring& text, int) override {
+        asked.push_back(text);
+        return answer;
+    }
+    signed char showKeyedMessage(const std::string&, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return answer;
+    }
+    signed char answer = 1;
+    std::vector<std::wstring> asked;
+};
+
+class DeleteScriptTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        library = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
+        script = library->MakeNewScriptHeader();
+        ASSERT_GE(script, 0);
+        library->SetSelected(script);
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(library.get());
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+    }
+    void TearDown() override {
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+        full_recording = false;
+        rec_chan = nullptr;
+        MenuTest::TearDown();
+    }
+    bool run() { return execute_command("MenuScriptsPal|Delete_Script", CMDParams(0, 0, "MenuScriptsPal|Delete_Script", "", "")); }
+    std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> library;
+    short script = -1;
+    AnsweringPresenter presenter;
+};
+
+TEST_F(DeleteScriptTest, AsksAndKeepsTheScriptUnlessConfirmed) {
+    ASSERT_TRUE(is_command_enabled("MenuScriptsPal|Delete_Script", ""));
+    presenter.answer = 2;
+    run();
+    EXPECT_EQ(presenter.asked.size(), 1u);
+    EXPECT_TRUE(library->HasScript(script)) << "declined";
+
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    run();
+    EXPECT_TRUE(library->HasScript(script)) << "nobody to ask: the script stays";
+
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&presenter);
+    presenter.answer = 1;
+    run();
+    EXPECT_FALSE(library->HasScript(script));
+    EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", "")) << "nothing left to delete";
+}
+
+TEST_F(DeleteScriptTest, AScriptBeingRecordedIsNeitherAskedAboutNorDeleted) {
+    session_channel recording;
+    recording.library = library.get();
+    recording.script_number = script;
+    rec_chan = &recording;
+    full_recording = true;
+    EXPECT_FALSE(is_command_enabled("MenuScriptsPal|Delete_Script", ""));
+    run();
+    EXPECT_TRUE(presenter.asked.empty());
+    EXPECT_TRUE(library->HasScript(script));
+}
+
+// ---- update rules
+
+TEST_F(MenuTest, ScriptAndStrokeItems) {
+    CMDUpdateParams p;
+    full_recording = true;
+    EXPECT_TRUE(CMDRecordScriptUpdate(p));
+    EXPECT_EQ(p.caption, L"Stop Recording Script...");
+    full_recording = false;
+    EXPECT_TRUE(CMDRecordScriptUpdate(p));
+    EXPECT_EQ(p.caption, L"Record Script");
+
+    // Without a document stroke playback is disabled but shows its state.
+    const bool playback = stroke_playback;
+    stroke_playback = true;
+    CMDUpdateParams q;
+    EXPECT_FALSE(CMDTogglePlaybackStrokeUpdate(q));
+    EXPECT_EQ(q.checkState, 1);
+    stroke_playback = playback;
+
+    const int16_t strokes = nstroke;
+    nstroke = 0;
+    EXPECT_FALSE(CMDDeleteStrokeUpdate(p));
+    nstroke = 1;
+    EXPECT_TRUE(CMDDeleteStrokeUpdate(p));
+    nstroke = strokes;
+
+    // In the modal menu state the check state is left alone.
+    in_modal_menu_state = true;
+    CMDUpdateParams r;
+    EXPECT_FALSE(CMDTogglePlaybackStrokeUpdate(r));
+    EXPECT_EQ(r.checkState, 0);
+}
+
+TEST_F(MenuTest, ColourSetNameIsNeverCheckedAndInfoModesFollowThePanel) {
+    CMDUpdateParams p;
+    EXPECT_TRUE(CMDColSetShowNameUpdate(p));
+    EXPECT_EQ(p.checkState, 2);
+    facts.infoNumberMode = 2;
+    struct Case {
+        CMDUpdate rule;
+        uint8_t check;
+    } const cases[] = {{&CMDInfoRGBActualUpdate, 2}, {&CMDInfoRGBPercentageUpdate, 2}, {&CMDInfoRGBHexUpdate, 1}};
+    for (const Case& c : cases) {
+        CMDUpdateParams q;
+        EXPECT_TRUE(c.rule(q));
+        EXPECT_EQ(q.checkState, c.check);
+    }
+}
+
+TEST_F(MenuTest, DrawingAidCaptions) {
+    CMDUpdateParams rulers, impasto;
+    EXPECT_FALSE(CMDToggleRulersUpdate(rulers)) << "no document";
+    EXPECT_EQ(rulers.caption, L"Show Rulers");
+    EXPECT_FALSE(CMDToggleRenderImpastoUpdate(impasto));
+    EXPECT_TRUE(impasto.caption.empty()) << "no caption without a document";
+
+    canvas* doc = Document(20, 20);
+    facts.grid = true;
+    facts.perspective = true;
+    CMDUpdateParams grid;
+    EXPECT_TRUE(CMDToggleGridUpdate(grid));
+    EXPECT_EQ(grid.caption, L"Show Virtual Grid") << "a perspective grid is not the virtual grid";
+    facts.perspective = false;
+    EXPECT_TRUE(CMDToggleGridUpdate(grid));
+    EXPECT_EQ(grid.caption, L"Hide Virtual Grid");
+
+    doc->impasto_enabled = true;
+    EXPECT_TRUE(CMDToggleRenderImpastoUpdate(impasto));
+    EXPECT_EQ(impasto.caption, L"Hide Impasto");
+    ASSERT_NE(doc->guides, nullptr);
+    CMDUpdateParams guides;
+    doc->guides->flag1 = 0;
+    EXPECT_TRUE(CMDToggleGuidesUpdate(guides));
+    EXPECT_EQ(guides.caption, L"Show Guides");
+    doc->guides->flag1 = 1;
+    EXPECT_TRUE(CMDToggleGuidesUpdate(guides));
+    EXPECT_EQ(guides.caption, L"Hide Guides");
+}
+
+} // namespace
