@@ -111,11 +111,7 @@ TEST_F(LatticeFlowTest, TheSameDropGivesTheSamePixelsOnAnyThreadCount) {
         r.ticks = FlowUntilDry(l, 300);
         r.image = Plane(l->image(), 480, 720);
         r.paper = Plane(l->paper_dye(), 480, 720);
-        ResetEngine();
-        canvas::SetCanvasMainBuffer(nullptr);
-        DisposeMembers(&mCanvas->children);
-        dispose_picture(mCanvas);
-        mCanvas = nullptr;
+        DisposeDocument();
         return r;
     };
     const int before = omp_get_max_threads();

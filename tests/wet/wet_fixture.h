@@ -35,16 +35,21 @@ protected:
         ResetEngine();
     }
     void TearDown() override {
-        ResetEngine();
-        if (mCanvas) {
-            canvas::SetCanvasMainBuffer(nullptr);
-            DisposeMembers(&mCanvas->children);
-            dispose_picture(mCanvas);
-            mCanvas = nullptr;
-        }
+        DisposeDocument();
         glbOrvella.bdef = mSavedBrush;
         Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
         mStore.end();
+    }
+
+    // The engine and the document go, so that a test can paint again on a
+    // fresh document.
+    void DisposeDocument() {
+        ResetEngine();
+        if (mCanvas == nullptr) return;
+        canvas::SetCanvasMainBuffer(nullptr);
+        DisposeMembers(&mCanvas->children);
+        dispose_picture(mCanvas);
+        mCanvas = nullptr;
     }
 
     // The engine forgets its databases and layer between tests (the tile
