@@ -10,6 +10,7 @@
 
 class canvas;
 class cruiser;
+class cruiser_group;
 class picture;
 class IPictureDatabase;
 
@@ -49,6 +50,13 @@ uint32_t load_pixel_composited(canvas* c, short h, short v);
 // canvas word with the visible pixel layers under the floater composited
 // over it (a floater not in the list leaves nothing out).
 uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v);
+
+// The colour (24 bits) of a group's members alone at a point in the group's
+// coordinates, over clear white; an empty group gives 0xFFFFFFFF.
+uint32_t load_pixel_composited_group(cruiser_group* group, short h, short v);
+// The colour (24 bits) of one layer at a point of its own over the
+// document's paper colour.
+uint32_t load_pixel_with_paper(canvas* c, cruiser* layer, short h, short v);
 
 // Five-point averages: below 1.5 pixels the single pixel; otherwise the mean
 // of the point and the points half the radius away left, right, up, down.
