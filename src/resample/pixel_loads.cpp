@@ -23,11 +23,6 @@ int floor_div(int a, int period) {
     return (a - floor_mod(a, period)) / period;
 }
 
-// Reach of the five-point cross for the plain averages; 0 below 1.5 pixels.
-int cross_reach(int radius) {
-    if (radius < 0x18000) return 0;
-    return (radius / 2 + 0x8000) >> 16;
-}
 
 // Reach of the cross of the opacity-weighted averages: at least one pixel.
 int alpha_cross_reach(int radius) {
@@ -59,6 +54,11 @@ uint32_t average_words(const uint32_t (&words)[5]) {
 }
 
 } // namespace
+
+int cross_reach(int radius) {
+    if (radius < 0x18000) return 0;
+    return (radius / 2 + 0x8000) >> 16;
+}
 
 void wrap_coord(const picture& p, int& h, int& v) {
     const int width = p.width;

@@ -29,6 +29,9 @@ namespace resample {
 // Brings (h, v) into a picture of the given size: clamped to the edges, or
 // wrapped by the pattern's type (1 plain, 2 rows shifted, 3 columns shifted).
 void wrap_coord(const picture& p, int& h, int& v);
+// Reach of the five-point cross of the plain and dye averages: half the
+// radius rounded to whole pixels; 0 (no cross) below 1.5 pixels.
+int cross_reach(int radius);
 // The database of a plane that the point loads read, or null.
 IPictureDatabase* plane_database(picture* p, int kind);
 
