@@ -360,6 +360,10 @@ short bicubic_channels(int sh, int sw, int dh, int dw,
 struct ReductionBoxes {
     std::vector<int32_t> first, last, first_weight, last_weight;
     std::vector<uint8_t> single;
+    // Every box exactly `whole_columns` columns from a column boundary (the
+    // width divides by the new width): each box is then the plain sum of
+    // its columns, since v * 65535 + 32768 >> 16 is v for any channel value.
+    int whole_columns = 0;
 };
 
 bool reduction_boxes(int sw, int dw, Fixed step, ReductionBoxes& boxes) {
@@ -367,6 +371,7 @@ bool reduction_boxes(int sw, int dw, Fixed step, ReductionBoxes& boxes) {
         !allocate(boxes.first_weight, size_t(dw)) || !allocate(boxes.last_weight, size_t(dw)) ||
         !allocate(boxes.single, size_t(dw)))
         return false;
+    if ((step & 0xFFFF) == 0 && (step >> 16) >= 1) boxes.whole_columns = int(step >> 16);
     int cursor = 0;
     int64_t b = 0;
     for (int k = 0; k < dw; ++k) {
@@ -384,6 +389,23 @@ bool reduction_boxes(int sw, int dw, Fixed step, ReductionBoxes& boxes) {
     return true;
 }
 
+// Boxes of exactly `columns` whole columns (`Columns` when known at compile
+// time): the sum scaled by the weight. The scaled sum stays below
+// limit * 65536, well inside 32 bits.
+template <const ChannelLayout& layout, int Columns>
+void downsample_whole(const uint32_t* row, int dw, int columns, int weight, int32_t* out) {
+    const int n = Columns > 0 ? Columns : columns;
+    for (int c = 0; c < layout.count; ++c) {
+        const int s = layout.shifts[c];
+        int32_t* to = out + size_t(c) * size_t(dw);
+        for (int k = 0; k < dw; ++k) {
+            uint32_t sum = 0;
+            for (int j = 0; j < n; ++j) sum += (row[size_t(k) * size_t(n) + size_t(j)] >> s) & layout.mask;
+            to[k] = int32_t((sum * uint32_t(weight) + 0x8000u) >> 16);
+        }
+    }
+}
+
 // Every channel of a row (extended by its last sample) averaged over the
 // boxes into channel-major runs; `weight` is the inverse ratio's fraction.
 template <const ChannelLayout& layout>
@@ -396,6 +418,15 @@ void downsample(const uint32_t* row, int sw, int dw, const ReductionBoxes& boxes
     if (sw == dw) {
         for (int c = 0; c < C; ++c)
             for (int k = 0; k < dw; ++k) out[size_t(c) * size_t(dw) + size_t(k)] = value(k, c);
+        return;
+    }
+    if (boxes.whole_columns == 2) {
+        // Halving, the commonest reduction, with its box size known here.
+        downsample_whole<layout, 2>(row, dw, 2, weight, out);
+        return;
+    }
+    if (boxes.whole_columns > 0) {
+        downsample_whole<layout, 0>(row, dw, boxes.whole_columns, weight, out);
         return;
     }
     for (int k = 0; k < dw; ++k) {
@@ -435,7 +466,10 @@ short reduce_channels(int sh, int sw, int dh, int dw,
     const Fixed s = step_ratio(sw, dw);
     const int gx = FixRatio(int16_t(dw), int16_t(sw)) & 0xFFFF;
     const Fixed t = step_ratio(sh, dh);
-    const int64_t gy = FixRatio(int16_t(dh), int16_t(sh)) & 0xFFFF;
+    // Reduced values stay below three times the channel limit and a
+    // destination row gathers at most sh / dh + 2 rows, so every product
+    // below stays under 9 * limit * 65536: 32 bits suffice.
+    const int32_t gy = FixRatio(int16_t(dh), int16_t(sh)) & 0xFFFF;
     ReductionBoxes boxes;
     if (!reduction_boxes(sw, dw, s, boxes)) return kResizeFailed;
     int read = 0;
@@ -454,7 +488,7 @@ short reduce_channels(int sh, int sw, int dh, int dw,
     for (int i = 0; i < dh; ++i) {
         end += t;
         const int split_row = int(end >> 16);
-        const int64_t fraction = end & 0xFFFF;
+        const int32_t fraction = int32_t(end & 0xFFFF);
         while (read <= split_row) {
             const int index = read;
             next_row();
@@ -462,7 +496,7 @@ short reduce_channels(int sh, int sw, int dh, int dw,
                 for (size_t n = 0; n < channels; ++n) accumulator[n] += reduced[n];
             } else {
                 for (size_t n = 0; n < channels; ++n) {
-                    const int32_t part = int32_t((reduced[n] * fraction) >> 16);
+                    const int32_t part = (reduced[n] * fraction) >> 16;
                     accumulator[n] += part;
                     carry[n] = reduced[n] - part;
                 }
@@ -473,9 +507,9 @@ short reduce_channels(int sh, int sw, int dh, int dw,
         for (int k = 0; k < dw; ++k) {
             uint32_t word = base_word<layout>(o[k]);
             for (int c = 0; c < C; ++c) {
-                const int64_t v = std::min<int64_t>(
-                    ((acc[size_t(c) * size_t(dw) + size_t(k)] * gy) + 0x8000) >> 16, layout.limit);
-                word |= uint32_t(std::max<int64_t>(v, 0)) << layout.shifts[c];
+                const int32_t v = std::min(((acc[size_t(c) * size_t(dw) + size_t(k)] * gy) + 0x8000) >> 16,
+                                           int32_t(layout.limit));
+                word |= uint32_t(std::max(v, 0)) << layout.shifts[c];
             }
             o[k] = word;
         }
