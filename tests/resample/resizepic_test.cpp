@@ -129,6 +129,34 @@ TEST(Resizepic, ReductionAveragesBoxesAndKeepsFlatValues) {
     EXPECT_EQ(narrow.at(1, 1), Level(240));
 }
 
+// Whole-factor reductions (every box a whole number of columns) and boxes
+// that cut columns give the averages of the general weighting: halves round
+// up, a box of 3 columns into 2 weighs the middle column half to each side.
+TEST(Resizepic, ReductionBoxesRoundAsTheWeightsSay) {
+    struct Case {
+        int width, new_width;
+        std::vector<int> row;      // one level per column, two equal rows
+        std::vector<int> expected; // one level per new column
+    };
+    const Case cases[] = {
+        {2, 1, {10, 21}, {16}},          // (31 * 32768 + 32768) >> 16
+        {2, 1, {255, 254}, {255}},
+        {4, 2, {0, 1, 30, 41}, {1, 36}},
+        {6, 2, {3, 4, 5, 200, 201, 202}, {4, 201}},
+        {3, 2, {0, 100, 200}, {33, 167}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> words;
+        for (int y = 0; y < 2; ++y)
+            for (int v : c.row) words.push_back(Level(v));
+        Image from = Source(2, c.width, words);
+        Image to = Target(1, c.new_width);
+        ASSERT_EQ(Resize(from, to, false), resample::kResizeDone) << c.width;
+        for (int k = 0; k < c.new_width; ++k)
+            EXPECT_EQ(to.at(k, 0), Level(c.expected[size_t(k)])) << c.width << " column " << k;
+    }
+}
+
 TEST(Resizepic, MasksTouchOnlyTheTopByte) {
     for (bool bicubic : {false, true}) {
         Image from = Source(2, 2, {0x80123456u, 0x80ABCDEFu, 0x80000000u, 0x80FFFFFFu});
