@@ -8,6 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/classic/fix_math.h"
 #include "resources/common_routines.h"
 
@@ -351,6 +355,108 @@ short bicubic_channels(int sh, int sw, int dh, int dw,
     return kResizeDone;
 }
 
+#if defined(__SSE2__)
+// Bicubic enlargement of 8-bit pixel words with the four channels of a
+// pixel side by side in 16-bit lanes: the same sums as bicubic_channels (each
+// a sum of 16-bit products, exact in 32 bits; the intermediates, under 10,000
+// in size, fit 16 bits), so the results are identical.
+short bicubic_pixels_sse2(int sh, int sw, int dh, int dw, resize_row_proc read_row,
+                          void* read_context, resize_row_proc write_row, void* write_context,
+                          bool abortable) {
+    const CubicTables& tables = cubic_tables();
+    // The row with one copy of its first word before it and two of its last
+    // after, so a column's four taps are always four neighbouring words.
+    std::vector<uint32_t> padded, out;
+    std::vector<int32_t> start;   // first tap of every destination column
+    std::vector<int16_t> weights; // w0 w1 w0 w1 w0 w1 w0 w1 w2 w3 ... per column
+    std::vector<int16_t> rows[4]; // four intermediates a pixel, by source row + 1, mod 4
+    const size_t across = size_t(dw) * 4;
+    if (!allocate(padded, size_t(sw) + 3) || !allocate(out, size_t(dw)) ||
+        !allocate(start, size_t(dw)) || !allocate(weights, size_t(dw) * 16))
+        return kResizeFailed;
+    for (auto& slot : rows)
+        if (!allocate(slot, across + 8)) return kResizeFailed;
+    const Fixed mx = step_ratio(sw - 1, dw - 1);
+    const Fixed my = step_ratio(sh - 1, dh - 1);
+    int64_t x = 0;
+    for (int k = 0; k < dw; ++k, x += mx) {
+        start[size_t(k)] = int32_t(x >> 16);
+        const int16_t* w = tables.fixed[(x >> 8) & 255];
+        int16_t* to = weights.data() + size_t(k) * 16;
+        for (int i = 0; i < 4; ++i) {
+            to[2 * i] = w[0];
+            to[2 * i + 1] = w[1];
+            to[8 + 2 * i] = w[2];
+            to[8 + 2 * i + 1] = w[3];
+        }
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const auto produce = [&](int row) {
+        if (row < sh) {
+            read_row(read_context, padded.data() + 1);
+            padded[0] = padded[1];
+            padded[size_t(sw) + 1] = padded[size_t(sw)];
+            padded[size_t(sw) + 2] = padded[size_t(sw)];
+        }
+        int16_t* into = rows[(row + 1) & 3].data();
+        for (int k = 0; k < dw; ++k) {
+            const __m128i taps =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded.data() + start[size_t(k)]));
+            const __m128i p01 = _mm_unpacklo_epi8(taps, zero); // pixels 0 and 1, 16-bit channels
+            const __m128i p23 = _mm_unpackhi_epi8(taps, zero);
+            // Channel c of pixel 0 beside channel c of pixel 1, and so on.
+            const __m128i a = _mm_unpacklo_epi16(p01, _mm_srli_si128(p01, 8));
+            const __m128i b = _mm_unpacklo_epi16(p23, _mm_srli_si128(p23, 8));
+            const __m128i* w = reinterpret_cast<const __m128i*>(weights.data() + size_t(k) * 16);
+            const __m128i sum = _mm_add_epi32(_mm_madd_epi16(a, _mm_loadu_si128(w)),
+                                              _mm_madd_epi16(b, _mm_loadu_si128(w + 1)));
+            const __m128i v = _mm_srai_epi32(sum, 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(into + size_t(k) * 4), _mm_packs_epi32(v, v));
+        }
+    };
+    produce(0);
+    rows[0] = rows[1];
+    int newest = 0;
+    int64_t y = 0;
+    const __m128i round = _mm_set1_epi32(131072);
+    for (int i = 0; i < dh; ++i, y += my) {
+        const int y0 = int(y >> 16);
+        while (newest < y0 + 2) produce(++newest);
+        const int16_t* w = tables.fixed[(y >> 8) & 255];
+        const __m128i w01 = _mm_set1_epi32(int32_t(uint16_t(w[0])) | int32_t(uint32_t(uint16_t(w[1])) << 16));
+        const __m128i w23 = _mm_set1_epi32(int32_t(uint16_t(w[2])) | int32_t(uint32_t(uint16_t(w[3])) << 16));
+        const int16_t* r0 = rows[(y0 + 0) & 3].data();
+        const int16_t* r1 = rows[(y0 + 1) & 3].data();
+        const int16_t* r2 = rows[(y0 + 2) & 3].data();
+        const int16_t* r3 = rows[(y0 + 3) & 3].data();
+        // Eight channel values (two pixels) at a time; the rows carry room
+        // for a last odd pixel.
+        for (size_t n = 0; n < across; n += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + n));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + n));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2 + n));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3 + n));
+            const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
+                                             _mm_madd_epi16(_mm_unpacklo_epi16(c, d), w23));
+            const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
+                                             _mm_madd_epi16(_mm_unpackhi_epi16(c, d), w23));
+            // Below -131072 gives 0 and above the limit 255: the saturating
+            // packs do both.
+            const __m128i vlo = _mm_srai_epi32(_mm_add_epi32(lo, round), 18);
+            const __m128i vhi = _mm_srai_epi32(_mm_add_epi32(hi, round), 18);
+            const __m128i words = _mm_packus_epi16(_mm_packs_epi32(vlo, vhi), zero);
+            const size_t k = n / 4;
+            if (k + 1 < size_t(dw))
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + k), words);
+            else
+                out[k] = uint32_t(_mm_cvtsi128_si32(words));
+        }
+        if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
+    }
+    return kResizeDone;
+}
+#endif
+
 // ---------------------------------------------------------------- reduction
 
 // The boxes of source columns that destination columns average: the first
@@ -546,6 +652,9 @@ template <const ChannelLayout& L>
 struct RunBicubic {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
                      void* wc, bool a) {
+#if defined(__SSE2__)
+        if constexpr (&L == &kPixelLayout) return bicubic_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
+#endif
         return bicubic_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
     }
 };
