@@ -164,6 +164,86 @@ short bilinear_channels(int sh, int sw, int dh, int dw,
     return kResizeDone;
 }
 
+#if defined(__SSE2__)
+// (d * f) >> 16 for 16-bit lanes d and a 16-bit unsigned fraction f, exact:
+// f = signed(f) + 65536 when f >= 32768, and the high half of the signed
+// product is the product shifted down.
+inline __m128i mul_fraction(__m128i d, int f) {
+    const __m128i high = _mm_mulhi_epi16(d, _mm_set1_epi16(int16_t(uint16_t(f))));
+    return f >= 32768 ? _mm_add_epi16(high, d) : high;
+}
+
+// Bilinear enlargement of 8-bit pixel words with a pixel's four channels
+// side by side in 16-bit lanes; the same arithmetic as bilinear_channels.
+short bilinear_pixels_sse2(int sh, int sw, int dh, int dw, resize_row_proc read_row,
+                           void* read_context, resize_row_proc write_row, void* write_context,
+                           bool abortable) {
+    std::vector<uint32_t> raw, out;
+    std::vector<int16_t> upper, lower;
+    std::vector<int32_t> x0s, fxs;
+    const size_t across = size_t(dw) * 4;
+    // The raw row keeps a copy of its last word after it, so the right
+    // neighbour of the last column is the column itself.
+    if (!allocate(raw, size_t(sw) + 1) || !allocate(out, size_t(dw)) || !allocate(upper, across + 8) ||
+        !allocate(lower, across + 8) || !allocate(x0s, size_t(dw)) || !allocate(fxs, size_t(dw)))
+        return kResizeFailed;
+    const Fixed mx = step_ratio(sw - 1, dw - 1);
+    const Fixed my = step_ratio(sh - 1, dh - 1);
+    int64_t x = 0;
+    for (int k = 0; k < dw; ++k, x += mx) {
+        x0s[size_t(k)] = std::min(int(x >> 16), sw - 1);
+        fxs[size_t(k)] = int32_t(x & 0xFFFF);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const auto next_row = [&](std::vector<int16_t>& into) {
+        read_row(read_context, raw.data());
+        raw[size_t(sw)] = raw[size_t(sw) - 1];
+        for (int k = 0; k < dw; ++k) {
+            const __m128i two = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw.data() + x0s[size_t(k)])), zero);
+            const __m128i d = _mm_sub_epi16(_mm_srli_si128(two, 8), two);
+            const __m128i t = _mm_add_epi16(two, mul_fraction(d, fxs[size_t(k)]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(into.data() + size_t(k) * 4), t);
+        }
+    };
+    next_row(upper);
+    if (sh > 1)
+        next_row(lower);
+    else
+        lower = upper;
+    int pair = 0;
+    int64_t y = 0;
+    for (int i = 0; i < dh; ++i, y += my) {
+        const int y0 = int(y >> 16);
+        int fy = int(y & 0xFFFF);
+        while (pair < y0 && pair + 2 < sh) {
+            upper.swap(lower);
+            next_row(lower);
+            ++pair;
+        }
+        const int16_t* top = upper.data();
+        if (y0 >= sh - 1) {
+            top = lower.data();
+            fy = 0;
+        }
+        const int16_t* bottom = lower.data();
+        for (size_t n = 0; n < across; n += 8) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + n));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + n));
+            const __m128i v = _mm_add_epi16(t, mul_fraction(_mm_sub_epi16(b, t), fy));
+            const __m128i words = _mm_packus_epi16(v, zero);
+            const size_t k = n / 4;
+            if (k + 1 < size_t(dw))
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + k), words);
+            else
+                out[k] = uint32_t(_mm_cvtsi128_si32(words));
+        }
+        if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
+    }
+    return kResizeDone;
+}
+#endif
+
 // Signed integers and floats: the same walk in floating point, unclamped.
 template <class Sample>
 short bilinear_real(int sh, int sw, int dh, int dw, resize_row_proc read_row, void* read_context,
@@ -645,6 +725,9 @@ template <const ChannelLayout& L>
 struct RunBilinear {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
                      void* wc, bool a) {
+#if defined(__SSE2__)
+        if constexpr (&L == &kPixelLayout) return bilinear_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
+#endif
         return bilinear_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
     }
 };
