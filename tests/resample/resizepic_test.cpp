@@ -213,3 +213,42 @@ TEST(Resizepic, CubicWeightsSumToOneInEveryPhase) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixel words take a vector path that works the four channels together;
+// masks take the plain path one channel at a time. Each channel of a pixel
+// enlargement must equal the same values enlarged as a mask, for odd and
+// even sizes, at both filters, with values that overshoot.
+TEST(Resizepic, PixelEnlargementsMatchTheChannelByChannelPath) {
+    struct Case {
+        int height, width, new_height, new_width;
+    };
+    const Case cases[] = {{3, 5, 7, 11}, {2, 2, 3, 3}, {1, 4, 5, 9}, {6, 3, 13, 8}, {5, 7, 6, 8}};
+    uint32_t seed = 12345;
+    for (bool bicubic : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<uint32_t> words(size_t(c.height) * size_t(c.width));
+            for (uint32_t& w : words) {
+                seed = seed * 1664525u + 1013904223u;
+                w = seed % 3 == 0 ? 0xFF00FF00u ^ seed : seed; // sharp steps overshoot
+            }
+            Image pixels = Source(c.height, c.width, words);
+            Image pixels_out = Target(c.new_height, c.new_width);
+            ASSERT_EQ(Resize(pixels, pixels_out, bicubic), resample::kResizeDone);
+            for (int channel = 0; channel < 4; ++channel) {
+                std::vector<uint32_t> mask(words.size());
+                for (size_t i = 0; i < words.size(); ++i) mask[i] = (words[i] >> (8 * channel) & 0xFF) << 24;
+                Image masks = Source(c.height, c.width, mask);
+                Image masks_out = Target(c.new_height, c.new_width);
+                ASSERT_EQ(Resize(masks, masks_out, bicubic, 4), resample::kResizeDone);
+                for (size_t i = 0; i < masks_out.words.size(); ++i)
+                    ASSERT_EQ(pixels_out.words[i] >> (8 * channel) & 0xFF, masks_out.words[i] >> 24)
+                        << (bicubic ? "bicubic " : "bilinear ") << c.width << "x" << c.height << " channel "
+                        << channel << " at " << i;
+            }
+        }
+    }
+}
+
+} // namespace
