@@ -6,6 +6,7 @@
 #include "resample/bicubic.h"
 #include "resample/bilinear.h"
 #include "resample/composited.h"
+#include "resample/dye_sample.h"
 #include "resample/pixel_loads.h"
 
 namespace Zantiq::Orvella::App {
@@ -33,6 +34,20 @@ public:
     uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v,
                                                         int32_t radius, float& min_alpha) override {
         return ::load_averaged_pixel_alpha_pickup_min_alpha(p, h, v, radius, min_alpha);
+    }
+    // The running stroke as the dye sample reads it. The selection drawing
+    // mode follows the brush state's (2 inside the selection, 3 outside);
+    // painting into masks does not exist yet, so no mask reader is given.
+    uint32_t load_median_dye_pixel(picture* p, int plane, short h, short v, int32_t radius) override {
+        resample::DyeSampleStroke stroke;
+        stroke.target = glbDynamics.main_drawing_picture;
+        stroke.document = dynamic_cast<canvas*>(glbDynamics.main_drawing_buffer);
+        const bool on_layer = stroke.target != nullptr && stroke.target != glbDynamics.main_drawing_buffer;
+        stroke.over_white = on_layer && *glbOrvella.preserve_transparency == 0;
+        stroke.under = glbDynamics.pick_up_underlying;
+        const int draw_mode = glbOrvella.BSR.draw_mode;
+        stroke.selection_mode = draw_mode == 2 || draw_mode == 3 ? draw_mode - 1 : 0;
+        return resample::load_median_dye_pixel(p, plane, h, v, radius, stroke);
     }
 };
 

@@ -23,11 +23,6 @@ int floor_div(int a, int period) {
     return (a - floor_mod(a, period)) / period;
 }
 
-// Reach of the five-point cross for the plain averages; 0 below 1.5 pixels.
-int cross_reach(int radius) {
-    if (radius < 0x18000) return 0;
-    return (radius / 2 + 0x8000) >> 16;
-}
 
 // Reach of the cross of the opacity-weighted averages: at least one pixel.
 int alpha_cross_reach(int radius) {
@@ -59,6 +54,11 @@ uint32_t average_words(const uint32_t (&words)[5]) {
 }
 
 } // namespace
+
+int cross_reach(int radius) {
+    if (radius < 0x18000) return 0;
+    return (radius / 2 + 0x8000) >> 16;
+}
 
 void wrap_coord(const picture& p, int& h, int& v) {
     const int width = p.width;
@@ -205,6 +205,50 @@ bool composite_point_below(queue* list, cruiser* floater, int h, int v, unsigned
 }
 
 } // namespace
+
+namespace {
+
+// One item's word laid over `word` with the item's settings, neither flag on.
+void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
+    Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
+    if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
+}
+
+// The members of a group at a canvas point over `word`, bottom first, into
+// nested groups; hidden and non-containing items, text and (without the
+// shape rasteriser) shapes take no part; no wet paint, no layer masks.
+void composite_group_members(queue* list, int h, int v, unsigned int& word) {
+    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
+        cruiser* item = cruiser::FromLink(q);
+        if (item->kind == kCruiserGroup) {
+            composite_group_members(&static_cast<cruiser_group*>(item)->children, h, v, word);
+            continue;
+        }
+        if ((item->flags & kCruiserHidden) != 0 || item->kind == kCruiserText ||
+            item->kind == kCruiserShape)
+            continue;
+        const Rect& b = item->bounds;
+        if (v < b.top || v >= b.bottom || h < b.left || h >= b.right) continue;
+        composite_over(item, word,
+                       load_pixel(static_cast<picture*>(item), short(std::max(0, h - item->h)),
+                                  short(v - item->v)));
+    }
+}
+
+} // namespace
+
+uint32_t load_pixel_composited_group(cruiser_group* group, short h, short v) {
+    unsigned int word = 0xFFFFFFFFu;
+    if (group == nullptr || emptyqueue(&group->children)) return word;
+    composite_group_members(&group->children, h + group->h, v + group->v, word);
+    return word & 0x00FFFFFFu;
+}
+
+uint32_t load_pixel_with_paper(canvas* c, cruiser* item, short h, short v) {
+    unsigned int word = c ? c->paper_color : 0u;
+    if (item != nullptr) composite_over(item, word, load_pixel(static_cast<picture*>(item), h, v));
+    return word & 0x00FFFFFFu;
+}
 
 uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v) {
     if (c == nullptr) return 0;

@@ -10,6 +10,7 @@
 
 class canvas;
 class cruiser;
+class cruiser_group;
 class picture;
 class IPictureDatabase;
 
@@ -28,6 +29,9 @@ namespace resample {
 // Brings (h, v) into a picture of the given size: clamped to the edges, or
 // wrapped by the pattern's type (1 plain, 2 rows shifted, 3 columns shifted).
 void wrap_coord(const picture& p, int& h, int& v);
+// Reach of the five-point cross of the plain and dye averages: half the
+// radius rounded to whole pixels; 0 (no cross) below 1.5 pixels.
+int cross_reach(int radius);
 // The database of a plane that the point loads read, or null.
 IPictureDatabase* plane_database(picture* p, int kind);
 
@@ -49,6 +53,13 @@ uint32_t load_pixel_composited(canvas* c, short h, short v);
 // canvas word with the visible pixel layers under the floater composited
 // over it (a floater not in the list leaves nothing out).
 uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v);
+
+// The colour (24 bits) of a group's members alone at a point in the group's
+// coordinates, over clear white; an empty group gives 0xFFFFFFFF.
+uint32_t load_pixel_composited_group(cruiser_group* group, short h, short v);
+// The colour (24 bits) of one layer at a point of its own over the
+// document's paper colour.
+uint32_t load_pixel_with_paper(canvas* c, cruiser* layer, short h, short v);
 
 // Five-point averages: below 1.5 pixels the single pixel; otherwise the mean
 // of the point and the points half the radius away left, right, up, down.

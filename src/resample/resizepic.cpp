@@ -8,6 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/classic/fix_math.h"
 #include "resources/common_routines.h"
 
@@ -63,31 +67,68 @@ short copy_rows(int height, int width, resize_row_proc read_row, void* read_cont
 
 // ---------------------------------------------------------------- bilinear
 
+// Splits a row of words into one run of values per channel (channel-major),
+// so the filters below read plain arrays.
+template <const ChannelLayout& layout>
+void split_channels(const uint32_t* words, int count, int32_t* channels) {
+    for (int c = 0; c < layout.count; ++c) {
+        const int s = layout.shifts[c];
+        int32_t* to = channels + size_t(c) * size_t(count);
+        for (int i = 0; i < count; ++i) to[i] = int32_t((words[i] >> s) & layout.mask);
+    }
+}
+
+// The word of a destination row before its channels are laid in: masks keep
+// the low bytes the row buffer holds.
+template <const ChannelLayout& layout>
+uint32_t base_word(uint32_t previous) {
+    return layout.count == 1 ? previous & 0x00FFFFFFu : 0u;
+}
+
 // Integer channels: pixels, masks, dye triples (the layout is fixed at
-// compile time so the channel loops unroll).
+// compile time so the channel loops unroll). Each source row is
+// interpolated across once, when it enters the pair of rows in use; every
+// destination row then only blends the pair down.
 template <const ChannelLayout& layout>
 short bilinear_channels(int sh, int sw, int dh, int dw,
                         resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                         void* write_context, bool abortable) {
-    std::vector<uint32_t> upper, lower, out;
-    if (!allocate(upper, size_t(sw)) || !allocate(lower, size_t(sw)) || !allocate(out, size_t(dw)))
+    constexpr int C = layout.count;
+    std::vector<uint32_t> raw, out;
+    std::vector<int32_t> split, upper, lower;
+    const size_t across = size_t(C) * size_t(dw);
+    if (!allocate(raw, size_t(sw)) || !allocate(out, size_t(dw)) ||
+        !allocate(split, size_t(C) * size_t(sw)) || !allocate(upper, across) || !allocate(lower, across))
         return kResizeFailed;
     const Fixed mx = step_ratio(sw - 1, dw - 1);
     const Fixed my = step_ratio(sh - 1, dh - 1);
     // The source columns and fraction of every destination column.
-    struct Column {
-        int x0, x1, fx;
-    };
-    std::vector<Column> columns;
-    if (!allocate(columns, size_t(dw))) return kResizeFailed;
+    std::vector<int32_t> x0s, x1s, fxs;
+    if (!allocate(x0s, size_t(dw)) || !allocate(x1s, size_t(dw)) || !allocate(fxs, size_t(dw)))
+        return kResizeFailed;
     int64_t x = 0;
     for (int k = 0; k < dw; ++k, x += mx) {
         const int x0 = std::min(int(x >> 16), sw - 1);
-        columns[size_t(k)] = {x0, std::min(x0 + 1, sw - 1), int(x & 0xFFFF)};
+        x0s[size_t(k)] = x0;
+        x1s[size_t(k)] = std::min(x0 + 1, sw - 1);
+        fxs[size_t(k)] = int32_t(x & 0xFFFF);
     }
-    read_row(read_context, upper.data());
+    // Reads the next source row and interpolates it across into `into`.
+    const auto next_row = [&](std::vector<int32_t>& into) {
+        read_row(read_context, raw.data());
+        split_channels<layout>(raw.data(), sw, split.data());
+        for (int c = 0; c < C; ++c) {
+            const int32_t* from = split.data() + size_t(c) * size_t(sw);
+            int32_t* to = into.data() + size_t(c) * size_t(dw);
+            for (int k = 0; k < dw; ++k) {
+                const int32_t a0 = from[x0s[size_t(k)]], a1 = from[x1s[size_t(k)]];
+                to[k] = a0 + (((a1 - a0) * fxs[size_t(k)]) >> 16);
+            }
+        }
+    };
+    next_row(upper);
     if (sh > 1)
-        read_row(read_context, lower.data());
+        next_row(lower);
     else
         lower = upper;
     int pair = 0; // the pair holds rows pair and pair + 1
@@ -97,37 +138,111 @@ short bilinear_channels(int sh, int sw, int dh, int dw,
         int fy = int(y & 0xFFFF);
         while (pair < y0 && pair + 2 < sh) {
             upper.swap(lower);
-            read_row(read_context, lower.data());
+            next_row(lower);
             ++pair;
         }
-        const uint32_t* top_row = upper.data();
+        const int32_t* top = upper.data();
         if (y0 >= sh - 1) {
             // On or past the last row: that row exactly.
-            top_row = lower.data();
+            top = lower.data();
             fy = 0;
         }
-        const uint32_t* bottom_row = lower.data();
+        const int32_t* bottom = lower.data();
+        uint32_t* o = out.data();
+#pragma omp simd
         for (int k = 0; k < dw; ++k) {
-            const int x0 = columns[size_t(k)].x0;
-            const int x1 = columns[size_t(k)].x1;
-            const int fx = columns[size_t(k)].fx;
-            uint32_t word = layout.count == 1 ? out[size_t(k)] & 0x00FFFFFFu : 0;
-            for (int c = 0; c < layout.count; ++c) {
-                const int s = layout.shifts[c];
-                const int a0 = int((top_row[x0] >> s) & layout.mask);
-                const int a1 = int((top_row[x1] >> s) & layout.mask);
-                const int b0 = int((bottom_row[x0] >> s) & layout.mask);
-                const int b1 = int((bottom_row[x1] >> s) & layout.mask);
-                const int top = a0 + (((a1 - a0) * fx) >> 16);
-                const int bottom = b0 + (((b1 - b0) * fx) >> 16);
-                word |= uint32_t(top + (((bottom - top) * fy) >> 16)) << s;
+            uint32_t word = base_word<layout>(o[k]);
+            for (int c = 0; c < C; ++c) {
+                const int32_t t = top[size_t(c) * size_t(dw) + size_t(k)];
+                const int32_t b = bottom[size_t(c) * size_t(dw) + size_t(k)];
+                word |= uint32_t(t + (((b - t) * fy) >> 16)) << layout.shifts[c];
             }
-            out[size_t(k)] = word;
+            o[k] = word;
         }
         if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
     }
     return kResizeDone;
 }
+
+#if defined(__SSE2__)
+// (d * f) >> 16 for 16-bit lanes d and a 16-bit unsigned fraction f, exact:
+// f = signed(f) + 65536 when f >= 32768, and the high half of the signed
+// product is the product shifted down.
+inline __m128i mul_fraction(__m128i d, int f) {
+    const __m128i high = _mm_mulhi_epi16(d, _mm_set1_epi16(int16_t(uint16_t(f))));
+    return f >= 32768 ? _mm_add_epi16(high, d) : high;
+}
+
+// Bilinear enlargement of 8-bit pixel words with a pixel's four channels
+// side by side in 16-bit lanes; the same arithmetic as bilinear_channels.
+short bilinear_pixels_sse2(int sh, int sw, int dh, int dw, resize_row_proc read_row,
+                           void* read_context, resize_row_proc write_row, void* write_context,
+                           bool abortable) {
+    std::vector<uint32_t> raw, out;
+    std::vector<int16_t> upper, lower;
+    std::vector<int32_t> x0s, fxs;
+    const size_t across = size_t(dw) * 4;
+    // The raw row keeps a copy of its last word after it, so the right
+    // neighbour of the last column is the column itself.
+    if (!allocate(raw, size_t(sw) + 1) || !allocate(out, size_t(dw)) || !allocate(upper, across + 8) ||
+        !allocate(lower, across + 8) || !allocate(x0s, size_t(dw)) || !allocate(fxs, size_t(dw)))
+        return kResizeFailed;
+    const Fixed mx = step_ratio(sw - 1, dw - 1);
+    const Fixed my = step_ratio(sh - 1, dh - 1);
+    int64_t x = 0;
+    for (int k = 0; k < dw; ++k, x += mx) {
+        x0s[size_t(k)] = std::min(int(x >> 16), sw - 1);
+        fxs[size_t(k)] = int32_t(x & 0xFFFF);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const auto next_row = [&](std::vector<int16_t>& into) {
+        read_row(read_context, raw.data());
+        raw[size_t(sw)] = raw[size_t(sw) - 1];
+        for (int k = 0; k < dw; ++k) {
+            const __m128i two = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(raw.data() + x0s[size_t(k)])), zero);
+            const __m128i d = _mm_sub_epi16(_mm_srli_si128(two, 8), two);
+            const __m128i t = _mm_add_epi16(two, mul_fraction(d, fxs[size_t(k)]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(into.data() + size_t(k) * 4), t);
+        }
+    };
+    next_row(upper);
+    if (sh > 1)
+        next_row(lower);
+    else
+        lower = upper;
+    int pair = 0;
+    int64_t y = 0;
+    for (int i = 0; i < dh; ++i, y += my) {
+        const int y0 = int(y >> 16);
+        int fy = int(y & 0xFFFF);
+        while (pair < y0 && pair + 2 < sh) {
+            upper.swap(lower);
+            next_row(lower);
+            ++pair;
+        }
+        const int16_t* top = upper.data();
+        if (y0 >= sh - 1) {
+            top = lower.data();
+            fy = 0;
+        }
+        const int16_t* bottom = lower.data();
+        for (size_t n = 0; n < across; n += 8) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + n));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + n));
+            const __m128i v = _mm_add_epi16(t, mul_fraction(_mm_sub_epi16(b, t), fy));
+            const __m128i words = _mm_packus_epi16(v, zero);
+            const size_t k = n / 4;
+            if (k + 1 < size_t(dw))
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + k), words);
+            else
+                out[k] = uint32_t(_mm_cvtsi128_si32(words));
+        }
+        if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
+    }
+    return kResizeDone;
+}
+#endif
 
 // Signed integers and floats: the same walk in floating point, unclamped.
 template <class Sample>
@@ -216,23 +331,42 @@ short bilinear_real(int sh, int sw, int dh, int dw, resize_row_proc read_row, vo
 
 // ---------------------------------------------------------------- bicubic
 
-// Horizontal pass of one padded row (one sample of margin each side) into
-// samples times 32.
+// The four source columns (of the padded row: one sample of margin each
+// side) and the weights of every destination column.
+struct CubicColumns {
+    std::vector<int32_t> taps;    // four per column
+    std::vector<int32_t> weights; // four per column
+};
+
+bool cubic_columns(int sw, int dw, Fixed mx, const CubicTables& tables, CubicColumns& columns) {
+    if (!allocate(columns.taps, size_t(dw) * 4) || !allocate(columns.weights, size_t(dw) * 4))
+        return false;
+    int64_t x = 0;
+    for (int k = 0; k < dw; ++k, x += mx) {
+        const int x0 = int(x >> 16);
+        const int16_t* w = tables.fixed[(x >> 8) & 255];
+        for (int t = 0; t < 4; ++t) {
+            columns.taps[size_t(k) * 4 + size_t(t)] = std::clamp(x0 - 1 + t, -1, sw) + 1;
+            columns.weights[size_t(k) * 4 + size_t(t)] = w[t];
+        }
+    }
+    return true;
+}
+
+// Horizontal pass of one padded row into samples times 32, channel-major.
 template <const ChannelLayout& layout>
-void cubic_row(const uint32_t* padded, int sw, int dw, Fixed mx,
-               const CubicTables& tables, std::vector<int32_t>* into) {
+void cubic_row(const int32_t* split, int padded_width, int dw, const CubicColumns& columns,
+               int32_t* into) {
     for (int c = 0; c < layout.count; ++c) {
-        const int s = layout.shifts[c];
-        int64_t x = 0;
-        for (int k = 0; k < dw; ++k, x += mx) {
-            const int x0 = int(x >> 16);
-            const int16_t* w = tables.fixed[(x >> 8) & 255];
-            int32_t sum = 0;
-            for (int t = 0; t < 4; ++t) {
-                const int index = std::clamp(x0 - 1 + t, -1, sw) + 1;
-                sum += w[t] * int32_t((padded[index] >> s) & layout.mask);
-            }
-            into[c][size_t(k)] = sum >> 8;
+        const int32_t* from = split + size_t(c) * size_t(padded_width);
+        int32_t* to = into + size_t(c) * size_t(dw);
+        const int32_t* taps = columns.taps.data();
+        const int32_t* w = columns.weights.data();
+        for (int k = 0; k < dw; ++k) {
+            const size_t q = size_t(k) * 4;
+            const int32_t sum = w[q] * from[taps[q]] + w[q + 1] * from[taps[q + 1]] +
+                                w[q + 2] * from[taps[q + 2]] + w[q + 3] * from[taps[q + 3]];
+            to[k] = sum >> 8;
         }
     }
 }
@@ -241,75 +375,266 @@ template <const ChannelLayout& layout>
 short bicubic_channels(int sh, int sw, int dh, int dw,
                        resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                        void* write_context, bool abortable) {
+    constexpr int C = layout.count;
     const CubicTables& tables = cubic_tables();
     std::vector<uint32_t> padded, out;
-    // Four rows of intermediates per channel, by source row index + 1, mod 4.
-    std::vector<int32_t> rows[4][4];
-    if (!allocate(padded, size_t(sw) + 2) || !allocate(out, size_t(dw))) return kResizeFailed;
+    std::vector<int32_t> split;
+    // Four rows of intermediates (every channel), by source row index + 1, mod 4.
+    std::vector<int32_t> rows[4];
+    const size_t across = size_t(C) * size_t(dw);
+    if (!allocate(padded, size_t(sw) + 2) || !allocate(out, size_t(dw)) ||
+        !allocate(split, size_t(C) * (size_t(sw) + 2)))
+        return kResizeFailed;
     for (auto& slot : rows)
-        for (int c = 0; c < layout.count; ++c)
-            if (!allocate(slot[c], size_t(dw))) return kResizeFailed;
+        if (!allocate(slot, across)) return kResizeFailed;
     const Fixed mx = step_ratio(sw - 1, dw - 1);
     const Fixed my = step_ratio(sh - 1, dh - 1);
+    CubicColumns columns;
+    if (!cubic_columns(sw, dw, mx, tables, columns)) return kResizeFailed;
+    bool split_valid = false;
     const auto produce = [&](int row) {
         if (row < sh) {
             read_row(read_context, padded.data() + 1);
             padded[0] = padded[1];
             padded[size_t(sw) + 1] = padded[size_t(sw)];
+            split_valid = false;
         }
-        cubic_row<layout>(padded.data(), sw, dw, mx, tables, rows[(row + 1) & 3]);
+        // Past the last row the last one read is filtered again.
+        if (!split_valid) split_channels<layout>(padded.data(), sw + 2, split.data());
+        split_valid = true;
+        cubic_row<layout>(split.data(), sw + 2, dw, columns, rows[(row + 1) & 3].data());
     };
     produce(0);
-    for (int c = 0; c < layout.count; ++c) rows[0][c] = rows[1][c];
+    rows[0] = rows[1];
     int newest = 0;
     int64_t y = 0;
     for (int i = 0; i < dh; ++i, y += my) {
         const int y0 = int(y >> 16);
         while (newest < y0 + 2) produce(++newest);
-        const int16_t* w = tables.fixed[(y >> 8) & 255];
-        for (int k = 0; k < dw; ++k) out[size_t(k)] = layout.count == 1 ? out[size_t(k)] & 0x00FFFFFFu : 0;
-        for (int c = 0; c < layout.count; ++c) {
-            const int s = layout.shifts[c];
-            const std::vector<int32_t>* taps[4];
-            for (int t = 0; t < 4; ++t) taps[t] = &rows[(y0 + t) & 3][c]; // rows y0 - 1 .. y0 + 2
-            for (int k = 0; k < dw; ++k) {
-                int32_t r = 0;
-                for (int t = 0; t < 4; ++t) r += w[t] * (*taps[t])[size_t(k)];
+        const int16_t* w16 = tables.fixed[(y >> 8) & 255];
+        const int32_t w0 = w16[0], w1 = w16[1], w2 = w16[2], w3 = w16[3];
+        // Rows y0 - 1 .. y0 + 2.
+        const int32_t* r0 = rows[(y0 + 0) & 3].data();
+        const int32_t* r1 = rows[(y0 + 1) & 3].data();
+        const int32_t* r2 = rows[(y0 + 2) & 3].data();
+        const int32_t* r3 = rows[(y0 + 3) & 3].data();
+        uint32_t* o = out.data();
+#pragma omp simd
+        for (int k = 0; k < dw; ++k) {
+            uint32_t word = base_word<layout>(o[k]);
+            for (int c = 0; c < C; ++c) {
+                const size_t n = size_t(c) * size_t(dw) + size_t(k);
+                const int32_t r = w0 * r0[n] + w1 * r1[n] + w2 * r2[n] + w3 * r3[n];
                 const int v = r < -131072 ? 0 : std::min((r + 131072) >> 18, layout.limit);
-                out[size_t(k)] |= uint32_t(v) << s;
+                word |= uint32_t(v) << layout.shifts[c];
             }
+            o[k] = word;
         }
         if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
     }
     return kResizeDone;
 }
 
+#if defined(__SSE2__)
+// Bicubic enlargement of 8-bit pixel words with the four channels of a
+// pixel side by side in 16-bit lanes: the same sums as bicubic_channels (each
+// a sum of 16-bit products, exact in 32 bits; the intermediates, under 10,000
+// in size, fit 16 bits), so the results are identical.
+short bicubic_pixels_sse2(int sh, int sw, int dh, int dw, resize_row_proc read_row,
+                          void* read_context, resize_row_proc write_row, void* write_context,
+                          bool abortable) {
+    const CubicTables& tables = cubic_tables();
+    // The row with one copy of its first word before it and two of its last
+    // after, so a column's four taps are always four neighbouring words.
+    std::vector<uint32_t> padded, out;
+    std::vector<int32_t> start;   // first tap of every destination column
+    std::vector<int16_t> weights; // w0 w1 w0 w1 w0 w1 w0 w1 w2 w3 ... per column
+    std::vector<int16_t> rows[4]; // four intermediates a pixel, by source row + 1, mod 4
+    const size_t across = size_t(dw) * 4;
+    if (!allocate(padded, size_t(sw) + 3) || !allocate(out, size_t(dw)) ||
+        !allocate(start, size_t(dw)) || !allocate(weights, size_t(dw) * 16))
+        return kResizeFailed;
+    for (auto& slot : rows)
+        if (!allocate(slot, across + 8)) return kResizeFailed;
+    const Fixed mx = step_ratio(sw - 1, dw - 1);
+    const Fixed my = step_ratio(sh - 1, dh - 1);
+    int64_t x = 0;
+    for (int k = 0; k < dw; ++k, x += mx) {
+        start[size_t(k)] = int32_t(x >> 16);
+        const int16_t* w = tables.fixed[(x >> 8) & 255];
+        int16_t* to = weights.data() + size_t(k) * 16;
+        for (int i = 0; i < 4; ++i) {
+            to[2 * i] = w[0];
+            to[2 * i + 1] = w[1];
+            to[8 + 2 * i] = w[2];
+            to[8 + 2 * i + 1] = w[3];
+        }
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const auto produce = [&](int row) {
+        if (row < sh) {
+            read_row(read_context, padded.data() + 1);
+            padded[0] = padded[1];
+            padded[size_t(sw) + 1] = padded[size_t(sw)];
+            padded[size_t(sw) + 2] = padded[size_t(sw)];
+        }
+        int16_t* into = rows[(row + 1) & 3].data();
+        for (int k = 0; k < dw; ++k) {
+            const __m128i taps =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded.data() + start[size_t(k)]));
+            const __m128i p01 = _mm_unpacklo_epi8(taps, zero); // pixels 0 and 1, 16-bit channels
+            const __m128i p23 = _mm_unpackhi_epi8(taps, zero);
+            // Channel c of pixel 0 beside channel c of pixel 1, and so on.
+            const __m128i a = _mm_unpacklo_epi16(p01, _mm_srli_si128(p01, 8));
+            const __m128i b = _mm_unpacklo_epi16(p23, _mm_srli_si128(p23, 8));
+            const __m128i* w = reinterpret_cast<const __m128i*>(weights.data() + size_t(k) * 16);
+            const __m128i sum = _mm_add_epi32(_mm_madd_epi16(a, _mm_loadu_si128(w)),
+                                              _mm_madd_epi16(b, _mm_loadu_si128(w + 1)));
+            const __m128i v = _mm_srai_epi32(sum, 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(into + size_t(k) * 4), _mm_packs_epi32(v, v));
+        }
+    };
+    produce(0);
+    rows[0] = rows[1];
+    int newest = 0;
+    int64_t y = 0;
+    const __m128i round = _mm_set1_epi32(131072);
+    for (int i = 0; i < dh; ++i, y += my) {
+        const int y0 = int(y >> 16);
+        while (newest < y0 + 2) produce(++newest);
+        const int16_t* w = tables.fixed[(y >> 8) & 255];
+        const __m128i w01 = _mm_set1_epi32(int32_t(uint16_t(w[0])) | int32_t(uint32_t(uint16_t(w[1])) << 16));
+        const __m128i w23 = _mm_set1_epi32(int32_t(uint16_t(w[2])) | int32_t(uint32_t(uint16_t(w[3])) << 16));
+        const int16_t* r0 = rows[(y0 + 0) & 3].data();
+        const int16_t* r1 = rows[(y0 + 1) & 3].data();
+        const int16_t* r2 = rows[(y0 + 2) & 3].data();
+        const int16_t* r3 = rows[(y0 + 3) & 3].data();
+        // Eight channel values (two pixels) at a time; the rows carry room
+        // for a last odd pixel.
+        for (size_t n = 0; n < across; n += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + n));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + n));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r2 + n));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r3 + n));
+            const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
+                                             _mm_madd_epi16(_mm_unpacklo_epi16(c, d), w23));
+            const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
+                                             _mm_madd_epi16(_mm_unpackhi_epi16(c, d), w23));
+            // Below -131072 gives 0 and above the limit 255: the saturating
+            // packs do both.
+            const __m128i vlo = _mm_srai_epi32(_mm_add_epi32(lo, round), 18);
+            const __m128i vhi = _mm_srai_epi32(_mm_add_epi32(hi, round), 18);
+            const __m128i words = _mm_packus_epi16(_mm_packs_epi32(vlo, vhi), zero);
+            const size_t k = n / 4;
+            if (k + 1 < size_t(dw))
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + k), words);
+            else
+                out[k] = uint32_t(_mm_cvtsi128_si32(words));
+        }
+        if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
+    }
+    return kResizeDone;
+}
+#endif
+
 // ---------------------------------------------------------------- reduction
 
-// One channel of a row (extended by its last sample) averaged over boxes of
-// `step` source columns; `weight` is the inverse ratio's fraction.
-void downsample(const uint32_t* row, int shift, uint32_t mask, int sw, int dw, Fixed step,
-                int weight, int32_t* out) {
-    const auto value = [&](int i) { return int64_t((row[i] >> shift) & mask); };
-    if (sw == dw) {
-        for (int k = 0; k < dw; ++k) out[k] = int32_t(value(k));
-        return;
-    }
+// The boxes of source columns that destination columns average: the first
+// and last column each box touches with their weights (65535 less the
+// start's fraction, and the end's fraction), whole columns between them
+// weighing 65536. A box inside one column takes that column unweighted.
+struct ReductionBoxes {
+    std::vector<int32_t> first, last, first_weight, last_weight;
+    std::vector<uint8_t> single;
+    // Every box exactly `whole_columns` columns from a column boundary (the
+    // width divides by the new width): each box is then the plain sum of
+    // its columns, since v * 65535 + 32768 >> 16 is v for any channel value.
+    int whole_columns = 0;
+};
+
+bool reduction_boxes(int sw, int dw, Fixed step, ReductionBoxes& boxes) {
+    if (!allocate(boxes.first, size_t(dw)) || !allocate(boxes.last, size_t(dw)) ||
+        !allocate(boxes.first_weight, size_t(dw)) || !allocate(boxes.last_weight, size_t(dw)) ||
+        !allocate(boxes.single, size_t(dw)))
+        return false;
+    if ((step & 0xFFFF) == 0 && (step >> 16) >= 1) boxes.whole_columns = int(step >> 16);
     int cursor = 0;
     int64_t b = 0;
     for (int k = 0; k < dw; ++k) {
         const int64_t e = b + step;
         const int last = int(e >> 16);
-        if (last == cursor) {
-            out[k] = int32_t(value(cursor));
-        } else {
-            int64_t sum = value(cursor) * (65535 - (b & 0xFFFF));
-            for (int col = cursor + 1; col < last; ++col) sum += value(col) * 65536;
-            sum += value(std::min(last, sw)) * (e & 0xFFFF);
-            cursor = last;
-            out[k] = int32_t(((((sum + 0x8000) >> 16) * weight) + 0x8000) >> 16);
-        }
+        const size_t n = size_t(k);
+        boxes.first[n] = cursor;
+        boxes.single[n] = last == cursor ? 1 : 0;
+        boxes.first_weight[n] = int32_t(65535 - (b & 0xFFFF));
+        boxes.last[n] = std::min(last, sw);
+        boxes.last_weight[n] = int32_t(e & 0xFFFF);
+        if (last != cursor) cursor = last;
         b = e;
+    }
+    return true;
+}
+
+// Boxes of exactly `columns` whole columns (`Columns` when known at compile
+// time): the sum scaled by the weight. The scaled sum stays below
+// limit * 65536, well inside 32 bits.
+template <const ChannelLayout& layout, int Columns>
+void downsample_whole(const uint32_t* row, int dw, int columns, int weight, int32_t* out) {
+    const int n = Columns > 0 ? Columns : columns;
+    for (int c = 0; c < layout.count; ++c) {
+        const int s = layout.shifts[c];
+        int32_t* to = out + size_t(c) * size_t(dw);
+        for (int k = 0; k < dw; ++k) {
+            uint32_t sum = 0;
+            for (int j = 0; j < n; ++j) sum += (row[size_t(k) * size_t(n) + size_t(j)] >> s) & layout.mask;
+            to[k] = int32_t((sum * uint32_t(weight) + 0x8000u) >> 16);
+        }
+    }
+}
+
+// Every channel of a row (extended by its last sample) averaged over the
+// boxes into channel-major runs; `weight` is the inverse ratio's fraction.
+template <const ChannelLayout& layout>
+void downsample(const uint32_t* row, int sw, int dw, const ReductionBoxes& boxes, int weight,
+                int32_t* out) {
+    constexpr int C = layout.count;
+    const auto value = [row](int i, int c) {
+        return int32_t((row[i] >> layout.shifts[c]) & layout.mask);
+    };
+    if (sw == dw) {
+        for (int c = 0; c < C; ++c)
+            for (int k = 0; k < dw; ++k) out[size_t(c) * size_t(dw) + size_t(k)] = value(k, c);
+        return;
+    }
+    if (boxes.whole_columns == 2) {
+        // Halving, the commonest reduction, with its box size known here.
+        downsample_whole<layout, 2>(row, dw, 2, weight, out);
+        return;
+    }
+    if (boxes.whole_columns > 0) {
+        downsample_whole<layout, 0>(row, dw, boxes.whole_columns, weight, out);
+        return;
+    }
+    for (int k = 0; k < dw; ++k) {
+        const size_t n = size_t(k);
+        const int first = boxes.first[n];
+        if (boxes.single[n]) {
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c) out[size_t(c) * size_t(dw) + n] = value(first, c);
+            continue;
+        }
+        const int last = boxes.last[n];
+        const int64_t wf = boxes.first_weight[n], wl = boxes.last_weight[n];
+        int64_t whole[C] = {};
+        for (int col = first + 1; col < last; ++col) {
+#pragma GCC unroll 4
+            for (int c = 0; c < C; ++c) whole[c] += value(col, c);
+        }
+#pragma GCC unroll 4
+        for (int c = 0; c < C; ++c) {
+            const int64_t sum = value(first, c) * wf + whole[c] * 65536 + value(last, c) * wl;
+            out[size_t(c) * size_t(dw) + n] = int32_t(((((sum + 0x8000) >> 16) * weight) + 0x8000) >> 16);
+        }
     }
 }
 
@@ -317,55 +642,62 @@ template <const ChannelLayout& layout>
 short reduce_channels(int sh, int sw, int dh, int dw,
                       resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                       void* write_context, bool abortable) {
+    constexpr int C = layout.count;
     std::vector<uint32_t> source, out;
     std::vector<int32_t> reduced, accumulator, carry;
-    const size_t channels = size_t(layout.count) * size_t(dw);
-    if (!allocate(source, size_t(sw) + 1) || !allocate(out, size_t(dw)) ||
-        !allocate(reduced, channels) || !allocate(accumulator, channels) || !allocate(carry, channels))
+    const size_t channels = size_t(C) * size_t(dw);
+    if (!allocate(source, size_t(sw) + 1) || !allocate(out, size_t(dw)) || !allocate(reduced, channels) ||
+        !allocate(accumulator, channels) || !allocate(carry, channels))
         return kResizeFailed;
     const Fixed s = step_ratio(sw, dw);
     const int gx = FixRatio(int16_t(dw), int16_t(sw)) & 0xFFFF;
     const Fixed t = step_ratio(sh, dh);
-    const int64_t gy = FixRatio(int16_t(dh), int16_t(sh)) & 0xFFFF;
+    // Reduced values stay below three times the channel limit and a
+    // destination row gathers at most sh / dh + 2 rows, so every product
+    // below stays under 9 * limit * 65536: 32 bits suffice.
+    const int32_t gy = FixRatio(int16_t(dh), int16_t(sh)) & 0xFFFF;
+    ReductionBoxes boxes;
+    if (!reduction_boxes(sw, dw, s, boxes)) return kResizeFailed;
     int read = 0;
     // Reads and reduces the next source row; past the end the last row again.
     const auto next_row = [&] {
         if (read < sh) {
             read_row(read_context, source.data());
             source[size_t(sw)] = source[size_t(sw) - 1];
+            downsample<layout>(source.data(), sw, dw, boxes, gx, reduced.data());
         }
         ++read;
-        for (int c = 0; c < layout.count; ++c)
-            downsample(source.data(), layout.shifts[c], layout.mask, sw, dw, s, gx,
-                       reduced.data() + size_t(c) * size_t(dw));
     };
     next_row();
     accumulator = reduced;
     int64_t end = 0;
     for (int i = 0; i < dh; ++i) {
         end += t;
-        const int split = int(end >> 16);
-        const int64_t fraction = end & 0xFFFF;
-        while (read <= split) {
+        const int split_row = int(end >> 16);
+        const int32_t fraction = int32_t(end & 0xFFFF);
+        while (read <= split_row) {
             const int index = read;
             next_row();
-            for (size_t n = 0; n < channels; ++n) {
-                if (index < split) {
-                    accumulator[n] += reduced[n];
-                } else {
-                    const int32_t part = int32_t((reduced[n] * fraction) >> 16);
+            if (index < split_row) {
+                for (size_t n = 0; n < channels; ++n) accumulator[n] += reduced[n];
+            } else {
+                for (size_t n = 0; n < channels; ++n) {
+                    const int32_t part = (reduced[n] * fraction) >> 16;
                     accumulator[n] += part;
                     carry[n] = reduced[n] - part;
                 }
             }
         }
-        for (int k = 0; k < dw; ++k) out[size_t(k)] = layout.count == 1 ? out[size_t(k)] & 0x00FFFFFFu : 0;
-        for (int c = 0; c < layout.count; ++c) {
-            const int32_t* acc = accumulator.data() + size_t(c) * size_t(dw);
-            for (int k = 0; k < dw; ++k) {
-                const int64_t v = std::min<int64_t>(((acc[k] * gy) + 0x8000) >> 16, layout.limit);
-                out[size_t(k)] |= uint32_t(std::max<int64_t>(v, 0)) << layout.shifts[c];
+        const int32_t* acc = accumulator.data();
+        uint32_t* o = out.data();
+        for (int k = 0; k < dw; ++k) {
+            uint32_t word = base_word<layout>(o[k]);
+            for (int c = 0; c < C; ++c) {
+                const int32_t v = std::min(((acc[size_t(c) * size_t(dw) + size_t(k)] * gy) + 0x8000) >> 16,
+                                           int32_t(layout.limit));
+                word |= uint32_t(std::max(v, 0)) << layout.shifts[c];
             }
+            o[k] = word;
         }
         accumulator.swap(carry);
         if (short r = finish_row(write_row, write_context, out.data(), abortable)) return r;
@@ -393,6 +725,9 @@ template <const ChannelLayout& L>
 struct RunBilinear {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
                      void* wc, bool a) {
+#if defined(__SSE2__)
+        if constexpr (&L == &kPixelLayout) return bilinear_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
+#endif
         return bilinear_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
     }
 };
@@ -400,6 +735,9 @@ template <const ChannelLayout& L>
 struct RunBicubic {
     static short run(int sh, int sw, int dh, int dw, resize_row_proc r, void* rc, resize_row_proc w,
                      void* wc, bool a) {
+#if defined(__SSE2__)
+        if constexpr (&L == &kPixelLayout) return bicubic_pixels_sse2(sh, sw, dh, dw, r, rc, w, wc, a);
+#endif
         return bicubic_channels<L>(sh, sw, dh, dw, r, rc, w, wc, a);
     }
 };

@@ -8,6 +8,7 @@
 #include "app/application_defaults.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -145,6 +146,23 @@ TEST_F(EngineBinding, StrokePaintsARealDocumentAsOneUndoEntry) {
     ASSERT_NE(latest, nullptr);
     EXPECT_EQ(countqueue(doc->get_undo_stack()), 1);
     EXPECT_EQ(canvas_get_latest_redo(doc), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The engine's dye pick-up (the wet and dye brushes' bleed) reads the
+// document through the program's picture sampler, not the engine's empty
+// default.
+TEST_F(EngineBinding, DyePickUpReadsTheDocumentThroughTheSampler) {
+    NewDocument(16);
+    glbDynamics.main_drawing_picture = doc;
+    glbDynamics.main_drawing_buffer = doc;
+    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x10000) & 0x00FFFFFFu, kBlank);
+    EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x40000), kBlank);
+    glbDynamics = BrushDynamicsContext{};
 }
 
 } // namespace

@@ -121,6 +121,51 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     b->EndStroke(end);
 }
 
+namespace {
+
+// Beneath every layer lies opaque blue.
+class BlueUnderLayers : public IBrushDynamicsHost {
+public:
+    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+        return 0x000000FFu;
+    }
+};
+
+} // namespace
+
+// On a clear layer, the paint under a point is the layer's pixel laid over
+// what lies beneath it when the stroke picks up the colour below, and the
+// layer's own pixel otherwise; outside the layer there is none.
+TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
+    BlueUnderLayers below;
+    BrushDynamicsHost::set(&below);
+    canvas* whole = Document(16, 16, 0x00FFFFFFu);
+    canvas* c = Document(16, 16, 0xFF00FF00u); // the layer: clear, hidden green
+    canvas* const saved = main_drawing_buffer;
+    main_drawing_buffer = whole;
+    std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
+    b->SetUp();
+    b->SetUpStroke(c, nullptr, nullptr);
+    BrushSavePnt at{};
+    at.x = 4 << 16;
+    at.y = 5 << 16;
+    struct Case {
+        bool underlying;
+        uint32_t expected;
+    };
+    for (const Case& k : {Case{true, 0xFF0000FFu}, Case{false, 0xFF00FF00u}}) {
+        glbOrvella.BSR.pick_up_underlying = k.underlying;
+        EXPECT_EQ(b->SampleCanvasPaint(at), k.expected) << k.underlying;
+    }
+    at.x = 40 << 16;
+    EXPECT_EQ(b->SampleCanvasPaint(at), 0u);
+    glbOrvella.BSR.pick_up_underlying = 0;
+    CRect end;
+    b->EndStroke(end);
+    BrushDynamicsHost::set(nullptr);
+    main_drawing_buffer = saved;
+}
+
 TEST_F(BristleTest, BlendStrokes) {
     bristle_bdef.oil_clumpiness = 0.5f;
     bristle_bdef.oil_bristling = 0.5f;

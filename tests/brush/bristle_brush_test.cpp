@@ -500,3 +500,54 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
 }
 
 } // namespace bristle_testing
+
+namespace bristle_testing {
+
+namespace {
+
+// Beneath every layer lies opaque blue.
+class BlueBelowHost : public IBrushDynamicsHost {
+public:
+    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+        ++reads;
+        return 0x000000FFu;
+    }
+    int reads = 0;
+};
+
+} // namespace
+
+// A stroke on a clear layer that picks up the colour beneath it carries the
+// colour it sees (the layer's clear pixels over blue), not the layer's
+// hidden colour; without the preference it carries the hidden green.
+TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
+    for (bool underlying : {true, false}) {
+        SCOPED_TRACE(underlying ? "underlying" : "layer only");
+        BlueBelowHost host;
+        BrushDynamicsHost::set(&host);
+        canvas* whole = Document(48, 96, 0x00FFFFFFu);
+        canvas* c = Document(48, 96, 0xFF00FF00u);
+        OnLayer layer(whole);
+        glbOrvella.BSR.pick_up_underlying = underlying;
+        glbOrvella.bdef.use_alpha_wells = false;
+        glbOrvella.bdef.resat = 0.0f;
+        glbOrvella.bdef.bleed = 1.0f;
+        std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
+        b->SetUp();
+        Stroke(*b, c, 8, 24, 88, 24, 40);
+        BrushDynamicsHost::set(nullptr);
+        glbOrvella.BSR.pick_up_underlying = false;
+        int blue = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 48; x < 96; ++x) blue += (PixelAt(c, x, y) & 0xFF) > 150 ? 1 : 0;
+        if (underlying) {
+            EXPECT_GT(host.reads, 0);
+            EXPECT_GT(blue, 20);
+        } else {
+            EXPECT_EQ(host.reads, 0);
+            EXPECT_EQ(blue, 0);
+        }
+    }
+}
+
+} // namespace bristle_testing

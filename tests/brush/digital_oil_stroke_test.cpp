@@ -523,3 +523,43 @@ TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
     t.LoadBrush(&p);
     EXPECT_EQ(t.m_wellColor[50], 0xFF000000u | 50u << 8 | 101u);
 }
+
+namespace {
+
+// Beneath the layer lies opaque blue.
+class BlueBeneath : public IBrushDynamicsHost {
+public:
+    uint32_t load_pixel_composited_below_floater(picture*, picture*, short, short) override {
+        return 0x000000FFu;
+    }
+};
+
+} // namespace
+
+// On a clear layer whose hidden colour is green, picking up what lies
+// beneath fills the wells with the blue the eye sees there; the layer alone
+// gives nothing (its pixels are clear).
+TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
+    BlueBeneath below;
+    orvella_test::ScopedSlot<BrushDynamicsHost> registered(&below);
+    layer* clear = make_picture_scrap(doc->height, doc->width, 0xFF00FF00u, false);
+    ASSERT_NE(clear, nullptr);
+    for (bool underlying : {true, false}) {
+        SCOPED_TRACE(underlying ? "beneath" : "layer only");
+        CDigitalOilTool& t = Tool();
+        t.SetUpStroke(clear, doc, nullptr);
+        t.m_profileSize = 100;
+        t.m_wetLevel = 2048;
+        glbOrvella.BSR.transparent_target = 1;
+        glbOrvella.BSR.pick_up_underlying = underlying;
+        for (int i = 0; i < 100; ++i) t.m_wellColor[i] = 0;
+        t.SampleCanvasPaint({50, 90, 1, 0, 0}, {50, 110, 1, 0, 0});
+        glbOrvella.BSR.transparent_target = 0;
+        glbOrvella.BSR.pick_up_underlying = false;
+        if (underlying)
+            EXPECT_EQ(t.m_wellColor[50] & 0x00FFFFFFu, 0x0000FFu);
+        else
+            EXPECT_EQ(t.m_wellColor[50], 0u);
+    }
+    dispose_picture_scrap(clear);
+}

@@ -172,3 +172,44 @@ TEST_F(SamplingTest, BelowAFloaterOnlyTheLayersUnderItCount) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SamplingTest, GroupCompositesTakeTheMembersAloneOverClearWhite) {
+    canvas* c = Document(8, 8, 0x00102030u);
+    cruiser_group group;
+    group.kind = kCruiserGroup;
+    initqueue(&group.children);
+    EXPECT_EQ(load_pixel_composited_group(&group, 1, 1), 0xFFFFFFFFu); // empty
+    // One opaque member over the canvas's rows 2.. and columns 3..5.
+    layer* member = make_picture_scrap(6, 3, 0x00A0B0C0u, false);
+    ASSERT_NE(member, nullptr);
+    member->kind = kCruiserImage;
+    member->opacity = 0xFFFF;
+    member->h = 3;
+    member->v = 2;
+    member->bounds = Rect{2, 3, 8, 6};
+    append_cruiser(&group.children, member);
+    group.h = 2; // group point (1, 1) is canvas point (3, 2)
+    group.v = 1;
+    EXPECT_EQ(load_pixel_composited_group(&group, 1, 1), 0x00A0B0C0u);
+    EXPECT_EQ(load_pixel_composited_group(&group, 0, 1), 0x00FFFFFFu); // left of the member
+    member->flags |= kCruiserHidden;
+    EXPECT_EQ(load_pixel_composited_group(&group, 1, 1), 0x00FFFFFFu);
+    remqueue(&member->link);
+    dispose_picture_scrap(member);
+    EXPECT_EQ(load_pixel_composited_group(nullptr, 0, 0), 0xFFFFFFFFu);
+    (void)c;
+}
+
+TEST_F(SamplingTest, OneLayerOverPaperShowsThePaperWhereItIsClear) {
+    canvas* c = Document(4, 4, 0x00FFFFFFu);
+    c->paper_color = 0x00112233u;
+    layer* l = Layer(c, 0xFF00FF00u); // clear, hidden green
+    EXPECT_EQ(load_pixel_with_paper(c, l, 1, 1), 0x00112233u);
+    save_pixel(l, 1, 1, 0x00FF0000u);   // opaque red
+    EXPECT_EQ(load_pixel_with_paper(c, l, 1, 1), 0x00FF0000u);
+    EXPECT_EQ(load_pixel_with_paper(c, nullptr, 1, 1), 0x00112233u);
+}
+
+} // namespace

@@ -129,6 +129,34 @@ TEST(Resizepic, ReductionAveragesBoxesAndKeepsFlatValues) {
     EXPECT_EQ(narrow.at(1, 1), Level(240));
 }
 
+// Whole-factor reductions (every box a whole number of columns) and boxes
+// that cut columns give the averages of the general weighting: halves round
+// up, a box of 3 columns into 2 weighs the middle column half to each side.
+TEST(Resizepic, ReductionBoxesRoundAsTheWeightsSay) {
+    struct Case {
+        int width, new_width;
+        std::vector<int> row;      // one level per column, two equal rows
+        std::vector<int> expected; // one level per new column
+    };
+    const Case cases[] = {
+        {2, 1, {10, 21}, {16}},          // (31 * 32768 + 32768) >> 16
+        {2, 1, {255, 254}, {255}},
+        {4, 2, {0, 1, 30, 41}, {1, 36}},
+        {6, 2, {3, 4, 5, 200, 201, 202}, {4, 201}},
+        {3, 2, {0, 100, 200}, {33, 167}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> words;
+        for (int y = 0; y < 2; ++y)
+            for (int v : c.row) words.push_back(Level(v));
+        Image from = Source(2, c.width, words);
+        Image to = Target(1, c.new_width);
+        ASSERT_EQ(Resize(from, to, false), resample::kResizeDone) << c.width;
+        for (int k = 0; k < c.new_width; ++k)
+            EXPECT_EQ(to.at(k, 0), Level(c.expected[size_t(k)])) << c.width << " column " << k;
+    }
+}
+
 TEST(Resizepic, MasksTouchOnlyTheTopByte) {
     for (bool bicubic : {false, true}) {
         Image from = Source(2, 2, {0x80123456u, 0x80ABCDEFu, 0x80000000u, 0x80FFFFFFu});
@@ -182,6 +210,45 @@ TEST(Resizepic, CubicWeightsSumToOneInEveryPhase) {
     EXPECT_EQ(t.fixed[128][1], 4608);
     EXPECT_FLOAT_EQ(t.real[2048][1], 0.5625f);
     EXPECT_EQ(&t, &resample::cubic_tables());
+}
+
+} // namespace
+
+namespace {
+
+// Pixel words take a vector path that works the four channels together;
+// masks take the plain path one channel at a time. Each channel of a pixel
+// enlargement must equal the same values enlarged as a mask, for odd and
+// even sizes, at both filters, with values that overshoot.
+TEST(Resizepic, PixelEnlargementsMatchTheChannelByChannelPath) {
+    struct Case {
+        int height, width, new_height, new_width;
+    };
+    const Case cases[] = {{3, 5, 7, 11}, {2, 2, 3, 3}, {1, 4, 5, 9}, {6, 3, 13, 8}, {5, 7, 6, 8}};
+    uint32_t seed = 12345;
+    for (bool bicubic : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<uint32_t> words(size_t(c.height) * size_t(c.width));
+            for (uint32_t& w : words) {
+                seed = seed * 1664525u + 1013904223u;
+                w = seed % 3 == 0 ? 0xFF00FF00u ^ seed : seed; // sharp steps overshoot
+            }
+            Image pixels = Source(c.height, c.width, words);
+            Image pixels_out = Target(c.new_height, c.new_width);
+            ASSERT_EQ(Resize(pixels, pixels_out, bicubic), resample::kResizeDone);
+            for (int channel = 0; channel < 4; ++channel) {
+                std::vector<uint32_t> mask(words.size());
+                for (size_t i = 0; i < words.size(); ++i) mask[i] = (words[i] >> (8 * channel) & 0xFF) << 24;
+                Image masks = Source(c.height, c.width, mask);
+                Image masks_out = Target(c.new_height, c.new_width);
+                ASSERT_EQ(Resize(masks, masks_out, bicubic, 4), resample::kResizeDone);
+                for (size_t i = 0; i < masks_out.words.size(); ++i)
+                    ASSERT_EQ(pixels_out.words[i] >> (8 * channel) & 0xFF, masks_out.words[i] >> 24)
+                        << (bicubic ? "bicubic " : "bilinear ") << c.width << "x" << c.height << " channel "
+                        << channel << " at " << i;
+            }
+        }
+    }
 }
 
 } // namespace

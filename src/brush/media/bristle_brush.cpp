@@ -429,12 +429,14 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
     } else {
         // With alpha wells the paint under the bristle is averaged with its
         // transparency, and the wells mix keeping transparency. A stroke that
-        // picks up the colour beneath a layer reads the plain pixel here.
+        // picks up the colour beneath a layer sees the layer's pixel laid
+        // over the composite below it.
         const bool alpha = alpha_wells_active();
         const int px = int(std::floor(p.x)), py = int(std::floor(p.y));
-        const uint32_t picked = alpha && !glbOrvella.BSR.pick_up_underlying
-                                    ? PickedAveragedAlpha(px, py)
-                                    : Picked(px, py);
+        const bool underlying = m_onLayer && glbOrvella.BSR.pick_up_underlying;
+        uint32_t picked = alpha && !underlying ? PickedAveragedAlpha(px, py) : Picked(px, py);
+        if (underlying && (picked >> 24) != 0)
+            picked = pick_up_over_underlying(target, target_canvas, px, py, picked);
         auto mix = alpha ? mix_colors_float_alpha : mix_colors_float;
         uint32_t old_carried = p.carriedColour;
         const float resat = b.resat;

@@ -236,10 +236,11 @@ private:
 template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     const int n = m_bristleCount;
     // A region costs more than it saves below a few hundred bristles.
-    // The clone source is read through the host, which is not safe to
-    // share between threads.
+    // The clone source and the composite beneath a layer are read through
+    // the host, which is not safe to share between threads.
     const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
-                          n >= kParallelBristles && !m_cloneColours;
+                          n >= kParallelBristles && !m_cloneColours &&
+                          !(m_onLayer && glbOrvella.BSR.pick_up_underlying);
 #pragma omp parallel for schedule(static) if (parallel)
     for (int i = 0; i < n; ++i) body(unsigned(i));
 }

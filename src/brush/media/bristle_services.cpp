@@ -5,6 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/engine_context.h"
+#include "picture/canvas.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
@@ -130,6 +133,18 @@ uint32_t bristle_read_depth(picture* target, int x, int y) {
     std::lock_guard<std::mutex> hold(g_pixel_lock);
     if (!PaintSurface::get().read_row(target->depth_db.get(), y, x, 1, &v)) return 32768;
     return v & 0xFFFF;
+}
+
+uint32_t pick_up_over_underlying(picture* target, canvas* whole, int x, int y, uint32_t own) {
+    if (target == nullptr) return own;
+    picture* document = whole ? static_cast<picture*>(whole)
+                              : static_cast<picture*>(*glbOrvella.main_drawing_buffer);
+    if (document == nullptr || document == target) return own;
+    IBrushDynamicsHost& host = BrushDynamicsHost::get();
+    uint32_t below = host.load_pixel_composited_below_floater(document, target, short(x + target->h),
+                                                              short(y + target->v));
+    host.pixel_combine(target, &below, &own);
+    return below;
 }
 
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst) {

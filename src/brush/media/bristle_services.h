@@ -60,6 +60,12 @@ uint32_t bristle_read_pixel(picture* target, int x, int y);
 // The target's depth (0..65535) at (x, y); 32768, the flat level, outside
 // it or without a depth plane. Safe from several threads.
 uint32_t bristle_read_depth(picture* target, int x, int y);
+// A pixel `own` of a layer at (x, y) of its planes laid over what lies
+// beneath the layer there, as the eye sees it: the picture sampler reads the
+// composite below through the dynamics host, and the layer's method combines
+// the pixel over it. `whole` is the document (the main drawing buffer when
+// null). Reads through the host: call from one thread only.
+uint32_t pick_up_over_underlying(picture* target, canvas* whole, int x, int y, uint32_t own);
 // `count` pixels of row y from column x, all inside the target; false (and
 // zeros) when the row cannot be read.
 bool bristle_read_row(picture* target, int y, int x, int count, uint32_t* dst);

@@ -10,6 +10,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/mixer_brush_wells.h"
+#include "brush/media/bristle_services.h"
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 #include "picture/picture.h"
@@ -159,6 +160,7 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
     if (!(L >= 1e-6f) || !std::isfinite(L) || target == nullptr) return;
     const float S = 1000.0f * L + 40150.0f;
     const bool layer = glbOrvella.BSR.transparent_target != 0;
+    const bool underlying = layer && glbOrvella.BSR.pick_up_underlying;
     IPictureDatabase* pixels = target->pixel_db.get();
     IPictureDatabase* depths = depth ? target->depth_db.get() : nullptr;
     const float A = float((int64_t(m_wetLevel) * 255) >> 11);
@@ -175,14 +177,18 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
         if (x < 0 || y < 0 || x >= target->width || y >= target->height) continue;
         unsigned int o = 0;
         if (!PaintSurface::get().read_row(pixels, y, x, 1, &o)) continue;
-        const uint32_t d = layer ? 255 - (o >> 24) : 255;
+        // Picking up what lies beneath a layer: the layer's pixel laid over
+        // the composite below it, all of it available.
+        if (underlying) o = pick_up_over_underlying(target, nullptr, x, y, o);
+        const uint32_t d = layer && !underlying ? 255 - (o >> 24) : 255;
         int64_t h = (int64_t(d) * m_wetLevel) >> 11;
         if (depths) {
             unsigned int stored = 32768;
             if (!PaintSurface::get().read_row(depths, y, x, 1, &stored)) stored = 32768;
             const uint32_t e = uint32_t(std::clamp<int64_t>(int64_t(stored) - 32768, 0, 1024));
             for (int i = begin; i < to; ++i) m_wellDepth[m_flipSides ? N - 1 - i : i] = e;
-            h = int64_t(std::trunc(std::trunc(m_depthScaleInv * 1000000.0f * float(e)) * m_wetness));
+            if (!underlying)
+                h = int64_t(std::trunc(std::trunc(m_depthScaleInv * 1000000.0f * float(e)) * m_wetness));
         }
         for (int i = begin; i < to; ++i) {
             const int index = m_flipSides ? N - 1 - i : i;

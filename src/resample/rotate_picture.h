@@ -1,0 +1,64 @@
+// Turning a picture (a layer or the document canvas) by any angle with three
+// shears: rows, then columns, then rows again, each moving whole lines by a
+// fractional offset. Turns past a quarter are first reduced by a lossless
+// half turn. Colour, impasto depth and wet paint turn together; path
+// selections, the layer mask and the channels are handed to the areas that
+// own them.
+#pragma once
+
+#include <cstdint>
+
+class picture;
+struct queue;
+
+namespace resample {
+
+// Where a rotation took the picture, 16.16: the centre of the source's pixel
+// area and of the result's (each in its own data coordinates) and the turn's
+// matrix (x' = x xx + y yx, y' = x xy + y yy, y downwards).
+struct RotationGeometry {
+    int32_t old_center_x = 0, old_center_y = 0;
+    int32_t center_x = 0, center_y = 0;
+    int32_t xx = 0, xy = 0, yx = 0, yy = 0;
+};
+
+// The sizes and starting offsets of the three shears for a source of
+// width x height turned by an angle already reduced to (-pi, pi].
+struct ShearPlan {
+    bool flip = false;       // half turn done by reading rows bottom-up, reversed
+    double a = 0;            // offset step of the row shears
+    double s = 0;            // offset step of the column shear
+    int sheared_width = 0;   // M: width after the first shear
+    int height = 0;          // H2
+    int width = 0;           // W2
+    double first_offset = 0, second_offset = 0, third_offset = 0;
+};
+// False when a size would not fit 16 bits.
+bool plan_shears(int width, int height, double angle, ShearPlan& plan);
+// The angle reduced to (-pi, pi]; false when it is not a finite number.
+bool normalize_angle(double& angle);
+
+// What turns with the pixels but belongs to other areas. The headless
+// default turns nothing.
+class IRotationCompanions {
+public:
+    virtual ~IRotationCompanions() = default;
+    // Turns a copied path-selection list about the geometry's centres and
+    // recomputes its bounds.
+    virtual void rotate_friskets(queue* /*list*/, const RotationGeometry&) {}
+    // Copies the source's layer mask to the result and turns it (uncovered
+    // mask bytes 255).
+    virtual void rotate_layer_mask(picture* /*source*/, picture* /*result*/, double /*angle*/) {}
+    // Turns every channel of the source's channel list over the canvas.
+    virtual void rotate_channels(picture* /*source*/, double /*angle*/) {}
+};
+
+// The source turned counter-clockwise on screen by `angle` radians, as a new
+// floating layer (for a document canvas, a free picture of the new canvas
+// size); null when the user cancelled during the first shear, or after alert
+// 249 when memory ran out or the result would be too large. The source's
+// data offset is set from its bounds and origin; nothing else of it changes.
+// `geometry` (optional) receives the centres and matrix.
+picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* geometry = nullptr);
+
+} // namespace resample

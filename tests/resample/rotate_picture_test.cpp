@@ -1,0 +1,203 @@
+#include "resample/rotate_picture.h"
+
+#include "resample_fixture.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "picture/pixel_handles.h"
+#include "resources/common_routines.h"
+#include "resources/progress.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr unsigned int kClearLayer = 0xFF000000u;
+
+class RotatePictureTest : public SamplingTest {
+protected:
+    void TearDown() override {
+        for (picture* p : mResults) dispose_picture(p);
+        SamplingTest::TearDown();
+    }
+
+    // A clear layer of distinct opaque words (row * 256 + column + 1),
+    // placed at (0, 0).
+    picture* Source(int height, int width) {
+        layer* p = make_picture_scrap(short(height), short(width), kClearLayer, false);
+        EXPECT_NE(p, nullptr);
+        mPictures.push_back(p);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned int word = unsigned(y * 256 + x + 1);
+                EXPECT_EQ(p->pixel_db->pb_put(short(y), short(x), 1, &word), PixelStatus::done);
+            }
+        p->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
+        return p;
+    }
+
+    picture* Rotate(picture* source, double angle, resample::RotationGeometry* g = nullptr) {
+        picture* r = resample::rotate_picture(source, angle, true, g);
+        if (r) mResults.push_back(r);
+        return r;
+    }
+
+    // A word of the result's pixel area.
+    static unsigned int At(picture* r, int x, int y) { return Word(r, r->frame_h + x, r->frame_v + y); }
+
+    std::vector<picture*> mResults;
+};
+
+TEST(RotatePlan, SizesAndOffsetsOfTheThreeShears) {
+    struct Case {
+        double angle;
+        int width, height;
+        bool flip;
+        int m, h2, w2;
+    };
+    const Case cases[] = {
+        {0.0, 7, 5, false, 7, 5, 7},
+        {kPi, 7, 5, true, 7, 5, 7},          // all by the half turn
+        {kPi / 2, 7, 5, false, 12, 7, 5},    // t = 1: M = W + H
+        {-kPi / 2, 7, 5, false, 12, 7, 5},
+        {kPi / 4, 10, 10, false, 14, 14, 14}, // 10 + 4.14, 14.14
+        {3 * kPi / 4, 10, 10, true, 14, 14, 14},
+    };
+    for (const Case& c : cases) {
+        resample::ShearPlan plan;
+        ASSERT_TRUE(resample::plan_shears(c.width, c.height, c.angle, plan)) << c.angle;
+        EXPECT_EQ(plan.flip, c.flip) << c.angle;
+        EXPECT_EQ(plan.sheared_width, c.m) << c.angle;
+        EXPECT_EQ(plan.height, c.h2) << c.angle;
+        EXPECT_EQ(plan.width, c.w2) << c.angle;
+        if (c.angle == 0.0 || c.angle == kPi)
+            EXPECT_EQ(plan.first_offset + plan.second_offset + std::fabs(plan.third_offset), 0.0);
+    }
+    resample::ShearPlan plan;
+    EXPECT_FALSE(resample::plan_shears(30000, 30000, kPi / 2, plan)); // M would pass 16 bits
+}
+
+TEST(RotatePlan, AnglesReduceIntoOneTurnAndNonNumbersAreRefused) {
+    struct Case {
+        double in, out;
+    };
+    for (const Case& c : {Case{3 * kPi, kPi}, Case{-kPi, kPi}, Case{kPi / 3 + 4 * kPi, kPi / 3},
+                          Case{-kPi / 3, -kPi / 3}}) {
+        double a = c.in;
+        ASSERT_TRUE(resample::normalize_angle(a));
+        EXPECT_NEAR(a, c.out, 1e-9) << c.in;
+    }
+    double huge = 1e300; // reduced at once, not by adding turns one at a time
+    EXPECT_TRUE(resample::normalize_angle(huge));
+    EXPECT_LE(std::fabs(huge), kPi);
+    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        double a = bad;
+        EXPECT_FALSE(resample::normalize_angle(a));
+    }
+}
+
+TEST_F(RotatePictureTest, ZeroHalfAndQuarterTurnsArePixelExact) {
+    Document(40, 40);
+    picture* source = Source(5, 7);
+    struct Case {
+        double angle;
+        int width, height;
+        // Where source pixel (x, y) lands.
+        int (*to_x)(int x, int y);
+        int (*to_y)(int x, int y);
+    };
+    const Case cases[] = {
+        {0.0, 7, 5, [](int x, int) { return x; }, [](int, int y) { return y; }},
+        {kPi, 7, 5, [](int x, int) { return 6 - x; }, [](int, int y) { return 4 - y; }},
+        {-kPi, 7, 5, [](int x, int) { return 6 - x; }, [](int, int y) { return 4 - y; }},
+        // Counter-clockwise on screen: the right edge goes to the top.
+        {kPi / 2, 5, 7, [](int, int y) { return y; }, [](int x, int) { return 6 - x; }},
+        {-kPi / 2, 5, 7, [](int, int y) { return 4 - y; }, [](int x, int) { return x; }},
+    };
+    for (const Case& c : cases) {
+        resample::RotationGeometry g;
+        picture* r = Rotate(source, c.angle, &g);
+        ASSERT_NE(r, nullptr) << c.angle;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                ASSERT_EQ(At(r, c.to_x(x, y), c.to_y(x, y)), unsigned(y * 256 + x + 1))
+                    << c.angle << " at " << x << "," << y;
+        EXPECT_EQ(r->selection_rect.bottom - r->selection_rect.top, c.height) << c.angle;
+        EXPECT_EQ(r->selection_rect.right - r->selection_rect.left, c.width) << c.angle;
+        EXPECT_EQ(g.old_center_x, 7 * 32768);
+        EXPECT_EQ(g.center_x, r->frame_h * 65536 + c.width * 32768);
+        // The content's bounds on the canvas stay centred on the source's.
+        EXPECT_EQ(r->bounds.bottom - r->bounds.top, c.height) << c.angle;
+        EXPECT_EQ((r->bounds.left + r->bounds.right) / 2, 3) << c.angle;
+    }
+}
+
+TEST_F(RotatePictureTest, ImpastoDepthTurnsInRegisterWithTheColour) {
+    Document(40, 40);
+    picture* source = Source(3, 4);
+    picture_database::new_database(source->depth_db, source, 4, 3, 32768, tile_data_int32, true, 0, 65535);
+    ASSERT_TRUE(source->depth_db.valid());
+    const unsigned int depth_row[4] = {1, 2, 3, 40000};
+    ASSERT_EQ(source->depth_db->pb_put(0, 0, 4, depth_row), PixelStatus::done);
+    picture* r = Rotate(source, kPi / 2);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->depth_db.valid());
+    // Source row 0 becomes the result's column 0, read upwards.
+    unsigned int column[4] = {};
+    ASSERT_EQ(r->depth_db->pb_get_column(r->frame_v, r->frame_h, 4, column), PixelStatus::done);
+    EXPECT_EQ(column[0], 40000u);
+    EXPECT_EQ(column[3], 1u);
+    EXPECT_EQ(At(r, 0, 0), 4u); // the colour word of source (3, 0)
+}
+
+TEST_F(RotatePictureTest, CornersTakeTheFillAndOddSizesStayInside) {
+    canvas* doc = Document(9, 9, 0x00102030u);
+    const unsigned int background = GetBackgroundColor() | 0xFF000000u;
+    // A document canvas: corners in the background colour, a free picture of
+    // the new size with every one of its H2 x W2 pixels written.
+    resample::ShearPlan plan;
+    ASSERT_TRUE(resample::plan_shears(9, 9, kPi / 5, plan));
+    picture* turned = Rotate(doc, kPi / 5);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(plan.height % 2, 1);
+    EXPECT_EQ(turned->bounds.top, 0);
+    EXPECT_EQ(turned->bounds.left, 0);
+    EXPECT_EQ(turned->bounds.bottom, plan.height);
+    EXPECT_EQ(turned->bounds.right, plan.width);
+    EXPECT_GE(turned->height, plan.height);
+    EXPECT_GE(turned->width, plan.width);
+    EXPECT_EQ(At(turned, 0, 0), background);
+    EXPECT_EQ(At(turned, plan.width - 1, plan.height - 1), background);
+    EXPECT_EQ(At(turned, plan.width / 2, plan.height / 2) & 0x00FFFFFFu, 0x00102030u);
+    // A layer: corners clear (its database's fill).
+    picture* source = Source(6, 6);
+    picture* r = Rotate(source, kPi / 4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(At(r, 0, 0), source->pixel_db->FillValue());
+}
+
+TEST_F(RotatePictureTest, EmptySourcesCancelsAndBadAnglesGiveNoTurnedPixels) {
+    canvas* doc = Document(20, 30);
+    picture* empty = Source(4, 4);
+    empty->bounds = Rect{2, 2, 2, 6};
+    picture* r = Rotate(empty, 1.0);
+    ASSERT_NE(r, nullptr); // an empty layer the size of the canvas
+    EXPECT_GE(r->height, doc->height);
+    EXPECT_GE(r->width, doc->width);
+
+    picture* source = Source(4, 4);
+    EXPECT_EQ(Rotate(source, std::numeric_limits<double>::infinity()), nullptr);
+    EXPECT_EQ(Rotate(source, std::numeric_limits<double>::quiet_NaN()), nullptr);
+
+    // Cancelling during the first shear gives nothing and leaves the source.
+    wk_suppress_progress = false;
+    g_abortOperationIsAllowed = true;
+    SetUserCancelProbe([] { return true; });
+    EXPECT_EQ(Rotate(source, 0.3), nullptr);
+    SetUserCancelProbe(nullptr);
+    aborted = false;
+    EXPECT_EQ(Word(source, 1, 2), unsigned(2 * 256 + 1 + 1));
+}
+
+} // namespace
