@@ -1,4 +1,5 @@
 #include "color/color_area.h"
+#include "color/program_color_set_sources.h"
 
 #include "app/current_colours.h"
 #include "app/missing_services.h"
@@ -115,6 +116,7 @@ void RegisterColorArea() {
     attach_color_commands();
     attach_color_set_commands();
     attach_printable_color_check();
+    RegisterProgramColorSetSources();
     // The panels bind to these sources by name: they exist from the start.
     CurrentColor::instance();
     ColorPanelView::instance();

@@ -1,6 +1,7 @@
 #include "color_fixture.h"
 
 #include "color/color_sets.h"
+#include "color/program_color_set_sources.h"
 #include "color/quantize.h"
 #include "document/document_fixture.h"
 #include "picture/tile_store.h"
@@ -241,6 +242,28 @@ protected:
 // A picture of three colours makes a set of those three, not of them and
 // black (the colours not found were left black in the array and became a
 // colour of the set). The selection source reads the selection's bounds.
+// In the program the selection source is the canvas's selection: its
+// rectangle while the selection is a rectangle, nothing without one.
+TEST_F(ColorSetsFromPicture, TheProgramsSelectionSourceIsTheCanvasSelection) {
+    canvas* doc = MakeCanvas(64, 48, 0xFFFFFFFFu);
+    ASSERT_NE(doc, nullptr);
+    IColorSetSources* before = ColorSetSources::set(nullptr);
+    RegisterProgramColorSetSources();
+    IColorSetSources& sources = ColorSetSources::get();
+    Rect r{};
+    EXPECT_FALSE(sources.selectionBounds(*doc, r));
+    doc->frisket_shown = true;
+    doc->selection_visible = true;
+    doc->selection_rect = Rect{4, 8, 20, 30};
+    ASSERT_TRUE(sources.selectionBounds(*doc, r));
+    EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{4, 8, 20, 30}));
+    // Without a current layer the layer source is the canvas.
+    IPictureDatabase* database = nullptr;
+    ASSERT_TRUE(sources.layerSource(*doc, database, r));
+    EXPECT_EQ(database, doc->pixel_db.get());
+    ColorSetSources::set(before);
+}
+
 TEST_F(ColorSetsFromPicture, SetHoldsThePicturesColours) {
     canvas* doc = MakeCanvas(64, 48, 0xFFFFFFFFu);
     ASSERT_NE(doc, nullptr);
