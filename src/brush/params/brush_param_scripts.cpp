@@ -8,6 +8,7 @@
 #include "brush/params/color_variability.h"
 #include "brush/params/deformable_media.h"
 #include "brush/params/feature_sliders.h"
+#include "brush/params/old_brush_records.h"
 #include "brush/params/shape_sliders.h"
 #include "brush/params/substitution_values.h"
 
@@ -773,10 +774,13 @@ void brush_init() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
     Registered<IBrushChangeRecorder>::set(&script_recorder());
     Registered<IBrushSizeControl>::set(&size_control());
+    Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
 }
 
 void brush_terminate() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);
     if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
     if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
+    if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())
+        Registered<IOldBrushRecordReader>::set(nullptr);
 }
