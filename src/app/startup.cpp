@@ -24,6 +24,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/library_opening.h"
+#include "brush/library/variant_tokens.h"
 #include "content/content_folders.h"
 #include "brush/params/brush_parameters.h"
 #include "databinding/data_source_registry.h"
@@ -212,6 +213,7 @@ bool main_init2() {
     brush_engine_started = true;
     brush_init();
     AttachPaperScripts();
+    BrushLibrary::AttachVariantScripts();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.
