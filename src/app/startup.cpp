@@ -23,7 +23,10 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/brush_selector.h"
 #include "brush/library/library_opening.h"
+#include "brush/library/recent_brushes.h"
+#include "tools/tool_selector.h"
 #include "brush/library/variant_tokens.h"
 #include "content/content_folders.h"
 #include "brush/params/brush_parameters.h"
@@ -146,6 +149,14 @@ public:
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
 };
 
+// A press that ended in a document makes the current variant the most recent brush.
+class ShellRecentBrushes : public Tools::IRecentBrushesSink {
+public:
+    void addCurrentBrush() override {
+        if (BrushLibrary::State().recent) BrushLibrary::State().recent->addCurrentBrush();
+    }
+};
+
 } // namespace
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
@@ -157,6 +168,11 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // A program without a usable brush library still starts, with the
     // engine's own brush; the reason was reported.
     BrushLibrary::open_startup_brush_library();
+    // The selector and the recent brushes exist with or without a library.
+    BrushLibrary::OpenBrushSelector(BrushLibrary::State());
+    static ShellRecentBrushes recentSink;
+    if (Tools::IRecentBrushesSink* earlier = Registered<Tools::IRecentBrushesSink>::set(&recentSink))
+        Registered<Tools::IRecentBrushesSink>::set(earlier);
     return true;
 }
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
