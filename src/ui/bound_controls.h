@@ -108,6 +108,7 @@ private:
 
     QWidget* buildColorControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildLibraryControl(const ControlLayout& control, QWidget* parent);
+    QWidget* buildListControl(const ControlLayout& control, QWidget* parent);
 };
 
 } // namespace Zantiq::Orvella::UI
