@@ -189,6 +189,7 @@ TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
     ASSERT_GE(basic, 0);
     categories->setCurrentRow(basic);
     ASSERT_EQ(variants->count(), 2);
+    EXPECT_FALSE(variants->item(0)->icon().isNull()) << "the variants show their pictures";
 
     canvas* document = canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
