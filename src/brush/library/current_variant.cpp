@@ -12,6 +12,7 @@
 #include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/variant_files.h"
+#include "brush/params/brush_interface_reset.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_paths.h"
 #include "platform/classic/memory.h"
@@ -235,7 +236,8 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     if (b.dab_type < kFirstComputedDabType && b.stroke_type != kImageHoseStroke &&
         (forceRebuild || (b.dab_type & 4) || pdef_modified()))
         result = build_brush_with_picture(resetInterface);
-    (void)resetInterface; // the controls read the values recomputed here
+    // A brush replaced as a whole brings every control in step with it.
+    if (resetInterface) reset_interface();
     update_brush_globals();
     return result;
 }
