@@ -3,6 +3,7 @@
 #include "brush/params/brush_interface_reset.h"
 
 #include "brush/params/brush_parameters.h"
+#include "brush/params/brush_setting_panels.h"
 #include "brush/params/color_variability.h"
 
 #include "brush/definition/brush_definition.h"
@@ -255,6 +256,9 @@ void reset_interface() {
     controls.enable_category(112, !c.hose && !b.audio.color_variability.isOn());
     controls.color_squares_update(true, false);
     PushRows(kMediaRows, b, g, c, controls);
+    // The panels with data sources of their own follow the brush.
+    dynamic_stamp_ui().Update();
+    jitter_ui().Update();
     controls.method_update();
     controls.update_variant_preview();
 }

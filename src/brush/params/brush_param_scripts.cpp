@@ -5,6 +5,7 @@
 // recorder through which the brush definition records its changes.
 #include "brush/params/brush_options.h"
 #include "brush/params/brush_parameters.h"
+#include "brush/params/brush_setting_panels.h"
 #include "brush/params/check_boxes.h"
 #include "brush/params/color_variability.h"
 #include "brush/params/deformable_media.h"
@@ -779,6 +780,7 @@ void brush_init() {
     Registered<IBrushChangeRecorder>::set(&script_recorder());
     Registered<IBrushSizeControl>::set(&size_control());
     Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
+    AttachBrushSettingPanels();
 }
 
 void brush_terminate() {
@@ -787,4 +789,5 @@ void brush_terminate() {
     if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
     if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())
         Registered<IOldBrushRecordReader>::set(nullptr);
+    DetachBrushSettingPanels();
 }
