@@ -6,10 +6,14 @@
 #include "brush/library/brush_selector.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
+#include "brush/library/last_category.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
 #include "brushlib_fixture.h"
+#include "platform/classic/memory.h"
+#include "prefs/settings_store.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +150,34 @@ TEST_F(BrushSelectorTest, RecentBrushesSurviveTheirFile) {
     }
     RecentBrushes recent(state);
     EXPECT_EQ(recent.ids.count(), 1u) << "the list written after the damage reads back";
+}
+
+} // namespace brushlib_test
+
+namespace brushlib_test {
+
+TEST_F(BrushSelectorTest, TheLastUsedCategoryIsRememberedAndADamagedRecordIsNot) {
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    ASSERT_TRUE(save_MRUB());
+    ASSERT_TRUE(open_brush_library(L"Other", false));
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    EXPECT_EQ(CurrentBrushSelection::getCategoryKey(), L"Beta");
+    EXPECT_EQ(last_used_category(L"Lib"), L"Beta");
+    EXPECT_TRUE(host.reports.empty());
+
+    const TKvoStringUTF8 name("Lib");
+    for (const std::string& damaged : {std::string("Beta"), std::string("..\0", 3), std::string("Be\0ta\0", 6),
+                                       std::string(300, 'x') + '\0', std::string("\xff\xfe\0", 3)}) {
+        Handle block = NewHandle(Size(damaged.size()));
+        std::memcpy(*block, damaged.data(), damaged.size());
+        ASSERT_TRUE(OrvellaSettings::UpdateByOstAndName(block, 0x4D525542, name));
+        DisposeHandle(block);
+        host.reports.clear();
+        ASSERT_TRUE(open_brush_library(L"Other", false));
+        ASSERT_TRUE(open_brush_library(L"Lib", false)) << damaged;
+        EXPECT_EQ(CurrentBrushSelection::getCategoryKey(), L"Alpha") << "the library's own choice";
+        EXPECT_EQ(host.reports.size(), 1u) << damaged;
+    }
 }
 
 } // namespace brushlib_test
