@@ -233,6 +233,12 @@ TEST_F(VariantTokens, SelectingRecordsTheVariantAndItsChangedSettings) {
         EXPECT_EQ(text.rfind("variant \"Lib\" \"Beta\" \"Three\"\n", 0), 0u) << text;
         EXPECT_NE(text.find("concentration"), std::string::npos) << text;
     }
+    // A switch of the current variant is recorded as well.
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+        EXPECT_EQ(channel.text().rfind("variant \"Lib\" \"Alpha\" \"Two\"\n", 0), 0u);
+    }
     // An unknown category falls back to the default one and the variant is still looked for there.
     EXPECT_FALSE(address_variant(L"Lib", L"Gamma", L"Nothing", true));
     EXPECT_FALSE(host.reports.empty());

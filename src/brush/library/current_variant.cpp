@@ -12,6 +12,7 @@
 #include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/variant_files.h"
+#include "brush/library/variant_tokens.h"
 #include "brush/params/brush_interface_reset.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_paths.h"
@@ -152,6 +153,8 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
                 if (install_current_variant(selected->GetKey())) {
                     variants->Select(selected, false);
                     Host().brushChanged(kUpdateCurrentVariantLabel);
+                    // Running recordings play back with the same brush.
+                    rec_current_variant_complete();
                 }
                 Host().brushChanged(kUpdateCurrentVariant);
             }
