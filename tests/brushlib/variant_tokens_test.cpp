@@ -1,6 +1,7 @@
 // The variant script lines: their bytes and text, the brush they select on
 // playback, the variant a body carries written only into the user's tree,
 // and the lines and tokens refused for names or lengths that could harm.
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
 #include "brush/library/library_opening.h"
@@ -243,6 +244,28 @@ TEST_F(VariantTokens, SelectingRecordsTheVariantAndItsChangedSettings) {
     EXPECT_FALSE(address_variant(L"Lib", L"Gamma", L"Nothing", true));
     EXPECT_FALSE(host.reports.empty());
     EXPECT_TRUE(address_variant(L"Lib", L"Alpha", L"", false));
+}
+
+// Answers one plug-in identifier with method 120.
+class OnePlugin : public IPluginBrushes {
+public:
+    void set_brush_type(const unsigned char* name, BrushDefinition* b) override {
+        if (std::string(reinterpret_cast<const char*>(name + 1), name[0]) == "Sparkle") b->pen_type = 120;
+    }
+};
+
+TEST_F(VariantTokens, APluginMethodLineSelectsItsPlugInOrThePlainMethod) {
+    OnePlugin plugins;
+    orvella_test::ScopedSlot<Registered<IPluginBrushes>> slot{&plugins};
+    bool ok = false;
+    const auto bytes = Bytes("plugin_method \"Sparkle\"\n", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(session_to_text(bytes), "plugin_method \"Sparkle\"\n");
+    glbOrvella.bdef.pen_type = 5;
+    ASSERT_TRUE(Play("plugin_method \"Sparkle\"\n"));
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 120);
+    ASSERT_TRUE(Play("plugin_method \"Unknown\"\n"));
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
 }
 
 TEST_F(VariantTokens, RestoreLinePutsTheVariantBackToItsFile) {

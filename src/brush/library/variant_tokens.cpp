@@ -15,6 +15,7 @@
 #include "brush/library/variant_files.h"
 
 #include "brush/definition/brush_definition.h"
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_paths.h"
@@ -340,6 +341,67 @@ bool proc_variant_body(short request, session_channel* channel, token_header* he
     }
 }
 
+// ---- "plugin_method"
+
+constexpr short kTokenPluginMethod = 287;
+constexpr int16_t kFirstPluginMethod = 100;
+constexpr int16_t kFallbackMethod = 2;
+
+void ToPascal(const std::string& text, unsigned char (&pascal)[256]) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    pascal[0] = static_cast<unsigned char>(n);
+    std::memcpy(pascal + 1, text.data(), n);
+}
+
+// The plug-in brush of the identifier becomes the brush's method; an
+// identifier no loaded plug-in has gives the plain method 2. The method is
+// recorded again through its setter.
+bool PlayPluginMethod(std::string identifier) {
+    if (identifier.size() > 1 && identifier.front() == '"') {
+        identifier.erase(0, 1);
+        if (!identifier.empty() && identifier.back() == '"') identifier.pop_back();
+    }
+    unsigned char pascal[256];
+    ToPascal(identifier, pascal);
+    BrushDefinition& b = glbOrvella.bdef;
+    const int16_t before = b.pen_type;
+    Registered<IPluginBrushes>::get().set_brush_type(pascal, &b);
+    const bool plugin = b.pen_type >= kFirstPluginMethod && b.pen_type != before;
+    const int16_t method = plugin ? b.pen_type : kFallbackMethod;
+    if (plugin) {
+        rec_pascal_string(kTokenPluginMethod, pascal);
+    } else if (!set_method(method)) {
+        return false;
+    }
+    inval_method_popup();
+    return true;
+}
+
+bool proc_plugin_method(short request, session_channel* channel, token_header* header, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        std::string identifier;
+        if (!input_qstring(text, identifier) || !assure_eol(text)) return false;
+        if (identifier.size() > 255) return script_parse_fail(kErrOutOfRange);
+        unsigned char pascal[256];
+        ToPascal(identifier, pascal);
+        rec_pascal_string_direct(channel, kTokenPluginMethod, pascal);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList: {
+        const int at = get_session_offset(channel);
+        std::string identifier;
+        if (!header || header->length < 10 || session_get_pstring2(channel, identifier) != 0) return false;
+        if (request == kRequestWrite) script_output(("plugin_method " + Quoted(identifier) + "\n").c_str());
+        if (request == kRequestList) add_sl_pascal_string(425, at, short(header->length - 8));
+        return request == kRequestReplay ? PlayPluginMethod(identifier) : true;
+    }
+    default: return true;
+    }
+}
+
 // ---- "restore_current_variant"
 
 bool proc_restore_current_variant(short request, session_channel* channel, token_header*, char** text, bool) {
@@ -369,6 +431,7 @@ const Face kVariantFaces[] = {
     {"proc_variant_change", proc_variant_change},
     {"proc_variant_body", proc_variant_body},
     {"proc_restore_current_variant", proc_restore_current_variant},
+    {"proc_plugin_method", proc_plugin_method},
 };
 
 } // namespace
