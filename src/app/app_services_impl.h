@@ -32,6 +32,17 @@ public:
     bool memoryPrepare(unsigned long bytes) override;
     bool FeatureEnabled(const std::string& name) override;
 
+    // Library items and brush variants by item id (app/library_services.cpp).
+    bool requestLibraryItemIcon(const std::wstring& id, Framework::MemoryBuffer& out) override;
+    bool requestLibraryItemSecondaryIcon(const std::wstring& id, Framework::MemoryBuffer& out) override;
+    bool requestLibraryNameFromLibraryItemId(const std::wstring& id, std::wstring& name) override;
+    bool requestItemNameFromLibraryItemId(const std::wstring& id, std::wstring& name) override;
+    bool libraryItemDoubleClick(const std::wstring& id) override;
+    void selectBrush(const std::wstring& id) override;
+    bool moveLibraryItem(std::wstring source, std::wstring target) override;
+    bool copyLibraryItem(std::wstring source, std::wstring target) override;
+    bool brushVariantCanBeMovedToCategory(std::wstring variant, std::wstring category) override;
+
     // Commands, events, cursors, alerts and layers (app/command_services.cpp).
     short NameToCategory(const char* name) override;
     void function_dispatcher(const unsigned char* name, DataBinding::IPaletteObject* object,

@@ -5,7 +5,10 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/library/last_category.h"
 #include "brush/library/library_opening.h"
+#include "brush/library/recent_brushes.h"
 #include "commands/command_table.h"
 #include "picture/undo.h"
 
@@ -76,6 +79,9 @@ bool serialize_quit() {
 }
 
 void finalize_application(bool appStarted) {
+    // The recent brushes are kept in the workspace before the libraries close.
+    if (BrushLibrary::State().recent) (void)BrushLibrary::State().recent->serialize();
+    (void)BrushLibrary::save_MRUB();
     BrushLibrary::close_brush_libraries();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);
 }

@@ -27,7 +27,11 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/brush_selector.h"
 #include "brush/library/library_opening.h"
+#include "brush/library/recent_brushes.h"
+#include "tools/tool_selector.h"
+#include "brush/library/variant_tokens.h"
 #include "content/content_folders.h"
 #include "brush/params/brush_parameters.h"
 #include "databinding/data_source_registry.h"
@@ -159,6 +163,14 @@ public:
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
 };
 
+// A press that ended in a document makes the current variant the most recent brush.
+class ShellRecentBrushes : public Tools::IRecentBrushesSink {
+public:
+    void addCurrentBrush() override {
+        if (BrushLibrary::State().recent) BrushLibrary::State().recent->addCurrentBrush();
+    }
+};
+
 } // namespace
 
 bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
@@ -170,6 +182,11 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // A program without a usable brush library still starts, with the
     // engine's own brush; the reason was reported.
     BrushLibrary::open_startup_brush_library();
+    // The selector and the recent brushes exist with or without a library.
+    BrushLibrary::OpenBrushSelector(BrushLibrary::State());
+    static ShellRecentBrushes recentSink;
+    if (Tools::IRecentBrushesSink* earlier = Registered<Tools::IRecentBrushesSink>::set(&recentSink))
+        Registered<Tools::IRecentBrushesSink>::set(earlier);
     return true;
 }
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
@@ -227,6 +244,7 @@ bool main_init2() {
     brush_engine_started = true;
     brush_init();
     AttachPaperScripts();
+    BrushLibrary::AttachVariantScripts();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.

@@ -203,4 +203,6 @@ bool set_tool_by_name(const std::string& name) {
     return set_tool(short(names.getId(name) + 1));
 }
 
+void CToolSelector::AddCurrentBrushToRecent() { Registered<IRecentBrushesSink>::get().addCurrentBrush(); }
+
 } // namespace Zantiq::Orvella::Tools

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "document/pointer_entry.h"
+#include "platform/core/registered.h"
 #include "tools/tool.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -21,6 +22,15 @@ inline constexpr short kBrushToolNumber = 1;
 inline constexpr short kDropperToolNumber = 29;
 // The change identifier of general state changes (undo, closing a document, ...).
 inline constexpr unsigned int kGeneralStateChange = 842;
+
+// Told when a press in a document ended with the tool's own handling: the
+// brush library keeps the current variant as the most recent brush.
+// Headless: nobody keeps it.
+class IRecentBrushesSink {
+public:
+    virtual ~IRecentBrushesSink() = default;
+    virtual void addCurrentBrush() {}
+};
 
 class CToolSelector : public Document::IDocumentTool {
 public:
@@ -55,6 +65,7 @@ public:
     void OnTrackCursor(const DocEvent& event) override;
     void OnReplacementTrackCursor(const DocEvent& event) override;
     void EraseGhost(EditArea* area) override;
+    void AddCurrentBrushToRecent() override;
     void DrawOverlay(Document::IOverlayContext& context, EditArea& area) override {
         if (current_) current_->DrawOverlay(context, area);
     }

@@ -14,6 +14,8 @@
 #include "ui/user_experience.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -300,6 +302,10 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::ListChoice:
         made = new ListChoiceBox(control.source, parent);
         break;
+    case Kind::ItemList:
+    case Kind::ChoiceList:
+        made = buildListControl(control, parent);
+        break;
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -470,6 +476,94 @@ bool ControlBindings::bindLibraryControl(QListWidget* view, const std::string& s
         shown->library->List().setSelectedIndex((unsigned long)row);
     });
     return true;
+}
+
+namespace {
+
+// A list source found by name at each use, so that a list made again (after a
+// workspace switch) is the one shown and a list that went is never touched.
+DataBinding::IListDataSource* FindList(const std::string& name) {
+    return dynamic_cast<DataBinding::IListDataSource*>(DataBinding::DataSourceRegistry::instance()->find(name, false));
+}
+
+// The picture of a row of a list of library items, when it has one.
+QIcon ItemIcon(DataBinding::IListDataSource* list, unsigned long row) {
+    auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(list);
+    DataBinding::ILibraryItem* item = items ? items->getKeyAtIndex(row) : nullptr;
+    unsigned long size = 0;
+    const unsigned char* bytes = item ? item->GetIcon(size) : nullptr;
+    QPixmap picture;
+    if (!bytes || size == 0 || size > (1u << 24) || !picture.loadFromData(bytes, unsigned(size))) return QIcon();
+    return QIcon(picture);
+}
+
+} // namespace
+
+QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget* parent) {
+    const std::string name = control.source;
+    const bool icons = control.icons;
+    auto filling = std::make_shared<bool>(false);
+    QWidget* made = nullptr;
+    std::function<void()> fill;
+    if (control.kind == ControlLayout::Kind::ChoiceList) {
+        auto* box = new QComboBox(parent);
+        QPointer<QComboBox> guard(box);
+        fill = [guard, name, filling] {
+            if (!guard) return;
+            *filling = true;
+            guard->clear();
+            if (DataBinding::IListDataSource* list = FindList(name)) {
+                for (unsigned long row = 0; row < list->count(); ++row)
+                    guard->addItem(QString::fromStdWString(list->getValueAtIndex(row)));
+                const unsigned long selected = list->getSelectedIndex();
+                guard->setCurrentIndex(selected < list->count() ? int(selected) : -1);
+            }
+            *filling = false;
+        };
+        QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), [name, filling](int row) {
+            if (*filling || row < 0) return;
+            if (DataBinding::IListDataSource* list = FindList(name)) list->setSelectedIndex((unsigned long)row);
+        });
+        made = box;
+    } else {
+        auto* view = new QListWidget(parent);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (icons) {
+            view->setViewMode(QListView::IconMode);
+            view->setIconSize(QSize(48, 48));
+            view->setResizeMode(QListView::Adjust);
+            view->setWordWrap(true);
+        }
+        QPointer<QListWidget> guard(view);
+        fill = [guard, name, filling, icons] {
+            if (!guard) return;
+            *filling = true;
+            guard->clear();
+            if (DataBinding::IListDataSource* list = FindList(name)) {
+                for (unsigned long row = 0; row < list->count(); ++row) {
+                    auto* entry = new QListWidgetItem(QString::fromStdWString(list->getValueAtIndex(row)), guard);
+                    if (icons) entry->setIcon(ItemIcon(list, row));
+                    if (!list->getIsEnabledAtIndex(row)) entry->setFlags(entry->flags() & ~Qt::ItemIsEnabled);
+                }
+                const unsigned long selected = list->getSelectedIndex();
+                if (selected < list->count()) guard->setCurrentRow(int(selected));
+            }
+            *filling = false;
+        };
+        QObject::connect(view, &QListWidget::currentRowChanged, [name, filling](int row) {
+            // A row chosen by the user selects the entry; the list's owner acts on it.
+            if (*filling || row < 0) return;
+            if (DataBinding::IListDataSource* list = FindList(name)) list->setSelectedIndex((unsigned long)row);
+        });
+        made = view;
+    }
+    if (DataBinding::IListDataSource* list = FindList(name)) {
+        auto responder = std::make_unique<ListResponder>(fill);
+        list->PropertyChanged()->registerForEvent(responder.get());
+        mResponders.push_back(std::move(responder));
+    }
+    fill();
+    return made;
 }
 
 } // namespace Zantiq::Orvella::UI

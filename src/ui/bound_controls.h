@@ -113,6 +113,7 @@ private:
     // Binds a library list to a collection's current library; false when no
     // collection of that name exists yet.
     bool bindLibraryControl(QListWidget* view, const std::string& source);
+    QWidget* buildListControl(const ControlLayout& control, QWidget* parent);
 };
 
 } // namespace Zantiq::Orvella::UI

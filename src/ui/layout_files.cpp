@@ -225,6 +225,18 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // source); choosing one installs it.
         control.kind = ControlLayout::Kind::LibraryItems;
         control.source = required(node, "source");
+    } else if (node.name == "itemlist") {
+        // The rows of a list source (with their pictures when "icons" is
+        // true); choosing a row selects it in the list.
+        control.kind = ControlLayout::Kind::ItemList;
+        control.source = required(node, "source");
+        const std::string icons = node.value("icons", "false");
+        if (icons != "true" && icons != "false") fault(node, "\"icons\" is true or false");
+        control.icons = icons == "true";
+    } else if (node.name == "choicelist") {
+        // The entries of a list source as a drop-down; choosing one selects it.
+        control.kind = ControlLayout::Kind::ChoiceList;
+        control.source = required(node, "source");
     } else {
         fault(node, "<" + node.name + "> is not a control");
     }

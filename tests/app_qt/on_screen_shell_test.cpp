@@ -9,6 +9,7 @@
 #include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
+#include "brush/engine/engine_context.h"
 #include "document/documents.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
@@ -26,6 +27,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -198,6 +202,54 @@ TEST_F(OnScreenShell, TheLayersPanelFollowsTheDocumentInFrontAndChangesItsLayers
     area()->setActiveSubWindow(area()->subWindowList().first());
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), first);
     EXPECT_EQ(panel->topLevelItemCount(), 2);
+}
+
+TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
+    QDockWidget* selector = window().palette("Brushes");
+    ASSERT_NE(selector, nullptr);
+    const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
+    ASSERT_EQ(lists.size(), 3);
+    QListWidget* categories = lists[0];
+    QListWidget* variants = lists[1];
+    QListWidget* recent = lists[2];
+    ASSERT_NE(selector->findChild<QComboBox*>(), nullptr);
+    EXPECT_GT(selector->findChild<QComboBox*>()->count(), 0);
+    const auto rowOf = [](QListWidget* list, const QString& text) {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text() == text) return row;
+        return -1;
+    };
+    const int basic = rowOf(categories, QStringLiteral("Basic Round"));
+    ASSERT_GE(basic, 0);
+    categories->setCurrentRow(basic);
+    ASSERT_EQ(variants->count(), 2);
+    EXPECT_FALSE(variants->item(0)->icon().isNull()) << "the variants show their pictures";
+
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    // The pixels a stroke along the row `dy` below the middle changed on a
+    // column across it.
+    const auto paintedWidth = [&](int dy) {
+        const QPoint at = middle + QPoint(0, dy);
+        std::vector<uint32_t> before;
+        for (int y = -30; y <= 30; ++y) before.push_back(PixelAt(document, at + QPoint(0, y)));
+        Drag(view, at - QPoint(40, 0), at + QPoint(40, 0));
+        int changed = 0;
+        for (int y = -30; y <= 30; ++y) changed += PixelAt(document, at + QPoint(0, y)) != before[size_t(y + 30)];
+        return changed;
+    };
+    variants->setCurrentRow(rowOf(variants, QStringLiteral("Round")));
+    const int thin = paintedWidth(-60);
+    variants->setCurrentRow(rowOf(variants, QStringLiteral("Large Round")));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 16.0f);
+    const int wide = paintedWidth(60);
+    EXPECT_GT(thin, 0);
+    EXPECT_GT(wide, thin) << "the picked variant paints the next stroke";
+    // The variant a stroke was painted with comes first among the recent brushes.
+    ASSERT_GE(recent->count(), 1);
+    EXPECT_EQ(recent->item(0)->text(), QStringLiteral("Large Round"));
 }
 
 TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {

@@ -8,6 +8,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/variant_files.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_folders.h"
 #include "picture/picture_fixture.h"
@@ -29,6 +30,14 @@ using Zantiq::Orvella::Content::ContentsManager;
 
 inline std::wstring W(const std::string& text) { return utf8_to_w(text); }
 inline std::string U(const std::wstring& text) { return w_to_utf8(text); }
+
+// The text of a variant file of the starting brush with that radius.
+inline std::string VariantText(float radius, void (*change)(BrushDefinition&) = nullptr) {
+    BrushDefinition b = engine_start_brush();
+    b.radius = radius;
+    if (change) change(b);
+    return variant_file_text(b, true);
+}
 
 // Keeps the reports; answers questions with `answer`; loads the plug-ins named.
 class RecordingHost : public IBrushLibraryHost {

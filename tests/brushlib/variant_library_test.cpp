@@ -20,13 +20,6 @@ namespace brushlib_test {
 
 namespace {
 
-std::string VariantText(float radius, void (*change)(BrushDefinition&) = nullptr) {
-    BrushDefinition b = engine_start_brush();
-    b.radius = radius;
-    if (change) change(b);
-    return variant_file_text(b, true);
-}
-
 CategoryData Remembering(const std::wstring& variant) {
     CategoryData data;
     data.currentVariant = variant;

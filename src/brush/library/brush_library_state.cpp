@@ -1,6 +1,9 @@
 // The brush libraries' program-wide record and the headless host.
 #include "brush/library/brush_library_state.h"
 
+#include "brush/library/brush_selector.h"
+#include "brush/library/recent_brushes.h"
+
 #include <cstdio>
 
 namespace Zantiq::Orvella::BrushLibrary {
@@ -20,6 +23,8 @@ BrushLibraryState::BrushLibraryState()
 BrushLibraryState::~BrushLibraryState() { Finalize(); }
 
 void BrushLibraryState::Finalize() {
+    recent.reset();
+    selector.reset();
     // The variant libraries go first: a category asks its variant library.
     variants.ClearCollection();
     categories.ClearCollection();

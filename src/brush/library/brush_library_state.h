@@ -11,6 +11,7 @@
 #include "platform/core/registered.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace Zantiq::Orvella::BrushLibrary {
 // What the brush libraries need of the areas above them. Headless: messages
 // go to standard error, questions are answered yes (as with alerts switched
 // off), the colours are not reachable and no plug-in brush is loaded.
+class BrushSelector;
+class RecentBrushes;
+
 class IBrushLibraryHost {
 public:
     virtual ~IBrushLibraryHost() = default;
@@ -73,7 +77,13 @@ public:
     // One variant library per category, under the category key.
     Content::LibraryCollection variants;
 
-    // Empties both collections (workspace switch, shut-down).
+    // The selector's data sources and the recent brushes, while the program
+    // shows them (made by OpenBrushSelector); they go before the collections.
+    std::unique_ptr<BrushSelector> selector;
+    std::unique_ptr<RecentBrushes> recent;
+
+    // Empties both collections (workspace switch, shut-down), the selector
+    // and the recent brushes first.
     void Finalize();
 };
 

@@ -12,6 +12,8 @@
 #include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/variant_files.h"
+#include "brush/library/variant_tokens.h"
+#include "brush/params/brush_interface_reset.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_paths.h"
 #include "platform/classic/memory.h"
@@ -151,6 +153,8 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
                 if (install_current_variant(selected->GetKey())) {
                     variants->Select(selected, false);
                     Host().brushChanged(kUpdateCurrentVariantLabel);
+                    // Running recordings play back with the same brush.
+                    rec_current_variant_complete();
                 }
                 Host().brushChanged(kUpdateCurrentVariant);
             }
@@ -235,7 +239,8 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     if (b.dab_type < kFirstComputedDabType && b.stroke_type != kImageHoseStroke &&
         (forceRebuild || (b.dab_type & 4) || pdef_modified()))
         result = build_brush_with_picture(resetInterface);
-    (void)resetInterface; // the controls read the values recomputed here
+    // A brush replaced as a whole brings every control in step with it.
+    if (resetInterface) reset_interface();
     update_brush_globals();
     return result;
 }

@@ -1,11 +1,14 @@
 // Opening and switching brush libraries.
 #include "brush/library/library_opening.h"
 
+#include "brush/library/last_category.h"
+
 #include "brush/library/brush_category_library.h"
 #include "brush/library/brush_files.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
 #include "brush/library/brush_variant_library.h"
+#include "brush/library/last_category.h"
 #include "brush/library/variant_files.h"
 #include "content/content_paths.h"
 #include "platform/strings/string_conversions.h"
@@ -117,7 +120,11 @@ bool open_brush_library(const std::wstring& name, bool alerts) {
     }
     if (!chosen && library) {
         Content::NonUserSelect guard(library);
-        library->MakeCurrentAndSelectItem();
+        // The category last used in this library, when it still exists.
+        const std::wstring last = last_used_category(folderName);
+        Content::LibraryItem* category = last.empty() ? nullptr : library->GetItem(last);
+        if (category && library->MakeCurrentWithoutSelect()) library->Select(category, false);
+        else library->MakeCurrentAndSelectItem();
     }
     if (BrushVariantLibrary* variants = BrushVariantLibrary::Current(state)) variants->ForceUserReselect();
     return true;

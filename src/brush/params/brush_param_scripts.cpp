@@ -3,11 +3,14 @@
 // line names its line number), a token to a line, a token replayed onto the
 // current brush and recorded again, and the script list's element. Also the
 // recorder through which the brush definition records its changes.
+#include "brush/params/brush_options.h"
 #include "brush/params/brush_parameters.h"
+#include "brush/params/brush_setting_panels.h"
 #include "brush/params/check_boxes.h"
 #include "brush/params/color_variability.h"
 #include "brush/params/deformable_media.h"
 #include "brush/params/feature_sliders.h"
+#include "brush/params/old_brush_records.h"
 #include "brush/params/shape_sliders.h"
 #include "brush/params/substitution_values.h"
 
@@ -412,6 +415,7 @@ const CheckFace kChecks[] = {
     {"spread_bristles", 38, 14, set_bristle_spread, true},
     {"edge_soften", 39, 13, set_edge_soften, true},
     {"random_cloning", 46, 66, set_random_cloning_check, true},
+    {"use_clone_color", 18, 15, set_clone_sample, true},
 };
 
 template <size_t N>
@@ -648,6 +652,7 @@ constexpr ScriptFace kFaces[] = {
     {"proc_continuous_time_deposition_check_box", check_proc<2>},
     {"proc_random_grain_lookup_check_box", check_proc<3>}, {"proc_bristle_spread_check_box", check_proc<4>},
     {"proc_edge_soften_check_box", check_proc<5>},  {"proc_random_cloning_check_box", check_proc<6>},
+    {"proc_clone_sample_check_box", check_proc<7>},
     {"proc_depth_invert_check_box", invert_proc<10>}, {"proc_rank_1_invert_check_box", invert_proc<11>},
     {"proc_rank_2_invert_check_box", invert_proc<12>}, {"proc_rank_3_invert_check_box", invert_proc<13>},
 };
@@ -696,14 +701,20 @@ void brush_init() {
     // from start-up on.
     Zantiq::Orvella::substitution_values();
     brush_tool_snap_feature_to_size();
+    brush_params_data_source();
     update_brush_globals();
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, f.handler);
     Registered<IBrushChangeRecorder>::set(&script_recorder());
     Registered<IBrushSizeControl>::set(&size_control());
+    Registered<IOldBrushRecordReader>::set(&old_brush_record_reader());
+    AttachBrushSettingPanels();
 }
 
 void brush_terminate() {
     for (const ScriptFace& f : kFaces) attach_script_handler(f.name, nullptr);
     if (&Registered<IBrushChangeRecorder>::get() == &script_recorder()) Registered<IBrushChangeRecorder>::set(nullptr);
     if (&Registered<IBrushSizeControl>::get() == &size_control()) Registered<IBrushSizeControl>::set(nullptr);
+    if (&Registered<IOldBrushRecordReader>::get() == &old_brush_record_reader())
+        Registered<IOldBrushRecordReader>::set(nullptr);
+    DetachBrushSettingPanels();
 }

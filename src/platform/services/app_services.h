@@ -250,6 +250,7 @@ class ICombinedServices : public IAppServices,
                           public ICursorServices,
                           public INotificationServices,
                           public ILayerServices,
+                          public ILibraryServices,
                           public IDataFactoryServices {
 public:
     ~ICombinedServices() override = default;

@@ -93,4 +93,29 @@ public:
     }
 };
 
+// The bytes of an icon owned by its item: valid while the item lives and its
+// icon is not replaced; nothing is copied.
+struct MemoryBuffer {
+    const unsigned char* data = nullptr;
+    uint64_t size = 0;
+};
+
+// The library items the interface shows, known to it only by their item ids.
+// Headless: there is no item, every request answers false.
+class ILibraryServices {
+public:
+    virtual ~ILibraryServices() = default;
+    virtual bool requestLibraryItemIcon(const std::wstring&, MemoryBuffer&) { return false; }
+    virtual bool requestLibraryItemSecondaryIcon(const std::wstring&, MemoryBuffer&) { return false; }
+    virtual bool requestLibraryNameFromLibraryItemId(const std::wstring&, std::wstring&) { return false; }
+    virtual bool requestItemNameFromLibraryItemId(const std::wstring&, std::wstring&) { return false; }
+    virtual bool libraryItemDoubleClick(const std::wstring&) { return false; }
+    virtual void selectBrush(const std::wstring&) {}
+    virtual bool moveLibraryItem(std::wstring, std::wstring) { return false; }
+    virtual bool copyLibraryItem(std::wstring, std::wstring) { return false; }
+    virtual bool brushVariantCanBeMovedToCategory(std::wstring, std::wstring) { return false; }
+    virtual bool moveBrushVariant(std::wstring, std::wstring) { return false; }
+    virtual bool copyBrushVariant(std::wstring, std::wstring) { return false; }
+};
+
 } // namespace Zantiq::Orvella::Framework

@@ -1,0 +1,158 @@
+// The brush selector's data sources and how they follow the libraries.
+#include "brush/library/brush_selector.h"
+
+#include "brush/library/brush_category_library.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/library/brush_paths.h"
+#include "brush/library/brush_variant_library.h"
+#include "brush/library/current_variant.h"
+#include "brush/library/library_opening.h"
+#include "brush/library/recent_brushes.h"
+#include "brush/library/variant_files.h"
+
+#include "platform/strings/string_table.h"
+
+#include <vector>
+
+namespace Zantiq::Orvella::BrushLibrary {
+namespace {
+
+bool IsSelectionChange(const DataBinding::IEventArguments* arguments) {
+    const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
+    return changed && changed->propertyName() == DataBinding::ListProperty::kSelection;
+}
+
+// The display text of a library folder: its shipped name when the string
+// table has one.
+std::wstring LibraryDisplayText(const std::wstring& name) {
+    bool found = false;
+    const std::wstring text = Utility::String::Table::instance()->getString(L"DefaultBrushLibraries", name, found);
+    return found && !text.empty() ? text : name;
+}
+
+} // namespace
+
+BrushSelector::BrushSelector(BrushLibraryState& state) : mState(state) {
+    SetCurrentCategories(BrushCategoryLibrary::Current(state));
+    RefreshLibraries();
+    mRelayer.bind(categories.PropertyChanged(), this, &BrushSelector::onCategoryListChanged);
+    mRelayer.bind(variants.PropertyChanged(), this, &BrushSelector::onVariantListChanged);
+    mRelayer.bind(libraries.PropertyChanged(), this, &BrushSelector::onLibraryPicked);
+    mRelayer.bind(state.categories.List().PropertyChanged(), this, &BrushSelector::onCollectionChanged);
+    followCategory();
+}
+
+BrushSelector::~BrushSelector() {
+    // The mirrors let go of the libraries' lists before anything else goes.
+    mCategories = nullptr;
+    mVariants = nullptr;
+    variants.link(nullptr);
+    categories.link(nullptr);
+}
+
+void BrushSelector::RefreshLibraries() {
+    mFilling = true;
+    std::vector<std::wstring> names;
+    libraries.batchChange(true);
+    libraries.clear();
+    if (EnumerateLibraries(names, 0))
+        for (const std::wstring& name : names) libraries.addBack(name, LibraryDisplayText(name), true);
+    if (categoriesAlive()) libraries.setSelectedKey(mCategories->GetKey());
+    libraries.batchChange(false);
+    mFilling = false;
+}
+
+void BrushSelector::SetCurrentCategories(BrushCategoryLibrary* library) {
+    mCategories = library;
+    mCategoryList = library ? &library->List() : nullptr;
+    libraryName.setValue(library ? library->GetLibraryName() : std::wstring(), nullptr);
+    DataBinding::ListDataSource<DataBinding::ILibraryItem*>* list = library ? &library->List() : nullptr;
+    if (categories.getReferencedList() != list) categories.link(list);
+    mFilling = true;
+    if (library) libraries.setSelectedKey(library->GetKey());
+    else libraries.setSelectedIndex(DataBinding::NoSelection);
+    mFilling = false;
+    if (!library) SetCurrentVariants(nullptr);
+}
+
+void BrushSelector::SetCurrentVariants(BrushVariantLibrary* library) {
+    mVariants = library;
+    mVariantList = library ? &library->List() : nullptr;
+    DataBinding::ListDataSource<DataBinding::ILibraryItem*>* list = library ? &library->List() : nullptr;
+    if (variants.getReferencedList() != list) variants.link(list);
+    followVariant();
+}
+
+// A library is used only while its list is still the one mirrored: a list
+// that was destroyed with its library has dropped the link by itself.
+bool BrushSelector::categoriesAlive() const {
+    return mCategories && categories.getReferencedList() == mCategoryList;
+}
+bool BrushSelector::variantsAlive() const { return mVariants && variants.getReferencedList() == mVariantList; }
+
+void BrushSelector::followCategory() {
+    if (!categoriesAlive()) {
+        selectedCategoryId.setValue(std::wstring(), nullptr);
+        return;
+    }
+    auto* category = dynamic_cast<BrushCategory*>(mCategories->GetSelected(false));
+    if (!category) return;
+    selectedCategoryId.setValue(category->GetUniqueId(), nullptr);
+    categoryCaption.setValue(category->GetDisplayName(), nullptr);
+    SetCurrentVariants(category->GetVariantLibrary());
+}
+
+void BrushSelector::followVariant() {
+    LibraryItem* variant = variantsAlive() ? mVariants->GetSelected(true) : nullptr;
+    selectedVariantId.setValue(variant ? variant->GetUniqueId() : std::wstring(), nullptr);
+    variantCaption.setValue(variant ? variant->GetDisplayName() : std::wstring(), nullptr);
+}
+
+void BrushSelector::onCategoryListChanged(const DataBinding::IEventSender*,
+                                          const DataBinding::IEventArguments* arguments) {
+    if (!categoriesAlive()) {
+        selectedCategoryId.setValue(std::wstring(), nullptr);
+        return;
+    }
+    if (!IsSelectionChange(arguments)) return;
+    followCategory();
+    // A category picked brings its chosen variant in as the brush, also when
+    // that variant was already selected in its list.
+    auto* category = dynamic_cast<BrushCategory*>(mCategories->GetSelected(true));
+    LibraryItem* variant = variantsAlive() ? mVariants->GetSelected(false) : nullptr;
+    if (category && variant && category->GetKey() != mState.installed_category)
+        (void)goto_brush_by_key(category->GetKey(), variant->GetKey());
+}
+
+void BrushSelector::onVariantListChanged(const DataBinding::IEventSender*,
+                                         const DataBinding::IEventArguments* arguments) {
+    if (IsSelectionChange(arguments)) followVariant();
+}
+
+void BrushSelector::onLibraryPicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
+    if (mFilling || !IsSelectionChange(arguments)) return;
+    const unsigned long index = libraries.getSelectedIndex();
+    if (index == DataBinding::NoSelection || index >= libraries.count()) return;
+    const std::wstring key = libraries.getKeyAtIndex(index);
+    if (key.empty() || (categoriesAlive() && mCategories->GetKey() == key)) return;
+    update_brush_cache(false);
+    // A library that cannot be opened leaves the open one; the list shows it again.
+    if (!open_brush_library(key, true)) SetCurrentCategories(BrushCategoryLibrary::Current(mState));
+}
+
+void BrushSelector::onCollectionChanged(const DataBinding::IEventSender*,
+                                        const DataBinding::IEventArguments* arguments) {
+    if (!IsSelectionChange(arguments)) return;
+    SetCurrentCategories(BrushCategoryLibrary::Current(mState));
+    followCategory();
+}
+
+void OpenBrushSelector(BrushLibraryState& state) {
+    state.recent.reset();
+    state.selector.reset();
+    state.selector = std::make_unique<BrushSelector>(state);
+    state.recent = std::make_unique<RecentBrushes>(state);
+    state.recent->watch(&state.selector->variants);
+}
+
+} // namespace Zantiq::Orvella::BrushLibrary

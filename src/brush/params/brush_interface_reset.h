@@ -1,0 +1,21 @@
+// Bringing every brush control in step with the current brush after it was
+// replaced as a whole (a variant chosen, built or restored): the values are
+// recomputed, pushed to the controls of their update categories, and each
+// control is enabled exactly when it applies to the kind of brush now current.
+#pragma once
+
+#include <cstdint>
+
+class BrushDefinition;
+
+// What the controls depend on, computed once per reset from the brush.
+struct BrushInterfaceConditions {
+    bool computed = false, inkBristle = false, computedBristle = false, airbrush = false, feature = false,
+         spray = false, angle = false, angleRange = false, jitter = false, grain = false, resat = false,
+         inkOrEraser = false, deformable = false, media = false, speckle = false, rotation = false, bleed = false,
+         dryout = false, oil = false, colour = false, depthOn = false, hose = false;
+};
+BrushInterfaceConditions brush_interface_conditions(const BrushDefinition& brush);
+
+// Refreshes every brush control from the current brush.
+void reset_interface();

@@ -1,0 +1,105 @@
+// The library services of the started program: a brush variant's icons and
+// names by item id, the brush it selects, moves that the items allow, and
+// the recent brushes kept in the workspace at the end.
+#include "app/app_services_impl.h"
+#include "app/shell.h"
+#include "brush/engine/engine_context.h"
+#include "brush/library/brush_category_library.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/library/recent_brushes.h"
+#include "content/content_folders.h"
+#include "platform/strings/string_conversions.h"
+#include "program_fixture.h"
+#include "resources/alerts.h"
+#include "support/alert_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+const std::wstring kLarge = L"brush-variants|Orvella Brushes|Basic Round|Large Round";
+const std::wstring kRound = L"brush-variants|Orvella Brushes|Basic Round|Round";
+const std::wstring kPencil = L"brush-variants|Orvella Brushes|Pencils|Soft Pencil";
+
+class LibraryServices : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Framework::RegisterAlertPresenter(&alerts);
+        shell = std::make_unique<Shell>([] {});
+        ASSERT_TRUE(shell->launch({}));
+    }
+    void TearDown() override {
+        shell.reset();
+        Framework::RegisterAlertPresenter(nullptr);
+        ProgramTest::TearDown();
+    }
+    AppServicesImpl& services() { return *AppServicesImpl::instance(); }
+    // The category's item id, as its library gives it.
+    static std::wstring CategoryId(const std::wstring& key) {
+        auto* categories = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+        Content::LibraryItem* item = categories ? categories->GetItem(key) : nullptr;
+        return item ? item->GetUniqueId() : std::wstring();
+    }
+
+    orvella_test::RecordingAlertPresenter alerts;
+    std::unique_ptr<Shell> shell;
+};
+
+TEST_F(LibraryServices, AVariantIsNamedShownAndSelectedByItsId) {
+    std::wstring name;
+    ASSERT_TRUE(services().requestItemNameFromLibraryItemId(kLarge, name));
+    EXPECT_EQ(name, L"Large Round");
+    ASSERT_TRUE(services().requestLibraryNameFromLibraryItemId(kLarge, name));
+    EXPECT_EQ(name, L"Basic Round");
+    Framework::MemoryBuffer icon, category;
+    EXPECT_TRUE(services().requestLibraryItemIcon(kLarge, icon));
+    EXPECT_GT(icon.size, 0u);
+    EXPECT_TRUE(services().requestLibraryItemSecondaryIcon(kLarge, category));
+    EXPECT_FALSE(services().requestLibraryItemSecondaryIcon(CategoryId(L"Pencils"), category)) << "only variants have one";
+    EXPECT_FALSE(services().requestItemNameFromLibraryItemId(L"nothing|at|all", name));
+
+    services().selectBrush(kLarge);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 16.0f);
+    EXPECT_EQ(BrushLibrary::State().installed_variant, L"Large Round");
+    services().selectBrush(CategoryId(L"Pencils")); // not a variant: nothing happens
+    EXPECT_EQ(BrushLibrary::State().installed_variant, L"Large Round");
+}
+
+TEST_F(LibraryServices, MovesStayWithinWhatTheItemsAllow) {
+    EXPECT_TRUE(services().brushVariantCanBeMovedToCategory(kRound, CategoryId(L"Pencils")));
+    EXPECT_FALSE(services().brushVariantCanBeMovedToCategory(kPencil, CategoryId(L"Pencils")));
+    EXPECT_FALSE(services().moveLibraryItem(kRound, kRound));
+    // A variant is never cloned into another category: its files would be lost.
+    EXPECT_FALSE(services().moveLibraryItem(kRound, kPencil));
+    EXPECT_FALSE(services().copyLibraryItem(kRound, kPencil));
+    EXPECT_TRUE(std::filesystem::exists(std::string(orvella_test::resources_dir()) + "/Brushes/Orvella Brushes/Basic Round/Round.xml"));
+    std::wstring name;
+    EXPECT_TRUE(services().requestItemNameFromLibraryItemId(kRound, name));
+    // Within one category a move only reorders.
+    EXPECT_TRUE(services().moveLibraryItem(kLarge, kRound));
+}
+
+TEST_F(LibraryServices, TheRecentBrushesAreKeptInTheWorkspaceAtTheEnd) {
+    services().selectBrush(kLarge);
+    ASSERT_NE(BrushLibrary::State().recent, nullptr);
+    BrushLibrary::State().recent->addCurrentBrush();
+    const std::string file = w_to_utf8(BrushLibrary::State().recent->getFilePath());
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(shell->requestQuit());
+    shell->terminated();
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(w_to_utf8(kLarge)), std::string::npos) << text.str();
+}
+
+} // namespace

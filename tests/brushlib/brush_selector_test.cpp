@@ -1,0 +1,183 @@
+// The brush selector's data sources: the libraries on disk, the categories
+// and variants mirrored from the open library, a pick in each list doing
+// what the user meant (opening, showing, switching the brush); and the
+// recent brushes with their file, which survives damage.
+#include "brush/library/brush_category_library.h"
+#include "brush/library/brush_selector.h"
+#include "brush/library/brush_variant_library.h"
+#include "brush/library/current_variant.h"
+#include "brush/library/last_category.h"
+#include "brush/library/library_opening.h"
+#include "brush/library/recent_brushes.h"
+#include "brushlib_fixture.h"
+#include "platform/classic/memory.h"
+#include "prefs/settings_store.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace brushlib_test {
+
+using Zantiq::Orvella::DataBinding::ILibraryItem;
+using Zantiq::Orvella::DataBinding::NoSelection;
+
+class BrushSelectorTest : public BrushLibraryTest {
+protected:
+    void SetUp() override {
+        BrushLibraryTest::SetUp();
+        StartContents();
+        for (const char* library : {"Lib", "Other"}) {
+            const std::string l = library;
+            AppFile(l + "/Alpha.jpg", "alpha icon");
+            AppFile(l + "/Alpha/One.xml", VariantText(5));
+            AppFile(l + "/Alpha/Two.xml", VariantText(7));
+            AppFile(l + "/Beta.jpg", "beta icon");
+            AppFile(l + "/Beta/Three.xml", VariantText(l == "Lib" ? 9 : 11));
+        }
+        ASSERT_TRUE(open_brush_library(L"Lib", false));
+    }
+    // Picks the entry of that key in a list as the user would.
+    template <class List, class Key> static void Pick(List& list, const Key& key) {
+        const unsigned long index = list.getIndexOfKey(key);
+        ASSERT_NE(index, NoSelection);
+        list.setSelectedIndex(index);
+    }
+    ILibraryItem* VariantItem(const std::wstring& key) {
+        return BrushVariantLibrary::Current(state) ? BrushVariantLibrary::Current(state)->GetItem(key) : nullptr;
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::string RecentFile() { return U(manager.GetPath(Zantiq::Orvella::Content::ContentDomain::Workspace)) + "RecentBrushes.xml"; }
+};
+
+TEST_F(BrushSelectorTest, ListsMirrorTheOpenLibraryAndFollowPicks) {
+    BrushSelector selector(state);
+    ASSERT_EQ(selector.libraries.count(), 2u);
+    EXPECT_EQ(selector.libraries.getSelectedKey(), L"Lib");
+    EXPECT_EQ(selector.libraryName.getValue(), L"Lib");
+    EXPECT_EQ(selector.categories.count(), 2u);
+    EXPECT_EQ(selector.variants.count(), 2u) << "the variants of the selected category";
+    // A variant picked in the list becomes the brush the next stroke paints with.
+    for (const auto& [key, radius] : {std::pair{L"Two", 7.0f}, std::pair{L"One", 5.0f}}) {
+        Pick(selector.variants, VariantItem(key));
+        EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, radius);
+        EXPECT_EQ(state.installed_variant, key);
+        EXPECT_EQ(selector.variantCaption.getValue(), key);
+    }
+
+    // A category picked shows its variants; a variant picked becomes the brush.
+    auto* beta = BrushCategoryLibrary::Current(state)->GetItem(std::wstring(L"Beta"));
+    Pick(selector.categories, static_cast<ILibraryItem*>(beta));
+    EXPECT_EQ(selector.categoryCaption.getValue(), L"Beta");
+    ASSERT_EQ(selector.variants.count(), 1u);
+    Pick(selector.variants, VariantItem(L"Three"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f) << "the next stroke paints with the picked variant";
+    EXPECT_EQ(state.installed_variant, L"Three");
+    EXPECT_EQ(selector.selectedVariantId.getValue(), L"brush-variants|Lib|Beta|Three");
+
+    // Another library picked opens it and the lists follow it.
+    Pick(selector.libraries, std::wstring(L"Other"));
+    EXPECT_EQ(state.brush_library_name, L"Other");
+    EXPECT_EQ(selector.libraryName.getValue(), L"Other");
+    EXPECT_EQ(selector.categories.count(), 2u);
+    Pick(selector.categories, static_cast<ILibraryItem*>(BrushCategoryLibrary::Current(state)->GetItem(std::wstring(L"Beta"))));
+    Pick(selector.variants, VariantItem(L"Three"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 11.0f);
+}
+
+TEST_F(BrushSelectorTest, ALibraryThatCannotOpenLeavesTheOpenOne) {
+    std::filesystem::create_directories(appResources + "/Brushes/Empty");
+    BrushSelector selector(state);
+    ASSERT_EQ(selector.libraries.count(), 3u);
+    Pick(selector.libraries, std::wstring(L"Empty"));
+    EXPECT_EQ(state.brush_library_name, L"Lib");
+    EXPECT_EQ(selector.libraries.getSelectedKey(), L"Lib");
+    EXPECT_EQ(selector.categories.count(), 2u);
+}
+
+TEST_F(BrushSelectorTest, RecentBrushesPutTheLatestFirstAndKeepTheMaximum) {
+    RecentBrushes recent(state);
+    recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"One")));
+    recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"Two")));
+    ASSERT_EQ(recent.ids.count(), 2u);
+    EXPECT_EQ(recent.ids.getKeyAtIndex(0), L"brush-variants|Lib|Alpha|Two");
+    ASSERT_EQ(recent.items.count(), 2u);
+    recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"One")));
+    EXPECT_EQ(recent.ids.getKeyAtIndex(0), L"brush-variants|Lib|Alpha|One");
+    EXPECT_EQ(recent.ids.count(), 2u) << "a variant is listed once";
+    recent.maximum.setValue(1, nullptr);
+    recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"Two")));
+    EXPECT_EQ(recent.ids.count(), 1u);
+    recent.maximum.setValue(-4, nullptr);
+    recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"One")));
+    EXPECT_EQ(recent.ids.count(), 0u) << "a negative maximum keeps nothing";
+    EXPECT_EQ(recent.items.count(), 0u);
+}
+
+TEST_F(BrushSelectorTest, RecentBrushesSurviveTheirFile) {
+    {
+        RecentBrushes recent(state);
+        recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"One")));
+        recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"Two")));
+        ASSERT_TRUE(recent.serialize());
+    }
+    {
+        RecentBrushes recent(state);
+        ASSERT_EQ(recent.ids.count(), 2u);
+        EXPECT_EQ(recent.ids.getKeyAtIndex(0), L"brush-variants|Lib|Alpha|Two");
+        EXPECT_TRUE(host.reports.empty());
+    }
+    // Unknown, empty and foreign entries go; other roots are read all the same.
+    WriteFile(RecentFile(),
+                                       "<?xml version=\"1.0\"?><list><brush>brush-variants|Lib|Alpha|One</brush>"
+                                       "<brush></brush><brush>brush-variants|Lib|Alpha|Gone</brush><other/></list>");
+    {
+        RecentBrushes recent(state);
+        ASSERT_EQ(recent.ids.count(), 1u);
+        EXPECT_EQ(recent.ids.getKeyAtIndex(0), L"brush-variants|Lib|Alpha|One");
+    }
+    // A damaged file: an empty list and a message; nothing else is lost.
+    for (const char* damaged : {"<recent-brushes><brush>brush-var", "\x01\x02 not xml at all"}) {
+        WriteFile(RecentFile(), damaged);
+        host.reports.clear();
+        RecentBrushes recent(state);
+        EXPECT_EQ(recent.ids.count(), 0u);
+        EXPECT_EQ(host.reports.size(), 1u);
+        recent.addBrush(dynamic_cast<LibraryItem*>(VariantItem(L"One")));
+        EXPECT_TRUE(recent.serialize());
+    }
+    RecentBrushes recent(state);
+    EXPECT_EQ(recent.ids.count(), 1u) << "the list written after the damage reads back";
+}
+
+} // namespace brushlib_test
+
+namespace brushlib_test {
+
+TEST_F(BrushSelectorTest, TheLastUsedCategoryIsRememberedAndADamagedRecordIsNot) {
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    ASSERT_TRUE(save_MRUB());
+    ASSERT_TRUE(open_brush_library(L"Other", false));
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    EXPECT_EQ(CurrentBrushSelection::getCategoryKey(), L"Beta");
+    EXPECT_EQ(last_used_category(L"Lib"), L"Beta");
+    EXPECT_TRUE(host.reports.empty());
+
+    const TKvoStringUTF8 name("Lib");
+    for (const std::string& damaged : {std::string("Beta"), std::string("..\0", 3), std::string("Be\0ta\0", 6),
+                                       std::string(300, 'x') + '\0', std::string("\xff\xfe\0", 3)}) {
+        Handle block = NewHandle(Size(damaged.size()));
+        std::memcpy(*block, damaged.data(), damaged.size());
+        ASSERT_TRUE(OrvellaSettings::UpdateByOstAndName(block, 0x4D525542, name));
+        DisposeHandle(block);
+        host.reports.clear();
+        ASSERT_TRUE(open_brush_library(L"Other", false));
+        ASSERT_TRUE(open_brush_library(L"Lib", false)) << damaged;
+        EXPECT_EQ(CurrentBrushSelection::getCategoryKey(), L"Alpha") << "the library's own choice";
+        EXPECT_EQ(host.reports.size(), 1u) << damaged;
+    }
+}
+
+} // namespace brushlib_test

@@ -1,0 +1,282 @@
+// The variant script lines: their bytes and text, the brush they select on
+// playback, the variant a body carries written only into the user's tree,
+// and the lines and tokens refused for names or lengths that could harm.
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/library/brush_variant_library.h"
+#include "brush/library/current_variant.h"
+#include "brush/library/library_opening.h"
+#include "brush/library/variant_tokens.h"
+#include "brushlib_fixture.h"
+#include "script/playback.h"
+#include "script/recording.h"
+#include "script/script_fixture.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace brushlib_test {
+
+using orvella_test::session_from_text;
+using orvella_test::session_to_text;
+
+class VariantTokens : public BrushLibraryTest {
+protected:
+    void SetUp() override {
+        BrushLibraryTest::SetUp();
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+        reset_session_channels();
+        session_storage_type = 0;
+        scripts = std::make_unique<Zantiq::Orvella::Content::ScriptLibrary>();
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(scripts.get());
+        ASSERT_TRUE(initialize_scripts());
+        brush_init();
+        set_build_brush_enabled(false);
+        AttachVariantScripts();
+        StartContents();
+        AppFile("Lib/Alpha.jpg", "alpha icon");
+        AppFile("Lib/Alpha/One.xml", VariantText(5));
+        AppFile("Lib/Alpha/Two.xml", VariantText(7));
+        AppFile("Lib/Pens-Inks.jpg", "pens icon");
+        AppFile("Lib/Pens-Inks/Nib.xml", VariantText(3));
+        AppFile("Lib/Beta.jpg", "beta icon");
+        AppFile("Lib/Beta/Three.xml", VariantText(9));
+        aborted = false;
+    }
+    void TearDown() override {
+        DetachVariantScripts();
+        set_build_brush_enabled(true);
+        brush_terminate();
+        kill_all_sessions();
+        terminate_script_tables();
+        Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+        scripts.reset();
+        Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+        aborted = false;
+        BrushLibraryTest::TearDown();
+    }
+    static std::vector<unsigned char> Bytes(const std::string& text, bool* ok = nullptr) {
+        return session_from_text(text, ok);
+    }
+    bool Play(const std::string& lines, int version = 9) {
+        bool ok = false;
+        const auto bytes = Bytes("is_orvella_3\nscript_version_number version " + std::to_string(version) + "\n" + lines, &ok);
+        EXPECT_TRUE(ok) << lines;
+        return PlayBytes(bytes);
+    }
+    static bool PlayBytes(const std::vector<unsigned char>& bytes) {
+        return playback_session(bytes.data(), bytes.size(), "brush", false);
+    }
+    static std::string Body(std::size_t n, char fill = 'A') {
+        std::string line;
+        for (std::size_t at = 0; at < n; at += 64) {
+            line += "  hex_data  ";
+            for (std::size_t i = at; i < std::min(n, at + 64); ++i) {
+                char pair[3];
+                std::snprintf(pair, sizeof pair, "%02X", unsigned(static_cast<unsigned char>(fill)));
+                line += pair;
+            }
+            line += "\n";
+        }
+        return line;
+    }
+    std::string UserPath(const std::string& relative) { return userBrushes + "Lib/" + relative; }
+
+    orvella_test::RecordingAlertPresenter alerts;
+    std::unique_ptr<Zantiq::Orvella::Content::ScriptLibrary> scripts;
+};
+
+TEST_F(VariantTokens, NamesArePaddedToEvenLengthsAndReadBack) {
+    struct Case {
+        const char* line;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"variant \"abc\" \"d\" \"efg\"",
+         {0, 4, 0, 0, 0, 0, 0, 20, 3, 'a', 'b', 'c', 1, 'd', 3, 'e', 'f', 'g'}},
+        {"variant \"ab\" \"\" \"cd\"", {0, 4, 0, 0, 0, 0, 0, 18, 2, 'a', 'b', 0, 0, 0, 2, 'c', 'd', 0}},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        auto bytes = Bytes(std::string(c.line) + "\n", &ok);
+        ASSERT_TRUE(ok) << c.line;
+        ASSERT_GE(bytes.size(), c.bytes.size());
+        // The byte order of the header is the stream's; the names follow unswapped.
+        EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 8, bytes.begin() + long(c.bytes.size())),
+                  std::vector<unsigned char>(c.bytes.begin() + 8, c.bytes.end()))
+            << c.line;
+        EXPECT_EQ(session_to_text(bytes), std::string(c.line) + "\n");
+    }
+}
+
+TEST_F(VariantTokens, ABodyIsWrittenAsLinesOfSixtyFourBytes) {
+    const std::string text = "variant_body \"Lib\" \"Alpha\" \"New\" size 65\n" + Body(65);
+    bool ok = false;
+    const auto bytes = Bytes(text, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(session_to_text(bytes), text);
+    // Blanks between the pairs are read as well.
+    const auto spaced = Bytes("variant_body \"L\" \"C\" \"V\" size 2\n  hex_data  41 42\n", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(session_to_text(spaced), "variant_body \"L\" \"C\" \"V\" size 2\n  hex_data  4142\n");
+}
+
+TEST_F(VariantTokens, MalformedLinesAreRefused) {
+    const std::string longName(256, 'x');
+    for (const std::string& line : {
+             std::string("variant \"a\" \"b\"\n"),
+             std::string("variant \"a\" \"b\" \"c\" extra\n"),
+             "variant \"" + longName + "\" \"b\" \"c\"\n",
+             std::string("variant_body \"a\" \"b\" \"c\" size 1000001\n"),
+             std::string("variant_body \"a\" \"b\" \"c\" size -1\n"),
+             std::string("variant_body \"a\" \"b\" \"c\" size 2\n"),
+             std::string("variant_body \"a\" \"b\" \"c\" size 2\n  other  4142\n"),
+             std::string("variant_body \"a\" \"b\" \"c\" size 2\n  hex_data  4G42\n"),
+             std::string("restore_current_variant now\n"),
+         }) {
+        bool ok = true;
+        Bytes(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
+TEST_F(VariantTokens, PlayingAVariantLineMakesThatBrushCurrent) {
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    ASSERT_TRUE(Play("variant \"Lib\" \"Beta\" \"Three\"\n"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_EQ(state.installed_category, L"Beta");
+    EXPECT_EQ(state.installed_variant, L"Three");
+    // A category recorded with a slash is looked up with a dash.
+    ASSERT_TRUE(Play("variant \"Lib\" \"Pens/Inks\" \"Nib\"\n"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 3.0f);
+}
+
+TEST_F(VariantTokens, NamesThatCouldLeaveTheBrushTreeStopThePlayback) {
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    ASSERT_TRUE(Play("variant \"Lib\" \"Alpha\" \"One\"\n"));
+    for (const char* line : {"variant \"Lib\" \"..\" \"One\"\n", "variant \"..\" \"Alpha\" \"One\"\n",
+                             "variant \"Lib\" \"Alpha\" \"..\"\n", "variant \"Lib\" \".\" \"One\"\n"}) {
+        host.reports.clear();
+        aborted = false;
+        EXPECT_FALSE(Play(line)) << line;
+        EXPECT_EQ(state.brush_library_name, L"Lib") << line;
+        EXPECT_EQ(state.installed_variant, L"One") << line;
+        EXPECT_FALSE(host.reports.empty()) << line;
+    }
+}
+
+TEST_F(VariantTokens, ABodyCreatesAMissingVariantOnlyInTheUsersTree) {
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    const std::string data = VariantText(12);
+    std::string hex;
+    for (unsigned char c : data) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", unsigned(c));
+        hex += pair;
+    }
+    std::string lines = "variant_body \"Lib\" \"Alpha\" \"Carried\" size " + std::to_string(data.size()) + "\n";
+    for (std::size_t at = 0; at < hex.size(); at += 128) lines += "  hex_data  " + hex.substr(at, 128) + "\n";
+    ASSERT_TRUE(Play(lines + "variant \"Lib\" \"Alpha\" \"Carried\"\n"));
+    EXPECT_EQ(Read(UserPath("Alpha/Carried.xml")), data);
+    EXPECT_FALSE(std::filesystem::exists(appResources + "/Brushes/Lib/Alpha/Carried.xml"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 12.0f);
+    // An existing variant is left as it is.
+    ASSERT_TRUE(Play("variant_body \"Lib\" \"Alpha\" \"One\" size 4\n  hex_data  41424344\n"));
+    EXPECT_FALSE(std::filesystem::exists(UserPath("Alpha/One.xml")));
+}
+
+TEST_F(VariantTokens, ABodyIsRefusedForBadNamesCategoriesOrData) {
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    for (const char* line : {
+             "variant_body \"Lib\" \"..\" \"Escape\" size 4\n  hex_data  41424344\n",
+             "variant_body \"..\" \"..\" \"Escape\" size 4\n  hex_data  41424344\n",
+             "variant_body \"Lib\" \"Alpha/../..\" \"Escape\" size 4\n  hex_data  41424344\n",
+             "variant_body \"Lib\" \"Nowhere\" \"Escape\" size 4\n  hex_data  41424344\n",
+             "variant_body \"Lib\" \"Alpha\" \"Garbage\" size 4\n  hex_data  41424344\n",
+         }) {
+        host.reports.clear();
+        aborted = false;
+        EXPECT_FALSE(Play(line)) << line;
+        EXPECT_FALSE(host.reports.empty()) << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(UserPath("Alpha/Garbage.xml")));
+    EXPECT_FALSE(std::filesystem::exists(UserPath("Nowhere")));
+    EXPECT_FALSE(std::filesystem::exists(userBrushes + "Escape.xml"));
+}
+
+TEST_F(VariantTokens, ABodyTokenWhoseLengthsDisagreeIsNotRead) {
+    bool ok = false;
+    auto bytes = Bytes("variant_body \"L\" \"C\" \"V\" size 2\n  hex_data  4142\n", &ok);
+    ASSERT_TRUE(ok);
+    // The names' length word claims more than the names hold.
+    auto wrongNames = bytes;
+    wrongNames[9] = 40;
+    EXPECT_EQ(session_to_text(wrongNames).find("variant_body"), std::string::npos);
+    // The token claims far more data than any variant holds.
+    auto huge = bytes;
+    huge[4] = 0x7F;
+    EXPECT_EQ(session_to_text(huge).find("hex_data"), std::string::npos);
+}
+
+TEST_F(VariantTokens, SelectingRecordsTheVariantAndItsChangedSettings) {
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(address_variant(L"Lib", L"Beta", L"Three", false));
+        EXPECT_EQ(channel.text(), "variant \"Lib\" \"Beta\" \"Three\"\n");
+    }
+    glbOrvella.bdef.opacity = 0.5f;
+    {
+        orvella_test::RecordingChannel channel;
+        rec_current_variant_complete();
+        const std::string text = channel.text();
+        EXPECT_EQ(text.rfind("variant \"Lib\" \"Beta\" \"Three\"\n", 0), 0u) << text;
+        EXPECT_NE(text.find("concentration"), std::string::npos) << text;
+    }
+    // A switch of the current variant is recorded as well.
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+        EXPECT_EQ(channel.text().rfind("variant \"Lib\" \"Alpha\" \"Two\"\n", 0), 0u);
+    }
+    // An unknown category falls back to the default one and the variant is still looked for there.
+    EXPECT_FALSE(address_variant(L"Lib", L"Gamma", L"Nothing", true));
+    EXPECT_FALSE(host.reports.empty());
+    EXPECT_TRUE(address_variant(L"Lib", L"Alpha", L"", false));
+}
+
+// Answers one plug-in identifier with method 120.
+class OnePlugin : public IPluginBrushes {
+public:
+    void set_brush_type(const unsigned char* name, BrushDefinition* b) override {
+        if (std::string(reinterpret_cast<const char*>(name + 1), name[0]) == "Sparkle") b->pen_type = 120;
+    }
+};
+
+TEST_F(VariantTokens, APluginMethodLineSelectsItsPlugInOrThePlainMethod) {
+    OnePlugin plugins;
+    orvella_test::ScopedSlot<Registered<IPluginBrushes>> slot{&plugins};
+    bool ok = false;
+    const auto bytes = Bytes("plugin_method \"Sparkle\"\n", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(session_to_text(bytes), "plugin_method \"Sparkle\"\n");
+    glbOrvella.bdef.pen_type = 5;
+    ASSERT_TRUE(Play("plugin_method \"Sparkle\"\n"));
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 120);
+    ASSERT_TRUE(Play("plugin_method \"Unknown\"\n"));
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
+}
+
+TEST_F(VariantTokens, RestoreLinePutsTheVariantBackToItsFile) {
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    ASSERT_TRUE(address_variant(L"Lib", L"Beta", L"Three", false));
+    glbOrvella.bdef.radius = 40.0f;
+    ASSERT_TRUE(Play("restore_current_variant\n"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    orvella_test::RecordingChannel channel;
+    rec_restore_current_variant();
+    EXPECT_EQ(channel.text(), "restore_current_variant\n");
+}
+
+} // namespace brushlib_test

@@ -1,0 +1,99 @@
+// The jitter and dynamic speckle panels: a change from the panel or a script
+// goes into the brush and is recorded; a new brush fills the panels without
+// writing or recording anything.
+#include "brush/params/brush_setting_panels.h"
+#include "brush/params/brush_parameters.h"
+
+#include "brush/definition/brush_definition.h"
+#include "brush/engine/engine_context.h"
+#include "script/playback.h"
+#include "script/script_fixture.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
+
+#include <gtest/gtest.h>
+
+namespace brushparams_test {
+namespace {
+
+class SettingPanels : public script_test::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        ASSERT_TRUE(initialize_scripts());
+        brush_init();
+        glbOrvella.bdef = engine_start_brush();
+        set_build_brush_enabled(false);
+        jitter_ui().Update();
+        dynamic_stamp_ui().Update();
+    }
+    void TearDown() override {
+        set_build_brush_enabled(true);
+        brush_terminate();
+        terminate_script_tables();
+        glbOrvella = OrvellaGlobalContext{};
+        ScriptTest::TearDown();
+    }
+    static bool Play(const std::string& lines) {
+        bool ok = false;
+        const auto bytes = orvella_test::session_from_text(
+            "is_orvella_3\nscript_version_number version 1\n" + lines, &ok);
+        EXPECT_TRUE(ok) << lines;
+        return playback_session(bytes.data(), bytes.size(), "panels", false);
+    }
+};
+
+TEST_F(SettingPanels, AJitterChangeGoesIntoTheBrushAndIsRecorded) {
+    orvella_test::RecordingChannel channel;
+    jitter_ui().source(8).setValue(0.5f, nullptr); // radius_jitter_scale
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius_jitter_scale, 0.5f);
+    EXPECT_FALSE(jitter_ui().UseJitter()) << "a scale alone does not switch jitter on";
+    jitter_ui().source(18).setValue(0.2f, nullptr); // Min-Opacity-Fraction
+    EXPECT_TRUE(jitter_ui().UseJitter());
+    jitter_ui().source(18).setValue(0.2f, nullptr);
+    const std::string text = channel.text();
+    EXPECT_NE(text.find("radius_jitter_scale"), std::string::npos) << text;
+    EXPECT_EQ(text.find("min_opacity_fraction"), text.rfind("min_opacity_fraction")) << "an unchanged value records nothing";
+}
+
+TEST_F(SettingPanels, ANewBrushFillsThePanelsWithoutWritingBack) {
+    glbOrvella.bdef.depth_jitter = 0.75f;
+    glbOrvella.bdef.dynamic_stamp_speckle_hard_edge = 0;
+    orvella_test::RecordingChannel channel;
+    jitter_ui().Update();
+    dynamic_stamp_ui().Update();
+    EXPECT_FLOAT_EQ(jitter_ui().source(7).getValue(), 0.75f);
+    EXPECT_TRUE(jitter_ui().UseJitter());
+    EXPECT_FALSE(dynamic_stamp_ui().hardEdge.getValue());
+    EXPECT_TRUE(dynamic_stamp_ui().softEdge.getValue());
+    EXPECT_EQ(channel.text(), "");
+}
+
+TEST_F(SettingPanels, ScriptLinesReachThePanels) {
+    ASSERT_TRUE(Play("depth_jitter 0.25\nds_speckle_thickness 0.5\nds_speckle_hard_edge unchecked\n"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.depth_jitter, 0.25f);
+    EXPECT_FLOAT_EQ(jitter_ui().source(7).getValue(), 0.25f);
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness, 0.5f);
+    EXPECT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_hard_edge, 0);
+    EXPECT_TRUE(dynamic_stamp_ui().softEdge.getValue());
+}
+
+TEST_F(SettingPanels, TheSpeckleCountLivesWhereTheDabTypeKeepsIt) {
+    EXPECT_FLOAT_EQ(GetFeatureSizeFromSpeckleCount(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(GetFeatureSizeFromSpeckleCount(0.25f), 50.5f);
+    EXPECT_NEAR(GetFeatureSizeFromSpeckleCount(0.1f), 68.69345f, 1e-4);
+    EXPECT_FLOAT_EQ(GetSpeckleCountFromFeatureSize(50.5f), 0.25f);
+    glbOrvella.bdef.dab_type = 48; // a particle speckle dab
+    ASSERT_TRUE(dynamic_stamp_ui().SetFloat(270, 0.4f));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.4f);
+    glbOrvella.bdef.dab_type = 52; // deformable media
+    ASSERT_TRUE(dynamic_stamp_ui().SetFloat(270, 0.25f));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.feature_size, 50.5f);
+    EXPECT_FALSE(dynamic_stamp_ui().SetFloat(269, 0.5f));
+    // The thickness expression is stored one above the combo position.
+    ASSERT_TRUE(dynamic_stamp_ui().SetShort(280, 3));
+    EXPECT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness_animator, 4);
+}
+
+} // namespace
+} // namespace brushparams_test

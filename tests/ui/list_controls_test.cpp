@@ -1,0 +1,72 @@
+// The list controls of palettes: a drop-down and a list of rows bound to a
+// list source by name, showing its entries and selection as they change and
+// selecting the entry the user chooses; the shipped brush selector's layout
+// reads.
+#include "databinding/list_data_source.h"
+#include "ui/layout_files.h"
+#include "ui_fixture.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QListWidget>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::UI;
+using orvella_test::ScratchFolder;
+using orvella_test::UiTest;
+using Names = DataBinding::ListDataSource<std::wstring>;
+
+using ListControls = UiTest;
+
+TEST_F(ListControls, RowsFollowTheListAndAChoiceSelectsIt) {
+    ScratchFolder folder;
+    folder.write("Palettes/Lists.xml", "<palette name=\"Lists\"><choicelist source=\"test-choices\"/>"
+                                       "<itemlist source=\"test-rows\" icons=\"true\"/></palette>");
+    Names choices("test-choices", std::wstring(), false);
+    Names rows("test-rows", std::wstring(), false);
+    for (const wchar_t* key : {L"a", L"b", L"c"}) {
+        choices.addBack(key, std::wstring(L"choice ") + key, true);
+        rows.addBack(key, std::wstring(L"row ") + key, true);
+    }
+    rows.setSelectedIndex(1);
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Lists");
+    ASSERT_NE(palette, nullptr);
+    auto* box = palette->findChild<QComboBox*>();
+    auto* list = palette->findChild<QListWidget*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(2), QStringLiteral("choice c"));
+    EXPECT_EQ(box->currentIndex(), -1);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentRow(), 1);
+
+    box->setCurrentIndex(2);
+    EXPECT_EQ(choices.getSelectedKey(), L"c");
+    list->setCurrentRow(0);
+    EXPECT_EQ(rows.getSelectedKey(), L"a");
+
+    // Changes of the list show at once; a disabled entry cannot be chosen.
+    rows.addBack(L"d", L"row d", false);
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_FALSE(list->item(3)->flags() & Qt::ItemIsEnabled);
+    rows.setSelectedIndex(2);
+    EXPECT_EQ(list->currentRow(), 2);
+    choices.clear();
+    EXPECT_EQ(box->count(), 0);
+}
+
+TEST_F(ListControls, TheBrushSelectorLayoutReads) {
+    std::string error;
+    const auto layout = ReadPaletteLayout(shippedLayouts() + "/Palettes/Brushes.xml", error);
+    ASSERT_TRUE(layout) << error;
+    ScratchFolder folder;
+    EXPECT_FALSE(ReadPaletteLayout(folder.write("a.xml", "<palette name=\"P\"><itemlist/></palette>"), error));
+    EXPECT_FALSE(ReadPaletteLayout(folder.write("b.xml", "<palette name=\"P\"><itemlist source=\"x\" icons=\"yes\"/></palette>"), error));
+    EXPECT_FALSE(ReadPaletteLayout(folder.write("c.xml", "<palette name=\"P\"><choicelist/></palette>"), error));
+}
+
+} // namespace
