@@ -4,6 +4,7 @@
 #include "brush/params/brush_parameters.h"
 #include "databinding/binding_services.h"
 #include "databinding/typed_data_source.h"
+#include "document/edit_area.h"
 #include "script/session.h"
 #include "tools/brush_substitution.h"
 #include "tools/brush_tool.h"

@@ -4,6 +4,7 @@
 // random floats the diffusion steps read in sequence.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -5,6 +5,7 @@
 // write must not cause.
 #include "brush/library/brush_category_library.h"
 #include "brush/library/brush_methods.h"
+#include "brush/library/brush_paths.h"
 #include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"

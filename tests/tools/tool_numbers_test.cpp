@@ -7,6 +7,7 @@
 #include "tools_fixture.h"
 
 #include "databinding/events.h"
+#include "document/zoom.h"
 #include "tools/navigation_tools.h"
 #include "tools/tool_numbers.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "layers/layer_create.h"
 #include "layers/layer_list.h"
 #include "layers/layer_tree.h"
 #include "layers/ops/attribute_operations.h"
