@@ -87,6 +87,7 @@ bool AppServicesImpl::libraryItemDoubleClick(const std::wstring& id) {
 void AppServicesImpl::selectBrush(const std::wstring& id) {
     auto* variant = dynamic_cast<BrushLibrary::BrushVariant*>(Resolve(id));
     if (!variant || !variant->IsVisible() || !variant->GetLibrary()) return;
+    // A variant that cannot be installed is reported where it is read.
     (void)BrushLibrary::goto_brush_by_key(variant->GetLibrary()->GetKey(), variant->GetKey());
 }
 

@@ -42,6 +42,7 @@ public:
     void RecordRadius() override {
         rec_long_parameter_change(kRadiusParameter, int(double(glbOrvella.bdef.radius) * 65536.0 + 0.5));
     }
+    // A dab that cannot be built is reported by the build itself (alerts 11, 292).
     void BuildTest() override { (void)standard_build_test(false, false); }
     void SetBuildEnabled(bool on) override { set_build_brush_enabled(on); }
     float Opacity() override { return glbOrvella.bdef.opacity; }
@@ -146,6 +147,7 @@ private:
 // the bundle's help pages.
 template <PreferencesPage Page> void CMDPreferencesPage(const CMDParams&) { showPreferencesDialog(Page); }
 
+// Help pages that cannot be opened are reported by callHelpBook.
 void CMDHelpBook(const CMDParams&) { (void)callHelpBook(); }
 
 void attachShellMenuCommands() {

@@ -79,7 +79,8 @@ bool serialize_quit() {
 }
 
 void finalize_application(bool appStarted) {
-    // The recent brushes are kept in the workspace before the libraries close.
+    // The recent brushes and the last category are kept before the libraries
+    // close; a failed write is reported by each.
     if (BrushLibrary::State().recent) (void)BrushLibrary::State().recent->serialize();
     (void)BrushLibrary::save_MRUB();
     BrushLibrary::close_brush_libraries();

@@ -1,5 +1,7 @@
 #include "fileio/recent_documents.h"
 
+#include "resources/alerts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -78,22 +80,20 @@ bool RecentDocuments::save() const {
         text += "\t />\n";
     }
     text += "</documents>\n";
-    // Written beside the old file and put in its place whole.
+    // Written beside the old file and put in its place whole; a failure
+    // keeps the old list and goes to the alert log.
     const std::string temporary = mFile + ".new";
+    bool written = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;
         out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
+        written = bool(out);
     }
-    if (std::rename(temporary.c_str(), mFile.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (written && std::rename(temporary.c_str(), mFile.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    log_alert_message(("the list of recent documents could not be written to " + mFile).c_str());
+    return false;
 }
 
 int RecentDocuments::find(const std::string& path) const {

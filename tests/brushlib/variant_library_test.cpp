@@ -201,6 +201,21 @@ TEST_F(BrushLibraries, AVariantFileWithErrorsIsReportedAndLosesNothing) {
     EXPECT_NE(host.reports.back().find("Broken"), std::string::npos);
 }
 
+// A variant whose file went away after the library opened is reported and
+// the brush keeps its settings.
+TEST_F(BrushLibraries, AVariantThatCannotBeReadIsReported) {
+    const std::string gone = AppFile("Lib/Beta/Gone.xml", VariantText(9, [](BrushDefinition&) {}));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
+    const float radius = glbOrvella.bdef.radius;
+    ASSERT_EQ(std::remove(gone.c_str()), 0);
+    host.reports.clear();
+    EXPECT_FALSE(install_current_variant(L"Gone"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, radius);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_NE(host.reports.back().find("could not be read"), std::string::npos) << host.reports.back();
+}
+
 TEST_F(BrushLibraries, SavingAVariantReplacesOnlyWhenAllowedAndWritten) {
     ASSERT_TRUE(Open());
     glbOrvella.bdef.opacity = 0.5f;

@@ -172,7 +172,10 @@ bool install_current_variant(const std::wstring& key) {
     if (!variants || !variants->GetItem(key)) return false;
     if (!state.variantKey.empty()) update_brush_cache(false);
     BrushDefinition scratch = glbOrvella.bdef;
-    if (!open_variant_file(key, scratch)) return false;
+    if (!open_variant_file(key, scratch)) {
+        Host().report("The brush variant \"" + w_to_utf8(key) + "\" could not be read; the brush keeps its settings.");
+        return false;
+    }
     if (scratch.last_error != kBrushErrorNone)
         Host().report("The brush variant \"" + w_to_utf8(key) + "\" has an error in its file (" +
                       brush_error_text(scratch.last_error) + "); the brush keeps its settings.");

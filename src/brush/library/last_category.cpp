@@ -27,13 +27,16 @@ bool save_MRUB() {
     if (library.empty()) return false;
     const std::string key = w_to_utf8(CurrentBrushSelection::getCategoryKey());
     Handle block = NewHandle(Size(key.size() + 1));
-    if (!block) {
+    bool stored = false;
+    if (block) {
+        std::memcpy(*block, key.c_str(), key.size() + 1);
+        stored = OrvellaSettings::UpdateByOstAndName(block, kLastCategoryRecord, RecordName(library));
+        DisposeHandle(block);
+    } else {
+        // An old record must not name a category the user has left.
         (void)OrvellaSettings::DeleteByOstAndName(kLastCategoryRecord, RecordName(library));
-        return false;
     }
-    std::memcpy(*block, key.c_str(), key.size() + 1);
-    const bool stored = OrvellaSettings::UpdateByOstAndName(block, kLastCategoryRecord, RecordName(library));
-    DisposeHandle(block);
+    if (!stored) Host().report("The last used brush category could not be saved.");
     return stored;
 }
 
