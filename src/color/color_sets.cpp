@@ -496,6 +496,7 @@ namespace {
 
 int compositeColours(canvas& document, const Rect& r, int count, uint32_t* out) {
     IColorSetSources& sources = ColorSetSources::get();
+    sources.compositeStart(document);
     const int found = reduceRows(r, count, out, [&](int y, int left, int width, uint32_t* row) {
         return sources.compositeRow(document, y, left, width, row);
     });

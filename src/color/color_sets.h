@@ -49,6 +49,8 @@ struct ColorSet {
 class IColorSetSources {
 public:
     virtual ~IColorSetSources() = default;
+    // Called once before a run of composite rows.
+    virtual void compositeStart(canvas&) {}
     virtual bool compositeRow(canvas& document, int row, int left, int width, uint32_t* out);
     // The selection's bounds; false when nothing is selected.
     virtual bool selectionBounds(canvas&, Rect&) { return false; }

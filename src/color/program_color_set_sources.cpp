@@ -16,10 +16,9 @@ namespace {
 
 class ProgramColorSetSources : public IColorSetSources {
 public:
+    void compositeStart(canvas&) override { Neighbour<ILayersModel>::get().composite_start(); }
     bool compositeRow(canvas& document, int row, int left, int width, uint32_t* out) override {
-        ILayersModel& layers = Neighbour<ILayersModel>::get();
-        layers.composite_start();
-        return layers.pb_get_composited(&document, row, left, width, out);
+        return Neighbour<ILayersModel>::get().pb_get_composited(&document, row, left, width, out);
     }
     bool selectionBounds(canvas& document, Rect& bounds) override {
         bool rectangle = false;
