@@ -1,9 +1,11 @@
 // Runs a fuzz target over files without libFuzzer, so the targets build with
 // any compiler and their seed corpora run as ordinary tests under the
-// sanitizers. Arguments are files or folders (every regular file in them, in
-// name order). Exits non-zero when an argument cannot be read; a fault in the
-// reader under test stops the program through the sanitizers.
+// sanitizers. The first argument names the target; the others are files or
+// folders (every regular file in them, in name order). Exits non-zero when the
+// target is unknown or an argument cannot be read; a fault in the reader under
+// test stops the program through the sanitizers.
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +14,11 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "replay_targets.h"
 
 namespace {
 
-bool RunFile(const std::filesystem::path& path) {
+bool RunFile(const ReplayTarget& target, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -24,15 +26,27 @@ bool RunFile(const std::filesystem::path& path) {
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return true;
+}
+
+const ReplayTarget* FindTarget(const char* name) {
+    for (size_t i = 0; i < kReplayTargetCount; ++i)
+        if (std::strcmp(kReplayTargets[i].name, name) == 0) return &kReplayTargets[i];
+    return nullptr;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const ReplayTarget* target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+    if (target == nullptr) {
+        std::fprintf(stderr, "usage: %s <target> <file or folder>...; targets:\n", argv[0]);
+        for (size_t i = 0; i < kReplayTargetCount; ++i) std::fprintf(stderr, "  %s\n", kReplayTargets[i].name);
+        return 2;
+    }
     int files = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::filesystem::path arg = argv[i];
         std::error_code error;
         if (std::filesystem::is_directory(arg, error)) {
@@ -45,11 +59,11 @@ int main(int argc, char** argv) {
             }
             std::sort(inside.begin(), inside.end());
             for (const auto& path : inside) {
-                if (!RunFile(path)) return 1;
+                if (!RunFile(*target, path)) return 1;
                 ++files;
             }
         } else {
-            if (!RunFile(arg)) return 1;
+            if (!RunFile(*target, arg)) return 1;
             ++files;
         }
     }
