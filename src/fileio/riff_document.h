@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "platform/strings/kvo_string.h"
 
@@ -33,6 +34,7 @@ struct RiffReadResult {
     bool has_selection = false; // a canvas pixel carried a mask byte
     bool raw = false;           // the file stored its lines uncoded
     std::string error;          // why the file was refused
+    std::vector<std::string> warnings; // what was kept with a loss
 };
 
 // Reads a native document from a stream of `length` bytes (from offset 0).
