@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,41 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+
+// Layer masks and channels kept by the test in place of the masks area.
+class KeptMasks : public fileio::INativeMasks {
+public:
+    struct layer_mask* token() { return reinterpret_cast<struct layer_mask*>(&mToken); }
+    bool get_layer_mask(cruiser& item, fileio::LayerMaskData& mask, std::string& error) override {
+        auto it = masks.find(&item);
+        if (it == masks.end()) {
+            error = "no mask kept";
+            return false;
+        }
+        mask = it->second;
+        return true;
+    }
+    bool attach_layer_mask(canvas&, cruiser& item, fileio::LayerMaskData&& mask, std::string&) override {
+        item.mask = token();
+        masks[&item] = std::move(mask);
+        return true;
+    }
+    bool channels(picture& holder, std::vector<fileio::ChannelData>& out, std::string&) override {
+        auto it = kept.find(&holder);
+        out = it == kept.end() ? std::vector<fileio::ChannelData>{} : it->second;
+        return true;
+    }
+    bool add_channels(canvas&, picture& holder, std::vector<fileio::ChannelData>&& in, std::string&) override {
+        if (!in.empty()) kept[&holder] = std::move(in);
+        return true;
+    }
+
+    std::map<const cruiser*, fileio::LayerMaskData> masks;
+    std::map<const picture*, std::vector<fileio::ChannelData>> kept;
+
+private:
+    char mToken = 0;
+};
 
 class FileIOTest : public ::testing::Test {
 protected:

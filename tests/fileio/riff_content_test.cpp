@@ -5,8 +5,6 @@
 // reason where nothing can keep them.
 #include "fileio_fixture.h"
 
-#include <map>
-
 #include "fileio/riff_container.h"
 
 namespace {
@@ -14,41 +12,6 @@ namespace {
 using fileio::ChannelData;
 using fileio::LayerMaskData;
 using fileio::ShapeRecord;
-
-// Layer masks and channels kept by the test in place of the masks area.
-class KeptMasks : public fileio::INativeMasks {
-public:
-    struct layer_mask* token() { return reinterpret_cast<struct layer_mask*>(&mToken); }
-    bool get_layer_mask(cruiser& item, LayerMaskData& mask, std::string& error) override {
-        auto it = masks.find(&item);
-        if (it == masks.end()) {
-            error = "no mask kept";
-            return false;
-        }
-        mask = it->second;
-        return true;
-    }
-    bool attach_layer_mask(canvas&, cruiser& item, LayerMaskData&& mask, std::string&) override {
-        item.mask = token();
-        masks[&item] = std::move(mask);
-        return true;
-    }
-    bool channels(picture& holder, std::vector<ChannelData>& out, std::string&) override {
-        auto it = kept.find(&holder);
-        out = it == kept.end() ? std::vector<ChannelData>{} : it->second;
-        return true;
-    }
-    bool add_channels(canvas&, picture& holder, std::vector<ChannelData>&& in, std::string&) override {
-        if (!in.empty()) kept[&holder] = std::move(in);
-        return true;
-    }
-
-    std::map<const cruiser*, LayerMaskData> masks;
-    std::map<const picture*, std::vector<ChannelData>> kept;
-
-private:
-    char mToken = 0;
-};
 
 // Plug-ins that are missing when a document opens.
 class MissingPlugins : public fileio::INativePlugins {
