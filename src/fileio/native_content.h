@@ -10,6 +10,7 @@
 // the defaults refuse them with the reason, on opening and on saving.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,5 +90,27 @@ public:
     // The picture was given a wet plane read from a file.
     virtual void wet_plane_read(picture&) {}
 };
+
+// The document settings records other areas own: paper texture ("FSPG"),
+// mosaic tiles ("MOSA"), ruler preferences ("RULR"), guides ("GUID"),
+// impasto lighting ("EIMP", 702 bytes), auto-painting settings ("APST",
+// 11872 bytes), the colour profile ("PRFL") and the JPEG preview ("TJPG",
+// written only). Records travel in the owning area's own layout in this
+// machine's order; the fields the format stores big-endian are turned here.
+// Without the owning area nothing is written, and a record met on opening
+// is left out with a warning that says so.
+class INativeDocumentRecords {
+public:
+    virtual ~INativeDocumentRecords() = default;
+    // The record of a type for a document; false: none to write.
+    virtual bool pack(canvas&, uint32_t /*type*/, std::vector<uint8_t>& /*record*/) { return false; }
+    // Restores a record; false when nothing in the program keeps it.
+    virtual bool unpack(canvas&, uint32_t /*type*/, const std::vector<uint8_t>& /*record*/) { return false; }
+};
+
+// Turns the multi-byte fields of an impasto lighting or auto-painting
+// record between this machine's order and the file's (the same step both
+// ways); false when the record has not the size of its type.
+bool swap_document_record(uint32_t type, std::vector<uint8_t>& record);
 
 } // namespace fileio

@@ -117,6 +117,7 @@ ReadFileOutcome read_file(const std::string& given, const ReadFileRequest& reque
     out.document = opened.document;
     out.type = opened.type;
     out.has_selection = opened.has_selection;
+    out.warnings = std::move(opened.warnings);
     return out;
 }
 
@@ -190,6 +191,7 @@ OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& req
     out.document = c;
     out.type = type->number;
     out.has_selection = got.has_selection;
+    out.warnings = std::move(got.warnings);
     if (request.recent) request.recent->add(path, fileName(path), std::string(c->getWindowFrameString()), false);
     return out;
 }

@@ -29,6 +29,7 @@ struct OpenOutcome {
     int16_t type = kNoFileType;
     bool has_selection = false;
     std::string error;
+    std::vector<std::string> warnings; // what was opened with a loss
 };
 
 // The registered type of a file, by its first bytes, else by its name; null
@@ -70,6 +71,7 @@ struct ReadFileOutcome {
     int16_t type = kNoFileType;
     bool has_selection = false;
     std::string error;
+    std::vector<std::string> warnings;
 };
 
 // Opens a document: with an empty path through the open dialog (its

@@ -238,7 +238,7 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     if (!writeCloneSources(block, *c, firstClone, error)) return false;
     writeCloneNames(block, *c);
     write_channel_records(block, channels);
-    if (options.with_resources) write_resources(*c, block);
+    if (options.with_resources) write_resources(*c, block, options.with_preview);
     block.end_resources();
     const bool more = layer_block_count(*layerBlocks) > 0;
     block.close(more);
@@ -351,7 +351,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     }
     if (h.version > 0x21FFF && !readCloneSources(*block, *c, firstClone, line, words, error)) return fail(error);
     if (!Neighbour<INativeMasks>::get().add_channels(*c, *c, std::move(channels), error)) return fail(error);
-    if (options.with_resources && !read_resources(*c, *block, error)) return fail(error);
+    if (options.with_resources && !read_resources(*c, *block, result.warnings, error)) return fail(error);
     if (!c->clone_images.empty()) LoadCloneSourceList(*c);
     c->selection_visible = false;
     c->selection_bounds = Rect{0, 0, h.rows, h.columns};

@@ -17,6 +17,7 @@ namespace fileio {
 struct RiffWriteOptions {
     bool with_resources = true; // the document's settings records
     bool raw = false;           // scan lines stored uncoded
+    bool with_preview = false;  // a JPEG preview of the whole picture, when one can be made
 };
 
 // Writes the document from the stream's current position (which must be

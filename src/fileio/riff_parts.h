@@ -26,6 +26,14 @@ inline constexpr uint32_t kNoteUtf8Type = FourCharCode("NTEU");
 inline constexpr uint32_t kWrapType = FourCharCode("WRAP");
 inline constexpr uint32_t kCloneSourcePrefsType = FourCharCode("CSPR");
 inline constexpr uint32_t kColorFlagsType = FourCharCode("CFLG");
+inline constexpr uint32_t kPreviewType = FourCharCode("TJPG");
+inline constexpr uint32_t kPaperTextureType = FourCharCode("FSPG");
+inline constexpr uint32_t kMosaicType = FourCharCode("MOSA");
+inline constexpr uint32_t kRulerType = FourCharCode("RULR");
+inline constexpr uint32_t kGuidesType = FourCharCode("GUID");
+inline constexpr uint32_t kImpastoType = FourCharCode("EIMP");
+inline constexpr uint32_t kAutoPaintType = FourCharCode("APST");
+inline constexpr uint32_t kProfileType = FourCharCode("PRFL");
 inline constexpr uint32_t kCloneSourceNameType = FourCharCode("CSCN");
 inline constexpr uint32_t kLayerRecordType = FourCharCode("IPAR");
 inline constexpr uint32_t kUnicodeNameType = FourCharCode("UniN");
@@ -43,9 +51,10 @@ constexpr int kDepthKind = 9;
 constexpr float kDocumentHeaderReal = 1.8f;
 
 // The document-level settings records of a document block.
-void write_resources(canvas& document, RiffWriter& block);
+void write_resources(canvas& document, RiffWriter& block, bool preview);
 // Restores them; false, with the reason, for a record too damaged to use.
-bool read_resources(canvas& document, RiffReader& block, std::string& error);
+// Records nothing in the program keeps are told in `warnings`.
+bool read_resources(canvas& document, RiffReader& block, std::vector<std::string>& warnings, std::string& error);
 
 // A note as "NOTE" (256-byte length-prefixed) and "NTEU" (UTF-8); nothing
 // for an empty note.

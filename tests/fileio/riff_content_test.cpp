@@ -7,6 +7,8 @@
 
 #include "fileio/riff_container.h"
 
+#include <cstring>
+
 namespace {
 
 using fileio::ChannelData;
@@ -376,4 +378,87 @@ TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason)
     const fileio::RiffReadResult r = Open(bytes);
     EXPECT_EQ(r.document, nullptr);
     EXPECT_NE(r.error.find("layer mask"), std::string::npos) << r.error;
+}
+
+namespace {
+
+// Document records kept by the test in place of the areas that own them.
+class KeptRecords : public fileio::INativeDocumentRecords {
+public:
+    bool pack(canvas&, uint32_t type, std::vector<uint8_t>& record) override {
+        auto it = records.find(type);
+        if (it == records.end()) return false;
+        record = it->second;
+        return true;
+    }
+    bool unpack(canvas&, uint32_t type, const std::vector<uint8_t>& record) override {
+        records[type] = record;
+        return true;
+    }
+    std::map<uint32_t, std::vector<uint8_t>> records;
+};
+
+} // namespace
+
+TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
+    KeptRecords kept;
+    std::vector<uint8_t> impasto(702);
+    for (size_t i = 0; i < impasto.size(); ++i) impasto[i] = uint8_t(i * 3);
+    const uint16_t first = 0x0102;
+    std::memcpy(impasto.data(), &first, 2); // in this machine's order
+    const uint32_t entryValue = 0x0A0B0C0Du;
+    std::memcpy(impasto.data() + 6 + 32 + 4, &entryValue, 4);
+    std::vector<uint8_t> autopaint(11872, 0x55);
+    const uint32_t last = 0x11223344u;
+    std::memcpy(autopaint.data() + 11864, &last, 4);
+    kept.records = {{fileio::FourCharCode("EIMP"), impasto},
+                    {fileio::FourCharCode("APST"), autopaint},
+                    {fileio::FourCharCode("RULR"), {1, 2, 3, 4}},
+                    {fileio::FourCharCode("PRFL"), {9, 9, 9}},
+                    {fileio::FourCharCode("TJPG"), {0xFF, 0xD8, 0xFF, 0xD9}}};
+    std::string bytes;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&kept);
+        canvas* c = Document(6, 6);
+        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+        fileio::RiffWriteOptions options;
+        options.with_preview = true;
+        std::string error;
+        ASSERT_TRUE(fileio::write_RIFF(stream, c, options, error)) << error;
+        bytes = stream.str();
+    }
+    std::stringstream in(bytes, std::ios::in | std::ios::binary);
+    std::string why;
+    auto block = fileio::RiffReader::open(in, long(bytes.size()), 256, 0, why);
+    ASSERT_TRUE(block) << why;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("EIMP"), 0, data));
+    EXPECT_EQ(fileio::get_be16(data.data()), 0x0102);
+    EXPECT_EQ(fileio::get_be32(data.data() + 6 + 32 + 4), 0x0A0B0C0Du);
+    EXPECT_EQ(data[672], impasto[672]); // copied as it stands
+    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("APST"), 0, data));
+    EXPECT_EQ(fileio::get_be32(data.data() + 11864), 0x11223344u);
+    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("TJPG"), 0, data));
+    // The resource order: preview first, the profile after the grids.
+    const auto& list = block->resources();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().type, fileio::FourCharCode("TJPG"));
+
+    // Opened with the owning areas: the same records come back.
+    KeptRecords reading;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&reading);
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        EXPECT_TRUE(back.warnings.empty());
+    }
+    for (uint32_t type : {fileio::FourCharCode("EIMP"), fileio::FourCharCode("APST"), fileio::FourCharCode("RULR"),
+                          fileio::FourCharCode("PRFL")})
+        EXPECT_EQ(reading.records[type], kept.records[type]) << type;
+    EXPECT_EQ(reading.records.count(fileio::FourCharCode("TJPG")), 0u); // never read back
+
+    // Without them the document opens and says what was left out.
+    fileio::RiffReadResult headless = Open(bytes);
+    ASSERT_NE(headless.document, nullptr) << headless.error;
+    EXPECT_EQ(headless.warnings.size(), 4u);
 }
