@@ -313,6 +313,12 @@ bool read_channels(RiffReader& block, int rows, int columns, std::vector<Channel
             error = "a channel's chunk lies outside the file";
             return false;
         }
+        // Every line takes a record of a few bytes at least: chunks that all
+        // point at the same lines cannot make more channels than the file holds.
+        if (long(k + 1) * rows * kLeastRecordSize > block.stream_length() - block.base()) {
+            error = "a block declares more channels than the file holds";
+            return false;
+        }
         ChannelData ch;
         ch.rows = rows;
         ch.columns = columns;
