@@ -551,6 +551,13 @@ private:
     bool readRecord(RiffReader& block, cruiser& item, bool pixels, int& depth, std::string& error);
     void nest(cruiser* item, int depth, bool container);
     void append(cruiser* item) { append_cruiser(&mPath.back()->children, item); }
+    // A shape or text layer: appended, nested at its depth, never a container.
+    void placeLeaf(cruiser* item, uint16_t flags, int depth) {
+        item->selected = (flags & kSelectedBit) != 0;
+        append(item);
+        nest(item, depth, false);
+        mLastMade = item;
+    }
 
     std::istream& mStream;
     long mLength;
@@ -654,10 +661,7 @@ bool LayerReader::readShape(RiffReader& block, std::string& error) {
     cruiser* s = Neighbour<INativeShapes>::get().make_shape(mCanvas, std::move(record), error);
     if (s == nullptr) return false;
     s->bounds = Rect{h.top, h.left, h.top, h.left};
-    s->selected = (h.flags & kSelectedBit) != 0;
-    append(s);
-    nest(s, depth, false);
-    mLastMade = s;
+    placeLeaf(s, h.flags, depth);
     return true;
 }
 
@@ -677,10 +681,7 @@ bool LayerReader::readText(RiffReader& block, std::string& error) {
     const int depth = record.depth;
     cruiser* t = Neighbour<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left, error);
     if (t == nullptr) return false;
-    t->selected = (h.flags & kSelectedBit) != 0;
-    append(t);
-    nest(t, depth, false);
-    mLastMade = t;
+    placeLeaf(t, h.flags, depth);
     return true;
 }
 

@@ -106,11 +106,7 @@ protected:
         layer* l = make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, true, 0, 0, false);
         EXPECT_NE(l, nullptr);
         l->kind = kind;
-        l->bounds = r;
-        l->h = r.left;
-        l->v = r.top;
-        l->opacity = 0xFFFF;
-        Paint(l->pixel_db.get(), r.bottom - r.top, r.right - r.left, seed, r.top, r.left);
+        Place(l, r, 0xFFFF, seed);
         append_cruiser(&parent->children, l);
         return l;
     }
@@ -163,21 +159,13 @@ protected:
         auto* p = new fileio::kept_plugin;
         EXPECT_NE(make_picture_scrap(p, 10, 16, 0xFF000000u, false), nullptr);
         p->kind = kCruiserPlugin;
-        p->bounds = pr;
-        p->h = pr.left;
-        p->v = pr.top;
-        p->opacity = 0xFFFF;
-        Paint(p->pixel_db.get(), 10, 16, 33, pr.top, pr.left);
+        Place(p, pr, 0xFFFF, 33);
         p->name.FromUTF8("Lens");
         p->record.plugin = "Glow";
         p->record.data = {1, 2, 3, 4, 5, 6, 7};
         Rect cr{5, 6, 9, 11};
         layer* carried = make_floating_picture(c, &cr, 0xFF000000u, true, 0, 0, false);
-        carried->bounds = cr;
-        carried->h = cr.left;
-        carried->v = cr.top;
-        carried->opacity = 0x8000;
-        Paint(carried->pixel_db.get(), 4, 5, 34, cr.top, cr.left);
+        Place(carried, cr, 0x8000, 34);
         carried->name.FromUTF8("Carried");
         p->plugin_object = carried;
         append_cruiser(&c->children, p);
@@ -200,6 +188,15 @@ protected:
     }
 
     static void ExpectNew(bool made) { EXPECT_TRUE(made); }
+
+    // A layer's bounds, origin and opacity over a rectangle, its pixels painted.
+    static void Place(layer* l, Rect r, uint16_t opacity, int seed) {
+        l->bounds = r;
+        l->h = r.left;
+        l->v = r.top;
+        l->opacity = opacity;
+        Paint(l->pixel_db.get(), r.bottom - r.top, r.right - r.left, seed, r.top, r.left);
+    }
 
     static std::string Save(canvas* c, bool raw = false) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
