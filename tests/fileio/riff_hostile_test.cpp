@@ -144,6 +144,35 @@ TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
     }
 }
 
+// Documents with kept content, masks and channels, cut short anywhere or
+// with any byte spoilt: refused with a reason, or opened whole.
+TEST_F(RiffHostileTest, SpoiltContentIsRefusedOrOpenedWhole) {
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    canvas* c = ContentDocument();
+    fileio::LayerMaskData mask;
+    mask.full = Rect{0, 0, 4, 5};
+    mask.values.assign(20, 77);
+    std::string error;
+    ASSERT_TRUE(kept.attach_layer_mask(*c, *cruiser::FromLink(c->children.next), std::move(mask), error));
+    const std::string good = Save(c);
+    for (size_t cut = 0; cut < good.size(); cut += 13) {
+        const fileio::RiffReadResult r = Open(good.substr(0, cut));
+        EXPECT_EQ(r.document, nullptr) << "cut at " << cut;
+        EXPECT_FALSE(r.error.empty()) << "cut at " << cut;
+    }
+    uint32_t state = 12345;
+    for (int i = 0; i < 600; ++i) {
+        state = state * 1664525u + 1013904223u;
+        std::string bytes = good;
+        const size_t at = (state >> 8) % bytes.size();
+        bytes[at] = char(bytes[at] ^ char(1 + (state & 0x7F)));
+        const fileio::RiffReadResult r = Open(bytes);
+        if (r.document == nullptr) EXPECT_FALSE(r.error.empty()) << "byte " << at;
+    }
+    cruiser::FromLink(c->children.next)->mask = nullptr;
+}
+
 // Writes real saved documents as the seeds of the reader's fuzz target
 // (fuzz/corpus/riff_document): run by hand with ORVELLA_RIFF_SEEDS naming
 // the folder, when the format changes.
