@@ -96,4 +96,16 @@ bool INativeMasks::add_channels(canvas&, picture&, std::vector<ChannelData>&& ch
     return false;
 }
 
+bool INativePaths::pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error) {
+    record.clear();
+    if (emptyqueue(&holder.frisket_queue)) return true;
+    error = "the document holds path selections, which this program cannot store without its selections";
+    return false;
+}
+
+bool INativePaths::unpack_paths(canvas&, picture&, const std::vector<uint8_t>&, std::string& error) {
+    error = "the document holds path selections, which this program cannot keep without its selections";
+    return false;
+}
+
 } // namespace fileio

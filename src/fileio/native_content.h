@@ -6,8 +6,9 @@
 // The headless defaults keep what they can as it was read: shapes, text
 // layers and plug-in layers are made as kept_* objects holding their
 // decoded records, so a document opened and saved again loses nothing.
-// Layer masks and channels have no object to live in without their area:
-// the defaults refuse them with the reason, on opening and on saving.
+// Layer masks, channels and path selections have no object to live in
+// without their area: the defaults refuse them with the reason, on opening
+// and on saving.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,18 @@ public:
     // The channels of a picture (the canvas or a layer), in list order.
     virtual bool channels(picture& holder, std::vector<ChannelData>& channels, std::string& error);
     virtual bool add_channels(canvas& document, picture& holder, std::vector<ChannelData>&& channels,
+                              std::string& error);
+};
+
+// Path selections of a picture (the canvas or a layer), packed by the
+// selections area in its own stored form.
+class INativePaths {
+public:
+    virtual ~INativePaths() = default;
+    // The packed path selections of a picture: empty when it has none;
+    // false with the reason when it has some that cannot be packed.
+    virtual bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error);
+    virtual bool unpack_paths(canvas& document, picture& holder, const std::vector<uint8_t>& record,
                               std::string& error);
 };
 

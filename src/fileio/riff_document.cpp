@@ -193,6 +193,8 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
             error = "a channel of the document does not cover the canvas";
             return false;
         }
+    std::vector<uint8_t> paths;
+    if (!Neighbour<INativePaths>::get().pack_paths(*c, paths, error)) return false;
     std::unique_ptr<LayerBlocks> layerBlocks = plan_layer_blocks(*c, error);
     if (!layerBlocks) return false;
     const bool wet = c->wet_db.valid() && !Neighbour<INativeWet>::get().all_dry(*c);
@@ -238,6 +240,7 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     if (!writeCloneSources(block, *c, firstClone, error)) return false;
     writeCloneNames(block, *c);
     write_channel_records(block, channels);
+    if (!paths.empty()) block.add_resource(kPathsType, 0, "Friskets", paths.data(), paths.size());
     if (options.with_resources) write_resources(*c, block, options.with_preview);
     block.end_resources();
     const bool more = layer_block_count(*layerBlocks) > 0;
@@ -351,6 +354,9 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     }
     if (h.version > 0x21FFF && !readCloneSources(*block, *c, firstClone, line, words, error)) return fail(error);
     if (!Neighbour<INativeMasks>::get().add_channels(*c, *c, std::move(channels), error)) return fail(error);
+    if (std::vector<uint8_t> paths; block->read_resource(kPathsType, 0, paths) &&
+                                    !Neighbour<INativePaths>::get().unpack_paths(*c, *c, paths, error))
+        return fail(error);
     if (options.with_resources && !read_resources(*c, *block, result.warnings, error)) return fail(error);
     if (!c->clone_images.empty()) LoadCloneSourceList(*c);
     c->selection_visible = false;

@@ -126,6 +126,7 @@ struct PixelPlan {
     bool as_image = false;          // written as an image layer whatever its kind
     const picture* source = nullptr; // for a reference layer: its source picture
     std::vector<ChannelData> channels;
+    std::vector<uint8_t> paths; // packed path selections, empty for none
 };
 
 bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool last, std::string& error) {
@@ -175,6 +176,7 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     if (depth && !write_plane_chunk(block, kDepthKind, kFirstChannelChunk + n + 1, from(l.depth_db))) return false;
     write_channel_records(block, plan.channels);
     writeLayerRecord(block, l, plan.depth, plan.as_image, plan.source);
+    if (!plan.paths.empty()) block.add_resource(kPathsType, 0, "Friskets", plan.paths.data(), plan.paths.size());
     block.end_resources();
     block.close(!last);
     return true;
@@ -369,6 +371,7 @@ bool planPixels(layer& l, int depth, bool as_image, const picture* source, Layer
     p.as_image = as_image;
     p.source = source;
     if (!Neighbour<INativeMasks>::get().channels(l, p.channels, error)) return false;
+    if (!Neighbour<INativePaths>::get().pack_paths(l, p.paths, error)) return false;
     const Rect r = blockRect(l);
     if (line_bytes(kLayerKind, r.right - r.left) > kMostLineBytes) {
         error = "the layer " + quoted(l) + " is wider than the native format allows";
@@ -815,7 +818,12 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
             return false;
         if (plane.chunk == kWetChunk) Neighbour<INativeWet>::get().wet_plane_read(l);
     }
-    return Neighbour<INativeMasks>::get().add_channels(mCanvas, l, std::move(channels), error);
+    if (!Neighbour<INativeMasks>::get().add_channels(mCanvas, l, std::move(channels), error)) return false;
+    // Path selections count only with the item-mask bit and their own code.
+    if ((h.flags & kItemMaskBit) && block.read_resource(kPathsType, 0, mData) && mData.size() >= 4 &&
+        get_be32(mData.data()) == kPathsType)
+        return Neighbour<INativePaths>::get().unpack_paths(mCanvas, l, mData, error);
+    return true;
 }
 
 layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& error) {

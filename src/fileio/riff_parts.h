@@ -34,6 +34,7 @@ inline constexpr uint32_t kGuidesType = FourCharCode("GUID");
 inline constexpr uint32_t kImpastoType = FourCharCode("EIMP");
 inline constexpr uint32_t kAutoPaintType = FourCharCode("APST");
 inline constexpr uint32_t kProfileType = FourCharCode("PRFL");
+inline constexpr uint32_t kPathsType = FourCharCode("FSKT");
 inline constexpr uint32_t kCloneSourceNameType = FourCharCode("CSCN");
 inline constexpr uint32_t kLayerRecordType = FourCharCode("IPAR");
 inline constexpr uint32_t kUnicodeNameType = FourCharCode("UniN");

@@ -462,3 +462,50 @@ TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
     ASSERT_NE(headless.document, nullptr) << headless.error;
     EXPECT_EQ(headless.warnings.size(), 4u);
 }
+
+namespace {
+
+// Path selections kept by the test in place of the selections area.
+class KeptPaths : public fileio::INativePaths {
+public:
+    bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string&) override {
+        auto it = paths.find(&holder);
+        record = it == paths.end() ? std::vector<uint8_t>{} : it->second;
+        return true;
+    }
+    bool unpack_paths(canvas&, picture& holder, const std::vector<uint8_t>& record, std::string&) override {
+        paths[&holder] = record;
+        return true;
+    }
+    std::map<const picture*, std::vector<uint8_t>> paths;
+};
+
+} // namespace
+
+TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
+    const std::vector<uint8_t> record = {'F', 'S', 'K', 'T', 1, 2, 3};
+    KeptPaths kept;
+    std::string bytes;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativePaths>> slot(&kept);
+        canvas* c = Document(6, 6);
+        layer* obeying = Layer(c, Rect{0, 0, 3, 3}, 2);
+        obeying->mask_protect = true;
+        layer* plain = Layer(c, Rect{1, 1, 4, 4}, 3);
+        kept.paths = {{c, record}, {obeying, record}, {plain, record}};
+        bytes = Save(c);
+    }
+    KeptPaths reading;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativePaths>> slot(&reading);
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        EXPECT_EQ(reading.paths[back.document], record);
+        EXPECT_EQ(reading.paths[Nth<layer>(&back.document->children, 0)], record);
+        // A layer's path selections count only with its item-mask bit.
+        EXPECT_EQ(reading.paths.count(Nth<layer>(&back.document->children, 1)), 0u);
+    }
+    const fileio::RiffReadResult headless = Open(bytes);
+    EXPECT_EQ(headless.document, nullptr);
+    EXPECT_NE(headless.error.find("path selections"), std::string::npos) << headless.error;
+}
