@@ -120,6 +120,9 @@ int ShapeRecord::member_count() const {
     return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormMembers])) : 0;
 }
 int ShapeRecord::depth() const { return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormDepth])) : 1; }
+void ShapeRecord::set_depth(int d) {
+    if (form.size() >= kShapeFormLeast) put_be16(&form[kFormDepth], uint16_t(d));
+}
 std::string ShapeRecord::name() const {
     if (form.size() < kShapeFormLeast || form[kFormName] + kFormName + 1 > form.size()) return {};
     return std::string(reinterpret_cast<const char*>(&form[kFormName + 1]), form[kFormName]);

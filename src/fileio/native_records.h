@@ -32,6 +32,7 @@ struct ShapeRecord {
     int point_count() const;
     int member_count() const;
     int depth() const;
+    void set_depth(int depth);
     std::string name() const;
 };
 

@@ -400,6 +400,7 @@ bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
     case kCruiserShape: {
         ShapeRecord record;
         if (!Neighbour<INativeShapes>::get().shape_record(*item, record, error)) return false;
+        record.set_depth(depth); // where the shape stands now
         std::vector<uint8_t> bytes;
         if (!pack_shape(record, bytes, error)) return false;
         plan.blocks.push_back([item, bytes = std::move(bytes)](std::ostream& s, bool raw, bool last, std::string&) {

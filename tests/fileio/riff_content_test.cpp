@@ -232,6 +232,27 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
     }
 }
 
+TEST_F(RiffContentTest, ShapesAndTextInAGroupKeepTheirPlace) {
+    canvas* c = Document(8, 8);
+    cruiser_group* g = Group(c);
+    g->name.FromUTF8("G");
+    auto* s = new fileio::kept_shape;
+    s->record = Shape("moved", 1, 1, ""); // its record still says the top level
+    append_cruiser(&g->children, s);
+    auto* t = new fileio::kept_text;
+    t->record.text_record = {1};
+    append_cruiser(&g->children, t);
+    Layer(c, Rect{0, 0, 2, 2}, 4)->name.FromUTF8("after");
+    fileio::RiffReadResult back = Open(Save(c));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    auto* group = Nth<cruiser_group>(&back.document->children, 0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Count(&group->children), 2);
+    EXPECT_NE(Nth<fileio::kept_shape>(&group->children, 0), nullptr);
+    EXPECT_NE(Nth<fileio::kept_text>(&group->children, 1), nullptr);
+    EXPECT_EQ(Count(&back.document->children), 2); // the layer after the group is back at the top
+}
+
 TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
     canvas* c = ContentDocument();
     auto* empty = new fileio::kept_plugin;
