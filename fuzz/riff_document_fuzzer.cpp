@@ -1,6 +1,8 @@
 // The native document reader: any bytes read as a native document. A file
 // it accepts must come back as a document; whatever it refuses must say why.
-// Seeds are real saved documents.
+// Seeds are real saved documents. Layer masks and channels are taken by a
+// masks area that accepts them, so their records are decoded to the end.
+#include "fileio/native_content.h"
 #include "fileio/riff_document.h"
 #include "rip/tile_manager.h"
 
@@ -11,9 +13,21 @@
 #include <sstream>
 #include <string>
 
+namespace {
+
+class AcceptingMasks final : public fileio::INativeMasks {
+public:
+    bool attach_layer_mask(canvas&, cruiser&, fileio::LayerMaskData&&, std::string&) override { return true; }
+    bool add_channels(canvas&, picture&, std::vector<fileio::ChannelData>&&, std::string&) override { return true; }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static AcceptingMasks masks;
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
+        Neighbour<fileio::INativeMasks>::set(&masks);
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();

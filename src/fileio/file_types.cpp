@@ -25,7 +25,7 @@ ReadOutcome readNative(const std::string& path, std::istream& stream, long lengt
     options.with_resources = request.with_resources;
     options.strip_mask = request.strip_mask;
     RiffReadResult r = open_RIFF(stream, length, name, options);
-    return {r.document, r.has_selection, r.error};
+    return {r.document, r.has_selection, r.error, std::move(r.warnings)};
 }
 
 bool writeNative(canvas* document, const std::string& path, std::string& error) {
@@ -34,7 +34,9 @@ bool writeNative(canvas* document, const std::string& path, std::string& error) 
         error = "it cannot be opened for writing";
         return false;
     }
-    if (!write_RIFF(out, document, {}, error)) return false;
+    RiffWriteOptions options;
+    options.with_preview = true;
+    if (!write_RIFF(out, document, options, error)) return false;
     out.close();
     if (!out) {
         error = "it could not be written whole (is the disk full?)";

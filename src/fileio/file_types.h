@@ -44,6 +44,7 @@ struct ReadOutcome {
     canvas* document = nullptr;
     bool has_selection = false;
     std::string error;
+    std::vector<std::string> warnings; // what was opened with a loss
 };
 
 struct FileType {

@@ -4,10 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 
+#include "fileio/common_file_dialog.h"
+#include "fileio/dialog_locations.h"
 #include "fileio/recent_documents.h"
 #include "picture/canvas.h"
+#include "platform/core/registered.h"
+#include "platform/strings/kvo_string.h"
+#include "resources/string_lists.h"
 
 namespace fileio {
 
@@ -22,7 +28,98 @@ std::string fileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string narrow(const std::wstring& text) { return std::string(TKvoStringUTF8(text)); }
+
+// The codes the open dialog offers, in this order, among the types that
+// can be read: native documents first, then the foreign formats.
+constexpr uint32_t kOfferedCodes[] = {0x52494646u /* RIFF */, 0x54494646u /* TIFF */, 0x38425053u /* 8BPS */,
+                                      0x424D5020u /* BMP  */, 0x50435820u /* PCX  */, 0x54504943u /* TPIC */,
+                                      0x47494666u /* GIFf */, 0x4A504547u /* JPEG */, 0x504E4766u /* PNGf */,
+                                      0x534B5450u /* SKTP */};
+constexpr uint32_t kAnyType = 0x3F3F3F3Fu; // "????"
+constexpr short kOpenTitleList = 1, kOpenTitleIndex = 8;
+
 } // namespace
+
+ReadFileOutcome read_file(const std::string& given, const ReadFileRequest& request) {
+    using Result = ReadFileOutcome::Result;
+    ReadFileOutcome out;
+    std::string path = given;
+    std::string name = !request.name.empty() ? request.name : fileName(path);
+    if (path.empty()) {
+        namespace F = Zantiq::Orvella::Framework;
+        F::FileOpenDialog dialog;
+        dialog.mMultiSelect = !request.nozzle && !request.place;
+        std::wstring title = request.title;
+        if (title.empty()) GetIndexString(title, kOpenTitleList, kOpenTitleIndex);
+        dialog.setTitle(title);
+        dialog.addType(kAnyType);
+        dialog.setDefault(kAnyType);
+        for (uint32_t code : kOfferedCodes) {
+            if (request.nozzle && code != kOfferedCodes[0]) continue;
+            const FileType* t = file_types().by_code(code);
+            if (t != nullptr && t->read) dialog.addType(code);
+        }
+        F::IFileDialogLocations* folder =
+            FileLocation(request.nozzle ? DialogLocation::ImageHose : DialogLocation::FileOpen);
+        dialog.setLocation(folder->get());
+        dialog.setDataSource(folder->dataSource());
+        if (!dialog.doModal(nullptr)) {
+            out.result = Result::Cancelled;
+            return out;
+        }
+        folder->set(dialog.getLocation());
+        name = narrow(dialog.getFileName());
+        path = narrow(dialog.getLocation()) + name;
+        for (const std::wstring& chosen : dialog.mFileNames) {
+            const std::string other = narrow(chosen);
+            if (other != path && strcasecmp(other.c_str(), path.c_str()) != 0) out.also_chosen.push_back(other);
+        }
+        out.path = path;
+        if (request.place) {
+            out.result = Result::Chosen;
+            return out;
+        }
+    }
+    out.path = path;
+    if (!request.revert && !request.nozzle) {
+        IOpenDocuments& open = Registered<IOpenDocuments>::get();
+        if (canvas* already = open.find_open(folderOf(path), name)) {
+            open.make_active(already);
+            out.result = Result::AlreadyOpen;
+            return out;
+        }
+    }
+    OpenRequest read;
+    read.strip_mask = request.strip_mask;
+    read.interactive = request.interactive;
+    read.recent = request.add_to_recent && !request.nozzle ? request.recent : nullptr;
+    if (request.nozzle) {
+        // Only native files are nozzles.
+        std::string why;
+        const FileType* t = file_type_of(path, why);
+        if (t == nullptr || t->number != kNativeFileType) {
+            out.error = t == nullptr ? why : path + " is not a native document";
+            return out;
+        }
+    }
+    OpenOutcome opened = open_and_read_buffer(path, read);
+    if (opened.document == nullptr) {
+        out.error = opened.error;
+        return out;
+    }
+    out.result = Result::Opened;
+    out.document = opened.document;
+    out.type = opened.type;
+    out.has_selection = opened.has_selection;
+    out.warnings = std::move(opened.warnings);
+    return out;
+}
 
 const FileType* file_type_of(const std::string& path, std::string& error) {
     struct stat info;
@@ -94,6 +191,7 @@ OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& req
     out.document = c;
     out.type = type->number;
     out.has_selection = got.has_selection;
+    out.warnings = std::move(got.warnings);
     if (request.recent) request.recent->add(path, fileName(path), std::string(c->getWindowFrameString()), false);
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fileio/file_types.h"
 
@@ -28,6 +29,7 @@ struct OpenOutcome {
     int16_t type = kNoFileType;
     bool has_selection = false;
     std::string error;
+    std::vector<std::string> warnings; // what was opened with a loss
 };
 
 // The registered type of a file, by its first bytes, else by its name; null
@@ -36,5 +38,45 @@ const FileType* file_type_of(const std::string& path, std::string& error);
 
 // Reads the file into a new document named after it.
 OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& request);
+
+// The documents open in the program, as the open command asks about them:
+// the shell registers its own list; the default has none open.
+class IOpenDocuments {
+public:
+    virtual ~IOpenDocuments() = default;
+    // The open document whose file is `name` in `folder` (the folder
+    // compared without regard to case, the name exactly), or null.
+    virtual canvas* find_open(const std::string& /*folder*/, const std::string& /*name*/) { return nullptr; }
+    virtual void make_active(canvas*) {}
+};
+
+struct ReadFileRequest {
+    bool revert = false;          // the caller puts what is read in place of the current document
+    bool nozzle = false;          // only native files, the nozzle folder, no duplicate check, not recent
+    bool place = false;           // with no path: only choose a file
+    bool strip_mask = false;
+    bool interactive = false;
+    bool add_to_recent = true;
+    std::string name;             // the document's name; empty: the file's name
+    std::wstring title;           // the open dialog's title; empty: the usual one
+    RecentDocuments* recent = nullptr;
+};
+
+struct ReadFileOutcome {
+    enum class Result { Opened, Chosen, Cancelled, AlreadyOpen, Failed };
+    Result result = Result::Failed;
+    canvas* document = nullptr;   // Opened: owned by the caller, who gives it a window
+    std::string path;             // the file chosen or read
+    std::vector<std::string> also_chosen; // further files chosen at once, for the caller to open
+    int16_t type = kNoFileType;
+    bool has_selection = false;
+    std::string error;
+    std::vector<std::string> warnings;
+};
+
+// Opens a document: with an empty path through the open dialog (its
+// folder remembered), then, unless reverting or loading a nozzle, a file
+// already open is made the active document instead of read again.
+ReadFileOutcome read_file(const std::string& path, const ReadFileRequest& request);
 
 } // namespace fileio

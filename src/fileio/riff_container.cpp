@@ -321,6 +321,7 @@ RiffReader::Chunk RiffReader::chunk(int number) {
     long offset = 0;
     if (number >= 0 && number <= 2) {
         offset = mHeader.chunk[number];
+        mKind = mHeader.kind;
     } else {
         if (mHeader.chunk_table == 0 || mHeader.version < 0x21000) return Chunk::Absent;
         uint8_t entry[8];

@@ -148,6 +148,9 @@ public:
     // A message for a scan result.
     static std::string scan_problem(int result);
 
+    // Bytes at an offset from the block's start; false past the file's end.
+    bool read_at(long offset, void* into, size_t size) { return readAt(mBase + offset, into, size); }
+
     const std::vector<RiffResource>& resources() const { return mResources; }
     const RiffResource* find_resource(uint32_t type, int16_t id) const;
     // The data of a resource as stored (file byte order); false when absent

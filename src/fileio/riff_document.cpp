@@ -9,6 +9,7 @@
 #include <istream>
 #include <ostream>
 
+#include "fileio/native_content.h"
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
 #include "picture/clone_sources.h"
@@ -20,9 +21,10 @@ namespace fileio {
 namespace {
 
 constexpr int kDocumentKind = 7;
-constexpr int kDocumentChunks = 6; // pixels, (old wet), wet, channel list end, spare, spare
-// Without channels and impasto, clone sources take the chunks from here.
-constexpr int kFirstCloneChunk = 4;
+// Pixels, (an older wet plane), the wet plane, the end of the channel list
+// and two spare entries; then one per channel, clone source and impasto.
+constexpr int kDocumentChunks = 6;
+
 constexpr uint32_t kCloneNameType = FourCharCode("CSNM");
 
 // Row `r` of a clone-source image centred on a canvas-size plane of the
@@ -40,14 +42,14 @@ bool cloneRow(const CloneSourceImage& image, int rows, int columns, uint32_t bac
 }
 
 // Writes the clone-source chunks and their names.
-bool writeCloneSources(RiffWriter& block, canvas& c, std::string& error) {
+bool writeCloneSources(RiffWriter& block, canvas& c, int first, std::string& error) {
     const int rows = c.height, columns = c.width;
     const uint32_t background = tile_store::fill_value(c.pixel_db.get());
     std::vector<uint32_t> words(static_cast<size_t>(columns));
     std::vector<uint8_t> line(static_cast<size_t>(4 * columns));
     for (size_t k = 0; k < c.clone_images.size(); ++k) {
         const CloneSourceImage& image = *c.clone_images[k];
-        block.chunk(kDocumentKind, kFirstCloneChunk + int(k));
+        block.chunk(kDocumentKind, first + int(k));
         for (int r = 0; r < rows; ++r) {
             if (!cloneRow(image, rows, columns, background, r, words)) {
                 error = "the clone source \"" + utf8(image.name) + "\" cannot be read";
@@ -68,8 +70,8 @@ void writeCloneNames(RiffWriter& block, canvas& c) {
 }
 
 // Reads the clone sources named from id `height` on, one chunk each.
-bool readCloneSources(RiffReader& block, canvas& c, std::vector<uint8_t>& line, std::vector<uint32_t>& words,
-                      std::string& error) {
+bool readCloneSources(RiffReader& block, canvas& c, int first, std::vector<uint8_t>& line,
+                      std::vector<uint32_t>& words, std::string& error) {
     std::vector<uint8_t> data;
     for (int k = 0; c.height + k <= 32767; ++k) {
         if (!block.read_resource(kCloneNameType, int16_t(c.height + k), data)) break;
@@ -77,14 +79,14 @@ bool readCloneSources(RiffReader& block, canvas& c, std::vector<uint8_t>& line, 
         const std::string utf8(data.begin(), end);
         TKvoStringUTF8 name;
         name.FromUTF8(utf8.c_str());
-        if (block.chunk_kind(kFirstCloneChunk + k) != kDocumentKind) break;
+        if (block.chunk_kind(first + k) != kDocumentKind) break;
         if (name.IsEmpty() || CloneSourceImageFind(c, name) != nullptr) {
             error = "a clone source has an empty or repeated name";
             return false;
         }
         auto* image = new CloneSourceImage(&c, c.height, c.width, name);
         c.clone_images.push_back(image);
-        if (block.chunk(kFirstCloneChunk + k) != RiffReader::Chunk::Present) {
+        if (block.chunk(first + k) != RiffReader::Chunk::Present) {
             error = "a clone source's chunk lies outside the file";
             return false;
         }
@@ -180,13 +182,27 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
                 std::to_string(kMostLineBytes / 4);
         return false;
     }
-    if (c->wet_db.valid() || c->water_db.valid() || c->depth_db.valid()) {
-        error = "the document's canvas holds wet paint or impasto, which the native format cannot store yet";
+    if (c->water_db.valid()) {
+        error = "the document's canvas holds a medium plane, which the native format has no place for";
         return false;
     }
-    if (!check_layers_writable(*c, error)) return false;
-
-    const int chunks = kDocumentChunks + int(c->clone_images.size());
+    std::vector<ChannelData> channels;
+    if (!Neighbour<INativeMasks>::get().channels(*c, channels, error)) return false;
+    for (const ChannelData& ch : channels)
+        if (ch.rows != rows || ch.columns != columns || ch.values.size() != size_t(rows) * size_t(columns)) {
+            error = "a channel of the document does not cover the canvas";
+            return false;
+        }
+    std::vector<uint8_t> paths;
+    if (!Neighbour<INativePaths>::get().pack_paths(*c, paths, error)) return false;
+    std::unique_ptr<LayerBlocks> layerBlocks = plan_layer_blocks(*c, error);
+    if (!layerBlocks) return false;
+    const bool wet = c->wet_db.valid() && !Neighbour<INativeWet>::get().all_dry(*c);
+    const bool depth = c->depth_db.valid();
+    const int n = int(channels.size());
+    const int depthChunk = kFirstChannelChunk + n + 1;
+    const int firstClone = depthChunk + (depth ? 1 : 0);
+    const int chunks = kDocumentChunks + n + (depth ? 1 : 0) + int(c->clone_images.size());
     RiffWriter block(stream, rows, columns, kDocumentKind, chunks, options.raw, -1);
     RiffHeader& h = block.header();
     h.version = kNativeVersion;
@@ -211,13 +227,25 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
         return false;
     };
     if (!write_main_chunk(block, kRiffHeaderSize + kLevelTableBytes, chunks, options.raw, fetch)) return false;
-    if (!writeCloneSources(block, *c, error)) return false;
+    auto from = [&](const picture_database& plane) {
+        return [&](int y, uint32_t* words) {
+            if (tile_store::get_row(plane.get(), y, 0, columns, words)) return true;
+            error = "row " + std::to_string(y) + " of the document's planes cannot be read";
+            return false;
+        };
+    };
+    if (wet && !write_plane_chunk(block, kDocumentKind, kWetChunk, from(c->wet_db))) return false;
+    write_channel_chunks(block, channels);
+    if (depth && !write_plane_chunk(block, kDepthKind, depthChunk, from(c->depth_db))) return false;
+    if (!writeCloneSources(block, *c, firstClone, error)) return false;
     writeCloneNames(block, *c);
-    if (options.with_resources) write_resources(*c, block);
+    write_channel_records(block, channels);
+    if (!paths.empty()) block.add_resource(kPathsType, 0, "Friskets", paths.data(), paths.size());
+    if (options.with_resources) write_resources(*c, block, options.with_preview);
     block.end_resources();
-    const bool more = has_layers(*c);
+    const bool more = layer_block_count(*layerBlocks) > 0;
     block.close(more);
-    if (more && !write_layers(stream, *c, options.raw, error)) return false;
+    if (more && !write_layer_blocks(stream, *layerBlocks, options.raw, error)) return false;
     stream.flush();
     if (!stream) {
         error = "the document could not be written (the stream failed)";
@@ -267,13 +295,9 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
                 " is not one a document may have (1 to " + std::to_string(kMaxDocumentSide) + " a side)";
         return result;
     }
-    // Planes this reader does not restore are refused rather than dropped.
-    if (h.chunk[1] != 0 || h.chunk[2] != 0 || block->chunk_kind(3) >= 0) {
-        error = "the document holds a wet plane or channels, which this program cannot open yet";
-        return result;
-    }
-    if (h.version > 0x21FFF && block->chunk_kind(4) == 9) {
-        error = "the document holds an impasto plane, which this program cannot open yet";
+    // The older form's wet plane is refused rather than dropped.
+    if (h.chunk[1] != 0) {
+        error = "the document holds a wet plane of an older form, which this program cannot open";
         return result;
     }
     canvas* c = make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, false);
@@ -304,13 +328,42 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
             return fail(error);
         break;
     }
-    if (h.version > 0x21FFF && !readCloneSources(*block, *c, line, words, error)) return fail(error);
-    if (options.with_resources && !read_resources(*c, *block, error)) return fail(error);
+    auto readInto = [&](int number, picture_database& db, const char* what) {
+        const RiffReader::Chunk found = block->chunk(number);
+        if (found == RiffReader::Chunk::Absent) return true;
+        if (found == RiffReader::Chunk::Outside) {
+            error = std::string("its ") + what + " lies outside the file";
+            return false;
+        }
+        if (!picture_database::new_database(db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0) ||
+            !db.valid()) {
+            error = std::string("no memory for its ") + what;
+            return false;
+        }
+        return read_plane(*block, db.get(), 0, 0, line, words, nullptr, false, error);
+    };
+    if (!readInto(kWetChunk, c->wet_db, "wet plane")) return fail(error);
+    if (c->wet_db.valid()) Neighbour<INativeWet>::get().wet_plane_read(*c);
+    std::vector<ChannelData> channels;
+    if (!read_channels(*block, h.rows, h.columns, channels, error)) return fail(error);
+    const int depthChunk = kFirstChannelChunk + int(channels.size()) + 1;
+    int firstClone = depthChunk;
+    if (h.version > 0x21FFF && block->chunk_kind(depthChunk) == kDepthKind) {
+        if (!readInto(depthChunk, c->depth_db, "impasto plane")) return fail(error);
+        firstClone = depthChunk + 1;
+    }
+    if (h.version > 0x21FFF && !readCloneSources(*block, *c, firstClone, line, words, error)) return fail(error);
+    if (!Neighbour<INativeMasks>::get().add_channels(*c, *c, std::move(channels), error)) return fail(error);
+    if (std::vector<uint8_t> paths; block->read_resource(kPathsType, 0, paths) &&
+                                    !Neighbour<INativePaths>::get().unpack_paths(*c, *c, paths, error))
+        return fail(error);
+    if (options.with_resources && !read_resources(*c, *block, result.warnings, error)) return fail(error);
     if (!c->clone_images.empty()) LoadCloneSourceList(*c);
     c->selection_visible = false;
     c->selection_bounds = Rect{0, 0, h.rows, h.columns};
 
-    if (h.data_length != 0 && !read_layers(stream, length, 0, h.data_length, *c, error)) return fail(error);
+    if (h.data_length != 0 && !read_layers(stream, length, 0, h.data_length, *c, result.warnings, error))
+        return fail(error);
     result.document = c;
     return result;
 }

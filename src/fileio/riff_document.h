@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "platform/strings/kvo_string.h"
 
@@ -16,6 +17,7 @@ namespace fileio {
 struct RiffWriteOptions {
     bool with_resources = true; // the document's settings records
     bool raw = false;           // scan lines stored uncoded
+    bool with_preview = false;  // a JPEG preview of the whole picture, when one can be made
 };
 
 // Writes the document from the stream's current position (which must be
@@ -33,6 +35,7 @@ struct RiffReadResult {
     bool has_selection = false; // a canvas pixel carried a mask byte
     bool raw = false;           // the file stored its lines uncoded
     std::string error;          // why the file was refused
+    std::vector<std::string> warnings; // what was kept with a loss
 };
 
 // Reads a native document from a stream of `length` bytes (from offset 0).

@@ -1,6 +1,10 @@
 // The layer blocks of a native document: one block per image layer (its
-// pixels, record, name and note) or group (header and record only), written
-// depth first; reading rebuilds the nesting from each record's depth.
+// pixels, planes, channels, record, name and note) or group (header and
+// record only), shapes and text layers (header and their records), plug-in
+// layers (a record block, a block of their own pixels and one of their
+// carried picture), the source picture after a reference layer, and a
+// layer-mask block after a layer that has a mask. Written depth first;
+// reading rebuilds the nesting from each record's depth.
 #include "fileio/riff_parts.h"
 
 #include <algorithm>
@@ -8,6 +12,7 @@
 #include <istream>
 #include <ostream>
 
+#include "fileio/native_content.h"
 #include "layers/layer_create.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
@@ -20,16 +25,21 @@ namespace {
 
 constexpr int kLayerChunks = 5;
 constexpr int kLayerKind = 7;
-constexpr int kDepthKind = 9;
-// Chunks of a layer without channels: its medium plane and its impasto depth.
+
+// Chunks of a layer: its medium plane, its wet plane, then its channels
+// from chunk 3, an empty chunk and its impasto depth.
 constexpr int kMediumChunk = 1;
-constexpr int kWetChunk = 2;
-constexpr int kDepthChunk = 4;
+
 constexpr size_t kLayerRecordBytes = 544;
 // The shortest layer record that holds every field read here.
 constexpr size_t kLayerRecordLeast = 348;
 constexpr int kCompositeMethods = 26;
 constexpr int kDepthMethods = 4;
+
+inline constexpr uint32_t kTextType = FourCharCode("TEXT");
+inline constexpr uint32_t kTextUtf8Type = FourCharCode("utxt");
+inline constexpr uint32_t kTextDepthType = FourCharCode("TXGL");
+inline constexpr uint32_t kPluginType = FourCharCode("PGFL");
 
 // Layer block flags.
 enum : uint16_t {
@@ -47,19 +57,6 @@ enum : uint16_t {
 
 bool isPixelKind(int16_t kind) {
     return kind == kCruiserImage || kind == kCruiserWaterColor || kind == kCruiserLiquidInk;
-}
-
-const char* kindName(int16_t kind) {
-    switch (kind) {
-    case kCruiserShape:
-        return "a vector shape";
-    case kCruiserPlugin:
-        return "a plug-in layer";
-    case kCruiserText:
-        return "a text layer";
-    default:
-        return "a layer of an unknown kind";
-    }
 }
 
 struct Placed {
@@ -85,17 +82,36 @@ Rect blockRect(const cruiser& item) {
     return r;
 }
 
-void writeLayerRecord(RiffWriter& block, cruiser& item, int depth) {
+std::string quoted(const cruiser& item) { return "\"" + utf8(item.name) + "\""; }
+
+void put_le32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// The reference fields of a layer record.
+constexpr size_t kRefFlag = 10, kRefOption = 14, kRefMode = 18, kRefH = 288, kRefV = 292, kRefTransform = 296,
+                 kRefAux = 328;
+
+void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image, const picture* source) {
     uint8_t record[kLayerRecordBytes] = {};
     record[8] = item.selected ? 1 : 0;
     put_be16(record + 28, uint16_t(depth));
     put_short_name(record + 32, item.name, 255);
     put_be32(record + 336, item.flags);
-    if (auto* l = dynamic_cast<layer*>(&item); l != nullptr && isPixelKind(item.kind)) {
+    if (auto* l = dynamic_cast<layer*>(&item); l != nullptr && (as_image || isPixelKind(item.kind))) {
         put_be32(record + 0, uint32_t(l->feathered ? l->feather : 0));
         put_be16(record + 12, uint16_t(l->composite_method));
         put_be16(record + 30, l->opacity);
         put_be16(record + 346, uint16_t(l->depth_method));
+        if (source != nullptr) {
+            record[kRefFlag] = 1;
+            record[kRefOption] = l->reference_option ? 1 : 0;
+            put_be16(record + kRefMode, uint16_t(l->reference_mode));
+            put_le32(record + kRefH, uint32_t((int32_t(l->h) - source->bounds.left) * 65536));
+            put_le32(record + kRefV, uint32_t((int32_t(l->v) - source->bounds.top) * 65536));
+            for (int i = 0; i < 8; ++i) put_be32(record + kRefTransform + 4 * i, uint32_t(l->reference_transform.terms[i]));
+            put_be32(record + kRefAux, uint32_t(l->reference_aux));
+        }
     }
     block.add_resource(kLayerRecordType, 0, "", record, sizeof record);
     const std::string name = utf8(item.name);
@@ -103,11 +119,25 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth) {
     write_note(block, item.note);
 }
 
-bool writePixelLayer(std::ostream& stream, layer& l, int placedDepth, bool raw, bool last, std::string& error) {
+// One pixel block as the writer plans it.
+struct PixelPlan {
+    layer* item = nullptr;
+    int depth = 1;
+    bool as_image = false;          // written as an image layer whatever its kind
+    const picture* source = nullptr; // for a reference layer: its source picture
+    std::vector<ChannelData> channels;
+    std::vector<uint8_t> paths; // packed path selections, empty for none
+};
+
+bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool last, std::string& error) {
+    layer& l = *plan.item;
     const Rect r = blockRect(l);
     const int rows = r.bottom - r.top, columns = r.right - r.left;
+    const int16_t kind = plan.as_image ? kCruiserImage : l.kind;
     const bool depth = l.depth_db.valid();
-    const int chunks = kLayerChunks + (depth ? 1 : 0);
+    const bool wet = l.wet_db.valid() && !Neighbour<INativeWet>::get().all_dry(l);
+    const int n = int(plan.channels.size());
+    const int chunks = kLayerChunks + n + (depth ? 1 : 0);
     RiffWriter block(stream, rows, columns, kLayerKind, chunks, raw, -1);
     RiffHeader& h = block.header();
     h.version = kNativeVersion;
@@ -115,28 +145,38 @@ bool writePixelLayer(std::ostream& stream, layer& l, int placedDepth, bool raw, 
     h.columns = int16_t(columns);
     h.flags = uint16_t(kLayerBlock | (raw ? kRiffRaw : 0) | (l.selected ? kSelectedBit : 0) |
                        (l.mask_protect ? kItemMaskBit : 0) | (l.mask_inverted ? kItemMaskInvertedBit : 0) |
-                       (l.kind == kCruiserWaterColor ? kWaterColorBit : 0) |
-                       (l.kind == kCruiserLiquidInk ? kLiquidInkBit : 0));
+                       (kind == kCruiserWaterColor ? kWaterColorBit : 0) |
+                       (kind == kCruiserLiquidInk ? kLiquidInkBit : 0));
     h.kind = kLayerKind;
     h.levels = 256;
     h.resolution_whole = int16_t(l.opacity);
     h.top = r.top;
     h.left = r.left;
-    h.header_long = l.kind == kCruiserImage && l.feathered ? l.feather : 0;
+    if (wet) {
+        h.rect[0] = r.top;
+        h.rect[1] = r.left;
+        h.rect[2] = r.bottom;
+        h.rect[3] = r.right;
+    }
+    h.header_long = kind == kCruiserImage && l.feathered ? l.feather : 0;
     block.write_header();
 
     // Every plane is read at the layer's own offset inside it.
     auto from = [&](const picture_database& plane) {
         return [&](int i, uint32_t* words) {
             if (tile_store::get_row_extended(plane.get(), r.top + i - l.v, r.left - l.h, columns, words)) return true;
-            error = "the pixels of the layer \"" + utf8(l.name) + "\" cannot be read";
+            error = "the pixels of the layer " + quoted(l) + " cannot be read";
             return false;
         };
     };
     if (!write_main_chunk(block, kRiffHeaderSize, chunks, raw, from(l.pixel_db))) return false;
     if (l.water_db.valid() && !write_plane_chunk(block, kLayerKind, kMediumChunk, from(l.water_db))) return false;
-    if (depth && !write_plane_chunk(block, kDepthKind, kDepthChunk, from(l.depth_db))) return false;
-    writeLayerRecord(block, l, placedDepth);
+    if (wet && !write_plane_chunk(block, kLayerKind, kWetChunk, from(l.wet_db))) return false;
+    write_channel_chunks(block, plan.channels);
+    if (depth && !write_plane_chunk(block, kDepthKind, kFirstChannelChunk + n + 1, from(l.depth_db))) return false;
+    write_channel_records(block, plan.channels);
+    writeLayerRecord(block, l, plan.depth, plan.as_image, plan.source);
+    if (!plan.paths.empty()) block.add_resource(kPathsType, 0, "Friskets", plan.paths.data(), plan.paths.size());
     block.end_resources();
     block.close(!last);
     return true;
@@ -152,233 +192,755 @@ void writeGroup(std::ostream& stream, cruiser& group, int depth, bool raw, bool 
     h.top = group.bounds.top;
     h.left = group.bounds.left;
     block.write_header();
-    writeLayerRecord(block, group, depth);
+    writeLayerRecord(block, group, depth, false, nullptr);
     block.end_resources();
     block.close(!last);
 }
 
-void disposeTree(queue* list) {
-    while (!emptyqueue(list)) {
-        queue* first = list->next;
-        cruiser* item = cruiser::FromLink(first);
-        if (item->kind == kCruiserGroup || isPixelKind(item->kind))
-            disposeTree(&static_cast<cruiser_group*>(item)->children);
-        remqueue(first);
-        dispose_cruiser(item);
-    }
+// A header-only block of a shape, text or plug-in layer; `body` adds what
+// follows its header.
+void writeHeaderOnly(std::ostream& stream, cruiser& item, uint16_t kindBit, bool raw, bool last,
+                     const std::function<void(RiffWriter&)>& body) {
+    RiffWriter block(stream, 0, 0, kLayerKind, 0, raw, -1);
+    RiffHeader& h = block.header();
+    h.version = kHeaderOnlyVersion;
+    h.flags = uint16_t(kLayerBlock | kindBit | (item.selected ? kSelectedBit : 0));
+    h.kind = kLayerKind;
+    h.levels = 256;
+    h.top = item.bounds.top;
+    h.left = item.bounds.left;
+    block.write_header();
+    body(block);
+    block.end_resources();
+    block.close(!last);
 }
 
 } // namespace
 
-bool has_layers(canvas& c) { return !emptyqueue(&c.children); }
+bool write_layer_mask(std::ostream& stream, const LayerMaskData& mask, bool raw, bool more, std::string& error) {
+    const int rows = mask.rows(), columns = mask.columns();
+    if (rows < 1 || columns < 1 || mask.values.size() != size_t(rows) * size_t(columns) ||
+        line_bytes(kLayerKind, columns) > kMostLineBytes) {
+        error = "a layer mask's values do not fill its rectangle";
+        return false;
+    }
+    RiffWriter block(stream, rows, columns, kLayerKind, 0, raw, -1);
+    RiffHeader& h = block.header();
+    h.version = kHeaderOnlyVersion;
+    h.rows = int16_t(rows);
+    h.columns = int16_t(columns);
+    h.flags = uint16_t(kLayerBlock | kLayerMaskBit | (raw ? kRiffRaw : 0));
+    h.kind = kLayerKind;
+    h.levels = 256;
+    h.top = mask.full.top;
+    h.left = mask.full.left;
+    h.real = mask_header_real(mask);
+    block.write_header();
+    auto fetch = [&](int y, uint32_t* words) {
+        const uint8_t* row = mask.values.data() + size_t(y) * size_t(columns);
+        for (int x = 0; x < columns; ++x) words[x] = mask_word(row[x]);
+        return true;
+    };
+    if (!write_main_chunk(block, kRiffHeaderSize, 0, raw, fetch)) return false;
+    block.end_resources();
+    block.close(more);
+    return true;
+}
 
-bool check_layers_writable(canvas& c, std::string& error) {
-    std::vector<Placed> items;
-    collect(&c.children, 1, items);
-    for (const Placed& p : items) {
-        cruiser* item = p.item;
-        if (item->kind == kCruiserGroup) continue;
-        if (!isPixelKind(item->kind) || dynamic_cast<layer*>(item) == nullptr) {
-            error = "the document holds " + std::string(kindName(item->kind)) + " (\"" + utf8(item->name) +
-                    "\"), which the native format cannot store yet";
+bool read_layer_mask(RiffReader& block, LayerMaskData& mask, std::string& error) {
+    const RiffHeader& h = block.header();
+    if (h.rows < 1 || h.columns < 1 || int(h.top) + h.rows > 32767 || int(h.left) + h.columns > 32767) {
+        error = "a layer mask block has no rectangle a mask can have";
+        return false;
+    }
+    if (!mask_from_header_real(h.real, mask)) {
+        error = "a layer mask block's fill and flags are damaged";
+        return false;
+    }
+    if (block.chunk(0) != RiffReader::Chunk::Present) {
+        error = "a layer mask block has no mask values inside the file";
+        return false;
+    }
+    mask.full = Rect{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
+    mask.values.clear();
+    std::vector<uint8_t> line(size_t(4 * h.columns) + 16);
+    for (int y = 0; y < h.rows; ++y) {
+        const int result = block.scan(line.data());
+        if (result != RiffReader::kLine) {
+            error = RiffReader::scan_problem(result);
             return false;
         }
-        if (static_cast<layer*>(item)->wet_db.valid()) {
-            error = "the layer \"" + utf8(item->name) + "\" holds wet paint, which the native format cannot store yet";
-            return false;
-        }
-        if (item->mask != nullptr) {
-            error = "the layer \"" + utf8(item->name) + "\" has a layer mask, which the native format cannot store yet";
-            return false;
-        }
-        const Rect r = blockRect(*item);
-        if (line_bytes(kLayerKind, r.right - r.left) > kMostLineBytes) {
-            error = "the layer \"" + utf8(item->name) + "\" is wider than the native format allows";
-            return false;
-        }
+        // Grown line by line: only lines the file really holds take memory.
+        for (int x = 0; x < h.columns; ++x) mask.values.push_back(line[size_t(4 * x + 1)]);
     }
     return true;
 }
 
-bool write_layers(std::ostream& stream, canvas& c, bool raw, std::string& error) {
-    std::vector<Placed> items;
-    collect(&c.children, 1, items);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const bool last = i + 1 == items.size();
-        cruiser* item = items[i].item;
-        if (item->kind == kCruiserGroup)
-            writeGroup(stream, *item, items[i].depth, raw, last);
-        else if (!writePixelLayer(stream, *static_cast<layer*>(item), items[i].depth, raw, last, error))
+// Writes a picture's channels from chunk 3 on; every channel covers the
+// block's rectangle.
+void write_channel_chunks(RiffWriter& block, const std::vector<ChannelData>& channels) {
+    const int columns = block.header().columns;
+    std::vector<uint8_t> line(size_t(columns) + 16);
+    for (size_t k = 0; k < channels.size(); ++k) {
+        const ChannelData& ch = channels[k];
+        block.chunk(kChannelKind, kFirstChannelChunk + int(k));
+        for (int y = 0; y < ch.rows; ++y) {
+            const uint8_t* row = ch.values.data() + size_t(y) * size_t(columns);
+            for (int x = 0; x < columns; ++x) line[size_t(x)] = ch.polarity == 0 ? uint8_t(255 - row[x]) : row[x];
+            block.scan(line.data());
+        }
+    }
+}
+
+void write_channel_records(RiffWriter& block, const std::vector<ChannelData>& channels) {
+    for (size_t k = 0; k < channels.size(); ++k) {
+        uint8_t record[kChannelRecordBytes];
+        pack_channel_record(channels[k], record);
+        block.add_resource(kChannelRecordType, int16_t(k + 1), "", record, sizeof record);
+        block.add_resource(kUnicodeNameType, int16_t(k + 1), "", channels[k].name.c_str(), channels[k].name.size() + 1);
+    }
+}
+
+bool read_channels(RiffReader& block, int rows, int columns, std::vector<ChannelData>& channels, std::string& error) {
+    channels.clear();
+    std::vector<uint8_t> data;
+    for (int k = 0;; ++k) {
+        const int number = kFirstChannelChunk + k;
+        if (block.chunk_kind(number) < 0) break;
+        if (block.chunk_kind(number) != kChannelKind) {
+            error = "a channel chunk is of kind " + std::to_string(block.chunk_kind(number));
             return false;
+        }
+        if (block.chunk(number) != RiffReader::Chunk::Present) {
+            error = "a channel's chunk lies outside the file";
+            return false;
+        }
+        // Every line takes a record of a few bytes at least: chunks that all
+        // point at the same lines cannot make more channels than the file holds.
+        if (long(k + 1) * rows * kLeastRecordSize > block.stream_length() - block.base()) {
+            error = "a block declares more channels than the file holds";
+            return false;
+        }
+        ChannelData ch;
+        ch.rows = rows;
+        ch.columns = columns;
+        std::vector<uint8_t> line(size_t(columns) + 16);
+        for (int y = 0; y < rows; ++y) {
+            const int result = block.scan(line.data());
+            if (result != RiffReader::kLine) {
+                error = RiffReader::scan_problem(result);
+                return false;
+            }
+            ch.values.insert(ch.values.end(), line.begin(), line.begin() + columns);
+        }
+        if (block.read_resource(kChannelRecordType, int16_t(k + 1), data) &&
+            unpack_channel_record(data.data(), data.size(), ch) && ch.polarity == 0)
+            for (uint8_t& v : ch.values) v = uint8_t(255 - v);
+        if (block.read_resource(kUnicodeNameType, int16_t(k + 1), data)) {
+            const auto end = std::find(data.begin(), data.end(), uint8_t(0));
+            ch.name.assign(data.begin(), end);
+        }
+        channels.push_back(std::move(ch));
     }
     return true;
 }
 
-void dispose_layer_tree(canvas& c) { disposeTree(&c.children); }
 
-bool read_layers(std::istream& stream, long length, long base, long next, canvas& c, std::string& error) {
-    std::vector<cruiser_group*> path{&c};
-    std::vector<uint8_t> line, data;
-    std::vector<uint32_t> words;
+namespace {
+
+// The blocks to write, in file order, each gathered with everything it
+// needs before the first byte is written.
+struct LayerPlan {
+    std::vector<std::function<bool(std::ostream&, bool raw, bool last, std::string&)>> blocks;
+};
+
+bool planMask(cruiser& item, LayerPlan& plan, std::string& error) {
+    if (item.mask == nullptr) return true;
+    LayerMaskData mask;
+    if (!Neighbour<INativeMasks>::get().get_layer_mask(item, mask, error)) return false;
+    plan.blocks.push_back([mask = std::move(mask)](std::ostream& s, bool raw, bool last, std::string& e) {
+        return write_layer_mask(s, mask, raw, !last, e);
+    });
+    return true;
+}
+
+bool planPixels(layer& l, int depth, bool as_image, const picture* source, LayerPlan& plan, std::string& error) {
+    PixelPlan p;
+    p.item = &l;
+    p.depth = depth;
+    p.as_image = as_image;
+    p.source = source;
+    if (!Neighbour<INativeMasks>::get().channels(l, p.channels, error)) return false;
+    if (!Neighbour<INativePaths>::get().pack_paths(l, p.paths, error)) return false;
+    const Rect r = blockRect(l);
+    if (line_bytes(kLayerKind, r.right - r.left) > kMostLineBytes) {
+        error = "the layer " + quoted(l) + " is wider than the native format allows";
+        return false;
+    }
+    for (const ChannelData& ch : p.channels)
+        if (ch.rows != r.bottom - r.top || ch.columns != r.right - r.left ||
+            ch.values.size() != size_t(ch.rows) * size_t(ch.columns)) {
+            error = "a channel of the layer " + quoted(l) + " does not cover the layer";
+            return false;
+        }
+    plan.blocks.push_back([p = std::move(p)](std::ostream& s, bool raw, bool last, std::string& e) {
+        return writePixelLayer(s, p, raw, last, e);
+    });
+    return true;
+}
+
+bool planItem(cruiser* item, int depth, LayerPlan& plan, std::string& error) {
+    switch (item->kind) {
+    case kCruiserGroup:
+        plan.blocks.push_back([item, depth](std::ostream& s, bool raw, bool last, std::string&) {
+            writeGroup(s, *item, depth, raw, last);
+            return true;
+        });
+        return planMask(*item, plan, error);
+    case kCruiserShape: {
+        ShapeRecord record;
+        if (!Neighbour<INativeShapes>::get().shape_record(*item, record, error)) return false;
+        record.set_depth(depth); // where the shape stands now
+        std::vector<uint8_t> bytes;
+        if (!pack_shape(record, bytes, error)) return false;
+        plan.blocks.push_back([item, bytes = std::move(bytes)](std::ostream& s, bool raw, bool last, std::string&) {
+            writeHeaderOnly(s, *item, kShapeBit, raw, last, [&](RiffWriter& b) {
+                b.stream().write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            });
+            return true;
+        });
+        return planMask(*item, plan, error);
+    }
+    case kCruiserText: {
+        TextRecord record;
+        if (!Neighbour<INativeText>::get().text_record(*item, record, error)) return false;
+        record.depth = depth;
+        plan.blocks.push_back([item, record = std::move(record)](std::ostream& s, bool raw, bool last, std::string&) {
+            writeHeaderOnly(s, *item, kTextBit, raw, last, [&](RiffWriter& b) {
+                b.add_resource(kTextType, 0, "", record.text_record.data(), record.text_record.size());
+                b.add_resource(kTextUtf8Type, 0, "", record.text.c_str(), record.text.size() + 1);
+                uint8_t d[2];
+                put_be16(d, uint16_t(record.depth));
+                b.add_resource(kTextDepthType, 0, "", d, 2);
+            });
+            return true;
+        });
+        return planMask(*item, plan, error);
+    }
+    case kCruiserPlugin: {
+        auto* p = dynamic_cast<cruiser_plugin*>(item);
+        if (p == nullptr) break;
+        if (p->bounds.bottom <= p->bounds.top && p->bounds.right <= p->bounds.left) return true;
+        PluginRecord record;
+        if (!Neighbour<INativePlugins>::get().plugin_record(*p, record, error)) return false;
+        auto* carried = dynamic_cast<layer*>(p->plugin_object);
+        if (p->plugin_object != nullptr && carried == nullptr) {
+            error = "the plug-in layer " + quoted(*p) + " carries something other than a picture";
+            return false;
+        }
+        record.own_pixels = true;
+        record.carries_picture = carried != nullptr;
+        std::vector<uint8_t> bytes;
+        pack_plugin(record, bytes);
+        plan.blocks.push_back([p, bytes = std::move(bytes)](std::ostream& s, bool raw, bool last, std::string&) {
+            writeHeaderOnly(s, *p, kPluginBit, raw, last,
+                            [&](RiffWriter& b) { b.add_resource(kPluginType, 0, "", bytes.data(), bytes.size()); });
+            return true;
+        });
+        if (!planPixels(*p, depth, true, nullptr, plan, error)) return false;
+        if (carried != nullptr) {
+            // The carried picture is an image layer at the plug-in layer's depth.
+            carried->kind = kCruiserImage;
+            carried->depth = int16_t(depth);
+            if (!planPixels(*carried, depth, true, nullptr, plan, error)) return false;
+            return planMask(*carried, plan, error);
+        }
+        return planMask(*p, plan, error);
+    }
+    default:
+        break;
+    }
+    auto* l = dynamic_cast<layer*>(item);
+    if (l == nullptr || !isPixelKind(item->kind)) {
+        error = "the document holds a layer of an unknown kind (" + quoted(*item) + ")";
+        return false;
+    }
+    const picture* source = l->is_reference ? l->reference_source : nullptr;
+    if (!planPixels(*l, depth, false, source, plan, error)) return false;
+    if (source != nullptr) {
+        auto* s = dynamic_cast<layer*>(l->reference_source);
+        if (s == nullptr) {
+            error = "the reference layer " + quoted(*l) + " has a source this program cannot store";
+            return false;
+        }
+        if (!planPixels(*s, depth, true, nullptr, plan, error)) return false;
+    }
+    return planMask(*l, plan, error);
+}
+
+bool planLayers(canvas& c, LayerPlan& plan, std::string& error) {
+    std::vector<Placed> items;
+    collect(&c.children, 1, items);
+    for (const Placed& p : items)
+        if (!planItem(p.item, p.depth, plan, error)) return false;
+    return true;
+}
+
+} // namespace
+
+struct LayerBlocks {
+    LayerPlan plan;
+};
+
+std::unique_ptr<LayerBlocks> plan_layer_blocks(canvas& c, std::string& error) {
+    auto blocks = std::make_unique<LayerBlocks>();
+    if (!planLayers(c, blocks->plan, error)) return nullptr;
+    return blocks;
+}
+
+size_t layer_block_count(const LayerBlocks& blocks) { return blocks.plan.blocks.size(); }
+
+bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std::string& error) {
+    auto& list = blocks.plan.blocks;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!list[i](stream, raw, i + 1 == list.size(), error)) return false;
+    return true;
+}
+
+void dispose_layer_tree(canvas& c) {
+    while (!emptyqueue(&c.children)) {
+        queue* first = c.children.next;
+        cruiser* item = cruiser::FromLink(first);
+        remqueue(first);
+        if (item->kind == kCruiserGroup || isPixelKind(item->kind)) {
+            // Members first, then the container.
+            auto* g = static_cast<cruiser_group*>(item);
+            while (!emptyqueue(&g->children)) {
+                queue* m = g->children.next;
+                remqueue(m);
+                append_cruiser(&c.children, cruiser::FromLink(m));
+            }
+        }
+        dispose_cruiser(item);
+    }
+}
+
+namespace {
+
+// The reader of the layer blocks after a document block: its nesting path,
+// the layer made last (which a layer-mask block belongs to) and the
+// reference or plug-in layer whose companion blocks are still to come.
+class LayerReader {
+public:
+    LayerReader(std::istream& stream, long length, canvas& c, std::vector<std::string>& warnings)
+        : mStream(stream), mLength(length), mCanvas(c), mWarnings(warnings), mPath{&c} {}
+
+    bool read(long base, long next, std::string& error);
+
+private:
+    bool readBlock(RiffReader& block, std::string& error);
+    bool readMask(RiffReader& block, std::string& error);
+    bool readShape(RiffReader& block, std::string& error);
+    bool readText(RiffReader& block, std::string& error);
+    bool readPlugin(RiffReader& block, std::string& error);
+    bool readGroup(RiffReader& block, std::string& error);
+    // A pixel block: a new layer, or the companion a pending layer waits for.
+    bool readPixels(RiffReader& block, std::string& error);
+    // A layer of the block's rectangle with every plane of the block read
+    // into it; `into` reuses a plug-in layer.
+    layer* makePixelLayer(RiffReader& block, layer* into, std::string& error);
+    bool readPlanes(RiffReader& block, layer& l, std::string& error);
+    // The record, names and note of a pixel layer or group; the depth the
+    // record gives (0 without one).
+    bool readRecord(RiffReader& block, cruiser& item, bool pixels, int& depth, std::string& error);
+    void nest(cruiser* item, int depth, bool container);
+    void append(cruiser* item) { append_cruiser(&mPath.back()->children, item); }
+    // A shape or text layer: appended, nested at its depth, never a container.
+    void placeLeaf(cruiser* item, uint16_t flags, int depth) {
+        item->selected = (flags & kSelectedBit) != 0;
+        append(item);
+        nest(item, depth, false);
+        mLastMade = item;
+    }
+
+    std::istream& mStream;
+    long mLength;
+    canvas& mCanvas;
+    std::vector<std::string>& mWarnings;
+    std::vector<cruiser_group*> mPath;
+    bool mCurrentForm = false;
+    cruiser* mLastMade = nullptr;
+    layer* mPendingReference = nullptr;
+    cruiser_plugin* mPendingPlugin = nullptr;
+    bool mWaitOwnPixels = false;
+    bool mWaitPicture = false;
+    bool mPluginLoaded = false;
+    std::vector<uint8_t> mLine, mData;
+    std::vector<uint32_t> mWords;
+};
+
+void LayerReader::nest(cruiser* item, int depth, bool container) {
+    // The depth names the container, at most one deeper than the current one.
+    const size_t d = std::min<size_t>(size_t(std::max(depth, 1)), mPath.size());
+    cruiser_group* into = mPath[d - 1];
+    if (into != mPath.back()) {
+        remqueue(&item->link);
+        append_cruiser(&into->children, item);
+    }
+    mPath.resize(d);
+    if (container) mPath.push_back(static_cast<cruiser_group*>(item));
+    item->in_group = into != &mCanvas;
+}
+
+bool LayerReader::read(long base, long next, std::string& error) {
     while (next != 0) {
-        if (next < 0 || next >= length - base) {
+        if (next < 0 || next >= mLength - base) {
             error = "a block points to a next block outside the file";
             return false;
         }
         base += next;
-        auto block = RiffReader::open(stream, length, 256, base, error);
+        auto block = RiffReader::open(mStream, mLength, 256, base, error);
         if (!block) {
             error = "a layer block is damaged: " + error;
             return false;
         }
-        const RiffHeader& h = block->header();
-        next = h.data_length;
-        // Files of the current form nest members inside image layers too.
-        const bool currentForm = h.version > 0x21FFF;
-        if (h.flags & kLayerMaskBit) {
-            error = "the document holds a layer mask, which this program cannot open yet";
-            return false;
-        }
-        const bool pixels = h.rows != 0 || h.columns != 0;
-        if (!pixels && (h.flags & (kShapeBit | kPluginBit | kTextBit))) {
-            error = std::string("the document holds ") +
-                    kindName(h.flags & kShapeBit ? kCruiserShape : h.flags & kPluginBit ? kCruiserPlugin : kCruiserText) +
-                    ", which this program cannot open yet";
-            return false;
-        }
-        cruiser* item = nullptr;
-        if (pixels) {
-            if (int(h.top) + h.rows > 32767 || int(h.left) + h.columns > 32767) {
-                error = "a layer lies beyond the largest coordinates a document has";
-                return false;
-            }
-            if (h.chunk[kWetChunk] != 0 || block->chunk_kind(3) >= 0) {
-                error = "a layer holds wet paint or channels, which this program cannot open yet";
-                return false;
-            }
-            const int depthKind = block->chunk_kind(kDepthChunk);
-            if (depthKind >= 0 && depthKind != kDepthKind) {
-                error = "a layer holds a chunk of an unknown kind";
-                return false;
-            }
-            Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
-            layer* l = make_floating_picture(&c, &r, 0xFF000000u, true, 0, 0, false);
-            if (l == nullptr) {
-                error = "no memory for a layer of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
-                return false;
-            }
-            l->kind = (h.flags & kLiquidInkBit) ? kCruiserLiquidInk
-                      : (h.flags & kWaterColorBit) ? kCruiserWaterColor
-                                                   : kCruiserImage;
-            l->bounds = r;
-            l->h = r.left;
-            l->v = r.top;
-            l->mask_protect = (h.flags & kItemMaskBit) != 0;
-            l->mask_inverted = (h.flags & kItemMaskInvertedBit) != 0;
-            l->opacity = uint16_t(h.resolution_whole);
-            l->feathered = h.header_long > 0;
-            l->feather = std::max(h.header_long, 0);
-            append_cruiser(&path.back()->children, l);
-            layers::name_this_layer(l, &c);
-            item = l;
-            line.resize(size_t(4 * h.columns) + 16);
-            words.resize(size_t(h.columns));
-            // The pixels, then the medium plane and the impasto depth when stored.
-            struct Plane {
-                int chunk;
-                picture_database* db;
-                unsigned int fill;
-            };
-            const Plane planes[] = {{0, &l->pixel_db, 0},
-                                    {kMediumChunk, &l->water_db, 0xFFFFFFFFu},
-                                    {kDepthChunk, &l->depth_db, 0}};
-            for (const Plane& plane : planes) {
-                const RiffReader::Chunk found = block->chunk(plane.chunk);
-                if (found == RiffReader::Chunk::Absent) continue;
-                if (found == RiffReader::Chunk::Outside) {
-                    error = "a layer's chunk lies outside the file";
-                    return false;
-                }
-                if (plane.chunk != 0 &&
-                    (!picture_database::new_database(*plane.db, l, l->width, l->height, plane.fill, tile_data_pixels,
-                                                     true, 0, 0) ||
-                     !plane.db->valid())) {
-                    error = "no memory for a plane of a layer";
-                    return false;
-                }
-                if (!read_plane(*block, plane.db->get(), r.top - l->v, r.left - l->h, line, words, nullptr, false,
-                                error))
-                    return false;
-            }
-        } else {
-            cruiser_group* g = layers::make_empty_cruiser_group();
-            if (g == nullptr) {
-                error = "no memory for a layer group";
-                return false;
-            }
-            g->bounds = Rect{h.top, h.left, h.top, h.left};
-            append_cruiser(&path.back()->children, g);
-            item = g;
-        }
-        item->selected = (h.flags & kSelectedBit) != 0;
-
-        const bool hasRecord = block->read_resource(kLayerRecordType, 0, data);
-        if (hasRecord && data.size() < kLayerRecordLeast) {
-            error = "a layer record (IPAR) is " + std::to_string(data.size()) + " bytes long, shorter than " +
-                    std::to_string(kLayerRecordLeast);
-            return false;
-        }
-        int depth = int(path.size());
-        if (hasRecord) {
-            const uint8_t* rec = data.data();
-            if (rec[10] != 0) {
-                error = "the document holds a reference layer, which this program cannot open yet";
-                return false;
-            }
-            item->selected = rec[8] != 0;
-            depth = std::max<int>(int16_t(get_be16(rec + 28)), 1);
-            unsigned char pascal[256];
-            std::memcpy(pascal, rec + 32, 256);
-            item->name.FromPPtr(pascal);
-            item->flags = get_be32(rec + 336);
-            if (auto* l = dynamic_cast<layer*>(item); l != nullptr && pixels) {
-                const int32_t feather = int32_t(get_be32(rec));
-                l->feathered = feather >= 1;
-                l->feather = std::max(feather, 0);
-                const int method = get_be16(rec + 12);
-                l->composite_method = int16_t(method < kCompositeMethods ? method : 0);
-                l->opacity = get_be16(rec + 30);
-                const int depthMethod = get_be16(rec + 346);
-                l->depth_method = int16_t(depthMethod < kDepthMethods ? depthMethod : 0);
-            }
-        }
-        if (block->read_resource(kUnicodeNameType, 0, data)) {
-            const auto end = std::find(data.begin(), data.end(), uint8_t(0));
-            const std::string text(data.begin(), end);
-            item->name.FromUTF8(text.c_str());
-        }
-        item->note = read_note(*block);
-
-        // Nesting: the record's depth names the container, at most one
-        // deeper than the current one.
-        cruiser_group* container = path.back();
-        if (hasRecord) {
-            const size_t d = std::min<size_t>(size_t(depth), path.size());
-            container = path[d - 1];
-            if (container != path.back()) {
-                remqueue(&item->link);
-                append_cruiser(&container->children, item);
-            }
-            path.resize(d);
-            if (!pixels || currentForm) path.push_back(static_cast<cruiser_group*>(item));
-        }
-        item->in_group = container != &c;
+        next = block->header().data_length;
+        mCurrentForm = block->header().version > 0x21FFF;
+        if (!readBlock(*block, error)) return false;
     }
-    for (queue* link = c.children.next; link != &c.children; link = link->next) {
+    if (mPendingReference != nullptr || mWaitOwnPixels || mWaitPicture) {
+        error = "the document ends before the blocks a reference or plug-in layer announces";
+        return false;
+    }
+    for (queue* link = mCanvas.children.next; link != &mCanvas.children; link = link->next) {
         cruiser* item = cruiser::FromLink(link);
         if (item->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(item));
     }
     return true;
+}
+
+bool LayerReader::readBlock(RiffReader& block, std::string& error) {
+    const RiffHeader& h = block.header();
+    if (h.flags & kLayerMaskBit) return readMask(block, error);
+    if (h.rows != 0 || h.columns != 0) return readPixels(block, error);
+    if (mPendingReference != nullptr || mWaitOwnPixels || mWaitPicture) {
+        error = "a reference or plug-in layer is not followed by the pixel blocks it announces";
+        return false;
+    }
+    mPendingPlugin = nullptr;
+    if (h.flags & kShapeBit) return readShape(block, error);
+    if (h.flags & kPluginBit) return readPlugin(block, error);
+    if (h.flags & kTextBit) return readText(block, error);
+    return readGroup(block, error);
+}
+
+bool LayerReader::readMask(RiffReader& block, std::string& error) {
+    if (mLastMade == nullptr) {
+        error = "a layer mask block comes before any layer";
+        return false;
+    }
+    LayerMaskData mask;
+    if (!read_layer_mask(block, mask, error)) return false;
+    return Neighbour<INativeMasks>::get().attach_layer_mask(mCanvas, *mLastMade, std::move(mask), error);
+}
+
+bool LayerReader::readShape(RiffReader& block, std::string& error) {
+    const RiffHeader& h = block.header();
+    // The record lies between the header and the next block (or the file's end).
+    const long start = block.base() + kRiffHeaderSize;
+    const long end = h.data_length > 0 ? std::min<long>(block.base() + h.data_length, mLength) : mLength;
+    if (end <= start) {
+        error = "a shape block holds no shape record";
+        return false;
+    }
+    mData.resize(size_t(end - start));
+    if (!block.read_at(kRiffHeaderSize, mData.data(), mData.size())) {
+        error = "a shape record runs past the end of the file";
+        return false;
+    }
+    ShapeRecord record;
+    size_t position = 0;
+    if (!unpack_shape(mData.data(), mData.size(), position, record, error)) return false;
+    const int depth = record.depth();
+    cruiser* s = Neighbour<INativeShapes>::get().make_shape(mCanvas, std::move(record), error);
+    if (s == nullptr) return false;
+    s->bounds = Rect{h.top, h.left, h.top, h.left};
+    placeLeaf(s, h.flags, depth);
+    return true;
+}
+
+bool LayerReader::readText(RiffReader& block, std::string& error) {
+    const RiffHeader& h = block.header();
+    TextRecord record;
+    if (!block.read_resource(kTextType, 0, record.text_record)) {
+        error = "a text layer has no text record (TEXT)";
+        return false;
+    }
+    if (block.read_resource(kTextUtf8Type, 0, mData)) {
+        const auto end = std::find(mData.begin(), mData.end(), uint8_t(0));
+        record.text.assign(mData.begin(), end);
+    }
+    if (block.read_resource(kTextDepthType, 0, mData) && mData.size() >= 2)
+        record.depth = std::max<int>(int16_t(get_be16(mData.data())), 1);
+    const int depth = record.depth;
+    cruiser* t = Neighbour<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left, error);
+    if (t == nullptr) return false;
+    placeLeaf(t, h.flags, depth);
+    return true;
+}
+
+bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
+    const RiffHeader& h = block.header();
+    if (!block.read_resource(kPluginType, 0, mData)) {
+        error = "a plug-in layer has no plug-in record (PGFL)";
+        return false;
+    }
+    PluginRecord record;
+    if (!unpack_plugin(mData.data(), mData.size(), record, error)) return false;
+    INativePlugins& plugins = Neighbour<INativePlugins>::get();
+    cruiser_plugin* p = plugins.make_plugin(mCanvas);
+    if (p == nullptr) {
+        error = "no memory for a plug-in layer";
+        return false;
+    }
+    p->kind = kCruiserPlugin;
+    p->bounds = Rect{h.top, h.left, h.top, h.left};
+    p->selected = (h.flags & kSelectedBit) != 0;
+    append(p);
+    layers::name_this_layer(p, &mCanvas);
+    mWaitOwnPixels = record.own_pixels;
+    mWaitPicture = record.carries_picture;
+    const std::string name = record.plugin;
+    mPluginLoaded = plugins.load_plugin(*p, std::move(record));
+    if (!mPluginLoaded)
+        mWarnings.push_back("the plug-in \"" + name + "\" of a plug-in layer is missing: the layer keeps its pixels as "
+                            "an image layer");
+    mPendingPlugin = p;
+    mLastMade = p;
+    return true;
+}
+
+bool LayerReader::readGroup(RiffReader& block, std::string& error) {
+    const RiffHeader& h = block.header();
+    cruiser_group* g = layers::make_empty_cruiser_group();
+    if (g == nullptr) {
+        error = "no memory for a layer group";
+        return false;
+    }
+    g->bounds = Rect{h.top, h.left, h.top, h.left};
+    g->selected = (h.flags & kSelectedBit) != 0;
+    append(g);
+    int depth = 0;
+    if (!readRecord(block, *g, false, depth, error)) return false;
+    if (depth > 0) nest(g, depth, true);
+    mLastMade = g;
+    return true;
+}
+
+bool LayerReader::readRecord(RiffReader& block, cruiser& item, bool pixels, int& depth, std::string& error) {
+    depth = 0;
+    if (block.read_resource(kLayerRecordType, 0, mData)) {
+        if (mData.size() < kLayerRecordLeast) {
+            error = "a layer record (IPAR) is " + std::to_string(mData.size()) + " bytes long, shorter than " +
+                    std::to_string(kLayerRecordLeast);
+            return false;
+        }
+        const uint8_t* rec = mData.data();
+        item.selected = rec[8] != 0;
+        depth = std::max<int>(int16_t(get_be16(rec + 28)), 1);
+        unsigned char pascal[256];
+        std::memcpy(pascal, rec + 32, 256);
+        item.name.FromPPtr(pascal);
+        item.flags = get_be32(rec + 336);
+        if (auto* l = dynamic_cast<layer*>(&item); l != nullptr && pixels) {
+            const int32_t feather = int32_t(get_be32(rec));
+            l->feathered = feather >= 1;
+            l->feather = std::max(feather, 0);
+            const int method = get_be16(rec + 12);
+            l->composite_method = int16_t(method < kCompositeMethods ? method : 0);
+            l->opacity = get_be16(rec + 30);
+            const int depthMethod = get_be16(rec + 346);
+            l->depth_method = int16_t(depthMethod < kDepthMethods ? depthMethod : 0);
+            if (rec[kRefFlag] != 0) {
+                l->is_reference = true;
+                l->reference_option = rec[kRefOption] != 0;
+                l->reference_mode = int16_t(get_be16(rec + kRefMode));
+                for (int i = 0; i < 8; ++i) l->reference_transform.terms[i] = int32_t(get_be32(rec + kRefTransform + 4 * i));
+                l->reference_aux = int16_t(get_be32(rec + kRefAux));
+            }
+        }
+    }
+    if (block.read_resource(kUnicodeNameType, 0, mData)) {
+        const auto end = std::find(mData.begin(), mData.end(), uint8_t(0));
+        const std::string text(mData.begin(), end);
+        item.name.FromUTF8(text.c_str());
+    }
+    item.note = read_note(block);
+    return true;
+}
+
+bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
+    const RiffHeader& h = block.header();
+    const Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
+    // The pixels, then the medium, wet and depth planes when stored.
+    struct Plane {
+        int chunk;
+        picture_database* db;
+        unsigned int fill;
+    };
+    std::vector<ChannelData> channels;
+    if (!read_channels(block, h.rows, h.columns, channels, error)) return false;
+    const int depthChunk = kFirstChannelChunk + int(channels.size()) + 1;
+    const int depthKind = mCurrentForm ? block.chunk_kind(depthChunk) : -1;
+    if (depthKind >= 0 && depthKind != kDepthKind) {
+        error = "a layer holds a chunk of an unknown kind";
+        return false;
+    }
+    const Plane planes[] = {{0, &l.pixel_db, 0},
+                            {kMediumChunk, &l.water_db, 0xFFFFFFFFu},
+                            {kWetChunk, &l.wet_db, 0},
+                            {depthKind >= 0 ? depthChunk : -1, &l.depth_db, 0}};
+    for (const Plane& plane : planes) {
+        if (plane.chunk < 0) continue;
+        const RiffReader::Chunk found = block.chunk(plane.chunk);
+        if (found == RiffReader::Chunk::Absent) continue;
+        if (found == RiffReader::Chunk::Outside) {
+            error = "a layer's chunk lies outside the file";
+            return false;
+        }
+        if (plane.chunk != 0 &&
+            (!picture_database::new_database(*plane.db, &l, l.width, l.height, plane.fill, tile_data_pixels, true, 0,
+                                             0) ||
+             !plane.db->valid())) {
+            error = "no memory for a plane of a layer";
+            return false;
+        }
+        if (!read_plane(block, plane.db->get(), r.top - l.v, r.left - l.h, mLine, mWords, nullptr, false, error))
+            return false;
+        if (plane.chunk == kWetChunk) Neighbour<INativeWet>::get().wet_plane_read(l);
+    }
+    if (!Neighbour<INativeMasks>::get().add_channels(mCanvas, l, std::move(channels), error)) return false;
+    // Path selections count only with the item-mask bit and their own code.
+    if ((h.flags & kItemMaskBit) && block.read_resource(kPathsType, 0, mData) && mData.size() >= 4 &&
+        get_be32(mData.data()) == kPathsType)
+        return Neighbour<INativePaths>::get().unpack_paths(mCanvas, l, mData, error);
+    return true;
+}
+
+layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& error) {
+    const RiffHeader& h = block.header();
+    if (int(h.top) + h.rows > 32767 || int(h.left) + h.columns > 32767) {
+        error = "a layer lies beyond the largest coordinates a document has";
+        return nullptr;
+    }
+    Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
+    layer* l = into != nullptr ? make_picture_scrap(into, h.rows, h.columns, 0xFF000000u, false)
+                               : make_floating_picture(&mCanvas, &r, 0xFF000000u, true, 0, 0, false);
+    if (l == nullptr) {
+        error = "no memory for a layer of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
+        return nullptr;
+    }
+    if (into == nullptr)
+        l->kind = (h.flags & kLiquidInkBit) ? kCruiserLiquidInk
+                  : (h.flags & kWaterColorBit) ? kCruiserWaterColor
+                                               : kCruiserImage;
+    l->bounds = r;
+    l->h = r.left;
+    l->v = r.top;
+    l->mask_protect = (h.flags & kItemMaskBit) != 0;
+    l->mask_inverted = (h.flags & kItemMaskInvertedBit) != 0;
+    l->opacity = uint16_t(h.resolution_whole);
+    l->feathered = h.header_long > 0;
+    l->feather = std::max(h.header_long, 0);
+    mLine.resize(size_t(4 * h.columns) + 16);
+    mWords.resize(size_t(h.columns));
+    return l;
+}
+
+bool LayerReader::readPixels(RiffReader& block, std::string& error) {
+    const RiffHeader& h = block.header();
+    if (block.chunk_kind(kFirstChannelChunk) >= 0 && !mCurrentForm) {
+        error = "a layer of an older form holds channels";
+        return false;
+    }
+    int depth = 0;
+    if (mPendingPlugin != nullptr && mWaitOwnPixels) {
+        // The plug-in layer's own pixels: read into it, placed at its depth.
+        cruiser_plugin* p = mPendingPlugin;
+        if (makePixelLayer(block, p, error) == nullptr) return false;
+        p->kind = kCruiserPlugin;
+        const bool selected = p->selected;
+        if (!readPlanes(block, *p, error) || !readRecord(block, *p, true, depth, error)) return false;
+        p->selected = selected;
+        nest(p, depth > 0 ? depth : int(mPath.size()), false);
+        mWaitOwnPixels = false;
+        if (!mPluginLoaded) {
+            p->kind = kCruiserImage;
+            if (!mWaitPicture) mPendingPlugin = nullptr;
+        } else if (!mWaitPicture) {
+            mPendingPlugin = nullptr;
+        }
+        mLastMade = p;
+        return true;
+    }
+    if (mPendingPlugin != nullptr && mWaitPicture) {
+        // The picture a plug-in layer carries: kept by the layer, in no list.
+        layer* pic = makePixelLayer(block, nullptr, error);
+        if (pic == nullptr) return false;
+        pic->kind = kCruiserImage;
+        cruiser_plugin* p = mPendingPlugin;
+        mPendingPlugin = nullptr;
+        mWaitPicture = false;
+        if (!readPlanes(block, *pic, error) || !readRecord(block, *pic, true, depth, error)) {
+            dispose_cruiser(pic);
+            return false;
+        }
+        if (mPluginLoaded) {
+            dispose_cruiser(p->plugin_object);
+            p->plugin_object = pic;
+            mLastMade = pic;
+        } else {
+            dispose_cruiser(pic);
+            mLastMade = p;
+        }
+        return true;
+    }
+    mPendingPlugin = nullptr;
+    if (mPendingReference != nullptr) {
+        // The source picture of a reference layer: kept by the layer, in no list.
+        layer* ref = mPendingReference;
+        mPendingReference = nullptr;
+        layer* source = makePixelLayer(block, nullptr, error);
+        if (source == nullptr) return false;
+        source->kind = kCruiserImage;
+        if (!readPlanes(block, *source, error) || !readRecord(block, *source, true, depth, error)) {
+            dispose_cruiser(source);
+            return false;
+        }
+        source->is_reference = false;
+        ref->reference_source = source;
+        ++source->use_count;
+        return true;
+    }
+
+    layer* l = makePixelLayer(block, nullptr, error);
+    if (l == nullptr) return false;
+    append(l);
+    layers::name_this_layer(l, &mCanvas);
+    l->selected = (h.flags & kSelectedBit) != 0;
+    if (!readPlanes(block, *l, error) || !readRecord(block, *l, true, depth, error)) return false;
+    if (depth > 0) nest(l, depth, mCurrentForm);
+    if (l->is_reference) mPendingReference = l;
+    mLastMade = l;
+    return true;
+}
+
+} // namespace
+
+bool read_layers(std::istream& stream, long length, long base, long next, canvas& c,
+                 std::vector<std::string>& warnings, std::string& error) {
+    LayerReader reader(stream, length, c, warnings);
+    return reader.read(base, next, error);
 }
 
 } // namespace fileio

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fileio/native_records.h"
 #include "fileio/riff_container.h"
 #include "platform/strings/kvo_string.h"
 
@@ -24,19 +26,36 @@ inline constexpr uint32_t kNoteUtf8Type = FourCharCode("NTEU");
 inline constexpr uint32_t kWrapType = FourCharCode("WRAP");
 inline constexpr uint32_t kCloneSourcePrefsType = FourCharCode("CSPR");
 inline constexpr uint32_t kColorFlagsType = FourCharCode("CFLG");
+inline constexpr uint32_t kPreviewType = FourCharCode("TJPG");
+inline constexpr uint32_t kPaperTextureType = FourCharCode("FSPG");
+inline constexpr uint32_t kMosaicType = FourCharCode("MOSA");
+inline constexpr uint32_t kRulerType = FourCharCode("RULR");
+inline constexpr uint32_t kGuidesType = FourCharCode("GUID");
+inline constexpr uint32_t kImpastoType = FourCharCode("EIMP");
+inline constexpr uint32_t kAutoPaintType = FourCharCode("APST");
+inline constexpr uint32_t kProfileType = FourCharCode("PRFL");
+inline constexpr uint32_t kPathsType = FourCharCode("FSKT");
 inline constexpr uint32_t kCloneSourceNameType = FourCharCode("CSCN");
 inline constexpr uint32_t kLayerRecordType = FourCharCode("IPAR");
 inline constexpr uint32_t kUnicodeNameType = FourCharCode("UniN");
+inline constexpr uint32_t kChannelRecordType = FourCharCode("MASK");
 
 constexpr uint32_t kNativeVersion = 0x22000;
 constexpr uint32_t kHeaderOnlyVersion = 0x20000;
+// Chunks every picture block shares: the wet plane, then the channels from
+// chunk 3 (8-bit values), an empty chunk, the impasto depth (depth words).
+constexpr int kWetChunk = 2;
+constexpr int kFirstChannelChunk = 3;
+constexpr int kChannelKind = 8;
+constexpr int kDepthKind = 9;
 // Header real of a document block.
 constexpr float kDocumentHeaderReal = 1.8f;
 
 // The document-level settings records of a document block.
-void write_resources(canvas& document, RiffWriter& block);
+void write_resources(canvas& document, RiffWriter& block, bool preview);
 // Restores them; false, with the reason, for a record too damaged to use.
-bool read_resources(canvas& document, RiffReader& block, std::string& error);
+// Records nothing in the program keeps are told in `warnings`.
+bool read_resources(canvas& document, RiffReader& block, std::vector<std::string>& warnings, std::string& error);
 
 // A note as "NOTE" (256-byte length-prefixed) and "NTEU" (UTF-8); nothing
 // for an empty note.
@@ -63,15 +82,31 @@ bool write_plane_chunk(RiffWriter& block, int kind, int number,
 void words_to_line(const uint32_t* words, int count, uint8_t* line);
 void line_to_words(const uint8_t* line, int count, uint32_t* words);
 
-// Writes every layer block after the document block (the document block is
-// closed by the caller with `more` when this returns blocks to write).
-bool has_layers(canvas& document);
-bool check_layers_writable(canvas& document, std::string& error);
-bool write_layers(std::ostream& stream, canvas& document, bool raw, std::string& error);
+// The layer blocks of a document, planned with every record they need
+// before the first byte is written; false, with the reason, when the
+// document holds something that cannot be stored.
+struct LayerBlocks;
+std::unique_ptr<LayerBlocks> plan_layer_blocks(canvas& document, std::string& error);
+size_t layer_block_count(const LayerBlocks& blocks);
+// Writes them after the document block (closed with "more" when there are any).
+bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std::string& error);
 // Reads the layer blocks that follow the document block at `next` (its
-// data length field). False, with the reason, on a refused file.
+// data length field). False, with the reason, on a refused file; what was
+// kept with a loss is told in `warnings`.
 bool read_layers(std::istream& stream, long length, long base, long next, canvas& document,
-                 std::string& error);
+                 std::vector<std::string>& warnings, std::string& error);
+
+// A layer-mask block at the stream's position, and reading an opened one.
+bool write_layer_mask(std::ostream& stream, const LayerMaskData& mask, bool raw, bool more, std::string& error);
+bool read_layer_mask(RiffReader& block, LayerMaskData& mask, std::string& error);
+
+// The "MASK" and "UniN" records of channels (ids 1, 2, ...), and reading
+// the channel chunks (from chunk 3 while they exist) with their records.
+void write_channel_records(RiffWriter& block, const std::vector<ChannelData>& channels);
+// The chunks of channels from chunk 3 on; every channel covers the block.
+void write_channel_chunks(RiffWriter& block, const std::vector<ChannelData>& channels);
+bool read_channels(RiffReader& block, int rows, int columns, std::vector<ChannelData>& channels,
+                   std::string& error);
 
 // Disposes of every layer of a document (on a refused read).
 void dispose_layer_tree(canvas& document);

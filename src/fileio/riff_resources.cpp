@@ -5,9 +5,11 @@
 #include "fileio/riff_parts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "databinding/binding_services.h"
+#include "fileio/native_content.h"
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
 #include "picture/canvas.h"
@@ -43,7 +45,72 @@ void put_le16(uint8_t* p, uint16_t v) {
 
 uint16_t get_le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
+constexpr size_t kImpastoBytes = 702;
+constexpr size_t kAutoPaintBytes = 11872;
+
+// One field between this machine's order and big-endian.
+void swapField(uint8_t* p, int width) {
+    if constexpr (std::endian::native == std::endian::little) std::reverse(p, p + width);
+}
+
+struct Field {
+    size_t at;
+    int width;
+};
+
+// The records other areas own, in the order they are written, and what
+// each is called in a warning.
+struct OwnedRecord {
+    uint32_t type;
+    const char* name;
+    const char* what;
+};
+constexpr OwnedRecord kBeforeGuides[] = {{kPaperTextureType, "Paper Texture", "paper texture"}};
+constexpr OwnedRecord kAfterWrap[] = {{kMosaicType, "", "mosaic tiles"},
+                                      {kRulerType, "", "ruler settings"},
+                                      {kGuidesType, "", "guides"},
+                                      {kImpastoType, "", "impasto lighting"}};
+
+void writeOwned(canvas& c, RiffWriter& block, const OwnedRecord& owned) {
+    std::vector<uint8_t> record;
+    if (!Neighbour<INativeDocumentRecords>::get().pack(c, owned.type, record)) return;
+    if ((owned.type == kImpastoType || owned.type == kAutoPaintType) && !swap_document_record(owned.type, record))
+        return;
+    block.add_resource(owned.type, 0, owned.name, record.data(), record.size());
+}
+
+void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, std::vector<std::string>& warnings) {
+    std::vector<uint8_t> record;
+    if (!block.read_resource(type, 0, record)) return;
+    if ((type == kImpastoType || type == kAutoPaintType) && !swap_document_record(type, record)) return;
+    if (!Neighbour<INativeDocumentRecords>::get().unpack(c, type, record))
+        warnings.push_back(std::string("the document's ") + what + " were left out: nothing in this program keeps them");
+}
+
 } // namespace
+
+bool swap_document_record(uint32_t type, std::vector<uint8_t>& record) {
+    std::vector<Field> fields;
+    if (type == kImpastoType) {
+        if (record.size() != kImpastoBytes) return false;
+        fields = {{0, 2}, {2, 2}, {4, 2}};
+        for (size_t e = 0; e < 20; ++e) {
+            const size_t at = 6 + 32 * e;
+            fields.push_back({at, 2});
+            fields.push_back({at + 2, 2});
+            for (size_t k = 0; k < 7; ++k) fields.push_back({at + 4 + 4 * k, 4});
+        }
+        for (size_t at : {646, 650, 654, 658, 662}) fields.push_back({at, 4});
+        for (size_t at : {666, 668, 670, 676}) fields.push_back({at, 2});
+    } else if (type == kAutoPaintType) {
+        if (record.size() != kAutoPaintBytes) return false;
+        for (size_t at : {11832, 11840, 11848, 11856, 11860, 11864}) fields.push_back({at, 4});
+    } else {
+        return false;
+    }
+    for (const Field& f : fields) swapField(record.data() + f.at, f.width);
+    return true;
+}
 
 void put_short_name(uint8_t* field, const TKvoStringUTF8& name, size_t most) {
     unsigned char pascal[256] = {};
@@ -79,10 +146,15 @@ TKvoStringUTF8 read_note(RiffReader& block) {
     return note;
 }
 
-void write_resources(canvas& c, RiffWriter& block) {
+void write_resources(canvas& c, RiffWriter& block, bool preview) {
+    INativeDocumentRecords& owned = Neighbour<INativeDocumentRecords>::get();
+    std::vector<uint8_t> jpeg;
+    if (preview && owned.pack(c, kPreviewType, jpeg))
+        block.add_resource(kPreviewType, 0, "Composite", jpeg.data(), jpeg.size());
     uint8_t color[4];
     put_be32(color, c.paper_color);
     block.add_resource(kPaperColorType, 0, "Paper Color", color, 4);
+    for (const OwnedRecord& r : kBeforeGuides) writeOwned(c, block, r);
     write_note(block, c.note);
 
     uint8_t wrap[kWrapBytes] = {};
@@ -92,10 +164,12 @@ void write_resources(canvas& c, RiffWriter& block) {
     put_le16(wrap + 6, uint16_t(c.pattern_aux1));
     put_le16(wrap + 8, uint16_t(c.pattern_aux2));
     block.add_resource(kWrapType, 0, "", wrap, sizeof wrap);
+    for (const OwnedRecord& r : kAfterWrap) writeOwned(c, block, r);
 
     for (uint32_t type : kGuideTypes) {
         std::vector<uint8_t> record;
         if (type == kPerspectiveGridType && !c.perspective_guides.enabled) continue;
+        if (type == kLayoutGridType) writeOwned(c, block, {kAutoPaintType, "", "auto-painting settings"});
         if (write_guide_record(c, type, record)) block.add_resource(type, 0, "", record.data(), record.size());
     }
     std::vector<uint8_t> prefs;
@@ -106,6 +180,7 @@ void write_resources(canvas& c, RiffWriter& block) {
         block.add_resource(kCloneSourceNameType, 0, "", current.c_str(), current.size() + 1);
     }
 
+    writeOwned(c, block, {kProfileType, "", "colour profile"});
     if (c.flags & kCruiserHidden) {
         uint8_t flags[4];
         put_be32(flags, kHiddenFlag | kUnmanagedFlag);
@@ -113,7 +188,7 @@ void write_resources(canvas& c, RiffWriter& block) {
     }
 }
 
-bool read_resources(canvas& c, RiffReader& block, std::string& error) {
+bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warnings, std::string& error) {
     std::vector<uint8_t> data;
     c.paper_color = defaultPaperColor();
     if (block.read_resource(kPaperColorType, 0, data) && data.size() >= 4) c.paper_color = get_be32(data.data());
@@ -157,6 +232,14 @@ bool read_resources(canvas& c, RiffReader& block, std::string& error) {
         const std::string current(data.begin(), end);
         c.clone_prefs.current_name.FromUTF8(current.c_str());
     }
+
+    readOwned(c, block, kPaperTextureType, "paper texture", warnings);
+    readOwned(c, block, kGuidesType, "guides", warnings);
+    readOwned(c, block, kRulerType, "ruler settings", warnings);
+    readOwned(c, block, kImpastoType, "impasto lighting", warnings);
+    readOwned(c, block, kAutoPaintType, "auto-painting settings", warnings);
+    readOwned(c, block, kMosaicType, "mosaic tiles", warnings);
+    readOwned(c, block, kProfileType, "colour profile", warnings);
 
     if (block.read_resource(kColorFlagsType, 0, data) && data.size() >= 4 && (get_be32(data.data()) & kHiddenFlag))
         c.flags |= kCruiserHidden;

@@ -10,15 +10,52 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fileio/native_content.h"
 #include "fileio/riff_document.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+
+// Layer masks and channels kept by the test in place of the masks area.
+class KeptMasks : public fileio::INativeMasks {
+public:
+    struct layer_mask* token() { return reinterpret_cast<struct layer_mask*>(&mToken); }
+    bool get_layer_mask(cruiser& item, fileio::LayerMaskData& mask, std::string& error) override {
+        auto it = masks.find(&item);
+        if (it == masks.end()) {
+            error = "no mask kept";
+            return false;
+        }
+        mask = it->second;
+        return true;
+    }
+    bool attach_layer_mask(canvas&, cruiser& item, fileio::LayerMaskData&& mask, std::string&) override {
+        item.mask = token();
+        masks[&item] = std::move(mask);
+        return true;
+    }
+    bool channels(picture& holder, std::vector<fileio::ChannelData>& out, std::string&) override {
+        auto it = kept.find(&holder);
+        out = it == kept.end() ? std::vector<fileio::ChannelData>{} : it->second;
+        return true;
+    }
+    bool add_channels(canvas&, picture& holder, std::vector<fileio::ChannelData>&& in, std::string&) override {
+        if (!in.empty()) kept[&holder] = std::move(in);
+        return true;
+    }
+
+    std::map<const cruiser*, fileio::LayerMaskData> masks;
+    std::map<const picture*, std::vector<fileio::ChannelData>> kept;
+
+private:
+    char mToken = 0;
+};
 
 class FileIOTest : public ::testing::Test {
 protected:
@@ -69,11 +106,7 @@ protected:
         layer* l = make_floating_picture(canvas::GetCanvasMainBuffer(), &r, 0xFF000000u, true, 0, 0, false);
         EXPECT_NE(l, nullptr);
         l->kind = kind;
-        l->bounds = r;
-        l->h = r.left;
-        l->v = r.top;
-        l->opacity = 0xFFFF;
-        Paint(l->pixel_db.get(), r.bottom - r.top, r.right - r.left, seed, r.top, r.left);
+        Place(l, r, 0xFFFF, seed);
         append_cruiser(&parent->children, l);
         return l;
     }
@@ -82,6 +115,87 @@ protected:
         cruiser_group* g = layers::make_empty_cruiser_group();
         append_cruiser(&parent->children, g);
         return g;
+    }
+
+    // A shape record with a name, points, a note and sub-shapes.
+    static fileio::ShapeRecord Shape(const std::string& name, int depth, int points, const std::string& note,
+                                     std::vector<fileio::ShapeRecord> members = {}) {
+        fileio::ShapeRecord r;
+        EXPECT_TRUE(fileio::make_shape_form(name, depth, points, int(members.size()), {1, 2, 3}, r.form));
+        for (int i = 0; i < points * 10 + 10; ++i) r.points.push_back(uint32_t(i * 0x01010101u + unsigned(points)));
+        r.note = note;
+        r.members = std::move(members);
+        return r;
+    }
+
+    // A document with a shape, a text layer, a plug-in layer carrying a
+    // picture, a reference layer with its source, and wet paint on the
+    // canvas and on a layer: the content kept for the areas that own it.
+    canvas* ContentDocument() {
+        canvas* c = Document(24, 30, 9);
+        ExpectNew(picture_database::new_database(c->wet_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
+        Paint(c->wet_db.get(), 24, 30, 30);
+        layer* wet = Layer(c, Rect{2, 2, 12, 14}, 31);
+        wet->name.FromUTF8("Wet");
+        ExpectNew(picture_database::new_database(wet->wet_db, wet, wet->width, wet->height, 0, tile_data_pixels, true,
+                                                 0, 0));
+        Paint(wet->wet_db.get(), 10, 12, 32);
+
+        auto* s = new fileio::kept_shape;
+        s->record = Shape("Outline", 1, 3, "five!", {Shape("a", 2, 1, ""), Shape("b", 2, 0, "six!!!")});
+        s->name.FromUTF8("Outline");
+        s->bounds = Rect{4, 5, 4, 5};
+        s->selected = true;
+        append_cruiser(&c->children, s);
+
+        auto* t = new fileio::kept_text;
+        t->record.text_record = {9, 8, 7, 6, 5};
+        t->record.text = "Hello \xC3\xA9";
+        t->name.FromUTF8(t->record.text.c_str());
+        t->bounds = Rect{7, 3, 7, 3};
+        append_cruiser(&c->children, t);
+
+        Rect pr{3, 4, 13, 20};
+        auto* p = new fileio::kept_plugin;
+        EXPECT_NE(make_picture_scrap(p, 10, 16, 0xFF000000u, false), nullptr);
+        p->kind = kCruiserPlugin;
+        Place(p, pr, 0xFFFF, 33);
+        p->name.FromUTF8("Lens");
+        p->record.plugin = "Glow";
+        p->record.data = {1, 2, 3, 4, 5, 6, 7};
+        Rect cr{5, 6, 9, 11};
+        layer* carried = make_floating_picture(c, &cr, 0xFF000000u, true, 0, 0, false);
+        Place(carried, cr, 0x8000, 34);
+        carried->name.FromUTF8("Carried");
+        p->plugin_object = carried;
+        append_cruiser(&c->children, p);
+
+        layer* ref = Layer(c, Rect{1, 1, 9, 9}, 35);
+        ref->name.FromUTF8("Reference");
+        Rect sr{0, 0, 16, 16};
+        layer* source = make_floating_picture(c, &sr, 0xFF000000u, true, 0, 0, false);
+        source->bounds = sr;
+        source->opacity = 0xFFFF;
+        Paint(source->pixel_db.get(), 16, 16, 36);
+        ref->is_reference = true;
+        ref->reference_source = source;
+        source->use_count = 1;
+        ref->reference_option = true;
+        ref->reference_mode = 2;
+        ref->reference_aux = 5;
+        for (int i = 0; i < 8; ++i) ref->reference_transform.terms[i] = i * 1000 - 3;
+        return c;
+    }
+
+    static void ExpectNew(bool made) { EXPECT_TRUE(made); }
+
+    // A layer's bounds, origin and opacity over a rectangle, its pixels painted.
+    static void Place(layer* l, Rect r, uint16_t opacity, int seed) {
+        l->bounds = r;
+        l->h = r.left;
+        l->v = r.top;
+        l->opacity = opacity;
+        Paint(l->pixel_db.get(), r.bottom - r.top, r.right - r.left, seed, r.top, r.left);
     }
 
     static std::string Save(canvas* c, bool raw = false) {
@@ -124,9 +238,10 @@ protected:
             EXPECT_STREQ(x->note.GetUTF8(), y->note.GetUTF8()) << at;
             EXPECT_EQ(x->flags, y->flags) << at;
             EXPECT_EQ(x->selected, y->selected) << at;
-            if (x->kind != kCruiserGroup) {
-                auto* lx = static_cast<layer*>(x);
-                auto* ly = static_cast<layer*>(y);
+            auto* lx = dynamic_cast<layer*>(x);
+            auto* ly = dynamic_cast<layer*>(y);
+            EXPECT_EQ(lx == nullptr, ly == nullptr) << at;
+            if (x->kind != kCruiserGroup && lx != nullptr && ly != nullptr) {
                 EXPECT_EQ(lx->bounds.top, ly->bounds.top) << at;
                 EXPECT_EQ(lx->bounds.left, ly->bounds.left) << at;
                 EXPECT_EQ(lx->bounds.bottom, ly->bounds.bottom) << at;
@@ -140,8 +255,9 @@ protected:
                 EXPECT_EQ(lx->mask_inverted, ly->mask_inverted) << at;
                 EXPECT_TRUE(Pixels(lx, lx->bounds) == Pixels(ly, lx->bounds)) << at << ": pixels differ";
             }
-            ExpectSameTree(&static_cast<cruiser_group*>(x)->children, &static_cast<cruiser_group*>(y)->children,
-                           at);
+            if (x->kind == kCruiserGroup || lx != nullptr)
+                ExpectSameTree(&static_cast<cruiser_group*>(x)->children, &static_cast<cruiser_group*>(y)->children,
+                               at);
         }
         EXPECT_TRUE(la == a && lb == b) << where << ": the lists differ in length";
     }

@@ -185,10 +185,16 @@ TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
         }
         EXPECT_FALSE(readRaised->water_db.valid());
     }
-    // Planes the format cannot carry yet refuse the save.
+    // The canvas's impasto depth travels too.
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    std::string error;
-    EXPECT_FALSE(fileio::write_RIFF(stream, c, {}, error));
-    EXPECT_NE(error.find("impasto"), std::string::npos) << error;
+    Paint(c->depth_db.get(), 20, 24, 14);
+    fileio::RiffReadResult back = Open(Save(c));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    ASSERT_TRUE(back.document->depth_db.valid());
+    std::vector<unsigned int> a(24), b(24);
+    for (int y = 0; y < 20; ++y) {
+        ASSERT_TRUE(tile_store::get_row(c->depth_db.get(), y, 0, 24, a.data()));
+        ASSERT_TRUE(tile_store::get_row(back.document->depth_db.get(), y, 0, 24, b.data()));
+        EXPECT_EQ(a, b) << "canvas depth row " << y;
+    }
 }

@@ -5,6 +5,8 @@
 #include "fileio/riff_container.h"
 #include "picture/clone_sources.h"
 
+#include <functional>
+
 namespace {
 
 // The offset of the first resource record of a type (its 4-byte length
@@ -92,6 +94,47 @@ TEST_F(RiffHostileTest, DamagedFilesAreRefusedWithTheReason) {
     }
 }
 
+TEST_F(RiffHostileTest, DamagedContentRecordsAreRefusedWithTheReason) {
+    const std::string good = Save(ContentDocument());
+    ASSERT_NE(Open(good).document, nullptr);
+    // Blocks: document, wet layer, shape, text, plug-in record, its pixels,
+    // its picture, reference layer, its source.
+    auto blockAt = [](const std::string& b, size_t index) {
+        size_t at = 0;
+        for (size_t i = 0; i < index; ++i)
+            at += size_t(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(b.data() + at)).data_length);
+        return at;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> spoil;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"shape form longer than 512", [&](std::string& b) { patch16(b, blockAt(b, 2) + 64, 600); }, "stored form"},
+        {"shape with more points than its block",
+         [&](std::string& b) { patch16(b, blockAt(b, 2) + 66, 20000); }, "more than"},
+        {"plug-in data longer than its record",
+         [&](std::string& b) { patch32(b, resourceAt(b, "PGFL") + 18 + 12, 0x7FFFFFF0u); }, "more than it holds"},
+        {"plug-in record missing", [&](std::string& b) { b[resourceAt(b, "PGFL") + 4 + 3] = 'X'; }, "PGFL"},
+        {"text layer without its text record", [&](std::string& b) { b[resourceAt(b, "TEXT") + 4 + 3] = 'X'; },
+         "TEXT"},
+        {"file ends before a plug-in layer's picture", [&](std::string& b) { patch32(b, blockAt(b, 5) + 56, 0); },
+         "ends before"},
+        {"file ends before a reference layer's source", [&](std::string& b) { patch32(b, blockAt(b, 7) + 56, 0); },
+         "ends before"},
+        {"layer mask before any layer",
+         [&](std::string& b) { patch16(b, blockAt(b, 1) + 8, uint16_t(0x0150)); }, "before any layer"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.spoil(bytes);
+        const fileio::RiffReadResult r = Open(bytes);
+        EXPECT_EQ(r.document, nullptr) << c.what;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
+    }
+}
+
 TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
     const std::string good = Sample();
     for (size_t cut = 0; cut < good.size(); cut += cut < 400 ? 1 : 37) {
@@ -99,6 +142,35 @@ TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
         EXPECT_EQ(r.document, nullptr) << "cut at " << cut;
         EXPECT_FALSE(r.error.empty()) << "cut at " << cut;
     }
+}
+
+// Documents with kept content, masks and channels, cut short anywhere or
+// with any byte spoilt: refused with a reason, or opened whole.
+TEST_F(RiffHostileTest, SpoiltContentIsRefusedOrOpenedWhole) {
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    canvas* c = ContentDocument();
+    fileio::LayerMaskData mask;
+    mask.full = Rect{0, 0, 4, 5};
+    mask.values.assign(20, 77);
+    std::string error;
+    ASSERT_TRUE(kept.attach_layer_mask(*c, *cruiser::FromLink(c->children.next), std::move(mask), error));
+    const std::string good = Save(c);
+    for (size_t cut = 0; cut < good.size(); cut += 13) {
+        const fileio::RiffReadResult r = Open(good.substr(0, cut));
+        EXPECT_EQ(r.document, nullptr) << "cut at " << cut;
+        EXPECT_FALSE(r.error.empty()) << "cut at " << cut;
+    }
+    uint32_t state = 12345;
+    for (int i = 0; i < 600; ++i) {
+        state = state * 1664525u + 1013904223u;
+        std::string bytes = good;
+        const size_t at = (state >> 8) % bytes.size();
+        bytes[at] = char(bytes[at] ^ char(1 + (state & 0x7F)));
+        const fileio::RiffReadResult r = Open(bytes);
+        if (r.document == nullptr) EXPECT_FALSE(r.error.empty()) << "byte " << at;
+    }
+    cruiser::FromLink(c->children.next)->mask = nullptr;
 }
 
 // Writes real saved documents as the seeds of the reader's fuzz target
@@ -134,4 +206,22 @@ TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
     Paint(wash->water_db.get(), 7, 7, 12);
     Paint(wash->depth_db.get(), 7, 7, 13);
     write("medium_and_depth", Save(planes));
+    write("kept_content", Save(ContentDocument()));
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    canvas* masked = Document(8, 9, 14);
+    layer* l = Layer(masked, Rect{1, 1, 6, 7}, 15);
+    fileio::LayerMaskData mask;
+    mask.full = Rect{0, 0, 7, 8};
+    for (int i = 0; i < 56; ++i) mask.values.push_back(uint8_t(i * 5));
+    std::string error;
+    ASSERT_TRUE(kept.attach_layer_mask(*masked, *l, std::move(mask), error));
+    fileio::ChannelData channel;
+    channel.rows = 8;
+    channel.columns = 9;
+    channel.name = "alpha";
+    channel.values.assign(72, 40);
+    kept.kept[masked] = {channel};
+    write("mask_and_channel", Save(masked));
+    l->mask = nullptr;
 }

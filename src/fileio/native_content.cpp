@@ -1,0 +1,111 @@
+#include "fileio/native_content.h"
+
+#include "fileio/riff_parts.h"
+#include "picture/canvas.h"
+
+namespace fileio {
+
+namespace {
+
+std::string named(const cruiser& item) { return "\"" + utf8(item.name) + "\""; }
+
+} // namespace
+
+bool INativeShapes::shape_record(cruiser& item, ShapeRecord& record, std::string& error) {
+    if (auto* kept = dynamic_cast<kept_shape*>(&item)) {
+        record = kept->record;
+        return true;
+    }
+    error = "the shape " + named(item) + " has no record this program can store";
+    return false;
+}
+
+cruiser* INativeShapes::make_shape(canvas&, ShapeRecord&& record, std::string&) {
+    auto* s = new kept_shape;
+    const std::string name = record.name();
+    unsigned char pascal[256] = {uint8_t(name.size())};
+    std::copy(name.begin(), name.end(), pascal + 1);
+    s->name.FromPPtr(pascal);
+    s->point_count = int16_t(record.point_count());
+    s->record = std::move(record);
+    return s;
+}
+
+bool INativeText::text_record(cruiser& item, TextRecord& record, std::string& error) {
+    if (auto* kept = dynamic_cast<kept_text*>(&item)) {
+        record = kept->record;
+        return true;
+    }
+    error = "the text layer " + named(item) + " has no record this program can store";
+    return false;
+}
+
+cruiser* INativeText::make_text(canvas&, TextRecord&& record, int16_t top, int16_t left, std::string&) {
+    auto* t = new kept_text;
+    t->name.FromUTF8(record.text.c_str());
+    t->bounds = Rect{top, left, top, left};
+    t->h = left;
+    t->v = top;
+    t->record = std::move(record);
+    return t;
+}
+
+bool INativePlugins::plugin_record(cruiser_plugin& item, PluginRecord& record, std::string& error) {
+    if (auto* kept = dynamic_cast<kept_plugin*>(&item)) {
+        record = kept->record;
+        record.carries_picture = item.plugin_object != nullptr;
+        return true;
+    }
+    error = "the plug-in layer " + named(item) + " has no record this program can store";
+    return false;
+}
+
+cruiser_plugin* INativePlugins::make_plugin(canvas&) {
+    auto* p = new kept_plugin;
+    p->kind = kCruiserPlugin;
+    return p;
+}
+
+bool INativePlugins::load_plugin(cruiser_plugin& item, PluginRecord&& record) {
+    auto* kept = dynamic_cast<kept_plugin*>(&item);
+    if (kept == nullptr) return false;
+    kept->record = std::move(record);
+    return true;
+}
+
+bool INativeMasks::get_layer_mask(cruiser& item, LayerMaskData&, std::string& error) {
+    error = "the layer " + named(item) + " has a layer mask, which this program cannot store without its masks";
+    return false;
+}
+
+bool INativeMasks::attach_layer_mask(canvas&, cruiser&, LayerMaskData&&, std::string& error) {
+    error = "the document holds a layer mask, which this program cannot keep without its masks";
+    return false;
+}
+
+bool INativeMasks::channels(picture& holder, std::vector<ChannelData>& channels, std::string& error) {
+    channels.clear();
+    if (emptyqueue(&holder.user_masks)) return true;
+    error = "the document holds channels, which this program cannot store without its masks";
+    return false;
+}
+
+bool INativeMasks::add_channels(canvas&, picture&, std::vector<ChannelData>&& channels, std::string& error) {
+    if (channels.empty()) return true;
+    error = "the document holds channels, which this program cannot keep without its masks";
+    return false;
+}
+
+bool INativePaths::pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error) {
+    record.clear();
+    if (emptyqueue(&holder.frisket_queue)) return true;
+    error = "the document holds path selections, which this program cannot store without its selections";
+    return false;
+}
+
+bool INativePaths::unpack_paths(canvas&, picture&, const std::vector<uint8_t>&, std::string& error) {
+    error = "the document holds path selections, which this program cannot keep without its selections";
+    return false;
+}
+
+} // namespace fileio

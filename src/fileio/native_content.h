@@ -1,0 +1,129 @@
+// What the native format asks of the areas that own the content it carries
+// beyond pixels: vector shapes, text layers, plug-in layers, layer masks
+// and channels, and wet paint. Each is one small interface in a registered
+// slot; the owning area registers its own at start-up.
+//
+// The headless defaults keep what they can as it was read: shapes, text
+// layers and plug-in layers are made as kept_* objects holding their
+// decoded records, so a document opened and saved again loses nothing.
+// Layer masks, channels and path selections have no object to live in
+// without their area: the defaults refuse them with the reason, on opening
+// and on saving.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileio/native_records.h"
+#include "picture/neighbours.h"
+#include "picture/picture.h"
+
+class canvas;
+
+namespace fileio {
+
+// A shape kept as the record it was read from.
+class kept_shape : public shape {
+public:
+    ShapeRecord record;
+};
+
+// A text layer kept as the records it was read from.
+class kept_text : public text_cruiser {
+public:
+    TextRecord record;
+};
+
+// A plug-in layer kept with its record; its own pixels are its planes and
+// its carried picture its plugin_object.
+class kept_plugin : public cruiser_plugin {
+public:
+    PluginRecord record;
+};
+
+class INativeShapes {
+public:
+    virtual ~INativeShapes() = default;
+    // The record of a shape (its sub-shapes inside it); false with the reason.
+    virtual bool shape_record(cruiser& item, ShapeRecord& record, std::string& error);
+    // A new shape (owned by the caller) from a record; null with the reason.
+    virtual cruiser* make_shape(canvas& document, ShapeRecord&& record, std::string& error);
+};
+
+class INativeText {
+public:
+    virtual ~INativeText() = default;
+    virtual bool text_record(cruiser& item, TextRecord& record, std::string& error);
+    // A new text layer (owned by the caller) whose top left is (top, left).
+    virtual cruiser* make_text(canvas& document, TextRecord&& record, int16_t top, int16_t left,
+                               std::string& error);
+};
+
+class INativePlugins {
+public:
+    virtual ~INativePlugins() = default;
+    virtual bool plugin_record(cruiser_plugin& item, PluginRecord& record, std::string& error);
+    // A new, empty plug-in layer (owned by the caller), or null.
+    virtual cruiser_plugin* make_plugin(canvas& document);
+    // Gives a plug-in layer its record; false when its plug-in is missing
+    // (the layer then becomes an image layer of its own pixels).
+    virtual bool load_plugin(cruiser_plugin& item, PluginRecord&& record);
+};
+
+class INativeMasks {
+public:
+    virtual ~INativeMasks() = default;
+    // The layer mask of an item that has one; false with the reason.
+    virtual bool get_layer_mask(cruiser& item, LayerMaskData& mask, std::string& error);
+    virtual bool attach_layer_mask(canvas& document, cruiser& item, LayerMaskData&& mask, std::string& error);
+    // The channels of a picture (the canvas or a layer), in list order.
+    virtual bool channels(picture& holder, std::vector<ChannelData>& channels, std::string& error);
+    virtual bool add_channels(canvas& document, picture& holder, std::vector<ChannelData>&& channels,
+                              std::string& error);
+};
+
+// Path selections of a picture (the canvas or a layer), packed by the
+// selections area in its own stored form.
+class INativePaths {
+public:
+    virtual ~INativePaths() = default;
+    // The packed path selections of a picture: empty when it has none;
+    // false with the reason when it has some that cannot be packed.
+    virtual bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error);
+    virtual bool unpack_paths(canvas& document, picture& holder, const std::vector<uint8_t>& record,
+                              std::string& error);
+};
+
+class INativeWet {
+public:
+    virtual ~INativeWet() = default;
+    // Whether a picture's wet plane holds no paint that is still wet.
+    virtual bool all_dry(picture&) { return false; }
+    // The picture was given a wet plane read from a file.
+    virtual void wet_plane_read(picture&) {}
+};
+
+// The document settings records other areas own: paper texture ("FSPG"),
+// mosaic tiles ("MOSA"), ruler preferences ("RULR"), guides ("GUID"),
+// impasto lighting ("EIMP", 702 bytes), auto-painting settings ("APST",
+// 11872 bytes), the colour profile ("PRFL") and the JPEG preview ("TJPG",
+// written only). Records travel in the owning area's own layout in this
+// machine's order; the fields the format stores big-endian are turned here.
+// Without the owning area nothing is written, and a record met on opening
+// is left out with a warning that says so.
+class INativeDocumentRecords {
+public:
+    virtual ~INativeDocumentRecords() = default;
+    // The record of a type for a document; false: none to write.
+    virtual bool pack(canvas&, uint32_t /*type*/, std::vector<uint8_t>& /*record*/) { return false; }
+    // Restores a record; false when nothing in the program keeps it.
+    virtual bool unpack(canvas&, uint32_t /*type*/, const std::vector<uint8_t>& /*record*/) { return false; }
+};
+
+// Turns the multi-byte fields of an impasto lighting or auto-painting
+// record between this machine's order and the file's (the same step both
+// ways); false when the record has not the size of its type.
+bool swap_document_record(uint32_t type, std::vector<uint8_t>& record);
+
+} // namespace fileio

@@ -1,0 +1,273 @@
+#include "fileio/native_records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "fileio/riff_container.h"
+
+namespace fileio {
+
+namespace {
+
+// Offsets inside a shape's stored form.
+constexpr size_t kFormPoints = 2;
+constexpr size_t kFormMembers = 4;
+constexpr size_t kFormDepth = 6;
+constexpr size_t kFormName = 8;
+// The smallest shape record: its form, the point data of no points and the
+// note count.
+constexpr size_t kShapeRecordLeast = kShapeFormLeast + 40 + 2;
+
+constexpr size_t kPluginHead = 6;
+constexpr uint32_t kPluginVersion = 1;
+enum : uint8_t { kOwnPixels = 1, kCarriedPicture = 2, kBecomesText = 4 };
+
+constexpr size_t kChannelName = 40;
+constexpr size_t kChannelNameMost = 63;
+constexpr int kMaskRealMost = 1023;
+
+size_t pointBytes(int count) { return size_t(count) * 40 + 40; }
+
+void putBytes(std::vector<uint8_t>& out, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + size);
+}
+
+void putBe16(std::vector<uint8_t>& out, uint16_t v) {
+    uint8_t b[2];
+    put_be16(b, v);
+    putBytes(out, b, 2);
+}
+
+void putBe32(std::vector<uint8_t>& out, uint32_t v) {
+    uint8_t b[4];
+    put_be32(b, v);
+    putBytes(out, b, 4);
+}
+
+bool unpackShapeAt(const uint8_t* data, size_t size, size_t& position, ShapeRecord& record, int depth,
+                   std::string& error) {
+    if (depth > kShapeDepthMost) {
+        error = "its shapes nest deeper than " + std::to_string(kShapeDepthMost) + " levels";
+        return false;
+    }
+    const size_t left = size - position;
+    if (left < kShapeRecordLeast) {
+        error = "a shape record is cut short";
+        return false;
+    }
+    const uint8_t* p = data + position;
+    const size_t length = get_be16(p);
+    if (length < kShapeFormLeast || length > kShapeFormMost || length > left) {
+        error = "a shape's stored form is " + std::to_string(length) + " bytes long (" +
+                std::to_string(kShapeFormLeast) + " to " + std::to_string(kShapeFormMost) + " are possible)";
+        return false;
+    }
+    if (size_t(p[kFormName]) + kFormName + 1 > length) {
+        error = "a shape's name is longer than its stored form";
+        return false;
+    }
+    const int16_t count = int16_t(get_be16(p + kFormPoints));
+    const int16_t members = int16_t(get_be16(p + kFormMembers));
+    if (count < 0 || members < 0) {
+        error = "a shape declares a negative count";
+        return false;
+    }
+    // Everything the counts promise must fit in what is left of the record.
+    const size_t points = pointBytes(count);
+    if (points + 2 > left - length ||
+        size_t(members) * kShapeRecordLeast > left - length - points - 2) {
+        error = "a shape declares " + std::to_string(count) + " points and " + std::to_string(members) +
+                " sub-shapes, more than its record holds";
+        return false;
+    }
+    record.form.assign(p, p + length);
+    position += length;
+    record.points.resize(points / 4);
+    for (size_t i = 0; i < record.points.size(); ++i) record.points[i] = get_be32(data + position + 4 * i);
+    position += points;
+    const size_t noteCount = get_be16(data + position);
+    position += 2;
+    record.note.clear();
+    if (noteCount != 0) {
+        const size_t padded = (noteCount + 1) & ~size_t(1);
+        if (noteCount > 256 || padded > size - position) {
+            error = "a shape's note runs past its record";
+            return false;
+        }
+        const uint8_t n = data[position];
+        if (size_t(n) + 1 > noteCount) {
+            error = "a shape's note is longer than its field";
+            return false;
+        }
+        record.note.assign(reinterpret_cast<const char*>(data + position + 1), n);
+        position += padded;
+    }
+    record.members.clear();
+    record.members.reserve(size_t(members));
+    for (int i = 0; i < members; ++i) {
+        record.members.emplace_back();
+        if (!unpackShapeAt(data, size, position, record.members.back(), depth + 1, error)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ShapeRecord::point_count() const { return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormPoints])) : 0; }
+int ShapeRecord::member_count() const {
+    return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormMembers])) : 0;
+}
+int ShapeRecord::depth() const { return form.size() >= kShapeFormLeast ? int16_t(get_be16(&form[kFormDepth])) : 1; }
+void ShapeRecord::set_depth(int d) {
+    if (form.size() >= kShapeFormLeast) put_be16(&form[kFormDepth], uint16_t(d));
+}
+std::string ShapeRecord::name() const {
+    if (form.size() < kShapeFormLeast || form[kFormName] + kFormName + 1 > form.size()) return {};
+    return std::string(reinterpret_cast<const char*>(&form[kFormName + 1]), form[kFormName]);
+}
+
+bool make_shape_form(const std::string& name, int depth, int point_count, int member_count,
+                     const std::vector<uint8_t>& attributes, std::vector<uint8_t>& form) {
+    const size_t length = kFormName + 1 + name.size() + attributes.size();
+    const size_t stored = std::max(length, kShapeFormLeast);
+    if (name.size() > 255 || stored > kShapeFormMost || point_count < 0 || point_count > 32767 ||
+        member_count < 0 || member_count > 32767)
+        return false;
+    form.clear();
+    putBe16(form, uint16_t(stored));
+    putBe16(form, uint16_t(point_count));
+    putBe16(form, uint16_t(member_count));
+    putBe16(form, uint16_t(depth));
+    form.push_back(uint8_t(name.size()));
+    putBytes(form, name.data(), name.size());
+    putBytes(form, attributes.data(), attributes.size());
+    form.resize(stored, 0);
+    return true;
+}
+
+bool check_shape_record(const ShapeRecord& record, std::string& error) {
+    if (record.form.size() < kShapeFormLeast || record.form.size() > kShapeFormMost ||
+        get_be16(record.form.data()) != record.form.size()) {
+        error = "a shape's stored form has a wrong length";
+        return false;
+    }
+    if (record.point_count() < 0 || record.points.size() * 4 != pointBytes(record.point_count())) {
+        error = "a shape's point data does not match its point count";
+        return false;
+    }
+    if (record.member_count() < 0 || size_t(record.member_count()) != record.members.size()) {
+        error = "a shape's sub-shapes do not match its count";
+        return false;
+    }
+    if (record.note.size() > 254) {
+        error = "a shape's note is longer than 254 bytes";
+        return false;
+    }
+    for (const ShapeRecord& m : record.members)
+        if (!check_shape_record(m, error)) return false;
+    return true;
+}
+
+bool pack_shape(const ShapeRecord& record, std::vector<uint8_t>& out, std::string& error) {
+    if (!check_shape_record(record, error)) return false;
+    putBytes(out, record.form.data(), record.form.size());
+    for (uint32_t w : record.points) putBe32(out, w);
+    if (record.note.empty()) {
+        putBe16(out, 0);
+    } else {
+        const size_t n = record.note.size() + 1;
+        putBe16(out, uint16_t(n));
+        out.push_back(uint8_t(record.note.size()));
+        putBytes(out, record.note.data(), record.note.size());
+        if (n & 1) out.push_back(0);
+    }
+    for (const ShapeRecord& m : record.members)
+        if (!pack_shape(m, out, error)) return false;
+    return true;
+}
+
+bool unpack_shape(const uint8_t* data, size_t size, size_t& position, ShapeRecord& record, std::string& error) {
+    if (position > size) {
+        error = "a shape record lies outside its block";
+        return false;
+    }
+    return unpackShapeAt(data, size, position, record, 0, error);
+}
+
+void pack_plugin(const PluginRecord& record, std::vector<uint8_t>& out) {
+    putBe32(out, kPluginVersion);
+    out.push_back(uint8_t((record.own_pixels ? kOwnPixels : 0) | (record.carries_picture ? kCarriedPicture : 0) |
+                          (record.becomes_text ? kBecomesText : 0)));
+    out.push_back(0);
+    const size_t n = std::min<size_t>(record.plugin.size(), 255);
+    out.push_back(uint8_t(n));
+    putBytes(out, record.plugin.data(), n);
+    if ((n + 1) & 1) out.push_back(0);
+    putBe32(out, uint32_t(record.data.size()));
+    putBytes(out, record.data.data(), record.data.size());
+}
+
+bool unpack_plugin(const uint8_t* data, size_t size, PluginRecord& record, std::string& error) {
+    if (size < kPluginHead + 2 + 4 || get_be32(data) != kPluginVersion) {
+        error = "its plug-in layer record (PGFL) is too short or of an unknown version";
+        return false;
+    }
+    const uint8_t flags = data[4];
+    record.own_pixels = (flags & kOwnPixels) != 0;
+    record.carries_picture = (flags & kCarriedPicture) != 0;
+    record.becomes_text = (flags & kBecomesText) != 0;
+    const size_t n = data[kPluginHead];
+    const size_t field = (n + 2) & ~size_t(1);
+    if (kPluginHead + field + 4 > size) {
+        error = "the plug-in name of its plug-in layer record runs past the record";
+        return false;
+    }
+    record.plugin.assign(reinterpret_cast<const char*>(data + kPluginHead + 1), n);
+    const size_t at = kPluginHead + field;
+    const uint32_t length = get_be32(data + at);
+    if (length > size - at - 4) {
+        error = "its plug-in layer record declares " + std::to_string(length) + " bytes of data, more than it holds";
+        return false;
+    }
+    record.data.assign(data + at + 4, data + at + 4 + length);
+    return true;
+}
+
+float mask_header_real(const LayerMaskData& mask) {
+    return float(int(mask.fill) + (mask.flag1 ? 256 : 0) + (mask.flag2 ? 512 : 0));
+}
+
+bool mask_from_header_real(float real, LayerMaskData& mask) {
+    if (!std::isfinite(real) || real < 0.0f || real > float(kMaskRealMost) + 0.999f) return false;
+    const int m = int(real);
+    mask.fill = uint8_t(m & 0xFF);
+    mask.flag1 = (m & 0x100) != 0;
+    mask.flag2 = (m & 0x200) != 0;
+    return true;
+}
+
+void pack_channel_record(const ChannelData& channel, uint8_t* record) {
+    std::memset(record, 0, kChannelRecordBytes);
+    record[0] = channel.polarity;
+    record[1] = channel.shown ? 1 : 0;
+    put_be16(record + 2, channel.opacity);
+    put_be32(record + 4, channel.color);
+    const size_t n = std::min(channel.name.size(), kChannelNameMost);
+    record[kChannelName] = uint8_t(n);
+    std::memcpy(record + kChannelName + 1, channel.name.data(), n);
+}
+
+bool unpack_channel_record(const uint8_t* record, size_t size, ChannelData& channel) {
+    if (size < kChannelRecordBytes) return false;
+    channel.polarity = record[0];
+    channel.shown = record[1] != 0;
+    channel.opacity = get_be16(record + 2);
+    channel.color = get_be32(record + 4);
+    const size_t n = std::min<size_t>(record[kChannelName], kChannelNameMost);
+    channel.name.assign(reinterpret_cast<const char*>(record + kChannelName + 1), n);
+    return true;
+}
+
+} // namespace fileio

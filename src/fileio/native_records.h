@@ -1,0 +1,129 @@
+// The records a native document carries for content that other areas own:
+// vector shapes, plug-in layers, text layers, layer masks and channels. Each
+// is decoded here into plain data and coded back from it; the owning areas
+// take the data through native_content.h. Decoding treats its bytes as
+// outside input: every count and length is checked against what is left
+// before anything is allocated, and a refusal says what is wrong.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/classic/mac_types.h"
+
+namespace fileio {
+
+// ---------------------------------------------------------------- shapes
+
+// One shape and its sub-shapes as a shape record stores them.
+//
+// The stored form: a 16-bit length (the whole form, 10 to 512 bytes), the
+// point count, the number of sub-shapes and the nesting depth (16-bit
+// each), the name as a length-prefixed string, then the shape area's own
+// attributes. All multi-byte values big-endian.
+struct ShapeRecord {
+    std::vector<uint8_t> form;     // the stored form, its length field included
+    std::vector<uint32_t> points;  // point count x 10 + 10 words
+    std::string note;              // 8-bit text, at most 254 bytes
+    std::vector<ShapeRecord> members;
+
+    int point_count() const;
+    int member_count() const;
+    int depth() const;
+    void set_depth(int depth);
+    std::string name() const;
+};
+
+constexpr size_t kShapeFormLeast = 10;
+constexpr size_t kShapeFormMost = 512;
+// Nesting a record may have; deeper is refused as damaged.
+constexpr int kShapeDepthMost = 64;
+
+// A stored form from its fields; false when it cannot be (name or
+// attributes too long, counts out of range).
+bool make_shape_form(const std::string& name, int depth, int point_count, int member_count,
+                     const std::vector<uint8_t>& attributes, std::vector<uint8_t>& form);
+// Checks that a record's counts agree with its form, recursively.
+bool check_shape_record(const ShapeRecord& record, std::string& error);
+
+// Appends the record of a shape and its sub-shapes.
+bool pack_shape(const ShapeRecord& record, std::vector<uint8_t>& out, std::string& error);
+// Reads one shape record from `data` at `position` (moved past it).
+bool unpack_shape(const uint8_t* data, size_t size, size_t& position, ShapeRecord& record, std::string& error);
+
+// ---------------------------------------------------------------- plug-in layers
+
+// What a plug-in layer's record ("PGFL") holds: which blocks follow it,
+// the plug-in's name and the plug-in's own data.
+//
+// Stored as: a 4-byte version (1), a flags byte (1 own pixels follow,
+// 2 a carried picture follows, 4 the layer becomes a text layer), a byte 0,
+// the name as a length-prefixed string padded to even, a 32-bit data
+// length and the data.
+struct PluginRecord {
+    bool own_pixels = true;
+    bool carries_picture = false;
+    bool becomes_text = false;
+    std::string plugin;            // the plug-in's name
+    std::vector<uint8_t> data;     // the plug-in's saved state
+};
+
+void pack_plugin(const PluginRecord& record, std::vector<uint8_t>& out);
+bool unpack_plugin(const uint8_t* data, size_t size, PluginRecord& record, std::string& error);
+
+// ---------------------------------------------------------------- text layers
+
+// A text layer's records: its text record (the text area's own stored
+// form, kept as it is), its text as UTF-8 and its nesting depth.
+struct TextRecord {
+    std::vector<uint8_t> text_record; // "TEXT"
+    std::string text;                 // "utxt"
+    int depth = 1;                    // "TXGL"
+};
+
+// ---------------------------------------------------------------- masks
+
+// A layer mask: its full rectangle, one value a pixel, its fill byte and
+// its two flag bytes.
+struct LayerMaskData {
+    Rect full = {0, 0, 0, 0};
+    uint8_t fill = 0;
+    bool flag1 = false;
+    bool flag2 = false;
+    std::vector<uint8_t> values; // rows x columns, row by row
+
+    int rows() const { return full.bottom - full.top; }
+    int columns() const { return full.right - full.left; }
+};
+
+// The whole number a layer-mask block keeps in its header real, and back.
+float mask_header_real(const LayerMaskData& mask);
+// False when the real is not a number the writer makes (0 ... 1023).
+bool mask_from_header_real(float real, LayerMaskData& mask);
+// A mask value as the opaque grey pixel word its scan lines hold, and back
+// (the grey is read from the word's second byte).
+inline uint32_t mask_word(uint8_t v) { return 0xFF000000u + uint32_t(v) * 0x010101u; }
+inline uint8_t mask_value(uint32_t word) { return uint8_t(word >> 8); }
+
+// A channel (selection mask kept with the document or a layer): its values
+// over the picture, its display settings and its name.
+struct ChannelData {
+    uint8_t polarity = 0;          // 0: stored inverted
+    bool shown = false;
+    uint16_t opacity = 32768;
+    uint32_t color = 0xFFFF0000u;
+    std::string name;              // UTF-8
+    int rows = 0;
+    int columns = 0;
+    std::vector<uint8_t> values;   // rows x columns
+};
+
+constexpr size_t kChannelRecordBytes = 104;
+// The channel record ("MASK"), its 8-bit name cut to 63 bytes.
+void pack_channel_record(const ChannelData& channel, uint8_t* record);
+// The settings and 8-bit name of a record; false when it is too short.
+bool unpack_channel_record(const uint8_t* record, size_t size, ChannelData& channel);
+
+} // namespace fileio

@@ -1,0 +1,532 @@
+// Content owned by other areas travels in native documents: shape records,
+// text layers, plug-in layers with their pixels and carried picture,
+// reference layers with their source, layer masks, channels and wet paint.
+// Without those areas the records are kept as read, or refused with the
+// reason where nothing can keep them.
+#include "fileio_fixture.h"
+
+#include "fileio/riff_container.h"
+
+#include <cstring>
+
+namespace {
+
+using fileio::ChannelData;
+using fileio::LayerMaskData;
+using fileio::ShapeRecord;
+
+// Plug-ins that are missing when a document opens.
+class MissingPlugins : public fileio::INativePlugins {
+public:
+    bool load_plugin(cruiser_plugin&, fileio::PluginRecord&&) override { return false; }
+};
+
+void ExpectSameShape(const ShapeRecord& a, const ShapeRecord& b) {
+    EXPECT_EQ(a.form, b.form);
+    EXPECT_EQ(a.points, b.points);
+    EXPECT_EQ(a.note, b.note);
+    ASSERT_EQ(a.members.size(), b.members.size());
+    for (size_t i = 0; i < a.members.size(); ++i) ExpectSameShape(a.members[i], b.members[i]);
+}
+
+template <class T> T* Nth(queue* list, int n) {
+    queue* link = list->next;
+    for (int i = 0; i < n && link != list; ++i) link = link->next;
+    return link == list ? nullptr : dynamic_cast<T*>(cruiser::FromLink(link));
+}
+
+int Count(queue* list) {
+    int n = 0;
+    for (queue* link = list->next; link != list; link = link->next) ++n;
+    return n;
+}
+
+// The headers of every block in file order.
+std::vector<fileio::RiffHeader> Blocks(const std::string& bytes) {
+    std::vector<fileio::RiffHeader> out;
+    size_t at = 0;
+    for (;;) {
+        out.push_back(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+        if (out.back().data_length == 0) break;
+        at += size_t(out.back().data_length);
+    }
+    return out;
+}
+
+size_t BlockAt(const std::string& bytes, size_t index) {
+    size_t at = 0;
+    for (size_t i = 0; i < index; ++i)
+        at += size_t(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at)).data_length);
+    return at;
+}
+
+} // namespace
+
+class RiffContentTest : public FileIOTest {};
+
+TEST_F(RiffContentTest, ShapeNotesAreCountedAndPaddedAsStored) {
+    struct Case {
+        const char* note;
+        uint16_t count;
+        size_t bytes;
+    };
+    const Case cases[] = {{"", 0, 0}, {"12345", 6, 6}, {"123456", 7, 8}};
+    for (const Case& c : cases) {
+        const ShapeRecord r = Shape("s", 1, 0, c.note);
+        std::vector<uint8_t> out;
+        std::string error;
+        ASSERT_TRUE(fileio::pack_shape(r, out, error)) << error;
+        const size_t at = r.form.size() + 40;
+        ASSERT_EQ(out.size(), at + 2 + c.bytes) << c.note;
+        EXPECT_EQ(fileio::get_be16(&out[at]), c.count) << c.note;
+        ShapeRecord back;
+        size_t position = 0;
+        ASSERT_TRUE(fileio::unpack_shape(out.data(), out.size(), position, back, error)) << error;
+        EXPECT_EQ(position, out.size());
+        ExpectSameShape(r, back);
+    }
+}
+
+TEST_F(RiffContentTest, CompoundShapeKeepsItsSubShapesInOrder) {
+    const ShapeRecord r = Shape("outer", 1, 4, "n", {Shape("first", 2, 2, "x"), Shape("second", 2, 0, "", {Shape("deep", 3, 1, "")})});
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(fileio::pack_shape(r, out, error)) << error;
+    ShapeRecord back;
+    size_t position = 0;
+    ASSERT_TRUE(fileio::unpack_shape(out.data(), out.size(), position, back, error)) << error;
+    ExpectSameShape(r, back);
+    ASSERT_EQ(back.members.size(), 2u);
+    EXPECT_EQ(back.members[0].name(), "first");
+    EXPECT_EQ(back.members[1].name(), "second");
+    EXPECT_EQ(back.members[1].members[0].name(), "deep");
+    EXPECT_EQ(back.depth(), 1);
+}
+
+TEST_F(RiffContentTest, DamagedShapeRecordsAreRefusedBeforeAllocating) {
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(fileio::pack_shape(Shape("s", 1, 2, "note", {Shape("m", 2, 0, "")}), good, error));
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<uint8_t>&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"form longer than 512", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[0], 600); }, "stored form"},
+        {"form shorter than its fields", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[0], 4); }, "stored form"},
+        {"name past its form", [](std::vector<uint8_t>& b) { b[8] = 250; }, "name"},
+        {"more points than the record holds", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[2], 30000); }, "more than"},
+        {"more sub-shapes than the record holds", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[4], 9000); },
+         "more than"},
+        {"negative point count", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[2], 0x8000); }, "negative"},
+        {"record cut inside a sub-shape", [](std::vector<uint8_t>& b) { b.resize(b.size() - 20); }, "more than"},
+        {"cut inside the form", [](std::vector<uint8_t>& b) { b.resize(9); }, "cut short"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.spoil(bytes);
+        ShapeRecord r;
+        size_t position = 0;
+        error.clear();
+        EXPECT_FALSE(fileio::unpack_shape(bytes.data(), bytes.size(), position, r, error)) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    // Sub-shapes nested past the limit.
+    ShapeRecord deep = Shape("leaf", 1, 0, "");
+    for (int i = 0; i < fileio::kShapeDepthMost + 2; ++i) deep = Shape("n", 1, 0, "", {deep});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fileio::pack_shape(deep, bytes, error));
+    ShapeRecord r;
+    size_t position = 0;
+    EXPECT_FALSE(fileio::unpack_shape(bytes.data(), bytes.size(), position, r, error));
+    EXPECT_NE(error.find("nest"), std::string::npos) << error;
+}
+
+TEST_F(RiffContentTest, PluginRecordsAreCheckedAgainstTheirLength) {
+    fileio::PluginRecord r;
+    r.plugin = "Glow";
+    r.carries_picture = true;
+    r.data = {1, 2, 3};
+    std::vector<uint8_t> bytes;
+    fileio::pack_plugin(r, bytes);
+    fileio::PluginRecord back;
+    std::string error;
+    ASSERT_TRUE(fileio::unpack_plugin(bytes.data(), bytes.size(), back, error)) << error;
+    EXPECT_EQ(back.plugin, "Glow");
+    EXPECT_TRUE(back.own_pixels && back.carries_picture && !back.becomes_text);
+    EXPECT_EQ(back.data, r.data);
+    std::vector<uint8_t> longer = bytes;
+    fileio::put_be32(&longer[12], 0x7FFFFFFF); // the data length
+    EXPECT_FALSE(fileio::unpack_plugin(longer.data(), longer.size(), back, error));
+    EXPECT_NE(error.find("more than it holds"), std::string::npos) << error;
+    EXPECT_FALSE(fileio::unpack_plugin(bytes.data(), 7, back, error));
+}
+
+TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
+    for (bool raw : {false, true}) {
+        canvas* c = ContentDocument();
+        const std::string bytes = Save(c, raw);
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        canvas* d = back.document;
+        EXPECT_TRUE(back.warnings.empty());
+        ExpectSameTree(&c->children, &d->children, raw ? "raw" : "coded");
+        // Canvas and layer wet planes.
+        ASSERT_TRUE(d->wet_db.valid());
+        std::vector<unsigned int> a(30), b(30);
+        for (int y = 0; y < 24; ++y) {
+            ASSERT_TRUE(tile_store::get_row(c->wet_db.get(), y, 0, 30, a.data()));
+            ASSERT_TRUE(tile_store::get_row(d->wet_db.get(), y, 0, 30, b.data()));
+            EXPECT_EQ(a, b) << "canvas wet row " << y;
+        }
+        auto* wet = Nth<layer>(&d->children, 0);
+        ASSERT_TRUE(wet && wet->wet_db.valid());
+        for (int y = 0; y < 10; ++y) {
+            ASSERT_TRUE(tile_store::get_row(Nth<layer>(&c->children, 0)->wet_db.get(), y, 0, 12, a.data()));
+            ASSERT_TRUE(tile_store::get_row(wet->wet_db.get(), y, 0, 12, b.data()));
+            EXPECT_TRUE(std::equal(a.begin(), a.begin() + 12, b.begin())) << "layer wet row " << y;
+        }
+        // The shape and the text layer as kept records.
+        auto* s = Nth<fileio::kept_shape>(&d->children, 1);
+        ASSERT_NE(s, nullptr);
+        ExpectSameShape(Nth<fileio::kept_shape>(&c->children, 1)->record, s->record);
+        EXPECT_EQ(s->bounds.top, 4);
+        EXPECT_EQ(s->bounds.left, 5);
+        EXPECT_TRUE(s->selected);
+        auto* t = Nth<fileio::kept_text>(&d->children, 2);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->record.text_record, (std::vector<uint8_t>{9, 8, 7, 6, 5}));
+        EXPECT_EQ(t->record.text, Nth<fileio::kept_text>(&c->children, 2)->record.text);
+        EXPECT_EQ(t->record.depth, 1);
+        // One plug-in layer carrying its picture, not two extra layers.
+        EXPECT_EQ(Count(&d->children), 5);
+        auto* p = Nth<fileio::kept_plugin>(&d->children, 3);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->kind, kCruiserPlugin);
+        EXPECT_EQ(p->record.plugin, "Glow");
+        EXPECT_EQ(p->record.data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}));
+        auto* carried = dynamic_cast<layer*>(p->plugin_object);
+        ASSERT_NE(carried, nullptr);
+        EXPECT_EQ(std::string(carried->name), "Carried");
+        EXPECT_EQ(carried->opacity, 0x8000);
+        EXPECT_TRUE(Pixels(carried, Rect{5, 6, 9, 11}) ==
+                    Pixels(Nth<fileio::kept_plugin>(&c->children, 3)->plugin_object == nullptr
+                               ? nullptr
+                               : static_cast<layer*>(Nth<fileio::kept_plugin>(&c->children, 3)->plugin_object),
+                           Rect{5, 6, 9, 11}));
+        // The reference layer with its source, which is in no list.
+        auto* ref = Nth<layer>(&d->children, 4);
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->is_reference);
+        ASSERT_NE(ref->reference_source, nullptr);
+        EXPECT_EQ(ref->reference_source->use_count, 1);
+        EXPECT_TRUE(Pixels(ref->reference_source, Rect{0, 0, 16, 16}) ==
+                    Pixels(Nth<layer>(&c->children, 4)->reference_source, Rect{0, 0, 16, 16}));
+        EXPECT_TRUE(ref->reference_option);
+        EXPECT_EQ(ref->reference_mode, 2);
+        EXPECT_EQ(ref->reference_aux, 5);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(ref->reference_transform.terms[i], i * 1000 - 3);
+        // Saved again, the same bytes.
+        EXPECT_EQ(Save(d, raw), bytes) << (raw ? "raw" : "coded");
+    }
+}
+
+TEST_F(RiffContentTest, ShapesAndTextInAGroupKeepTheirPlace) {
+    canvas* c = Document(8, 8);
+    cruiser_group* g = Group(c);
+    g->name.FromUTF8("G");
+    auto* s = new fileio::kept_shape;
+    s->record = Shape("moved", 1, 1, ""); // its record still says the top level
+    append_cruiser(&g->children, s);
+    auto* t = new fileio::kept_text;
+    t->record.text_record = {1};
+    append_cruiser(&g->children, t);
+    Layer(c, Rect{0, 0, 2, 2}, 4)->name.FromUTF8("after");
+    fileio::RiffReadResult back = Open(Save(c));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    auto* group = Nth<cruiser_group>(&back.document->children, 0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(Count(&group->children), 2);
+    EXPECT_NE(Nth<fileio::kept_shape>(&group->children, 0), nullptr);
+    EXPECT_NE(Nth<fileio::kept_text>(&group->children, 1), nullptr);
+    EXPECT_EQ(Count(&back.document->children), 2); // the layer after the group is back at the top
+}
+
+TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
+    canvas* c = ContentDocument();
+    auto* empty = new fileio::kept_plugin;
+    empty->kind = kCruiserPlugin;
+    append_cruiser(&c->children, empty); // height and width 0: not written
+    const std::vector<fileio::RiffHeader> blocks = Blocks(Save(c));
+    // Document, wet layer, shape, text, plug-in record, its pixels, its
+    // picture, reference layer, its source.
+    ASSERT_EQ(blocks.size(), 9u);
+    EXPECT_EQ(blocks[2].flags, 0x4310);
+    EXPECT_EQ(blocks[3].flags, 0x0190);
+    EXPECT_EQ(blocks[4].flags, 0x8110);
+    EXPECT_EQ(blocks[4].rows, 0);
+    EXPECT_EQ(blocks[5].rows, 10);
+    EXPECT_EQ(blocks[6].rows, 4);
+    EXPECT_EQ(blocks[6].flags & 0x0028, 0);
+    EXPECT_EQ(blocks[8].rows, 16);
+}
+
+TEST_F(RiffContentTest, MissingPluginLeavesAnImageLayerOfItsPixels) {
+    MissingPlugins missing;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativePlugins>> slot(&missing);
+    canvas* c = ContentDocument();
+    fileio::RiffReadResult back = Open(Save(c));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    ASSERT_EQ(back.warnings.size(), 1u);
+    EXPECT_NE(back.warnings[0].find("Glow"), std::string::npos) << back.warnings[0];
+    auto* p = Nth<layer>(&back.document->children, 3);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->kind, kCruiserImage);
+    auto* plugin = dynamic_cast<cruiser_plugin*>(p);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->plugin_object, nullptr); // the carried picture is dropped
+    EXPECT_TRUE(Pixels(p, Rect{3, 4, 13, 20}) == Pixels(Nth<layer>(&c->children, 3), Rect{3, 4, 13, 20}));
+    EXPECT_EQ(Count(&back.document->children), 5);
+}
+
+TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
+    KeptMasks kept;
+    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    canvas* c = Document(12, 14);
+    layer* first = Layer(c, Rect{1, 2, 7, 9}, 2);
+    layer* last = Layer(c, Rect{0, 0, 12, 14}, 3);
+    LayerMaskData mask;
+    mask.full = Rect{-1, 1, 8, 11};
+    mask.fill = 200;
+    mask.flag1 = true;
+    mask.flag2 = true;
+    for (int i = 0; i < 9 * 10; ++i) mask.values.push_back(uint8_t(i * 7));
+    std::string error;
+    ASSERT_TRUE(kept.attach_layer_mask(*c, *first, LayerMaskData(mask), error));
+    LayerMaskData lastMask = mask;
+    lastMask.flag2 = false;
+    lastMask.fill = 0;
+    ASSERT_TRUE(kept.attach_layer_mask(*c, *last, LayerMaskData(lastMask), error));
+    auto channel = [](int rows, int columns, uint8_t polarity, const char* name) {
+        ChannelData ch;
+        ch.rows = rows;
+        ch.columns = columns;
+        ch.polarity = polarity;
+        ch.shown = polarity != 0;
+        ch.opacity = 1234;
+        ch.color = 0xFF00FF00u;
+        ch.name = name;
+        for (int i = 0; i < rows * columns; ++i) ch.values.push_back(uint8_t(i * 13 + polarity));
+        return ch;
+    };
+    const std::string longName(80, 'c');
+    kept.kept[c] = {channel(12, 14, 0, "inverted"), channel(12, 14, 1, longName.c_str())};
+    kept.kept[first] = {channel(6, 7, 1, "layer channel")};
+
+    for (bool raw : {false, true}) {
+        const std::string bytes = Save(c, raw);
+        const std::vector<fileio::RiffHeader> blocks = Blocks(bytes);
+        ASSERT_EQ(blocks.size(), 5u);
+        EXPECT_EQ(blocks[2].flags, raw ? 0x0151 : 0x0150);
+        EXPECT_FLOAT_EQ(blocks[2].real, 768.0f + 200.0f);
+        EXPECT_EQ(blocks[2].rows, 9);
+        EXPECT_EQ(blocks[2].top, -1);
+        EXPECT_EQ(blocks[4].data_length, 0); // the last layer's mask ends the file
+        EXPECT_NE(blocks[3].data_length, 0);
+        // The mask's lines hold opaque grey pixels.
+        std::stringstream in(bytes, std::ios::in | std::ios::binary);
+        std::string why;
+        auto block = fileio::RiffReader::open(in, long(bytes.size()), 256, long(BlockAt(bytes, 2)), why);
+        ASSERT_TRUE(block) << why;
+        ASSERT_EQ(block->chunk(0), fileio::RiffReader::Chunk::Present);
+        std::vector<uint8_t> line(4 * 10 + 16);
+        ASSERT_EQ(block->scan(line.data()), fileio::RiffReader::kLine);
+        for (int x = 0; x < 10; ++x) {
+            uint32_t w = 0;
+            for (int k = 0; k < 4; ++k) w |= uint32_t(line[size_t(4 * x + k)]) << (8 * k);
+            EXPECT_EQ(w, 0xFF000000u + uint32_t(mask.values[size_t(x)]) * 0x010101u);
+        }
+
+        KeptMasks reading;
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> readSlot(&reading);
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        auto* a = Nth<layer>(&back.document->children, 0);
+        auto* b = Nth<layer>(&back.document->children, 1);
+        ASSERT_TRUE(reading.masks.count(a) && reading.masks.count(b));
+        const LayerMaskData& m = reading.masks[a];
+        EXPECT_EQ(m.values, mask.values);
+        EXPECT_EQ(m.fill, 200);
+        EXPECT_TRUE(m.flag1 && m.flag2);
+        EXPECT_EQ(m.full.top, -1);
+        EXPECT_EQ(m.full.right, 11);
+        EXPECT_FALSE(reading.masks[b].flag2);
+        const std::vector<ChannelData>& doc = reading.kept[back.document];
+        ASSERT_EQ(doc.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(doc[k].values, kept.kept[c][k].values) << k;
+            EXPECT_EQ(doc[k].name, kept.kept[c][k].name) << k; // the long name through UniN
+            EXPECT_EQ(doc[k].polarity, kept.kept[c][k].polarity);
+            EXPECT_EQ(doc[k].opacity, 1234);
+            EXPECT_EQ(doc[k].color, 0xFF00FF00u);
+        }
+        ASSERT_EQ(reading.kept[a].size(), 1u);
+        EXPECT_EQ(reading.kept[a][0].values, kept.kept[first][0].values);
+    }
+}
+
+TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason) {
+    std::string bytes;
+    {
+        KeptMasks kept;
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+        canvas* c = Document(6, 6);
+        layer* l = Layer(c, Rect{0, 0, 6, 6}, 2);
+        LayerMaskData mask;
+        mask.full = Rect{0, 0, 6, 6};
+        mask.values.assign(36, 9);
+        std::string error;
+        ASSERT_TRUE(kept.attach_layer_mask(*c, *l, std::move(mask), error));
+        bytes = Save(c);
+        // Saving without the masks area refuses instead of dropping the mask.
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> none(nullptr);
+        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+        EXPECT_FALSE(fileio::write_RIFF(stream, c, {}, error));
+        EXPECT_NE(error.find("layer mask"), std::string::npos) << error;
+        l->mask = nullptr;
+    }
+    const fileio::RiffReadResult r = Open(bytes);
+    EXPECT_EQ(r.document, nullptr);
+    EXPECT_NE(r.error.find("layer mask"), std::string::npos) << r.error;
+}
+
+namespace {
+
+// Document records kept by the test in place of the areas that own them.
+class KeptRecords : public fileio::INativeDocumentRecords {
+public:
+    bool pack(canvas&, uint32_t type, std::vector<uint8_t>& record) override {
+        auto it = records.find(type);
+        if (it == records.end()) return false;
+        record = it->second;
+        return true;
+    }
+    bool unpack(canvas&, uint32_t type, const std::vector<uint8_t>& record) override {
+        records[type] = record;
+        return true;
+    }
+    std::map<uint32_t, std::vector<uint8_t>> records;
+};
+
+} // namespace
+
+TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
+    KeptRecords kept;
+    std::vector<uint8_t> impasto(702);
+    for (size_t i = 0; i < impasto.size(); ++i) impasto[i] = uint8_t(i * 3);
+    const uint16_t first = 0x0102;
+    std::memcpy(impasto.data(), &first, 2); // in this machine's order
+    const uint32_t entryValue = 0x0A0B0C0Du;
+    std::memcpy(impasto.data() + 6 + 32 + 4, &entryValue, 4);
+    std::vector<uint8_t> autopaint(11872, 0x55);
+    const uint32_t last = 0x11223344u;
+    std::memcpy(autopaint.data() + 11864, &last, 4);
+    kept.records = {{fileio::FourCharCode("EIMP"), impasto},
+                    {fileio::FourCharCode("APST"), autopaint},
+                    {fileio::FourCharCode("RULR"), {1, 2, 3, 4}},
+                    {fileio::FourCharCode("PRFL"), {9, 9, 9}},
+                    {fileio::FourCharCode("TJPG"), {0xFF, 0xD8, 0xFF, 0xD9}}};
+    std::string bytes;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&kept);
+        canvas* c = Document(6, 6);
+        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+        fileio::RiffWriteOptions options;
+        options.with_preview = true;
+        std::string error;
+        ASSERT_TRUE(fileio::write_RIFF(stream, c, options, error)) << error;
+        bytes = stream.str();
+    }
+    std::stringstream in(bytes, std::ios::in | std::ios::binary);
+    std::string why;
+    auto block = fileio::RiffReader::open(in, long(bytes.size()), 256, 0, why);
+    ASSERT_TRUE(block) << why;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("EIMP"), 0, data));
+    EXPECT_EQ(fileio::get_be16(data.data()), 0x0102);
+    EXPECT_EQ(fileio::get_be32(data.data() + 6 + 32 + 4), 0x0A0B0C0Du);
+    EXPECT_EQ(data[672], impasto[672]); // copied as it stands
+    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("APST"), 0, data));
+    EXPECT_EQ(fileio::get_be32(data.data() + 11864), 0x11223344u);
+    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("TJPG"), 0, data));
+    // The resource order: preview first, the profile after the grids.
+    const auto& list = block->resources();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().type, fileio::FourCharCode("TJPG"));
+
+    // Opened with the owning areas: the same records come back.
+    KeptRecords reading;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&reading);
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        EXPECT_TRUE(back.warnings.empty());
+    }
+    for (uint32_t type : {fileio::FourCharCode("EIMP"), fileio::FourCharCode("APST"), fileio::FourCharCode("RULR"),
+                          fileio::FourCharCode("PRFL")})
+        EXPECT_EQ(reading.records[type], kept.records[type]) << type;
+    EXPECT_EQ(reading.records.count(fileio::FourCharCode("TJPG")), 0u); // never read back
+
+    // Without them the document opens and says what was left out.
+    fileio::RiffReadResult headless = Open(bytes);
+    ASSERT_NE(headless.document, nullptr) << headless.error;
+    EXPECT_EQ(headless.warnings.size(), 4u);
+}
+
+namespace {
+
+// Path selections kept by the test in place of the selections area.
+class KeptPaths : public fileio::INativePaths {
+public:
+    bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string&) override {
+        auto it = paths.find(&holder);
+        record = it == paths.end() ? std::vector<uint8_t>{} : it->second;
+        return true;
+    }
+    bool unpack_paths(canvas&, picture& holder, const std::vector<uint8_t>& record, std::string&) override {
+        paths[&holder] = record;
+        return true;
+    }
+    std::map<const picture*, std::vector<uint8_t>> paths;
+};
+
+} // namespace
+
+TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
+    const std::vector<uint8_t> record = {'F', 'S', 'K', 'T', 1, 2, 3};
+    KeptPaths kept;
+    std::string bytes;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativePaths>> slot(&kept);
+        canvas* c = Document(6, 6);
+        layer* obeying = Layer(c, Rect{0, 0, 3, 3}, 2);
+        obeying->mask_protect = true;
+        layer* plain = Layer(c, Rect{1, 1, 4, 4}, 3);
+        kept.paths = {{c, record}, {obeying, record}, {plain, record}};
+        bytes = Save(c);
+    }
+    KeptPaths reading;
+    {
+        orvella_test::ScopedSlot<Neighbour<fileio::INativePaths>> slot(&reading);
+        fileio::RiffReadResult back = Open(bytes);
+        ASSERT_NE(back.document, nullptr) << back.error;
+        EXPECT_EQ(reading.paths[back.document], record);
+        EXPECT_EQ(reading.paths[Nth<layer>(&back.document->children, 0)], record);
+        // A layer's path selections count only with its item-mask bit.
+        EXPECT_EQ(reading.paths.count(Nth<layer>(&back.document->children, 1)), 0u);
+    }
+    const fileio::RiffReadResult headless = Open(bytes);
+    EXPECT_EQ(headless.document, nullptr);
+    EXPECT_NE(headless.error.find("path selections"), std::string::npos) << headless.error;
+}
