@@ -7,6 +7,7 @@
 #include "brush/library/brush_files.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
+#include "brush/library/brush_services.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/last_category.h"
 #include "brush/library/variant_files.h"
@@ -127,6 +128,8 @@ bool open_brush_library(const std::wstring& name, bool alerts) {
         else library->MakeCurrentAndSelectItem();
     }
     if (BrushVariantLibrary* variants = BrushVariantLibrary::Current(state)) variants->ForceUserReselect();
+    // A library opened for the first time enters the brush search.
+    if (userMissing) SearchIndex().writeInstalledLibraryMetadata();
     return true;
 }
 
