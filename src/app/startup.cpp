@@ -6,6 +6,7 @@
 #include "app/app_object.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
+#include "app/category_icon_source.h"
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "app/feature.h"
@@ -161,6 +162,8 @@ public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
+    // The welcome screen has no tabs of its own yet: it opens as it is.
+    void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
 };
 
 // A press that ended in a document makes the current variant the most recent brush.
@@ -184,6 +187,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     BrushLibrary::open_startup_brush_library();
     // The selector and the recent brushes exist with or without a library.
     BrushLibrary::OpenBrushSelector(BrushLibrary::State());
+    RegisterCategoryIconSource();
     static ShellRecentBrushes recentSink;
     if (Tools::IRecentBrushesSink* earlier = Registered<Tools::IRecentBrushesSink>::set(&recentSink))
         Registered<Tools::IRecentBrushesSink>::set(earlier);

@@ -100,7 +100,16 @@ bool save_brush_style(const std::wstring& category) {
     return save_brush_style(category, DefaultCategoryIconPath(), false);
 }
 
-std::wstring DefaultCategoryIconPath() { return _AppServices()->getImagePath(L"Brush Controls/DefaultCategoryIcon.jpg"); }
+std::wstring DefaultCategoryIconPath() {
+    const std::wstring name = L"Brush Controls/DefaultCategoryIcon.jpg";
+    // The user's images, else those of the program's localised framework folder.
+    const std::wstring found = _AppServices()->getImagePath(name);
+    if (!found.empty()) return found;
+    const std::wstring framework = _AppServices()->getLocalizedFrameworkPath();
+    if (framework.empty()) return {};
+    const std::wstring shipped = Content::Paths::WithSeparator(framework) + L"Images/" + name;
+    return Content::Paths::FileExists(shipped) ? shipped : std::wstring();
+}
 
 std::string GetBrushPreview(const std::wstring& library, const std::wstring& category,
                             const std::wstring& variant) {
