@@ -28,6 +28,7 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/brush_methods.h"
 #include "brush/library/brush_selector.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
@@ -166,6 +167,14 @@ public:
     void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
 };
 
+// The brush controls as far as the shell has them: a change that can make
+// the brush methods apply or not (dab type, stroke type, brush source)
+// refreshes the method popups and the controls the method enables.
+class ShellBrushControls : public IBrushControls {
+public:
+    void method_update() override { BrushLibrary::inval_method_popup(); }
+};
+
 // A press that ended in a document makes the current variant the most recent brush.
 class ShellRecentBrushes : public Tools::IRecentBrushesSink {
 public:
@@ -182,6 +191,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // A host registered before (a test's) stays.
     if (BrushLibrary::IBrushLibraryHost* before = Registered<BrushLibrary::IBrushLibraryHost>::set(&host))
         Registered<BrushLibrary::IBrushLibraryHost>::set(before);
+    static ShellBrushControls controls;
+    if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
     // A program without a usable brush library still starts, with the
     // engine's own brush; the reason was reported.
     BrushLibrary::open_startup_brush_library();

@@ -42,6 +42,7 @@
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
 #include "brush/library/brush_pictures.h"
+#include "brush/params/brush_parameters.h"
 #include "brush/library/current_variant.h"
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"
@@ -1679,6 +1680,29 @@ TEST_F(Program, ACategoryIconIsTheSelectedAreaOfTheDocumentInFront) {
     EXPECT_EQ(orvella_test::ScratchFolder::read(w_to_utf8(Brushes::GetCategoryUserIconPath(L"Bristle Oils"))),
               orvella_test::ScratchFolder::read(std::string(orvella_test::resources_dir()) +
                                                 "/en.lproj/Framework/Images/Brush Controls/DefaultCategoryIcon.jpg"));
+}
+
+// Keeps whether the wet-media controls were last enabled.
+class WetControlsHost : public Zantiq::Orvella::BrushLibrary::IBrushLibraryHost {
+public:
+    void enableWetControls(bool enabled) override { wet = enabled; }
+    bool wet = false;
+};
+
+// A stroke or dab type set in the started program brings the controls that
+// the method enables in step.
+TEST_F(Program, DabAndStrokeTypesRefreshTheMethodControls) {
+    WetControlsHost host;
+    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLibrary::IBrushLibraryHost>> slot{&host};
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    glbOrvella.bdef.pen_type = 24; // grainy wet buildup
+    ASSERT_TRUE(set_dab_type(3));
+    ASSERT_TRUE(set_stroke_type(0));
+    EXPECT_TRUE(host.wet);
+    ASSERT_TRUE(set_stroke_type(3));
+    EXPECT_FALSE(host.wet) << "image-hose strokes take no wet controls";
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 24);
 }
 
 } // namespace app_test
