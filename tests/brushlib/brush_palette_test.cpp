@@ -5,6 +5,8 @@
 #include "brush/library/brush_palette.h"
 #include "brush/library/brush_services.h"
 #include "brush/library/brush_variant_library.h"
+#include "brush/library/category_data.h"
+#include "brush/library/variant_header.h"
 #include "brush/library/current_variant.h"
 #include "brush/library/library_opening.h"
 #include "brushlib_fixture.h"
@@ -168,6 +170,44 @@ TEST_F(BrushLibraryTest, AFirstOpenedLibraryEntersTheSearchOnce) {
     ASSERT_TRUE(open_brush_library(L"Lib", false));
     ASSERT_TRUE(open_brush_library(L"Lib", false));
     EXPECT_EQ(index.libraries, 1);
+}
+
+} // namespace brushlib_test
+
+namespace brushlib_test {
+
+// Keeps the variants whose cached metadata was written again.
+class CachedMetadataIndex : public IBrushSearchIndex {
+public:
+    bool writeCachedVariantMetadata(const std::wstring& category, const std::wstring& variant) override {
+        written.push_back(U(category) + "/" + U(variant));
+        return true;
+    }
+    std::vector<std::string> written;
+};
+
+TEST_F(PaletteLibrary, RestoringACategoryRewritesTheMetadataOfRenamedVariantsOnly) {
+    CachedMetadataIndex index;
+    orvella_test::ScopedSlot<Registered<IBrushSearchIndex>> slot{&index};
+    for (const char* file : {"c_One.xml", "c_One.txt", "c_Two.xml", "c_Two.txt"}) UserFile(std::string("Lib/Alpha/") + file, "x");
+    BrushVariantHeader header;
+    header.nameOverride = L"First";
+    header.hasNameOverride = true;
+    ASSERT_TRUE(header.Save(W(userBrushes + "Lib/Alpha/"), L"One"));
+    restore_category(W(userBrushes + "Lib/Alpha"));
+    EXPECT_EQ(index.written, std::vector<std::string>{"Alpha/One"});
+    for (const char* file : {"c_One.xml", "c_One.txt", "c_Two.xml", "c_Two.txt"})
+        EXPECT_FALSE(std::filesystem::exists(userBrushes + "Lib/Alpha/" + file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(appResources + "/Brushes/Lib/Alpha/One.xml"));
+    // In a category with a name of its own every variant is named by it.
+    CategoryData data;
+    data.currentVariant = L"One";
+    data.nameOverride = L"Firsts";
+    ASSERT_TRUE(save_category_data(W(userBrushes + "Lib/Alpha/Category.data"), data));
+    UserFile("Lib/Alpha/c_Two.txt", "x");
+    index.written.clear();
+    restore_category(W(userBrushes + "Lib/Alpha"));
+    EXPECT_EQ(index.written, std::vector<std::string>{"Alpha/Two"});
 }
 
 } // namespace brushlib_test

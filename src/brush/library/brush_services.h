@@ -52,6 +52,11 @@ public:
     virtual bool writeVariantMetadata(const std::wstring& /*variantFile*/, const std::wstring& /*output*/) {
         return true;
     }
+    // The metadata of a variant of the open library as the user has it: its
+    // cached copy's, else its base file's into the user's "c_" file.
+    virtual bool writeCachedVariantMetadata(const std::wstring& /*category*/, const std::wstring& /*variant*/) {
+        return true;
+    }
     // The metadata of every variant of the open installed library.
     virtual void writeInstalledLibraryMetadata() {}
 };
