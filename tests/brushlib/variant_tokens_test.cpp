@@ -322,6 +322,19 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
     }
     EXPECT_EQ(plugin, softCover);
     EXPECT_EQ(glbOrvella.bdef.pen_type, 100);
+    // With its plug-in brush loaded, the plug-in is recorded by its identifier.
+    host.plugins.insert("Sparkle");
+    const char name[] = "Sparkle";
+    glbOrvella.bdef.identifier[0] = uint8_t(sizeof name - 1);
+    std::memcpy(glbOrvella.bdef.identifier + 1, name, sizeof name - 1);
+    {
+        orvella_test::RecordingChannel channel;
+        set_brush_submethod(1);
+        methods_respond_proc();
+        plugin = channel.text();
+    }
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 101);
+    EXPECT_NE(plugin.find("Sparkle"), std::string::npos) << plugin;
 }
 
 } // namespace brushlib_test
