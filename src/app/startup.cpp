@@ -29,6 +29,7 @@
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_methods.h"
+#include "brush/library/brush_pictures.h"
 #include "brush/library/brush_selector.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
@@ -169,10 +170,12 @@ public:
 
 // The brush controls as far as the shell has them: a change that can make
 // the brush methods apply or not (dab type, stroke type, brush source)
-// refreshes the method popups and the controls the method enables.
+// refreshes the method popups and the controls the method enables; a brush
+// brought into the controls redraws the selector's preview of it.
 class ShellBrushControls : public IBrushControls {
 public:
     void method_update() override { BrushLibrary::inval_method_popup(); }
+    void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
 };
 
 // A press that ended in a document makes the current variant the most recent brush.

@@ -42,6 +42,7 @@
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
 #include "brush/library/brush_pictures.h"
+#include "brush/library/brush_services.h"
 #include "brush/params/brush_parameters.h"
 #include "brush/library/current_variant.h"
 #include "platform/classic/memory.h"
@@ -1703,6 +1704,24 @@ TEST_F(Program, DabAndStrokeTypesRefreshTheMethodControls) {
     ASSERT_TRUE(set_stroke_type(3));
     EXPECT_FALSE(host.wet) << "image-hose strokes take no wet controls";
     EXPECT_EQ(glbOrvella.bdef.pen_type, 24);
+}
+
+// Counts the redraws of the selector's preview of the current brush.
+class PreviewCounter : public Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter {
+public:
+    void updateCurrentPreview(bool) override { ++updates; }
+    int updates = 0;
+};
+
+// A variant switch in the started program redraws the preview of the brush.
+TEST_F(Program, AVariantSwitchRedrawsTheCurrentBrushPreview) {
+    PreviewCounter previews;
+    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter>> slot{&previews};
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const int before = previews.updates;
+    ASSERT_TRUE(Zantiq::Orvella::BrushLibrary::goto_brush_by_key(L"Pencils", L"Soft Pencil"));
+    EXPECT_GT(previews.updates, before);
 }
 
 } // namespace app_test
