@@ -280,6 +280,14 @@ TEST_F(VariantTokens, RestoreLinePutsTheVariantBackToItsFile) {
     EXPECT_EQ(channel.text(), "restore_current_variant\n");
 }
 
+// Answers "Sparkle" as the current plug-in brush.
+class CurrentSparkle : public IPluginBrushes {
+public:
+    const unsigned char* current_plugin_brush_name() const override {
+        return reinterpret_cast<const unsigned char*>("\x07Sparkle");
+    }
+};
+
 // The method popups record a changed method into running recordings.
 TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
     glbOrvella.bdef.pen_type = 1;
@@ -322,11 +330,9 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
     }
     EXPECT_EQ(plugin, softCover);
     EXPECT_EQ(glbOrvella.bdef.pen_type, 100);
-    // With its plug-in brush loaded, the plug-in is recorded by its identifier.
-    host.plugins.insert("Sparkle");
-    const char name[] = "Sparkle";
-    glbOrvella.bdef.identifier[0] = uint8_t(sizeof name - 1);
-    std::memcpy(glbOrvella.bdef.identifier + 1, name, sizeof name - 1);
+    // With a plug-in brush current, the plug-in method is recorded by its name.
+    CurrentSparkle plugins;
+    orvella_test::ScopedSlot<Registered<IPluginBrushes>> slot{&plugins};
     {
         orvella_test::RecordingChannel channel;
         set_brush_submethod(1);

@@ -1,6 +1,7 @@
 // The method category and submethod of the current brush.
 #include "brush/library/brush_methods.h"
 
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
@@ -8,9 +9,8 @@
 #include "brush/params/brush_parameters.h"
 #include "script/session.h"
 
-#include <algorithm>
 #include <array>
-#include <string>
+#include <cstring>
 #include <vector>
 
 namespace Zantiq::Orvella::BrushLibrary {
@@ -47,19 +47,23 @@ constexpr int8_t kDirectionGrainAnimator = 3;
 constexpr short kPluginMethodToken = 287;
 
 // Running recordings get the method: an engine method as the method
-// parameter, a plug-in method as the plug-in's identifier when its brush is
-// loaded, else as the soft cover.
-void RecordMethod(BrushDefinition& b) {
+// parameter, a plug-in method as the current plug-in brush's name, or as
+// the soft cover when no plug-in brush is current.
+void RecordMethod(const BrushDefinition& b) {
     if (b.pen_type < kFirstPluginType) {
         rec_short_parameter_change(kParamMethod, b.pen_type);
         return;
     }
-    const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
-    const std::string identifier(reinterpret_cast<const char*>(b.identifier + 1), length);
-    if (length > 0 && Host().pluginBrushIsLoaded(identifier))
-        rec_pascal_string(kPluginMethodToken, b.identifier);
-    else
+    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    plugins.update_plugin_brushes();
+    const unsigned char* name = plugins.current_plugin_brush_name();
+    if (name && name[0] > 0) {
+        unsigned char copy[256];
+        std::memcpy(copy, name, std::size_t(name[0]) + 1);
+        rec_pascal_string(kPluginMethodToken, copy);
+    } else {
         rec_short_parameter_change(kParamMethod, 2);
+    }
 }
 
 // The wet-media controls apply to the wet abrasive and wet buildup methods
@@ -93,6 +97,7 @@ void ApplyPair(bool record) {
     controls.enable_category(kUpdateDirectionGrain, grain && b.grain_animator == kDirectionGrainAnimator);
     for (int16_t category : {kUpdateNozzleRank1Invert, kUpdateNozzleRank2Invert, kUpdateNozzleRank3Invert})
         controls.enable_category(category, b.stroke_type == kImageHoseStrokeType);
+    Registered<IPluginBrushes>::get().update_plugin_brushes();
     controls.brush_caution_icon();
 }
 
