@@ -6,6 +6,7 @@
 #include "app/app_object.h"
 #include "app/current_colours.h"
 #include "app/application_defaults.h"
+#include "app/category_icon_source.h"
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
 #include "app/feature.h"
@@ -27,6 +28,8 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/brush_methods.h"
+#include "brush/library/brush_pictures.h"
 #include "brush/library/brush_selector.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
@@ -161,6 +164,18 @@ public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
+    // The welcome screen has no tabs of its own yet: it opens as it is.
+    void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
+};
+
+// The brush controls as far as the shell has them: a change that can make
+// the brush methods apply or not (dab type, stroke type, brush source)
+// refreshes the method popups and the controls the method enables; a brush
+// brought into the controls redraws the selector's preview of it.
+class ShellBrushControls : public IBrushControls {
+public:
+    void method_update() override { BrushLibrary::inval_method_popup(); }
+    void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
 };
 
 // A press that ended in a document makes the current variant the most recent brush.
@@ -179,11 +194,14 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // A host registered before (a test's) stays.
     if (BrushLibrary::IBrushLibraryHost* before = Registered<BrushLibrary::IBrushLibraryHost>::set(&host))
         Registered<BrushLibrary::IBrushLibraryHost>::set(before);
+    static ShellBrushControls controls;
+    if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
     // A program without a usable brush library still starts, with the
     // engine's own brush; the reason was reported.
     BrushLibrary::open_startup_brush_library();
     // The selector and the recent brushes exist with or without a library.
     BrushLibrary::OpenBrushSelector(BrushLibrary::State());
+    RegisterCategoryIconSource();
     static ShellRecentBrushes recentSink;
     if (Tools::IRecentBrushesSink* earlier = Registered<Tools::IRecentBrushesSink>::set(&recentSink))
         Registered<Tools::IRecentBrushesSink>::set(earlier);

@@ -7,6 +7,7 @@
 #include "content/library.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
+#include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
 #include "platform/strings/string_table.h"
 #include "ui/color_widgets.h"
@@ -232,10 +233,13 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::Label: {
         auto* label = new QLabel(control.key.empty() ? QString() : ItemText(control.key), parent);
         QPointer<QLabel> guard(label);
+        const bool picture = control.icons;
         if (!control.source.empty())
             mListeners.push_back(
-                std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
-                    if (guard) guard->setText(readText(s));
+                std::make_unique<SourceBinding>(control.source, [guard, picture](IDataSource* s) {
+                    if (!guard) return;
+                    if (picture) guard->setPixmap(QPixmap(readText(s)));
+                    else guard->setText(readText(s));
                 }));
         if (object)
             object->onString = [guard](const TKvoStringUTF8& t) {
@@ -555,6 +559,22 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
             if (*filling || row < 0) return;
             if (DataBinding::IListDataSource* list = FindList(name)) list->setSelectedIndex((unsigned long)row);
         });
+        if (!control.event.empty()) {
+            // The pointer resting on a row names its library item to the hover event.
+            view->setMouseTracking(true);
+            mEvents.push_back(std::make_unique<DataBinding::Event>());
+            DataBinding::Event* event = mEvents.back().get();
+            QObject::connect(view, &QListWidget::itemEntered, [guard, name, event, hover = control.event](QListWidgetItem* entry) {
+                auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(FindList(name));
+                const int row = guard && entry ? guard->row(entry) : -1;
+                if (!items || row < 0 || (unsigned long)row >= items->count()) return;
+                DataBinding::ILibraryItem* item = items->getKeyAtIndex((unsigned long)row);
+                if (!item) return;
+                if (event->responders().empty()) DataBinding::EventResponderRegistry::instance()->bind(hover, event);
+                const DataBinding::LibraryItemPreviewEventArgs arguments(item->GetUniqueId());
+                event->fireEvent(nullptr, &arguments);
+            });
+        }
         made = view;
     }
     if (DataBinding::IListDataSource* list = FindList(name)) {

@@ -184,6 +184,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.source = node.value("source");
         if (control.key.empty() && control.source.empty())
             fault(node, "<label> needs \"text\" or \"source\"");
+        // A label whose source is a picture file's path shows the picture.
+        const std::string picture = node.value("picture", "false");
+        if (picture != "true" && picture != "false") fault(node, "\"picture\" is true or false");
+        control.icons = picture == "true";
     } else if (node.name == "button") {
         control.kind = ControlLayout::Kind::Button;
         control.key = required(node, "text");
@@ -233,6 +237,8 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         const std::string icons = node.value("icons", "false");
         if (icons != "true" && icons != "false") fault(node, "\"icons\" is true or false");
         control.icons = icons == "true";
+        // The event told which row's library item the pointer rests on.
+        control.event = node.value("hover");
     } else if (node.name == "choicelist") {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;

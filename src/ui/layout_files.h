@@ -25,7 +25,7 @@ struct ControlLayout {
     std::string alias;    // the key this item stands for in the command table
     std::string palette;  // a menu item that shows or hides this palette
     std::string source;   // the data source a control shows and edits
-    std::string event;    // the event responder a button fires (a tool button: on a double-click)
+    std::string event;    // the event responder a button fires (a tool button: on a double-click; an item list: on a hover)
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
     std::string function; // the control function its changes go to ("Set Brush Opacity")
     std::string target;   // a colour swatch: the bool source a click sets to targetValue
@@ -34,7 +34,7 @@ struct ControlLayout {
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range
     int maximum = 100;
-    bool icons = false;   // an item list: its items' pictures, in rows of icons
+    bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names
     std::vector<ControlLayout> children; // a submenu's items
 };
 

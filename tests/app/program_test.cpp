@@ -40,6 +40,10 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/brush_paths.h"
+#include "brush/library/brush_pictures.h"
+#include "brush/library/brush_services.h"
+#include "brush/params/brush_parameters.h"
 #include "brush/library/current_variant.h"
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"
@@ -1647,6 +1651,77 @@ TEST_F(Program, StartUpOpensTheShippedBrushLibrary) {
     shell.reset();
     EXPECT_TRUE(Brushes::State().brush_library_name.empty());
     EXPECT_FALSE(Brushes::variant_installed());
+}
+
+// A category icon made while a document is in front is its selected area,
+// composited and brought to the icon's size.
+TEST_F(Program, ACategoryIconIsTheSelectedAreaOfTheDocumentInFront) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    c->frisket_shown = true;
+    c->selection_visible = true;
+    c->selection_rect = Rect{0, 0, 60, 60};
+    ASSERT_TRUE(Brushes::save_brush_style(L"Pencils"));
+    int16_t height = 0, width = 0;
+    std::vector<uint8_t> grey;
+    ASSERT_EQ(Brushes::open_JPEG_pen_picture_to_memory(height, width, grey,
+                                                       Brushes::GetCategoryUserIconPath(L"Pencils")), 0);
+    ASSERT_EQ(width, Brushes::kCategoryIconSide);
+    ASSERT_EQ(height, Brushes::kCategoryIconSide);
+    // The first stroke crosses the top of the area; its lower right corner is paper.
+    EXPECT_LT(*std::min_element(grey.begin(), grey.begin() + 12 * width), 200);
+    EXPECT_GT(grey[28 * width + 28], 230);
+    // Without a selection the category gets the program's default icon.
+    c->frisket_shown = false;
+    c->selection_visible = false;
+    ASSERT_TRUE(Brushes::save_brush_style(L"Bristle Oils"));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(w_to_utf8(Brushes::GetCategoryUserIconPath(L"Bristle Oils"))),
+              orvella_test::ScratchFolder::read(std::string(orvella_test::resources_dir()) +
+                                                "/en.lproj/Framework/Images/Brush Controls/DefaultCategoryIcon.jpg"));
+}
+
+// Keeps whether the wet-media controls were last enabled.
+class WetControlsHost : public Zantiq::Orvella::BrushLibrary::IBrushLibraryHost {
+public:
+    void enableWetControls(bool enabled) override { wet = enabled; }
+    bool wet = false;
+};
+
+// A stroke or dab type set in the started program brings the controls that
+// the method enables in step.
+TEST_F(Program, DabAndStrokeTypesRefreshTheMethodControls) {
+    WetControlsHost host;
+    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLibrary::IBrushLibraryHost>> slot{&host};
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    glbOrvella.bdef.pen_type = 24; // grainy wet buildup
+    ASSERT_TRUE(set_dab_type(3));
+    ASSERT_TRUE(set_stroke_type(0));
+    EXPECT_TRUE(host.wet);
+    ASSERT_TRUE(set_stroke_type(3));
+    EXPECT_FALSE(host.wet) << "image-hose strokes take no wet controls";
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 24);
+}
+
+// Counts the redraws of the selector's preview of the current brush.
+class PreviewCounter : public Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter {
+public:
+    void updateCurrentPreview(bool) override { ++updates; }
+    int updates = 0;
+};
+
+// A variant switch in the started program redraws the preview of the brush.
+TEST_F(Program, AVariantSwitchRedrawsTheCurrentBrushPreview) {
+    PreviewCounter previews;
+    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter>> slot{&previews};
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    const int before = previews.updates;
+    ASSERT_TRUE(Zantiq::Orvella::BrushLibrary::goto_brush_by_key(L"Pencils", L"Soft Pencil"));
+    EXPECT_GT(previews.updates, before);
 }
 
 } // namespace app_test

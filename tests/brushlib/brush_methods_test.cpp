@@ -4,6 +4,8 @@
 #include "brush/library/brush_methods.h"
 #include "brushlib_fixture.h"
 
+#include <map>
+
 namespace brushlib_test {
 
 TEST(BrushMethods, TypesAndPairsConvertBothWays) {
@@ -54,6 +56,79 @@ TEST_F(BrushMethodPopups, ANewCategoryStartsAtItsFirstSubmethod) {
     inval_method_popup();
     methods_respond_proc();
     EXPECT_EQ(glbOrvella.bdef.pen_type, 35);
+}
+
+} // namespace brushlib_test
+
+namespace brushlib_test {
+
+// Keeps which update categories were last enabled or disabled.
+class EnablingControls : public IBrushControls {
+public:
+    void enable_category(int16_t category, bool enabled) override { enabled_[category] = enabled; }
+    bool enabled(int16_t category) const {
+        const auto found = enabled_.find(category);
+        return found != enabled_.end() && found->second;
+    }
+    bool told(int16_t category) const { return enabled_.count(category) > 0; }
+
+private:
+    std::map<int16_t, bool> enabled_;
+};
+
+class BrushMethodControls : public BrushLibraryTest {
+protected:
+    EnablingControls controls;
+    orvella_test::ScopedSlot<Registered<IBrushControls>> controlsSlot{&controls};
+};
+
+TEST_F(BrushMethodControls, WetControlsFollowDabStrokeAndMethod) {
+    const struct {
+        int32_t dab;
+        int16_t stroke, method;
+        bool wet;
+    } cases[] = {
+        {3, 3, 24, false}, {3, 0, 24, true},  {3, 0, 23, true},  {3, 0, 25, false}, {27, 3, 22, true},
+        {27, 0, 23, false}, {45, 0, 24, true}, {48, 0, 22, true}, {51, 0, 22, false}, {6, 0, 22, false},
+    };
+    for (const auto& c : cases) {
+        glbOrvella.bdef.dab_type = c.dab;
+        glbOrvella.bdef.stroke_type = c.stroke;
+        glbOrvella.bdef.pen_type = c.method;
+        inval_method_popup();
+        EXPECT_EQ(host.wetControls, c.wet) << c.dab << " " << c.stroke << " " << c.method;
+        EXPECT_EQ(glbOrvella.bdef.pen_type, c.method) << "a refresh keeps the method";
+        EXPECT_EQ(controls.enabled(kUpdateNozzleRank2Invert), c.stroke == 3);
+    }
+}
+
+TEST_F(BrushMethodControls, PopupsCloneAndGrainControlsFollowTheBrush) {
+    BrushDefinition& b = glbOrvella.bdef;
+    b.dab_type = 0;
+    b.stroke_type = 0;
+    b.pen_type = 13; // hard cover cloning
+    inval_method_popup();
+    EXPECT_TRUE(host.cloneControls);
+    EXPECT_EQ(controls.enabled(kUpdateBrushMethod), b.uses_methods());
+    EXPECT_EQ(controls.enabled(kUpdateBrushSubmethod), b.uses_methods());
+    EXPECT_EQ(controls.enabled(kUpdateBrushGrain), b.uses_grain());
+    EXPECT_EQ(controls.enabled(kUpdateExpressionGrainInvert), b.uses_grain());
+    b.pen_type = 1;
+    b.clone_sample = 1;
+    inval_method_popup();
+    EXPECT_TRUE(host.cloneControls) << "a brush that samples its clone source keeps them";
+    b.clone_sample = 0;
+    inval_method_popup();
+    EXPECT_FALSE(host.cloneControls);
+    // Direction grain wants the grain animator 3 as well as grain.
+    b.pen_type = 4; // grainy flat cover
+    b.grain_animator = 3;
+    inval_method_popup();
+    ASSERT_TRUE(controls.told(kUpdateDirectionGrain));
+    EXPECT_EQ(controls.enabled(kUpdateDirectionGrain), b.uses_grain());
+    b.grain_animator = 1;
+    inval_method_popup();
+    EXPECT_FALSE(controls.enabled(kUpdateDirectionGrain));
 }
 
 } // namespace brushlib_test

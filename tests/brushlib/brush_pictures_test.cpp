@@ -2,6 +2,7 @@
 // as JPEG files and read back, replaced whole or not at all, and a variant's
 // dab preview taken from the tree the variant belongs to.
 #include "brush/library/brush_pictures.h"
+#include "brush/library/brush_services.h"
 #include "brushlib_fixture.h"
 
 #include <cstdlib>
@@ -55,9 +56,23 @@ TEST_F(BrushPictures, AFailedPictureWriteKeepsTheOldPicture) {
     EXPECT_FALSE(std::filesystem::exists(appResources + "/Brushes/Lib/Cat/Dab.jpg"));
 }
 
-TEST_F(BrushPictures, CategoryIconsFromPixelsOrTheDefault) {
-    std::vector<uint32_t> pixels(kCategoryIconSide * kCategoryIconSide, 0x00FF0000u);
-    ASSERT_TRUE(save_brush_style(L"Reds", L"", pixels.data()));
+// A selection of one colour, or none.
+class OneColourSelection : public ICategoryIconSource {
+public:
+    bool selectedArea(int side, std::vector<uint32_t>& pixels) override {
+        if (!selected) return false;
+        pixels.assign(std::size_t(side) * side, colour);
+        return true;
+    }
+    bool selected = true;
+    uint32_t colour = 0x00FF0000u;
+};
+
+TEST_F(BrushPictures, CategoryIconsFromTheSelectionOrTheDefault) {
+    OneColourSelection selection;
+    orvella_test::ScopedSlot<Registered<ICategoryIconSource>> slot{&selection};
+    const std::string fallback = scratch.write("DefaultCategoryIcon.jpg", "default icon bytes");
+    ASSERT_TRUE(save_brush_style(L"Reds", W(fallback), false));
     EXPECT_TRUE(std::filesystem::is_directory(userBrushes + "Lib/Reds"));
     int16_t height = 0, width = 0;
     std::vector<uint8_t> red;
@@ -65,13 +80,30 @@ TEST_F(BrushPictures, CategoryIconsFromPixelsOrTheDefault) {
     EXPECT_EQ(width, kCategoryIconSide);
     EXPECT_EQ(height, kCategoryIconSide);
     EXPECT_GT(red[0], 240);
-    // Without pixels the default icon replaces the icon, without asking.
-    const std::string fallback = scratch.write("DefaultCategoryIcon.jpg", "default icon bytes");
-    ASSERT_TRUE(save_brush_style(L"Reds", W(fallback), nullptr));
+    EXPECT_EQ(host.questions, 0) << "a new icon is written without asking";
+    // Replacing an icon from a selection asks; declined, the icon stays and
+    // no folder is made.
+    host.answer = false;
+    const std::string before = Read(U(UserPicture("Reds.jpg")));
+    selection.colour = 0x000000FFu;
+    EXPECT_FALSE(save_brush_style(L"Reds", W(fallback), false));
+    EXPECT_EQ(host.questions, 1);
+    EXPECT_EQ(Read(U(UserPicture("Reds.jpg"))), before);
+    scratch.write(U(UserPicture("Greens.jpg")).substr(scratch.path().size() + 1), "old green");
+    EXPECT_FALSE(save_brush_style(L"Greens", W(fallback), false));
+    EXPECT_FALSE(std::filesystem::exists(userBrushes + "Lib/Greens"));
+    // The default icon (asked for, or without a selection) replaces an icon
+    // without asking.
+    EXPECT_TRUE(save_brush_style(L"Reds", W(fallback), true));
     EXPECT_EQ(Read(U(UserPicture("Reds.jpg"))), "default icon bytes");
-    EXPECT_FALSE(save_brush_style(L"Blues", W(scratch / "missing.jpg"), nullptr));
+    selection.selected = false;
+    EXPECT_TRUE(save_brush_style(L"Greens", W(fallback), false));
+    EXPECT_EQ(Read(U(UserPicture("Greens.jpg"))), "default icon bytes");
+    EXPECT_EQ(host.questions, 2);
+    // Without a default icon no icon is written, but the folder is made.
+    EXPECT_FALSE(save_brush_style(L"Blues", W(scratch / "missing.jpg"), false));
     EXPECT_TRUE(std::filesystem::is_directory(userBrushes + "Lib/Blues")) << "the folder is made all the same";
-    EXPECT_FALSE(save_brush_style(L"..", W(fallback), nullptr));
+    EXPECT_FALSE(save_brush_style(L"..", W(fallback), false));
 }
 
 TEST_F(BrushPictures, PreviewsComeFromTheTreeTheVariantBelongsTo) {

@@ -43,7 +43,10 @@ inline std::string VariantText(float radius, void (*change)(BrushDefinition&) = 
 class RecordingHost : public IBrushLibraryHost {
 public:
     void report(const std::string& message) override { reports.push_back(message); }
-    bool confirm(const std::string&) override { return answer; }
+    bool confirm(const std::string&) override {
+        ++questions;
+        return answer;
+    }
     bool currentColors(uint32_t& fg, uint32_t& bg) override {
         fg = foreground;
         bg = background;
@@ -55,12 +58,18 @@ public:
         ++colourChanges;
     }
     bool pluginBrushIsLoaded(const std::string& identifier) override { return plugins.count(identifier) > 0; }
+    void enableWetControls(bool enabled) override { wetControls = enabled; }
+    void enableCloneControls(bool enabled) override { cloneControls = enabled; }
+    void showWelcomeScreenTab(int tab) override { welcomeTabs.push_back(tab); }
 
     std::vector<std::string> reports;
     bool answer = true;
+    int questions = 0;
     uint32_t foreground = 0x112233, background = 0xFFFFFF;
     int colourChanges = 0;
     std::set<std::string> plugins;
+    bool wetControls = false, cloneControls = false;
+    std::vector<int> welcomeTabs;
 };
 
 class BrushLibraryTest : public PictureTest {

@@ -2,6 +2,7 @@
 // playback, the variant a body carries written only into the user's tree,
 // and the lines and tokens refused for names or lengths that could harm.
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/library/brush_methods.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
 #include "brush/library/library_opening.h"
@@ -277,6 +278,69 @@ TEST_F(VariantTokens, RestoreLinePutsTheVariantBackToItsFile) {
     orvella_test::RecordingChannel channel;
     rec_restore_current_variant();
     EXPECT_EQ(channel.text(), "restore_current_variant\n");
+}
+
+// Answers "Sparkle" as the current plug-in brush.
+class CurrentSparkle : public IPluginBrushes {
+public:
+    const unsigned char* current_plugin_brush_name() const override {
+        return reinterpret_cast<const unsigned char*>("\x07Sparkle");
+    }
+};
+
+// The method popups record a changed method into running recordings.
+TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
+    glbOrvella.bdef.pen_type = 1;
+    inval_method_popup();
+    {
+        orvella_test::RecordingChannel channel;
+        inval_method_popup();
+        EXPECT_EQ(channel.text(), "") << "a refresh that changes nothing records nothing";
+    }
+    {
+        orvella_test::RecordingChannel channel;
+        set_brush_method(3);
+        methods_respond_proc_2();
+        EXPECT_NE(channel.text(), "");
+    }
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 17);
+    {
+        const auto previewing = glbFunc.IsDoingStrokePreview;
+        glbFunc.IsDoingStrokePreview = [] { return true; };
+        orvella_test::RecordingChannel channel;
+        set_brush_submethod(1);
+        methods_respond_proc();
+        glbFunc.IsDoingStrokePreview = previewing;
+        EXPECT_EQ(channel.text(), "");
+    }
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 32);
+    // A plug-in category without a plug-in brush is recorded as the soft cover.
+    std::string plugin;
+    {
+        orvella_test::RecordingChannel channel;
+        set_brush_method(kPluginMethodCategory);
+        methods_respond_proc_2();
+        plugin = channel.text();
+    }
+    std::string softCover;
+    {
+        orvella_test::RecordingChannel channel;
+        rec_short_parameter_change(kParamMethod, 2);
+        softCover = channel.text();
+    }
+    EXPECT_EQ(plugin, softCover);
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 100);
+    // With a plug-in brush current, the plug-in method is recorded by its name.
+    CurrentSparkle plugins;
+    orvella_test::ScopedSlot<Registered<IPluginBrushes>> slot{&plugins};
+    {
+        orvella_test::RecordingChannel channel;
+        set_brush_submethod(1);
+        methods_respond_proc();
+        plugin = channel.text();
+    }
+    EXPECT_EQ(glbOrvella.bdef.pen_type, 101);
+    EXPECT_NE(plugin.find("Sparkle"), std::string::npos) << plugin;
 }
 
 } // namespace brushlib_test

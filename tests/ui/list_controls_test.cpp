@@ -2,12 +2,17 @@
 // list source by name, showing its entries and selection as they change and
 // selecting the entry the user chooses; the shipped brush selector's layout
 // reads.
+#include "databinding/data_source.h"
+#include "databinding/item_interfaces.h"
+#include "databinding/item_preview_event.h"
 #include "databinding/list_data_source.h"
+#include "support/golden_image.h"
 #include "ui/layout_files.h"
 #include "ui_fixture.h"
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
 
 namespace {
@@ -67,6 +72,68 @@ TEST_F(ListControls, TheBrushSelectorLayoutReads) {
     EXPECT_FALSE(ReadPaletteLayout(folder.write("a.xml", "<palette name=\"P\"><itemlist/></palette>"), error));
     EXPECT_FALSE(ReadPaletteLayout(folder.write("b.xml", "<palette name=\"P\"><itemlist source=\"x\" icons=\"yes\"/></palette>"), error));
     EXPECT_FALSE(ReadPaletteLayout(folder.write("c.xml", "<palette name=\"P\"><choicelist/></palette>"), error));
+}
+
+// A library item that only has an id.
+class IdItem : public DataBinding::ILibraryItem {
+public:
+    explicit IdItem(std::wstring id) : mId(std::move(id)) {}
+    std::wstring GetKey() const override { return mId; }
+    std::wstring GetUniqueId() const override { return L"items|" + mId; }
+    std::wstring GetDisplayName() const override { return mId; }
+    bool IsVisible() const override { return true; }
+    std::string GetType() const override { return "ITEM"; }
+    void Select() override {}
+    const unsigned char* GetIcon(unsigned long& size) const override {
+        size = 0;
+        return nullptr;
+    }
+
+private:
+    std::wstring mId;
+};
+
+// Keeps the ids a hover named.
+class HoverResponder : public DataBinding::EventResponder {
+public:
+    HoverResponder() : EventResponder("test-hover") {}
+    void onEvent(const DataBinding::IEvent*, const DataBinding::IEventSender*,
+                 const DataBinding::IEventArguments* arguments) override {
+        if (const auto* preview = dynamic_cast<const DataBinding::LibraryItemPreviewEventArgs*>(arguments))
+            ids.push_back(preview->itemId());
+    }
+    std::vector<std::wstring> ids;
+};
+
+TEST_F(ListControls, AHoveredRowNamesItsItemAndAPictureLabelShowsItsFile) {
+    ScratchFolder folder;
+    folder.write("Palettes/Items.xml", "<palette name=\"Items\"><itemlist source=\"test-items\" hover=\"test-hover\"/>"
+                                       "<label source=\"test-picture\" picture=\"true\"/></palette>");
+    IdItem first(L"one"), second(L"two");
+    DataBinding::ListDataSource<DataBinding::ILibraryItem*> items("test-items", nullptr, false);
+    items.addBack(&first, L"one", true);
+    items.addBack(&second, L"two", true);
+    orvella_test::PngContent png;
+    png.width = 3;
+    png.height = 2;
+    png.colorType = 2; // RGB
+    png.samples.assign(3 * 2 * 3, 200);
+    const std::string picture = folder.write("preview.png", orvella_test::EncodePng(png));
+    DataBinding::DataSource<std::wstring> path("test-picture", std::wstring(), false);
+    HoverResponder hover;
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Items");
+    ASSERT_NE(palette, nullptr);
+    auto* list = palette->findChild<QListWidget*>();
+    auto* label = palette->findChild<QLabel*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(label, nullptr);
+    emit list->itemEntered(list->item(1));
+    emit list->itemEntered(list->item(0));
+    EXPECT_EQ(hover.ids, (std::vector<std::wstring>{L"items|two", L"items|one"}));
+    path.setValue(std::wstring(picture.begin(), picture.end()), nullptr);
+    EXPECT_EQ(label->pixmap().size(), QSize(3, 2));
+    EXPECT_TRUE(label->text().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The brush libraries' program-wide record and the headless host.
 #include "brush/library/brush_library_state.h"
 
+#include "brush/library/brush_palette.h"
 #include "brush/library/brush_selector.h"
 #include "brush/library/recent_brushes.h"
 
@@ -18,6 +19,7 @@ BrushLibraryState::BrushLibraryState()
     // The collections' registry must outlive this object, which empties the
     // collections when it ends (also at exit, for the program's own state).
     Content::LibraryCollection::mLibraryCollections();
+    palette = std::make_unique<BrushPaletteController>();
 }
 
 BrushLibraryState::~BrushLibraryState() { Finalize(); }

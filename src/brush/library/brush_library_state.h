@@ -22,6 +22,7 @@ namespace Zantiq::Orvella::BrushLibrary {
 // off), the colours are not reachable and no plug-in brush is loaded.
 class BrushSelector;
 class RecentBrushes;
+class BrushPaletteController;
 
 class IBrushLibraryHost {
 public:
@@ -38,6 +39,11 @@ public:
     // The controls of an update category (358 current variant, 359 its label,
     // 135 current brush) are told the brush changed.
     virtual void brushChanged(int /*category*/) {}
+    // The groups of wet-media and cloning controls are enabled or disabled.
+    virtual void enableWetControls(bool /*enabled*/) {}
+    virtual void enableCloneControls(bool /*enabled*/) {}
+    // The welcome screen opens on that tab (1: more brushes online).
+    virtual void showWelcomeScreenTab(int /*tab*/) {}
 };
 
 inline IBrushLibraryHost& Host() { return Registered<IBrushLibraryHost>::get(); }
@@ -81,6 +87,9 @@ public:
     // shows them (made by OpenBrushSelector); they go before the collections.
     std::unique_ptr<BrushSelector> selector;
     std::unique_ptr<RecentBrushes> recent;
+    // The palette's switches and hover previews; they exist as long as this
+    // object, so the palette finds them whenever it is built.
+    std::unique_ptr<BrushPaletteController> palette;
 
     // Empties both collections (workspace switch, shut-down), the selector
     // and the recent brushes first.

@@ -1,13 +1,16 @@
 // The method category and submethod of the current brush.
 #include "brush/library/brush_methods.h"
 
+#include "brush/definition/brush_definition_neighbours.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/brush_pictures.h"
 #include "brush/params/brush_parameters.h"
 #include "script/session.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace Zantiq::Orvella::BrushLibrary {
@@ -35,6 +38,67 @@ void ShowPair() {
     IBrushControls& controls = Registered<IBrushControls>::get();
     controls.update_short(kUpdateBrushMethod, State().methods_category, false);
     controls.update_short(kUpdateBrushSubmethod, State().methods_subcategory, false);
+}
+
+constexpr int16_t kCloningMethodCategory = 4;
+constexpr int16_t kImageHoseStrokeType = 3;
+constexpr int8_t kDirectionGrainAnimator = 3;
+// The script token of a plug-in method, carrying the plug-in's identifier.
+constexpr short kPluginMethodToken = 287;
+
+// Running recordings get the method: an engine method as the method
+// parameter, a plug-in method as the current plug-in brush's name, or as
+// the soft cover when no plug-in brush is current.
+void RecordMethod(const BrushDefinition& b) {
+    if (b.pen_type < kFirstPluginType) {
+        rec_short_parameter_change(kParamMethod, b.pen_type);
+        return;
+    }
+    IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
+    plugins.update_plugin_brushes();
+    const unsigned char* name = plugins.current_plugin_brush_name();
+    if (name && name[0] > 0) {
+        unsigned char copy[256];
+        std::memcpy(copy, name, std::size_t(name[0]) + 1);
+        rec_pascal_string(kPluginMethodToken, copy);
+    } else {
+        rec_short_parameter_change(kParamMethod, 2);
+    }
+}
+
+// The wet-media controls apply to the wet abrasive and wet buildup methods
+// of the wet dab types, and to the wet methods of the plain bitmap dabs
+// outside image-hose strokes.
+bool WetControlsApply(const BrushDefinition& b) {
+    const int32_t dab = b.dab_type;
+    const int16_t method = b.pen_type;
+    const bool wetDab = (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46);
+    if (wetDab && (method == 22 || method == 24)) return true;
+    const bool plainDab = dab < 6 || dab == 48 || dab == 49 || dab == 50 || dab == 52;
+    return plainDab && b.stroke_type != kImageHoseStrokeType && method >= 22 && method <= 24;
+}
+
+// The pair becomes the method type and is made live; recorded when asked
+// (a popup's answer) or when the type changed, never for a preview stroke.
+void ApplyPair(bool record) {
+    BrushDefinition& b = glbOrvella.bdef;
+    const int16_t before = b.pen_type;
+    int16_t type = b.pen_type;
+    if (method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) b.pen_type = type;
+    set_pen_type();
+    if ((record || b.pen_type != before) && !IsDoingStrokePreview()) RecordMethod(b);
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    Host().enableWetControls(WetControlsApply(b));
+    Host().enableCloneControls(State().methods_category == kCloningMethodCategory || b.clone_sample != 0);
+    const bool grain = b.uses_grain();
+    for (int16_t category : {kUpdateExpressionGrain, kUpdateExpressionGrainInvert, kUpdateBrushGrainRandom,
+                             kUpdateBrushGrain})
+        controls.enable_category(category, grain);
+    controls.enable_category(kUpdateDirectionGrain, grain && b.grain_animator == kDirectionGrainAnimator);
+    for (int16_t category : {kUpdateNozzleRank1Invert, kUpdateNozzleRank2Invert, kUpdateNozzleRank3Invert})
+        controls.enable_category(category, b.stroke_type == kImageHoseStrokeType);
+    Registered<IPluginBrushes>::get().update_plugin_brushes();
+    controls.brush_caution_icon();
 }
 
 } // namespace
@@ -83,13 +147,16 @@ void set_brush_submethod(int16_t submethod) {
     Registered<IBrushControls>::get().update_short(kUpdateBrushSubmethod, submethod, false);
 }
 
-void methods_respond_proc() {
-    int16_t type = glbOrvella.bdef.pen_type;
-    if (!method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) return;
-    glbOrvella.bdef.pen_type = type;
-    set_pen_type();
-    // A plug-in method without a plug-in brush is recorded as the soft cover.
-    rec_short_parameter_change(kParamMethod, type < kFirstPluginType ? type : int16_t(2));
+void methods_respond_proc() { ApplyPair(true); }
+
+void total_method_update() {
+    const bool uses = glbOrvella.bdef.uses_methods();
+    IBrushControls& controls = Registered<IBrushControls>::get();
+    ShowPair();
+    controls.enable_category(kUpdateBrushMethod, uses);
+    controls.enable_category(kUpdateBrushSubmethod, uses);
+    // A refresh records only a method that it changed.
+    ApplyPair(false);
 }
 
 void methods_respond_proc_2() {
@@ -101,7 +168,7 @@ void methods_respond_proc_2() {
 void inval_method_popup() {
     BrushLibraryState& state = State();
     type_to_method_indexes(glbOrvella.bdef.pen_type, state.methods_category, state.methods_subcategory);
-    ShowPair();
+    total_method_update();
 }
 
 } // namespace Zantiq::Orvella::BrushLibrary

@@ -10,6 +10,18 @@ namespace Zantiq::Orvella::BrushLibrary {
 
 // Update categories of the two popups.
 enum : int16_t { kUpdateBrushMethod = 54, kUpdateBrushSubmethod = 86 };
+// Update categories of the controls the method enables: the grain controls
+// (where paper grain applies) and the nozzle rank inverts (image-hose strokes).
+enum : int16_t {
+    kUpdateExpressionGrain = 169,
+    kUpdateExpressionGrainInvert = 170,
+    kUpdateBrushGrainRandom = 49,
+    kUpdateBrushGrain = 48,
+    kUpdateDirectionGrain = 33,
+    kUpdateNozzleRank1Invert = 240,
+    kUpdateNozzleRank2Invert = 242,
+    kUpdateNozzleRank3Invert = 244,
+};
 // The category of plug-in methods, and the pair of a type no table holds.
 inline constexpr int16_t kPluginMethodCategory = 8;
 inline constexpr int16_t kNoMethodCategory = 9;
@@ -26,12 +38,19 @@ int16_t get_methods_subcategory();
 // Store a popup's value and show it.
 void set_brush_method(int16_t category);
 void set_brush_submethod(int16_t submethod);
-// A new submethod: the pair becomes the current brush's method type, which
-// is made live and recorded.
+// A new submethod: the pair becomes the current brush's method type (a pair
+// that names none keeps the type), which is made live and, unless a preview
+// stroke is being drawn, recorded; the wet, clone, grain and nozzle controls
+// are enabled as the brush now allows.
 void methods_respond_proc();
 // A new category: it starts at its first submethod.
 void methods_respond_proc_2();
-// The pair taken from the current brush's method type and shown.
+// After a change that can make the methods apply or not (dab type, brush
+// source, stroke type): both popups shown and enabled as the brush uses
+// methods, then the pair applied.
+void total_method_update();
+// The pair taken from the current brush's method type and shown, then as
+// total_method_update.
 void inval_method_popup();
 
 } // namespace Zantiq::Orvella::BrushLibrary

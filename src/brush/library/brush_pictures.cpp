@@ -1,11 +1,15 @@
 // Captured dab pictures, category icons and dab previews as files.
 #include "brush/library/brush_pictures.h"
 
+#include "brush/engine/engine_context.h"
 #include "brush/library/brush_files.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
+#include "brush/library/brush_services.h"
 #include "content/content_paths.h"
 #include "platform/image/image_buffer.h"
+#include "platform/services/app_services.h"
+#include "platform/strings/string_conversions.h"
 
 #include <memory>
 
@@ -71,21 +75,40 @@ int open_JPEG_pen_picture_to_memory(int16_t& height, int16_t& width, std::vector
     return 0;
 }
 
-bool save_brush_style(const std::wstring& category, const std::wstring& defaultIconPath,
-                      const uint32_t* pixels) {
+bool save_brush_style(const std::wstring& category, const std::wstring& defaultIconPath, bool useDefault) {
     const std::wstring icon = GetCategoryUserIconPath(category);
     std::wstring folder;
     if (icon.empty() || !compute_library_category_path(GetCurrentBrushLibraryName(), category, folder, kUserDomain))
         return false;
+    std::vector<uint32_t> pixels;
     bool written = false;
-    if (pixels) {
-        written = save_JPEG_icon_from_memory(kCategoryIconSide, kCategoryIconSide, pixels, icon) == 0;
-    } else {
+    if (useDefault || !IconSource().selectedArea(kCategoryIconSide, pixels) ||
+        pixels.size() != std::size_t(kCategoryIconSide) * kCategoryIconSide) {
         std::string bytes;
         written = ReadBrushFile(defaultIconPath, bytes, kLargestPictureFile) && ReplaceBrushFile(icon, bytes);
+    } else {
+        if (Content::Paths::FileExists(icon) &&
+            !Host().confirm("The category \"" + w_to_utf8(category) + "\" has an icon. Replace it?"))
+            return false;
+        written = save_JPEG_icon_from_memory(kCategoryIconSide, kCategoryIconSide, pixels.data(), icon) == 0;
     }
     const bool folderMade = Content::Paths::FolderExists(folder) || MakeUserBrushFolder(folder);
     return written && folderMade;
+}
+
+bool save_brush_style(const std::wstring& category) {
+    return save_brush_style(category, DefaultCategoryIconPath(), false);
+}
+
+std::wstring DefaultCategoryIconPath() {
+    const std::wstring name = L"Brush Controls/DefaultCategoryIcon.jpg";
+    // The user's images, else those of the program's localised framework folder.
+    const std::wstring found = _AppServices()->getImagePath(name);
+    if (!found.empty()) return found;
+    const std::wstring framework = _AppServices()->getLocalizedFrameworkPath();
+    if (framework.empty()) return {};
+    const std::wstring shipped = Content::Paths::WithSeparator(framework) + L"Images/" + name;
+    return Content::Paths::FileExists(shipped) ? shipped : std::wstring();
 }
 
 std::string GetBrushPreview(const std::wstring& library, const std::wstring& category,
@@ -103,5 +126,25 @@ std::string GetBrushPreview(const std::wstring& library, const std::wstring& cat
         return bytes;
     return {};
 }
+
+} // namespace Zantiq::Orvella::BrushLibrary
+
+namespace Zantiq::Orvella::BrushLibrary {
+
+bool SaveBrushStrokeAndNibPreviews(const std::wstring& library, const std::wstring& category,
+                                   const std::wstring& variant) {
+    if (!IsSafeBrushName(category) || !IsSafeBrushName(variant) ||
+        (!library.empty() && !IsSafeBrushName(library)))
+        return false;
+    const bool dab = PreviewWriter().saveDabPreview(library, category, variant);
+    const bool stroke = PreviewWriter().saveStrokePreview(category, variant);
+    return dab && stroke;
+}
+
+void UpdateCurrentBrushVariantPreview(bool force) {
+    if (!_AppServices()->FeatureEnabled("FlurrinPlugin_ui")) PreviewWriter().updateCurrentPreview(force);
+}
+
+bool IsDoingStrokePreview() { return glbFunc.IsDoingStrokePreview && glbFunc.IsDoingStrokePreview(); }
 
 } // namespace Zantiq::Orvella::BrushLibrary

@@ -25,15 +25,30 @@ int save_JPEG_icon_from_memory(int16_t height, int16_t width, const uint32_t* pi
 // is missing, not a JPEG or larger than 16-bit sides.
 int open_JPEG_pen_picture_to_memory(int16_t& height, int16_t& width, std::vector<uint8_t>& grey,
                                     const std::wstring& path);
-// Writes the category's icon of the current library from 30 x 30 pixels,
-// or, without pixels, copies the default icon over it; then makes the
-// user's category folder. False when the name is unsafe or nothing could
-// be written.
-bool save_brush_style(const std::wstring& category, const std::wstring& defaultIconPath,
-                      const uint32_t* pixels);
+// Writes the icon of a category of the current library: the selected area
+// of the front document resampled to 30 x 30 (asking before it replaces an
+// icon), or, without a selection or with useDefault, a copy of the default
+// icon (without asking); then makes the user's category folder. False when
+// the name is unsafe, the replacement was declined (no folder is made then)
+// or nothing could be written.
+bool save_brush_style(const std::wstring& category, const std::wstring& defaultIconPath, bool useDefault);
+// The same with the program's default category icon.
+bool save_brush_style(const std::wstring& category);
+// The program's default category icon ("Brush Controls" images); empty when
+// there is none.
+std::wstring DefaultCategoryIconPath();
 // The encoded dab preview of a variant: the user's ".nib", else the
 // application's when the variant is the application's. Empty when none.
 std::string GetBrushPreview(const std::wstring& library, const std::wstring& category,
                             const std::wstring& variant);
+// Writes the variant's dab preview and stroke preview of the current brush
+// (the brush control panels draw them); true when both were written.
+bool SaveBrushStrokeAndNibPreviews(const std::wstring& library, const std::wstring& category,
+                                   const std::wstring& variant);
+// Redraws the selector's preview of the current brush after a change of a
+// setting that alters the dab or the stroke.
+void UpdateCurrentBrushVariantPreview(bool force);
+// True while a preview stroke is being drawn.
+bool IsDoingStrokePreview();
 
 } // namespace Zantiq::Orvella::BrushLibrary

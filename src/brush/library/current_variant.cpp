@@ -18,7 +18,10 @@
 #include "content/content_paths.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_conversions.h"
+#include "script/spooler.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Zantiq::Orvella::BrushLibrary {
@@ -245,7 +248,27 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     // A brush replaced as a whole brings every control in step with it.
     if (resetInterface) reset_interface();
     update_brush_globals();
+    int32_t scale = 0, power = 0;
+    pressure_response(b, scale, power);
+    CSpooler::getInstance()->tableCalc(true, scale, power);
     return result;
+}
+
+void pressure_response(const BrushDefinition& definition, int32_t& scale, int32_t& power) {
+    if (!definition.use_brush_tracking) {
+        scale = Script::SpoolerHost().PressureScale();
+        power = Script::SpoolerHost().PressurePower();
+        return;
+    }
+    // 16.16, the whole part of value x 65536 + 0.5; a value from a file that
+    // does not fit is held to the range, one that is no number counts as 0.
+    const auto fixed = [](float value) {
+        const double v = double(value) * 65536.0 + 0.5;
+        if (std::isnan(v)) return int32_t(0);
+        return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
+    };
+    scale = fixed(definition.brush_tracking_pscale);
+    power = fixed(definition.brush_tracking_ppower);
 }
 
 void restore_current_variant(bool forceRebuild, bool keepColors) {

@@ -56,8 +56,13 @@ bool test_variant_exists(const std::wstring& library, const std::wstring& catego
 
 // Makes the current definition live: the variant's colours (unless kept),
 // the plug-in check (566 when its plug-in is missing, with nothing changed),
-// the method procedures and the dab when it must be built, the controls.
+// the method procedures and the dab when it must be built, the controls
+// and the pressure response table.
 int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepColors = false);
+// The pressure response the current variant's build sets: the variant's
+// own brush-tracking scale and power (16.16) when it uses brush tracking,
+// else the user's global ones.
+void pressure_response(const BrushDefinition& definition, int32_t& scale, int32_t& power);
 // Reloads the current variant's file into the brush and makes it live.
 void restore_current_variant(bool forceRebuild, bool keepColors);
 // Stores the installed variant's edits in the user cache and reloads it.

@@ -7,7 +7,10 @@
 #include "brush/library/brush_files.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
+#include "brush/library/brush_services.h"
 #include "brush/library/brush_variant_library.h"
+#include "brush/library/category_data.h"
+#include "brush/library/variant_header.h"
 #include "brush/library/last_category.h"
 #include "brush/library/variant_files.h"
 #include "content/content_paths.h"
@@ -127,6 +130,8 @@ bool open_brush_library(const std::wstring& name, bool alerts) {
         else library->MakeCurrentAndSelectItem();
     }
     if (BrushVariantLibrary* variants = BrushVariantLibrary::Current(state)) variants->ForceUserReselect();
+    // A library opened for the first time enters the brush search.
+    if (userMissing) SearchIndex().writeInstalledLibraryMetadata();
     return true;
 }
 
@@ -147,14 +152,49 @@ bool select_library(const std::wstring& name, bool alert) {
     return false;
 }
 
+namespace {
+
+// Whether the category's data file gives it a name of its own.
+bool IsCategoryRenamed(const std::wstring& category) {
+    std::wstring path;
+    CategoryData data;
+    return compute_existing_brush_file_path(category, L"Category", L".data", path) &&
+           open_category_data_from_XML(path, data, category) && !data.nameOverride.empty() &&
+           data.nameOverride != category;
+}
+
+// Whether the variant's header (the user's, else the application's) gives it
+// a display name other than its file name.
+bool IsVariantRenamed(const std::wstring& category, const std::wstring& variant) {
+    for (int domain : {int(kUserDomain), int(kApplicationDomain)}) {
+        std::wstring folder;
+        BrushVariantHeader header;
+        if (compute_library_category_path(GetCurrentBrushLibraryName(), category, folder, domain) &&
+            header.Load(Content::Paths::WithSeparator(folder), variant))
+            return header.hasNameOverride && header.nameOverride != variant;
+    }
+    return false;
+}
+
+} // namespace
+
 void restore_category(const std::wstring& categoryFolder) {
     if (!InsideUserBrushTree(categoryFolder)) return;
     const std::wstring base = Content::Paths::WithSeparator(categoryFolder);
+    std::wstring category = base.substr(0, base.size() - 1);
+    category = category.substr(category.find_last_of(L'/') + 1);
+    const bool categoryRenamed = IsCategoryRenamed(category);
+    // The search metadata of a variant with a name of its own (or in a
+    // renamed category) names it: it is written again for the base file.
+    std::vector<std::wstring> renamed;
     for (const std::wstring& file : FolderEntries(base, false)) {
         const std::wstring extension = ExtensionOf(file);
-        if (file.compare(0, 2, L"c_") == 0 && (extension == L"xml" || extension == L"txt"))
-            RemoveBrushFile(base + file);
+        if (file.compare(0, 2, L"c_") != 0 || (extension != L"xml" && extension != L"txt")) continue;
+        if (!RemoveBrushFile(base + file) || extension != L"txt") continue;
+        const std::wstring variant = WithoutExtension(file).substr(2);
+        if (categoryRenamed || IsVariantRenamed(category, variant)) renamed.push_back(variant);
     }
+    for (const std::wstring& variant : renamed) SearchIndex().writeCachedVariantMetadata(category, variant);
 }
 
 bool is_any_category_a_user_category() {

@@ -6,11 +6,13 @@
 #include "brush/library/brush_files.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_paths.h"
+#include "brush/library/brush_services.h"
 #include "brush/library/brush_pictures.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_paths.h"
+#include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 #include "script/playback.h"
 
@@ -124,6 +126,7 @@ void update_brush_cache(bool force) {
     }
     // The new copy replaces the old one whole: a failed write keeps the old.
     if (!save_variant_file(glbOrvella.bdef, cached, false)) return;
+    if (!SearchIndex().writeVariantMetadata(cached, std::wstring())) return;
     SaveCapturedPicture(glbOrvella.bdef, UserFile(state.installed_category, state.installed_variant, L"c_", L".jpg"));
 }
 
@@ -148,10 +151,14 @@ bool save_variant(const std::wstring& category, const std::wstring& variant, boo
         Host().report("The variant \"" + w_to_utf8(variant) + "\" could not be saved.");
         return false;
     }
-    SaveCapturedPicture(current, UserFile(category, variant, L"", L".jpg"));
     // Only once the new file is in place do the old copies go.
     RemoveBrushFile(cached);
+    RemoveBrushFile(UserFile(category, variant, L"", L".txt"));
+    RemoveBrushFile(UserFile(category, variant, L"c_", L".txt"));
+    if (!SearchIndex().writeVariantMetadata(base, std::wstring())) return false;
+    SaveCapturedPicture(current, UserFile(category, variant, L"", L".jpg"));
     update_brush_cache(false);
+    if (_AppServices()->FeatureEnabled("UserContent")) SaveBrushStrokeAndNibPreviews(GetCurrentBrushLibraryName(), category, variant);
     return true;
 }
 
@@ -184,6 +191,7 @@ bool set_default_variant() {
     // The cached copy would hide the new default: it goes once the default is written.
     RemoveBrushFile(UserFile(category, variant, L"c_", L".xml"));
     RemoveBrushFile(UserFile(category, variant, L"c_", L".txt"));
+    SearchIndex().writeVariantMetadata(base, std::wstring());
     SaveCapturedPicture(glbOrvella.bdef, UserFile(category, variant, L"c_", L".jpg"));
     state.lastSaved = glbOrvella.bdef;
     return true;

@@ -25,7 +25,8 @@ std::string variant_file_text(BrushDefinition& definition, bool stampVersion);
 // into a variant that saves them). False with the old file untouched.
 bool save_variant_file(BrushDefinition& definition, const std::wstring& path, bool stampVersion);
 // Saves the current brush as a variant of the user's tree of the current
-// library; false when refused, cancelled or not written.
+// library, with its search metadata (and its previews where the program
+// keeps user content); false when refused, cancelled or not written.
 bool save_variant(const std::wstring& category, const std::wstring& variant, bool saveColors,
                   bool askBeforeReplacing, bool detach);
 // Writes the current brush as the installed variant's cached copy when it

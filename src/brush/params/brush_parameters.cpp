@@ -336,6 +336,7 @@ bool set_dab_type(int16_t type) {
     const int status = standard_build_test(true, false);
     if (status <= 0) {
         rec_short_parameter_change(kParamDabType, type);
+        controls().method_update();
         return true;
     }
     // The dab could not be built: the previous type comes back.
@@ -352,6 +353,7 @@ bool set_stroke_type(int16_t type) {
     rec_short_parameter_change(kParamStrokeType, type);
     controls().update_short(kCategoryStrokeType, type, true);
     set_pen_type();
+    controls().method_update();
     return true;
 }
 
