@@ -1,5 +1,6 @@
 // The layers model's answers to the picture model, the current layer, group
 // bounds and moves, and the selection of layers.
+#include "layers/layer_convert.h"
 #include "layers/layers_model.h"
 #include "layers/layer_view.h"
 
@@ -134,6 +135,7 @@ bool composite_init() {
     Neighbour<ILayersModel>::set(slot.get());
     register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
     attach_layer_order_script_handlers();
+    attach_layer_create_tokens();
     return true;
 }
 
