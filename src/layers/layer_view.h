@@ -27,6 +27,22 @@ public:
     virtual void RunClear(canvas*) {}
     virtual void RunPrivateChanged(layer*) {}
     virtual void RunCreateRawLayer(canvas*, cruiser*) {}
+    // An item (or the canvas itself) became or stopped being the current,
+    // selected layer.
+    virtual void selection_changed(canvas*, cruiser*) {}
+    // The list's height in pixels and its thumbnails' size (no list: 0), and
+    // the first row the list shows for a canvas.
+    virtual int list_height() { return 0; }
+    virtual int thumbnail_size() { return 0; }
+    virtual int first_visible_row(canvas*) { return 0; }
+    virtual void set_first_visible_row(canvas*, int) {}
+};
+
+// The text property bar, which follows the current layer.
+class ITextBar {
+public:
+    virtual ~ITextBar() = default;
+    virtual void Update() {}
 };
 
 } // namespace layers
