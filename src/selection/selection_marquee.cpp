@@ -16,7 +16,7 @@ namespace selection {
 namespace {
 
 constexpr short kMarqueeMenuCategory = 18;
-constexpr short kMarqueeToken = 29;
+constexpr short kShowHideMarqueeToken = 29;
 
 bool IsDocument(const canvas* c) { return c != nullptr && c->kind == kCruiserImage && c->document_canvas; }
 
@@ -159,7 +159,7 @@ void set_marquee_state(canvas* c, bool show) {
 void do_set_marquee_state(canvas* c, bool show) {
     if (c == nullptr) return;
     set_marquee_state(c, show);
-    rec_token_and_flags(kMarqueeToken, show ? 0 : 1);
+    rec_token_and_flags(kShowHideMarqueeToken, show ? 0 : 1);
 }
 
 void remove_marquee() {
