@@ -10,6 +10,7 @@
 #include "layers/layer_create.h"
 #include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
+#include "layers/layer_view.h"
 #include "layers/layers_model.h"
 #include "layers/row_composite.h"
 #include "layers/vector_layers.h"
@@ -167,7 +168,31 @@ layer* MakeCollapsedLayer(cruiser_group* group) {
     l->name = group->name;
     l->depth = group->depth;
     l->is_open = group->is_open;
+    // Composited through its own transparency, which is its selection.
+    l->has_mask_selection = true;
+    l->selection_bounds = r;
     return l;
+}
+
+// Whether an image layer at any depth inside the group has impasto depth.
+bool GroupHasDepth(cruiser_group* group) {
+    bool found = false;
+    for_all_floaters_including_group(group, [&](cruiser* item) {
+        auto* p = dynamic_cast<picture*>(item);
+        if (item->kind == kCruiserImage && p && p->depth_db.valid()) found = true;
+    });
+    return found;
+}
+
+// The list index of an item within its parent, counted from the top (0 when
+// it isn't found).
+int IndexInParent(canvas* c, cruiser* item) {
+    cruiser_group* parent = find_tightest_enclosing_group(c, item);
+    if (parent == nullptr) return 0;
+    int index = 0;
+    for (queue* link = parent->children.prev; link != &parent->children; link = link->prev, ++index)
+        if (cruiser::FromLink(link) == item) return index;
+    return 0;
 }
 
 } // namespace
@@ -288,7 +313,7 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
         return nullptr;
     }
     bool depth = false;
-    if (c->depth_db.valid()) {
+    if (c->depth_db.valid() || GroupHasDepth(group)) {
         depth = picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels,
                                                true, 0, 0);
     }
@@ -327,10 +352,19 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
         l->composite_method = method;
         l->depth_method = depth_method;
     }
+    // The panel hears of the new layer in the group's place and of the
+    // group's going.
+    ILayerView& view = Registered<ILayerView>::get();
+    view.item_inserted(c, l, IndexInParent(c, l));
+    view.item_removed(c, group);
+    model.DisposeWrapperForCruiser(group);
     if (c->selected_cruiser == group) c->set_selected_cruiser(nullptr);
     model.set_floating_picture(c, l, true, true);
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.flo_reset(true);
     model.layers_changed(c);
     model.update_menus();
+    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
     return l;
 }
 

@@ -30,6 +30,10 @@ public:
     // An item (or the canvas itself) became or stopped being the current,
     // selected layer.
     virtual void selection_changed(canvas*, cruiser*) {}
+    // A layer entered a list at an index counted from the top of its parent's
+    // list; a layer left the document's tree.
+    virtual void item_inserted(canvas*, cruiser*, int /*index*/) {}
+    virtual void item_removed(canvas*, cruiser*) {}
     // The list's height in pixels and its thumbnails' size (no list: 0), and
     // the first row the list shows for a canvas.
     virtual int list_height() { return 0; }

@@ -3,9 +3,11 @@
 // scrolled to keep the current layer in view.
 #include <gtest/gtest.h>
 
+#include "layers/collapse.h"
 #include "layers/layer_view.h"
 #include "layers/selection_stats.h"
 #include "layers_fixture.h"
+#include "picture/undo.h"
 #include "picture/undo_lattice.h"
 
 namespace {
@@ -119,6 +121,51 @@ TEST_F(LayerViewTest, TheListScrollsOnlyWhenTheCurrentLayerIsOutOfView) {
     view.top = 5;
     EXPECT_FALSE(accomodate_floating_selection(c));
     EXPECT_EQ(view.top, 5);
+}
+
+} // namespace
+
+namespace {
+
+// The panel hears of a collapse as the new layer inserted where the group was
+// and the group removed; a group whose layer has depth gives depth to the
+// collapsed layer.
+class PanelOfCollapse : public ILayerView {
+public:
+    void item_inserted(canvas*, cruiser* item, int index) override {
+        inserted = item;
+        at = index;
+    }
+    void item_removed(canvas*, cruiser* item) override { removed = item; }
+    cruiser* inserted = nullptr;
+    cruiser* removed = nullptr;
+    int at = -1;
+};
+
+class CollapseNoticeTest : public LayersTest {};
+
+TEST_F(CollapseNoticeTest, ThePanelHearsTheGroupReplacedAndDepthComesFromItsLayers) {
+    PanelOfCollapse panel;
+    orvella_test::ScopedSlot<Registered<ILayerView>> slot(&panel);
+    canvas* c = Document(10, 10);
+    Layer(c);
+    cruiser_group* g = Group(c);
+    layer* member = Layer(g);
+    ASSERT_TRUE(picture_database::new_database(member->depth_db, member, member->width, member->height, 0,
+                                               tile_data_pixels, true, 0, 0));
+    Layer(c);
+    model->set_floating_picture(c, g, true, true);
+    ASSERT_TRUE(init_operations_undo(136, c));
+    layer* made = collapse_group(*model, g, 3, 0, true, 0, true);
+    ASSERT_NE(made, nullptr);
+    done_with_undo();
+    EXPECT_EQ(panel.inserted, made);
+    EXPECT_EQ(panel.at, 1); // one layer above it
+    EXPECT_EQ(panel.removed, g);
+    EXPECT_EQ(made->composite_method, 0);
+    EXPECT_EQ(made->depth_method, 1);
+    EXPECT_TRUE(made->depth_db.valid());
+    EXPECT_TRUE(made->has_mask_selection);
 }
 
 } // namespace
