@@ -17,16 +17,16 @@ namespace layers {
 // layer is 0.
 int cruiser_panel_kind(cruiser* item);
 
+// The text property bar, which follows the current layer.
+class ITextBar {
+public:
+    virtual ~ITextBar() = default;
+    virtual void Update() {}
+};
+
 class ILayerView {
 public:
     virtual ~ILayerView() = default;
-    virtual void removeFromLayerView(cruiser*) {}
-    virtual void DisposeWrapperForCruiser(cruiser*) {}
-    // The current layer or the structure of a canvas's list changed.
-    virtual void layers_changed(canvas*) {}
-    virtual void RunClear(canvas*) {}
-    virtual void RunPrivateChanged(layer*) {}
-    virtual void RunCreateRawLayer(canvas*, cruiser*) {}
     // An item (or the canvas itself) became or stopped being the current,
     // selected layer.
     virtual void selection_changed(canvas*, cruiser*) {}
@@ -40,13 +40,14 @@ public:
     virtual int thumbnail_size() { return 0; }
     virtual int first_visible_row(canvas*) { return 0; }
     virtual void set_first_visible_row(canvas*, int) {}
-};
 
-// The text property bar, which follows the current layer.
-class ITextBar {
-public:
-    virtual ~ITextBar() = default;
-    virtual void Update() {}
+    virtual void removeFromLayerView(cruiser*) {}
+    virtual void DisposeWrapperForCruiser(cruiser*) {}
+    // The current layer or the structure of a canvas's list changed.
+    virtual void layers_changed(canvas*) {}
+    virtual void RunClear(canvas*) {}
+    virtual void RunPrivateChanged(layer*) {}
+    virtual void RunCreateRawLayer(canvas*, cruiser*) {}
 };
 
 } // namespace layers

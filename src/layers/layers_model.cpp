@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "layers/layer_convert.h"
 #include "layers/layer_create.h"
+#include "layers/layer_convert.h"
 #include "layers/layer_order.h"
 #include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
