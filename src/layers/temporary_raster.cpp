@@ -1,12 +1,16 @@
 #include "layers/temporary_raster.h"
 
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/vector_layers.h"
+#include "picture/canvas.h"
 #include "picture/picture_create.h"
+#include "picture/undo.h"
+#include "picture/undo_entry.h"
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
@@ -120,6 +124,27 @@ int rasterize_all_shapes_temporary(picture* p, bool include_hidden) {
 
 int rasterize_needed_shapes_temporary(picture* p) {
     return RasterizeShapes(p, [](shape* s) { return !IsHidden(s) && (s->flags & kCruiserTempRaster) != 0; });
+}
+
+bool convert_text_to_shapes_temporary(text_cruiser* text, cruiser_group* group) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || text == nullptr || group == nullptr) return false;
+    if (!init_operations_undo(309, c)) return false;
+    undo_stack_entry* entry = newest_undo_entry(c);
+    const bool made = VectorLayers::get().generate_text_shapes(text, group, c);
+    done_with_undo();
+    // The conversion's entry leaves the queue: there is nothing to undo.
+    if (entry != nullptr) {
+        {
+            std::lock_guard<std::recursive_mutex> hold(undo_queue_mutex());
+            if (entry->link.next != nullptr) {
+                remqueue(&entry->link);
+                entry->link.next = entry->link.prev = nullptr;
+            }
+        }
+        delete entry;
+    }
+    return made;
 }
 
 } // namespace layers

@@ -22,5 +22,8 @@ void release_all_shapes_temporary(picture* p);
 int rasterize_all_shapes_temporary(picture* p, bool include_hidden);
 // The same for the marked, visible shapes only.
 int rasterize_needed_shapes_temporary(picture* p);
+// The text's character outlines made into shapes inside `group` by the text
+// area, leaving nothing to undo on the main canvas; false when none were made.
+bool convert_text_to_shapes_temporary(text_cruiser* text, cruiser_group* group);
 
 } // namespace layers

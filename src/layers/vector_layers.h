@@ -9,6 +9,8 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
+class canvas;
+
 namespace layers {
 
 // The pixel layers a text layer is drawn into; either may be null.
@@ -40,6 +42,8 @@ public:
     virtual bool shape_to_floater(shape*) { return false; }
     virtual bool plugin_to_floater(cruiser_plugin*) { return false; }
     virtual bool text_to_layers(text_cruiser*) { return false; }
+    // The outlines of a text layer's characters as shapes added to a group.
+    virtual bool generate_text_shapes(text_cruiser*, cruiser_group*, canvas*) { return false; }
 };
 using VectorLayers = Registered<IVectorLayers>;
 

@@ -6,6 +6,7 @@
 #include "layers/temporary_raster.h"
 #include "layers/vector_layers.h"
 #include "layers_fixture.h"
+#include "picture/undo.h"
 #include "support/alert_recorder.h"
 
 namespace {
@@ -176,6 +177,37 @@ TEST_F(FloaterCursorTest, TheCommandKeyLoadsTheSelectedShapeOnce) {
     cursor.update(c, Point{0, 0}, false);
     EXPECT_EQ(tools.cursors.back(), 2);
     EXPECT_FALSE(cursor.command_key_was_down());
+}
+
+} // namespace
+
+namespace {
+
+class TextShapes : public layers::IVectorLayers {
+public:
+    bool generate_text_shapes(text_cruiser*, cruiser_group* group, canvas*) override {
+        auto* s = new shape;
+        s->kind = kCruiserShape;
+        append_cruiser(&group->children, s);
+        return true;
+    }
+};
+
+class TextShapesTest : public LayersTest {};
+
+TEST_F(TextShapesTest, TextBecomesShapesWithNothingLeftToUndo) {
+    TextShapes vectors;
+    orvella_test::ScopedSlot<layers::VectorLayers> registered(&vectors);
+    canvas* c = Document(10, 10);
+    auto* text = new text_cruiser;
+    text->kind = kCruiserText;
+    append_cruiser(&c->children, text);
+    cruiser_group* g = Group(c);
+    EXPECT_TRUE(layers::convert_text_to_shapes_temporary(text, g));
+    EXPECT_FALSE(emptyqueue(&g->children));
+    EXPECT_EQ(newest_undo_entry(c), nullptr);
+    EXPECT_TRUE(emptyqueue(&c->undo_queue));
+    EXPECT_FALSE(layers::convert_text_to_shapes_temporary(text, nullptr));
 }
 
 } // namespace
