@@ -113,6 +113,19 @@ bool MergePixels(cruiser* item, picture* p, picture* destination) {
     return true;
 }
 
+// Two temporary layers (either may be null) merged in order, each disposed
+// of after its merge and counted as one object.
+bool MergeParts(layer* first, layer* second, picture* destination, collapse_progress* progress) {
+    bool whole = true;
+    for (layer* part : {first, second}) {
+        if (part == nullptr) continue;
+        whole = merge_temporary_layer(part, destination) && whole;
+        dispose_picture(part);
+        if (progress) progress->count();
+    }
+    return whole;
+}
+
 // A shape drawn into its fill and outline layers, each merged and disposed
 // of; alert 11 when it can't be drawn.
 bool MergeShape(shape* s, picture* destination, collapse_progress* progress) {
@@ -124,14 +137,7 @@ bool MergeShape(shape* s, picture* destination, collapse_progress* progress) {
         stop_alert(11);
         return true;
     }
-    bool whole = true;
-    for (layer* part : {fill, stroke}) {
-        if (part == nullptr) continue;
-        whole = merge_temporary_layer(part, destination) && whole;
-        dispose_picture(part);
-        if (progress) progress->count();
-    }
-    return whole;
+    return MergeParts(fill, stroke, destination, progress);
 }
 
 // A text layer drawn into its text and shadow layers, merged in their order
@@ -143,14 +149,7 @@ bool MergeText(text_cruiser* t, picture* destination, collapse_progress* progres
     if (!vectors.rasterize_text(t, TKvoStringUTF8(), out)) return true;
     layer* first = out.shadow_behind ? out.shadow : out.text;
     layer* second = out.shadow_behind ? out.text : out.shadow;
-    bool whole = true;
-    for (layer* part : {first, second}) {
-        if (part == nullptr) continue;
-        whole = merge_temporary_layer(part, destination) && whole;
-        dispose_picture(part);
-        if (progress) progress->count();
-    }
-    return whole;
+    return MergeParts(first, second, destination, progress);
 }
 
 // A transparent image layer over the group's bounds on the main canvas.

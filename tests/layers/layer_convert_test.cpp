@@ -62,11 +62,6 @@ public:
 
 class LayerConvertTest : public LayersTest {
 protected:
-    static uint32_t At(picture* p, int x, int y) {
-        uint32_t v = 0;
-        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
-        return v;
-    }
     shape* FilledShape(cruiser_group* parent, Rect r, uint32_t colour, int points = 2) {
         shape* s = Shape(parent);
         s->bounds = r;
@@ -98,11 +93,11 @@ TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrd
         vectors.shadow_behind = behind;
         layer* merged = collapse_group_2(g);
         ASSERT_NE(merged, nullptr);
-        EXPECT_EQ(At(merged, 3, 3), 0x0000FF00u);
-        EXPECT_EQ(At(merged, 11, 11) >> 24, 255u); // the one-point shape left nothing
-        EXPECT_EQ(At(merged, 10, 4), 0x000000FFu);  // the shadow alone
+        EXPECT_EQ(PixelAt(merged, 3, 3), 0x0000FF00u);
+        EXPECT_EQ(PixelAt(merged, 11, 11) >> 24, 255u); // the one-point shape left nothing
+        EXPECT_EQ(PixelAt(merged, 10, 4), 0x000000FFu);  // the shadow alone
         // Where both lie, the one merged last is on top.
-        EXPECT_EQ(At(merged, 10, 3), behind ? 0x00FF0000u : 0x000000FFu);
+        EXPECT_EQ(PixelAt(merged, 10, 3), behind ? 0x00FF0000u : 0x000000FFu);
         dispose_picture(merged);
     }
     // A shape that can't be drawn is left out after alert 11; the rest merges.
@@ -113,8 +108,8 @@ TEST_F(LayerConvertTest, ShapesAndTextMergeThroughTheirTemporaryLayersInTheirOrd
     vectors.shadow_behind = true;
     layer* without = collapse_group_2(g);
     ASSERT_NE(without, nullptr);
-    EXPECT_EQ(At(without, 3, 3) >> 24, 255u);
-    EXPECT_EQ(At(without, 11, 3), 0x00FF0000u);
+    EXPECT_EQ(PixelAt(without, 3, 3) >> 24, 255u);
+    EXPECT_EQ(PixelAt(without, 11, 3), 0x00FF0000u);
     EXPECT_EQ(alerts.shown.size(), 1u);
     dispose_picture(without);
 }
@@ -127,8 +122,8 @@ TEST_F(LayerConvertTest, WithoutTheShapesAndTextAreasTheyMergeNothing) {
     EXPECT_EQ(collapsed_group_rect(g), 0);
     layer* merged = collapse_group_2(g);
     ASSERT_NE(merged, nullptr);
-    EXPECT_EQ(At(merged, 3, 3) >> 24, 255u);
-    EXPECT_EQ(At(merged, 11, 3) >> 24, 255u);
+    EXPECT_EQ(PixelAt(merged, 3, 3) >> 24, 255u);
+    EXPECT_EQ(PixelAt(merged, 11, 3) >> 24, 255u);
     dispose_picture(merged);
 }
 
@@ -154,11 +149,11 @@ TEST_F(LayerConvertTest, LayersListsBecomePicturesAndMergeByThePlainRule) {
     EXPECT_EQ(merged->bounds.top, 0);
     EXPECT_EQ(merged->bounds.right, 12);
     EXPECT_EQ(merged->bounds.bottom, 12);
-    EXPECT_EQ(At(merged, 0, 0), 0x80FF0000u);  // half red over nothing
-    EXPECT_EQ(At(merged, 3, 3), 0x007F0080u);  // half red over opaque blue
-    EXPECT_EQ(At(merged, 7, 5), 0x000000FFu);
-    EXPECT_EQ(At(merged, 11, 11), 0x0000FF00u);
-    EXPECT_EQ(At(merged, 9, 9) >> 24, 255u);
+    EXPECT_EQ(PixelAt(merged, 0, 0), 0x80FF0000u);  // half red over nothing
+    EXPECT_EQ(PixelAt(merged, 3, 3), 0x007F0080u);  // half red over opaque blue
+    EXPECT_EQ(PixelAt(merged, 7, 5), 0x000000FFu);
+    EXPECT_EQ(PixelAt(merged, 11, 11), 0x0000FF00u);
+    EXPECT_EQ(PixelAt(merged, 9, 9) >> 24, 255u);
     dispose_picture(merged);
     for (picture* p : temporaries) dispose_picture(p);
     dispose_picture(red);
@@ -185,8 +180,8 @@ TEST_F(LayerConvertTest, TrimmingALayerMovesItsContentToThePlanesOrigin) {
     EXPECT_EQ(l->width, 50);
     EXPECT_EQ(l->height, 20);
     EXPECT_EQ(tile_store::tiles_across(l->pixel_db.get()), 1);
-    EXPECT_EQ(At(l, 300, 10), 0x00123456u);
-    EXPECT_EQ(At(l, 349, 29), 0x00123456u);
+    EXPECT_EQ(PixelAt(l, 300, 10), 0x00123456u);
+    EXPECT_EQ(PixelAt(l, 349, 29), 0x00123456u);
     uint32_t after = 0;
     ASSERT_TRUE(tile_store::get_row(l->pixel_db.get(), 0, 50, 1, &after));
     EXPECT_EQ(after, 0xFF000000u); // the column after the content: the fill value
@@ -368,7 +363,7 @@ TEST_F(LayerTokensTest, ConvertingTurnsTheSelectedLayersIntoImageLayersInOneUndo
     EXPECT_NE(order[1], closed);
     EXPECT_EQ(order[2], open);
     EXPECT_EQ(Order(open), (std::vector<cruiser*>{dot, unselected}));
-    EXPECT_EQ(At(static_cast<picture*>(order[1]), 5, 5), 0x00445566u);
+    EXPECT_EQ(PixelAt(static_cast<picture*>(order[1]), 5, 5), 0x00445566u);
     EXPECT_EQ(recorded.text(), "convert_to_floater\n");
     undo_stack_entry* entry = newest_undo_entry(c);
     ASSERT_NE(entry, nullptr);
