@@ -8,6 +8,7 @@
 #include "app/sampling_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
+#include "layers/mask_procs.h"
 #include "picture/canvas.h"
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
@@ -55,6 +56,13 @@ void InitBrushEngine(int16_t main_rsrcid) {
     functions.get_latest_redo = reinterpret_cast<host_proc>(&canvas_get_latest_redo);
     functions.UseJitter = &JitterUI::UseJitter;
     functions.ValueForMaxBrushRadius = &maxBrushRadius;
+    // Spans composited through a mask use the layers model's procedures.
+    functions.fc_max_mask_flat = reinterpret_cast<host_proc>(&layers::fc_max_mask_flat);
+    functions.fc_max_mask_norm = reinterpret_cast<host_proc>(&layers::fc_max_mask_norm);
+    functions.fc_max_mask_inv = reinterpret_cast<host_proc>(&layers::fc_max_mask_inv);
+    functions.fc_opacity_mask_flat = reinterpret_cast<host_proc>(&layers::fc_opacity_mask_flat);
+    functions.fc_opacity_mask_norm = reinterpret_cast<host_proc>(&layers::fc_opacity_mask_norm);
+    functions.fc_opacity_mask_inv = reinterpret_cast<host_proc>(&layers::fc_opacity_mask_inv);
     // Point loads and sampled reads come from the picture sampler.
     fill_sampling_functions(functions);
     // Grain-sensitive dabs sample the installed paper.

@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "layers/layer_create.h"
 #include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
+#include "layers/layer_view.h"
 #include "layers/layers_model.h"
 #include "layers/row_composite.h"
+#include "layers/vector_layers.h"
 #include "picture/canvas.h"
 #include "picture/impasto_shading.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "picture/undo_entry.h"
+#include "resources/alerts.h"
+#include "resources/progress.h"
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 
@@ -108,6 +113,45 @@ bool MergePixels(cruiser* item, picture* p, picture* destination) {
     return true;
 }
 
+// Two temporary layers (either may be null) merged in order, each disposed
+// of after its merge and counted as one object.
+bool MergeParts(layer* first, layer* second, picture* destination, collapse_progress* progress) {
+    bool whole = true;
+    for (layer* part : {first, second}) {
+        if (part == nullptr) continue;
+        whole = merge_temporary_layer(part, destination) && whole;
+        dispose_picture(part);
+        if (progress) progress->count();
+    }
+    return whole;
+}
+
+// A shape drawn into its fill and outline layers, each merged and disposed
+// of; alert 11 when it can't be drawn.
+bool MergeShape(shape* s, picture* destination, collapse_progress* progress) {
+    const bool fills = (s->flags & kCruiserHasFill) != 0;
+    const bool strokes = (s->flags & kCruiserHasStroke) != 0 && s->stroke_width >= 1;
+    if (s->point_count < 2 || (!fills && !strokes)) return true;
+    layer *fill = nullptr, *stroke = nullptr;
+    if (!VectorLayers::get().rasterize_shape(s, &fill, &stroke)) {
+        stop_alert(11);
+        return true;
+    }
+    return MergeParts(fill, stroke, destination, progress);
+}
+
+// A text layer drawn into its text and shadow layers, merged in their order
+// (the shadow first when it lies behind); text that can't be drawn is left out.
+bool MergeText(text_cruiser* t, picture* destination, collapse_progress* progress) {
+    IVectorLayers& vectors = VectorLayers::get();
+    if (vectors.text_objects(t) < 1) return true;
+    text_rendering out;
+    if (!vectors.rasterize_text(t, TKvoStringUTF8(), out)) return true;
+    layer* first = out.shadow_behind ? out.shadow : out.text;
+    layer* second = out.shadow_behind ? out.text : out.shadow;
+    return MergeParts(first, second, destination, progress);
+}
+
 // A transparent image layer over the group's bounds on the main canvas.
 layer* MakeCollapsedLayer(cruiser_group* group) {
     canvas* c = canvas::GetCanvasMainBuffer();
@@ -123,7 +167,31 @@ layer* MakeCollapsedLayer(cruiser_group* group) {
     l->name = group->name;
     l->depth = group->depth;
     l->is_open = group->is_open;
+    // Composited through its own transparency, which is its selection.
+    l->has_mask_selection = true;
+    l->selection_bounds = r;
     return l;
+}
+
+// Whether an image layer at any depth inside the group has impasto depth.
+bool GroupHasDepth(cruiser_group* group) {
+    bool found = false;
+    for_all_floaters_including_group(group, [&](cruiser* item) {
+        auto* p = dynamic_cast<picture*>(item);
+        if (item->kind == kCruiserImage && p && p->depth_db.valid()) found = true;
+    });
+    return found;
+}
+
+// The list index of an item within its parent, counted from the top (0 when
+// it isn't found).
+int IndexInParent(canvas* c, cruiser* item) {
+    cruiser_group* parent = find_tightest_enclosing_group(c, item);
+    if (parent == nullptr) return 0;
+    int index = 0;
+    for (queue* link = parent->children.prev; link != &parent->children; link = link->prev, ++index)
+        if (cruiser::FromLink(link) == item) return index;
+    return 0;
 }
 
 } // namespace
@@ -164,7 +232,9 @@ int collapsed_group_rect(cruiser_group* group) {
             auto* s = static_cast<shape*>(member);
             if (s->point_count >= 2) count += ((member->flags & kCruiserHasFill) ? 1 : 0) +
                                               ((member->flags & kCruiserHasStroke) && s->stroke_width >= 1 ? 1 : 0);
-        } else if (member->kind != kCruiserText) {
+        } else if (member->kind == kCruiserText) {
+            count += VectorLayers::get().text_objects(static_cast<text_cruiser*>(member));
+        } else {
             ++count;
         }
         joined = first ? member->bounds : join_rects(joined, member->bounds);
@@ -178,22 +248,53 @@ int collapsed_group_rect(cruiser_group* group) {
     return count;
 }
 
-bool collapse_proc(cruiser* item, picture* destination, bool apply_masks) {
+void collapse_progress::count() {
+    ++merged;
+    if (report && total >= 1) (void)wk_fraction(float(merged) / float(total), false);
+}
+
+bool merge_temporary_layer(layer* temporary, picture* destination) {
+    if (temporary == nullptr || destination == nullptr) return false;
+    const Rect& b = temporary->bounds;
+    const int w = b.right - b.left, h = b.bottom - b.top;
+    if (w <= 0 || h <= 0 || !temporary->pixel_db.valid()) return true;
+    if (!destination->pixel_db.valid()) return false;
+    std::unique_ptr<uint32_t[]> rows(new (std::nothrow) uint32_t[size_t(w) * 2]);
+    if (!rows) return false;
+    uint32_t *src = rows.get(), *dst = src + w;
+    for (int r = 0; r < h; ++r) {
+        const int sr = b.top + r - temporary->v, sc = b.left - temporary->h;
+        const int dr = b.top + r - destination->v, dc = b.left - destination->h;
+        if (!tile_store::get_row(temporary->pixel_db.get(), sr, sc, w, src) ||
+            !tile_store::get_row(destination->pixel_db.get(), dr, dc, w, dst))
+            return false;
+        collapse_scan(src, dst, w, true, false, temporary->opacity, false, true);
+        if (!tile_store::put_row(destination->pixel_db.get(), dr, dc, w, dst)) return false;
+    }
+    return true;
+}
+
+bool collapse_proc(cruiser* item, picture* destination, bool apply_masks, collapse_progress* progress) {
     if (item == nullptr || destination == nullptr) return false;
     bool whole = true;
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         for (queue* link = group->children.next; link != &group->children; link = link->next)
-            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks) && whole;
+            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks, progress) && whole;
         if (!group->document_canvas) layers::compute_group_rect(group);
         return whole;
     }
-    if (item->kind == kCruiserShape || item->kind == kCruiserText) return true;
+    if (item->kind == kCruiserShape) return MergeShape(static_cast<shape*>(item), destination, progress);
+    if (item->kind == kCruiserText) {
+        auto* text = dynamic_cast<text_cruiser*>(item);
+        return text == nullptr || MergeText(text, destination, progress);
+    }
     if (auto* p = dynamic_cast<picture*>(item)) {
         whole = MergePixels(item, p, destination);
+        if (progress) progress->count();
         // A picture's members (a floating selection) lie over it.
         for (queue* link = p->children.next; link != &p->children; link = link->next)
-            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks) && whole;
+            whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks, progress) && whole;
     }
     return whole;
 }
@@ -202,15 +303,29 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
                       bool keep_attributes, uint16_t opacity, bool full_opacity) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (!collapsable_group(group) || group->link.next == nullptr) return nullptr;
-    collapsed_group_rect(group);
+    collapse_progress progress;
+    progress.total = collapsed_group_rect(group);
+    progress.report = true;
     layer* l = MakeCollapsedLayer(group);
-    if (l == nullptr) return nullptr;
+    if (l == nullptr) {
+        stop_alert(11);
+        return nullptr;
+    }
     bool depth = false;
-    if (c->depth_db.valid()) {
+    if (c->depth_db.valid() || GroupHasDepth(group)) {
         depth = picture_database::new_database(l->depth_db, l, l->width, l->height, 0, tile_data_pixels,
                                                true, 0, 0);
     }
-    if (!collapse_proc(group, l, true)) {
+    // The merge reports its progress and can't be cancelled half-way.
+    TKvoStringUTF8 title;
+    (void)GetIndexString(title, 1, 479);
+    wk_start(std::string(title));
+    const bool abort_allowed = g_abortOperationIsAllowed;
+    g_abortOperationIsAllowed = false;
+    const bool merged = collapse_proc(group, l, true, &progress);
+    g_abortOperationIsAllowed = abort_allowed;
+    wk_done();
+    if (!merged) {
         // A merge missing part of the group would replace it: nothing changes.
         dispose_cruiser(l);
         return nullptr;
@@ -236,10 +351,19 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
         l->composite_method = method;
         l->depth_method = depth_method;
     }
+    // The panel hears of the new layer in the group's place and of the
+    // group's going.
+    ILayerView& view = Registered<ILayerView>::get();
+    view.item_inserted(c, l, IndexInParent(c, l));
+    view.item_removed(c, group);
+    model.DisposeWrapperForCruiser(group);
     if (c->selected_cruiser == group) c->set_selected_cruiser(nullptr);
     model.set_floating_picture(c, l, true, true);
+    Neighbour<IMasks>::get().mask_list_reset();
+    model.flo_reset(true);
     model.layers_changed(c);
     model.update_menus();
+    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
     return l;
 }
 

@@ -29,11 +29,26 @@ bool group_needs_commit(cruiser* item);
 // Sets the group's bounds (and its sub-groups') to the union of its members
 // and returns the number of objects a collapse merges.
 int collapsed_group_rect(cruiser_group* group);
+// The objects a collapse has merged and the number it will merge; with a
+// total of at least 1 each merged object reports its fraction.
+struct collapse_progress {
+    int merged = 0;
+    int total = 0;
+    bool report = false;
+    void count();
+};
+
 // Merges an item with all its members into a destination picture. Shapes and
-// text are left out: their rasterising belongs to their own areas. False when
-// a pixel member could not be merged whole (a row that could not be read or
-// written); the members that could are merged all the same.
-bool collapse_proc(cruiser* item, picture* destination, bool apply_masks);
+// text are drawn into temporary pixel layers by their own areas
+// (IVectorLayers) and merged by the plain rule; what can't be drawn is left
+// out (a shape after alert 11). False when a pixel member could not be merged
+// whole (a row that could not be read or written); the members that could are
+// merged all the same.
+bool collapse_proc(cruiser* item, picture* destination, bool apply_masks,
+                   collapse_progress* progress = nullptr);
+// Merges one temporary layer (a shape's fill or outline, a text or its
+// shadow) into a destination by the plain rule, whatever method it carries.
+bool merge_temporary_layer(layer* temporary, picture* destination);
 
 // Replaces a collapsible group of the main canvas by one image layer holding
 // its merge, in its place, current and recorded in the open undo entry (the

@@ -12,6 +12,8 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "layers/layer_convert.h"
+#include "resources/alerts.h"
 #include "resources/string_lists.h"
 
 namespace layers {
@@ -205,6 +207,7 @@ bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_opt
     if (options.undoable) {
         add_undo_insert(l, nullptr, c);
         done_with_undo();
+        if (options.record) rec_create_floater(options.watercolor, l->bounds);
     }
     model.layers_changed(c);
     if (options.select) model.set_floating_picture(c, l, true, false);
@@ -212,14 +215,18 @@ bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_opt
     return true;
 }
 
-cruiser* do_new_floater(LayersModel& model, bool respect_order) {
+cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
     Rect r{0, 0, c->height, c->width};
     if (c->selected_cruiser != nullptr && !rect_is_empty(c->selection_rect)) r = c->selection_rect;
     new_layer_options options;
     options.respect_order = respect_order;
-    return create_floater(model, c, r.left, r.top, r.right - r.left, r.bottom - r.top, options);
+    options.watercolor = watercolor;
+    options.record = true;
+    cruiser* made = create_floater(model, c, r.left, r.top, r.right - r.left, r.bottom - r.top, options);
+    if (made == nullptr) stop_alert(590);
+    return made;
 }
 
 } // namespace layers

@@ -58,6 +58,7 @@ struct new_layer_options {
     bool name_it = true;
     bool exact_bounds = false;
     int offset_h = 0, offset_v = 0;
+    bool record = false; // with undoable: record the create_floater token
 };
 // A new layer over the rectangle (canvas pixels), placed in the layer tree,
 // named, selected and recorded for undo as asked; null when it can't be made
@@ -70,7 +71,9 @@ cruiser* create_floater(LayersModel& model, canvas* c, int x, int y, int width, 
 // layer disposed of, when the undo step can't be opened.
 bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_options& options);
 // An empty image layer over the whole canvas (or the current layer's
-// selection rectangle) on the main canvas, as the New Layer command makes it.
-cruiser* do_new_floater(LayersModel& model, bool respect_order);
+// selection rectangle) on the main canvas, as the New Layer command makes it,
+// recorded as a create_floater token; alert 590 and null when it can't be
+// made.
+cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor = false);
 
 } // namespace layers

@@ -17,9 +17,30 @@ namespace layers {
 // layer is 0.
 int cruiser_panel_kind(cruiser* item);
 
+// The text property bar, which follows the current layer.
+class ITextBar {
+public:
+    virtual ~ITextBar() = default;
+    virtual void Update() {}
+};
+
 class ILayerView {
 public:
     virtual ~ILayerView() = default;
+    // An item (or the canvas itself) became or stopped being the current,
+    // selected layer.
+    virtual void selection_changed(canvas*, cruiser*) {}
+    // A layer entered a list at an index counted from the top of its parent's
+    // list; a layer left the document's tree.
+    virtual void item_inserted(canvas*, cruiser*, int /*index*/) {}
+    virtual void item_removed(canvas*, cruiser*) {}
+    // The list's height in pixels and its thumbnails' size (no list: 0), and
+    // the first row the list shows for a canvas.
+    virtual int list_height() { return 0; }
+    virtual int thumbnail_size() { return 0; }
+    virtual int first_visible_row(canvas*) { return 0; }
+    virtual void set_first_visible_row(canvas*, int) {}
+
     virtual void removeFromLayerView(cruiser*) {}
     virtual void DisposeWrapperForCruiser(cruiser*) {}
     // The current layer or the structure of a canvas's list changed.

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "layers/layer_create.h"
+#include "layers/layer_convert.h"
 #include "layers/layer_order.h"
 #include "layers/layer_rects.h"
 #include "layers/layer_tree.h"
 #include "layers/undo_layers.h"
 #include "picture/canvas.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_lattice.h"
+#include "script/session.h"
 
 namespace layers {
 
@@ -30,11 +33,17 @@ std::unique_ptr<LayersModel>& InstalledSlot() {
 
 // ---------------------------------------------------------------- the current layer
 
-void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_previous, bool) {
+void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_previous, bool finalize_wet) {
     if (c == nullptr) return;
     if (!Neighbour<IUndoServices>::get().AcceptStateChange(842)) return;
     cruiser* old = c->selected_cruiser;
-    if (c->undo_in_progress == 0 && old != nullptr && item != old && GetCruiserType(old) == 9) {
+    if (item != old && finalize_wet) {
+        // The running watercolour settles into its layer before another is current.
+        Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
+        old = c->selected_cruiser;
+    }
+    if (c->undo_in_progress == 0 && !playback_suspend_broadcasting && old != nullptr && item != old &&
+        GetCruiserType(old) == 9) {
         // A floating selection inside a layer goes down onto it first.
         if (Neighbour<ISelections>::get().drop_floater_on_layer(c, old, false)) {
             removeFromLayerView(old);
@@ -42,31 +51,43 @@ void LayersModel::set_floating_picture(canvas* c, cruiser* item, bool deselect_p
         }
         old = c->selected_cruiser;
     }
+    ILayerView& view = Registered<ILayerView>::get();
     if (item != old) {
         if (deselect_previous) {
             c->set_selected_cruiser(item);
-            if (old) old->selected = false;
+            if (old) {
+                old->selected = false;
+                view.selection_changed(c, old);
+            }
         } else if (old == nullptr || !old->selected) {
             c->set_selected_cruiser(item);
         }
         c->changes = true;
         if (item == nullptr) {
             c->selected = true;
+            view.selection_changed(c, c);
             c->floating_flag1 = c->floating_flag2 = false;
         } else {
             item->selected = true;
+            view.selection_changed(c, item);
             c->selected = false;
+            view.selection_changed(c, c);
         }
         layers_changed(c);
     }
     if (c == canvas::GetCanvasMainBuffer()) mActive = item;
+    Registered<ITextBar>::get().Update();
 }
 
 void LayersModel::set_active_cruiser(cruiser* item) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
+    cruiser* before = c->selected_cruiser;
     c->set_selected_cruiser(item == c ? nullptr : item);
     mActive = item;
+    ILayerView& view = Registered<ILayerView>::get();
+    if (before) view.selection_changed(c, before);
+    view.selection_changed(c, item ? item : c);
     layers_changed(c);
 }
 
@@ -134,6 +155,7 @@ bool composite_init() {
     Neighbour<ILayersModel>::set(slot.get());
     register_layer_undo_kinds(undo_kinds(), undo_record_kinds());
     attach_layer_order_script_handlers();
+    attach_layer_create_tokens();
     return true;
 }
 

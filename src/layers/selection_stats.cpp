@@ -5,8 +5,10 @@
 
 #include "layers/layer_tree.h"
 #include "layers/layer_rects.h"
+#include "layers/layer_view.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
+#include "platform/core/registered.h"
 
 namespace layers {
 
@@ -124,6 +126,69 @@ int number_of_private_floating_pictures(canvas* c) {
         },
         1);
     return count;
+}
+
+namespace {
+
+// The rows the layers list shows at once: its height over a thumbnail row.
+int VisibleListRows() {
+    ILayerView& view = Registered<ILayerView>::get();
+    const int16_t height = int16_t(view.list_height());
+    const int16_t row = int16_t(view.thumbnail_size() + 6);
+    return height > 0 && row > 0 ? height / row : 0;
+}
+
+int ListRows(canvas* c) {
+    if (c == nullptr) return 0;
+    return count_listed_items(c) - number_of_private_floating_pictures(c) + 1;
+}
+
+// The list row of a list index: private layers at or above it take no row;
+// -1 when more of them lie above it than the index allows.
+int RowOfIndex(canvas* c, int index) {
+    int hidden = 0;
+    ListWalk walk;
+    walk.traverse(
+        c,
+        [&](cruiser_group*, cruiser* item, int at, int) {
+            if (at > index) return false;
+            if (item->isPrivateLayer()) ++hidden;
+            return true;
+        },
+        1);
+    return hidden > index ? -1 : index - hidden;
+}
+
+} // namespace
+
+bool accomodate_floating_selection(canvas* c) {
+    const int visible = VisibleListRows();
+    if (c == nullptr || visible < 1) return false;
+    canvas* main = canvas::GetCanvasMainBuffer();
+    if (main == nullptr) return false;
+    const int rows = ListRows(c);
+    const int index = c->selected_cruiser ? get_floating_picture_index(c->selected_cruiser) : count_listed_items(main);
+    const int row = RowOfIndex(main, index);
+    ILayerView& view = Registered<ILayerView>::get();
+    const int top = view.first_visible_row(c);
+    if (top <= row && row < top + visible) return false;
+    const int half = visible / 2;
+    int next;
+    if (row < half) next = 0;
+    else if (row > half + rows - visible) next = rows - visible;
+    else next = row - half;
+    view.set_first_visible_row(c, std::max(next, 0));
+    return true;
+}
+
+list_scroll_metrics flo_scroll_metrics() {
+    list_scroll_metrics m;
+    canvas* c = canvas::GetCanvasMainBuffer();
+    m.page = uint64_t(VisibleListRows());
+    if (c == nullptr) return m;
+    m.maximum = uint64_t(std::max(ListRows(c), 0));
+    m.value = uint64_t(std::max(Registered<ILayerView>::get().first_visible_row(c), 0));
+    return m;
 }
 
 } // namespace layers

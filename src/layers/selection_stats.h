@@ -3,6 +3,8 @@
 // many private layers the list holds.
 #pragma once
 
+#include <cstdint>
+
 #include "picture/picture.h"
 
 class canvas;
@@ -26,5 +28,16 @@ bool GetAllLayersUnlocked();
 cruiser* get_lowest_selected_floater(picture* p, cruiser* fallback);
 // Private layers listed in the main canvas (0 for a null canvas).
 int number_of_private_floating_pictures(canvas* c);
+
+// Scrolls the layers list so that the canvas's current layer (the canvas's
+// own row without one) is among the rows it shows; true when the first shown
+// row changed. Nothing without a list.
+bool accomodate_floating_selection(canvas* c);
+// The scroll range of the layers list: rows (listed items less private
+// layers, plus the canvas's row), the first shown row and the rows shown.
+struct list_scroll_metrics {
+    uint64_t minimum = 0, maximum = 0, value = 0, page = 0;
+};
+list_scroll_metrics flo_scroll_metrics();
 
 } // namespace layers

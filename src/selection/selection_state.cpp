@@ -8,6 +8,7 @@
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 #include "script/session.h"
+#include "selection/selection_marquee.h"
 
 namespace selection {
 
@@ -30,8 +31,7 @@ bool is_selection(const canvas* c, bool* is_rectangle) {
         if (is_rectangle) *is_rectangle = true;
         return true;
     }
-    // Rendered paths count as the mask they were rendered into.
-    return c->has_mask_selection || c->has_path_selection;
+    return c->has_mask_selection || are_rendered_friskets(c);
 }
 
 void deselect_step(canvas* c) {

@@ -11,14 +11,7 @@ namespace {
 
 using namespace layers;
 
-class CollapseTest : public LayersTest {
-protected:
-    static uint32_t At(picture* p, int x, int y) {
-        uint32_t v = 0;
-        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
-        return v;
-    }
-};
+class CollapseTest : public LayersTest {};
 
 TEST_F(CollapseTest, ThePlainRuleMergesColourAndCoverage) {
     const struct {
@@ -64,8 +57,8 @@ TEST_F(CollapseTest, AGroupCollapsesIntoOneLayerInItsPlaceAndUndoBringsItBack) {
     EXPECT_EQ(cruiser::FromLink(made->link.next), top);
     EXPECT_EQ(std::string(made->name), "Group");
     EXPECT_EQ(c->selected_cruiser, made);
-    EXPECT_EQ(At(made, 10, 8), 0x00336699u);
-    EXPECT_EQ(At(made, 4, 8) >> 24, 255u);
+    EXPECT_EQ(PixelAt(made, 10, 8), 0x00336699u);
+    EXPECT_EQ(PixelAt(made, 4, 8) >> 24, 255u);
     ASSERT_TRUE(model->pb_get_composited(c, 9, 0, 40, after.data()));
     EXPECT_EQ(before, after);
     undo(false);
@@ -107,7 +100,7 @@ TEST_F(CollapseTest, AMergeThatCannotWriteIsRefusedAndTheGroupStays) {
     EXPECT_FALSE(collapse_proc(nullptr, destination, true));
     layer* whole = Layer(c);
     EXPECT_TRUE(collapse_proc(g, whole, true));
-    EXPECT_EQ(At(whole, 5, 5), 0x00336699u);
+    EXPECT_EQ(PixelAt(whole, 5, 5), 0x00336699u);
     EXPECT_EQ(cruiser::FromLink(g->children.next), member);
 }
 

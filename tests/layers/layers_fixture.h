@@ -94,6 +94,13 @@ protected:
         }
     }
 
+    // The pixel of a picture at a canvas point.
+    static uint32_t PixelAt(picture* p, int x, int y) {
+        uint32_t v = 0;
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
+        return v;
+    }
+
     static void FillRect(picture* p, Rect r, unsigned int value) {
         std::vector<unsigned int> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)

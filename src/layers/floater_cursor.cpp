@@ -1,0 +1,58 @@
+#include "layers/floater_cursor.h"
+
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+
+namespace layers {
+
+namespace {
+
+constexpr int kNoCursor = -1, kArrow = 2, kTextCursor = 98, kDirectSelect = 144, kCursor145 = 145,
+              kCursor147 = 147, kShapeTools = 212;
+
+} // namespace
+
+int floater_tool_cursor(int tool, canvas* c, Point where, bool command_key) {
+    IFloaterTools& tools = FloaterTools::get();
+    if (tool == 11 || (tool == 12 && !command_key)) return tools.shapes_cursor();
+    switch (tool) {
+    case 6:
+    case 11:
+    case 12: return kShapeTools;
+    case 15: {
+        auto* text = c ? dynamic_cast<text_cruiser*>(c->selected_cruiser) : nullptr;
+        return text && text->kind == kCruiserText && tools.point_inside_text_box(text, where) ? kTextCursor
+                                                                                              : kArrow;
+    }
+    case 13:
+    case 14:
+    case 18: return kArrow;
+    case 16: return kDirectSelect;
+    case 17: return kCursor145;
+    case 20: return kCursor147;
+    default: return kNoCursor;
+    }
+}
+
+void FloaterCursor::update(canvas* c, Point where, bool command_key) {
+    IFloaterTools& tools = FloaterTools::get();
+    const int tool = tools.current_tool();
+    if (command_key && mCommandWasDown && tool != 17 && tool != 18 && tool != 19) return;
+    int cursor = floater_tool_cursor(tool, c, where, command_key);
+    if (!command_key) {
+        tools.set_cursor(cursor);
+        if (mCommandWasDown && tools.palette_remembered()) mCommandWasDown = false;
+        return;
+    }
+    cursor = tools.direct_selection_subtool() == 0 ? kDirectSelect : kNoCursor;
+    tools.set_cursor(cursor);
+    cruiser* first = nullptr;
+    for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+        if (first == nullptr) first = item;
+    });
+    if (first && first->kind == kCruiserShape) tools.load_shape_palette(static_cast<shape*>(first));
+    mCommandWasDown = true;
+    tools.set_cursor(cursor);
+}
+
+} // namespace layers

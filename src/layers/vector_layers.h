@@ -1,0 +1,63 @@
+// What the areas that own the layers which are not plain pixels do for the
+// layers model: shapes, text and plug-in layers drawn into pixel layers or
+// turned into image layers, and the confirmation asked before such layers are
+// committed. Each area registers its side at start-up; until one does, its
+// layers cannot be rasterised or converted (they are left as they are) and
+// nothing is asked.
+#pragma once
+
+#include "picture/picture.h"
+#include "platform/core/registered.h"
+
+class canvas;
+
+namespace layers {
+
+// The pixel layers a text layer is drawn into; either may be null.
+struct text_rendering {
+    layer* text = nullptr;
+    layer* shadow = nullptr;
+    bool shadow_behind = false; // the shadow lies under the text
+};
+
+class IVectorLayers {
+public:
+    virtual ~IVectorLayers() = default;
+    // A shape's fill and outline as two new scrap layers in no list (either
+    // may be null); false when it can't be drawn.
+    virtual bool rasterize_shape(shape*, layer** fill, layer** stroke) {
+        *fill = *stroke = nullptr;
+        return false;
+    }
+    // How many pixel layers a text layer draws into (0 for empty or invisible
+    // text: 1 for the text when its opacity is above 0, 1 for a visible shadow).
+    virtual int text_objects(text_cruiser*) { return 0; }
+    // A text layer drawn into new scrap layers named `name`; false when it
+    // can't be.
+    virtual bool rasterize_text(text_cruiser*, const TKvoStringUTF8& /*name*/, text_rendering&) {
+        return false;
+    }
+    // Replaces a layer of the owning area in its list by an image layer of the
+    // same pixels; false when it can't (the layer then stays as it was).
+    virtual bool shape_to_floater(shape*) { return false; }
+    virtual bool plugin_to_floater(cruiser_plugin*) { return false; }
+    virtual bool text_to_layers(text_cruiser*) { return false; }
+    // The outlines of a text layer's characters as shapes added to a group.
+    virtual bool generate_text_shapes(text_cruiser*, cruiser_group*, canvas*) { return false; }
+};
+using VectorLayers = Registered<IVectorLayers>;
+
+// The confirmation that layers which are not plain pixels will be committed.
+class ICommitConfirmation {
+public:
+    virtual ~ICommitConfirmation() = default;
+    // Asks the user; true to go on. Without a window to ask in, the
+    // operation goes on as a script or headless run asked for it.
+    virtual bool confirm_commit(cruiser* /*item*/) { return true; }
+};
+using CommitConfirmation = Registered<ICommitConfirmation>;
+
+// True at once for a null item; otherwise what the user answers.
+bool commit_all_dialog(cruiser* item);
+
+} // namespace layers

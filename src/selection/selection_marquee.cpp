@@ -1,0 +1,193 @@
+#include "selection/selection_marquee.h"
+
+#include "layers/layer_rects.h"
+#include "layers/layer_tree.h"
+#include "layers/layer_view.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/undo_lattice.h"
+#include "platform/classic/quickdraw.h"
+#include "platform/strings/string_table.h"
+#include "script/session.h"
+#include "selection/selection_state.h"
+
+namespace selection {
+
+namespace {
+
+constexpr short kMarqueeMenuCategory = 18;
+constexpr short kShowHideMarqueeToken = 29;
+
+bool IsDocument(const canvas* c) { return c != nullptr && c->kind == kCruiserImage && c->document_canvas; }
+
+Rect Grown(Rect r, int by) {
+    InsetRect(&r, int16_t(-by), int16_t(-by));
+    return r;
+}
+
+// Redraws the window area of a picture rectangle grown by `by` pixels.
+void InvalidateScreen(canvas* c, const Rect& r, int by) {
+    Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
+    if (area == nullptr) return;
+    Rect screen{0, 0, 0, 0};
+    Rect picture_rect = r;
+    c->_screen_bounding_rect(&picture_rect, &screen);
+    screen = Grown(screen, by);
+    Neighbour<IDocumentWindows>::get().invalidate(area, screen.left, screen.top, screen.right - screen.left,
+                                                  screen.bottom - screen.top);
+}
+
+void RefreshScreenRect(canvas* c) {
+    if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
+}
+
+Rect Relative(const Rect& r, const cruiser* item) {
+    Rect out = r;
+    OffsetRect(&out, int16_t(-item->h), int16_t(-item->v));
+    return out;
+}
+
+} // namespace
+
+bool are_rendered_friskets(const picture* p) { return PathSelections::get().are_rendered_friskets(p); }
+
+bool are_selected_friskets(const picture* p) { return PathSelections::get().are_selected_friskets(p); }
+
+bool is_floating(const canvas* c) { return IsDocument(c) && c->selected_cruiser != nullptr; }
+
+selection_effect_target selection_effect(canvas* c, bool keep_floating) {
+    selection_effect_target out;
+    if (!IsDocument(c)) return out;
+    Neighbour<ILatticeWatercolor>::get().Finalize(true, false);
+    const int channel = PathSelections::get().current_channel_kind(c);
+    const bool active = c->frisket_shown;
+    const bool masked = c->has_mask_selection || are_rendered_friskets(c);
+    cruiser* current = channel == 2 ? nullptr : c->selected_cruiser;
+    if (channel == 2) out.on_channel = true;
+    if (current != nullptr) {
+        if (!keep_floating && current->kind == kCruiserImage) {
+            auto* holder = static_cast<cruiser_group*>(current);
+            cruiser* item = emptyqueue(&holder->children) ? current : cruiser::FromLink(holder->children.prev);
+            if (Neighbour<ISelections>::get().drop_floater_on_layer(c, item, false) && item == current)
+                current = c->selected_cruiser;
+        }
+        if (current == nullptr) return selection_effect(c, true);
+        out.on_layer = true;
+        if (channel == 1 || channel == 4) out.on_channel = true;
+        const bool rectangle = active && c->selection_visible;
+        const bool mask = !rectangle && active && masked;
+        const Rect r = rectangle ? c->selection_rect : mask ? c->selection_bounds : current->bounds;
+        c->selection_rect = r;
+        c->effect_rect = Relative(r, current);
+        if (auto* p = dynamic_cast<picture*>(current);
+            p && (current->kind == kCruiserImage || current->kind == kCruiserWaterColor ||
+                  current->kind == kCruiserLiquidInk))
+            p->effect_rect = c->effect_rect;
+        if (rectangle) {
+            out.rectangular = true;
+            return out;
+        }
+        RefreshScreenRect(c);
+        if (mask) return out;
+        out.rectangular = true;
+        out.whole = current->kind == kCruiserImage && layers::cruiser_panel_kind(current) != 8;
+        return out;
+    }
+    if (active && c->selection_visible) {
+        c->effect_rect = c->selection_rect;
+        out.rectangular = true;
+        return out;
+    }
+    if (active && masked) {
+        c->selection_rect = c->effect_rect = c->selection_bounds;
+        RefreshScreenRect(c);
+        return out;
+    }
+    out.whole = true;
+    c->selection_rect = c->effect_rect = whole_canvas(c);
+    RefreshScreenRect(c);
+    out.rectangular = true;
+    return out;
+}
+
+Rect selection_info_rect(const canvas* c) {
+    if (c == nullptr) return Rect{0, 0, 0, 0};
+    if (c->selection_visible) return c->selection_rect;
+    if (are_rendered_friskets(c) && c->frisket_shown) return c->selection_bounds;
+    return Rect{0, 0, 0, 0};
+}
+
+void update_rt_corner_info(bool dragging) {
+    SelectionViews::get().update_selection_rect_info(selection_info_rect(canvas::GetCanvasMainBuffer()), dragging);
+}
+
+void update_layer_corner_info(bool dragging) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    Rect joined{0, 0, 0, 0};
+    bool any = false;
+    if (c != nullptr && c->selected_cruiser != nullptr) {
+        layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+            joined = any ? layers::join_rects(joined, item->bounds) : item->bounds;
+            any = true;
+        });
+    }
+    SelectionViews::get().update_floater_rect_info(any ? joined : Rect{0, 0, 0, 0}, dragging);
+}
+
+void set_marquee_state(canvas* c, bool show) {
+    if (c == nullptr) return;
+    const bool was_shown = c->marquee_state != 0;
+    c->marquee_state = show ? 1 : 0;
+    SelectionViews::get().update_menu_category(kMarqueeMenuCategory, show);
+    if (show == was_shown) return;
+    if (show) {
+        // No traced edges yet (the canvas starts with an empty list): trace
+        // the whole mask.
+        if (c->edges.next == nullptr || emptyqueue(&c->edges)) {
+            if (c->edges.next == nullptr) Neighbour<IMasks>::get().init_edges(c);
+            if (c->edges.next == nullptr) initqueue(&c->edges);
+            dirty_selection(c, nullptr);
+        }
+        if (SelectionViews::get().current_tool() == kToolPathAdjuster && c->frisket_shown)
+            PathSelections::get().set_frisket_hotspot_display(c, true);
+        return;
+    }
+    PathSelections::get().set_frisket_hotspot_display(c, false);
+    InvalidateScreen(c, c->selection_bounds, 6);
+}
+
+void do_set_marquee_state(canvas* c, bool show) {
+    if (c == nullptr) return;
+    set_marquee_state(c, show);
+    rec_token_and_flags(kShowHideMarqueeToken, show ? 0 : 1);
+}
+
+void remove_marquee() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->GetEditArea() == nullptr) return;
+    Rect screen = Grown(c->marquee_rect, 2);
+    Neighbour<IDocumentWindows>::get().invalidate(c->GetEditArea(), screen.left, screen.top,
+                                                  screen.right - screen.left, screen.bottom - screen.top);
+}
+
+std::wstring reset_show_hide_sel_marquee() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const bool shown = c == nullptr || c->marquee_state != 0;
+    return Zantiq::Orvella::Utility::String::Table::instance()->getString(L"General",
+                                                                         shown ? L"Hide Marquee" : L"Show Marquee");
+}
+
+void force_floating_tool() {
+    ISelectionViews& views = SelectionViews::get();
+    switch (views.current_tool()) {
+    case kToolLayerAdjuster:
+    case kToolRectSelection:
+    case kToolOvalSelection:
+    case kToolLasso:
+    case kToolPolygonSelection:
+    case kToolMagicWand: return;
+    default: views.set_tool(kToolRectSelection);
+    }
+}
+
+} // namespace selection
