@@ -114,6 +114,9 @@ float fixed_to_float(int32_t v);
 
 // Rebuilds the values from the current brush definition.
 void update_brush_globals();
+// Puts the media tools that serve the current dab type into the painting
+// slots (with the current colour); plain dabs need none.
+void select_media_tools();
 
 // True when a dab-shaping setting differs from the one the dab was built with.
 bool pdef_modified();
