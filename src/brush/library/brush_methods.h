@@ -11,6 +11,8 @@ namespace Zantiq::Orvella::BrushLibrary {
 // Update categories of the two popups.
 enum : int16_t { kUpdateBrushMethod = 54, kUpdateBrushSubmethod = 86 };
 // The category of plug-in methods, and the pair of a type no table holds.
+// The category of the cloning methods.
+inline constexpr int16_t kClonerMethodCategory = 4;
 inline constexpr int16_t kPluginMethodCategory = 8;
 inline constexpr int16_t kNoMethodCategory = 9;
 inline constexpr int16_t kNoMethodSubmethod = 2;
