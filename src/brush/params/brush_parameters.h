@@ -39,6 +39,9 @@ public:
     virtual void brush_caution_icon() {}
     // Whether the brush tool is the current tool (headless it is).
     virtual bool brush_tool_current() { return true; }
+    // Switches a whole family of controls on or off at once.
+    enum class Group { Bristle, Wet, Rake };
+    virtual void enable_group(Group /*group*/, bool /*enabled*/) {}
 };
 
 // Update categories of the settings here.
