@@ -9,6 +9,7 @@
 #include "brush/library/last_category.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
+#include "brush/library/variant_tokens.h"
 #include "brushlib_fixture.h"
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"
@@ -87,6 +88,20 @@ TEST_F(BrushSelectorTest, ListsMirrorTheOpenLibraryAndFollowPicks) {
     Pick(selector.categories, static_cast<ILibraryItem*>(BrushCategoryLibrary::Current(state)->GetItem(std::wstring(L"Beta"))));
     Pick(selector.variants, VariantItem(L"Three"));
     EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 11.0f);
+}
+
+// A variant of another category chosen by name (as a script's variant line
+// does) while the selector follows the lists: the category's own variants
+// are searched, not those of the category left, and nothing is reported.
+TEST_F(BrushSelectorTest, AVariantOfAnotherCategoryChosenByNameIsFoundInIt) {
+    BrushSelector selector(state);
+    ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+    host.reports.clear();
+    ASSERT_TRUE(address_variant(L"Lib", L"Beta", L"Three", true));
+    EXPECT_TRUE(host.reports.empty()) << host.reports.front();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_EQ(state.installed_category, L"Beta");
+    EXPECT_EQ(selector.variantCaption.getValue(), L"Three");
 }
 
 TEST_F(BrushSelectorTest, ALibraryThatCannotOpenLeavesTheOpenOne) {
