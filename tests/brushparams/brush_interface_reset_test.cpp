@@ -1,5 +1,6 @@
 // The interface reset: every control of the brush shows the new brush's
 // value, and is enabled exactly when it applies to that kind of brush.
+#include "brush/params/brush_definition_sources.h"
 #include "brush/params/brush_interface_reset.h"
 #include "brush/params/brush_options.h"
 #include "brush/params/brush_parameters.h"
@@ -199,6 +200,28 @@ TEST_F(InterfaceReset, CloneColourDisablesTheColourControlsForABrushingTool) {
         EXPECT_EQ(controls.enabled[137], !brushing);
         EXPECT_EQ(controls.enabled[4], !brushing);
     }
+}
+
+// The brush's own settings published by name follow a reset, and a value
+// set through them goes back into the brush.
+TEST_F(InterfaceReset, TheBrushSettingsSourcesFollowTheBrushAndWriteBack) {
+    BrushDefinitionSources& sources = brush_definition_sources();
+    BrushDefinition& b = glbOrvella.bdef;
+    b.use_multicore = 0;
+    b.use_feature_scaling = 1;
+    b.dab_type = 20; // a liquid ink bristle brush has a feature size
+    reset_interface();
+    EXPECT_FALSE(sources.multiCore.getValue());
+    EXPECT_TRUE(sources.scaleFeatureToSize.getValue());
+    EXPECT_EQ(sources.usesFeatureScaling.getValue(), brush_tool_snap_feature_to_size().getValue());
+    b.dab_type = 0;
+    reset_interface();
+    EXPECT_FALSE(sources.usesFeatureScaling.getValue()) << "a plain dab has no feature size";
+
+    sources.multiCore.setValue(true, nullptr);
+    EXPECT_EQ(b.use_multicore, 1);
+    sources.scaleFeatureToSize.setValue(false, nullptr);
+    EXPECT_EQ(b.use_feature_scaling, 0);
 }
 
 } // namespace

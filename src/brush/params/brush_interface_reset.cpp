@@ -4,6 +4,7 @@
 
 #include "brush/params/brush_parameters.h"
 #include "brush/params/brush_setting_panels.h"
+#include "brush/params/brush_definition_sources.h"
 #include "brush/params/brush_options.h"
 #include "brush/params/color_variability.h"
 #include "brush/params/deformable_media.h"
@@ -306,6 +307,7 @@ void reset_interface() {
     dynamic_stamp_ui().Update();
     jitter_ui().Update();
     BrushPanels::get().update_panels();
+    brush_definition_sources().Update();
     controls.method_update();
     controls.update_variant_preview();
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(false);
