@@ -42,6 +42,8 @@ public:
     bool moveLibraryItem(std::wstring source, std::wstring target) override;
     bool copyLibraryItem(std::wstring source, std::wstring target) override;
     bool brushVariantCanBeMovedToCategory(std::wstring variant, std::wstring category) override;
+    bool moveBrushVariant(std::wstring variant, std::wstring category) override;
+    bool copyBrushVariant(std::wstring variant, std::wstring category) override;
 
     // Commands, events, cursors, alerts and layers (app/command_services.cpp).
     short NameToCategory(const char* name) override;

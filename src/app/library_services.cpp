@@ -5,6 +5,7 @@
 
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
+#include "brush/library/variant_transfer.h"
 #include "content/library.h"
 #include "content/library_collection.h"
 
@@ -41,9 +42,26 @@ bool SameKind(Content::LibraryItem* source, Content::LibraryItem* target) {
 }
 
 // A brush variant's copy is its files, which a cloned item does not carry:
-// variants go to other categories only by the variant copy, never by a clone
-// (whose source would then be deleted with its files).
-bool CopiedByClone(Content::LibraryItem* item) { return !dynamic_cast<BrushLibrary::BrushVariant*>(item); }
+// variants go to other categories by the variant copy, never by a clone.
+BrushLibrary::BrushVariant* AsVariant(Content::LibraryItem* item) {
+    return dynamic_cast<BrushLibrary::BrushVariant*>(item);
+}
+
+// The variant copied (or moved) with its files into the category of the
+// target, then placed at the target's place.
+bool TransferVariant(Content::LibraryItem* from, Content::LibraryItem* onto, bool move) {
+    Content::Library* into = onto->GetLibrary();
+    // The category reloads its items when the copy arrives: only ids last.
+    const std::wstring fromCategory = from->GetLibrary()->GetKey(), key = from->GetKey();
+    const std::wstring place = onto->GetUniqueId();
+    std::wstring made;
+    const bool done = move ? BrushLibrary::MoveBrushToCategory(fromCategory, key, into->GetKey(), &made)
+                           : BrushLibrary::CopyBrushToCategory(fromCategory, key, into->GetKey(), false, &made);
+    if (!done) return false;
+    if (Content::LibraryItem* copy = into->GetItem(made))
+        into->RepositionItemOnItemByUUID(copy->GetUniqueId(), place);
+    return true;
+}
 
 } // namespace
 
@@ -98,7 +116,8 @@ bool AppServicesImpl::moveLibraryItem(std::wstring source, std::wstring target) 
     if (!SameKind(from, onto)) return false;
     if (from->GetLibrary() == onto->GetLibrary())
         return onto->GetLibrary()->RepositionByUUID(from->GetUniqueId(), onto->GetUniqueId(), false);
-    if (!CopiedByClone(from) || !CopyOnto(from, onto)) return false;
+    if (AsVariant(from)) return TransferVariant(from, onto, true);
+    if (!CopyOnto(from, onto)) return false;
     from->GetLibrary()->DeleteItemByUUID(from->GetUniqueId());
     return true;
 }
@@ -106,7 +125,8 @@ bool AppServicesImpl::moveLibraryItem(std::wstring source, std::wstring target) 
 bool AppServicesImpl::copyLibraryItem(std::wstring source, std::wstring target) {
     Content::LibraryItem* from = Resolve(source);
     Content::LibraryItem* onto = Resolve(target);
-    if (!SameKind(from, onto) || !CopiedByClone(from)) return false;
+    if (!SameKind(from, onto)) return false;
+    if (AsVariant(from)) return TransferVariant(from, onto, false);
     return CopyOnto(from, onto) != nullptr;
 }
 
@@ -116,6 +136,20 @@ bool AppServicesImpl::brushVariantCanBeMovedToCategory(std::wstring variant, std
     if (!item || !into || !item->GetLibrary()) return false;
     const std::wstring from = item->GetLibrary()->GetKey();
     return !from.empty() && !into->GetKey().empty() && from != into->GetKey();
+}
+
+bool AppServicesImpl::moveBrushVariant(std::wstring variant, std::wstring category) {
+    Content::LibraryItem* item = Resolve(variant);
+    Content::LibraryItem* into = Resolve(category);
+    if (!AsVariant(item) || !into || !item->GetLibrary()) return false;
+    return BrushLibrary::MoveBrushToCategory(item->GetLibrary()->GetKey(), item->GetKey(), into->GetKey());
+}
+
+bool AppServicesImpl::copyBrushVariant(std::wstring variant, std::wstring category) {
+    Content::LibraryItem* item = Resolve(variant);
+    Content::LibraryItem* into = Resolve(category);
+    if (!AsVariant(item) || !into || !item->GetLibrary()) return false;
+    return BrushLibrary::CopyBrushToCategory(item->GetLibrary()->GetKey(), item->GetKey(), into->GetKey(), false);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -8,6 +8,7 @@
 #include "brush/library/brush_library_state.h"
 #include "brush/library/recent_brushes.h"
 #include "content/content_folders.h"
+#include "content/library_collection.h"
 #include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
 #include "resources/alerts.h"
@@ -78,14 +79,34 @@ TEST_F(LibraryServices, MovesStayWithinWhatTheItemsAllow) {
     EXPECT_TRUE(services().brushVariantCanBeMovedToCategory(kRound, CategoryId(L"Pencils")));
     EXPECT_FALSE(services().brushVariantCanBeMovedToCategory(kPencil, CategoryId(L"Pencils")));
     EXPECT_FALSE(services().moveLibraryItem(kRound, kRound));
-    // A variant is never cloned into another category: its files would be lost.
-    EXPECT_FALSE(services().moveLibraryItem(kRound, kPencil));
-    EXPECT_FALSE(services().copyLibraryItem(kRound, kPencil));
-    EXPECT_TRUE(std::filesystem::exists(std::string(orvella_test::resources_dir()) + "/Brushes/Orvella Brushes/Basic Round/Round.xml"));
-    std::wstring name;
-    EXPECT_TRUE(services().requestItemNameFromLibraryItemId(kRound, name));
     // Within one category a move only reorders.
     EXPECT_TRUE(services().moveLibraryItem(kLarge, kRound));
+
+    // A variant dropped on a variant of another category is copied there with
+    // its files, into the user's tree, at the place of the one it was dropped on.
+    const std::string user = scratch.path() + "/data/Orvella/Content/Default/Brushes/Orvella Brushes/";
+    ASSERT_TRUE(services().copyLibraryItem(kRound, kPencil));
+    EXPECT_TRUE(std::filesystem::exists(user + "Pencils/Round.xml"));
+    EXPECT_TRUE(std::filesystem::exists(user + "Pencils/Round.nib"));
+    const std::wstring copied = L"brush-variants|Orvella Brushes|Pencils|Round";
+    std::wstring name;
+    EXPECT_TRUE(services().requestItemNameFromLibraryItemId(copied, name));
+    EXPECT_TRUE(services().requestItemNameFromLibraryItemId(kRound, name)) << "the original stays";
+
+    // Moved, the shipped original is hidden, never deleted; the copy takes a free name.
+    ASSERT_TRUE(services().moveBrushVariant(kRound, CategoryId(L"Pencils")));
+    EXPECT_TRUE(std::filesystem::exists(user + "Pencils/Round 2.xml"));
+    EXPECT_TRUE(std::filesystem::exists(std::string(orvella_test::resources_dir()) +
+                                        "/Brushes/Orvella Brushes/Basic Round/Round.xml"));
+    auto* round = Content::LibraryCollection::lookUpLibraryItemByItemId(kRound, true);
+    ASSERT_NE(round, nullptr);
+    EXPECT_FALSE(round->IsVisible());
+    // The category's last visible variant stays where it is, and nothing is copied for it.
+    EXPECT_FALSE(services().moveBrushVariant(kLarge, CategoryId(L"Pencils")));
+    EXPECT_FALSE(std::filesystem::exists(user + "Pencils/Large Round.xml"));
+    EXPECT_TRUE(services().copyBrushVariant(kLarge, CategoryId(L"Pencils")));
+    EXPECT_TRUE(std::filesystem::exists(user + "Pencils/Large Round.xml"));
+    EXPECT_FALSE(services().copyBrushVariant(kLarge, L"nothing|at|all"));
 }
 
 TEST_F(LibraryServices, TheRecentBrushesAreKeptInTheWorkspaceAtTheEnd) {

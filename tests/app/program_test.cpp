@@ -1725,3 +1725,65 @@ TEST_F(Program, AVariantSwitchRedrawsTheCurrentBrushPreview) {
 }
 
 } // namespace app_test
+
+namespace app_test {
+namespace {
+
+// Every variant the shipped brush library holds, as category and variant.
+std::vector<std::pair<std::string, std::string>> ShippedVariants() {
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::filesystem::path library = std::filesystem::path(orvella_test::resources_dir()) / "Brushes" /
+                                          "Orvella Brushes";
+    for (const auto& category : std::filesystem::directory_iterator(library)) {
+        if (!category.is_directory()) continue;
+        for (const auto& file : std::filesystem::directory_iterator(category.path()))
+            if (file.path().extension() == ".xml")
+                found.emplace_back(category.path().filename().string(), file.path().stem().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Each shipped variant, chosen by a script's "variant" line (the watercolour
+// ones on a watercolour layer the script makes first), paints its stroke
+// into the saved picture. Liquid ink paints only into a liquid-ink layer,
+// which the program cannot make yet: those variants are chosen but leave
+// the picture as it was.
+TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
+    const auto variants = ShippedVariants();
+    ASSERT_GE(variants.size(), 12u);
+    for (const auto& [category, variant] : variants) {
+        SCOPED_TRACE(category + " / " + variant);
+        const std::string script = scratch.path() + "/variant.txt";
+        {
+            std::ofstream out(script);
+            out << "is_orvella_3\nscript_version_number version 1\n";
+            if (category == "Digital Watercolor") out << "create_new_water_color_layer\n";
+            out << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant << "\"\nstroke_start\n";
+            for (int i = 0; i < 60; ++i)
+                out << "pnt x " << 40 + 4 * i << ".0 y " << 80 + i << ".0 time " << 100 + i << " prs 0.8\n";
+            out << "stroke_end\n";
+        }
+        const std::string picture = scratch.path() + "/variant.png";
+        std::filesystem::remove(picture);
+        reporter.lines.clear();
+        MakeShell();
+        ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+        EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
+        EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
+        EXPECT_EQ(w_to_utf8(BrushLibrary::State().installed_variant), variant);
+        Picture saved;
+        ASSERT_TRUE(saved.read(picture));
+        int painted = 0;
+        for (int y = 60; y < 160; ++y)
+            for (int x = 20; x < 300; ++x) painted += saved.lightness(x, y) < 245;
+        if (category == "Liquid Ink")
+            EXPECT_EQ(painted, 0) << "no liquid-ink layer to paint into";
+        else
+            EXPECT_GT(painted, 200) << "pixels painted";
+        shell.reset();
+    }
+}
+
+} // namespace
+} // namespace app_test

@@ -9,13 +9,16 @@
 #include "brush/library/last_category.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
+#include "brush/library/variant_tokens.h"
 #include "brushlib_fixture.h"
 #include "platform/classic/memory.h"
+#include "platform/services/app_services.h"
 #include "prefs/settings_store.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace brushlib_test {
 
@@ -85,6 +88,20 @@ TEST_F(BrushSelectorTest, ListsMirrorTheOpenLibraryAndFollowPicks) {
     Pick(selector.categories, static_cast<ILibraryItem*>(BrushCategoryLibrary::Current(state)->GetItem(std::wstring(L"Beta"))));
     Pick(selector.variants, VariantItem(L"Three"));
     EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 11.0f);
+}
+
+// A variant of another category chosen by name (as a script's variant line
+// does) while the selector follows the lists: the category's own variants
+// are searched, not those of the category left, and nothing is reported.
+TEST_F(BrushSelectorTest, AVariantOfAnotherCategoryChosenByNameIsFoundInIt) {
+    BrushSelector selector(state);
+    ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
+    host.reports.clear();
+    ASSERT_TRUE(address_variant(L"Lib", L"Beta", L"Three", true));
+    EXPECT_TRUE(host.reports.empty()) << host.reports.front();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_EQ(state.installed_category, L"Beta");
+    EXPECT_EQ(selector.variantCaption.getValue(), L"Three");
 }
 
 TEST_F(BrushSelectorTest, ALibraryThatCannotOpenLeavesTheOpenOne) {
@@ -180,4 +197,151 @@ TEST_F(BrushSelectorTest, TheLastUsedCategoryIsRememberedAndADamagedRecordIsNot)
     }
 }
 
+} // namespace brushlib_test
+
+namespace brushlib_test {
+namespace {
+
+// Services whose edition has the features named.
+class SelectorFeatures : public Zantiq::Orvella::Framework::ICombinedServices {
+public:
+    ::Rect getMainMonitorRect(bool) override { return {}; }
+    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    bool memoryPrepare(unsigned long) override { return true; }
+    bool FeatureEnabled(const std::string& name) override { return enabled.count(name) > 0; }
+    std::set<std::string> enabled;
+};
+
+// Counts the requests to close the selector's fly-out.
+class FlyOut : public Zantiq::Orvella::DataBinding::IEventResponder {
+public:
+    const std::string& getName() const override { return name; }
+    void onEvent(const Zantiq::Orvella::DataBinding::IEvent*, const Zantiq::Orvella::DataBinding::IEventSender*,
+                 const Zantiq::Orvella::DataBinding::IEventArguments*) override {
+        ++closes;
+    }
+    void registerAsSubscriber(Zantiq::Orvella::DataBinding::IEvent*) override {}
+    void unregisterAsSubscriber(Zantiq::Orvella::DataBinding::IEvent*) override {}
+    std::string name = "close-the-brush-selector-flyout";
+    int closes = 0;
+};
+
+class SelectorModes : public BrushSelectorTest {
+protected:
+    void SetUp() override {
+        Zantiq::Orvella::Framework::RegisterAppServices(&services);
+        BrushSelectorTest::SetUp();
+        AppFile("Lib/Pattern Pens.jpg", "pattern icon");
+        AppFile("Lib/Pattern Pens/Pen.xml", VariantText(2));
+        AppFile("Lib/Alpha/Category.data", CategoryData("Wet"));
+        AppFile("Lib/Beta/Category.data", CategoryData("Dry"));
+        ASSERT_TRUE(open_brush_library(L"Other", false));
+        ASSERT_TRUE(open_brush_library(L"Lib", false));
+    }
+    void TearDown() override {
+        BrushSelectorTest::TearDown();
+        Zantiq::Orvella::Framework::RegisterAppServices(nullptr);
+    }
+    static std::string CategoryData(const std::string& group) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<orvella-brush-category-data>\n"
+               "\t<group key=\"" + group + "\" />\n</orvella-brush-category-data>\n";
+    }
+    BrushCategory* Category(const std::wstring& key) {
+        return dynamic_cast<BrushCategory*>(BrushCategoryLibrary::Current(state)->GetItem(key));
+    }
+    SelectorFeatures services;
+};
+
+// With the edition's group feature the groups of the library's categories
+// are listed, and picking one shows only the categories that hold it; no
+// group shows them all. Without the feature there are no groups.
+TEST_F(SelectorModes, BrushGroupsFilterTheCategories) {
+    {
+        BrushSelector plain(state);
+        EXPECT_EQ(plain.groups.count(), 0u);
+    }
+    services.enabled = {"FlurrinPlugin_ui"};
+    BrushSelector selector(state);
+    ASSERT_EQ(selector.groups.count(), 2u);
+    EXPECT_EQ(selector.groups.getSelectedIndex(), 0u);
+    EXPECT_TRUE(Category(L"Beta")->IsVisible()) << "filling the list filters nothing";
+    Pick(selector.groups, std::wstring(L"Wet"));
+    EXPECT_TRUE(Category(L"Alpha")->IsVisible());
+    EXPECT_FALSE(Category(L"Beta")->IsVisible());
+    EXPECT_FALSE(Category(L"Pattern Pens")->IsVisible()) << "a category of no group";
+    Pick(selector.groups, std::wstring(L"Dry"));
+    EXPECT_FALSE(Category(L"Alpha")->IsVisible());
+    EXPECT_TRUE(Category(L"Beta")->IsVisible());
+    selector.groups.setSelectedIndex(NoSelection);
+    for (const wchar_t* key : {L"Alpha", L"Beta", L"Pattern Pens"}) EXPECT_TRUE(Category(key)->IsVisible()) << U(key);
+}
+
+// The ids work both ways: set from outside, they pick the category or the
+// variant they name (which becomes the brush); an id of nothing changes
+// nothing.
+TEST_F(SelectorModes, SettingAnIdPicksWhatItNames) {
+    BrushSelector selector(state);
+    selector.selectedCategoryId.setValue(Category(L"Beta")->GetUniqueId(), nullptr);
+    EXPECT_EQ(selector.categories.getSelectedKey(), static_cast<ILibraryItem*>(Category(L"Beta")));
+    EXPECT_EQ(selector.categoryCaption.getValue(), L"Beta");
+    ASSERT_EQ(selector.variants.count(), 1u);
+
+    selector.selectedCategoryId.setValue(Category(L"Alpha")->GetUniqueId(), nullptr);
+    ASSERT_EQ(selector.variants.count(), 2u);
+    selector.selectedVariantId.setValue(L"brush-variants|Lib|Alpha|Two", nullptr);
+    EXPECT_EQ(selector.variants.getSelectedKey(), VariantItem(L"Two"));
+    EXPECT_EQ(selector.variantCaption.getValue(), L"Two");
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f) << "the variant named is the brush";
+
+    selector.selectedVariantId.setValue(L"brush-variants|Lib|Alpha|Nothing", nullptr);
+    EXPECT_EQ(selector.variants.getSelectedKey(), VariantItem(L"Two"));
+    EXPECT_EQ(state.installed_variant, L"Two");
+}
+
+// The display modes of both lists, set and read back; with the features,
+// the pattern and auto-painting modes follow the selected category's key.
+TEST_F(SelectorModes, DisplayAndCategoryModes) {
+    {
+        BrushSelector plain(state);
+        plain.selectedCategoryId.setValue(Category(L"Pattern Pens")->GetUniqueId(), nullptr);
+        EXPECT_TRUE(plain.patternMode.getValue());
+        EXPECT_TRUE(plain.clonerMode.getValue()) << "both stay as they start without the features";
+    }
+    services.enabled = {"PatternsSelectionFromBrushPropertyBar", "OrvellaSpriggCommonLogic"};
+    BrushSelector selector(state);
+    selector.selectedCategoryId.setValue(Category(L"Alpha")->GetUniqueId(), nullptr);
+    EXPECT_FALSE(selector.patternMode.getValue());
+    EXPECT_FALSE(selector.clonerMode.getValue());
+    selector.selectedCategoryId.setValue(Category(L"Pattern Pens")->GetUniqueId(), nullptr);
+    EXPECT_TRUE(selector.patternMode.getValue());
+    EXPECT_FALSE(selector.clonerMode.getValue());
+
+    selector.SetCategoriesAsList();
+    EXPECT_TRUE(selector.CategoriesAsList());
+    selector.SetCategoriesAsIcons();
+    EXPECT_TRUE(selector.CategoriesAsIcons());
+    selector.SetVariantsAsList();
+    EXPECT_TRUE(selector.VariantsAsList());
+    selector.SetVariantsAsIcons();
+    EXPECT_TRUE(selector.VariantsAsIcons());
+}
+
+// Picking a library closes the selector's fly-out, also when that library
+// is open already; a cleared library selection does not.
+TEST_F(SelectorModes, PickingALibraryClosesTheFlyOut) {
+    FlyOut flyOut;
+    auto* responders = Zantiq::Orvella::DataBinding::EventResponderRegistry::instance();
+    responders->add(&flyOut);
+    orvella_test::AtScopeExit forget([&] { responders->remove(&flyOut); });
+    BrushSelector selector(state);
+    EXPECT_EQ(flyOut.closes, 0);
+    Pick(selector.libraries, std::wstring(L"Other"));
+    EXPECT_EQ(state.brush_library_name, L"Other");
+    EXPECT_GE(flyOut.closes, 1);
+    const int before = flyOut.closes;
+    selector.libraries.setSelectedIndex(NoSelection);
+    EXPECT_EQ(flyOut.closes, before);
+}
+
+} // namespace
 } // namespace brushlib_test

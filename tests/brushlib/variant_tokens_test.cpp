@@ -3,11 +3,13 @@
 // and the lines and tokens refused for names or lengths that could harm.
 #include "brush/definition/brush_definition_neighbours.h"
 #include "brush/library/brush_methods.h"
+#include "brush/engine/brush_dynamics.h"
 #include "brush/library/brush_variant_library.h"
 #include "brush/library/current_variant.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/variant_tokens.h"
 #include "brushlib_fixture.h"
+#include "resources/category_names.h"
 #include "script/playback.h"
 #include "script/recording.h"
 #include "script/script_fixture.h"
@@ -151,6 +153,71 @@ TEST_F(VariantTokens, PlayingAVariantLineMakesThatBrushCurrent) {
     // A category recorded with a slash is looked up with a dash.
     ASSERT_TRUE(Play("variant \"Lib\" \"Pens/Inks\" \"Nib\"\n"));
     EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 3.0f);
+}
+
+// A script of an older version names a variant by the name it was shown
+// by: found in a category the table of older category names knows, the
+// line selects it by its key; in a category the table does not know it is
+// not looked for.
+TEST_F(VariantTokens, AVariantRenamedSinceTheScriptIsFoundByItsShownName) {
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    auto* variants = dynamic_cast<BrushVariantLibrary*>(state.variants.GetLibraryByKey(L"Alpha"));
+    ASSERT_NE(variants, nullptr);
+    ASSERT_NE(variants->GetItem(L"Two"), nullptr);
+    variants->GetItem(L"Two")->InitDisplayName_nosave(L"Second");
+    std::wstring name = L"Second";
+    EXPECT_FALSE(is_legacy_variant(L"Lib", L"Alpha", name)) << "the category is not an older one";
+    EXPECT_EQ(name, L"Second");
+
+    auto* names = CCategoryNameLookupTable::getInstance();
+    names->add(0, 0, "Alpha");
+    orvella_test::AtScopeExit forget([&] { names->clear(); });
+    struct Case {
+        const wchar_t* category;
+        const wchar_t* variant;
+        bool found;
+        const wchar_t* key;
+    } cases[] = {
+        {L"Alpha", L"Second", true, L"Two"}, // by the name it is shown by
+        {L"Alpha", L"One", true, L"One"},    // by its key
+        {L"Alpha", L"Third", false, L"Third"},
+        {L"Nowhere", L"Second", false, L"Second"},
+    };
+    for (const Case& c : cases) {
+        std::wstring variant = c.variant;
+        EXPECT_EQ(is_legacy_variant(L"Lib", c.category, variant), c.found) << U(c.variant);
+        EXPECT_EQ(variant, c.key);
+    }
+    EXPECT_FALSE([&] {
+        std::wstring variant = L"Second";
+        return is_legacy_variant(L"Missing", L"Alpha", variant);
+    }()) << "a library the program does not ship";
+
+    ASSERT_TRUE(Play("variant \"Lib\" \"Beta\" \"Three\"\n"));
+    ASSERT_TRUE(Play("variant \"Lib\" \"Alpha\" \"Second\"\n"));
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_EQ(state.installed_category, L"Alpha");
+    EXPECT_EQ(state.installed_variant, L"Two");
+}
+
+// A variant line that makes a cloning brush current stops the playback
+// while there is no clone source, and plays on once there is one.
+TEST_F(VariantTokens, ACloningVariantNeedsACloneSource) {
+    AppFile("Lib/Beta/Cloner.xml", VariantText(4, [](BrushDefinition& b) { b.clone_sample = 1; }));
+    ASSERT_TRUE(open_brush_library(L"Lib", false));
+    EXPECT_FALSE(Play("variant \"Lib\" \"Beta\" \"Cloner\"\n"));
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_NE(host.reports.back().find("clone source"), std::string::npos) << host.reports.back();
+
+    struct WithSource : IBrushDynamicsHost {
+        bool has_clone_source() override { return true; }
+    } source;
+    BrushDynamicsHost::set(&source);
+    orvella_test::AtScopeExit unset([] { BrushDynamicsHost::set(nullptr); });
+    aborted = false;
+    host.reports.clear();
+    EXPECT_TRUE(Play("variant \"Lib\" \"Beta\" \"Cloner\"\n")) << (host.reports.empty() ? "" : host.reports.back());
+    EXPECT_EQ(state.installed_variant, L"Cloner");
 }
 
 TEST_F(VariantTokens, NamesThatCouldLeaveTheBrushTreeStopThePlayback) {

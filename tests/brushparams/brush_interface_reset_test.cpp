@@ -1,6 +1,8 @@
 // The interface reset: every control of the brush shows the new brush's
 // value, and is enabled exactly when it applies to that kind of brush.
+#include "brush/params/brush_definition_sources.h"
 #include "brush/params/brush_interface_reset.h"
+#include "brush/params/brush_options.h"
 #include "brush/params/brush_parameters.h"
 
 #include "brush/definition/brush_definition.h"
@@ -21,8 +23,25 @@ public:
     void update_short(int16_t category, int16_t value, bool) override { values[category] = value; }
     void update_bool(int16_t category, bool value, bool) override { values[category] = value; }
     void enable_category(int16_t category, bool enabled) override { this->enabled[category] = enabled; }
+    void enable_group(Group group, bool on) override { groups[group] = on; }
     std::map<int, int32_t> values;
     std::map<int, bool> enabled;
+    std::map<Group, bool> groups;
+};
+
+// Counts the panel refreshes.
+class CountingPanels : public IBrushPanels {
+public:
+    void update_panels() override { ++panels; }
+    void update_wind_direction() override { ++wind; }
+    int panels = 0, wind = 0;
+};
+
+// A host whose current tool may or may not paint with the brush.
+class ToolHost : public IBrushOptionsHost {
+public:
+    bool brushingToolCurrent() override { return brushing; }
+    bool brushing = true;
 };
 
 class InterfaceReset : public ::testing::Test {
@@ -96,6 +115,113 @@ TEST_F(InterfaceReset, SizeOpacityAndMediaFollowTheBrush) {
     reset_interface();
     for (int category : {65, 72}) EXPECT_FALSE(controls.enabled[category]) << category;
     EXPECT_TRUE(controls.enabled[22]);
+}
+
+// The impasto popups show where the brush paints (colour, depth or both)
+// and its depth method; the depth controls are enabled only while it paints
+// depth, the method popup not for oils.
+TEST_F(InterfaceReset, ImpastoPopupsFollowTheDrawingMask) {
+    BrushDefinition& b = glbOrvella.bdef;
+    const struct {
+        int16_t mask, type;
+        int drawTo, method;
+        bool depth;
+    } cases[] = {
+        {1, 1, 0, 0, false}, // colour only
+        {2, 3, 1, 2, true},  // depth only
+        {3, 5, 2, 4, true},  // both
+        {0, 2, 0, 1, false}, // neither reads as colour
+    };
+    for (const auto& c : cases) {
+        b.z_drawing_mask = c.mask;
+        b.z_drawing_type = c.type;
+        reset_interface();
+        EXPECT_EQ(controls.values[217], c.drawTo) << c.mask;
+        EXPECT_EQ(controls.values[216], c.method) << c.type;
+        for (int category : {163, 164, 216, 219, 215}) EXPECT_EQ(controls.enabled[category], c.depth) << category;
+    }
+    b.dab_type = 33; // digital oil: depth, but no depth method or smoothing
+    b.z_drawing_mask = 3;
+    reset_interface();
+    EXPECT_TRUE(controls.enabled[215]);
+    for (int category : {216, 218, 220}) EXPECT_FALSE(controls.enabled[category]) << category;
+}
+
+// The tips, the watercolour settings with their wind direction, the
+// bristle, wet and rake control families, and the panels of their own.
+TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
+    CountingPanels panels;
+    orvella_test::ScopedSlot<BrushPanels> panelSlot{&panels};
+    BrushDefinition& b = glbOrvella.bdef;
+    b.profile = 3;
+    reset_interface();
+    EXPECT_EQ(controls.values[87], 2);
+    EXPECT_TRUE(controls.enabled[87]);
+    EXPECT_FALSE(controls.enabled[400]) << "no oil tip for a plain dab";
+    EXPECT_FALSE(controls.groups[IBrushControls::Group::Wet]);
+    EXPECT_FALSE(controls.groups[IBrushControls::Group::Bristle]);
+    EXPECT_EQ(panels.panels, 1);
+    EXPECT_EQ(panels.wind, 0);
+    EXPECT_EQ(controls.values.count(90), 0u) << "no watercolour settings for a dry brush";
+
+    b.pen_type = 23; // a watercolour method
+    b.wetness = 0.5f;
+    b.delayed_diffuse = 0;
+    reset_interface();
+    EXPECT_EQ(controls.values[90], 32768);
+    EXPECT_EQ(controls.values[24], 0);
+    EXPECT_TRUE(controls.groups[IBrushControls::Group::Wet]);
+    EXPECT_EQ(panels.wind, 1);
+
+    b.pen_type = 2;
+    b.dab_type = 3;
+    b.stroke_type = 2;
+    reset_interface();
+    EXPECT_TRUE(controls.groups[IBrushControls::Group::Bristle]);
+    EXPECT_TRUE(controls.groups[IBrushControls::Group::Rake]);
+    EXPECT_FALSE(controls.groups[IBrushControls::Group::Wet]);
+    b.dab_type = 33;
+    reset_interface();
+    EXPECT_FALSE(controls.groups[IBrushControls::Group::Rake]) << "a computed brush has no rake";
+    EXPECT_TRUE(controls.enabled[400]);
+}
+
+// With clone colour on and a brushing tool current the colour controls are
+// disabled and the in-effect toggle is on; with another tool they are not.
+TEST_F(InterfaceReset, CloneColourDisablesTheColourControlsForABrushingTool) {
+    ToolHost tools;
+    orvella_test::ScopedSlot<Registered<IBrushOptionsHost>> toolSlot{&tools};
+    glbOrvella.bdef.clone_sample = 1;
+    for (const bool brushing : {true, false}) {
+        tools.brushing = brushing;
+        reset_interface();
+        EXPECT_EQ(controls.values[330], 1);
+        EXPECT_EQ(controls.values[395], brushing ? 1 : 0);
+        EXPECT_EQ(controls.enabled[137], !brushing);
+        EXPECT_EQ(controls.enabled[4], !brushing);
+    }
+}
+
+// The brush's own settings published by name follow a reset, and a value
+// set through them goes back into the brush.
+TEST_F(InterfaceReset, TheBrushSettingsSourcesFollowTheBrushAndWriteBack) {
+    BrushDefinitionSources& sources = brush_definition_sources();
+    BrushDefinition& b = glbOrvella.bdef;
+    b.use_multicore = 0;
+    b.use_feature_scaling = 1;
+    b.dab_type = 20; // a liquid ink bristle brush has a feature size
+    reset_interface();
+    EXPECT_FALSE(sources.multiCore.getValue());
+    EXPECT_TRUE(sources.scaleFeatureToSize.getValue());
+    EXPECT_EQ(sources.usesFeatureScaling.getValue(), brush_tool_snap_feature_to_size().getValue());
+    b.dab_type = 0;
+    reset_interface();
+    EXPECT_FALSE(sources.usesFeatureScaling.getValue()) << "a plain dab has no feature size";
+
+    sources.multiCore.setValue(true, nullptr);
+    EXPECT_EQ(b.use_multicore, 1);
+    sources.scaleFeatureToSize.setValue(false, nullptr);
+    EXPECT_EQ(b.use_feature_scaling, 0);
 }
 
 } // namespace

@@ -23,6 +23,8 @@ enum : int16_t {
     kUpdateNozzleRank3Invert = 244,
 };
 // The category of plug-in methods, and the pair of a type no table holds.
+// The category of the cloning methods.
+inline constexpr int16_t kClonerMethodCategory = 4;
 inline constexpr int16_t kPluginMethodCategory = 8;
 inline constexpr int16_t kNoMethodCategory = 9;
 inline constexpr int16_t kNoMethodSubmethod = 2;

@@ -10,6 +10,8 @@
 #include "brush/library/recent_brushes.h"
 #include "brush/library/variant_files.h"
 
+#include "content/library_collection.h"
+#include "platform/services/app_services.h"
 #include "platform/strings/string_table.h"
 
 #include <vector>
@@ -30,6 +32,31 @@ std::wstring LibraryDisplayText(const std::wstring& name) {
     return found && !text.empty() ? text : name;
 }
 
+// The brush groups the user can filter categories by, and the pattern and
+// auto-painting modes, belong to editions with these features.
+constexpr const char* kGroupsFeature = "FlurrinPlugin_ui";
+constexpr const char* kPatternModeFeature = "PatternsSelectionFromBrushPropertyBar";
+constexpr const char* kClonerModeFeature = "OrvellaSpriggCommonLogic";
+
+bool SelectorFeature(const char* name) {
+    Zantiq::Orvella::Framework::ICombinedServices* services = _AppServices();
+    return services && services->FeatureEnabled(name);
+}
+
+// The text shown for a group: the string table's, else the key itself.
+std::wstring GroupDisplayText(const std::wstring& key) {
+    bool found = false;
+    const std::wstring text = Utility::String::Table::instance()->getString(L"groups", key, found);
+    return found && !text.empty() ? text : key;
+}
+
+// Selects the item in a mirrored list unless it is selected already; an item
+// the list does not hold leaves it with no selection.
+void SelectInList(DataBinding::RefListDataSource<DataBinding::ILibraryItem*>& list, DataBinding::ILibraryItem* item) {
+    if (list.getSelectedKey() == item) return;
+    list.setSelectedKey(item);
+}
+
 } // namespace
 
 BrushSelector::BrushSelector(BrushLibraryState& state) : mState(state) {
@@ -39,10 +66,18 @@ BrushSelector::BrushSelector(BrushLibraryState& state) : mState(state) {
     mRelayer.bind(variants.PropertyChanged(), this, &BrushSelector::onVariantListChanged);
     mRelayer.bind(libraries.PropertyChanged(), this, &BrushSelector::onLibraryPicked);
     mRelayer.bind(state.categories.List().PropertyChanged(), this, &BrushSelector::onCollectionChanged);
+    mRelayer.bind(groups.PropertyChanged(), this, &BrushSelector::onGroupPicked);
     followCategory();
+    // Bound last: the ids the selector sets itself select what is selected.
+    mCategoryIdListener.setDataSource(&selectedCategoryId);
+    selectedCategoryId.registerForChangeNotifications(&mCategoryIdListener, false);
+    mVariantIdListener.setDataSource(&selectedVariantId);
+    selectedVariantId.registerForChangeNotifications(&mVariantIdListener, false);
 }
 
 BrushSelector::~BrushSelector() {
+    selectedVariantId.unregisterForChangeNotifications(&mVariantIdListener);
+    selectedCategoryId.unregisterForChangeNotifications(&mCategoryIdListener);
     // The mirrors let go of the libraries' lists before anything else goes.
     mCategories = nullptr;
     mVariants = nullptr;
@@ -72,7 +107,83 @@ void BrushSelector::SetCurrentCategories(BrushCategoryLibrary* library) {
     if (library) libraries.setSelectedKey(library->GetKey());
     else libraries.setSelectedIndex(DataBinding::NoSelection);
     mFilling = false;
+    if (library) fillGroups();
     if (!library) SetCurrentVariants(nullptr);
+}
+
+void BrushSelector::fillGroups() {
+    if (!categoriesAlive() || !SelectorFeature(kGroupsFeature)) return;
+    groups.clear();
+    for (const std::wstring& key : mCategories->brushGroups()) groups.addBack(key, GroupDisplayText(key), true);
+    groups.setSelectedIndex(groups.count() > 0 ? 0 : DataBinding::NoSelection);
+}
+
+void BrushSelector::onGroupPicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
+    if (!IsSelectionChange(arguments) || !categoriesAlive() || !SelectorFeature(kGroupsFeature)) return;
+    const unsigned long index = groups.getSelectedIndex();
+    const std::wstring group =
+        index == DataBinding::NoSelection || index >= groups.count() ? std::wstring() : groups.getKeyAtIndex(index);
+    // Those shown come first: a library never hides its last visible item.
+    for (const bool show : {true, false}) {
+        for (std::size_t i = 0; i < mCategories->ItemCount(); ++i) {
+            auto* category = dynamic_cast<BrushCategory*>(mCategories->GetItem(i));
+            if (!category) continue;
+            BrushVariantLibrary* variants = category->GetVariantLibrary();
+            if ((group.empty() || (variants && variants->GroupKeys().count(group) > 0)) != show) continue;
+            category->SetVisible(show);
+            categories.notify(nullptr);
+        }
+    }
+}
+
+void BrushSelector::followModes(const std::wstring& categoryKey) {
+    if (SelectorFeature(kPatternModeFeature)) patternMode.setValue(categoryKey == kPatternPensCategory, nullptr);
+    if (SelectorFeature(kClonerModeFeature)) clonerMode.setValue(categoryKey == kAutoPaintingCategory, nullptr);
+}
+
+void BrushSelector::categoryIdChanged() {
+    DataBinding::ILibraryItem* item =
+        Content::LibraryCollection::lookUpLibraryItemByItemId(selectedCategoryId.getValue(), false);
+    if (item) SelectInList(categories, item);
+    if (!categoriesAlive()) return;
+    if (LibraryItem* category = mCategories->GetSelected(false))
+        categoryCaption.setValue(category->GetDisplayName(), nullptr);
+}
+
+void BrushSelector::variantIdChanged() {
+    DataBinding::ILibraryItem* item =
+        Content::LibraryCollection::lookUpLibraryItemByItemId(selectedVariantId.getValue(), false);
+    if (item) SelectInList(variants, item);
+    if (!variantsAlive()) {
+        variantCaption.setValue(std::wstring(), nullptr);
+        return;
+    }
+    if (LibraryItem* variant = mVariants->GetSelected(false)) variantCaption.setValue(variant->GetDisplayName(), nullptr);
+}
+
+void BrushSelector::CloseFlyOut() {
+    if (DataBinding::IEventResponder* responder =
+            DataBinding::EventResponderRegistry::instance()->find("close-the-brush-selector-flyout"))
+        responder->onEvent(nullptr, nullptr, nullptr);
+}
+
+void BrushSelector::SetCategoriesAsIcons() {
+    if (categoriesAlive()) mState.categories.setDisplayMode(DataBinding::LibraryDisplayMode::kMedium);
+}
+void BrushSelector::SetCategoriesAsList() {
+    if (categoriesAlive()) mState.categories.setDisplayMode(DataBinding::LibraryDisplayMode::kList);
+}
+bool BrushSelector::CategoriesAsIcons() const {
+    return !categoriesAlive() || mState.categories.getDisplayMode() != DataBinding::LibraryDisplayMode::kList;
+}
+void BrushSelector::SetVariantsAsIcons() {
+    if (variantsAlive()) mState.variants.setDisplayMode(DataBinding::LibraryDisplayMode::kMedium);
+}
+void BrushSelector::SetVariantsAsList() {
+    if (variantsAlive()) mState.variants.setDisplayMode(DataBinding::LibraryDisplayMode::kList);
+}
+bool BrushSelector::VariantsAsList() const {
+    return !variantsAlive() || mState.variants.getDisplayMode() == DataBinding::LibraryDisplayMode::kList;
 }
 
 void BrushSelector::SetCurrentVariants(BrushVariantLibrary* library) {
@@ -100,6 +211,7 @@ void BrushSelector::followCategory() {
     selectedCategoryId.setValue(category->GetUniqueId(), nullptr);
     categoryCaption.setValue(category->GetDisplayName(), nullptr);
     SetCurrentVariants(category->GetVariantLibrary());
+    followModes(category->GetKey());
 }
 
 void BrushSelector::followVariant() {
@@ -134,6 +246,7 @@ void BrushSelector::onLibraryPicked(const DataBinding::IEventSender*, const Data
     const unsigned long index = libraries.getSelectedIndex();
     if (index == DataBinding::NoSelection || index >= libraries.count()) return;
     const std::wstring key = libraries.getKeyAtIndex(index);
+    CloseFlyOut();
     if (key.empty() || (categoriesAlive() && mCategories->GetKey() == key)) return;
     update_brush_cache(false);
     // A library that cannot be opened leaves the open one; the list shows it again.

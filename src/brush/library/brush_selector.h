@@ -38,6 +38,26 @@ public:
     BrushCategoryLibrary* currentCategories() const { return categoriesAlive() ? mCategories : nullptr; }
     BrushVariantLibrary* currentVariants() const { return variantsAlive() ? mVariants : nullptr; }
 
+    // How the categories and the variants are shown (the menu commands and
+    // their check marks). Without a library the categories count as icons
+    // and the variants as a list; setting a mode then changes nothing.
+    void SetCategoriesAsIcons();
+    void SetCategoriesAsList();
+    bool CategoriesAsIcons() const;
+    bool CategoriesAsList() const { return !CategoriesAsIcons(); }
+    void SetVariantsAsIcons();
+    void SetVariantsAsList();
+    bool VariantsAsList() const;
+    bool VariantsAsIcons() const { return !VariantsAsList(); }
+
+    // Asks the user interface to close the selector's fly-out (the responder
+    // "close-the-brush-selector-flyout"; nothing when none is registered).
+    static void CloseFlyOut();
+
+    // The category keys that switch the variant side's modes.
+    static constexpr const wchar_t* kPatternPensCategory = L"Pattern Pens";
+    static constexpr const wchar_t* kAutoPaintingCategory = L"AutoPainting Brushes";
+
     // ---- the category side
     DataBinding::DataSource<bool> showCategories{"brush-library-show-category-library", true, false};
     // Key: the library's folder name; value: its display text.
@@ -59,10 +79,27 @@ public:
     DataBinding::DataSource<bool> clonerMode{"brush-variant-show-cloner-mode", true, false};
 
 private:
+    // Calls its owner back when the data source it listens to changes.
+    class IdListener : public DataBinding::IDataListener {
+    public:
+        IdListener(BrushSelector& owner, void (BrushSelector::*changed)()) : mOwner(owner), mChanged(changed) {}
+        void onSourceChanged(const DataBinding::IDataSource*) override { (mOwner.*mChanged)(); }
+
+    private:
+        BrushSelector& mOwner;
+        void (BrushSelector::*mChanged)();
+    };
+
     void onCategoryListChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
     void onVariantListChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
     void onLibraryPicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
     void onCollectionChanged(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    void onGroupPicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
+    // The id sources set from outside choose the item they name.
+    void categoryIdChanged();
+    void variantIdChanged();
+    void fillGroups();
+    void followModes(const std::wstring& categoryKey);
     // Caption, id and variant list of the category now selected.
     void followCategory();
     void followVariant();
@@ -77,6 +114,8 @@ private:
     // Set while the selector fills or selects its own library list.
     bool mFilling = false;
     DataBinding::VirtualEventRelayer mRelayer;
+    IdListener mCategoryIdListener{*this, &BrushSelector::categoryIdChanged};
+    IdListener mVariantIdListener{*this, &BrushSelector::variantIdChanged};
 };
 
 // Makes the state's selector and recent brushes (again, after a workspace

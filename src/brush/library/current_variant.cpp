@@ -141,6 +141,11 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
     if (!state.variantKey.empty())
         set_brush_stuff(variant != state.installed_variant || state.installed_category != category);
     bool result = categories->SelectByKey(category) != nullptr;
+    // The category list announces a new selection before the category makes
+    // its variants current; the variant is looked for among its own.
+    auto* picked = dynamic_cast<BrushCategory*>(categories->GetItem(category));
+    if (picked && picked->GetVariantLibrary() && BrushVariantLibrary::Current(state) != picked->GetVariantLibrary())
+        picked->Select();
     if (!variant.empty()) {
         if (BrushVariantLibrary* variants = BrushVariantLibrary::Current(state)) {
             {

@@ -16,10 +16,12 @@
 
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
 #include "brush/params/brush_parameters.h"
 #include "content/content_paths.h"
 #include "platform/strings/string_conversions.h"
+#include "resources/category_names.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/playback.h"
@@ -125,6 +127,29 @@ void ScaleBrushWithPlayback(const playback_state* playback) {
     (void)standard_build_test(false, false);
 }
 
+// The item of a library whose key, or else whose shown name, is `name`.
+LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
+    if (!library) return nullptr;
+    if (LibraryItem* item = library->GetItem(name)) return item;
+    LibraryItem* found = nullptr;
+    library->ForEachItem([&](LibraryItem* item) {
+        if (!found && item && item->GetDisplayName() == name) found = item;
+    });
+    return found;
+}
+
+// A brush that clones paints from the clone source: without one, playing on
+// would paint nothing the script meant.
+bool CloneSourceReady() {
+    const BrushDefinition& b = glbOrvella.bdef;
+    int16_t category = 0, submethod = 0;
+    type_to_method_indexes(int16_t(b.pen_type), category, submethod);
+    if (category != kClonerMethodCategory && !b.clone_sample) return true;
+    if (BrushDynamicsHost::get().has_clone_source()) return true;
+    Host().report("The script's brush clones, but there is no clone source; the script stops.");
+    return false;
+}
+
 bool PlayVariant(session_channel* channel, token_header* header, char** text) {
     VariantNames recorded;
     if (!header || header->length < 14 || !ReadNames(channel, recorded)) return false;
@@ -153,6 +178,8 @@ bool PlayVariant(session_channel* channel, token_header* header, char** text) {
         }
     }
     if (!found) found = variant.empty() || test_variant_exists(library, category, variant);
+    // A variant renamed since the script was recorded is found by its old name.
+    if (!found) found = is_legacy_variant(library, category, variant);
     if (!found) {
         const bool sameLibrary = library == State().brush_library_name;
         const bool goOn = sameLibrary ? ContinueWithoutBrush(11, recorded.category + "/" + recorded.variant)
@@ -161,13 +188,17 @@ bool PlayVariant(session_channel* channel, token_header* header, char** text) {
             aborted = true;
             return false;
         }
-        return true;
+    } else {
+        if (!address_variant(library, category, variant, true)) {
+            aborted = true;
+            return false;
+        }
+        ScaleBrushWithPlayback(playback);
     }
-    if (!address_variant(library, category, variant, true)) {
+    if (!CloneSourceReady()) {
         aborted = true;
         return false;
     }
-    ScaleBrushWithPlayback(playback);
     return true;
 }
 
@@ -435,6 +466,33 @@ const Face kVariantFaces[] = {
 };
 
 } // namespace
+
+bool is_legacy_variant(std::wstring library, const std::wstring& category, std::wstring& variant) {
+    if (!IsSafeBrushName(library) || !IsSafeBrushName(category) || !IsSafeBrushName(variant)) return false;
+    std::wstring folder;
+    if (!compute_library_path(library, folder, kApplicationDomain) || !Content::Paths::FolderExists(folder))
+        return false;
+    if (!select_library(library, false)) return false;
+    // Only categories the table of older category names knows are looked for.
+    const std::string name = w_to_utf8(category).substr(0, 255);
+    unsigned char pascal[256] = {static_cast<unsigned char>(name.size())};
+    std::memcpy(pascal + 1, name.data(), name.size());
+    unsigned char key[256] = {};
+    if (!CCategoryNameLookupTable::getInstance()->getKey(pascal, key)) return false;
+    BrushLibraryState& state = State();
+    BrushCategoryLibrary* categories = BrushCategoryLibrary::Current(state);
+    if (!categories) return false;
+    LibraryItem* picked = ItemByName(categories, category);
+    if (!picked) {
+        categories->Select(categories->GetDefaultItem(), false);
+        return false;
+    }
+    categories->Select(picked, false);
+    LibraryItem* item = ItemByName(BrushVariantLibrary::Current(state), variant);
+    if (!item) return false;
+    variant = item->GetKey();
+    return true;
+}
 
 bool address_variant(const std::wstring& library, const std::wstring& category, const std::wstring& variant,
                      bool report) {

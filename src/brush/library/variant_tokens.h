@@ -21,6 +21,12 @@ inline constexpr int kLargestVariantBody = 1000000;
 bool address_variant(const std::wstring& library, const std::wstring& category,
                      const std::wstring& variant, bool report);
 
+// Finds a variant named by a script of an older version in the shipped
+// library: its category known by an older category name, the variant by its
+// key or its shown name. True, with `variant` made the variant's key, when
+// found; the category found stays selected.
+bool is_legacy_variant(std::wstring library, const std::wstring& category, std::wstring& variant);
+
 // Records the current brush (its variant, then the settings that differ from
 // the variant's file) into every recording session, or into one channel.
 void rec_current_variant_complete();

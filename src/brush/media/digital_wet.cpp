@@ -9,6 +9,7 @@
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "picture/database_handle.h"
+#include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
@@ -336,7 +337,21 @@ void dry_digital_wet_marker(picture* target) {
     if (target != nullptr && target->digital_wet != nullptr) target->digital_wet->DryMarker(target);
 }
 
+namespace {
+
+// A picture owns the wet paint record its strokes made; the picture lets go
+// of it (and its copies) through its media neighbour.
+class DigitalWetOwnership : public IMediaState {
+public:
+    void delete_digital_wet(DigitalWet* wet) override { delete wet; }
+    DigitalWet* copy_digital_wet(DigitalWet* wet) override { return wet ? new DigitalWet(*wet) : nullptr; }
+};
+
+} // namespace
+
 void install_digital_wet_services() {
+    static DigitalWetOwnership ownership;
+    Neighbour<IMediaState>::set(&ownership);
     g_stroke_services.prepare_wet_database = prepare_digital_wet;
     g_stroke_services.dry_marker = dry_digital_wet_marker;
     install_wet_paint_display();

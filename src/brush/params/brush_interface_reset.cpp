@@ -4,10 +4,16 @@
 
 #include "brush/params/brush_parameters.h"
 #include "brush/params/brush_setting_panels.h"
+#include "brush/params/brush_definition_sources.h"
+#include "brush/params/brush_options.h"
 #include "brush/params/color_variability.h"
+#include "brush/params/deformable_media.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/pixel_wells.h"
+#include "platform/services/app_services.h"
+#include "script/playback.h"
 
 #include <cstddef>
 
@@ -98,6 +104,8 @@ const ControlRow kShapeRows[] = {
     {10, Shown::Fixed, VALUE(g.global_delta_angle), WHEN(c.angleRange && !c.deformable)},
     {12, Shown::Fixed, VALUE(g.global_min_angle), WHEN(c.angleRange && !c.deformable)},
     {11, Shown::Fixed, VALUE(g.global_thinness), WHEN(c.angle && !c.deformable && !b.uses_squeeze())},
+    {87, Shown::Short, VALUE(get_profile_value()), WHEN(c.deformable || (b.dab_type != 2 && !c.computedBristle))},
+    {400, Shown::Short, VALUE(get_oil_profile_value()), WHEN(c.deformable || c.oil)},
     {155, Shown::Fixed, VALUE(g.global_advance), WHEN(!c.computed || c.inkBristle || c.speckle)},
     {154, Shown::Fixed, VALUE(g.global_min_advance), WHEN(!c.computed || c.inkBristle || c.speckle)},
     {310, Shown::Short, VALUE(b.stroke_type), nullptr},
@@ -119,6 +127,8 @@ const ControlRow kMediumRows[] = {
     {13, Shown::Fixed, VALUE(AsFixed(b.bleed)), WHEN(c.bleed)},
     {42, Shown::Fixed, VALUE(AsFixed(b.resat_taper_dist)), WHEN(c.dryout)},
     {329, Shown::Bool, VALUE(FlagBit(b.behavior_flags, 6)), WHEN(c.dryout)},
+    // The multicolour well only where the engine keeps a pixel well.
+    {398, Shown::Short, VALUE(FlagBit(b.behavior_flags, 21)), WHEN(c.dryout && use_pixel_well())},
     {285, Shown::Fixed, VALUE(g.global_contact_angle), nullptr},
     {284, Shown::Fixed, VALUE(g.global_bristle_scale), nullptr},
     {288, Shown::Fixed, VALUE(g.global_turn), nullptr},
@@ -143,13 +153,32 @@ const ControlRow kMediumRows[] = {
     {233, Shown::Fixed, VALUE(g.global_ncubicintermediates), WHEN(!c.oil)},
 };
 
+// The digital watercolour settings, shown for a watercolour brush only.
+const ControlRow kWatercolourRows[] = {
+    {90, Shown::Fixed, VALUE(AsFixed(b.wetness)), nullptr},
+    {77, Shown::Fixed, VALUE(AsFixed(b.pickup)), nullptr},
+    {43, Shown::Fixed, VALUE(AsFixed(b.dry_rate)), nullptr},
+    {44, Shown::Fixed, VALUE(AsFixed(b.evaporation_threshold)), nullptr},
+    {26, Shown::Fixed, VALUE(AsFixed(b.diffusion_amount)), nullptr},
+    {19, Shown::Fixed, VALUE(AsFixed(b.capillary_factor)), nullptr},
+    {50, Shown::Fixed, VALUE(AsFixed(b.grain_soak_in)), nullptr},
+    {25, Shown::Fixed, VALUE(AsFixed(b.diffuse_direction_amount)), nullptr},
+    {23, Shown::Bool, VALUE(b.diffuse_accurate), nullptr},
+    {24, Shown::Bool, VALUE(b.delayed_diffuse), nullptr},
+};
+
 // Impasto, liquid ink, digital wet and oil, boost and the deformable and hard media.
 const ControlRow kMediaRows[] = {
+    {217, Shown::Short, VALUE(impasto_draw_to_value(b)), nullptr},
+    {216, Shown::Short, VALUE(impasto_depth_method_value(b)), nullptr},
     {218, Shown::Bool, VALUE(FlagBit(b.z_drawing_mask, 2)), WHEN(c.depthOn && !c.oil)},
     {219, Shown::Bool, VALUE(FlagBit(b.z_drawing_mask, 3)), WHEN(c.depthOn)},
     {215, Shown::Fixed, VALUE(AsFixed(b.depth)), WHEN(c.depthOn)},
     {220, Shown::Fixed, VALUE(AsFixed(b.smoothing)), WHEN(c.depthOn && !c.oil)},
     {221, Shown::Fixed, VALUE(AsFixed(b.plow)), WHEN(c.depthOn && !c.oil)},
+    {163, Shown::Short, VALUE(b.depth_animator), WHEN(c.depthOn)},
+    {164, Shown::Bool, VALUE(FlagBit(b.behavior_flags, 16)), WHEN(c.depthOn)},
+    {216, Shown::Short, VALUE(impasto_depth_method_value(b)), WHEN(c.depthOn && !c.oil)},
     {84, Shown::Fixed, VALUE(AsFixed(b.smoothness)), WHEN(c.inkOrEraser)},
     {89, Shown::Fixed, VALUE(AsFixed(b.volume)), WHEN(c.inkOrEraser)},
     {58, Shown::Fixed, VALUE(AsFixed(b.min_volume)), WHEN(c.inkOrEraser)},
@@ -238,7 +267,16 @@ BrushInterfaceConditions brush_interface_conditions(const BrushDefinition& b) {
     return c;
 }
 
+int16_t impasto_draw_to_value(const BrushDefinition& b) {
+    if ((b.z_drawing_mask & 3) == 3) return 2;
+    return int16_t((b.z_drawing_mask >> 1) & 1);
+}
+
+int16_t impasto_depth_method_value(const BrushDefinition& b) { return int16_t(b.z_drawing_type - 1); }
+
 void reset_interface() {
+    // The stroke preview is not redrawn for every control on the way.
+    Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(true);
     update_brush_globals();
     IBrushControls& controls = Registered<IBrushControls>::get();
     controls.brush_caution_icon();
@@ -250,7 +288,16 @@ void reset_interface() {
     controls.invalidate_brush_preview();
     controls.invalidate_brush_ghost();
     PushRows(kShapeRows, b, g, c, controls);
+    controls.enable_group(IBrushControls::Group::Bristle, b.dab_type == 3);
+    if (b.is_wet_brush()) {
+        PushRows(kWatercolourRows, b, g, c, controls);
+        BrushPanels::get().update_wind_direction();
+    }
+    controls.enable_group(IBrushControls::Group::Wet, b.is_v7_water_color_brush());
     PushRows(kMediumRows, b, g, c, controls);
+    controls.enable_group(IBrushControls::Group::Rake, b.stroke_type == 2 && !c.computed);
+    // Where the edition's auto-painting owns the clone colour box, it is left alone.
+    show_clone_color_controls(!_AppServices()->FeatureEnabled("OrvellaSpriggCommonLogic"));
     set_color_variability_type(b.color_variability_type);
     controls.enable_category(111, !c.hose);
     controls.enable_category(112, !c.hose && !b.audio.color_variability.isOn());
@@ -259,6 +306,9 @@ void reset_interface() {
     // The panels with data sources of their own follow the brush.
     dynamic_stamp_ui().Update();
     jitter_ui().Update();
+    BrushPanels::get().update_panels();
+    brush_definition_sources().Update();
     controls.method_update();
     controls.update_variant_preview();
+    Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(false);
 }

@@ -4,6 +4,8 @@
 // control is enabled exactly when it applies to the kind of brush now current.
 #pragma once
 
+#include "platform/core/registered.h"
+
 #include <cstdint>
 
 class BrushDefinition;
@@ -16,6 +18,24 @@ struct BrushInterfaceConditions {
          dryout = false, oil = false, colour = false, depthOn = false, hose = false;
 };
 BrushInterfaceConditions brush_interface_conditions(const BrushDefinition& brush);
+
+// The brush panels that show settings of their own (particles, lattice
+// watercolour, mouse controls, calibration, dynamic settings, merge mode,
+// dab techniques, impasto, alpha wells, audio expression) and the
+// watercolour wind direction; the user interface registers them. Headless
+// there are none.
+class IBrushPanels {
+public:
+    virtual ~IBrushPanels() = default;
+    virtual void update_panels() {}
+    virtual void update_wind_direction() {}
+};
+using BrushPanels = Registered<IBrushPanels>;
+
+// The impasto popups' values: draw to (0 colour, 1 depth, 2 both) and the
+// depth method (its menu index).
+int16_t impasto_draw_to_value(const BrushDefinition& brush);
+int16_t impasto_depth_method_value(const BrushDefinition& brush);
 
 // Refreshes every brush control from the current brush.
 void reset_interface();

@@ -19,10 +19,10 @@ IBrushOptionsHost& OptionsHost() { return Registered<IBrushOptionsHost>::get(); 
 
 // Shows whether clone colour is on and in effect; the colour controls are
 // disabled while it is in effect.
-void ShowCloneColor(bool pointToPoint) {
+void ShowCloneColor(bool pointToPoint, bool useCloneColorBox = true) {
     IBrushControls& controls = Registered<IBrushControls>::get();
     const bool on = glbOrvella.bdef.clone_sample != 0;
-    controls.update_bool(kCategoryUseCloneColor, on, false);
+    if (useCloneColorBox) controls.update_bool(kCategoryUseCloneColor, on, false);
     const bool inEffect = on && OptionsHost().brushingToolCurrent();
     if (!inEffect && pointToPoint) OptionsHost().disablePointToPointCloning();
     controls.enable_category(kCategoryCurrentColor, !inEffect);
@@ -37,6 +37,8 @@ void AfterRecordedCloneChange() {
 }
 
 } // namespace
+
+void show_clone_color_controls(bool useCloneColorBox) { ShowCloneColor(false, useCloneColorBox); }
 
 BrushParamsDataSource::BrushParamsDataSource() {
     m_alignToPathBinding.bind(&m_alignToPath, this, &BrushParamsDataSource::OnAlignToPathChanged, false);

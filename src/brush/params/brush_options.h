@@ -32,6 +32,11 @@ public:
     virtual void enableCloneControls(bool /*enabled*/) {}
 };
 
+// Shows the clone colour state of the current brush: the "Use Clone Color"
+// box (unless told not to), and, while clone colour is in effect for a
+// brushing tool, the colour controls disabled and the in-effect toggle on.
+void show_clone_color_controls(bool useCloneColorBox);
+
 // The align-to-path and perspective-guided brush options with their enabled states.
 class BrushParamsDataSource {
 public:

@@ -12,6 +12,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
+#include "brush/media/airbrush_common.h"
 #include "script/playback.h"
 #include "script/session.h"
 #include "utility/fixed.h"
@@ -87,6 +88,26 @@ static void update_remaining_slider_globals(BrushParameterValues& g, const Brush
     g.global_turn = float_to_fixed(b.turn);
 }
 
+void select_media_tools() {
+    const BrushDefinition& b = current();
+    if (b.dab_type < 8) return;
+    // The spray tools read the variant's cone and flow from their own record.
+    spray_def.spread = b.spread;
+    spray_def.flow = b.flow;
+    spray_def.min_flow = b.min_flow;
+    spray_def.flow_animator = b.flow_animator;
+    spray_def.direction_flow = b.direction_flow;
+    spray_def.jitter_animator = b.jitter_animator;
+    spray_def.direction_jitter = b.direction_jitter;
+    spray_def.feature_size_animator = b.feature_size_animator;
+    spray_def.direction_feature = b.direction_feature;
+    spray_def.feature_size_jitter = b.feature_size_jitter;
+    spray_def.bleed = b.bleed;
+    // Without its tools a media dab paints nothing.
+        CBrushInterface::instance().rendered_brush_update(b.dab_type,
+                                                          glbOrvella.current_rgb ? *glbOrvella.current_rgb : 0u);
+}
+
 void update_brush_globals() {
     BrushParameterValues& g = brush_parameter_values();
     const BrushDefinition& b = current();
@@ -112,6 +133,7 @@ void update_brush_globals() {
     }
     g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
     set_pen_type();
+    select_media_tools();
     Zantiq::Orvella::load_substitution_values();
 }
 
@@ -333,6 +355,7 @@ bool set_dab_type(int16_t type) {
     b.dab_type = type;
     controls().update_short(kCategoryDabType, type, false);
     set_pen_type();
+    select_media_tools();
     const int status = standard_build_test(true, false);
     if (status <= 0) {
         rec_short_parameter_change(kParamDabType, type);
@@ -342,6 +365,7 @@ bool set_dab_type(int16_t type) {
     // The dab could not be built: the previous type comes back.
     b.dab_type = previous;
     set_pen_type();
+    select_media_tools();
     controls().update_short(kCategoryDabType, int16_t(previous), false);
     return false;
 }

@@ -39,6 +39,9 @@ public:
     virtual void brush_caution_icon() {}
     // Whether the brush tool is the current tool (headless it is).
     virtual bool brush_tool_current() { return true; }
+    // Switches a whole family of controls on or off at once.
+    enum class Group { Bristle, Wet, Rake };
+    virtual void enable_group(Group /*group*/, bool /*enabled*/) {}
 };
 
 // Update categories of the settings here.
@@ -114,6 +117,9 @@ float fixed_to_float(int32_t v);
 
 // Rebuilds the values from the current brush definition.
 void update_brush_globals();
+// Puts the media tools that serve the current dab type into the painting
+// slots (with the current colour); plain dabs need none.
+void select_media_tools();
 
 // True when a dab-shaping setting differs from the one the dab was built with.
 bool pdef_modified();
