@@ -104,8 +104,8 @@ void select_media_tools() {
     spray_def.feature_size_jitter = b.feature_size_jitter;
     spray_def.bleed = b.bleed;
     // Without its tools a media dab paints nothing.
-        CBrushInterface::instance().rendered_brush_update(b.dab_type,
-                                                          glbOrvella.current_rgb ? *glbOrvella.current_rgb : 0u);
+    CBrushInterface::instance().rendered_brush_update(b.dab_type,
+                                                      glbOrvella.current_rgb ? *glbOrvella.current_rgb : 0u);
 }
 
 void update_brush_globals() {
