@@ -28,9 +28,9 @@ void RemoveHeadlessPlayback();
 
 // A new white document, made current and tracked for the quit check; null
 // when it could not be made (reported). Without a name it gets the next
-// untitled one.
+// untitled one. Its paper and first fill are `paper` (0x00RRGGBB).
 canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNewDocumentHeight,
-                            const std::string& name = {});
+                            const std::string& name = {}, uint32_t paper = 0x00FFFFFFu);
 // Closes a document the shell opened: no longer current nor tracked.
 void CloseHeadlessDocument(canvas* document);
 

@@ -1,4 +1,5 @@
 #include "app/shell.h"
+#include "app/file_commands.h"
 
 #include "app/feature.h"
 #include "app/headless_documents.h"
@@ -164,6 +165,7 @@ Shell::Shell(std::function<void()> terminate)
     DataBinding::RegisterCommandServices(&Commands::DispatchServices());
     Registered<IApplicationTermination>::set(&mTermination);
     AttachShellCommands();
+    AttachFileCommands();
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
 }
