@@ -3,6 +3,8 @@
 #include "app/file_scripts.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
+#include "app/platform_environment.h"
+#include "layers/layer_tree.h"
 #include "commands/command_table.h"
 #include "picture/canvas.h"
 #include "script/replay_paths.h"
@@ -69,6 +71,43 @@ void IFilePanels::tell(const std::string& message) {
 FileCommands& TheFileCommands() {
     static FileCommands commands;
     return commands;
+}
+
+Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
+    // Layer flags of clickable regions and their kinds; a shape layer's kind.
+    constexpr uint32_t kClickable = 0x400, kRectangle = 0x800, kCircle = 0x1000, kOutline = 0x2000;
+    using Kind = Formats::MapRegion::Kind;
+    Formats::ImageMap map;
+    map.imageName = imageName;
+    map.productName = getEnvVariable("GeneralProductName");
+    if (document == nullptr) return map;
+    auto text = [](const TKvoStringUTF8& value) {
+        const char* utf8 = value.GetUTF8();
+        return utf8 ? std::string(utf8) : std::string();
+    };
+    if ((document->flags & kRectangle) != 0) map.defaultUrl = text(document->note);
+    layers::CruiserIterator layers(&document->children, true, true);
+    for (cruiser* layer = layers.next_item(); layer != nullptr; layer = layers.next_item()) {
+        ++map.total;
+        const std::string url = text(layer->note);
+        if (url.empty() || (layer->flags & kClickable) == 0) continue;
+        ++map.withUrls;
+        Formats::MapRegion region;
+        region.name = text(layer->name);
+        region.url = url;
+        region.left = layer->bounds.left;
+        region.top = layer->bounds.top;
+        region.right = layer->bounds.right;
+        region.bottom = layer->bounds.bottom;
+        // No layer has an outline while there are no shape layers: an
+        // outline region is written as the maps write a layer without one.
+        region.kind = (layer->flags & kRectangle) ? Kind::Rectangle
+                      : (layer->flags & kCircle)  ? Kind::Circle
+                      : (layer->flags & kOutline) ? Kind::Polygon
+                                                  : Kind::None;
+        map.regions.push_back(std::move(region));
+    }
+    return map;
 }
 
 std::string DocumentFilePath(const canvas* document) {
@@ -156,6 +195,14 @@ bool FileCommands::saveTo(canvas* document, const std::string& path) {
     if (!SaveDocumentPicture(document, path)) return false;
     document->setFullPathPOSIX(utf8Text(path));
     RecordSaveAs(path, short(PictureFormatOf(path)));
+    const PictureFormat format = PictureFormatOf(path);
+    if (mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG)) {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const Formats::WriteResult maps = Formats::WriteImageMaps(ImageMapOf(document, name), folderOf(path), mImageMaps);
+        // The picture is saved; a map that could not be is said.
+        if (!maps.ok) FilePanels::get().tell(maps.error);
+    }
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "formats/image_maps.h"
 #include "platform/core/registered.h"
 
 class canvas;
@@ -92,6 +93,10 @@ public:
     // File Close: the current document, asking about changes when `ask`.
     bool close(bool ask);
 
+    // The image maps (formats/image_maps.h MapKinds) written beside a GIF
+    // or JPEG picture that saveTo writes; none at first.
+    void setImageMaps(unsigned kinds) { mImageMaps = kinds; }
+
     // A path the person chose in a panel in this session (its folder then
     // becomes one scripts may use).
     void noteChosen(const std::string& path);
@@ -100,10 +105,17 @@ public:
 private:
     NewDocumentSettings mNew;
     std::set<std::string> mChosen;
+    unsigned mImageMaps = 0;
 };
 
 // The program's one set of file commands.
 FileCommands& TheFileCommands();
+
+// The clickable regions of the document's layers for an image map of the
+// picture `imageName`: every layer with a note and the clickable flag, as
+// its bounds, a circle in them or its outline; the document's own note is
+// the default address when it has the clickable flag's neighbour 0x800.
+Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName);
 
 // The document's file on disk ("" when it has none yet).
 std::string DocumentFilePath(const canvas* document);

@@ -384,3 +384,48 @@ TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
 
 } // namespace
 } // namespace app_test
+
+namespace app_test {
+namespace {
+
+// A GIF or JPEG saved with image maps asked for gets them beside it, with
+// the regions of the layers that carry an address; no other format does.
+TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
+    // Layers of a kind without pixels of their own, which the walk needs none of.
+    cruiser* link = new cruiser();
+    link->kind = kCruiserText;
+    link->flags = 0x400 | 0x1000;
+    link->note = TKvoStringUTF8("http://x.example/?a=1&b=\"2\"");
+    link->name = TKvoStringUTF8("Sun");
+    link->bounds = {10, 20, 50, 60}; // top, left, bottom, right
+    cruiser* plain = new cruiser();
+    plain->kind = kCruiserText;
+    plain->note = TKvoStringUTF8("http://x.example/unflagged");
+    append_cruiser(&painted->children, link);
+    append_cruiser(&painted->children, plain);
+    const Formats::ImageMap map = ImageMapOf(painted, "p.gif");
+    remqueue(&link->link);
+    remqueue(&plain->link);
+    dispose_cruiser(link);
+    dispose_cruiser(plain);
+    EXPECT_EQ(map.total, 2);
+    EXPECT_EQ(map.withUrls, 1);
+    ASSERT_EQ(map.regions.size(), 1u);
+    EXPECT_EQ(map.regions[0].kind, Formats::MapRegion::Kind::Circle);
+    EXPECT_EQ(map.regions[0].name, "Sun");
+    EXPECT_EQ(map.regions[0].left, 20);
+    EXPECT_EQ(map.regions[0].bottom, 50);
+
+    TheFileCommands().setImageMaps(Formats::kNcsaMap | Formats::kClientSideMap);
+    orvella_test::AtScopeExit noMaps([] { TheFileCommands().setImageMaps(0); });
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/p.gif"));
+    EXPECT_TRUE(std::filesystem::exists(allowed + "/p.gif.NCSA.map"));
+    EXPECT_NE(orvella_test::ScratchFolder::read(allowed + "/p.gif.CS.htm").find("<map name=\"p.gif\">"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/p.gif.CERN.map"));
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/p.png"));
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/p.png.NCSA.map"));
+}
+
+} // namespace
+} // namespace app_test
