@@ -416,7 +416,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None) return {};
     return "cannot save as " + path +
-           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx or .tga";
+           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps";
 }
 
 FileKind KindOfFile(const std::string& path) {

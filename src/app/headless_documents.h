@@ -77,8 +77,8 @@ bool OpenNativeDocument(const std::string& path);
 
 // The formats a document is saved in, chosen by the name's ending (".rif"
 // or ".riff", the native document; ".png", ".jpg" or ".jpeg", ".tif" or
-// ".tiff", ".gif", ".psd", ".bmp", ".pcx", ".tga"; any case); None for any
-// other name.
+// ".tiff", ".gif", ".psd", ".bmp", ".pcx", ".tga"; ".eps", written only;
+// any case); None for any other name.
 using PictureFormat = Formats::FileType;
 PictureFormat PictureFormatOf(const std::string& path);
 // Why a document cannot be saved under that name; "" when it can.

@@ -21,7 +21,7 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 const QString kDocumentFilter = QStringLiteral(
-    "Documents and pictures (*.rif *.riff *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga);;"
+    "Documents and pictures (*.rif *.riff *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga *.eps);;"
     "Orvella documents (*.rif *.riff);;All files (*)");
 
 QWidget* dialogParent() {
