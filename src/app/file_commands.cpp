@@ -9,6 +9,7 @@
 #include "picture/canvas.h"
 #include "script/replay_paths.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -53,6 +54,7 @@ void CMDFileNew(const CMDParams&) { (void)TheFileCommands().newDocument(true); }
 void CMDFileOpen(const CMDParams&) { (void)TheFileCommands().open(); }
 void CMDFileSave(const CMDParams&) { (void)TheFileCommands().save(canvas::GetCanvasMainBuffer()); }
 void CMDFileSaveAs(const CMDParams&) { (void)TheFileCommands().saveAs(canvas::GetCanvasMainBuffer()); }
+void CMDFileIterativeSave(const CMDParams&) { (void)TheFileCommands().iterativeSave(canvas::GetCanvasMainBuffer()); }
 void CMDFileRevert(const CMDParams&) { (void)TheFileCommands().revert(canvas::GetCanvasMainBuffer(), false); }
 
 // Revert needs a changed document with a file on disk to go back to.
@@ -206,6 +208,37 @@ bool FileCommands::saveTo(canvas* document, const std::string& path) {
     return true;
 }
 
+std::string NextIterationName(const std::string& fileName) {
+    const std::size_t dot = fileName.find_last_of('.');
+    const std::string ending = dot == std::string::npos || dot == 0 ? std::string() : fileName.substr(dot);
+    std::string base = fileName.substr(0, fileName.size() - ending.size());
+    int number = 0;
+    const std::size_t length = base.size();
+    auto digit = [&](std::size_t at) { return base[at] >= '0' && base[at] <= '9'; };
+    if (length > 4 && base[length - 4] == '_' && digit(length - 3) && digit(length - 2) && digit(length - 1)) {
+        number = std::stoi(base.substr(length - 3));
+        base.erase(length - 4);
+    }
+    if (base.size() > 100 || number >= 999) return {};
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "_%03d", number + 1);
+    return base + suffix + ending;
+}
+
+bool FileCommands::iterativeSave(canvas* document) {
+    if (document == nullptr || !bool(document->changes)) return false;
+    const std::string path = DocumentFilePath(document);
+    if (path.empty()) return saveAs(document);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string next = NextIterationName(path.substr(slash + 1));
+    if (next.empty()) return saveAs(document);
+    const std::string target = path.substr(0, slash + 1) + next;
+    // An existing file of that name is never replaced unasked: Save As.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return saveAs(document);
+    return saveTo(document, target);
+}
+
 bool FileCommands::revert(canvas* document, bool quiet) {
     if (document == nullptr) return false;
     const std::string path = DocumentFilePath(document);
@@ -248,6 +281,7 @@ void AttachFileCommands() {
     attach_command("MenuFile|Save", &CMDFileSave, nullptr);
     attach_command("MenuFile|Save_As", &CMDFileSaveAs, nullptr);
     attach_command("MenuFile|Revert", &CMDFileRevert, &CMDFileRevertUpdate);
+    attach_command("MenuFile|Iterative_Save", &CMDFileIterativeSave, nullptr);
     // A played save replaces a file the person named, or asks.
     Script::ReplayPaths().SetReplaceConsent([](const std::string& path) {
         return TheFileCommands().wasChosen(path) || FilePanels::get().confirmReplace(path);

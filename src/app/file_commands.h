@@ -86,6 +86,13 @@ public:
     // Saves to `path`, which becomes the document's file; recorded as
     // "save_as". A name of no format the program writes is refused.
     bool saveTo(canvas* document, const std::string& path);
+    // File Iterative Save: a changed document with a file is saved under
+    // its name numbered one further ("view.rif" as "view_001.rif",
+    // "view_041.rif" as "view_042.rif"); Save As when it has no file, when
+    // the number would need a fourth digit or the name is longer than 100
+    // characters, or when a file of the next name exists already. Nothing
+    // for an unchanged document.
+    bool iterativeSave(canvas* document);
     // File Revert: asks unless `quiet`, then reads the document's file again
     // as a new document that takes the old one's place. A file that cannot
     // be read leaves the document as it was. Recorded as "revert".
@@ -116,6 +123,11 @@ FileCommands& TheFileCommands();
 // its bounds, a circle in them or its outline; the document's own note is
 // the default address when it has the clickable flag's neighbour 0x800.
 Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName);
+
+// The next name of an iterative save ("a_12x.rif" gives "a_12x_001.rif");
+// "" when the number would need a fourth digit or the base is longer than
+// 100 characters.
+std::string NextIterationName(const std::string& fileName);
 
 // The document's file on disk ("" when it has none yet).
 std::string DocumentFilePath(const canvas* document);

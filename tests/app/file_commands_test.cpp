@@ -429,3 +429,39 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
 
 } // namespace
 } // namespace app_test
+
+namespace app_test {
+namespace {
+
+TEST(IterativeSaveNames, NumberOneFurther) {
+    const struct {
+        const char* name;
+        const char* next;
+    } cases[] = {
+        {"view.rif", "view_001.rif"},   {"view_041.rif", "view_042.rif"}, {"view_998.rif", "view_999.rif"},
+        {"view_999.rif", ""},           {"a_12x.rif", "a_12x_001.rif"},   {"noending", "noending_001"},
+        {"_001.png", "_001_001.png"},   {"x_010.tar.gz", "x_010.tar_001.gz"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NextIterationName(c.name), c.next) << c.name;
+    EXPECT_EQ(NextIterationName(std::string(101, 'n') + ".rif"), "");
+    EXPECT_EQ(NextIterationName(std::string(100, 'n') + ".rif"), std::string(100, 'n') + "_001.rif");
+}
+
+TEST_F(FileCommandsTest, IterativeSaveWritesTheNextNumberAndNeverReplaces) {
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/view.rif"));
+    EXPECT_FALSE(TheFileCommands().iterativeSave(painted)) << "unchanged: nothing to save";
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/view_001.rif"));
+    Scribble(painted);
+    ASSERT_TRUE(Run("MenuFile|Iterative_Save"));
+    EXPECT_TRUE(std::filesystem::exists(allowed + "/view_001.rif"));
+    EXPECT_EQ(DocumentFilePath(painted), allowed + "/view_001.rif");
+    // A file of the next name is someone's: Save As is offered instead.
+    scratch.write("allowed/view_002.rif", "keep");
+    Scribble(painted);
+    EXPECT_FALSE(TheFileCommands().iterativeSave(painted));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(allowed + "/view_002.rif"), "keep");
+    EXPECT_EQ(panels.suggestions.back(), allowed + "/view_001.rif");
+}
+
+} // namespace
+} // namespace app_test
