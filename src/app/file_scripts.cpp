@@ -31,6 +31,7 @@ enum : uint16_t {
     kNewDocumentToken = 139,
     kSaveToken = 140,
     kSaveAsToken = 141,
+    kSaveAsEpsToken = 171,
     kRevertToken = 230,
 };
 // Header and fixed fields: width, height, resolution (a 12-byte extended
@@ -41,6 +42,11 @@ constexpr uint32_t kNewDocumentFixedLength = 38;
 // Open: header and the convert-paths answer; save as: header, type, flags.
 constexpr uint32_t kOpenFixedLength = 10;
 constexpr uint32_t kSaveAsFixedLength = 12;
+// Save as EPS adds the EPS options and the spot type.
+constexpr uint32_t kSaveAsEpsFixedLength = 16;
+constexpr short kEpsFileType = 10;
+// The EPS options of what the EPS writer does: its picture data is hex.
+constexpr short kEpsHexData = 1;
 constexpr short kSaveMaskFlag = 1;
 constexpr short kMostConvertPaths = 2;
 
@@ -279,57 +285,86 @@ bool proc_open(short request, session_channel* c, token_header* h, char** text, 
     }
 }
 
-// ---- save as ----
+// ---- save as, save as EPS ----
 
-void putSaveAs(token_put_proc put, session_channel* c, const std::vector<char>& path, short type, short flags) {
-    putHeader(put, c, kSaveAsToken, 0, kSaveAsFixedLength + uint32_t(path.size()));
-    put(c, path.data(), short(path.size()), 0);
-    put16(put, c, type);
-    put16(put, c, flags);
-}
-
-bool readSaveAs(session_channel* c, token_header* h, std::string& encoded, short& type, short& flags) {
-    if (h == nullptr || h->length < kSaveAsFixedLength + 2) return false;
-    return readStoredText(c, h->length - kSaveAsFixedLength, encoded) && get16(c, type) && get16(c, flags);
-}
-
-bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool) {
+struct SaveAsFields {
     std::string encoded;
-    short type = 0, flags = 0;
+    short type = 0, flags = 0, epsFlags = 0, spotType = 0;
+};
+
+void putSaveAs(token_put_proc put, session_channel* c, const std::vector<char>& path, const SaveAsFields& f, bool eps) {
+    putHeader(put, c, eps ? kSaveAsEpsToken : kSaveAsToken, 0,
+              (eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength) + uint32_t(path.size()));
+    put(c, path.data(), short(path.size()), 0);
+    put16(put, c, f.type);
+    put16(put, c, f.flags);
+    if (!eps) return;
+    put16(put, c, f.epsFlags);
+    put16(put, c, f.spotType);
+}
+
+bool readSaveAs(session_channel* c, token_header* h, SaveAsFields& f, bool eps) {
+    const uint32_t fixed = eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength;
+    if (h == nullptr || h->length < fixed + 2) return false;
+    if (!readStoredText(c, h->length - fixed, f.encoded) || !get16(c, f.type) || !get16(c, f.flags)) return false;
+    return !eps || (get16(c, f.epsFlags) && get16(c, f.spotType));
+}
+
+bool saveAsHandler(short request, session_channel* c, token_header* h, char** text, bool eps) {
+    SaveAsFields f;
     switch (request) {
     case kRequestParse: {
-        if (!input_qstring(text, encoded) || !kw_short(text, "type", &type, -32767, 32767) ||
-            !kw_short(text, "flags", &flags, -32767, 32767) || !assure_eol(text))
+        if (!input_qstring(text, f.encoded) || !kw_short(text, "type", &f.type, -32767, 32767) ||
+            !kw_short(text, "flags", &f.flags, -32767, 32767))
             return false;
-        const std::vector<char> path = storedText(encoded);
+        if (eps && (!kw_short(text, "flags2", &f.epsFlags, -32767, 32767) ||
+                    !kw_short(text, "spot_type", &f.spotType, -32767, 32767)))
+            return false;
+        if (!assure_eol(text)) return false;
+        const std::vector<char> path = storedText(f.encoded);
         if (path.empty()) return false;
-        putSaveAs(token_put_inner, c, path, type, flags);
+        putSaveAs(token_put_inner, c, path, f, eps);
         return true;
     }
-    case kRequestWrite:
-        if (!readSaveAs(c, h, encoded, type, flags)) return false;
-        script_output(("save_as " + inQuotes(encoded) + " type " + std::to_string(type) + " flags " +
-                       std::to_string(flags) + "\n").c_str());
+    case kRequestWrite: {
+        if (!readSaveAs(c, h, f, eps)) return false;
+        std::string line = std::string(eps ? "save_as_eps " : "save_as ") + inQuotes(f.encoded) + " type " +
+                           std::to_string(f.type) + " flags " + std::to_string(f.flags);
+        if (eps) line += " flags2 " + std::to_string(f.epsFlags) + " spot_type " + std::to_string(f.spotType);
+        script_output((line + "\n").c_str());
         return true;
+    }
     case kRequestReplay: {
-        if (!readSaveAs(c, h, encoded, type, flags)) return false;
+        if (!readSaveAs(c, h, f, eps)) return false;
         canvas* document = canvas::GetCanvasMainBuffer();
         if (document == nullptr) return true;
-        const std::string path = replayed_script_path(encoded, Use::Write);
+        const std::string path = replayed_script_path(f.encoded, Use::Write);
         return !path.empty() && TheFileCommands().saveTo(document, path);
     }
     case kRequestList: {
         const int offset = get_session_offset(c);
-        if (!readSaveAs(c, h, encoded, type, flags)) return false;
+        if (!readSaveAs(c, h, f, eps)) return false;
         const int end = get_session_offset(c);
-        add_sl_pascal_string(93, offset, short(end - 4 - offset));
-        add_sl_short(545, end - 4, 1, 10);
-        add_sl_short(95, end - 2, 1, 0);
+        const int fields = eps ? 8 : 4;
+        add_sl_pascal_string(93, offset, short(end - fields - offset));
+        add_sl_short(eps ? 94 : 545, end - fields, 1, eps ? 0 : 10);
+        add_sl_short(95, end - fields + 2, 1, 0);
+        if (eps) {
+            add_sl_short(343, end - 4, 1, 0);
+            add_sl_short(344, end - 2, 1, 0);
+        }
         return true;
     }
     default:
         return true;
     }
+}
+
+bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool) {
+    return saveAsHandler(request, c, h, text, false);
+}
+bool proc_save_as_eps(short request, session_channel* c, token_header* h, char** text, bool) {
+    return saveAsHandler(request, c, h, text, true);
 }
 
 // ---- save, revert, close: tokens without fields ----
@@ -415,7 +450,13 @@ void RecordSave() {
 void RecordSaveAs(const std::string& path, short fileType) {
     if (broadcasting_suspended) return;
     const std::vector<char> stored = recordedPath(path);
-    if (!stored.empty()) putSaveAs(token_put_broadcast, nullptr, stored, fileType, kSaveMaskFlag);
+    if (stored.empty()) return;
+    SaveAsFields fields;
+    fields.type = fileType;
+    fields.flags = kSaveMaskFlag;
+    const bool eps = fileType == kEpsFileType;
+    if (eps) fields.epsFlags = kEpsHexData;
+    putSaveAs(token_put_broadcast, nullptr, stored, fields, eps);
 }
 
 void RecordRevert() {
@@ -428,6 +469,7 @@ void AttachFileScripts() {
     attach_script_handler("proc_open", &proc_open);
     attach_script_handler("proc_save", &proc_save);
     attach_script_handler("proc_save_as", &proc_save_as);
+    attach_script_handler("proc_save_as_eps", &proc_save_as_eps);
     attach_script_handler("proc_revert", &proc_revert);
     attach_script_handler("proc_close", &proc_close);
 }

@@ -1,6 +1,6 @@
 // File operations in scripts: the recorders the file commands call and the
 // handlers of "new", "new_3", "open" (and "orvella5_open"), "save",
-// "save_as", "revert" and "close". A recorded path is stored with "/" as
+// "save_as", "save_as_eps", "revert" and "close". A recorded path is stored with "/" as
 // ":" in a length-prefixed text padded to an even length; a path longer
 // than such a text holds (255 bytes) is not recorded, and that is said.
 // Played back, every path goes through the replay path policy

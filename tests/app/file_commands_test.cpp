@@ -297,6 +297,7 @@ TEST_F(FileCommandsTest, ScriptLinesRoundTripAndDamagedOnesAreRefused) {
         "paper_color red 0 green 0 blue 255 movie 0 frames 1\n",
         "orvella5_open convert_paths 2 \":tmp:a b.rif\"\n",
         "save_as \":tmp:out.png\" type 3 flags 1\n",
+        "save_as_eps \":tmp:out.eps\" type 10 flags 1 flags2 1 spot_type 0\n",
         "save\n",
         "revert\n",
         "close\n",
@@ -353,6 +354,16 @@ TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
     EXPECT_TRUE(Play("open \"" + Encoded(inside) + "\"\n"));
     EXPECT_EQ(TrackedDocuments().size(), before + 1);
     EXPECT_EQ(DocumentFilePath(canvas::GetCanvasMainBuffer()), inside);
+
+    // Saved as EPS, the save records its own line and plays back.
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_TRUE(TheFileCommands().saveTo(canvas::GetCanvasMainBuffer(), allowed + "/played.eps"));
+        EXPECT_EQ(recording.text(), "save_as_eps \"" + Encoded(allowed + "/played.eps") +
+                                        "\" type 10 flags 1 flags2 1 spot_type 0\n");
+    }
+    EXPECT_TRUE(Play("save_as_eps \"" + Encoded(allowed + "/again.eps") + "\" type 10 flags 1 flags2 1 spot_type 0\n"));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(allowed + "/again.eps").rfind("%!PS-Adobe", 0), 0u);
 
     // A file the user never named is not replaced unasked; headless nobody
     // agrees, and the file keeps its bytes.
