@@ -196,6 +196,9 @@ bool FileCommands::saveTo(canvas* document, const std::string& path) {
     }
     if (!SaveDocumentPicture(document, path)) return false;
     document->setFullPathPOSIX(utf8Text(path));
+    // The window is named after the file the document now has.
+    document->name = TKvoStringUTF8(path.substr(path.find_last_of('/') + 1).c_str());
+    document->UpdateWindowTitle();
     RecordSaveAs(path, short(PictureFormatOf(path)));
     const PictureFormat format = PictureFormatOf(path);
     if (mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG)) {
