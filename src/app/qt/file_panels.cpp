@@ -10,11 +10,16 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace Zantiq::Orvella::App {
 
@@ -92,13 +97,50 @@ public:
             .toStdString();
     }
 
+    // The save panel offers one type a filter; the chosen type's ending is
+    // added to a name without one before the panel's own question about
+    // replacing a file, so no file is replaced unasked.
     std::string chooseFileToSave(const std::string& suggested) override {
         if (UI::IsUnattended()) return {};
-        QString path = QFileDialog::getSaveFileName(dialogParent(), QStringLiteral("Save As"),
-                                                    QString::fromStdString(suggested), kDocumentFilter);
-        // A name without an ending the program writes is a native document.
-        if (!path.isEmpty() && PictureFormatOf(path.toStdString()) == PictureFormat::None)
-            path += QStringLiteral(".rif");
+        struct SaveType {
+            const char* filter;
+            const char* ending;
+        };
+        static const SaveType kTypes[] = {
+            {"Orvella document (*.rif *.riff)", "rif"}, {"PNG (*.png)", "png"},   {"JPEG (*.jpg *.jpeg)", "jpg"},
+            {"TIFF (*.tif *.tiff)", "tif"},             {"Photoshop (*.psd)", "psd"}, {"GIF (*.gif)", "gif"},
+            {"BMP (*.bmp)", "bmp"},                     {"PCX (*.pcx)", "pcx"},   {"Targa (*.tga)", "tga"},
+            {"EPS (*.eps)", "eps"},
+        };
+        QStringList filters;
+        for (const SaveType& type : kTypes) filters << QString::fromLatin1(type.filter);
+        QFileDialog dialog(dialogParent(), QStringLiteral("Save As"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(filters);
+        // The type of the suggested name is the one offered first.
+        int chosen = 0;
+        for (int i = 0; i < int(std::size(kTypes)); ++i)
+            if (PictureFormatOf("x." + std::string(kTypes[i].ending)) == PictureFormatOf(suggested)) chosen = i;
+        dialog.selectNameFilter(filters[chosen]);
+        dialog.setDefaultSuffix(QString::fromLatin1(kTypes[chosen].ending));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            const int index = int(filters.indexOf(filter));
+            if (index >= 0) dialog.setDefaultSuffix(QString::fromLatin1(kTypes[index].ending));
+        });
+        dialog.selectFile(QString::fromStdString(suggested));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        QString path = dialog.selectedFiles().front();
+        // A name with an ending of no type ("notes.v2") gets the chosen
+        // type's too; the panel did not ask about that name, so it is asked here.
+        if (PictureFormatOf(path.toStdString()) == PictureFormat::None) {
+            const int index = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+            path += QStringLiteral(".") + QString::fromLatin1(kTypes[index].ending);
+            if (QFileInfo::exists(path) &&
+                QMessageBox::question(dialogParent(), QStringLiteral("Save As"),
+                                      QStringLiteral("“%1” exists already. Replace it?").arg(path),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return {};
+        }
         return path.toStdString();
     }
 
