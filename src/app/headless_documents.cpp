@@ -257,21 +257,21 @@ void RemoveHeadlessPlayback() {
     terminate_script_tables();
 }
 
-canvas* NewHeadlessDocument(short width, short height, const std::string& name) {
+canvas* NewHeadlessDocument(short width, short height, const std::string& name, uint32_t paper) {
     if (width <= 0 || height <= 0) {
         report("a new document needs a width and a height above 0");
         return nullptr;
     }
     canvas* document = make_picture(
-        height, width, pathText(name.empty() ? Missing<IDocumentWindowOpener>().newDocumentName() : name), kWhite,
-        false, false);
+        height, width, pathText(name.empty() ? Missing<IDocumentWindowOpener>().newDocumentName() : name),
+        paper & 0x00FFFFFFu, false, false);
     if (document == nullptr) {
         report("the new document could not be made");
         return nullptr;
     }
     // The paper is the colour the document was filled with: a cut or a
     // cleared area shows it.
-    document->paper_color = kWhite;
+    document->paper_color = paper & 0x00FFFFFFu;
     canvas::SetCanvasMainBuffer(document);
     TrackDocument(document);
     setUpDefaultBrush();
@@ -359,7 +359,9 @@ bool PlayScriptFile(const std::string& path) {
     const int history = HistoryLength(document);
     const uint32_t lossy_before = g_stroke.strokes_with_losses;
     const bool played = playback_session(bytes.data(), bytes.size(), path, false);
-    NoteChanges(document, history);
+    // A played close or revert may have closed the document meanwhile.
+    const std::vector<canvas*> open = TrackedDocuments();
+    if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);
     if (!played) {
         report("the script " + path + " stopped before its end");
         return false;
@@ -414,7 +416,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 std::string SaveNameProblem(const std::string& path) {
     if (PictureFormatOf(path) != PictureFormat::None) return {};
     return "cannot save as " + path +
-           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx or .tga";
+           ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps";
 }
 
 FileKind KindOfFile(const std::string& path) {

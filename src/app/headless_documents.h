@@ -28,9 +28,9 @@ void RemoveHeadlessPlayback();
 
 // A new white document, made current and tracked for the quit check; null
 // when it could not be made (reported). Without a name it gets the next
-// untitled one.
+// untitled one. Its paper and first fill are `paper` (0x00RRGGBB).
 canvas* NewHeadlessDocument(short width = kNewDocumentWidth, short height = kNewDocumentHeight,
-                            const std::string& name = {});
+                            const std::string& name = {}, uint32_t paper = 0x00FFFFFFu);
 // Closes a document the shell opened: no longer current nor tracked.
 void CloseHeadlessDocument(canvas* document);
 
@@ -77,8 +77,8 @@ bool OpenNativeDocument(const std::string& path);
 
 // The formats a document is saved in, chosen by the name's ending (".rif"
 // or ".riff", the native document; ".png", ".jpg" or ".jpeg", ".tif" or
-// ".tiff", ".gif", ".psd", ".bmp", ".pcx", ".tga"; any case); None for any
-// other name.
+// ".tiff", ".gif", ".psd", ".bmp", ".pcx", ".tga"; ".eps", written only;
+// any case); None for any other name.
 using PictureFormat = Formats::FileType;
 PictureFormat PictureFormatOf(const std::string& path);
 // Why a document cannot be saved under that name; "" when it can.

@@ -1,4 +1,5 @@
 #include "app/shell.h"
+#include "app/file_commands.h"
 
 #include "app/feature.h"
 #include "app/headless_documents.h"
@@ -164,6 +165,7 @@ Shell::Shell(std::function<void()> terminate)
     DataBinding::RegisterCommandServices(&Commands::DispatchServices());
     Registered<IApplicationTermination>::set(&mTermination);
     AttachShellCommands();
+    AttachFileCommands();
     mDelegate.setFullScreen(Feature::Enabled("FullScreenMode"));
     mDelegate.setAppStarted(false);
 }
@@ -325,7 +327,7 @@ const char* const kUsage =
     "                     PCX, Targa) as a new document, or play a script text\n"
     "  --play SCRIPT      play a script text of strokes onto the current document\n"
     "  --save PICTURE     save the painted document as PICTURE and end; its ending picks the\n"
-    "                     format (.rif .png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga)\n"
+    "                     format (.rif .png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga .eps)\n"
     "  --help             show this text\n"
     "A program already running for this user takes the files of a later start;\n"
     "a start that saves a picture always runs on its own document.\n";

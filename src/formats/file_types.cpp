@@ -174,7 +174,7 @@ bool CanRead(FileType type) {
 }
 
 bool CanWrite(FileType type) {
-    return CanRead(type);
+    return CanRead(type) || type == FileType::EPS;
 }
 
 } // namespace Zantiq::Orvella::Formats

@@ -51,7 +51,7 @@ FileType SniffType(const uint8_t* head, size_t headSize, const uint8_t* tail = n
 FileType SniffFile(const std::string& path);
 // Whether our readers open files of this type.
 bool CanRead(FileType type);
-// Whether our writers save files of this type.
+// Whether our writers save files of this type (those we read, and EPS).
 bool CanWrite(FileType type);
 
 } // namespace Zantiq::Orvella::Formats

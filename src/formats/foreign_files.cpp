@@ -98,6 +98,7 @@ WriteResult WritePicture(const PictureDescription& picture, FileType type, std::
     case FileType::BMP: return WriteBMP(picture, out, options);
     case FileType::PCX: return WritePCX(picture, out, options);
     case FileType::Targa: return WriteTarga(picture, out, options);
+    case FileType::EPS: return WriteEPS(picture, out, options);
     default:
         result.error = std::string(NameOf(type)) + " files cannot be written here";
         return result;

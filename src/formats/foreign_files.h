@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Zantiq::Orvella::Formats {
 
@@ -28,6 +29,15 @@ WriteResult WritePictureFile(const PictureDescription& picture, const std::strin
 // Encodes the picture as the given type into `out` (replacing its contents).
 WriteResult WritePicture(const PictureDescription& picture, FileType type,
                          std::vector<uint8_t>& out, const WriteOptions& options = {});
+
+// A GIF animation: every frame the same size, shown `delay` hundredths of
+// a second each, played `loops` times (0: for ever).
+struct GifAnimation {
+    unsigned delay = 10;
+    unsigned loops = 0;
+};
+WriteResult WriteGifAnimation(const std::vector<PictureDescription>& frames, const GifAnimation& animation,
+                              std::vector<uint8_t>& out, const WriteOptions& options = {});
 
 // Whether files of that type keep a picture's transparency (PNG, TIFF, PSD,
 // Targa and BMP as alpha, GIF as one transparent colour); JPEG and PCX do not.

@@ -181,5 +181,6 @@ WriteResult WritePSD(const PictureDescription& p, std::vector<uint8_t>& out, con
 WriteResult WriteBMP(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
 WriteResult WritePCX(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
 WriteResult WriteTarga(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
+WriteResult WriteEPS(const PictureDescription& p, std::vector<uint8_t>& out, const WriteOptions& o);
 
 } // namespace Zantiq::Orvella::Formats

@@ -1,12 +1,15 @@
 // GIF through giflib: the first picture of a file (animation frames after it
-// are noted and left), its transparent index as alpha; written as one picture
-// with an exact colour table when the picture has few enough colours, else a
-// median-cut one, and a transparent index for pixels less than half opaque.
+// are noted and left), its transparent index as alpha; written as one picture,
+// or as an animation of frames, with an exact colour table when the pictures
+// have few enough colours, else a median-cut one, and a transparent index for
+// pixels less than half opaque.
+#include "formats/foreign_files.h"
 #include "formats/format_support.h"
 #include "formats/quantizer.h"
 
 #include <algorithm>
 #include <gif_lib.h>
+#include <memory>
 #include <unordered_map>
 
 namespace Zantiq::Orvella::Formats {
@@ -136,49 +139,61 @@ ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
     return result;
 }
 
-WriteResult WriteGIF(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+namespace {
+
+// Writes frames of one size as a GIF: one colour table for them all (exact
+// when their shown pixels have few enough colours, else median-cut over
+// every frame), a transparent index for pixels less than half opaque, and,
+// for more than one frame, each frame's delay and the loop count.
+WriteResult gifEncode(const std::vector<const PictureDescription*>& frames, const WriteOptions& options,
+                      const GifAnimation& animation, std::vector<uint8_t>& out) {
     WriteResult result;
-    const size_t count = size_t(picture.width) * picture.height;
-    if (!FitsSides(picture, 0xFFFF, "GIF", result)) return result;
-    const bool transparency = options.saveAlpha && picture.hasAlpha;
+    const PictureDescription& first = *frames.front();
+    const size_t count = size_t(first.width) * first.height;
+    for (const PictureDescription* frame : frames) {
+        if (!FitsSides(*frame, 0xFFFF, "GIF", result)) return result;
+        if (frame->width != first.width || frame->height != first.height) {
+            result.error = "the frames of a GIF animation must all be " + std::to_string(first.width) + " x " +
+                           std::to_string(first.height) + " pixels";
+            return result;
+        }
+    }
+    bool transparency = false;
+    for (const PictureDescription* frame : frames) transparency = transparency || (options.saveAlpha && frame->hasAlpha);
     const int colors = std::clamp(options.gifColors, 2, 256) - (transparency ? 1 : 0);
-    const uint8_t* px = picture.rgba.data();
-    auto shown = [&](size_t i) { return !transparency || px[i * 4 + 3] >= 128; };
-    auto word = [&](size_t i) { return uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]; };
+    auto shown = [&](const uint8_t* px, size_t i) { return !transparency || px[i * 4 + 3] >= 128; };
+    auto word = [](const uint8_t* px, size_t i) {
+        return uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2];
+    };
 
     // An exact table when the shown pixels have few enough colours.
     std::unordered_map<uint32_t, uint8_t> exact;
     std::vector<PaletteColor> palette;
     bool isExact = true;
-    for (size_t i = 0; i < count && isExact; ++i) {
-        if (!shown(i)) continue;
-        const uint32_t w = word(i);
-        if (exact.count(w)) continue;
-        if (int(exact.size()) == colors) {
-            isExact = false;
-            break;
+    for (const PictureDescription* frame : frames) {
+        const uint8_t* px = frame->rgba.data();
+        for (size_t i = 0; i < count && isExact; ++i) {
+            if (!shown(px, i)) continue;
+            const uint32_t w = word(px, i);
+            if (exact.count(w)) continue;
+            if (int(exact.size()) == colors) {
+                isExact = false;
+                break;
+            }
+            exact.emplace(w, uint8_t(palette.size()));
+            palette.push_back({uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
         }
-        exact.emplace(w, uint8_t(palette.size()));
-        palette.push_back({uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
     }
-    std::vector<uint8_t> indices(count);
+    std::unique_ptr<PaletteMapper> mapper;
     if (!isExact) {
         ColorQuantizer quantizer;
-        quantizer.addRGBA(px, count, transparency ? 128 : 0);
+        for (const PictureDescription* frame : frames) quantizer.addRGBA(frame->rgba.data(), count, transparency ? 128 : 0);
         palette = quantizer.medianCut(colors);
-        const PaletteMapper mapper(palette);
-        for (size_t i = 0; i < count; ++i) indices[i] = mapper.indexOf(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]);
-    } else {
-        for (size_t i = 0; i < count; ++i)
-            if (shown(i)) indices[i] = exact[word(i)];
+        mapper = std::make_unique<PaletteMapper>(palette);
     }
     if (palette.empty()) palette.push_back({0, 0, 0});
     const int transparentIndex = transparency ? int(palette.size()) : -1;
-    if (transparency) {
-        palette.push_back({0, 0, 0});
-        for (size_t i = 0; i < count; ++i)
-            if (!shown(i)) indices[i] = uint8_t(transparentIndex);
-    }
+    if (transparency) palette.push_back({0, 0, 0});
     int tableSize = 2;
     while (tableSize < int(palette.size())) tableSize *= 2;
     std::vector<GifColorType> table(size_t(tableSize), GifColorType{0, 0, 0});
@@ -192,22 +207,47 @@ WriteResult WriteGIF(const PictureDescription& picture, std::vector<uint8_t>& ou
     }
     ColorMapObject* map = GifMakeMapObject(tableSize, table.data());
     bool ok = map != nullptr;
+    const bool animated = frames.size() > 1;
     EGifSetGifVersion(gif, true);
-    ok = ok && EGifPutScreenDesc(gif, int(picture.width), int(picture.height), tableSize, 0, map) != GIF_ERROR;
-    if (ok && transparency) {
-        const GifByteType control[4] = {1, 0, 0, GifByteType(transparentIndex)};
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_ERROR;
+    ok = ok && EGifPutScreenDesc(gif, int(first.width), int(first.height), tableSize, 0, map) != GIF_ERROR;
+    if (ok && animated) {
+        // The application block browsers read the loop count from (0: for ever).
+        const GifByteType loops[3] = {1, GifByteType(animation.loops & 0xFF), GifByteType(animation.loops >> 8)};
+        ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+             EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
+             EGifPutExtensionBlock(gif, 3, loops) != GIF_ERROR && EGifPutExtensionTrailer(gif) != GIF_ERROR;
     }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, int(picture.width), int(picture.height), options.gifInterlaced, nullptr) != GIF_ERROR;
-    auto putRow = [&](uint32_t y) {
-        return EGifPutLine(gif, indices.data() + size_t(y) * picture.width, int(picture.width)) != GIF_ERROR;
-    };
-    if (options.gifInterlaced) {
-        for (int pass = 0; pass < 4 && ok; ++pass)
-            for (uint32_t y = uint32_t(kInterlaceStart[pass]); y < picture.height && ok; y += uint32_t(kInterlaceStep[pass]))
-                ok = putRow(y);
-    } else {
-        for (uint32_t y = 0; y < picture.height && ok; ++y) ok = putRow(y);
+    std::vector<uint8_t> indices(count);
+    for (const PictureDescription* frame : frames) {
+        if (!ok) break;
+        const uint8_t* px = frame->rgba.data();
+        for (size_t i = 0; i < count; ++i) {
+            if (!shown(px, i))
+                indices[i] = uint8_t(transparentIndex);
+            else
+                indices[i] = mapper ? mapper->indexOf(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]) : exact[word(px, i)];
+        }
+        if (transparency || animated) {
+            // Each frame replaces the one before it: disposal "restore to
+            // background" when frames have transparent parts, else "leave".
+            const unsigned disposal = animated ? (transparency ? 2u : 1u) : 0u;
+            const GifByteType control[4] = {GifByteType(disposal << 2 | (transparency ? 1u : 0u)),
+                                            GifByteType(animation.delay & 0xFF), GifByteType(animation.delay >> 8),
+                                            GifByteType(transparency ? transparentIndex : 0)};
+            ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_ERROR;
+        }
+        ok = ok && EGifPutImageDesc(gif, 0, 0, int(first.width), int(first.height), options.gifInterlaced, nullptr) !=
+                       GIF_ERROR;
+        auto putRow = [&](uint32_t y) {
+            return EGifPutLine(gif, indices.data() + size_t(y) * first.width, int(first.width)) != GIF_ERROR;
+        };
+        if (options.gifInterlaced) {
+            for (int pass = 0; pass < 4 && ok; ++pass)
+                for (uint32_t y = uint32_t(kInterlaceStart[pass]); y < first.height && ok; y += uint32_t(kInterlaceStep[pass]))
+                    ok = putRow(y);
+        } else {
+            for (uint32_t y = 0; y < first.height && ok; ++y) ok = putRow(y);
+        }
     }
     const int lastError = gif->Error;
     if (EGifCloseFile(gif, &error) == GIF_ERROR) ok = false;
@@ -219,6 +259,32 @@ WriteResult WriteGIF(const PictureDescription& picture, std::vector<uint8_t>& ou
     }
     result.ok = true;
     return result;
+}
+
+} // namespace
+
+WriteResult WriteGIF(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
+    return gifEncode({&picture}, options, {}, out);
+}
+
+WriteResult WriteGifAnimation(const std::vector<PictureDescription>& frames, const GifAnimation& animation,
+                              std::vector<uint8_t>& out, const WriteOptions& options) {
+    out.clear();
+    WriteResult result;
+    if (frames.empty()) {
+        result.error = "a GIF animation needs at least one frame";
+        return result;
+    }
+    if (animation.delay > 0xFFFF || animation.loops > 0xFFFF) {
+        result.error = "a GIF animation's delay and loop count are at most 65535";
+        return result;
+    }
+    std::vector<const PictureDescription*> pointers;
+    for (const PictureDescription& frame : frames) {
+        if (!WritablePicture(frame, result.error)) return result;
+        pointers.push_back(&frame);
+    }
+    return gifEncode(pointers, options, animation, out);
 }
 
 } // namespace Zantiq::Orvella::Formats

@@ -11,6 +11,19 @@
 
 namespace Zantiq::Orvella::Formats {
 
+// A layer mask: 8-bit grey, 255 shows the layer and 0 hides it, rows top to
+// bottom, `width` bytes a row, at a place of its own; outside it the mask is
+// `outside`.
+struct LayerMaskDescription {
+    int left = 0;
+    int top = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> gray;
+    uint8_t outside = 255;
+    bool disabled = false;
+};
+
 // One layer: 8-bit RGBA, not premultiplied, rows top to bottom, `width * 4`
 // bytes a row. Its place may reach outside the picture.
 struct LayerDescription {
@@ -24,6 +37,9 @@ struct LayerDescription {
     bool visible = true;
     // A composite method number (utility/composite.h).
     short compositeMethod = 0;
+    // PSD: the layer's mask, when it has one.
+    bool hasMask = false;
+    LayerMaskDescription mask;
 };
 
 struct PictureDescription {

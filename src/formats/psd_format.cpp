@@ -3,10 +3,14 @@
 // (layers and picture) or indexed colour (picture only), raw or PackBits
 // channels; each layer with its name (the Unicode one when present), place,
 // opacity, visibility and blend mode, mapped to a composite method where one
-// matches. Written: 8-bit RGB with each layer's colour and alpha channels and
-// the flattened picture, PackBits-coded unless asked otherwise.
+// matches, and its layer mask; layer channels raw, PackBits-coded or
+// ZIP-coded (zlib, with or without row prediction). Written: 8-bit RGB with
+// each layer's colour and alpha channels, its mask, and the flattened
+// picture, PackBits-coded unless asked otherwise.
 #include "formats/format_support.h"
 #include "utility/composite.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <map>
@@ -22,6 +26,10 @@ constexpr uint32_t psdKey(const char (&k)[5]) {
 
 constexpr unsigned kPsdGray = 1, kPsdIndexed = 2, kPsdRGB = 3, kPsdCMYK = 4;
 constexpr int kPsdAlphaChannel = -1;
+constexpr int kPsdMaskChannel = -2;
+constexpr uint8_t kPsdMaskDisabled = 0x02;
+// Channel compressions: raw, PackBits, ZIP, ZIP of row differences.
+constexpr unsigned kPsdRaw = 0, kPsdPackBits = 1, kPsdZip = 2, kPsdZipPredicted = 3;
 constexpr uint8_t kPsdHidden = 0x02;
 // The largest side a version 1 file holds.
 constexpr uint32_t kPsdMostSide = 30000;
@@ -139,8 +147,14 @@ struct PsdLayerRecord {
     uint8_t flags;
     std::string name;
     bool divider = false;
+    // The layer mask's place, default and flags, when it has one.
+    bool hasMask = false;
+    int64_t maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;
+    uint8_t maskDefault = 255, maskFlags = 0;
     uint64_t width() const { return uint64_t(right - left); }
     uint64_t height() const { return uint64_t(bottom - top); }
+    uint64_t maskWidth() const { return uint64_t(maskRight - maskLeft); }
+    uint64_t maskHeight() const { return uint64_t(maskBottom - maskTop); }
 };
 
 // The least number of bytes coded data can take for `size` bytes of samples:
@@ -230,7 +244,20 @@ bool psdReadRecords(ByteReader& in, int count, std::vector<PsdLayerRecord>& reco
         r.flags = in.u8();
         in.u8();
         ByteReader extra = in.sub(in.be32());
-        extra.skip(extra.be32()); // layer mask data
+        ByteReader maskData = extra.sub(extra.be32());
+        if (maskData.size() >= 20) {
+            r.maskTop = int32_t(maskData.be32());
+            r.maskLeft = int32_t(maskData.be32());
+            r.maskBottom = int32_t(maskData.be32());
+            r.maskRight = int32_t(maskData.be32());
+            r.maskDefault = maskData.u8();
+            r.maskFlags = maskData.u8();
+            r.hasMask = maskData.ok();
+            if (r.hasMask && (r.maskBottom < r.maskTop || r.maskRight < r.maskLeft)) {
+                error = "the PSD file's layer " + std::to_string(i + 1) + " has a damaged mask size";
+                return false;
+            }
+        }
         extra.skip(extra.be32()); // blending ranges
         const unsigned nameLength = extra.u8();
         if (extra.need(nameLength)) r.name = psdLatinName(extra.here(), nameLength);
@@ -267,6 +294,71 @@ struct PsdHeader {
     uint64_t width, height;
 };
 
+// Inflates a ZIP-coded channel into exactly `size` bytes; false when the
+// data is damaged or gives another number of bytes.
+bool psdInflate(const ByteReader& data, uint8_t* out, size_t size) {
+    if (data.remaining() > 0xFFFFFFFFu || size > 0xFFFFFFFFu) return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<Bytef*>(data.here());
+    stream.avail_in = uInt(data.remaining());
+    stream.next_out = out;
+    stream.avail_out = uInt(size);
+    const int status = inflate(&stream, Z_FINISH);
+    const bool whole = status == Z_STREAM_END && stream.avail_out == 0;
+    inflateEnd(&stream);
+    return whole;
+}
+
+// Undoes the row prediction of ZIP-coded channels: each sample was stored
+// as its difference from the one before it in the row.
+void psdUndoPrediction(uint8_t* samples, uint64_t width, uint64_t height, unsigned bytesPerSample) {
+    for (uint64_t y = 0; y < height; ++y) {
+        uint8_t* row = samples + y * width * bytesPerSample;
+        if (bytesPerSample == 1) {
+            for (uint64_t x = 1; x < width; ++x) row[x] = uint8_t(row[x] + row[x - 1]);
+            continue;
+        }
+        for (uint64_t x = 1; x < width; ++x) {
+            const unsigned previous = unsigned(row[(x - 1) * 2]) << 8 | row[(x - 1) * 2 + 1];
+            const unsigned value = (previous + (unsigned(row[x * 2]) << 8 | row[x * 2 + 1])) & 0xFFFF;
+            row[x * 2] = uint8_t(value >> 8);
+            row[x * 2 + 1] = uint8_t(value);
+        }
+    }
+}
+
+// One channel of a layer (width x height samples of 8 or 16 bits, kept as
+// their high byte) from its own byte range: its compression, then its data.
+// "" when read, else why not.
+std::string psdReadChannel(ByteReader data, uint64_t width, uint64_t height, unsigned bytesPerSample,
+                           std::vector<uint8_t>& plane, std::vector<uint8_t>& scratch) {
+    const unsigned compression = data.be16();
+    if (!data.ok()) return Truncated("PSD");
+    const uint64_t samples = width * height * bytesPerSample;
+    plane.assign(size_t(width * height), 0);
+    if (compression == kPsdZip || compression == kPsdZipPredicted) {
+        std::vector<uint8_t> inflated(static_cast<size_t>(samples));
+        if (!psdInflate(data, inflated.data(), inflated.size())) return "damaged ZIP-coded channel data";
+        if (compression == kPsdZipPredicted) psdUndoPrediction(inflated.data(), width, height, bytesPerSample);
+        for (uint64_t i = 0; i < width * height; ++i) plane[size_t(i)] = inflated[size_t(i * bytesPerSample)];
+        return {};
+    }
+    if (compression != kPsdRaw && compression != kPsdPackBits)
+        return "a compression (" + std::to_string(compression) + ") that is not supported";
+    std::vector<uint16_t> rowCounts;
+    if (compression == kPsdPackBits) {
+        if (data.remaining() / 2 < height) return Truncated("PSD");
+        for (uint64_t y = 0; y < height; ++y) rowCounts.push_back(data.be16());
+    }
+    if (compression == kPsdRaw ? data.remaining() < samples
+                               : data.remaining() < height * psdLeastCoded(width * bytesPerSample))
+        return Truncated("PSD");
+    if (!psdReadPlane(data, compression, width, height, bytesPerSample, &rowCounts, plane.data(), scratch))
+        return "damaged channel data";
+    return {};
+}
+
 // The channels of one layer, each from its own byte range; false when damaged.
 bool psdReadLayer(ByteReader& in, const PsdHeader& header, const PsdLayerRecord& record, LayerDescription& layer,
                   std::string& error) {
@@ -280,37 +372,28 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const PsdLayerRecord&
             error = Truncated("PSD");
             return false;
         }
-        // Masks have sizes of their own; only colour and alpha are read.
-        if (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || count == 0) continue;
-        const unsigned compression = data.be16();
-        if (!data.ok()) {
-            error = Truncated("PSD");
+        const bool mask = channel.id == kPsdMaskChannel && record.hasMask;
+        // Other masks (vector and real user masks) are not read.
+        if (!mask && (channel.id < kPsdAlphaChannel || channel.id >= int(header.channels) || count == 0)) continue;
+        const uint64_t w = mask ? record.maskWidth() : width, h = mask ? record.maskHeight() : height;
+        std::vector<uint8_t>& plane = mask ? layer.mask.gray : planes[channel.id];
+        if (w == 0 || h == 0) continue;
+        if (const std::string problem = psdReadChannel(data, w, h, bytesPerSample, plane, scratch); !problem.empty()) {
+            error = problem == Truncated("PSD") ? problem
+                                                : "the PSD file's layer \"" + layer.name + "\" has " + problem;
             return false;
         }
-        if (compression > 1) {
-            error = "the PSD file's layer \"" + layer.name + "\" uses a compression (" + std::to_string(compression) +
-                    ") that is not supported";
-            return false;
-        }
-        std::vector<uint16_t> rowCounts;
-        const uint64_t samples = count * bytesPerSample;
-        if (compression == 1) {
-            if (data.remaining() / 2 < height) {
-                error = Truncated("PSD");
-                return false;
-            }
-            for (uint64_t y = 0; y < height; ++y) rowCounts.push_back(data.be16());
-        }
-        if (compression == 0 ? data.remaining() < samples : data.remaining() < height * psdLeastCoded(width * bytesPerSample)) {
-            error = Truncated("PSD");
-            return false;
-        }
-        std::vector<uint8_t>& plane = planes[channel.id];
-        plane.resize(size_t(count));
-        if (!psdReadPlane(data, compression, width, height, bytesPerSample, &rowCounts, plane.data(), scratch)) {
-            error = "the PSD file's layer \"" + layer.name + "\" has damaged channel data";
-            return false;
-        }
+    }
+    if (record.hasMask) {
+        layer.hasMask = true;
+        layer.mask.left = int(record.maskLeft);
+        layer.mask.top = int(record.maskTop);
+        layer.mask.width = uint32_t(record.maskWidth());
+        layer.mask.height = uint32_t(record.maskHeight());
+        layer.mask.outside = record.maskDefault;
+        layer.mask.disabled = (record.maskFlags & kPsdMaskDisabled) != 0;
+        // A mask whose channel is missing shows what its default shows.
+        layer.mask.gray.resize(size_t(record.maskWidth() * record.maskHeight()), record.maskDefault);
     }
     layer.rgba.resize(size_t(count * 4));
     psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), nullptr);
@@ -387,7 +470,10 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         if (r.width() > limits.maxSide || r.height() > limits.maxSide)
             return Refused("the PSD file's layer \"" + r.name + "\" is larger than " + std::to_string(limits.maxSide) +
                            " pixels a side");
-        layerBytes += r.width() * r.height() * 4;
+        if (r.hasMask && (r.maskWidth() > limits.maxSide || r.maskHeight() > limits.maxSide))
+            return Refused("the PSD file's layer \"" + r.name + "\" has a mask larger than " +
+                           std::to_string(limits.maxSide) + " pixels a side");
+        layerBytes += r.width() * r.height() * 4 + (r.hasMask ? r.maskWidth() * r.maskHeight() : 0);
         if (layerBytes > limits.maxBytes) break;
     }
     ReadResult result;
@@ -467,14 +553,15 @@ namespace {
 
 // One channel's data as a PSD layer or picture stores it: PackBits rows
 // with their byte counts first, or raw rows.
+// `stride` bytes a pixel, the channel's byte at `channel` in each.
 void psdEncodePlane(const uint8_t* rgba, size_t width, size_t height, int channel, bool raw,
-                    std::vector<uint8_t>& counts, std::vector<uint8_t>& coded) {
+                    std::vector<uint8_t>& counts, std::vector<uint8_t>& coded, size_t stride = 4) {
     // An empty layer (no width or no height) has no rows at all.
     if (width == 0 || height == 0) return;
     std::vector<uint8_t> row(width);
     for (size_t y = 0; y < height; ++y) {
-        const uint8_t* from = rgba + y * width * 4 + size_t(channel);
-        for (size_t x = 0; x < width; ++x) row[x] = from[x * 4];
+        const uint8_t* from = rgba + y * width * stride + size_t(channel);
+        for (size_t x = 0; x < width; ++x) row[x] = from[x * stride];
         if (raw) {
             coded.insert(coded.end(), row.begin(), row.end());
             continue;
@@ -493,13 +580,20 @@ int psdRgbaIndex(int channel) {
     return channel == kPsdAlphaChannel ? 3 : channel;
 }
 
+// A mask is written when it has pixels that all lie in its description.
+bool writesMask(const LayerDescription& layer) {
+    return layer.hasMask && layer.mask.width > 0 && layer.mask.height > 0 &&
+           layer.mask.gray.size() == size_t(layer.mask.width) * layer.mask.height;
+}
+
 } // namespace
 
 WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& out, const WriteOptions& options) {
     WriteResult result;
     if (!FitsSides(picture, kPsdMostSide, "PSD", result)) return result;
     for (const LayerDescription& layer : picture.layers)
-        if (layer.width > kPsdMostSide || layer.height > kPsdMostSide) {
+        if (layer.width > kPsdMostSide || layer.height > kPsdMostSide ||
+            (layer.hasMask && (layer.mask.width > kPsdMostSide || layer.mask.height > kPsdMostSide))) {
             result.error = "layer \"" + layer.name + "\" is too large for a PSD file";
             return result;
         }
@@ -537,15 +631,18 @@ WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& ou
         // A negative count says the picture's extra channel is its transparency.
         w.be16(uint16_t(alpha ? -int(picture.layers.size()) : int(picture.layers.size())));
         std::vector<std::vector<uint8_t>> channelData;
+        auto addChannel = [&](const uint8_t* samples, size_t width, size_t height, int channel, size_t stride) {
+            std::vector<uint8_t> counts, coded;
+            psdEncodePlane(samples, width, height, channel, raw, counts, coded, stride);
+            std::vector<uint8_t> data{0, uint8_t(raw ? 0 : 1)};
+            data.insert(data.end(), counts.begin(), counts.end());
+            data.insert(data.end(), coded.begin(), coded.end());
+            channelData.push_back(std::move(data));
+        };
         for (const LayerDescription& layer : picture.layers) {
-            for (int channel : kPsdWrittenChannels) {
-                std::vector<uint8_t> counts, coded;
-                psdEncodePlane(layer.rgba.data(), layer.width, layer.height, psdRgbaIndex(channel), raw, counts, coded);
-                std::vector<uint8_t> data{0, uint8_t(raw ? 0 : 1)};
-                data.insert(data.end(), counts.begin(), counts.end());
-                data.insert(data.end(), coded.begin(), coded.end());
-                channelData.push_back(std::move(data));
-            }
+            for (int channel : kPsdWrittenChannels)
+                addChannel(layer.rgba.data(), layer.width, layer.height, psdRgbaIndex(channel), 4);
+            if (writesMask(layer)) addChannel(layer.mask.gray.data(), layer.mask.width, layer.mask.height, 0, 1);
         }
         size_t next = 0;
         for (const LayerDescription& layer : picture.layers) {
@@ -553,9 +650,14 @@ WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& ou
             w.be32(uint32_t(layer.left));
             w.be32(uint32_t(layer.top + int(layer.height)));
             w.be32(uint32_t(layer.left + int(layer.width)));
-            w.be16(4);
+            const bool mask = writesMask(layer);
+            w.be16(mask ? 5 : 4);
             for (int channel : kPsdWrittenChannels) {
                 w.be16(uint16_t(channel));
+                w.be32(uint32_t(channelData[next++].size()));
+            }
+            if (mask) {
+                w.be16(uint16_t(kPsdMaskChannel));
                 w.be32(uint32_t(channelData[next++].size()));
             }
             w.text("8BIM");
@@ -568,7 +670,19 @@ WriteResult WritePSD(const PictureDescription& picture, std::vector<uint8_t>& ou
             w.u8(0);
             const size_t extraAt = w.size();
             w.be32(0);
-            w.be32(0); // no layer mask
+            if (mask) {
+                // Its place, the value outside it, its flags, two bytes of padding.
+                w.be32(20);
+                w.be32(uint32_t(layer.mask.top));
+                w.be32(uint32_t(layer.mask.left));
+                w.be32(uint32_t(layer.mask.top + int(layer.mask.height)));
+                w.be32(uint32_t(layer.mask.left + int(layer.mask.width)));
+                w.u8(layer.mask.outside);
+                w.u8(layer.mask.disabled ? kPsdMaskDisabled : 0);
+                w.be16(0);
+            } else {
+                w.be32(0); // no layer mask
+            }
             w.be32(0); // no blending ranges
             // The Pascal name in Latin-1 (others as '?'), then the Unicode one.
             std::string latin;

@@ -362,8 +362,10 @@ MenuBarLayout BuiltInMenuBar(const std::string& name) {
     bar.menus.push_back(
         {"Menu|File",
          1,
-         {item("MenuFile|New", "Ctrl+N"), item("MenuFile|Open", "Ctrl+O"),
-          item("MenuFile|Save", "Ctrl+S"), separator, item("MenuFile|Quit", "Ctrl+Q")}});
+         {item("MenuFile|New", "Ctrl+N"), item("MenuFile|Open", "Ctrl+O"), separator,
+          item("MenuFile|Close", "Ctrl+W"), item("MenuFile|Save", "Ctrl+S"),
+          item("MenuFile|Save_As", "Ctrl+Shift+S"), item("MenuFile|Revert", ""), separator,
+          item("MenuFile|Quit", "Ctrl+Q")}});
     bar.menus.push_back(
         {"Menu|Edit", 2, {item("MenuEdit|Undo", "Ctrl+Z"), item("MenuEdit|Redo", "Ctrl+Y")}});
     return bar;

@@ -457,7 +457,7 @@ TEST_F(Program, SavedPictureFormatFollowsTheName) {
         {"out.psd", "8BPS"},
         {"out.pcx", "\x0A\x05\x01\x08"},
         {"out.tga", std::string("\0\0\x0A", 3)},
-        {"out.eps", ""},
+        {"out.eps", "%!PS-Adobe-3.0 EPSF-3.0"},
         {"out.txt", ""},
         {"out", ""},
     };
@@ -1094,7 +1094,7 @@ TEST_F(Program, ExecutableExplainsWhatItCannotDo) {
     } cases[] = {
         {"--help", 0, "", "usage: orvella"},
         {"--frobnicate", 2, "orvella: unknown option --frobnicate", ""},
-        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.eps'", 2, "must end in .rif, .png, .jpg, .jpeg",
+        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.svg'", 2, "must end in .rif, .png, .jpg, .jpeg",
          ""},
         {"--play '" + kStrokes + "'", 2, "add --save PICTURE", ""},
         {"'" + scratch.path() + "/empty.png' --save '" + out + "'", 1, "empty.png is empty", ""},

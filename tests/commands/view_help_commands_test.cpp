@@ -207,7 +207,11 @@ TEST_F(HelpLinksTest, WithoutANetworkNothingOpensAndTheUserIsTold) {
 }
 
 TEST_F(HelpLinksTest, MissingLocalPagesAndRefusingBrowsersAreReported) {
-    ASSERT_TRUE(run("MenuHelp|License")); // a local page the bundle does not hold
+    ScratchFolder emptyBundle;
+    {
+        ScopedEnv noPages{"ORVELLA_RESOURCES", emptyBundle.path()};
+        ASSERT_TRUE(run("MenuHelp|License")); // a local page the bundle does not hold
+    }
     EXPECT_TRUE(links.opened.empty());
     ASSERT_EQ(links.told.size(), 1u);
     EXPECT_EQ(HelpLinks::instance().lastFailure(), LinkFailure::Missing);
@@ -229,6 +233,20 @@ TEST_F(HelpLinksTest, LocalPagesOpenAsFileAddresses) {
     EXPECT_NE(links.opened[0].find("/Help/My%20Page.html"), std::string::npos) << links.opened[0];
     EXPECT_TRUE(links.hosts.empty()) << "no network check for a local page";
     EXPECT_FALSE(do_html_help(std::string("Help/Missing.html"), false));
+}
+
+TEST_F(HelpLinksTest, LicenceAndCopyrightOpenTheShippedPages) {
+    ScopedEnv shipped{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
+    for (const char* key : {"MenuHelp|License", "MenuHelp|Copyright"}) {
+        links.opened.clear();
+        ASSERT_TRUE(run(key));
+        ASSERT_EQ(links.opened.size(), 1u) << key;
+        const std::string& address = links.opened[0];
+        ASSERT_EQ(address.rfind("file://", 0), 0u) << address;
+        EXPECT_NE(ScratchFolder::read(address.substr(7)).find("</html>"), std::string::npos) << address;
+    }
+    EXPECT_TRUE(links.told.empty());
+    EXPECT_TRUE(links.hosts.empty()) << "no network check for a local page";
 }
 
 TEST_F(HelpLinksTest, OnlyWebAndFileAddressesAreHandedOver) {

@@ -81,6 +81,7 @@ TEST(FileTypes, ReadersAndWritersCoverThePictureTypes) {
         EXPECT_TRUE(CanWrite(type)) << NameOf(type);
     }
     EXPECT_FALSE(CanRead(FileType::EPS));
+    EXPECT_TRUE(CanWrite(FileType::EPS)) << "EPS is written only";
     EXPECT_FALSE(CanRead(FileType::Native));
     EXPECT_TRUE(CanSaveAlpha(FileType::Targa));
     EXPECT_FALSE(CanSaveAlpha(FileType::JPEG));

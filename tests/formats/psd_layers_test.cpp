@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace format_tests;
 
@@ -168,6 +169,155 @@ TEST(PsdLayers, UnsupportedAndDamagedPsdFilesAreRefusedWithTheReason) {
         EXPECT_FALSE(read.ok);
         EXPECT_NE(read.error.find(row.says), std::string::npos) << read.error;
         EXPECT_TRUE(read.picture.rgba.empty());
+    }
+}
+
+// ---- layer masks and ZIP-coded channels
+
+TEST(PsdLayers, LayerMasksComeBackWithTheirPlaceAndDefault) {
+    PictureDescription picture = layered();
+    LayerDescription& shadow = picture.layers[1];
+    shadow.hasMask = true;
+    shadow.mask.left = -2;
+    shadow.mask.top = 1;
+    shadow.mask.width = 5;
+    shadow.mask.height = 3;
+    shadow.mask.outside = 0;
+    shadow.mask.disabled = true;
+    for (uint32_t i = 0; i < 15; ++i) shadow.mask.gray.push_back(uint8_t(i * 17));
+    for (bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw" : "PackBits");
+        WriteOptions options;
+        options.psdUncompressed = raw;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(WritePicture(picture, FileType::PSD, bytes, options).ok);
+        const ReadResult read = Read(bytes);
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), picture.layers.size());
+        const LayerDescription& back = read.picture.layers[1];
+        ASSERT_TRUE(back.hasMask);
+        EXPECT_EQ(back.mask.left, -2);
+        EXPECT_EQ(back.mask.top, 1);
+        EXPECT_EQ(back.mask.width, 5u);
+        EXPECT_EQ(back.mask.height, 3u);
+        EXPECT_EQ(back.mask.outside, 0);
+        EXPECT_TRUE(back.mask.disabled);
+        EXPECT_EQ(back.mask.gray, shadow.mask.gray);
+        EXPECT_EQ(back.rgba, shadow.rgba) << "the layer's own pixels are untouched by its mask";
+        EXPECT_FALSE(read.picture.layers[0].hasMask);
+    }
+}
+
+// Differences along each row, as ZIP-coded channels with prediction store them.
+std::vector<uint8_t> predicted(const std::vector<uint8_t>& samples, uint32_t width, unsigned bytes) {
+    std::vector<uint8_t> out = samples;
+    const size_t row = size_t(width) * bytes;
+    for (size_t start = 0; start < out.size(); start += row)
+        for (size_t x = width - 1; x >= 1; --x) {
+            if (bytes == 1) {
+                out[start + x] = uint8_t(samples[start + x] - samples[start + x - 1]);
+                continue;
+            }
+            const unsigned a = unsigned(samples[start + x * 2]) << 8 | samples[start + x * 2 + 1];
+            const unsigned b = unsigned(samples[start + x * 2 - 2]) << 8 | samples[start + x * 2 - 1];
+            out[start + x * 2] = uint8_t(((a - b) & 0xFFFF) >> 8);
+            out[start + x * 2 + 1] = uint8_t(a - b);
+        }
+    return out;
+}
+
+std::vector<uint8_t> deflated(const std::vector<uint8_t>& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(compress(out.data(), &size, data.data(), uLong(data.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// An RGB PSD of one layer covering the w x h picture whose three channels
+// carry the given coded data (compression word first), then a raw picture.
+std::vector<uint8_t> psdWithChannels(unsigned depth, uint32_t w, uint32_t h, const std::vector<std::vector<uint8_t>>& channels) {
+    Bytes layer;
+    layer.be16(1).be32(0).be32(0).be32(h).be32(w).be16(unsigned(channels.size()));
+    for (size_t c = 0; c < channels.size(); ++c) layer.be16(unsigned(c)).be32(uint32_t(channels[c].size()));
+    layer.text("8BIMnorm").u8(255).u8(0).u8(0).u8(0).be32(12).be32(0).be32(0).u8(0).fill(3);
+    for (const auto& data : channels) layer.data.insert(layer.data.end(), data.begin(), data.end());
+    if (layer.data.size() % 2) layer.u8(0);
+    Bytes b;
+    b.text("8BPS").be16(1).fill(6).be16(3).be32(h).be32(w).be16(depth).be16(3);
+    b.be32(0).be32(0);
+    b.be32(uint32_t(4 + layer.data.size() + 4)).be32(uint32_t(layer.data.size()));
+    b.data.insert(b.data.end(), layer.data.begin(), layer.data.end());
+    b.be32(0);
+    b.be16(0).fill(size_t(w) * h * 3 * (depth / 8));
+    return b.data;
+}
+
+std::vector<uint8_t> coded(unsigned compression, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> data{uint8_t(compression >> 8), uint8_t(compression)};
+    data.insert(data.end(), payload.begin(), payload.end());
+    return data;
+}
+
+TEST(PsdLayers, ZipCodedChannelsWithAndWithoutPredictionRead) {
+    const uint32_t w = 3, h = 2;
+    const std::vector<uint8_t> red{10, 20, 250, 0, 5, 200}, green{1, 2, 3, 4, 5, 6}, blue{255, 0, 255, 0, 255, 0};
+    // 16-bit samples: the high byte is the one kept.
+    std::vector<uint8_t> red16;
+    for (uint8_t v : red) red16.insert(red16.end(), {v, uint8_t(255 - v)});
+    const struct {
+        const char* label;
+        unsigned depth;
+        std::vector<std::vector<uint8_t>> channels;
+    } cases[] = {
+        {"ZIP", 8, {coded(2, deflated(red)), coded(2, deflated(green)), coded(2, deflated(blue))}},
+        {"ZIP with prediction", 8,
+         {coded(3, deflated(predicted(red, w, 1))), coded(3, deflated(predicted(green, w, 1))),
+          coded(1, {0, 4, 0, 4, 2, 255, 0, 255, 2, 0, 255, 0})}},
+        {"16-bit ZIP with prediction", 16,
+         {coded(3, deflated(predicted(red16, w, 2))), coded(0, std::vector<uint8_t>(12, 0)),
+          coded(2, deflated(std::vector<uint8_t>(12, 0)))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ReadResult read = Read(psdWithChannels(c.depth, w, h, c.channels));
+        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_EQ(read.picture.layers.size(), 1u);
+        const std::vector<uint8_t>& rgba = read.picture.layers[0].rgba;
+        ASSERT_EQ(rgba.size(), size_t(w * h * 4));
+        for (size_t i = 0; i < w * h; ++i) {
+            EXPECT_EQ(rgba[i * 4], red[i]) << i;
+            if (c.depth == 8) {
+                EXPECT_EQ(rgba[i * 4 + 1], green[i]) << i;
+                EXPECT_EQ(rgba[i * 4 + 2], blue[i]) << i;
+            }
+        }
+    }
+}
+
+TEST(PsdLayers, DamagedZipChannelsAreRefused) {
+    const uint32_t w = 3, h = 2;
+    const std::vector<uint8_t> plane(6, 7);
+    std::vector<uint8_t> cut = deflated(plane);
+    cut.resize(cut.size() / 2);
+    std::vector<uint8_t> garbage(20, 0x55);
+    const struct {
+        const char* label;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"cut short", coded(2, cut)},
+        {"not zlib data", coded(2, garbage)},
+        {"more bytes than the channel holds", coded(2, deflated(std::vector<uint8_t>(7, 7)))},
+        {"fewer bytes than the channel holds", coded(3, deflated(std::vector<uint8_t>(5, 7)))},
+        {"an unknown compression", coded(4, deflated(plane))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ReadResult read = Read(psdWithChannels(8, w, h, {c.data, coded(2, deflated(plane)), coded(2, deflated(plane))}));
+        EXPECT_FALSE(read.ok);
+        EXPECT_TRUE(read.error.find("damaged ZIP") != std::string::npos ||
+                    read.error.find("compression (4)") != std::string::npos)
+            << read.error;
     }
 }
 

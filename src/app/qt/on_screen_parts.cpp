@@ -1,6 +1,8 @@
 #include "app/qt/on_screen_parts.h"
 
 #include "app/feature.h"
+#include "app/file_commands.h"
+#include "app/qt/file_panels.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/platform_services.h"
@@ -24,7 +26,6 @@
 #include "wet/wet_services.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -117,8 +118,8 @@ public:
 
 // What the document windows ask of the program on screen: whether to save
 // a changed document on closing (only a person can say; unattended the
-// document stays open), saving it as a PNG picture until the document file
-// formats exist, and letting go of a document its window disposed of.
+// document stays open), saving it as File Save does, and letting go of a
+// document its window disposed of.
 class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
     void showToolContextMenu(Document::EditArea*, const Document::DocEvent& event, int toolNumber) override {
@@ -139,14 +140,10 @@ public:
             return kCancel;
         }
     }
+    // Saved as File Save saves: to its own file, else through the save panel.
     bool saveDocument(canvas* document) override {
         if (UI::IsUnattended()) return false;
-        QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Picture"), QString(),
-                                                    QStringLiteral("Pictures (*.rif *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga)"));
-        if (path.isEmpty()) return false;
-        // A name without a picture ending is saved as PNG.
-        if (PictureFormatOf(path.toStdString()) == PictureFormat::None) path += QStringLiteral(".png");
-        return SaveDocumentPicture(document, path.toStdString());
+        return TheFileCommands().save(document);
     }
     void documentDisposed(canvas* document) override { UntrackDocument(document); }
     // The layers panel lists the layers of the document that became current.
@@ -244,6 +241,8 @@ void RegisterOnScreenParts() {
     Document::QtUi::EditAreaIdleHost::set(&wetIdle);
     static OnScreenLinkOpener links;
     Commands::LinkOpener::set(&links);
+    // The New dialog, the open and save panels and the file questions.
+    RegisterOnScreenFilePanels();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,0 +1,295 @@
+#include "app/file_commands.h"
+
+#include "app/file_scripts.h"
+#include "app/headless_documents.h"
+#include "app/missing_services.h"
+#include "app/platform_environment.h"
+#include "layers/layer_tree.h"
+#include "commands/command_table.h"
+#include "picture/canvas.h"
+#include "script/replay_paths.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace Zantiq::Orvella::App {
+
+namespace {
+
+TKvoStringUTF8 utf8Text(const std::string& text) {
+    return TKvoStringUTF8(text.c_str());
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// Opens a file by its content as a new current document; the document's
+// file becomes `path`. False, said, for anything that is not a picture or a
+// native document.
+bool openDocumentFile(const std::string& path) {
+    const FileKind kind = KindOfFile(path);
+    bool opened = false;
+    if (kind == FileKind::Picture)
+        opened = OpenPictureFile(path);
+    else if (kind == FileKind::Document)
+        opened = OpenNativeDocument(path);
+    else if (kind == FileKind::Script)
+        FilePanels::get().tell(path + " is neither a picture nor a document");
+    else
+        FilePanels::get().tell(FileKindProblem(path, kind));
+    if (!opened) return false;
+    if (canvas* document = canvas::GetCanvasMainBuffer()) document->setFullPathPOSIX(utf8Text(path));
+    return true;
+}
+
+void CMDFileNew(const CMDParams&) { (void)TheFileCommands().newDocument(true); }
+void CMDFileOpen(const CMDParams&) { (void)TheFileCommands().open(); }
+void CMDFileSave(const CMDParams&) { (void)TheFileCommands().save(canvas::GetCanvasMainBuffer()); }
+void CMDFileSaveAs(const CMDParams&) { (void)TheFileCommands().saveAs(canvas::GetCanvasMainBuffer()); }
+void CMDFileIterativeSave(const CMDParams&) { (void)TheFileCommands().iterativeSave(canvas::GetCanvasMainBuffer()); }
+void CMDFileRevert(const CMDParams&) { (void)TheFileCommands().revert(canvas::GetCanvasMainBuffer(), false); }
+
+// Revert needs a changed document with a file on disk to go back to.
+bool CMDFileRevertUpdate(CMDUpdateParams& params) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    return CMDGenericUpdate(params) && document != nullptr && bool(document->changes) &&
+           isRegularFile(DocumentFilePath(document));
+}
+
+} // namespace
+
+void IFilePanels::tell(const std::string& message) {
+    Missing<IShellReporter>().report(message);
+}
+
+FileCommands& TheFileCommands() {
+    static FileCommands commands;
+    return commands;
+}
+
+Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
+    // Layer flags of clickable regions and their kinds; a shape layer's kind.
+    constexpr uint32_t kClickable = 0x400, kRectangle = 0x800, kCircle = 0x1000, kOutline = 0x2000;
+    using Kind = Formats::MapRegion::Kind;
+    Formats::ImageMap map;
+    map.imageName = imageName;
+    map.productName = getEnvVariable("GeneralProductName");
+    if (document == nullptr) return map;
+    auto text = [](const TKvoStringUTF8& value) {
+        const char* utf8 = value.GetUTF8();
+        return utf8 ? std::string(utf8) : std::string();
+    };
+    if ((document->flags & kRectangle) != 0) map.defaultUrl = text(document->note);
+    layers::CruiserIterator layers(&document->children, true, true);
+    for (cruiser* layer = layers.next_item(); layer != nullptr; layer = layers.next_item()) {
+        ++map.total;
+        const std::string url = text(layer->note);
+        if (url.empty() || (layer->flags & kClickable) == 0) continue;
+        ++map.withUrls;
+        Formats::MapRegion region;
+        region.name = text(layer->name);
+        region.url = url;
+        region.left = layer->bounds.left;
+        region.top = layer->bounds.top;
+        region.right = layer->bounds.right;
+        region.bottom = layer->bounds.bottom;
+        // No layer has an outline while there are no shape layers: an
+        // outline region is written as the maps write a layer without one.
+        region.kind = (layer->flags & kRectangle) ? Kind::Rectangle
+                      : (layer->flags & kCircle)  ? Kind::Circle
+                      : (layer->flags & kOutline) ? Kind::Polygon
+                                                  : Kind::None;
+        map.regions.push_back(std::move(region));
+    }
+    return map;
+}
+
+std::string DocumentFilePath(const canvas* document) {
+    if (document == nullptr) return {};
+    const TKvoStringUTF8 folder = document->getPathPOSIX();
+    const char* folderText = folder.GetUTF8();
+    if (folderText == nullptr || *folderText == '\0') return {};
+    const TKvoStringUTF8 path = document->getFullPathPOSIX();
+    const char* pathText = path.GetUTF8();
+    return pathText ? std::string(pathText) : std::string();
+}
+
+canvas* FileCommands::newDocument(bool ask) {
+    NewDocumentSettings settings = mNew;
+    settings.paper = NewPicturePaperColor();
+    if (ask && !FilePanels::get().askNewDocument(settings)) return nullptr;
+    return makeNewDocument(settings);
+}
+
+canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
+    mNew = settings;
+    mNew.name.clear();
+    if (settings.width < 1 || settings.height < 1 || settings.width > kNewDocumentMostSide ||
+        settings.height > kNewDocumentMostSide) {
+        FilePanels::get().tell("a new document is 1 to " + std::to_string(kNewDocumentMostSide) +
+                               " pixels a side, not " + std::to_string(settings.width) + " x " +
+                               std::to_string(settings.height));
+        return nullptr;
+    }
+    canvas* document = NewHeadlessDocument(settings.width, settings.height, settings.name, settings.paper);
+    if (document == nullptr) return nullptr;
+    document->resolution = float(settings.resolution);
+    document->resolution_units = settings.resolutionUnit;
+    NewDocumentSettings recorded = settings;
+    recorded.name = DocumentName(document);
+    RecordNewDocument(recorded);
+    return document;
+}
+
+bool FileCommands::open() {
+    canvas* current = canvas::GetCanvasMainBuffer();
+    const std::string path = FilePanels::get().chooseFileToOpen(folderOf(DocumentFilePath(current)));
+    if (path.empty()) return false;
+    noteChosen(path);
+    return openPath(path);
+}
+
+bool FileCommands::openPath(const std::string& path) {
+    if (!openDocumentFile(path)) return false;
+    RecordOpen(path);
+    return true;
+}
+
+bool FileCommands::save(canvas* document) {
+    if (document == nullptr) return false;
+    const std::string path = DocumentFilePath(document);
+    // A document that never had a file, or whose file went, is saved as.
+    if (path.empty() || !isRegularFile(path)) return saveAs(document);
+    if (!SaveDocumentPicture(document, path)) return saveAs(document);
+    RecordSave();
+    return true;
+}
+
+bool FileCommands::saveAs(canvas* document) {
+    if (document == nullptr) return false;
+    std::string suggested = DocumentFilePath(document);
+    if (suggested.empty()) suggested = DocumentName(document) + ".rif";
+    // A refused name or a failed write shows the panel again, until the
+    // person saves or cancels.
+    for (;;) {
+        const std::string path = FilePanels::get().chooseFileToSave(suggested);
+        if (path.empty()) return false;
+        noteChosen(path);
+        if (saveTo(document, path)) return true;
+        suggested = path;
+    }
+}
+
+bool FileCommands::saveTo(canvas* document, const std::string& path) {
+    if (document == nullptr) return false;
+    if (const std::string problem = SaveNameProblem(path); !problem.empty()) {
+        FilePanels::get().tell(problem);
+        return false;
+    }
+    if (!SaveDocumentPicture(document, path)) return false;
+    document->setFullPathPOSIX(utf8Text(path));
+    // The window is named after the file the document now has.
+    document->name = TKvoStringUTF8(path.substr(path.find_last_of('/') + 1).c_str());
+    document->UpdateWindowTitle();
+    RecordSaveAs(path, short(PictureFormatOf(path)));
+    const PictureFormat format = PictureFormatOf(path);
+    if (mImageMaps != 0 && (format == PictureFormat::GIF || format == PictureFormat::JPEG)) {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const Formats::WriteResult maps = Formats::WriteImageMaps(ImageMapOf(document, name), folderOf(path), mImageMaps);
+        // The picture is saved; a map that could not be is said.
+        if (!maps.ok) FilePanels::get().tell(maps.error);
+    }
+    return true;
+}
+
+std::string NextIterationName(const std::string& fileName) {
+    const std::size_t dot = fileName.find_last_of('.');
+    const std::string ending = dot == std::string::npos || dot == 0 ? std::string() : fileName.substr(dot);
+    std::string base = fileName.substr(0, fileName.size() - ending.size());
+    int number = 0;
+    const std::size_t length = base.size();
+    auto digit = [&](std::size_t at) { return base[at] >= '0' && base[at] <= '9'; };
+    if (length > 4 && base[length - 4] == '_' && digit(length - 3) && digit(length - 2) && digit(length - 1)) {
+        number = std::stoi(base.substr(length - 3));
+        base.erase(length - 4);
+    }
+    if (base.size() > 100 || number >= 999) return {};
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "_%03d", number + 1);
+    return base + suffix + ending;
+}
+
+bool FileCommands::iterativeSave(canvas* document) {
+    if (document == nullptr || !bool(document->changes)) return false;
+    const std::string path = DocumentFilePath(document);
+    if (path.empty()) return saveAs(document);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string next = NextIterationName(path.substr(slash + 1));
+    if (next.empty()) return saveAs(document);
+    const std::string target = path.substr(0, slash + 1) + next;
+    // An existing file of that name is never replaced unasked: Save As.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return saveAs(document);
+    return saveTo(document, target);
+}
+
+bool FileCommands::revert(canvas* document, bool quiet) {
+    if (document == nullptr) return false;
+    const std::string path = DocumentFilePath(document);
+    if (path.empty()) {
+        FilePanels::get().tell(DocumentName(document) + " has no saved file to go back to");
+        return false;
+    }
+    if (!quiet && !FilePanels::get().confirmRevert(DocumentName(document))) return false;
+    // The saved file is read first: when it cannot be, the document stays
+    // as it is instead of being emptied.
+    if (!openDocumentFile(path)) return false;
+    canvas* reverted = canvas::GetCanvasMainBuffer();
+    CloseHeadlessDocument(document);
+    Missing<IOpenDocuments>().makeCurrent(reverted);
+    canvas::SetCanvasMainBuffer(reverted);
+    RecordRevert();
+    return true;
+}
+
+bool FileCommands::close(bool ask) {
+    return Missing<IDocumentCloser>().close_file(ask);
+}
+
+void FileCommands::noteChosen(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    mChosen.insert(ec ? path : resolved.string());
+    Script::ReplayPaths().AddRoot(folderOf(ec ? path : resolved.string()));
+}
+
+bool FileCommands::wasChosen(const std::string& path) const {
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    return mChosen.count(ec ? path : resolved.string()) != 0;
+}
+
+void AttachFileCommands() {
+    attach_command("MenuFile|New", &CMDFileNew, nullptr);
+    attach_command("MenuFile|Open", &CMDFileOpen, nullptr);
+    attach_command("MenuFile|Save", &CMDFileSave, nullptr);
+    attach_command("MenuFile|Save_As", &CMDFileSaveAs, nullptr);
+    attach_command("MenuFile|Revert", &CMDFileRevert, &CMDFileRevertUpdate);
+    attach_command("MenuFile|Iterative_Save", &CMDFileIterativeSave, nullptr);
+    // A played save replaces a file the person named, or asks.
+    Script::ReplayPaths().SetReplaceConsent([](const std::string& path) {
+        return TheFileCommands().wasChosen(path) || FilePanels::get().confirmReplace(path);
+    });
+    AttachFileScripts();
+}
+
+} // namespace Zantiq::Orvella::App

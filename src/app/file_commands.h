@@ -1,0 +1,140 @@
+// The File menu's document commands (New, Open, Save, Save As, Revert,
+// Close), what they record for scripts and how scripts play them back.
+// Opening and saving go through the shell's document functions
+// (app/headless_documents.h), so every format the program reads or writes
+// is offered; a document keeps the path it was opened from or saved to.
+//
+// What a command asks the person (the New dialog, the open and save panels,
+// the revert and replace questions) goes through IFilePanels; headless
+// nobody answers, so each question is cancelled.
+//
+// A path a played script carries goes through the replay path policy
+// (script/replay_paths.h): it must lie in a folder the user chose, and a
+// replayed save replaces an existing file only when the user named that
+// file in this session (in an open or save panel) or agrees when asked.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "formats/image_maps.h"
+#include "platform/core/registered.h"
+
+class canvas;
+
+namespace Zantiq::Orvella::App {
+
+// The settings of the next new document; each confirmed New dialog and
+// each played "new_3" line changes them.
+struct NewDocumentSettings {
+    short width = 810;
+    short height = 500;
+    double resolution = 72.0; // per resolution unit
+    short sizeUnit = 2;       // of width and height
+    short resolutionUnit = 1;
+    uint32_t paper = 0x00FFFFFF;
+    bool movie = false;
+    short frames = 1;
+    std::string name; // empty: the next untitled name
+};
+
+// The largest side a new document may have, in pixels.
+constexpr short kNewDocumentMostSide = 16382;
+
+class IFilePanels {
+public:
+    virtual ~IFilePanels() = default;
+    // The New dialog, filled from `settings`; true with the answers in it.
+    virtual bool askNewDocument(NewDocumentSettings&) { return false; }
+    // The file chosen in the open panel; "" when cancelled.
+    virtual std::string chooseFileToOpen(const std::string& /*folder*/) { return {}; }
+    // The path chosen in the save panel, starting from `suggested`; "" when
+    // cancelled.
+    virtual std::string chooseFileToSave(const std::string& /*suggested*/) { return {}; }
+    // Whether to throw the changes of the named document away.
+    virtual bool confirmRevert(const std::string& /*name*/) { return false; }
+    // Whether a played script may replace this existing file.
+    virtual bool confirmReplace(const std::string& /*path*/) { return false; }
+    // Tells the person why a command did nothing (headless: the shell's
+    // report).
+    virtual void tell(const std::string& message);
+};
+using FilePanels = Registered<IFilePanels>;
+
+class FileCommands {
+public:
+    NewDocumentSettings& newSettings() { return mNew; }
+
+    // File New: the dialog when `ask`, else the current settings; a new
+    // current document with its window, recorded as "new_3". Null when
+    // cancelled or refused (said).
+    canvas* newDocument(bool ask);
+    // Makes a new current document of these settings, which become the
+    // next New's (but for the name), and records it. Null when refused.
+    canvas* makeNewDocument(const NewDocumentSettings& settings);
+    // File Open: the open panel, then openPath.
+    bool open();
+    // Opens a file by its content as a new current document and records the
+    // open. False (said) when it cannot be opened.
+    bool openPath(const std::string& path);
+    // File Save: to the document's own file, in the format of its name;
+    // Save As when it has none or the save fails. Recorded as "save".
+    bool save(canvas* document);
+    // File Save As: the save panel, then saveTo.
+    bool saveAs(canvas* document);
+    // Saves to `path`, which becomes the document's file; recorded as
+    // "save_as". A name of no format the program writes is refused.
+    bool saveTo(canvas* document, const std::string& path);
+    // File Iterative Save: a changed document with a file is saved under
+    // its name numbered one further ("view.rif" as "view_001.rif",
+    // "view_041.rif" as "view_042.rif"); Save As when it has no file, when
+    // the number would need a fourth digit or the name is longer than 100
+    // characters, or when a file of the next name exists already. Nothing
+    // for an unchanged document.
+    bool iterativeSave(canvas* document);
+    // File Revert: asks unless `quiet`, then reads the document's file again
+    // as a new document that takes the old one's place. A file that cannot
+    // be read leaves the document as it was. Recorded as "revert".
+    bool revert(canvas* document, bool quiet);
+    // File Close: the current document, asking about changes when `ask`.
+    bool close(bool ask);
+
+    // The image maps (formats/image_maps.h MapKinds) written beside a GIF
+    // or JPEG picture that saveTo writes; none at first.
+    void setImageMaps(unsigned kinds) { mImageMaps = kinds; }
+
+    // A path the person chose in a panel in this session (its folder then
+    // becomes one scripts may use).
+    void noteChosen(const std::string& path);
+    bool wasChosen(const std::string& path) const;
+
+private:
+    NewDocumentSettings mNew;
+    std::set<std::string> mChosen;
+    unsigned mImageMaps = 0;
+};
+
+// The program's one set of file commands.
+FileCommands& TheFileCommands();
+
+// The clickable regions of the document's layers for an image map of the
+// picture `imageName`: every layer with a note and the clickable flag, as
+// its bounds, a circle in them or its outline; the document's own note is
+// the default address when it has the clickable flag's neighbour 0x800.
+Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName);
+
+// The next name of an iterative save ("a_12x.rif" gives "a_12x_001.rif");
+// "" when the number would need a fourth digit or the base is longer than
+// 100 characters.
+std::string NextIterationName(const std::string& fileName);
+
+// The document's file on disk ("" when it has none yet).
+std::string DocumentFilePath(const canvas* document);
+
+// Attaches the File menu's New, Open, Save, Save As and Revert items and the
+// script handlers of "new", "new_3", "open", "save", "save_as", "revert" and
+// "close"; the replay policy asks TheFileCommands whether a file was named.
+void AttachFileCommands();
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,477 @@
+#include "app/file_scripts.h"
+
+#include "app/headless_documents.h"
+#include "app/startup.h"
+#include "databinding/binding_services.h"
+#include "databinding/data_source_names.h"
+#include "databinding/typed_data_source.h"
+#include "picture/canvas.h"
+#include "script/builtin_vocabulary.h"
+#include "script/replay_paths.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
+#include "script/session_channel.h"
+#include "script/vocabulary.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+using Use = Script::ReplayPathPolicy::Use;
+
+enum : uint16_t {
+    kNewToken = 19,
+    kOpenToken = 55,
+    kCloseToken = 57,
+    kNewDocumentToken = 139,
+    kSaveToken = 140,
+    kSaveAsToken = 141,
+    kSaveAsEpsToken = 171,
+    kRevertToken = 230,
+};
+// Header and fixed fields: width, height, resolution (a 12-byte extended
+// real), three units and the packed paper colour; "new_3" adds the movie
+// flag and the frames. The lengths stored are these.
+constexpr uint32_t kNewLength = 34;
+constexpr uint32_t kNewDocumentFixedLength = 38;
+// Open: header and the convert-paths answer; save as: header, type, flags.
+constexpr uint32_t kOpenFixedLength = 10;
+constexpr uint32_t kSaveAsFixedLength = 12;
+// Save as EPS adds the EPS options and the spot type.
+constexpr uint32_t kSaveAsEpsFixedLength = 16;
+constexpr short kEpsFileType = 10;
+// The EPS options of what the EPS writer does: its picture data is hex.
+constexpr short kEpsHexData = 1;
+constexpr short kSaveMaskFlag = 1;
+constexpr short kMostConvertPaths = 2;
+
+// A text as a length-prefixed string padded to an even length; empty when
+// it is longer than a length byte counts.
+std::vector<char> storedText(const std::string& text) {
+    if (text.size() > 255) return {};
+    std::vector<char> bytes(1 + text.size() + ((text.size() + 1) % 2), '\0');
+    bytes[0] = char(uint8_t(text.size()));
+    std::copy(text.begin(), text.end(), bytes.begin() + 1);
+    return bytes;
+}
+
+// Reads a stored text that takes exactly `available` bytes of the token.
+bool readStoredText(session_channel* c, uint32_t available, std::string& text) {
+    if (available < 2 || available > 256) return false;
+    char bytes[256];
+    if (session_get_bytes(c, bytes, short(available), 0) != 0) return false;
+    const unsigned length = uint8_t(bytes[0]);
+    if (1 + length + ((length + 1) % 2) != available) return false;
+    text.assign(bytes + 1, length);
+    return true;
+}
+
+void put16(token_put_proc put, session_channel* c, short value) {
+    put(c, reinterpret_cast<const char*>(&value), 2, 1);
+}
+void putHeader(token_put_proc put, session_channel* c, uint16_t token, uint16_t flags, uint32_t length) {
+    const token_header h{token, flags, length};
+    put(c, reinterpret_cast<const char*>(&h), 8, 6);
+}
+void putBare(token_put_proc put, session_channel* c, uint16_t token) {
+    putHeader(put, c, token, 0, 8);
+}
+bool get16(session_channel* c, short& value) {
+    return session_get_bytes(c, reinterpret_cast<char*>(&value), 2, 1) == 0;
+}
+
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// ---- new documents ----
+
+uint32_t packedColour(short red, short green, short blue) {
+    return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+}
+
+void putNewDocument(token_put_proc put, session_channel* c, const NewDocumentSettings& s, bool withMovie) {
+    std::vector<char> name;
+    if (withMovie) {
+        name = storedText(s.name);
+        if (name.empty()) name = storedText(std::string());
+    }
+    putHeader(put, c, withMovie ? kNewDocumentToken : kNewToken, 0,
+              withMovie ? kNewDocumentFixedLength + uint32_t(name.size()) : kNewLength);
+    put16(put, c, s.width);
+    put16(put, c, s.height);
+    put(c, reinterpret_cast<const char*>(&s.resolution), 8, 5);
+    put16(put, c, s.sizeUnit);
+    put16(put, c, s.sizeUnit);
+    put16(put, c, s.resolutionUnit);
+    const int32_t paper = int32_t(s.paper & 0x00FFFFFFu);
+    put(c, reinterpret_cast<const char*>(&paper), 4, 2);
+    if (!withMovie) return;
+    put16(put, c, short(s.movie ? 1 : 0));
+    put16(put, c, s.frames);
+    put(c, name.data(), short(name.size()), 0);
+}
+
+// Reads the fields of a "new" or "new_3" token.
+bool readNewDocument(session_channel* c, token_header* h, NewDocumentSettings& s, bool withMovie) {
+    if (h == nullptr || h->length < (withMovie ? kNewDocumentFixedLength + 2 : kNewLength)) return false;
+    short heightUnit = 0;
+    int32_t paper = 0;
+    if (!get16(c, s.width) || !get16(c, s.height)) return false;
+    if (session_get_bytes(c, reinterpret_cast<char*>(&s.resolution), 8, 5) != 0) return false;
+    if (!get16(c, s.sizeUnit) || !get16(c, heightUnit) || !get16(c, s.resolutionUnit)) return false;
+    if (session_get_bytes(c, reinterpret_cast<char*>(&paper), 4, 2) != 0) return false;
+    s.paper = uint32_t(paper) & 0x00FFFFFFu;
+    if (!withMovie) return true;
+    short movie = 0;
+    if (!get16(c, movie) || !get16(c, s.frames)) return false;
+    s.movie = movie != 0;
+    return readStoredText(c, h->length - kNewDocumentFixedLength, s.name);
+}
+
+bool parseNewDocument(char** text, NewDocumentSettings& s, bool withMovie) {
+    const short least = withMovie ? 0 : 1;
+    short red = 0, green = 0, blue = 0, heightUnit = 0;
+    if (withMovie && !input_qstring(text, s.name)) return false;
+    if (s.name.size() > 255) return false;
+    if (!kw_short(text, "width", &s.width, least, 32767) || !kw_short(text, "height", &s.height, least, 32767) ||
+        !kw_double(text, "resolution", &s.resolution, 1.0, 10000.0) ||
+        !kw_short(text, "width_unit", &s.sizeUnit, withMovie ? 0 : 1, withMovie ? 32767 : 7) ||
+        !kw_short(text, "height_unit", &heightUnit, withMovie ? 0 : 1, withMovie ? 32767 : 7) ||
+        !kw_short(text, "resolution_unit", &s.resolutionUnit, withMovie ? 0 : 1, withMovie ? 32767 : 2) ||
+        !kw_next(text, "paper_color") || !kw_short(text, "red", &red, 0, 255) ||
+        !kw_short(text, "green", &green, 0, 255) || !kw_short(text, "blue", &blue, 0, 255))
+        return false;
+    s.paper = packedColour(red, green, blue);
+    if (withMovie) {
+        short movie = 0;
+        if (!kw_short(text, "movie", &movie, 0, 1) || !kw_short(text, "frames", &s.frames, 0, 32767)) return false;
+        s.movie = movie != 0;
+    }
+    return assure_eol(text);
+}
+
+void writeNewDocument(const NewDocumentSettings& s, bool withMovie) {
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "width %d height %d resolution %10.5f width_unit %d height_unit %d resolution_unit %d "
+                  "paper_color red %u green %u blue %u",
+                  s.width, s.height, s.resolution, s.sizeUnit, s.sizeUnit, s.resolutionUnit,
+                  unsigned(s.paper >> 16 & 0xFF), unsigned(s.paper >> 8 & 0xFF), unsigned(s.paper & 0xFF));
+    std::string text = withMovie ? "new_3 " + inQuotes(s.name) + " " + line : std::string("new ") + line;
+    if (withMovie) text += " movie " + std::to_string(s.movie ? 1 : 0) + " frames " + std::to_string(s.frames);
+    script_output((text + "\n").c_str());
+}
+
+void setPaperSource(uint32_t paper) {
+    auto* source = dynamic_cast<DataBinding::TypedDataSource<unsigned int>*>(
+        DataBinding::BindingServices()->findDataSource(DataBinding::DataSourceNames::kCurrentPaperColor, false));
+    if (source != nullptr && source->getValue() != paper) source->setValue(paper, nullptr);
+}
+
+bool replayNewDocument(const NewDocumentSettings& recorded) {
+    if (recorded.movie) {
+        FilePanels::get().tell("the script makes a movie, and this program has no frame stacks");
+        return false;
+    }
+    NewDocumentSettings made = recorded;
+    // The document gets the paper of new documents; the recorded colour
+    // becomes that paper afterwards.
+    made.paper = NewPicturePaperColor();
+    const bool ok = TheFileCommands().makeNewDocument(made) != nullptr;
+    setPaperSource(recorded.paper);
+    return ok;
+}
+
+bool newHandler(short request, session_channel* c, token_header* h, char** text, bool withMovie) {
+    NewDocumentSettings settings;
+    switch (request) {
+    case kRequestParse:
+        if (!parseNewDocument(text, settings, withMovie)) return false;
+        putNewDocument(token_put_inner, c, settings, withMovie);
+        return true;
+    case kRequestWrite:
+        if (!readNewDocument(c, h, settings, withMovie)) return false;
+        writeNewDocument(settings, withMovie);
+        return true;
+    case kRequestReplay:
+        if (!readNewDocument(c, h, settings, withMovie)) return false;
+        return replayNewDocument(settings);
+    case kRequestList: {
+        const int start = get_session_offset(c);
+        add_sl_short(87, start, 1, 32767);
+        add_sl_short(88, start + 2, 1, 32767);
+        add_sl_double(89, start + 4, 1.0, 10000.0);
+        add_sl_short(553, start + 16, 1, 6);
+        add_sl_short(554, start + 18, 1, 6);
+        add_sl_short(555, start + 20, 1, 2);
+        add_sl_Pixel(90, start + 22);
+        if (withMovie) {
+            add_sl_check_box(91, start + 26);
+            add_sl_short(92, start + 28, 1, 0);
+            add_sl_pascal_string(93, start + 30, short(h ? h->length - kNewDocumentFixedLength : 0));
+        }
+        return readNewDocument(c, h, settings, withMovie);
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_new_file(short request, session_channel* c, token_header* h, char** text, bool) {
+    return newHandler(request, c, h, text, false);
+}
+bool proc_new_file_orvella3(short request, session_channel* c, token_header* h, char** text, bool) {
+    return newHandler(request, c, h, text, true);
+}
+
+// ---- open ----
+
+void putOpen(token_put_proc put, session_channel* c, short convertPaths, const std::vector<char>& path) {
+    putHeader(put, c, kOpenToken, 1, kOpenFixedLength + uint32_t(path.size()));
+    put16(put, c, convertPaths);
+    put(c, path.data(), short(path.size()), 0);
+}
+
+bool readOpen(session_channel* c, token_header* h, short& convertPaths, std::string& encoded) {
+    if (h == nullptr) return false;
+    const bool withAnswer = (h->flags & 1) != 0;
+    const uint32_t fixed = withAnswer ? kOpenFixedLength : 8;
+    convertPaths = 0;
+    if (h->length < fixed + 2) return false;
+    if (withAnswer && (!get16(c, convertPaths) || convertPaths < 0 || convertPaths > kMostConvertPaths)) return false;
+    return readStoredText(c, h->length - fixed, encoded);
+}
+
+bool proc_open(short request, session_channel* c, token_header* h, char** text, bool alternate) {
+    short convertPaths = 0;
+    std::string encoded;
+    switch (request) {
+    case kRequestParse: {
+        if (alternate && !kw_short(text, "convert_paths", &convertPaths, 0, kMostConvertPaths)) return false;
+        if (!input_qstring(text, encoded) || !assure_eol(text)) return false;
+        const std::vector<char> path = storedText(encoded);
+        if (path.empty()) return false;
+        putOpen(token_put_inner, c, convertPaths, path);
+        return true;
+    }
+    case kRequestWrite:
+        if (!readOpen(c, h, convertPaths, encoded)) return false;
+        script_output(("orvella5_open convert_paths " + std::to_string(convertPaths) + " " + inQuotes(encoded) + "\n").c_str());
+        return true;
+    case kRequestReplay: {
+        if (!readOpen(c, h, convertPaths, encoded)) return false;
+        if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) return false;
+        const std::string path = replayed_script_path(encoded, Use::Read);
+        return !path.empty() && TheFileCommands().openPath(path);
+    }
+    case kRequestList: {
+        int offset = get_session_offset(c);
+        if (h != nullptr && (h->flags & 1) != 0) {
+            add_sl_radio_buttons(435, offset, 3);
+            offset += 2;
+        }
+        const bool ok = readOpen(c, h, convertPaths, encoded);
+        if (ok) add_sl_pascal_string(93, offset, short(get_session_offset(c) - offset));
+        return ok;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---- save as, save as EPS ----
+
+struct SaveAsFields {
+    std::string encoded;
+    short type = 0, flags = 0, epsFlags = 0, spotType = 0;
+};
+
+void putSaveAs(token_put_proc put, session_channel* c, const std::vector<char>& path, const SaveAsFields& f, bool eps) {
+    putHeader(put, c, eps ? kSaveAsEpsToken : kSaveAsToken, 0,
+              (eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength) + uint32_t(path.size()));
+    put(c, path.data(), short(path.size()), 0);
+    put16(put, c, f.type);
+    put16(put, c, f.flags);
+    if (!eps) return;
+    put16(put, c, f.epsFlags);
+    put16(put, c, f.spotType);
+}
+
+bool readSaveAs(session_channel* c, token_header* h, SaveAsFields& f, bool eps) {
+    const uint32_t fixed = eps ? kSaveAsEpsFixedLength : kSaveAsFixedLength;
+    if (h == nullptr || h->length < fixed + 2) return false;
+    if (!readStoredText(c, h->length - fixed, f.encoded) || !get16(c, f.type) || !get16(c, f.flags)) return false;
+    return !eps || (get16(c, f.epsFlags) && get16(c, f.spotType));
+}
+
+bool saveAsHandler(short request, session_channel* c, token_header* h, char** text, bool eps) {
+    SaveAsFields f;
+    switch (request) {
+    case kRequestParse: {
+        if (!input_qstring(text, f.encoded) || !kw_short(text, "type", &f.type, -32767, 32767) ||
+            !kw_short(text, "flags", &f.flags, -32767, 32767))
+            return false;
+        if (eps && (!kw_short(text, "flags2", &f.epsFlags, -32767, 32767) ||
+                    !kw_short(text, "spot_type", &f.spotType, -32767, 32767)))
+            return false;
+        if (!assure_eol(text)) return false;
+        const std::vector<char> path = storedText(f.encoded);
+        if (path.empty()) return false;
+        putSaveAs(token_put_inner, c, path, f, eps);
+        return true;
+    }
+    case kRequestWrite: {
+        if (!readSaveAs(c, h, f, eps)) return false;
+        std::string line = std::string(eps ? "save_as_eps " : "save_as ") + inQuotes(f.encoded) + " type " +
+                           std::to_string(f.type) + " flags " + std::to_string(f.flags);
+        if (eps) line += " flags2 " + std::to_string(f.epsFlags) + " spot_type " + std::to_string(f.spotType);
+        script_output((line + "\n").c_str());
+        return true;
+    }
+    case kRequestReplay: {
+        if (!readSaveAs(c, h, f, eps)) return false;
+        canvas* document = canvas::GetCanvasMainBuffer();
+        if (document == nullptr) return true;
+        const std::string path = replayed_script_path(f.encoded, Use::Write);
+        return !path.empty() && TheFileCommands().saveTo(document, path);
+    }
+    case kRequestList: {
+        const int offset = get_session_offset(c);
+        if (!readSaveAs(c, h, f, eps)) return false;
+        const int end = get_session_offset(c);
+        const int fields = eps ? 8 : 4;
+        add_sl_pascal_string(93, offset, short(end - fields - offset));
+        add_sl_short(eps ? 94 : 545, end - fields, 1, eps ? 0 : 10);
+        add_sl_short(95, end - fields + 2, 1, 0);
+        if (eps) {
+            add_sl_short(343, end - 4, 1, 0);
+            add_sl_short(344, end - 2, 1, 0);
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_save_as(short request, session_channel* c, token_header* h, char** text, bool) {
+    return saveAsHandler(request, c, h, text, false);
+}
+bool proc_save_as_eps(short request, session_channel* c, token_header* h, char** text, bool) {
+    return saveAsHandler(request, c, h, text, true);
+}
+
+// ---- save, revert, close: tokens without fields ----
+
+bool bareHandler(short request, session_channel* c, char** text, uint16_t token, const char* keyword,
+                 bool (*perform)()) {
+    switch (request) {
+    case kRequestParse:
+        // A save line ends at its keyword; anything after it is not read.
+        if (token != kSaveToken && !assure_eol(text)) return false;
+        rec_token_direct(c, short(token));
+        return true;
+    case kRequestWrite:
+        script_output((std::string(keyword) + "\n").c_str());
+        return true;
+    case kRequestReplay:
+        return perform();
+    default:
+        return true;
+    }
+}
+
+// A played save writes the document's own file, which the replay policy
+// must allow like any path of a script; a document without a file is saved
+// as, through the save panel.
+bool replaySave() {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr) return true;
+    const std::string own = DocumentFilePath(document);
+    if (own.empty()) return TheFileCommands().saveAs(document);
+    const std::string path = Script::ReplayPaths().Resolve(own, Use::Write);
+    if (path.empty()) return false;
+    if (!SaveDocumentPicture(document, path)) return false;
+    RecordSave();
+    return true;
+}
+
+bool replayRevert() {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    return document == nullptr || TheFileCommands().revert(document, true);
+}
+
+bool replayClose() {
+    (void)TheFileCommands().close(true);
+    return true;
+}
+
+bool proc_save(short request, session_channel* c, token_header*, char** text, bool) {
+    return bareHandler(request, c, text, kSaveToken, "save", &replaySave);
+}
+bool proc_revert(short request, session_channel* c, token_header*, char** text, bool) {
+    return bareHandler(request, c, text, kRevertToken, "revert", &replayRevert);
+}
+bool proc_close(short request, session_channel* c, token_header*, char** text, bool) {
+    return bareHandler(request, c, text, kCloseToken, "close", &replayClose);
+}
+
+// The path as a script stores it; empty (said) when too long to record.
+std::vector<char> recordedPath(const std::string& path) {
+    std::vector<char> stored = storedText(pathname_to_script_encoded_path(path));
+    if (stored.empty()) FilePanels::get().tell("the path " + path + " is too long for a script: it is not recorded");
+    return stored;
+}
+
+} // namespace
+
+namespace Zantiq::Orvella::App {
+
+void RecordNewDocument(const NewDocumentSettings& settings) {
+    if (!broadcasting_suspended) putNewDocument(token_put_broadcast, nullptr, settings, true);
+}
+
+void RecordOpen(const std::string& path) {
+    if (broadcasting_suspended) return;
+    const std::vector<char> stored = recordedPath(path);
+    if (!stored.empty()) putOpen(token_put_broadcast, nullptr, 0, stored);
+}
+
+void RecordSave() {
+    if (!broadcasting_suspended) putBare(token_put_broadcast, nullptr, kSaveToken);
+}
+
+void RecordSaveAs(const std::string& path, short fileType) {
+    if (broadcasting_suspended) return;
+    const std::vector<char> stored = recordedPath(path);
+    if (stored.empty()) return;
+    SaveAsFields fields;
+    fields.type = fileType;
+    fields.flags = kSaveMaskFlag;
+    const bool eps = fileType == kEpsFileType;
+    if (eps) fields.epsFlags = kEpsHexData;
+    putSaveAs(token_put_broadcast, nullptr, stored, fields, eps);
+}
+
+void RecordRevert() {
+    if (!broadcasting_suspended) putBare(token_put_broadcast, nullptr, kRevertToken);
+}
+
+void AttachFileScripts() {
+    attach_script_handler("proc_new_file", &proc_new_file);
+    attach_script_handler("proc_new_file_orvella3", &proc_new_file_orvella3);
+    attach_script_handler("proc_open", &proc_open);
+    attach_script_handler("proc_save", &proc_save);
+    attach_script_handler("proc_save_as", &proc_save_as);
+    attach_script_handler("proc_save_as_eps", &proc_save_as_eps);
+    attach_script_handler("proc_revert", &proc_revert);
+    attach_script_handler("proc_close", &proc_close);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,25 @@
+// File operations in scripts: the recorders the file commands call and the
+// handlers of "new", "new_3", "open" (and "orvella5_open"), "save",
+// "save_as", "save_as_eps", "revert" and "close". A recorded path is stored with "/" as
+// ":" in a length-prefixed text padded to an even length; a path longer
+// than such a text holds (255 bytes) is not recorded, and that is said.
+// Played back, every path goes through the replay path policy
+// (script/replay_paths.h) before it is read or written.
+#pragma once
+
+#include <string>
+
+#include "app/file_commands.h"
+
+namespace Zantiq::Orvella::App {
+
+void RecordNewDocument(const NewDocumentSettings& settings);
+void RecordOpen(const std::string& path);
+void RecordSave();
+void RecordSaveAs(const std::string& path, short fileType);
+void RecordRevert();
+
+// Attaches the handlers to the script vocabulary.
+void AttachFileScripts();
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,12 @@
+// The file commands' questions on screen: the New dialog, the open and
+// save panels and the revert and replace questions. Unattended (a request
+// of the socket, or the offscreen platform) nobody answers: each is
+// cancelled and messages go to the report.
+#pragma once
+
+namespace Zantiq::Orvella::App {
+
+// Registers the on-screen panels for the file commands.
+void RegisterOnScreenFilePanels();
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,478 @@
+// The File menu's New, Open, Save, Save As, Revert and Close on a started
+// program without windows: each command's main path, its cancel, its
+// refusals (a name of no format, a folder that cannot be written, a file
+// that holds no picture), what it records for scripts, and the same
+// operations played from a script, whose paths stay in the folders the
+// user chose and never replace a file the user did not name.
+#include "app/file_commands.h"
+
+#include "app/headless_documents.h"
+#include "app/missing_services.h"
+#include "app/shell.h"
+#include "commands/command_table.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "platform/strings/string_conversions.h"
+#include "resources/alerts.h"
+#include "script/replay_paths.h"
+#include "support/session_text.h"
+#include "support/test_support.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+
+namespace app_test {
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+// Answers the file commands' questions from queues; an empty queue cancels.
+struct QueuedPanels : IFilePanels {
+    bool askNewDocument(NewDocumentSettings& settings) override {
+        offeredNew = settings;
+        if (!newAnswer) return false;
+        settings = *newAnswer;
+        return true;
+    }
+    std::string chooseFileToOpen(const std::string&) override { return next(openPaths); }
+    std::string chooseFileToSave(const std::string& suggested) override {
+        suggestions.push_back(suggested);
+        return next(savePaths);
+    }
+    bool confirmRevert(const std::string&) override { return revertAnswer; }
+    bool confirmReplace(const std::string& path) override {
+        replaceAsked.push_back(path);
+        return replaceAnswer;
+    }
+    void tell(const std::string& message) override { told.push_back(message); }
+
+    static std::string next(std::deque<std::string>& queue) {
+        if (queue.empty()) return {};
+        std::string front = queue.front();
+        queue.pop_front();
+        return front;
+    }
+    bool toldAbout(const std::string& part) const {
+        for (const std::string& line : told)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    std::optional<NewDocumentSettings> newAnswer;
+    std::optional<NewDocumentSettings> offeredNew;
+    std::deque<std::string> openPaths, savePaths;
+    std::vector<std::string> suggestions, told, replaceAsked;
+    bool revertAnswer = false;
+    bool replaceAnswer = false;
+};
+
+struct FileCommandAlerts : Framework::IAlertPresenter {
+    signed char showMessage(const std::wstring& text, int) override {
+        texts.push_back(w_to_utf8(text));
+        return 1;
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        texts.push_back(key);
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+
+const std::string kFileStrokes = orvella_test::test_data_path("script/strokes/three_strokes.txt");
+
+class FileCommandsTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Framework::RegisterAlertPresenter(&alerts);
+        FilePanels::set(&panels);
+        shell = std::make_unique<Shell>([] {});
+        ASSERT_TRUE(shell->launch({{"play", kFileStrokes}}));
+        painted = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(painted, nullptr);
+        Script::ReplayPaths().SetAllowedRoots({allowed});
+    }
+    void TearDown() override {
+        Script::ReplayPaths().UseDefaultRoots();
+        shell.reset();
+        FilePanels::set(nullptr);
+        Framework::RegisterAlertPresenter(nullptr);
+        ProgramTest::TearDown();
+    }
+
+    static std::vector<uint32_t> PixelsOf(canvas* document) {
+        std::vector<uint32_t> pixels(std::size_t(document->width) * document->height);
+        for (int y = 0; y < document->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
+                                            &pixels[std::size_t(y) * document->width]));
+        for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+        return pixels;
+    }
+    // Paints one row of the document black, as a change would.
+    static void Scribble(canvas* document) {
+        std::vector<unsigned int> row(std::size_t(document->width), 0u);
+        ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), 1, 0, document->width, row.data()));
+        document->changes = true;
+    }
+    static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
+    // Plays the lines as a script file of the scratch folder.
+    bool Play(const std::string& lines) {
+        const std::string path = scratch.write("play/script.txt", "is_orvella_3\nscript_version_number version 1\n" + lines);
+        return PlayScriptFile(path);
+    }
+    std::string Encoded(const std::string& path) const { return pathname_to_script_encoded_path(path); }
+
+    FileCommandAlerts alerts;
+    QueuedPanels panels;
+    std::unique_ptr<Shell> shell;
+    canvas* painted = nullptr;
+    std::string allowed = scratch.folder("allowed");
+};
+
+TEST_F(FileCommandsTest, NewMakesTheAnsweredDocumentAndRemembersItsSettings) {
+    NewDocumentSettings answer;
+    answer.width = 120;
+    answer.height = 80;
+    answer.resolution = 150.0;
+    answer.paper = 0x00FF0000;
+    answer.name = "Sketch";
+    panels.newAnswer = answer;
+    const std::size_t before = TrackedDocuments().size();
+    orvella_test::RecordingChannel recording;
+    ASSERT_TRUE(Run("MenuFile|New"));
+    canvas* made = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(made, painted);
+    EXPECT_EQ(TrackedDocuments().size(), before + 1);
+    EXPECT_EQ(made->width, 120);
+    EXPECT_EQ(made->height, 80);
+    EXPECT_EQ(DocumentName(made), "Sketch");
+    EXPECT_EQ(PixelsOf(made)[0], 0x00FF0000u);
+    EXPECT_EQ(recording.text(),
+              "new_3 \"Sketch\" width 120 height 80 resolution  150.00000 width_unit 2 height_unit 2 "
+              "resolution_unit 1 paper_color red 255 green 0 blue 0 movie 0 frames 1\n");
+
+    // The next New starts from these answers, with a name of its own.
+    panels.newAnswer.reset();
+    EXPECT_FALSE(TheFileCommands().newDocument(true));
+    ASSERT_TRUE(panels.offeredNew.has_value());
+    EXPECT_EQ(panels.offeredNew->width, 120);
+    EXPECT_EQ(panels.offeredNew->height, 80);
+    EXPECT_EQ(panels.offeredNew->name, "");
+    // Cancelled: no document.
+    EXPECT_EQ(TrackedDocuments().size(), before + 1);
+
+    // Sizes no document can have are refused with the reason.
+    for (short side : {short(0), short(-3), short(16383)}) {
+        answer.width = side;
+        panels.newAnswer = answer;
+        EXPECT_EQ(TheFileCommands().newDocument(true), nullptr) << side;
+        EXPECT_TRUE(panels.toldAbout("pixels a side")) << side;
+    }
+    EXPECT_EQ(TrackedDocuments().size(), before + 1);
+}
+
+TEST_F(FileCommandsTest, SaveAsSaveAndOpenInEveryFormat) {
+    const std::vector<uint32_t> original = PixelsOf(painted);
+    for (const char* name : {"a.rif", "a.png", "a.tif", "a.psd", "a.bmp", "a.pcx", "a.tga"}) {
+        SCOPED_TRACE(name);
+        canvas::SetCanvasMainBuffer(painted);
+        const std::string path = allowed + "/" + name;
+        panels.savePaths = {path};
+        orvella_test::RecordingChannel recording;
+        ASSERT_TRUE(Run("MenuFile|Save_As"));
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(DocumentFilePath(painted), path);
+        EXPECT_FALSE(bool(painted->changes));
+        // Save writes the document's own file again, with no panel.
+        Scribble(painted);
+        std::filesystem::remove(path + ".old");
+        ASSERT_TRUE(Run("MenuFile|Save"));
+        EXPECT_FALSE(bool(painted->changes));
+        EXPECT_TRUE(panels.savePaths.empty());
+        const std::string text = recording.text();
+        EXPECT_NE(text.find("save_as \"" + Encoded(path) + "\" type "), std::string::npos) << text;
+        EXPECT_NE(text.find("\nsave\n"), std::string::npos) << text;
+
+        // Open shows it as a new document with the saved pixels and its file.
+        panels.openPaths = {path};
+        ASSERT_TRUE(Run("MenuFile|Open"));
+        canvas* opened = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(opened, painted);
+        EXPECT_EQ(DocumentFilePath(opened), path);
+        EXPECT_EQ(PixelsOf(opened), PixelsOf(painted));
+        CloseHeadlessDocument(opened);
+        // The scribble was saved: the file is no longer the original picture.
+        EXPECT_NE(PixelsOf(painted), original);
+    }
+}
+
+TEST_F(FileCommandsTest, CancelledAndRefusedSavesAndOpensLoseNothing) {
+    canvas::SetCanvasMainBuffer(painted);
+    Scribble(painted);
+    // Cancelled: nothing written, the document still changed.
+    EXPECT_FALSE(TheFileCommands().saveAs(painted));
+    EXPECT_TRUE(bool(painted->changes));
+    // Save of a document without a file is Save As; the suggestion is its name.
+    EXPECT_FALSE(TheFileCommands().save(painted));
+    EXPECT_EQ(panels.suggestions.back(), DocumentName(painted) + ".rif");
+
+    // A name of no format, then a folder that does not exist: each is said
+    // and the panel comes again, until cancelled.
+    const std::string noFormat = allowed + "/notes.txt";
+    const std::string unwritable = allowed + "/missing/folder/a.png";
+    panels.savePaths = {noFormat, unwritable};
+    EXPECT_FALSE(TheFileCommands().saveAs(painted));
+    EXPECT_TRUE(panels.toldAbout("must end in"));
+    EXPECT_FALSE(std::filesystem::exists(noFormat));
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+    EXPECT_EQ(panels.suggestions.back(), unwritable);
+    EXPECT_TRUE(bool(painted->changes));
+    EXPECT_EQ(DocumentFilePath(painted), "");
+
+    // Opens of what is no picture: refused, said, no document.
+    const std::size_t before = TrackedDocuments().size();
+    const std::string fake = scratch.write("allowed/fake.png", "not a picture at all");
+    const std::string empty = scratch.write("allowed/empty.rif", "");
+    for (const std::string& path : {fake, empty, allowed + "/gone.png", allowed}) {
+        panels.told.clear();
+        panels.openPaths = {path};
+        EXPECT_FALSE(TheFileCommands().open()) << path;
+        EXPECT_FALSE(panels.told.empty() && reporter.lines.empty()) << path;
+    }
+    EXPECT_FALSE(TheFileCommands().open()); // cancelled
+    EXPECT_EQ(TrackedDocuments().size(), before);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+}
+
+TEST_F(FileCommandsTest, RevertAsksThenTakesTheSavedFileBack) {
+    canvas::SetCanvasMainBuffer(painted);
+    // A document without a file has nothing to go back to.
+    EXPECT_FALSE(TheFileCommands().revert(painted, true));
+    EXPECT_TRUE(panels.toldAbout("no saved file"));
+
+    const std::string path = allowed + "/keep.rif";
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, path));
+    const std::vector<uint32_t> saved = PixelsOf(painted);
+    Scribble(painted);
+    const std::vector<uint32_t> scribbled = PixelsOf(painted);
+    ASSERT_NE(scribbled, saved);
+
+    // Answered no: the changes stay.
+    panels.revertAnswer = false;
+    EXPECT_FALSE(Run("MenuFile|Revert") && canvas::GetCanvasMainBuffer() != painted);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+    EXPECT_EQ(PixelsOf(painted), scribbled);
+
+    // A saved file that cannot be read any more leaves the document as it is.
+    const std::string bytes = orvella_test::ScratchFolder::read(path);
+    scratch.write("allowed/keep.rif", "damaged");
+    EXPECT_FALSE(TheFileCommands().revert(painted, true));
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+    EXPECT_EQ(PixelsOf(painted), scribbled);
+    scratch.write("allowed/keep.rif", bytes);
+
+    // Answered yes: the saved pixels come back in the document's place.
+    const std::size_t before = TrackedDocuments().size();
+    panels.revertAnswer = true;
+    orvella_test::RecordingChannel recording;
+    ASSERT_TRUE(Run("MenuFile|Revert"));
+    canvas* reverted = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(reverted, nullptr);
+    EXPECT_EQ(TrackedDocuments().size(), before);
+    EXPECT_EQ(PixelsOf(reverted), saved);
+    EXPECT_EQ(DocumentFilePath(reverted), path);
+    EXPECT_FALSE(bool(reverted->changes));
+    EXPECT_NE(recording.text().find("revert\n"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, ScriptLinesRoundTripAndDamagedOnesAreRefused) {
+    const std::string lines[] = {
+        "new_3 \"Night\" width 64 height 48 resolution   72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+        "paper_color red 0 green 0 blue 255 movie 0 frames 1\n",
+        "orvella5_open convert_paths 2 \":tmp:a b.rif\"\n",
+        "save_as \":tmp:out.png\" type 3 flags 1\n",
+        "save_as_eps \":tmp:out.eps\" type 10 flags 1 flags2 1 spot_type 0\n",
+        "save\n",
+        "revert\n",
+        "close\n",
+    };
+    for (const std::string& line : lines) {
+        bool ok = false;
+        const std::vector<unsigned char> bytes = orvella_test::session_from_text(line, &ok);
+        EXPECT_TRUE(ok) << line;
+        EXPECT_EQ(orvella_test::session_to_text(bytes), line);
+    }
+    // The short form of open reads back with its answer 0.
+    EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text("open \":tmp:a.rif\"\n")),
+              "orvella5_open convert_paths 0 \":tmp:a.rif\"\n");
+    // The old "new" line plays; its text is its own.
+    const std::string old = "new width 30 height 20 resolution   72.00000 width_unit 1 height_unit 1 "
+                            "resolution_unit 1 paper_color red 1 green 2 blue 3\n";
+    EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(old)), old);
+
+    // Values beyond their range are brought into it.
+    EXPECT_EQ(orvella_test::session_to_text(
+                  orvella_test::session_from_text("orvella5_open convert_paths 3 \":tmp:a.rif\"\n")),
+              "orvella5_open convert_paths 2 \":tmp:a.rif\"\n");
+    for (const char* bad : {"revert now\n", "close 1\n", "save_as \":tmp:a.rif\" type 1\n", "new_3 \"x\" width 64\n",
+                            "open :tmp:a.rif\n"}) {
+        // The reader reports the line and records nothing of it.
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(bad)), "") << bad;
+    }
+}
+
+TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
+    const std::string inside = allowed + "/played.png";
+    const std::string outside = scratch.folder("elsewhere") + "/played.png";
+    // A new document, saved inside the chosen folder.
+    ASSERT_TRUE(Play("new_3 \"Played\" width 40 height 30 resolution 72 width_unit 1 height_unit 1 "
+                     "resolution_unit 1 paper_color red 0 green 255 blue 0 movie 0 frames 1\n"
+                     "save_as \"" + Encoded(inside) + "\" type 3 flags 1\n"));
+    canvas* played = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(played, painted);
+    EXPECT_EQ(played->width, 40);
+    EXPECT_TRUE(std::filesystem::exists(inside));
+    EXPECT_EQ(DocumentFilePath(played), inside);
+
+    // Outside it nothing is written, nor is anything opened.
+    alerts.texts.clear();
+    (void)(Play("save_as \"" + Encoded(outside) + "\" type 3 flags 1\n"));
+    EXPECT_FALSE(alerts.texts.empty()) << "the refusal is said";
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, scratch.path() + "/elsewhere/mine.png"));
+    const std::size_t before = TrackedDocuments().size();
+    (void)(Play("open \"" + Encoded(scratch.path() + "/elsewhere/mine.png") + "\"\n"));
+    (void)(Play("open \"" + Encoded(allowed + "/../elsewhere/mine.png") + "\"\n"));
+    EXPECT_EQ(TrackedDocuments().size(), before);
+    // Inside, a played open opens.
+    EXPECT_TRUE(Play("open \"" + Encoded(inside) + "\"\n"));
+    EXPECT_EQ(TrackedDocuments().size(), before + 1);
+    EXPECT_EQ(DocumentFilePath(canvas::GetCanvasMainBuffer()), inside);
+
+    // Saved as EPS, the save records its own line and plays back.
+    {
+        orvella_test::RecordingChannel recording;
+        ASSERT_TRUE(TheFileCommands().saveTo(canvas::GetCanvasMainBuffer(), allowed + "/played.eps"));
+        EXPECT_EQ(recording.text(), "save_as_eps \"" + Encoded(allowed + "/played.eps") +
+                                        "\" type 10 flags 1 flags2 1 spot_type 0\n");
+    }
+    EXPECT_TRUE(Play("save_as_eps \"" + Encoded(allowed + "/again.eps") + "\" type 10 flags 1 flags2 1 spot_type 0\n"));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(allowed + "/again.eps").rfind("%!PS-Adobe", 0), 0u);
+
+    // A file the user never named is not replaced unasked; headless nobody
+    // agrees, and the file keeps its bytes.
+    const std::string theirs = scratch.write("allowed/theirs.png", "their bytes");
+    (void)(Play("save_as \"" + Encoded(theirs) + "\" type 3 flags 1\n"));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(theirs), "their bytes");
+    ASSERT_EQ(panels.replaceAsked.size(), 1u);
+    // Once the user named it in the save panel, a played save may replace it.
+    panels.savePaths = {theirs};
+    ASSERT_TRUE(TheFileCommands().saveAs(canvas::GetCanvasMainBuffer()));
+    EXPECT_TRUE(Play("save_as \"" + Encoded(theirs) + "\" type 3 flags 1\nsave\n"));
+    EXPECT_EQ(panels.replaceAsked.size(), 1u);
+
+    // A played save of a document whose file lies outside is refused too.
+    canvas::SetCanvasMainBuffer(painted);
+    Scribble(painted);
+    (void)(Play("save\n"));
+    EXPECT_TRUE(bool(painted->changes));
+
+    // A played revert takes the file back without asking.
+    canvas* reopened = nullptr;
+    ASSERT_TRUE(TheFileCommands().openPath(inside));
+    reopened = canvas::GetCanvasMainBuffer();
+    Scribble(reopened);
+    EXPECT_TRUE(Play("revert\n"));
+    EXPECT_FALSE(bool(canvas::GetCanvasMainBuffer()->changes));
+    EXPECT_NE(canvas::GetCanvasMainBuffer(), reopened);
+}
+
+} // namespace
+} // namespace app_test
+
+namespace app_test {
+namespace {
+
+// A GIF or JPEG saved with image maps asked for gets them beside it, with
+// the regions of the layers that carry an address; no other format does.
+TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
+    // Layers of a kind without pixels of their own, which the walk needs none of.
+    cruiser* link = new cruiser();
+    link->kind = kCruiserText;
+    link->flags = 0x400 | 0x1000;
+    link->note = TKvoStringUTF8("http://x.example/?a=1&b=\"2\"");
+    link->name = TKvoStringUTF8("Sun");
+    link->bounds = {10, 20, 50, 60}; // top, left, bottom, right
+    cruiser* plain = new cruiser();
+    plain->kind = kCruiserText;
+    plain->note = TKvoStringUTF8("http://x.example/unflagged");
+    append_cruiser(&painted->children, link);
+    append_cruiser(&painted->children, plain);
+    const Formats::ImageMap map = ImageMapOf(painted, "p.gif");
+    remqueue(&link->link);
+    remqueue(&plain->link);
+    dispose_cruiser(link);
+    dispose_cruiser(plain);
+    EXPECT_EQ(map.total, 2);
+    EXPECT_EQ(map.withUrls, 1);
+    ASSERT_EQ(map.regions.size(), 1u);
+    EXPECT_EQ(map.regions[0].kind, Formats::MapRegion::Kind::Circle);
+    EXPECT_EQ(map.regions[0].name, "Sun");
+    EXPECT_EQ(map.regions[0].left, 20);
+    EXPECT_EQ(map.regions[0].bottom, 50);
+
+    TheFileCommands().setImageMaps(Formats::kNcsaMap | Formats::kClientSideMap);
+    orvella_test::AtScopeExit noMaps([] { TheFileCommands().setImageMaps(0); });
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/p.gif"));
+    EXPECT_TRUE(std::filesystem::exists(allowed + "/p.gif.NCSA.map"));
+    EXPECT_NE(orvella_test::ScratchFolder::read(allowed + "/p.gif.CS.htm").find("<map name=\"p.gif\">"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/p.gif.CERN.map"));
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/p.png"));
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/p.png.NCSA.map"));
+}
+
+} // namespace
+} // namespace app_test
+
+namespace app_test {
+namespace {
+
+TEST(IterativeSaveNames, NumberOneFurther) {
+    const struct {
+        const char* name;
+        const char* next;
+    } cases[] = {
+        {"view.rif", "view_001.rif"},   {"view_041.rif", "view_042.rif"}, {"view_998.rif", "view_999.rif"},
+        {"view_999.rif", ""},           {"a_12x.rif", "a_12x_001.rif"},   {"noending", "noending_001"},
+        {"_001.png", "_001_001.png"},   {"x_010.tar.gz", "x_010.tar_001.gz"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NextIterationName(c.name), c.next) << c.name;
+    EXPECT_EQ(NextIterationName(std::string(101, 'n') + ".rif"), "");
+    EXPECT_EQ(NextIterationName(std::string(100, 'n') + ".rif"), std::string(100, 'n') + "_001.rif");
+}
+
+TEST_F(FileCommandsTest, IterativeSaveWritesTheNextNumberAndNeverReplaces) {
+    ASSERT_TRUE(TheFileCommands().saveTo(painted, allowed + "/view.rif"));
+    EXPECT_FALSE(TheFileCommands().iterativeSave(painted)) << "unchanged: nothing to save";
+    EXPECT_FALSE(std::filesystem::exists(allowed + "/view_001.rif"));
+    Scribble(painted);
+    ASSERT_TRUE(Run("MenuFile|Iterative_Save"));
+    EXPECT_TRUE(std::filesystem::exists(allowed + "/view_001.rif"));
+    EXPECT_EQ(DocumentFilePath(painted), allowed + "/view_001.rif");
+    // A file of the next name is someone's: Save As is offered instead.
+    scratch.write("allowed/view_002.rif", "keep");
+    Scribble(painted);
+    EXPECT_FALSE(TheFileCommands().iterativeSave(painted));
+    EXPECT_EQ(orvella_test::ScratchFolder::read(allowed + "/view_002.rif"), "keep");
+    EXPECT_EQ(panels.suggestions.back(), allowed + "/view_001.rif");
+}
+
+} // namespace
+} // namespace app_test
