@@ -6,8 +6,11 @@
 #include "app/platform_environment.h"
 #include "layers/layer_tree.h"
 #include "commands/command_table.h"
+#include "fileio/open_dispatch.h"
 #include "picture/canvas.h"
 #include "script/replay_paths.h"
+
+#include <strings.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +76,17 @@ void IFilePanels::tell(const std::string& message) {
 FileCommands& TheFileCommands() {
     static FileCommands commands;
     return commands;
+}
+
+canvas* OpenDocumentOfFile(const std::string& path) {
+    if (path.empty()) return nullptr;
+    for (canvas* document : Missing<IOpenDocuments>().documents()) {
+        const std::string file = DocumentFilePath(document);
+        if (file.empty()) continue;
+        std::error_code ec;
+        if (file == path || std::filesystem::equivalent(file, path, ec)) return document;
+    }
+    return nullptr;
 }
 
 Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
@@ -158,7 +172,11 @@ bool FileCommands::open() {
 }
 
 bool FileCommands::openPath(const std::string& path) {
-    if (!openDocumentFile(path)) return false;
+    // A file that is open already is brought forward, not read a second time.
+    if (canvas* open = OpenDocumentOfFile(path))
+        Missing<IOpenDocuments>().makeCurrent(open);
+    else if (!openDocumentFile(path))
+        return false;
     RecordOpen(path);
     return true;
 }
@@ -278,7 +296,32 @@ bool FileCommands::wasChosen(const std::string& path) const {
     return mChosen.count(ec ? path : resolved.string()) != 0;
 }
 
+namespace {
+
+// The open documents as the native documents' read_file asks about them: the
+// folder compared without regard to case, the name exactly.
+class ReadFileOpenDocuments : public fileio::IOpenDocuments {
+public:
+    canvas* find_open(const std::string& folder, const std::string& name) override {
+        for (canvas* document : Missing<App::IOpenDocuments>().documents()) {
+            const std::string file = DocumentFilePath(document);
+            const std::size_t slash = file.find_last_of('/');
+            if (slash == std::string::npos || file.substr(slash + 1) != name) continue;
+            // The folder may be given with its closing slash.
+            std::string asked = folder;
+            while (asked.size() > 1 && asked.back() == '/') asked.pop_back();
+            if (strcasecmp(folderOf(file).c_str(), asked.c_str()) == 0) return document;
+        }
+        return nullptr;
+    }
+    void make_active(canvas* document) override { Missing<App::IOpenDocuments>().makeCurrent(document); }
+};
+
+} // namespace
+
 void AttachFileCommands() {
+    static ReadFileOpenDocuments openDocuments;
+    Registered<fileio::IOpenDocuments>::set(&openDocuments);
     attach_command("MenuFile|New", &CMDFileNew, nullptr);
     attach_command("MenuFile|Open", &CMDFileOpen, nullptr);
     attach_command("MenuFile|Save", &CMDFileSave, nullptr);

@@ -132,9 +132,14 @@ std::string NextIterationName(const std::string& fileName);
 // The document's file on disk ("" when it has none yet).
 std::string DocumentFilePath(const canvas* document);
 
+// The open document whose file is the file at `path` (the same file on disk,
+// or the same path where either is missing), or null.
+canvas* OpenDocumentOfFile(const std::string& path);
+
 // Attaches the File menu's New, Open, Save, Save As and Revert items and the
 // script handlers of "new", "new_3", "open", "save", "save_as", "revert" and
-// "close"; the replay policy asks TheFileCommands whether a file was named.
+// "close"; the replay policy asks TheFileCommands whether a file was named;
+// the native documents' read_file learns of the open documents.
 void AttachFileCommands();
 
 } // namespace Zantiq::Orvella::App

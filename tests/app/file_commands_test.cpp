@@ -4,6 +4,7 @@
 // that holds no picture), what it records for scripts, and the same
 // operations played from a script, whose paths stay in the folders the
 // user chose and never replace a file the user did not name.
+#include "fileio/open_dispatch.h"
 #include "app/file_commands.h"
 
 #include "app/headless_documents.h"
@@ -199,12 +200,27 @@ TEST_F(FileCommandsTest, SaveAsSaveAndOpenInEveryFormat) {
         EXPECT_NE(text.find("save_as \"" + Encoded(path) + "\" type "), std::string::npos) << text;
         EXPECT_NE(text.find("\nsave\n"), std::string::npos) << text;
 
-        // Open shows it as a new document with the saved pixels and its file.
+        // The file is open as `painted`: Open brings that document forward
+        // and reads nothing.
+        const std::size_t documents = TrackedDocuments().size();
+        canvas::SetCanvasMainBuffer(nullptr);
         panels.openPaths = {path};
+        ASSERT_TRUE(Run("MenuFile|Open"));
+        EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+        EXPECT_EQ(TrackedDocuments().size(), documents);
+        // So does the native documents' read_file.
+        canvas::SetCanvasMainBuffer(nullptr);
+        EXPECT_EQ(fileio::read_file(path, fileio::ReadFileRequest{}).result,
+                  fileio::ReadFileOutcome::Result::AlreadyOpen);
+        EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
+        // A copy of it opens as a new document with the saved pixels and its file.
+        const std::string copy = allowed + "/copy_" + name;
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+        panels.openPaths = {copy};
         ASSERT_TRUE(Run("MenuFile|Open"));
         canvas* opened = canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, painted);
-        EXPECT_EQ(DocumentFilePath(opened), path);
+        EXPECT_EQ(DocumentFilePath(opened), copy);
         EXPECT_EQ(PixelsOf(opened), PixelsOf(painted));
         CloseHeadlessDocument(opened);
         // The scribble was saved: the file is no longer the original picture.
@@ -350,10 +366,15 @@ TEST_F(FileCommandsTest, PlayedFileLinesStayInTheChosenFolders) {
     (void)(Play("open \"" + Encoded(scratch.path() + "/elsewhere/mine.png") + "\"\n"));
     (void)(Play("open \"" + Encoded(allowed + "/../elsewhere/mine.png") + "\"\n"));
     EXPECT_EQ(TrackedDocuments().size(), before);
-    // Inside, a played open opens.
+    // Inside, a played open opens; a file open already is brought forward.
+    const std::string copy = allowed + "/played_copy.png";
+    std::filesystem::copy_file(inside, copy);
+    EXPECT_TRUE(Play("open \"" + Encoded(copy) + "\"\n"));
+    EXPECT_EQ(TrackedDocuments().size(), before + 1);
+    EXPECT_EQ(DocumentFilePath(canvas::GetCanvasMainBuffer()), copy);
     EXPECT_TRUE(Play("open \"" + Encoded(inside) + "\"\n"));
     EXPECT_EQ(TrackedDocuments().size(), before + 1);
-    EXPECT_EQ(DocumentFilePath(canvas::GetCanvasMainBuffer()), inside);
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), played);
 
     // Saved as EPS, the save records its own line and plays back.
     {
