@@ -35,6 +35,7 @@
 #include "databinding/data_source_names.h"
 #include "databinding/events.h"
 #include "picture/canvas.h"
+#include "selection/selection_state.h"
 #include "picture/memory_info.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
@@ -1052,6 +1053,26 @@ TEST_F(Program, ExecutableSavesTheCompositeOfALayeredScript) {
     EXPECT_TRUE(StrokePainted(saved, {{30, 14}})) << "the visible layer in the group";
     EXPECT_TRUE(StrokePainted(saved, kStrokePoints[1])) << "the canvas";
     EXPECT_TRUE(StrokeBlank(saved, {{84, 80}, {100, 100}})) << "the hidden layer, lifted off white paper";
+}
+
+// Steps that need a selection play in the program once a selection is made:
+// with no layer current, the invert plays only because the document host
+// answers that there is a selection.
+TEST_F(Program, SelectionStepsPlayOnceTheDocumentHasASelection) {
+    MakeShell();
+    const std::string script = scratch.write("invert.txt",
+                                             "is_orvella_3\n"
+                                             "script_version_number version 6\n"
+                                             "rectangle_selection top 10 left 10 bottom 20 right 30\n"
+                                             "invert_selection\n");
+    ASSERT_TRUE(shell->launch({{"play", script}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    uint8_t inside = 0, outside = 0;
+    ASSERT_TRUE(selection::get_mask_row(c, 15, 15, 1, &inside));
+    ASSERT_TRUE(selection::get_mask_row(c, 5, 5, 1, &outside));
+    EXPECT_EQ(inside, 255) << "the rectangle is left out after the invert";
+    EXPECT_EQ(outside, 0) << "everything else is selected";
 }
 
 // The Layers menu's commands act on the document in front: a new layer above
