@@ -108,6 +108,8 @@ void LayersModel::DisposeWrapperForCruiser(cruiser* item) {
     Registered<ILayerView>::get().DisposeWrapperForCruiser(item);
 }
 void LayersModel::layers_changed(canvas* c) { Registered<ILayerView>::get().layers_changed(c); }
+void LayersModel::flo_reset(bool rebuild) { Registered<ILayerView>::get().flo_reset(rebuild); }
+void LayersModel::set_floater_opacity(int value) { Registered<ILayerView>::get().set_floater_opacity(value); }
 void LayersModel::RunClear(canvas* c) { Registered<ILayerView>::get().RunClear(c); }
 void LayersModel::RunPrivateChanged(layer* l) { Registered<ILayerView>::get().RunPrivateChanged(l); }
 void LayersModel::RunCreateRawLayer(canvas* c, cruiser* item) {

@@ -11,6 +11,7 @@
 #include "layers/layer_tree.h"
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/layer_operation.h"
+#include "layers/ops/layer_controls.h"
 #include "layers/ops/layer_enablers.h"
 #include "layers/ops/layer_tokens.h"
 #include "layers/ops/merge_modes.h"
@@ -143,6 +144,7 @@ struct Installed {
     std::unique_ptr<PanelCommands> buttons;
     std::unique_ptr<MergeModeLists> mergeModes;
     std::unique_ptr<LayerEnablers> enablers;
+    std::unique_ptr<LayerControls> controls;
 };
 
 } // namespace
@@ -160,6 +162,9 @@ void layerops_init() {
     if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
     if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
     if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();
+    if (!installed.controls) installed.controls = std::make_unique<LayerControls>(true);
+    InstallControls(installed.controls.get());
+    register_layer_control_records();
     attach_layer_token_handlers();
 }
 
@@ -170,6 +175,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_float_group", proc_float_group);
     attach_script_handler("proc_floater_move", proc_floater_move);
     attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
+    attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
 }
 
 } // namespace Zantiq::Orvella::LayerOperations
