@@ -9,6 +9,7 @@
 
 #include "databinding/layers_model.h"
 #include "layers/layer_tree.h"
+#include "layers/ops/align_layers.h"
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/layer_operation.h"
 #include "layers/ops/layer_controls.h"
@@ -176,6 +177,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_floater_move", proc_floater_move);
     attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
     attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
+    attach_script_handler("proc_align", proc_align);
 }
 
 } // namespace Zantiq::Orvella::LayerOperations
