@@ -44,6 +44,7 @@ public:
     void RunPrivateChanged(layer* l) override;
     void RunCreateRawLayer(canvas* c, cruiser* item) override;
     void flo_reset(bool rebuild) override;
+    cruiser* duplicate_cruiser(cruiser* item, Rect* r) override;
     void set_floater_opacity(int value) override;
 
     // ---- composited rows

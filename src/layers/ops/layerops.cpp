@@ -11,6 +11,7 @@
 #include "layers/layer_tree.h"
 #include "layers/ops/align_layers.h"
 #include "layers/ops/attribute_operations.h"
+#include "layers/ops/duplicate_operations.h"
 #include "layers/ops/layer_operation.h"
 #include "layers/ops/layer_controls.h"
 #include "layers/ops/layer_enablers.h"
@@ -178,6 +179,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
     attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
     attach_script_handler("proc_align", proc_align);
+    attach_script_handler("proc_float_duplicate", proc_float_duplicate);
 }
 
 } // namespace Zantiq::Orvella::LayerOperations
