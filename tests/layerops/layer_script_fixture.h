@@ -13,6 +13,7 @@
 #include "script/playback.h"
 #include "script/session.h"
 #include "script/vocabulary.h"
+#include "selection/selection_scripts.h"
 #include "support/session_text.h"
 
 namespace layerops_test {
@@ -32,6 +33,7 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         Ops::layerops_init(); // the script's view of the layer tree and the handlers
+        selection::attach_selection_script_handlers(); // float_move_delta
         Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
     }
     void TearDown() override {

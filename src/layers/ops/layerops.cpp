@@ -15,6 +15,7 @@
 #include "layers/ops/layer_operation.h"
 #include "layers/ops/layer_controls.h"
 #include "layers/ops/layer_enablers.h"
+#include "layers/ops/layer_picking.h"
 #include "layers/ops/layer_tokens.h"
 #include "layers/ops/merge_modes.h"
 #include "layers/ops/panel_responders.h"
@@ -147,6 +148,7 @@ struct Installed {
     std::unique_ptr<MergeModeLists> mergeModes;
     std::unique_ptr<LayerEnablers> enablers;
     std::unique_ptr<LayerControls> controls;
+    PickingOptions picking;
 };
 
 } // namespace
@@ -167,6 +169,7 @@ void layerops_init() {
     if (!installed.controls) installed.controls = std::make_unique<LayerControls>(true);
     InstallControls(installed.controls.get());
     register_layer_control_records();
+    InstallPicking(&installed.picking);
     attach_layer_token_handlers();
 }
 
@@ -180,6 +183,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
+    Picking().register_parameters();
 }
 
 } // namespace Zantiq::Orvella::LayerOperations
