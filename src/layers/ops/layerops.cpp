@@ -13,6 +13,7 @@
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/duplicate_operations.h"
 #include "layers/ops/layer_operation.h"
+#include "layers/ops/layer_commands.h"
 #include "layers/ops/layer_controls.h"
 #include "layers/ops/layer_enablers.h"
 #include "layers/ops/layer_picking.h"
@@ -149,6 +150,7 @@ struct Installed {
     std::unique_ptr<LayerEnablers> enablers;
     std::unique_ptr<LayerControls> controls;
     PickingOptions picking;
+    LayerSwitches switches;
 };
 
 } // namespace
@@ -170,6 +172,7 @@ void layerops_init() {
     InstallControls(installed.controls.get());
     register_layer_control_records();
     InstallPicking(&installed.picking);
+    InstallSwitches(&installed.switches);
     attach_layer_token_handlers();
 }
 
@@ -184,6 +187,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
     Picking().register_parameters();
+    attach_layer_command_handlers();
 }
 
 } // namespace Zantiq::Orvella::LayerOperations
