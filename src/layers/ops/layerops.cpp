@@ -11,6 +11,7 @@
 #include "layers/layer_tree.h"
 #include "layers/ops/align_layers.h"
 #include "layers/ops/attribute_operations.h"
+#include "layers/ops/brush_text_merge_modes.h"
 #include "layers/ops/duplicate_operations.h"
 #include "layers/ops/layer_operation.h"
 #include "layers/ops/layer_commands.h"
@@ -151,6 +152,7 @@ struct Installed {
     std::unique_ptr<LayerControls> controls;
     PickingOptions picking;
     LayerSwitches switches;
+    std::unique_ptr<BrushAndTextMergeModes> otherMergeModes;
 };
 
 } // namespace
@@ -173,6 +175,7 @@ void layerops_init() {
     register_layer_control_records();
     InstallPicking(&installed.picking);
     InstallSwitches(&installed.switches);
+    if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
     attach_layer_token_handlers();
 }
 
