@@ -37,6 +37,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "layers/layers_model.h"
+#include "layers/ops/layer_picking.h"
 #include "layers/ops/layerops.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
@@ -149,6 +150,9 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     selection::selection_init();
     Zantiq::Orvella::LayerOperations::layerops_init();
+    // The brushes read these two options from the settings record too.
+    Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
+                                                     &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
 }
 

@@ -1094,6 +1094,13 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     EXPECT_EQ(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize(),
               Zantiq::Orvella::DataBinding::Layers::kThumbnailMedium);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Small_Thumbnail_Layer"}), "");
+    // Duplicate makes a second layer above the first; Drop All puts both
+    // onto the canvas.
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Duplicate_Layer"}), "");
+    EXPECT_EQ(members(), 2);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Drop_All"}), "");
+    EXPECT_EQ(members(), 0);
 }
 
 // Bad command lines get a clear message and an exit status that says so.
