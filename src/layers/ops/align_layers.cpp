@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "layers/layer_tree.h"
+#include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/tile_store.h"
@@ -57,15 +58,8 @@ short Move(short just, int a_start, int a_end, int r_start, int r_end) {
 }
 
 void PutAlign(session_channel* channel, short h_just, short v_just) {
-    const token_header h{uint16_t(kAlignToken), 0, 12u};
     const int16_t values[2] = {h_just, v_just};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(values), 4, 1);
-    } else {
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-        token_put(reinterpret_cast<const char*>(values), 4, 1);
-    }
+    put_token(channel, kAlignToken, 0, values, 4, 1);
 }
 
 } // namespace

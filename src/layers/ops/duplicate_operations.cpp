@@ -28,13 +28,7 @@ namespace {
 constexpr short kDuplicateToken = 96;
 constexpr size_t kPortfolioNameLimit = 32;
 
-void PutDuplicate(session_channel* channel) {
-    const token_header h{uint16_t(kDuplicateToken), 0, 8u};
-    if (channel)
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-    else
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-}
+void PutDuplicate(session_channel* channel) { put_token(channel, kDuplicateToken, 0); }
 
 // Characters of UTF-8 text (continuation bytes not counted).
 size_t CharacterCount(const std::string& text) {

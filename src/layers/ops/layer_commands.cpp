@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "layers/layer_tree.h"
+#include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
@@ -33,27 +34,12 @@ constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
     return dynamic_cast<::layer*>(current);
 }
 
-void PutMasking(session_channel* channel, short token_value) {
-    const token_header h{uint16_t(kMaskingToken), 1, 10u};
-    const int16_t value = token_value;
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(&value), 2, 1);
-    } else {
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-        token_put(reinterpret_cast<const char*>(&value), 2, 1);
-    }
-}
-
 bool NoArgumentToken(short request, session_channel* channel, char** text, short token, const char* line,
                      bool (*replay)()) {
     switch (request) {
     case kRequestParse:
         if (!assure_eol(text)) return false;
-        if (channel) {
-            const token_header h{uint16_t(token), 0, 8u};
-            token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        }
+        if (channel) put_token(channel, token, 0);
         return true;
     case kRequestWrite:
         script_output(line);
@@ -82,9 +68,7 @@ bool proc_floatwin_masking(short request, session_channel* channel, token_header
         if (!kw_short(text, nullptr, &value, -32768, 32767)) return false;
         if (value < 1 || value > 3) return script_parse_fail(kErrOutOfRange);
         if (!assure_eol(text)) return false;
-        const token_header h{uint16_t(kMaskingToken), uint16_t(alternate ? 1 : 0), 10u};
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(&value), 2, 1);
+        put_token(channel, kMaskingToken, alternate ? 1 : 0, &value, 2, 1);
         return true;
     }
     case kRequestWrite:
@@ -109,38 +93,12 @@ bool proc_floatwin_masking(short request, session_channel* channel, token_header
     }
 }
 
-bool SwitchFace(short request, session_channel* channel, char** text, short parameter, const char* keyword,
-                void (*apply)(bool)) {
-    switch (request) {
-    case kRequestParse:
-        input_checkbox(channel, text ? *text : nullptr, parameter);
-        return true;
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
-        if (request == kRequestWrite)
-            output_check_box(keyword, v);
-        else
-            apply(v != 0);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_check_box(parameter, get_session_offset(channel));
-        int16_t v = 0;
-        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
-    }
-    default:
-        return true;
-    }
-}
-
 bool proc_show_selection_marquee(short r, session_channel* c, token_header*, char** t, bool) {
-    return SwitchFace(r, c, t, kMarqueeParameter, "show_selection_marquee",
+    return check_box_token(r, c, t, kMarqueeParameter, "show_selection_marquee",
                       [](bool on) { Switches().set_display_item_marquee(on); });
 }
 bool proc_drop_with_mask(short r, session_channel* c, token_header*, char** t, bool) {
-    return SwitchFace(r, c, t, kDropMaskParameter, "drop_with_mask",
+    return check_box_token(r, c, t, kDropMaskParameter, "drop_with_mask",
                       [](bool on) { Switches().set_drop_store_mask(on); });
 }
 
@@ -166,7 +124,8 @@ bool external_set_item_mask(canvas* c, short value) {
     done_with_undo();
     Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
     c->changes = true;
-    PutMasking(nullptr, short(value + 1));
+    const int16_t token_value = int16_t(value + 1);
+    put_token(nullptr, kMaskingToken, 1, &token_value, 2, 1);
     return true;
 }
 

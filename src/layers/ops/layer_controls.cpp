@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layers/layer_tree.h"
+#include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
@@ -60,16 +61,7 @@ void ReplayLayerOpacity(undo_change& r, undo_replay&) {
     }
 }
 
-void PutOpacity(session_channel* channel, int value) {
-    const token_header h{uint16_t(kOpacityToken), 0, 12u};
-    if (channel) {
-        token_put_inner(channel, reinterpret_cast<const char*>(&h), 8, 6);
-        token_put_inner(channel, reinterpret_cast<const char*>(&value), 4, 2);
-    } else {
-        token_put(reinterpret_cast<const char*>(&h), 8, 6);
-        token_put(reinterpret_cast<const char*>(&value), 4, 2);
-    }
-}
+void PutOpacity(session_channel* channel, int value) { put_token(channel, kOpacityToken, 0, &value, 4, 2); }
 
 } // namespace
 

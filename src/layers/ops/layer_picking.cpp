@@ -103,46 +103,18 @@ void PickingOptions::Bind(uint8_t* auto_select, uint8_t* preserve, uint8_t* pick
 
 namespace {
 
-// The check-box token of one option: text "KEYWORD checked|unchecked";
-// playback sets the option and records it again.
-bool OptionFace(short request, session_channel* channel, char** text, short parameter, const char* keyword,
-                void (*apply)(bool)) {
-    switch (request) {
-    case kRequestParse:
-        input_checkbox(channel, text ? *text : nullptr, parameter);
-        return true;
-    case kRequestWrite:
-    case kRequestReplay: {
-        int16_t v = 0;
-        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
-        if (request == kRequestWrite)
-            output_check_box(keyword, v);
-        else
-            apply(v != 0);
-        return true;
-    }
-    case kRequestList: {
-        add_sl_check_box(parameter, get_session_offset(channel));
-        int16_t v = 0;
-        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
-    }
-    default:
-        return true;
-    }
-}
-
 bool proc_auto_select_layer(short r, session_channel* c, token_header*, char** t, bool) {
-    return OptionFace(r, c, t, kAutoSelectParameter, "auto_select_layer",
+    return check_box_token(r, c, t, kAutoSelectParameter, "auto_select_layer",
                       [](bool on) { Picking().set_auto_select(on); });
 }
 bool proc_preserve_transparency(short r, session_channel* c, token_header*, char** t, bool) {
-    return OptionFace(r, c, t, kPreserveParameter, "preserve_transparency", [](bool on) {
+    return check_box_token(r, c, t, kPreserveParameter, "preserve_transparency", [](bool on) {
         Picking().set_pick_up_underlying(false, false);
         Picking().set_preserve_transparency(on);
     });
 }
 bool proc_pick_up_underlying_color(short r, session_channel* c, token_header*, char** t, bool) {
-    return OptionFace(r, c, t, kPickUpParameter, "pick_up_underlying_color",
+    return check_box_token(r, c, t, kPickUpParameter, "pick_up_underlying_color",
                       [](bool on) { Picking().set_pick_up_underlying(on); });
 }
 
