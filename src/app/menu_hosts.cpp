@@ -122,6 +122,7 @@ public:
         case MenuOp::MoveBackwards:
         case MenuOp::SelectAllLayers:
         case MenuOp::DuplicateLayer:
+        case MenuOp::CollapseLayers:
         case MenuOp::Drop:
         case MenuOp::DropAll:
         case MenuOp::SetDropStoresMask:
@@ -141,6 +142,9 @@ public:
         case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
         case MenuOp::SelectAllLayers: layers::select_all_floating_selections(*model); break;
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
+        case MenuOp::CollapseLayers:
+            LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
+            break;
         case MenuOp::Drop: LayerOperations::drop_btn_proc(); break;
         case MenuOp::DropAll: LayerOperations::drop_all_btn_proc(); break;
         case MenuOp::SetDropStoresMask: LayerOperations::Switches().set_drop_store_mask(args.flag); break;

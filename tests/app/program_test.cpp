@@ -355,10 +355,11 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
     ASSERT_NE(document->selected_cruiser, nullptr);
     EXPECT_TRUE(is_command_enabled("MenuLayers|Move_to_Top", ""));
-    // The layer operations delete the new layer; operations no area of the
-    // program supplies yet stay disabled.
+    // The layer operations delete and drop the new layer; operations no area
+    // of the program supplies yet stay disabled.
     EXPECT_TRUE(is_command_enabled("MenuLayers|Delete_Layer", ""));
-    EXPECT_FALSE(is_command_enabled("MenuLayers|Drop", ""));
+    EXPECT_TRUE(is_command_enabled("MenuLayers|Drop", ""));
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Convert_Text_to_Shapes", ""));
     EXPECT_TRUE(execute_command("MenuLayers|Delete_Layer", CMDParams()));
     EXPECT_EQ(document->selected_cruiser, nullptr);
     EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));

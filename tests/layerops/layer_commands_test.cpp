@@ -3,6 +3,7 @@
 // tokens that record and replay, and what is refused.
 #include "layer_script_fixture.h"
 
+#include "layers/layer_create.h"
 #include "layers/ops/layer_commands.h"
 #include "picture/undo.h"
 
@@ -129,6 +130,57 @@ TEST_F(LayerCommandsTest, TheSwitchesRecordAndPlayBack) {
     ASSERT_TRUE(Play("show_selection_marquee unchecked\ndrop_with_mask unchecked\n"));
     EXPECT_FALSE(switches.display_item_marquee());
     EXPECT_FALSE(switches.drop_store_mask());
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(LayerCommandsTest, CollapsingKeepsThePictureAndUndoesToTheLayers) {
+    struct Case {
+        const char* name;
+        bool asGroup; // the group current, else two selected layers
+    };
+    for (const Case k : {Case{"a group", true}, Case{"selected layers", false}}) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Shown(10, 10);
+        cruiser_group* g = k.asGroup ? Group(c) : nullptr;
+        cruiser_group* parent = g ? g : c;
+        layer* a = Layer(parent, 0xFF000000u);
+        FillRect(a, Rect{1, 1, 5, 5}, 0x00FF0000u);
+        layer* b = Layer(parent, 0xFF000000u);
+        FillRect(b, Rect{3, 3, 8, 8}, 0x000000FFu);
+        Name(b, "Top");
+        if (g) layers::compute_group_rect(g);
+        if (g) {
+            model->set_floating_picture(c, g, true, true);
+        } else {
+            model->set_floating_picture(c, b, true, true);
+            a->selected = true;
+        }
+        const std::vector<unsigned int> before = Composite(c);
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            ASSERT_TRUE(Ops::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true));
+            recorded = channel.text();
+        }
+        EXPECT_EQ(recorded, "collapse\n");
+        ASSERT_EQ(Names(c).size(), 1u);
+        EXPECT_EQ(cruiser::FromLink(c->children.prev)->kind, kCruiserImage);
+        if (!g) EXPECT_EQ(Names(c)[0], "Top") << "the top-most selected layer's name";
+        EXPECT_EQ(Composite(c), before);
+        undo(false);
+        if (!g) undo(false); // the grouping before the collapse
+        EXPECT_EQ(Composite(c), before);
+        EXPECT_EQ(Names(c).size(), g ? 1u : 2u);
+        redo();
+        if (!g) redo();
+        EXPECT_EQ(Names(c).size(), 1u);
+        EXPECT_EQ(Composite(c), before);
+    }
 }
 
 } // namespace

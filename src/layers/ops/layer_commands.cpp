@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
+#include "layers/collapse.h"
 #include "layers/layer_tree.h"
+#include "layers/layers_model.h"
+#include "layers/ops/attribute_operations.h"
+#include "layers/ops/group_operations.h"
 #include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -22,7 +26,7 @@ namespace Zantiq::Orvella::LayerOperations {
 
 namespace {
 
-constexpr short kDropToken = 89, kMaskingToken = 99, kDropAllToken = 100;
+constexpr short kDropToken = 89, kMaskingToken = 99, kDropAllToken = 100, kCollapseToken = 136;
 constexpr short kMaskingUndo = 17;
 constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
 
@@ -93,6 +97,11 @@ bool proc_floatwin_masking(short request, session_channel* channel, token_header
     }
 }
 
+bool ReplayCollapse() { return collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true); }
+bool proc_collapse(short r, session_channel* c, token_header*, char** t, bool) {
+    return NoArgumentToken(r, c, t, kCollapseToken, "collapse\n", ReplayCollapse);
+}
+
 bool proc_show_selection_marquee(short r, session_channel* c, token_header*, char** t, bool) {
     return check_box_token(r, c, t, kMarqueeParameter, "show_selection_marquee",
                       [](bool on) { Switches().set_display_item_marquee(on); });
@@ -151,6 +160,49 @@ bool drop_all_btn_proc() {
     return dropped;
 }
 
+bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
+                       const TKvoStringUTF8& name, bool record) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    layers::LayersModel* model = layers::installed_model();
+    if (c == nullptr || model == nullptr || c->selected_cruiser == nullptr) return false;
+    cruiser* current = c->selected_cruiser;
+    bool collapsed = false;
+    if (layers::count_selected_floaters(c) == 1 && current->kind == kCruiserGroup) {
+        auto* group = static_cast<cruiser_group*>(current);
+        if (layers::group_needs_commit(group) || !init_operations_undo(kCollapseToken, c)) return false;
+        collapsed = layers::collapse_group(*model, group, method, depth_method, keep_attributes, opacity,
+                                           full_opacity) != nullptr;
+        done_with_undo();
+    } else {
+        bool commit = false;
+        cruiser* top = nullptr;
+        for (queue* link = c->children.next; link != &c->children; link = link->next) {
+            cruiser* item = cruiser::FromLink(link);
+            if (!item->selected) continue;
+            commit |= layers::group_needs_commit(item);
+            top = item;
+        }
+        if (commit || top == nullptr) return false;
+        const TKvoStringUTF8 kept = top->name;
+        // Grouping is its own undo step (the grouping entry cannot hold the
+        // collapse's records); the collapse follows as a second one.
+        if (group_items(false, name) && c->selected_cruiser && c->selected_cruiser->kind == kCruiserGroup &&
+            init_operations_undo(kCollapseToken, c)) {
+            layer* made = layers::collapse_group(*model, static_cast<cruiser_group*>(c->selected_cruiser), method,
+                                                 depth_method, keep_attributes, opacity, full_opacity);
+            if (made) {
+                made->name = kept;
+                collapsed = true;
+            }
+        }
+        done_with_undo();
+    }
+    if (!collapsed) return false;
+    refresh_layer_panels(true);
+    if (record) rec_token(kCollapseToken);
+    return true;
+}
+
 void LayerSwitches::set_display_item_marquee(bool on) {
     mMarquee = on;
     if (canvas* c = canvas::GetCanvasMainBuffer(); c && c->selected_cruiser) {
@@ -175,6 +227,7 @@ void attach_layer_command_handlers() {
     attach_script_handler("proc_floatwin_masking", proc_floatwin_masking);
     attach_script_handler("proc_show_selection_marquee", proc_show_selection_marquee);
     attach_script_handler("proc_drop_with_mask", proc_drop_with_mask);
+    attach_script_handler("proc_collapse", proc_collapse);
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

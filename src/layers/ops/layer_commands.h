@@ -6,6 +6,10 @@
 // 66).
 #pragma once
 
+#include <cstdint>
+
+#include "platform/strings/kvo_string.h"
+
 struct session_channel;
 struct token_header;
 class canvas;
@@ -27,6 +31,14 @@ bool drop_btn_proc();
 // Drops every layer unless one is locked; records drop_all in every case
 // with a document; false without one or when the drop did not happen.
 bool drop_all_btn_proc();
+
+// Collapses the current group into one image layer in one undo step, or
+// the selected layers after grouping them under `name` (the grouping is an
+// undo step of its own before the collapse); records collapse when asked. False (nothing changes) without a current layer, when a layer would
+// have to be committed first (shapes, text, plug-in or wet layers: the commit
+// dialog is not part of this build), or when the merge cannot be made.
+bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
+                       const TKvoStringUTF8& name, bool record);
 
 // The two switches, owned by the program.
 class LayerSwitches {
