@@ -123,6 +123,7 @@ public:
         case MenuOp::SelectAllLayers:
         case MenuOp::DuplicateLayer:
         case MenuOp::CollapseLayers:
+        case MenuOp::ConvertToDefaultLayer:
         case MenuOp::Drop:
         case MenuOp::DropAll:
         case MenuOp::SetDropStoresMask:
@@ -142,6 +143,7 @@ public:
         case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
         case MenuOp::SelectAllLayers: layers::select_all_floating_selections(*model); break;
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
+        case MenuOp::ConvertToDefaultLayer: LayerOperations::general_commit(); break;
         case MenuOp::CollapseLayers:
             LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;

@@ -6,6 +6,7 @@
 #include "layers/layer_create.h"
 #include "layers/ops/layer_commands.h"
 #include "picture/undo.h"
+#include "support/alert_recorder.h"
 
 namespace layerops_test {
 namespace {
@@ -181,6 +182,32 @@ TEST_F(LayerCommandsTest, CollapsingKeepsThePictureAndUndoesToTheLayers) {
         EXPECT_EQ(Names(c).size(), 1u);
         EXPECT_EQ(Composite(c), before);
     }
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+// Without the wet-media area a watercolour layer cannot become an image
+// layer: the commit shows its alert, the layer stays and no undo step is left.
+TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    const int entries = countqueue(&c->undo_queue);
+    EXPECT_FALSE(Ops::general_commit()) << "an image layer has nothing to commit";
+    EXPECT_TRUE(alerts.shown.empty());
+    l->kind = kCruiserWaterColor;
+    EXPECT_FALSE(Ops::general_commit());
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_NE(alerts.shown.back().find("568"), std::string::npos) << "the commit's own alert comes last";
+    EXPECT_EQ(c->selected_cruiser, l);
+    EXPECT_EQ(Names(c).size(), 1u);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/core/registered.h"
+#include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -27,6 +28,7 @@ namespace Zantiq::Orvella::LayerOperations {
 namespace {
 
 constexpr short kDropToken = 89, kMaskingToken = 99, kDropAllToken = 100, kCollapseToken = 136;
+constexpr short kCommitOperation = 284;
 constexpr short kMaskingUndo = 17;
 constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
 
@@ -201,6 +203,22 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
     refresh_layer_panels(true);
     if (record) rec_token(kCollapseToken);
     return true;
+}
+
+bool general_commit() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    cruiser* current = c ? c->selected_cruiser : nullptr;
+    if (current == nullptr || (current->kind != kCruiserWaterColor && current->kind != kCruiserLiquidInk)) return false;
+    auto* l = dynamic_cast<::layer*>(current);
+    if (l == nullptr || !init_operations_undo(kCommitOperation, c)) return false;
+    const bool committed = l->Commit();
+    done_with_undo();
+    if (!committed) {
+        // The empty step goes again, so that undo does not stop on nothing.
+        undo(true);
+        stop_alert(568);
+    }
+    return committed;
 }
 
 void LayerSwitches::set_display_item_marquee(bool on) {

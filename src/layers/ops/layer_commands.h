@@ -40,6 +40,12 @@ bool drop_all_btn_proc();
 bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
                        const TKvoStringUTF8& name, bool record);
 
+// Commits the current watercolour or liquid-ink layer to an image layer in
+// one undo step; when that fails, stop alert 568 and the layer stays (no
+// undo step is left). Reference layers, shapes, plug-in and text layers are
+// committed by their own areas, which are not part of this build: false.
+bool general_commit();
+
 // The two switches, owned by the program.
 class LayerSwitches {
 public:
