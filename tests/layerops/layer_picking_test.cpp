@@ -154,3 +154,30 @@ TEST_F(PickingTest, TheOptionsRecordTheirParametersAndPlayBack) {
 
 } // namespace
 } // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(PickingTest, ADragReleasedOverAnotherDocumentCopiesTheLayersThere) {
+    canvas* source = Shown(20, 20);
+    layer* top = Patch(source, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    const std::vector<unsigned int> look = Composite(source);
+    canvas* target = Shown(20, 20);
+    target->selection_rect = Rect{0, 0, 20, 20};
+    canvas::SetCanvasMainBuffer(source);
+    Ops::LayerDrag drag;
+    ASSERT_TRUE(drag.press(source, Point{3, 3}, false));
+    ASSERT_TRUE(drag.release_onto(target));
+    canvas::SetCanvasMainBuffer(target);
+    ASSERT_EQ(Names(target), (std::vector<std::string>{"top"}));
+    EXPECT_EQ(target->selected_cruiser, cruiser::FromLink(target->children.prev));
+    EXPECT_EQ(Composite(target), look) << "the copy stands where its layer stood";
+    EXPECT_EQ(Names(source).size(), 1u);
+    EXPECT_EQ(top->link.next != nullptr, true);
+    undo(false);
+    EXPECT_EQ(Names(target).size(), 0u);
+    EXPECT_FALSE(drag.release_onto(target)) << "no drag under way";
+}
+
+} // namespace
+} // namespace layerops_test

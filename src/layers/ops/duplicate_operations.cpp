@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layers/duplicate_layers.h"
+#include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "layers/ops/attribute_operations.h"
@@ -84,6 +85,64 @@ bool duplicate_selected_floater() {
     Neighbour<ILayersModel>::get().flo_reset(true);
     PutDuplicate(nullptr);
     return true;
+}
+
+namespace {
+
+constexpr short kLayerAddedUndo = 3, kDragCopyOperation = 39;
+
+// Copies the selected members of a list from the bottom up; false when a
+// copy could not be made (the walk stops there).
+bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
+    ILayersModel& model = Neighbour<ILayersModel>::get();
+    for (queue* link = source->children.next; link != &source->children; link = link->next) {
+        cruiser* member = cruiser::FromLink(link);
+        if (member->kind == kCruiserGroup && member->is_open) {
+            if (!CopySelectedMembers(static_cast<cruiser_group*>(member), target, made)) return false;
+            continue;
+        }
+        if (!member->selected) continue;
+        const int16_t height = int16_t(member->bounds.bottom - member->bounds.top);
+        const int16_t width = int16_t(member->bounds.right - member->bounds.left);
+        const Rect r{target->selection_rect.top, target->selection_rect.left,
+                     int16_t(target->selection_rect.top + height), int16_t(target->selection_rect.left + width)};
+        cruiser* copy = layers::duplicate_cruiser(nullptr, member, &r);
+        if (copy == nullptr) return false;
+        insqueue(target->children.prev, &copy->link);
+        model.set_floating_picture(target, copy, true, true);
+        if (copy->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(copy));
+        model.add_delta_group(copy, short(member->bounds.left - copy->bounds.left),
+                              short(member->bounds.top - copy->bounds.top));
+        if (init_other_undo(target, kLayerAddedUndo, kDragCopyOperation, false))
+            if (undo_stack_entry* entry = newest_undo_entry(target)) {
+                entry->canvas_ = target;
+                entry->predecessor = copy;
+            }
+        done_with_undo();
+        model.RunCreateRawLayer(target, copy);
+        Rect area = member->bounds;
+        Neighbour<IDocumentWindows>::get().inval_back(target, member, &area);
+        ++made;
+    }
+    return true;
+}
+
+} // namespace
+
+int copy_all_selected_floaters(cruiser_group* source, canvas* target) {
+    if (source == nullptr || target == nullptr || source == target) return 0;
+    if (target->selected_cruiser) {
+        Neighbour<ILayersModel>::get().deselect_floater(target, true);
+        layers::deselect_all_floating_selections(target);
+    }
+    target->floating_flag1 = target->floating_flag2 = false;
+    int made = 0;
+    CopySelectedMembers(source, target, made);
+    if (made > 0) {
+        target->changes = true;
+        target->Invalidate();
+    }
+    return made;
 }
 
 bool proc_float_duplicate(short request, session_channel* channel, token_header*, char** text, bool) {

@@ -31,6 +31,13 @@ private:
 // copies; false when it made none.
 bool duplicate_selected_floater();
 
+// Copies the selected layers of `source` (inside open groups, the selected
+// members) onto the top of the document `target`, each where it stood, each
+// current in turn and each one undo step of the target; stops at the first
+// layer that cannot be copied (the copies made stay). Answers the number of
+// copies made.
+int copy_all_selected_floaters(cruiser_group* source, canvas* target);
+
 // Token 96.
 bool proc_float_duplicate(short request, session_channel* channel, token_header* header, char** text,
                           bool alternate);

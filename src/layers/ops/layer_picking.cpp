@@ -259,4 +259,11 @@ bool LayerDrag::release() {
     return moved;
 }
 
+bool LayerDrag::release_onto(canvas* target) {
+    const bool copied = mActive && target != mCanvas && copy_all_selected_floaters(mCanvas, target) > 0;
+    mActive = false;
+    mDeltaH = mDeltaV = 0;
+    return copied;
+}
+
 } // namespace Zantiq::Orvella::LayerOperations

@@ -87,6 +87,9 @@ public:
     // Moves the selected layers by the drag in one undo step and records
     // float_move_delta; false when nothing moved.
     bool release();
+    // The release over another document's window: the selected layers are
+    // copied into it where they stood; false when nothing was copied.
+    bool release_onto(canvas* target);
     int16_t delta_h() const { return mDeltaH; }
     int16_t delta_v() const { return mDeltaV; }
 
