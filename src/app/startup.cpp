@@ -10,6 +10,7 @@
 #include "app/engine_binding.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
+#include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/paper_binding.h"
@@ -154,6 +155,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
                                                      &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
+    Zantiq::Orvella::App::install_layer_drag_host();
 }
 
 namespace {

@@ -35,6 +35,8 @@
 #include "databinding/data_source_names.h"
 #include "databinding/events.h"
 #include "picture/canvas.h"
+#include "document/doc_event.h"
+#include "tools/adjuster_tool.h"
 #include "selection/selection_state.h"
 #include "picture/memory_info.h"
 #include "picture/paint_surface.h"
@@ -1102,6 +1104,30 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     EXPECT_EQ(members(), 2);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Drop_All"}), "");
     EXPECT_EQ(members(), 0);
+}
+
+// The adjuster's drag moves the layer under the pointer in one undo step.
+TEST_F(Program, TheAdjustersDragMovesTheLayerUnderThePointer) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    cruiser* made = c->selected_cruiser;
+    ASSERT_NE(made, nullptr);
+    const Rect before = made->bounds;
+    Tools::ILayerHandles& handles = Tools::LayerHandles::get();
+    Document::DocEvent event;
+    event.picturePoint = {before.left + 5, before.top + 5};
+    handles.HandleDrag(event, 0);
+    event.picturePoint = {before.left + 25, before.top + 15};
+    handles.HandleDrag(event, 1);
+    handles.HandleDrag(event, 2);
+    EXPECT_EQ(made->bounds.left, before.left + 20);
+    EXPECT_EQ(made->bounds.top, before.top + 10);
+    EXPECT_EQ(get_command_caption("MenuEdit|Undo", "").empty(), false);
+    undo(false);
+    EXPECT_EQ(made->bounds.left, before.left);
 }
 
 // Bad command lines get a clear message and an exit status that says so.
