@@ -35,23 +35,13 @@ public:
     void update();
 
 private:
-    class Watch : public DataBinding::IDataListener {
-    public:
-        Watch(BrushAndTextMergeModes& owner, void (BrushAndTextMergeModes::*changed)())
-            : mOwner(owner), mChanged(changed) {}
-        void onSourceChanged(const DataBinding::IDataSource*) override { (mOwner.*mChanged)(); }
-
-    private:
-        BrushAndTextMergeModes& mOwner;
-        void (BrushAndTextMergeModes::*mChanged)();
-    };
     void brushChosen();
     void textChosen();
 
     DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine> mBrush;
     DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine> mText;
-    Watch mBrushWatch{*this, &BrushAndTextMergeModes::brushChosen};
-    Watch mTextWatch{*this, &BrushAndTextMergeModes::textChosen};
+    MemberWatch<BrushAndTextMergeModes> mBrushWatch{*this, &BrushAndTextMergeModes::brushChosen};
+    MemberWatch<BrushAndTextMergeModes> mTextWatch{*this, &BrushAndTextMergeModes::textChosen};
     bool mFollowing = false;
 };
 
