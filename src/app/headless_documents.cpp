@@ -30,6 +30,7 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_playback.h"
 #include "script/vocabulary.h"
+#include "selection/selection_state.h"
 #include "utility/queues.h"
 #include "wet/wet_services.h"
 
@@ -65,6 +66,9 @@ public:
         const canvas* c = canvas::GetCanvasMainBuffer();
         return c != nullptr && c->selected_cruiser != nullptr;
     }
+    // Steps that act on the selection (invert, float) play only while
+    // the document has one.
+    bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
 };
 

@@ -16,6 +16,8 @@
 #include "layers/layer_order.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
+#include "layers/ops/duplicate_operations.h"
+#include "layers/ops/layer_commands.h"
 #include "layers/selection_stats.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -118,7 +120,14 @@ public:
         case MenuOp::MoveToBack:
         case MenuOp::MoveForwards:
         case MenuOp::MoveBackwards:
-        case MenuOp::SelectAllLayers: return true;
+        case MenuOp::SelectAllLayers:
+        case MenuOp::DuplicateLayer:
+        case MenuOp::CollapseLayers:
+        case MenuOp::ConvertToDefaultLayer:
+        case MenuOp::Drop:
+        case MenuOp::DropAll:
+        case MenuOp::SetDropStoresMask:
+        case MenuOp::ToggleLayerMarquee: return true;
         default: return false;
         }
     }
@@ -133,6 +142,19 @@ public:
         case MenuOp::MoveForwards: move(args, layers::StackMove::forward); break;
         case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
         case MenuOp::SelectAllLayers: layers::select_all_floating_selections(*model); break;
+        case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
+        case MenuOp::ConvertToDefaultLayer: LayerOperations::general_commit(); break;
+        case MenuOp::CollapseLayers:
+            LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
+            break;
+        case MenuOp::Drop: LayerOperations::drop_btn_proc(); break;
+        case MenuOp::DropAll: LayerOperations::drop_all_btn_proc(); break;
+        case MenuOp::SetDropStoresMask: LayerOperations::Switches().set_drop_store_mask(args.flag); break;
+        case MenuOp::ToggleLayerMarquee: {
+            LayerOperations::LayerSwitches& switches = LayerOperations::Switches();
+            switches.set_display_item_marquee(!switches.display_item_marquee());
+            break;
+        }
         default: break;
         }
     }

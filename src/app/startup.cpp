@@ -11,6 +11,7 @@
 #include "app/engine_binding.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
+#include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/paper_binding.h"
@@ -40,6 +41,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/data_source_serializer.h"
 #include "layers/layers_model.h"
+#include "layers/ops/layer_picking.h"
 #include "layers/ops/layerops.h"
 #include "selection/selections.h"
 #include "picture/canvas.h"
@@ -152,7 +154,11 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     selection::selection_init();
     Zantiq::Orvella::LayerOperations::layerops_init();
+    // The brushes read these two options from the settings record too.
+    Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
+                                                     &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
+    Zantiq::Orvella::App::install_layer_drag_host();
 }
 
 namespace {

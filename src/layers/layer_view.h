@@ -48,6 +48,9 @@ public:
     virtual void RunClear(canvas*) {}
     virtual void RunPrivateChanged(layer*) {}
     virtual void RunCreateRawLayer(canvas*, cruiser*) {}
+    // The layer controls follow the current layer; an opacity is shown.
+    virtual void flo_reset(bool) {}
+    virtual void set_floater_opacity(int) {}
 };
 
 } // namespace layers

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "layers/duplicate_layers.h"
 #include "layers/layer_create.h"
 #include "layers/layer_convert.h"
 #include "layers/layer_order.h"
@@ -129,6 +130,9 @@ void LayersModel::DisposeWrapperForCruiser(cruiser* item) {
     Registered<ILayerView>::get().DisposeWrapperForCruiser(item);
 }
 void LayersModel::layers_changed(canvas* c) { Registered<ILayerView>::get().layers_changed(c); }
+cruiser* LayersModel::duplicate_cruiser(cruiser* item, Rect* r) { return layers::duplicate_cruiser(nullptr, item, r); }
+void LayersModel::flo_reset(bool rebuild) { Registered<ILayerView>::get().flo_reset(rebuild); }
+void LayersModel::set_floater_opacity(int value) { Registered<ILayerView>::get().set_floater_opacity(value); }
 void LayersModel::RunClear(canvas* c) { Registered<ILayerView>::get().RunClear(c); }
 void LayersModel::RunPrivateChanged(layer* l) { Registered<ILayerView>::get().RunPrivateChanged(l); }
 void LayersModel::RunCreateRawLayer(canvas* c, cruiser* item) {

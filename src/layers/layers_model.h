@@ -43,6 +43,9 @@ public:
     void RunClear(canvas* c) override;
     void RunPrivateChanged(layer* l) override;
     void RunCreateRawLayer(canvas* c, cruiser* item) override;
+    void flo_reset(bool rebuild) override;
+    cruiser* duplicate_cruiser(cruiser* item, Rect* r) override;
+    void set_floater_opacity(int value) override;
 
     // ---- composited rows
     bool pb_get_composited(canvas* c, int row, int column, int count, unsigned int* dst) override;

@@ -68,8 +68,8 @@ bool background_undo_save(canvas* c, Rect* r, bool mask);
 // Selection records: the newest entry takes a copy of the canvas's path
 // selections and selection state; save_selection_undo opens a pixel entry
 // (rectangle null: the canvas) and records the selection with it;
-// save_frisket_only_undo records the selection alone (kind 2) unless the
-// selection is held in the pixels.
+// save_frisket_only_undo records the selection alone (kind 2, whose handler
+// the selection area registers) unless the selection is held in the pixels.
 void save_frisket_undo(canvas* c);
 bool save_selection_undo(canvas* c, Rect* r, short code);
 bool save_frisket_only_undo(canvas* c, short code);

@@ -2,8 +2,8 @@
 // IChannels and IMasks until the masks area is built: mask-mode entries that
 // save a channel's or a layer mask's database instead of the target's planes,
 // their saving and exchange, the whole-canvas records of masks, the channel
-// copies kept before a flip, and the kinds of the selection alone (2), of
-// channels (33 to 35) and of layer masks (36 to 40).
+// copies kept before a flip, and the kinds of channels (33 to 35) and of
+// layer masks (36 to 40). The selection area registers kind 2.
 #include "picture/undo_masks.h"
 
 #include <algorithm>
@@ -192,14 +192,6 @@ bool save_user_masks_for_undo(canvas* c) {
 
 namespace {
 
-// Kind 2: the selection alone, its path selections and rectangle.
-void ExchangeSelection(undo_stack_entry& e, const undo_step&) {
-    canvas* c = e.canvas_;
-    e.undo_friskets(false, true);
-    undo_exchange_selection_rect(c, e.saved_selection_rect);
-    if (c->GetEditArea()) Neighbour<IMasks>::get().redo_fri_list();
-}
-
 // Kind 33: the added channel leaves the list; the entry holds it.
 void TakeAddedChannelOut(undo_stack_entry& e, const undo_step&) {
     IChannels& channels = ChannelsNeighbour();
@@ -365,7 +357,6 @@ void DisposeLayerPixelsCopy(undo_stack_entry& e) { e.saved_layer_mask_db.dispose
 
 void register_mask_undo_kinds(undo_kind_table& kinds) {
     const undo_refresh none = undo_refresh::none, layers = undo_refresh::layers;
-    kinds.set(2, {"selection", none, ExchangeSelection});
     kinds.set(33, {"channel added", none, TakeAddedChannelOut});
     kinds.set(34, {"channel deleted", none, PutChannelBack, DisposeRemovedChannel, true});
     kinds.set(35, {"channel attributes", none, ExchangeChannelAttributes});

@@ -18,6 +18,7 @@
 #include "selection/rect_selection.h"
 #include "selection/selections.h"
 #include "selection/selection_state.h"
+#include "selection/selection_to_path.h"
 #include "selection/whole_selection.h"
 
 namespace selection {
@@ -281,6 +282,7 @@ void attach_selection_script_handlers() {
     attach_script_handler("proc_float", proc_float);
     attach_script_handler("proc_float_kill", proc_float_kill);
     attach_script_handler("proc_float_delta_move", proc_float_delta_move);
+    attach_script_handler("proc_transform_selection", proc_transform_selection);
 }
 
 } // namespace selection

@@ -35,6 +35,9 @@
 #include "databinding/data_source_names.h"
 #include "databinding/events.h"
 #include "picture/canvas.h"
+#include "document/doc_event.h"
+#include "tools/adjuster_tool.h"
+#include "selection/selection_state.h"
 #include "picture/memory_info.h"
 #include "picture/paint_surface.h"
 #include "picture/tile_store.h"
@@ -358,10 +361,11 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     ASSERT_TRUE(execute_command("MenuLayers|New_Layer", CMDParams()));
     ASSERT_NE(document->selected_cruiser, nullptr);
     EXPECT_TRUE(is_command_enabled("MenuLayers|Move_to_Top", ""));
-    // The layer operations delete the new layer; operations no area of the
-    // program supplies yet stay disabled.
+    // The layer operations delete and drop the new layer; operations no area
+    // of the program supplies yet stay disabled.
     EXPECT_TRUE(is_command_enabled("MenuLayers|Delete_Layer", ""));
-    EXPECT_FALSE(is_command_enabled("MenuLayers|Drop", ""));
+    EXPECT_TRUE(is_command_enabled("MenuLayers|Drop", ""));
+    EXPECT_FALSE(is_command_enabled("MenuLayers|Convert_Text_to_Shapes", ""));
     EXPECT_TRUE(execute_command("MenuLayers|Delete_Layer", CMDParams()));
     EXPECT_EQ(document->selected_cruiser, nullptr);
     EXPECT_FALSE(is_command_enabled("MenuLayers|Move_to_Top", ""));
@@ -1058,6 +1062,26 @@ TEST_F(Program, ExecutableSavesTheCompositeOfALayeredScript) {
     EXPECT_TRUE(StrokeBlank(saved, {{84, 80}, {100, 100}})) << "the hidden layer, lifted off white paper";
 }
 
+// Steps that need a selection play in the program once a selection is made:
+// with no layer current, the invert plays only because the document host
+// answers that there is a selection.
+TEST_F(Program, SelectionStepsPlayOnceTheDocumentHasASelection) {
+    MakeShell();
+    const std::string script = scratch.write("invert.txt",
+                                             "is_orvella_3\n"
+                                             "script_version_number version 6\n"
+                                             "rectangle_selection top 10 left 10 bottom 20 right 30\n"
+                                             "invert_selection\n");
+    ASSERT_TRUE(shell->launch({{"play", script}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    uint8_t inside = 0, outside = 0;
+    ASSERT_TRUE(selection::get_mask_row(c, 15, 15, 1, &inside));
+    ASSERT_TRUE(selection::get_mask_row(c, 5, 5, 1, &outside));
+    EXPECT_EQ(inside, 255) << "the rectangle is left out after the invert";
+    EXPECT_EQ(outside, 0) << "everything else is selected";
+}
+
 // The Layers menu's commands act on the document in front: a new layer above
 // the current one, grouping and deleting it, and the panel's thumbnail size.
 TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
@@ -1077,6 +1101,37 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     EXPECT_EQ(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize(),
               Zantiq::Orvella::DataBinding::Layers::kThumbnailMedium);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Small_Thumbnail_Layer"}), "");
+    // Duplicate makes a second layer above the first; Drop All puts both
+    // onto the canvas.
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Duplicate_Layer"}), "");
+    EXPECT_EQ(members(), 2);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Drop_All"}), "");
+    EXPECT_EQ(members(), 0);
+}
+
+// The adjuster's drag moves the layer under the pointer in one undo step.
+TEST_F(Program, TheAdjustersDragMovesTheLayerUnderThePointer) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    cruiser* made = c->selected_cruiser;
+    ASSERT_NE(made, nullptr);
+    const Rect before = made->bounds;
+    Tools::ILayerHandles& handles = Tools::LayerHandles::get();
+    Document::DocEvent event;
+    event.picturePoint = {before.left + 5, before.top + 5};
+    handles.HandleDrag(event, 0);
+    event.picturePoint = {before.left + 25, before.top + 15};
+    handles.HandleDrag(event, 1);
+    handles.HandleDrag(event, 2);
+    EXPECT_EQ(made->bounds.left, before.left + 20);
+    EXPECT_EQ(made->bounds.top, before.top + 10);
+    EXPECT_EQ(get_command_caption("MenuEdit|Undo", "").empty(), false);
+    undo(false);
+    EXPECT_EQ(made->bounds.left, before.left);
 }
 
 // Bad command lines get a clear message and an exit status that says so.

@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -196,6 +197,17 @@ TEST_F(OnScreenShell, TheLayersPanelFollowsTheDocumentInFrontAndChangesItsLayers
     EXPECT_TRUE(made->flags & kCruiserHidden);
     ASSERT_EQ(panel->topLevelItemCount(), 2);
     EXPECT_EQ(panel->topLevelItem(0)->checkState(UI::LayersPanel::kVisible), Qt::Unchecked);
+
+    // The opacity slider shows the new layer's opacity and changes it.
+    QSlider* opacity = nullptr;
+    for (QSlider* slider : panel->parentWidget()->findChildren<QSlider*>())
+        if (slider->maximum() == 65535) opacity = slider;
+    ASSERT_NE(opacity, nullptr);
+    auto* madeLayer = dynamic_cast<layer*>(made);
+    ASSERT_NE(madeLayer, nullptr);
+    EXPECT_EQ(opacity->value(), madeLayer->opacity);
+    opacity->setValue(20000);
+    EXPECT_EQ(madeLayer->opacity, 20000);
 
     ASSERT_EQ(shell->handle({"open", kPicture}), "");
     EXPECT_EQ(panel->topLevelItemCount(), 1); // the new document has no layers

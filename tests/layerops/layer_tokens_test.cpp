@@ -1,65 +1,12 @@
 // The layer-list tokens: their text forms read and written back, what
 // playback does, and paths that name no layer refused without being
 // recorded again.
-#include "layerops_fixture.h"
+#include "layer_script_fixture.h"
 
 #include "layers/ops/layer_tokens.h"
-#include "layers/ops/layerops.h"
-#include "script/playback.h"
-#include "script/session.h"
-#include "script/vocabulary.h"
-#include "support/session_text.h"
 
 namespace layerops_test {
 namespace {
-
-struct TokenHost : Zantiq::Orvella::Script::IPlaybackHost {
-    canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
-    bool HasFloatingSelection() override {
-        canvas* c = canvas::GetCanvasMainBuffer();
-        return c && c->selected_cruiser;
-    }
-};
-
-class LayerTokens : public LayerOpsTest {
-protected:
-    void SetUp() override {
-        LayerOpsTest::SetUp();
-        reset_session_channels();
-        ASSERT_TRUE(initialize_scripts());
-        Ops::layerops_init(); // the script's view of the layer tree and the handlers
-        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
-    }
-    void TearDown() override {
-        kill_all_sessions();
-        terminate_script_tables();
-        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
-        LayerOpsTest::TearDown();
-    }
-    // Plays script text; what the playback recorded again comes back as text.
-    bool Play(const std::string& text, std::string* recorded = nullptr) {
-        bool ok = false;
-        const std::vector<unsigned char> script = orvella_test::session_from_text(text, &ok);
-        EXPECT_TRUE(ok) << text;
-        orvella_test::RecordingChannel channel;
-        const bool played = playback_session(script.data(), script.size(), "layers", false);
-        if (recorded) *recorded = channel.text();
-        return played;
-    }
-    // Replays the first token of script text through a handler directly.
-    static bool Replay(const std::string& text, script_handler handler) {
-        bool ok = false;
-        const std::vector<unsigned char> script = orvella_test::session_from_text(text, &ok);
-        EXPECT_TRUE(ok) << text;
-        session_channel* channel = session_init(1, script.data(), script.size());
-        token_header header{};
-        EXPECT_EQ(session_get_header(channel, &header), 0);
-        const bool played = handler(kRequestReplay, channel, &header, nullptr, false);
-        session_dispose(channel);
-        return played;
-    }
-    TokenHost host;
-};
 
 TEST_F(LayerTokens, TextFormsReadAndWriteBack) {
     const std::string long_path = "/1" + std::string(70, '0'); // over one path line

@@ -2,9 +2,15 @@
 // the current layer and change it with undo.
 #include "layerops_fixture.h"
 
+#include "brush/engine/engine_context.h"
+#include "layers/ops/brush_text_merge_modes.h"
 #include "layers/ops/merge_modes.h"
 #include "picture/undo.h"
 #include "platform/prefvalues/qzv_pref.h"
+#include "script/session.h"
+#include "script/vocabulary.h"
+#include "support/session_text.h"
+#include "support/test_support.h"
 
 namespace layerops_test {
 namespace {
@@ -75,6 +81,52 @@ TEST_F(MergeModeListsTest, ThePickedMethodChangesTheCurrentLayerWithUndoAndTheLi
     EXPECT_EQ(lists->methods().getSelectedIndex(), Zantiq::Orvella::DataBinding::NoSelection);
     lists->methods().setSelectedIndex(0); // no layer: nothing to change
     EXPECT_EQ(other->composite_method, 8);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+// The text area's side as a test sees it.
+struct TextSide : Ops::ITextCompositing {
+    int current_method() override { return method; }
+    void set_text_composite_method(int m, unsigned long index) override {
+        method = m;
+        shownIndex = index;
+    }
+    int method = 8;
+    unsigned long shownIndex = 99;
+};
+
+TEST_F(MergeModeListsTest, TheBrushAndTextListsFollowTheirValuesAndAPickChangesThem) {
+    TextSide text;
+    orvella_test::ScopedSlot<Ops::TextCompositing> installed(&text);
+    const int16_t brushBefore = glbOrvella.bdef.merge_mode;
+    glbOrvella.bdef.merge_mode = 11;
+    Ops::BrushAndTextMergeModes other;
+    for (int key : {0, 8, 11, 12}) {
+        other.brush().addBack(LayerCombine(key), Ops::merge_mode_text(key));
+        other.text().addBack(LayerCombine(key), Ops::merge_mode_text(key));
+    }
+    other.update();
+    EXPECT_EQ(other.brush().getSelectedIndex(), 2u);
+    EXPECT_EQ(other.text().getSelectedIndex(), 1u);
+    reset_session_channels();
+    ASSERT_TRUE(initialize_scripts());
+    {
+        orvella_test::RecordingChannel channel;
+        other.brush().setSelectedIndex(3);
+        EXPECT_EQ(glbOrvella.bdef.merge_mode, 12);
+        EXPECT_EQ(channel.text(), "merge_mode 12\n");
+    }
+    kill_all_sessions();
+    terminate_script_tables();
+    other.text().setSelectedIndex(0);
+    EXPECT_EQ(text.method, 0);
+    EXPECT_EQ(text.shownIndex, 0u);
+    glbOrvella.bdef.merge_mode = brushBefore;
 }
 
 } // namespace

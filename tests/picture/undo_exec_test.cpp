@@ -301,21 +301,8 @@ TEST_F(UndoKindsTest, TransformGroupCommitsAsOneStepOrIsDiscarded) {
     Neighbour<ILayersModel>::set(&layers);
 }
 
-TEST_F(UndoKindsTest, SelectionRecordsExchangeRectanglesAndVisibility) {
+TEST_F(UndoKindsTest, ASelectionSavedWithThePixelsGetsItsVisibilityBack) {
     canvas* c = Document(200, 200);
-    c->selection_visible = true;
-    c->selection_rect = Rect{10, 10, 50, 50};
-    ASSERT_TRUE(save_frisket_only_undo(c, 60));
-    undo_stack_entry* e = c->get_latest_active_undo();
-    EXPECT_EQ(e->op, 2);
-    c->selection_rect = Rect{0, 0, 5, 5};
-    c->selection_visible = false;
-    done_with_undo();
-    undo(false);
-    EXPECT_EQ(c->selection_rect.bottom, 50);
-    redo();
-    EXPECT_EQ(c->selection_rect.bottom, 5);
-    // A selection saved with the pixels gets its visibility back on undo.
     c->selection_visible = true;
     ASSERT_TRUE(save_selection_undo(c, nullptr, 61));
     EXPECT_TRUE(c->get_latest_active_undo()->mask_mode);

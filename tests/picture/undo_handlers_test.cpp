@@ -71,10 +71,11 @@ TEST_F(UndoHandlersTest, EveryKindThatExchangesHasItsHandlerAndRefreshClass) {
         SCOPED_TRACE(code);
         const bool pixels = code == 1 || code == 21 || code == 22 || (code >= 24 && code <= 28) ||
                             code == 32;
-        // The kinds of the layer operations (3 to 20) are the layers model's:
-        // it registers them at start-up.
+        // The kinds of the layer operations (3 to 20) are the layers model's
+        // and the selection kind (2) the selection area's: they register them
+        // at start-up.
         const bool layers_kind = code == 30 || code == 31 || (code >= 36 && code <= 42);
-        const bool quiet = code == 2 || (code >= 33 && code <= 35);
+        const bool quiet = (code >= 33 && code <= 35);
         const undo_kind_handler* h = kinds.find(code);
         ASSERT_EQ(h != nullptr, pixels || layers_kind || quiet);
         if (h == nullptr) {

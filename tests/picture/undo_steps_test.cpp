@@ -103,35 +103,6 @@ protected:
 
 using Log = std::vector<std::string>;
 
-TEST_F(UndoStepsTest, SelectionStepGivesThePathSelectionsBackAndRendersThem) {
-    canvas* c = Document(100, 100);
-    AddPaths(c, 2);
-    c->frisket_draw_mode = true;
-    c->selection_visible = true;
-    ASSERT_TRUE(save_frisket_only_undo(c, 60));
-    // The operation removes the selection.
-    NodeSelections::FreeNodes(&c->frisket_queue);
-    c->selection_visible = false;
-    done_with_undo();
-    TakeLog();
-
-    undo(false);
-    EXPECT_EQ(countqueue(&c->frisket_queue), 2);
-    EXPECT_TRUE(c->selection_visible);
-    EXPECT_FALSE(c->has_mask_selection);
-    EXPECT_EQ(TakeLog(), (Log{"clear", "render", "reset"}));
-
-    redo();
-    EXPECT_TRUE(emptyqueue(&c->frisket_queue));
-    EXPECT_FALSE(c->selection_visible);
-    EXPECT_FALSE(c->frisket_shown);
-    EXPECT_EQ(TakeLog(), (Log{"pencil 0"}));
-
-    undo(false);
-    EXPECT_EQ(countqueue(&c->frisket_queue), 2);
-    EXPECT_TRUE(c->selection_visible);
-}
-
 TEST_F(UndoStepsTest, PixelStepWithItsSelectionTracesTheMarqueeOrMarksTheMaskDirty) {
     canvas* c = Document(100, 100);
     AddPaths(c, 1);

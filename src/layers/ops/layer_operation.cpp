@@ -4,6 +4,7 @@
 #include "layers/ops/layer_operation.h"
 
 #include "layers/layer_tree.h"
+#include "layers/ops/layer_controls.h"
 #include "layers/ops/panel_responders.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
@@ -120,6 +121,10 @@ void LayerPanel::RunCreateRawLayer(canvas* c, cruiser* item) {
                                                              static_cast<ILayerListItem*>(wrapped), index));
     mSource->PerformOperation(shell);
 }
+
+// The layer controls follow the current layer.
+void LayerPanel::flo_reset(bool) { Controls().reset(); }
+void LayerPanel::set_floater_opacity(int value) { Controls().show_opacity(value); }
 
 LayerPanel& Panel() { return Registered<LayerPanel>::get(); }
 

@@ -87,6 +87,8 @@ public:
     void RunClear(canvas* c) override;
     void RunPrivateChanged(layer* l) override;
     void RunCreateRawLayer(canvas* c, cruiser* item) override;
+    void flo_reset(bool rebuild) override;
+    void set_floater_opacity(int value) override;
 
 private:
     std::unique_ptr<LayersDataSource> mSource;

@@ -20,6 +20,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/layer_paths.h"
 #include "script/script_in.h"
+#include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
@@ -486,6 +487,37 @@ bool proc_floater_list_attributes(short request, session_channel* channel, token
         Neighbour<IUndoServices>::get().menu_update();
         PutAttributes(nullptr, flags[0], flags[1], path);
         return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void put_token(session_channel* channel, short token, uint16_t flags, const void* payload, short length, short kind) {
+    PutHeader(channel, token, flags, 8 + size_t(length));
+    if (length > 0) Put(channel, payload, size_t(length), kind);
+}
+
+bool check_box_token(short request, session_channel* channel, char** text, short parameter, const char* keyword,
+                     void (*apply)(bool)) {
+    switch (request) {
+    case kRequestParse:
+        input_checkbox(channel, text ? *text : nullptr, parameter);
+        return true;
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t v = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+        if (request == kRequestWrite)
+            output_check_box(keyword, v);
+        else
+            apply(v != 0);
+        return true;
+    }
+    case kRequestList: {
+        add_sl_check_box(parameter, get_session_offset(channel));
+        int16_t v = 0;
+        return session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) == 0;
     }
     default:
         return true;

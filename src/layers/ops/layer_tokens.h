@@ -5,6 +5,7 @@
 // name a layer in them; and the script's view of the layer tree.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class canvas;
@@ -21,6 +22,17 @@ namespace Zantiq::Orvella::LayerOperations {
 std::string layer_path_of(canvas* c, cruiser* item);
 // The layer a path names, or null (an empty, malformed or dangling path).
 cruiser* layer_at_path(canvas* c, const std::string& path);
+
+// Writes a token: its header (length 8 + the payload's) and the payload
+// with the byte-order kind of its values (1 16-bit, 2 32-bit), into the
+// channel, or into the recording when the channel is null.
+void put_token(session_channel* channel, short token, uint16_t flags, const void* payload = nullptr,
+               short length = 0, short kind = 0);
+
+// A check-box token of a setting: text "KEYWORD checked|unchecked"; playback
+// applies the value (the setter records it again).
+bool check_box_token(short request, session_channel* channel, char** text, short parameter, const char* keyword,
+                     void (*apply)(bool));
 
 // Recorders used by the operations.
 void rec_floater_list_attributes(canvas* c, cruiser* item);

@@ -9,9 +9,15 @@
 
 #include "databinding/layers_model.h"
 #include "layers/layer_tree.h"
+#include "layers/ops/align_layers.h"
 #include "layers/ops/attribute_operations.h"
+#include "layers/ops/brush_text_merge_modes.h"
+#include "layers/ops/duplicate_operations.h"
 #include "layers/ops/layer_operation.h"
+#include "layers/ops/layer_commands.h"
+#include "layers/ops/layer_controls.h"
 #include "layers/ops/layer_enablers.h"
+#include "layers/ops/layer_picking.h"
 #include "layers/ops/layer_tokens.h"
 #include "layers/ops/merge_modes.h"
 #include "layers/ops/panel_responders.h"
@@ -143,6 +149,10 @@ struct Installed {
     std::unique_ptr<PanelCommands> buttons;
     std::unique_ptr<MergeModeLists> mergeModes;
     std::unique_ptr<LayerEnablers> enablers;
+    std::unique_ptr<LayerControls> controls;
+    PickingOptions picking;
+    LayerSwitches switches;
+    std::unique_ptr<BrushAndTextMergeModes> otherMergeModes;
 };
 
 } // namespace
@@ -160,6 +170,12 @@ void layerops_init() {
     if (!installed.buttons) installed.buttons = std::make_unique<PanelCommands>();
     if (!installed.mergeModes) installed.mergeModes = std::make_unique<MergeModeLists>();
     if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();
+    if (!installed.controls) installed.controls = std::make_unique<LayerControls>(true);
+    InstallControls(installed.controls.get());
+    register_layer_control_records();
+    InstallPicking(&installed.picking);
+    InstallSwitches(&installed.switches);
+    if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
     attach_layer_token_handlers();
 }
 
@@ -170,6 +186,11 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_float_group", proc_float_group);
     attach_script_handler("proc_floater_move", proc_floater_move);
     attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
+    attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
+    attach_script_handler("proc_align", proc_align);
+    attach_script_handler("proc_float_duplicate", proc_float_duplicate);
+    Picking().register_parameters();
+    attach_layer_command_handlers();
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

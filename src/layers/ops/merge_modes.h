@@ -51,6 +51,18 @@ int merge_mode_key(const std::wstring& text);
 std::wstring depth_mode_text(int key);
 int depth_mode_key(const std::wstring& text);
 
+// A listener that calls a member function of its owner on every change.
+template <class Owner>
+class MemberWatch : public DataBinding::IDataListener {
+public:
+    MemberWatch(Owner& owner, void (Owner::*changed)()) : mOwner(owner), mChanged(changed) {}
+    void onSourceChanged(const DataBinding::IDataSource*) override { (mOwner.*mChanged)(); }
+
+private:
+    Owner& mOwner;
+    void (Owner::*mChanged)();
+};
+
 // The two layer lists and their listeners; made at start-up, alive while the
 // program runs.
 class MergeModeLists {
@@ -68,25 +80,15 @@ public:
     void follow(canvas* c);
 
 private:
-    class Watch : public DataBinding::IDataListener {
-    public:
-        Watch(MergeModeLists& owner, void (MergeModeLists::*changed)()) : mOwner(owner), mChanged(changed) {}
-        void onSourceChanged(const DataBinding::IDataSource*) override { (mOwner.*mChanged)(); }
-
-    private:
-        MergeModeLists& mOwner;
-        void (MergeModeLists::*mChanged)();
-    };
-
     void methodChosen();
     void depthChosen();
     void layersChanged();
 
     DataBinding::ListDataSource<Umbral::MergeModes::LayerCombine> mMethods;
     DataBinding::ListDataSource<Umbral::DepthCombine> mDepths;
-    Watch mMethodWatch{*this, &MergeModeLists::methodChosen};
-    Watch mDepthWatch{*this, &MergeModeLists::depthChosen};
-    Watch mLayersWatch{*this, &MergeModeLists::layersChanged};
+    MemberWatch<MergeModeLists> mMethodWatch{*this, &MergeModeLists::methodChosen};
+    MemberWatch<MergeModeLists> mDepthWatch{*this, &MergeModeLists::depthChosen};
+    MemberWatch<MergeModeLists> mLayersWatch{*this, &MergeModeLists::layersChanged};
     bool mFollowing = false;
 };
 

@@ -1,0 +1,68 @@
+// Layers menu commands on the active document: dropping the current layer
+// and dropping every layer (tokens drop_command and drop_all), the masking
+// mode of the current layer (how its transparency masks it; token
+// floating_item_masking, one undo step), and the two switches "show layer
+// indicators" and "drop with mask" (recorded as check-box parameters 65 and
+// 66).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/strings/kvo_string.h"
+
+struct session_channel;
+struct token_header;
+class canvas;
+
+namespace Zantiq::Orvella::LayerOperations {
+
+// Masking-mode control values: 0 not masked, 1 masked and inverted,
+// 2 masked. Token values are one more.
+short get_item_mask_value(canvas* c);
+// Sets the current layer's masking mode in one undo step and records it;
+// false (nothing changed, nothing recorded) without a current image,
+// plug-in, watercolour or liquid-ink layer, for a value outside 0 to 2, for
+// the mode the layer already has, or when the undo step cannot be opened.
+bool external_set_item_mask(canvas* c, short value);
+
+// Drops the current layer (the selected layers) with undo and records
+// drop_command; false when nothing was dropped.
+bool drop_btn_proc();
+// Drops every layer unless one is locked; records drop_all in every case
+// with a document; false without one or when the drop did not happen.
+bool drop_all_btn_proc();
+
+// Collapses the current group into one image layer in one undo step, or
+// the selected layers after grouping them under `name` (the grouping is an
+// undo step of its own before the collapse); records collapse when asked. False (nothing changes) without a current layer, when a layer would
+// have to be committed first (shapes, text, plug-in or wet layers: the commit
+// dialog is not part of this build), or when the merge cannot be made.
+bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
+                       const TKvoStringUTF8& name, bool record);
+
+// Commits the current watercolour or liquid-ink layer to an image layer in
+// one undo step; when that fails, stop alert 568 and the layer stays (no
+// undo step is left). Reference layers, shapes, plug-in and text layers are
+// committed by their own areas, which are not part of this build: false.
+bool general_commit();
+
+// The two switches, owned by the program.
+class LayerSwitches {
+public:
+    bool display_item_marquee() const { return mMarquee; }
+    bool drop_store_mask() const { return mDropMask; }
+    // Each records its parameter (65, 66).
+    void set_display_item_marquee(bool on);
+    void set_drop_store_mask(bool on);
+
+private:
+    bool mMarquee = false;
+    bool mDropMask = false;
+};
+LayerSwitches& Switches();
+void InstallSwitches(LayerSwitches* switches);
+
+// Attaches the handlers of tokens 89, 99, 100 and parameters 65, 66.
+void attach_layer_command_handlers();
+
+} // namespace Zantiq::Orvella::LayerOperations

@@ -1,0 +1,104 @@
+// Picking and moving layers on the canvas with the layer adjuster: the
+// options that decide how layers are picked and painted (auto select layer,
+// preserve transparency, pick up underlying colour, each recorded as its
+// script parameter), the hit test that finds the layer under a point, the
+// layers under a point for the context menu, the drag that picks (or floats
+// the selection under the pointer, or duplicates with Option) and moves the
+// selected layers in one undo step recorded as float_move_delta.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picture/picture.h"
+#include "platform/core/registered.h"
+
+class canvas;
+
+namespace Zantiq::Orvella::LayerOperations {
+
+// The three options; each lives in a byte that the program may bind to its
+// settings record (the brushes read the same bytes).
+class PickingOptions {
+public:
+    bool auto_select() const { return *mAutoSelect != 0; }
+    bool preserve_transparency() const { return *mPreserve != 0; }
+    bool pick_up_underlying() const { return *mPickUp != 0; }
+    // Each writes its option and records its parameter (126, 127, 129);
+    // preserve transparency also records pick up underlying colour after
+    // itself while that is on.
+    void set_auto_select(bool on, bool record = true);
+    void set_preserve_transparency(bool on, bool record = true);
+    void set_pick_up_underlying(bool on, bool record = true);
+    // Null keeps the option's own byte.
+    void Bind(uint8_t* auto_select, uint8_t* preserve, uint8_t* pick_up);
+    // Makes the three parameters play back; playing preserve transparency
+    // first turns pick up underlying colour off.
+    void register_parameters();
+
+private:
+    uint8_t mOwn[3] = {1, 0, 0};
+    uint8_t* mAutoSelect = &mOwn[0];
+    uint8_t* mPreserve = &mOwn[1];
+    uint8_t* mPickUp = &mOwn[2];
+};
+PickingOptions& Picking();
+void InstallPicking(PickingOptions* options);
+
+// Hit tests of the vector areas (shapes, text); without them shapes and
+// text are never hit.
+class IVectorHits {
+public:
+    virtual ~IVectorHits() = default;
+    virtual bool shape_hit(shape*, Point) { return false; }
+    // 0 no hit, 1 the text, 2 its shadow.
+    virtual int text_hit(text_cruiser*, Point, bool /*in_closed_group*/) { return 0; }
+};
+using VectorHits = Registered<IVectorHits>;
+
+// The layer under a canvas point (with auto select off, the current layer
+// whatever lies there); the outermost closed group holding it comes back in
+// `closed` (null when none). Hidden and locked layers, transparent pixels of
+// masked layers and layers of opacity 0 are passed over.
+cruiser* floater_hit_test(canvas* c, Point pt, bool* shadow, cruiser_group** closed);
+// The names of every layer under the point, top-most first, then the
+// canvas's own name.
+std::vector<std::string> floaters_under_location(canvas* c, Point pt);
+// The top-most visible, unlocked layer of the main canvas with that name.
+cruiser* find_floater_with_name(const std::string& name);
+// Whether the point lies in the canvas's selection; `rectangle` tells
+// whether the selection is a rectangle.
+bool in_a_selection(canvas* c, Point pt, bool* rectangle);
+// Makes a layer current and selected, the others deselected unless toggle;
+// toggling a selected layer deselects it. Records the selection when asked.
+void select_floater(canvas* c, cruiser* item, bool toggle, bool record);
+
+// The drag of the layer adjuster, from press to release.
+class LayerDrag {
+public:
+    // Press: floats the selection under the point (Option: a copy), else
+    // picks the layer there (Option: duplicates the selected layers); false
+    // when nothing is dragged (a press on no layer deselects).
+    bool press(canvas* c, Point pt, bool option);
+    // The pointer moved to a canvas point; nothing moves before it leaves
+    // the five-pixel start zone.
+    void move(Point pt);
+    // Moves the selected layers by the drag in one undo step and records
+    // float_move_delta; false when nothing moved.
+    bool release();
+    // The release over another document's window: the selected layers are
+    // copied into it where they stood; false when nothing was copied.
+    bool release_onto(canvas* target);
+    int16_t delta_h() const { return mDeltaH; }
+    int16_t delta_v() const { return mDeltaV; }
+
+private:
+    canvas* mCanvas = nullptr;
+    Point mAnchor{0, 0};
+    int16_t mDeltaH = 0, mDeltaV = 0;
+    bool mActive = false;
+    bool mBrokeAway = false;
+};
+
+} // namespace Zantiq::Orvella::LayerOperations

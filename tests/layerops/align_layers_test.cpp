@@ -1,0 +1,122 @@
+// Aligning the selected layers: by their visible pixels, groups as blocks,
+// centres truncated toward zero; one undo step that undoes and redoes to the
+// same picture; the align token replays; with nothing selected no undo step
+// is opened and nothing is recorded.
+#include "layer_script_fixture.h"
+
+#include "layers/layer_create.h"
+#include "layers/ops/align_layers.h"
+#include "picture/undo.h"
+
+namespace layerops_test {
+namespace {
+
+class AlignTest : public LayerTokens {
+protected:
+    // A transparent layer whose visible pixels span the columns given.
+    layer* Span(canvas* c, int from, int to) {
+        layer* l = Layer(c, 0xFF000000u);
+        FillRect(l, Rect{2, int16_t(from), 6, int16_t(to)}, 0x00102030u);
+        l->selected = true;
+        return l;
+    }
+    static int Left(cruiser* item) {
+        Rect r;
+        EXPECT_TRUE(Ops::align_rect_of(item, &r));
+        return r.left;
+    }
+    static int UndoCount(canvas* c) { return countqueue(&c->undo_queue); }
+};
+
+TEST_F(AlignTest, LayersLineUpByTheirVisiblePixels) {
+    struct Case {
+        short just;
+        int first, second; // the expected left edges afterwards
+    };
+    const Case cases[] = {{Ops::kAlignStart, 10, 10}, {Ops::kAlignCentre, 30, 25}, {Ops::kAlignEnd, 50, 40}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.just);
+        canvas* c = Shown(8, 80);
+        layer* a = Span(c, 10, 20);
+        layer* b = Span(c, 40, 60);
+        model->set_floating_picture(c, b, false, true);
+        a->selected = true;
+        ASSERT_TRUE(Ops::align_horizontal(k.just));
+        EXPECT_EQ(Left(a), k.first);
+        EXPECT_EQ(Left(b), k.second);
+    }
+}
+
+TEST_F(AlignTest, AlignUndoesAndRedoesToTheSamePicture) {
+    canvas* c = Shown(8, 80);
+    layer* a = Span(c, 10, 20);
+    layer* b = Span(c, 40, 60);
+    model->set_floating_picture(c, b, false, true);
+    a->selected = true;
+    const std::vector<unsigned int> before = Composite(c);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Ops::align_horizontal(Ops::kAlignEnd));
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded, "align h_just 2 v_just 3\n");
+    const std::vector<unsigned int> after = Composite(c);
+    EXPECT_NE(after, before);
+    undo(false);
+    EXPECT_EQ(Composite(c), before);
+    redo();
+    EXPECT_EQ(Composite(c), after);
+
+    // The token plays into a second document of the same layers.
+    canvas* second = Shown(8, 80);
+    layer* a2 = Span(second, 10, 20);
+    layer* b2 = Span(second, 40, 60);
+    model->set_floating_picture(second, b2, false, true);
+    a2->selected = true;
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(again, recorded);
+    EXPECT_EQ(Composite(second), after);
+}
+
+TEST_F(AlignTest, AGroupMovesAsOneBlockAndTransparentLayersUseTheirBounds) {
+    canvas* c = Shown(8, 80);
+    cruiser_group* g = Group(c);
+    layer* inside = Layer(g, 0xFF000000u);
+    inside->bounds = Rect{0, 30, 8, 50};
+    layers::compute_group_rect(g);
+    layer* clear = Layer(c, 0xFF000000u); // nothing visible: its bounds, 0..80
+    g->selected = clear->selected = true;
+    model->set_floating_picture(c, clear, false, true);
+    g->selected = true;
+    ASSERT_TRUE(Ops::align_horizontal(Ops::kAlignEnd));
+    EXPECT_EQ(inside->bounds.left, 60) << "the member moved with its group";
+    EXPECT_EQ(clear->bounds.left, 0);
+}
+
+TEST_F(AlignTest, NothingSelectedOpensNoUndoStepAndRecordsNothing) {
+    canvas* c = Shown(8, 80);
+    Span(c, 10, 20)->selected = false;
+    const int entries = UndoCount(c);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        EXPECT_FALSE(Ops::align_vertical(Ops::kAlignCentre));
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded, "");
+    EXPECT_EQ(UndoCount(c), entries);
+    std::string again;
+    EXPECT_TRUE(Play("align h_just 0 v_just 3\n", &again)) << "playback goes on";
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(UndoCount(c), entries);
+    for (const char* line : {"align h_just 4 v_just 0\n", "align h_just 0 v_just -1\n", "align h_just 0\n"}) {
+        bool ok = true;
+        orvella_test::session_from_text(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
+} // namespace
+} // namespace layerops_test

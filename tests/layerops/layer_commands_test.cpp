@@ -1,0 +1,214 @@
+// The masking mode of the current layer, the drop commands and the two layer
+// switches: one undo step each that undoes and redoes to the same picture,
+// tokens that record and replay, and what is refused.
+#include "layer_script_fixture.h"
+
+#include "layers/layer_create.h"
+#include "layers/ops/layer_commands.h"
+#include "picture/undo.h"
+#include "support/alert_recorder.h"
+
+namespace layerops_test {
+namespace {
+
+class LayerCommandsTest : public LayerTokens {
+protected:
+    // A canvas with one current layer: transparent except a red square.
+    canvas* WithPatch(layer** out) {
+        canvas* c = Shown(10, 10);
+        layer* l = Layer(c, 0xFF0000FFu);
+        FillRect(l, Rect{2, 2, 6, 6}, 0x00FF0000u);
+        model->set_floating_picture(c, l, true, true);
+        if (out) *out = l;
+        return c;
+    }
+    static std::vector<unsigned int> CanvasPixels(canvas* c) {
+        std::vector<unsigned int> out(size_t(c->width) * size_t(c->height));
+        for (int y = 0; y < c->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * size_t(c->width)));
+        return out;
+    }
+};
+
+TEST_F(LayerCommandsTest, TheMaskingModeIsOneUndoStepAndReplays) {
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    EXPECT_EQ(Ops::get_item_mask_value(c), 0);
+    const std::vector<unsigned int> unmasked = Composite(c);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Ops::external_set_item_mask(c, 2));
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded, "floating_item_masking 3\n");
+    EXPECT_EQ(Ops::get_item_mask_value(c), 2);
+    EXPECT_TRUE(l->mask_protect);
+    EXPECT_FALSE(l->mask_inverted);
+    const std::vector<unsigned int> masked = Composite(c);
+    undo(false);
+    EXPECT_EQ(Ops::get_item_mask_value(c), 0);
+    EXPECT_EQ(Composite(c), unmasked);
+    redo();
+    EXPECT_EQ(Ops::get_item_mask_value(c), 2);
+    EXPECT_EQ(Composite(c), masked);
+
+    layer* other = nullptr;
+    canvas* second = WithPatch(&other);
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(again, recorded);
+    EXPECT_TRUE(other->mask_protect);
+    EXPECT_EQ(Composite(second), masked);
+}
+
+TEST_F(LayerCommandsTest, AMaskingModeThatCannotApplyChangesAndRecordsNothing) {
+    canvas* c = Shown(10, 10);
+    cruiser_group* g = Group(c);
+    model->set_floating_picture(c, g, true, true);
+    const int entries = countqueue(&c->undo_queue);
+    orvella_test::RecordingChannel channel;
+    EXPECT_FALSE(Ops::external_set_item_mask(c, 2)) << "a group has no masking mode";
+    layer* l = Layer(c);
+    model->set_floating_picture(c, l, true, true);
+    EXPECT_FALSE(Ops::external_set_item_mask(c, 3));
+    EXPECT_FALSE(Ops::external_set_item_mask(c, 0)) << "the mode it already has";
+    EXPECT_EQ(channel.text(), "");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    for (const char* line : {"floating_item_masking 0\n", "floating_item_masking 4\n"}) {
+        bool ok = true;
+        orvella_test::session_from_text(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+}
+
+TEST_F(LayerCommandsTest, DroppingTheCurrentLayerUndoesAndReplays) {
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    const std::vector<unsigned int> paper = CanvasPixels(c);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Ops::drop_btn_proc());
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded, "drop_command\n");
+    EXPECT_EQ(Names(c).size(), 0u);
+    const std::vector<unsigned int> dropped = CanvasPixels(c);
+    EXPECT_NE(dropped, paper);
+    undo(false);
+    EXPECT_EQ(Names(c).size(), 1u);
+    EXPECT_EQ(CanvasPixels(c), paper);
+    redo();
+    EXPECT_EQ(CanvasPixels(c), dropped);
+
+    canvas* second = WithPatch(nullptr);
+    ASSERT_TRUE(Play(recorded));
+    EXPECT_EQ(CanvasPixels(second), dropped);
+}
+
+TEST_F(LayerCommandsTest, ALockedLayerKeepsDropAllFromDroppingButTheStepIsRecorded) {
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    l->flags |= kCruiserLocked;
+    orvella_test::RecordingChannel channel;
+    EXPECT_FALSE(Ops::drop_all_btn_proc());
+    EXPECT_EQ(Names(c).size(), 1u);
+    EXPECT_EQ(channel.text(), "drop_all\n");
+    l->flags &= ~kCruiserLocked;
+    EXPECT_TRUE(Ops::drop_all_btn_proc());
+    EXPECT_EQ(Names(c).size(), 0u);
+}
+
+TEST_F(LayerCommandsTest, TheSwitchesRecordAndPlayBack) {
+    Ops::LayerSwitches& switches = Ops::Switches();
+    {
+        orvella_test::RecordingChannel channel;
+        switches.set_display_item_marquee(true);
+        switches.set_drop_store_mask(true);
+        EXPECT_EQ(channel.text(), "show_selection_marquee checked\ndrop_with_mask checked\n");
+    }
+    ASSERT_TRUE(Play("show_selection_marquee unchecked\ndrop_with_mask unchecked\n"));
+    EXPECT_FALSE(switches.display_item_marquee());
+    EXPECT_FALSE(switches.drop_store_mask());
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(LayerCommandsTest, CollapsingKeepsThePictureAndUndoesToTheLayers) {
+    struct Case {
+        const char* name;
+        bool asGroup; // the group current, else two selected layers
+    };
+    for (const Case k : {Case{"a group", true}, Case{"selected layers", false}}) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Shown(10, 10);
+        cruiser_group* g = k.asGroup ? Group(c) : nullptr;
+        cruiser_group* parent = g ? g : c;
+        layer* a = Layer(parent, 0xFF000000u);
+        FillRect(a, Rect{1, 1, 5, 5}, 0x00FF0000u);
+        layer* b = Layer(parent, 0xFF000000u);
+        FillRect(b, Rect{3, 3, 8, 8}, 0x000000FFu);
+        Name(b, "Top");
+        if (g) layers::compute_group_rect(g);
+        if (g) {
+            model->set_floating_picture(c, g, true, true);
+        } else {
+            model->set_floating_picture(c, b, true, true);
+            a->selected = true;
+        }
+        const std::vector<unsigned int> before = Composite(c);
+        std::string recorded;
+        {
+            orvella_test::RecordingChannel channel;
+            ASSERT_TRUE(Ops::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true));
+            recorded = channel.text();
+        }
+        EXPECT_EQ(recorded, "collapse\n");
+        ASSERT_EQ(Names(c).size(), 1u);
+        EXPECT_EQ(cruiser::FromLink(c->children.prev)->kind, kCruiserImage);
+        if (!g) EXPECT_EQ(Names(c)[0], "Top") << "the top-most selected layer's name";
+        EXPECT_EQ(Composite(c), before);
+        undo(false);
+        if (!g) undo(false); // the grouping before the collapse
+        EXPECT_EQ(Composite(c), before);
+        EXPECT_EQ(Names(c).size(), g ? 1u : 2u);
+        redo();
+        if (!g) redo();
+        EXPECT_EQ(Names(c).size(), 1u);
+        EXPECT_EQ(Composite(c), before);
+    }
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+// Without the wet-media area a watercolour layer cannot become an image
+// layer: the commit shows its alert, the layer stays and no undo step is left.
+TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    const int entries = countqueue(&c->undo_queue);
+    EXPECT_FALSE(Ops::general_commit()) << "an image layer has nothing to commit";
+    EXPECT_TRUE(alerts.shown.empty());
+    l->kind = kCruiserWaterColor;
+    EXPECT_FALSE(Ops::general_commit());
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_NE(alerts.shown.back().find("568"), std::string::npos) << "the commit's own alert comes last";
+    EXPECT_EQ(c->selected_cruiser, l);
+    EXPECT_EQ(Names(c).size(), 1u);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test

@@ -1,0 +1,183 @@
+// Picking layers on the canvas: the hit test with its skips, the layers
+// under a point, finding a layer by name, the drag that moves the selected
+// layers in one undo step and replays, and the picking options.
+#include "layer_script_fixture.h"
+
+#include "layers/ops/layer_picking.h"
+#include "picture/undo.h"
+#include "selection/rect_selection.h"
+
+namespace layerops_test {
+namespace {
+
+class PickingTest : public LayerTokens {
+protected:
+    // A masked layer whose only visible pixels are the rectangle.
+    layer* Patch(cruiser_group* parent, Rect r, unsigned int colour, const char* name) {
+        layer* l = Layer(parent, 0xFF000000u);
+        FillRect(l, r, colour);
+        l->mask_protect = true;
+        Name(l, name);
+        return l;
+    }
+    static std::string NameOf(cruiser* item) { return item ? item->name.GetUTF8() : std::string("none"); }
+};
+
+TEST_F(PickingTest, TheHitTestFindsTheTopMostLayerThatShowsAtThePoint) {
+    canvas* c = Shown(20, 20);
+    Name(c, "Canvas");
+    Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
+    layer* middle = Patch(c, Rect{0, 0, 10, 10}, 0x0000FF00u, "middle");
+    layer* top = Patch(c, Rect{0, 0, 5, 5}, 0x000000FFu, "top");
+    struct Case {
+        Point pt;
+        const char* expected;
+    };
+    const Case cases[] = {{{2, 2}, "top"}, {{7, 7}, "middle"}, {{15, 15}, "bottom"}};
+    for (const Case& k : cases) EXPECT_EQ(NameOf(Ops::floater_hit_test(c, k.pt, nullptr, nullptr)), k.expected);
+    EXPECT_EQ(Ops::floaters_under_location(c, Point{2, 2}),
+              (std::vector<std::string>{"top", "middle", "bottom", "Canvas"}));
+
+    top->flags |= kCruiserHidden;
+    middle->opacity = 0;
+    EXPECT_EQ(NameOf(Ops::floater_hit_test(c, Point{2, 2}, nullptr, nullptr)), "bottom");
+    top->flags &= ~kCruiserHidden;
+    top->flags |= kCruiserLocked;
+    EXPECT_EQ(NameOf(Ops::floater_hit_test(c, Point{2, 2}, nullptr, nullptr)), "bottom");
+    EXPECT_EQ(NameOf(Ops::find_floater_with_name("top")), "none") << "locked layers are not found";
+    EXPECT_EQ(Ops::find_floater_with_name("middle"), middle);
+
+    // With auto select off the current layer is the answer wherever the point is.
+    Ops::Picking().set_auto_select(false, false);
+    model->set_floating_picture(c, middle, true, true);
+    EXPECT_EQ(Ops::floater_hit_test(c, Point{15, 15}, nullptr, nullptr), middle);
+    Ops::Picking().set_auto_select(true, false);
+}
+
+TEST_F(PickingTest, ALockedClosedGroupKeepsItsMembersAndAnOpenOneIsLookedInto) {
+    canvas* c = Shown(20, 20);
+    Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
+    cruiser_group* g = Group(c);
+    layer* inside = Patch(g, Rect{0, 0, 10, 10}, 0x0000FF00u, "inside");
+    layers::compute_group_rect(g);
+    cruiser_group* closed = nullptr;
+    EXPECT_EQ(Ops::floater_hit_test(c, Point{2, 2}, nullptr, &closed), inside);
+    EXPECT_EQ(closed, g) << "the closed group is what the drag takes";
+    g->flags |= kCruiserLocked;
+    EXPECT_EQ(NameOf(Ops::floater_hit_test(c, Point{2, 2}, nullptr, &closed)), "bottom");
+    EXPECT_EQ(closed, nullptr);
+}
+
+TEST_F(PickingTest, ADragMovesThePickedLayerInOneUndoStepAndReplays) {
+    canvas* c = Shown(20, 20);
+    Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
+    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Item(top);
+    const std::vector<unsigned int> before = Composite(c);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        Ops::LayerDrag drag;
+        ASSERT_TRUE(drag.press(c, Point{3, 3}, false));
+        drag.move(Point{5, 5}); // inside the start zone: nothing yet
+        EXPECT_EQ(drag.delta_h(), 0);
+        drag.move(Point{10, 9});
+        ASSERT_TRUE(drag.release());
+        recorded = channel.text();
+    }
+    EXPECT_EQ(c->selected_cruiser, top);
+    EXPECT_EQ(top->bounds.left, 6);
+    EXPECT_EQ(top->bounds.top, 7);
+    EXPECT_EQ(recorded, "floating_select \"/1\"\nfloat_move_delta x 6 y 7\n");
+    const std::vector<unsigned int> after = Composite(c);
+    EXPECT_NE(after, before);
+    undo(false);
+    EXPECT_EQ(Composite(c), before);
+    redo();
+    EXPECT_EQ(Composite(c), after);
+
+    canvas* second = Shown(20, 20);
+    Patch(second, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
+    Patch(second, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    ASSERT_TRUE(Play(recorded));
+    EXPECT_EQ(Composite(second), after);
+}
+
+TEST_F(PickingTest, AShortDragMovesNothingAndAPressOnNothingDeselects) {
+    canvas* c = Shown(20, 20);
+    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    const int entries = countqueue(&c->undo_queue);
+    Ops::LayerDrag drag;
+    ASSERT_TRUE(drag.press(c, Point{3, 3}, false));
+    drag.move(Point{6, 6});
+    EXPECT_FALSE(drag.release());
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    EXPECT_EQ(top->bounds.left, 0);
+    EXPECT_FALSE(drag.press(c, Point{15, 15}, false));
+    EXPECT_EQ(c->selected_cruiser, nullptr);
+}
+
+TEST_F(PickingTest, OptionDragsACopyAndAPressInTheSelectionFloatsIt) {
+    canvas* c = Shown(20, 20);
+    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Ops::LayerDrag drag;
+    ASSERT_TRUE(drag.press(c, Point{3, 3}, true));
+    drag.move(Point{3, 13});
+    ASSERT_TRUE(drag.release());
+    ASSERT_EQ(Names(c).size(), 2u);
+    EXPECT_EQ(top->bounds.left, 0) << "the original stays";
+    EXPECT_EQ(c->selected_cruiser->bounds.left, 10);
+
+    canvas* second = Shown(20, 20);
+    ASSERT_TRUE(selection::make_new_rect_selection(second, Rect{4, 4, 8, 8}, false));
+    ASSERT_TRUE(drag.press(second, Point{5, 5}, false));
+    EXPECT_EQ(Names(second).size(), 1u) << "the selection became a layer";
+}
+
+TEST_F(PickingTest, TheOptionsRecordTheirParametersAndPlayBack) {
+    Ops::PickingOptions& options = Ops::Picking();
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        options.set_pick_up_underlying(true);
+        options.set_preserve_transparency(true);
+        recorded = channel.text();
+    }
+    EXPECT_EQ(recorded, "pick_up_underlying_color checked\npreserve_transparency checked\npick_up_underlying_color checked\n");
+    ASSERT_TRUE(Play("preserve_transparency unchecked\n"));
+    EXPECT_FALSE(options.preserve_transparency());
+    EXPECT_FALSE(options.pick_up_underlying()) << "playing preserve transparency turns pick up off";
+    ASSERT_TRUE(Play("auto_select_layer unchecked\n"));
+    EXPECT_FALSE(options.auto_select());
+    options.set_auto_select(true, false);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(PickingTest, ADragReleasedOverAnotherDocumentCopiesTheLayersThere) {
+    canvas* source = Shown(20, 20);
+    layer* top = Patch(source, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    const std::vector<unsigned int> look = Composite(source);
+    canvas* target = Shown(20, 20);
+    target->selection_rect = Rect{0, 0, 20, 20};
+    canvas::SetCanvasMainBuffer(source);
+    Ops::LayerDrag drag;
+    ASSERT_TRUE(drag.press(source, Point{3, 3}, false));
+    ASSERT_TRUE(drag.release_onto(target));
+    canvas::SetCanvasMainBuffer(target);
+    ASSERT_EQ(Names(target), (std::vector<std::string>{"top"}));
+    EXPECT_EQ(target->selected_cruiser, cruiser::FromLink(target->children.prev));
+    EXPECT_EQ(Composite(target), look) << "the copy stands where its layer stood";
+    EXPECT_EQ(Names(source).size(), 1u);
+    EXPECT_EQ(top->link.next != nullptr, true);
+    undo(false);
+    EXPECT_EQ(Names(target).size(), 0u);
+    EXPECT_FALSE(drag.release_onto(target)) << "no drag under way";
+}
+
+} // namespace
+} // namespace layerops_test

@@ -1,0 +1,111 @@
+// Deep copies of layers: pixels and attributes, a group's members in order,
+// a copy placed elsewhere, a failed member taking the whole copy back, and a
+// layer made from a canvas.
+#include "layers_fixture.h"
+
+#include "layers/duplicate_layers.h"
+#include "picture/neighbours.h"
+
+namespace {
+
+class DuplicateLayers : public LayersTest {
+protected:
+    static std::vector<unsigned int> Pixels(picture* p, int row) {
+        std::vector<unsigned int> out(size_t(p->width));
+        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), row, 0, p->width, out.data()));
+        return out;
+    }
+    static void Dispose(cruiser* item) {
+        if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
+            DisposeTree(&static_cast<cruiser_group*>(item)->children);
+        dispose_cruiser(item);
+    }
+};
+
+TEST_F(DuplicateLayers, AnImageLayerIsCopiedWithItsPixelsAndAttributes) {
+    canvas* c = Document(16, 16);
+    layer* l = Layer(c);
+    FillRect(l, Rect{2, 3, 6, 9}, 0x40112233u);
+    l->opacity = 1234;
+    l->composite_method = 7;
+    l->name.FromUTF8("Sky");
+    l->note.FromUTF8("a note");
+    cruiser* copy = layers::duplicate_cruiser(nullptr, l, nullptr);
+    ASSERT_NE(copy, nullptr);
+    auto* cl = dynamic_cast<layer*>(copy);
+    ASSERT_NE(cl, nullptr);
+    EXPECT_EQ(copy->link.next, nullptr) << "the copy is in no list";
+    EXPECT_EQ(Pixels(cl, 4), Pixels(l, 4));
+    EXPECT_EQ(cl->opacity, 1234);
+    EXPECT_EQ(cl->composite_method, 7);
+    EXPECT_EQ(std::string(copy->name.GetUTF8()), "Sky");
+    EXPECT_EQ(std::string(copy->note.GetUTF8()), "a note");
+    // The copy owns its pixels: painting it leaves the source alone.
+    FillRect(cl, Rect{0, 0, 16, 16}, 0x00000000u);
+    EXPECT_EQ(Pixels(l, 4)[4], 0x40112233u);
+    Dispose(copy);
+}
+
+TEST_F(DuplicateLayers, ACopyPlacedElsewhereCarriesItsPixelsThere) {
+    canvas* c = Document(16, 16);
+    layer* l = Layer(c);
+    FillRect(l, Rect{2, 2, 4, 4}, 0x00FF0000u);
+    const Rect r{7, 5, 23, 21}; // moved 5 right and 7 down
+    cruiser* copy = layers::duplicate_cruiser(nullptr, l, &r);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->bounds.left, 5);
+    EXPECT_EQ(copy->bounds.top, 7);
+    auto* cl = static_cast<layer*>(copy);
+    // Canvas point (7, 9) = the source's (2, 2).
+    EXPECT_EQ(Pixels(cl, 9 - cl->v)[size_t(7 - cl->h)], 0x00FF0000u);
+    Dispose(copy);
+}
+
+TEST_F(DuplicateLayers, AGroupIsCopiedWithItsMembersInOrderOrNotAtAll) {
+    canvas* c = Document(16, 16);
+    cruiser_group* g = Group(c, true);
+    layer* a = Layer(g);
+    layer* b = Layer(g);
+    a->name.FromUTF8("a");
+    b->name.FromUTF8("b");
+    cruiser* copy = layers::duplicate_cruiser(nullptr, g, nullptr);
+    ASSERT_NE(copy, nullptr);
+    auto* cg = static_cast<cruiser_group*>(copy);
+    EXPECT_TRUE(cg->is_open);
+    ASSERT_EQ(countqueue(&cg->children), 2);
+    EXPECT_EQ(std::string(cruiser::FromLink(cg->children.next)->name.GetUTF8()), "a");
+    EXPECT_EQ(std::string(cruiser::FromLink(cg->children.prev)->name.GetUTF8()), "b");
+    Dispose(copy);
+    // A shape cannot be copied without the shapes area: the group copy fails
+    // as a whole and the source keeps its members.
+    Shape(g);
+    EXPECT_EQ(layers::duplicate_cruiser(nullptr, g, nullptr), nullptr);
+    EXPECT_EQ(countqueue(&g->children), 3);
+    // With a target layer only image and watercolour layers are copied.
+    EXPECT_EQ(layers::duplicate_cruiser(a, g, nullptr), nullptr);
+    EXPECT_EQ(layers::duplicate_cruiser(nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(DuplicateLayers, TheModelAnswersWithTheDeepCopy) {
+    canvas* c = Document(8, 8);
+    layer* l = Layer(c);
+    Rect b = l->bounds;
+    cruiser* copy = Neighbour<ILayersModel>::get().duplicate_cruiser(l, &b);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind, kCruiserImage);
+    Dispose(copy);
+}
+
+TEST_F(DuplicateLayers, ACanvasBecomesAnOpaqueFloatingLayer) {
+    canvas* c = Document(8, 8, 0xFF102030u); // nothing selected: mask 255
+    c->name.FromUTF8("Paper");
+    layer* l = layers::create_layer_from_canvas(c);
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->is_floating);
+    EXPECT_EQ(Pixels(l, 3)[3], 0x00102030u) << "the colour, opaque";
+    EXPECT_EQ(std::string(l->name.GetUTF8()), "Paper");
+    EXPECT_EQ(layers::create_layer_from_canvas(nullptr), nullptr);
+    dispose_cruiser(l);
+}
+
+} // namespace
