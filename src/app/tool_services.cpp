@@ -6,11 +6,21 @@
 
 #include <filesystem>
 
+#include "app/feature.h"
+#include "app/pref_records.h"
+#include "brush/library/current_variant.h"
 #include "commands/command_table.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
 #include "document/enhanced_ghost.h"
+#include "document/key_entry.h"
 #include "document/overlay.h"
+#include "layers/layer_tree.h"
+#include "layers/ops/attribute_operations.h"
+#include "layers/ops/layer_operation.h"
+#include "picture/canvas.h"
+#include "platform/strings/string_conversions.h"
+#include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
 #include "tools/context_menus.h"
@@ -76,6 +86,91 @@ public:
     std::string DefaultContentFolder() override { return folderOf(ContentDomain::Resources); }
 };
 
+// What the tools read of the program: its feature switches and the brush
+// ghost preference.
+class ShellToolEnvironment : public Tools::IToolEnvironment {
+public:
+    bool FeatureEnabled(const char* name) override { return Feature::Enabled(name); }
+    bool ShowBrushGhost() override { return prefs[kPrefsShowGhost] != 0; }
+};
+
+// Keys that reach a document go to the current tool: modifier changes,
+// Enter (which ends a chain of straight segments) and Escape.
+class ShellKeyEntry : public Document::IKeyEntryHost {
+public:
+    bool hasCurrentDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
+    void toolKeyDown(const Document::KeyEvent& key) override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyDown(key);
+    }
+    void toolKeyUp(const Document::KeyEvent& key) override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyUp(key);
+    }
+    void toolEnterKey() override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEnterKey();
+    }
+    void toolEscapeKey() override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEscapeKey();
+    }
+    bool adjustingOrTracking() override { return Tools::brush_tracking; }
+    bool featureEnabled(const std::string& name) override { return Feature::Enabled(name); }
+    int currentToolNumber() override { return Tools::g_Tool().number(); }
+};
+
+// What the tools' context menus list and change: the selection, the layers
+// under the click (topmost first) and the current brush category's variants.
+class ShellContextMenus : public Tools::IContextMenuServices {
+public:
+    bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    std::vector<std::wstring> LayersUnder(const Document::DocEvent& event) override {
+        std::vector<std::wstring> names;
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr) return names;
+        const int h = event.picturePoint.h, v = event.picturePoint.v;
+        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+            const Rect& b = item->bounds;
+            if (h >= b.left && h < b.right && v >= b.top && v < b.bottom)
+                names.insert(names.begin(), utf8_to_w(std::string(item->name)));
+        });
+        return names;
+    }
+    bool SelectLayerNamed(const std::wstring& name) override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr) return false;
+        const std::string wanted = w_to_utf8(name);
+        cruiser* found = nullptr;
+        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+            if (found == nullptr && std::string(item->name) == wanted) found = item;
+        });
+        if (found == nullptr) return false;
+        select(c, found);
+        return true;
+    }
+    void SelectCanvas() override {
+        if (canvas* c = canvas::GetCanvasMainBuffer()) select(c, c);
+    }
+    std::vector<Variant> CurrentCategoryVariants() override {
+        using namespace BrushLibrary;
+        std::vector<VariantListItemData> items;
+        get_current_brush_category_library_variants(CurrentBrushSelection::getCategoryKey(), items);
+        std::vector<Variant> variants;
+        for (const VariantListItemData& item : items) variants.push_back({item.key, item.displayName});
+        return variants;
+    }
+    std::wstring CurrentVariantKey() override { return BrushLibrary::get_selected_variant_key(); }
+    void GotoVariant(const std::wstring& key) override {
+        BrushLibrary::goto_brush_by_key(BrushLibrary::CurrentBrushSelection::getCategoryKey(), key);
+    }
+
+private:
+    static void select(canvas* c, cruiser* item) {
+        LayerOperations::LayersDataSource* source = LayerOperations::OrvellaLayersDataSource();
+        LayerOperations::SetSelection choose(c, item, true, false);
+        source->PerformOperation(choose);
+        LayerOperations::NotifySelectionChanged notify(c, item, false);
+        source->PerformOperation(notify);
+    }
+};
+
 void CMDIncreaseRadius(const CMDParams&) { (void)Tools::increase_brush_size(); }
 void CMDDecreaseRadius(const CMDParams&) { (void)Tools::decrease_brush_size(); }
 bool CMDIncreaseRadiusUpdate(CMDUpdateParams& params) {
@@ -96,6 +191,12 @@ void InstallToolServices() {
     Document::OverlaySources::set(&overlays);
     static ShellGhostServices ghosts;
     Document::GhostServices::set(&ghosts);
+    static ShellToolEnvironment environment;
+    Tools::ToolEnvironment::set(&environment);
+    static ShellKeyEntry keys;
+    Document::KeyEntryHost::set(&keys);
+    static ShellContextMenus menus;
+    Tools::ContextMenuServices::set(&menus);
     static ShellBrushFolders folders;
     Tools::SubstitutedBrushServices::set(&folders);
     Tools::attach_tool_script_handlers();

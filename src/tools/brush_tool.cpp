@@ -8,6 +8,7 @@
 #include "brush/engine/method_table.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
+#include "document/enhanced_ghost.h"
 #include "picture/canvas.h"
 #include "resources/alerts.h"
 #include "script/cubic_curve.h"
@@ -288,6 +289,8 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         break;
     case Mode::Painting:
         if (!paintingChecks(event)) return;
+        // The ghost would hide what is painted; the next hover shows it again.
+        EraseGhost(event.GetArea(), false);
         if (!track_down(event)) return;
         break;
     }
@@ -321,12 +324,43 @@ void CBrushTool::OnMouseUp(const DocEvent& event) {
 
 void CBrushTool::OnTrackCursor(const DocEvent& event) {
     IToolEnvironment& env = ToolEnvironment::get();
-    switch (ModeFor(event.modifiers)) {
-    case Mode::Painting: env.SetCursor(PaintingLayer::get().LayerLocked() ? 160 : 155); break;
+    Document::CBrushGhost* ghost = Document::GetAreaGhost(event.GetArea());
+    const Mode mode = ModeFor(event.modifiers);
+    const bool locked = mode == Mode::Painting && PaintingLayer::get().LayerLocked();
+    if (ghost) {
+        if (mode == Mode::Painting && !locked && env.ShowBrushGhost())
+            ghost->move(event.windowPoint);
+        else
+            ghost->hide();
+    }
+    switch (mode) {
+    case Mode::Painting: env.SetCursor(locked ? 160 : 155); break;
     case Mode::Dropper: env.SetCursor(DropperColors::get().MultiColorLoading() ? 155 : CDropperTool::kCursor); break;
     case Mode::LayerAdjuster: layerAdjust = true; break;
+    case Mode::CloneSource: env.SetCursor(cursor_near_clone_source(event) >= 0 ? -1 : 2); break;
+    case Mode::CloneDestination: env.SetCursor(cursor_near_clone_dest(event) >= 0 ? -1 : 2); break;
     default: break;
     }
+}
+
+void CBrushTool::EraseGhost(EditArea* area, bool) {
+    if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();
+}
+
+void CBrushTool::OnKeyDown(const KeyEvent& key) {
+    const uint32_t m = key.modifiers & kModifierMask;
+    const bool cloning = glbOrvella.bdef.clone_sample;
+    if (busy) return;
+    if (m == (kShiftKey | kOptionKey) && cloning) {
+        if (clone_markers().mode != CloneEditMode::Destinations) switchCloneEditMode(CloneEditMode::Destinations);
+        return;
+    }
+    if (m == kOptionKey && (cloning || toolNumber == 27)) {
+        if (clone_markers().mode != CloneEditMode::Sources) switchCloneEditMode(CloneEditMode::Sources);
+        return;
+    }
+    if (clone_markers().mode != CloneEditMode::None) switchCloneEditMode(CloneEditMode::None);
+    ToolEnvironment::get().SetCursor(155);
 }
 
 void CBrushTool::AbortAction() {

@@ -84,7 +84,13 @@ public:
     void OnMouseDown(const DocEvent& event) override;
     void OnMouseMove(const DocEvent& event) override;
     void OnMouseUp(const DocEvent& event) override;
+    // Shows the brush ghost at the pointer while a press would paint, and
+    // hides it otherwise.
     void OnTrackCursor(const DocEvent& event) override;
+    void EraseGhost(EditArea* area, bool) override;
+    // Option and shift-option show the clone markers for editing.
+    void OnKeyDown(const KeyEvent& key) override;
+    void OnKeyUp(const KeyEvent& key) override { OnKeyDown(key); }
     bool QueryEndTool() override { return true; }
     void AbortAction() override;
     bool IsBrushingTool() override { return true; }

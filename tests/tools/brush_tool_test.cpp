@@ -6,6 +6,8 @@
 // presses that cannot paint are refused with their alerts.
 #include "tools_fixture.h"
 
+#include "document/enhanced_ghost.h"
+
 #include <cmath>
 
 namespace tools_test {
@@ -410,6 +412,70 @@ TEST_F(BrushTool, ModifierModes) {
         EXPECT_EQ(brush->ModeFor(c.modifiers), c.mode) << std::hex << c.modifiers << " cloning " << c.cloning;
     }
     glbOrvella.bdef.clone_sample = false;
+}
+
+// A ghost that records where it was moved and whether it shows.
+class PointerGhost : public CBrushGhost {
+public:
+    PointerGhost() : CBrushGhost(nullptr) {}
+    void move(DocPoint p) override {
+        visible = true;
+        lastX = p.h;
+        lastY = p.v;
+        ++moves;
+    }
+    void hide() override { visible = false; }
+    void draw(IOverlayContext&) override {}
+    int moves = 0;
+};
+
+class GhostPreference : public IToolEnvironment {
+public:
+    bool ShowBrushGhost() override { return show; }
+    bool show = true;
+};
+
+TEST_F(BrushTool, TheGhostFollowsThePointerOnlyWhereAPressWouldPaint) {
+    NewDocument(100);
+    EditArea::SetCurrent(window->GetEditArea());
+    static PointerGhost* ghost = nullptr;
+    PointerGhost own;
+    ghost = &own;
+    SetGhostLookup([](EditArea*) -> CBrushGhost* { return ghost; });
+    GhostPreference preference;
+    ToolEnvironment::set(&preference);
+    orvella_test::AtScopeExit restore([] {
+        SetGhostLookup(nullptr);
+        ToolEnvironment::set(nullptr);
+    });
+
+    EDI__track_cursor(Event(30, 40));
+    EXPECT_TRUE(own.isGhostVisible());
+    EXPECT_EQ(own.getLastX(), 30);
+    EXPECT_EQ(own.getLastY(), 40);
+    // Option turns a press into the dropper: no ghost.
+    EDI__track_cursor(Event(31, 40, kOptionKey));
+    EXPECT_FALSE(own.isGhostVisible());
+    // A locked layer takes no paint: no ghost either.
+    layer.locked = true;
+    EDI__track_cursor(Event(32, 40));
+    EXPECT_FALSE(own.isGhostVisible());
+    layer.locked = false;
+    EDI__track_cursor(Event(33, 40));
+    EXPECT_TRUE(own.isGhostVisible());
+    // Leaving the canvas erases it; a press hides it while painting.
+    g_Tool().EraseGhost(window->GetEditArea());
+    EXPECT_FALSE(own.isGhostVisible());
+    EDI__track_cursor(Event(34, 40));
+    EDI__mouse_down_event(Event(34, 40));
+    EXPECT_FALSE(own.isGhostVisible());
+    EDI__mouse_up_event(Event(40, 40));
+    // Without the preference the ghost is never shown.
+    preference.show = false;
+    const int moves = own.moves;
+    EDI__track_cursor(Event(50, 50));
+    EXPECT_EQ(own.moves, moves);
+    EXPECT_FALSE(own.isGhostVisible());
 }
 
 } // namespace
