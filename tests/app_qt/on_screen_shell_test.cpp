@@ -11,6 +11,7 @@
 #include "app/shell.h"
 #include "brush/engine/engine_context.h"
 #include "document/documents.h"
+#include "document/enhanced_ghost.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
@@ -19,6 +20,8 @@
 #include "platform/image/image_buffer.h"
 #include "support/qt_environment.h"
 #include "support/test_support.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
@@ -30,6 +33,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QListWidget>
+#include <QCursor>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -250,6 +255,81 @@ TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
     // The variant a stroke was painted with comes first among the recent brushes.
     ASSERT_GE(recent->count(), 1);
     EXPECT_EQ(recent->item(0)->text(), QStringLiteral("Large Round"));
+}
+
+// A right-click in the picture opens the current tool's menu: the brush
+// tool's lists the category's variants with the current one checked, and
+// a pick or an item acts at once; the magnifier's items zoom.
+TEST_F(OnScreenShell, ARightClickShowsTheToolsMenuAndItsPicksAct) {
+    QDockWidget* selector = window().palette("Brushes");
+    ASSERT_NE(selector, nullptr);
+    const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
+    ASSERT_EQ(lists.size(), 3);
+    for (int row = 0; row < lists[0]->count(); ++row)
+        if (lists[0]->item(row)->text() == QStringLiteral("Basic Round")) lists[0]->setCurrentRow(row);
+    ASSERT_EQ(lists[1]->count(), 2);
+    for (int row = 0; row < lists[1]->count(); ++row)
+        if (lists[1]->item(row)->text() == QStringLiteral("Round")) lists[1]->setCurrentRow(row);
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const auto actionNamed = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->text() == text || action->objectName() == text) return action;
+        return nullptr;
+    };
+
+    QTest::mouseClick(view, Qt::RightButton, {}, middle);
+    QMenu* menu = window().contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("ContextMenu|BrushTool"));
+    QAction* round = actionNamed(menu, QStringLiteral("Round"));
+    QAction* large = actionNamed(menu, QStringLiteral("Large Round"));
+    ASSERT_TRUE(round && large);
+    EXPECT_TRUE(round->isChecked());
+    EXPECT_FALSE(large->isChecked());
+    large->trigger();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 16.0f) << "the picked variant is the brush";
+    QAction* larger = actionNamed(menu, QStringLiteral("MenuBrushTool|IncreaseSize"));
+    ASSERT_NE(larger, nullptr);
+    larger->trigger();
+    EXPECT_NEAR(glbOrvella.bdef.radius, 17.0f, 0.001f);
+
+    // Another tool's menu replaces it.
+    ASSERT_TRUE(Tools::set_tool(31));
+    QTest::mouseClick(view, Qt::RightButton, {}, middle);
+    menu = window().contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("ContextMenu|Magnifier"));
+    QAction* zoomIn = actionNamed(menu, QStringLiteral("MenuWindow|Zoom_In"));
+    ASSERT_NE(zoomIn, nullptr);
+    const int zoom = document->zoom;
+    zoomIn->trigger();
+    EXPECT_GT(document->zoom, zoom);
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
+}
+
+// The brush ghost follows the pointer over the picture and goes when the
+// pointer leaves it.
+TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->activateWindow();
+    QApplication::setActiveWindow(view->window());
+    auto* area = static_cast<Document::QtUi::EditArea*>(
+        dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document))->GetEditArea());
+    Document::CBrushGhost* ghost = Document::GetAreaGhost(area);
+    ASSERT_NE(ghost, nullptr) << "the area has its ghost";
+    const QPoint at(view->width() / 2 + 7, view->height() / 2 + 5);
+    QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(view, &hover);
+    EXPECT_TRUE(ghost->isGhostVisible());
+    QCursor::setPos(view->mapToGlobal(QPoint(-40, -40)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(ghost->isGhostVisible());
 }
 
 TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {
