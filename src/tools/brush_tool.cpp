@@ -21,6 +21,7 @@
 #include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
 #include "tools/draw_point_processor.h"
+#include "tools/multi_stroke_buddy.h"
 #include "tools/dropper_tool.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -49,6 +50,14 @@ double viewRotation = 0.0;
 constexpr double kPi = 3.14159265358979323846;
 
 StrokeTrackingSettings g_settings;
+// A multi stroke records its path before painting: its samples are shown.
+void showMultiStrokePoint(EditArea* area, const BrushSavePnt& windowSample, bool restart) {
+    if (glbOrvella.bdef.stroke_type != 1) return;
+    CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
+    if (restart) buddy.strokeArea() = Rect{0, 0, 0, 0};
+    const Point p{int16_t((windowSample.y + 0x8000) >> 16), int16_t((windowSample.x + 0x8000) >> 16)};
+    buddy.AddPoint(p, area, restart, buddy.strokeArea());
+}
 
 void toPicture(EditArea* area, int32_t& x, int32_t& y) {
     int in[2] = {x, y}, out[2] = {x, y};
@@ -426,6 +435,7 @@ bool CBrushTool::track_down(const DocEvent& event) {
     fifoptr = 1;
     npoints = 1;
     stroke_modifiers = event.modifiers;
+    showMultiStrokePoint(area, first, true);
     BrushSavePnt p = first;
     toPicture(area, p.x, p.y);
     if ((event.modifiers & 0xB00) == kShiftKey) {
@@ -466,6 +476,7 @@ void CBrushTool::track_move(const DocEvent& event) {
         if (d > 0xFFFF) d = 0xF800;
         slot.x += int32_t(std::trunc((double(fifo[prev].x) - slot.x) * d / 65536.0));
         slot.y += int32_t(std::trunc((double(fifo[prev].y) - slot.y) * d / 65536.0));
+        showMultiStrokePoint(area, slot, false);
 
         BrushSavePnt p = slot;
         toPicture(area, p.x, p.y);
@@ -545,6 +556,11 @@ void CBrushTool::track_up(const DocEvent& event) {
     }
     processor.DrawRemaining();
     draw_end();
+    // The copies are painted: the path's dots go.
+    CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
+    if (area && buddy.strokeArea().right > buddy.strokeArea().left) area->invalidateOverlayRect(buddy.strokeArea());
+    buddy.strokeArea() = Rect{0, 0, 0, 0};
+    buddy.ClearPoints();
     samples.Release();
     BrushSubstitution::instance()->switchToMain();
 }
