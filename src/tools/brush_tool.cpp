@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "document/doc_window.h"
@@ -300,6 +301,10 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         if (!paintingChecks(event)) return;
         // The ghost would hide what is painted; the next hover shows it again.
         EraseGhost(event.GetArea(), false);
+        // A one-point clone whose source was just placed clones to where
+        // this press lands.
+        if (glbOrvella.bdef.clone_sample && g_clone_control->clone_max == 1 && g_clone_control->clone_awaiting > 0)
+            CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;
         break;
     }

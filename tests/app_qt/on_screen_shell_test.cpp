@@ -9,7 +9,10 @@
 #include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
 #include "document/qt/edit_area_view.h"
@@ -330,6 +333,45 @@ TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     EXPECT_FALSE(ghost->isGhostVisible());
+}
+
+// With a cloning brush an option-click makes the document the clone source
+// at that point, and the next stroke paints what lies there.
+TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromIt) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const QPoint source = middle - QPoint(0, 60), target = middle + QPoint(0, 60);
+    Drag(view, source - QPoint(40, 0), source + QPoint(40, 0));
+    const uint32_t blank = PixelAt(document, target);
+    ASSERT_NE(PixelAt(document, source + QPoint(20, 0)), blank) << "something to clone";
+
+    clone_control_state saved = *g_clone_control;
+    *g_clone_control = clone_control_state{};
+    orvella_test::AtScopeExit restore([&] {
+        *g_clone_control = saved;
+        clone_source = nullptr;
+        glbOrvella.bdef.clone_sample = 0;
+        glbOrvella.bdef.clone_type = 0;
+    });
+    glbOrvella.bdef.pen_type = 11; // clone opacity
+    glbOrvella.bdef.clone_sample = 1;
+    glbOrvella.bdef.clone_type = 0;
+    glbOrvella.bdef.opacity = 1.0f;
+    set_pen_type();
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
+    EXPECT_EQ(clone_source, document);
+    EXPECT_EQ(g_clone_control->clone_cnt, 1);
+    EXPECT_EQ(g_clone_control->clone_awaiting, 1) << "the destination comes with the next press";
+    // The stroke starts 40 pixels left of the target row's middle: it copies
+    // the source row from its middle on.
+    Drag(view, target - QPoint(40, 0), target + QPoint(40, 0));
+    EXPECT_EQ(g_clone_control->clone_awaiting, 0);
+    EXPECT_EQ(PixelAt(document, target - QPoint(20, 0)), PixelAt(document, source + QPoint(20, 0)));
+    EXPECT_NE(PixelAt(document, target - QPoint(20, 0)), blank);
 }
 
 TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {
