@@ -10,11 +10,14 @@
 #include "app/pref_records.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/library/brush_library_state.h"
 #include "brush/library/current_variant.h"
+#include "app/current_colours.h"
 #include "commands/command_table.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
 #include "document/enhanced_ghost.h"
+#include "document/edit_area.h"
 #include "document/key_entry.h"
 #include "document/overlay.h"
 #include "layers/layer_tree.h"
@@ -28,6 +31,7 @@
 #include "tools/cloner_tool.h"
 #include "tools/context_menus.h"
 #include "tools/eraser_tool.h"
+#include "tools/pen_ends.h"
 #include "tools/rubber_stamp_tool.h"
 #include "tools/segmented_strokes.h"
 #include "tools/substituted_brush_tool.h"
@@ -226,6 +230,33 @@ private:
     static constexpr short kClonePointsCategory = 273;
 };
 
+// What each pen end keeps of the program: the current colours, the brush
+// variant, and the ghost hidden while the settings change.
+class ShellPenEnds : public Tools::IPenEndServices {
+public:
+    bool Colours(uint32_t& foreground, uint32_t& background) override {
+        return CurrentColours::get().coloursToSave(foreground, background);
+    }
+    void SetColours(uint32_t foreground, uint32_t background) override {
+        CurrentColours::get().applySavedColours(foreground, background);
+    }
+    void CurrentVariant(std::wstring& library, std::wstring& category, std::wstring& variant) override {
+        library = BrushLibrary::GetCurrentBrushLibraryName();
+        category = BrushLibrary::CurrentBrushSelection::getCategoryKey();
+        variant = BrushLibrary::get_selected_variant_key();
+    }
+    void SelectVariant(const std::wstring&, const std::wstring& category, const std::wstring& variant) override {
+        if (category.empty()) return;
+        if (category == BrushLibrary::CurrentBrushSelection::getCategoryKey() &&
+            variant == BrushLibrary::get_selected_variant_key())
+            return;
+        BrushLibrary::goto_brush_by_key(category, variant);
+    }
+    void HideGhost() override {
+        if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) ghost->hide();
+    }
+};
+
 void CMDIncreaseRadius(const CMDParams&) { (void)Tools::increase_brush_size(); }
 void CMDDecreaseRadius(const CMDParams&) { (void)Tools::decrease_brush_size(); }
 bool CMDIncreaseRadiusUpdate(CMDUpdateParams& params) {
@@ -250,6 +281,8 @@ void InstallToolServices() {
     Tools::ToolEnvironment::set(&environment);
     static ShellKeyEntry keys;
     Document::KeyEntryHost::set(&keys);
+    static ShellPenEnds penEnds;
+    Tools::PenEndServices::set(&penEnds);
     static ShellCloning cloning;
     Tools::CloningServices::set(&cloning);
     static ShellContextMenus menus;

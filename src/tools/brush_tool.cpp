@@ -570,6 +570,10 @@ void CBrushTool::track_up(const DocEvent& event) {
     BrushSubstitution::instance()->switchToMain();
 }
 
+Point stroke_window_point() {
+    return Point{int16_t((last_fy + 0x8000) >> 16), int16_t((last_fx + 0x8000) >> 16)};
+}
+
 bool IsDistanceGreaterThanJitter(const DocEvent& event, const int32_t a[2], const int32_t b[2]) {
     double ax = a[0] / 65536.0, ay = a[1] / 65536.0, bx = b[0] / 65536.0, by = b[1] / 65536.0;
     if (EditArea* area = areaOf(event)) {

@@ -121,6 +121,9 @@ private:
     short lastRefusal_ = 0;
 };
 
+// The newest sample of the stroke under way, in whole window pixels.
+Point stroke_window_point();
+
 // True when the two picture points (16.16) lie more than about 14 window
 // pixels apart (squared distance above 200).
 bool IsDistanceGreaterThanJitter(const DocEvent& event, const int32_t a[2], const int32_t b[2]);

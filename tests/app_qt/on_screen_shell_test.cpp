@@ -18,12 +18,14 @@
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
+#include "document/qt/tablet_bridge.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
 #include "support/qt_environment.h"
 #include "support/test_support.h"
 #include "tools/tool_numbers.h"
+#include "tools/pen_ends.h"
 #include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
@@ -38,6 +40,8 @@
 #include <QListWidget>
 #include <QCursor>
 #include <QMenu>
+#include <QPointingDevice>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -372,6 +376,31 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     EXPECT_EQ(g_clone_control->clone_awaiting, 0);
     EXPECT_EQ(PixelAt(document, target - QPoint(20, 0)), PixelAt(document, source + QPoint(20, 0)));
     EXPECT_NE(PixelAt(document, target - QPoint(20, 0)), blank);
+}
+
+// Turning the pen over to its eraser end chooses the eraser; the tip back
+// brings the brush back.
+TEST_F(OnScreenShell, EachPenEndBringsBackItsOwnTool) {
+    Tools::pen_ends().reset();
+    orvella_test::AtScopeExit forget([] { Tools::pen_ends().reset(); });
+    const auto device = [](const char* name, QPointingDevice::PointerType type) {
+        return std::make_unique<QPointingDevice>(name, 4343, QInputDevice::DeviceType::Stylus, type,
+                                                 QInputDevice::Capability::Pressure, 1, 3);
+    };
+    const auto tip = device("test tip", QPointingDevice::PointerType::Pen);
+    const auto eraser = device("test eraser", QPointingDevice::PointerType::Eraser);
+    Document::QtUi::TabletBridge& bridge = Document::QtUi::TabletBridge::Install();
+    bridge.postProximity(tip.get(), true);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kBrushToolNumber);
+    bridge.postProximity(tip.get(), false);
+    bridge.postProximity(eraser.get(), true);
+    EXPECT_EQ(Tools::g_Tool().number(), 28);
+    EXPECT_TRUE(window().toolButton(28) == nullptr || window().toolButton(28)->isChecked())
+        << "the toolbox shows it";
+    bridge.postProximity(eraser.get(), false);
+    bridge.postProximity(tip.get(), true);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kBrushToolNumber);
+    EXPECT_EQ(Tools::pen_ends().records().size(), 2u);
 }
 
 TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {
