@@ -361,6 +361,12 @@ void CBrushTool::EraseGhost(EditArea* area, bool) {
     if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();
 }
 
+void CBrushTool::EndTool(short) {
+    if (clone_markers().mode != CloneEditMode::None) switchCloneEditMode(CloneEditMode::None);
+}
+
+void CBrushTool::LostFocus(EditArea*) { CBrushTool::EndTool(0); }
+
 void CBrushTool::OnKeyDown(const KeyEvent& key) {
     const uint32_t m = key.modifiers & kModifierMask;
     const bool cloning = glbOrvella.bdef.clone_sample;

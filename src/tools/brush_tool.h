@@ -91,6 +91,9 @@ public:
     // Option and shift-option show the clone markers for editing.
     void OnKeyDown(const KeyEvent& key) override;
     void OnKeyUp(const KeyEvent& key) override { OnKeyDown(key); }
+    // Ending the tool or losing the focus ends the marker editing.
+    void EndTool(short nextTool) override;
+    void LostFocus(EditArea* area) override;
     bool QueryEndTool() override { return true; }
     void AbortAction() override;
     bool IsBrushingTool() override { return true; }

@@ -218,6 +218,14 @@ TEST_F(Cloning, OptionAndShiftOptionKeysShowTheMarkersForEditing) {
     EXPECT_EQ(key(kOptionKey), CloneEditMode::Sources);
     EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::None);
     tool.toolNumber = kBrushToolNumber;
+    // Losing the focus or ending the tool ends the editing.
+    glbOrvella.bdef.clone_sample = 1;
+    ASSERT_EQ(key(kOptionKey), CloneEditMode::Sources);
+    tool.LostFocus(window->GetEditArea());
+    EXPECT_EQ(clone_markers().mode, CloneEditMode::None);
+    ASSERT_EQ(key(kOptionKey), CloneEditMode::Sources);
+    ASSERT_TRUE(set_tool(31)); // the magnifier
+    EXPECT_EQ(clone_markers().mode, CloneEditMode::None);
 }
 
 TEST(CloneMarkerLayout, NumbersSitAwayFromTheNeighbours) {
