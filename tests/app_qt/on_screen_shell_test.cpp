@@ -317,6 +317,33 @@ TEST_F(OnScreenShell, ARightClickShowsTheToolsMenuAndItsPicksAct) {
     ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
 }
 
+// The layer adjuster's menu lists the layers under the click; picking one
+// selects it.
+TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    window().runMenuItem("MenuLayers|New_Layer");
+    window().runMenuItem("MenuLayers|New_Layer");
+    ASSERT_TRUE(Tools::set_tool(2));
+    orvella_test::AtScopeExit brush([] { Tools::set_tool(Tools::kBrushToolNumber); });
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTest::mouseClick(view, Qt::RightButton, {}, middle);
+    QMenu* menu = window().contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("ContextMenu|LayerAdjuster"));
+    std::vector<QAction*> layers;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) break;
+        layers.push_back(action);
+    }
+    ASSERT_EQ(layers.size(), 2u) << "both new layers lie under the click";
+    layers.back()->trigger();
+    const std::vector<cruiser*>& selected = document->GetSelectedLayers();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(std::string(selected[0]->name)), layers.back()->text());
+}
+
 // The brush ghost follows the pointer over the picture and goes when the
 // pointer leaves it.
 TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
