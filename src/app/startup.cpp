@@ -27,6 +27,10 @@
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
+#include "brush/library/current_variant.h"
+#include "document/brush_ghost.h"
+#include "document/edit_area.h"
+#include "document/enhanced_ghost.h"
 #include "brush/library/brush_selector.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
@@ -161,6 +165,15 @@ public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
+    // Another brush: the ghost goes and is made again, at its size, at the
+    // next move of the pointer.
+    void brushChanged(int category) override {
+        if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
+        if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
+            ghost->hide();
+            ghost->invalidate();
+        }
+    }
 };
 
 // A press that ended in a document makes the current variant the most recent brush.

@@ -15,6 +15,7 @@
 #include "brush/engine/pen_set.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
+#include "document/ghost_drawing.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
@@ -360,6 +361,28 @@ TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
     QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(view, &hover);
     EXPECT_TRUE(ghost->isGhostVisible());
+    // Another variant: the ghost takes its size at the next move.
+    auto* overlay = dynamic_cast<Document::COverlayBrushGhost*>(ghost);
+    QDockWidget* selector = window().palette("Brushes");
+    ASSERT_NE(selector, nullptr);
+    QListWidget* variants = selector->findChildren<QListWidget*>()[1];
+    if (overlay != nullptr && variants->count() == 2) {
+        const auto pick = [&](const QString& name) {
+            for (int row = 0; row < variants->count(); ++row)
+                if (variants->item(row)->text() == name) variants->setCurrentRow(row);
+        };
+        pick(QStringLiteral("Round"));
+        const int small = overlay->ghostRect().right - overlay->ghostRect().left;
+        pick(QStringLiteral("Large Round"));
+        EXPECT_FALSE(ghost->isGhostVisible()) << "the old ghost goes with the old brush";
+        const QPoint next = at + QPoint(3, 0);
+        QMouseEvent again(QEvent::MouseMove, next, view->mapToGlobal(next), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(view, &again);
+        EXPECT_TRUE(ghost->isGhostVisible());
+        EXPECT_GT(overlay->ghostRect().right - overlay->ghostRect().left, small);
+    } else {
+        ADD_FAILURE() << "the enhanced ghost and the Basic Round variants are expected";
+    }
     QCursor::setPos(view->mapToGlobal(QPoint(-40, -40)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
