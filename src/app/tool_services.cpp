@@ -136,7 +136,7 @@ public:
         layers::for_all_floaters_in_group(c, [&](cruiser* item) {
             const Rect& b = item->bounds;
             if (h >= b.left && h < b.right && v >= b.top && v < b.bottom)
-                names.insert(names.begin(), utf8_to_w(std::string(item->name)));
+                names.insert(names.begin(), utf8_to_w(std::string(item->name.GetUTF8())));
         });
         return names;
     }
@@ -146,7 +146,7 @@ public:
         const std::string wanted = w_to_utf8(name);
         cruiser* found = nullptr;
         layers::for_all_floaters_in_group(c, [&](cruiser* item) {
-            if (found == nullptr && std::string(item->name) == wanted) found = item;
+            if (found == nullptr && std::string(item->name.GetUTF8()) == wanted) found = item;
         });
         if (found == nullptr) return false;
         select(c, found);

@@ -20,6 +20,7 @@
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
 #include "document/qt/tablet_bridge.h"
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
@@ -326,6 +327,9 @@ TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
     ASSERT_NE(view, nullptr);
     window().runMenuItem("MenuLayers|New_Layer");
     window().runMenuItem("MenuLayers|New_Layer");
+    int made = 0;
+    layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+    ASSERT_EQ(made, 2);
     ASSERT_TRUE(Tools::set_tool(2));
     orvella_test::AtScopeExit brush([] { Tools::set_tool(Tools::kBrushToolNumber); });
     const QPoint middle(view->width() / 2, view->height() / 2);
@@ -339,10 +343,12 @@ TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
         layers.push_back(action);
     }
     ASSERT_EQ(layers.size(), 2u) << "both new layers lie under the click";
+    EXPECT_EQ(layers.front()->text(), QStringLiteral("Sky")) << "the topmost first";
+    EXPECT_EQ(layers.back()->text(), QStringLiteral("Ground"));
     layers.back()->trigger();
     const std::vector<cruiser*>& selected = document->GetSelectedLayers();
     ASSERT_EQ(selected.size(), 1u);
-    EXPECT_EQ(QString::fromStdString(std::string(selected[0]->name)), layers.back()->text());
+    EXPECT_EQ(QString::fromUtf8(selected[0]->name.GetUTF8()), layers.back()->text());
 }
 
 // The brush ghost follows the pointer over the picture and goes when the
