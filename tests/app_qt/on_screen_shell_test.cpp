@@ -28,6 +28,7 @@
 #include "support/test_support.h"
 #include "tools/tool_numbers.h"
 #include "tools/pen_ends.h"
+#include "tools/segmented_strokes.h"
 #include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
@@ -349,6 +350,21 @@ TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
     const std::vector<cruiser*>& selected = document->GetSelectedLayers();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(QString::fromUtf8(selected[0]->name.GetUTF8()), layers.back()->text());
+}
+
+// Keys typed in the view reach the current tool: Return ends a chain of
+// straight segments.
+TEST_F(OnScreenShell, ReturnInTheViewEndsAChainOfStraightSegments) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    Tools::external_set_draw_style_brush(true);
+    orvella_test::AtScopeExit freehand([] { Tools::external_set_draw_style_brush(false); });
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTest::mouseClick(view, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(Tools::segmented_strokes().gotOrigin);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(Tools::segmented_strokes().gotOrigin);
 }
 
 // The brush ghost follows the pointer over the picture and goes when the
