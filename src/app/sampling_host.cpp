@@ -1,6 +1,7 @@
 #include "app/sampling_host.h"
 
 #include "brush/engine/brush_dynamics.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "resample/bicubic.h"
@@ -53,6 +54,12 @@ public:
 
 class SamplingBrushHost final : public IBrushHost {
 public:
+    // The clone source the clone markers chose, and the one-point offset
+    // from a dab to where it reads (the warped mappings read through their
+    // own procedures).
+    clone_source_info get_clone_info() override {
+        return {::clone_source, g_clone_control->clone_delta_h, g_clone_control->clone_delta_v};
+    }
     int32_t load_averaged_pixel_depth(picture* p, int h, int v, int32_t radius) override {
         return ::load_averaged_pixel_depth(p, short(h), short(v), radius);
     }

@@ -31,6 +31,10 @@
 #include "brush/library/brush_library_state.h"
 #include "brush/library/brush_methods.h"
 #include "brush/library/brush_pictures.h"
+#include "brush/library/current_variant.h"
+#include "document/brush_ghost.h"
+#include "document/edit_area.h"
+#include "document/enhanced_ghost.h"
 #include "brush/library/brush_selector.h"
 #include "brush/library/library_opening.h"
 #include "brush/library/recent_brushes.h"
@@ -172,6 +176,15 @@ public:
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
     // The welcome screen has no tabs of its own yet: it opens as it is.
     void showWelcomeScreenTab(int) override { Missing<IEventTargets>().showWelcomeScreen(); }
+    // Another brush: the ghost goes and is made again, at its size, at the
+    // next move of the pointer.
+    void brushChanged(int category) override {
+        if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
+        if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
+            ghost->hide();
+            ghost->invalidate();
+        }
+    }
 };
 
 // The brush controls as far as the shell has them: a change that can make

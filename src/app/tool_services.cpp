@@ -6,15 +6,32 @@
 
 #include <filesystem>
 
+#include "app/feature.h"
+#include "app/pref_records.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_context.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/library/current_variant.h"
+#include "app/current_colours.h"
 #include "commands/command_table.h"
 #include "commands/update_dispatch.h"
 #include "content/content_folders.h"
 #include "document/enhanced_ghost.h"
+#include "document/edit_area.h"
+#include "document/key_entry.h"
 #include "document/overlay.h"
+#include "layers/layer_tree.h"
+#include "layers/ops/attribute_operations.h"
+#include "layers/ops/layer_operation.h"
+#include "picture/canvas.h"
+#include "platform/strings/string_conversions.h"
+#include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
+#include "tools/cloner_tool.h"
 #include "tools/context_menus.h"
 #include "tools/eraser_tool.h"
+#include "tools/pen_ends.h"
 #include "tools/rubber_stamp_tool.h"
 #include "tools/segmented_strokes.h"
 #include "tools/substituted_brush_tool.h"
@@ -76,6 +93,170 @@ public:
     std::string DefaultContentFolder() override { return folderOf(ContentDomain::Resources); }
 };
 
+// What the tools read of the program: its feature switches and the brush
+// ghost preference.
+class ShellToolEnvironment : public Tools::IToolEnvironment {
+public:
+    bool FeatureEnabled(const char* name) override { return Feature::Enabled(name); }
+    bool ShowBrushGhost() override { return prefs[kPrefsShowGhost] != 0; }
+};
+
+// Keys that reach a document go to the current tool: modifier changes,
+// Enter (which ends a chain of straight segments) and Escape.
+class ShellKeyEntry : public Document::IKeyEntryHost {
+public:
+    bool hasCurrentDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
+    void toolKeyDown(const Document::KeyEvent& key) override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyDown(key);
+    }
+    void toolKeyUp(const Document::KeyEvent& key) override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnKeyUp(key);
+    }
+    void toolEnterKey() override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEnterKey();
+    }
+    void toolEscapeKey() override {
+        if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->OnEscapeKey();
+    }
+    bool adjustingOrTracking() override { return Tools::brush_tracking; }
+    bool featureEnabled(const std::string& name) override { return Feature::Enabled(name); }
+    int currentToolNumber() override { return Tools::g_Tool().number(); }
+};
+
+// What the tools' context menus list and change: the selection, the layers
+// under the click (topmost first) and the current brush category's variants.
+class ShellContextMenus : public Tools::IContextMenuServices {
+public:
+    bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    std::vector<std::wstring> LayersUnder(const Document::DocEvent& event) override {
+        std::vector<std::wstring> names;
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr) return names;
+        const int h = event.picturePoint.h, v = event.picturePoint.v;
+        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+            const Rect& b = item->bounds;
+            if (h >= b.left && h < b.right && v >= b.top && v < b.bottom)
+                names.insert(names.begin(), utf8_to_w(std::string(item->name.GetUTF8())));
+        });
+        return names;
+    }
+    bool SelectLayerNamed(const std::wstring& name) override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        if (c == nullptr) return false;
+        const std::string wanted = w_to_utf8(name);
+        cruiser* found = nullptr;
+        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+            if (found == nullptr && std::string(item->name.GetUTF8()) == wanted) found = item;
+        });
+        if (found == nullptr) return false;
+        select(c, found);
+        return true;
+    }
+    void SelectCanvas() override {
+        if (canvas* c = canvas::GetCanvasMainBuffer()) select(c, c);
+    }
+    std::vector<Variant> CurrentCategoryVariants() override {
+        using namespace BrushLibrary;
+        std::vector<VariantListItemData> items;
+        get_current_brush_category_library_variants(CurrentBrushSelection::getCategoryKey(), items);
+        std::vector<Variant> variants;
+        for (const VariantListItemData& item : items) variants.push_back({item.key, item.displayName});
+        return variants;
+    }
+    std::wstring CurrentVariantKey() override { return BrushLibrary::get_selected_variant_key(); }
+    void GotoVariant(const std::wstring& key) override {
+        BrushLibrary::goto_brush_by_key(BrushLibrary::CurrentBrushSelection::getCategoryKey(), key);
+    }
+
+private:
+    static void select(canvas* c, cruiser* item) {
+        LayerOperations::LayersDataSource* source = LayerOperations::OrvellaLayersDataSource();
+        LayerOperations::SetSelection choose(c, item, true, false);
+        source->PerformOperation(choose);
+        LayerOperations::NotifySelectionChanged notify(c, item, false);
+        source->PerformOperation(notify);
+    }
+};
+
+// The clone source and its control points as the clone markers place them:
+// an option-click makes the clicked document the clone source and places the
+// next source point (a brush with no clone type becomes a one-point clone,
+// whose destination the next press places); a shift-option-click places the
+// next awaited destination point. The brush categories are the library's.
+class ShellCloning : public Tools::ICloningServices {
+public:
+    void clone_src_down(const Document::DocEvent& event) override {
+        canvas* c = event.GetCanvas();
+        if (c == nullptr) return;
+        clone_control_state& cs = *g_clone_control;
+        if (clone_source != c) {
+            clone_source = c;
+            cs.clone_cnt = 0;
+        }
+        if (cs.clone_max == 0) {
+            cs.clone_type = 1;
+            glbOrvella.bdef.clone_type = 1;
+            cs.clone_max = 1;
+        }
+        if (cs.clone_max == 1) cs.clone_awaiting = 1;
+        if (cs.clone_cnt >= cs.clone_max) cs.clone_cnt = 0;
+        const int i = cs.clone_cnt++;
+        cs.clone_org_h[i] = int16_t(event.picturePoint.h);
+        cs.clone_org_v[i] = int16_t(event.picturePoint.v);
+        cs.clone_src[2 * i] = event.picturePoint.h;
+        cs.clone_src[2 * i + 1] = event.picturePoint.v;
+        CloneMappingChanged();
+    }
+    void clone_dest_down(const Document::DocEvent& event) override {
+        clone_control_state& cs = *g_clone_control;
+        if (cs.clone_max <= 0) return;
+        const int awaited = cs.clone_awaiting > 0 ? cs.clone_awaiting : cs.clone_max;
+        const int i = std::clamp(cs.clone_max - awaited, 0, 3);
+        cs.clone_dest_h[i] = int16_t(event.picturePoint.h);
+        cs.clone_dest_v[i] = int16_t(event.picturePoint.v);
+        cs.clone_dest[2 * i] = event.picturePoint.h;
+        cs.clone_dest[2 * i + 1] = event.picturePoint.v;
+        cs.clone_awaiting = int16_t(awaited - 1);
+        CloneMappingChanged();
+    }
+    void CloneMappingChanged() override {
+        refigure_clone_mapping();
+        update_void_dispatcher(kClonePointsCategory, false);
+    }
+    std::wstring CurrentCategoryKey() override { return BrushLibrary::CurrentBrushSelection::getCategoryKey(); }
+    void GotoCategory(const std::wstring& key) override { BrushLibrary::goto_brush_by_key(key, std::wstring()); }
+
+private:
+    static constexpr short kClonePointsCategory = 273;
+};
+
+// What each pen end keeps of the program: the current colours, the brush
+// variant, and the ghost hidden while the settings change.
+class ShellPenEnds : public Tools::IPenEndServices {
+public:
+    bool Colours(uint32_t& foreground, uint32_t& background) override {
+        return CurrentColours::get().coloursToSave(foreground, background);
+    }
+    void SetColours(uint32_t foreground, uint32_t background) override {
+        CurrentColours::get().applySavedColours(foreground, background);
+    }
+    void CurrentVariant(std::wstring& library, std::wstring& category, std::wstring& variant) override {
+        library = BrushLibrary::GetCurrentBrushLibraryName();
+        category = BrushLibrary::CurrentBrushSelection::getCategoryKey();
+        variant = BrushLibrary::get_selected_variant_key();
+    }
+    void SelectVariant(const std::wstring&, const std::wstring& category, const std::wstring& variant) override {
+        if (category.empty()) return;
+        if (category == BrushLibrary::CurrentBrushSelection::getCategoryKey() &&
+            variant == BrushLibrary::get_selected_variant_key())
+            return;
+        BrushLibrary::goto_brush_by_key(category, variant);
+    }
+    void HideGhost() override {
+        if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) ghost->hide();
+    }
+};
+
 void CMDIncreaseRadius(const CMDParams&) { (void)Tools::increase_brush_size(); }
 void CMDDecreaseRadius(const CMDParams&) { (void)Tools::decrease_brush_size(); }
 bool CMDIncreaseRadiusUpdate(CMDUpdateParams& params) {
@@ -96,6 +277,16 @@ void InstallToolServices() {
     Document::OverlaySources::set(&overlays);
     static ShellGhostServices ghosts;
     Document::GhostServices::set(&ghosts);
+    static ShellToolEnvironment environment;
+    Tools::ToolEnvironment::set(&environment);
+    static ShellKeyEntry keys;
+    Document::KeyEntryHost::set(&keys);
+    static ShellPenEnds penEnds;
+    Tools::PenEndServices::set(&penEnds);
+    static ShellCloning cloning;
+    Tools::CloningServices::set(&cloning);
+    static ShellContextMenus menus;
+    Tools::ContextMenuServices::set(&menus);
     static ShellBrushFolders folders;
     Tools::SubstitutedBrushServices::set(&folders);
     Tools::attach_tool_script_handlers();

@@ -52,6 +52,22 @@ void COverlayBrushGhost::dispose() {
     surface = false;
 }
 
+void COverlayBrushGhost::move(DocPoint p) {
+    if (visible && p.h == lastX && p.v == lastY) return;
+    const bool wasShown = visible && surface;
+    const Rect before = ghostRect();
+    CEnhancedBrushGhost::move(p);
+    if (editArea == nullptr) return;
+    if (wasShown) editArea->invalidateOverlayRect(before);
+    if (visible && surface) editArea->invalidateOverlayRect(ghostRect());
+}
+
+void COverlayBrushGhost::hide() {
+    if (!visible) return;
+    visible = false;
+    if (editArea && surface) editArea->invalidateOverlayRect(ghostRect());
+}
+
 Rect COverlayBrushGhost::ghostRect() const {
     const int left = lastX - windowWidth / 2;
     const int top = lastY - windowHeight / 2;

@@ -22,6 +22,10 @@ public:
 
     bool createWindow(DocPoint p) override;
     void dispose() override;
+    // On screen the ghost's old and new places are redrawn; a move to where
+    // it already shows keeps it.
+    void move(DocPoint p) override;
+    void hide() override;
     void redrawWindow() override;
     float getMaxIndicatorLength() override { return std::max(2.2f * std::max(radiusY, radiusX), 40.0f); }
     float getMarkerDiameter() override { return kMarkerDiameter; }

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
+#include "document/enhanced_ghost.h"
 #include "picture/canvas.h"
 #include "resources/alerts.h"
 #include "script/cubic_curve.h"
@@ -20,6 +22,7 @@
 #include "script/auto_playback.h"
 #include "script/recorded_stroke.h"
 #include "tools/draw_point_processor.h"
+#include "tools/multi_stroke_buddy.h"
 #include "tools/dropper_tool.h"
 
 namespace Zantiq::Orvella::Tools {
@@ -48,6 +51,14 @@ double viewRotation = 0.0;
 constexpr double kPi = 3.14159265358979323846;
 
 StrokeTrackingSettings g_settings;
+// A multi stroke records its path before painting: its samples are shown.
+void showMultiStrokePoint(EditArea* area, const BrushSavePnt& windowSample, bool restart) {
+    if (glbOrvella.bdef.stroke_type != 1) return;
+    CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
+    if (restart) buddy.strokeArea() = Rect{0, 0, 0, 0};
+    const Point p{int16_t((windowSample.y + 0x8000) >> 16), int16_t((windowSample.x + 0x8000) >> 16)};
+    buddy.AddPoint(p, area, restart, buddy.strokeArea());
+}
 
 void toPicture(EditArea* area, int32_t& x, int32_t& y) {
     int in[2] = {x, y}, out[2] = {x, y};
@@ -288,6 +299,12 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         break;
     case Mode::Painting:
         if (!paintingChecks(event)) return;
+        // The ghost would hide what is painted; the next hover shows it again.
+        EraseGhost(event.GetArea(), false);
+        // A one-point clone whose source was just placed clones to where
+        // this press lands.
+        if (glbOrvella.bdef.clone_sample && g_clone_control->clone_max == 1 && g_clone_control->clone_awaiting > 0)
+            CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;
         break;
     }
@@ -321,12 +338,49 @@ void CBrushTool::OnMouseUp(const DocEvent& event) {
 
 void CBrushTool::OnTrackCursor(const DocEvent& event) {
     IToolEnvironment& env = ToolEnvironment::get();
-    switch (ModeFor(event.modifiers)) {
-    case Mode::Painting: env.SetCursor(PaintingLayer::get().LayerLocked() ? 160 : 155); break;
+    Document::CBrushGhost* ghost = Document::GetAreaGhost(event.GetArea());
+    const Mode mode = ModeFor(event.modifiers);
+    const bool locked = mode == Mode::Painting && PaintingLayer::get().LayerLocked();
+    if (ghost) {
+        if (mode == Mode::Painting && !locked && env.ShowBrushGhost())
+            ghost->move(event.windowPoint);
+        else
+            ghost->hide();
+    }
+    switch (mode) {
+    case Mode::Painting: env.SetCursor(locked ? 160 : 155); break;
     case Mode::Dropper: env.SetCursor(DropperColors::get().MultiColorLoading() ? 155 : CDropperTool::kCursor); break;
     case Mode::LayerAdjuster: layerAdjust = true; break;
+    case Mode::CloneSource: env.SetCursor(cursor_near_clone_source(event) >= 0 ? -1 : 2); break;
+    case Mode::CloneDestination: env.SetCursor(cursor_near_clone_dest(event) >= 0 ? -1 : 2); break;
     default: break;
     }
+}
+
+void CBrushTool::EraseGhost(EditArea* area, bool) {
+    if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();
+}
+
+void CBrushTool::EndTool(short) {
+    if (clone_markers().mode != CloneEditMode::None) switchCloneEditMode(CloneEditMode::None);
+}
+
+void CBrushTool::LostFocus(EditArea*) { CBrushTool::EndTool(0); }
+
+void CBrushTool::OnKeyDown(const KeyEvent& key) {
+    const uint32_t m = key.modifiers & kModifierMask;
+    const bool cloning = glbOrvella.bdef.clone_sample;
+    if (busy) return;
+    if (m == (kShiftKey | kOptionKey) && cloning) {
+        if (clone_markers().mode != CloneEditMode::Destinations) switchCloneEditMode(CloneEditMode::Destinations);
+        return;
+    }
+    if (m == kOptionKey && (cloning || toolNumber == 27)) {
+        if (clone_markers().mode != CloneEditMode::Sources) switchCloneEditMode(CloneEditMode::Sources);
+        return;
+    }
+    if (clone_markers().mode != CloneEditMode::None) switchCloneEditMode(CloneEditMode::None);
+    ToolEnvironment::get().SetCursor(155);
 }
 
 void CBrushTool::AbortAction() {
@@ -392,6 +446,7 @@ bool CBrushTool::track_down(const DocEvent& event) {
     fifoptr = 1;
     npoints = 1;
     stroke_modifiers = event.modifiers;
+    showMultiStrokePoint(area, first, true);
     BrushSavePnt p = first;
     toPicture(area, p.x, p.y);
     if ((event.modifiers & 0xB00) == kShiftKey) {
@@ -432,6 +487,7 @@ void CBrushTool::track_move(const DocEvent& event) {
         if (d > 0xFFFF) d = 0xF800;
         slot.x += int32_t(std::trunc((double(fifo[prev].x) - slot.x) * d / 65536.0));
         slot.y += int32_t(std::trunc((double(fifo[prev].y) - slot.y) * d / 65536.0));
+        showMultiStrokePoint(area, slot, false);
 
         BrushSavePnt p = slot;
         toPicture(area, p.x, p.y);
@@ -511,8 +567,17 @@ void CBrushTool::track_up(const DocEvent& event) {
     }
     processor.DrawRemaining();
     draw_end();
+    // The copies are painted: the path's dots go.
+    CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
+    if (area && buddy.strokeArea().right > buddy.strokeArea().left) area->invalidateOverlayRect(buddy.strokeArea());
+    buddy.strokeArea() = Rect{0, 0, 0, 0};
+    buddy.ClearPoints();
     samples.Release();
     BrushSubstitution::instance()->switchToMain();
+}
+
+Point stroke_window_point() {
+    return Point{int16_t((last_fy + 0x8000) >> 16), int16_t((last_fx + 0x8000) >> 16)};
 }
 
 bool IsDistanceGreaterThanJitter(const DocEvent& event, const int32_t a[2], const int32_t b[2]) {

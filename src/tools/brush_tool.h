@@ -84,7 +84,16 @@ public:
     void OnMouseDown(const DocEvent& event) override;
     void OnMouseMove(const DocEvent& event) override;
     void OnMouseUp(const DocEvent& event) override;
+    // Shows the brush ghost at the pointer while a press would paint, and
+    // hides it otherwise.
     void OnTrackCursor(const DocEvent& event) override;
+    void EraseGhost(EditArea* area, bool) override;
+    // Option and shift-option show the clone markers for editing.
+    void OnKeyDown(const KeyEvent& key) override;
+    void OnKeyUp(const KeyEvent& key) override { OnKeyDown(key); }
+    // Ending the tool or losing the focus ends the marker editing.
+    void EndTool(short nextTool) override;
+    void LostFocus(EditArea* area) override;
     bool QueryEndTool() override { return true; }
     void AbortAction() override;
     bool IsBrushingTool() override { return true; }
@@ -114,6 +123,9 @@ private:
     bool layerDrag_ = false;
     short lastRefusal_ = 0;
 };
+
+// The newest sample of the stroke under way, in whole window pixels.
+Point stroke_window_point();
 
 // True when the two picture points (16.16) lie more than about 14 window
 // pixels apart (squared distance above 200).

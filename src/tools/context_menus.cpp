@@ -25,7 +25,7 @@ bool currentToolBusy() {
 
 CContextMenu::~CContextMenu() {
     if (handler_ && list_) list_->PropertyChanged()->unregisterForEvent(handler_.get(), false);
-    ContextMenuServices::get().DropContextMenu(std::string());
+    ContextMenuPresenter::get().DropContextMenu(std::string());
     handler_.reset();
     list_.reset();
 }
@@ -47,7 +47,7 @@ bool CContextMenu::DoContextMenu(const DocEvent* event) {
     const std::string name = GetMenuName();
     if (name.empty()) return false;
     prepareMenu();
-    ContextMenuServices::get().OpenContextMenu(name);
+    ContextMenuPresenter::get().OpenContextMenu(name);
     return true;
 }
 

@@ -19,13 +19,22 @@
 
 namespace Zantiq::Orvella::Tools {
 
-// The interface's menu service and what the menus read of the layers and
-// the brush library. Headless: nothing is shown, no layers, no variants.
+// The interface's menu service: shows the menu laid out under a name at the
+// pointer, and lets a shown menu go (an empty name: whichever is shown).
+// Headless: nothing is shown.
+class IContextMenuPresenter {
+public:
+    virtual ~IContextMenuPresenter() = default;
+    virtual void OpenContextMenu(const std::string& /*name*/) {}
+    virtual void DropContextMenu(const std::string& /*name*/) {}
+};
+using ContextMenuPresenter = Registered<IContextMenuPresenter>;
+
+// What the menus read of the selection, the layers and the brush library.
+// Headless: no selection, no layers, no variants.
 class IContextMenuServices {
 public:
     virtual ~IContextMenuServices() = default;
-    virtual void OpenContextMenu(const std::string& /*name*/) {}
-    virtual void DropContextMenu(const std::string& /*name*/) {}
     virtual bool HasSelection() { return false; }
     // The layers under a picture point, and making one (or the canvas) current.
     virtual std::vector<std::wstring> LayersUnder(const DocEvent&) { return {}; }

@@ -25,7 +25,10 @@ void CDensityTool::BeginTool(short previousTool) {
     CBrushTool::BeginTool(previousTool);
     substitute();
 }
-void CDensityTool::EndTool(short) { StopSubstitute(); }
+void CDensityTool::EndTool(short next) {
+    CBrushTool::EndTool(next);
+    StopSubstitute();
+}
 
 void CBurnTool::ResetTool() {
     StopSubstitute();

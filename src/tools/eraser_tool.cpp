@@ -53,7 +53,10 @@ void CEraserTool::BeginTool(short previousTool) {
     SubstituteTo(HardMode().getValue() ? hardName_ : softName_);
 }
 
-void CEraserTool::EndTool(short) { StopSubstitute(); }
+void CEraserTool::EndTool(short next) {
+    CBrushTool::EndTool(next);
+    StopSubstitute();
+}
 
 void CEraserTool::ResetTool() {
     StopSubstitute();

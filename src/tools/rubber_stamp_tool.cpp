@@ -34,7 +34,8 @@ void CRubberStampTool::BeginTool(short previousTool) {
     takeIn();
 }
 
-void CRubberStampTool::EndTool(short) {
+void CRubberStampTool::EndTool(short next) {
+    CBrushTool::EndTool(next);
     BrushSubstitution::instance()->substitutionAllowed(true);
     StopSubstitute();
     ISubstitutedBrushServices& services = SubstitutedBrushServices::get();

@@ -1,5 +1,7 @@
 #include "tools/segmented_strokes.h"
 
+#include "tools/multi_stroke_buddy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -212,8 +214,10 @@ void CBrushTool::ResetAction() {
 
 namespace {
 
+} // namespace
+
 // A closed polygon close to the ellipse in a rectangle.
-void drawOval(Document::IOverlayContext& context, const Rect& r) {
+void draw_overlay_oval(Document::IOverlayContext& context, const Rect& r) {
     constexpr int kSides = 16;
     int xy[2 * kSides];
     const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
@@ -226,18 +230,19 @@ void drawOval(Document::IOverlayContext& context, const Rect& r) {
     context.DrawPoly(xy, kSides, true);
 }
 
-} // namespace
 
 void CBrushTool::DrawOverlay(Document::IOverlayContext& context, EditArea& area) {
     CTool::DrawOverlay(context, area);
     draw_clone_markers(context, area);
+    // The points a multi stroke gathers before it paints its copies.
+    if (g_stroke.recording_for_multi) CMultiStrokeBuddy::instance().DrawOverlay(context, area);
     const SegmentedStrokeState& s = segmented_strokes();
     if (!s.on && !s.originShown) return;
     if (s.originShown) {
         const Point m = windowOf(area, s.origin);
         context.SetBrush(0xFFFFFFFFu);
         context.SetPen(0xFF000000u, 1);
-        drawOval(context, Rect{int16_t(m.v - 3), int16_t(m.h - 4), int16_t(m.v + 5), int16_t(m.h + 4)});
+        draw_overlay_oval(context, Rect{int16_t(m.v - 3), int16_t(m.h - 4), int16_t(m.v + 5), int16_t(m.h + 4)});
         context.DrawLine(m.h - 6, m.v, m.h + 6, m.v);
         context.DrawLine(m.h, m.v - 6, m.h, m.v + 6);
         context.SetBrush(0);

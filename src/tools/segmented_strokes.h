@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "document/doc_event.h"
+#include "document/overlay.h"
 #include "platform/classic/mac_types.h"
 #include "script/session_channel.h"
 
@@ -34,6 +35,10 @@ bool get_draw_style_brush_value();
 void remove_segment_origin(Document::EditArea* area);
 // Snaps a window point to horizontal, vertical or diagonal from the anchor.
 void constrain45(Point anchor, Point* p);
+
+// A closed polygon close to the ellipse in a rectangle, in the pen and
+// brush set.
+void draw_overlay_oval(Document::IOverlayContext& context, const Rect& r);
 
 void rec_a_stroke_playback(const int32_t point[2], bool centered);
 bool proc_a_stroke_playback(short request, session_channel* channel, token_header* header, char** text,

@@ -47,6 +47,8 @@ public:
     virtual void SetCursor(int /*number*/) {}
     // The system's double-click time in ticks.
     virtual uint32_t DoubleClickTicks() { return 30; }
+    // The preference to show the brush ghost at the pointer.
+    virtual bool ShowBrushGhost() { return false; }
 };
 using ToolEnvironment = Registered<IToolEnvironment>;
 

@@ -151,7 +151,7 @@ ControlUpdateObject& ControlBindings::updateObject(short category) {
 QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     using Kind = ControlLayout::Kind;
     if (control.kind == Kind::Item || control.kind == Kind::Separator ||
-        control.kind == Kind::Submenu || control.kind == Kind::Tool)
+        control.kind == Kind::Submenu || control.kind == Kind::Tool || control.kind == Kind::MenuList)
         return nullptr;
     QWidget* made = nullptr;
     ControlUpdateObject* object = control.category >= 0 ? &updateObject(control.category) : nullptr;
@@ -314,6 +314,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::Separator:
     case Kind::Submenu:
     case Kind::Tool:
+    case Kind::MenuList:
         return nullptr;
     }
     if (object) {

@@ -130,9 +130,12 @@ std::string functionOf(const Node& node) {
     return name;
 }
 
-ControlLayout readMenuItem(const Node& node) {
+ControlLayout readMenuItem(const Node& node, bool listsAllowed = false) {
     ControlLayout item;
-    if (node.name == "separator") {
+    if (node.name == "list" && listsAllowed) {
+        item.kind = ControlLayout::Kind::MenuList;
+        item.source = required(node, "source");
+    } else if (node.name == "separator") {
         item.kind = ControlLayout::Kind::Separator;
     } else if (node.name == "item") {
         item.key = required(node, "key");
@@ -149,7 +152,7 @@ ControlLayout readMenuItem(const Node& node) {
         if (!item.fill.empty() && !node.children.empty())
             fault(node, "a filled submenu holds no items");
         for (const Node& child : node.children)
-            item.children.push_back(readMenuItem(child));
+            item.children.push_back(readMenuItem(child, listsAllowed));
     } else {
         fault(node, "<" + node.name + "> is not a menu element");
     }
@@ -346,6 +349,36 @@ std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::stri
         if (layouts.empty()) fault(root, "no layout is given");
         return layouts;
     });
+}
+
+std::optional<std::vector<ContextMenuLayout>> ReadContextMenuLayouts(const std::string& path,
+                                                                     std::string& error) {
+    return guarded(path, error, [&] {
+        const Node root = readFile(path, "contextmenus");
+        std::vector<ContextMenuLayout> menus;
+        for (const Node& node : root.children) {
+            if (node.name != "contextmenu") fault(node, "<contextmenus> holds only <contextmenu> elements");
+            ContextMenuLayout menu;
+            menu.name = required(node, "name");
+            if (std::any_of(menus.begin(), menus.end(), [&](const ContextMenuLayout& m) { return m.name == menu.name; }))
+                fault(node, "a second context menu named \"" + menu.name + "\"");
+            for (const Node& child : node.children)
+                menu.items.push_back(readMenuItem(child, true));
+            menus.push_back(std::move(menu));
+        }
+        return menus;
+    });
+}
+
+std::vector<ContextMenuLayout> BuiltInContextMenus() {
+    auto listMenu = [](const char* name, const char* source) {
+        ControlLayout list;
+        list.kind = ControlLayout::Kind::MenuList;
+        list.source = source;
+        return ContextMenuLayout{name, {list}};
+    };
+    return {listMenu("ContextMenu|BrushTool", "current_brush-variant-list"),
+            listMenu("ContextMenu|LayerAdjuster", "layer-adjuster-layers-list")};
 }
 
 MenuBarLayout BuiltInMenuBar(const std::string& name) {

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -27,6 +27,7 @@ struct ControlLayout {
     std::string source;   // the data source a control shows and edits
     std::string event;    // the event responder a button fires (a tool button: on a double-click; an item list: on a hover)
     std::string fill;     // a submenu the framework fills: "layouts" lists the workspace layouts
+                          // (a context menu's <list> shows the entries of `source`, a pick selects one)
     std::string function; // the control function its changes go to ("Set Brush Opacity")
     std::string target;   // a colour swatch: the bool source a click sets to targetValue
     bool targetValue = true;
@@ -47,6 +48,15 @@ struct MenuLayout {
 struct MenuBarLayout {
     std::string name;
     std::vector<MenuLayout> menus;
+};
+
+// A context menu, opened by name at the pointer (a right-click in the
+// picture opens the current tool's): items, separators and submenus as in the
+// menu bar, and <list source="..."/> for the entries of a list data source
+// that the tool fills before the menu shows.
+struct ContextMenuLayout {
+    std::string name; // "ContextMenu|BrushTool"
+    std::vector<ControlLayout> items;
 };
 
 // A palette: a docked panel of controls (the toolbox is one).
@@ -85,6 +95,10 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
 std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::string& error);
 std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::string& path,
                                                                  std::string& error);
+// The file "ContextMenus.xml": <contextmenus> holding <contextmenu name="...">
+// elements; two menus of one name are refused.
+std::optional<std::vector<ContextMenuLayout>> ReadContextMenuLayouts(const std::string& path,
+                                                                     std::string& error);
 
 // The layouts used when the file of that kind is missing or refused: a File
 // menu (New, Open, Save, Quit) and an Edit menu (Undo, Redo); a toolbox of
@@ -92,5 +106,8 @@ std::optional<std::vector<WorkspaceLayout>> ReadWorkspaceLayouts(const std::stri
 MenuBarLayout BuiltInMenuBar(const std::string& name);
 PaletteLayout BuiltInToolbox();
 std::vector<WorkspaceLayout> BuiltInWorkspaces();
+// The context menus whose items the program fills: the brush tool's variants
+// and the layer adjuster's layers, each a list alone.
+std::vector<ContextMenuLayout> BuiltInContextMenus();
 
 } // namespace Zantiq::Orvella::UI

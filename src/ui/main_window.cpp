@@ -2,11 +2,15 @@
 #include "commands/menu_gantry.h"
 #include "commands/update_dispatch.h"
 #include "databinding/events.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+#include "tools/context_menus.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -75,8 +79,25 @@ private:
     QList<QPointer<QDockWidget>> mHidden;
 };
 
-MainWindow::MainWindow() : mArea(new QMdiArea(this)), mGantry(std::make_unique<MenuGantry>(*this)) {
+// The tools' context menus open here, at the pointer.
+class MainWindow::ContextPresenter : public Tools::IContextMenuPresenter {
+public:
+    explicit ContextPresenter(MainWindow& window) : mWindow(window) {}
+    void OpenContextMenu(const std::string& name) override {
+        if (!mWindow.openContextMenu(name, QCursor::pos()))
+            Report("No context menu is laid out under the name \"" + name + "\".");
+    }
+    void DropContextMenu(const std::string&) override { mWindow.dropContextMenu(); }
+
+private:
+    MainWindow& mWindow;
+};
+
+MainWindow::MainWindow()
+    : mArea(new QMdiArea(this)), mGantry(std::make_unique<MenuGantry>(*this)),
+      mContextLayouts(BuiltInContextMenus()), mPresenter(std::make_unique<ContextPresenter>(*this)) {
     Commands::MenuGantry::set(mGantry.get());
+    Tools::ContextMenuPresenter::set(mPresenter.get());
     setObjectName(QStringLiteral("OrvellaMainWindow"));
     mArea->setObjectName(QStringLiteral("DocumentArea"));
     mArea->setViewMode(QMdiArea::TabbedView);
@@ -104,6 +125,8 @@ void MainWindow::showFrontDocument() {
 // hidden as the window goes, tell nobody.
 MainWindow::~MainWindow() {
     if (&Commands::MenuGantry::get() == mGantry.get()) Commands::MenuGantry::set(nullptr);
+    if (&Tools::ContextMenuPresenter::get() == mPresenter.get()) Tools::ContextMenuPresenter::set(nullptr);
+    dropContextMenu();
     if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
     mArea->disconnect();
     mPalettes.clear();
@@ -185,6 +208,77 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
         }
     }
 }
+
+bool MainWindow::openContextMenu(const std::string& name, const QPoint& at) {
+    const auto layout = std::find_if(mContextLayouts.begin(), mContextLayouts.end(),
+                                     [&](const ContextMenuLayout& m) { return m.name == name; });
+    if (layout == mContextLayouts.end()) return false;
+    dropContextMenu();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::fromStdString(name));
+    mContextMenu = menu;
+    // A closed menu goes once the pick it closed for has run.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater, Qt::QueuedConnection);
+    fillContextMenu(menu, layout->items);
+    // A menu with nothing in it (the tool's items are all elsewhere) shows nothing.
+    if (!menu->actions().isEmpty()) menu->popup(at);
+    return true;
+}
+
+void MainWindow::fillContextMenu(QMenu* menu, const std::vector<ControlLayout>& items) {
+    for (const ControlLayout& item : items) {
+        switch (item.kind) {
+        case ControlLayout::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case ControlLayout::Kind::Submenu:
+            fillContextMenu(menu->addMenu(ItemText(item.key)), item.children);
+            break;
+        case ControlLayout::Kind::MenuList: {
+            // The entries as the tool left them; a pick selects the entry,
+            // which the tool hears as the list's selection changing. The
+            // source is looked up again at the pick: it may have gone.
+            auto* list = dynamic_cast<DataBinding::IListDataSource*>(
+                DataBinding::DataSourceRegistry::instance()->find(item.source, false));
+            if (list == nullptr) break;
+            const unsigned long selected = list->getSelectedIndex();
+            for (unsigned long row = 0; row < list->count(); ++row) {
+                QAction* action = menu->addAction(QString::fromStdWString(list->getValueAtIndex(row)));
+                action->setCheckable(true);
+                action->setChecked(row == selected);
+                action->setEnabled(list->getIsEnabledAtIndex(row));
+                QObject::connect(action, &QAction::triggered, this, [source = item.source, row] {
+                    if (auto* now = dynamic_cast<DataBinding::IListDataSource*>(
+                            DataBinding::DataSourceRegistry::instance()->find(source, false)))
+                        if (row < now->count()) now->setSelectedIndex(row);
+                });
+            }
+            break;
+        }
+        default: {
+            QAction* action = menu->addAction(ItemText(item.key));
+            action->setObjectName(QString::fromStdString(item.key));
+            action->setEnabled(is_command_enabled(item.key, {}));
+            if (is_command_checked(item.key, {})) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            QObject::connect(action, &QAction::triggered, this, [this, key = item.key] { runMenuItem(key); });
+            break;
+        }
+        }
+    }
+}
+
+void MainWindow::dropContextMenu() {
+    QMenu* menu = mContextMenu.data();
+    mContextMenu.clear();
+    if (menu == nullptr) return;
+    menu->hide();
+    menu->deleteLater();
+}
+
+QMenu* MainWindow::contextMenu() const { return mContextMenu.data(); }
 
 void MainWindow::setLayoutChoices(std::vector<std::string> names, int current,
                                   std::function<void(int)> choose) {

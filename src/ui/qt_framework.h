@@ -10,6 +10,9 @@
 #include "ui/user_experience.h"
 
 #include <QMainWindow>
+#include <QMenu>
+#include <QPoint>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -55,6 +58,16 @@ public:
     bool togglePalette(const std::string& name);
     // The window closes for good from now on (the quit step).
     void allowClose() { mClosing = true; }
+    // The context menus the tools open by name.
+    void setContextMenus(std::vector<ContextMenuLayout> menus) { mContextLayouts = std::move(menus); }
+    // Shows the context menu of that name at a global point (its lists as
+    // their sources hold them now), replacing one still shown; false when no
+    // layout has that name.
+    bool openContextMenu(const std::string& name, const QPoint& at);
+    // Closes the context menu shown, if any.
+    void dropContextMenu();
+    // The context menu shown, or null.
+    QMenu* contextMenu() const;
 
     QAction* action(const std::string& key) const;
     QMenu* menu(const std::string& titleKey) const;
@@ -85,6 +98,7 @@ private:
         bool categoryEnabled = true;
     };
     void fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, uint16_t menuId);
+    void fillContextMenu(QMenu* menu, const std::vector<ControlLayout>& items);
     void fillLayoutsMenu();
     void showCurrentTool();
     // The window's title follows the document in front.
@@ -110,6 +124,10 @@ private:
     // reach this window while it exists.
     class MenuGantry;
     std::unique_ptr<MenuGantry> mGantry;
+    std::vector<ContextMenuLayout> mContextLayouts;
+    QPointer<QMenu> mContextMenu; // owned by the window
+    class ContextPresenter;
+    std::unique_ptr<ContextPresenter> mPresenter;
 };
 
 // The framework object: every facet the shell reaches, and the alert

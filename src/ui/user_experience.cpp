@@ -206,6 +206,14 @@ void QtUserExperience::prepare() {
         mWindow->addPalette(toolbox);
         catalogue(toolbox.controls, 0);
     }
+    // The tools' context menus; without the file the program's lists still show.
+    if (!mLayoutFolder.empty()) {
+        std::string menuError;
+        if (auto menus = ReadContextMenuLayouts(layoutFile("ContextMenus.xml"), menuError))
+            mWindow->setContextMenus(std::move(*menus));
+        else
+            Report(menuError + "; the built-in context menus are used.");
+    }
     std::string error;
     const std::string path = layoutFile("Workspaces.xml");
     if (auto layouts = ReadWorkspaceLayouts(path, error)) {

@@ -9,16 +9,27 @@
 #include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
+#include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/engine/method_table.h"
+#include "brush/engine/pen_set.h"
 #include "document/documents.h"
+#include "document/enhanced_ghost.h"
+#include "document/ghost_drawing.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
+#include "document/qt/tablet_bridge.h"
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "platform/image/image_buffer.h"
 #include "support/qt_environment.h"
 #include "support/test_support.h"
+#include "tools/tool_numbers.h"
+#include "tools/pen_ends.h"
+#include "tools/segmented_strokes.h"
+#include "tools/tool_selector.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
@@ -30,6 +41,10 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QListWidget>
+#include <QCursor>
+#include <QMenu>
+#include <QPointingDevice>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -262,6 +277,214 @@ TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
     // The variant a stroke was painted with comes first among the recent brushes.
     ASSERT_GE(recent->count(), 1);
     EXPECT_EQ(recent->item(0)->text(), QStringLiteral("Large Round"));
+}
+
+// A right-click in the picture opens the current tool's menu: the brush
+// tool's lists the category's variants with the current one checked, and
+// a pick or an item acts at once; the magnifier's items zoom.
+TEST_F(OnScreenShell, ARightClickShowsTheToolsMenuAndItsPicksAct) {
+    QDockWidget* selector = window().palette("Brushes");
+    ASSERT_NE(selector, nullptr);
+    const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
+    ASSERT_EQ(lists.size(), 3);
+    for (int row = 0; row < lists[0]->count(); ++row)
+        if (lists[0]->item(row)->text() == QStringLiteral("Basic Round")) lists[0]->setCurrentRow(row);
+    ASSERT_EQ(lists[1]->count(), 2);
+    for (int row = 0; row < lists[1]->count(); ++row)
+        if (lists[1]->item(row)->text() == QStringLiteral("Round")) lists[1]->setCurrentRow(row);
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const auto actionNamed = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->text() == text || action->objectName() == text) return action;
+        return nullptr;
+    };
+
+    QTest::mouseClick(view, Qt::RightButton, {}, middle);
+    QMenu* menu = window().contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("ContextMenu|BrushTool"));
+    QAction* round = actionNamed(menu, QStringLiteral("Round"));
+    QAction* large = actionNamed(menu, QStringLiteral("Large Round"));
+    ASSERT_TRUE(round && large);
+    EXPECT_TRUE(round->isChecked());
+    EXPECT_FALSE(large->isChecked());
+    large->trigger();
+    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 16.0f) << "the picked variant is the brush";
+    QAction* larger = actionNamed(menu, QStringLiteral("MenuBrushTool|IncreaseSize"));
+    ASSERT_NE(larger, nullptr);
+    larger->trigger();
+    EXPECT_NEAR(glbOrvella.bdef.radius, 17.0f, 0.001f);
+
+    // Another tool's menu replaces it.
+    ASSERT_TRUE(Tools::set_tool(31));
+    QTest::mouseClick(view, Qt::RightButton, {}, middle);
+    menu = window().contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("ContextMenu|Magnifier"));
+    QAction* zoomIn = actionNamed(menu, QStringLiteral("MenuWindow|Zoom_In"));
+    ASSERT_NE(zoomIn, nullptr);
+    const int zoom = document->zoom;
+    zoomIn->trigger();
+    EXPECT_GT(document->zoom, zoom);
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
+}
+
+// The layer adjuster's menu lists the layers under the click; picking one
+// selects it.
+TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    window().runMenuItem("MenuLayers|New_Layer");
+    window().runMenuItem("MenuLayers|New_Layer");
+    int made = 0;
+    layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+    ASSERT_EQ(made, 2);
+    ASSERT_TRUE(Tools::set_tool(2));
+    orvella_test::AtScopeExit brush([] { Tools::set_tool(Tools::kBrushToolNumber); });
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTest::mouseClick(view, Qt::RightButton, {}, middle);
+    QMenu* menu = window().contextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("ContextMenu|LayerAdjuster"));
+    std::vector<QAction*> layers;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) break;
+        layers.push_back(action);
+    }
+    ASSERT_EQ(layers.size(), 2u) << "both new layers lie under the click";
+    EXPECT_EQ(layers.front()->text(), QStringLiteral("Sky")) << "the topmost first";
+    EXPECT_EQ(layers.back()->text(), QStringLiteral("Ground"));
+    layers.back()->trigger();
+    const std::vector<cruiser*>& selected = document->GetSelectedLayers();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(selected[0]->name.GetUTF8()), layers.back()->text());
+}
+
+// Keys typed in the view reach the current tool: Return ends a chain of
+// straight segments.
+TEST_F(OnScreenShell, ReturnInTheViewEndsAChainOfStraightSegments) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    Tools::external_set_draw_style_brush(true);
+    orvella_test::AtScopeExit freehand([] { Tools::external_set_draw_style_brush(false); });
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTest::mouseClick(view, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(Tools::segmented_strokes().gotOrigin);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(Tools::segmented_strokes().gotOrigin);
+}
+
+// The brush ghost follows the pointer over the picture and goes when the
+// pointer leaves it.
+TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    view->activateWindow();
+    QApplication::setActiveWindow(view->window());
+    auto* area = static_cast<Document::QtUi::EditArea*>(
+        dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document))->GetEditArea());
+    Document::CBrushGhost* ghost = Document::GetAreaGhost(area);
+    ASSERT_NE(ghost, nullptr) << "the area has its ghost";
+    const QPoint at(view->width() / 2 + 7, view->height() / 2 + 5);
+    QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(view, &hover);
+    EXPECT_TRUE(ghost->isGhostVisible());
+    // Another variant: the ghost takes its size at the next move.
+    auto* overlay = dynamic_cast<Document::COverlayBrushGhost*>(ghost);
+    QDockWidget* selector = window().palette("Brushes");
+    ASSERT_NE(selector, nullptr);
+    QListWidget* variants = selector->findChildren<QListWidget*>()[1];
+    if (overlay != nullptr && variants->count() == 2) {
+        const auto pick = [&](const QString& name) {
+            for (int row = 0; row < variants->count(); ++row)
+                if (variants->item(row)->text() == name) variants->setCurrentRow(row);
+        };
+        pick(QStringLiteral("Round"));
+        const int small = overlay->ghostRect().right - overlay->ghostRect().left;
+        pick(QStringLiteral("Large Round"));
+        EXPECT_FALSE(ghost->isGhostVisible()) << "the old ghost goes with the old brush";
+        const QPoint next = at + QPoint(3, 0);
+        QMouseEvent again(QEvent::MouseMove, next, view->mapToGlobal(next), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(view, &again);
+        EXPECT_TRUE(ghost->isGhostVisible());
+        EXPECT_GT(overlay->ghostRect().right - overlay->ghostRect().left, small);
+    } else {
+        ADD_FAILURE() << "the enhanced ghost and the Basic Round variants are expected";
+    }
+    QCursor::setPos(view->mapToGlobal(QPoint(-40, -40)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(ghost->isGhostVisible());
+}
+
+// With a cloning brush an option-click makes the document the clone source
+// at that point, and the next stroke paints what lies there.
+TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromIt) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    const QPoint source = middle - QPoint(0, 60), target = middle + QPoint(0, 60);
+    Drag(view, source - QPoint(40, 0), source + QPoint(40, 0));
+    const uint32_t blank = PixelAt(document, target);
+    ASSERT_NE(PixelAt(document, source + QPoint(20, 0)), blank) << "something to clone";
+
+    clone_control_state saved = *g_clone_control;
+    *g_clone_control = clone_control_state{};
+    orvella_test::AtScopeExit restore([&] {
+        *g_clone_control = saved;
+        clone_source = nullptr;
+        glbOrvella.bdef.clone_sample = 0;
+        glbOrvella.bdef.clone_type = 0;
+    });
+    glbOrvella.bdef.pen_type = 11; // clone opacity
+    glbOrvella.bdef.clone_sample = 1;
+    glbOrvella.bdef.clone_type = 0;
+    glbOrvella.bdef.opacity = 1.0f;
+    set_pen_type();
+    ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
+    EXPECT_EQ(clone_source, document);
+    EXPECT_EQ(g_clone_control->clone_cnt, 1);
+    EXPECT_EQ(g_clone_control->clone_awaiting, 1) << "the destination comes with the next press";
+    // The stroke starts 40 pixels left of the target row's middle: it copies
+    // the source row from its middle on.
+    Drag(view, target - QPoint(40, 0), target + QPoint(40, 0));
+    EXPECT_EQ(g_clone_control->clone_awaiting, 0);
+    EXPECT_EQ(PixelAt(document, target - QPoint(20, 0)), PixelAt(document, source + QPoint(20, 0)));
+    EXPECT_NE(PixelAt(document, target - QPoint(20, 0)), blank);
+}
+
+// Turning the pen over to its eraser end chooses the eraser; the tip back
+// brings the brush back.
+TEST_F(OnScreenShell, EachPenEndBringsBackItsOwnTool) {
+    Tools::pen_ends().reset();
+    orvella_test::AtScopeExit forget([] { Tools::pen_ends().reset(); });
+    const auto device = [](const char* name, QPointingDevice::PointerType type) {
+        return std::make_unique<QPointingDevice>(name, 4343, QInputDevice::DeviceType::Stylus, type,
+                                                 QInputDevice::Capability::Pressure, 1, 3);
+    };
+    const auto tip = device("test tip", QPointingDevice::PointerType::Pen);
+    const auto eraser = device("test eraser", QPointingDevice::PointerType::Eraser);
+    Document::QtUi::TabletBridge& bridge = Document::QtUi::TabletBridge::Install();
+    bridge.postProximity(tip.get(), true);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kBrushToolNumber);
+    bridge.postProximity(tip.get(), false);
+    bridge.postProximity(eraser.get(), true);
+    EXPECT_EQ(Tools::g_Tool().number(), 28);
+    EXPECT_TRUE(window().toolButton(28) == nullptr || window().toolButton(28)->isChecked())
+        << "the toolbox shows it";
+    bridge.postProximity(eraser.get(), false);
+    bridge.postProximity(tip.get(), true);
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kBrushToolNumber);
+    EXPECT_EQ(Tools::pen_ends().records().size(), 2u);
 }
 
 TEST_F(OnScreenShell, QuittingAsksAboutChangedDocumentsAndTheSocketNeverCloses) {

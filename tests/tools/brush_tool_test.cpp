@@ -6,6 +6,10 @@
 // presses that cannot paint are refused with their alerts.
 #include "tools_fixture.h"
 
+#include "document/enhanced_ghost.h"
+#include "document/ghost_fixture.h"
+#include "tools/multi_stroke_buddy.h"
+
 #include <cmath>
 
 namespace tools_test {
@@ -410,6 +414,126 @@ TEST_F(BrushTool, ModifierModes) {
         EXPECT_EQ(brush->ModeFor(c.modifiers), c.mode) << std::hex << c.modifiers << " cloning " << c.cloning;
     }
     glbOrvella.bdef.clone_sample = false;
+}
+
+// A ghost that records where it was moved and whether it shows.
+class PointerGhost : public CBrushGhost {
+public:
+    PointerGhost() : CBrushGhost(nullptr) {}
+    void move(DocPoint p) override {
+        visible = true;
+        lastX = p.h;
+        lastY = p.v;
+        ++moves;
+    }
+    void hide() override { visible = false; }
+    void draw(IOverlayContext&) override {}
+    int moves = 0;
+};
+
+class GhostPreference : public IToolEnvironment {
+public:
+    bool ShowBrushGhost() override { return show; }
+    bool show = true;
+};
+
+TEST_F(BrushTool, TheGhostFollowsThePointerOnlyWhereAPressWouldPaint) {
+    NewDocument(100);
+    EditArea::SetCurrent(window->GetEditArea());
+    static PointerGhost* ghost = nullptr;
+    PointerGhost own;
+    ghost = &own;
+    SetGhostLookup([](EditArea*) -> CBrushGhost* { return ghost; });
+    GhostPreference preference;
+    ToolEnvironment::set(&preference);
+    orvella_test::AtScopeExit restore([] {
+        SetGhostLookup(nullptr);
+        ToolEnvironment::set(nullptr);
+    });
+
+    EDI__track_cursor(Event(30, 40));
+    EXPECT_TRUE(own.isGhostVisible());
+    EXPECT_EQ(own.getLastX(), 30);
+    EXPECT_EQ(own.getLastY(), 40);
+    // Option turns a press into the dropper: no ghost.
+    EDI__track_cursor(Event(31, 40, kOptionKey));
+    EXPECT_FALSE(own.isGhostVisible());
+    // A locked layer takes no paint: no ghost either.
+    layer.locked = true;
+    EDI__track_cursor(Event(32, 40));
+    EXPECT_FALSE(own.isGhostVisible());
+    layer.locked = false;
+    EDI__track_cursor(Event(33, 40));
+    EXPECT_TRUE(own.isGhostVisible());
+    // Leaving the canvas erases it; a press hides it while painting.
+    g_Tool().EraseGhost(window->GetEditArea());
+    EXPECT_FALSE(own.isGhostVisible());
+    EDI__track_cursor(Event(34, 40));
+    EDI__mouse_down_event(Event(34, 40));
+    EXPECT_FALSE(own.isGhostVisible());
+    EDI__mouse_up_event(Event(40, 40));
+    // Without the preference the ghost is never shown.
+    preference.show = false;
+    const int moves = own.moves;
+    EDI__track_cursor(Event(50, 50));
+    EXPECT_EQ(own.moves, moves);
+    EXPECT_FALSE(own.isGhostVisible());
+}
+
+TEST(MultiStrokeBuddy, KeepsPointsApartAndGrowsTheDirtyArea) {
+    CMultiStrokeBuddy buddy;
+    Rect dirty{0, 0, 0, 0};
+    buddy.AddPoint(Point{50, 50}, nullptr, true, dirty);
+    EXPECT_EQ(dirty.top, 47);
+    EXPECT_EQ(dirty.left, 47);
+    EXPECT_EQ(dirty.bottom, 53);
+    EXPECT_EQ(dirty.right, 53);
+    // Six pixels on, its square meets the last one's 7 by 7: dropped; seven on, kept.
+    buddy.AddPoint(Point{50, 56}, nullptr, false, dirty);
+    EXPECT_EQ(buddy.points().size(), 1u);
+    EXPECT_EQ(dirty.right, 59) << "a dropped point's square still joins the area";
+    buddy.AddPoint(Point{50, 57}, nullptr, false, dirty);
+    EXPECT_EQ(buddy.points().size(), 2u);
+    // A restart begins the path with the new point alone.
+    buddy.AddPoint(Point{10, 10}, nullptr, true, dirty);
+    ASSERT_EQ(buddy.points().size(), 1u);
+    EXPECT_EQ(buddy.points()[0].h, 10);
+    EXPECT_EQ(dirty.top, 7);
+    buddy.ClearPoints();
+    EXPECT_TRUE(buddy.points().empty());
+}
+
+TEST_F(BrushTool, AMultiStrokeShowsItsPathWhileDrawnAndClearsItAtTheRelease) {
+    NewDocument(100);
+    glbOrvella.bdef.stroke_type = 1;
+    auto* recording = static_cast<doc_test::RecordingArea*>(window->GetEditArea());
+    QueuedSamples& q = samples;
+    std::vector<BrushSavePnt> pen;
+    for (int i = 0; i <= 8; ++i) pen.push_back(Sample(20 + 8 * i, 40, 0xC000, i));
+    q.queue.push_back(pen.front());
+    EDI__mouse_down_event(Event(20, 40));
+    for (size_t i = 1; i < pen.size(); ++i) {
+        q.queue.push_back(pen[i]);
+        EDI__null_event(Event(pen[i].x >> 16, 40));
+    }
+    const CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
+    EXPECT_GE(buddy.points().size(), 5u) << "the path's points, kept apart";
+    EXPECT_EQ(buddy.points().front().h, 20);
+    EXPECT_EQ(buddy.points().front().v, 40);
+    ghost_test::RecordingContext drawn;
+    g_Tool().GetCurrentTool()->DrawOverlay(drawn, *window->GetEditArea());
+    size_t dots = 0;
+    for (const auto& poly : drawn.polys) dots += poly.brush == 0xFF000000u && poly.pen == 0xFFFFFFFFu;
+    EXPECT_EQ(dots, buddy.points().size()) << "a dot for each point while the path is recorded";
+    const int farthest = buddy.points().back().h;
+    recording->overlays.clear();
+    EDI__mouse_up_event(Event(pen.back().x >> 16, 40));
+    EXPECT_TRUE(buddy.points().empty());
+    ASSERT_FALSE(recording->overlays.empty());
+    const Rect& last = recording->overlays.back();
+    EXPECT_LE(last.left, 17);
+    EXPECT_GE(last.right, farthest + 3) << "the whole path's dots are redrawn away";
+    glbOrvella.bdef.stroke_type = 0;
 }
 
 } // namespace

@@ -175,6 +175,59 @@ TEST_F(Cloning, OptionDragsASourceMarkerAndTheReleaseRemaps) {
     EXPECT_EQ(clone_markers().mode, CloneEditMode::None);
 }
 
+TEST_F(Cloning, OptionAndShiftOptionKeysShowTheMarkersForEditing) {
+    NewDocument(100, 5.0f);
+    clone_source = doc;
+    EditArea::SetCurrent(window->GetEditArea());
+    auto* recording = static_cast<doc_test::RecordingArea*>(window->GetEditArea());
+    CTool& tool = *g_Tool().GetCurrentTool();
+    const auto key = [&](uint32_t modifiers, bool down = true) {
+        KeyEvent k;
+        k.modifiers = modifiers;
+        if (down)
+            tool.OnKeyDown(k);
+        else
+            tool.OnKeyUp(k);
+        return clone_markers().mode;
+    };
+    // A brush that does not clone: option is the dropper's, no markers.
+    EXPECT_EQ(key(kOptionKey), CloneEditMode::None);
+    EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::None);
+    CloningBrush();
+    clone_control_state& cs = *g_clone_control;
+    cs = clone_control_state{};
+    cs.clone_max = 1;
+    cs.clone_cnt = 1;
+    cs.clone_org_h[0] = cs.clone_org_v[0] = 20;
+    recording->overlays.clear();
+    EXPECT_EQ(key(kOptionKey), CloneEditMode::Sources);
+    EXPECT_FALSE(recording->overlays.empty()) << "the markers are redrawn";
+    EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::Destinations);
+    EXPECT_EQ(key(kOptionKey, false), CloneEditMode::Sources) << "shift let go";
+    EXPECT_EQ(key(0, false), CloneEditMode::None);
+    EXPECT_EQ(key(kCommandKey | kOptionKey), CloneEditMode::None);
+    // While a drag is under way the keys change nothing.
+    key(kOptionKey);
+    tool.busy = true;
+    EXPECT_EQ(key(0, false), CloneEditMode::Sources);
+    tool.busy = false;
+    EXPECT_EQ(key(0, false), CloneEditMode::None);
+    // The rubber stamp shows its sources with option whatever the brush.
+    glbOrvella.bdef.clone_sample = 0;
+    tool.toolNumber = 27;
+    EXPECT_EQ(key(kOptionKey), CloneEditMode::Sources);
+    EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::None);
+    tool.toolNumber = kBrushToolNumber;
+    // Losing the focus or ending the tool ends the editing.
+    glbOrvella.bdef.clone_sample = 1;
+    ASSERT_EQ(key(kOptionKey), CloneEditMode::Sources);
+    tool.LostFocus(window->GetEditArea());
+    EXPECT_EQ(clone_markers().mode, CloneEditMode::None);
+    ASSERT_EQ(key(kOptionKey), CloneEditMode::Sources);
+    ASSERT_TRUE(set_tool(31)); // the magnifier
+    EXPECT_EQ(clone_markers().mode, CloneEditMode::None);
+}
+
 TEST(CloneMarkerLayout, NumbersSitAwayFromTheNeighbours) {
     const Point one[] = {{50, 50}};
     const Point single = findCloneNumberingPlacement(one, 1, 0);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace Zantiq::Orvella::Document;
 
-class MenuProbe : public IContextMenuServices {
+class MenuProbe : public IContextMenuServices, public IContextMenuPresenter {
 public:
     void OpenContextMenu(const std::string& name) override { opened.push_back(name); }
     void DropContextMenu(const std::string&) override { ++drops; }
@@ -50,11 +50,13 @@ protected:
     void SetUp() override {
         ToolTest::SetUp();
         ContextMenuServices::set(&probe);
+        ContextMenuPresenter::set(&probe);
         CToolContextMMngr::Menus().clear();
     }
     void TearDown() override {
         CToolContextMMngr::Menus().clear();
         ContextMenuServices::set(nullptr);
+        ContextMenuPresenter::set(nullptr);
         ToolTest::TearDown();
     }
     void RightClick(short tool) { show_tool_context_menu(DocEvent(), tool); }

@@ -6,6 +6,8 @@
 // chooses between them.
 #include "tools_fixture.h"
 
+#include "tools/pen_ends.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -191,6 +193,108 @@ TEST_F(Eraser, TheBuiltInBrush) {
     EXPECT_EQ(b.radius_log, 177475.0f);
     EXPECT_EQ(b.grain, 0.0f) << "every field not set is zero";
     EXPECT_EQ(b.version_number, 0.0f);
+}
+
+class PenEndProbe : public IPenEndServices {
+public:
+    bool Colours(uint32_t& f, uint32_t& b) override {
+        f = fore;
+        b = back;
+        return true;
+    }
+    void SetColours(uint32_t f, uint32_t b) override { fore = f, back = b; }
+    void CurrentVariant(std::wstring& l, std::wstring& c, std::wstring& v) override { l = L"Lib", c = category, v = variant; }
+    void SelectVariant(const std::wstring&, const std::wstring& c, const std::wstring& v) override {
+        category = c;
+        variant = v;
+    }
+    void SetMultiTouchInterface(bool on) override { touch = on; }
+    uint32_t fore = 0x112233, back = 0xFFFFFF;
+    std::wstring category = L"Pens", variant = L"Fine";
+    bool touch = false;
+};
+
+Zantiq::Orvella::Utility::Kvo::TKvoTabletEventData Proximity(bool enter, uint8_t type, uint64_t id) {
+    Zantiq::Orvella::Utility::Kvo::TKvoTabletEventData d{};
+    d.proximity = enter ? Zantiq::Orvella::Utility::Kvo::kKvoProximityEnter : Zantiq::Orvella::Utility::Kvo::kKvoProximityLeave;
+    d.cursorType = type;
+    d.cursorId = id;
+    return d;
+}
+
+TEST_F(Eraser, EachPenEndKeepsItsToolAndAFlipMidStrokeGoesOnWithTheEraser) {
+    NewDocument(100, 6.0f);
+    doc->paper_color = kBlank;
+    EditArea::SetCurrent(window->GetEditArea());
+    PenEndProbe probe;
+    PenEndServices::set(&probe);
+    pen_ends().reset();
+    orvella_test::AtScopeExit restore([] {
+        PenEndServices::set(nullptr);
+        pen_ends().reset();
+    });
+    using namespace Zantiq::Orvella::Utility::Kvo;
+    const uint64_t id = 0x90200000017ull;
+
+    // The pen's tip comes near: with no default variant for it, it keeps
+    // what is current.
+    process_KvoTablet_event(Proximity(true, kKvoCursorPenTip, id));
+    EXPECT_TRUE(probe.touch);
+    ASSERT_EQ(pen_ends().records().size(), 1u);
+    EXPECT_EQ(g_Tool().number(), kBrushToolNumber);
+    EXPECT_EQ(pen_ends().current()->variant, L"Fine");
+    EXPECT_EQ(pen_ends().current()->foreground, 0x112233u);
+
+    // A stroke along row 30 is under way when the pen is turned over.
+    samples.queue.push_back(Sample(10, 30, 0x10000, 0));
+    EDI__mouse_down_event(Event(10, 30));
+    for (int x = 15; x <= 50; x += 5) {
+        samples.queue.push_back(Sample(x, 30, 0x10000, x));
+        EDI__null_event(Event(x, 30));
+    }
+    ASSERT_TRUE(brush_tracking);
+    const size_t before = g_driver.size();
+    probe.fore = 0x445566; // what the tip had is kept when it goes
+    process_KvoTablet_event(Proximity(false, kKvoCursorPenTip, id));
+    process_KvoTablet_event(Proximity(true, kKvoCursorPenEraser, id));
+    EXPECT_EQ(g_Tool().number(), kEraserToolNumber) << "a new eraser end starts with the eraser";
+    ASSERT_TRUE(brush_tracking) << "the stroke goes on with the eraser";
+    ASSERT_GT(g_driver.size(), before);
+    bool restarted = false;
+    for (size_t i = before; i < g_driver.size(); ++i) {
+        if (g_driver[i].kind != 'F') continue;
+        int32_t x = 50 * 65536, y = 30 * 65536;
+        ToPicture(x, y);
+        EXPECT_EQ(g_driver[i].p.x, x);
+        EXPECT_EQ(g_driver[i].p.y, y);
+        restarted = true;
+    }
+    EXPECT_TRUE(restarted) << "painting starts again where the pen was";
+    EDI__mouse_up_event(Event(50, 30));
+
+    // Back to the tip: its tool, colours and variant return.
+    probe.category = L"Erasers";
+    probe.fore = 0;
+    process_KvoTablet_event(Proximity(true, kKvoCursorPenTip, id));
+    EXPECT_EQ(g_Tool().number(), kBrushToolNumber);
+    EXPECT_EQ(probe.fore, 0x445566u);
+    EXPECT_EQ(probe.category, L"Pens");
+    EXPECT_EQ(pen_ends().records().size(), 2u);
+    // The same pointer again changes nothing; a puck is not a pen end.
+    ASSERT_TRUE(set_tool(kEraserToolNumber));
+    process_KvoTablet_event(Proximity(true, kKvoCursorPenTip, id));
+    process_KvoTablet_event(Proximity(true, kKvoCursorPuck, 5));
+    EXPECT_EQ(g_Tool().number(), kEraserToolNumber);
+    EXPECT_EQ(pen_ends().records().size(), 2u);
+
+    // A hundred pointers are remembered; the next one gets no record.
+    for (uint64_t n = 0; pen_ends().records().size() < PenEnds::kMaxRecords; ++n)
+        process_KvoTablet_event(Proximity(true, kKvoCursorPenTip, 1000 + n));
+    const PenEndState* last = pen_ends().current();
+    process_KvoTablet_event(Proximity(true, kKvoCursorPenTip, 5000));
+    EXPECT_EQ(pen_ends().records().size(), PenEnds::kMaxRecords);
+    EXPECT_EQ(pen_ends().current(), nullptr) << "no record is current for it";
+    EXPECT_NE(last, nullptr);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "databinding/palette_command_services.h"
 #include "document/document_host.h"
 #include "document/documents.h"
+#include "document/enhanced_ghost.h"
 #include "document/qt/idle_work.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
@@ -122,6 +123,9 @@ public:
 // document its window disposed of.
 class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
+    void hideBrushGhost(Document::EditArea* area) override {
+        if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();
+    }
     void showToolContextMenu(Document::EditArea*, const Document::DocEvent& event, int toolNumber) override {
         Tools::show_tool_context_menu(event, short(toolNumber));
     }
@@ -221,6 +225,9 @@ void RegisterOnScreenParts() {
     Document::QtUi::EditArea::contextMenuHandler = [](const Document::DocEvent& event) {
         if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
     };
+    // Each edit area on screen owns its brush ghost, which the tools move and
+    // the overlay draws.
+    Document::SetGhostLookup(&Document::QtUi::EditArea::GhostOf);
     // The picture model's redraws and window questions reach the windows.
     Document::InstallDocumentWindowsLink(true);
     Document::QtUi::QtDocWindowFactory::Install(&placeDocumentWindow);

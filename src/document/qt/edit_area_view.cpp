@@ -209,8 +209,11 @@ void EditAreaView::mouseMoveEvent(QMouseEvent* e) {
 
 void EditAreaView::leaveEvent(QEvent*) {
     if (mArea == nullptr || !windowIsKey()) return;
-    const DocEvent event = docEventAt(mapFromGlobal(QCursor::pos()), QGuiApplication::keyboardModifiers(), 0);
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const DocEvent event = docEventAt(at, QGuiApplication::keyboardModifiers(), 0);
     if (event.IsValid()) EDI__track_cursor(event);
+    // Out of the view the brush ghost goes, wherever the tool left it.
+    if (!rect().contains(at) && mArea->IsCurrent()) DocumentTool::get().EraseGhost(mArea);
 }
 
 void EditAreaView::tabletEvent(QTabletEvent* e) {
@@ -445,7 +448,8 @@ void EditAreaView::paintEvent(QPaintEvent* e) {
     {
         Zantiq::Neutral::CNDrawingSurface_Cairo surface(mFrameSurface);
         Zantiq::Neutral::CNDrawingContext_Cairo context(&surface, cr);
-        if (mArea->IsCurrent()) DocumentTool::get().EraseGhost(mArea);
+        // The brush ghost is drawn with the overlay below, where it stands
+        // now: nothing of an earlier one is left to erase.
         auto& cache = mArea->displayCache();
         if (cache.UpdateCache(context)) cache.Draw(context);
         Zantiq::Neutral::CNOverlayContext overlay(context);

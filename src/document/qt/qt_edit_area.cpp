@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/ghost_choice.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/idle_work.h"
 #include "document/qt/qt_doc_window.h"
@@ -37,6 +38,21 @@ EditArea::~EditArea() {
         mView->deleteLater();
         mView = nullptr;
     }
+}
+
+CBrushGhost* EditArea::ghost() {
+    const bool enhanced = enhanced_ghost_preferred();
+    if (!mGhost || enhanced != mGhostEnhanced) {
+        if (mGhost) mGhost->hide();
+        mGhost = make_brush_ghost(this);
+        mGhostEnhanced = enhanced;
+    }
+    return mGhost.get();
+}
+
+CBrushGhost* EditArea::GhostOf(Document::EditArea* area) {
+    auto* own = dynamic_cast<EditArea*>(area);
+    return own ? own->ghost() : nullptr;
 }
 
 void EditArea::create() {

@@ -8,7 +8,9 @@
 #include <QRegion>
 
 #include <functional>
+#include <memory>
 
+#include "document/brush_ghost.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
 #include "document/neutral/neutral_cache.h"
@@ -45,6 +47,11 @@ public:
     // A control-click or right click: the tool's context menu.
     void ContextClick(const DocEvent& event);
     static inline std::function<void(const DocEvent&)> contextMenuHandler;
+    // The area's brush ghost, made at the first demand and made again when
+    // the preferred kind of ghost changes.
+    CBrushGhost* ghost();
+    // The lookup that hands the tools and the brushes an area's ghost.
+    static CBrushGhost* GhostOf(Document::EditArea* area);
 
     Zantiq::Neutral::DisplayCache::CNDisplayCache& displayCache() { return mDisplayCache; }
     // The picture's rectangle in window coordinates (clipped to the image area).
@@ -56,6 +63,8 @@ private:
     EditAreaView* mView = nullptr;
     mutable QRegion mPending; // shown by the next forceDrawIfNeeded
     Utility::Rect mLastBounds{0, 0, 0, 0};
+    std::unique_ptr<CBrushGhost> mGhost;
+    bool mGhostEnhanced = false;
 };
 
 class ScrollBar : public Document::ScrollBar {

@@ -1,5 +1,7 @@
 #include "document/qt/tablet_bridge.h"
 
+#include "tools/pen_ends.h"
+
 #include <QCoreApplication>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -161,6 +163,8 @@ void TabletBridge::postProximity(const QPointingDevice* device, bool enter) {
     TLNX_EventTarget::Application().Dispatch(event);
     mPenInProximity = enter;
     mLastProximity = ProximityEventData(rec);
+    // Each pen end brings back the tool and brush it last used.
+    Tools::process_KvoTablet_event(mLastProximity);
 }
 
 void TabletBridge::postTablet(uint32_t kind, const QTabletEvent& e, double x, double y, double seconds) {
