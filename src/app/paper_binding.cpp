@@ -9,6 +9,8 @@
 #include "content/types/paper.h"
 #include "content/types/typed_libraries.h"
 #include "picture/picture.h"
+#include "script/paper_tokens.h"
+#include "script/recording.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 
@@ -78,7 +80,18 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuFlowmapPal|List", SetDisplayModeCommand<FlowMapLibrary, 4>, DisplayModeUpdate<FlowMapLibrary, 4>},
 };
 
+// The opening state of a recording: the installed paper and flow map.
+class GrainRecordingHost : public Script::IRecordingHost {
+public:
+    void RecordInitialState(session_channel* channel) override { RecordGrainState(channel); }
+};
+
 } // namespace
+
+void RegisterGrainRecordingHost() {
+    static GrainRecordingHost host;
+    Script::RegisterRecordingHost(&host);
+}
 
 void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions) {
     Content::GrainStorage& paper = Content::Grains().paper;

@@ -23,4 +23,8 @@ int InitializeContentLibraries(bool reset);
 // selections.
 void OpenContentLibraries();
 
+// Registers the recording host whose opening block of a recording holds the
+// installed paper and flow map, so a replay starts on the same grain.
+void RegisterGrainRecordingHost();
+
 } // namespace Zantiq::Orvella::App

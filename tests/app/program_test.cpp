@@ -54,7 +54,9 @@
 #include "rip/tile_manager.h"
 #include "script/playback.h"
 #include "layers/ops/layer_operation.h"
+#include "script/recording.h"
 #include "script/spooler.h"
+#include "support/session_text.h"
 #include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
 
@@ -1624,6 +1626,41 @@ TEST_F(Program, StrokesFollowTheGrainOfTheChosenPaper) {
     const unsigned char* body = Content::Grains().paper.body;
     EXPECT_NE(shell->handle({"play", missing}), "");
     EXPECT_EQ(Content::Grains().paper.body, body);
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Cotton Weave");
+}
+
+// A recording opens with the installed paper, so its replay paints on the
+// paper the recording started on whatever paper is installed by then.
+TEST_F(Program, ARecordingStartsWithTheInstalledPaperAndItsReplayInstallsIt) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    ASSERT_NE(papers->SelectByKey(L"Cotton Weave"), nullptr);
+
+    const short storage = session_storage_type;
+    session_storage_type = 1; // a recording in memory
+    session_channel* channel = start_recording_session(true);
+    session_storage_type = storage;
+    ASSERT_NE(channel, nullptr);
+    token_end(channel);
+    const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+    const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+    session_dispose(channel);
+    ASSERT_TRUE(InstallHeadlessPlayback()); // the script vocabulary
+    ScriptWriteResult written{};
+    const std::string text = orvella_test::session_to_text(bytes, &written);
+    EXPECT_EQ(written, kWriteComplete);
+    EXPECT_NE(text.find("texture \"Orvella Papers\" \"Cotton Weave\"\n"), std::string::npos) << text;
+
+    ASSERT_NE(papers->SelectByKey(L"Laid Lines"), nullptr);
+    const std::string script = scratch.path() + "/recorded.txt";
+    {
+        std::ofstream out(script);
+        out << text;
+    }
+    EXPECT_EQ(shell->handle({"play", script}), "");
+    ASSERT_NE(papers->GetSelected(true), nullptr);
     EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Cotton Weave");
 }
 
