@@ -27,6 +27,22 @@ public:
     virtual void libraryItemChanged(unsigned) {}
 };
 
+// The library chooser dialog and the confirmation message boxes of the
+// library commands. Default: no dialog and no box, which count as cancelled.
+class ILibraryDialogs {
+public:
+    static constexpr int kNoAnswer = -1;
+    virtual ~ILibraryDialogs() = default;
+    // Runs the dialog of that layout modally, bound to the data sources that
+    // live during the call; 1 for OK.
+    virtual int runDialog(const std::wstring& /*layout*/) { return 0; }
+    // Asks the message box of that name with that button set; the answer.
+    virtual int ask(const std::string& /*box*/, int /*buttons*/) { return kNoAnswer; }
+};
+
+inline ILibraryDialogs& LibraryDialogs() {
+    return Registered<ILibraryDialogs>::get();
+}
 inline IContentHost& ContentHost() {
     return Registered<IContentHost>::get();
 }
