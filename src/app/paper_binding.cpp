@@ -2,10 +2,12 @@
 
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
+#include "app/ux_bridge.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "commands/command_table.h"
 #include "content/content_folders.h"
+#include "content/content_services.h"
 #include "content/types/paper.h"
 #include "content/types/typed_libraries.h"
 #include "picture/picture.h"
@@ -80,6 +82,28 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuFlowmapPal|List", SetDisplayModeCommand<FlowMapLibrary, 4>, DisplayModeUpdate<FlowMapLibrary, 4>},
 };
 
+// The library chooser and the library confirmations through the framework's
+// dialogs and message boxes; the headless framework's "no answer" (0) is no.
+class ShellLibraryDialogs : public Content::ILibraryDialogs {
+public:
+    int runDialog(const std::wstring& layout) override {
+        if (!UXBridge::sInstance) return 0;
+        Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(layout, 0);
+        if (!dialog) return 0;
+        const int result = dialog->run();
+        dialog->release();
+        return result;
+    }
+    int ask(const std::string& box, int buttons) override {
+        if (!UXBridge::sInstance) return kNoAnswer;
+        const std::wstring text = box == "RemoveLibrary"
+                                      ? L"Remove this library? Its folder goes to the trash."
+                                      : L"Reset this library to its installed content? Your changes to it are lost.";
+        const int answer = Gantry<Framework::IMessageBox>()->ask(text, buttons);
+        return answer == 0 ? kNoAnswer : answer;
+    }
+};
+
 // The opening state of a recording: the installed paper and flow map.
 class GrainRecordingHost : public Script::IRecordingHost {
 public:
@@ -87,6 +111,11 @@ public:
 };
 
 } // namespace
+
+std::wstring ContentFolderPath(Content::ContentDomain domain) {
+    const Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
+    return manager->IsInitialized() ? manager->GetPath(domain) : std::wstring();
+}
 
 void RegisterGrainRecordingHost() {
     static GrainRecordingHost host;
@@ -112,6 +141,8 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
 }
 
 int InitializeContentLibraries(bool reset) {
+    static ShellLibraryDialogs dialogs;
+    Registered<Content::ILibraryDialogs>::set(&dialogs);
     for (const DisplayModeCommand& command : kDisplayModeCommands)
         attach_command(command.key, command.handler, command.update);
     Content::ContentRoots roots;
@@ -134,21 +165,35 @@ int InitializeContentLibraries(bool reset) {
     return 0;
 }
 
+namespace {
+
+void CloseGrainLibraries() {
+    PaperLibrary::CommitChanges();
+    PaperLibrary::Finalize();
+    FlowMapLibrary::CommitChanges();
+    FlowMapLibrary::Finalize();
+}
+
+} // namespace
+
 void OpenContentLibraries() {
     Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
     if (!manager->IsInitialized()) return; // no content folders: no content to open
     // A start-up after an earlier one in the same process (a workspace
     // switch, a relaunch) starts from empty collections, as a first one does.
-    PaperLibrary::CommitChanges();
-    PaperLibrary::Finalize();
-    FlowMapLibrary::CommitChanges();
-    FlowMapLibrary::Finalize();
+    CloseGrainLibraries();
     // Without a paper library strokes paint without grain; the program
     // still starts, and says why.
     if (!Content::OpenGrainLibraries())
         Missing<IShellReporter>().report("no paper library was found in " +
                                          w_to_utf8(PaperLibrary().GetDefaultReadPath()) +
                                          "; strokes paint without paper grain");
+}
+
+void CloseContentLibraries() {
+    if (!Content::ContentsManager::GetInstance()->IsInitialized()) return;
+    CloseGrainLibraries();
+    Content::ContentsManager::finalize();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -4,6 +4,10 @@
 // origin, and the content folders and grain libraries open at start-up.
 #pragma once
 
+#include "content/content_folders.h"
+
+#include <string>
+
 struct OrvellaGlobalContext;
 struct OrvellaGlobalFunctions;
 
@@ -22,6 +26,14 @@ int InitializeContentLibraries(bool reset);
 // after the data sources' start-up pass, which would clear their lists'
 // selections.
 void OpenContentLibraries();
+
+// At the end: the libraries' header changes are written, the libraries
+// closed and the content folders forgotten.
+void CloseContentLibraries();
+
+// The content manager's folder of the domain, ending with "/"; empty before
+// the content folders are set (or when they could not be made).
+std::wstring ContentFolderPath(Content::ContentDomain domain);
 
 // Registers the recording host whose opening block of a recording holds the
 // installed paper and flow map, so a replay starts on the same grain.
