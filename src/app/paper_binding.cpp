@@ -1,5 +1,6 @@
 #include "app/paper_binding.h"
 
+#include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
 #include "app/ux_bridge.h"
@@ -25,7 +26,11 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 using Content::FlowMapLibrary;
+using Content::GradientLibrary;
+using Content::NozzleLibrary;
 using Content::PaperLibrary;
+using Content::PatternLibrary;
+using Content::WeaveLibrary;
 
 // The grain reads see the engine's per-dab grain offsets and the origin of
 // the picture being drawn into; frame-stack playback does not move the grain
@@ -80,6 +85,22 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuFlowmapPal|Medium", SetDisplayModeCommand<FlowMapLibrary, 2>, DisplayModeUpdate<FlowMapLibrary, 2>},
     {"MenuFlowmapPal|Large", SetDisplayModeCommand<FlowMapLibrary, 3>, DisplayModeUpdate<FlowMapLibrary, 3>},
     {"MenuFlowmapPal|List", SetDisplayModeCommand<FlowMapLibrary, 4>, DisplayModeUpdate<FlowMapLibrary, 4>},
+    {"MenuNozzlesPal|Small", SetDisplayModeCommand<NozzleLibrary, 1>, DisplayModeUpdate<NozzleLibrary, 1>},
+    {"MenuNozzlesPal|Medium", SetDisplayModeCommand<NozzleLibrary, 2>, DisplayModeUpdate<NozzleLibrary, 2>},
+    {"MenuNozzlesPal|Large", SetDisplayModeCommand<NozzleLibrary, 3>, DisplayModeUpdate<NozzleLibrary, 3>},
+    {"MenuNozzlesPal|List", SetDisplayModeCommand<NozzleLibrary, 4>, DisplayModeUpdate<NozzleLibrary, 4>},
+    {"MenuWeavePal|Small", SetDisplayModeCommand<WeaveLibrary, 1>, DisplayModeUpdate<WeaveLibrary, 1>},
+    {"MenuWeavePal|Medium", SetDisplayModeCommand<WeaveLibrary, 2>, DisplayModeUpdate<WeaveLibrary, 2>},
+    {"MenuWeavePal|Large", SetDisplayModeCommand<WeaveLibrary, 3>, DisplayModeUpdate<WeaveLibrary, 3>},
+    {"MenuWeavePal|List", SetDisplayModeCommand<WeaveLibrary, 4>, DisplayModeUpdate<WeaveLibrary, 4>},
+    {"MenuGradientsPal|Small", SetDisplayModeCommand<GradientLibrary, 1>, DisplayModeUpdate<GradientLibrary, 1>},
+    {"MenuGradientsPal|Medium", SetDisplayModeCommand<GradientLibrary, 2>, DisplayModeUpdate<GradientLibrary, 2>},
+    {"MenuGradientsPal|Large", SetDisplayModeCommand<GradientLibrary, 3>, DisplayModeUpdate<GradientLibrary, 3>},
+    {"MenuGradientsPal|List", SetDisplayModeCommand<GradientLibrary, 4>, DisplayModeUpdate<GradientLibrary, 4>},
+    {"MenuPatternPal|Small", SetDisplayModeCommand<PatternLibrary, 1>, DisplayModeUpdate<PatternLibrary, 1>},
+    {"MenuPatternPal|Medium", SetDisplayModeCommand<PatternLibrary, 2>, DisplayModeUpdate<PatternLibrary, 2>},
+    {"MenuPatternPal|Large", SetDisplayModeCommand<PatternLibrary, 3>, DisplayModeUpdate<PatternLibrary, 3>},
+    {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
 };
 
 // The library chooser and the library confirmations through the framework's
@@ -167,11 +188,24 @@ int InitializeContentLibraries(bool reset) {
 
 namespace {
 
-void CloseGrainLibraries() {
-    PaperLibrary::CommitChanges();
-    PaperLibrary::Finalize();
-    FlowMapLibrary::CommitChanges();
-    FlowMapLibrary::Finalize();
+template <class Library> void CloseTyped() {
+    Library::CommitChanges();
+    Library::Finalize();
+}
+
+void CloseTypedLibraries() {
+    CloseTyped<PaperLibrary>();
+    CloseTyped<FlowMapLibrary>();
+    CloseTyped<NozzleLibrary>();
+    CloseTyped<WeaveLibrary>();
+    CloseTyped<GradientLibrary>();
+    CloseTyped<PatternLibrary>();
+}
+
+// A stored-item type opens when its feature is on; having no library of it
+// is no fault.
+template <class Traits> void OpenStoredType() {
+    if (Feature::Enabled(Traits::kFeature)) (void)Content::OpenStoredLibraries<Traits>();
 }
 
 } // namespace
@@ -181,7 +215,11 @@ void OpenContentLibraries() {
     if (!manager->IsInitialized()) return; // no content folders: no content to open
     // A start-up after an earlier one in the same process (a workspace
     // switch, a relaunch) starts from empty collections, as a first one does.
-    CloseGrainLibraries();
+    CloseTypedLibraries();
+    OpenStoredType<Content::NozzleLibraryTraits>();
+    OpenStoredType<Content::WeaveLibraryTraits>();
+    OpenStoredType<Content::GradientLibraryTraits>();
+    OpenStoredType<Content::PatternLibraryTraits>();
     // Without a paper library strokes paint without grain; the program
     // still starts, and says why.
     if (!Content::OpenGrainLibraries())
@@ -192,7 +230,7 @@ void OpenContentLibraries() {
 
 void CloseContentLibraries() {
     if (!Content::ContentsManager::GetInstance()->IsInitialized()) return;
-    CloseGrainLibraries();
+    CloseTypedLibraries();
     Content::ContentsManager::finalize();
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -472,3 +473,108 @@ TEST(DisplayMode, TextFormIsTheModeWordAlone) {
 
 } // namespace
 } // namespace paper_library_test
+
+namespace stored_libraries_test {
+namespace {
+
+using namespace Zantiq::Orvella::Content;
+using orvella_test::ScopedSlot;
+using orvella_test::ScratchFolder;
+
+std::wstring WideText(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// Answers every removal confirmation with yes.
+struct Yes : ILibraryDialogs {
+    int ask(const std::string&, int) override { return 1; }
+};
+
+// Writes stored items (data: their key's bytes) into a library folder.
+template <class Traits> void WriteStored(const std::wstring& folder, std::initializer_list<const wchar_t*> keys) {
+    for (const wchar_t* key : keys) {
+        StoredItem<Traits> item(key);
+        const std::wstring text(key);
+        const std::string bytes(text.begin(), text.end());
+        item.SetData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        item.Save(folder, std::wstring(L"Default.") + Traits::kExtension);
+    }
+}
+
+// Each stored-item type opens its program and user libraries from its own
+// type folder, switches between them, and removes only user libraries.
+template <class Traits> void OpenSwitchAndRemove(const char* folderName) {
+    using Library = TypedLibrary<Traits>;
+    ScratchFolder scratch{"orvella-stored-"};
+    ContentsManager manager;
+    ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
+                                  WideText(scratch.folder("data") + "/")},
+                                 kResetNone),
+              0);
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    Yes yes;
+    ScopedSlot<Registered<ILibraryDialogs>> dialogSlot{&yes};
+    const std::string type(folderName);
+    WriteStored<Traits>(WideText(scratch.folder("app/Resources/" + type + "/Shipped") + "/"), {L"one", L"two"});
+    WriteStored<Traits>(WideText(scratch.folder("data/Orvella/Content/Default/" + type + "/Mine") + "/"), {L"mine"});
+    const std::wstring defaultKey = L"Shipped";
+    ASSERT_TRUE(Library::OpenAll(defaultKey)) << type;
+    ASSERT_NE(Library::Current(), nullptr);
+    EXPECT_EQ(Library::Current()->GetKey(), L"Shipped");
+    EXPECT_TRUE(Library::Collection().GetLibraryByKey(L"Shipped")->IsDefault());
+    auto* two = dynamic_cast<StoredItem<Traits>*>(Library::Current()->GetItem(L"two"));
+    ASSERT_NE(two, nullptr) << type;
+    EXPECT_EQ(two->GetType(), Traits::kItemType);
+    unsigned long size = 0;
+    const unsigned char* data = two->GetData(size);
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "two");
+    Library::Current()->Select(two, false);
+    EXPECT_EQ(Library::Current()->InstalledItemId(), two->GetUniqueId());
+
+    EXPECT_TRUE(Library::SwitchTo(L"Mine"));
+    EXPECT_EQ(Library::Current()->GetKey(), L"Mine");
+    EXPECT_FALSE(Library::SwitchTo(L"Nowhere"));
+    EXPECT_FALSE(Library::RemoveLibrary(L"Shipped")) << "a program library is not removed";
+    EXPECT_TRUE(Library::RemoveLibrary(L"Mine"));
+    EXPECT_EQ(Library::Collection().GetLibraryByKey(L"Mine"), nullptr);
+    EXPECT_EQ(Library::Current()->GetKey(), L"Shipped");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/data/Orvella/Content/Default/" + type + "/Mine"));
+    Library::Finalize();
+    EXPECT_EQ(Library::Current(), nullptr);
+}
+
+TEST(StoredLibraries, EachTypeOpensSwitchesAndRemovesInItsOwnFolder) {
+    OpenSwitchAndRemove<NozzleLibraryTraits>("Nozzles");
+    OpenSwitchAndRemove<WeaveLibraryTraits>("Weaves");
+    OpenSwitchAndRemove<GradientLibraryTraits>("Gradients");
+    OpenSwitchAndRemove<PatternLibraryTraits>("Patterns");
+}
+
+// The gradients share their selected item through the collection's id
+// source: an id selects (installs) the gradient in its library.
+TEST(StoredLibraries, TheGradientIdSourceSelectsTheGradient) {
+    ScratchFolder scratch{"orvella-gradients-"};
+    ContentsManager manager;
+    ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
+                                  WideText(scratch.folder("data") + "/")},
+                                 kResetNone),
+              0);
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    WriteStored<GradientLibraryTraits>(WideText(scratch.folder("app/Resources/Gradients/Shipped") + "/"),
+                                       {L"dawn", L"dusk"});
+    ASSERT_TRUE(GradientLibrary::OpenAll(L"Shipped"));
+    auto* dusk = dynamic_cast<StoredItem<GradientLibraryTraits>*>(GradientLibrary::Current()->GetItem(L"dusk"));
+    ASSERT_NE(dusk, nullptr);
+    auto& helper = Collections().gradients.SelectorHelper();
+    EXPECT_EQ(helper.Source().getName(), "gradient-library-list-selected-item-id");
+    helper.Source().setValue(dusk->GetUniqueId(), nullptr);
+    EXPECT_EQ(helper.SelectedTyped(), dusk);
+    EXPECT_EQ(GradientLibrary::Current()->GetSelected(true), dusk);
+    EXPECT_EQ(GradientLibrary::Current()->InstalledItemId(), dusk->GetUniqueId());
+    helper.Source().setValue(L"", nullptr);
+    GradientLibrary::Finalize();
+}
+
+} // namespace
+} // namespace stored_libraries_test

@@ -145,8 +145,24 @@ template <class Traits> void TypedLibrary<Traits>::SetDisplayMode(int mode) {
     Collection().setDisplayMode(DataBinding::LibraryDisplayMode::DisplayMode(mode));
 }
 
+template <class Traits> bool TypedLibrary<Traits>::SwitchTo(const std::wstring& key) {
+    Library* library = Collection().GetLibraryByKey(key);
+    return library && library->MakeCurrentAndSelectItem();
+}
+
+template <class Traits> bool TypedLibrary<Traits>::RemoveLibrary(const std::wstring& key) {
+    Library* library = Collection().GetLibraryByKey(key);
+    if (!library || !Collection().IsDiscardable(key) || !Collection().DiscardLibrary(library)) return false;
+    delete library;
+    return true;
+}
+
 template class TypedLibrary<PaperLibraryTraits>;
 template class TypedLibrary<FlowMapLibraryTraits>;
+template class TypedLibrary<NozzleLibraryTraits>;
+template class TypedLibrary<WeaveLibraryTraits>;
+template class TypedLibrary<GradientLibraryTraits>;
+template class TypedLibrary<PatternLibraryTraits>;
 
 namespace {
 
