@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <filesystem>
 #include <memory>
@@ -469,6 +471,103 @@ TEST(DisplayMode, TextFormIsTheModeWordAlone) {
     source.fromString(L"list");
     EXPECT_EQ(source.getValue().mode, 4);
     source.unregisterForChangeNotifications(&notices);
+}
+
+
+// Captured grain: the cross-fade shrinks the image by the overlap (at most
+// half of a side), and the kept grain continues across its own edges.
+TEST(PaperMaking, CapturedGrainIsCrossFadedAndCutToTile) {
+    struct Case {
+        int width, height;
+        float crossfade;
+        int keptWidth, keptHeight;
+    };
+    const Case cases[] = {{100, 80, 16, 84, 64}, {20, 100, 16, 10, 90}, {30, 30, 0, 30, 30}, {5, 3, 16, 4, 2}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> grey(std::size_t(c.width * c.height));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) grey[std::size_t(y * c.width + x)] = (unsigned char)((x * 7 + y * 3) & 0xFF);
+        Paper paper(L"captured");
+        ASSERT_TRUE(paper.CreateFromGrey(grey.data(), c.width, c.height, c.crossfade)) << c.width;
+        EXPECT_EQ(paper.Width(), c.keptWidth) << c.width;
+        EXPECT_EQ(paper.Height(), c.keptHeight) << c.width;
+        unsigned long size = 0;
+        const unsigned char* data = paper.GetData(size);
+        ASSERT_EQ(size, std::size_t(c.keptWidth * c.keptHeight));
+        const int o = c.width - c.keptWidth;
+        if (o == 0) {
+            EXPECT_EQ(data[5], grey[5]);
+            continue;
+        }
+        // Column 0 took the value of column W - o, the one after the last kept column.
+        for (int y = o; y < c.keptHeight; ++y)
+            EXPECT_EQ(data[std::size_t(y * c.keptWidth)], grey[std::size_t(y * c.width + c.keptWidth)]) << y;
+        // Past the fade, the image is unchanged.
+        if (c.keptWidth > o && c.keptHeight > o)
+            EXPECT_EQ(data[std::size_t(o * c.keptWidth + o)], grey[std::size_t(o * c.width + o)]);
+    }
+    Paper paper(L"none");
+    const unsigned char one = 1;
+    EXPECT_FALSE(paper.CreateFromGrey(&one, 0, 5, 16));
+    EXPECT_FALSE(paper.CreateFromGrey(nullptr, 5, 5, 16));
+    EXPECT_FALSE(paper.CreateFromGrey(&one, 40000, 1, 16));
+    EXPECT_EQ(paper.Width(), 0);
+}
+
+// A halftone screen is a square of whole cells; other spot types and
+// periods are refused.
+TEST(PaperMaking, HalftoneScreensAreSquaresOfWholeCells) {
+    struct Case {
+        float period, angle;
+        short spot;
+        int side;
+    };
+    const Case cases[] = {{8, 0, 1, 8}, {8, 0.7853982f, 4, 12}, {10, 0, 3, 10}, {6, 1.5707964f, 5, 6}};
+    for (const Case& c : cases) {
+        Paper paper(L"screen");
+        ASSERT_TRUE(paper.MakeFromPattern(c.period, c.angle, c.spot)) << c.spot;
+        EXPECT_EQ(paper.Width(), c.side);
+        EXPECT_EQ(paper.Height(), c.side);
+        unsigned long size = 0;
+        const unsigned char* data = paper.GetData(size);
+        ASSERT_EQ(size, std::size_t(c.side * c.side));
+        EXPECT_NE(*std::min_element(data, data + size), *std::max_element(data, data + size)) << c.spot;
+    }
+    // Every spot type makes a screen; a line screen at angle 0 repeats every period rows.
+    for (short spot = 1; spot <= 8; ++spot) {
+        Paper paper(L"spot");
+        EXPECT_TRUE(paper.MakeFromPattern(8, 0, spot)) << spot;
+    }
+    Paper paper(L"bad");
+    EXPECT_FALSE(paper.MakeFromPattern(8, 0, 9));
+    EXPECT_FALSE(paper.MakeFromPattern(8, 0, 0));
+    EXPECT_FALSE(paper.MakeFromPattern(1, 0, 1));
+    EXPECT_FALSE(paper.MakeFromPattern(std::nanf(""), 0, 1));
+    EXPECT_EQ(paper.Width(), 0);
+}
+
+TEST_F(PaperLibraries, CapturedAndMadePapersJoinTheCurrentLibraryInTheirOwnFile) {
+    const std::vector<unsigned char> grey(40 * 40, 90);
+    EXPECT_EQ(Paper::Capture(grey.data(), 40, 40, L"Mine", 16), nullptr) << "no current library";
+    WritePapers(ProgramFolder("Main"), {{L"p1", 10}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    PaperLibrary* library = PaperLibrary::Current();
+    Paper* captured = Paper::Capture(grey.data(), 40, 40, L"Mine", 16);
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(library->GetSelected(true), captured);
+    EXPECT_EQ(Grains().paper.body[0], 90) << "the captured paper is installed";
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/data/Orvella/Content/Default/Papers/Main/Mine.paper"));
+    Paper* screen = Paper::Make(L"Screen", 8, 0, 1);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(library->GetSelected(true), screen);
+    // A name that would leave the library folder makes no paper.
+    for (const wchar_t* name : {L"../Outside", L"a/b", L"..", L""})
+        EXPECT_EQ(Paper::Make(name, 8, 0, 1), nullptr);
+    EXPECT_EQ(library->ItemCount(), 3u);
+    // Reloaded, both are there.
+    library->Reload();
+    EXPECT_NE(library->GetItem(L"Mine"), nullptr);
+    EXPECT_NE(library->GetItem(L"Screen"), nullptr);
 }
 
 } // namespace

@@ -93,6 +93,14 @@ public:
     static void GetGrainExpanded(short v, short h, short count, unsigned int* out) {
         Grains().paperState.GetGrainExpanded(v, h, count, out);
     }
+    // A new paper captured from a grey image (see CreateFromGrey) or made as
+    // a halftone screen (see MakeFromPattern), added to the current paper
+    // library, selected and saved into "<name>.paper" there; null, nothing
+    // changed, when the grain cannot be made, there is no current library or
+    // the name cannot name a file in its folder.
+    static Paper* Capture(const unsigned char* grey, int width, int height, const std::wstring& name,
+                          float crossfade);
+    static Paper* Make(const std::wstring& name, float period, float angle, short spotType);
     // The directional-grain setting of the current paper library's selected paper.
     static bool GetDirectionalGrain();
 
