@@ -10,14 +10,19 @@
 #include "content/content_folders.h"
 #include "content/content_services.h"
 #include "content/types/paper.h"
+#include "fileio/dialog_locations.h"
 #include "content/types/typed_libraries.h"
+#include "picture/canvas.h"
 #include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "selection/selection_state.h"
 #include "script/paper_tokens.h"
 #include "script/recording.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +108,47 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
 };
 
+// The paper library commands of the paper panel: import, export, restoring
+// a default library, removing a user library.
+Framework::IFileDialogLocations& PaperLocations() {
+    return *fileio::FileLocation(fileio::DialogLocation::Papers);
+}
+void ImportPaperLibraryCommand(const CMDParams&) {
+    auto library = std::make_unique<PaperLibrary>();
+    if (Content::Library::ImportLibrary(PaperLibrary::Collection(), PaperLocations(), library.get()))
+        library.release(); // the collection owns it now
+}
+void ExportPaperLibraryCommand(const CMDParams&) {
+    (void)Content::Library::ExportLibrary(PaperLibrary::Collection(), PaperLocations());
+}
+void RestorePaperLibraryCommand(const CMDParams&) {
+    (void)PaperLibrary::Collection().SelectAndRestoreDefaultLibrary();
+}
+void RemovePaperLibraryCommand(const CMDParams&) {
+    (void)PaperLibrary::Collection().SelectAndDiscardNonDefaultLibrary();
+}
+bool RemovePaperLibraryUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && PaperLibrary::Collection().HasDiscardableLibrary();
+}
+
+// The make-paper command: a round-dot halftone screen of period 8 at 45
+// degrees, named after the paper library's next free key.
+void MakePaperCommand(const CMDParams&) {
+    const PaperLibrary* library = PaperLibrary::Current();
+    if (!library || !Content::Paper::Make(library->GetUniqueKeySimilarTo(L"Halftone"), 8.0f, 0.7853982f, 1))
+        Missing<IShellReporter>().report("no paper was made: no paper library is open");
+}
+
+// The capture-paper command: the selection becomes a new paper named after
+// the paper library's next free key, cross-faded over 16 pixels.
+void CapturePaperCommand(const CMDParams&) {
+    std::string error;
+    const PaperLibrary* library = PaperLibrary::Current();
+    const std::wstring name = library ? library->GetUniqueKeySimilarTo(L"Captured Paper") : L"Captured Paper";
+    if (!CapturePaperFromSelection(canvas::GetCanvasMainBuffer(), name, 16.0f, error))
+        Missing<IShellReporter>().report("no paper was captured: " + error);
+}
+
 // The library chooser and the library confirmations through the framework's
 // dialogs and message boxes; the headless framework's "no answer" (0) is no.
 class ShellLibraryDialogs : public Content::ILibraryDialogs {
@@ -161,11 +207,50 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
     Registered<Content::IGrainHost>::set(&engineGrainHost());
 }
 
+Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+                                          std::string& error) {
+    bool rectangle = false;
+    if (!document || !selection::is_selection(document, &rectangle)) {
+        error = "there is no selection to capture";
+        return nullptr;
+    }
+    Rect area{};
+    const Rect whole = selection::whole_canvas(document);
+    if (!SectRect(rectangle ? &document->selection_rect : &document->selection_bounds, &whole, &area)) {
+        error = "the selection lies outside the picture";
+        return nullptr;
+    }
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    std::vector<unsigned char> grey(std::size_t(width) * std::size_t(height));
+    std::vector<unsigned int> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        if (!tile_store::get_row(document->pixel_db.get(), area.top + y, area.left, width, row.data())) {
+            error = "the picture's pixels could not be read";
+            return nullptr;
+        }
+        for (int x = 0; x < width; ++x) {
+            const unsigned int pixel = row[std::size_t(x)];
+            const unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+            grey[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                (unsigned char)((30 * red + 59 * green + 11 * blue + 50) / 100);
+        }
+    }
+    Content::Paper* paper = Content::Paper::Capture(grey.data(), width, height, name, crossfade);
+    if (!paper) error = PaperLibrary::Current() ? "the paper could not be made or stored" : "no paper library is open";
+    return paper;
+}
+
 int InitializeContentLibraries(bool reset) {
     static ShellLibraryDialogs dialogs;
     Registered<Content::ILibraryDialogs>::set(&dialogs);
     for (const DisplayModeCommand& command : kDisplayModeCommands)
         attach_command(command.key, command.handler, command.update);
+    attach_command("MenuPapersPal|Capture_Paper", &CapturePaperCommand, nullptr);
+    attach_command("MenuPapersPal|Make_Paper", &MakePaperCommand, nullptr);
+    attach_command("MenuPapersPal|Import_Paper_Library", &ImportPaperLibraryCommand, nullptr);
+    attach_command("MenuPapersPal|Export_Paper_Library", &ExportPaperLibraryCommand, nullptr);
+    attach_command("MenuPapersPal|Default_Paper_Library", &RestorePaperLibraryCommand, nullptr);
+    attach_command("MenuPapersPal|Remove_Paper_Library", &RemovePaperLibraryCommand, &RemovePaperLibraryUpdate);
     Content::ContentRoots roots;
     // The installation is the folder that holds the resources folder.
     const std::string resources = Framework::ICombinedServices::resourcesFolder();

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "content/content_folders.h"
+#include "content/types/paper.h"
 
 #include <string>
 
+class canvas;
 struct OrvellaGlobalContext;
 struct OrvellaGlobalFunctions;
 
@@ -34,6 +36,13 @@ void CloseContentLibraries();
 // The content manager's folder of the domain, ending with "/"; empty before
 // the content folders are set (or when they could not be made).
 std::wstring ContentFolderPath(Content::ContentDomain domain);
+
+// Captures the document's selection (its rectangle, or the bounds of a
+// pixel selection, within the picture) as a new paper of the current paper
+// library: grey values of the picture's pixels, edges cross-faded. Null with
+// `error` set when there is no selection, no library or no grain.
+Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+                                          std::string& error);
 
 // Registers the recording host whose opening block of a recording holds the
 // installed paper and flow map, so a replay starts on the same grain.

@@ -54,7 +54,9 @@
 #include "rip/tile_manager.h"
 #include "script/playback.h"
 #include "layers/ops/layer_operation.h"
+#include "app/paper_binding.h"
 #include "script/recording.h"
+#include "selection/rect_selection.h"
 #include "script/spooler.h"
 #include "support/session_text.h"
 #include "platform/tablet/kvo_tablet.h"
@@ -1662,6 +1664,50 @@ TEST_F(Program, ARecordingStartsWithTheInstalledPaperAndItsReplayInstallsIt) {
     EXPECT_EQ(shell->handle({"play", script}), "");
     ASSERT_NE(papers->GetSelected(true), nullptr);
     EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Cotton Weave");
+}
+
+// The selection of a picture becomes a paper: its grey values (red 77,
+// green 150, blue 28) cross-faded at the edges, in the current paper library,
+// installed; without a selection nothing is captured.
+TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    canvas* document = NewHeadlessDocument(200, 160, "capture");
+    ASSERT_NE(document, nullptr);
+    // Columns in bands of red, green and blue.
+    for (int y = 0; y < 160; ++y) {
+        std::vector<unsigned int> row(200);
+        for (int x = 0; x < 200; ++x) row[std::size_t(x)] = x < 60 ? 0xFF0000u : x < 130 ? 0x00FF00u : 0x0000FFu;
+        ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 200, row.data()));
+    }
+    std::string error;
+    EXPECT_EQ(CapturePaperFromSelection(document, L"Bands", 16, error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{10, 20, 90, 120}, false));
+    Content::Paper* paper = CapturePaperFromSelection(document, L"Bands", 16, error);
+    ASSERT_NE(paper, nullptr) << error;
+    EXPECT_EQ(paper->Width(), 84);
+    EXPECT_EQ(paper->Height(), 64);
+    unsigned long size = 0;
+    const unsigned char* grain = paper->GetData(size);
+    ASSERT_EQ(size, 84u * 64u);
+    EXPECT_EQ(grain[20 * 84 + 30], 77) << "red";
+    EXPECT_EQ(grain[20 * 84 + 60], 150) << "green";
+    // Column 0 took the value of the first column past the kept grain (green).
+    EXPECT_EQ(grain[20 * 84 + 0], 150);
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    EXPECT_EQ(papers->GetSelected(true), paper);
+
+    // The command names the paper after the library's next free key.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Capture_Paper"}), "");
+    ASSERT_NE(papers->GetSelected(true), nullptr);
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Captured Paper");
+    // A halftone paper, and the shipped papers leave nothing to remove.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Make_Paper"}), "");
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Halftone");
+    EXPECT_FALSE(is_command_enabled("MenuPapersPal|Remove_Paper_Library", ""));
 }
 
 } // namespace
