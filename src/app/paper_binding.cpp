@@ -13,6 +13,7 @@
 #include "fileio/dialog_locations.h"
 #include "content/types/typed_libraries.h"
 #include "picture/canvas.h"
+#include "platform/image/image_buffer.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "selection/selection_state.h"
@@ -169,6 +170,11 @@ public:
         const int answer = Gantry<Framework::IMessageBox>()->ask(text, buttons);
         return answer == 0 ? kNoAnswer : answer;
     }
+    Framework::IFileDialogLocations* iconLocation() override {
+        return fileio::FileLocation(fileio::DialogLocation::LibraryItemCustomIcon);
+    }
+    // The whole icon is shrunk by the item to the size asked for.
+    bool captureIcon(Utility::ImageBuffer& icon, int) override { return CaptureIconOfPicture(icon); }
 };
 
 // The opening state of a recording: the installed paper and flow map.
@@ -207,37 +213,67 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
     Registered<Content::IGrainHost>::set(&engineGrainHost());
 }
 
-Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
-                                          std::string& error) {
+namespace {
+
+// The area of the document a capture takes: its selection (the rectangle,
+// or the bounds of a pixel selection) within the picture, else the whole
+// picture when `wholeWithout`; false when there is none.
+bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& error) {
     bool rectangle = false;
+    const Rect whole = document ? selection::whole_canvas(document) : Rect{};
     if (!document || !selection::is_selection(document, &rectangle)) {
+        area = whole;
+        if (document && wholeWithout) return true;
         error = "there is no selection to capture";
-        return nullptr;
+        return false;
     }
-    Rect area{};
-    const Rect whole = selection::whole_canvas(document);
     if (!SectRect(rectangle ? &document->selection_rect : &document->selection_bounds, &whole, &area)) {
         error = "the selection lies outside the picture";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// The picture's pixels of the area, row by row (0x00RRGGBB in the low bytes).
+bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pixels, std::string& error) {
     const int width = area.right - area.left, height = area.bottom - area.top;
-    std::vector<unsigned char> grey(std::size_t(width) * std::size_t(height));
-    std::vector<unsigned int> row(static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        if (!tile_store::get_row(document->pixel_db.get(), area.top + y, area.left, width, row.data())) {
+    pixels.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        if (!tile_store::get_row(document->pixel_db.get(), area.top + y, area.left, width,
+                                 pixels.data() + std::size_t(y) * std::size_t(width))) {
             error = "the picture's pixels could not be read";
-            return nullptr;
+            return false;
         }
-        for (int x = 0; x < width; ++x) {
-            const unsigned int pixel = row[std::size_t(x)];
-            const unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
-            grey[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                (unsigned char)((30 * red + 59 * green + 11 * blue + 50) / 100);
-        }
+    return true;
+}
+
+} // namespace
+
+Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+                                          std::string& error) {
+    Rect area{};
+    std::vector<unsigned int> pixels;
+    if (!CaptureArea(document, false, area, error) || !ReadArea(document, area, pixels, error)) return nullptr;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    std::vector<unsigned char> grey(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const unsigned int pixel = pixels[i];
+        const unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+        grey[i] = (unsigned char)((30 * red + 59 * green + 11 * blue + 50) / 100);
     }
     Content::Paper* paper = Content::Paper::Capture(grey.data(), width, height, name, crossfade);
     if (!paper) error = PaperLibrary::Current() ? "the paper could not be made or stored" : "no paper library is open";
     return paper;
+}
+
+bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    Rect area{};
+    std::vector<unsigned int> pixels;
+    std::string error;
+    if (!CaptureArea(document, true, area, error) || !ReadArea(document, area, pixels, error)) return false;
+    icon.fromRawPixels(unsigned(area.right - area.left), unsigned(area.bottom - area.top), pixels.data(), 0xFF000000u);
+    return icon.pixels != nullptr;
 }
 
 int InitializeContentLibraries(bool reset) {

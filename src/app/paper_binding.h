@@ -10,6 +10,9 @@
 #include <string>
 
 class canvas;
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
 struct OrvellaGlobalContext;
 struct OrvellaGlobalFunctions;
 
@@ -43,6 +46,10 @@ std::wstring ContentFolderPath(Content::ContentDomain domain);
 // `error` set when there is no selection, no library or no grain.
 Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
                                           std::string& error);
+
+// The current document's selection (else the whole picture) as an image,
+// for a library item's captured icon; false without a document.
+bool CaptureIconOfPicture(Utility::ImageBuffer& icon);
 
 // Registers the recording host whose opening block of a recording holds the
 // installed paper and flow map, so a replay starts on the same grain.

@@ -6,6 +6,13 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Framework {
+class IFileDialogLocations;
+}
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
 #include <string>
 
 namespace Zantiq::Orvella::Content {
@@ -38,6 +45,11 @@ public:
     virtual int runDialog(const std::wstring& /*layout*/) { return 0; }
     // Asks the message box of that name with that button set; the answer.
     virtual int ask(const std::string& /*box*/, int /*buttons*/) { return kNoAnswer; }
+    // The remembered folder of the custom-icon file dialog; none: no dialog.
+    virtual Framework::IFileDialogLocations* iconLocation() { return nullptr; }
+    // An icon of the current picture (its selection, else the whole), at
+    // most `size` pixels on its longer side; false when there is none.
+    virtual bool captureIcon(Utility::ImageBuffer& /*icon*/, int /*size*/) { return false; }
 };
 
 inline ILibraryDialogs& LibraryDialogs() {

@@ -56,6 +56,7 @@
 #include "layers/ops/layer_operation.h"
 #include "app/paper_binding.h"
 #include "script/recording.h"
+#include "platform/image/image_buffer.h"
 #include "selection/rect_selection.h"
 #include "script/spooler.h"
 #include "support/session_text.h"
@@ -1699,6 +1700,13 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     Content::PaperLibrary* papers = Content::PaperLibrary::Current();
     ASSERT_NE(papers, nullptr);
     EXPECT_EQ(papers->GetSelected(true), paper);
+
+    // An item's captured icon is taken from the selection.
+    Utility::ImageBuffer icon;
+    ASSERT_TRUE(CaptureIconOfPicture(icon));
+    EXPECT_EQ(icon.width, 100u);
+    EXPECT_EQ(icon.height, 80u);
+    EXPECT_EQ(icon.pixels[0] & 0xFFFFFFu, 0x0000FFu) << "red, in the image's byte order";
 
     // The command names the paper after the library's next free key.
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Capture_Paper"}), "");

@@ -6,6 +6,8 @@
 #include "databinding/data_source_registry.h"
 #include "resources/file_dialogs.h"
 
+#include "platform/image/image_buffer.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -118,6 +120,15 @@ class Dialogs : public ILibraryDialogs {
 public:
     int runDialog(const std::wstring& layout) override {
         layouts.push_back(layout);
+        if (layout == L"Libraries/Rename Library Item") {
+            auto* name = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<std::wstring>*>(
+                Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("rename-library-item-new-name",
+                                                                                  false));
+            if (!name || renameTo.empty()) return 0;
+            shownName = name->getValue();
+            name->setValue(renameTo, nullptr);
+            return 1;
+        }
         auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
             Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("export-library-library-list", false));
         if (!list) return 0;
@@ -132,7 +143,17 @@ public:
         boxes.push_back(box + "/" + std::to_string(buttons));
         return answer;
     }
-    std::wstring choose;
+    Framework::IFileDialogLocations* iconLocation() override { return icons; }
+    bool captureIcon(Zantiq::Orvella::Utility::ImageBuffer& icon, int size) override {
+        if (captureSide == 0) return false;
+        icon.makeSolidPicture(captureSide, captureSide / 2, 0xFF336699u);
+        captureSize = size;
+        return true;
+    }
+    std::wstring choose, renameTo, shownName;
+    Framework::IFileDialogLocations* icons = nullptr;
+    unsigned long captureSide = 0;
+    int captureSize = 0;
     int answer = 1;
     std::vector<std::wstring> layouts, offered;
     std::wstring preselected;
@@ -438,6 +459,75 @@ TEST(LibraryRestore, ADefaultLibraryReturnsToItsInstalledContent) {
     EXPECT_EQ(library->Keys(), std::vector<std::wstring>{L"Rough"});
     EXPECT_EQ(library->madeCurrent, 1);
     EXPECT_EQ(user->ItemCount(), 1u);
+}
+
+// Renaming through the rename dialog renames the key and saves the header;
+// a cancelled dialog or the same name changes nothing.
+TEST(LibraryItemOperations, RenameDialogRenamesAndSaves) {
+    Exchange x;
+    PaperLibrary* library = x.CommittedLibrary(L"Oils", {L"Canvas", L"Linen"});
+    LibraryItem* canvas = library->GetItem(L"Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->RenameItem()) << "cancelled";
+    x.dialogs.renameTo = L"Canvas";
+    EXPECT_FALSE(canvas->RenameItem()) << "the same name";
+    EXPECT_EQ(x.dialogs.shownName, L"Canvas");
+    x.dialogs.renameTo = L"Primed Canvas";
+    EXPECT_TRUE(canvas->RenameItem());
+    EXPECT_EQ(canvas->GetKey(), L"Primed Canvas");
+    EXPECT_FALSE(canvas->HeaderChanged()) << "saved";
+    // The renamed key is what the library reads back.
+    library->Reload();
+    EXPECT_NE(library->GetItem(L"Primed Canvas"), nullptr);
+    EXPECT_EQ(library->GetItem(L"Canvas"), nullptr);
+}
+
+// A custom icon from a picture file is shrunk to 128 pixels on its longer
+// side; a file that is no picture keeps the old icon. A captured icon asks
+// for 128 pixels.
+TEST(LibraryItemOperations, CustomIconsFromAFileOrThePicture) {
+    Exchange x;
+    PaperLibrary* library = x.CommittedLibrary(L"Oils", {L"Canvas"});
+    LibraryItem* canvas = library->GetItem(L"Canvas");
+    unsigned long size = 0;
+    EXPECT_FALSE(canvas->UpdateIconFromFile()) << "no icon location: no dialog";
+    x.dialogs.icons = &x.locations;
+    EXPECT_FALSE(canvas->UpdateIconFromFile()) << "cancelled";
+    Zantiq::Orvella::Utility::ImageBuffer big;
+    big.makeSolidPicture(400, 200, 0xFF808080u);
+    const std::string png = x.scratch.path() + "/big.png";
+    ASSERT_TRUE(big.saveToPNG(TKvoStringUTF8(png.c_str())));
+    x.panel.folder = W(x.scratch.path() + "/");
+    x.panel.fileName = L"big.png";
+    ASSERT_TRUE(canvas->UpdateIconFromFile());
+    const unsigned char* icon = canvas->GetIcon(size);
+    ASSERT_NE(icon, nullptr);
+    Zantiq::Orvella::Utility::ImageBuffer decoded;
+    decoded.fromJpegEncodedBuffer(icon, size);
+    EXPECT_EQ(decoded.width, 128u);
+    EXPECT_EQ(decoded.height, 64u);
+    x.scratch.write("junk.png", "not a picture");
+    x.panel.fileName = L"junk.png";
+    EXPECT_FALSE(canvas->UpdateIconFromFile());
+    EXPECT_EQ(canvas->GetIcon(size), icon);
+    EXPECT_FALSE(x.reports.messages.empty());
+
+    EXPECT_FALSE(canvas->CaptureIcon()) << "nothing to capture";
+    x.dialogs.captureSide = 60;
+    ASSERT_TRUE(canvas->CaptureIcon());
+    EXPECT_EQ(x.dialogs.captureSize, 128);
+    decoded.fromJpegEncodedBuffer(canvas->GetIcon(size), size);
+    EXPECT_EQ(decoded.width, 60u) << "a small picture keeps its size";
+    // The colours stay where they were (JPEG: within a few levels).
+    ASSERT_EQ(decoded.height, 30u);
+    const unsigned int pixel = decoded.pixels[15 * 60 + 30];
+    EXPECT_NEAR(int(pixel & 0xFF), 0x99, 6);
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), 0x33, 6);
+    // Reloaded, the item has the captured icon.
+    library->Reload();
+    ASSERT_NE(library->GetItem(L"Canvas")->GetIcon(size), nullptr);
+    decoded.fromJpegEncodedBuffer(library->GetItem(L"Canvas")->GetIcon(size), size);
+    EXPECT_EQ(decoded.width, 60u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/typed_library_collection.h"
+#include "databinding/data_source_registry.h"
 #include "platform/image/image_buffer.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "support/test_support.h"
@@ -544,6 +545,31 @@ TEST(PaperMaking, HalftoneScreensAreSquaresOfWholeCells) {
     EXPECT_FALSE(paper.MakeFromPattern(1, 0, 1));
     EXPECT_FALSE(paper.MakeFromPattern(std::nanf(""), 0, 1));
     EXPECT_EQ(paper.Width(), 0);
+}
+
+// The kept command of a paper makes its library current and installs it,
+// later and whatever is current then; one naming a missing paper does nothing.
+TEST_F(PaperLibraries, APapersCommandInstallsItLater) {
+    WritePapers(ProgramFolder("Main"), {{L"dark", 10}, {L"light", 200}});
+    WritePapers(ProgramFolder("Other"), {{L"grey", 120}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    EXPECT_EQ(Paper(L"loose").GetCommand(), nullptr) << "no library: no command";
+    LibraryItem* light = PaperLibrary::Collection().GetLibraryByKey(L"Main")->GetItem(L"light");
+    std::unique_ptr<IContentCommand> command = light->GetCommand();
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->Text(), L"paper|Main|light");
+    ASSERT_TRUE(PaperLibrary::SwitchTo(L"Other"));
+    PaperLibrary::Current()->SelectByKey(L"grey");
+    EXPECT_EQ(Grains().paper.body[0], 120);
+    EXPECT_TRUE(command->Run());
+    EXPECT_EQ(PaperLibrary::Current()->GetKey(), L"Main");
+    EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);
+    EXPECT_EQ(Grains().paper.body[0], 200);
+    EXPECT_FALSE((SelectItemCommand<PaperLibraryTraits>(L"Main", L"gone").Run()));
+    EXPECT_FALSE((SelectItemCommand<PaperLibraryTraits>(L"Nowhere", L"light").Run()));
+    EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);
+    // The panels' list-view choice is one program-wide source.
+    EXPECT_NE(Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("library-list-view", false), nullptr);
 }
 
 TEST_F(PaperLibraries, CapturedAndMadePapersJoinTheCurrentLibraryInTheirOwnFile) {

@@ -64,6 +64,8 @@ public:
     explicit Paper(const std::wstring& key) : BasePaper(key) {}
 
     std::string GetType() const override { return "PAPER"; }
+    // Makes the paper's library current and installs the paper.
+    std::unique_ptr<IContentCommand> GetCommand() const override;
     // Installs the paper: builds the paper grain, tells its library and
     // records the change.
     void Select() override;
@@ -114,6 +116,7 @@ public:
     explicit FlowMap(const std::wstring& key) : BasePaper(key) {}
 
     std::string GetType() const override { return "FLOWMAP"; }
+    std::unique_ptr<IContentCommand> GetCommand() const override;
     // Installs the flow map grain, tells its library and records the change.
     void Select() override;
     LibraryItem* Clone() override;

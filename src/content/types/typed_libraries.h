@@ -12,6 +12,7 @@
 #include "content/library_collection.h"
 #include "content/types/paper.h"
 #include "content/types/typed_library_collection.h"
+#include "databinding/data_source.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
@@ -58,6 +59,7 @@ public:
         *copy = *this;
         return copy.release();
     }
+    std::unique_ptr<IContentCommand> GetCommand() const override;
 };
 
 struct NozzleLibraryTraits;
@@ -139,6 +141,8 @@ public:
     TypedCollections& operator=(const TypedCollections&) = delete;
     // The registry of every collection is made first, so it outlives these.
     bool registryFirst;
+    // Whether the panels show the libraries as a list.
+    DataBinding::DataSource<bool> viewLibrariesAsList{"library-list-view", false, false};
     LibraryCollection papers;
     LibraryCollection flowMaps;
     LibraryCollection nozzles;
@@ -218,6 +222,39 @@ extern template class TypedLibrary<NozzleLibraryTraits>;
 extern template class TypedLibrary<WeaveLibraryTraits>;
 extern template class TypedLibrary<GradientLibraryTraits>;
 extern template class TypedLibrary<PatternLibraryTraits>;
+
+// The kept command of a typed item: opens its library (making it current
+// when it is not) and selects (installs) the item by key.
+template <class Traits> class SelectItemCommand : public IContentCommand {
+public:
+    SelectItemCommand(std::wstring library, std::wstring item) : mLibrary(std::move(library)), mItem(std::move(item)) {}
+    bool Run() override {
+        TypedLibrary<Traits>* library = TypedLibrary<Traits>::Open(mLibrary);
+        LibraryItem* item = library ? library->GetItem(mItem) : nullptr;
+        if (!item) return false;
+        if (TypedLibrary<Traits>::Current() != library && !library->MakeCurrentWithoutSelect()) return false;
+        // An item already selected is installed again.
+        if (library->GetSelected(true) == item) item->Select();
+        else if (library->Select(item, false) != item) return false;
+        return true;
+    }
+    std::wstring Text() const override { return std::wstring(Traits::kExtension) + L"|" + mLibrary + L"|" + mItem; }
+
+private:
+    std::wstring mLibrary;
+    std::wstring mItem;
+};
+
+// The command of an item in a library of the type; null outside one.
+template <class Traits> std::unique_ptr<IContentCommand> CommandFor(const LibraryItem& item) {
+    const Library* library = item.GetLibrary();
+    if (!library) return nullptr;
+    return std::make_unique<SelectItemCommand<Traits>>(library->GetKey(), item.GetKey());
+}
+
+template <class Traits> std::unique_ptr<IContentCommand> StoredItem<Traits>::GetCommand() const {
+    return CommandFor<Traits>(*this);
+}
 
 // Opens the paper and flow map libraries at start-up and installs the
 // selected paper and flow map of the current libraries, so strokes carry
