@@ -565,6 +565,18 @@ TEST_F(PaperLibraries, APapersCommandInstallsItLater) {
     EXPECT_EQ(PaperLibrary::Current()->GetKey(), L"Main");
     EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);
     EXPECT_EQ(Grains().paper.body[0], 200);
+    // Kept as text and made again from it, the command does the same.
+    std::unique_ptr<IContentCommand> again = ContentCommandFromText(command->Text());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Text(), L"paper|Main|light");
+    ASSERT_TRUE(PaperLibrary::SwitchTo(L"Other"));
+    EXPECT_TRUE(again->Run());
+    EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);
+    for (const wchar_t* text : {L"", L"paper", L"paper|Main", L"paper||light", L"paper|Main|", L"brush|Main|light",
+                                L"paper|Main|light|extra"})
+        EXPECT_EQ(ContentCommandFromText(text), nullptr) << std::wstring(text).size();
+    ASSERT_NE(ContentCommandFromText(L"weave|W|x"), nullptr);
+    EXPECT_EQ(ContentCommandFromText(L"weave|W|x")->Text(), L"weave|W|x");
     EXPECT_FALSE((SelectItemCommand<PaperLibraryTraits>(L"Main", L"gone").Run()));
     EXPECT_FALSE((SelectItemCommand<PaperLibraryTraits>(L"Nowhere", L"light").Run()));
     EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);

@@ -256,6 +256,11 @@ template <class Traits> std::unique_ptr<IContentCommand> StoredItem<Traits>::Get
     return CommandFor<Traits>(*this);
 }
 
+// The kept command of a text form ("<type word>|<library key>|<item key>",
+// as IContentCommand::Text gives it) for a typed library's item; null for
+// another type word, a missing part or a key with a further "|".
+std::unique_ptr<IContentCommand> ContentCommandFromText(const std::wstring& text);
+
 // Opens the paper and flow map libraries at start-up and installs the
 // selected paper and flow map of the current libraries, so strokes carry
 // grain from the first one; false when no paper library could be opened.
