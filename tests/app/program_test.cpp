@@ -1718,6 +1718,28 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     EXPECT_FALSE(is_command_enabled("MenuPapersPal|Remove_Paper_Library", ""));
 }
 
+// What the user changed in a paper library is written when the program
+// ends, and the next start finds it.
+TEST_F(Program, PaperLibraryChangesOutliveTheProgram) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    Content::LibraryItem* woven = papers->GetItem(L"Cotton Weave");
+    ASSERT_NE(woven, nullptr);
+    woven->SetVisible(false);
+    EXPECT_TRUE(woven->HeaderChanged());
+    shell.reset();
+    EXPECT_EQ(Content::PaperLibrary::Current(), nullptr);
+
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    ASSERT_NE(papers->GetItem(L"Cotton Weave"), nullptr);
+    EXPECT_FALSE(papers->GetItem(L"Cotton Weave")->IsVisible());
+}
+
 } // namespace
 // The start-up opens the shipped brush library (its user folders made in the
 // XDG data folder), and a new document paints with its remembered variant;
