@@ -132,6 +132,12 @@ bool RemovePaperLibraryUpdate(CMDUpdateParams& params) {
     return CMDGenericUpdate(params) && PaperLibrary::Collection().HasDiscardableLibrary();
 }
 
+// The item commands of the paper panel, on the current library's selected paper.
+template <bool (Content::LibraryItem::*Operation)()> void SelectedPaperCommand(const CMDParams&) {
+    if (PaperLibrary* library = PaperLibrary::Current())
+        if (Content::LibraryItem* paper = library->GetSelected(true)) (void)(paper->*Operation)();
+}
+
 // The make-paper command: a round-dot halftone screen of period 8 at 45
 // degrees, named after the paper library's next free key.
 void MakePaperCommand(const CMDParams&) {
@@ -283,6 +289,11 @@ int InitializeContentLibraries(bool reset) {
         attach_command(command.key, command.handler, command.update);
     attach_command("MenuPapersPal|Capture_Paper", &CapturePaperCommand, nullptr);
     attach_command("MenuPapersPal|Make_Paper", &MakePaperCommand, nullptr);
+    attach_command("MenuPapersPal|RenameItem", &SelectedPaperCommand<&Content::LibraryItem::RenameItem>, nullptr);
+    attach_command("MenuPapersPal|SetCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::UpdateIconFromFile>,
+                   nullptr);
+    attach_command("MenuPapersPal|CaptureCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::CaptureIcon>,
+                   nullptr);
     attach_command("MenuPapersPal|Import_Paper_Library", &ImportPaperLibraryCommand, nullptr);
     attach_command("MenuPapersPal|Export_Paper_Library", &ExportPaperLibraryCommand, nullptr);
     attach_command("MenuPapersPal|Default_Paper_Library", &RestorePaperLibraryCommand, nullptr);

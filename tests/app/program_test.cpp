@@ -1708,6 +1708,16 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     EXPECT_EQ(icon.height, 80u);
     EXPECT_EQ(icon.pixels[0] & 0xFFFFFFu, 0x0000FFu) << "red, in the image's byte order";
 
+    // The panel's capture-icon command gives the selected paper that icon.
+    // (The paper's own icon is 64 pixels wide; the selection is 100.)
+    unsigned long iconSize = 0;
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|CaptureCustomIcon"}), "");
+    const unsigned char* after = paper->GetIcon(iconSize);
+    ASSERT_NE(after, nullptr);
+    Utility::ImageBuffer shown;
+    shown.fromJpegEncodedBuffer(after, iconSize);
+    EXPECT_EQ(shown.width, 100u);
+
     // The command names the paper after the library's next free key.
     EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Capture_Paper"}), "");
     ASSERT_NE(papers->GetSelected(true), nullptr);
