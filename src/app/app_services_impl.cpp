@@ -4,6 +4,8 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/paper_binding.h"
+#include "app/shell_folders.h"
 #include "app/platform_services.h"
 #include "app/platform_environment.h"
 #include "commands/menu_state.h"
@@ -166,12 +168,16 @@ TKvoStringUTF8 AppServicesImpl::GetRecordName(unsigned int type, short id) {
 // ---- folders ----
 
 std::wstring AppServicesImpl::getFrameworkPath() {
-    return Missing<IContentFolders>().GetPath(5);
+    // The shell's own folder for this version of the program, where the data
+    // sources keep their files; not a content folder.
+    const std::string folder = UserFolder(XdgKind::Config);
+    return folder.empty() ? std::wstring() : utf8_to_w(folder + "/");
 }
 
 std::wstring AppServicesImpl::getLocalizedFrameworkPath() {
-    const std::wstring resources = Missing<IContentFolders>().GetPath(0);
-    if (resources.empty()) return {};
+    const std::string folder = Framework::ICombinedServices::resourcesFolder();
+    if (folder.empty()) return {};
+    const std::wstring resources = utf8_to_w(folder + "/");
     // The resources folder is the versioned one already (the environment's
     // resource-folder name is a path of another system's layout).
     return resources + utf8_to_w(getUILanguageFolder().GetUTF8()) + L"/Framework";
@@ -182,7 +188,8 @@ std::wstring AppServicesImpl::getLocalizedPath(const std::wstring& path) {
 }
 
 std::wstring AppServicesImpl::getUserPresetsPath() {
-    const std::wstring folder = Missing<IContentFolders>().GetPath(3);
+    // The presets of the current workspace.
+    const std::wstring folder = ContentFolderPath(Content::ContentDomain::Workspace);
     if (folder.empty()) return {};
     return folder + utf8_to_w(Missing<IContentDefaults>().GetDefaultFileName(kPresetsContentKind).GetUTF8());
 }

@@ -73,26 +73,6 @@ TKvoStringUTF8 IContentDefaults::GetDefaultFileName(int kind) {
     return {};
 }
 
-std::wstring IContentFolders::GetPath(int domain) {
-    std::string folder;
-    switch (domain) {
-    case 0:
-        folder = Framework::ICombinedServices::resourcesFolder();
-        break;
-    case 1:
-    case 2:
-    case 3:
-        folder = UserFolder(XdgKind::Data);
-        break;
-    case 5:
-        folder = UserFolder(XdgKind::Config);
-        break;
-    default:
-        break;
-    }
-    return folder.empty() ? std::wstring() : utf8_to_w(folder + "/");
-}
-
 std::vector<canvas*> IOpenDocuments::documents() {
     return TrackedDocuments();
 }

@@ -142,17 +142,6 @@ public:
     virtual TKvoStringUTF8 GetDefaultFileName(int kind);
 };
 
-// The content manager's folders by content domain, each a full path ending
-// with "/". Default: 0 the program's resources folder; 1, 2 and 3 the
-// user's data folder ($XDG_DATA_HOME/Orvella/); 5 the user's folder for this
-// version of the program, $XDG_CONFIG_HOME/Orvella/ (where the data sources
-// keep their files); empty for another domain or when no home is known.
-class IContentFolders {
-public:
-    virtual ~IContentFolders() = default;
-    virtual std::wstring GetPath(int domain);
-};
-
 // The open documents in the order of the document list, and making one the
 // current document. Default: the documents the headless shell opened.
 class IOpenDocuments {

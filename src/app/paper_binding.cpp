@@ -1,18 +1,29 @@
 #include "app/paper_binding.h"
 
+#include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
+#include "app/ux_bridge.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "commands/command_table.h"
 #include "content/content_folders.h"
+#include "content/content_services.h"
 #include "content/types/paper.h"
+#include "fileio/dialog_locations.h"
 #include "content/types/typed_libraries.h"
+#include "picture/canvas.h"
+#include "platform/image/image_buffer.h"
 #include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "selection/selection_state.h"
+#include "script/paper_tokens.h"
+#include "script/recording.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +32,11 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 using Content::FlowMapLibrary;
+using Content::GradientLibrary;
+using Content::NozzleLibrary;
 using Content::PaperLibrary;
+using Content::PatternLibrary;
+using Content::WeaveLibrary;
 
 // The grain reads see the engine's per-dab grain offsets and the origin of
 // the picture being drawn into; frame-stack playback does not move the grain
@@ -76,9 +91,115 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuFlowmapPal|Medium", SetDisplayModeCommand<FlowMapLibrary, 2>, DisplayModeUpdate<FlowMapLibrary, 2>},
     {"MenuFlowmapPal|Large", SetDisplayModeCommand<FlowMapLibrary, 3>, DisplayModeUpdate<FlowMapLibrary, 3>},
     {"MenuFlowmapPal|List", SetDisplayModeCommand<FlowMapLibrary, 4>, DisplayModeUpdate<FlowMapLibrary, 4>},
+    {"MenuNozzlesPal|Small", SetDisplayModeCommand<NozzleLibrary, 1>, DisplayModeUpdate<NozzleLibrary, 1>},
+    {"MenuNozzlesPal|Medium", SetDisplayModeCommand<NozzleLibrary, 2>, DisplayModeUpdate<NozzleLibrary, 2>},
+    {"MenuNozzlesPal|Large", SetDisplayModeCommand<NozzleLibrary, 3>, DisplayModeUpdate<NozzleLibrary, 3>},
+    {"MenuNozzlesPal|List", SetDisplayModeCommand<NozzleLibrary, 4>, DisplayModeUpdate<NozzleLibrary, 4>},
+    {"MenuWeavePal|Small", SetDisplayModeCommand<WeaveLibrary, 1>, DisplayModeUpdate<WeaveLibrary, 1>},
+    {"MenuWeavePal|Medium", SetDisplayModeCommand<WeaveLibrary, 2>, DisplayModeUpdate<WeaveLibrary, 2>},
+    {"MenuWeavePal|Large", SetDisplayModeCommand<WeaveLibrary, 3>, DisplayModeUpdate<WeaveLibrary, 3>},
+    {"MenuWeavePal|List", SetDisplayModeCommand<WeaveLibrary, 4>, DisplayModeUpdate<WeaveLibrary, 4>},
+    {"MenuGradientsPal|Small", SetDisplayModeCommand<GradientLibrary, 1>, DisplayModeUpdate<GradientLibrary, 1>},
+    {"MenuGradientsPal|Medium", SetDisplayModeCommand<GradientLibrary, 2>, DisplayModeUpdate<GradientLibrary, 2>},
+    {"MenuGradientsPal|Large", SetDisplayModeCommand<GradientLibrary, 3>, DisplayModeUpdate<GradientLibrary, 3>},
+    {"MenuGradientsPal|List", SetDisplayModeCommand<GradientLibrary, 4>, DisplayModeUpdate<GradientLibrary, 4>},
+    {"MenuPatternPal|Small", SetDisplayModeCommand<PatternLibrary, 1>, DisplayModeUpdate<PatternLibrary, 1>},
+    {"MenuPatternPal|Medium", SetDisplayModeCommand<PatternLibrary, 2>, DisplayModeUpdate<PatternLibrary, 2>},
+    {"MenuPatternPal|Large", SetDisplayModeCommand<PatternLibrary, 3>, DisplayModeUpdate<PatternLibrary, 3>},
+    {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
+};
+
+// The paper library commands of the paper panel: import, export, restoring
+// a default library, removing a user library.
+Framework::IFileDialogLocations& PaperLocations() {
+    return *fileio::FileLocation(fileio::DialogLocation::Papers);
+}
+void ImportPaperLibraryCommand(const CMDParams&) {
+    auto library = std::make_unique<PaperLibrary>();
+    if (Content::Library::ImportLibrary(PaperLibrary::Collection(), PaperLocations(), library.get()))
+        library.release(); // the collection owns it now
+}
+void ExportPaperLibraryCommand(const CMDParams&) {
+    (void)Content::Library::ExportLibrary(PaperLibrary::Collection(), PaperLocations());
+}
+void RestorePaperLibraryCommand(const CMDParams&) {
+    (void)PaperLibrary::Collection().SelectAndRestoreDefaultLibrary();
+}
+void RemovePaperLibraryCommand(const CMDParams&) {
+    (void)PaperLibrary::Collection().SelectAndDiscardNonDefaultLibrary();
+}
+bool RemovePaperLibraryUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && PaperLibrary::Collection().HasDiscardableLibrary();
+}
+
+// The item commands of the paper panel, on the current library's selected paper.
+template <bool (Content::LibraryItem::*Operation)()> void SelectedPaperCommand(const CMDParams&) {
+    if (PaperLibrary* library = PaperLibrary::Current())
+        if (Content::LibraryItem* paper = library->GetSelected(true)) (void)(paper->*Operation)();
+}
+
+// The make-paper command: a round-dot halftone screen of period 8 at 45
+// degrees, named after the paper library's next free key.
+void MakePaperCommand(const CMDParams&) {
+    const PaperLibrary* library = PaperLibrary::Current();
+    if (!library || !Content::Paper::Make(library->GetUniqueKeySimilarTo(L"Halftone"), 8.0f, 0.7853982f, 1))
+        Missing<IShellReporter>().report("no paper was made: no paper library is open");
+}
+
+// The capture-paper command: the selection becomes a new paper named after
+// the paper library's next free key, cross-faded over 16 pixels.
+void CapturePaperCommand(const CMDParams&) {
+    std::string error;
+    const PaperLibrary* library = PaperLibrary::Current();
+    const std::wstring name = library ? library->GetUniqueKeySimilarTo(L"Captured Paper") : L"Captured Paper";
+    if (!CapturePaperFromSelection(canvas::GetCanvasMainBuffer(), name, 16.0f, error))
+        Missing<IShellReporter>().report("no paper was captured: " + error);
+}
+
+// The library chooser and the library confirmations through the framework's
+// dialogs and message boxes; the headless framework's "no answer" (0) is no.
+class ShellLibraryDialogs : public Content::ILibraryDialogs {
+public:
+    int runDialog(const std::wstring& layout) override {
+        if (!UXBridge::sInstance) return 0;
+        Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(layout, 0);
+        if (!dialog) return 0;
+        const int result = dialog->run();
+        dialog->release();
+        return result;
+    }
+    int ask(const std::string& box, int buttons) override {
+        if (!UXBridge::sInstance) return kNoAnswer;
+        const std::wstring text = box == "RemoveLibrary"
+                                      ? L"Remove this library? Its folder goes to the trash."
+                                      : L"Reset this library to its installed content? Your changes to it are lost.";
+        const int answer = Gantry<Framework::IMessageBox>()->ask(text, buttons);
+        return answer == 0 ? kNoAnswer : answer;
+    }
+    Framework::IFileDialogLocations* iconLocation() override {
+        return fileio::FileLocation(fileio::DialogLocation::LibraryItemCustomIcon);
+    }
+    // The whole icon is shrunk by the item to the size asked for.
+    bool captureIcon(Utility::ImageBuffer& icon, int) override { return CaptureIconOfPicture(icon); }
+};
+
+// The opening state of a recording: the installed paper and flow map.
+class GrainRecordingHost : public Script::IRecordingHost {
+public:
+    void RecordInitialState(session_channel* channel) override { RecordGrainState(channel); }
 };
 
 } // namespace
+
+std::wstring ContentFolderPath(Content::ContentDomain domain) {
+    const Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
+    return manager->IsInitialized() ? manager->GetPath(domain) : std::wstring();
+}
+
+void RegisterGrainRecordingHost() {
+    static GrainRecordingHost host;
+    Script::RegisterRecordingHost(&host);
+}
 
 void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& functions) {
     Content::GrainStorage& paper = Content::Grains().paper;
@@ -98,9 +219,85 @@ void BindPaperGrain(OrvellaGlobalContext& context, OrvellaGlobalFunctions& funct
     Registered<Content::IGrainHost>::set(&engineGrainHost());
 }
 
+namespace {
+
+// The area of the document a capture takes: its selection (the rectangle,
+// or the bounds of a pixel selection) within the picture, else the whole
+// picture when `wholeWithout`; false when there is none.
+bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& error) {
+    bool rectangle = false;
+    const Rect whole = document ? selection::whole_canvas(document) : Rect{};
+    if (!document || !selection::is_selection(document, &rectangle)) {
+        area = whole;
+        if (document && wholeWithout) return true;
+        error = "there is no selection to capture";
+        return false;
+    }
+    if (!SectRect(rectangle ? &document->selection_rect : &document->selection_bounds, &whole, &area)) {
+        error = "the selection lies outside the picture";
+        return false;
+    }
+    return true;
+}
+
+// The picture's pixels of the area, row by row (0x00RRGGBB in the low bytes).
+bool ReadArea(canvas* document, const Rect& area, std::vector<unsigned int>& pixels, std::string& error) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    pixels.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        if (!tile_store::get_row(document->pixel_db.get(), area.top + y, area.left, width,
+                                 pixels.data() + std::size_t(y) * std::size_t(width))) {
+            error = "the picture's pixels could not be read";
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+                                          std::string& error) {
+    Rect area{};
+    std::vector<unsigned int> pixels;
+    if (!CaptureArea(document, false, area, error) || !ReadArea(document, area, pixels, error)) return nullptr;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    std::vector<unsigned char> grey(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const unsigned int pixel = pixels[i];
+        const unsigned red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+        grey[i] = (unsigned char)((30 * red + 59 * green + 11 * blue + 50) / 100);
+    }
+    Content::Paper* paper = Content::Paper::Capture(grey.data(), width, height, name, crossfade);
+    if (!paper) error = PaperLibrary::Current() ? "the paper could not be made or stored" : "no paper library is open";
+    return paper;
+}
+
+bool CaptureIconOfPicture(Utility::ImageBuffer& icon) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    Rect area{};
+    std::vector<unsigned int> pixels;
+    std::string error;
+    if (!CaptureArea(document, true, area, error) || !ReadArea(document, area, pixels, error)) return false;
+    icon.fromRawPixels(unsigned(area.right - area.left), unsigned(area.bottom - area.top), pixels.data(), 0xFF000000u);
+    return icon.pixels != nullptr;
+}
+
 int InitializeContentLibraries(bool reset) {
+    static ShellLibraryDialogs dialogs;
+    Registered<Content::ILibraryDialogs>::set(&dialogs);
     for (const DisplayModeCommand& command : kDisplayModeCommands)
         attach_command(command.key, command.handler, command.update);
+    attach_command("MenuPapersPal|Capture_Paper", &CapturePaperCommand, nullptr);
+    attach_command("MenuPapersPal|Make_Paper", &MakePaperCommand, nullptr);
+    attach_command("MenuPapersPal|RenameItem", &SelectedPaperCommand<&Content::LibraryItem::RenameItem>, nullptr);
+    attach_command("MenuPapersPal|SetCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::UpdateIconFromFile>,
+                   nullptr);
+    attach_command("MenuPapersPal|CaptureCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::CaptureIcon>,
+                   nullptr);
+    attach_command("MenuPapersPal|Import_Paper_Library", &ImportPaperLibraryCommand, nullptr);
+    attach_command("MenuPapersPal|Export_Paper_Library", &ExportPaperLibraryCommand, nullptr);
+    attach_command("MenuPapersPal|Default_Paper_Library", &RestorePaperLibraryCommand, nullptr);
+    attach_command("MenuPapersPal|Remove_Paper_Library", &RemovePaperLibraryCommand, &RemovePaperLibraryUpdate);
     Content::ContentRoots roots;
     // The installation is the folder that holds the resources folder.
     const std::string resources = Framework::ICombinedServices::resourcesFolder();
@@ -121,21 +318,52 @@ int InitializeContentLibraries(bool reset) {
     return 0;
 }
 
+namespace {
+
+template <class Library> void CloseTyped() {
+    Library::CommitChanges();
+    Library::Finalize();
+}
+
+void CloseTypedLibraries() {
+    CloseTyped<PaperLibrary>();
+    CloseTyped<FlowMapLibrary>();
+    CloseTyped<NozzleLibrary>();
+    CloseTyped<WeaveLibrary>();
+    CloseTyped<GradientLibrary>();
+    CloseTyped<PatternLibrary>();
+}
+
+// A stored-item type opens when its feature is on; having no library of it
+// is no fault.
+template <class Traits> void OpenStoredType() {
+    if (Feature::Enabled(Traits::kFeature)) (void)Content::OpenStoredLibraries<Traits>();
+}
+
+} // namespace
+
 void OpenContentLibraries() {
     Content::ContentsManager* manager = Content::ContentsManager::GetInstance();
     if (!manager->IsInitialized()) return; // no content folders: no content to open
     // A start-up after an earlier one in the same process (a workspace
     // switch, a relaunch) starts from empty collections, as a first one does.
-    PaperLibrary::CommitChanges();
-    PaperLibrary::Finalize();
-    FlowMapLibrary::CommitChanges();
-    FlowMapLibrary::Finalize();
+    CloseTypedLibraries();
+    OpenStoredType<Content::NozzleLibraryTraits>();
+    OpenStoredType<Content::WeaveLibraryTraits>();
+    OpenStoredType<Content::GradientLibraryTraits>();
+    OpenStoredType<Content::PatternLibraryTraits>();
     // Without a paper library strokes paint without grain; the program
     // still starts, and says why.
     if (!Content::OpenGrainLibraries())
         Missing<IShellReporter>().report("no paper library was found in " +
                                          w_to_utf8(PaperLibrary().GetDefaultReadPath()) +
                                          "; strokes paint without paper grain");
+}
+
+void CloseContentLibraries() {
+    if (!Content::ContentsManager::GetInstance()->IsInitialized()) return;
+    CloseTypedLibraries();
+    Content::ContentsManager::finalize();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -4,6 +4,15 @@
 // origin, and the content folders and grain libraries open at start-up.
 #pragma once
 
+#include "content/content_folders.h"
+#include "content/types/paper.h"
+
+#include <string>
+
+class canvas;
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
 struct OrvellaGlobalContext;
 struct OrvellaGlobalFunctions;
 
@@ -22,5 +31,28 @@ int InitializeContentLibraries(bool reset);
 // after the data sources' start-up pass, which would clear their lists'
 // selections.
 void OpenContentLibraries();
+
+// At the end: the libraries' header changes are written, the libraries
+// closed and the content folders forgotten.
+void CloseContentLibraries();
+
+// The content manager's folder of the domain, ending with "/"; empty before
+// the content folders are set (or when they could not be made).
+std::wstring ContentFolderPath(Content::ContentDomain domain);
+
+// Captures the document's selection (its rectangle, or the bounds of a
+// pixel selection, within the picture) as a new paper of the current paper
+// library: grey values of the picture's pixels, edges cross-faded. Null with
+// `error` set when there is no selection, no library or no grain.
+Content::Paper* CapturePaperFromSelection(canvas* document, const std::wstring& name, float crossfade,
+                                          std::string& error);
+
+// The current document's selection (else the whole picture) as an image,
+// for a library item's captured icon; false without a document.
+bool CaptureIconOfPicture(Utility::ImageBuffer& icon);
+
+// Registers the recording host whose opening block of a recording holds the
+// installed paper and flow map, so a replay starts on the same grain.
+void RegisterGrainRecordingHost();
 
 } // namespace Zantiq::Orvella::App

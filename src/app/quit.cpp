@@ -4,6 +4,7 @@
 #include "app/current_colours.h"
 #include "app/feature.h"
 #include "app/missing_services.h"
+#include "app/paper_binding.h"
 #include "app/pref_records.h"
 #include "brush/library/brush_library_state.h"
 #include "brush/library/last_category.h"
@@ -84,6 +85,7 @@ void finalize_application(bool appStarted) {
     if (BrushLibrary::State().recent) (void)BrushLibrary::State().recent->serialize();
     (void)BrushLibrary::save_MRUB();
     BrushLibrary::close_brush_libraries();
+    CloseContentLibraries();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);
 }
 

@@ -281,6 +281,7 @@ bool main_init2() {
     brush_engine_started = true;
     brush_init();
     AttachPaperScripts();
+    RegisterGrainRecordingHost();
     BrushLibrary::AttachVariantScripts();
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor

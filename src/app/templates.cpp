@@ -2,6 +2,7 @@
 
 #include "app/feature.h"
 #include "app/missing_services.h"
+#include "app/paper_binding.h"
 #include "app/shell_folders.h"
 #include "platform/file/file_iterator.h"
 #include "platform/font/text_metrics.h"
@@ -64,13 +65,15 @@ std::string TemplatesFolder(bool applicationFolder) {
     const std::wstring templatesName =
         utf8_to_w(App::Missing<App::IContentDefaults>().GetDefaultFileName(App::kTemplatesContentKind).GetUTF8());
     if (templatesName.empty()) return {};
-    App::IContentFolders& folders = App::Missing<App::IContentFolders>();
+    using Content::ContentDomain;
     if (applicationFolder) {
-        const std::string resources = withoutTrailingSeparator(folders.GetPath(0));
+        const std::string resources = withoutTrailingSeparator(App::ContentFolderPath(ContentDomain::Resources));
         return folderExists(resources) ? resources + "/" + w_to_utf8(templatesName) : std::string();
     }
     const bool inSupportFiles = Feature::Enabled("TemplatesInBundleSupportFiles");
-    const std::string base = withoutTrailingSeparator(folders.GetPath(inSupportFiles ? 1 : 2));
+    // The user's templates are in the current workspace.
+    const std::string base = withoutTrailingSeparator(
+        App::ContentFolderPath(inSupportFiles ? ContentDomain::Resources : ContentDomain::Workspace));
     if (!folderExists(base)) return {};
     if (!inSupportFiles) return base + "/" + w_to_utf8(templatesName);
     const std::string middle = folderNameOf(1003, 2);

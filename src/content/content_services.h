@@ -6,6 +6,13 @@
 
 #include "platform/core/registered.h"
 
+namespace Zantiq::Orvella::Framework {
+class IFileDialogLocations;
+}
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
 #include <string>
 
 namespace Zantiq::Orvella::Content {
@@ -27,6 +34,27 @@ public:
     virtual void libraryItemChanged(unsigned) {}
 };
 
+// The library chooser dialog and the confirmation message boxes of the
+// library commands. Default: no dialog and no box, which count as cancelled.
+class ILibraryDialogs {
+public:
+    static constexpr int kNoAnswer = -1;
+    virtual ~ILibraryDialogs() = default;
+    // Runs the dialog of that layout modally, bound to the data sources that
+    // live during the call; 1 for OK.
+    virtual int runDialog(const std::wstring& /*layout*/) { return 0; }
+    // Asks the message box of that name with that button set; the answer.
+    virtual int ask(const std::string& /*box*/, int /*buttons*/) { return kNoAnswer; }
+    // The remembered folder of the custom-icon file dialog; none: no dialog.
+    virtual Framework::IFileDialogLocations* iconLocation() { return nullptr; }
+    // An icon of the current picture (its selection, else the whole), at
+    // most `size` pixels on its longer side; false when there is none.
+    virtual bool captureIcon(Utility::ImageBuffer& /*icon*/, int /*size*/) { return false; }
+};
+
+inline ILibraryDialogs& LibraryDialogs() {
+    return Registered<ILibraryDialogs>::get();
+}
 inline IContentHost& ContentHost() {
     return Registered<IContentHost>::get();
 }

@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+namespace Zantiq::Orvella::Framework {
+class IFileDialogLocations;
+}
+
 namespace Zantiq::Orvella::Content {
 
 class LibraryCollection;
@@ -137,6 +141,36 @@ public:
     std::size_t Commit();
     bool CommitHeaderChanges();
     static bool CommitChanges(LibraryCollection& collection);
+
+    // ---- packages (library_exchange.cpp) ----
+    using KeyFilter = std::function<bool(const std::wstring& key)>;
+    // Writes the library's files into the package folder + fileName: its
+    // write folder as it is when it is the only folder, else every item
+    // rewritten into one store with the ordering file.
+    virtual bool PackageLibrary(const std::wstring& folder, const std::wstring& fileName);
+    // Unpacks the package into the workspace folder of this library's key
+    // and loads it from there; false, with the reason reported, when the
+    // package is refused or cannot be copied.
+    virtual bool ExtractLibrary(const std::wstring& packagePath);
+    // Asks for a package and imports it into `library` (a new empty library
+    // of the collection's type, which stays the caller's on failure) under a
+    // key made from the file name, unique in the collection.
+    static bool ImportLibrary(LibraryCollection& collection,
+                              Framework::IFileDialogLocations& locations, Library* library);
+    // Asks for a library and a file and writes the package.
+    static bool ExportLibrary(LibraryCollection& collection,
+                              Framework::IFileDialogLocations& locations);
+    // The library chooser over the libraries the filter passes, the current
+    // one preselected (else the first row); empty texts take the export texts.
+    static bool ChooseLibraryDialog(LibraryCollection& collection, Library** chosen,
+                                    const KeyFilter& filter, std::wstring title, std::wstring prompt);
+    static bool FilterNoLibraries(const std::wstring&) { return true; }
+    // The confirmation before resetting (true) or removing (false) a
+    // library; without a message box the answer is no.
+    static bool FinalDeletionWarning(bool reset);
+    // The key an imported package gets: its file name without extension,
+    // numbered ("Oils-1", "Oils-2") while the collection has that key.
+    static std::wstring ImportedKey(const LibraryCollection& collection, const std::wstring& fileName);
 
     bool IsDefault() const { return mDefault; }
     void SetDefault(bool isDefault) { mDefault = isDefault; }

@@ -111,6 +111,22 @@ public:
 
     const std::string& Name() const { return mName; }
 
+    // ---- restoring and discarding (library_exchange.cpp) ----
+    // A user library has its default flag clear; a discardable one is a user
+    // library without locked items.
+    bool HasUserLibrary() const;
+    bool HasDiscardableLibrary() const;
+    bool IsDiscardable(const std::wstring& key) const;
+    bool IsDefaultLibrary(const std::wstring& key) const;
+    // Back to the installed content after the reset confirmation.
+    bool RestoreLibrary(Library* library);
+    // Out of the collection and to the trash after the removal confirmation;
+    // never the last library. The library object stays the caller's.
+    bool DiscardLibrary(Library* library);
+    bool SelectAndRestoreDefaultLibrary();
+    // Deletes the library object it discards; always false.
+    bool SelectAndDiscardNonDefaultLibrary();
+
 protected:
     void onPropertyChanged(const DataBinding::IEventSender* sender,
                            const DataBinding::IEventArguments* arguments);

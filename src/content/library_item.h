@@ -8,13 +8,28 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace Zantiq::Orvella::Utility {
+class ImageBuffer;
+}
+
 namespace Zantiq::Orvella::Content {
 
 class Library;
+
+// A command kept to be run later (a custom palette's button): its text form
+// names what it does, Run does it; false when it can no longer be done.
+class IContentCommand {
+public:
+    virtual ~IContentCommand() = default;
+    virtual bool Run() = 0;
+    // The kind and arguments as text: "<kind>|<library key>|<item key>".
+    virtual std::wstring Text() const = 0;
+};
 
 class LibraryItem : public DataBinding::ILibraryItem {
 public:
@@ -91,8 +106,27 @@ public:
     Library* GetLibrary() const { return mLibrary; }
     void SetLibrary(Library* library) { mLibrary = library; }
 
+    // ---- user operations (item_operations.cpp) ----
+    // The rename dialog; true when the item's name changed (and its header
+    // was saved).
+    bool RenameItem();
+    // The chosen picture file for a custom icon; empty when cancelled.
+    std::wstring PromptUserForIcon();
+    // A custom icon from a picture file the user picks (at most 128 pixels
+    // on its longer side), or captured from the current picture; true when
+    // the icon was replaced and the item saved.
+    bool UpdateIconFromFile();
+    bool CaptureIcon();
+    // A command that makes this item's library current and selects the item
+    // by key when run later (a custom palette keeps it); null for an item
+    // kind without one. The caller owns it.
+    virtual std::unique_ptr<IContentCommand> GetCommand() const { return nullptr; }
+
     // ---- icon ----
     void SetIcon(const unsigned char* bytes, unsigned long size);
+    // The picture as the icon: shrunk to at most `longest` pixels on its
+    // longer side, encoded as JPEG; false, icon kept, when that fails.
+    bool SetIconFromImage(const Utility::ImageBuffer& image, unsigned long longest = 128);
     // Takes a buffer made with new[].
     void AssignIcon(unsigned char* bytes, unsigned long size);
 

@@ -313,6 +313,15 @@ ScriptPaperRecorder& paperRecorder() {
 
 } // namespace
 
+void RecordGrainState(session_channel* channel) {
+    if (PaperLibrary* papers = PaperLibrary::Current())
+        if (LibraryItem* paper = papers->GetSelected(true))
+            PutChange(channel, kTokenPaperChange, RecordedPaperLibraryName(papers->GetKey()), paper->GetKey());
+    if (FlowMapLibrary* flowMaps = FlowMapLibrary::Current())
+        if (LibraryItem* flowMap = flowMaps->GetSelected(true))
+            PutChange(channel, kTokenFlowMapChange, flowMaps->GetKey(), flowMap->GetKey());
+}
+
 void AttachPaperScripts() {
     for (const Face& f : kFaces) attach_script_handler(f.name, f.handler);
     Registered<IPaperRecorder>::set(&paperRecorder());

@@ -7,6 +7,7 @@
 #include "app/feature.h"
 #include "app/missing_services.h"
 #include "app/pref_records.h"
+#include "content/content_folders.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/settings_store.h"
 #include "support/test_support.h"
@@ -21,6 +22,22 @@ namespace app_test {
 struct RecordingReporter : Zantiq::Orvella::App::IShellReporter {
     void report(const std::string& message) override { lines.push_back(message); }
     std::vector<std::string> lines;
+};
+
+// The content folders made in the scratch folder as the start-up makes them
+// (the installation is the folder that holds the resources), for the life
+// of the guard.
+class ScopedContentFolders {
+public:
+    ScopedContentFolders(const std::string& installation, const std::string& resources,
+                         const std::string& dataHome) {
+        Zantiq::Orvella::Content::ContentsManager::GetInstance()->Initialize(
+            {utf8_to_w(installation + "/"), utf8_to_w(resources + "/"), utf8_to_w(dataHome + "/")},
+            Zantiq::Orvella::Content::kResetNone);
+    }
+    ~ScopedContentFolders() { Zantiq::Orvella::Content::ContentsManager::finalize(); }
+    ScopedContentFolders(const ScopedContentFolders&) = delete;
+    ScopedContentFolders& operator=(const ScopedContentFolders&) = delete;
 };
 
 class ShellFolder : public ::testing::Test {

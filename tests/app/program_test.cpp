@@ -61,7 +61,12 @@
 #include "rip/tile_manager.h"
 #include "script/playback.h"
 #include "layers/ops/layer_operation.h"
+#include "app/paper_binding.h"
+#include "script/recording.h"
+#include "platform/image/image_buffer.h"
+#include "selection/rect_selection.h"
 #include "script/spooler.h"
+#include "support/session_text.h"
 #include "platform/tablet/kvo_tablet.h"
 #include "support/test_support.h"
 
@@ -1684,6 +1689,124 @@ TEST_F(Program, StrokesFollowTheGrainOfTheChosenPaper) {
     EXPECT_NE(shell->handle({"play", missing}), "");
     EXPECT_EQ(Content::Grains().paper.body, body);
     EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Cotton Weave");
+}
+
+// A recording opens with the installed paper, so its replay paints on the
+// paper the recording started on whatever paper is installed by then.
+TEST_F(Program, ARecordingStartsWithTheInstalledPaperAndItsReplayInstallsIt) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    ASSERT_NE(papers->SelectByKey(L"Cotton Weave"), nullptr);
+
+    const short storage = session_storage_type;
+    session_storage_type = 1; // a recording in memory
+    session_channel* channel = start_recording_session(true);
+    session_storage_type = storage;
+    ASSERT_NE(channel, nullptr);
+    token_end(channel);
+    const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+    const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+    session_dispose(channel);
+    ASSERT_TRUE(InstallHeadlessPlayback()); // the script vocabulary
+    ScriptWriteResult written{};
+    const std::string text = orvella_test::session_to_text(bytes, &written);
+    EXPECT_EQ(written, kWriteComplete);
+    EXPECT_NE(text.find("texture \"Orvella Papers\" \"Cotton Weave\"\n"), std::string::npos) << text;
+
+    ASSERT_NE(papers->SelectByKey(L"Laid Lines"), nullptr);
+    const std::string script = scratch.path() + "/recorded.txt";
+    {
+        std::ofstream out(script);
+        out << text;
+    }
+    EXPECT_EQ(shell->handle({"play", script}), "");
+    ASSERT_NE(papers->GetSelected(true), nullptr);
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Cotton Weave");
+}
+
+// The selection of a picture becomes a paper: its grey values (red 77,
+// green 150, blue 28) cross-faded at the edges, in the current paper library,
+// installed; without a selection nothing is captured.
+TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    canvas* document = NewHeadlessDocument(200, 160, "capture");
+    ASSERT_NE(document, nullptr);
+    // Columns in bands of red, green and blue.
+    for (int y = 0; y < 160; ++y) {
+        std::vector<unsigned int> row(200);
+        for (int x = 0; x < 200; ++x) row[std::size_t(x)] = x < 60 ? 0xFF0000u : x < 130 ? 0x00FF00u : 0x0000FFu;
+        ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 0, 200, row.data()));
+    }
+    std::string error;
+    EXPECT_EQ(CapturePaperFromSelection(document, L"Bands", 16, error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{10, 20, 90, 120}, false));
+    Content::Paper* paper = CapturePaperFromSelection(document, L"Bands", 16, error);
+    ASSERT_NE(paper, nullptr) << error;
+    EXPECT_EQ(paper->Width(), 84);
+    EXPECT_EQ(paper->Height(), 64);
+    unsigned long size = 0;
+    const unsigned char* grain = paper->GetData(size);
+    ASSERT_EQ(size, 84u * 64u);
+    EXPECT_EQ(grain[20 * 84 + 30], 77) << "red";
+    EXPECT_EQ(grain[20 * 84 + 60], 150) << "green";
+    // Column 0 took the value of the first column past the kept grain (green).
+    EXPECT_EQ(grain[20 * 84 + 0], 150);
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    EXPECT_EQ(papers->GetSelected(true), paper);
+
+    // An item's captured icon is taken from the selection.
+    Utility::ImageBuffer icon;
+    ASSERT_TRUE(CaptureIconOfPicture(icon));
+    EXPECT_EQ(icon.width, 100u);
+    EXPECT_EQ(icon.height, 80u);
+    EXPECT_EQ(icon.pixels[0] & 0xFFFFFFu, 0x0000FFu) << "red, in the image's byte order";
+
+    // The panel's capture-icon command gives the selected paper that icon.
+    // (The paper's own icon is 64 pixels wide; the selection is 100.)
+    unsigned long iconSize = 0;
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|CaptureCustomIcon"}), "");
+    const unsigned char* after = paper->GetIcon(iconSize);
+    ASSERT_NE(after, nullptr);
+    Utility::ImageBuffer shown;
+    shown.fromJpegEncodedBuffer(after, iconSize);
+    EXPECT_EQ(shown.width, 100u);
+
+    // The command names the paper after the library's next free key.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Capture_Paper"}), "");
+    ASSERT_NE(papers->GetSelected(true), nullptr);
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Captured Paper");
+    // A halftone paper, and the shipped papers leave nothing to remove.
+    EXPECT_EQ(shell->handle({"command", "MenuPapersPal|Make_Paper"}), "");
+    EXPECT_EQ(papers->GetSelected(true)->GetKey(), L"Halftone");
+    EXPECT_FALSE(is_command_enabled("MenuPapersPal|Remove_Paper_Library", ""));
+}
+
+// What the user changed in a paper library is written when the program
+// ends, and the next start finds it.
+TEST_F(Program, PaperLibraryChangesOutliveTheProgram) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    Content::PaperLibrary* papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    Content::LibraryItem* woven = papers->GetItem(L"Cotton Weave");
+    ASSERT_NE(woven, nullptr);
+    woven->SetVisible(false);
+    EXPECT_TRUE(woven->HeaderChanged());
+    shell.reset();
+    EXPECT_EQ(Content::PaperLibrary::Current(), nullptr);
+
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    papers = Content::PaperLibrary::Current();
+    ASSERT_NE(papers, nullptr);
+    ASSERT_NE(papers->GetItem(L"Cotton Weave"), nullptr);
+    EXPECT_FALSE(papers->GetItem(L"Cotton Weave")->IsVisible());
 }
 
 } // namespace

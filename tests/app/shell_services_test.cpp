@@ -164,13 +164,17 @@ TEST_F(ShellServices, FrameworkFilesAreFoundOnlyWhenTheyExist) {
     EXPECT_EQ(services.getFrameworkPath(L"data-sources/list.xml"), utf8_to_w(list));
 }
 
+// The presets are in the content manager's current workspace; before the
+// content folders are set there is no presets folder.
 TEST_F(ShellServices, FoldersAreTheUsersXdgFolders) {
-    EXPECT_EQ(services.getUserPresetsPath(), utf8_to_w(scratch.path() + "/data/Orvella/Presets"));
+    EXPECT_EQ(services.getUserPresetsPath(), L"");
+    {
+        app_test::ScopedContentFolders content(scratch.path(), resourcesFolder, scratch.path() + "/data");
+        EXPECT_EQ(services.getUserPresetsPath(), utf8_to_w(scratch.path() + "/data/Orvella/Content/Default/Presets"));
+    }
     EXPECT_EQ(services.getLocalizedFrameworkPath(), utf8_to_w(resourcesFolder + "/English.lproj/Framework"));
     std::filesystem::create_directories(resourcesFolder + "/en.lproj");
     EXPECT_EQ(services.getLocalizedFrameworkPath(), utf8_to_w(resourcesFolder + "/en.lproj/Framework"));
-    EXPECT_EQ(App::Missing<App::IContentFolders>().GetPath(0), utf8_to_w(resourcesFolder + "/"));
-    EXPECT_EQ(App::Missing<App::IContentFolders>().GetPath(4), L"");
 }
 
 TEST_F(ShellServices, FilesAreMadeAndErasedPlainly) {

@@ -22,23 +22,24 @@ protected:
         clear_template_vector();
         ShellFolder::TearDown();
     }
+    app_test::ScopedContentFolders contentFolders{scratch.path(), resourcesFolder, scratch.path() + "/data"};
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const auto& item : template_vector())
             out.push_back(item->name.GetUTF8());
         return out;
     }
-    std::string userFolder() const { return scratch.path() + "/data/Orvella/Templates"; }
+    std::string userFolder() const { return scratch.path() + "/data/Orvella/Content/Default/Templates"; }
     std::string programFolder() const { return resourcesFolder + "/Templates"; }
 };
 
 TEST_F(Templates, BothFoldersAreListedByDisplayName) {
-    const std::string portrait = scratch.write("data/Orvella/Templates/Portrait.rif", "RIFF");
+    const std::string portrait = scratch.write("data/Orvella/Content/Default/Templates/Portrait.rif", "RIFF");
     const std::string landscape = scratch.write("resources/Templates/Landscape.RIFF", "RIFF");
-    scratch.write("data/Orvella/Templates/Sketch.riff", "RIFF");
+    scratch.write("data/Orvella/Content/Default/Templates/Sketch.riff", "RIFF");
     // Other types, folders and what is below them are not listed.
-    scratch.write("data/Orvella/Templates/notes.txt", "x");
-    scratch.write("data/Orvella/Templates/Old/Inner.rif", "RIFF");
+    scratch.write("data/Orvella/Content/Default/Templates/notes.txt", "x");
+    scratch.write("data/Orvella/Content/Default/Templates/Old/Inner.rif", "RIFF");
     std::filesystem::create_directories(userFolder() + "/Folder.rif");
     scratch.write("resources/Templates/Portrait.rif", "RIFF");
     EXPECT_EQ(TemplatesFolder(false), userFolder());

@@ -3,9 +3,11 @@
 // Store problems reported by the library are collected instead of printed.
 #pragma once
 
+#include "content/content_folders.h"
 #include "content/content_services.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
+#include "content/library_collection.h"
 #include "platform/classic/mac_types.h"
 #include "support/test_support.h"
 
@@ -76,5 +78,46 @@ inline void PlaceLibrary(PaperLibrary& library, const std::string& read, const s
     library.SetReadPath(W(read + "/"));
     library.SetWritePath(W(write + "/"));
 }
+
+// A collection of paper libraries in a workspace of its own; the libraries
+// are owned by the collection.
+struct Papers {
+    ScratchFolder scratch;
+    ContentsManager manager;
+    ContentsManager* before;
+    LibraryCollection collection{"paper-library-list", LibraryCollection::DisplayMode::kMedium};
+    Papers() {
+        manager.Initialize({W(scratch.folder("app") + "/"),
+                            W(scratch.folder("app/Resources") + "/"), W(scratch.path() + "/data/")},
+                           kResetNone);
+        before = Registered<ContentsManager>::set(&manager);
+    }
+    ~Papers() {
+        collection.Finalize();
+        Registered<ContentsManager>::set(before);
+    }
+    std::string prefsFile() const {
+        return scratch.path() +
+               "/data/Orvella/Content/Default/Library Preferences/paper-library-list.xml";
+    }
+    PaperLibrary* AddLibrary(const wchar_t* key, std::initializer_list<const wchar_t*> items) {
+        auto* library = new PaperLibrary();
+        library->SetKey(key);
+        for (const wchar_t* item : items) {
+            auto* paper = new PaperItem(item);
+            paper->SetFileName(L"Default.paper");
+            paper->SetIndex(int(library->ItemCount()) + 1);
+            library->Add(paper, false);
+        }
+        collection.Add(key, library, false);
+        return library;
+    }
+    std::vector<std::wstring> Rows() {
+        std::vector<std::wstring> rows;
+        for (unsigned long row = 0; row < collection.List().count(); ++row)
+            rows.push_back(collection.List().getValueAtIndex(row));
+        return rows;
+    }
+};
 
 } // namespace content_test

@@ -16,47 +16,6 @@ namespace {
 using Zantiq::Orvella::DataBinding::LibraryDisplayMode::kList;
 using Zantiq::Orvella::DataBinding::LibraryDisplayMode::kMedium;
 
-// A collection of paper libraries in a workspace of its own; the libraries
-// are owned by the collection.
-struct Papers {
-    ScratchFolder scratch;
-    ContentsManager manager;
-    ContentsManager* before;
-    LibraryCollection collection{"paper-library-list", kMedium};
-    Papers() {
-        manager.Initialize({W(scratch.folder("app") + "/"),
-                            W(scratch.folder("app/Resources") + "/"), W(scratch.path() + "/data/")},
-                           kResetNone);
-        before = Registered<ContentsManager>::set(&manager);
-    }
-    ~Papers() {
-        collection.Finalize();
-        Registered<ContentsManager>::set(before);
-    }
-    std::string prefsFile() const {
-        return scratch.path() +
-               "/data/Orvella/Content/Default/Library Preferences/paper-library-list.xml";
-    }
-    PaperLibrary* AddLibrary(const wchar_t* key, std::initializer_list<const wchar_t*> items) {
-        auto* library = new PaperLibrary();
-        library->SetKey(key);
-        for (const wchar_t* item : items) {
-            auto* paper = new PaperItem(item);
-            paper->SetFileName(L"Default.paper");
-            paper->SetIndex(int(library->ItemCount()) + 1);
-            library->Add(paper, false);
-        }
-        collection.Add(key, library, false);
-        return library;
-    }
-    std::vector<std::wstring> Rows() {
-        std::vector<std::wstring> rows;
-        for (unsigned long row = 0; row < collection.List().count(); ++row)
-            rows.push_back(collection.List().getValueAtIndex(row));
-        return rows;
-    }
-};
-
 TEST(LibraryCollection, EmptyCollectionHasNoRowsAndNoCurrentLibrary) {
     Papers p;
     p.collection.UpdateLibraryList();

@@ -6,13 +6,17 @@
 #include "content/content_services.h"
 #include "content/types/typed_libraries.h"
 #include "content/types/typed_library_collection.h"
+#include "databinding/data_source_registry.h"
 #include "platform/image/image_buffer.h"
 #include "platform/prefvalues/qzv_pref.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -470,5 +474,244 @@ TEST(DisplayMode, TextFormIsTheModeWordAlone) {
     source.unregisterForChangeNotifications(&notices);
 }
 
+
+// Captured grain: the cross-fade shrinks the image by the overlap (at most
+// half of a side), and the kept grain continues across its own edges.
+TEST(PaperMaking, CapturedGrainIsCrossFadedAndCutToTile) {
+    struct Case {
+        int width, height;
+        float crossfade;
+        int keptWidth, keptHeight;
+    };
+    const Case cases[] = {{100, 80, 16, 84, 64}, {20, 100, 16, 10, 90}, {30, 30, 0, 30, 30}, {5, 3, 16, 4, 2}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> grey(std::size_t(c.width * c.height));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) grey[std::size_t(y * c.width + x)] = (unsigned char)((x * 7 + y * 3) & 0xFF);
+        Paper paper(L"captured");
+        ASSERT_TRUE(paper.CreateFromGrey(grey.data(), c.width, c.height, c.crossfade)) << c.width;
+        EXPECT_EQ(paper.Width(), c.keptWidth) << c.width;
+        EXPECT_EQ(paper.Height(), c.keptHeight) << c.width;
+        unsigned long size = 0;
+        const unsigned char* data = paper.GetData(size);
+        ASSERT_EQ(size, std::size_t(c.keptWidth * c.keptHeight));
+        const int o = c.width - c.keptWidth;
+        if (o == 0) {
+            EXPECT_EQ(data[5], grey[5]);
+            continue;
+        }
+        // Column 0 took the value of column W - o, the one after the last kept column.
+        for (int y = o; y < c.keptHeight; ++y)
+            EXPECT_EQ(data[std::size_t(y * c.keptWidth)], grey[std::size_t(y * c.width + c.keptWidth)]) << y;
+        // Past the fade, the image is unchanged.
+        if (c.keptWidth > o && c.keptHeight > o)
+            EXPECT_EQ(data[std::size_t(o * c.keptWidth + o)], grey[std::size_t(o * c.width + o)]);
+    }
+    Paper paper(L"none");
+    const unsigned char one = 1;
+    EXPECT_FALSE(paper.CreateFromGrey(&one, 0, 5, 16));
+    EXPECT_FALSE(paper.CreateFromGrey(nullptr, 5, 5, 16));
+    EXPECT_FALSE(paper.CreateFromGrey(&one, 40000, 1, 16));
+    EXPECT_EQ(paper.Width(), 0);
+}
+
+// A halftone screen is a square of whole cells; other spot types and
+// periods are refused.
+TEST(PaperMaking, HalftoneScreensAreSquaresOfWholeCells) {
+    struct Case {
+        float period, angle;
+        short spot;
+        int side;
+    };
+    const Case cases[] = {{8, 0, 1, 8}, {8, 0.7853982f, 4, 12}, {10, 0, 3, 10}, {6, 1.5707964f, 5, 6}};
+    for (const Case& c : cases) {
+        Paper paper(L"screen");
+        ASSERT_TRUE(paper.MakeFromPattern(c.period, c.angle, c.spot)) << c.spot;
+        EXPECT_EQ(paper.Width(), c.side);
+        EXPECT_EQ(paper.Height(), c.side);
+        unsigned long size = 0;
+        const unsigned char* data = paper.GetData(size);
+        ASSERT_EQ(size, std::size_t(c.side * c.side));
+        EXPECT_NE(*std::min_element(data, data + size), *std::max_element(data, data + size)) << c.spot;
+    }
+    // Every spot type makes a screen; a line screen at angle 0 repeats every period rows.
+    for (short spot = 1; spot <= 8; ++spot) {
+        Paper paper(L"spot");
+        EXPECT_TRUE(paper.MakeFromPattern(8, 0, spot)) << spot;
+    }
+    Paper paper(L"bad");
+    EXPECT_FALSE(paper.MakeFromPattern(8, 0, 9));
+    EXPECT_FALSE(paper.MakeFromPattern(8, 0, 0));
+    EXPECT_FALSE(paper.MakeFromPattern(1, 0, 1));
+    EXPECT_FALSE(paper.MakeFromPattern(std::nanf(""), 0, 1));
+    EXPECT_EQ(paper.Width(), 0);
+}
+
+// The kept command of a paper makes its library current and installs it,
+// later and whatever is current then; one naming a missing paper does nothing.
+TEST_F(PaperLibraries, APapersCommandInstallsItLater) {
+    WritePapers(ProgramFolder("Main"), {{L"dark", 10}, {L"light", 200}});
+    WritePapers(ProgramFolder("Other"), {{L"grey", 120}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    EXPECT_EQ(Paper(L"loose").GetCommand(), nullptr) << "no library: no command";
+    LibraryItem* light = PaperLibrary::Collection().GetLibraryByKey(L"Main")->GetItem(L"light");
+    std::unique_ptr<IContentCommand> command = light->GetCommand();
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->Text(), L"paper|Main|light");
+    ASSERT_TRUE(PaperLibrary::SwitchTo(L"Other"));
+    PaperLibrary::Current()->SelectByKey(L"grey");
+    EXPECT_EQ(Grains().paper.body[0], 120);
+    EXPECT_TRUE(command->Run());
+    EXPECT_EQ(PaperLibrary::Current()->GetKey(), L"Main");
+    EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);
+    EXPECT_EQ(Grains().paper.body[0], 200);
+    // Kept as text and made again from it, the command does the same.
+    std::unique_ptr<IContentCommand> again = ContentCommandFromText(command->Text());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Text(), L"paper|Main|light");
+    ASSERT_TRUE(PaperLibrary::SwitchTo(L"Other"));
+    EXPECT_TRUE(again->Run());
+    EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);
+    for (const wchar_t* text : {L"", L"paper", L"paper|Main", L"paper||light", L"paper|Main|", L"brush|Main|light",
+                                L"paper|Main|light|extra"})
+        EXPECT_EQ(ContentCommandFromText(text), nullptr) << std::wstring(text).size();
+    ASSERT_NE(ContentCommandFromText(L"weave|W|x"), nullptr);
+    EXPECT_EQ(ContentCommandFromText(L"weave|W|x")->Text(), L"weave|W|x");
+    EXPECT_FALSE((SelectItemCommand<PaperLibraryTraits>(L"Main", L"gone").Run()));
+    EXPECT_FALSE((SelectItemCommand<PaperLibraryTraits>(L"Nowhere", L"light").Run()));
+    EXPECT_EQ(PaperLibrary::Current()->GetSelected(true), light);
+    // The panels' list-view choice is one program-wide source.
+    EXPECT_NE(Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("library-list-view", false), nullptr);
+}
+
+TEST_F(PaperLibraries, CapturedAndMadePapersJoinTheCurrentLibraryInTheirOwnFile) {
+    const std::vector<unsigned char> grey(40 * 40, 90);
+    EXPECT_EQ(Paper::Capture(grey.data(), 40, 40, L"Mine", 16), nullptr) << "no current library";
+    WritePapers(ProgramFolder("Main"), {{L"p1", 10}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    PaperLibrary* library = PaperLibrary::Current();
+    Paper* captured = Paper::Capture(grey.data(), 40, 40, L"Mine", 16);
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(library->GetSelected(true), captured);
+    EXPECT_EQ(Grains().paper.body[0], 90) << "the captured paper is installed";
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/data/Orvella/Content/Default/Papers/Main/Mine.paper"));
+    Paper* screen = Paper::Make(L"Screen", 8, 0, 1);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(library->GetSelected(true), screen);
+    // A name that would leave the library folder makes no paper.
+    for (const wchar_t* name : {L"../Outside", L"a/b", L"..", L""})
+        EXPECT_EQ(Paper::Make(name, 8, 0, 1), nullptr);
+    EXPECT_EQ(library->ItemCount(), 3u);
+    // Reloaded, both are there.
+    library->Reload();
+    EXPECT_NE(library->GetItem(L"Mine"), nullptr);
+    EXPECT_NE(library->GetItem(L"Screen"), nullptr);
+}
+
 } // namespace
 } // namespace paper_library_test
+
+namespace stored_libraries_test {
+namespace {
+
+using namespace Zantiq::Orvella::Content;
+using orvella_test::ScopedSlot;
+using orvella_test::ScratchFolder;
+
+std::wstring WideText(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// Answers every removal confirmation with yes.
+struct Yes : ILibraryDialogs {
+    int ask(const std::string&, int) override { return 1; }
+};
+
+// Writes stored items (data: their key's bytes) into a library folder.
+template <class Traits> void WriteStored(const std::wstring& folder, std::initializer_list<const wchar_t*> keys) {
+    for (const wchar_t* key : keys) {
+        StoredItem<Traits> item(key);
+        const std::wstring text(key);
+        const std::string bytes(text.begin(), text.end());
+        item.SetData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        item.Save(folder, std::wstring(L"Default.") + Traits::kExtension);
+    }
+}
+
+// Each stored-item type opens its program and user libraries from its own
+// type folder, switches between them, and removes only user libraries.
+template <class Traits> void OpenSwitchAndRemove(const char* folderName) {
+    using Library = TypedLibrary<Traits>;
+    ScratchFolder scratch{"orvella-stored-"};
+    ContentsManager manager;
+    ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
+                                  WideText(scratch.folder("data") + "/")},
+                                 kResetNone),
+              0);
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    Yes yes;
+    ScopedSlot<Registered<ILibraryDialogs>> dialogSlot{&yes};
+    const std::string type(folderName);
+    WriteStored<Traits>(WideText(scratch.folder("app/Resources/" + type + "/Shipped") + "/"), {L"one", L"two"});
+    WriteStored<Traits>(WideText(scratch.folder("data/Orvella/Content/Default/" + type + "/Mine") + "/"), {L"mine"});
+    const std::wstring defaultKey = L"Shipped";
+    ASSERT_TRUE(Library::OpenAll(defaultKey)) << type;
+    ASSERT_NE(Library::Current(), nullptr);
+    EXPECT_EQ(Library::Current()->GetKey(), L"Shipped");
+    EXPECT_TRUE(Library::Collection().GetLibraryByKey(L"Shipped")->IsDefault());
+    auto* two = dynamic_cast<StoredItem<Traits>*>(Library::Current()->GetItem(L"two"));
+    ASSERT_NE(two, nullptr) << type;
+    EXPECT_EQ(two->GetType(), Traits::kItemType);
+    unsigned long size = 0;
+    const unsigned char* data = two->GetData(size);
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "two");
+    Library::Current()->Select(two, false);
+    EXPECT_EQ(Library::Current()->InstalledItemId(), two->GetUniqueId());
+
+    EXPECT_TRUE(Library::SwitchTo(L"Mine"));
+    EXPECT_EQ(Library::Current()->GetKey(), L"Mine");
+    EXPECT_FALSE(Library::SwitchTo(L"Nowhere"));
+    EXPECT_FALSE(Library::RemoveLibrary(L"Shipped")) << "a program library is not removed";
+    EXPECT_TRUE(Library::RemoveLibrary(L"Mine"));
+    EXPECT_EQ(Library::Collection().GetLibraryByKey(L"Mine"), nullptr);
+    EXPECT_EQ(Library::Current()->GetKey(), L"Shipped");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/data/Orvella/Content/Default/" + type + "/Mine"));
+    Library::Finalize();
+    EXPECT_EQ(Library::Current(), nullptr);
+}
+
+TEST(StoredLibraries, EachTypeOpensSwitchesAndRemovesInItsOwnFolder) {
+    OpenSwitchAndRemove<NozzleLibraryTraits>("Nozzles");
+    OpenSwitchAndRemove<WeaveLibraryTraits>("Weaves");
+    OpenSwitchAndRemove<GradientLibraryTraits>("Gradients");
+    OpenSwitchAndRemove<PatternLibraryTraits>("Patterns");
+}
+
+// The gradients share their selected item through the collection's id
+// source: an id selects (installs) the gradient in its library.
+TEST(StoredLibraries, TheGradientIdSourceSelectsTheGradient) {
+    ScratchFolder scratch{"orvella-gradients-"};
+    ContentsManager manager;
+    ASSERT_EQ(manager.Initialize({WideText(scratch.folder("app") + "/"), WideText(scratch.folder("app/Resources") + "/"),
+                                  WideText(scratch.folder("data") + "/")},
+                                 kResetNone),
+              0);
+    ScopedSlot<Registered<ContentsManager>> managerSlot{&manager};
+    WriteStored<GradientLibraryTraits>(WideText(scratch.folder("app/Resources/Gradients/Shipped") + "/"),
+                                       {L"dawn", L"dusk"});
+    ASSERT_TRUE(GradientLibrary::OpenAll(L"Shipped"));
+    auto* dusk = dynamic_cast<StoredItem<GradientLibraryTraits>*>(GradientLibrary::Current()->GetItem(L"dusk"));
+    ASSERT_NE(dusk, nullptr);
+    auto& helper = Collections().gradients.SelectorHelper();
+    EXPECT_EQ(helper.Source().getName(), "gradient-library-list-selected-item-id");
+    helper.Source().setValue(dusk->GetUniqueId(), nullptr);
+    EXPECT_EQ(helper.SelectedTyped(), dusk);
+    EXPECT_EQ(GradientLibrary::Current()->GetSelected(true), dusk);
+    EXPECT_EQ(GradientLibrary::Current()->InstalledItemId(), dusk->GetUniqueId());
+    helper.Source().setValue(L"", nullptr);
+    GradientLibrary::Finalize();
+}
+
+} // namespace
+} // namespace stored_libraries_test

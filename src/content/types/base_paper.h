@@ -84,6 +84,17 @@ public:
     // Makes the item's grain from width x height bytes (row after row);
     // false, nothing changed, for a size that does not match.
     bool AssignGrain(const unsigned char* bytes, int width, int height);
+    // The grain from a grey image (width x height, row by row) whose right
+    // and bottom edges are cross-faded over `crossfade` pixels into the left
+    // and top ones and then cut off, so that the grain tiles without a seam;
+    // the icon is drawn. False, the item unchanged, for an image of no size
+    // or larger than a grain can be.
+    bool CreateFromGrey(const unsigned char* grey, int width, int height, float crossfade);
+    // The grain as a square halftone screen of the period (pixels), angle
+    // (radians) and spot type (1 round, 2 euclidean, 3 line, 4 diamond,
+    // 5 square, 6 circle, 7 ellipse, 8 triangle); the icon is drawn. False,
+    // the item unchanged, for another spot type or a period outside 2..256.
+    bool MakeFromPattern(float period, float angle, short spotType);
     // Writes the stored grain as a grey PNG; false when there is none or the
     // file cannot be written.
     bool SaveDataToPNG(const std::wstring& path);

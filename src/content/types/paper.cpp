@@ -39,6 +39,14 @@ void Paper::Select() {
     library->onItemInstalledId(GetUniqueId());
 }
 
+std::unique_ptr<IContentCommand> Paper::GetCommand() const {
+    return CommandFor<PaperLibraryTraits>(*this);
+}
+
+std::unique_ptr<IContentCommand> FlowMap::GetCommand() const {
+    return CommandFor<FlowMapLibraryTraits>(*this);
+}
+
 LibraryItem* Paper::Clone() {
     return CloneOf(*this);
 }

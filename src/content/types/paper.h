@@ -64,6 +64,8 @@ public:
     explicit Paper(const std::wstring& key) : BasePaper(key) {}
 
     std::string GetType() const override { return "PAPER"; }
+    // Makes the paper's library current and installs the paper.
+    std::unique_ptr<IContentCommand> GetCommand() const override;
     // Installs the paper: builds the paper grain, tells its library and
     // records the change.
     void Select() override;
@@ -93,6 +95,14 @@ public:
     static void GetGrainExpanded(short v, short h, short count, unsigned int* out) {
         Grains().paperState.GetGrainExpanded(v, h, count, out);
     }
+    // A new paper captured from a grey image (see CreateFromGrey) or made as
+    // a halftone screen (see MakeFromPattern), added to the current paper
+    // library, selected and saved into "<name>.paper" there; null, nothing
+    // changed, when the grain cannot be made, there is no current library or
+    // the name cannot name a file in its folder.
+    static Paper* Capture(const unsigned char* grey, int width, int height, const std::wstring& name,
+                          float crossfade);
+    static Paper* Make(const std::wstring& name, float period, float angle, short spotType);
     // The directional-grain setting of the current paper library's selected paper.
     static bool GetDirectionalGrain();
 
@@ -106,6 +116,7 @@ public:
     explicit FlowMap(const std::wstring& key) : BasePaper(key) {}
 
     std::string GetType() const override { return "FLOWMAP"; }
+    std::unique_ptr<IContentCommand> GetCommand() const override;
     // Installs the flow map grain, tells its library and records the change.
     void Select() override;
     LibraryItem* Clone() override;

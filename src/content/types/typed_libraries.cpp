@@ -145,8 +145,54 @@ template <class Traits> void TypedLibrary<Traits>::SetDisplayMode(int mode) {
     Collection().setDisplayMode(DataBinding::LibraryDisplayMode::DisplayMode(mode));
 }
 
+template <class Traits> bool TypedLibrary<Traits>::SwitchTo(const std::wstring& key) {
+    Library* library = Collection().GetLibraryByKey(key);
+    return library && library->MakeCurrentAndSelectItem();
+}
+
+template <class Traits> bool TypedLibrary<Traits>::RemoveLibrary(const std::wstring& key) {
+    Library* library = Collection().GetLibraryByKey(key);
+    if (!library || !Collection().IsDiscardable(key) || !Collection().DiscardLibrary(library)) return false;
+    delete library;
+    return true;
+}
+
 template class TypedLibrary<PaperLibraryTraits>;
 template class TypedLibrary<FlowMapLibraryTraits>;
+template class TypedLibrary<NozzleLibraryTraits>;
+template class TypedLibrary<WeaveLibraryTraits>;
+template class TypedLibrary<GradientLibraryTraits>;
+template class TypedLibrary<PatternLibraryTraits>;
+
+namespace {
+
+template <class Traits>
+bool MakeCommandIf(const std::wstring& type, const std::wstring& library, const std::wstring& item,
+                   std::unique_ptr<IContentCommand>& out) {
+    if (out || type != Traits::kExtension) return false;
+    out = std::make_unique<SelectItemCommand<Traits>>(library, item);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<IContentCommand> ContentCommandFromText(const std::wstring& text) {
+    const std::size_t first = text.find(L'|');
+    const std::size_t second = first == std::wstring::npos ? first : text.find(L'|', first + 1);
+    if (second == std::wstring::npos || text.find(L'|', second + 1) != std::wstring::npos) return nullptr;
+    const std::wstring type = text.substr(0, first);
+    const std::wstring library = text.substr(first + 1, second - first - 1);
+    const std::wstring item = text.substr(second + 1);
+    if (library.empty() || item.empty()) return nullptr;
+    std::unique_ptr<IContentCommand> command;
+    MakeCommandIf<PaperLibraryTraits>(type, library, item, command);
+    MakeCommandIf<FlowMapLibraryTraits>(type, library, item, command);
+    MakeCommandIf<NozzleLibraryTraits>(type, library, item, command);
+    MakeCommandIf<WeaveLibraryTraits>(type, library, item, command);
+    MakeCommandIf<GradientLibraryTraits>(type, library, item, command);
+    MakeCommandIf<PatternLibraryTraits>(type, library, item, command);
+    return command;
+}
 
 namespace {
 

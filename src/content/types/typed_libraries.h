@@ -1,16 +1,22 @@
-// The libraries of the grain content types (papers and flow maps): one
+// The typed content libraries (papers, flow maps, nozzles, weaves, gradients
+// and patterns): one
 // library per sub-folder of the type's folder in the program's content (read)
 // and in the user's workspace (write), all of a type in one collection with
 // one current library; opening them all at start-up, switching, the panel's
 // display mode, saving changed headers and shutting the type down.
 #pragma once
 
+#include "content/content_folders.h"
+#include "content/db_library_item.h"
 #include "content/library.h"
 #include "content/library_collection.h"
 #include "content/types/paper.h"
+#include "content/types/typed_library_collection.h"
+#include "databinding/data_source.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
+#include <memory>
 #include <string>
 
 namespace Zantiq::Orvella::Content {
@@ -36,6 +42,83 @@ struct FlowMapLibraryTraits {
     static constexpr int kDefaultContentType = 31;
 };
 
+// An item of a content type whose own behaviour (installing a nozzle,
+// weave, gradient or pattern into the tools) belongs to an area not built
+// yet: it is kept, listed, copied, ordered and exchanged as its stored header
+// and data, and choosing it makes it its library's installed item.
+template <class Traits> class StoredItem : public DBLibraryItem {
+public:
+    StoredItem() = default;
+    explicit StoredItem(const std::wstring& key) : DBLibraryItem(key) {}
+    std::string GetType() const override { return Traits::kItemType; }
+    void Select() override {
+        if (Library* library = GetLibrary()) library->onItemInstalledId(GetUniqueId());
+    }
+    LibraryItem* Clone() override {
+        auto copy = std::make_unique<StoredItem>();
+        *copy = *this;
+        return copy.release();
+    }
+    std::unique_ptr<IContentCommand> GetCommand() const override;
+};
+
+struct NozzleLibraryTraits;
+struct WeaveLibraryTraits;
+struct GradientLibraryTraits;
+struct PatternLibraryTraits;
+
+struct NozzleLibraryTraits {
+    using Item = StoredItem<NozzleLibraryTraits>;
+    static constexpr const char* kItemType = "NOZZLE";
+    static constexpr const char* kCollection = "nozzle-library-list";
+    static constexpr const wchar_t* kFolder = L"Nozzles";
+    static constexpr const wchar_t* kExtension = L"nozzle";
+    static constexpr unsigned kExported = FourCC("LBNZ");
+    static constexpr const wchar_t* kDefaultNames = L"DefaultNozzleLibraries";
+    static constexpr int kDefaultContentType = 8;
+    static constexpr const char* kFeature = "NozzleLibrary";
+};
+
+struct WeaveLibraryTraits {
+    using Item = StoredItem<WeaveLibraryTraits>;
+    static constexpr const char* kItemType = "WEAVE";
+    static constexpr const char* kCollection = "weave-library-list";
+    static constexpr const wchar_t* kFolder = L"Weaves";
+    static constexpr const wchar_t* kExtension = L"weave";
+    static constexpr unsigned kExported = FourCC("LBWV");
+    static constexpr const wchar_t* kDefaultNames = L"DefaultWeaveLibraries";
+    static constexpr int kDefaultContentType = 13;
+    static constexpr const char* kFeature = "WeavingsLibrary";
+};
+
+struct GradientLibraryTraits {
+    using Item = StoredItem<GradientLibraryTraits>;
+    static constexpr const char* kItemType = "GRADIENT";
+    static constexpr const char* kCollection = "gradient-library-list";
+    static constexpr const wchar_t* kFolder = L"Gradients";
+    static constexpr const wchar_t* kExtension = L"gradient";
+    static constexpr unsigned kExported = FourCC("LBGT");
+    static constexpr const wchar_t* kDefaultNames = L"DefaultGradientLibraries";
+    static constexpr int kDefaultContentType = 4;
+    static constexpr const char* kFeature = "GradientsLibrary";
+};
+
+struct PatternLibraryTraits {
+    using Item = StoredItem<PatternLibraryTraits>;
+    static constexpr const char* kItemType = "PATTERN";
+    static constexpr const char* kCollection = "pattern-library-list";
+    static constexpr const wchar_t* kFolder = L"Patterns";
+    static constexpr const wchar_t* kExtension = L"pattern";
+    static constexpr unsigned kExported = FourCC("LBPT");
+    static constexpr const wchar_t* kDefaultNames = L"DefaultPatternLibraries";
+    static constexpr int kDefaultContentType = 12;
+    static constexpr const char* kFeature = "PatternLibrary";
+};
+
+template <class Traits> class TypedLibrary;
+using GradientCollection =
+    TypedLibraryCollection<StoredItem<GradientLibraryTraits>, TypedLibrary<GradientLibraryTraits>>;
+
 // The collections of the typed libraries, one per type, each made with the
 // medium display mode.
 class TypedCollections {
@@ -43,21 +126,37 @@ public:
     TypedCollections()
         : registryFirst((LibraryCollection::mLibraryCollections(), true)),
           papers(PaperLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium),
-          flowMaps(FlowMapLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium) {}
+          flowMaps(FlowMapLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium),
+          nozzles(NozzleLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium),
+          weaves(WeaveLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium),
+          gradients(GradientLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium),
+          patterns(PatternLibraryTraits::kCollection, DataBinding::LibraryDisplayMode::kMedium) {}
     // The libraries still open go with their collections, unsaved.
     ~TypedCollections() {
-        papers.ClearCollection();
-        flowMaps.ClearCollection();
+        for (LibraryCollection* collection : {&papers, &flowMaps, &nozzles, &weaves,
+                                              static_cast<LibraryCollection*>(&gradients), &patterns})
+            collection->ClearCollection();
     }
     TypedCollections(const TypedCollections&) = delete;
     TypedCollections& operator=(const TypedCollections&) = delete;
     // The registry of every collection is made first, so it outlives these.
     bool registryFirst;
+    // Whether the panels show the libraries as a list.
+    DataBinding::DataSource<bool> viewLibrariesAsList{"library-list-view", false, false};
     LibraryCollection papers;
     LibraryCollection flowMaps;
+    LibraryCollection nozzles;
+    LibraryCollection weaves;
+    // Gradients share their selected item through a named id source.
+    GradientCollection gradients;
+    LibraryCollection patterns;
 
     LibraryCollection& Of(const PaperLibraryTraits*) { return papers; }
     LibraryCollection& Of(const FlowMapLibraryTraits*) { return flowMaps; }
+    LibraryCollection& Of(const NozzleLibraryTraits*) { return nozzles; }
+    LibraryCollection& Of(const WeaveLibraryTraits*) { return weaves; }
+    LibraryCollection& Of(const GradientLibraryTraits*) { return gradients; }
+    LibraryCollection& Of(const PatternLibraryTraits*) { return patterns; }
 };
 
 inline TypedCollections& Collections() {
@@ -84,6 +183,12 @@ public:
     static TypedLibrary* Current() { return dynamic_cast<TypedLibrary*>(Collection().GetCurrent()); }
     static bool CommitChanges() { return Library::CommitChanges(Collection()); }
     static void Finalize() { Collection().Finalize(); }
+    // Makes the library under the key current and installs its selected
+    // item; false when there is none or it is empty.
+    static bool SwitchTo(const std::wstring& key);
+    // Discards the user library under the key (after the confirmation) and
+    // deletes it; false when it was not discarded.
+    static bool RemoveLibrary(const std::wstring& key);
     // The display-mode commands (1 small, 2 medium, 3 large, 4 list) and
     // whether a command's mode is the one in use.
     static void SetDisplayMode(int mode);
@@ -106,13 +211,65 @@ public:
 
 using PaperLibrary = TypedLibrary<PaperLibraryTraits>;
 using FlowMapLibrary = TypedLibrary<FlowMapLibraryTraits>;
+using NozzleLibrary = TypedLibrary<NozzleLibraryTraits>;
+using WeaveLibrary = TypedLibrary<WeaveLibraryTraits>;
+using GradientLibrary = TypedLibrary<GradientLibraryTraits>;
+using PatternLibrary = TypedLibrary<PatternLibraryTraits>;
 
 extern template class TypedLibrary<PaperLibraryTraits>;
 extern template class TypedLibrary<FlowMapLibraryTraits>;
+extern template class TypedLibrary<NozzleLibraryTraits>;
+extern template class TypedLibrary<WeaveLibraryTraits>;
+extern template class TypedLibrary<GradientLibraryTraits>;
+extern template class TypedLibrary<PatternLibraryTraits>;
+
+// The kept command of a typed item: opens its library (making it current
+// when it is not) and selects (installs) the item by key.
+template <class Traits> class SelectItemCommand : public IContentCommand {
+public:
+    SelectItemCommand(std::wstring library, std::wstring item) : mLibrary(std::move(library)), mItem(std::move(item)) {}
+    bool Run() override {
+        TypedLibrary<Traits>* library = TypedLibrary<Traits>::Open(mLibrary);
+        LibraryItem* item = library ? library->GetItem(mItem) : nullptr;
+        if (!item) return false;
+        if (TypedLibrary<Traits>::Current() != library && !library->MakeCurrentWithoutSelect()) return false;
+        // An item already selected is installed again.
+        if (library->GetSelected(true) == item) item->Select();
+        else if (library->Select(item, false) != item) return false;
+        return true;
+    }
+    std::wstring Text() const override { return std::wstring(Traits::kExtension) + L"|" + mLibrary + L"|" + mItem; }
+
+private:
+    std::wstring mLibrary;
+    std::wstring mItem;
+};
+
+// The command of an item in a library of the type; null outside one.
+template <class Traits> std::unique_ptr<IContentCommand> CommandFor(const LibraryItem& item) {
+    const Library* library = item.GetLibrary();
+    if (!library) return nullptr;
+    return std::make_unique<SelectItemCommand<Traits>>(library->GetKey(), item.GetKey());
+}
+
+template <class Traits> std::unique_ptr<IContentCommand> StoredItem<Traits>::GetCommand() const {
+    return CommandFor<Traits>(*this);
+}
+
+// The kept command of a text form ("<type word>|<library key>|<item key>",
+// as IContentCommand::Text gives it) for a typed library's item; null for
+// another type word, a missing part or a key with a further "|".
+std::unique_ptr<IContentCommand> ContentCommandFromText(const std::wstring& text);
 
 // Opens the paper and flow map libraries at start-up and installs the
 // selected paper and flow map of the current libraries, so strokes carry
 // grain from the first one; false when no paper library could be opened.
 bool OpenGrainLibraries();
+
+// Opens the libraries of one stored-item type (nozzles, weaves, gradients,
+// patterns) at start-up; false when none was opened.
+template <class Traits> bool OpenStoredLibraries() {
+    return TypedLibrary<Traits>::OpenAll(ContentsManager::GetDefaultFileName(Traits::kDefaultContentType));
+}
 
 } // namespace Zantiq::Orvella::Content

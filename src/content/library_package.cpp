@@ -1,0 +1,295 @@
+#include "content/library_package.h"
+
+#include "content/content_paths.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <vector>
+
+namespace Zantiq::Orvella::Content::Package {
+
+namespace fs = std::filesystem;
+using Paths::FsPath;
+
+namespace {
+
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::size_t kLocalSize = 30;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kEndSize = 22;
+constexpr std::uint16_t kUtf8Names = 0x0800;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::size_t kNameLimit = 255;
+
+using Bytes = std::vector<unsigned char>;
+
+void Put16(Bytes& out, std::uint32_t value) {
+    out.push_back(static_cast<unsigned char>(value));
+    out.push_back(static_cast<unsigned char>(value >> 8));
+}
+void Put32(Bytes& out, std::uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+std::uint16_t Get16(const Bytes& in, std::size_t at) {
+    return std::uint16_t(in[at] | (in[at + 1] << 8));
+}
+std::uint32_t Get32(const Bytes& in, std::size_t at) {
+    return std::uint32_t(Get16(in, at)) | (std::uint32_t(Get16(in, at + 2)) << 16);
+}
+
+bool ReadWhole(const fs::path& path, std::uint64_t limit, Bytes& out) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size > limit) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.resize(std::size_t(size));
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size)));
+}
+
+std::uint32_t Crc(const Bytes& data) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const uInt n = uInt(std::min<std::size_t>(data.size() - at, 1u << 30));
+        crc = crc32(crc, data.data() + at, n);
+        at += n;
+    }
+    return std::uint32_t(crc);
+}
+
+// Raw deflate (no zlib wrapper), as ZIP entries hold it.
+bool Deflate(const Bytes& in, Bytes& out) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&stream, uLong(in.size())));
+    stream.next_in = const_cast<Bytes::value_type*>(in.data());
+    stream.avail_in = uInt(in.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+bool Inflate(const unsigned char* in, std::size_t inSize, std::size_t outSize, Bytes& out) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK) return false;
+    // One byte more than the size: data that goes on past it is seen.
+    out.assign(outSize + 1, 0);
+    stream.next_in = const_cast<unsigned char*>(in);
+    stream.avail_in = uInt(inSize);
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == outSize;
+    inflateEnd(&stream);
+    out.resize(outSize);
+    return whole;
+}
+
+// A plain file name: no folder part, nothing that names a parent or the
+// folder itself, no control characters, valid UTF-8.
+bool PlainName(const std::string& name) {
+    if (name.empty() || name.size() > kNameLimit || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    return !Paths::FsPath(utf8_to_w(name)).empty() && w_to_utf8(utf8_to_w(name)) == name;
+}
+
+struct Entry {
+    std::string name;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t packed = 0;
+    std::uint32_t size = 0;
+    std::size_t dataAt = 0;
+};
+
+bool Fail(std::string& error, const std::string& why) {
+    error = why;
+    return false;
+}
+
+// The entries of the central directory, each checked against the file.
+bool ReadDirectory(const Bytes& file, const Limits& limits, std::vector<Entry>& entries,
+                   std::string& error) {
+    if (file.size() < kEndSize) return Fail(error, "too short for a package");
+    // The end record lies within the last 64 KiB and its own size.
+    std::size_t end = std::string::npos;
+    const std::size_t lowest = file.size() > kEndSize + 0xFFFF ? file.size() - kEndSize - 0xFFFF : 0;
+    for (std::size_t at = file.size() - kEndSize + 1; at-- > lowest;)
+        if (Get32(file, at) == kEndSignature && at + kEndSize + Get16(file, at + 20) == file.size()) {
+            end = at;
+            break;
+        }
+    if (end == std::string::npos) return Fail(error, "not a package (no directory)");
+    const std::uint16_t count = Get16(file, end + 10);
+    const std::uint32_t dirSize = Get32(file, end + 12);
+    const std::uint32_t dirAt = Get32(file, end + 16);
+    if (Get16(file, end + 4) != 0 || Get16(file, end + 6) != 0 || Get16(file, end + 8) != count)
+        return Fail(error, "a package in several parts");
+    if (count > limits.entries) return Fail(error, "too many files in the package");
+    if (std::uint64_t(dirAt) + dirSize > end) return Fail(error, "damaged package directory");
+    std::uint64_t total = 0;
+    std::set<std::string> seen;
+    std::size_t at = dirAt;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (at + kCentralSize > std::size_t(dirAt) + dirSize || Get32(file, at) != kCentralSignature)
+            return Fail(error, "damaged package directory");
+        Entry entry;
+        const std::uint16_t flags = Get16(file, at + 8);
+        entry.method = Get16(file, at + 10);
+        entry.crc = Get32(file, at + 16);
+        entry.packed = Get32(file, at + 20);
+        entry.size = Get32(file, at + 24);
+        const std::size_t nameLength = Get16(file, at + 28);
+        const std::size_t extra = Get16(file, at + 30);
+        const std::size_t comment = Get16(file, at + 32);
+        const std::uint32_t localAt = Get32(file, at + 42);
+        const std::size_t next = at + kCentralSize + nameLength + extra + comment;
+        if (next > std::size_t(dirAt) + dirSize) return Fail(error, "damaged package directory");
+        entry.name.assign(reinterpret_cast<const char*>(file.data()) + at + kCentralSize, nameLength);
+        at = next;
+        if (flags & 0x0001) return Fail(error, "an encrypted file in the package");
+        if (entry.method != kStored && entry.method != kDeflated)
+            return Fail(error, "a file packed in an unknown way: " + entry.name);
+        if (entry.packed == 0xFFFFFFFFu || entry.size == 0xFFFFFFFFu || localAt == 0xFFFFFFFFu)
+            return Fail(error, "a file too large for a package: " + entry.name);
+        if (!PlainName(entry.name)) return Fail(error, "a file name that is not plain: " + entry.name);
+        if (!seen.insert(entry.name).second) return Fail(error, "a file named twice: " + entry.name);
+        if (entry.size > limits.entryBytes || (total += entry.size) > limits.totalBytes)
+            return Fail(error, "the package unpacks too large");
+        if (entry.method == kStored && entry.packed != entry.size)
+            return Fail(error, "damaged package entry: " + entry.name);
+        // The local header must agree, and the data lie before the directory.
+        if (std::uint64_t(localAt) + kLocalSize > dirAt || Get32(file, localAt) != kLocalSignature)
+            return Fail(error, "damaged package entry: " + entry.name);
+        const std::size_t localName = Get16(file, localAt + 26);
+        const std::size_t localExtra = Get16(file, localAt + 28);
+        entry.dataAt = localAt + kLocalSize + localName + localExtra;
+        if (localName != nameLength ||
+            std::memcmp(file.data() + localAt + kLocalSize, entry.name.data(), nameLength) != 0 ||
+            std::uint64_t(entry.dataAt) + entry.packed > dirAt)
+            return Fail(error, "damaged package entry: " + entry.name);
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace
+
+bool Write(const std::wstring& folder, const std::wstring& packagePath, std::string& error) {
+    std::vector<fs::path> files;
+    std::error_code code;
+    for (fs::directory_iterator it(FsPath(folder), code), end; !code && it != end; it.increment(code))
+        if (it->is_regular_file()) files.push_back(it->path());
+    if (code) return Fail(error, "the library folder cannot be read");
+    std::sort(files.begin(), files.end());
+    Bytes archive, directory;
+    std::uint16_t count = 0;
+    for (const fs::path& path : files) {
+        const std::string name = path.filename().string();
+        Bytes data, packed;
+        if (!PlainName(name)) continue;
+        if (!ReadWhole(path, std::uint32_t(0xFFFFFFFEu), data)) return Fail(error, "cannot read " + name);
+        if (!Deflate(data, packed)) return Fail(error, "cannot pack " + name);
+        const bool store = packed.size() >= data.size();
+        const Bytes& body = store ? data : packed;
+        if (archive.size() + body.size() + kLocalSize + name.size() >= 0xFFFFFFFFu || count == 0xFFFF)
+            return Fail(error, "the library is too large for a package");
+        const std::uint32_t crc = Crc(data);
+        const std::uint32_t localAt = std::uint32_t(archive.size());
+        auto header = [&](Bytes& out, bool central) {
+            Put32(out, central ? kCentralSignature : kLocalSignature);
+            if (central) Put16(out, 20);
+            Put16(out, 20);
+            Put16(out, kUtf8Names);
+            Put16(out, store ? kStored : kDeflated);
+            Put16(out, 0);      // time
+            Put16(out, 0x21);   // date: 1 January 1980
+            Put32(out, crc);
+            Put32(out, std::uint32_t(body.size()));
+            Put32(out, std::uint32_t(data.size()));
+            Put16(out, std::uint32_t(name.size()));
+            Put16(out, 0);
+            if (central) {
+                Put16(out, 0);
+                Put16(out, 0);
+                Put16(out, 0);
+                Put32(out, 0);
+                Put32(out, localAt);
+            }
+            out.insert(out.end(), name.begin(), name.end());
+        };
+        header(archive, false);
+        archive.insert(archive.end(), body.begin(), body.end());
+        header(directory, true);
+        ++count;
+    }
+    const std::uint32_t dirAt = std::uint32_t(archive.size());
+    archive.insert(archive.end(), directory.begin(), directory.end());
+    Put32(archive, kEndSignature);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, count);
+    Put16(archive, count);
+    Put32(archive, std::uint32_t(directory.size()));
+    Put32(archive, dirAt);
+    Put16(archive, 0);
+    {
+        std::ofstream out(FsPath(packagePath), std::ios::binary | std::ios::trunc);
+        if (out && out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size())) &&
+            out.flush())
+            return true;
+    }
+    fs::remove(FsPath(packagePath), code);
+    return Fail(error, "the package cannot be written");
+}
+
+bool Read(const std::wstring& packagePath, const std::wstring& folder, std::string& error,
+          const Limits& limits) {
+    Bytes file;
+    if (!ReadWhole(FsPath(packagePath), limits.packageBytes, file))
+        return Fail(error, "the package cannot be read or is too large");
+    std::vector<Entry> entries;
+    if (!ReadDirectory(file, limits, entries, error)) return false;
+    std::vector<fs::path> written;
+    auto undo = [&](const std::string& why) {
+        std::error_code code;
+        for (const fs::path& path : written) fs::remove(path, code);
+        return Fail(error, why);
+    };
+    for (const Entry& entry : entries) {
+        Bytes data;
+        const unsigned char* body = file.data() + entry.dataAt;
+        if (entry.method == kStored) data.assign(body, body + entry.packed);
+        else if (!Inflate(body, entry.packed, entry.size, data))
+            return undo("damaged package data: " + entry.name);
+        if (Crc(data) != entry.crc) return undo("damaged package data: " + entry.name);
+        const fs::path target = FsPath(folder) / FsPath(utf8_to_w(entry.name));
+        std::error_code code;
+        // Only new regular files: nothing already there (a link) is followed.
+        if (fs::exists(fs::symlink_status(target, code)))
+            return undo("a file of the package is there already: " + entry.name);
+        std::ofstream out(target, std::ios::binary);
+        written.push_back(target);
+        if (!out || !out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size())) ||
+            !out.flush())
+            return undo("cannot write " + entry.name);
+    }
+    return true;
+}
+
+} // namespace Zantiq::Orvella::Content::Package

@@ -1,0 +1,534 @@
+// Library packages (writing, reading back, refusing damaged or hostile
+// archives), import and export through the dialogs, the library chooser and
+// confirmations, and restoring and discarding libraries of a collection.
+#include "content/library_package.h"
+#include "content_test_support.h"
+#include "databinding/data_source_registry.h"
+#include "resources/file_dialogs.h"
+
+#include "platform/image/image_buffer.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace content_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Framework = Zantiq::Orvella::Framework;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A stored (uncompressed) archive of the named files, written plainly so the
+// tests can damage it: each entry's name, body and the CRC it claims.
+struct RawEntry {
+    std::string name;
+    std::string body;
+    bool wrongCrc = false;
+};
+std::string StoredArchive(const std::vector<RawEntry>& entries) {
+    auto put16 = [](std::string& out, unsigned v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::string& out, unsigned v) {
+        put16(out, v & 0xFFFF);
+        put16(out, v >> 16);
+    };
+    std::string archive, directory;
+    for (const RawEntry& e : entries) {
+        unsigned crc = unsigned(crc32(0, reinterpret_cast<const Bytef*>(e.body.data()), uInt(e.body.size())));
+        if (e.wrongCrc) crc ^= 1;
+        const unsigned at = unsigned(archive.size());
+        for (int central = 0; central < 2; ++central) {
+            std::string& out = central ? directory : archive;
+            put32(out, central ? 0x02014b50 : 0x04034b50);
+            if (central) put16(out, 20);
+            put16(out, 20);
+            put16(out, 0);
+            put16(out, 0);
+            put16(out, 0);
+            put16(out, 0x21);
+            put32(out, crc);
+            put32(out, unsigned(e.body.size()));
+            put32(out, unsigned(e.body.size()));
+            put16(out, unsigned(e.name.size()));
+            put16(out, 0);
+            if (central) {
+                for (int i = 0; i < 3; ++i) put16(out, 0);
+                put32(out, 0);
+                put32(out, at);
+            }
+            out += e.name;
+        }
+        archive += e.body;
+    }
+    const unsigned dirAt = unsigned(archive.size());
+    archive += directory;
+    put32(archive, 0x06054b50);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, unsigned(entries.size()));
+    put16(archive, unsigned(entries.size()));
+    put32(archive, unsigned(directory.size()));
+    put32(archive, dirAt);
+    put16(archive, 0);
+    return archive;
+}
+
+// Answers the file dialogs with a fixed path; records what was asked.
+class AnsweringPanel : public Framework::IFileDialogPanel {
+public:
+    bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
+        requests.push_back(request);
+        if (folder.empty()) return false;
+        answer.location = folder;
+        answer.fileName = fileName.empty() ? request.fileName + L".lbpr" : fileName;
+        return true;
+    }
+    std::wstring folder, fileName;
+    std::vector<Framework::FileDialogRequest> requests;
+};
+
+class Locations : public Framework::IFileDialogLocations {
+public:
+    std::wstring get() override { return remembered; }
+    void set(const std::wstring& folder) override { remembered = folder; }
+    std::string dataSource() override { return "test-library-location"; }
+    std::wstring remembered;
+};
+
+// Answers the chooser (choosing a row by key, or cancelling) and the
+// message boxes; records the rows offered and the boxes asked.
+class Dialogs : public ILibraryDialogs {
+public:
+    int runDialog(const std::wstring& layout) override {
+        layouts.push_back(layout);
+        if (layout == L"Libraries/Rename Library Item") {
+            auto* name = dynamic_cast<Zantiq::Orvella::DataBinding::DataSource<std::wstring>*>(
+                Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("rename-library-item-new-name",
+                                                                                  false));
+            if (!name || renameTo.empty()) return 0;
+            shownName = name->getValue();
+            name->setValue(renameTo, nullptr);
+            return 1;
+        }
+        auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+            Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("export-library-library-list", false));
+        if (!list) return 0;
+        offered.clear();
+        for (unsigned long row = 0; row < list->count(); ++row) offered.push_back(list->getKeyAtIndex(row));
+        preselected = list->getSelectedIndex() < list->count() ? list->getKeyAtIndex(list->getSelectedIndex()) : L"";
+        if (choose.empty()) return 0;
+        list->setSelectedKey(choose);
+        return 1;
+    }
+    int ask(const std::string& box, int buttons) override {
+        boxes.push_back(box + "/" + std::to_string(buttons));
+        return answer;
+    }
+    Framework::IFileDialogLocations* iconLocation() override { return icons; }
+    bool captureIcon(Zantiq::Orvella::Utility::ImageBuffer& icon, int size) override {
+        if (captureSide == 0) return false;
+        icon.makeSolidPicture(captureSide, captureSide / 2, 0xFF336699u);
+        captureSize = size;
+        return true;
+    }
+    std::wstring choose, renameTo, shownName;
+    Framework::IFileDialogLocations* icons = nullptr;
+    unsigned long captureSide = 0;
+    int captureSize = 0;
+    int answer = 1;
+    std::vector<std::wstring> layouts, offered;
+    std::wstring preselected;
+    std::vector<std::string> boxes;
+};
+
+class LockedPaper : public PaperItem {
+public:
+    using PaperItem::PaperItem;
+    bool IsLocked() override { return true; }
+};
+
+struct Exchange : Papers {
+    Dialogs dialogs;
+    orvella_test::ScopedSlot<Registered<ILibraryDialogs>> dialogSlot{&dialogs};
+    AnsweringPanel panel;
+    Locations locations;
+    CollectedReports reports;
+    Exchange() { Framework::RegisterFileDialogPanel(&panel); }
+    ~Exchange() { Framework::RegisterFileDialogPanel(nullptr); }
+    std::string workspace() const { return scratch.path() + "/data/Orvella/Content/Default/"; }
+    // A user library K in its own workspace folder, committed to disk.
+    PaperLibrary* CommittedLibrary(const wchar_t* key, std::initializer_list<const wchar_t*> items) {
+        PaperLibrary* library = AddLibrary(key, {});
+        library->Create(key);
+        for (const wchar_t* item : items) library->AddNewItem(item, L"Default.paper");
+        library->SetLibraryName_nosave(std::wstring(key) + L" papers");
+        library->Commit();
+        return library;
+    }
+};
+
+TEST(LibraryPackage, APackageHoldsTheLibraryFolderAndUnpacksToTheSameFiles) {
+    Exchange x;
+    PaperLibrary* oils = x.CommittedLibrary(L"Oils", {L"Canvas", L"Linen", L"Board"});
+    const std::string folder = x.workspace() + "Oils";
+    ASSERT_EQ(FilesIn(folder), (std::vector<std::string>{"Default.paper", "Ordering.dat"}));
+    const std::string out = x.scratch.folder("out") + "/";
+    ASSERT_TRUE(oils->PackageLibrary(W(out), L"Oils.lbpr"));
+
+    const std::string back = x.scratch.folder("back");
+    std::string error;
+    ASSERT_TRUE(Package::Read(W(out + "Oils.lbpr"), W(back), error)) << error;
+    for (const char* name : {"Default.paper", "Ordering.dat"})
+        EXPECT_EQ(ReadFile(back + "/" + name), ReadFile(folder + "/" + name)) << name;
+
+    // Extracted under another key, the items come back in their order.
+    PaperLibrary copy;
+    copy.SetKey(L"Copy");
+    ASSERT_TRUE(copy.ExtractLibrary(W(out + "Oils.lbpr")));
+    EXPECT_EQ(copy.Keys(), (std::vector<std::wstring>{L"Canvas", L"Linen", L"Board"}));
+    EXPECT_TRUE(fs::is_regular_file(x.workspace() + "Copy/Default.paper"));
+}
+
+TEST(LibraryPackage, AnInstalledLibraryIsRewrittenIntoOneStore) {
+    Exchange x;
+    // Installed items read from the resources folder, a user item from the workspace.
+    PaperLibrary installed;
+    installed.Create(W(x.scratch.folder("app/Resources") + "/"), L"Shipped");
+    installed.AddNewItem(L"Rough", L"Default.paper");
+    installed.Commit();
+    PaperLibrary library;
+    library.SetKey(L"Shipped");
+    library.SetWritePath(W(x.workspace() + "Shipped/"));
+    library.LoadLibraryFromLocation(W(x.scratch.path() + "/app/Resources/Shipped/"), L"Shipped");
+    library.AddNewItem(L"Smooth", L"User.paper");
+    ASSERT_FALSE(library.hasSingleReadWriteLocation());
+    const std::string out = x.scratch.folder("out") + "/";
+    ASSERT_TRUE(library.PackageLibrary(W(out), L"Shipped.lbpr"));
+    const std::string back = x.scratch.folder("back");
+    std::string error;
+    ASSERT_TRUE(Package::Read(W(out + "Shipped.lbpr"), W(back), error)) << error;
+    EXPECT_EQ(FilesIn(back), (std::vector<std::string>{"Default.paper", "Ordering.dat"}));
+
+    // An empty library makes no package.
+    PaperLibrary empty;
+    empty.Create(W(x.scratch.folder("app/Resources") + "/"), L"Empty");
+    empty.SetWritePath(W(x.workspace() + "Empty/"));
+    EXPECT_FALSE(empty.PackageLibrary(W(out), L"Empty.lbpr"));
+    EXPECT_FALSE(fs::exists(out + "Empty.lbpr"));
+}
+
+// Packages come from outside: names that would leave the folder, damaged
+// directories and data, and sizes past the limits are refused, and nothing
+// of a refused package stays behind.
+TEST(LibraryPackage, HostileAndDamagedPackagesAreRefusedWithoutLeavingFiles) {
+    ScratchFolder scratch;
+    const std::string good = StoredArchive({{"Default.paper", "abc"}, {"Ordering.dat", "x"}});
+    std::string truncatedDirectory = good;
+    truncatedDirectory.erase(truncatedDirectory.size() - 30, 8);
+    std::string badLocal = good;
+    badLocal[0] = 'Q';
+    std::string hugeOffset = good;
+    hugeOffset[hugeOffset.size() - 6] = char(0x7F); // directory offset far past the end
+    struct Case {
+        const char* what;
+        std::string archive;
+        Package::Limits limits;
+    };
+    Package::Limits tight;
+    tight.entryBytes = 2;
+    Package::Limits few;
+    few.entries = 1;
+    const Case cases[] = {
+        {"parent", StoredArchive({{"ok", "1"}, {"../escaped", "x"}}), {}},
+        {"sub-folder", StoredArchive({{"ok", "1"}, {"sub/inner", "x"}}), {}},
+        {"absolute", StoredArchive({{"ok", "1"}, {"/tmp/abs", "x"}}), {}},
+        {"backslash", StoredArchive({{"ok", "1"}, {"..\\escaped", "x"}}), {}},
+        {"control", StoredArchive({{"ok", "1"}, {"a\nb", "x"}}), {}},
+        {"dot-dot", StoredArchive({{"ok", "1"}, {"..", "x"}}), {}},
+        {"repeat", StoredArchive({{"ok", "1"}, {"ok", "2"}}), {}},
+        {"crc", StoredArchive({{"ok", "1"}, {"bad", "xyz", true}}), {}},
+        {"entry size", good, tight},
+        {"entry count", good, few},
+        {"no directory", "PK not an archive at all", {}},
+        {"empty", "", {}},
+        {"truncated directory", truncatedDirectory, {}},
+        {"local header", badLocal, {}},
+        {"offset", hugeOffset, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string package = scratch.write(std::string("p-") + c.what, c.archive);
+        const std::string folder = scratch.folder(std::string("into-") + c.what);
+        std::string error;
+        EXPECT_FALSE(Package::Read(W(package), W(folder), error, c.limits)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_TRUE(FilesIn(folder).empty()) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(scratch.path() + "/escaped"));
+    EXPECT_FALSE(fs::exists("/tmp/abs"));
+
+    // A file already in the folder (or a link put there) is not written through.
+    const std::string folder = scratch.folder("occupied");
+    fs::create_symlink(scratch.path() + "/target", folder + "/Default.paper");
+    std::string error;
+    EXPECT_FALSE(Package::Read(W(scratch.write("good", good)), W(folder), error));
+    EXPECT_FALSE(fs::exists(scratch.path() + "/target"));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Default.paper"});
+    EXPECT_TRUE(Package::Read(W(scratch.path() + "/good"), W(scratch.folder("fresh")), error)) << error;
+    EXPECT_EQ(ReadFile(scratch.path() + "/fresh/Default.paper"), "abc");
+}
+
+TEST(LibraryImport, KeysComeFromTheFileNameNumberedWhileTaken) {
+    Exchange x;
+    EXPECT_EQ(Library::ImportedKey(x.collection, L"Oils.lbpr"), L"Oils");
+    x.AddLibrary(L"Oils", {});
+    x.AddLibrary(L"Oils-1", {});
+    EXPECT_EQ(Library::ImportedKey(x.collection, L"Oils.lbpr"), L"Oils-2");
+    EXPECT_EQ(Library::ImportedKey(x.collection, L"Oils"), L"Oils-2");
+    EXPECT_EQ(Library::ImportedKey(x.collection, L"Water.colour.lbpr"), L"Water.colour");
+}
+
+TEST(LibraryImport, ExportedLibraryImportsUnderANewKeyAndBecomesCurrent) {
+    Exchange x;
+    x.CommittedLibrary(L"Oils", {L"Canvas", L"Linen"});
+    x.collection.UpdateLibraryList();
+    // Cancelled chooser, then cancelled save dialog: nothing written.
+    EXPECT_FALSE(Library::ExportLibrary(x.collection, x.locations));
+    x.dialogs.choose = L"Oils";
+    EXPECT_FALSE(Library::ExportLibrary(x.collection, x.locations));
+    ASSERT_EQ(x.panel.requests.size(), 1u);
+    EXPECT_EQ(x.panel.requests[0].fileName, L"Oils papers");
+    EXPECT_TRUE(x.panel.requests[0].save);
+
+    const std::string out = x.scratch.folder("exchange") + "/";
+    x.panel.folder = W(out);
+    ASSERT_TRUE(Library::ExportLibrary(x.collection, x.locations));
+    EXPECT_EQ(x.locations.remembered, W(out));
+    ASSERT_TRUE(fs::is_regular_file(out + "Oils papers.lbpr"));
+
+    x.panel.fileName = L"Oils.lbpr";
+    fs::copy_file(out + "Oils papers.lbpr", out + "Oils.lbpr");
+    auto* imported = new PaperLibrary();
+    ASSERT_TRUE(Library::ImportLibrary(x.collection, x.locations, imported));
+    EXPECT_EQ(imported->GetKey(), L"Oils-1");
+    EXPECT_EQ(x.collection.GetLibraryByKey(L"Oils-1"), imported);
+    EXPECT_EQ(imported->madeCurrent, 1);
+    EXPECT_EQ(imported->Keys(), (std::vector<std::wstring>{L"Canvas", L"Linen"}));
+
+    // A package that is refused leaves the library with the caller.
+    x.panel.fileName = L"Broken.lbpr";
+    x.scratch.write("exchange/Broken.lbpr", "not a package");
+    PaperLibrary refused;
+    EXPECT_FALSE(Library::ImportLibrary(x.collection, x.locations, &refused));
+    EXPECT_EQ(x.collection.GetLibraryByKey(L"Broken"), nullptr);
+    EXPECT_FALSE(x.reports.messages.empty());
+}
+
+TEST(LibraryChooser, OffersFilteredLibrariesWithTheCurrentPreselected) {
+    Exchange x;
+    Library* chosen = nullptr;
+    // No library: no dialog.
+    EXPECT_FALSE(Library::ChooseLibraryDialog(x.collection, &chosen, Library::FilterNoLibraries, L"", L""));
+    EXPECT_TRUE(x.dialogs.layouts.empty());
+
+    PaperLibrary* a = x.AddLibrary(L"A", {});
+    PaperLibrary* b = x.AddLibrary(L"B", {});
+    x.collection.UpdateLibraryList();
+    x.collection.SetCurrent(b);
+    EXPECT_FALSE(Library::ChooseLibraryDialog(x.collection, &chosen, Library::FilterNoLibraries, L"", L""));
+    EXPECT_EQ(x.dialogs.layouts, std::vector<std::wstring>{L"Libraries/Select Library"});
+    EXPECT_EQ(x.dialogs.offered, (std::vector<std::wstring>{L"A", L"B"}));
+    EXPECT_EQ(x.dialogs.preselected, L"B");
+    EXPECT_EQ(chosen, nullptr);
+    // The current library filtered out: the first row.
+    const auto onlyA = [](const std::wstring& key) { return key == L"A"; };
+    x.dialogs.choose = L"A";
+    EXPECT_TRUE(Library::ChooseLibraryDialog(x.collection, &chosen, onlyA, L"", L""));
+    EXPECT_EQ(x.dialogs.offered, std::vector<std::wstring>{L"A"});
+    EXPECT_EQ(x.dialogs.preselected, L"A");
+    EXPECT_EQ(chosen, a);
+    EXPECT_FALSE(Library::ChooseLibraryDialog(x.collection, nullptr, onlyA, L"", L""));
+}
+
+TEST(LibraryConfirmations, ResetIsDeclinedOnlyByItsCancelAndRemovalNeedsYes) {
+    struct Case {
+        bool reset;
+        int answer;
+        bool confirmed;
+        const char* box;
+    };
+    const Case cases[] = {
+        {true, 1, true, "ResetLibraryToDefault/3"},  {true, 2, true, "ResetLibraryToDefault/3"},
+        {true, 3, false, "ResetLibraryToDefault/3"}, {true, ILibraryDialogs::kNoAnswer, false, "ResetLibraryToDefault/3"},
+        {false, 1, true, "RemoveLibrary/5"},         {false, 2, false, "RemoveLibrary/5"},
+        {false, 3, false, "RemoveLibrary/5"},        {false, ILibraryDialogs::kNoAnswer, false, "RemoveLibrary/5"},
+    };
+    for (const Case& c : cases) {
+        Dialogs dialogs;
+        dialogs.answer = c.answer;
+        orvella_test::ScopedSlot<Registered<ILibraryDialogs>> slot(&dialogs);
+        EXPECT_EQ(Library::FinalDeletionWarning(c.reset), c.confirmed) << c.reset << "/" << c.answer;
+        EXPECT_EQ(dialogs.boxes, std::vector<std::string>{c.box});
+    }
+    // Without a message box nothing is confirmed.
+    EXPECT_FALSE(Library::FinalDeletionWarning(true));
+    EXPECT_FALSE(Library::FinalDeletionWarning(false));
+}
+
+TEST(LibraryDiscard, UserLibrariesGoToTheTrashButNeverTheLast) {
+    Exchange x;
+    PaperLibrary* only = x.CommittedLibrary(L"Only", {L"a"});
+    x.collection.UpdateLibraryList();
+    EXPECT_TRUE(x.collection.HasUserLibrary());
+    EXPECT_TRUE(x.collection.HasDiscardableLibrary());
+    EXPECT_FALSE(x.collection.DiscardLibrary(only));
+    EXPECT_TRUE(x.dialogs.boxes.empty()) << "the last library is not offered for removal";
+
+    PaperLibrary* second = x.CommittedLibrary(L"Second", {L"b"});
+    x.collection.UpdateLibraryList();
+    x.collection.SetCurrent(second);
+    x.dialogs.answer = 2;
+    EXPECT_FALSE(x.collection.DiscardLibrary(second));
+    EXPECT_EQ(x.collection.GetLibraryByKey(L"Second"), second);
+    x.dialogs.answer = 1;
+    EXPECT_TRUE(x.collection.DiscardLibrary(second));
+    EXPECT_EQ(x.collection.GetLibraryByKey(L"Second"), nullptr);
+    EXPECT_EQ(x.collection.GetCurrent(), only);
+    EXPECT_FALSE(fs::exists(x.workspace() + "Second"));
+    delete second;
+
+    // The chooser offers only discardable libraries; its result is false
+    // even after a discard.
+    only->SetDefault(true);
+    PaperLibrary* locked = x.AddLibrary(L"Locked", {});
+    locked->Add(new LockedPaper(L"kept"), false);
+    x.CommittedLibrary(L"Third", {L"c"});
+    x.collection.UpdateLibraryList();
+    x.dialogs.choose = L"Third";
+    EXPECT_FALSE(x.collection.SelectAndDiscardNonDefaultLibrary());
+    EXPECT_EQ(x.dialogs.offered, std::vector<std::wstring>{L"Third"});
+    EXPECT_EQ(x.collection.GetLibraryByKey(L"Third"), nullptr);
+    // Left: a default library and one with a locked item, neither discardable.
+    EXPECT_TRUE(x.collection.HasUserLibrary());
+    EXPECT_FALSE(x.collection.HasDiscardableLibrary());
+}
+
+TEST(LibraryRestore, ADefaultLibraryReturnsToItsInstalledContent) {
+    Exchange x;
+    PaperLibrary installed;
+    installed.Create(W(x.scratch.folder("app/Resources") + "/"), L"Shipped");
+    installed.AddNewItem(L"Rough", L"Default.paper");
+    installed.Commit();
+    PaperLibrary* library = x.AddLibrary(L"Shipped", {});
+    library->SetDefault(true);
+    library->SetWritePath(W(x.workspace() + "Shipped/"));
+    library->SetReadPath(W(x.scratch.path() + "/app/Resources/Shipped/"));
+    library->Reload();
+    library->AddNewItem(L"Mine", L"User.paper");
+    library->Commit();
+    PaperLibrary* user = x.CommittedLibrary(L"User", {L"u"});
+    x.collection.UpdateLibraryList();
+    ASSERT_EQ(library->Keys(), (std::vector<std::wstring>{L"Rough", L"Mine"}));
+
+    x.dialogs.answer = 3; // the reset's cancel
+    EXPECT_FALSE(x.collection.RestoreLibrary(library));
+    EXPECT_EQ(library->ItemCount(), 2u);
+    x.dialogs.answer = 1;
+    EXPECT_FALSE(x.collection.RestoreLibrary(nullptr));
+    x.dialogs.choose = L"Shipped";
+    EXPECT_TRUE(x.collection.SelectAndRestoreDefaultLibrary());
+    EXPECT_EQ(x.dialogs.offered, std::vector<std::wstring>{L"Shipped"});
+    EXPECT_EQ(library->Keys(), std::vector<std::wstring>{L"Rough"});
+    EXPECT_EQ(library->madeCurrent, 1);
+    EXPECT_EQ(user->ItemCount(), 1u);
+}
+
+// Renaming through the rename dialog renames the key and saves the header;
+// a cancelled dialog or the same name changes nothing.
+TEST(LibraryItemOperations, RenameDialogRenamesAndSaves) {
+    Exchange x;
+    PaperLibrary* library = x.CommittedLibrary(L"Oils", {L"Canvas", L"Linen"});
+    LibraryItem* canvas = library->GetItem(L"Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->RenameItem()) << "cancelled";
+    x.dialogs.renameTo = L"Canvas";
+    EXPECT_FALSE(canvas->RenameItem()) << "the same name";
+    EXPECT_EQ(x.dialogs.shownName, L"Canvas");
+    x.dialogs.renameTo = L"Primed Canvas";
+    EXPECT_TRUE(canvas->RenameItem());
+    EXPECT_EQ(canvas->GetKey(), L"Primed Canvas");
+    EXPECT_FALSE(canvas->HeaderChanged()) << "saved";
+    // The renamed key is what the library reads back.
+    library->Reload();
+    EXPECT_NE(library->GetItem(L"Primed Canvas"), nullptr);
+    EXPECT_EQ(library->GetItem(L"Canvas"), nullptr);
+}
+
+// A custom icon from a picture file is shrunk to 128 pixels on its longer
+// side; a file that is no picture keeps the old icon. A captured icon asks
+// for 128 pixels.
+TEST(LibraryItemOperations, CustomIconsFromAFileOrThePicture) {
+    Exchange x;
+    PaperLibrary* library = x.CommittedLibrary(L"Oils", {L"Canvas"});
+    LibraryItem* canvas = library->GetItem(L"Canvas");
+    unsigned long size = 0;
+    EXPECT_FALSE(canvas->UpdateIconFromFile()) << "no icon location: no dialog";
+    x.dialogs.icons = &x.locations;
+    EXPECT_FALSE(canvas->UpdateIconFromFile()) << "cancelled";
+    Zantiq::Orvella::Utility::ImageBuffer big;
+    big.makeSolidPicture(400, 200, 0xFF808080u);
+    const std::string png = x.scratch.path() + "/big.png";
+    ASSERT_TRUE(big.saveToPNG(TKvoStringUTF8(png.c_str())));
+    x.panel.folder = W(x.scratch.path() + "/");
+    x.panel.fileName = L"big.png";
+    ASSERT_TRUE(canvas->UpdateIconFromFile());
+    const unsigned char* icon = canvas->GetIcon(size);
+    ASSERT_NE(icon, nullptr);
+    Zantiq::Orvella::Utility::ImageBuffer decoded;
+    decoded.fromJpegEncodedBuffer(icon, size);
+    EXPECT_EQ(decoded.width, 128u);
+    EXPECT_EQ(decoded.height, 64u);
+    x.scratch.write("junk.png", "not a picture");
+    x.panel.fileName = L"junk.png";
+    EXPECT_FALSE(canvas->UpdateIconFromFile());
+    EXPECT_EQ(canvas->GetIcon(size), icon);
+    EXPECT_FALSE(x.reports.messages.empty());
+
+    EXPECT_FALSE(canvas->CaptureIcon()) << "nothing to capture";
+    x.dialogs.captureSide = 60;
+    ASSERT_TRUE(canvas->CaptureIcon());
+    EXPECT_EQ(x.dialogs.captureSize, 128);
+    decoded.fromJpegEncodedBuffer(canvas->GetIcon(size), size);
+    EXPECT_EQ(decoded.width, 60u) << "a small picture keeps its size";
+    // The colours stay where they were (JPEG: within a few levels).
+    ASSERT_EQ(decoded.height, 30u);
+    const unsigned int pixel = decoded.pixels[15 * 60 + 30];
+    EXPECT_NEAR(int(pixel & 0xFF), 0x99, 6);
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), 0x33, 6);
+    // Reloaded, the item has the captured icon.
+    library->Reload();
+    ASSERT_NE(library->GetItem(L"Canvas")->GetIcon(size), nullptr);
+    decoded.fromJpegEncodedBuffer(library->GetItem(L"Canvas")->GetIcon(size), size);
+    EXPECT_EQ(decoded.width, 60u);
+}
+
+} // namespace
+} // namespace content_test
