@@ -6,6 +6,7 @@
 #include "app/paper_binding.h"
 #include "app/pref_records.h"
 #include "app/sampling_host.h"
+#include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "layers/mask_procs.h"
@@ -39,9 +40,21 @@ float* maxBrushRadius() {
     return radius > 0.0f ? &radius : nullptr;
 }
 
+// What the media brushes (bristles, sprays, wet media) ask of the program
+// above the engine: the rectangles they paint go to the stroke driver's
+// redraw as the plain dabs' do, so the window shows them as they are painted.
+class EngineToolHost : public IBrushToolHost {
+public:
+    void output_point_update(const Rect& area, short mode, bool now) override {
+        ::output_point_update(&area, int16_t(mode), now);
+    }
+};
+
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
+    static EngineToolHost toolHost;
+    BrushToolHost::set(&toolHost);
     OrvellaGlobalContext context;
     OrvellaGlobalFunctions functions;
     // The stroke driver owns the drawing picture and canvas, the stroke's

@@ -10,6 +10,7 @@
 #include "app/pref_records.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_set.h"
@@ -163,6 +164,29 @@ TEST_F(EngineBinding, DyePickUpReadsTheDocumentThroughTheSampler) {
     EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x10000) & 0x00FFFFFFu, kBlank);
     EXPECT_EQ(host.load_median_dye_pixel(doc, 0, 3, 3, 0x40000), kBlank);
     glbDynamics = BrushDynamicsContext{};
+}
+
+// The media brushes report what they paint through the tool host; bound to
+// the program, that goes to the stroke driver's redraw like a dab's area, so
+// the window shows a bristle or spray stroke while it is painted.
+std::vector<Rect>& RedrawnAreas() {
+    static std::vector<Rect> areas;
+    return areas;
+}
+
+TEST_F(EngineBinding, MediaBrushPaintingIsRedrawnWhereItPaints) {
+    NewDocument(64);
+    RedrawnAreas().clear();
+    set_stroke_display_hooks({[](canvas*, const Rect& r) { RedrawnAreas().push_back(r); },
+                              [] { return uint32_t(1000); }, nullptr});
+    reset_stroke_extents(false);
+    const Rect painted{5, 6, 20, 30};
+    BrushToolHost::get().output_point_update(painted, 1, true);
+    redraw_pending_extents();
+    ASSERT_EQ(RedrawnAreas().size(), 1u);
+    const Rect& r = RedrawnAreas().front();
+    EXPECT_TRUE(r.top <= 5 && r.left <= 6 && r.bottom >= 20 && r.right >= 30)
+        << r.top << " " << r.left << " " << r.bottom << " " << r.right;
 }
 
 } // namespace
