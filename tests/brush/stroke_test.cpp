@@ -1266,8 +1266,9 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 ASSERT_EQ(glbOrvella.storeproc, store_proc(pen_store));
                 ASSERT_NE(vectorproc, nullptr);
                 glbOrvella.batch_dabs = batch;
-                EXPECT_EQ(DabBatch::brush_is_plain(d), batch);
                 omp_set_num_threads(threads);
+                // One thread has nothing to share out: its dabs go one by one.
+                EXPECT_EQ(DabBatch::brush_is_plain(d), batch && threads > 1);
                 g_batch_colour_step = 0;
                 const std::vector<uint64_t> before = Rows(d);
                 Stroke(zigzag);
@@ -1289,13 +1290,13 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
             }
         }
     }
-    omp_set_num_threads(threads_before);
     // The alpha blend draws its noise from a running position, so its pixels
     // follow the order of the spans: it goes dab by dab.
     glbOrvella.bdef.pen_type = 46;
     set_pen_type();
     EXPECT_NE(vectorproc, nullptr);
     EXPECT_FALSE(DabBatch::brush_is_plain(doc));
+    omp_set_num_threads(threads_before);
     glbOrvella.batch_dabs = true;
     brush_get_grain = grain_before;
     colour_proc = nullptr;

@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t kBatchMaxTiles = 16;
 constexpr std::size_t kBatchMaxDabs = 1024;
 constexpr std::size_t kBatchPenAlign = alignof(std::max_align_t);
+// Pixels of dab pieces (counted by their pens' areas) worth the worker threads.
+constexpr int64_t kBatchThreadsWork = 32768;
 
 bool SameCell(const tileinfo& a, const tileinfo& b) {
     return a.database[0] == b.database[0] && a.col == b.col && a.row == b.row;
@@ -47,7 +49,9 @@ DabBatch::~DabBatch() {
 DabBatch* DabBatch::current() { return glbOrvella.dab_batch; }
 
 bool DabBatch::brush_is_plain(const picture* target) {
-    if (!glbOrvella.batch_dabs || target == nullptr) return false;
+    // On one thread there is nothing to share out: dab by dab is the same
+    // work without the copies.
+    if (!glbOrvella.batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
     // The plain pen store with a kernel that paints from the dab and the
     // brush state over the tile's own pixels.
     if (glbOrvella.storeproc != store_proc(pen_store) || vectorproc == nullptr || warpproc != nullptr)
@@ -96,6 +100,11 @@ bool DabBatch::take(contextinfo* ctx, tileinfo* info, piece_proc proc) {
     }
     auto tile = std::find_if(mTiles.begin(), mTiles.end(),
                              [&](const queued_tile& t) { return SameCell(t.info, *info); });
+    if (tile != mTiles.end() && tile->info.words[0] != info->words[0]) {
+        // The cell's words moved while held: what is queued goes first.
+        flush_except(info);
+        return false;
+    }
     bool record = mNeedRecord;
     if (tile == mTiles.end() && mTiles.size() >= kBatchMaxTiles) {
         // The walked tile is not queued, so every queued one can go; the
@@ -114,21 +123,31 @@ bool DabBatch::take(contextinfo* ctx, tileinfo* info, piece_proc proc) {
         mNeedRecord = false;
     }
     if (tile == mTiles.end()) {
-        mTiles.push_back({*info, {}});
+        mTiles.push_back({*info});
         tile = mTiles.end() - 1;
     }
-    const uint32_t dab = uint32_t(mDabs.size() - 1);
-    // A dab visits a tile once; the check keeps a repeated walk harmless.
-    if (tile->dabs.empty() || tile->dabs.back() != dab) tile->dabs.push_back(dab);
+    const piece p = {uint16_t(tile - mTiles.begin()), uint32_t(mDabs.size() - 1)};
+    // A dab visits a tile once; the check (over the dab's own pieces, the
+    // last ones) keeps a repeated walk harmless.
+    bool queued = false;
+    for (auto q = mPieces.rbegin(); q != mPieces.rend() && q->dab == p.dab && !queued; ++q)
+        queued = q->tile == p.tile;
+    if (!queued) {
+        mPieces.push_back(p);
+        mWork += int64_t(ctx->pen->width) * ctx->pen->height;
+    }
     info->keep_held = true;
     return true;
 }
 
 void DabBatch::defer_update(const Rect& r, int16_t flag) { mUpdates.push_back({r, flag}); }
 
-void DabBatch::paint_tile(queued_tile& t) {
-    for (uint32_t i : t.dabs) {
-        queued_dab& d = mDabs[i];
+void DabBatch::paint_tile(int index) {
+    queued_tile& t = mTiles[size_t(index)];
+    // The pieces are in the order the dabs came.
+    for (const piece& p : mPieces) {
+        if (p.tile != index) continue;
+        queued_dab& d = mDabs[p.dab];
         auto* pen = reinterpret_cast<pen_header*>(mPens.data() + d.pen);
         const Point at = {int16_t(d.rect.top - t.info.top), int16_t(d.rect.left - t.info.left)};
         d.proc(pen, at, &t.info, d.target, &d.state);
@@ -137,19 +156,21 @@ void DabBatch::paint_tile(queued_tile& t) {
 
 void DabBatch::flush_except(const tileinfo* walking) {
     const int count = int(mTiles.size());
-    // One tile: its dabs on the calling thread, whose large pieces may still
-    // share their rows among the workers.
-    const bool threads = count > 1 && omp_get_max_threads() > 1;
-    parallel_rows::for_each_balanced(0, count, threads, [&](int i) { paint_tile(mTiles[size_t(i)]); });
+    // One tile, or little work: the dabs on the calling thread, whose large
+    // pieces may still share their rows among the workers.
+    const bool threads = count > 1 && mWork >= kBatchThreadsWork && omp_get_max_threads() > 1;
+    parallel_rows::for_each_balanced(0, count, threads, [&](int i) { paint_tile(i); });
     IPaintSurface& surface = PaintSurface::get();
     for (const queued_tile& t : mTiles)
         if (walking == nullptr || !SameCell(t.info, *walking))
             surface.release_cell(t.info.database[0], t.info.col, t.info.row);
     mTiles.clear();
+    mPieces.clear();
+    mWork = 0;
     mDabs.clear();
     mPens.clear();
-    std::vector<deferred_update> updates;
-    updates.swap(mUpdates);
     if (glbFunc.output_point_update)
-        for (deferred_update& u : updates) glbFunc.output_point_update(&u.rect, u.flag, false);
+        for (std::size_t i = 0; i < mUpdates.size(); ++i)
+            glbFunc.output_point_update(&mUpdates[i].rect, mUpdates[i].flag, false);
+    mUpdates.clear();
 }

@@ -61,7 +61,11 @@ private:
     };
     struct queued_tile {
         tileinfo info;
-        std::vector<uint32_t> dabs; // in the order they came
+    };
+    // A dab's piece on a tile, in the order the dabs came.
+    struct piece {
+        uint16_t tile;
+        uint32_t dab;
     };
     struct deferred_update {
         Rect rect;
@@ -70,12 +74,14 @@ private:
     // Paints and releases the queued tiles, leaving the one being walked
     // (when given) held for its walk.
     void flush_except(const tileinfo* walking);
-    void paint_tile(queued_tile& t);
+    void paint_tile(int index);
 
     bool mOpen = false;
     bool mNeedRecord = false; // a dab was begun and has no record yet
+    int64_t mWork = 0; // pixels of the queued pieces' pens
     std::vector<unsigned char> mPens;
     std::vector<queued_dab> mDabs;
     std::vector<queued_tile> mTiles;
+    std::vector<piece> mPieces;
     std::vector<deferred_update> mUpdates;
 };
