@@ -1254,9 +1254,12 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
         Build();
         glbOrvella.bdef.pen_type = int16_t(c.pen_type);
         std::vector<uint64_t> blank, painted;
-        for (bool batch : {false, true}) {
+        // Dab by dab; batched from the large dabs on (the program's way);
+        // every dab batched.
+        for (int32_t from : {0, 32768, 1}) {
+            const bool batch = from != 0;
             for (int threads : {1, 4}) {
-                SCOPED_TRACE(testing::Message() << (batch ? "batched, " : "dab by dab, ") << threads
+                SCOPED_TRACE(testing::Message() << "batched from " << from << " pixels, " << threads
                                                 << " threads");
                 canvas* d = Document(720, 720, 0x00FFFFFFu);
                 drawing_picture = drawing_buffer = d;
@@ -1266,6 +1269,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 ASSERT_EQ(glbOrvella.storeproc, store_proc(pen_store));
                 ASSERT_NE(vectorproc, nullptr);
                 glbOrvella.batch_dabs = batch;
+                glbOrvella.batch_dab_pixels = from;
                 omp_set_num_threads(threads);
                 // One thread has nothing to share out: its dabs go one by one.
                 EXPECT_EQ(DabBatch::brush_is_plain(d), batch && threads > 1);
@@ -1298,6 +1302,7 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     EXPECT_FALSE(DabBatch::brush_is_plain(doc));
     omp_set_num_threads(threads_before);
     glbOrvella.batch_dabs = true;
+    glbOrvella.batch_dab_pixels = 32768;
     brush_get_grain = grain_before;
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())

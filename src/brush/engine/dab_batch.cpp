@@ -21,8 +21,6 @@ namespace {
 constexpr std::size_t kBatchMaxTiles = 16;
 constexpr std::size_t kBatchMaxDabs = 1024;
 constexpr std::size_t kBatchPenAlign = alignof(std::max_align_t);
-// Pixels of dab pieces (counted by their pens' areas) worth the worker threads.
-constexpr int64_t kBatchThreadsWork = 32768;
 
 bool SameCell(const tileinfo& a, const tileinfo& b) {
     return a.database[0] == b.database[0] && a.col == b.col && a.row == b.row;
@@ -85,6 +83,12 @@ void DabBatch::begin_dab() {
 }
 
 bool DabBatch::take(contextinfo* ctx, tileinfo* info, piece_proc proc) {
+    // Only large dabs start a batch; smaller ones are queued behind them.
+    // Small dabs alone are painted as they come: on a busy machine a parallel
+    // region can wait far longer for its workers than they take to paint.
+    if (mTiles.empty() && ctx->pen != nullptr &&
+        int64_t(ctx->pen->width) * ctx->pen->height < glbOrvella.batch_dab_pixels)
+        return false;
     const bool plain_tile = info->type == 0 && info->words[0] != nullptr && info->database[1] == nullptr &&
                             info->database[2] == nullptr && info->database[3] == nullptr &&
                             ctx->pen != nullptr && ctx->pen_rect != nullptr && ctx->state != nullptr &&
@@ -132,10 +136,7 @@ bool DabBatch::take(contextinfo* ctx, tileinfo* info, piece_proc proc) {
     bool queued = false;
     for (auto q = mPieces.rbegin(); q != mPieces.rend() && q->dab == p.dab && !queued; ++q)
         queued = q->tile == p.tile;
-    if (!queued) {
-        mPieces.push_back(p);
-        mWork += int64_t(ctx->pen->width) * ctx->pen->height;
-    }
+    if (!queued) mPieces.push_back(p);
     info->keep_held = true;
     return true;
 }
@@ -156,9 +157,9 @@ void DabBatch::paint_tile(int index) {
 
 void DabBatch::flush_except(const tileinfo* walking) {
     const int count = int(mTiles.size());
-    // One tile, or little work: the dabs on the calling thread, whose large
-    // pieces may still share their rows among the workers.
-    const bool threads = count > 1 && mWork >= kBatchThreadsWork && omp_get_max_threads() > 1;
+    // One tile: the calling thread, where a large piece may still share its
+    // rows among the workers.
+    const bool threads = count > 1 && omp_get_max_threads() > 1;
     parallel_rows::for_each_balanced(0, count, threads, [&](int i) { paint_tile(i); });
     IPaintSurface& surface = PaintSurface::get();
     for (const queued_tile& t : mTiles)
@@ -166,7 +167,6 @@ void DabBatch::flush_except(const tileinfo* walking) {
             surface.release_cell(t.info.database[0], t.info.col, t.info.row);
     mTiles.clear();
     mPieces.clear();
-    mWork = 0;
     mDabs.clear();
     mPens.clear();
     if (glbFunc.output_point_update)

@@ -78,7 +78,6 @@ private:
 
     bool mOpen = false;
     bool mNeedRecord = false; // a dab was begun and has no record yet
-    int64_t mWork = 0; // pixels of the queued pieces' pens
     std::vector<unsigned char> mPens;
     std::vector<queued_dab> mDabs;
     std::vector<queued_tile> mTiles;

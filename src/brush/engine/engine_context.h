@@ -123,6 +123,10 @@ struct OrvellaGlobalContext {
     // Dabs of a segment are batched per tile when the brush allows it (off:
     // every dab is painted as it is stored); the open batch, if any.
     bool batch_dabs = true;
+    // A dab whose pen covers this many pixels starts a batch (as a piece this
+    // large shares its rows among the threads); smaller dabs are queued only
+    // behind one.
+    int32_t batch_dab_pixels = 32768;
     DabBatch* dab_batch = nullptr;
     aa_pen** pen_vector = nullptr; // nvector pens, (squeeze x n_ang + angle) x n_rad + size
     int32_t nvector = 0;
