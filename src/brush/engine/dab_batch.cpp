@@ -33,7 +33,8 @@ bool SameRect(const Rect& a, const Rect& b) {
 } // namespace
 
 DabBatch::DabBatch() {
-    if (glbOrvella.dab_batch != nullptr || !brush_is_plain(*glbOrvella.main_drawing_picture)) return;
+    const picture* target = glbOrvella.main_drawing_picture ? *glbOrvella.main_drawing_picture : nullptr;
+    if (glbOrvella.dab_batch != nullptr || !brush_is_plain(target)) return;
     mOpen = true;
     glbOrvella.dab_batch = this;
 }
@@ -92,6 +93,7 @@ bool DabBatch::take(contextinfo* ctx, tileinfo* info, piece_proc proc) {
     const bool plain_tile = info->type == 0 && info->words[0] != nullptr && info->database[1] == nullptr &&
                             info->database[2] == nullptr && info->database[3] == nullptr &&
                             ctx->pen != nullptr && ctx->pen_rect != nullptr && ctx->state != nullptr &&
+                            !ctx->state->sel_row_fetched && !ctx->state->pick_up_underlying &&
                             (proc == regular_tile || proc == grain_tile);
     // A piece belongs to the dab the pen store began; any other walk is
     // painted as it comes.

@@ -44,6 +44,8 @@ public:
     // was queued is painted first).
     bool take(contextinfo* ctx, tileinfo* info,
               void (*proc)(pen_header*, Point, tileinfo*, picture*, brush_state_record*));
+    // Whether dabs or display updates wait for the flush.
+    bool pending() const { return !mTiles.empty() || !mUpdates.empty(); }
     // A display update of a dab, given once its pixels are painted.
     void defer_update(const Rect& r, int16_t flag);
     // Paints every queued tile and gives the deferred updates.

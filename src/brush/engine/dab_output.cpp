@@ -323,8 +323,9 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
 void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
     Rect clipped;
     if (!store_dab_at(target, at, position, dab, &clipped) || !glbFunc.output_point_update) return;
-    // A batched dab is shown once it is painted.
-    if (DabBatch* batch = DabBatch::current())
+    // A batched dab is shown once it is painted, after those before it.
+    DabBatch* batch = DabBatch::current();
+    if (batch != nullptr && batch->pending())
         batch->defer_update(clipped, flag);
     else
         glbFunc.output_point_update(&clipped, flag, false);
