@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <omp.h>
 #include <tuple>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/dab_batch.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/detect_avx.h"
@@ -21,6 +24,8 @@
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
+#include "brush/engine/stroke_dynamics.h"
+#include "brush/kernels/span_procs.h"
 #include "picture/undo_fixture.h"
 #include "utility/color_mix.h"
 #include "utility/hls.h"
@@ -1200,6 +1205,111 @@ TEST_F(StrokeTest, DabTouchingAnEdgeFromOutsideIsNotStored) {
             EXPECT_EQ(r.right, c.painted.right);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each dab a colour of its own, so that the order of overlapping dabs and
+// each dab's own brush state show in the pixels.
+uint32_t g_batch_colour_step = 0;
+bool batch_colour_walk(BrushCMPMessage message, BrushTrackingState*, uint32_t* colour) {
+    if (message != kCMPModify) return message == kCMPIsActive;
+    *colour = (++g_batch_colour_step * 2654435761u) & 0xFFFFFF;
+    return true;
+}
+
+// A paper grain that depends on the position only, from any thread.
+const unsigned char* batch_grain_row(int h, int v, int count) {
+    thread_local std::vector<unsigned char> row;
+    row.resize(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) row[size_t(i)] = uint8_t((h + i) * 37 + v * 11);
+    return row.data();
+}
+
+TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
+    struct Case {
+        int pen_type; // 2 opacity, 5 grain opacity
+        float radius;
+    };
+    const Case cases[] = {{2, 5.0f}, {2, 10.0f}, {2, 30.0f}, {2, 150.0f}, {5, 10.0f}, {5, 150.0f}};
+    const int threads_before = omp_get_max_threads();
+    register_engine_procs(); // the real kernels
+    const grain_row_proc grain_before = brush_get_grain;
+    brush_get_grain = batch_grain_row;
+    colour_proc = batch_colour_walk;
+    // A zig-zag with varying pressure over several tiles and back over them.
+    std::vector<BrushSavePnt> zigzag;
+    for (int i = 0; i < 9; ++i) {
+        BrushSavePnt p = stroke_point(40 + 80 * i, i % 2 ? 660 : 60);
+        p.pressure = 0x4000 + 0x1800 * i;
+        zigzag.push_back(p);
+    }
+    zigzag.push_back(stroke_point(60, 360));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pen " << c.pen_type << " radius " << c.radius);
+        glbOrvella.bdef.radius = c.radius;
+        glbOrvella.bdef.opacity = 0.6f;
+        Build();
+        glbOrvella.bdef.pen_type = int16_t(c.pen_type);
+        std::vector<uint64_t> blank, painted;
+        // Dab by dab; batched from the large dabs on (the program's way);
+        // every dab batched.
+        for (int32_t from : {0, 32768, 1}) {
+            const bool batch = from != 0;
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(testing::Message() << "batched from " << from << " pixels, " << threads
+                                                << " threads");
+                canvas* d = Document(720, 720, 0x00FFFFFFu);
+                drawing_picture = drawing_buffer = d;
+                main_drawing_buffer = d;
+                host.document = d;
+                set_pen_type();
+                ASSERT_EQ(glbOrvella.storeproc, store_proc(pen_store));
+                ASSERT_NE(vectorproc, nullptr);
+                glbOrvella.batch_dabs = batch;
+                glbOrvella.batch_dab_pixels = from;
+                omp_set_num_threads(threads);
+                // One thread has nothing to share out: its dabs go one by one.
+                EXPECT_EQ(DabBatch::brush_is_plain(d), batch && threads > 1);
+                g_batch_colour_step = 0;
+                const std::vector<uint64_t> before = Rows(d);
+                Stroke(zigzag);
+                EXPECT_EQ(glbOrvella.dab_batch, nullptr);
+                done_with_undo();
+                const std::vector<uint64_t> after = Rows(d);
+                undo(false);
+                const std::vector<uint64_t> undone = Rows(d);
+                EXPECT_EQ(undone, before);
+                redo();
+                EXPECT_EQ(Rows(d), after);
+                if (painted.empty()) {
+                    blank = before;
+                    painted = after;
+                    EXPECT_NE(painted, blank);
+                } else {
+                    EXPECT_EQ(after, painted);
+                }
+            }
+        }
+    }
+    // The alpha blend draws its noise from a running position, so its pixels
+    // follow the order of the spans: it goes dab by dab.
+    glbOrvella.bdef.pen_type = 46;
+    set_pen_type();
+    EXPECT_NE(vectorproc, nullptr);
+    EXPECT_FALSE(DabBatch::brush_is_plain(doc));
+    omp_set_num_threads(threads_before);
+    glbOrvella.batch_dabs = true;
+    glbOrvella.batch_dab_pixels = 32768;
+    brush_get_grain = grain_before;
+    colour_proc = nullptr;
+    for (const span_proc_forms& f : span_proc_list())
+        for (const char* form : {"", "_SSE", "_AVX2"}) register_span_proc(std::string(f.name) + form, nullptr);
+    main_drawing_buffer = doc;
+    host.document = doc;
+    drawing_picture = drawing_buffer = doc;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "brush/engine/dab_output.h"
 
+#include "brush/engine/dab_batch.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/dab_batch.h"
 #include "brush/engine/dynamic_stamps.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -235,6 +238,8 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
     // at one spacing; the walk must move forward.
     if (phase[copy] <= 0) phase[copy] = s;
     const int r0 = remaining;
+    // The segment's dabs are painted together per tile when the brush allows.
+    DabBatch batch;
     for (;;) {
         const double f = phase[copy] / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));
@@ -317,7 +322,12 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
 
 void sww_proc(picture* target, Point at, int32_t* position, int16_t flag, pen_header* dab) {
     Rect clipped;
-    if (store_dab_at(target, at, position, dab, &clipped) && glbFunc.output_point_update)
+    if (!store_dab_at(target, at, position, dab, &clipped) || !glbFunc.output_point_update) return;
+    // A batched dab is shown once it is painted, after those before it.
+    DabBatch* batch = DabBatch::current();
+    if (batch != nullptr && batch->pending())
+        batch->defer_update(clipped, flag);
+    else
         glbFunc.output_point_update(&clipped, flag, false);
 }
 

@@ -21,6 +21,7 @@
 
 class canvas;
 class picture;
+class DabBatch;
 struct aa_pen;
 struct mask_entry;
 struct pen_header;
@@ -119,6 +120,14 @@ struct OrvellaGlobalContext {
     brush_def_record built_bdef = engine_start_brush();
     brush_state_record BSR;
     store_proc storeproc = nullptr;
+    // Dabs of a segment are batched per tile when the brush allows it (off:
+    // every dab is painted as it is stored); the open batch, if any.
+    bool batch_dabs = true;
+    // A dab whose pen covers this many pixels starts a batch (as a piece this
+    // large shares its rows among the threads); smaller dabs are queued only
+    // behind one.
+    int32_t batch_dab_pixels = 32768;
+    DabBatch* dab_batch = nullptr;
     aa_pen** pen_vector = nullptr; // nvector pens, (squeeze x n_ang + angle) x n_rad + size
     int32_t nvector = 0;
     int16_t n_rad_steps = 0;

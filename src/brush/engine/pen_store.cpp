@@ -199,7 +199,9 @@ void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
                 held[i] = bool(surface.hold_cell(info.database[i], col, row, info.words[i]));
             }
             place(info, col, row);
+            info.keep_held = false;
             proc(ctx, &info);
+            if (info.keep_held) continue;
             for (int i = 0; i < 4; ++i)
                 if (held[i]) surface.release_cell(info.database[i], col, row);
         }

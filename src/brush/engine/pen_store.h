@@ -48,6 +48,9 @@ struct tileinfo {
     int16_t left = 0, top = 0;      // picture coordinates of the tile's corner
     int16_t width = 0, height = 0;  // 240 x 240, or 960 x 240 for 8-bit masks
     int16_t col = 0, row = 0;
+    // Set by a tile procedure that keeps the cells held after the walk
+    // leaves the tile (a dab batch releases them when it paints).
+    bool keep_held = false;
 };
 
 using tile_walk_proc = void (*)(contextinfo*, tileinfo*);

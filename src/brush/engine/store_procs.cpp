@@ -7,6 +7,7 @@
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
+#include "brush/engine/dab_batch.h"
 #include "brush/engine/pen_store.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -454,7 +455,9 @@ void for_all_pen_spans(pen_header* pen, Point at, const Rect& clip, void* data,
     // Rows in contiguous blocks per thread; each row is written by one thread.
     // Only a large piece of a dab is worth the worker threads: for the usual
     // dab starting and ending them costs more than the spans themselves.
-    const bool worth_threads = int64_t(last_row - first_row) * count >= 32768;
+    // Inside a parallel region (a dab batch painting its tiles) the rows stay
+    // on the tile's thread.
+    const bool worth_threads = int64_t(last_row - first_row) * count >= 32768 && !omp_in_parallel();
     parallel_rows::for_each(first_row, last_row, worth_threads, [&](int row) {
         span(data, bytes + row * width + first_col, count, first_col, row);
     });
@@ -502,7 +505,10 @@ void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         ++g_store_report.tiles_unsaved;
         return;
     }
-    (tileproc ? tileproc : regular_tile)(pen, at, info, ctx->picture, ctx->state);
+    const tile_proc proc = tileproc ? tileproc : regular_tile;
+    // A dab batch paints the piece later, in the tile's order of dabs.
+    DabBatch* batch = DabBatch::current();
+    if (batch == nullptr || !batch->take(ctx, info, proc)) proc(pen, at, info, ctx->picture, ctx->state);
     cells_written(info, {0});
     ++g_tiles_painted;
 }
@@ -539,6 +545,7 @@ void pen_store(void* pen, Point where, int*, void* target, brush_state_record* s
     Rect r;
     // Without a kernel nothing could be painted: nothing is saved either.
     if (!DabLands(pen, where, target, vectorproc != nullptr, dab, p, r)) return;
+    if (DabBatch* batch = DabBatch::current()) batch->begin_dab();
     walk_dab(dab, p, r, state, kStorePixels, pen_store_tile_proc);
 }
 

@@ -1,0 +1,88 @@
+// The dabs of one stroke segment painted together. While a batch is open,
+// the pen store does its bookkeeping for each dab at once on the calling
+// thread (the tile held, saved for undo before its first change, marked
+// written) but leaves the painting to the batch: the dab's pen and a copy of
+// its brush state are queued on every tile it touches. At the end of the
+// segment the tiles are painted on the worker threads, each tile applying its
+// dabs in the order they came, so the pixels are those of painting dab by
+// dab. Only brushes whose kernels read nothing but the dab, the brush state
+// and the tile's own pixels are batched; brushes that sample the canvas go
+// dab by dab.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "brush/engine/brush_state.h"
+#include "brush/engine/pen_store.h"
+#include "platform/classic/mac_types.h"
+
+class picture;
+struct pen_header;
+
+class DabBatch {
+public:
+    // Opens when the current brush and target can be batched and no batch is
+    // open; otherwise the dabs go dab by dab.
+    DabBatch();
+    // Paints what is queued and closes.
+    ~DabBatch();
+    DabBatch(const DabBatch&) = delete;
+    DabBatch& operator=(const DabBatch&) = delete;
+
+    bool is_open() const { return mOpen; }
+    // The open batch, or null.
+    static DabBatch* current();
+    // Whether the brush, its procedures and `target` let dabs be batched.
+    static bool brush_is_plain(const picture* target);
+
+    // The pen store starts a dab: its pieces that follow belong to it.
+    void begin_dab();
+    // Takes the current dab's piece on the walked tile, painted by `proc` at
+    // the flush; the tile stays held until then. False: paint it now (what
+    // was queued is painted first).
+    bool take(contextinfo* ctx, tileinfo* info,
+              void (*proc)(pen_header*, Point, tileinfo*, picture*, brush_state_record*));
+    // Whether dabs or display updates wait for the flush.
+    bool pending() const { return !mTiles.empty() || !mUpdates.empty(); }
+    // A display update of a dab, given once its pixels are painted.
+    void defer_update(const Rect& r, int16_t flag);
+    // Paints every queued tile and gives the deferred updates.
+    void flush() { flush_except(nullptr); }
+
+private:
+    using piece_proc = void (*)(pen_header*, Point, tileinfo*, picture*, brush_state_record*);
+    struct queued_dab {
+        std::size_t pen;   // offset of the pen's copy in mPens
+        const pen_header* source; // the pen as the store had it
+        Rect rect;         // the dab in picture coordinates
+        picture* target;
+        piece_proc proc;
+        brush_state_record state;
+    };
+    struct queued_tile {
+        tileinfo info;
+    };
+    // A dab's piece on a tile, in the order the dabs came.
+    struct piece {
+        uint16_t tile;
+        uint32_t dab;
+    };
+    struct deferred_update {
+        Rect rect;
+        int16_t flag;
+    };
+    // Paints and releases the queued tiles, leaving the one being walked
+    // (when given) held for its walk.
+    void flush_except(const tileinfo* walking);
+    void paint_tile(int index);
+
+    bool mOpen = false;
+    bool mNeedRecord = false; // a dab was begun and has no record yet
+    std::vector<unsigned char> mPens;
+    std::vector<queued_dab> mDabs;
+    std::vector<queued_tile> mTiles;
+    std::vector<piece> mPieces;
+    std::vector<deferred_update> mUpdates;
+};
