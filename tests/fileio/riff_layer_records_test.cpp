@@ -79,6 +79,43 @@ protected:
         Put16(bytes, at + 2, uint16_t(v));
     }
 
+    // The wet rectangle of OlderWetDocument and the rows of its lines.
+    static constexpr Rect kOlderWet{3, 4, 9, 15};
+    static unsigned int OlderWetPixel(int y, int x) { return Pattern(y, x, 50); }
+
+    // A 12 x 20 document without layers followed by a chunk of the older
+    // wet plane's lines: six lines of twelve pixels, one more than the wet
+    // rectangle's width, found at `chunk`. Older() points the header at it.
+    std::string OlderWetDocument(size_t& chunk) {
+        std::string bytes = Save(Document(12, 20));
+        EXPECT_EQ(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data())).data_length, 0);
+        const int rows = kOlderWet.bottom - kOlderWet.top, columns = kOlderWet.right - kOlderWet.left;
+        if (bytes.size() % 2) bytes.push_back('\0');
+        chunk = bytes.size();
+        fileio::LineCoder coder(7, columns + 1, false);
+        const fileio::HuffmanCode none;
+        std::vector<uint8_t> line(size_t(4 * (columns + 1)));
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x <= columns; ++x)
+                for (int k = 0; k < 4; ++k) line[size_t(4 * x + k)] = uint8_t(OlderWetPixel(y, x) >> (8 * k));
+            const fileio::LineCoder::Record record = coder.encode(line.data(), none);
+            bytes.append(reinterpret_cast<const char*>(record.data), size_t(record.size));
+        }
+        return bytes;
+    }
+
+    // The document with its header's older-form bit, chunk 1 offset and wet rectangle set.
+    static std::string Older(std::string b, Rect r, uint32_t at, bool bit) {
+        const uint16_t flags = fileio::get_be16(reinterpret_cast<const uint8_t*>(b.data() + 8));
+        Put16(b, 8, uint16_t(bit ? flags | 0x0008 : flags));
+        Put32(b, 18, at);
+        Put16(b, 44, uint16_t(r.top));
+        Put16(b, 46, uint16_t(r.left));
+        Put16(b, 48, uint16_t(r.bottom));
+        Put16(b, 50, uint16_t(r.right));
+        return b;
+    }
+
     // The names of a list's items in order, members after their container
     // in brackets.
     static std::string Names(queue* list) {
@@ -295,35 +332,10 @@ TEST_F(RiffLayerRecordsTest, OpeningAFileFollowsTheEditionsFeatures) {
 }
 
 TEST_F(RiffLayerRecordsTest, OlderWetPlaneIsReadIntoItsRectangle) {
-    canvas* c = Document(12, 20);
-    std::string bytes = Save(c);
-    ASSERT_EQ(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data())).data_length, 0);
-    // The wet rectangle (3, 4) - (9, 15): six lines of twelve pixels, one
-    // more than the rectangle's width, appended as chunk 1.
-    const Rect wet{3, 4, 9, 15};
-    const int rows = wet.bottom - wet.top, columns = wet.right - wet.left;
-    if (bytes.size() % 2) bytes.push_back('\0');
-    const size_t chunk = bytes.size();
-    fileio::LineCoder coder(7, columns + 1, false);
-    const fileio::HuffmanCode none;
-    std::vector<uint8_t> line(size_t(4 * (columns + 1)));
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x <= columns; ++x)
-            for (int k = 0; k < 4; ++k) line[size_t(4 * x + k)] = uint8_t(Pattern(y, x, 50) >> (8 * k));
-        const fileio::LineCoder::Record record = coder.encode(line.data(), none);
-        bytes.append(reinterpret_cast<const char*>(record.data), size_t(record.size));
-    }
-    auto older = [&](Rect r, uint32_t at, bool bit) {
-        std::string b = bytes;
-        const uint16_t flags = fileio::get_be16(reinterpret_cast<const uint8_t*>(b.data() + 8));
-        Put16(b, 8, uint16_t(bit ? flags | 0x0008 : flags));
-        Put32(b, 18, at);
-        Put16(b, 44, uint16_t(r.top));
-        Put16(b, 46, uint16_t(r.left));
-        Put16(b, 48, uint16_t(r.bottom));
-        Put16(b, 50, uint16_t(r.right));
-        return b;
-    };
+    size_t chunk = 0;
+    const std::string bytes = OlderWetDocument(chunk);
+    const Rect wet = kOlderWet;
+    auto older = [&](Rect r, uint32_t at, bool bit) { return Older(bytes, r, at, bit); };
 
     fileio::RiffReadResult back = Open(older(wet, uint32_t(chunk), true));
     ASSERT_NE(back.document, nullptr) << back.error;
@@ -333,7 +345,7 @@ TEST_F(RiffLayerRecordsTest, OlderWetPlaneIsReadIntoItsRectangle) {
         ASSERT_TRUE(tile_store::get_row(back.document->wet_db.get(), y, 0, 20, row.data()));
         for (int x = 0; x < 20; ++x) {
             const bool inside = y >= wet.top && y < wet.bottom && x >= wet.left && x < wet.right;
-            EXPECT_EQ(row[size_t(x)], inside ? Pattern(y - wet.top, x - wet.left, 50) : 0u) << y << ", " << x;
+            EXPECT_EQ(row[size_t(x)], inside ? OlderWetPixel(y - wet.top, x - wet.left) : 0u) << y << ", " << x;
         }
     }
 
@@ -363,4 +375,23 @@ TEST_F(RiffLayerRecordsTest, OlderWetPlaneIsReadIntoItsRectangle) {
         EXPECT_EQ(r.document, nullptr) << k.what;
         EXPECT_NE(r.error.find(k.says), std::string::npos) << k.what << ": " << r.error;
     }
+}
+
+// Writes the seeds of the reader's fuzz target for these records (see
+// RiffHostileTest.DISABLED_WriteFuzzSeeds): run by hand with
+// ORVELLA_RIFF_SEEDS naming fuzz/corpus/riff_document.
+TEST_F(RiffLayerRecordsTest, DISABLED_WriteFuzzSeeds) {
+    const char* folder = std::getenv("ORVELLA_RIFF_SEEDS");
+    ASSERT_NE(folder, nullptr);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    const fileio::LiquidInkRecord record = InkRecord();
+    canvas* inks = Document(10, 12, 20);
+    Ink(inks, Rect{1, 1, 9, 9}, 21, &record)->note.FromUTF8("ink");
+    Ink(Group(inks), Rect{2, 3, 6, 11}, 22, nullptr);
+    write("liquid_ink_records", Save(inks));
+    size_t chunk = 0;
+    const std::string older = OlderWetDocument(chunk);
+    write("older_wet_plane", Older(older, kOlderWet, uint32_t(chunk), true));
 }
