@@ -899,7 +899,7 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
             dispose_cruiser(ink);
             return noMemory();
         }
-        // Placed as a floating layer over its rectangle is.
+        // Framed as make_floating_picture frames a layer over its rectangle.
         ink->frame_h = std::max<int16_t>(r.left, 0);
         ink->frame_v = std::max<int16_t>(r.top, 0);
         ink->is_floating = true;
