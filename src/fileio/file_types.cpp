@@ -8,6 +8,7 @@
 #include "fileio/riff_container.h"
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
+#include "platform/services/app_services.h"
 
 namespace fileio {
 
@@ -24,6 +25,9 @@ ReadOutcome readNative(const std::string& path, std::istream& stream, long lengt
     RiffReadOptions options;
     options.with_resources = request.with_resources;
     options.strip_mask = request.strip_mask;
+    // What the edition offers of layers.
+    options.layer_groups = _AppServices()->FeatureEnabled("LayerGroups");
+    options.no_special_layers = _AppServices()->FeatureEnabled("NoSpecialLayers");
     RiffReadResult r = open_RIFF(stream, length, name, options);
     return {r.document, r.has_selection, r.error, std::move(r.warnings)};
 }

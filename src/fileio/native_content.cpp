@@ -73,6 +73,26 @@ bool INativePlugins::load_plugin(cruiser_plugin& item, PluginRecord&& record) {
     return true;
 }
 
+layer* INativeLiquidInk::make_liquid_ink(canvas&) {
+    auto* l = new kept_liquid_ink;
+    l->kind = kCruiserLiquidInk;
+    return l;
+}
+
+bool INativeLiquidInk::liquid_ink_record(layer& item, LiquidInkRecord& record) {
+    auto* kept = dynamic_cast<kept_liquid_ink*>(&item);
+    if (kept == nullptr || !kept->has_record) return false;
+    record = kept->record;
+    return true;
+}
+
+void INativeLiquidInk::set_liquid_ink_record(layer& item, LiquidInkRecord&& record) {
+    if (auto* kept = dynamic_cast<kept_liquid_ink*>(&item)) {
+        kept->record = std::move(record);
+        kept->has_record = true;
+    }
+}
+
 bool INativeMasks::get_layer_mask(cruiser& item, LayerMaskData&, std::string& error) {
     error = "the layer " + named(item) + " has a layer mask, which this program cannot store without its masks";
     return false;

@@ -1,11 +1,12 @@
 // What the native format asks of the areas that own the content it carries
-// beyond pixels: vector shapes, text layers, plug-in layers, layer masks
-// and channels, and wet paint. Each is one small interface in a registered
+// beyond pixels: vector shapes, text layers, plug-in layers, liquid-ink
+// layers, layer masks and channels, and wet paint. Each is one small interface in a registered
 // slot; the owning area registers its own at start-up.
 //
 // The headless defaults keep what they can as it was read: shapes, text
-// layers and plug-in layers are made as kept_* objects holding their
-// decoded records, so a document opened and saved again loses nothing.
+// layers, plug-in layers and liquid-ink layers are made as kept_* objects
+// holding their decoded records, so a document opened and saved again loses
+// nothing.
 // Layer masks, channels and path selections have no object to live in
 // without their area: the defaults refuse them with the reason, on opening
 // and on saving.
@@ -42,6 +43,13 @@ public:
     PluginRecord record;
 };
 
+// A liquid-ink layer kept with the parameter block it was read with.
+class kept_liquid_ink : public layer {
+public:
+    LiquidInkRecord record;
+    bool has_record = false;
+};
+
 class INativeShapes {
 public:
     virtual ~INativeShapes() = default;
@@ -69,6 +77,18 @@ public:
     // Gives a plug-in layer its record; false when its plug-in is missing
     // (the layer then becomes an image layer of its own pixels).
     virtual bool load_plugin(cruiser_plugin& item, PluginRecord&& record);
+};
+
+class INativeLiquidInk {
+public:
+    virtual ~INativeLiquidInk() = default;
+    // A new, empty liquid-ink layer (owned by the caller) for the reader to
+    // give its planes, or null.
+    virtual layer* make_liquid_ink(canvas& document);
+    // The parameter block of a liquid-ink layer; false when it has none to store.
+    virtual bool liquid_ink_record(layer& item, LiquidInkRecord& record);
+    // Gives a liquid-ink layer the parameter block read with it.
+    virtual void set_liquid_ink_record(layer& item, LiquidInkRecord&& record);
 };
 
 class INativeMasks {

@@ -1,6 +1,7 @@
 #include "fileio/native_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -267,6 +268,38 @@ bool unpack_channel_record(const uint8_t* record, size_t size, ChannelData& chan
     channel.color = get_be32(record + 4);
     const size_t n = std::min<size_t>(record[kChannelName], kChannelNameMost);
     channel.name.assign(reinterpret_cast<const char*>(record + kChannelName + 1), n);
+    return true;
+}
+
+float LiquidInkRecord::real(int index) const {
+    return std::bit_cast<float>(get_be32(bytes.data() + 4 * index));
+}
+
+void LiquidInkRecord::set_real(int index, float value) {
+    put_be32(bytes.data() + 4 * index, std::bit_cast<uint32_t>(value));
+}
+
+void pack_liquid_ink(const LiquidInkRecord& record, std::vector<uint8_t>& out) {
+    out.assign(record.bytes.begin(), record.bytes.end());
+}
+
+bool unpack_liquid_ink(const uint8_t* data, size_t size, LiquidInkRecord& record, std::string& error) {
+    if (size < kOlderLiquidInkRecordBytes) {
+        error = "a liquid-ink record (LIPR) is " + std::to_string(size) + " bytes long, shorter than " +
+                std::to_string(kOlderLiquidInkRecordBytes);
+        return false;
+    }
+    record.bytes.fill(0);
+    std::memcpy(record.bytes.data(), data, std::min(size, kLiquidInkRecordBytes));
+    if (size == kOlderLiquidInkRecordBytes) {
+        // The multi-byte fields (offset, width), stored least significant byte first.
+        static constexpr uint8_t kFields[][2] = {{0, 4},  {4, 4},  {8, 4},  {12, 4}, {16, 4}, {20, 4}, {24, 4}, {28, 4},
+                                                 {32, 2}, {34, 2}, {36, 2}, {40, 4}, {44, 2}, {46, 2}, {48, 2}};
+        for (const auto& field : kFields)
+            std::reverse(record.bytes.begin() + field[0], record.bytes.begin() + field[0] + field[1]);
+    }
+    record.bytes[52] = record.bytes[52] != 0 ? 1 : 0;
+    record.bytes[53] = 0;
     return true;
 }
 

@@ -1,11 +1,13 @@
 // The records a native document carries for content that other areas own:
-// vector shapes, plug-in layers, text layers, layer masks and channels. Each
+// vector shapes, plug-in layers, text layers, liquid-ink layers, layer masks
+// and channels. Each
 // is decoded here into plain data and coded back from it; the owning areas
 // take the data through native_content.h. Decoding treats its bytes as
 // outside input: every count and length is checked against what is left
 // before anything is allocated, and a refusal says what is wrong.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,6 +84,32 @@ struct TextRecord {
     std::string text;                 // "utxt"
     int depth = 1;                    // "TXGL"
 };
+
+// ---------------------------------------------------------------- liquid ink
+
+// A liquid-ink layer's parameter block ("LIPR") as the file holds it, every
+// multi-byte field big-endian: eight 32-bit floats (offsets 0 to 28), 16-bit
+// fields at 32, 34 and 36, bytes at 38 and 39, a 32-bit integer at 40,
+// 16-bit fields at 44, 46 and 48, bytes at 50 and 51, a flag byte at 52 (0
+// or 1) and a zero byte at 53.
+constexpr size_t kLiquidInkRecordBytes = 54;
+// An older version wrote 53 bytes, its fields least significant byte first.
+constexpr size_t kOlderLiquidInkRecordBytes = 53;
+
+struct LiquidInkRecord {
+    std::array<uint8_t, kLiquidInkRecordBytes> bytes{};
+
+    float real(int index) const; // float 0 ... 7
+    void set_real(int index, float value);
+    bool flag() const { return bytes[52] != 0; }
+};
+
+// The record as stored (54 bytes).
+void pack_liquid_ink(const LiquidInkRecord& record, std::vector<uint8_t>& out);
+// A record of the current form (54 bytes; bytes past them are left) or of
+// the older one (53 bytes, its fields turned to the current order); its
+// flag reads as 0 or 1. False, with the reason, when it is shorter.
+bool unpack_liquid_ink(const uint8_t* data, size_t size, LiquidInkRecord& record, std::string& error);
 
 // ---------------------------------------------------------------- masks
 

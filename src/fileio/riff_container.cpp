@@ -250,10 +250,16 @@ std::unique_ptr<RiffReader> RiffReader::open(std::istream& stream, long stream_l
     // Without a dictionary of its own a block can hold no Huffman-coded
     // line: the built-in dictionary older files rely on is not part of this
     // program, and such a line is refused when it is met.
-    r->mCoder = std::make_unique<LineCoder>(h.kind, h.columns, (h.flags & kRiffRaw) != 0);
-    r->mRecord.resize(size_t(max_record_size(4 * h.columns)) + 32);
-    r->mLine.resize(size_t(4 * h.columns) + 16);
+    r->setLines(h.rows, h.columns);
     return r;
+}
+
+void RiffReader::setLines(int rows, int columns) {
+    mRows = rows;
+    mColumns = columns;
+    mCoder = std::make_unique<LineCoder>(mKind, columns, (mHeader.flags & kRiffRaw) != 0);
+    mRecord.resize(size_t(max_record_size(4 * columns)) + 32);
+    mLine.resize(size_t(4 * columns) + 16);
 }
 
 bool RiffReader::listResources(std::string& error) {
@@ -331,11 +337,26 @@ RiffReader::Chunk RiffReader::chunk(int number) {
     }
     if (offset == 0) return Chunk::Absent;
     if (offset < 0 || offset >= mLength - mBase || !mCoder) return Chunk::Outside;
+    if (mRows != mHeader.rows || mColumns != mHeader.columns) setLines(mHeader.rows, mHeader.columns);
     mCoder->set_kind(mKind);
     mCoder->restart();
     mStream.clear();
     mStream.seekg(mBase + offset);
     return Chunk::Present;
+}
+
+RiffReader::Chunk RiffReader::chunk_sized(int number, int rows, int columns) {
+    const Chunk found = chunk(number);
+    if (found != Chunk::Present) return found;
+    // A line at most a pixel longer than the block's: no more memory than
+    // the block's own lines take.
+    if (rows < 1 || columns < 1 || columns > mHeader.columns + 1 ||
+        line_bytes(mKind, columns) > kMostLineBytes)
+        return Chunk::Outside;
+    setLines(rows, columns);
+    mCoder->set_kind(mKind);
+    mCoder->restart();
+    return found;
 }
 
 int RiffReader::chunk_kind(int number) {
@@ -348,8 +369,8 @@ int RiffReader::chunk_kind(int number) {
 
 int RiffReader::scan(uint8_t* out) {
     if (!mCoder) return kReadFailed;
-    if (mCoder->line() >= mHeader.rows) return kChunkDone;
-    const int length = line_bytes(mKind, mHeader.columns);
+    if (mCoder->line() >= mRows) return kChunkDone;
+    const int length = line_bytes(mKind, mColumns);
     // Four-byte kinds need the room of a word a pixel; a chunk of another
     // kind in a block of one-byte pixels has no room for them.
     if (length > int(mLine.size()) - 16) return kBadMethod;

@@ -138,6 +138,10 @@ public:
     enum class Chunk { Present, Absent, Outside };
     // Positions at a chunk's start; Outside when its offset lies outside the file.
     Chunk chunk(int number);
+    // The same for a chunk whose lines differ in size from the block's:
+    // `rows` lines of `columns` pixels (at most the block's pixels a line
+    // more than the block's width). The next chunk has the block's size again.
+    Chunk chunk_sized(int number, int rows, int columns);
     // The kind of a chunk from the extended table (chunks 3 and up); -1 if absent.
     int chunk_kind(int number);
 
@@ -162,6 +166,8 @@ private:
         : mStream(stream), mLength(length), mBase(base) {}
     bool readAt(long position, void* into, size_t size);
     bool listResources(std::string& error);
+    // Lines of `columns` pixels, `rows` of them to a chunk.
+    void setLines(int rows, int columns);
 
     std::istream& mStream;
     long mLength;
@@ -169,6 +175,8 @@ private:
     RiffHeader mHeader;
     int mKind = 0;
     int mLevels = 256;
+    int mRows = 0;
+    int mColumns = 0;
     bool mRemap = false;
     uint8_t mRemapTable[256] = {};
     std::unique_ptr<LineCoder> mCoder;

@@ -26,6 +26,9 @@ constexpr int kDocumentKind = 7;
 constexpr int kDocumentChunks = 6;
 
 constexpr uint32_t kCloneNameType = FourCharCode("CSNM");
+// A document block of an older form keeps its wet plane in chunk 1.
+constexpr uint16_t kOlderWetBit = 0x0008;
+constexpr int kOlderWetChunk = 1;
 
 // Row `r` of a clone-source image centred on a canvas-size plane of the
 // background value (cropped to its middle when larger).
@@ -97,6 +100,49 @@ bool readCloneSources(RiffReader& block, canvas& c, int first, std::vector<uint8
     return true;
 }
 constexpr int kLevelTableBytes = 256;
+
+// The wet plane of an older form: chunk 1 holds the lines of the wet
+// rectangle only (header rectangle: top, left, bottom, right), each line a
+// pixel longer than the rectangle is wide; they go to the canvas-size wet
+// plane at the rectangle's place.
+bool readOlderWetPlane(RiffReader& block, canvas& c, std::string& error) {
+    const RiffHeader& h = block.header();
+    const int top = h.rect[0], left = h.rect[1], bottom = h.rect[2], right = h.rect[3];
+    if (top < 0 || left < 0 || bottom <= top || right <= left || bottom > c.height || right > c.width) {
+        error = "the document's wet plane of an older form has a rectangle outside the canvas";
+        return false;
+    }
+    const int rows = bottom - top, columns = right - left;
+    switch (block.chunk_sized(kOlderWetChunk, rows, columns + 1)) {
+    case RiffReader::Chunk::Absent:
+        return true;
+    case RiffReader::Chunk::Outside:
+        error = "the document's wet plane of an older form lies outside the file";
+        return false;
+    case RiffReader::Chunk::Present:
+        break;
+    }
+    if (!picture_database::new_database(c.wet_db, &c, c.width, c.height, 0, tile_data_pixels, true, 0, 0) ||
+        !c.wet_db.valid()) {
+        error = "no memory for the document's wet plane";
+        return false;
+    }
+    std::vector<uint8_t> line(size_t(4 * (columns + 1)) + 16);
+    std::vector<uint32_t> words(static_cast<size_t>(columns));
+    for (int y = 0; y < rows; ++y) {
+        const int result = block.scan(line.data());
+        if (result != RiffReader::kLine) {
+            error = RiffReader::scan_problem(result);
+            return false;
+        }
+        line_to_words(line.data(), columns, words.data());
+        if (!tile_store::put_row(c.wet_db.get(), top + y, left, columns, words.data())) {
+            error = "no memory for the document's wet plane";
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -295,11 +341,6 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
                 " is not one a document may have (1 to " + std::to_string(kMaxDocumentSide) + " a side)";
         return result;
     }
-    // The older form's wet plane is refused rather than dropped.
-    if (h.chunk[1] != 0) {
-        error = "the document holds a wet plane of an older form, which this program cannot open";
-        return result;
-    }
     canvas* c = make_picture(h.rows, h.columns, path, 0x00FFFFFFu, false, false);
     if (c == nullptr) {
         error = "no memory for a document of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
@@ -342,6 +383,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
         }
         return read_plane(*block, db.get(), 0, 0, line, words, nullptr, false, error);
     };
+    if ((h.flags & kOlderWetBit) && !readOlderWetPlane(*block, *c, error)) return fail(error);
     if (!readInto(kWetChunk, c->wet_db, "wet plane")) return fail(error);
     if (c->wet_db.valid()) Neighbour<INativeWet>::get().wet_plane_read(*c);
     std::vector<ChannelData> channels;
@@ -362,7 +404,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     c->selection_visible = false;
     c->selection_bounds = Rect{0, 0, h.rows, h.columns};
 
-    if (h.data_length != 0 && !read_layers(stream, length, 0, h.data_length, *c, result.warnings, error))
+    if (h.data_length != 0 && !read_layers(stream, length, 0, h.data_length, *c, options, result.warnings, error))
         return fail(error);
     result.document = c;
     return result;

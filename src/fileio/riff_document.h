@@ -28,6 +28,13 @@ bool write_RIFF(std::ostream& stream, canvas* document, const RiffWriteOptions& 
 struct RiffReadOptions {
     bool with_resources = true;
     bool strip_mask = false; // clear the mask byte of every canvas pixel read
+    // Layer groups are kept; without them a group's block is left out and
+    // every layer stands at the top level (said once in the warnings).
+    bool layer_groups = true;
+    // Special layers (shapes, text, plug-in, watercolour and liquid-ink
+    // layers) are not expected: meeting one is said once in the warnings;
+    // the layers are kept.
+    bool no_special_layers = false;
 };
 
 struct RiffReadResult {

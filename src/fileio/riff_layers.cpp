@@ -40,6 +40,7 @@ inline constexpr uint32_t kTextType = FourCharCode("TEXT");
 inline constexpr uint32_t kTextUtf8Type = FourCharCode("utxt");
 inline constexpr uint32_t kTextDepthType = FourCharCode("TXGL");
 inline constexpr uint32_t kPluginType = FourCharCode("PGFL");
+inline constexpr uint32_t kLiquidInkType = FourCharCode("LIPR");
 
 // Layer block flags.
 enum : uint16_t {
@@ -116,7 +117,6 @@ void writeLayerRecord(RiffWriter& block, cruiser& item, int depth, bool as_image
     block.add_resource(kLayerRecordType, 0, "", record, sizeof record);
     const std::string name = utf8(item.name);
     block.add_resource(kUnicodeNameType, 0, "", name.c_str(), name.size() + 1);
-    write_note(block, item.note);
 }
 
 // One pixel block as the writer plans it.
@@ -127,6 +127,7 @@ struct PixelPlan {
     const picture* source = nullptr; // for a reference layer: its source picture
     std::vector<ChannelData> channels;
     std::vector<uint8_t> paths; // packed path selections, empty for none
+    std::vector<uint8_t> liquid_ink; // a liquid-ink layer's parameter block, empty for none
 };
 
 bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool last, std::string& error) {
@@ -176,7 +177,10 @@ bool writePixelLayer(std::ostream& stream, const PixelPlan& plan, bool raw, bool
     if (depth && !write_plane_chunk(block, kDepthKind, kFirstChannelChunk + n + 1, from(l.depth_db))) return false;
     write_channel_records(block, plan.channels);
     writeLayerRecord(block, l, plan.depth, plan.as_image, plan.source);
+    if (!plan.liquid_ink.empty())
+        block.add_resource(kLiquidInkType, 0, "", plan.liquid_ink.data(), plan.liquid_ink.size());
     if (!plan.paths.empty()) block.add_resource(kPathsType, 0, "Friskets", plan.paths.data(), plan.paths.size());
+    write_note(block, l.note);
     block.end_resources();
     block.close(!last);
     return true;
@@ -193,6 +197,7 @@ void writeGroup(std::ostream& stream, cruiser& group, int depth, bool raw, bool 
     h.left = group.bounds.left;
     block.write_header();
     writeLayerRecord(block, group, depth, false, nullptr);
+    write_note(block, group.note);
     block.end_resources();
     block.close(!last);
 }
@@ -372,6 +377,9 @@ bool planPixels(layer& l, int depth, bool as_image, const picture* source, Layer
     p.source = source;
     if (!Neighbour<INativeMasks>::get().channels(l, p.channels, error)) return false;
     if (!Neighbour<INativePaths>::get().pack_paths(l, p.paths, error)) return false;
+    if (LiquidInkRecord ink; !as_image && l.kind == kCruiserLiquidInk &&
+                             Neighbour<INativeLiquidInk>::get().liquid_ink_record(l, ink))
+        pack_liquid_ink(ink, p.liquid_ink);
     const Rect r = blockRect(l);
     if (line_bytes(kLayerKind, r.right - r.left) > kMostLineBytes) {
         error = "the layer " + quoted(l) + " is wider than the native format allows";
@@ -532,8 +540,9 @@ namespace {
 // reference or plug-in layer whose companion blocks are still to come.
 class LayerReader {
 public:
-    LayerReader(std::istream& stream, long length, canvas& c, std::vector<std::string>& warnings)
-        : mStream(stream), mLength(length), mCanvas(c), mWarnings(warnings), mPath{&c} {}
+    LayerReader(std::istream& stream, long length, canvas& c, const RiffReadOptions& options,
+                std::vector<std::string>& warnings)
+        : mStream(stream), mLength(length), mCanvas(c), mOptions(options), mWarnings(warnings), mPath{&c} {}
 
     bool read(long base, long next, std::string& error);
 
@@ -554,6 +563,12 @@ private:
     // record gives (0 without one).
     bool readRecord(RiffReader& block, cruiser& item, bool pixels, int& depth, std::string& error);
     void nest(cruiser* item, int depth, bool container);
+    // Without layer groups: says once that the document's groups are left out.
+    bool skipGroup();
+    // With special layers not expected: says so once.
+    void noteSpecial();
+    // The parameter block of a liquid-ink layer, when its block holds one.
+    bool readLiquidInk(RiffReader& block, layer& l, std::string& error);
     void append(cruiser* item) { append_cruiser(&mPath.back()->children, item); }
     // A shape or text layer: appended, nested at its depth, never a container.
     void placeLeaf(cruiser* item, uint16_t flags, int depth) {
@@ -566,6 +581,7 @@ private:
     std::istream& mStream;
     long mLength;
     canvas& mCanvas;
+    const RiffReadOptions& mOptions;
     std::vector<std::string>& mWarnings;
     std::vector<cruiser_group*> mPath;
     bool mCurrentForm = false;
@@ -575,12 +591,17 @@ private:
     bool mWaitOwnPixels = false;
     bool mWaitPicture = false;
     bool mPluginLoaded = false;
+    bool mSkippedGroup = false; // the block before was a group left out
+    bool mGroupsTold = false;
+    bool mSpecialTold = false;
     std::vector<uint8_t> mLine, mData;
     std::vector<uint32_t> mWords;
 };
 
 void LayerReader::nest(cruiser* item, int depth, bool container) {
-    // The depth names the container, at most one deeper than the current one.
+    // The depth names the container, at most one deeper than the current
+    // one; without groups every layer stands at the top level.
+    if (!mOptions.layer_groups) depth = 1;
     const size_t d = std::min<size_t>(size_t(std::max(depth, 1)), mPath.size());
     cruiser_group* into = mPath[d - 1];
     if (into != mPath.back()) {
@@ -590,6 +611,22 @@ void LayerReader::nest(cruiser* item, int depth, bool container) {
     mPath.resize(d);
     if (container) mPath.push_back(static_cast<cruiser_group*>(item));
     item->in_group = into != &mCanvas;
+}
+
+bool LayerReader::skipGroup() {
+    if (!mGroupsTold)
+        mWarnings.push_back("the document's layer groups were left out (groups are not part of this edition): "
+                            "their layers stand at the top level");
+    mGroupsTold = true;
+    mSkippedGroup = true;
+    return true;
+}
+
+void LayerReader::noteSpecial() {
+    if (!mOptions.no_special_layers || mSpecialTold) return;
+    mWarnings.push_back("the document holds shape, text, plug-in, watercolour or liquid-ink layers, which this "
+                        "edition does not offer: they are kept as they are");
+    mSpecialTold = true;
 }
 
 bool LayerReader::read(long base, long next, std::string& error) {
@@ -621,7 +658,10 @@ bool LayerReader::read(long base, long next, std::string& error) {
 
 bool LayerReader::readBlock(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
-    if (h.flags & kLayerMaskBit) return readMask(block, error);
+    // A group left out takes its layer mask with it.
+    const bool afterSkippedGroup = mSkippedGroup;
+    mSkippedGroup = false;
+    if (h.flags & kLayerMaskBit) return afterSkippedGroup || readMask(block, error);
     if (h.rows != 0 || h.columns != 0) return readPixels(block, error);
     if (mPendingReference != nullptr || mWaitOwnPixels || mWaitPicture) {
         error = "a reference or plug-in layer is not followed by the pixel blocks it announces";
@@ -646,6 +686,7 @@ bool LayerReader::readMask(RiffReader& block, std::string& error) {
 
 bool LayerReader::readShape(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
+    noteSpecial();
     // The record lies between the header and the next block (or the file's end).
     const long start = block.base() + kRiffHeaderSize;
     const long end = h.data_length > 0 ? std::min<long>(block.base() + h.data_length, mLength) : mLength;
@@ -671,6 +712,7 @@ bool LayerReader::readShape(RiffReader& block, std::string& error) {
 
 bool LayerReader::readText(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
+    noteSpecial();
     TextRecord record;
     if (!block.read_resource(kTextType, 0, record.text_record)) {
         error = "a text layer has no text record (TEXT)";
@@ -691,6 +733,7 @@ bool LayerReader::readText(RiffReader& block, std::string& error) {
 
 bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
+    noteSpecial();
     if (!block.read_resource(kPluginType, 0, mData)) {
         error = "a plug-in layer has no plug-in record (PGFL)";
         return false;
@@ -722,6 +765,7 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
 
 bool LayerReader::readGroup(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
+    if (!mOptions.layer_groups) return skipGroup();
     cruiser_group* g = layers::make_empty_cruiser_group();
     if (g == nullptr) {
         error = "no memory for a layer group";
@@ -827,6 +871,14 @@ bool LayerReader::readPlanes(RiffReader& block, layer& l, std::string& error) {
     return true;
 }
 
+bool LayerReader::readLiquidInk(RiffReader& block, layer& l, std::string& error) {
+    if (!block.read_resource(kLiquidInkType, 0, mData)) return true;
+    LiquidInkRecord record;
+    if (!unpack_liquid_ink(mData.data(), mData.size(), record, error)) return false;
+    Neighbour<INativeLiquidInk>::get().set_liquid_ink_record(l, std::move(record));
+    return true;
+}
+
 layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& error) {
     const RiffHeader& h = block.header();
     if (int(h.top) + h.rows > 32767 || int(h.left) + h.columns > 32767) {
@@ -834,12 +886,30 @@ layer* LayerReader::makePixelLayer(RiffReader& block, layer* into, std::string& 
         return nullptr;
     }
     Rect r{h.top, h.left, int16_t(h.top + h.rows), int16_t(h.left + h.columns)};
-    layer* l = into != nullptr ? make_picture_scrap(into, h.rows, h.columns, 0xFF000000u, false)
-                               : make_floating_picture(&mCanvas, &r, 0xFF000000u, true, 0, 0, false);
-    if (l == nullptr) {
+    auto noMemory = [&]() -> layer* {
         error = "no memory for a layer of " + std::to_string(h.columns) + " x " + std::to_string(h.rows);
         return nullptr;
+    };
+    // A liquid-ink layer is the liquid-ink area's own kind, given its planes here.
+    layer* ink = nullptr;
+    if (into == nullptr && (h.flags & kLiquidInkBit)) {
+        ink = Neighbour<INativeLiquidInk>::get().make_liquid_ink(mCanvas);
+        if (ink == nullptr) return noMemory();
+        if (make_picture_scrap(ink, h.rows, h.columns, 0xFF000000u, false) == nullptr) {
+            dispose_cruiser(ink);
+            return noMemory();
+        }
+        // Framed as make_floating_picture frames a layer over its rectangle.
+        ink->frame_h = std::max<int16_t>(r.left, 0);
+        ink->frame_v = std::max<int16_t>(r.top, 0);
+        ink->is_floating = true;
+        ink->height = int16_t(tile_store::tiles_down(ink->pixel_db.get()) * kTileSize);
+        ink->width = int16_t(tile_store::tiles_across(ink->pixel_db.get()) * kTileSize);
     }
+    layer* l = ink != nullptr    ? ink
+               : into != nullptr ? make_picture_scrap(into, h.rows, h.columns, 0xFF000000u, false)
+                                 : make_floating_picture(&mCanvas, &r, 0xFF000000u, true, 0, 0, false);
+    if (l == nullptr) return noMemory();
     if (into == nullptr)
         l->kind = (h.flags & kLiquidInkBit) ? kCruiserLiquidInk
                   : (h.flags & kWaterColorBit) ? kCruiserWaterColor
@@ -930,6 +1000,8 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
     l->selected = (h.flags & kSelectedBit) != 0;
     if (!readPlanes(block, *l, error) || !readRecord(block, *l, true, depth, error)) return false;
     if (depth > 0) nest(l, depth, mCurrentForm);
+    if (l->kind == kCruiserLiquidInk && !readLiquidInk(block, *l, error)) return false;
+    if (l->kind == kCruiserWaterColor || l->kind == kCruiserLiquidInk) noteSpecial();
     if (l->is_reference) mPendingReference = l;
     mLastMade = l;
     return true;
@@ -938,8 +1010,8 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
 } // namespace
 
 bool read_layers(std::istream& stream, long length, long base, long next, canvas& c,
-                 std::vector<std::string>& warnings, std::string& error) {
-    LayerReader reader(stream, length, c, warnings);
+                 const RiffReadOptions& options, std::vector<std::string>& warnings, std::string& error) {
+    LayerReader reader(stream, length, c, options, warnings);
     return reader.read(base, next, error);
 }
 

@@ -11,6 +11,7 @@
 
 #include "fileio/native_records.h"
 #include "fileio/riff_container.h"
+#include "fileio/riff_document.h"
 #include "platform/strings/kvo_string.h"
 
 class canvas;
@@ -94,7 +95,7 @@ bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std
 // data length field). False, with the reason, on a refused file; what was
 // kept with a loss is told in `warnings`.
 bool read_layers(std::istream& stream, long length, long base, long next, canvas& document,
-                 std::vector<std::string>& warnings, std::string& error);
+                 const RiffReadOptions& options, std::vector<std::string>& warnings, std::string& error);
 
 // A layer-mask block at the stream's position, and reading an opened one.
 bool write_layer_mask(std::ostream& stream, const LayerMaskData& mask, bool raw, bool more, std::string& error);
