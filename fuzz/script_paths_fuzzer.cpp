@@ -22,9 +22,9 @@ using Zantiq::Orvella::Script::ReplayPathPolicy;
 
 // Three layers at the top, the middle one a group of two, whose last is a
 // group of one.
-struct Node {
+struct LayerNode {
     bool group = false;
-    std::vector<Node*> children;
+    std::vector<LayerNode*> children;
 };
 
 class TreeLayers : public IScriptLayers {
@@ -35,7 +35,7 @@ public:
         group.group = true;
         group.children = {&b1, &inner};
         top = {&a, &group, &c};
-        for (Node* n : {&a, &group, &c, &b1, &inner, &deep}) known.insert(n);
+        for (LayerNode* n : {&a, &group, &c, &b1, &inner, &deep}) known.insert(n);
     }
     int Count(layer g) override { return int(list(g).size()); }
     layer At(layer g, int i) override {
@@ -51,15 +51,15 @@ public:
     }
 
 private:
-    Node* node(layer l) {
-        Node* n = const_cast<Node*>(static_cast<const Node*>(l));
+    LayerNode* node(layer l) {
+        LayerNode* n = const_cast<LayerNode*>(static_cast<const LayerNode*>(l));
         if (!known.count(n)) std::abort();
         return n;
     }
-    const std::vector<Node*>& list(layer g) { return g ? node(g)->children : top; }
-    Node a, group, c, b1, inner, deep;
-    std::vector<Node*> top;
-    std::set<Node*> known;
+    const std::vector<LayerNode*>& list(layer g) { return g ? node(g)->children : top; }
+    LayerNode a, group, c, b1, inner, deep;
+    std::vector<LayerNode*> top;
+    std::set<LayerNode*> known;
 };
 
 bool within(const std::string& path, const std::string& root) {
