@@ -1097,6 +1097,13 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     const auto members = [c] { return countqueue(&c->children); };
     EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
     ASSERT_EQ(members(), 1);
+    // New layers are numbered from the shipped name template.
+    EXPECT_EQ(std::string(cruiser::FromLink(c->children.next)->name), "Layer 1");
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    ASSERT_EQ(members(), 2);
+    EXPECT_EQ(std::string(c->selected_cruiser->name), "Layer 2");
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
+    ASSERT_EQ(members(), 1);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
     ASSERT_EQ(members(), 1);
     EXPECT_EQ(cruiser::FromLink(c->children.next)->kind, kCruiserGroup);
