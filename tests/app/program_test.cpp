@@ -37,6 +37,9 @@
 #include "picture/canvas.h"
 #include "document/doc_event.h"
 #include "tools/adjuster_tool.h"
+#include "tools/cloner_tool.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
 #include "selection/selection_state.h"
 #include "picture/memory_info.h"
 #include "picture/paint_surface.h"
@@ -1915,6 +1918,29 @@ namespace app_test {
 namespace {
 
 // Every variant the shipped brush library holds, as category and variant.
+// The toolbox's cloner switches to the shipped cloners, whose variants take
+// their colour from the clone source; the brush tool gives the category back.
+TEST_F(Program, TheClonerToolChoosesTheShippedCloners) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    ASSERT_EQ(Brushes::State().installed_category, L"Basic Round");
+    ASSERT_TRUE(Tools::set_tool(Tools::kClonerToolNumber));
+    EXPECT_EQ(Brushes::State().installed_category, L"Cloners");
+    EXPECT_EQ(Brushes::State().installed_variant, L"Soft Cloner");
+    EXPECT_EQ(glbOrvella.bdef.clone_sample, 1);
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
+    EXPECT_EQ(Brushes::State().installed_category, L"Basic Round");
+    EXPECT_EQ(glbOrvella.bdef.clone_sample, 0);
+}
+
+// A 320 x 200 picture of one colour, written into the scratch folder.
+std::string SolidPngIn(orvella_test::ScratchFolder& scratch, const std::string& name, std::array<uint16_t, 3> rgb) {
+    orvella_test::PngContent png{320, 200, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, {}};
+    for (uint32_t i = 0; i < png.width * png.height; ++i) png.samples.insert(png.samples.end(), rgb.begin(), rgb.end());
+    return scratch.write(name, orvella_test::EncodePng(png));
+}
+
 std::vector<std::pair<std::string, std::string>> ShippedVariants() {
     std::vector<std::pair<std::string, std::string>> found;
     const std::filesystem::path library = std::filesystem::path(orvella_test::resources_dir()) / "Brushes" /
@@ -1953,20 +1979,39 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
         std::filesystem::remove(picture);
         reporter.lines.clear();
         MakeShell();
-        ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+        const bool clones = category == "Cloners";
+        if (clones) {
+            // A cloner paints with the colours of its clone source: a red
+            // document is the source, the script paints into a white one.
+            ASSERT_TRUE(shell->launch({}));
+            ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "source.png", {200, 30, 30})}), "");
+            clone_source = canvas::GetCanvasMainBuffer();
+            ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "target.png", {255, 255, 255})}), "");
+            ASSERT_EQ(shell->handle({"play", script}), "");
+            ASSERT_EQ(shell->handle({"save", picture}), "");
+        } else {
+            ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+        }
         EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
         EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
         EXPECT_EQ(w_to_utf8(BrushLibrary::State().installed_variant), variant);
         Picture saved;
         ASSERT_TRUE(saved.read(picture));
-        int painted = 0;
+        int painted = 0, notFromTheSource = 0;
         for (int y = 60; y < 160; ++y)
-            for (int x = 20; x < 300; ++x) painted += saved.lightness(x, y) < 245;
+            for (int x = 20; x < 300; ++x)
+                if (saved.lightness(x, y) < 245) {
+                    ++painted;
+                    const uint8_t* p = &saved.rgb[(size_t(y) * saved.width + x) * 3];
+                    notFromTheSource += p[0] <= p[1] || std::abs(p[1] - p[2]) > 2; // red over white
+                }
         if (category == "Liquid Ink")
             EXPECT_EQ(painted, 0) << "no liquid-ink layer to paint into";
         else
             EXPECT_GT(painted, 200) << "pixels painted";
+        if (clones) EXPECT_EQ(notFromTheSource, 0) << "the cloner paints the source's red, not the brush colour";
         shell.reset();
+        clone_source = nullptr;
     }
 }
 
