@@ -38,6 +38,8 @@
 #include "document/doc_event.h"
 #include "tools/adjuster_tool.h"
 #include "tools/cloner_tool.h"
+#include "tools/pen_ends.h"
+#include "resources/string_lists.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 #include "selection/selection_state.h"
@@ -1934,6 +1936,48 @@ TEST_F(Program, TheClonerToolChoosesTheShippedCloners) {
     EXPECT_EQ(glbOrvella.bdef.clone_sample, 0);
 }
 
+// A pen end that comes near for the first time starts with the shipped
+// default variant of its kind, whatever variant is current; each default
+// the string list names is a shipped variant.
+TEST_F(Program, ANewPenEndStartsWithTheDefaultVariantOfItsKind) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Kvo = Zantiq::Orvella::Utility::Kvo;
+    Tools::pen_ends().reset();
+    orvella_test::AtScopeExit forget([] { Tools::pen_ends().reset(); });
+    const struct {
+        uint8_t pointer;
+        const wchar_t* category;
+        const wchar_t* variant;
+    } cases[] = {
+        {Kvo::kKvoCursorPenTip, L"Basic Round", L"Round"},
+        {Kvo::kKvoCursorAirbrushTip, L"Soft Airbrushes", L"Fine Airbrush"},
+        {Kvo::kKvoCursorAirbrushEraser, L"Soft Airbrushes", L"Broad Airbrush"},
+    };
+    uint64_t id = 0x90200000017ull;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.pointer));
+        ASSERT_TRUE(Brushes::goto_brush_by_key(L"Pencils", L"Grainy Pencil"));
+        Kvo::TKvoTabletEventData near{};
+        near.proximity = Kvo::kKvoProximityEnter;
+        near.cursorType = c.pointer;
+        near.cursorId = ++id;
+        Tools::process_KvoTablet_event(near);
+        ASSERT_NE(Tools::pen_ends().current(), nullptr);
+        EXPECT_EQ(Tools::pen_ends().current()->category, c.category);
+        EXPECT_EQ(Brushes::State().installed_category, c.category);
+        EXPECT_EQ(Brushes::State().installed_variant, c.variant);
+    }
+    for (short n = 1; n <= 7; n += 2) {
+        std::wstring category, variant;
+        ASSERT_TRUE(GetIndexString(category, Tools::PenEnds::kDefaultVariantList, n)) << n;
+        ASSERT_TRUE(GetIndexString(variant, Tools::PenEnds::kDefaultVariantList, short(n + 1))) << n;
+        EXPECT_TRUE(Brushes::goto_brush_by_key(category, variant)) << n;
+        EXPECT_EQ(Brushes::State().installed_variant, variant) << n;
+    }
+}
+
 // A 320 x 200 picture of one colour, written into the scratch folder.
 std::string SolidPngIn(orvella_test::ScratchFolder& scratch, const std::string& name, std::array<uint16_t, 3> rgb) {
     orvella_test::PngContent png{320, 200, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, {}};
@@ -1987,7 +2031,7 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
             ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "source.png", {200, 30, 30})}), "");
             clone_source = canvas::GetCanvasMainBuffer();
             ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "target.png", {255, 255, 255})}), "");
-            ASSERT_EQ(shell->handle({"play", script}), "");
+            ASSERT_EQ(shell->handle({"play", script}), "") << (reporter.lines.empty() ? "" : reporter.lines.back());
             ASSERT_EQ(shell->handle({"save", picture}), "");
         } else {
             ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
