@@ -38,6 +38,9 @@
 #include "document/doc_event.h"
 #include "tools/adjuster_tool.h"
 #include "tools/cloner_tool.h"
+#include "content/content_services.h"
+#include "databinding/data_source_registry.h"
+#include "resources/file_dialogs.h"
 #include "tools/pen_ends.h"
 #include "resources/string_lists.h"
 #include "tools/tool_numbers.h"
@@ -1975,6 +1978,101 @@ TEST_F(Program, ANewPenEndStartsWithTheDefaultVariantOfItsKind) {
         ASSERT_TRUE(GetIndexString(variant, Tools::PenEnds::kDefaultVariantList, short(n + 1))) << n;
         EXPECT_TRUE(Brushes::goto_brush_by_key(category, variant)) << n;
         EXPECT_EQ(Brushes::State().installed_variant, variant) << n;
+    }
+}
+
+// Answers the library chooser with a key (and every confirmation with yes)
+// and the file dialogs with a path; records the chooser's rows.
+class LibraryExchangeAnswers : public Content::ILibraryDialogs, public Framework::IFileDialogPanel {
+public:
+    int runDialog(const std::wstring&) override {
+        auto* list = dynamic_cast<DataBinding::ListDataSource<std::wstring>*>(
+            DataBinding::DataSourceRegistry::instance()->find("export-library-library-list", false));
+        ++choosers;
+        offered.clear();
+        for (unsigned long row = 0; list && row < list->count(); ++row) offered.push_back(list->getKeyAtIndex(row));
+        if (!list || choose.empty()) return 0;
+        list->setSelectedKey(choose);
+        return 1;
+    }
+    int ask(const std::string&, int) override { return 1; }
+    bool run(const Framework::FileDialogRequest&, Framework::FileDialogAnswer& answer) override {
+        answer.location = folder;
+        answer.fileName = fileName;
+        return true;
+    }
+    std::wstring choose, folder, fileName;
+    std::vector<std::wstring> offered;
+    int choosers = 0;
+};
+
+// Each content type's panel exports, imports and removes libraries of its
+// own collection, and offers its default libraries for restoring.
+TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    LibraryExchangeAnswers answers;
+    orvella_test::ScopedSlot<Registered<Content::ILibraryDialogs>> dialogs(&answers);
+    Framework::RegisterFileDialogPanel(&answers);
+    orvella_test::AtScopeExit unregister([] { Framework::RegisterFileDialogPanel(nullptr); });
+    answers.folder = utf8_to_w(scratch.folder("exchange") + "/");
+
+    struct Type {
+        const char* panel;
+        const char *importKey, *exportKey, *restoreKey, *removeKey;
+        const wchar_t* file;
+        std::function<Content::LibraryCollection&()> collection;
+        std::function<bool(const std::wstring&)> make;
+    };
+    const auto maker = [](auto* library) {
+        using Library = std::remove_pointer_t<decltype(library)>;
+        return [](const std::wstring& key) {
+            return Library::Open(Library().GetDefaultWritePath(), key, true, true) != nullptr;
+        };
+    };
+    const Type types[] = {
+        {"MenuNozzlesPal", "Import_Nozzle_Library", "Export_Nozzle_Library", nullptr, "Remove_Nozzle_Library",
+         L"Sprays.nozzles", [] () -> Content::LibraryCollection& { return Content::NozzleLibrary::Collection(); },
+         maker((Content::NozzleLibrary*)nullptr)},
+        {"MenuWeavePal", "Import_Weave_Library", "Export_Weave_Library", nullptr, "Remove_Weave_Library",
+         L"Sprays.weaves", [] () -> Content::LibraryCollection& { return Content::WeaveLibrary::Collection(); },
+         maker((Content::WeaveLibrary*)nullptr)},
+        {"MenuGradientsPal", "Import", "Export", "Restore", "Remove", L"Sprays.gradients",
+         [] () -> Content::LibraryCollection& { return Content::GradientLibrary::Collection(); },
+         maker((Content::GradientLibrary*)nullptr)},
+        {"MenuPatternPal", "Import", "Export", "RestoreDefault", "Remove", L"Sprays.patterns",
+         [] () -> Content::LibraryCollection& { return Content::PatternLibrary::Collection(); },
+         maker((Content::PatternLibrary*)nullptr)},
+    };
+    for (const Type& type : types) {
+        SCOPED_TRACE(type.panel);
+        const auto command = [&](const char* name) { return std::string(type.panel) + "|" + name; };
+        Content::LibraryCollection& collection = type.collection();
+        ASSERT_TRUE(type.make(L"Sprays"));
+        ASSERT_TRUE(type.make(L"Washes"));
+        collection.UpdateLibraryList();
+
+        answers.choose = L"Sprays";
+        answers.fileName = type.file;
+        EXPECT_EQ(shell->handle({"command", command(type.exportKey)}), "");
+        EXPECT_EQ(answers.offered, (std::vector<std::wstring>{L"Sprays", L"Washes"}));
+        ASSERT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/exchange/" + w_to_utf8(type.file)));
+
+        EXPECT_EQ(shell->handle({"command", command(type.importKey)}), "");
+        ASSERT_NE(collection.GetLibraryByKey(L"Sprays-1"), nullptr) << "imported under a new key";
+
+        EXPECT_TRUE(is_command_enabled(command(type.removeKey), ""));
+        answers.choose = L"Sprays-1";
+        EXPECT_EQ(shell->handle({"command", command(type.removeKey)}), "");
+        EXPECT_EQ(collection.GetLibraryByKey(L"Sprays-1"), nullptr);
+        EXPECT_NE(collection.GetLibraryByKey(L"Sprays"), nullptr);
+
+        if (type.restoreKey) {
+            const int before = answers.choosers;
+            EXPECT_EQ(shell->handle({"command", command(type.restoreKey)}), "");
+            EXPECT_EQ(answers.choosers, before + 1);
+            EXPECT_TRUE(answers.offered.empty()) << "only installed libraries are restored";
+        }
     }
 }
 
