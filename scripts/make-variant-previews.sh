@@ -25,8 +25,13 @@ pnt x 140.000000 y 90.000000 time 103 prs 0.700000
 pnt x 180.000000 y 60.000000 time 104 prs 0.300000
 stroke_end
 SCRIPT
-  XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
-    ASAN_OPTIONS=detect_leaks=0 "$program" --play "$work/s.txt" --save "$work/out.png" >/dev/null 2>&1
+  # A cloning variant stops the script without a clone source, which the
+  # command line cannot give: such variants get no preview.
+  if ! XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
+    ASAN_OPTIONS=detect_leaks=0 "$program" --play "$work/s.txt" --save "$work/out.png" >/dev/null 2>&1; then
+    echo "no preview: $category/$variant did not play" >&2
+    continue
+  fi
   preview="$(dirname "$file")/$variant.nib"
   convert "$work/out.png" -crop 200x120+0+0 +repage -resize 64x64 -background white -gravity center \
     -extent 64x64 -quality 90 "jpg:$preview"

@@ -109,27 +109,56 @@ const DisplayModeCommand kDisplayModeCommands[] = {
     {"MenuPatternPal|List", SetDisplayModeCommand<PatternLibrary, 4>, DisplayModeUpdate<PatternLibrary, 4>},
 };
 
-// The paper library commands of the paper panel: import, export, restoring
-// a default library, removing a user library.
-Framework::IFileDialogLocations& PaperLocations() {
-    return *fileio::FileLocation(fileio::DialogLocation::Papers);
-}
-void ImportPaperLibraryCommand(const CMDParams&) {
-    auto library = std::make_unique<PaperLibrary>();
-    if (Content::Library::ImportLibrary(PaperLibrary::Collection(), PaperLocations(), library.get()))
+// The library commands of a content type's panel: import, export, restoring
+// a default library, removing a user library; each acts on the type's own
+// collection, with its own remembered dialog folder.
+template <class Library, fileio::DialogLocation Where> void ImportLibraryCommand(const CMDParams&) {
+    auto library = std::make_unique<Library>();
+    if (Content::Library::ImportLibrary(Library::Collection(), *fileio::FileLocation(Where), library.get()))
         library.release(); // the collection owns it now
 }
-void ExportPaperLibraryCommand(const CMDParams&) {
-    (void)Content::Library::ExportLibrary(PaperLibrary::Collection(), PaperLocations());
+template <class Library, fileio::DialogLocation Where> void ExportLibraryCommand(const CMDParams&) {
+    (void)Content::Library::ExportLibrary(Library::Collection(), *fileio::FileLocation(Where));
 }
-void RestorePaperLibraryCommand(const CMDParams&) {
-    (void)PaperLibrary::Collection().SelectAndRestoreDefaultLibrary();
+template <class Library> void RestoreLibraryCommand(const CMDParams&) {
+    (void)Library::Collection().SelectAndRestoreDefaultLibrary();
 }
-void RemovePaperLibraryCommand(const CMDParams&) {
-    (void)PaperLibrary::Collection().SelectAndDiscardNonDefaultLibrary();
+template <class Library> void RemoveLibraryCommand(const CMDParams&) {
+    (void)Library::Collection().SelectAndDiscardNonDefaultLibrary();
 }
-bool RemovePaperLibraryUpdate(CMDUpdateParams& params) {
-    return CMDGenericUpdate(params) && PaperLibrary::Collection().HasDiscardableLibrary();
+template <class Library> bool RemoveLibraryUpdate(CMDUpdateParams& params) {
+    return CMDGenericUpdate(params) && Library::Collection().HasDiscardableLibrary();
+}
+
+// The command names of one panel; a panel without a restore item has none.
+struct LibraryCommandNames {
+    const char* import;
+    const char* exportTo;
+    const char* restore;
+    const char* remove;
+};
+template <class Library, fileio::DialogLocation Where> void AttachLibraryCommands(const LibraryCommandNames& names) {
+    attach_command(names.import, &ImportLibraryCommand<Library, Where>, nullptr);
+    attach_command(names.exportTo, &ExportLibraryCommand<Library, Where>, nullptr);
+    if (names.restore) attach_command(names.restore, &RestoreLibraryCommand<Library>, nullptr);
+    attach_command(names.remove, &RemoveLibraryCommand<Library>, &RemoveLibraryUpdate<Library>);
+}
+
+void AttachContentLibraryCommands() {
+    using fileio::DialogLocation;
+    AttachLibraryCommands<PaperLibrary, DialogLocation::Papers>(
+        {"MenuPapersPal|Import_Paper_Library", "MenuPapersPal|Export_Paper_Library",
+         "MenuPapersPal|Default_Paper_Library", "MenuPapersPal|Remove_Paper_Library"});
+    AttachLibraryCommands<NozzleLibrary, DialogLocation::Nozzles>(
+        {"MenuNozzlesPal|Import_Nozzle_Library", "MenuNozzlesPal|Export_Nozzle_Library", nullptr,
+         "MenuNozzlesPal|Remove_Nozzle_Library"});
+    AttachLibraryCommands<WeaveLibrary, DialogLocation::Weavings>(
+        {"MenuWeavePal|Import_Weave_Library", "MenuWeavePal|Export_Weave_Library", nullptr,
+         "MenuWeavePal|Remove_Weave_Library"});
+    AttachLibraryCommands<GradientLibrary, DialogLocation::Gradations>(
+        {"MenuGradientsPal|Import", "MenuGradientsPal|Export", "MenuGradientsPal|Restore", "MenuGradientsPal|Remove"});
+    AttachLibraryCommands<PatternLibrary, DialogLocation::Patterns>(
+        {"MenuPatternPal|Import", "MenuPatternPal|Export", "MenuPatternPal|RestoreDefault", "MenuPatternPal|Remove"});
 }
 
 // The item commands of the paper panel, on the current library's selected paper.
@@ -294,10 +323,7 @@ int InitializeContentLibraries(bool reset) {
                    nullptr);
     attach_command("MenuPapersPal|CaptureCustomIcon", &SelectedPaperCommand<&Content::LibraryItem::CaptureIcon>,
                    nullptr);
-    attach_command("MenuPapersPal|Import_Paper_Library", &ImportPaperLibraryCommand, nullptr);
-    attach_command("MenuPapersPal|Export_Paper_Library", &ExportPaperLibraryCommand, nullptr);
-    attach_command("MenuPapersPal|Default_Paper_Library", &RestorePaperLibraryCommand, nullptr);
-    attach_command("MenuPapersPal|Remove_Paper_Library", &RemovePaperLibraryCommand, &RemovePaperLibraryUpdate);
+    AttachContentLibraryCommands();
     Content::ContentRoots roots;
     // The installation is the folder that holds the resources folder.
     const std::string resources = Framework::ICombinedServices::resourcesFolder();

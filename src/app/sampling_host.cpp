@@ -22,6 +22,26 @@ host_proc slot(F* f) {
 // average; everything else keeps the engine's headless answer.
 class SamplingDynamicsHost final : public IBrushDynamicsHost {
 public:
+    // The clone source the clone markers chose: a document reads composited,
+    // any other picture plain. A point the mapping cannot carry reads where
+    // it is.
+    bool has_clone_source() override { return ::clone_source != nullptr; }
+    uint32_t clone_pixel(short h, short v, bool map) override {
+        if (::clone_source == nullptr) return 0;
+        Point at{v, h};
+        if (map) map_clone_short(h, v, &at);
+        if (auto* document = dynamic_cast<canvas*>(::clone_source))
+            return ::load_pixel_composited(document, at.h, at.v);
+        return ::load_pixel(::clone_source, at.h, at.v);
+    }
+    uint32_t clone_averaged_pixel(short h, short v, int32_t radius) override {
+        if (::clone_source == nullptr) return 0;
+        Point at{v, h};
+        map_clone_short(h, v, &at);
+        if (auto* document = dynamic_cast<canvas*>(::clone_source))
+            return ::load_averaged_pixel_composited(document, at.h, at.v, radius);
+        return ::load_averaged_pixel(::clone_source, at.h, at.v, radius);
+    }
     uint32_t load_pixel_layer(picture* p, int plane, short h, short v) override {
         return ::load_pixel_layer(p, plane, h, v);
     }

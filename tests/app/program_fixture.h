@@ -1,8 +1,9 @@
 // What a test of the whole program in the test's own process starts from
 // and leaves behind: scratch user folders (data, configuration, runtime,
-// cache) with the shipped resources, the edition's features, the product
-// environment and the application services, a reporter that keeps what the
-// shell reports, and the quit and event state reset before and after.
+// cache) with the shipped resources (and a string table read from them), the
+// edition's features, the product environment and the application services,
+// a reporter that keeps what the shell reports, and the quit and event state
+// reset before and after.
 #pragma once
 
 #include "support/test_support.h"
@@ -11,6 +12,7 @@
 #include "app/platform_environment.h"
 #include "app/quit.h"
 #include "app/system_events.h"
+#include "platform/strings/string_table.h"
 #include "app_fixture.h"
 
 namespace app_test {
@@ -18,6 +20,10 @@ namespace app_test {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The string table is made on first use from the resources folder of
+        // that moment: the program reads the shipped one, whatever an earlier
+        // test of the process left.
+        Zantiq::Orvella::Utility::String::Table::finalize();
         std::set<std::string> names;
         staticFeaturesInitialize(names);
         Zantiq::Orvella::setFeaturesEnabled(names);
@@ -38,6 +44,7 @@ protected:
         were_done = false;
         Zantiq::Orvella::setPlatformEnviroment({});
         Zantiq::Orvella::Feature::Finalize();
+        Zantiq::Orvella::Utility::String::Table::finalize();
     }
 
     orvella_test::ScratchFolder scratch{"orvella-program-"};

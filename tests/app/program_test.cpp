@@ -37,6 +37,14 @@
 #include "picture/canvas.h"
 #include "document/doc_event.h"
 #include "tools/adjuster_tool.h"
+#include "tools/cloner_tool.h"
+#include "content/content_services.h"
+#include "databinding/data_source_registry.h"
+#include "resources/file_dialogs.h"
+#include "tools/pen_ends.h"
+#include "resources/string_lists.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
 #include "selection/selection_state.h"
 #include "picture/memory_info.h"
 #include "picture/paint_surface.h"
@@ -1097,6 +1105,13 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     const auto members = [c] { return countqueue(&c->children); };
     EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
     ASSERT_EQ(members(), 1);
+    // New layers are numbered from the shipped name template.
+    EXPECT_EQ(std::string(cruiser::FromLink(c->children.next)->name), "Layer 1");
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    ASSERT_EQ(members(), 2);
+    EXPECT_EQ(std::string(c->selected_cruiser->name), "Layer 2");
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
+    ASSERT_EQ(members(), 1);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
     ASSERT_EQ(members(), 1);
     EXPECT_EQ(cruiser::FromLink(c->children.next)->kind, kCruiserGroup);
@@ -1908,6 +1923,166 @@ namespace app_test {
 namespace {
 
 // Every variant the shipped brush library holds, as category and variant.
+// The toolbox's cloner switches to the shipped cloners, whose variants take
+// their colour from the clone source; the brush tool gives the category back.
+TEST_F(Program, TheClonerToolChoosesTheShippedCloners) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    ASSERT_EQ(Brushes::State().installed_category, L"Basic Round");
+    ASSERT_TRUE(Tools::set_tool(Tools::kClonerToolNumber));
+    EXPECT_EQ(Brushes::State().installed_category, L"Cloners");
+    EXPECT_EQ(Brushes::State().installed_variant, L"Soft Cloner");
+    EXPECT_EQ(glbOrvella.bdef.clone_sample, 1);
+    ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
+    EXPECT_EQ(Brushes::State().installed_category, L"Basic Round");
+    EXPECT_EQ(glbOrvella.bdef.clone_sample, 0);
+}
+
+// A pen end that comes near for the first time starts with the shipped
+// default variant of its kind, whatever variant is current; each default
+// the string list names is a shipped variant.
+TEST_F(Program, ANewPenEndStartsWithTheDefaultVariantOfItsKind) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Kvo = Zantiq::Orvella::Utility::Kvo;
+    Tools::pen_ends().reset();
+    orvella_test::AtScopeExit forget([] { Tools::pen_ends().reset(); });
+    const struct {
+        uint8_t pointer;
+        const wchar_t* category;
+        const wchar_t* variant;
+    } cases[] = {
+        {Kvo::kKvoCursorPenTip, L"Basic Round", L"Round"},
+        {Kvo::kKvoCursorAirbrushTip, L"Soft Airbrushes", L"Fine Airbrush"},
+        {Kvo::kKvoCursorAirbrushEraser, L"Soft Airbrushes", L"Broad Airbrush"},
+    };
+    uint64_t id = 0x90200000017ull;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.pointer));
+        ASSERT_TRUE(Brushes::goto_brush_by_key(L"Pencils", L"Grainy Pencil"));
+        Kvo::TKvoTabletEventData near{};
+        near.proximity = Kvo::kKvoProximityEnter;
+        near.cursorType = c.pointer;
+        near.cursorId = ++id;
+        Tools::process_KvoTablet_event(near);
+        ASSERT_NE(Tools::pen_ends().current(), nullptr);
+        EXPECT_EQ(Tools::pen_ends().current()->category, c.category);
+        EXPECT_EQ(Brushes::State().installed_category, c.category);
+        EXPECT_EQ(Brushes::State().installed_variant, c.variant);
+    }
+    for (short n = 1; n <= 7; n += 2) {
+        std::wstring category, variant;
+        ASSERT_TRUE(GetIndexString(category, Tools::PenEnds::kDefaultVariantList, n)) << n;
+        ASSERT_TRUE(GetIndexString(variant, Tools::PenEnds::kDefaultVariantList, short(n + 1))) << n;
+        EXPECT_TRUE(Brushes::goto_brush_by_key(category, variant)) << n;
+        EXPECT_EQ(Brushes::State().installed_variant, variant) << n;
+    }
+}
+
+// Answers the library chooser with a key (and every confirmation with yes)
+// and the file dialogs with a path; records the chooser's rows.
+class LibraryExchangeAnswers : public Content::ILibraryDialogs, public Framework::IFileDialogPanel {
+public:
+    int runDialog(const std::wstring&) override {
+        auto* list = dynamic_cast<DataBinding::ListDataSource<std::wstring>*>(
+            DataBinding::DataSourceRegistry::instance()->find("export-library-library-list", false));
+        ++choosers;
+        offered.clear();
+        for (unsigned long row = 0; list && row < list->count(); ++row) offered.push_back(list->getKeyAtIndex(row));
+        if (!list || choose.empty()) return 0;
+        list->setSelectedKey(choose);
+        return 1;
+    }
+    int ask(const std::string&, int) override { return 1; }
+    bool run(const Framework::FileDialogRequest&, Framework::FileDialogAnswer& answer) override {
+        answer.location = folder;
+        answer.fileName = fileName;
+        return true;
+    }
+    std::wstring choose, folder, fileName;
+    std::vector<std::wstring> offered;
+    int choosers = 0;
+};
+
+// Each content type's panel exports, imports and removes libraries of its
+// own collection, and offers its default libraries for restoring.
+TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({}));
+    LibraryExchangeAnswers answers;
+    orvella_test::ScopedSlot<Registered<Content::ILibraryDialogs>> dialogs(&answers);
+    Framework::RegisterFileDialogPanel(&answers);
+    orvella_test::AtScopeExit unregister([] { Framework::RegisterFileDialogPanel(nullptr); });
+    answers.folder = utf8_to_w(scratch.folder("exchange") + "/");
+
+    struct Type {
+        const char* panel;
+        const char *importKey, *exportKey, *restoreKey, *removeKey;
+        const wchar_t* file;
+        std::function<Content::LibraryCollection&()> collection;
+        std::function<bool(const std::wstring&)> make;
+    };
+    const auto maker = [](auto* library) {
+        using Library = std::remove_pointer_t<decltype(library)>;
+        return [](const std::wstring& key) {
+            return Library::Open(Library().GetDefaultWritePath(), key, true, true) != nullptr;
+        };
+    };
+    const Type types[] = {
+        {"MenuNozzlesPal", "Import_Nozzle_Library", "Export_Nozzle_Library", nullptr, "Remove_Nozzle_Library",
+         L"Sprays.nozzles", [] () -> Content::LibraryCollection& { return Content::NozzleLibrary::Collection(); },
+         maker((Content::NozzleLibrary*)nullptr)},
+        {"MenuWeavePal", "Import_Weave_Library", "Export_Weave_Library", nullptr, "Remove_Weave_Library",
+         L"Sprays.weaves", [] () -> Content::LibraryCollection& { return Content::WeaveLibrary::Collection(); },
+         maker((Content::WeaveLibrary*)nullptr)},
+        {"MenuGradientsPal", "Import", "Export", "Restore", "Remove", L"Sprays.gradients",
+         [] () -> Content::LibraryCollection& { return Content::GradientLibrary::Collection(); },
+         maker((Content::GradientLibrary*)nullptr)},
+        {"MenuPatternPal", "Import", "Export", "RestoreDefault", "Remove", L"Sprays.patterns",
+         [] () -> Content::LibraryCollection& { return Content::PatternLibrary::Collection(); },
+         maker((Content::PatternLibrary*)nullptr)},
+    };
+    for (const Type& type : types) {
+        SCOPED_TRACE(type.panel);
+        const auto command = [&](const char* name) { return std::string(type.panel) + "|" + name; };
+        Content::LibraryCollection& collection = type.collection();
+        ASSERT_TRUE(type.make(L"Sprays"));
+        ASSERT_TRUE(type.make(L"Washes"));
+        collection.UpdateLibraryList();
+
+        answers.choose = L"Sprays";
+        answers.fileName = type.file;
+        EXPECT_EQ(shell->handle({"command", command(type.exportKey)}), "");
+        EXPECT_EQ(answers.offered, (std::vector<std::wstring>{L"Sprays", L"Washes"}));
+        ASSERT_TRUE(std::filesystem::is_regular_file(scratch.path() + "/exchange/" + w_to_utf8(type.file)));
+
+        EXPECT_EQ(shell->handle({"command", command(type.importKey)}), "");
+        ASSERT_NE(collection.GetLibraryByKey(L"Sprays-1"), nullptr) << "imported under a new key";
+
+        EXPECT_TRUE(is_command_enabled(command(type.removeKey), ""));
+        answers.choose = L"Sprays-1";
+        EXPECT_EQ(shell->handle({"command", command(type.removeKey)}), "");
+        EXPECT_EQ(collection.GetLibraryByKey(L"Sprays-1"), nullptr);
+        EXPECT_NE(collection.GetLibraryByKey(L"Sprays"), nullptr);
+
+        if (type.restoreKey) {
+            const int before = answers.choosers;
+            EXPECT_EQ(shell->handle({"command", command(type.restoreKey)}), "");
+            EXPECT_EQ(answers.choosers, before + 1);
+            EXPECT_TRUE(answers.offered.empty()) << "only installed libraries are restored";
+        }
+    }
+}
+
+// A 320 x 200 picture of one colour, written into the scratch folder.
+std::string SolidPngIn(orvella_test::ScratchFolder& scratch, const std::string& name, std::array<uint16_t, 3> rgb) {
+    orvella_test::PngContent png{320, 200, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, {}};
+    for (uint32_t i = 0; i < png.width * png.height; ++i) png.samples.insert(png.samples.end(), rgb.begin(), rgb.end());
+    return scratch.write(name, orvella_test::EncodePng(png));
+}
+
 std::vector<std::pair<std::string, std::string>> ShippedVariants() {
     std::vector<std::pair<std::string, std::string>> found;
     const std::filesystem::path library = std::filesystem::path(orvella_test::resources_dir()) / "Brushes" /
@@ -1946,20 +2121,39 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
         std::filesystem::remove(picture);
         reporter.lines.clear();
         MakeShell();
-        ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+        const bool clones = category == "Cloners";
+        if (clones) {
+            // A cloner paints with the colours of its clone source: a red
+            // document is the source, the script paints into a white one.
+            ASSERT_TRUE(shell->launch({}));
+            ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "source.png", {200, 30, 30})}), "");
+            clone_source = canvas::GetCanvasMainBuffer();
+            ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "target.png", {255, 255, 255})}), "");
+            ASSERT_EQ(shell->handle({"play", script}), "") << (reporter.lines.empty() ? "" : reporter.lines.back());
+            ASSERT_EQ(shell->handle({"save", picture}), "");
+        } else {
+            ASSERT_TRUE(shell->launch({{"play", script}, {"save", picture}}));
+        }
         EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
         EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
         EXPECT_EQ(w_to_utf8(BrushLibrary::State().installed_variant), variant);
         Picture saved;
         ASSERT_TRUE(saved.read(picture));
-        int painted = 0;
+        int painted = 0, notFromTheSource = 0;
         for (int y = 60; y < 160; ++y)
-            for (int x = 20; x < 300; ++x) painted += saved.lightness(x, y) < 245;
+            for (int x = 20; x < 300; ++x)
+                if (saved.lightness(x, y) < 245) {
+                    ++painted;
+                    const uint8_t* p = &saved.rgb[(size_t(y) * saved.width + x) * 3];
+                    notFromTheSource += p[0] <= p[1] || std::abs(p[1] - p[2]) > 2; // red over white
+                }
         if (category == "Liquid Ink")
             EXPECT_EQ(painted, 0) << "no liquid-ink layer to paint into";
         else
             EXPECT_GT(painted, 200) << "pixels painted";
+        if (clones) EXPECT_EQ(notFromTheSource, 0) << "the cloner paints the source's red, not the brush colour";
         shell.reset();
+        clone_source = nullptr;
     }
 }
 

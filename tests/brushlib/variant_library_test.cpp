@@ -388,8 +388,8 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     ASSERT_TRUE(open_startup_brush_library()) << (host.reports.empty() ? "" : host.reports.front());
     EXPECT_EQ(state.brush_library_name, L"Orvella Brushes");
     EXPECT_EQ(Keys(BrushCategoryLibrary::Current(state)),
-              (std::vector<std::wstring>{L"Basic Round", L"Bristle Oils", L"Digital Watercolor", L"Liquid Ink",
-                                         L"Pencils", L"Soft Airbrushes"}));
+              (std::vector<std::wstring>{L"Basic Round", L"Bristle Oils", L"Cloners", L"Digital Watercolor",
+                                         L"Liquid Ink", L"Pencils", L"Soft Airbrushes"}));
     EXPECT_EQ(state.installed_category, L"Basic Round");
     EXPECT_EQ(state.installed_variant, L"Round");
     // The round brush a new document starts with.

@@ -236,13 +236,14 @@ TEST_F(Eraser, EachPenEndKeepsItsToolAndAFlipMidStrokeGoesOnWithTheEraser) {
     using namespace Zantiq::Orvella::Utility::Kvo;
     const uint64_t id = 0x90200000017ull;
 
-    // The pen's tip comes near: with no default variant for it, it keeps
-    // what is current.
+    // The pen's tip comes near: it starts with the default variant of its
+    // kind, which the string list names.
     process_KvoTablet_event(Proximity(true, kKvoCursorPenTip, id));
     EXPECT_TRUE(probe.touch);
     ASSERT_EQ(pen_ends().records().size(), 1u);
     EXPECT_EQ(g_Tool().number(), kBrushToolNumber);
-    EXPECT_EQ(pen_ends().current()->variant, L"Fine");
+    EXPECT_EQ(pen_ends().current()->variant, L"Round");
+    EXPECT_EQ(probe.category, L"Basic Round");
     EXPECT_EQ(pen_ends().current()->foreground, 0x112233u);
 
     // A stroke along row 30 is under way when the pen is turned over.
@@ -278,7 +279,7 @@ TEST_F(Eraser, EachPenEndKeepsItsToolAndAFlipMidStrokeGoesOnWithTheEraser) {
     process_KvoTablet_event(Proximity(true, kKvoCursorPenTip, id));
     EXPECT_EQ(g_Tool().number(), kBrushToolNumber);
     EXPECT_EQ(probe.fore, 0x445566u);
-    EXPECT_EQ(probe.category, L"Pens");
+    EXPECT_EQ(probe.category, L"Basic Round");
     EXPECT_EQ(pen_ends().records().size(), 2u);
     // The same pointer again changes nothing; a puck is not a pen end.
     ASSERT_TRUE(set_tool(kEraserToolNumber));

@@ -426,4 +426,15 @@ TEST_F(ShippedTable, ProgramTexts) {
         EXPECT_EQ(table->getString(std::string(c.reference)), c.value) << c.reference;
 }
 
+// New layers and groups take their default names from numbered templates; a
+// missing or number-less template leaves the layer without a name.
+TEST_F(ShippedTable, LayerNameTemplatesHoldTheNumber) {
+    Table* table = Table::instance();
+    for (const wchar_t* key : {L"1_239", L"1_624", L"1_631", L"1_248"}) {
+        ASSERT_TRUE(table->stringExists(L"Str#", key)) << key;
+        EXPECT_NE(table->getString(L"Str#", key).find(L"%d"), std::wstring::npos) << key;
+    }
+    EXPECT_EQ(table->getString(L"Str#", L"1_239"), L"Layer %d");
+}
+
 } // namespace
