@@ -67,8 +67,11 @@ protected:
         std::vector<unsigned int> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
             EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
+            // Indexed through a plain pointer: the unoptimised test build
+            // would otherwise spend its time in iterator calls.
             uint64_t h = 1469598103934665603ull;
-            for (unsigned int v : row) h = (h ^ v) * 1099511628211ull;
+            const unsigned int* words = row.data();
+            for (size_t x = 0; x < row.size(); ++x) h = (h ^ words[x]) * 1099511628211ull;
             hashes[size_t(y)] = h;
         }
         return hashes;
