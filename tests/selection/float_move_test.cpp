@@ -75,3 +75,59 @@ TEST_F(SelectionTest, MarqueeTokensShowOrHideTheMarqueeAndRecordAgain) {
 
 } // namespace
 } // namespace selection_test
+
+namespace selection_test {
+namespace {
+
+TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecordingEachStep) {
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    layer* l = selection::float_selection(c, true, true);
+    ASSERT_NE(l, nullptr);
+    const Rect before = l->bounds;
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    {
+        Recording recording;
+        ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 0, false));
+        ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 0, true));
+        ASSERT_TRUE(selection::nudge_selected_layers(c, 0, -10, true));
+        EXPECT_FALSE(selection::nudge_selected_layers(c, 0, 0, true)) << "no step, nothing recorded";
+        recorded = recording.text();
+    }
+    EXPECT_EQ(recorded, "float_move_delta x 1 y 0\nfloat_move_delta x 1 y 0\nfloat_move_delta x 0 y -10\n");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1) << "the held key is one undo step";
+    EXPECT_EQ(l->bounds.left, before.left + 2);
+    EXPECT_EQ(l->bounds.top, before.top - 10);
+    undo(false);
+    EXPECT_EQ(l->bounds.left, before.left);
+    EXPECT_EQ(l->bounds.top, before.top);
+    redo();
+    EXPECT_EQ(l->bounds.left, before.left + 2);
+    EXPECT_EQ(l->bounds.top, before.top - 10);
+    undo(false);
+    l->selected = true;
+
+    // The recorded steps replay to the same place, one undo step each.
+    bool ok = false;
+    const std::vector<unsigned char> script = orvella_test::session_from_text(recorded, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(playback_session(script.data(), script.size(), "nudge", false));
+    EXPECT_EQ(l->bounds.left, before.left + 2);
+    EXPECT_EQ(l->bounds.top, before.top - 10);
+
+    // A new key press after another step opens its own entry.
+    const int now = countqueue(&c->undo_queue);
+    ASSERT_TRUE(selection::nudge_selected_layers(c, -1, 0, false));
+    EXPECT_EQ(countqueue(&c->undo_queue), now + 1);
+    layers::deselect_all_floating_selections(c);
+    EXPECT_FALSE(selection::nudge_selected_layers(c, 1, 1, false));
+    while (!emptyqueue(&c->children)) {
+        queue* first = c->children.next;
+        remqueue(first);
+        dispose_cruiser(cruiser::FromLink(first));
+    }
+}
+
+} // namespace
+} // namespace selection_test
