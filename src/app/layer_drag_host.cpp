@@ -4,11 +4,13 @@
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "document/guides.h"
+#include "layers/floater_cursor.h"
 #include "layers/layer_tree.h"
 #include "layers/ops/layer_commands.h"
 #include "layers/ops/layer_picking.h"
 #include "picture/canvas.h"
 #include "tools/adjuster_tool.h"
+#include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -62,6 +64,13 @@ private:
     LayerOperations::LayerDrag mDrag;
 };
 
+// The layer controls ask which tool is current (none are enabled under the
+// transform tool).
+class ProgramFloaterTools final : public layers::IFloaterTools {
+public:
+    int current_tool() override { return Tools::g_Tool().number(); }
+};
+
 } // namespace
 
 void install_layer_drag_host() {
@@ -69,6 +78,8 @@ void install_layer_drag_host() {
     Tools::LayerHandles::set(&handles);
     // The display draws the dragged layers at the drag's offset.
     LayerDragView::set(&handles.drag());
+    static ProgramFloaterTools tools;
+    layers::FloaterTools::set(&tools);
 }
 
 } // namespace Zantiq::Orvella::App
