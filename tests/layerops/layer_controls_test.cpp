@@ -304,3 +304,44 @@ TEST_F(LayerControlsTest, FeatherAndLineWidthValuesOutsideTheirRangesAreRefusedW
 
 } // namespace
 } // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(LayerControlsTest, TheFillSwitchFillsTheSelectedShapesInOneUndoStepAndReplays) {
+    canvas* c = Shown(8, 8);
+    std::vector<shape*> shapes;
+    for (int i = 0; i < 2; ++i) {
+        auto* s = new shape;
+        s->kind = kCruiserShape;
+        s->selected = true;
+        insqueue(c->children.prev, &s->link);
+        shapes.push_back(s);
+    }
+    shapes[1]->flags |= kCruiserHasFill;
+    model->set_floating_picture(c, shapes[0], false, true);
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    ASSERT_TRUE(Play("shape_fill is_on 1\n", &recorded));
+    EXPECT_EQ(recorded, "shape_fill is_on 1\n");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    for (shape* s : shapes) EXPECT_NE(s->flags & kCruiserHasFill, 0u);
+    undo(false);
+    EXPECT_EQ(shapes[0]->flags & kCruiserHasFill, 0u);
+    EXPECT_NE(shapes[1]->flags & kCruiserHasFill, 0u) << "the shape that was filled stays filled";
+    redo();
+    EXPECT_NE(shapes[0]->flags & kCruiserHasFill, 0u);
+    ASSERT_TRUE(Play("shape_fill is_on 0\n", &recorded));
+    for (shape* s : shapes) EXPECT_EQ(s->flags & kCruiserHasFill, 0u);
+
+    for (const char* line : {"shape_fill is_on 2\n", "shape_fill is_on -1\n", "shape_fill 1\n"}) {
+        bool ok = true;
+        orvella_test::session_from_text(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+    model->set_floating_picture(c, nullptr, true, true);
+    EXPECT_FALSE(Replay("shape_fill is_on 1\n", Ops::proc_shape_fill)) << "no current layer";
+}
+
+} // namespace
+} // namespace layerops_test

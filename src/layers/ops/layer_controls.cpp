@@ -31,6 +31,7 @@ constexpr short kOpacityToken = 98;
 constexpr short kOpacityOperation = 212;
 constexpr short kFeatherToken = 97;
 constexpr short kLineWidthToken = 213;
+constexpr short kShapeFillToken = 210;
 // The undo entries of a feather (its kind exchanges the layer's feather)
 // and of a line width.
 constexpr short kFeatherUndoKind = 19;
@@ -250,34 +251,92 @@ void LayerControls::refeather(picture* p, int value) {
     }
 }
 
+namespace {
+
+// Changes the selected shapes that `differs` picks with `change`, in one
+// shape-attribute undo step (none when no shape changes); false when the
+// step could not be opened (nothing changes then).
+template <class Differs, class Change>
+bool ChangeSelectedShapes(canvas* c, short code, Differs&& differs, Change&& change) {
+    std::vector<shape*> changing;
+    for (shape* s : ShapeTargets(c))
+        if (differs(s)) changing.push_back(s);
+    if (changing.empty()) return true;
+    if (!init_other_undo(c, kShapeAttributesKind, code, false) || newest_undo_entry(c) == nullptr) return false;
+    ISelections& selections = Neighbour<ISelections>::get();
+    for (shape* s : changing) {
+        add_shape_attr_swap(s);
+        selections.inval_floating_selection(c, s, nullptr);
+        change(s);
+        Neighbour<IShapes>::get().shape_bounds(s);
+        selections.inval_floating_selection(c, s, nullptr);
+    }
+    done_with_undo();
+    c->changes = true;
+    return true;
+}
+
+void SetFlag(uint32_t& flags, uint32_t flag, bool on) {
+    if (on)
+        flags |= flag;
+    else
+        flags &= ~flag;
+}
+
+} // namespace
+
 bool LayerControls::apply_line_width(int value) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     value = std::clamp(value, 0, kMaxLineWidth);
-    std::vector<shape*> changing;
-    for (shape* s : ShapeTargets(c))
-        if (s->stroke_width != value) changing.push_back(s);
-    if (!changing.empty()) {
-        if (!init_other_undo(c, kShapeAttributesKind, kLineWidthToken, false) || newest_undo_entry(c) == nullptr)
-            return false;
-        ISelections& selections = Neighbour<ISelections>::get();
-        for (shape* s : changing) {
-            add_shape_attr_swap(s);
-            selections.inval_floating_selection(c, s, nullptr);
-            s->stroke_width = value;
-            if (value > 0)
-                s->flags |= kCruiserHasStroke;
-            else
-                s->flags &= ~uint32_t(kCruiserHasStroke);
-            Neighbour<IShapes>::get().shape_bounds(s);
-            selections.inval_floating_selection(c, s, nullptr);
-        }
-        done_with_undo();
-        c->changes = true;
-    }
+    if (!ChangeSelectedShapes(
+            c, kLineWidthToken, [value](shape* s) { return s->stroke_width != value; },
+            [value](shape* s) {
+                s->stroke_width = value;
+                SetFlag(s->flags, kCruiserHasStroke, value > 0);
+            }))
+        return false;
     show_line_width(value);
     PutFixed(nullptr, kLineWidthToken, value);
     return true;
+}
+
+bool apply_shape_fill(bool on) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr || c->selected_cruiser == nullptr) return false;
+    if (!ChangeSelectedShapes(
+            c, kShapeFillToken, [on](shape* s) { return ((s->flags & kCruiserHasFill) != 0) != on; },
+            [on](shape* s) { SetFlag(s->flags, kCruiserHasFill, on); }))
+        return false;
+    const int16_t value = on ? 1 : 0;
+    put_token(nullptr, kShapeFillToken, 0, &value, 2, 1);
+    Neighbour<IUndoServices>::get().menu_update();
+    return true;
+}
+
+bool proc_shape_fill(short request, session_channel* channel, token_header*, char** text, bool) {
+    switch (request) {
+    case kRequestParse: {
+        short on = 0;
+        if (!kw_short(text, "is_on", &on, 1, 0)) return false;
+        if (on < 0 || on > 1) return script_parse_fail(kErrOutOfRange);
+        if (!assure_eol(text)) return false;
+        put_token(channel, kShapeFillToken, 0, &on, 2, 1);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay: {
+        int16_t on = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&on), 2, 1) != 0 || on < 0 || on > 1) return false;
+        if (request == kRequestReplay) return apply_shape_fill(on != 0);
+        char line[32];
+        std::snprintf(line, sizeof line, "shape_fill is_on %d\n", on);
+        script_output(line);
+        return true;
+    }
+    default:
+        return true;
+    }
 }
 
 void LayerControls::onSourceChanged(const DataBinding::IDataSource* source) {

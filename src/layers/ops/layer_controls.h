@@ -108,6 +108,12 @@ void register_layer_control_records();
 void rec_floating_opacity(int value);
 bool proc_floatwin_opacity(short request, session_channel* channel, token_header* header, char** text,
                            bool alternate);
+// The fill switch of shapes: every selected shape filled or not, in one
+// undo step, recorded as shape_fill; false without a current layer.
+bool apply_shape_fill(bool on);
+// Token 210: "shape_fill is_on N" with N 0 or 1.
+bool proc_shape_fill(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+
 // Token 97: "floating_feather V" with V from 0 to 50.0 pixels.
 bool proc_floatwin_feather(short request, session_channel* channel, token_header* header, char** text,
                            bool alternate);

@@ -189,6 +189,7 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
     attach_script_handler("proc_floatwin_feather", proc_floatwin_feather);
     attach_script_handler("proc_floatwin_linewidth", proc_floatwin_linewidth);
+    attach_script_handler("proc_shape_fill", proc_shape_fill);
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
     Picking().register_parameters();
