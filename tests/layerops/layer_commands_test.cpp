@@ -5,6 +5,7 @@
 
 #include "layers/layer_create.h"
 #include "layers/ops/layer_commands.h"
+#include "layers/ops/layer_controls.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
@@ -208,6 +209,56 @@ TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     EXPECT_EQ(Names(c).size(), 1u);
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
     Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+// The path-selection area as a test sees it: a layer with a restorable path
+// whose restore is counted.
+struct RestorablePaths : Ops::ILayerPaths {
+    bool has = true;
+    int restored = 0;
+    bool restorable(picture*) override { return has; }
+    void restore(picture*) override { ++restored; }
+};
+
+TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorablePath) {
+    RestorablePaths paths;
+    Ops::LayerPaths::set(&paths);
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    l->has_mask_selection = true;
+    const std::vector<unsigned int> before = Composite(c);
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    ASSERT_TRUE(Play("floating_restore_frisket\n", &recorded));
+    EXPECT_EQ(recorded, "floating_restore_frisket\n");
+    EXPECT_EQ(paths.restored, 1);
+    EXPECT_TRUE(l->has_path_selection);
+    EXPECT_FALSE(l->has_mask_selection) << "the mask holds the rendered paths";
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    undo(false);
+    EXPECT_EQ(Composite(c), before);
+    redo();
+    EXPECT_EQ(Composite(c), before) << "the layer's pixels stay";
+
+    // Nothing to restore: the alert, no step, nothing recorded, the playback told.
+    paths.has = false;
+    orvella_test::RecordingChannel channel;
+    EXPECT_FALSE(Replay("floating_restore_frisket\n", Ops::proc_floatwin_restore_frisket));
+    EXPECT_EQ(channel.text(), "");
+    EXPECT_EQ(paths.restored, 1);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_NE(alerts.shown.back().find("359"), std::string::npos) << alerts.shown.back();
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Ops::LayerPaths::set(nullptr);
 }
 
 } // namespace

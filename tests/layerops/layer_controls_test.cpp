@@ -179,14 +179,14 @@ namespace layerops_test {
 namespace {
 
 // The path-selection area as a test sees it: what each render was given.
-struct FeatherLog : Ops::IPathFeather {
+struct FeatherLog : Ops::ILayerPaths {
     std::vector<std::pair<picture*, int32_t>> calls;
     void feather_path_selections(picture* p, int32_t feather) override { calls.emplace_back(p, feather); }
 };
 
 TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndoStepAndReplays) {
     FeatherLog paths;
-    Ops::PathFeather::set(&paths);
+    Ops::LayerPaths::set(&paths);
     canvas* c = Shown(8, 8);
     layer* l = Layer(c);
     l->has_path_selection = true;
@@ -214,7 +214,7 @@ TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndo
         EXPECT_EQ(channel.text(), "floating_feather    1.00000\n");
     }
     EXPECT_EQ(l->feather, 0x10000);
-    Ops::PathFeather::set(nullptr);
+    Ops::LayerPaths::set(nullptr);
 }
 
 TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {

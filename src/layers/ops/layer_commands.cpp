@@ -8,6 +8,7 @@
 #include "layers/layers_model.h"
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/group_operations.h"
+#include "layers/ops/layer_controls.h"
 #include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -28,6 +29,8 @@ namespace Zantiq::Orvella::LayerOperations {
 namespace {
 
 constexpr short kDropToken = 89, kMaskingToken = 99, kDropAllToken = 100, kCollapseToken = 136;
+constexpr short kRestorePathsToken = 101;
+constexpr short kNothingToRestoreAlert = 359;
 constexpr short kCommitOperation = 284;
 constexpr short kMaskingUndo = 17;
 constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
@@ -246,6 +249,38 @@ void attach_layer_command_handlers() {
     attach_script_handler("proc_show_selection_marquee", proc_show_selection_marquee);
     attach_script_handler("proc_drop_with_mask", proc_drop_with_mask);
     attach_script_handler("proc_collapse", proc_collapse);
+    attach_script_handler("proc_floatwin_restore_frisket", proc_floatwin_restore_frisket);
+}
+
+bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header*, char** text, bool) {
+    if (request != kRequestReplay)
+        return NoArgumentToken(request, channel, text, kRestorePathsToken, "floating_restore_frisket\n", nullptr);
+    return restore_layer_path_selections();
+}
+
+bool restore_layer_path_selections() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    auto* l = c ? dynamic_cast<::layer*>(c->selected_cruiser) : nullptr;
+    if (l == nullptr) return false;
+    ILayerPaths& paths = LayerPaths::get();
+    if (!paths.restorable(l)) {
+        (void)stop_alert(kNothingToRestoreAlert);
+        return false;
+    }
+    Rect bounds = l->bounds;
+    if (!save_floating_for_undo_inner(c, l, &bounds, true, kRestorePathsToken)) {
+        (void)stop_alert(249);
+        return false;
+    }
+    save_frisket_undo(c);
+    paths.restore(l);
+    l->has_path_selection = true;
+    l->has_mask_selection = false;
+    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    done_with_undo();
+    c->changes = true;
+    put_token(nullptr, kRestorePathsToken, 0);
+    return true;
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

@@ -46,6 +46,15 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
 // committed by their own areas, which are not part of this build: false.
 bool general_commit();
 
+// Restores the current layer's path selections into its selection mask in
+// one undo step (its pixels and path selections kept for undo) and records
+// floating_restore_frisket; with no path selection to restore, stop alert
+// 359 and false (nothing changes, nothing recorded).
+bool restore_layer_path_selections();
+// Token 101: "floating_restore_frisket".
+bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header* header, char** text,
+                                   bool alternate);
+
 // The two switches, owned by the program.
 class LayerSwitches {
 public:

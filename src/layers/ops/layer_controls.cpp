@@ -244,7 +244,7 @@ bool LayerControls::apply_feather(int value) {
 void LayerControls::refeather(picture* p, int value) {
     if (p == nullptr) return;
     p->feather = value;
-    PathFeather::get().feather_path_selections(p, value);
+    LayerPaths::get().feather_path_selections(p, value);
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
         Neighbour<ISelections>::get().inval_floating_selection(c, p, nullptr);
         c->changes = true;

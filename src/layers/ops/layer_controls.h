@@ -21,15 +21,20 @@ struct token_header;
 
 namespace Zantiq::Orvella::LayerOperations {
 
-// The path-selection area: a layer's path selections (every path of a path
-// group too) take a feather and are rendered again into its selection mask.
-// Headless: nothing is rendered; the layer keeps the feather value.
-class IPathFeather {
+// The path-selection area's work on a layer's own path selections: they take
+// a feather (every path of a path group too) and are rendered again into its
+// selection mask; and they are restored (representatives of a mask deleted,
+// every path rendered again into the mask). Headless: nothing is rendered
+// and no layer has a path selection to restore.
+class ILayerPaths {
 public:
-    virtual ~IPathFeather() = default;
+    virtual ~ILayerPaths() = default;
     virtual void feather_path_selections(picture*, int32_t /*feather*/) {}
+    // Whether a plain selected path (not a mask's representative) is there.
+    virtual bool restorable(picture*) { return false; }
+    virtual void restore(picture*) {}
 };
-using PathFeather = Registered<IPathFeather>;
+using LayerPaths = Registered<ILayerPaths>;
 
 class LayerControls : public DataBinding::IDataListener {
 public:
