@@ -250,3 +250,37 @@ TEST_F(PickingTest, TheDisplayDrawsTheDraggedLayersAtTheDragOffsetUntilTheReleas
 
 } // namespace
 } // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(PickingTest, ALayersOrTheSelectedLayersTransparencyBecomesTheSelection) {
+    canvas* c = Shown(20, 20);
+    layer* a = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
+    layer* b = Patch(c, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
+    const auto selected = [c](int16_t v, int16_t h) { return Ops::in_a_selection(c, Point{v, h}, nullptr); };
+    model->set_floating_picture(c, a, true, true);
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 0));
+    EXPECT_TRUE(selected(3, 3));
+    EXPECT_FALSE(selected(11, 11));
+    EXPECT_FALSE(selected(8, 8));
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, b, 1)) << "added";
+    EXPECT_TRUE(selected(3, 3));
+    EXPECT_TRUE(selected(11, 11));
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 2)) << "subtracted";
+    EXPECT_FALSE(selected(3, 3));
+    EXPECT_TRUE(selected(11, 11));
+
+    // Two selected layers: their merged transparency, whatever the layer named.
+    a->selected = b->selected = true;
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 0));
+    EXPECT_TRUE(selected(3, 3));
+    EXPECT_TRUE(selected(11, 11));
+    EXPECT_FALSE(selected(8, 8));
+
+    EXPECT_FALSE(Ops::select_layer_or_group_transparency(c, a, 4));
+    EXPECT_FALSE(Ops::select_layer_or_group_transparency(nullptr, a, 0));
+}
+
+} // namespace
+} // namespace layerops_test

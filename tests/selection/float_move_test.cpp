@@ -131,3 +131,44 @@ TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecording
 
 } // namespace
 } // namespace selection_test
+
+namespace selection_test {
+namespace {
+
+TEST_F(SelectionTest, ALayersTransparencyBecomesTheSelectionWithUndo) {
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    layer* l = selection::float_selection(c, true, true);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{30, 30, 40, 40}, selection::kNew, false));
+    const auto mask = [c](int v, int h) {
+        uint8_t m = 0;
+        EXPECT_TRUE(selection::get_mask_row(c, v, h, 1, &m));
+        return m;
+    };
+    struct Case {
+        int16_t mode;
+        uint8_t inLayer, inOld;
+    };
+    // The layer covers (5..20, 5..25); the selection before is (30..40, 30..40).
+    for (const Case& k : {Case{selection::kNew, 0, 255}, Case{selection::kAdd, 0, 0},
+                          Case{selection::kSubtract, 255, 0}, Case{3, 255, 255}}) {
+        SCOPED_TRACE(k.mode);
+        ASSERT_TRUE(selection::select_layer_transparency(c, l, k.mode, true));
+        EXPECT_EQ(mask(10, 10), k.inLayer);
+        EXPECT_EQ(mask(35, 35), k.inOld);
+        undo(false);
+        EXPECT_EQ(mask(10, 10), 255) << "undo gives the selection before back";
+        EXPECT_EQ(mask(35, 35), 0);
+    }
+    EXPECT_FALSE(selection::select_layer_transparency(c, l, 4, true));
+    EXPECT_FALSE(selection::select_layer_transparency(c, nullptr, 0, true));
+    while (!emptyqueue(&c->children)) {
+        queue* first = c->children.next;
+        remqueue(first);
+        dispose_cruiser(cruiser::FromLink(first));
+    }
+}
+
+} // namespace
+} // namespace selection_test

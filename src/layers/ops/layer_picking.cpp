@@ -7,10 +7,13 @@
 #include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
+#include "layers/merge_pictures.h"
+#include "layers/ops/panel_mirroring.h"
 #include "layers/ops/duplicate_operations.h"
 #include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "script/session.h"
 #include "script/script_list.h"
@@ -20,6 +23,7 @@
 #include "script/builtin_vocabulary.h"
 #include "selection/float_move.h"
 #include "selection/float_selection.h"
+#include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -216,6 +220,34 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
     if (record && item) rec_floating_select(c);
     Neighbour<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
+}
+
+// ---------------------------------------------------------------- layer transparency as the selection
+
+bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
+    if (c == nullptr || mode < 0 || mode >= 4) return false;
+    const std::vector<cruiser*> selected = c->GetSelectedLayers();
+    std::vector<cruiser*> list;
+    if (selected.size() >= 2 || (item && item->kind == kCruiserGroup)) {
+        list = selected;
+    } else if (item && item->mask && Neighbour<ICanvasDisplay>::get().layer_mask_is_current(c, item)) {
+        return LayerMaskMaker::get().load_mask_to_selection(c, item, mode);
+    } else if (item == c) {
+        // The canvas itself: nothing to merge.
+    } else if (auto* l = dynamic_cast<::layer*>(item); l && item->kind != kCruiserShape && item->kind != kCruiserText) {
+        return selection::select_layer_transparency(c, l, mode, true);
+    } else if (item) {
+        list.push_back(item);
+    }
+    std::vector<picture*> pictures, temporaries;
+    bool made = false;
+    if (layers::rasterize_layers_list(list, pictures, temporaries))
+        if (layer* merged = layers::merge_alpha_channels(c, pictures)) {
+            made = selection::select_layer_transparency(c, merged, mode, true);
+            dispose_picture(merged);
+        }
+    for (picture* p : temporaries) dispose_picture(p);
+    return made;
 }
 
 // ---------------------------------------------------------------- the drag

@@ -75,6 +75,14 @@ bool in_a_selection(canvas* c, Point pt, bool* rectangle);
 // toggling a selected layer deselects it. Records the selection when asked.
 void select_floater(canvas* c, cruiser* item, bool toggle, bool record);
 
+// The transparency of a layer, or the merged transparency of the selected
+// layers (two or more) or of a group, as the canvas selection combined by
+// `mode` (0 new, 1 add, 2 subtract, 3 intersect), with undo. A layer whose
+// layer mask is the current channel gives its mask instead (through the
+// masks area). False, nothing changed, without a canvas, for another mode, or
+// when nothing could be merged.
+bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode);
+
 // The drag of the layer adjuster, from press to release. While it runs, the
 // selected open groups that hold selected layers are closed, so each moves
 // whole; every end of the drag opens them again. Between the press and the
