@@ -263,3 +263,43 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
 
 } // namespace
 } // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+struct EmptyTexts : Ops::ITextLayers {
+    bool empty = true;
+    bool is_empty(text_cruiser*) override { return empty; }
+};
+
+TEST_F(LayerCommandsTest, AnEmptyTextLayerIsDeletedInOneUndoStep) {
+    EmptyTexts texts;
+    Ops::TextLayers::set(&texts);
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    auto* t = new text_cruiser;
+    t->kind = kCruiserText;
+    insqueue(c->children.prev, &t->link);
+    model->set_floating_picture(c, t, true, true);
+    const int entries = countqueue(&c->undo_queue);
+
+    texts.empty = false;
+    EXPECT_FALSE(Ops::delete_empty_text_floater(c)) << "text in it: it stays";
+    EXPECT_EQ(c->selected_cruiser, t);
+
+    texts.empty = true;
+    ASSERT_TRUE(Ops::delete_empty_text_floater(c));
+    EXPECT_EQ(countqueue(&c->children), 1);
+    EXPECT_EQ(c->selected_cruiser, l) << "the top-most layer becomes current";
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    undo(false);
+    EXPECT_EQ(countqueue(&c->children), 2);
+    EXPECT_EQ(cruiser::FromLink(c->children.prev), t);
+    redo();
+    EXPECT_EQ(countqueue(&c->children), 1);
+    EXPECT_FALSE(Ops::delete_empty_text_floater(c)) << "an image layer is current";
+    Ops::TextLayers::set(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test

@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "layers/collapse.h"
+#include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/group_operations.h"
 #include "layers/ops/layer_controls.h"
+#include "layers/ops/layer_operation.h"
 #include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr short kDropToken = 89, kMaskingToken = 99, kDropAllToken = 100, kCollapseToken = 136;
 constexpr short kRestorePathsToken = 101;
+constexpr short kDeleteEmptyTextOperation = 49;
 constexpr short kNothingToRestoreAlert = 359;
 constexpr short kCommitOperation = 284;
 constexpr short kMaskingUndo = 17;
@@ -256,6 +259,27 @@ bool proc_floatwin_restore_frisket(short request, session_channel* channel, toke
     if (request != kRequestReplay)
         return NoArgumentToken(request, channel, text, kRestorePathsToken, "floating_restore_frisket\n", nullptr);
     return restore_layer_path_selections();
+}
+
+bool delete_empty_text_floater(canvas* c) {
+    cruiser* t = c ? c->selected_cruiser : nullptr;
+    if (t == nullptr || t->kind != kCruiserText || !TextLayers::get().is_empty(static_cast<text_cruiser*>(t)))
+        return false;
+    if (!init_operations_undo(kDeleteEmptyTextOperation, c) || newest_undo_entry(c) == nullptr) return false;
+    cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, t);
+    // The entry's change record keeps the layer (and unlinks it).
+    add_undo_delete(t, nullptr);
+    done_with_undo();
+    cruiser* top = emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev);
+    Neighbour<ILayersModel>::get().set_floating_picture(c, top, true, true);
+    if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    removeFromLayerView(t);
+    Panel().DisposeWrapperForCruiser(t);
+    c->changes = true;
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    Neighbour<IUndoServices>::get().menu_update();
+    return true;
 }
 
 bool restore_layer_path_selections() {

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 struct session_channel;
 struct token_header;
 class canvas;
+class text_cruiser;
 
 namespace Zantiq::Orvella::LayerOperations {
 
@@ -54,6 +56,20 @@ bool restore_layer_path_selections();
 // Token 101: "floating_restore_frisket".
 bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header* header, char** text,
                                    bool alternate);
+
+// The text area's answer whether a text layer holds no text; headless no
+// text layer is known to be empty.
+class ITextLayers {
+public:
+    virtual ~ITextLayers() = default;
+    virtual bool is_empty(text_cruiser*) { return false; }
+};
+using TextLayers = Registered<ITextLayers>;
+
+// Deletes the canvas's current layer when it is a text layer with no text,
+// in one undo step; the top-most layer becomes current. False (nothing
+// changes) otherwise.
+bool delete_empty_text_floater(canvas* c);
 
 // The two switches, owned by the program.
 class LayerSwitches {
