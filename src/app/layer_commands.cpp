@@ -3,6 +3,7 @@
 
 #include "commands/command_table.h"
 #include "layers/ops/layer_operation.h"
+#include "layers/ops/layer_picking.h"
 #include "layers/ops/panel_responders.h"
 #include "picture/canvas.h"
 
@@ -29,11 +30,20 @@ bool DeleteLayerUpdate(CMDUpdateParams& params) {
     return CMDNoDocumentUpdate(params) && c != nullptr && c->selected_cruiser != nullptr;
 }
 
+// The current layer's (or the selected layers', or the group's) transparency
+// becomes a new selection.
+void SelectLayerContent(const CMDParams&) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c != nullptr) (void)Ops::select_layer_or_group_transparency(c, c->selected_cruiser, 0);
+}
+
 } // namespace
 
 namespace Zantiq::Orvella::App {
 
 void attach_layer_commands() {
+    attach_command("MenuSelect|Select_Layer_Content", &SelectLayerContent, nullptr);
+    attach_command("MenuSelect|Select_Group_Content", &SelectLayerContent, nullptr);
     attach_command("MenuLayers|New_Layer", [](const CMDParams&) { Ops::new_layer(); }, &CMDNoDocumentUpdate);
     attach_command("MenuLayers|Delete_Layer", [](const CMDParams&) { Ops::delete_layers(); }, &DeleteLayerUpdate);
     attach_command("MenuLayers|Group", [](const CMDParams&) { Ops::group_layers(); }, &CMDNoDocumentUpdate);

@@ -2,11 +2,15 @@
 #include "app/layer_drag_host.h"
 
 #include "document/doc_event.h"
+#include "document/edit_area.h"
+#include "document/guides.h"
+#include "layers/floater_cursor.h"
 #include "layers/layer_tree.h"
 #include "layers/ops/layer_commands.h"
 #include "layers/ops/layer_picking.h"
 #include "picture/canvas.h"
 #include "tools/adjuster_tool.h"
+#include "tools/tool_selector.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -24,7 +28,7 @@ public:
                         (event.modifiers & kOptionKey) != 0);
             break;
         case 1:
-            mDrag.move(pt);
+            mDrag.move(Snapped(event, pt));
             break;
         default:
             mDrag.release();
@@ -37,8 +41,34 @@ public:
     }
     bool DisplayItemMarquee() override { return LayerOperations::Switches().display_item_marquee(); }
 
+    LayerOperations::LayerDrag& drag() { return mDrag; }
+
 private:
+    // With the guides shown and snapped to, the dragged layers' outline
+    // snaps to them: the pointer goes where an edge (or the pointer itself)
+    // meets a guide.
+    Point Snapped(const Document::DocEvent& event, Point pt) {
+        canvas* c = mDrag.source();
+        Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
+        if (!mDrag.active() || c == nullptr || area == nullptr || area->GetCanvas() != c || c->guides == nullptr ||
+            !c->guides->flag1 || !c->guides->flag2)
+            return pt;
+        const Rect r = mDrag.original_rect();
+        Point window = event.windowPoint.toPoint();
+        snap_rect_to_guides(*area, &window, r, int16_t(mDrag.anchor().h - r.left), int16_t(mDrag.anchor().v - r.top));
+        Point snapped = pt;
+        area->window_point_to_picture_point(&window, &snapped);
+        return snapped;
+    }
+
     LayerOperations::LayerDrag mDrag;
+};
+
+// The layer controls ask which tool is current (none are enabled under the
+// transform tool).
+class ProgramFloaterTools final : public layers::IFloaterTools {
+public:
+    int current_tool() override { return Tools::g_Tool().number(); }
 };
 
 } // namespace
@@ -46,6 +76,10 @@ private:
 void install_layer_drag_host() {
     static ProgramLayerHandles handles;
     Tools::LayerHandles::set(&handles);
+    // The display draws the dragged layers at the drag's offset.
+    LayerDragView::set(&handles.drag());
+    static ProgramFloaterTools tools;
+    layers::FloaterTools::set(&tools);
 }
 
 } // namespace Zantiq::Orvella::App

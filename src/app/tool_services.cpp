@@ -4,6 +4,7 @@
 // program's content folders.
 #include "app/tool_services.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/feature.h"
@@ -25,6 +26,7 @@
 #include "layers/ops/layer_operation.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
+#include "selection/float_move.h"
 #include "selection/selection_state.h"
 #include "tools/tool_selector.h"
 #include "tools/brush_substitution.h"
@@ -121,6 +123,24 @@ public:
     bool adjustingOrTracking() override { return Tools::brush_tracking; }
     bool featureEnabled(const std::string& name) override { return Feature::Enabled(name); }
     int currentToolNumber() override { return Tools::g_Tool().number(); }
+
+    // Arrow keys move the selected layers: a press opens a new undo step,
+    // the repeats of a held key join it, and every step is recorded.
+    bool toolAllowsNudge() override { return Tools::tool_allows_nudge(Tools::g_Tool().number()); }
+    bool hasSelectedFloatingLayer() override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        return c != nullptr && layers::count_selected_floaters(c) > 0;
+    }
+    void openOperationsUndo(int) override { mNewStep = true; }
+    void translateSelectedFloatingLayers(int dh, int dv) override {
+        const bool repeat = !mNewStep;
+        mNewStep = false;
+        (void)selection::nudge_selected_layers(canvas::GetCanvasMainBuffer(), int16_t(std::clamp(dh, -32767, 32767)),
+                                               int16_t(std::clamp(dv, -32767, 32767)), repeat);
+    }
+
+private:
+    bool mNewStep = true;
 };
 
 // What the tools' context menus list and change: the selection, the layers

@@ -20,6 +20,9 @@ constexpr uint8_t kF4KeyCode = 0x76;
 constexpr uint8_t kKeyOne = 18;
 constexpr uint8_t kKeyThree = 20;
 constexpr int kFloaterMoveUndo = 32;
+// The arrow keys' characters: left, right, up, down.
+constexpr char kLeftArrow = 0x1C;
+constexpr char kDownArrow = 0x1F;
 constexpr int kShapeSelectionTool = 2;
 
 KeyEvent FromEvent(const EventRecord& event) {
@@ -102,6 +105,12 @@ void edit_key(KeyEvent& key) {
     } else if (c == kEscape) {
         host.toolEscapeKey();
         host.raiseGlobalEscape();
+    } else if (document && c >= kLeftArrow && c <= kDownArrow) {
+        // An arrow key with no shortcut of its own nudges the selection one
+        // picture pixel, ten with Shift.
+        static constexpr int32_t kSteps[4][2] = {{-0x10000, 0}, {0x10000, 0}, {0, -0x10000}, {0, 0x10000}};
+        const int32_t* step = kSteps[c - kLeftArrow];
+        ProcessArrowKeys(key, step[0], step[1], (key.modifiers & kShiftKey) != 0);
     }
 }
 

@@ -7,6 +7,7 @@
 class canvas;
 class cruiser;
 class layer;
+class picture;
 
 namespace layers {
 
@@ -51,6 +52,11 @@ public:
     // The layer controls follow the current layer; an opacity is shown.
     virtual void flo_reset(bool) {}
     virtual void set_floater_opacity(int) {}
+    // The feather control (16.16 pixels): shown, read, and a feather given
+    // to a layer's path selections again (undo puts the value back first).
+    virtual void set_floater_feather(int) {}
+    virtual int floater_feather() { return 0; }
+    virtual void new_feather_value(picture*, int, bool) {}
 };
 
 } // namespace layers

@@ -133,6 +133,11 @@ void LayersModel::layers_changed(canvas* c) { Registered<ILayerView>::get().laye
 cruiser* LayersModel::duplicate_cruiser(cruiser* item, Rect* r) { return layers::duplicate_cruiser(nullptr, item, r); }
 void LayersModel::flo_reset(bool rebuild) { Registered<ILayerView>::get().flo_reset(rebuild); }
 void LayersModel::set_floater_opacity(int value) { Registered<ILayerView>::get().set_floater_opacity(value); }
+void LayersModel::set_floater_feather(int value) { Registered<ILayerView>::get().set_floater_feather(value); }
+int LayersModel::floater_feather() { return Registered<ILayerView>::get().floater_feather(); }
+void LayersModel::new_feather_value(picture* p, int feather, bool undo) {
+    Registered<ILayerView>::get().new_feather_value(p, feather, undo);
+}
 void LayersModel::RunClear(canvas* c) { Registered<ILayerView>::get().RunClear(c); }
 void LayersModel::RunPrivateChanged(layer* l) { Registered<ILayerView>::get().RunPrivateChanged(l); }
 void LayersModel::RunCreateRawLayer(canvas* c, cruiser* item) {

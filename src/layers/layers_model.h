@@ -46,6 +46,9 @@ public:
     void flo_reset(bool rebuild) override;
     cruiser* duplicate_cruiser(cruiser* item, Rect* r) override;
     void set_floater_opacity(int value) override;
+    void set_floater_feather(int value) override;
+    int floater_feather() override;
+    void new_feather_value(picture* p, int feather, bool undo) override;
 
     // ---- composited rows
     bool pb_get_composited(canvas* c, int row, int column, int count, unsigned int* dst) override;

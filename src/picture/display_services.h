@@ -37,6 +37,18 @@ struct channel_view_flags {
     bool overlay = false; // channels shown over the picture
 };
 
+// The layer drag under way, as the display draws it: the dragged layers at
+// an offset while the pointer moves. Registered by the layer operations; the
+// default drags nothing.
+class ILayerDragView {
+public:
+    virtual ~ILayerDragView() = default;
+    virtual bool is_dragging(canvas*, cruiser*) { return false; }
+    // The drag offset (h, v) in whole pixels.
+    virtual Point drag_delta() { return Point{0, 0}; }
+};
+using LayerDragView = Registered<ILayerDragView>;
+
 class ICanvasDisplay {
 public:
     virtual ~ICanvasDisplay() = default;
@@ -77,10 +89,10 @@ public:
                                  const uint32_t* /*wet*/, int /*count*/, int /*fringe*/) {}
     virtual int global_wet_fringe() { return 65536; }
 
-    // ---- layer drags
-    virtual bool is_dragging(canvas*, cruiser*) { return false; }
+    // ---- layer drags (the registered drag view's answers)
+    virtual bool is_dragging(canvas* c, cruiser* item) { return LayerDragView::get().is_dragging(c, item); }
     // The drag offset (h, v) in whole pixels.
-    virtual Point drag_delta() { return Point{0, 0}; }
+    virtual Point drag_delta() { return LayerDragView::get().drag_delta(); }
 
     // ---- shapes and text, drawn straight into a rows x columns buffer
     virtual void screen_render_shape(shape*, const COffsetAffine2D&, uint32_t* /*buffer*/,

@@ -21,6 +21,8 @@ namespace {
 
 constexpr short kMoveToken = 32;
 constexpr short kMoveUndo = 32;
+// The kind of the entries init_operations_undo opens.
+constexpr short kOperationsKind = 30;
 
 void PutMove(session_channel* channel, uint16_t flags, const int16_t* values, int count) {
     const token_header h{uint16_t(kMoveToken), flags, uint32_t(8 + 2 * count)};
@@ -35,12 +37,14 @@ void PutMove(session_channel* channel, uint16_t flags, const int16_t* values, in
 
 } // namespace
 
-bool move_selected_layers(canvas* c, int16_t dh, int16_t dv) {
+bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join) {
     if (c == nullptr) return false;
     std::vector<cruiser*> moved;
     layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { moved.push_back(item); });
     if (moved.empty()) return false;
-    if (!init_operations_undo(kMoveUndo, c) || newest_undo_entry(c) == nullptr) return false;
+    const undo_stack_entry* newest = newest_undo_entry(c);
+    const bool joining = join && newest != nullptr && newest->op == kOperationsKind && newest->name_code == kMoveUndo;
+    if (!joining && (!init_operations_undo(kMoveUndo, c) || newest_undo_entry(c) == nullptr)) return false;
     ILayersModel& model = Neighbour<ILayersModel>::get();
     ISelections& selections = Neighbour<ISelections>::get();
     for (cruiser* item : moved) {
@@ -57,6 +61,12 @@ bool move_selected_layers(canvas* c, int16_t dh, int16_t dv) {
     Neighbour<IMasks>::get().mask_list_reset();
     model.flo_reset(true);
     Neighbour<IUndoServices>::get().menu_update();
+    return true;
+}
+
+bool nudge_selected_layers(canvas* c, int16_t dh, int16_t dv, bool repeat) {
+    if ((dh == 0 && dv == 0) || !move_selected_layers(c, dh, dv, repeat)) return false;
+    rec_float_delta_move(dh, dv);
     return true;
 }
 

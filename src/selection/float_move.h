@@ -15,7 +15,13 @@ namespace selection {
 // Moves every selected layer of the canvas by (dh, dv) in one undo entry;
 // false when nothing is selected or the entry could not be opened (nothing
 // moves then).
-bool move_selected_layers(canvas* c, int16_t dh, int16_t dv);
+// With `join`, the move joins the canvas's newest entry when that is a layer
+// move (the steps of a held arrow key are one undo step).
+bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join = false);
+// The arrow-key nudge of the selected layers: the first step of a key press
+// opens its own undo entry, the repeats of a held key join it; each step is
+// recorded as float_move_delta. False when nothing is selected.
+bool nudge_selected_layers(canvas* c, int16_t dh, int16_t dv, bool repeat);
 // Records float_move_delta.
 void rec_float_delta_move(int16_t dh, int16_t dv);
 

@@ -7,6 +7,7 @@
 
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "platform/classic/quickdraw.h"
 #include "selection/selection_scripts.h"
@@ -16,6 +17,9 @@
 namespace selection {
 
 namespace {
+
+// The undo code of a selection made from a layer's transparency.
+constexpr short kLayerTransparencyCode = 25;
 
 // Coverage (0 none, 255 full) of one pixel by a shape.
 using Coverage = uint8_t (*)(const Rect& shape, int x, int y, bool antialias);
@@ -105,6 +109,45 @@ bool make_rect_selection(canvas* c, const Rect& r, int16_t mode, bool save_undo)
     rec_rect_selection(r, mode, Selections::instance().antialias());
     Neighbour<IUndoServices>::get().menu_update();
     return true;
+}
+
+bool select_layer_transparency(canvas* c, picture* l, int16_t mode, bool save_undo) {
+    constexpr int16_t kIntersect = 3;
+    if (c == nullptr || l == nullptr || mode < kNew || mode > kIntersect) return false;
+    // The layer's coverage of a canvas pixel; none outside the layer.
+    std::vector<uint32_t> pixels(size_t(std::max<int>(c->width, 0)));
+    if (save_undo && !open_selection_undo(c, kLayerTransparencyCode)) return false;
+    deselect_step(c);
+    std::vector<uint8_t> row(pixels.size());
+    bool ok = true;
+    for (int y = 0; ok && y < c->height; ++y) {
+        std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+        const int ly = y - l->v;
+        const int left = std::max(0, int(l->h)), right = std::min<int>(c->width, l->h + l->width);
+        if (ly >= 0 && ly < l->height && left < right)
+            ok = tile_store::get_row(l->pixel_db.get(), ly, left - l->h, right - left, pixels.data() + left);
+        ok = ok && get_mask_row(c, y, 0, int(row.size()), row.data());
+        for (size_t x = 0; ok && x < row.size(); ++x) {
+            const uint8_t unselected = uint8_t(pixels[x] >> 24); // the mask's 0 is selected
+            uint8_t& m = row[x];
+            if (mode == kNew)
+                m = unselected;
+            else if (mode == kAdd)
+                m = std::min(m, unselected);
+            else if (mode == kSubtract)
+                m = std::max<uint8_t>(m, uint8_t(255 - unselected));
+            else
+                m = std::max(m, unselected);
+        }
+        ok = ok && put_mask_row(c, y, 0, int(row.size()), row.data());
+    }
+    dirty_selection(c, nullptr);
+    activate(c);
+    c->selection_visible = false;
+    if (save_undo) done_with_undo();
+    c->changes = true;
+    Neighbour<IUndoServices>::get().menu_update();
+    return ok;
 }
 
 bool make_new_rect_selection(canvas* c, const Rect& r, bool save_undo) {

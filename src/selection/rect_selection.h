@@ -9,6 +9,7 @@
 #include "selection/selection_state.h"
 
 class canvas;
+class picture;
 
 namespace selection {
 
@@ -23,6 +24,12 @@ bool make_new_rect_selection(canvas* c, const Rect& r, bool save_undo);
 bool make_oval_selection(canvas* c, const Rect& r, int16_t mode, bool antialias, bool save_undo);
 // A new oval selection without undo or token.
 bool make_new_oval_selection(canvas* c, const Rect& r);
+
+// A layer's coverage (255 minus its pixels' transparency) as the selection,
+// new, added, subtracted or intersected (mode 3) with the one there, with
+// undo when asked; false, nothing changed, without a canvas or layer or for
+// another mode.
+bool select_layer_transparency(canvas* c, picture* l, int16_t mode, bool save_undo);
 
 // Builds a rectangle from anchor `a` to point `p` whose width to height ratio
 // is `ratio`, limited by `bounds` with the slack `slack`; mirrored through the

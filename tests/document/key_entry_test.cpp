@@ -229,3 +229,31 @@ TEST_F(KeyEntryTest, ArrowKeysMoveControlPointsLayersOrPaths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KeyEntryTest, AnArrowKeyWithoutAShortcutNudgesTheSelectedLayers) {
+    host.floater = true;
+    struct Case {
+        char character;
+        uint16_t modifiers, what;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0x1C, 0, 3, {"semi-modal down", "tool down", "undo 32", "layers -1 0"}},
+        {0x1D, kShiftKey, 3, {"semi-modal down", "tool down", "undo 32", "layers 10 0"}},
+        {0x1E, 0, 5, {"semi-modal down", "layers 0 -1"}}, // held: the same undo step
+        {0x1F, 0, 3, {"semi-modal down", "tool down", "undo 32", "layers 0 1"}},
+    };
+    for (const Case& c : cases) {
+        host.calls.clear();
+        handleKeyDownEvent(Key(c.character, 0x7B, c.modifiers, c.what));
+        EXPECT_EQ(host.calls, c.calls) << int(c.character);
+    }
+    host.calls.clear();
+    host.document = false;
+    handleKeyDownEvent(Key(0x1C, 0x7B));
+    EXPECT_EQ(host.calls, Calls{});
+}
+
+} // namespace

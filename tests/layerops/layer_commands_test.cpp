@@ -5,6 +5,7 @@
 
 #include "layers/layer_create.h"
 #include "layers/ops/layer_commands.h"
+#include "layers/ops/layer_controls.h"
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
@@ -208,6 +209,96 @@ TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     EXPECT_EQ(Names(c).size(), 1u);
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
     Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+// The path-selection area as a test sees it: a layer with a restorable path
+// whose restore is counted.
+struct RestorablePaths : Ops::ILayerPaths {
+    bool has = true;
+    int restored = 0;
+    bool restorable(picture*) override { return has; }
+    void restore(picture*) override { ++restored; }
+};
+
+TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorablePath) {
+    RestorablePaths paths;
+    Ops::LayerPaths::set(&paths);
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    l->has_mask_selection = true;
+    const std::vector<unsigned int> before = Composite(c);
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    ASSERT_TRUE(Play("floating_restore_frisket\n", &recorded));
+    EXPECT_EQ(recorded, "floating_restore_frisket\n");
+    EXPECT_EQ(paths.restored, 1);
+    EXPECT_TRUE(l->has_path_selection);
+    EXPECT_FALSE(l->has_mask_selection) << "the mask holds the rendered paths";
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    undo(false);
+    EXPECT_EQ(Composite(c), before);
+    redo();
+    EXPECT_EQ(Composite(c), before) << "the layer's pixels stay";
+
+    // Nothing to restore: the alert, no step, nothing recorded, the playback told.
+    paths.has = false;
+    orvella_test::RecordingChannel channel;
+    EXPECT_FALSE(Replay("floating_restore_frisket\n", Ops::proc_floatwin_restore_frisket));
+    EXPECT_EQ(channel.text(), "");
+    EXPECT_EQ(paths.restored, 1);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_NE(alerts.shown.back().find("359"), std::string::npos) << alerts.shown.back();
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+    Ops::LayerPaths::set(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+struct EmptyTexts : Ops::ITextLayers {
+    bool empty = true;
+    bool is_empty(text_cruiser*) override { return empty; }
+};
+
+TEST_F(LayerCommandsTest, AnEmptyTextLayerIsDeletedInOneUndoStep) {
+    EmptyTexts texts;
+    Ops::TextLayers::set(&texts);
+    layer* l = nullptr;
+    canvas* c = WithPatch(&l);
+    auto* t = new text_cruiser;
+    t->kind = kCruiserText;
+    insqueue(c->children.prev, &t->link);
+    model->set_floating_picture(c, t, true, true);
+    const int entries = countqueue(&c->undo_queue);
+
+    texts.empty = false;
+    EXPECT_FALSE(Ops::delete_empty_text_floater(c)) << "text in it: it stays";
+    EXPECT_EQ(c->selected_cruiser, t);
+
+    texts.empty = true;
+    ASSERT_TRUE(Ops::delete_empty_text_floater(c));
+    EXPECT_EQ(countqueue(&c->children), 1);
+    EXPECT_EQ(c->selected_cruiser, l) << "the top-most layer becomes current";
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    undo(false);
+    EXPECT_EQ(countqueue(&c->children), 2);
+    EXPECT_EQ(cruiser::FromLink(c->children.prev), t);
+    redo();
+    EXPECT_EQ(countqueue(&c->children), 1);
+    EXPECT_FALSE(Ops::delete_empty_text_floater(c)) << "an image layer is current";
+    Ops::TextLayers::set(nullptr);
 }
 
 } // namespace

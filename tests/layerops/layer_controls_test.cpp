@@ -4,8 +4,11 @@
 // records and replays it.
 #include "layer_script_fixture.h"
 
+#include "layers/floater_cursor.h"
 #include "layers/ops/layer_controls.h"
 #include "picture/undo.h"
+#include "resources/alerts.h"
+#include "support/alert_recorder.h"
 
 namespace layerops_test {
 namespace {
@@ -120,6 +123,224 @@ TEST_F(LayerControlsTest, ValuesOutsideTheRangeAreRefused) {
     EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text("floating_opacity 1.0\n", &ok)),
               "floating_opacity    1.00000\n");
     EXPECT_TRUE(ok);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+struct ToolNumber : layers::IFloaterTools {
+    int tool = 1;
+    int current_tool() override { return tool; }
+};
+
+TEST_F(LayerControlsTest, TheLayerControlsAreEnabledForACurrentLayerThatIsNotTextOutsideTheTransformTool) {
+    ToolNumber tools;
+    layers::FloaterTools::set(&tools);
+    canvas* c = Shown(8, 8);
+    layer* image = Layer(c);
+    layer* wet = Layer(c);
+    wet->kind = kCruiserWaterColor;
+    cruiser_group* g = Group(c);
+    constexpr short kPreserve = 282, kPickUp = 277, kDepth = 186, kMethod = 187, kOpacity = 196;
+    struct Case {
+        const char* what;
+        cruiser* current;
+        int tool;
+        bool preserve, others;
+    };
+    const Case cases[] = {
+        {"image layer", image, 1, true, true},
+        {"group", g, 1, true, true},
+        {"watercolour layer: no preserve transparency", wet, 1, false, true},
+        {"transform tool", image, 3, false, false},
+        {"no current layer", nullptr, 1, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        tools.tool = k.tool;
+        model->set_floating_picture(c, k.current, true, true);
+        model->flo_reset(true);
+        const Ops::LayerControls& controls = Ops::Controls();
+        EXPECT_EQ(controls.control_enabled(kPreserve), k.preserve);
+        for (short category : {kPickUp, kDepth, kMethod, kOpacity}) EXPECT_EQ(controls.control_enabled(category), k.others);
+    }
+    EXPECT_FALSE(Ops::Controls().control_enabled(999));
+    wet->kind = kCruiserImage;
+    layers::FloaterTools::set(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+// The path-selection area as a test sees it: what each render was given.
+struct FeatherLog : Ops::ILayerPaths {
+    std::vector<std::pair<picture*, int32_t>> calls;
+    void feather_path_selections(picture* p, int32_t feather) override { calls.emplace_back(p, feather); }
+};
+
+TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndoStepAndReplays) {
+    FeatherLog paths;
+    Ops::LayerPaths::set(&paths);
+    canvas* c = Shown(8, 8);
+    layer* l = Layer(c);
+    l->has_path_selection = true;
+    model->set_floating_picture(c, l, true, true);
+    model->flo_reset(true);
+    std::string recorded;
+    ASSERT_TRUE(Play("floating_feather 2.5\n", &recorded));
+    EXPECT_EQ(recorded, "floating_feather    2.50000\n");
+    EXPECT_EQ(l->feather, 0x28000);
+    EXPECT_EQ(Ops::Controls().feather(), 0x28000);
+    ASSERT_EQ(paths.calls.size(), 1u);
+    EXPECT_EQ(paths.calls[0], (std::pair<picture*, int32_t>{l, 0x28000}));
+    undo(false);
+    EXPECT_EQ(l->feather, 0);
+    EXPECT_EQ(Ops::Controls().feather(), 0) << "the control follows the undone layer";
+    EXPECT_EQ(paths.calls.back(), (std::pair<picture*, int32_t>{l, 0})) << "rendered again without the feather";
+    redo();
+    EXPECT_EQ(l->feather, 0x28000);
+    EXPECT_EQ(paths.calls.back(), (std::pair<picture*, int32_t>{l, 0x28000}));
+
+    // The panel's slider applies its value the same way.
+    {
+        orvella_test::RecordingChannel channel;
+        Ops::Controls().featherSource().setValue(0x10000, nullptr);
+        EXPECT_EQ(channel.text(), "floating_feather    1.00000\n");
+    }
+    EXPECT_EQ(l->feather, 0x10000);
+    Ops::LayerPaths::set(nullptr);
+}
+
+TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    canvas* c = Shown(8, 8);
+    layer* l = Layer(c);
+    l->feather = 0x8000;
+    model->set_floating_picture(c, l, true, true);
+    model->flo_reset(true);
+    struct Case {
+        const char* what;
+        bool paths, pixels;
+    };
+    for (const Case& k : {Case{"no path selections", false, false}, Case{"a pixel selection", true, true}}) {
+        SCOPED_TRACE(k.what);
+        l->has_path_selection = k.paths;
+        l->has_mask_selection = k.pixels;
+        const int entries = countqueue(&c->undo_queue);
+        alerts.shown.clear();
+        orvella_test::RecordingChannel channel;
+        EXPECT_FALSE(Replay("floating_feather 3\n", Ops::proc_floatwin_feather)) << "the playback reports the failure";
+        EXPECT_EQ(channel.text(), "");
+        EXPECT_EQ(l->feather, 0x8000);
+        EXPECT_EQ(Ops::Controls().feather(), 0x8000) << "the control goes back";
+        EXPECT_EQ(countqueue(&c->undo_queue), entries);
+        ASSERT_FALSE(alerts.shown.empty());
+        EXPECT_NE(alerts.shown.back().find("348"), std::string::npos) << alerts.shown.back();
+    }
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+}
+
+TEST_F(LayerControlsTest, ALineWidthReachesTheSelectedShapesInOneUndoStepAndReplays) {
+    canvas* c = Shown(8, 8);
+    auto* s = new shape;
+    s->kind = kCruiserShape;
+    s->stroke_width = 0x10000;
+    s->flags |= kCruiserHasStroke;
+    insqueue(c->children.prev, &s->link);
+    s->selected = true;
+    model->set_floating_picture(c, s, false, true);
+    model->flo_reset(true);
+    EXPECT_EQ(Ops::Controls().line_width(), 0x10000) << "the control shows the current shape's width";
+    std::string recorded;
+    ASSERT_TRUE(Play("shape_linewidth 0\n", &recorded));
+    EXPECT_EQ(recorded, "shape_linewidth    0.00000\n");
+    EXPECT_EQ(s->stroke_width, 0);
+    EXPECT_EQ(s->flags & kCruiserHasStroke, 0u) << "no width, no outline";
+    undo(false);
+    EXPECT_EQ(s->stroke_width, 0x10000);
+    EXPECT_NE(s->flags & kCruiserHasStroke, 0u);
+    redo();
+    EXPECT_EQ(s->stroke_width, 0);
+    undo(false);
+    ASSERT_TRUE(Play("shape_linewidth 12.25\n", &recorded));
+    EXPECT_EQ(s->stroke_width, 0xC4000);
+
+    // With no shape selected the value is still recorded, and nothing changes.
+    s->selected = false;
+    const int entries = countqueue(&c->undo_queue);
+    ASSERT_TRUE(Play("shape_linewidth 4\n", &recorded));
+    EXPECT_EQ(recorded, "shape_linewidth    4.00000\n");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries);
+    EXPECT_EQ(s->stroke_width, 0xC4000);
+}
+
+TEST_F(LayerControlsTest, FeatherAndLineWidthValuesOutsideTheirRangesAreRefusedWithTheirLine) {
+    orvella_test::RecordingAlertPresenter alerts;
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
+    for (const char* text : {"floating_feather 1\nfloating_feather 50.5\n", "floating_feather 1\nfloating_feather -1\n",
+                             "shape_linewidth 1\nshape_linewidth 100.5\n", "shape_linewidth 1\nshape_linewidth -2\n"}) {
+        alerts.shown.clear();
+        bool ok = true;
+        orvella_test::session_from_text(text, &ok);
+        EXPECT_FALSE(ok) << text;
+        ASSERT_FALSE(alerts.shown.empty()) << text;
+        // The refusal's message names the line.
+        EXPECT_EQ(std::string(g_Params.mParams[1].GetUTF8()), "2") << text;
+    }
+    for (const char* line : {"floating_feather   50.00000\n", "shape_linewidth  100.00000\n"}) {
+        bool ok = false;
+        EXPECT_EQ(orvella_test::session_to_text(orvella_test::session_from_text(line, &ok)), line);
+        EXPECT_TRUE(ok);
+    }
+    Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(LayerControlsTest, TheFillSwitchFillsTheSelectedShapesInOneUndoStepAndReplays) {
+    canvas* c = Shown(8, 8);
+    std::vector<shape*> shapes;
+    for (int i = 0; i < 2; ++i) {
+        auto* s = new shape;
+        s->kind = kCruiserShape;
+        s->selected = true;
+        insqueue(c->children.prev, &s->link);
+        shapes.push_back(s);
+    }
+    shapes[1]->flags |= kCruiserHasFill;
+    model->set_floating_picture(c, shapes[0], false, true);
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    ASSERT_TRUE(Play("shape_fill is_on 1\n", &recorded));
+    EXPECT_EQ(recorded, "shape_fill is_on 1\n");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    for (shape* s : shapes) EXPECT_NE(s->flags & kCruiserHasFill, 0u);
+    undo(false);
+    EXPECT_EQ(shapes[0]->flags & kCruiserHasFill, 0u);
+    EXPECT_NE(shapes[1]->flags & kCruiserHasFill, 0u) << "the shape that was filled stays filled";
+    redo();
+    EXPECT_NE(shapes[0]->flags & kCruiserHasFill, 0u);
+    ASSERT_TRUE(Play("shape_fill is_on 0\n", &recorded));
+    for (shape* s : shapes) EXPECT_EQ(s->flags & kCruiserHasFill, 0u);
+
+    for (const char* line : {"shape_fill is_on 2\n", "shape_fill is_on -1\n", "shape_fill 1\n"}) {
+        bool ok = true;
+        orvella_test::session_from_text(line, &ok);
+        EXPECT_FALSE(ok) << line;
+    }
+    model->set_floating_picture(c, nullptr, true, true);
+    EXPECT_FALSE(Replay("shape_fill is_on 1\n", Ops::proc_shape_fill)) << "no current layer";
 }
 
 } // namespace

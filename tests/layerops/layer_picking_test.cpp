@@ -181,3 +181,106 @@ TEST_F(PickingTest, ADragReleasedOverAnotherDocumentCopiesTheLayersThere) {
 
 } // namespace
 } // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(PickingTest, ASelectedOpenGroupMovesWholeDuringADragAndOpensAgainAfterIt) {
+    canvas* c = Shown(20, 20);
+    cruiser_group* g = Group(c);
+    layer* a = Patch(g, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
+    layer* b = Patch(g, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
+    layers::compute_group_rect(g);
+    g->is_open = true;
+    g->selected = true;
+    a->selected = true;
+    model->set_floating_picture(c, a, false, true);
+    const std::vector<unsigned int> before = Composite(c);
+    Ops::LayerDrag drag;
+    ASSERT_TRUE(drag.press(c, Point{3, 3}, false));
+    EXPECT_FALSE(g->is_open) << "closed while the drag runs";
+    drag.move(Point{9, 8});
+    ASSERT_TRUE(drag.release());
+    EXPECT_TRUE(g->is_open);
+    // Both layers cover the canvas; their pixels are the patches.
+    EXPECT_EQ(a->bounds.left, 5);
+    EXPECT_EQ(b->bounds.left, 5) << "the unselected member moves with its group";
+    EXPECT_EQ(b->bounds.top, 6);
+    EXPECT_EQ(g->bounds.right, 25);
+    const std::vector<unsigned int> after = Composite(c);
+    undo(false);
+    EXPECT_EQ(Composite(c), before);
+    EXPECT_EQ(b->bounds.left, 0);
+    redo();
+    EXPECT_EQ(Composite(c), after);
+
+    // A press on nothing and a short drag open the groups again too.
+    g->selected = true;
+    ASSERT_TRUE(drag.press(c, Point{9, 9}, false));
+    EXPECT_FALSE(g->is_open);
+    EXPECT_FALSE(drag.release());
+    EXPECT_TRUE(g->is_open);
+    g->selected = true;
+    EXPECT_FALSE(drag.press(c, Point{0, 0}, false));
+    EXPECT_TRUE(g->is_open);
+}
+
+TEST_F(PickingTest, TheDisplayDrawsTheDraggedLayersAtTheDragOffsetUntilTheRelease) {
+    canvas* c = Shown(20, 20);
+    layer* bottom = Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
+    layer* top = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "top");
+    Ops::LayerDrag drag;
+    LayerDragView::set(&drag);
+    ICanvasDisplay& display = Neighbour<ICanvasDisplay>::get();
+    ASSERT_TRUE(drag.press(c, Point{3, 3}, false));
+    drag.move(Point{4, 4});
+    EXPECT_FALSE(display.is_dragging(c, top)) << "still in the start zone";
+    drag.move(Point{12, 10});
+    EXPECT_TRUE(display.is_dragging(c, top));
+    EXPECT_FALSE(display.is_dragging(c, bottom));
+    EXPECT_EQ(display.drag_delta().h, 7);
+    EXPECT_EQ(display.drag_delta().v, 9);
+    EXPECT_EQ(top->bounds.left, 0) << "nothing moves before the release";
+    ASSERT_TRUE(drag.release());
+    EXPECT_FALSE(display.is_dragging(c, top));
+    EXPECT_EQ(display.drag_delta().h, 0);
+    EXPECT_EQ(top->bounds.left, 7);
+    LayerDragView::set(nullptr);
+}
+
+} // namespace
+} // namespace layerops_test
+
+namespace layerops_test {
+namespace {
+
+TEST_F(PickingTest, ALayersOrTheSelectedLayersTransparencyBecomesTheSelection) {
+    canvas* c = Shown(20, 20);
+    layer* a = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
+    layer* b = Patch(c, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
+    const auto selected = [c](int16_t v, int16_t h) { return Ops::in_a_selection(c, Point{v, h}, nullptr); };
+    model->set_floating_picture(c, a, true, true);
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 0));
+    EXPECT_TRUE(selected(3, 3));
+    EXPECT_FALSE(selected(11, 11));
+    EXPECT_FALSE(selected(8, 8));
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, b, 1)) << "added";
+    EXPECT_TRUE(selected(3, 3));
+    EXPECT_TRUE(selected(11, 11));
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 2)) << "subtracted";
+    EXPECT_FALSE(selected(3, 3));
+    EXPECT_TRUE(selected(11, 11));
+
+    // Two selected layers: their merged transparency, whatever the layer named.
+    a->selected = b->selected = true;
+    ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 0));
+    EXPECT_TRUE(selected(3, 3));
+    EXPECT_TRUE(selected(11, 11));
+    EXPECT_FALSE(selected(8, 8));
+
+    EXPECT_FALSE(Ops::select_layer_or_group_transparency(c, a, 4));
+    EXPECT_FALSE(Ops::select_layer_or_group_transparency(nullptr, a, 0));
+}
+
+} // namespace
+} // namespace layerops_test

@@ -75,3 +75,100 @@ TEST_F(SelectionTest, MarqueeTokensShowOrHideTheMarqueeAndRecordAgain) {
 
 } // namespace
 } // namespace selection_test
+
+namespace selection_test {
+namespace {
+
+TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecordingEachStep) {
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    layer* l = selection::float_selection(c, true, true);
+    ASSERT_NE(l, nullptr);
+    const Rect before = l->bounds;
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    {
+        Recording recording;
+        ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 0, false));
+        ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 0, true));
+        ASSERT_TRUE(selection::nudge_selected_layers(c, 0, -10, true));
+        EXPECT_FALSE(selection::nudge_selected_layers(c, 0, 0, true)) << "no step, nothing recorded";
+        recorded = recording.text();
+    }
+    EXPECT_EQ(recorded, "float_move_delta x 1 y 0\nfloat_move_delta x 1 y 0\nfloat_move_delta x 0 y -10\n");
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1) << "the held key is one undo step";
+    EXPECT_EQ(l->bounds.left, before.left + 2);
+    EXPECT_EQ(l->bounds.top, before.top - 10);
+    undo(false);
+    EXPECT_EQ(l->bounds.left, before.left);
+    EXPECT_EQ(l->bounds.top, before.top);
+    redo();
+    EXPECT_EQ(l->bounds.left, before.left + 2);
+    EXPECT_EQ(l->bounds.top, before.top - 10);
+    undo(false);
+    l->selected = true;
+
+    // The recorded steps replay to the same place, one undo step each.
+    bool ok = false;
+    const std::vector<unsigned char> script = orvella_test::session_from_text(recorded, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(playback_session(script.data(), script.size(), "nudge", false));
+    EXPECT_EQ(l->bounds.left, before.left + 2);
+    EXPECT_EQ(l->bounds.top, before.top - 10);
+
+    // A new key press after another step opens its own entry.
+    const int now = countqueue(&c->undo_queue);
+    ASSERT_TRUE(selection::nudge_selected_layers(c, -1, 0, false));
+    EXPECT_EQ(countqueue(&c->undo_queue), now + 1);
+    layers::deselect_all_floating_selections(c);
+    EXPECT_FALSE(selection::nudge_selected_layers(c, 1, 1, false));
+    while (!emptyqueue(&c->children)) {
+        queue* first = c->children.next;
+        remqueue(first);
+        dispose_cruiser(cruiser::FromLink(first));
+    }
+}
+
+} // namespace
+} // namespace selection_test
+
+namespace selection_test {
+namespace {
+
+TEST_F(SelectionTest, ALayersTransparencyBecomesTheSelectionWithUndo) {
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    layer* l = selection::float_selection(c, true, true);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{30, 30, 40, 40}, selection::kNew, false));
+    const auto mask = [c](int v, int h) {
+        uint8_t m = 0;
+        EXPECT_TRUE(selection::get_mask_row(c, v, h, 1, &m));
+        return m;
+    };
+    struct Case {
+        int16_t mode;
+        uint8_t inLayer, inOld;
+    };
+    // The layer covers (5..20, 5..25); the selection before is (30..40, 30..40).
+    for (const Case& k : {Case{selection::kNew, 0, 255}, Case{selection::kAdd, 0, 0},
+                          Case{selection::kSubtract, 255, 0}, Case{3, 255, 255}}) {
+        SCOPED_TRACE(k.mode);
+        ASSERT_TRUE(selection::select_layer_transparency(c, l, k.mode, true));
+        EXPECT_EQ(mask(10, 10), k.inLayer);
+        EXPECT_EQ(mask(35, 35), k.inOld);
+        undo(false);
+        EXPECT_EQ(mask(10, 10), 255) << "undo gives the selection before back";
+        EXPECT_EQ(mask(35, 35), 0);
+    }
+    EXPECT_FALSE(selection::select_layer_transparency(c, l, 4, true));
+    EXPECT_FALSE(selection::select_layer_transparency(c, nullptr, 0, true));
+    while (!emptyqueue(&c->children)) {
+        queue* first = c->children.next;
+        remqueue(first);
+        dispose_cruiser(cruiser::FromLink(first));
+    }
+}
+
+} // namespace
+} // namespace selection_test

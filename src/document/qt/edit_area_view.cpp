@@ -262,7 +262,15 @@ EventRecord KeyRecord(const QKeyEvent& e, uint16_t what) {
     EventRecord r{};
     r.what = what;
     const QString text = e.text();
-    const uint32_t ch = text.isEmpty() ? 0u : uint32_t(text.at(0).unicode() & 0xff);
+    uint32_t ch = text.isEmpty() ? 0u : uint32_t(text.at(0).unicode() & 0xff);
+    // The arrow keys carry their classic characters: left, right, up, down.
+    switch (e.key()) {
+    case Qt::Key_Left: ch = 0x1C; break;
+    case Qt::Key_Right: ch = 0x1D; break;
+    case Qt::Key_Up: ch = 0x1E; break;
+    case Qt::Key_Down: ch = 0x1F; break;
+    default: break;
+    }
     r.message = ch | ((e.nativeVirtualKey() & 0xff) << 8);
     r.when = TickCount();
     r.modifiers = uint16_t(ModifierWord(e.modifiers()));

@@ -4,10 +4,13 @@
 #include <cstdio>
 
 #include "layers/collapse.h"
+#include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
 #include "layers/ops/attribute_operations.h"
 #include "layers/ops/group_operations.h"
+#include "layers/ops/layer_controls.h"
+#include "layers/ops/layer_operation.h"
 #include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -28,6 +31,9 @@ namespace Zantiq::Orvella::LayerOperations {
 namespace {
 
 constexpr short kDropToken = 89, kMaskingToken = 99, kDropAllToken = 100, kCollapseToken = 136;
+constexpr short kRestorePathsToken = 101;
+constexpr short kDeleteEmptyTextOperation = 49;
+constexpr short kNothingToRestoreAlert = 359;
 constexpr short kCommitOperation = 284;
 constexpr short kMaskingUndo = 17;
 constexpr short kMarqueeParameter = 65, kDropMaskParameter = 66;
@@ -246,6 +252,59 @@ void attach_layer_command_handlers() {
     attach_script_handler("proc_show_selection_marquee", proc_show_selection_marquee);
     attach_script_handler("proc_drop_with_mask", proc_drop_with_mask);
     attach_script_handler("proc_collapse", proc_collapse);
+    attach_script_handler("proc_floatwin_restore_frisket", proc_floatwin_restore_frisket);
+}
+
+bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header*, char** text, bool) {
+    if (request != kRequestReplay)
+        return NoArgumentToken(request, channel, text, kRestorePathsToken, "floating_restore_frisket\n", nullptr);
+    return restore_layer_path_selections();
+}
+
+bool delete_empty_text_floater(canvas* c) {
+    cruiser* t = c ? c->selected_cruiser : nullptr;
+    if (t == nullptr || t->kind != kCruiserText || !TextLayers::get().is_empty(static_cast<text_cruiser*>(t)))
+        return false;
+    if (!init_operations_undo(kDeleteEmptyTextOperation, c) || newest_undo_entry(c) == nullptr) return false;
+    cruiser* outer = Neighbour<ILayersModel>::get().outermost_enclosing_group(c, t);
+    // The entry's change record keeps the layer (and unlinks it).
+    add_undo_delete(t, nullptr);
+    done_with_undo();
+    cruiser* top = emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev);
+    Neighbour<ILayersModel>::get().set_floating_picture(c, top, true, true);
+    if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    removeFromLayerView(t);
+    Panel().DisposeWrapperForCruiser(t);
+    c->changes = true;
+    Neighbour<IMasks>::get().mask_list_reset();
+    Neighbour<ILayersModel>::get().flo_reset(true);
+    Neighbour<IUndoServices>::get().menu_update();
+    return true;
+}
+
+bool restore_layer_path_selections() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    auto* l = c ? dynamic_cast<::layer*>(c->selected_cruiser) : nullptr;
+    if (l == nullptr) return false;
+    ILayerPaths& paths = LayerPaths::get();
+    if (!paths.restorable(l)) {
+        (void)stop_alert(kNothingToRestoreAlert);
+        return false;
+    }
+    Rect bounds = l->bounds;
+    if (!save_floating_for_undo_inner(c, l, &bounds, true, kRestorePathsToken)) {
+        (void)stop_alert(249);
+        return false;
+    }
+    save_frisket_undo(c);
+    paths.restore(l);
+    l->has_path_selection = true;
+    l->has_mask_selection = false;
+    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    done_with_undo();
+    c->changes = true;
+    put_token(nullptr, kRestorePathsToken, 0);
+    return true;
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

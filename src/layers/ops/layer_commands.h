@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
+#include "platform/core/registered.h"
 #include "platform/strings/kvo_string.h"
 
 struct session_channel;
 struct token_header;
 class canvas;
+class text_cruiser;
 
 namespace Zantiq::Orvella::LayerOperations {
 
@@ -45,6 +47,29 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
 // undo step is left). Reference layers, shapes, plug-in and text layers are
 // committed by their own areas, which are not part of this build: false.
 bool general_commit();
+
+// Restores the current layer's path selections into its selection mask in
+// one undo step (its pixels and path selections kept for undo) and records
+// floating_restore_frisket; with no path selection to restore, stop alert
+// 359 and false (nothing changes, nothing recorded).
+bool restore_layer_path_selections();
+// Token 101: "floating_restore_frisket".
+bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header* header, char** text,
+                                   bool alternate);
+
+// The text area's answer whether a text layer holds no text; headless no
+// text layer is known to be empty.
+class ITextLayers {
+public:
+    virtual ~ITextLayers() = default;
+    virtual bool is_empty(text_cruiser*) { return false; }
+};
+using TextLayers = Registered<ITextLayers>;
+
+// Deletes the canvas's current layer when it is a text layer with no text,
+// in one undo step; the top-most layer becomes current. False (nothing
+// changes) otherwise.
+bool delete_empty_text_floater(canvas* c);
 
 // The two switches, owned by the program.
 class LayerSwitches {

@@ -125,6 +125,15 @@ void LayerPanel::RunCreateRawLayer(canvas* c, cruiser* item) {
 // The layer controls follow the current layer.
 void LayerPanel::flo_reset(bool) { Controls().reset(); }
 void LayerPanel::set_floater_opacity(int value) { Controls().show_opacity(value); }
+void LayerPanel::set_floater_feather(int value) { Controls().show_feather(value); }
+int LayerPanel::floater_feather() { return Controls().feather(); }
+void LayerPanel::new_feather_value(picture* p, int feather, bool undo) {
+    if (undo) {
+        (void)Controls().apply_feather(feather);
+        return;
+    }
+    Controls().refeather(p, feather);
+}
 
 LayerPanel& Panel() { return Registered<LayerPanel>::get(); }
 

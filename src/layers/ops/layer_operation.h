@@ -89,6 +89,9 @@ public:
     void RunCreateRawLayer(canvas* c, cruiser* item) override;
     void flo_reset(bool rebuild) override;
     void set_floater_opacity(int value) override;
+    void set_floater_feather(int value) override;
+    int floater_feather() override;
+    void new_feather_value(picture* p, int feather, bool undo) override;
 
 private:
     std::unique_ptr<LayersDataSource> mSource;

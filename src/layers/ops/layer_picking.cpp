@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "layers/layer_create.h"
 #include "layers/layer_tree.h"
 #include "layers/layers_model.h"
+#include "layers/merge_pictures.h"
+#include "layers/ops/panel_mirroring.h"
 #include "layers/ops/duplicate_operations.h"
 #include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "script/session.h"
 #include "script/script_list.h"
@@ -19,6 +23,7 @@
 #include "script/builtin_vocabulary.h"
 #include "selection/float_move.h"
 #include "selection/float_selection.h"
+#include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -217,13 +222,109 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
     model.flo_reset(true);
 }
 
+// ---------------------------------------------------------------- layer transparency as the selection
+
+bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
+    if (c == nullptr || mode < 0 || mode >= 4) return false;
+    const std::vector<cruiser*> selected = c->GetSelectedLayers();
+    std::vector<cruiser*> list;
+    if (selected.size() >= 2 || (item && item->kind == kCruiserGroup)) {
+        list = selected;
+    } else if (item && item->mask && Neighbour<ICanvasDisplay>::get().layer_mask_is_current(c, item)) {
+        return LayerMaskMaker::get().load_mask_to_selection(c, item, mode);
+    } else if (item == c) {
+        // The canvas itself: nothing to merge.
+    } else if (auto* l = dynamic_cast<::layer*>(item); l && item->kind != kCruiserShape && item->kind != kCruiserText) {
+        return selection::select_layer_transparency(c, l, mode, true);
+    } else if (item) {
+        list.push_back(item);
+    }
+    std::vector<picture*> pictures, temporaries;
+    bool made = false;
+    if (layers::rasterize_layers_list(list, pictures, temporaries))
+        if (layer* merged = layers::merge_alpha_channels(c, pictures)) {
+            made = selection::select_layer_transparency(c, merged, mode, true);
+            dispose_picture(merged);
+        }
+    for (picture* p : temporaries) dispose_picture(p);
+    return made;
+}
+
 // ---------------------------------------------------------------- the drag
 
+namespace {
+
+Rect UniteBounds(const Rect& a, const Rect& b) {
+    if (a.bottom <= a.top || a.right <= a.left) return b;
+    if (b.bottom <= b.top || b.right <= b.left) return a;
+    return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+Rect SelectedBounds(canvas* c) {
+    Rect all{0, 0, 0, 0};
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { all = UniteBounds(all, item->bounds); });
+    return all;
+}
+
+Rect Moved(const Rect& r, int dh, int dv) {
+    return Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
+}
+
+} // namespace
+
+LayerDrag::~LayerDrag() {
+    if (&LayerDragView::get() == this) LayerDragView::set(nullptr);
+}
+
+void LayerDrag::close_open_groups(canvas* c) {
+    restore_group_states();
+    mSelectedAtPress = c->GetSelectedLayers();
+    for (cruiser* item : mSelectedAtPress) {
+        for (cruiser* at = item;;) {
+            cruiser_group* group = layers::find_tightest_enclosing_group(c, at);
+            if (group == nullptr || group == static_cast<cruiser_group*>(c)) break;
+            if (group->selected && group->is_open &&
+                std::find(mClosedGroups.begin(), mClosedGroups.end(), group) == mClosedGroups.end()) {
+                mClosedGroups.push_back(group);
+                group->is_open = false;
+                layers::compute_group_rect(group);
+            }
+            at = group;
+        }
+    }
+}
+
+void LayerDrag::restore_group_states() {
+    for (cruiser_group* group : mClosedGroups) group->is_open = true;
+    if (mCanvas != nullptr && !mClosedGroups.empty())
+        for (cruiser* item : mSelectedAtPress)
+            for (cruiser* at = item;;) {
+                cruiser_group* group = layers::find_tightest_enclosing_group(mCanvas, at);
+                if (group == nullptr || group == static_cast<cruiser_group*>(mCanvas)) break;
+                layers::compute_group_rect(group);
+                at = group;
+            }
+    mClosedGroups.clear();
+    mSelectedAtPress.clear();
+}
+
+void LayerDrag::end() {
+    if (mCanvas != nullptr && mBrokeAway) mCanvas->Invalidate(UniteBounds(mShown, mOriginal));
+    restore_group_states();
+    mActive = false;
+    mBrokeAway = false;
+    mMoving.clear();
+    mDeltaH = mDeltaV = 0;
+}
+
 bool LayerDrag::press(canvas* c, Point pt, bool option) {
-    *this = LayerDrag{};
-    if (c == nullptr) return false;
+    end();
     mCanvas = c;
     mAnchor = pt;
+    mOriginal = mShown = Rect{0, 0, 0, 0};
+    if (c == nullptr) return false;
+    close_open_groups(c);
     bool rectangle = false;
     const bool floated = in_a_selection(c, pt, &rectangle) && selection::float_selection(c, option, true) != nullptr;
     cruiser_group* closed = nullptr;
@@ -231,39 +332,65 @@ bool LayerDrag::press(canvas* c, Point pt, bool option) {
     cruiser* dragging = closed ? closed : hit;
     if (dragging == nullptr) {
         select_floater(c, nullptr, false, true);
+        restore_group_states();
         return false;
     }
+    // A locked layer ends the drag; its groups open again at the release.
     if (dragging->flags & kCruiserLocked) return false;
     if (!floated) select_floater(c, dragging, false, true);
     if (option && !floated) duplicate_selected_floater();
+    mOriginal = mShown = SelectedBounds(c);
+    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+        mMoving.push_back(item);
+        if (layers::is_container(item))
+            layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item),
+                                                     [&](cruiser* member) { mMoving.push_back(member); });
+    });
     mActive = true;
     return true;
 }
 
 void LayerDrag::move(Point pt) {
-    if (!mActive) return;
+    if (!mActive) {
+        restore_group_states();
+        return;
+    }
     if (!mBrokeAway && std::abs(pt.h - mAnchor.h) < kBreakAway && std::abs(pt.v - mAnchor.v) < kBreakAway) return;
     mBrokeAway = true;
     const int h = std::clamp<int>(pt.h, 0, std::max(0, mCanvas->width - 1));
     const int v = std::clamp<int>(pt.v, 0, std::max(0, mCanvas->height - 1));
     mDeltaH = int16_t(h - mAnchor.h);
     mDeltaV = int16_t(v - mAnchor.v);
+    // The display draws the dragged layers at the new offset: the places
+    // they were and now are are drawn again.
+    const Rect now = Moved(mOriginal, mDeltaH, mDeltaV);
+    mCanvas->Invalidate(UniteBounds(mShown, now));
+    mShown = now;
 }
 
 bool LayerDrag::release() {
-    const bool moved = mActive && (mDeltaH != 0 || mDeltaV != 0) &&
-                       selection::move_selected_layers(mCanvas, mDeltaH, mDeltaV);
-    if (moved) selection::rec_float_delta_move(mDeltaH, mDeltaV);
-    mActive = false;
+    const int16_t dh = mDeltaH, dv = mDeltaV;
+    const bool was_active = mActive;
+    // The layers are drawn where they stand again before they move.
     mDeltaH = mDeltaV = 0;
+    mMoving.clear();
+    const bool moved = was_active && (dh != 0 || dv != 0) && selection::move_selected_layers(mCanvas, dh, dv);
+    if (moved) selection::rec_float_delta_move(dh, dv);
+    end();
     return moved;
 }
 
 bool LayerDrag::release_onto(canvas* target) {
     const bool copied = mActive && target != mCanvas && copy_all_selected_floaters(mCanvas, target) > 0;
-    mActive = false;
-    mDeltaH = mDeltaV = 0;
+    end();
     return copied;
 }
+
+bool LayerDrag::is_dragging(canvas* c, cruiser* item) {
+    return mActive && mBrokeAway && c == mCanvas && item != nullptr &&
+           std::find(mMoving.begin(), mMoving.end(), item) != mMoving.end();
+}
+
+Point LayerDrag::drag_delta() { return mActive ? Point{mDeltaV, mDeltaH} : Point{0, 0}; }
 
 } // namespace Zantiq::Orvella::LayerOperations

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/display_services.h"
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
@@ -74,9 +75,26 @@ bool in_a_selection(canvas* c, Point pt, bool* rectangle);
 // toggling a selected layer deselects it. Records the selection when asked.
 void select_floater(canvas* c, cruiser* item, bool toggle, bool record);
 
-// The drag of the layer adjuster, from press to release.
-class LayerDrag {
+// The transparency of a layer, or the merged transparency of the selected
+// layers (two or more) or of a group, as the canvas selection combined by
+// `mode` (0 new, 1 add, 2 subtract, 3 intersect), with undo. A layer whose
+// layer mask is the current channel gives its mask instead (through the
+// masks area). False, nothing changed, without a canvas, for another mode, or
+// when nothing could be merged.
+bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode);
+
+// The drag of the layer adjuster, from press to release. While it runs, the
+// selected open groups that hold selected layers are closed, so each moves
+// whole; every end of the drag opens them again. Between the press and the
+// release no layer moves: the display draws the dragged layers at the drag's
+// offset (the drag answers the display as its ILayerDragView).
+class LayerDrag : public ILayerDragView {
 public:
+    LayerDrag() = default;
+    ~LayerDrag() override;
+    LayerDrag(const LayerDrag&) = delete;
+    LayerDrag& operator=(const LayerDrag&) = delete;
+
     // Press: floats the selection under the point (Option: a copy), else
     // picks the layer there (Option: duplicates the selected layers); false
     // when nothing is dragged (a press on no layer deselects).
@@ -92,13 +110,32 @@ public:
     bool release_onto(canvas* target);
     int16_t delta_h() const { return mDeltaH; }
     int16_t delta_v() const { return mDeltaV; }
+    bool active() const { return mActive; }
+    canvas* source() const { return mCanvas; }
+    // Where the press was, and the union of the dragged layers' bounds then
+    // (what snapping to guides places).
+    Point anchor() const { return mAnchor; }
+    Rect original_rect() const { return mOriginal; }
+
+    // The display's questions: is this layer of that canvas drawn moved, and by how much.
+    bool is_dragging(canvas* c, cruiser* item) override;
+    Point drag_delta() override;
 
 private:
+    void close_open_groups(canvas* c);
+    void restore_group_states();
+    void end();
+
     canvas* mCanvas = nullptr;
     Point mAnchor{0, 0};
+    Rect mOriginal{0, 0, 0, 0};
+    Rect mShown{0, 0, 0, 0}; // where the dragged layers were last drawn
     int16_t mDeltaH = 0, mDeltaV = 0;
     bool mActive = false;
     bool mBrokeAway = false;
+    std::vector<cruiser*> mMoving;             // the dragged layers and their members
+    std::vector<cruiser*> mSelectedAtPress;    // the selected layers the groups were closed for
+    std::vector<cruiser_group*> mClosedGroups; // each listed once
 };
 
 } // namespace Zantiq::Orvella::LayerOperations

@@ -187,6 +187,9 @@ void attach_layer_token_handlers() {
     attach_script_handler("proc_floater_move", proc_floater_move);
     attach_script_handler("proc_floater_list_attributes", proc_floater_list_attributes);
     attach_script_handler("proc_floatwin_opacity", proc_floatwin_opacity);
+    attach_script_handler("proc_floatwin_feather", proc_floatwin_feather);
+    attach_script_handler("proc_floatwin_linewidth", proc_floatwin_linewidth);
+    attach_script_handler("proc_shape_fill", proc_shape_fill);
     attach_script_handler("proc_align", proc_align);
     attach_script_handler("proc_float_duplicate", proc_float_duplicate);
     Picking().register_parameters();

@@ -30,6 +30,9 @@ public:
     virtual ~ILayerMaskMaker() = default;
     virtual bool create_layer_mask(cruiser*, const Rect&, uint8_t /*fill*/) { return false; }
     virtual void mask_leaving(canvas*, cruiser*) {}
+    // A layer's layer mask loaded into the canvas selection by a combination
+    // mode; false when nothing was loaded.
+    virtual bool load_mask_to_selection(canvas*, cruiser*, short /*mode*/) { return false; }
 };
 using LayerMaskMaker = Registered<ILayerMaskMaker>;
 
