@@ -3,6 +3,7 @@
 #include "layerops_fixture.h"
 
 #include "layers/ops/panel_mirroring.h"
+#include "platform/services/app_services.h"
 #include "support/test_support.h"
 
 namespace layerops_test {
@@ -68,6 +69,34 @@ TEST_F(LayerOpsTest, LayerMaskReportsAndRemoval) {
     EXPECT_EQ(d.GetChangeDescription(), Layers::kChangeThumbnail);
     EXPECT_NE(d.GetArgumentBool().item, nullptr);
     EXPECT_TRUE(d.GetArgumentBool().flag);
+}
+
+struct MaskMenus : Ops::ILayerMaskMaker {
+    bool show_layer_mask_menu(const Zantiq::Orvella::DataBinding::IEventSender* sender) override {
+        senders.push_back(sender);
+        return true;
+    }
+    std::vector<const Zantiq::Orvella::DataBinding::IEventSender*> senders;
+};
+
+struct MaskItem : Zantiq::Orvella::DataBinding::IEventSender {};
+
+// The panel's "onLayerMaskMenu" event reaches the masks area's menu with the
+// item that sent it, while the dispatcher lives; without the area nothing shows.
+TEST_F(LayerOpsTest, TheLayerMaskMenuEventShowsTheMasksAreasMenu) {
+    MaskItem item;
+    {
+        Ops::LayerOperationsDispatcher dispatcher;
+        Zantiq::Orvella::DataBinding::IEventResponder* event = _AppServices()->findEvent(Ops::LayerOperationsDispatcher::kLayerMaskMenuEvent);
+        ASSERT_NE(event, nullptr);
+        event->onEvent(nullptr, &item, nullptr); // headless: nothing to show, nothing happens
+        MaskMenus menus;
+        orvella_test::ScopedSlot<Ops::LayerMaskMaker> installed(&menus);
+        event->onEvent(nullptr, &item, nullptr);
+        ASSERT_EQ(menus.senders.size(), 1u);
+        EXPECT_EQ(menus.senders.front(), &item);
+    }
+    EXPECT_EQ(_AppServices()->findEvent(Ops::LayerOperationsDispatcher::kLayerMaskMenuEvent), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Start-up of the layer operations: what the panel's rows read of a layer,
 // the script's view of the layer tree, and the token handlers.
 #include "layers/ops/layerops.h"
+#include "layers/ops/panel_mirroring.h"
 
 #include <algorithm>
 #include <map>
@@ -153,6 +154,7 @@ struct Installed {
     PickingOptions picking;
     LayerSwitches switches;
     std::unique_ptr<BrushAndTextMergeModes> otherMergeModes;
+    std::unique_ptr<LayerOperationsDispatcher> dispatcher;
 };
 
 } // namespace
@@ -176,6 +178,7 @@ void layerops_init() {
     InstallPicking(&installed.picking);
     InstallSwitches(&installed.switches);
     if (!installed.otherMergeModes) installed.otherMergeModes = std::make_unique<BrushAndTextMergeModes>();
+    if (!installed.dispatcher) installed.dispatcher = std::make_unique<LayerOperationsDispatcher>();
     attach_layer_token_handlers();
 }
 

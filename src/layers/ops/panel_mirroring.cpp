@@ -64,4 +64,12 @@ OperationChangeDescription InvalidateThumbnail::operator()(LayersDataSource*) {
     return {Layers::kOperationDone, Layers::kChangeThumbnail, item, mMask};
 }
 
+LayerOperationsDispatcher::LayerOperationsDispatcher()
+    : mLayerMaskMenu(kLayerMaskMenuEvent, this, &LayerOperationsDispatcher::OnLayerMaskContextMenu) {}
+
+void LayerOperationsDispatcher::OnLayerMaskContextMenu(const DataBinding::IEventSender* sender,
+                                                       const DataBinding::IEventArguments*) {
+    (void)LayerMaskMaker::get().show_layer_mask_menu(sender);
+}
+
 } // namespace Zantiq::Orvella::LayerOperations

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "layers/ops/layer_operation.h"
+#include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -33,6 +34,25 @@ public:
     // A layer's layer mask loaded into the canvas selection by a combination
     // mode; false when nothing was loaded.
     virtual bool load_mask_to_selection(canvas*, cruiser*, short /*mode*/) { return false; }
+    // Shows the layers panel's layer-mask context menu for the panel item
+    // that asked; false when no menu was shown (headless: none).
+    virtual bool show_layer_mask_menu(const DataBinding::IEventSender*) { return false; }
+};
+
+// The layer operations' named events: "onLayerMaskMenu", which the layers
+// panel sends for a right-click on a layer mask, shows the masks area's
+// context menu. Made with the other layer operations and kept for the
+// program's life.
+class LayerOperationsDispatcher {
+public:
+    static constexpr const char* kLayerMaskMenuEvent = "onLayerMaskMenu";
+    LayerOperationsDispatcher();
+    LayerOperationsDispatcher(const LayerOperationsDispatcher&) = delete;
+    LayerOperationsDispatcher& operator=(const LayerOperationsDispatcher&) = delete;
+    void OnLayerMaskContextMenu(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments*);
+
+private:
+    DataBinding::EventHandler<LayerOperationsDispatcher> mLayerMaskMenu;
 };
 using LayerMaskMaker = Registered<ILayerMaskMaker>;
 
