@@ -10,6 +10,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_categories.h"
 #include "commands/menu_operations.h"
+#include "commands/palette_dispatch.h"
 #include "document/grid.h"
 #include "layers/collapse.h"
 #include "layers/layer_create.h"
@@ -18,6 +19,7 @@
 #include "layers/layers_model.h"
 #include "layers/ops/duplicate_operations.h"
 #include "layers/ops/layer_commands.h"
+#include "layers/ops/layer_resize.h"
 #include "layers/selection_stats.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -183,6 +185,14 @@ void attachShellMenuCommands() {
     attach_command("MenuPreferences|CompanionApps", &CMDPreferencesPage<PreferencesPage::CompanionApp>, nullptr);
 }
 
+// The layer commands the palettes and the command table reach by item number.
+void attachLayerPaletteActions() {
+    constexpr short kExpandFloater = 123, kTrimFloater = 594;
+    Commands::PaletteActions& actions = Commands::PaletteActions::instance();
+    actions.attach(kTrimFloater, [](const Commands::PaletteCall&) { LayerOperations::trim_btn_proc(); });
+    actions.attach(kExpandFloater, [](const Commands::PaletteCall&) { LayerOperations::expand_btn_proc(); });
+}
+
 } // namespace
 
 void RegisterMenuHosts() {
@@ -193,6 +203,7 @@ void RegisterMenuHosts() {
     Commands::MenuFacts::set(&menuFacts);
     Commands::MenuOperations::set(&operations);
     attachShellMenuCommands();
+    attachLayerPaletteActions();
 }
 
 } // namespace Zantiq::Orvella::App

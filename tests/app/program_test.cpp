@@ -31,6 +31,7 @@
 #include "platform/services/app_services.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
+#include "commands/palette_dispatch.h"
 #include "databinding/data_source.h"
 #include "databinding/data_source_names.h"
 #include "databinding/events.h"
@@ -1128,6 +1129,28 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     EXPECT_EQ(members(), 2);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Drop_All"}), "");
     EXPECT_EQ(members(), 0);
+}
+
+// The palettes' Trim Floater trims the current layer to what it holds;
+// Expand Floater asks for margins, which nobody answers headless.
+TEST_F(Program, TrimAndExpandFloaterActOnTheCurrentLayer) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    canvas* c = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    auto* l = dynamic_cast<layer*>(c->selected_cruiser);
+    ASSERT_NE(l, nullptr);
+    const std::vector<unsigned int> red(20, 0x00FF0000u);
+    for (int y = 10; y < 15; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y - l->v, 30 - l->h, 20, red.data()));
+    function_dispatcher("Expand Floater", nullptr, 0, 0);
+    const int width = l->width;
+    EXPECT_GT(width, 20) << "nothing was asked, nothing changed";
+    function_dispatcher("Trim Floater", nullptr, 0, 0);
+    EXPECT_EQ(l->width, 20);
+    EXPECT_EQ(l->height, 5);
+    EXPECT_EQ(l->h, 30);
+    EXPECT_EQ(l->v, 10);
 }
 
 // The adjuster's drag moves the layer under the pointer in one undo step.

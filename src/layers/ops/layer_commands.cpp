@@ -11,6 +11,7 @@
 #include "layers/ops/group_operations.h"
 #include "layers/ops/layer_controls.h"
 #include "layers/ops/layer_operation.h"
+#include "layers/ops/layer_resize.h"
 #include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
@@ -253,6 +254,7 @@ void attach_layer_command_handlers() {
     attach_script_handler("proc_drop_with_mask", proc_drop_with_mask);
     attach_script_handler("proc_collapse", proc_collapse);
     attach_script_handler("proc_floatwin_restore_frisket", proc_floatwin_restore_frisket);
+    attach_script_handler("proc_trim", proc_trim);
 }
 
 bool proc_floatwin_restore_frisket(short request, session_channel* channel, token_header*, char** text, bool) {

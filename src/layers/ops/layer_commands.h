@@ -87,7 +87,8 @@ private:
 LayerSwitches& Switches();
 void InstallSwitches(LayerSwitches* switches);
 
-// Attaches the handlers of tokens 89, 99, 100 and parameters 65, 66.
+// Attaches the handlers of tokens 89, 99, 100, 101, 134, 136 and parameters
+// 65, 66.
 void attach_layer_command_handlers();
 
 } // namespace Zantiq::Orvella::LayerOperations
