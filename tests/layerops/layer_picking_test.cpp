@@ -5,6 +5,7 @@
 
 #include "layers/ops/layer_picking.h"
 #include "picture/undo.h"
+#include "layers/ops/panel_mirroring.h"
 #include "selection/rect_selection.h"
 
 namespace layerops_test {
@@ -280,6 +281,132 @@ TEST_F(PickingTest, ALayersOrTheSelectedLayersTransparencyBecomesTheSelection) {
 
     EXPECT_FALSE(Ops::select_layer_or_group_transparency(c, a, 4));
     EXPECT_FALSE(Ops::select_layer_or_group_transparency(nullptr, a, 0));
+}
+
+// A text area whose text is hit inside its bounds, and whose shadow is hit
+// at the bottom-right pixel of them; it keeps what the drag asked of it.
+class ShadowedText : public Ops::IVectorHits, public Ops::ITextShadows {
+public:
+    int text_hit(text_cruiser* t, Point pt, bool) override {
+        if (pt.v == t->bounds.bottom - 1 && pt.h == t->bounds.right - 1) return 2;
+        return 1;
+    }
+    void show_settings_for(text_cruiser*, bool shadow) override { settings.push_back(shadow); }
+    void add_undo_text_parameters(text_cruiser*) override { ++kept_for_undo; }
+    Rect move_shadow_offset(text_cruiser* t, int16_t dh, int16_t dv) override {
+        offset_h += dh;
+        offset_v += dv;
+        return Rect{t->bounds.top, t->bounds.left, int16_t(t->bounds.bottom + offset_v),
+                    int16_t(t->bounds.right + offset_h)};
+    }
+    std::vector<bool> settings;
+    int kept_for_undo = 0, offset_h = 0, offset_v = 0;
+};
+
+TEST_F(PickingTest, DraggingATextsShadowMovesOnlyItsOffsetWithTheUndoStepTakenAtThePress) {
+    canvas* c = Shown(20, 20);
+    Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
+    auto* text = new text_cruiser;
+    text->bounds = Rect{2, 2, 6, 6};
+    Name(text, "words");
+    append_cruiser(&c->children, text);
+
+    {
+        // Headless there are no text layers to hit: the press takes the layer below.
+        Ops::LayerDrag drag;
+        ASSERT_TRUE(drag.press(c, Point{5, 5}, false));
+        EXPECT_FALSE(drag.dragging_shadow());
+        EXPECT_EQ(NameOf(c->selected_cruiser), "bottom");
+        EXPECT_FALSE(drag.release());
+    }
+
+    ShadowedText area;
+    orvella_test::ScopedSlot<Ops::VectorHits> hits(&area);
+    orvella_test::ScopedSlot<Ops::TextShadows> shadows(&area);
+    const int entries = countqueue(&c->undo_queue);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        Ops::LayerDrag drag;
+        ASSERT_TRUE(drag.press(c, Point{5, 5}, false));
+        EXPECT_TRUE(drag.dragging_shadow());
+        EXPECT_EQ(c->selected_cruiser, text);
+        EXPECT_EQ(area.kept_for_undo, 1);
+        EXPECT_EQ(countqueue(&c->undo_queue), entries + 1) << "one step, made at the press";
+        drag.move(Point{7, 7}); // inside the start zone: the shadow stays
+        EXPECT_EQ(area.offset_h, 0);
+        drag.move(Point{8, 10});
+        drag.move(Point{9, 10});
+        EXPECT_EQ(area.offset_h, 5);
+        EXPECT_EQ(area.offset_v, 4);
+        EXPECT_EQ(drag.delta_h(), 0) << "the layer itself is not drawn moved";
+        EXPECT_EQ(drag.delta_v(), 0);
+        EXPECT_FALSE(drag.release());
+        recorded = channel.text();
+    }
+    EXPECT_EQ(text->bounds.left, 2);
+    EXPECT_EQ(text->bounds.top, 2);
+    EXPECT_EQ(recorded.find("float_move_delta"), std::string::npos);
+    EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
+    EXPECT_EQ(area.settings, (std::vector<bool>{true, true, true}));
+
+    // A press on the text's body drags the layer and shows the text's settings.
+    area.settings.clear();
+    Ops::LayerDrag body;
+    ASSERT_TRUE(body.press(c, Point{3, 3}, false));
+    EXPECT_FALSE(body.dragging_shadow());
+    EXPECT_EQ(area.settings, (std::vector<bool>{false}));
+    EXPECT_EQ(area.kept_for_undo, 1);
+    EXPECT_FALSE(body.release());
+}
+
+// A masks area with one layer-mask channel; it keeps which layer's mask was
+// loaded into the selection.
+class OneMaskChannel : public Ops::ILayerMaskMaker {
+public:
+    mask_entry* layer_mask_channel(canvas*) override { return entry; }
+    bool load_mask_to_selection(canvas*, cruiser* item, short mode) override {
+        loaded = item;
+        loaded_mode = mode;
+        return true;
+    }
+    mask_entry* entry = nullptr;
+    cruiser* loaded = nullptr;
+    short loaded_mode = -1;
+};
+
+TEST_F(PickingTest, TheLayerMaskChannelDecidesWhetherTheMaskOrTheTransparencyIsSelected) {
+    canvas* c = Shown(20, 20);
+    layer* a = Patch(c, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
+    EXPECT_EQ(Ops::get_floater_layer_mask(c), nullptr) << "headless: no layer-mask channel";
+    EXPECT_EQ(Ops::get_floater_layer_mask(nullptr), nullptr);
+
+    // The channel and the mask belong to the masks area; only their identity matters here.
+    alignas(16) unsigned char channel_storage[16] = {};
+    alignas(16) unsigned char mask_storage[16] = {};
+    auto* channel = reinterpret_cast<mask_entry*>(channel_storage);
+    OneMaskChannel masks;
+    masks.entry = channel;
+    orvella_test::ScopedSlot<Ops::LayerMaskMaker> registered(&masks);
+    EXPECT_EQ(Ops::get_floater_layer_mask(c), channel);
+
+    model->set_floating_picture(c, a, true, true);
+    a->mask = reinterpret_cast<layer_mask*>(mask_storage);
+    struct Case {
+        mask_entry* current;
+        bool mask_loaded;
+    };
+    const Case cases[] = {{channel, true}, {nullptr, false}};
+    for (const Case& k : cases) {
+        masks.loaded = nullptr;
+        c->current_mask = k.current;
+        ASSERT_TRUE(Ops::select_layer_or_group_transparency(c, a, 1));
+        EXPECT_EQ(masks.loaded, k.mask_loaded ? a : nullptr);
+        if (k.mask_loaded) EXPECT_EQ(masks.loaded_mode, 1);
+        else EXPECT_TRUE(Ops::in_a_selection(c, Point{3, 3}, nullptr)) << "the pixels' transparency instead";
+    }
+    c->current_mask = nullptr;
+    a->mask = nullptr;
 }
 
 } // namespace

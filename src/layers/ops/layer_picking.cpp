@@ -15,6 +15,7 @@
 #include "picture/neighbours.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "picture/undo.h"
 #include "script/session.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr short kAutoSelectParameter = 126, kPreserveParameter = 127, kPickUpParameter = 129;
 constexpr int kBreakAway = 5;
+constexpr short kTextShadowUndo = 314;
 
 bool Inside(const Rect& r, Point pt) {
     return pt.v >= r.top && pt.v < r.bottom && pt.h >= r.left && pt.h < r.right;
@@ -224,13 +226,30 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
 
 // ---------------------------------------------------------------- layer transparency as the selection
 
+mask_entry* get_floater_layer_mask(canvas* c) {
+    return c ? LayerMaskMaker::get().layer_mask_channel(c) : nullptr;
+}
+
+namespace {
+
+// Whether a layer's layer mask is the canvas's current channel: the display
+// may say so, or the canvas's current channel is its layer-mask channel and
+// the layer is the current one.
+bool LayerMaskSelected(canvas* c, cruiser* item) {
+    if (item == nullptr || item->mask == nullptr) return false;
+    if (Neighbour<ICanvasDisplay>::get().layer_mask_is_current(c, item)) return true;
+    return item == c->selected_cruiser && c->current_mask != nullptr && c->current_mask == get_floater_layer_mask(c);
+}
+
+} // namespace
+
 bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
     if (c == nullptr || mode < 0 || mode >= 4) return false;
     const std::vector<cruiser*> selected = c->GetSelectedLayers();
     std::vector<cruiser*> list;
     if (selected.size() >= 2 || (item && item->kind == kCruiserGroup)) {
         list = selected;
-    } else if (item && item->mask && Neighbour<ICanvasDisplay>::get().layer_mask_is_current(c, item)) {
+    } else if (LayerMaskSelected(c, item)) {
         return LayerMaskMaker::get().load_mask_to_selection(c, item, mode);
     } else if (item == c) {
         // The canvas itself: nothing to merge.
@@ -315,20 +334,22 @@ void LayerDrag::end() {
     mActive = false;
     mBrokeAway = false;
     mMoving.clear();
+    mShadow = nullptr;
     mDeltaH = mDeltaV = 0;
 }
 
 bool LayerDrag::press(canvas* c, Point pt, bool option) {
     end();
     mCanvas = c;
-    mAnchor = pt;
+    mAnchor = mPrevious = pt;
     mOriginal = mShown = Rect{0, 0, 0, 0};
     if (c == nullptr) return false;
     close_open_groups(c);
     bool rectangle = false;
     const bool floated = in_a_selection(c, pt, &rectangle) && selection::float_selection(c, option, true) != nullptr;
     cruiser_group* closed = nullptr;
-    cruiser* hit = floated ? c->selected_cruiser : floater_hit_test(c, pt, nullptr, &closed);
+    bool shadow = false;
+    cruiser* hit = floated ? c->selected_cruiser : floater_hit_test(c, pt, &shadow, &closed);
     cruiser* dragging = closed ? closed : hit;
     if (dragging == nullptr) {
         select_floater(c, nullptr, false, true);
@@ -338,6 +359,19 @@ bool LayerDrag::press(canvas* c, Point pt, bool option) {
     // A locked layer ends the drag; its groups open again at the release.
     if (dragging->flags & kCruiserLocked) return false;
     if (!floated) select_floater(c, dragging, false, true);
+    if (!floated && hit->kind == kCruiserText) {
+        auto* text = static_cast<text_cruiser*>(hit);
+        if (shadow) {
+            // The shadow's offset is the text's setting: it is kept for undo
+            // now, in a step of its own.
+            if (init_operations_undo(kTextShadowUndo, c)) {
+                TextShadows::get().add_undo_text_parameters(text);
+                done_with_undo();
+            }
+            mShadow = text;
+        }
+        TextShadows::get().show_settings_for(text, shadow);
+    }
     if (option && !floated) duplicate_selected_floater();
     mOriginal = mShown = SelectedBounds(c);
     layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
@@ -359,6 +393,19 @@ void LayerDrag::move(Point pt) {
     mBrokeAway = true;
     const int h = std::clamp<int>(pt.h, 0, std::max(0, mCanvas->width - 1));
     const int v = std::clamp<int>(pt.v, 0, std::max(0, mCanvas->height - 1));
+    if (mShadow != nullptr) {
+        // Only the shadow moves, by the step since the last point; the
+        // layer stays where it is, so the drag's offset stays zero.
+        const int16_t step_h = int16_t(h - mPrevious.h), step_v = int16_t(v - mPrevious.v);
+        mPrevious = Point{int16_t(v), int16_t(h)};
+        if (step_h == 0 && step_v == 0) return;
+        const Rect now = UniteBounds(Moved(mShown, step_h, step_v),
+                                     TextShadows::get().move_shadow_offset(mShadow, step_h, step_v));
+        TextShadows::get().show_settings_for(mShadow, true);
+        mCanvas->Invalidate(UniteBounds(mShown, now));
+        mShown = now;
+        return;
+    }
     mDeltaH = int16_t(h - mAnchor.h);
     mDeltaV = int16_t(v - mAnchor.v);
     // The display draws the dragged layers at the new offset: the places

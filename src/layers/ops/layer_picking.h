@@ -58,6 +58,20 @@ public:
 };
 using VectorHits = Registered<IVectorHits>;
 
+// The text area's side of dragging a text layer's shadow: the text bar shown
+// for the text or for its shadow, the text's settings kept in the open undo
+// entry, and the shadow moved by a step in canvas pixels (answering the
+// text's bounds with its shadow). Without the text area there are no text
+// layers and no shadow is ever hit, so nothing here is called.
+class ITextShadows {
+public:
+    virtual ~ITextShadows() = default;
+    virtual void show_settings_for(text_cruiser*, bool /*shadow*/) {}
+    virtual void add_undo_text_parameters(text_cruiser*) {}
+    virtual Rect move_shadow_offset(text_cruiser* text, int16_t /*dh*/, int16_t /*dv*/) { return text->bounds; }
+};
+using TextShadows = Registered<ITextShadows>;
+
 // The layer under a canvas point (with auto select off, the current layer
 // whatever lies there); the outermost closed group holding it comes back in
 // `closed` (null when none). Hidden and locked layers, transparent pixels of
@@ -74,6 +88,10 @@ bool in_a_selection(canvas* c, Point pt, bool* rectangle);
 // Makes a layer current and selected, the others deselected unless toggle;
 // toggling a selected layer deselects it. Records the selection when asked.
 void select_floater(canvas* c, cruiser* item, bool toggle, bool record);
+
+// The canvas's layer-mask channel entry (through the masks area); null
+// without a canvas or when it has none.
+mask_entry* get_floater_layer_mask(canvas* c);
 
 // The transparency of a layer, or the merged transparency of the selected
 // layers (two or more) or of a group, as the canvas selection combined by
@@ -97,7 +115,9 @@ public:
 
     // Press: floats the selection under the point (Option: a copy), else
     // picks the layer there (Option: duplicates the selected layers); false
-    // when nothing is dragged (a press on no layer deselects).
+    // when nothing is dragged (a press on no layer deselects). A press on a
+    // text layer's shadow drags the shadow alone: the text's settings go
+    // into one undo step at the press, and the layer itself never moves.
     bool press(canvas* c, Point pt, bool option);
     // The pointer moved to a canvas point; nothing moves before it leaves
     // the five-pixel start zone.
@@ -111,6 +131,7 @@ public:
     int16_t delta_h() const { return mDeltaH; }
     int16_t delta_v() const { return mDeltaV; }
     bool active() const { return mActive; }
+    bool dragging_shadow() const { return mShadow != nullptr; }
     canvas* source() const { return mCanvas; }
     // Where the press was, and the union of the dragged layers' bounds then
     // (what snapping to guides places).
@@ -128,6 +149,8 @@ private:
 
     canvas* mCanvas = nullptr;
     Point mAnchor{0, 0};
+    Point mPrevious{0, 0};            // where the pointer was last taken
+    text_cruiser* mShadow = nullptr;  // the text whose shadow is dragged
     Rect mOriginal{0, 0, 0, 0};
     Rect mShown{0, 0, 0, 0}; // where the dragged layers were last drawn
     int16_t mDeltaH = 0, mDeltaV = 0;

@@ -34,6 +34,9 @@ public:
     // A layer's layer mask loaded into the canvas selection by a combination
     // mode; false when nothing was loaded.
     virtual bool load_mask_to_selection(canvas*, cruiser*, short /*mode*/) { return false; }
+    // The canvas's layer-mask channel: the first entry of its channel list
+    // that is a layer mask; null when it has none (headless: never one).
+    virtual mask_entry* layer_mask_channel(canvas*) { return nullptr; }
     // Shows the layers panel's layer-mask context menu for the panel item
     // that asked; false when no menu was shown (headless: none).
     virtual bool show_layer_mask_menu(const DataBinding::IEventSender*) { return false; }
