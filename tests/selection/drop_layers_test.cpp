@@ -32,12 +32,7 @@ protected:
         return value;
     }
     void TearDown() override {
-        for (canvas* c : mCanvases)
-            while (!emptyqueue(&c->children)) {
-                queue* first = c->children.next;
-                remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
-            }
+        for (canvas* c : mCanvases) DisposeLayers(c);
         SelectionTest::TearDown();
     }
 };

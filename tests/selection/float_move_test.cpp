@@ -40,11 +40,7 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
 
     layers::deselect_all_floating_selections(c);
     EXPECT_FALSE(selection::move_selected_layers(c, 1, 1)); // nothing selected: nothing moves
-    while (!emptyqueue(&c->children)) {
-        queue* first = c->children.next;
-        remqueue(first);
-        dispose_cruiser(cruiser::FromLink(first));
-    }
+    DisposeLayers(c);
 }
 
 } // namespace
@@ -122,11 +118,7 @@ TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecording
     EXPECT_EQ(countqueue(&c->undo_queue), now + 1);
     layers::deselect_all_floating_selections(c);
     EXPECT_FALSE(selection::nudge_selected_layers(c, 1, 1, false));
-    while (!emptyqueue(&c->children)) {
-        queue* first = c->children.next;
-        remqueue(first);
-        dispose_cruiser(cruiser::FromLink(first));
-    }
+    DisposeLayers(c);
 }
 
 } // namespace
@@ -163,11 +155,7 @@ TEST_F(SelectionTest, ALayersTransparencyBecomesTheSelectionWithUndo) {
     }
     EXPECT_FALSE(selection::select_layer_transparency(c, l, 4, true));
     EXPECT_FALSE(selection::select_layer_transparency(c, nullptr, 0, true));
-    while (!emptyqueue(&c->children)) {
-        queue* first = c->children.next;
-        remqueue(first);
-        dispose_cruiser(cruiser::FromLink(first));
-    }
+    DisposeLayers(c);
 }
 
 } // namespace

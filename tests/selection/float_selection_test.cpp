@@ -16,12 +16,7 @@ protected:
     }
     static int CountMembers(canvas* c) { return countqueue(&c->children); }
     void TearDown() override {
-        for (canvas* c : mCanvases)
-            while (!emptyqueue(&c->children)) {
-                queue* first = c->children.next;
-                remqueue(first);
-                dispose_cruiser(cruiser::FromLink(first));
-            }
+        for (canvas* c : mCanvases) DisposeLayers(c);
         SelectionTest::TearDown();
     }
 };

@@ -58,6 +58,14 @@ protected:
         selection::Selections::instance().set_antialias(true);
     }
 
+    // Frees every layer of a document, as closing it would.
+    static void DisposeLayers(canvas* c) {
+        while (!emptyqueue(&c->children)) {
+            queue* first = c->children.next;
+            remqueue(first);
+            dispose_cruiser(cruiser::FromLink(first));
+        }
+    }
     void TearDown() override {
         kill_all_sessions();
         terminate_script_tables();

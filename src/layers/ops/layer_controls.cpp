@@ -47,13 +47,12 @@ constexpr int kTransformTool = 3;
 // The record type of one layer's previous opacity; `dh` holds it.
 constexpr int16_t kChangeLayerOpacity = 24;
 
-// The layers an opacity reaches: the selected ones, a group standing for
-// its members; text and shapes keep theirs.
-std::vector<::layer*> OpacityTargets(canvas* c) {
-    std::vector<::layer*> out;
-    const auto take = [&out](cruiser* item) {
-        if (auto* l = dynamic_cast<::layer*>(item); l && std::find(out.begin(), out.end(), l) == out.end())
-            out.push_back(l);
+// The selected items `as` accepts, a group standing for its members, each
+// once, in walk order.
+template <class Item, class As> std::vector<Item*> SelectedTargets(canvas* c, As as) {
+    std::vector<Item*> out;
+    const auto take = [&out, &as](cruiser* item) {
+        if (Item* t = as(item); t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
     };
     layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
         if (item->kind == kCruiserGroup)
@@ -62,6 +61,11 @@ std::vector<::layer*> OpacityTargets(canvas* c) {
             take(item);
     });
     return out;
+}
+
+// The layers an opacity reaches; text and shapes keep theirs.
+std::vector<::layer*> OpacityTargets(canvas* c) {
+    return SelectedTargets<::layer>(c, [](cruiser* item) { return dynamic_cast<::layer*>(item); });
 }
 
 // Both directions exchange the layer's opacity with the kept one.
@@ -82,19 +86,8 @@ void PutFixed(session_channel* channel, short token, int value) { put_token(chan
 
 // The selected shapes a line width reaches (a group's shapes too).
 std::vector<shape*> ShapeTargets(canvas* c) {
-    std::vector<shape*> out;
-    const auto take = [&out](cruiser* item) {
-        if (item->kind != kCruiserShape) return;
-        auto* s = static_cast<shape*>(item);
-        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
-    };
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
-        if (item->kind == kCruiserGroup)
-            layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), take);
-        else
-            take(item);
-    });
-    return out;
+    return SelectedTargets<shape>(
+        c, [](cruiser* item) { return item->kind == kCruiserShape ? static_cast<shape*>(item) : nullptr; });
 }
 
 // The three value tokens: "NAME V" with V a number from 0 to `max` (16.16),
