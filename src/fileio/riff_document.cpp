@@ -241,7 +241,7 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
         }
     std::vector<uint8_t> paths;
     if (!Neighbour<INativePaths>::get().pack_paths(*c, paths, error)) return false;
-    std::unique_ptr<LayerBlocks> layerBlocks = plan_layer_blocks(*c, error);
+    LayerBlocksPlan layerBlocks = plan_layer_blocks(*c, error);
     if (!layerBlocks) return false;
     const bool wet = c->wet_db.valid() && !Neighbour<INativeWet>::get().all_dry(*c);
     const bool depth = c->depth_db.valid();

@@ -500,8 +500,10 @@ struct LayerBlocks {
     LayerPlan plan;
 };
 
-std::unique_ptr<LayerBlocks> plan_layer_blocks(canvas& c, std::string& error) {
-    auto blocks = std::make_unique<LayerBlocks>();
+void LayerBlocksDeleter::operator()(LayerBlocks* blocks) const { delete blocks; }
+
+LayerBlocksPlan plan_layer_blocks(canvas& c, std::string& error) {
+    LayerBlocksPlan blocks(new LayerBlocks());
     if (!planLayers(c, blocks->plan, error)) return nullptr;
     return blocks;
 }

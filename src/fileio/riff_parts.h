@@ -87,7 +87,12 @@ void line_to_words(const uint8_t* line, int count, uint32_t* words);
 // before the first byte is written; false, with the reason, when the
 // document holds something that cannot be stored.
 struct LayerBlocks;
-std::unique_ptr<LayerBlocks> plan_layer_blocks(canvas& document, std::string& error);
+// Frees a plan; the plan's type is complete only where it is made.
+struct LayerBlocksDeleter {
+    void operator()(LayerBlocks* blocks) const;
+};
+using LayerBlocksPlan = std::unique_ptr<LayerBlocks, LayerBlocksDeleter>;
+LayerBlocksPlan plan_layer_blocks(canvas& document, std::string& error);
 size_t layer_block_count(const LayerBlocks& blocks);
 // Writes them after the document block (closed with "more" when there are any).
 bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std::string& error);

@@ -3,6 +3,7 @@
 // layers in one undo step and replays, and the picking options.
 #include "layer_script_fixture.h"
 
+#include "layers/layer_create.h"
 #include "layers/ops/layer_picking.h"
 #include "picture/undo.h"
 #include "layers/ops/panel_mirroring.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "databinding/data_source.h"
+#include "platform/binding/data_binding_events.h"
 
 #include <string>
 

@@ -8,6 +8,7 @@
 
 #include "layers/layer_tree.h"
 #include "layers/merge_pictures.h"
+#include "layers/ops/layer_tokens.h"
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/neighbours.h"

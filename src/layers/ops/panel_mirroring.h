@@ -12,6 +12,8 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/core/registered.h"
 
+struct mask_entry;
+
 namespace Zantiq::Orvella::LayerOperations {
 
 // The shapes area's maker of shape layers (in no list).
