@@ -53,6 +53,9 @@ bool openDocumentFile(const std::string& path) {
     return true;
 }
 
+// The menu items drop the commands' answers: a cancel says nothing, and
+// every failure is told to the person where it happens (the file panels'
+// `tell`, the shell's report of a refused or failed write or read).
 void CMDFileNew(const CMDParams&) { (void)TheFileCommands().newDocument(true); }
 void CMDFileOpen(const CMDParams&) { (void)TheFileCommands().open(); }
 void CMDFileSave(const CMDParams&) { (void)TheFileCommands().save(canvas::GetCanvasMainBuffer()); }

@@ -72,19 +72,6 @@ struct QueuedPanels : IFilePanels {
     bool replaceAnswer = false;
 };
 
-struct FileCommandAlerts : Framework::IAlertPresenter {
-    signed char showMessage(const std::wstring& text, int) override {
-        texts.push_back(w_to_utf8(text));
-        return 1;
-    }
-    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        texts.push_back(key);
-        return 1;
-    }
-    std::vector<std::string> texts;
-};
-
 const std::string kFileStrokes = orvella_test::test_data_path("script/strokes/three_strokes.txt");
 
 class FileCommandsTest : public ProgramTest {
@@ -129,7 +116,7 @@ protected:
     }
     std::string Encoded(const std::string& path) const { return pathname_to_script_encoded_path(path); }
 
-    FileCommandAlerts alerts;
+    RecordingAlerts alerts;
     QueuedPanels panels;
     std::unique_ptr<Shell> shell;
     canvas* painted = nullptr;

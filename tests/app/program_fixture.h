@@ -12,10 +12,27 @@
 #include "app/platform_environment.h"
 #include "app/quit.h"
 #include "app/system_events.h"
+#include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
+#include "resources/alerts.h"
 #include "app_fixture.h"
 
 namespace app_test {
+
+// Keeps the text (or key) of every message the program shows, answering the
+// first button.
+struct RecordingAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
+    signed char showMessage(const std::wstring& text, int) override {
+        texts.push_back(::w_to_utf8(text));
+        return 1;
+    }
+    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
+                                 const std::string&) override {
+        texts.push_back(key);
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
 
 class ProgramTest : public ::testing::Test {
 protected:

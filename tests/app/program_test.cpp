@@ -112,19 +112,6 @@ const std::string kStrokes = orvella_test::test_data_path("script/strokes/three_
 const std::vector<std::vector<std::pair<int, int>>> kStrokePoints = {
     {{10, 12}, {30, 14}, {54, 20}}, {{20, 44}, {22, 60}, {26, 76}}, {{70, 70}, {84, 80}, {100, 100}}};
 
-struct ProgramAlerts : Framework::IAlertPresenter {
-    signed char showMessage(const std::wstring& text, int) override {
-        texts.push_back(w_to_utf8(text));
-        return 1;
-    }
-    signed char showKeyedMessage(const std::string& key, int, const std::string&, const std::string&,
-                                 const std::string&) override {
-        texts.push_back(key);
-        return 1;
-    }
-    std::vector<std::string> texts;
-};
-
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -228,7 +215,7 @@ protected:
         return bytes;
     }
 
-    ProgramAlerts alerts;
+    RecordingAlerts alerts;
     std::unique_ptr<Shell> shell;
     int terminations = 0;
 };
