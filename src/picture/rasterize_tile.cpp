@@ -277,8 +277,39 @@ inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, floa
 #endif
 }
 
+#if defined(__SSE2__)
+// One channel of four pixels, `shift` bits up in their words, widened to 12 bits and lit:
+// exposure x (colour x diffuse + highlight) + 0.5 truncated, lane by lane as ShadeColour.
+template <int shift>
+inline __m128i LitChannel(__m128i views, __m128 diffuse, __m128 highlight, __m128 exposure) {
+    const __m128i c = _mm_and_si128(_mm_srli_epi32(views, shift), _mm_set1_epi32(0xFF));
+    const __m128 colour = _mm_cvtepi32_ps(_mm_slli_epi32(c, 4));
+    const __m128 value = _mm_add_ps(_mm_mul_ps(colour, diffuse), highlight);
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(exposure, value), _mm_set1_ps(0.5f)));
+}
+
+// ShadeColour of four pixels in place, each under its own light.
+inline void ShadeFour(uint32_t* pixels, const float* diffuse, const float* highlight,
+                      float exposure) {
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(4095);
+    const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128 d = _mm_loadu_ps(diffuse), h = _mm_loadu_ps(highlight), e = _mm_set1_ps(exposure);
+    __m128i rg = _mm_packs_epi32(LitChannel<16>(views, d, h, e), LitChannel<8>(views, d, h, e));
+    __m128i b = _mm_packs_epi32(LitChannel<0>(views, d, h, e), zero);
+    rg = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(rg, zero), top), 4);
+    b = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(b, zero), top), 4);
+    const __m128i out = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(rg, zero), 16),
+                     _mm_slli_epi32(_mm_unpackhi_epi16(rg, zero), 8)),
+        _mm_unpacklo_epi16(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out);
+}
+#endif
+
 // Shades `count` pixels of a row from the band's heights at (column + i x step, row): whole
-// positions, so each pixel's light is that of its own height gradient (GradientAt).
+// positions, so each pixel's light is that of its own height gradient (GradientAt). The lights
+// of four pixels are found one by one (a run of one gradient reuses its light), their colours
+// shaded together.
 void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, int step,
                      uint32_t* span, int count, float depthScale) {
     const uint32_t* line = heights + size_t(row) * stride;
@@ -286,17 +317,30 @@ void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, i
     const float exposure = float(gShading.exposure) / 32768.0f;
     int lastGx = 0, lastGy = 0;
     CEmap::shade_light light = MemoLightOfGradient(0, 0, depthScale);
-    for (int i = 0; i < count; ++i, column += step) {
-        const int h = int(line[column] & 0x00FFFFFF);
-        const int gx = column > 0 ? int(line[column - 1] & 0x00FFFFFF) - h : 0;
-        const int gy = above ? h - int(above[column] & 0x00FFFFFF) : 0;
+    const auto lightAt = [&](int at) {
+        const int h = int(line[at] & 0x00FFFFFF);
+        const int gx = at > 0 ? int(line[at - 1] & 0x00FFFFFF) - h : 0;
+        const int gy = above ? h - int(above[at] & 0x00FFFFFF) : 0;
         if (gx != lastGx || gy != lastGy) {
             light = MemoLightOfGradient(gx, gy, depthScale);
             lastGx = gx;
             lastGy = gy;
         }
-        span[i] = ShadeColour(light, span[i], exposure);
+        return light;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    float diffuse[4], highlight[4];
+    for (; i + 4 <= count; i += 4) {
+        for (int k = 0; k < 4; ++k, column += step) {
+            const CEmap::shade_light l = lightAt(column);
+            diffuse[k] = l.diffuse;
+            highlight[k] = l.highlight;
+        }
+        ShadeFour(span + i, diffuse, highlight, exposure);
     }
+#endif
+    for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i], exposure);
 }
 
 inline uint32_t Shade(uint32_t view, const int16_t* normal) {
