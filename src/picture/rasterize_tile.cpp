@@ -288,12 +288,15 @@ inline __m128i LitChannel(__m128i views, __m128 diffuse, __m128 highlight, __m12
     return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(exposure, value), _mm_set1_ps(0.5f)));
 }
 
-// ShadeColour of four pixels in place, each under its own light.
-inline void ShadeFour(uint32_t* pixels, const float* diffuse, const float* highlight,
-                      float exposure) {
+// ShadeColour of four pixels in place, each under its own light. The lights come in registers:
+// four narrow stores read back as one vector would stall the load behind them.
+inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEmap::shade_light& l1,
+                      const CEmap::shade_light& l2, const CEmap::shade_light& l3, float exposure) {
     const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(4095);
     const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    const __m128 d = _mm_loadu_ps(diffuse), h = _mm_loadu_ps(highlight), e = _mm_set1_ps(exposure);
+    const __m128 d = _mm_setr_ps(l0.diffuse, l1.diffuse, l2.diffuse, l3.diffuse);
+    const __m128 h = _mm_setr_ps(l0.highlight, l1.highlight, l2.highlight, l3.highlight);
+    const __m128 e = _mm_set1_ps(exposure);
     __m128i rg = _mm_packs_epi32(LitChannel<16>(views, d, h, e), LitChannel<8>(views, d, h, e));
     __m128i b = _mm_packs_epi32(LitChannel<0>(views, d, h, e), zero);
     rg = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(rg, zero), top), 4);
@@ -330,14 +333,10 @@ void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, i
     };
     int i = 0;
 #if defined(__SSE2__)
-    float diffuse[4], highlight[4];
-    for (; i + 4 <= count; i += 4) {
-        for (int k = 0; k < 4; ++k, column += step) {
-            const CEmap::shade_light l = lightAt(column);
-            diffuse[k] = l.diffuse;
-            highlight[k] = l.highlight;
-        }
-        ShadeFour(span + i, diffuse, highlight, exposure);
+    for (; i + 4 <= count; i += 4, column += 4 * step) {
+        const CEmap::shade_light l0 = lightAt(column), l1 = lightAt(column + step),
+                                 l2 = lightAt(column + 2 * step), l3 = lightAt(column + 3 * step);
+        ShadeFour(span + i, l0, l1, l2, l3, exposure);
     }
 #endif
     for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i], exposure);
