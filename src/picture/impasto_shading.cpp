@@ -62,8 +62,13 @@ void call_depth_combine_proc(uint32_t* dst, const uint32_t* heights, const uint3
 
 void depth_composite_add(uint32_t* dst, const uint32_t* heights, const uint32_t*, int ceiling,
                          int count) {
-    for (int i = 0; i < count; ++i)
-        dst[i] = WithHeight(dst[i], Height(dst[i]) + Limited(heights[i], ceiling));
+    // Two 24-bit heights sum within a word, never below 0: the clamp is a minimum, and the loop
+    // runs in vector registers.
+    const uint32_t limit = ceiling > 0 ? uint32_t(std::min<int64_t>(ceiling, kDepthMax)) : kDepthMax;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t h = std::min(heights[i] & 0x00FFFFFFu, limit);
+        dst[i] = (dst[i] & 0xFF000000u) | std::min((dst[i] & 0x00FFFFFFu) + h, kDepthMax);
+    }
 }
 
 } // namespace Umbral

@@ -2,6 +2,10 @@
 
 #include <omp.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -234,6 +238,108 @@ inline void MemoNormalOf(int gx, int gy, float depthScale, int16_t* normal) {
         return made;
     });
     std::memcpy(normal, n.data(), sizeof n); // one word: see the corners' read below
+}
+
+// The light of a gradient through the memo of this rasterisation's depth scale and shading: the
+// light of NormalOf's normal, as MemoNormalOf and Shade's memo give it.
+thread_local direct_memo<gradient_key, CEmap::shade_light> tLightOfGradient;
+inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depthScale) {
+    const uint32_t hash = (uint32_t(gx) * 0x9E3779B1u) ^ (uint32_t(gy) * 0x85EBCA77u);
+    return tLightOfGradient.get({gx, gy}, hash, [&] {
+        int16_t normal[2];
+        NormalOf(gx, gy, depthScale, normal);
+        return CEmap::xrender_shade_light(normal, gShading);
+    });
+}
+
+// CEmap::xrender_shade_colour of the view colour under the light, the three channels side by
+// side in one register: the same single-precision steps in the same order, so the same bits.
+inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view, float exposure) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i channels = _mm_cvtsi32_si128(int(view & 0x00FFFFFFu));
+    channels = _mm_unpacklo_epi16(_mm_unpacklo_epi8(channels, zero), zero);
+    const __m128 colour = _mm_cvtepi32_ps(_mm_slli_epi32(channels, 4)); // 12 bits a channel
+    __m128 value = _mm_add_ps(_mm_mul_ps(colour, _mm_set1_ps(light.diffuse)),
+                              _mm_set1_ps(light.highlight));
+    value = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(exposure), value), _mm_set1_ps(0.5f));
+    // Truncated, then limited to 0..4095 (the 16-bit saturation on the way keeps the limit's
+    // answer), back to 8 bits.
+    __m128i c12 = _mm_packs_epi32(_mm_cvttps_epi32(value), zero);
+    c12 = _mm_min_epi16(_mm_max_epi16(c12, zero), _mm_set1_epi16(4095));
+    const __m128i c8 = _mm_packus_epi16(_mm_srli_epi16(c12, 4), zero);
+    return uint32_t(_mm_cvtsi128_si32(c8)) & 0x00FFFFFFu;
+#else
+    (void)exposure;
+    const uint16_t colour[3] = {uint16_t(Channel(view, 16) * 16), uint16_t(Channel(view, 8) * 16),
+                                uint16_t(Channel(view, 0) * 16)};
+    return CEmap::xrender_shade_colour(light, gShading, colour);
+#endif
+}
+
+#if defined(__SSE2__)
+// One channel of four pixels, `shift` bits up in their words, widened to 12 bits and lit:
+// exposure x (colour x diffuse + highlight) + 0.5 truncated, lane by lane as ShadeColour.
+template <int shift>
+inline __m128i LitChannel(__m128i views, __m128 diffuse, __m128 highlight, __m128 exposure) {
+    const __m128i c = _mm_and_si128(_mm_srli_epi32(views, shift), _mm_set1_epi32(0xFF));
+    const __m128 colour = _mm_cvtepi32_ps(_mm_slli_epi32(c, 4));
+    const __m128 value = _mm_add_ps(_mm_mul_ps(colour, diffuse), highlight);
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(exposure, value), _mm_set1_ps(0.5f)));
+}
+
+// ShadeColour of four pixels in place, each under its own light. The lights come in registers:
+// four narrow stores read back as one vector would stall the load behind them.
+inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEmap::shade_light& l1,
+                      const CEmap::shade_light& l2, const CEmap::shade_light& l3, float exposure) {
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(4095);
+    const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128 d = _mm_setr_ps(l0.diffuse, l1.diffuse, l2.diffuse, l3.diffuse);
+    const __m128 h = _mm_setr_ps(l0.highlight, l1.highlight, l2.highlight, l3.highlight);
+    const __m128 e = _mm_set1_ps(exposure);
+    __m128i rg = _mm_packs_epi32(LitChannel<16>(views, d, h, e), LitChannel<8>(views, d, h, e));
+    __m128i b = _mm_packs_epi32(LitChannel<0>(views, d, h, e), zero);
+    rg = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(rg, zero), top), 4);
+    b = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(b, zero), top), 4);
+    const __m128i out = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(rg, zero), 16),
+                     _mm_slli_epi32(_mm_unpackhi_epi16(rg, zero), 8)),
+        _mm_unpacklo_epi16(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out);
+}
+#endif
+
+// Shades `count` pixels of a row from the band's heights at (column + i x step, row): whole
+// positions, so each pixel's light is that of its own height gradient (GradientAt). The lights
+// of four pixels are found one by one (a run of one gradient reuses its light), their colours
+// shaded together.
+void ShadeWholeSteps(const uint32_t* heights, int stride, int column, int row, int step,
+                     uint32_t* span, int count, float depthScale) {
+    const uint32_t* line = heights + size_t(row) * stride;
+    const uint32_t* above = row > 0 ? line - stride : nullptr;
+    const float exposure = float(gShading.exposure) / 32768.0f;
+    int lastGx = 0, lastGy = 0;
+    CEmap::shade_light light = MemoLightOfGradient(0, 0, depthScale);
+    const auto lightAt = [&](int at) {
+        const int h = int(line[at] & 0x00FFFFFF);
+        const int gx = at > 0 ? int(line[at - 1] & 0x00FFFFFF) - h : 0;
+        const int gy = above ? h - int(above[at] & 0x00FFFFFF) : 0;
+        if (gx != lastGx || gy != lastGy) {
+            light = MemoLightOfGradient(gx, gy, depthScale);
+            lastGx = gx;
+            lastGy = gy;
+        }
+        return light;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4, column += 4 * step) {
+        const CEmap::shade_light l0 = lightAt(column), l1 = lightAt(column + step),
+                                 l2 = lightAt(column + 2 * step), l3 = lightAt(column + 3 * step);
+        ShadeFour(span + i, l0, l1, l2, l3, exposure);
+    }
+#endif
+    for (; i < count; ++i, column += step) span[i] = ShadeColour(lightAt(column), span[i], exposure);
 }
 
 inline uint32_t Shade(uint32_t view, const int16_t* normal) {
@@ -527,10 +633,10 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
         // The shading and the depth scale hold for this rasterisation.
         tNormalOfGradient.next_generation();
         tLightOfNormal.next_generation();
-        if (highQuality) {
-            tNormals.start(size_t(rows + 2) * size_t(stride + 2));
-        }
+        tLightOfGradient.next_generation();
     }
+    // The cache of the band's normals, started by the first row that samples between positions.
+    bool normalsStarted = false;
 
     const int bufferWidth = bufferRect.right - bufferRect.left;
     const block_source source{tile, right, below, belowRight, stride, rows};
@@ -633,12 +739,11 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             break;
         }
         case kRasterDepthPicture:
-            if (straight)
-                std::memcpy(runBuffer, straight, size_t(count) * sizeof(uint32_t));
-            else
+            // A straight run is added from the tile itself.
+            if (!straight)
                 for (int i = 0; i < count; ++i, px += a, py += b)
                     runBuffer[i] = tile[size_t(py >> 16) * stride + (px >> 16)];
-            Umbral::depth_composite_add(span, runBuffer, nullptr, 0, count);
+            Umbral::depth_composite_add(span, straight ? straight : runBuffer, nullptr, 0, count);
             break;
         case kRasterDepthLayer: {
             uint32_t* colours = colourTile ? runBuffer + count : nullptr;
@@ -651,6 +756,15 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
             break;
         }
         case kRasterImpasto: {
+            // A walk along a band row a whole number of positions a step (views at 100 %, 50 %,
+            // 25 %...) meets no position between pixels: every pixel takes the light of its
+            // own gradient, as both sampling forms below give it.
+            const int lastColumn = (px >> 16) + (a >> 16) * (count - 1);
+            if (b == 0 && a > 0 && (a & 0xFFFF) == 0 && (!highQuality || ((px | py) & 0xFF00) == 0) &&
+                (py >> 16) < rows && lastColumn < stride) {
+                ShadeWholeSteps(tile, stride, px >> 16, py >> 16, a >> 16, span, count, depthScale);
+                break;
+            }
             if (!highQuality) {
                 int lastGx = 0, lastGy = 0;
                 uint32_t lastView = 0, lastResult = 0;
@@ -670,6 +784,10 @@ void RasterizeTile(short mode, const COffsetAffine2D& windowToPicture, const Rec
                     lastResult = span[i] = Shade(view, normal);
                 }
             } else {
+                if (!normalsStarted) {
+                    tNormals.start(size_t(rows + 2) * size_t(stride + 2));
+                    normalsStarted = true;
+                }
                 int16_t corner[4][2] = {};
                 int16_t lastNormal[2] = {0, 0};
                 uint32_t lastView = 0, lastResult = 0;

@@ -465,6 +465,101 @@ TEST_F(CanvasImageTest, ImpastoGoldenImages) {
     }
 }
 
+// Views that step through the heights by whole pixels (100 %, 50 %, 25 %) or sample them nearest
+// (any upright zoom without smoothing) shade every pixel from its own height gradient: the pass
+// against the shading model worked out pixel by pixel, bit for bit, over tile edges, the
+// document's edges and a view's edges, under two lightings.
+TEST_F(CanvasImageTest, ImpastoPassShadesEachPixelFromItsOwnGradient) {
+    constexpr int kWidth = 300, kHeight = 260;
+    MakeDocument(kHeight, kWidth);
+    FillPicture(doc, 3, false);
+    ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, kWidth, kHeight, 0,
+                                               tile_data_pixels, true, 0, 0));
+    // Plateaus, gentle slopes and sudden steps, so that gradients both repeat and vary.
+    std::vector<int> heights(size_t(kWidth) * kHeight);
+    std::vector<uint32_t> row(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int plateau = ((x / 17 + y / 11) % 4) * 40;
+            const int h = plateau + (x % 23 < 5 ? (x * 7 + y * 3) % 90 : 0) + int(Pattern(x, y, 9, false) % 3);
+            heights[size_t(y) * kWidth + x] = h;
+            row[size_t(x)] = uint32_t(h);
+        }
+        ASSERT_TRUE(tile_store::put_row(doc->depth_db.get(), y, 0, kWidth, row.data()));
+    }
+    const auto height = [&](int x, int y) { return heights[size_t(y) * kWidth + x]; };
+
+    emap_impasto gentle;
+    gentle.depth = 60;
+    emap_impasto strong;
+    strong.depth = 150;
+    strong.depth_factor = 1.5f;
+    strong.brightness = 50000;
+    strong.concentration = 30000;
+    strong.exposure = 40000;
+    const struct {
+        const char* name;
+        view_setup view;
+        bool hq;
+    } cases[] = {
+        {"100 %", {65536, 0.0, 0, 0}, false},
+        {"100 %, smooth", {65536, 0.0, 0, 0}, true},
+        {"100 %, moved into the document", {65536, 0.0, -37, -121}, true},
+        {"100 %, document's corner inside", {65536, 0.0, 45, 30}, false},
+        {"50 %", {32768, 0.0, 0, 0}, false},
+        {"50 %, smooth, moved", {32768, 0.0, -15, -8}, true},
+        {"25 %, smooth", {16384, 0.0, 10, 5}, true},
+        {"200 %, nearest", {131072, 0.0, -90, -60}, false},
+        {"400 %, nearest", {262144, 0.0, -300, -200}, false},
+    };
+    for (const bool strongLight : {false, true}) {
+        const emap_impasto& lighting = strongLight ? strong : gentle;
+        display.lighting = lighting;
+        photvecent shading;
+        shading.brightness = lighting.brightness;
+        shading.concentration = lighting.concentration;
+        shading.exposure = lighting.exposure;
+        const float depthScale = impasto_depth_scale(lighting);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (strongLight ? ", strong light" : ""));
+            CanvasTransforms view;
+            MakeView(doc, view, c.view);
+            constexpr int w = 250, h = 180;
+            Rect window{0, 0, h, w};
+            std::vector<uint32_t> composed(size_t(w) * h);
+            doc->Image(composed.data(), window, view, false, doc, c.hq);
+            std::vector<uint32_t> out = composed;
+            ASSERT_TRUE(display_impasto_pass(doc, out.data(), window, view, doc, c.hq));
+            int wrong = 0, shaded = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    // Whole window pixels map to picture positions in whole steps.
+                    const int64_t px = int64_t(x - c.view.windowX) * 65536 * 65536 / c.view.zoom;
+                    const int64_t py = int64_t(y - c.view.windowY) * 65536 * 65536 / c.view.zoom;
+                    const int X = int(px >> 16), Y = int(py >> 16);
+                    const uint32_t view = composed[size_t(y) * w + x];
+                    uint32_t expected = view; // outside the document: left alone
+                    if (px >= 0 && py >= 0 && X < kWidth && Y < kHeight) {
+                        const int gx = X > 0 ? height(X - 1, Y) - height(X, Y) : 0;
+                        const int gy = Y > 0 ? height(X, Y) - height(X, Y - 1) : 0;
+                        int16_t normal[2];
+                        impasto_gradient_normal(gx, gy, depthScale, normal);
+                        const uint16_t colour[3] = {uint16_t(((view >> 16) & 255) * 16),
+                                                    uint16_t(((view >> 8) & 255) * 16),
+                                                    uint16_t((view & 255) * 16)};
+                        expected = CEmap::xrender_shade(normal, shading, colour);
+                        ++shaded;
+                    }
+                    if (out[size_t(y) * w + x] != expected && ++wrong <= 5)
+                        ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex
+                                      << out[size_t(y) * w + x] << " for " << expected;
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(shaded, w * h / 10);
+        }
+    }
+}
+
 // The impasto pass shades a tall window in blocks of rows on the worker threads: the pixels
 // are those of one thread, upright, turned and zoomed, smooth or not.
 TEST_F(CanvasImageTest, ImpastoPassGivesTheSamePixelsOnAnyNumberOfThreads) {

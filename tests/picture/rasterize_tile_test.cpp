@@ -408,3 +408,28 @@ TEST_F(RasterizeTest, SlopesFacingTheUpperLeftAreLit) {
         EXPECT_EQ(view[0] & 0xFF, 0x80u);
     }
 }
+
+// A picture's heights add into the field: 24-bit sums clamped at the top, each height first
+// limited by a positive ceiling, the field word's top byte kept.
+TEST(DepthCompositeAdd, Cases) {
+    const struct {
+        uint32_t field, height;
+        int ceiling;
+        uint32_t expected;
+    } cases[] = {
+        {kDepthBase, 0x40, 0, kDepthBase + 0x40},
+        {0xAB000010u, 0x22000005u, 0, 0xAB000015u},       // only the low 24 bits count
+        {0x00FFFFF0u, 0x20, 0, 0x00FFFFFFu},              // clamped at the top
+        {0x7FFFFFFFu, 0x00FFFFFFu, 0, 0x7FFFFFFFu},
+        {kDepthBase, 0x90000, 0x78000, kDepthBase + 0x78000}, // limited by the ceiling
+        {kDepthBase, 0x70000, 0x78000, kDepthBase + 0x70000},
+        {kDepthBase, 0x100, -5, kDepthBase + 0x100},      // no ceiling
+        {0x00000000u, 0x00FFFFFFu, 0x7FFFFFFF, 0x00FFFFFFu},
+    };
+    for (const auto& c : cases) {
+        // In a long run too, where the loop works several words at once.
+        std::vector<uint32_t> field(37, c.field), heights(37, c.height);
+        Umbral::depth_composite_add(field.data(), heights.data(), nullptr, c.ceiling, int(field.size()));
+        for (uint32_t v : field) ASSERT_EQ(v, c.expected) << std::hex << c.field << " + " << c.height;
+    }
+}
