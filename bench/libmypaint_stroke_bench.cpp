@@ -24,9 +24,11 @@
 #include <mypaint-brush.h>
 #include <mypaint-fixed-tiled-surface.h>
 
+#include <omp.h>
 #include <xmmintrin.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -108,10 +110,20 @@ private:
     bool mStarted = false;
 };
 
-// Our stroke on a new document; the dabs stored and the seconds the stroke took.
+// The calling thread's processor time in seconds: on a loaded machine the wall clock also
+// counts the time other work held the core.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Our stroke on a new document; the dabs stored and the seconds the stroke took (wall clock
+// and the thread's processor time).
 struct OurStroke {
     int64_t dabs = 0;
     double seconds = 0;
+    double cpu_seconds = 0;
 };
 
 OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points) {
@@ -127,11 +139,13 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points) {
     _mm_setcsr(Program::get().mxcsr());
     reset_store_report();
     std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
+    const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     draw_first_point(&stroke[0]);
     for (size_t i = 1; i < stroke.size(); ++i) draw_next_point(&stroke[i]);
     draw_end();
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.cpu_seconds = ThreadSeconds() - c0;
     _mm_setcsr(mxcsr);
     out.dabs = g_store_report.stored;
     CloseHeadlessDocument(doc);
@@ -157,6 +171,7 @@ int CountDab(MyPaintSurface* self, float x, float y, float radius, float r, floa
 struct TheirStroke {
     int64_t dabs = 0;
     double seconds = 0;
+    double cpu_seconds = 0;
 };
 
 TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
@@ -178,6 +193,7 @@ TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
     mypaint_brush_new_stroke(brush);
     TheirStroke out;
+    const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     for (const Pt& p : points) {
         mypaint_surface_begin_atomic(counting.surface);
@@ -186,6 +202,7 @@ TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
         mypaint_surface_end_atomic(counting.surface, &roi);
     }
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.cpu_seconds = ThreadSeconds() - c0;
     out.dabs = counting.dabs;
     g_counting = nullptr;
     mypaint_brush_unref(brush);
@@ -208,7 +225,7 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
         ours[size_t(i)].time = i;
     }
     int64_t our_dabs = 0, their_dabs = 0;
-    double our_seconds = 0, their_seconds = 0;
+    double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
     for (auto _ : state) {
         const OurStroke a = PaintOurs(radius, ours);
         const TheirStroke b = PaintTheirs(radius, theirs);
@@ -217,6 +234,8 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
         their_dabs += b.dabs;
         our_seconds += a.seconds;
         their_seconds += b.seconds;
+        our_cpu += a.cpu_seconds;
+        their_cpu += b.cpu_seconds;
         state.SetIterationTime(a.seconds + b.seconds);
     }
     const double ours_rate = double(our_dabs) / our_seconds, theirs_rate = double(their_dabs) / their_seconds;
@@ -224,6 +243,10 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
     state.counters["ours_dabs/s"] = ours_rate;
     state.counters["libmypaint_dabs/s"] = theirs_rate;
     state.counters["ratio"] = ours_rate / theirs_rate;
+    // The same on the thread's processor time (one core: all of either side's work).
+    state.counters["ours_cpu_dabs/s"] = double(our_dabs) / our_cpu;
+    state.counters["libmypaint_cpu_dabs/s"] = double(their_dabs) / their_cpu;
+    state.counters["cpu_ratio"] = (double(our_dabs) / our_cpu) / (double(their_dabs) / their_cpu);
     state.counters["ours_dabs"] = double(our_dabs) / n;
     state.counters["libmypaint_dabs"] = double(their_dabs) / n;
 }
@@ -232,6 +255,54 @@ BENCHMARK(StrokeBesideLibmypaint)
     ->Arg(5)
     ->Arg(10)
     ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Big dabs through the same driver: the first 4,000 points of the zig-zag with a round brush
+// of radius 100 and 150, on 1 and 4 threads, the dabs of each segment painted together per
+// tile (batched) or dab by dab, where a dab's rows go to the threads only for a large piece of
+// it in one tile. Ours only, on the wall clock. Run on four free cores (taskset -c 2-5): the
+// program sizes its per-thread buffers for the threads it starts with.
+void BigDabStroke(benchmark::State& state) {
+    Program& program = Program::get();
+    if (!program.started()) return state.SkipWithError("the program did not start");
+    const float radius = float(state.range(0));
+    const int threads = int(state.range(1));
+    const bool batched = state.range(2) != 0;
+    if (omp_get_max_threads() < threads) return state.SkipWithError("fewer threads than asked for");
+    constexpr int kBigPoints = 4000;
+    std::vector<BrushSavePnt> points(kBigPoints);
+    for (int i = 0; i < kBigPoints; ++i) {
+        const Pt p = ZigZag(i);
+        points[size_t(i)].x = int32_t(p.x * 65536.0);
+        points[size_t(i)].y = int32_t(p.y * 65536.0);
+        points[size_t(i)].pressure = 0x10000;
+        points[size_t(i)].time = i;
+    }
+    const int saved_threads = omp_get_max_threads();
+    const bool saved_batch = glbOrvella.batch_dabs;
+    omp_set_num_threads(threads);
+    glbOrvella.batch_dabs = batched;
+    int64_t dabs = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const OurStroke a = PaintOurs(radius, points);
+        if (a.dabs == 0) {
+            state.SkipWithError("the stroke painted no dabs");
+            break;
+        }
+        dabs += a.dabs;
+        seconds += a.seconds;
+        state.SetIterationTime(a.seconds);
+    }
+    glbOrvella.batch_dabs = saved_batch;
+    omp_set_num_threads(saved_threads);
+    if (seconds > 0) state.counters["dabs/s"] = double(dabs) / seconds;
+    state.counters["dabs"] = state.iterations() > 0 ? double(dabs) / double(state.iterations()) : 0.0;
+}
+BENCHMARK(BigDabStroke)
+    ->ArgNames({"radius", "threads", "batched"})
+    ->ArgsProduct({{100, 150}, {1, 4}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1313,3 +1313,59 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
 }
 
 } // namespace
+
+namespace {
+
+// The real opacity kernels paint a zig-zag of small dabs alike in their scalar form and in the
+// form the processor allows, whose last pixels of a row go as one more group overlapping the
+// group before; undo gives the blank picture back.
+TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
+    register_engine_procs();
+    colour_proc = batch_colour_walk;
+    const auto* support = Zantiq::Orvella::AVXProcessorSupport::getInstance();
+    std::vector<BrushSavePnt> zigzag;
+    for (int i = 0; i < 12; ++i) {
+        BrushSavePnt p = stroke_point(20 + 17 * i, i % 2 ? 215 : 25);
+        p.pressure = 0x5000 + 0x1000 * i;
+        zigzag.push_back(p);
+    }
+    for (const float radius : {2.5f, 5.0f, 10.0f}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        glbOrvella.bdef.radius = radius;
+        glbOrvella.bdef.opacity = 0.55f;
+        Build();
+        glbOrvella.bdef.pen_type = 2;
+        std::vector<std::vector<uint64_t>> pictures;
+        for (const bool vector : {false, true}) {
+            canvas* c = Document(240, 240, 0x00FFFFFFu);
+            drawing_picture = drawing_buffer = c;
+            main_drawing_buffer = c;
+            host.document = c;
+            SelectBrushEngineProcessorOptions(false, vector, vector && support->isAVXEnabled(),
+                                              vector && support->isAVX2Enabled());
+            set_pen_type();
+            ASSERT_NE(vectorproc, nullptr);
+            g_batch_colour_step = 0;
+            const std::vector<uint64_t> blank = Rows(c);
+            Stroke(zigzag);
+            done_with_undo();
+            pictures.push_back(Rows(c));
+            EXPECT_NE(pictures.back(), blank);
+            undo(false);
+            EXPECT_EQ(Rows(c), blank);
+            redo();
+            EXPECT_EQ(Rows(c), pictures.back());
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+    SelectBrushEngineProcessorOptions(false, false, false, false);
+    colour_proc = nullptr;
+    for (const span_proc_forms& f : span_proc_list())
+        for (const char* form : {"", "_SSE", "_AVX2"})
+            register_span_proc(std::string(f.name) + form, nullptr);
+    main_drawing_buffer = doc;
+    host.document = doc;
+    drawing_picture = drawing_buffer = doc;
+}
+
+} // namespace
