@@ -258,22 +258,25 @@ BENCHMARK(StrokeBesideLibmypaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Big dabs through the same driver: the first 4,000 points of the zig-zag with a round brush
-// of radius 100 and 150, on 1 and 4 threads, the dabs of each segment painted together per
-// tile (batched) or dab by dab, where a dab's rows go to the threads only for a large piece of
-// it in one tile. Ours only, on the wall clock. Run on four free cores (taskset -c 2-5): the
-// program sizes its per-thread buffers for the threads it starts with.
+// Big dabs through the same driver: the first 4,000 points of the zig-zag (every point, about
+// 10 pixels apart, so that a segment lays at most one dab; or every 8th point, so that it lays
+// two or three) with a round brush of radius 100 and 150, on 1 and 4 threads, the dabs of a
+// segment painted together per tile (batched; on one thread, and for a segment of one dab, the
+// batch stays closed) or dab by dab, where a dab's rows go to the threads only for a piece of
+// it of 32768 pixels or more in one tile. Ours only, on the wall clock. Run on four cores
+// (taskset -c 2-5): the program sizes its per-thread buffers for the threads it starts with.
 void BigDabStroke(benchmark::State& state) {
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
     const int threads = int(state.range(1));
     const bool batched = state.range(2) != 0;
+    const int step = int(state.range(3));
     if (omp_get_max_threads() < threads) return state.SkipWithError("fewer threads than asked for");
     constexpr int kBigPoints = 4000;
-    std::vector<BrushSavePnt> points(kBigPoints);
-    for (int i = 0; i < kBigPoints; ++i) {
-        const Pt p = ZigZag(i);
+    std::vector<BrushSavePnt> points(size_t(kBigPoints / step));
+    for (int i = 0; i < kBigPoints / step; ++i) {
+        const Pt p = ZigZag(i * step);
         points[size_t(i)].x = int32_t(p.x * 65536.0);
         points[size_t(i)].y = int32_t(p.y * 65536.0);
         points[size_t(i)].pressure = 0x10000;
@@ -300,9 +303,17 @@ void BigDabStroke(benchmark::State& state) {
     if (seconds > 0) state.counters["dabs/s"] = double(dabs) / seconds;
     state.counters["dabs"] = state.iterations() > 0 ? double(dabs) / double(state.iterations()) : 0.0;
 }
+void BigDabArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"radius", "threads", "batched", "step"});
+    for (int step : {1, 8})
+        for (int radius : {100, 150}) {
+            b->Args({radius, 1, 0, step});
+            b->Args({radius, 4, 0, step});
+            b->Args({radius, 4, 1, step});
+        }
+}
 BENCHMARK(BigDabStroke)
-    ->ArgNames({"radius", "threads", "batched"})
-    ->ArgsProduct({{100, 150}, {1, 4}, {0, 1}})
+    ->Apply(BigDabArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1369,3 +1369,53 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
 }
 
 } // namespace
+
+namespace {
+
+// Spans painted while a dab batch was open (it paints them at its flush) and outside one.
+std::atomic<int> g_spans_in_batch{0}, g_spans_alone{0};
+void batch_watching_kernel(VectorBrushMessage* m, brush_state_record* s) {
+    ++(DabBatch::current() != nullptr ? g_spans_in_batch : g_spans_alone);
+    stroke_coverage_kernel(m, s);
+}
+
+// A segment that lays one dab paints it as it comes, however the brush could be batched; a
+// segment of several dabs batches them.
+TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
+    const int threads_before = omp_get_max_threads();
+    omp_set_num_threads(4);
+    register_span_proc("pen_opacity", batch_watching_kernel);
+    glbOrvella.bdef.radius = 150.0f; // dabs 37.5 pixels apart
+    Build();
+    glbOrvella.bdef.pen_type = 2;
+    glbOrvella.batch_dabs = true;
+    glbOrvella.batch_dab_pixels = 1;
+    const struct {
+        int gap; // pixels between the stroke's points
+        bool batched;
+    } cases[] = {{40, false}, {120, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "points " << c.gap << " pixels apart");
+        canvas* d = Document(720, 720, 0x00FFFFFFu);
+        drawing_picture = drawing_buffer = d;
+        main_drawing_buffer = d;
+        host.document = d;
+        set_pen_type();
+        ASSERT_TRUE(DabBatch::brush_is_plain(d));
+        g_spans_in_batch = g_spans_alone = 0;
+        std::vector<BrushSavePnt> points;
+        for (int i = 0; i < 4; ++i) points.push_back(stroke_point(200 + c.gap * i, 360));
+        Stroke(points);
+        done_with_undo();
+        EXPECT_GT(g_spans_alone.load(), 0); // the first point's dab
+        EXPECT_EQ(g_spans_in_batch.load() > 0, c.batched);
+    }
+    register_span_proc("pen_opacity", nullptr);
+    omp_set_num_threads(threads_before);
+    glbOrvella.batch_dab_pixels = 32768;
+    main_drawing_buffer = doc;
+    host.document = doc;
+    drawing_picture = drawing_buffer = doc;
+}
+
+} // namespace
