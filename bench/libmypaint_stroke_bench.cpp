@@ -4,21 +4,26 @@
 // Ours runs as the program does: the program started headless (start-up chooses the brush
 // kernels' processor forms), a new white document for every stroke (its tiles constant until
 // painted), the default brush at the radius (opacity method, dabs a quarter of the radius
-// apart), the points through the stroke driver with undo on. Per dab: the brush dynamics, the
-// dab's stamp taken from the pen set built for the brush, for each tile the dab touches the
-// tile's first-change save for undo (a copy, or the constant of a constant tile) and the
-// opacity kernel over the stamp's rows, and the touched rectangle handed to the redraw.
+// apart), the points through the stroke driver with undo on. Per dab: the brush dynamics (the
+// size, opacity, grain and depth fractions), the dab's stamp taken from the pen set built for
+// the brush (no mask is computed), one atomic region of the paint surface, and for each tile
+// the dab touches: the tile held, its first-change save for undo (a copy, or the constant of a
+// constant tile; once saved, a flag check), the opacity kernel over the stamp's rows (8 pixels
+// a group, a dither token per pixel), the tile marked written; then the touched rectangle
+// handed to the redraw bookkeeping (stroke extents, a tick check).
 //
 // libmypaint 1.6 paints the same points on a new fixed tiled surface (16-bit premultiplied,
 // 64 x 64 tiles, no undo): the default brush at radius_logarithmic = ln(radius), its default
 // hardness 0.8 and anti-aliasing 1, opaque black, dabs_per_actual_radius 4 (the same spacing);
 // one begin_atomic / stroke_to / end_atomic per point as an application calls it. Per dab:
-// the brush settings' dynamics, the dab queued on each tile it touches, and at the end of the
-// point the mask computed per pixel from the dab's ellipse and hardness and blended (normal
-// and eraser) into the tile.
+// the brush settings' dynamics (every setting's input mapping evaluated), the dab queued on
+// each tile it touches, and at the end of the point the mask computed per pixel from the dab's
+// ellipse, hardness and anti-aliasing and blended (normal and eraser) into the tile.
 //
-// Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's) and each
-// side's dab count per stroke. Run pinned to one core (taskset) for a like-for-like rate.
+// Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's), the same
+// on each side's thread processor time (cpu_ratio: on a loaded machine the wall clock also
+// counts the time other work held the core) and each side's dab count per stroke. Run pinned
+// to one core (taskset) for a like-for-like rate.
 #include <benchmark/benchmark.h>
 
 #include <mypaint-brush.h>
