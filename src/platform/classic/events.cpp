@@ -1,6 +1,6 @@
-// The tick clock over the monotonic system clock. Its coarse form (a few
-// milliseconds apart, well under a tick) is read without asking the time
-// source: strokes read the ticks for every dab.
+// The tick clock over the monotonic system clock, in its coarse form: it
+// steps a few milliseconds apart, well under a tick, and costs a fraction of
+// the precise one to read (strokes read the ticks for every dab).
 #include "platform/classic/events.h"
 
 #include <ctime>
