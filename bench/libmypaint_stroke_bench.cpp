@@ -4,29 +4,36 @@
 // Ours runs as the program does: the program started headless (start-up chooses the brush
 // kernels' processor forms), a new white document for every stroke (its tiles constant until
 // painted), the default brush at the radius (opacity method, dabs a quarter of the radius
-// apart), the points through the stroke driver with undo on. Per dab: the brush dynamics, the
-// dab's stamp taken from the pen set built for the brush, for each tile the dab touches the
-// tile's first-change save for undo (a copy, or the constant of a constant tile) and the
-// opacity kernel over the stamp's rows, and the touched rectangle handed to the redraw.
+// apart), the points through the stroke driver with undo on. Per dab: the brush dynamics (the
+// size, opacity, grain and depth fractions), the dab's stamp taken from the pen set built for
+// the brush (no mask is computed), one atomic region of the paint surface, and for each tile
+// the dab touches: the tile held, its first-change save for undo (a copy, or the constant of a
+// constant tile; once saved, a flag check), the opacity kernel over the stamp's rows (8 pixels
+// a group, a dither token per pixel), the tile marked written; then the touched rectangle
+// handed to the redraw bookkeeping (stroke extents, a tick check).
 //
 // libmypaint 1.6 paints the same points on a new fixed tiled surface (16-bit premultiplied,
 // 64 x 64 tiles, no undo): the default brush at radius_logarithmic = ln(radius), its default
 // hardness 0.8 and anti-aliasing 1, opaque black, dabs_per_actual_radius 4 (the same spacing);
 // one begin_atomic / stroke_to / end_atomic per point as an application calls it. Per dab:
-// the brush settings' dynamics, the dab queued on each tile it touches, and at the end of the
-// point the mask computed per pixel from the dab's ellipse and hardness and blended (normal
-// and eraser) into the tile.
+// the brush settings' dynamics (every setting's input mapping evaluated), the dab queued on
+// each tile it touches, and at the end of the point the mask computed per pixel from the dab's
+// ellipse, hardness and anti-aliasing and blended (normal and eraser) into the tile.
 //
-// Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's) and each
-// side's dab count per stroke. Run pinned to one core (taskset) for a like-for-like rate.
+// Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's), the same
+// on each side's thread processor time (cpu_ratio: on a loaded machine the wall clock also
+// counts the time other work held the core) and each side's dab count per stroke. Run pinned
+// to one core (taskset) for a like-for-like rate.
 #include <benchmark/benchmark.h>
 
 #include <mypaint-brush.h>
 #include <mypaint-fixed-tiled-surface.h>
 
+#include <omp.h>
 #include <xmmintrin.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -108,10 +115,20 @@ private:
     bool mStarted = false;
 };
 
-// Our stroke on a new document; the dabs stored and the seconds the stroke took.
+// The calling thread's processor time in seconds: on a loaded machine the wall clock also
+// counts the time other work held the core.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Our stroke on a new document; the dabs stored and the seconds the stroke took (wall clock
+// and the thread's processor time).
 struct OurStroke {
     int64_t dabs = 0;
     double seconds = 0;
+    double cpu_seconds = 0;
 };
 
 OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points) {
@@ -127,11 +144,13 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points) {
     _mm_setcsr(Program::get().mxcsr());
     reset_store_report();
     std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
+    const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     draw_first_point(&stroke[0]);
     for (size_t i = 1; i < stroke.size(); ++i) draw_next_point(&stroke[i]);
     draw_end();
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.cpu_seconds = ThreadSeconds() - c0;
     _mm_setcsr(mxcsr);
     out.dabs = g_store_report.stored;
     CloseHeadlessDocument(doc);
@@ -157,6 +176,7 @@ int CountDab(MyPaintSurface* self, float x, float y, float radius, float r, floa
 struct TheirStroke {
     int64_t dabs = 0;
     double seconds = 0;
+    double cpu_seconds = 0;
 };
 
 TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
@@ -178,6 +198,7 @@ TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
     mypaint_brush_new_stroke(brush);
     TheirStroke out;
+    const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     for (const Pt& p : points) {
         mypaint_surface_begin_atomic(counting.surface);
@@ -186,6 +207,7 @@ TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points) {
         mypaint_surface_end_atomic(counting.surface, &roi);
     }
     out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.cpu_seconds = ThreadSeconds() - c0;
     out.dabs = counting.dabs;
     g_counting = nullptr;
     mypaint_brush_unref(brush);
@@ -208,7 +230,7 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
         ours[size_t(i)].time = i;
     }
     int64_t our_dabs = 0, their_dabs = 0;
-    double our_seconds = 0, their_seconds = 0;
+    double our_seconds = 0, their_seconds = 0, our_cpu = 0, their_cpu = 0;
     for (auto _ : state) {
         const OurStroke a = PaintOurs(radius, ours);
         const TheirStroke b = PaintTheirs(radius, theirs);
@@ -217,6 +239,8 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
         their_dabs += b.dabs;
         our_seconds += a.seconds;
         their_seconds += b.seconds;
+        our_cpu += a.cpu_seconds;
+        their_cpu += b.cpu_seconds;
         state.SetIterationTime(a.seconds + b.seconds);
     }
     const double ours_rate = double(our_dabs) / our_seconds, theirs_rate = double(their_dabs) / their_seconds;
@@ -224,6 +248,10 @@ void StrokeBesideLibmypaint(benchmark::State& state) {
     state.counters["ours_dabs/s"] = ours_rate;
     state.counters["libmypaint_dabs/s"] = theirs_rate;
     state.counters["ratio"] = ours_rate / theirs_rate;
+    // The same on the thread's processor time (one core: all of either side's work).
+    state.counters["ours_cpu_dabs/s"] = double(our_dabs) / our_cpu;
+    state.counters["libmypaint_cpu_dabs/s"] = double(their_dabs) / their_cpu;
+    state.counters["cpu_ratio"] = (double(our_dabs) / our_cpu) / (double(their_dabs) / their_cpu);
     state.counters["ours_dabs"] = double(our_dabs) / n;
     state.counters["libmypaint_dabs"] = double(their_dabs) / n;
 }
@@ -232,6 +260,65 @@ BENCHMARK(StrokeBesideLibmypaint)
     ->Arg(5)
     ->Arg(10)
     ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Big dabs through the same driver: the first 4,000 points of the zig-zag (every point, about
+// 10 pixels apart, so that a segment lays at most one dab; or every 8th point, so that it lays
+// two or three) with a round brush of radius 100 and 150, on 1 and 4 threads, the dabs of a
+// segment painted together per tile (batched; on one thread, and for a segment of one dab, the
+// batch stays closed) or dab by dab, where a dab's rows go to the threads only for a piece of
+// it of 32768 pixels or more in one tile. Ours only, on the wall clock. Run on four cores
+// (taskset -c 2-5): the program sizes its per-thread buffers for the threads it starts with.
+void BigDabStroke(benchmark::State& state) {
+    Program& program = Program::get();
+    if (!program.started()) return state.SkipWithError("the program did not start");
+    const float radius = float(state.range(0));
+    const int threads = int(state.range(1));
+    const bool batched = state.range(2) != 0;
+    const int step = int(state.range(3));
+    if (omp_get_max_threads() < threads) return state.SkipWithError("fewer threads than asked for");
+    constexpr int kBigPoints = 4000;
+    std::vector<BrushSavePnt> points(size_t(kBigPoints / step));
+    for (int i = 0; i < kBigPoints / step; ++i) {
+        const Pt p = ZigZag(i * step);
+        points[size_t(i)].x = int32_t(p.x * 65536.0);
+        points[size_t(i)].y = int32_t(p.y * 65536.0);
+        points[size_t(i)].pressure = 0x10000;
+        points[size_t(i)].time = i;
+    }
+    const int saved_threads = omp_get_max_threads();
+    const bool saved_batch = glbOrvella.batch_dabs;
+    omp_set_num_threads(threads);
+    glbOrvella.batch_dabs = batched;
+    int64_t dabs = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const OurStroke a = PaintOurs(radius, points);
+        if (a.dabs == 0) {
+            state.SkipWithError("the stroke painted no dabs");
+            break;
+        }
+        dabs += a.dabs;
+        seconds += a.seconds;
+        state.SetIterationTime(a.seconds);
+    }
+    glbOrvella.batch_dabs = saved_batch;
+    omp_set_num_threads(saved_threads);
+    if (seconds > 0) state.counters["dabs/s"] = double(dabs) / seconds;
+    state.counters["dabs"] = state.iterations() > 0 ? double(dabs) / double(state.iterations()) : 0.0;
+}
+void BigDabArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"radius", "threads", "batched", "step"});
+    for (int step : {1, 8})
+        for (int radius : {100, 150}) {
+            b->Args({radius, 1, 0, step});
+            b->Args({radius, 4, 0, step});
+            b->Args({radius, 4, 1, step});
+        }
+}
+BENCHMARK(BigDabStroke)
+    ->Apply(BigDabArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -75,6 +75,19 @@ bool IPictureDatabase::alias_db(bool alias, IPictureDatabase* undo, int top, int
 void IPictureDatabase::TouchTile(IPictureDatabase* undo, short column, short row) {
     ITileControl* live = control_at(column, row);
     if (!valid || live == nullptr) return;
+    // Touched again after its save, while the caller holds its tile (a
+    // brush touches its cells once for every dab): the load for writing would
+    // find the tile attached, so it is stamped and marked written here
+    // without taking the pool's lock.
+    if (const ITileControl* saved = undo ? undo->control_at(column, row) : nullptr;
+        saved != nullptr && (saved->flags & CTL_SAVED)) {
+        ITile* held = live->RGetTile(false);
+        if (held != nullptr && (held->flags & TILE_LOCKED)) {
+            held->UpdateLRUTime();
+            live->DirtyTile(held);
+            return;
+        }
+    }
     // Read before the load for writing takes the cell's constancy away.
     const uint32_t flags = live->flags, value = live->const_value;
     ITile* liveTile = load_tile(column, row, true, false, false);

@@ -1313,3 +1313,109 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
 }
 
 } // namespace
+
+namespace {
+
+// The real opacity kernels paint a zig-zag of small dabs alike in their scalar form and in the
+// form the processor allows, whose last pixels of a row go as one more group overlapping the
+// group before; undo gives the blank picture back.
+TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
+    register_engine_procs();
+    colour_proc = batch_colour_walk;
+    const auto* support = Zantiq::Orvella::AVXProcessorSupport::getInstance();
+    std::vector<BrushSavePnt> zigzag;
+    for (int i = 0; i < 12; ++i) {
+        BrushSavePnt p = stroke_point(20 + 17 * i, i % 2 ? 215 : 25);
+        p.pressure = 0x5000 + 0x1000 * i;
+        zigzag.push_back(p);
+    }
+    for (const float radius : {2.5f, 5.0f, 10.0f}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        glbOrvella.bdef.radius = radius;
+        glbOrvella.bdef.opacity = 0.55f;
+        Build();
+        glbOrvella.bdef.pen_type = 2;
+        std::vector<std::vector<uint64_t>> pictures;
+        for (const bool vector : {false, true}) {
+            canvas* c = Document(240, 240, 0x00FFFFFFu);
+            drawing_picture = drawing_buffer = c;
+            main_drawing_buffer = c;
+            host.document = c;
+            SelectBrushEngineProcessorOptions(false, vector, vector && support->isAVXEnabled(),
+                                              vector && support->isAVX2Enabled());
+            set_pen_type();
+            ASSERT_NE(vectorproc, nullptr);
+            g_batch_colour_step = 0;
+            const std::vector<uint64_t> blank = Rows(c);
+            Stroke(zigzag);
+            done_with_undo();
+            pictures.push_back(Rows(c));
+            EXPECT_NE(pictures.back(), blank);
+            undo(false);
+            EXPECT_EQ(Rows(c), blank);
+            redo();
+            EXPECT_EQ(Rows(c), pictures.back());
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+    SelectBrushEngineProcessorOptions(false, false, false, false);
+    colour_proc = nullptr;
+    for (const span_proc_forms& f : span_proc_list())
+        for (const char* form : {"", "_SSE", "_AVX2"})
+            register_span_proc(std::string(f.name) + form, nullptr);
+    main_drawing_buffer = doc;
+    host.document = doc;
+    drawing_picture = drawing_buffer = doc;
+}
+
+} // namespace
+
+namespace {
+
+// Spans painted while a dab batch was open (it paints them at its flush) and outside one.
+std::atomic<int> g_spans_in_batch{0}, g_spans_alone{0};
+void batch_watching_kernel(VectorBrushMessage* m, brush_state_record* s) {
+    ++(DabBatch::current() != nullptr ? g_spans_in_batch : g_spans_alone);
+    stroke_coverage_kernel(m, s);
+}
+
+// A segment that lays one dab paints it as it comes, however the brush could be batched; a
+// segment of several dabs batches them.
+TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
+    const int threads_before = omp_get_max_threads();
+    omp_set_num_threads(4);
+    register_span_proc("pen_opacity", batch_watching_kernel);
+    glbOrvella.bdef.radius = 150.0f; // dabs 37.5 pixels apart
+    Build();
+    glbOrvella.bdef.pen_type = 2;
+    glbOrvella.batch_dabs = true;
+    glbOrvella.batch_dab_pixels = 1;
+    const struct {
+        int gap; // pixels between the stroke's points
+        bool batched;
+    } cases[] = {{40, false}, {120, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "points " << c.gap << " pixels apart");
+        canvas* d = Document(720, 720, 0x00FFFFFFu);
+        drawing_picture = drawing_buffer = d;
+        main_drawing_buffer = d;
+        host.document = d;
+        set_pen_type();
+        ASSERT_TRUE(DabBatch::brush_is_plain(d));
+        g_spans_in_batch = g_spans_alone = 0;
+        std::vector<BrushSavePnt> points;
+        for (int i = 0; i < 4; ++i) points.push_back(stroke_point(200 + c.gap * i, 360));
+        Stroke(points);
+        done_with_undo();
+        EXPECT_GT(g_spans_alone.load(), 0); // the first point's dab
+        EXPECT_EQ(g_spans_in_batch.load() > 0, c.batched);
+    }
+    register_span_proc("pen_opacity", nullptr);
+    omp_set_num_threads(threads_before);
+    glbOrvella.batch_dab_pixels = 32768;
+    main_drawing_buffer = doc;
+    host.document = doc;
+    drawing_picture = drawing_buffer = doc;
+}
+
+} // namespace

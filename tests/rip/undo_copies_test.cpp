@@ -191,6 +191,37 @@ TEST_F(PictureDatabaseTest, TouchTileCopiesOnlyBeforeTheFirstChange) {
     EXPECT_EQ(saved, 1);
 }
 
+// A brush touches each cell it paints once for every dab, holding its tile meanwhile: the
+// cell is saved before its first change only, and the tile is marked written at every touch,
+// whether the cell was saved already or not, and whether its tile is held or not.
+TEST_F(PictureDatabaseTest, TouchTileSavesOnceAndMarksTheTileWrittenEveryTime) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        ResetStore();
+        StartedManager(64);
+        DatabasePtr live = MakeDatabase(480, 480, kEmptyPixel);
+        const std::vector<unsigned int> before =
+            Paint(*live, 0, 0, 480, 480, std::vector<unsigned int>(4 * kTileWords), 0);
+        DatabasePtr undo(new IPictureDatabase());
+        undo->new_database(480, 480, live.get());
+        ITile* tile = live->load_tile(1, 1, false, false, false);
+        ASSERT_NE(tile, nullptr);
+        if (held) tile->Lock();
+        std::vector<unsigned int> after = before;
+        for (unsigned round = 1; round <= 3; ++round) {
+            TileTestAccess::flags(tile) &= ~TILE_DIRTY;
+            live->TouchTile(undo.get(), 1, 1);
+            EXPECT_EQ(live->Cell(3).RGetTile(true), tile) << "round " << round;
+            EXPECT_NE(TileTestAccess::flags(tile) & TILE_DIRTY, 0u) << "round " << round;
+            EXPECT_NE(undo->Cell(3).Flags() & CTL_SAVED, 0u) << "round " << round;
+            after = Paint(*live, 240, 240, 480, 480, after, round);
+        }
+        EXPECT_EQ(ReadBefore(*undo, *live), before);
+        EXPECT_EQ(Mismatches(*live, after), 0);
+        if (held) tile->Unlock();
+    }
+}
+
 // A constant cell is saved as its constant, whether it has a tile attached or not: the undo
 // copy takes no tile and copies nothing, and undo gives the live cell its constant back. An
 // undo cell that already holds a tile is copied into as before.

@@ -91,16 +91,6 @@ int32_t BERandomData::next_token() {
     return token;
 }
 
-int BERandomData::DitherIndex(int64_t h, int64_t v, int32_t dab_x, int32_t dab_y) {
-    // Rows start 59 tokens apart; the dab's position (to 1/256 pixel) moves
-    // the whole pattern, so that dabs laid over each other round apart.
-    uint32_t dab = uint32_t(dab_x >> 8) * 0x9E3779B1u + uint32_t(dab_y >> 8) * 0x85EBCA77u;
-    dab ^= dab >> 15;
-    const int64_t at = h + 59 * v + int64_t(dab % uint32_t(kRingLength));
-    const int64_t r = at % kRingLength;
-    return int(r < 0 ? r + kRingLength : r);
-}
-
 void restart_brush_random_streams() {
     jitterRandomHelper.RewindCursors();
     seed_engine_stream(start_rnd());

@@ -32,9 +32,9 @@ bool SameRect(const Rect& a, const Rect& b) {
 
 } // namespace
 
-DabBatch::DabBatch() {
+DabBatch::DabBatch(bool several) {
     const picture* target = glbOrvella.main_drawing_picture ? *glbOrvella.main_drawing_picture : nullptr;
-    if (glbOrvella.dab_batch != nullptr || !brush_is_plain(target)) return;
+    if (!several || glbOrvella.dab_batch != nullptr || !brush_is_plain(target)) return;
     mOpen = true;
     glbOrvella.dab_batch = this;
 }

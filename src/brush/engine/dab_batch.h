@@ -23,9 +23,11 @@ struct pen_header;
 
 class DabBatch {
 public:
-    // Opens when the current brush and target can be batched and no batch is
-    // open; otherwise the dabs go dab by dab.
-    DabBatch();
+    // Opens when the segment lays `several` dabs, the current brush and
+    // target can be batched and no batch is open; otherwise the dabs go dab by
+    // dab. (A batch of one dab only adds its copies and a parallel region over
+    // its few tiles to what the dab's own rows would share out.)
+    explicit DabBatch(bool several = true);
     // Paints what is queued and closes.
     ~DabBatch();
     DabBatch(const DabBatch&) = delete;

@@ -238,8 +238,9 @@ void output_next_point(const IDynamicDab* dab, int copy, StrokeParams& params, S
     // at one spacing; the walk must move forward.
     if (phase[copy] <= 0) phase[copy] = s;
     const int r0 = remaining;
-    // The segment's dabs are painted together per tile when the brush allows.
-    DabBatch batch;
+    // The segment's dabs are painted together per tile when the brush allows
+    // and there are several of them (by the spacing at the segment's start).
+    DabBatch batch(int64_t(remaining) - phase[copy] >= s);
     for (;;) {
         const double f = phase[copy] / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));

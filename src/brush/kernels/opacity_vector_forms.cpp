@@ -27,8 +27,10 @@ constexpr bool is_grain(kernel_kind k) {
     return k == kernel_kind::grain_pen_opacity || k == kernel_kind::grain_clone_opacity;
 }
 
+// The group of pixels i to i + G - 1; its lanes below `from` are left as
+// they are (the last group of a span overlaps the one before it).
 template <int G, kernel_kind K>
-ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* dither) {
+ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* dither, int from = 0) {
     using I = typename lanes<G>::i32;
     using U = typename lanes<G>::u32;
     using F = typename lanes<G>::f32;
@@ -109,6 +111,11 @@ ORVELLA_INLINE void paint_group(const span_context& c, int i, const dither_row* 
         out = paint_layer_lanes<I, U, F>(px, target, w, a, r);
         painted = a != 0;
     }
+    if (from > 0) {
+        I lane;
+        for (int l = 0; l < G; ++l) lane[l] = l;
+        painted &= lane >= from;
+    }
     const U result = painted ? out : px;
     std::memcpy(c.dst + i, &result, sizeof result);
 }
@@ -123,14 +130,26 @@ ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* 
     const span_context c = make_context(message, state, mode, is_clone(K));
     const int count = message->count;
     const int whole = count - count % G;
+    // Where a group paints exactly as its pixels one by one (not on a layer,
+    // whose group re-encoding may round otherwise, nor for a clone reduced by
+    // its source's selection), the pixels after the last whole group are
+    // painted as the lanes of one more group ending at the span's end,
+    // painted first so that the lanes it shares with the group before read
+    // their own pixels. Each pixel is painted from its own values alone.
+    const bool exact_groups = c.path != span_path::layer && !(is_clone(K) && c.obey_source_selection);
+    const bool tail_group = exact_groups && whole < count && count > G;
     if constexpr (K == kernel_kind::pen_opacity) {
         const dither_row dither(message, state);
+        if (tail_group) paint_group<G, K>(c, count - G, &dither, G - (count - whole));
         int i = 0;
         for (; i < whole; i += G) paint_group<G, K>(c, i, &dither);
+        if (tail_group) return;
         for (; i < count; ++i) pen_opacity_pixel(c, i, dither);
     } else {
+        if (tail_group) paint_group<G, K>(c, count - G, nullptr, G - (count - whole));
         int i = 0;
         for (; i < whole; i += G) paint_group<G, K>(c, i, nullptr);
+        if (tail_group) return;
         for (; i < count; ++i) {
             if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
             if constexpr (K == kernel_kind::grain_pen_opacity) grain_pen_opacity_pixel(c, i);
