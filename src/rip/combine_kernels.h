@@ -410,8 +410,13 @@ struct OverAlpha8 {
     }
 
     // The rule on eight pixels; with OpaqueSource every source pixel's top byte is 0, so its
-    // alpha is 1 exactly and the products by it (which change nothing) are left out.
-    template <bool OpaqueSource = false>
+    // alpha is 1 exactly and the products by it (which change nothing) are left out. With
+    // OpaqueDest every destination pixel's top byte is 0: its alpha is 1 and its products by
+    // it are left out too, and the divide with them. The alpha (sa + 1) - sa is then 1 or
+    // 1 - 2^-24 (the sum's rounding error is at most 2^-24 and the difference rounds to even),
+    // and 255 * 2^16 divided by it is 255 * 2^16 or 255 * 2^16 + 1 (checked for every opacity
+    // and source top byte).
+    template <bool OpaqueSource = false, bool OpaqueDest = false>
     ORVELLA_TARGET_AVX2 __m256i operator()(__m256i d, __m256i s) const {
         __m256 sc[3], sa;
         if constexpr (OpaqueSource) {
@@ -423,21 +428,31 @@ struct OverAlpha8 {
                 sc[i] = _mm256_mul_ps(_mm256_mul_ps(unit_channel(s, i), sa0), o);
             sa = _mm256_mul_ps(sa0, o);
         }
-        const __m256 da = alpha(d);
-        const __m256 ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+        __m256 da, ra, q;
+        if constexpr (OpaqueDest) {
+            da = one;
+            ra = _mm256_sub_ps(_mm256_add_ps(sa, one), sa);
+            q = _mm256_add_ps(scale, _mm256_and_ps(_mm256_cmp_ps(ra, one, _CMP_NEQ_UQ), one));
+        } else {
+            da = alpha(d);
+            ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+            const __m256 divisor =
+                _mm256_castsi256_ps(_mm256_max_epi32(_mm256_castps_si256(ra), tiny));
+            q = _mm256_div_ps(scale, divisor);
+        }
         const __m256 keep = _mm256_sub_ps(one, sa);
-        const __m256 divisor = _mm256_castsi256_ps(_mm256_max_epi32(_mm256_castps_si256(ra), tiny));
-        const __m256 q = _mm256_div_ps(scale, divisor);
         __m256i c[3];
         for (int i = 0; i < 3; ++i) {
-            const __m256 dc = _mm256_mul_ps(unit_channel(d, i), da);
+            const __m256 x = unit_channel(d, i);
+            const __m256 dc = OpaqueDest ? x : _mm256_mul_ps(x, da);
             const __m256 rc = _mm256_add_ps(_mm256_mul_ps(dc, keep), sc[i]);
             c[i] = scaled_byte(_mm256_mul_ps(rc, q));
         }
         const __m256i t = scaled_byte(_mm256_mul_ps(ra, scale));
         const __m256i rg = _mm256_or_si256(_mm256_and_si256(c[0], red_mask),
                                            _mm256_shuffle_epi8(c[1], to_green));
-        const __m256i bt = _mm256_or_si256(_mm256_srli_epi32(c[2], 16), _mm256_shuffle_epi8(t, to_top));
+        const __m256i bt =
+            _mm256_or_si256(_mm256_srli_epi32(c[2], 16), _mm256_shuffle_epi8(t, to_top));
         // The top byte is 255 less the rounded alpha.
         return _mm256_xor_si256(_mm256_or_si256(rg, bt), top);
     }
@@ -448,8 +463,9 @@ struct OverAlpha8 {
 // apart from the round trip (a fully transparent destination pixel becomes transparent black),
 // and is left unwritten where it has no such pixel; one of fully opaque source pixels is copied
 // at full opacity (`replace`) and takes the rule without the source's alpha otherwise; any
-// other takes the whole rule. Two steps whose pixels all take the whole rule run side by side,
-// so that one's divide overlaps the other's work. Returns the pixels done.
+// other takes the whole rule, without the destination's alpha where every destination pixel
+// is opaque. Two steps whose pixels all take the whole rule run side by side, so that one's
+// divide overlaps the other's work. Returns the pixels done.
 struct OverSpan8 {
     static ORVELLA_TARGET_AVX2 __m256i load(const unsigned int* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -462,9 +478,14 @@ struct OverSpan8 {
     const OverAlpha8& over;
     bool replace;
 
-    // 0: the whole rule; 1: every source pixel transparent; 2: every one opaque.
-    ORVELLA_TARGET_AVX2 int kind(__m256i sv) const {
-        return _mm256_testc_si256(sv, top) ? 1 : _mm256_testz_si256(sv, top) ? 2 : 0;
+    // The kinds of step, by their source pixels (and destination pixels where that matters).
+    enum Kind { whole, transparent, opaque, whole_over_opaque, opaque_over_opaque };
+    ORVELLA_TARGET_AVX2 Kind kind(__m256i dv, __m256i sv) const {
+        if (_mm256_testc_si256(sv, top)) return transparent;
+        const bool opaque_dest = _mm256_testz_si256(dv, top);
+        if (_mm256_testz_si256(sv, top))
+            return opaque_dest && !replace ? opaque_over_opaque : opaque;
+        return opaque_dest ? whole_over_opaque : whole;
     }
     // Asks for the cache line `kPrefetchBytes` past p (a hint, which never faults): the
     // composite reads two long streams and writes one back, and is otherwise left waiting for
@@ -474,15 +495,18 @@ struct OverSpan8 {
         _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchBytes),
                      _MM_HINT_T0);
     }
-    ORVELLA_TARGET_AVX2 void step(int k, unsigned int* d, __m256i dv, __m256i sv) const {
-        if (k == 1) {
+    ORVELLA_TARGET_AVX2 void step(Kind k, unsigned int* d, __m256i dv, __m256i sv) const {
+        switch (k) {
+        case transparent: {
             const __m256i gone = _mm256_cmpeq_epi32(_mm256_and_si256(dv, top), top);
             if (_mm256_movemask_ps(_mm256_castsi256_ps(gone)) != 0)
                 store(d, _mm256_blendv_epi8(dv, top, gone));
-        } else if (k == 2) {
-            store(d, replace ? sv : over.operator()<true>(dv, sv));
-        } else {
-            store(d, over(dv, sv));
+            return;
+        }
+        case opaque: return store(d, replace ? sv : over.operator()<true>(dv, sv));
+        case opaque_over_opaque: return store(d, over.operator()<true, true>(dv, sv));
+        case whole_over_opaque: return store(d, over.operator()<false, true>(dv, sv));
+        case whole: return store(d, over(dv, sv));
         }
     }
 };
@@ -497,8 +521,8 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
         OverSpan8::prefetch_ahead(d + i);
         const __m256i s0 = OverSpan8::load(s + i), s1 = OverSpan8::load(s + i + 8);
         const __m256i d0 = OverSpan8::load(d + i), d1 = OverSpan8::load(d + i + 8);
-        const int k0 = span.kind(s0), k1 = span.kind(s1);
-        if ((k0 | k1) == 0) {
+        const OverSpan8::Kind k0 = span.kind(d0, s0), k1 = span.kind(d1, s1);
+        if (k0 == OverSpan8::whole && k1 == OverSpan8::whole) {
             const __m256i r0 = over(d0, s0), r1 = over(d1, s1);
             OverSpan8::store(d + i, r0);
             OverSpan8::store(d + i + 8, r1);
@@ -509,7 +533,7 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
     }
     if (i + 8 <= count) {
         const __m256i sv = OverSpan8::load(s + i), dv = OverSpan8::load(d + i);
-        span.step(span.kind(sv), d + i, dv, sv);
+        span.step(span.kind(dv, sv), d + i, dv, sv);
         i += 8;
     }
     return i;
