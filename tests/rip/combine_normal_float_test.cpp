@@ -153,11 +153,8 @@ TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEve
 // an opaque destination (which the vector form takes without a divide), in every form at a
 // spread of opacities.
 TEST(NormalFloatRule, WhiteOverWhiteAndOverOpaqueDestinationsMatchesGeneralRoundTripInEveryForm) {
-    orvella_test::SimdLevelGuard guard;
-    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
-    forms.insert(forms.begin(), simd::Level::scalar);
     RIPCombineKernel kernel = CombineKernel(CombineFamily::opacity, CombineVariant::mask_flat_alpha);
-    std::vector<uint32_t> src(65536), dst(65536), want(65536), got;
+    std::vector<uint32_t> src(65536), dst(65536), want(65536);
     for (bool opaque_destination : {false, true}) {
         for (unsigned short op : {0x0001, 0x0101, 0x3333, 0x8000, 0xC000, 0xFFFE, 0xFFFF}) {
             for (uint32_t i = 0; i < 65536; ++i) {
@@ -166,15 +163,7 @@ TEST(NormalFloatRule, WhiteOverWhiteAndOverOpaqueDestinationsMatchesGeneralRound
                                             : ((i & 0xFF) << 24) | 0x00FFFFFFu;
                 want[i] = general_over(dst[i], src[i], op);
             }
-            for (simd::Level form : forms) {
-                simd::set_active_level(form);
-                got = dst;
-                kernel(got.data(), src.data(), int(got.size()), op);
-                for (uint32_t i = 0; i < 65536; ++i)
-                    ASSERT_EQ(got[i], want[i])
-                        << simd::level_name(form) << std::hex << " opacity " << op << " source "
-                        << src[i] << " destination " << dst[i];
-            }
+            ASSERT_TRUE(combine_test::same_in_every_form(kernel, dst, src, want, op));
         }
     }
 }
