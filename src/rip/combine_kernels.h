@@ -464,8 +464,8 @@ struct OverAlpha8 {
 // and is left unwritten where it has no such pixel; one of fully opaque source pixels is copied
 // at full opacity (`replace`) and takes the rule without the source's alpha otherwise; any
 // other takes the whole rule, without the destination's alpha where every destination pixel
-// is opaque. Two steps whose pixels all take the whole rule run side by side, so that one's
-// divide overlaps the other's work. Returns the pixels done.
+// is opaque. Two steps that both take the whole rule in the same form run side by side, so
+// that one's long chain of operations overlaps the other's. Returns the pixels done.
 struct OverSpan8 {
     static ORVELLA_TARGET_AVX2 __m256i load(const unsigned int* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -524,6 +524,11 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
         const OverSpan8::Kind k0 = span.kind(d0, s0), k1 = span.kind(d1, s1);
         if (k0 == OverSpan8::whole && k1 == OverSpan8::whole) {
             const __m256i r0 = over(d0, s0), r1 = over(d1, s1);
+            OverSpan8::store(d + i, r0);
+            OverSpan8::store(d + i + 8, r1);
+        } else if (k0 == OverSpan8::whole_over_opaque && k1 == OverSpan8::whole_over_opaque) {
+            const __m256i r0 = over.operator()<false, true>(d0, s0);
+            const __m256i r1 = over.operator()<false, true>(d1, s1);
             OverSpan8::store(d + i, r0);
             OverSpan8::store(d + i + 8, r1);
         } else {
