@@ -359,83 +359,113 @@ template <class F> constexpr bool over_rule() {
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
-// over_alpha_pixel on eight pixels: the same operations in the same order on vectors (no
-// fused multiply-adds: the AVX2 form is built without them), so the same bits. Written out
-// because the compiler's vectorised form of the rule reloads its constants and spills in
-// every block.
+// over_alpha_pixel on eight pixels, bit for bit: the same floating-point operations in the same
+// order (no fused multiply-adds: the AVX2 form is built without them). The steps around them
+// are shorter:
+// - Channels are taken out of the words and put back by byte shuffles.
+// - The limits unpremultiply_over places on each colour (1) and on each scaled value
+//   (255 * 2^16) are left out. They change a byte only where a value passes them, and then
+//   only by rounding: the rule's alpha is at most 1 and no colour's scaled value reaches
+//   255.5 * 2^16 (at most 255 * 2^16 + 4, for every opacity and pair of top bytes with the
+//   largest colours, which give the largest values), so the unlimited value still rounds to
+//   255 and keeps the bits above the byte 0, while a colour above 1 gives 255 either way.
 struct OverAlpha8 {
     __m256 inv255 = _mm256_set1_ps(kRIPInv255), one = _mm256_set1_ps(1.0f);
     __m256 scale = _mm256_set1_ps(255.0f * kByteScale);
-    __m256i bytes = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(0x8000);
+    __m256i low_byte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(0x8000);
     __m256i tiny = _mm256_set1_epi32(std::bit_cast<int32_t>(0x1p-100f));
-    __m256i unit = _mm256_set1_epi32(std::bit_cast<int32_t>(1.0f));
-    __m256i top_limit = _mm256_set1_epi32(std::bit_cast<int32_t>(255.0f * kByteScale));
+    // Shuffles: red (byte 2) and green (byte 1) of each word to its low byte, the rest 0.
+    __m256i red_low = lanes(2, -1, -1, -1), green_low = lanes(1, -1, -1, -1);
+    // Shuffles of a rounded value's byte (byte 2) to green's place and to the top byte.
+    __m256i to_green = lanes(-1, 2, -1, -1), to_top = lanes(-1, -1, -1, 2);
+    __m256i red_mask = _mm256_set1_epi32(0x00FF0000), top = _mm256_set1_epi32(int32_t(kTop));
     __m256 o;
 
     explicit ORVELLA_TARGET_AVX2 OverAlpha8(float opacity) : o(_mm256_set1_ps(opacity)) {}
 
-    // (float(channel) * 1/255) * a, the channel at bit `shift`.
-    ORVELLA_TARGET_AVX2 __m256 premultiplied(__m256i p, int shift, __m256 a) const {
-        const __m256i c = _mm256_and_si256(_mm256_srl_epi32(p, _mm_cvtsi32_si128(shift)), bytes);
-        return _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(c), inv255), a);
+    // The byte shuffle that puts byte b_k of each word (-1: none) at its byte k.
+    static ORVELLA_TARGET_AVX2 __m256i lanes(int b0, int b1, int b2, int b3) {
+        const auto at = [](int b, int word) { return char(b < 0 ? -1 : 4 * word + b); };
+        return _mm256_setr_epi8(at(b0, 0), at(b1, 0), at(b2, 0), at(b3, 0), at(b0, 1), at(b1, 1),
+                                at(b2, 1), at(b3, 1), at(b0, 2), at(b1, 2), at(b2, 2), at(b3, 2),
+                                at(b0, 3), at(b1, 3), at(b2, 3), at(b3, 3), at(b0, 0), at(b1, 0),
+                                at(b2, 0), at(b3, 0), at(b0, 1), at(b1, 1), at(b2, 1), at(b3, 1),
+                                at(b0, 2), at(b1, 2), at(b2, 2), at(b3, 2), at(b0, 3), at(b1, 3),
+                                at(b2, 3), at(b3, 3));
+    }
+
+    // float(channel) * 1/255, channel 0 red, 1 green, 2 blue.
+    ORVELLA_TARGET_AVX2 __m256 unit_channel(__m256i p, int i) const {
+        const __m256i c = i == 0   ? _mm256_shuffle_epi8(p, red_low)
+                          : i == 1 ? _mm256_shuffle_epi8(p, green_low)
+                                   : _mm256_and_si256(p, low_byte);
+        return _mm256_mul_ps(_mm256_cvtepi32_ps(c), inv255);
     }
     ORVELLA_TARGET_AVX2 __m256 alpha(__m256i p) const {
         return _mm256_sub_ps(one, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24)), inv255));
     }
-    // scaled_byte_at_16 of y (not negative).
+    // scaled_byte_at_16 of y without its limit (see above): the byte at bits 16-23, 0 above.
     ORVELLA_TARGET_AVX2 __m256i scaled_byte(__m256 y) const {
-        const __m256i limited = _mm256_min_epi32(_mm256_castps_si256(y), top_limit);
-        return _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_castsi256_ps(limited)), half);
-    }
-
-    // Each channel times 1/255, the channel at bit `shift`.
-    ORVELLA_TARGET_AVX2 __m256 unit_channel(__m256i p, int shift) const {
-        const __m256i c = _mm256_and_si256(_mm256_srl_epi32(p, _mm_cvtsi32_si128(shift)), bytes);
-        return _mm256_mul_ps(_mm256_cvtepi32_ps(c), inv255);
+        return _mm256_add_epi32(_mm256_cvttps_epi32(y), half);
     }
 
     // The rule on eight pixels; with OpaqueSource every source pixel's top byte is 0, so its
-    // alpha is 1 exactly and the products by it (which change nothing) are left out.
-    template <bool OpaqueSource = false>
+    // alpha is 1 exactly and the products by it (which change nothing) are left out. With
+    // OpaqueDest every destination pixel's top byte is 0: its alpha is 1 and its products by
+    // it are left out too, and the divide with them. The alpha (sa + 1) - sa is then 1 or
+    // 1 - 2^-24 (the sum's rounding error is at most 2^-24 and the difference rounds to even),
+    // and 255 * 2^16 divided by it is 255 * 2^16 or 255 * 2^16 + 1 (checked for every opacity
+    // and source top byte).
+    template <bool OpaqueSource = false, bool OpaqueDest = false>
     ORVELLA_TARGET_AVX2 __m256i operator()(__m256i d, __m256i s) const {
         __m256 sc[3], sa;
         if constexpr (OpaqueSource) {
-            for (int i = 0; i < 3; ++i) sc[i] = _mm256_mul_ps(unit_channel(s, 16 - 8 * i), o);
+            for (int i = 0; i < 3; ++i) sc[i] = _mm256_mul_ps(unit_channel(s, i), o);
             sa = o;
         } else {
             const __m256 sa0 = alpha(s);
             for (int i = 0; i < 3; ++i)
-                sc[i] = _mm256_mul_ps(premultiplied(s, 16 - 8 * i, sa0), o);
+                sc[i] = _mm256_mul_ps(_mm256_mul_ps(unit_channel(s, i), sa0), o);
             sa = _mm256_mul_ps(sa0, o);
         }
-        const __m256 da = alpha(d);
-        const __m256 ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+        __m256 da, ra, q;
+        if constexpr (OpaqueDest) {
+            da = one;
+            ra = _mm256_sub_ps(_mm256_add_ps(sa, one), sa);
+            q = _mm256_add_ps(scale, _mm256_and_ps(_mm256_cmp_ps(ra, one, _CMP_NEQ_UQ), one));
+        } else {
+            da = alpha(d);
+            ra = _mm256_sub_ps(_mm256_add_ps(sa, da), _mm256_mul_ps(sa, da));
+            const __m256 divisor =
+                _mm256_castsi256_ps(_mm256_max_epi32(_mm256_castps_si256(ra), tiny));
+            q = _mm256_div_ps(scale, divisor);
+        }
         const __m256 keep = _mm256_sub_ps(one, sa);
-        const __m256 divisor = _mm256_castsi256_ps(_mm256_max_epi32(_mm256_castps_si256(ra), tiny));
-        const __m256 q = _mm256_div_ps(scale, divisor);
         __m256i c[3];
         for (int i = 0; i < 3; ++i) {
-            const __m256 rc = _mm256_add_ps(_mm256_mul_ps(premultiplied(d, 16 - 8 * i, da), keep), sc[i]);
-            const __m256 limited = _mm256_castsi256_ps(_mm256_min_epi32(_mm256_castps_si256(rc), unit));
-            c[i] = scaled_byte(_mm256_mul_ps(limited, q));
+            const __m256 x = unit_channel(d, i);
+            const __m256 dc = OpaqueDest ? x : _mm256_mul_ps(x, da);
+            const __m256 rc = _mm256_add_ps(_mm256_mul_ps(dc, keep), sc[i]);
+            c[i] = scaled_byte(_mm256_mul_ps(rc, q));
         }
-        const __m256i top = scaled_byte(_mm256_mul_ps(ra, scale));
-        const __m256i kTopV = _mm256_set1_epi32(int32_t(kTop));
-        const __m256i word = _mm256_xor_si256(kTopV, _mm256_and_si256(_mm256_slli_epi32(top, 8), kTopV));
-        const __m256i r = _mm256_and_si256(c[0], _mm256_set1_epi32(0x00FF0000));
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c[1], 8), _mm256_set1_epi32(0x0000FF00));
-        const __m256i b = _mm256_srli_epi32(c[2], 16);
-        return _mm256_or_si256(_mm256_or_si256(word, r), _mm256_or_si256(g, b));
+        const __m256i t = scaled_byte(_mm256_mul_ps(ra, scale));
+        const __m256i rg = _mm256_or_si256(_mm256_and_si256(c[0], red_mask),
+                                           _mm256_shuffle_epi8(c[1], to_green));
+        const __m256i bt =
+            _mm256_or_si256(_mm256_srli_epi32(c[2], 16), _mm256_shuffle_epi8(t, to_top));
+        // The top byte is 255 less the rounded alpha.
+        return _mm256_xor_si256(_mm256_or_si256(rg, bt), top);
     }
 };
 
 // Normal's floating-point rule over a span, eight pixels a step, each step's eight words read
-// before they are written: a step of fully transparent source pixels keeps the destination
-// apart from the round trip (a fully transparent destination pixel becomes transparent black);
-// one of fully opaque source pixels is copied at full opacity (`replace`) and takes the rule
-// without the source's alpha otherwise; any other takes the whole rule. Two steps whose pixels
-// all take the whole rule run side by side, so that one's divide overlaps the other's work.
-// Returns the pixels done.
+// before they are written. A step of fully transparent source pixels keeps the destination
+// apart from the round trip (a fully transparent destination pixel becomes transparent black),
+// and is left unwritten where it has no such pixel; one of fully opaque source pixels is copied
+// at full opacity (`replace`) and takes the rule without the source's alpha otherwise; any
+// other takes the whole rule, without the destination's alpha where every destination pixel
+// is opaque. Two steps that both take the whole rule in the same form run side by side, so
+// that one's long chain of operations overlaps the other's. Returns the pixels done.
 struct OverSpan8 {
     static ORVELLA_TARGET_AVX2 __m256i load(const unsigned int* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -448,21 +478,36 @@ struct OverSpan8 {
     const OverAlpha8& over;
     bool replace;
 
-    // 0: the whole rule; 1: every source pixel transparent; 2: every one opaque.
-    ORVELLA_TARGET_AVX2 int kind(__m256i sv) const {
-        const __m256i st = _mm256_and_si256(sv, top);
-        const int transparent = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(st, top)));
-        const int opaque = _mm256_movemask_ps(
-            _mm256_castsi256_ps(_mm256_cmpeq_epi32(st, _mm256_setzero_si256())));
-        return transparent == 0xFF ? 1 : opaque == 0xFF ? 2 : 0;
+    // The kinds of step, by their source pixels (and destination pixels where that matters).
+    enum Kind { whole, transparent, opaque, whole_over_opaque, opaque_over_opaque };
+    ORVELLA_TARGET_AVX2 Kind kind(__m256i dv, __m256i sv) const {
+        if (_mm256_testc_si256(sv, top)) return transparent;
+        const bool opaque_dest = _mm256_testz_si256(dv, top);
+        if (_mm256_testz_si256(sv, top))
+            return opaque_dest && !replace ? opaque_over_opaque : opaque;
+        return opaque_dest ? whole_over_opaque : whole;
     }
-    ORVELLA_TARGET_AVX2 __m256i step(int k, __m256i dv, __m256i sv) const {
-        if (k == 1) {
+    // Asks for the cache line `kPrefetchBytes` past p (a hint, which never faults): the
+    // composite reads two long streams and writes one back, and is otherwise left waiting for
+    // them between its steps.
+    static ORVELLA_TARGET_AVX2 void prefetch_ahead(const unsigned int* p) {
+        constexpr uintptr_t kPrefetchBytes = 1024;
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchBytes),
+                     _MM_HINT_T0);
+    }
+    ORVELLA_TARGET_AVX2 void step(Kind k, unsigned int* d, __m256i dv, __m256i sv) const {
+        switch (k) {
+        case transparent: {
             const __m256i gone = _mm256_cmpeq_epi32(_mm256_and_si256(dv, top), top);
-            return _mm256_blendv_epi8(dv, top, gone);
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(gone)) != 0)
+                store(d, _mm256_blendv_epi8(dv, top, gone));
+            return;
         }
-        if (k == 2) return replace ? sv : over.operator()<true>(dv, sv);
-        return over(dv, sv);
+        case opaque: return store(d, replace ? sv : over.operator()<true>(dv, sv));
+        case opaque_over_opaque: return store(d, over.operator()<true, true>(dv, sv));
+        case whole_over_opaque: return store(d, over.operator()<false, true>(dv, sv));
+        case whole: return store(d, over(dv, sv));
+        }
     }
 };
 
@@ -472,21 +517,28 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
     const OverSpan8 span{_mm256_set1_epi32(int32_t(kTop)), over, replace};
     int i = 0;
     for (; i + 16 <= count; i += 16) {
+        OverSpan8::prefetch_ahead(s + i);
+        OverSpan8::prefetch_ahead(d + i);
         const __m256i s0 = OverSpan8::load(s + i), s1 = OverSpan8::load(s + i + 8);
         const __m256i d0 = OverSpan8::load(d + i), d1 = OverSpan8::load(d + i + 8);
-        const int k0 = span.kind(s0), k1 = span.kind(s1);
-        if ((k0 | k1) == 0) {
+        const OverSpan8::Kind k0 = span.kind(d0, s0), k1 = span.kind(d1, s1);
+        if (k0 == OverSpan8::whole && k1 == OverSpan8::whole) {
             const __m256i r0 = over(d0, s0), r1 = over(d1, s1);
             OverSpan8::store(d + i, r0);
             OverSpan8::store(d + i + 8, r1);
+        } else if (k0 == OverSpan8::whole_over_opaque && k1 == OverSpan8::whole_over_opaque) {
+            const __m256i r0 = over.operator()<false, true>(d0, s0);
+            const __m256i r1 = over.operator()<false, true>(d1, s1);
+            OverSpan8::store(d + i, r0);
+            OverSpan8::store(d + i + 8, r1);
         } else {
-            OverSpan8::store(d + i, span.step(k0, d0, s0));
-            OverSpan8::store(d + i + 8, span.step(k1, d1, s1));
+            span.step(k0, d + i, d0, s0);
+            span.step(k1, d + i + 8, d1, s1);
         }
     }
     if (i + 8 <= count) {
         const __m256i sv = OverSpan8::load(s + i), dv = OverSpan8::load(d + i);
-        OverSpan8::store(d + i, span.step(span.kind(sv), dv, sv));
+        span.step(span.kind(dv, sv), d + i, dv, sv);
         i += 8;
     }
     return i;

@@ -82,7 +82,8 @@ TEST(NormalFloatRule, KernelMatchesGeneralRoundTripOnEveryPairOfTopBytes) {
 // or take without the source's alpha a whole step at a time, against the general round trip
 // in every form: spans wholly of one kind, and runs whose boundaries fall at every position
 // within a step and a block, over destinations of every kind (transparent ones among them),
-// spans of every length up to three blocks and at every offset.
+// spans of lengths on and off the step and block sizes, starting at several offsets (so that
+// runs are cut at the span's first and last pixel).
 TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEveryForm) {
     orvella_test::SimdLevelGuard guard;
     std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
@@ -108,17 +109,24 @@ TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEve
         {"one mixed pixel in each opaque step", {{opaque, 7}, {any, 1}, {opaque, 5}}},
         {"one opaque pixel in each transparent step", {{transparent, 11}, {opaque, 1}}},
         {"long runs of each kind", {{opaque, 61}, {transparent, 61}, {any, 61}}},
+        {"a transparent step ending in one mixed pixel", {{transparent, 7}, {any, 1}}},
+        {"runs of 3, 5 and 11 in turn", {{transparent, 3}, {opaque, 5}, {any, 11}}},
     };
-    const Kind destinations[] = {transparent, opaque, any};
+    // Destinations of one kind, with every fifth pixel of any kind or without.
+    const struct {
+        Kind kind;
+        bool fifth_any;
+    } destinations[] = {{transparent, true}, {opaque, true}, {any, false}, {opaque, false},
+                        {transparent, false}};
     for (const auto& c : cases)
-        for (Kind dk : destinations)
+        for (const auto& dk : destinations)
             for (unsigned short op : {0xFFFF, 0xC000, 0x8000, 0x0001}) {
                 std::vector<uint32_t> src, dst;
                 for (size_t r = 0; src.size() < 120; r = (r + 1) % c.runs.size())
                     for (int k = 0; k < c.runs[r].second; ++k) src.push_back(pixel(c.runs[r].first));
                 for (size_t i = 0; i < src.size(); ++i)
-                    dst.push_back(i % 5 == 0 ? pixel(any) : pixel(dk));
-                for (int count : {8, 16, 24, 47, 48, 49}) {
+                    dst.push_back(dk.fifth_any && i % 5 == 0 ? pixel(any) : pixel(dk.kind));
+                for (int count : {1, 7, 8, 9, 15, 16, 17, 24, 31, 47, 48, 49}) {
                     for (int offset : {0, 3, 8, 13}) {
                         std::vector<uint32_t> want(dst.begin() + offset, dst.begin() + offset + count);
                         for (int i = 0; i < count; ++i)
@@ -138,6 +146,26 @@ TEST(NormalFloatRule, RunsOfOpaqueAndTransparentPixelsMatchGeneralRoundTripInEve
                     }
                 }
             }
+}
+
+// White over white (the largest colours, which give the largest unpremultiplied values, that
+// the vector form leaves unlimited) on every pair of top bytes, and every source top byte over
+// an opaque destination (which the vector form takes without a divide), in every form at a
+// spread of opacities.
+TEST(NormalFloatRule, WhiteOverWhiteAndOverOpaqueDestinationsMatchesGeneralRoundTripInEveryForm) {
+    RIPCombineKernel kernel = CombineKernel(CombineFamily::opacity, CombineVariant::mask_flat_alpha);
+    std::vector<uint32_t> src(65536), dst(65536), want(65536);
+    for (bool opaque_destination : {false, true}) {
+        for (unsigned short op : {0x0001, 0x0101, 0x3333, 0x8000, 0xC000, 0xFFFE, 0xFFFF}) {
+            for (uint32_t i = 0; i < 65536; ++i) {
+                src[i] = ((i >> 8) << 24) | 0x00FFFFFFu;
+                dst[i] = opaque_destination ? (i * 0x9E3779B1u) & 0x00FFFFFFu
+                                            : ((i & 0xFF) << 24) | 0x00FFFFFFu;
+                want[i] = general_over(dst[i], src[i], op);
+            }
+            ASSERT_TRUE(combine_test::same_in_every_form(kernel, dst, src, want, op));
+        }
+    }
 }
 
 // What the copy of opaque blocks at full opacity stands on: a fully opaque source comes back

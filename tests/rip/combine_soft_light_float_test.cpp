@@ -36,12 +36,9 @@ uint32_t plain_soft_light(uint32_t d, uint32_t s, unsigned short op) {
 }
 
 TEST(SoftLightFloatRule, EveryFormMatchesThePlainRuleOnEveryPairOfTopBytes) {
-    orvella_test::SimdLevelGuard guard;
-    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
-    forms.insert(forms.begin(), simd::Level::scalar);
     const RIPCombineKernel kernel = CombineKernel(CombineFamily::soft_light, CombineVariant::mask_flat_alpha);
     std::mt19937 rng(14);
-    std::vector<uint32_t> src(65536), dst(65536), want(65536), got;
+    std::vector<uint32_t> src(65536), dst(65536), want(65536);
     for (unsigned short op : {0x0101, 0x8000, 0xC000, 0xFFFF}) {
         for (uint32_t i = 0; i < 65536; ++i) {
             uint32_t sc = rng() & 0x00FFFFFFu, dc = rng() & 0x00FFFFFFu;
@@ -51,14 +48,7 @@ TEST(SoftLightFloatRule, EveryFormMatchesThePlainRuleOnEveryPairOfTopBytes) {
             dst[i] = ((i & 0xFF) << 24) | dc;
             want[i] = plain_soft_light(dst[i], src[i], op);
         }
-        for (simd::Level form : forms) {
-            simd::set_active_level(form);
-            got = dst;
-            kernel(got.data(), src.data(), int(got.size()), op);
-            for (uint32_t i = 0; i < 65536; ++i)
-                ASSERT_EQ(got[i], want[i]) << simd::level_name(form) << std::hex << " opacity " << op
-                                           << " source " << src[i] << " destination " << dst[i];
-        }
+        ASSERT_TRUE(combine_test::same_in_every_form(kernel, dst, src, want, op));
     }
 }
 

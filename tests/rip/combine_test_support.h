@@ -5,11 +5,14 @@
 #include "rip/combine_methods.h"
 #include "rip/combine_setup.h"
 #include "rip/rip_color_helpers.h"
+#include "support/simd_form_environment.h"
+#include "utility/simd_level.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace combine_test {
 
@@ -27,6 +30,30 @@ template <class Channel> uint32_t general_round_trip(uint32_t d, uint32_t s, uns
     float rc[3];
     for (int i = 0; i < 3; ++i) rc[i] = channel(sa, sc[i], da, dc[i]);
     return RIP_unpremultiply_alpha((sa + da) - sa * da, rc[0], rc[1], rc[2]);
+}
+
+// The kernel over a copy of dst from src at opacity op in every instruction-set form, the
+// scalar form first: every pixel must come out as in want. Names the first that does not.
+inline ::testing::AssertionResult same_in_every_form(RIPCombineKernel kernel,
+                                                     const std::vector<uint32_t>& dst,
+                                                     const std::vector<uint32_t>& src,
+                                                     const std::vector<uint32_t>& want,
+                                                     unsigned short op) {
+    orvella_test::SimdLevelGuard guard;
+    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.insert(forms.begin(), simd::Level::scalar);
+    for (simd::Level form : forms) {
+        simd::set_active_level(form);
+        std::vector<uint32_t> got = dst;
+        kernel(got.data(), src.data(), int(got.size()), op);
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != want[i])
+                return ::testing::AssertionFailure()
+                       << simd::level_name(form) << std::hex << " opacity " << op << " source "
+                       << src[i] << " destination " << dst[i] << ": " << got[i] << ", not "
+                       << want[i];
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // One pixel laid by one variant: destination, source, opacity and the expected destination.
