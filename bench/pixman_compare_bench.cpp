@@ -140,10 +140,8 @@ struct Run {
         if (mask) pixman_image_unref(mask);
     }
 
-    void restore() {
-        std::memcpy(ours_dst.data(), ours_pristine->data(), kPixels * 4);
-        std::memcpy(px_dst.data(), px_pristine->data(), kPixels * 4);
-    }
+    void restore_ours() { std::memcpy(ours_dst.data(), ours_pristine->data(), kPixels * 4); }
+    void restore_pixman() { std::memcpy(px_dst.data(), px_pristine->data(), kPixels * 4); }
 
     void run_ours() {
         Pictures& p = pictures();
@@ -197,18 +195,31 @@ void BM_vs_pixman(benchmark::State& state) {
         run.run_pixman();
         worst = run.max_difference();
     }
+    // Each side's canvas is restored just before its own run, and the sides take turns going
+    // first, so that neither finds more of its pixels left in the cache by the other's set-up.
     double ours = 0, px = 0;
+    bool ours_first = true;
     for (auto _ : state) {
-        run.restore();
-        auto t0 = Clock::now();
-        run.run_ours();
-        auto t1 = Clock::now();
-        run.run_pixman();
-        auto t2 = Clock::now();
-        benchmark::ClobberMemory();
-        ours += seconds(t0, t1);
-        px += seconds(t1, t2);
-        state.SetIterationTime(seconds(t0, t2));
+        double ours_time = 0, px_time = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool mine = (side == 0) == ours_first;
+            if (mine)
+                run.restore_ours();
+            else
+                run.restore_pixman();
+            auto t0 = Clock::now();
+            if (mine)
+                run.run_ours();
+            else
+                run.run_pixman();
+            auto t1 = Clock::now();
+            benchmark::ClobberMemory();
+            (mine ? ours_time : px_time) = seconds(t0, t1);
+        }
+        ours_first = !ours_first;
+        ours += ours_time;
+        px += px_time;
+        state.SetIterationTime(ours_time + px_time);
     }
     const double mpix = double(state.iterations()) * double(kPixels) / 1e6;
     state.counters["ours_Mpix/s"] = mpix / ours;
