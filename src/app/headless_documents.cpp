@@ -597,11 +597,12 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     picture.width = unsigned(width);
     picture.height = unsigned(height);
     picture.rgba.resize(pixels.size() * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        uint8_t* to = &picture.rgba[i * 4];
-        to[0] = uint8_t(pixels[i] >> 16);
-        to[1] = uint8_t(pixels[i] >> 8);
-        to[2] = uint8_t(pixels[i]);
+    const unsigned int* from = pixels.data();
+    uint8_t* to = picture.rgba.data();
+    for (std::size_t i = 0; i < pixels.size(); ++i, to += 4) {
+        to[0] = uint8_t(from[i] >> 16);
+        to[1] = uint8_t(from[i] >> 8);
+        to[2] = uint8_t(from[i]);
         to[3] = 255;
     }
     if (!isValidPath(path)) {

@@ -65,10 +65,12 @@ void NoteAlpha(PictureDescription& picture) {
 std::vector<uint8_t> RgbRows(const PictureDescription& picture) {
     const size_t count = size_t(picture.width) * picture.height;
     std::vector<uint8_t> rgb(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        rgb[i * 3] = picture.rgba[i * 4];
-        rgb[i * 3 + 1] = picture.rgba[i * 4 + 1];
-        rgb[i * 3 + 2] = picture.rgba[i * 4 + 2];
+    const uint8_t* from = picture.rgba.data();
+    uint8_t* to = rgb.data();
+    for (size_t i = 0; i < count; ++i, from += 4, to += 3) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
     }
     return rgb;
 }

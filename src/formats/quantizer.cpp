@@ -122,23 +122,23 @@ std::vector<PaletteColor> ColorQuantizer::medianCut(int count) const {
     return palette;
 }
 
-PaletteMapper::PaletteMapper(const std::vector<PaletteColor>& palette) : mTable(size_t(1) << 15, 0) {
-    if (palette.empty()) return;
-    for (int r = 0; r < 32; ++r)
-        for (int g = 0; g < 32; ++g)
-            for (int b = 0; b < 32; ++b) {
-                const int c[3] = {r * 8 + 4, g * 8 + 4, b * 8 + 4};
-                int best = 0, bestDistance = INT_MAX;
-                for (size_t i = 0; i < palette.size(); ++i) {
-                    int d = 0;
-                    for (int k = 0; k < 3; ++k) d += (c[k] - palette[i][size_t(k)]) * (c[k] - palette[i][size_t(k)]);
-                    if (d < bestDistance) {
-                        bestDistance = d;
-                        best = int(i);
-                    }
-                }
-                mTable[size_t(r) << 10 | size_t(g) << 5 | size_t(b)] = uint8_t(best);
-            }
+PaletteMapper::PaletteMapper(const std::vector<PaletteColor>& palette)
+    : mPalette(palette), mTable(size_t(1) << 15, int16_t(-1)) {}
+
+uint8_t PaletteMapper::nearest(size_t cell) const {
+    const int c[3] = {int(cell >> 10 & 31) * 8 + 4, int(cell >> 5 & 31) * 8 + 4, int(cell & 31) * 8 + 4};
+    const PaletteColor* entries = mPalette.data();
+    int best = 0, bestDistance = INT_MAX;
+    for (size_t i = 0; i < mPalette.size(); ++i) {
+        const int dr = c[0] - entries[i][0], dg = c[1] - entries[i][1], db = c[2] - entries[i][2];
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+        }
+    }
+    mTable[cell] = int16_t(best);
+    return uint8_t(best);
 }
 
 } // namespace Zantiq::Orvella::Formats

@@ -36,16 +36,23 @@ private:
 };
 
 // Maps colours to the nearest entry of a palette through a table over the
-// colour cube of 5 bits a channel.
+// colour cube of 5 bits a channel. A cell's entry is looked for the first time
+// a colour of it is asked for, so a small picture pays only for the cells its
+// colours use. The table fills as it is read: one thread at a time.
 class PaletteMapper {
 public:
     explicit PaletteMapper(const std::vector<PaletteColor>& palette);
     uint8_t indexOf(uint8_t r, uint8_t g, uint8_t b) const {
-        return mTable[size_t(r >> 3) << 10 | size_t(g >> 3) << 5 | size_t(b >> 3)];
+        const size_t cell = size_t(r >> 3) << 10 | size_t(g >> 3) << 5 | size_t(b >> 3);
+        const int16_t known = mTable[cell];
+        return known >= 0 ? uint8_t(known) : nearest(cell);
     }
 
 private:
-    std::vector<uint8_t> mTable;
+    // The palette entry nearest the centre of the cell, kept in the table.
+    uint8_t nearest(size_t cell) const;
+    std::vector<PaletteColor> mPalette;
+    mutable std::vector<int16_t> mTable; // -1: not looked for yet
 };
 
 } // namespace Zantiq::Orvella::Formats

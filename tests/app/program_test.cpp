@@ -2089,7 +2089,13 @@ TEST_F(Program, EachContentTypesLibraryCommandsActOnItsOwnLibraries) {
 // A 320 x 200 picture of one colour, written into the scratch folder.
 std::string SolidPngIn(orvella_test::ScratchFolder& scratch, const std::string& name, std::array<uint16_t, 3> rgb) {
     orvella_test::PngContent png{320, 200, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, {}};
-    for (uint32_t i = 0; i < png.width * png.height; ++i) png.samples.insert(png.samples.end(), rgb.begin(), rgb.end());
+    png.samples.resize(size_t(png.width) * png.height * 3);
+    uint16_t* sample = png.samples.data();
+    for (size_t i = 0; i < png.samples.size(); i += 3) {
+        sample[i] = rgb[0];
+        sample[i + 1] = rgb[1];
+        sample[i + 2] = rgb[2];
+    }
     return scratch.write(name, orvella_test::EncodePng(png));
 }
 
@@ -2115,6 +2121,9 @@ std::vector<std::pair<std::string, std::string>> ShippedVariants() {
 TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
     const auto variants = ShippedVariants();
     ASSERT_GE(variants.size(), 12u);
+    // The cloners' pictures are only opened, never saved over: written once.
+    const std::string source = SolidPngIn(scratch, "source.png", {200, 30, 30});
+    const std::string target = SolidPngIn(scratch, "target.png", {255, 255, 255});
     for (const auto& [category, variant] : variants) {
         SCOPED_TRACE(category + " / " + variant);
         const std::string script = scratch.path() + "/variant.txt";
@@ -2136,9 +2145,9 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
             // A cloner paints with the colours of its clone source: a red
             // document is the source, the script paints into a white one.
             ASSERT_TRUE(shell->launch({}));
-            ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "source.png", {200, 30, 30})}), "");
+            ASSERT_EQ(shell->handle({"open", source}), "");
             clone_source = canvas::GetCanvasMainBuffer();
-            ASSERT_EQ(shell->handle({"open", SolidPngIn(scratch, "target.png", {255, 255, 255})}), "");
+            ASSERT_EQ(shell->handle({"open", target}), "");
             ASSERT_EQ(shell->handle({"play", script}), "") << (reporter.lines.empty() ? "" : reporter.lines.back());
             ASSERT_EQ(shell->handle({"save", picture}), "");
         } else {

@@ -80,7 +80,7 @@ TEST_F(AlphaBlendProcs, PaintsChosenPixels) {
     for (const alpha_form& form : alpha_forms()) {
         for (const auto& k : cases) {
             SCOPED_TRACE(std::string(form.name) + ": " + k.what);
-            set_noise([&](int) { return k.noise; });
+            set_noise(k.noise);
             constexpr int n = 9;
             size_rows(n);
             for (int i = 0; i < n; ++i) {
@@ -205,7 +205,7 @@ TEST_F(AlphaBlendProcs, NoisePositionIsPerThread) {
         };
         uint32_t want[3];
         for (int l = 0; l < 3; ++l) {
-            set_noise([&](int) { return levels[l]; });
+            set_noise(levels[l]);
             want[l] = paint_pixel();
         }
         ASSERT_NE(want[0], want[1]);

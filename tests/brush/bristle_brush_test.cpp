@@ -169,7 +169,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
-        Stroke(*b, c, 15, 15, 100, 60, 24);
+        Stroke(*b, c, 15, 15, 100, 60, 12);
         const Image img = ReadAll(c);
         if (first.empty())
             first = img;

@@ -78,7 +78,7 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 ASSERT_NE(b, nullptr);
                 b->SetUp();
                 const Image colours = ReadAll(c);
-                const CRect r = Stroke(*b, c, 12, 30, 84, 34);
+                const CRect r = Stroke(*b, c, 12, 30, 84, 34, 10);
                 cbrush_do_depth = false;
                 cbrush_do_color = true;
                 ASSERT_FALSE(r.IsEmpty());

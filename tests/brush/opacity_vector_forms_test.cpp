@@ -169,7 +169,7 @@ TEST_F(OpacityVectorForms, AlphaBlendFormsEqualTheScalarFormOnRandomSpans) {
                             sel[i] = uint32_t(byte()) << 24;
                         }
                         const float noise = float(int(random() % 999) - 499) / 1000.0f;
-                        set_noise([&](int) { return noise; });
+                        set_noise(noise);
                         state().opacity_u16 = random() % 4 == 0 ? 0xFFFF : uint16_t(random());
                         const int32_t strengths[] = {0, 0x10000, int32_t(random() % 0x10001)};
                         state().grain = strengths[random() % 3];

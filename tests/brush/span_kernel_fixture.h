@@ -77,6 +77,12 @@ protected:
     static void set_noise(F noise) {
         for (int i = 0; i < kNoiseEntries; ++i) g_rand[i] = noise(i);
     }
+    // Every noise table entry set to `value` (a plain loop: the table is
+    // 65,536 entries and the tests set it once per case).
+    static void set_noise(float value) {
+        float* table = g_rand;
+        for (int i = 0; i < kNoiseEntries; ++i) table[i] = value;
+    }
     static int cursor() { return int(beRandomHelper.thread_cursor() - beRandomHelper.m_airrand); }
     static void set_cursor(int at) { beRandomHelper.thread_cursor() = beRandomHelper.m_airrand + at; }
     // Places the rows so that their first pixel's dither token is ring token

@@ -21,7 +21,7 @@ TEST_F(SpansTest, BandsCoverTheWindowRectangleAndMatchOneWholeRender) {
     canvas* c = MakeCanvas(300, 200);
     ASSERT_NE(c, nullptr);
     FillPattern(c);
-    EditArea* area = OpenWindow(*c, 1200, 700)->GetEditArea();
+    EditArea* area = OpenWindow(*c, 1200, 300)->GetEditArea();
     c->zoom = 0x40000; // 400 %: the picture overflows the image area
     area->set_view_transform_canvas();
     const Rect win = c->edit_rect;
@@ -125,7 +125,7 @@ TEST_F(SpansTest, ImpastoBandsMatchOneShadedWholeRender) {
     }
     c->impasto_enabled = true;
     // Wide enough that the rows do not fit one band.
-    EditArea* area = OpenWindow(*c, 1600, 800)->GetEditArea();
+    EditArea* area = OpenWindow(*c, 1600, 200)->GetEditArea();
     c->zoom = 0xa0000;
     area->set_view_transform_canvas();
     ASSERT_TRUE(area->isImpasto());

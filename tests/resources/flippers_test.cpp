@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -28,6 +29,10 @@ public:
     size_t size() const { return mSize; }
     std::vector<unsigned char> bytes() const {
         return std::vector<unsigned char>(mData.get(), mData.get() + mSize);
+    }
+    // Whether the buffer holds exactly `bytes`.
+    bool holds(const std::vector<unsigned char>& bytes) const {
+        return bytes.size() == mSize && (mSize == 0 || std::memcmp(mData.get(), bytes.data(), mSize) == 0);
     }
 
 private:
@@ -468,21 +473,29 @@ TEST(ResourceFlippers, RoundTripsAndHostileRecords) {
     for (size_t base : {348, 452, 492, 526, 708, 944, 1436, 1444, 1500, 4400})
         for (size_t s = base - 3; s <= base + 3; ++s)
             sizes.push_back(s);
+    // Random contents are slices of one random pool, at a random offset for
+    // each record, so that every record still gets bytes of its own.
     std::mt19937 rng(12345);
+    const size_t largest = *std::max_element(sizes.begin(), sizes.end());
+    std::vector<unsigned char> pool(largest * 4);
+    for (size_t i = 0; i < pool.size(); ++i)
+        pool[i] = uint8_t(rng());
     for (unsigned int type : types) {
         for (size_t size : sizes) {
             for (int fill = 0; fill < 3; ++fill) {
                 std::vector<unsigned char> in(size);
-                for (auto& b : in)
-                    b = fill == 0 ? 0xFF : fill == 1 ? 0x7F : uint8_t(rng());
+                if (size != 0 && fill == 2)
+                    std::memcpy(in.data(), pool.data() + rng() % (pool.size() - size + 1), size);
+                else if (size != 0)
+                    std::memset(in.data(), fill == 0 ? 0xFF : 0x7F, size);
                 ExactBuffer buf(in);
                 ByteSwapper(0u, type, buf.size(), buf.data());
                 ByteSwapper(1u, type, buf.size(), buf.data());
-                ASSERT_EQ(in, buf.bytes()) << std::hex << type << std::dec << " size " << size;
+                ASSERT_TRUE(buf.holds(in)) << std::hex << type << std::dec << " size " << size;
                 // Reading then writing restores too.
                 ByteSwapper(1u, type, buf.size(), buf.data());
                 ByteSwapper(0u, type, buf.size(), buf.data());
-                ASSERT_EQ(in, buf.bytes()) << std::hex << type << std::dec << " size " << size;
+                ASSERT_TRUE(buf.holds(in)) << std::hex << type << std::dec << " size " << size;
             }
         }
     }

@@ -87,21 +87,65 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
         }
     }
     IPictureDatabase* db = depth ? line->target->depth_db.get() : line->target->pixel_db.get();
+    const float* weights = weight.data();
+    const uint32_t* colors = color.data();
+    // One pixel mixed into `pixel`; false when it stays as it was.
+    auto mix = [&](size_t k, unsigned int pixel, unsigned int& mixed) {
+        const int weight16 = int(std::lround(weights[k] * 65536.0f));
+        if (weight16 <= 0) return false;
+        mixed = NewBrushMix(colors[k], pixel, weight16, depth, mode);
+        return mixed != pixel;
+    };
+    // The columns of the window inside the bounds, read and written a row at
+    // a time where they lie inside the picture; single pixels otherwise.
+    const int first = std::max(left, line->bounds.left), last = std::min(left + w - 1, line->bounds.right);
+    const bool spans = first <= last && first >= 0 && last < line->target->width;
+    std::vector<unsigned int> row(spans ? size_t(last - first + 1) : 0);
+    std::vector<unsigned int> mixedRow(row.size());
     std::lock_guard<std::mutex> hold(g_pixel_lock);
     for (int j = 0; j < h; ++j) {
         const int py = top + j;
         if (py < line->bounds.top || py > line->bounds.bottom) continue;
+        const size_t base = size_t(j) * size_t(w);
+        // The row's columns from its first to its last pixel with weight.
+        int from = first, to = last;
+        if (spans) {
+            while (from <= to && int(std::lround(weights[base + size_t(from - left)] * 65536.0f)) <= 0) ++from;
+            while (to >= from && int(std::lround(weights[base + size_t(to - left)] * 65536.0f)) <= 0) --to;
+            if (from > to) continue;
+        }
+        if (spans && py >= 0 && py < line->target->height &&
+            PaintSurface::get().read_row(db, py, from, to - from + 1, &row[size_t(from - first)])) {
+            // Runs of changed pixels are written together.
+            int px = from;
+            while (px <= to) {
+                unsigned int mixed = 0;
+                if (!mix(base + size_t(px - left), row[size_t(px - first)], mixed)) {
+                    ++px;
+                    continue;
+                }
+                const int runStart = px;
+                do {
+                    mixedRow[size_t(px - first)] = mixed;
+                    ++px;
+                } while (px <= to && mix(base + size_t(px - left), row[size_t(px - first)], mixed));
+                const int count = px - runStart;
+                if (PaintSurface::get().write_row(db, py, runStart, count, &mixedRow[size_t(runStart - first)])) {
+                    changed.Add(CRect(py, runStart, py, px - 1));
+                    continue;
+                }
+                for (int x = runStart; x < px; ++x)
+                    if (PaintSurface::get().write_row(db, py, x, 1, &mixedRow[size_t(x - first)]))
+                        changed.Add(CRect(py, x, py, x));
+            }
+            continue;
+        }
         for (int i = 0; i < w; ++i) {
             const int px = left + i;
             if (px < line->bounds.left || px > line->bounds.right) continue;
-            const float wt = weight[size_t(j) * size_t(w) + size_t(i)];
-            const int weight16 = int(std::lround(wt * 65536.0f));
-            if (weight16 <= 0) continue;
-            unsigned int pixel = 0;
+            unsigned int pixel = 0, mixed = 0;
             if (!PaintSurface::get().read_row(db, py, px, 1, &pixel)) continue;
-            const unsigned int mixed =
-                NewBrushMix(color[size_t(j) * size_t(w) + size_t(i)], pixel, weight16, depth, mode);
-            if (mixed == pixel) continue;
+            if (!mix(base + size_t(i), pixel, mixed)) continue;
             if (!PaintSurface::get().write_row(db, py, px, 1, &mixed)) continue;
             changed.Add(CRect(py, px, py, px));
         }

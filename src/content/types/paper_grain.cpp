@@ -159,7 +159,11 @@ void PaperState::CreateGrainBody(BasePaper* paper, float scale, float rotation) 
     for (unsigned long r = 0; r < rows; ++r) {
         const unsigned char* src = source + r * columns;
         unsigned char* dst = body.get() + r * std::size_t(tiled);
-        for (int32_t k = 0; k < tiled; ++k) dst[k] = mapped[src[std::size_t(k) % columns]];
+        // The row repeated across the tiled width.
+        for (std::size_t k = 0; columns > 0 && k < std::size_t(tiled); k += columns) {
+            const std::size_t n = std::min(std::size_t(columns), std::size_t(tiled) - k);
+            for (std::size_t i = 0; i < n; ++i) dst[k + i] = mapped[src[i]];
+        }
     }
     mStorage.owned = std::move(body);
     mStorage.body = mStorage.owned.get();
