@@ -27,6 +27,7 @@
 #include "brush/engine/stroke_dynamics.h"
 #include "brush/kernels/span_procs.h"
 #include "picture/undo_fixture.h"
+#include "support/test_support.h"
 #include "utility/color_mix.h"
 #include "utility/hls.h"
 
@@ -245,7 +246,7 @@ public:
 // radius.
 TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     SmallestBrushHost tools;
-    BrushToolHost::set(&tools);
+    orvella_test::ScopedSlot<BrushToolHost> hosted(&tools); // also when an assertion leaves early
     glbOrvella.bdef.dab_type = 52;
     MovingStampDab dab;
     ASSERT_EQ(build_dynamic_stamp_speckles(dab, nullptr), 0);
@@ -301,7 +302,6 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
         EXPECT_NEAR(dab.asked[i], 0.1 * double(i + 1), 1e-4) << i;
     }
     EXPECT_EQ(remaining, 0);
-    BrushToolHost::set(nullptr);
 }
 
 TEST_F(StrokeTest, ASegmentShorterThanThePhaseLaysNoDabAndShortensIt) {
