@@ -27,11 +27,11 @@ cmake --build "$BUILD" -j"$(nproc)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# OpenMP workers sleep as soon as a parallel loop ends instead of spinning for
-# 200 ms: the tests run many short loops, often several test processes at a
-# time on few cores, where spinning workers only take processor time from the
-# threads doing the work. What the loops compute does not change.
-export KMP_BLOCKTIME="${KMP_BLOCKTIME:-0}"
+# OpenMP threads that have run out of work sleep instead of spinning: the test
+# programs run many short parallel loops, side by side on few cores, where a
+# spinning thread only takes time from the thread it waits for and from the
+# other programs. What the loops compute does not change.
+export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
 # The benchmark programs are not run here, but must keep compiling and linking.
 cmake --build "$BUILD" --target orvella_bench -j"$(nproc)"

@@ -155,20 +155,33 @@ std::vector<uint8_t> HuffmanCode::dictionary_bytes() const {
     return out;
 }
 
+namespace {
+
+// Fills the look-aheads of one table row that begin with `prefix` (its `used`
+// bits, read from entry `at`): each bit more takes one step down the
+// dictionary, until a leaf or the eighth bit; every look-ahead sharing the
+// bits taken so far gets that step. At most eight bits deep, so a dictionary
+// that loops back on itself ends too.
+void fillLookAheads(const HuffmanCode::Entry* dictionary, HuffmanCode::Step* row, uint16_t at, int used,
+                    int prefix) {
+    for (int bit = 0; bit < 2; ++bit) {
+        const uint16_t next = dictionary[at][size_t(bit)];
+        const int taken = used + 1, bits = (prefix << 1) | bit;
+        if ((next & 0x8000) || taken == 8) {
+            const int first = bits << (8 - taken), end = (bits + 1) << (8 - taken);
+            for (int look = first; look < end; ++look) row[look] = {next, uint8_t(taken)};
+        } else {
+            fillLookAheads(dictionary, row, next, taken, bits);
+        }
+    }
+}
+
+} // namespace
+
 void HuffmanCode::makeDecodeTable() {
     mTable.assign(mDictionary.size(), {});
     for (size_t entry = 0; entry < mDictionary.size(); ++entry)
-        for (int look = 0; look < 256; ++look) {
-            uint16_t at = uint16_t(entry);
-            int used = 0;
-            while (used < 8) {
-                const int bit = (look >> (7 - used)) & 1;
-                ++used;
-                at = mDictionary[at][size_t(bit)];
-                if (at & 0x8000) break;
-            }
-            mTable[entry][size_t(look)] = {at, uint8_t(used)};
-        }
+        fillLookAheads(mDictionary.data(), mTable[entry].data(), uint16_t(entry), 0, 0);
 }
 
 // ---------------------------------------------------------------- lines

@@ -90,6 +90,56 @@ TEST(ScanLineCoding, DictionaryLoadsLeafEntriesAndRefusesBadCodes) {
 
 namespace {
 
+// The decode table checked against the dictionary walked a bit at a time:
+// for every entry and look-ahead, the leaf or entry reached and the bits used.
+void expectTableWalksTheDictionary(const HuffmanCode& code, const char* what) {
+    const auto& d = code.dictionary();
+    const auto& table = code.decode_table();
+    ASSERT_EQ(table.size(), d.size()) << what;
+    for (size_t entry = 0; entry < d.size(); ++entry)
+        for (int look = 0; look < 256; ++look) {
+            uint16_t at = uint16_t(entry);
+            int used = 0;
+            while (used < 8) {
+                at = d[at][size_t((look >> (7 - used)) & 1)];
+                ++used;
+                if (at & 0x8000) break;
+            }
+            const HuffmanCode::Step step = table[entry][size_t(look)];
+            ASSERT_EQ(step.next, at) << what << ": entry " << entry << " look " << look;
+            ASSERT_EQ(step.bits, used) << what << ": entry " << entry << " look " << look;
+        }
+}
+
+} // namespace
+
+TEST(ScanLineCoding, DecodeTableStepsAsTheDictionaryWalks) {
+    // Counts growing like a Fibonacci series: codes far longer than 8 bits.
+    ByteCounts deep{};
+    uint64_t a = 1, b = 1;
+    for (int i = 0; i < 40; ++i, b += a, a = b - a) deep[size_t(i)] = a;
+    // Every byte, unevenly.
+    ByteCounts all{};
+    for (int i = 0; i < 256; ++i) all[size_t(i)] = uint64_t(1 + (i * 37) % 101);
+    for (const auto& [what, counts] : {std::pair{"deep code", deep}, std::pair{"every byte", all}}) {
+        HuffmanCode code;
+        code.build(counts);
+        expectTableWalksTheDictionary(code, what);
+    }
+    // A loaded dictionary whose entry 0 leads back to itself on a 0 bit: a run
+    // of zeros stops after eight bits at the entry reached.
+    const uint8_t looping[] = {0, 0, 0, 4, 0xFF, 0xFF, 0, 65};
+    HuffmanCode code;
+    std::string error;
+    ASSERT_TRUE(code.load(looping, 2, error)) << error;
+    expectTableWalksTheDictionary(code, "looping dictionary");
+    EXPECT_EQ(code.decode_table()[0][0].next, 0);
+    EXPECT_EQ(code.decode_table()[0][0].bits, 8);
+    EXPECT_EQ(code.decode_table()[0][0x80].next, 0x8000 | 65);
+}
+
+namespace {
+
 // Writes the lines as one chunk of a block and reads them back.
 std::vector<std::vector<uint8_t>> roundTrip(int kind, int columns, const std::vector<std::vector<uint8_t>>& lines,
                                             bool raw, bool huffman) {

@@ -158,17 +158,40 @@ protected:
         return l;
     }
 
+    // A pixel of a picture as it is after the last composition: the
+    // references below look at hundreds of thousands of pixels one by one,
+    // so each picture is read whole once, after the display composed.
+    uint32_t Stored(picture* p, int x, int y) {
+        if (x < 0 || y < 0 || x >= p->width || y >= p->height) {
+            ADD_FAILURE() << "no pixel " << x << "," << y;
+            return 0;
+        }
+        const StoredPlane* plane = nullptr;
+        const StoredPlane* planes = stored.data();
+        for (size_t i = 0, n = stored.size(); i < n; ++i)
+            if (planes[i].p == p) plane = planes + i;
+        if (plane == nullptr) {
+            std::vector<uint32_t> words(size_t(p->width) * size_t(p->height));
+            for (int row = 0; row < p->height; ++row)
+                EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), row, 0, p->width,
+                                                words.data() + size_t(row) * size_t(p->width)));
+            stored.push_back({p, std::move(words)});
+            plane = &stored.back();
+        }
+        return plane->words.data()[size_t(y) * size_t(p->width) + size_t(x)];
+    }
+
     // The plain compositor: the canvas pixel with every layer laid over it
     // in list order, one pixel at a time; the background outside.
     uint32_t Composite(int x, int y) {
         if (x < 0 || y < 0 || x >= doc->width || y >= doc->height) return kBackground;
-        uint32_t p = Pixel(doc, x, y);
+        uint32_t p = Stored(doc, x, y);
         for (queue* link = doc->children.next; link != &doc->children; link = link->next) {
             auto* l = static_cast<layer*>(cruiser::FromLink(link));
             if (l->flags & kCruiserHidden) continue;
             const int lx = x - l->h, ly = y - l->v;
             if (lx < 0 || ly < 0 || lx >= l->width || ly >= l->height) continue;
-            uint32_t src = Pixel(l, lx, ly);
+            uint32_t src = Stored(l, lx, ly);
             IRIP::float_combine_setup(l->opacity, false, l->composite_method, true, false, false,
                                       false, false, false);
             IRIP::GetFloatCombineProc()(&p, &src, 1);
@@ -182,6 +205,7 @@ protected:
         const int w = window.right - window.left, h = window.bottom - window.top;
         std::vector<uint32_t> out(size_t(w) * h, 0x12345678);
         EXPECT_FALSE(doc->Image(out.data(), window, view, false, doc, hq));
+        stored.clear(); // the pixels are read anew after each composition
         return out;
     }
 
@@ -196,6 +220,11 @@ protected:
 
     TestDisplay display;
     canvas* doc = nullptr;
+    struct StoredPlane {
+        const picture* p;
+        std::vector<uint32_t> words;
+    };
+    std::vector<StoredPlane> stored;
 };
 
 TEST_F(CanvasImageTest, AtFullSizeEqualsThePlainCompositor) {
@@ -278,7 +307,7 @@ TEST_F(CanvasImageTest, HighQualityInterpolatesAcrossTileSeams) {
             const double fx = px - x0, fy = py - y0;
             uint32_t expected = 0;
             for (int shift = 0; shift < 24; shift += 8) {
-                auto c = [&](int x, int y) { return double((Pixel(doc, x, y) >> shift) & 255); };
+                auto c = [&](int x, int y) { return double((Stored(doc, x, y) >> shift) & 255); };
                 const double v = c(x0, y0) * (1 - fx) * (1 - fy) + c(x0 + 1, y0) * fx * (1 - fy) +
                                  c(x0, y0 + 1) * (1 - fx) * fy + c(x0 + 1, y0 + 1) * fx * fy;
                 expected |= uint32_t(std::lround(v)) << shift;

@@ -67,11 +67,13 @@ protected:
         std::vector<unsigned int> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
             EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
-            // Indexed through a plain pointer: the unoptimised test build
-            // would otherwise spend its time in iterator calls.
+            // Indexed through a plain pointer up to a plain bound: the
+            // unoptimised test build would otherwise spend its time in
+            // iterator and size calls.
             uint64_t h = 1469598103934665603ull;
             const unsigned int* words = row.data();
-            for (size_t x = 0; x < row.size(); ++x) h = (h ^ words[x]) * 1099511628211ull;
+            const size_t width = row.size();
+            for (size_t x = 0; x < width; ++x) h = (h ^ words[x]) * 1099511628211ull;
             hashes[size_t(y)] = h;
         }
         return hashes;

@@ -3,6 +3,7 @@
 // and the word pattern the tests write.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -56,11 +57,24 @@ inline std::vector<unsigned int> ReadAll(IPictureDatabase& db) {
     return image;
 }
 
-// Number of pixels of the database that differ from the image.
+// Number of pixels of the database that differ from the image. Read a row at
+// a time into a cleared buffer (as a freshly made image would be) and
+// compared whole first: the tests compare large databases often, and an
+// unoptimised build pays dearly per pixel.
 inline long Mismatches(IPictureDatabase& db, const std::vector<unsigned int>& image) {
-    std::vector<unsigned int> now = ReadAll(db);
+    const int w = kTileSize * db.TilesAcross(), h = kTileSize * db.TilesDown();
+    EXPECT_EQ(image.size(), size_t(w) * size_t(h)) << "the image is not the database's size";
+    if (image.size() != size_t(w) * size_t(h)) return long(image.size()) + 1;
+    std::vector<unsigned int> buffer(static_cast<size_t>(w));
+    unsigned int* row = buffer.data();
     long bad = 0;
-    for (size_t i = 0; i < now.size(); ++i) bad += now[i] != image[i];
+    for (int y = 0; y < h; ++y) {
+        const unsigned int* want = image.data() + size_t(y) * size_t(w);
+        std::memset(row, 0, size_t(w) * sizeof(unsigned int));
+        EXPECT_EQ(db.pb_get(short(y), 0, short(w), row), PixelStatus::done);
+        if (std::memcmp(row, want, size_t(w) * sizeof(unsigned int)) == 0) continue;
+        for (int x = 0; x < w; ++x) bad += row[x] != want[x];
+    }
     return bad;
 }
 

@@ -393,8 +393,9 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     const int w = 2400, h = 1200;
     std::vector<unsigned int> image(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) image[size_t(y) * w + x] = PixelWord(x, y);
-        EXPECT_EQ(db->pb_put(short(y), 0, short(w), image.data() + size_t(y) * w), PixelStatus::done);
+        unsigned int* row = image.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x) row[x] = PixelWord(x, y);
+        EXPECT_EQ(db->pb_put(short(y), 0, short(w), row), PixelStatus::done);
     }
     EXPECT_LE(manager->get_n_tiles(), 8u);
     EXPECT_LE(AttachedTiles(*db), 8);
@@ -408,7 +409,9 @@ TEST_F(PictureDatabaseTest, SwapFileHoldsADatabaseLargerThanTheBudget) {
     std::vector<unsigned int> column(h);
     for (int x = 0; x < w; x += 7) {
         EXPECT_EQ(db->pb_get_column(0, short(x), short(h), column.data()), PixelStatus::done);
-        for (int y = 0; y < h; ++y) bad += column[size_t(y)] != image[size_t(y) * w + x];
+        const unsigned int* read = column.data();
+        const unsigned int* want = image.data() + x;
+        for (int y = 0; y < h; ++y) bad += read[y] != want[size_t(y) * w];
     }
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(Mismatches(*db, image), 0);

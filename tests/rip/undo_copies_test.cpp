@@ -15,8 +15,9 @@ std::vector<unsigned int> Paint(IPictureDatabase& db, int x0, int y0, int x1, in
                                 std::vector<unsigned int> image, unsigned int round) {
     const int w = kTileSize * db.TilesAcross();
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) image[size_t(y) * w + x] = PixelWord(x, y, round);
-        EXPECT_EQ(db.pb_put(short(y), short(x0), short(x1 - x0), image.data() + size_t(y) * w + x0), PixelStatus::done);
+        unsigned int* row = image.data() + size_t(y) * w;
+        for (int x = x0; x < x1; ++x) row[x] = PixelWord(x, y, round);
+        EXPECT_EQ(db.pb_put(short(y), short(x0), short(x1 - x0), row + x0), PixelStatus::done);
     }
     return image;
 }

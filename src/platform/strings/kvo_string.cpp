@@ -417,8 +417,28 @@ bool TKvoStringUTF8::IsEqualNotCaseSensitive(const TKvoStringUTF8& other) const 
     return Equivalent(mText ? mText->units : kNoUnits, other.mText ? other.mText->units : kNoUnits, true);
 }
 
+namespace {
+
+// True when every unit is above zero and below the surrogates: each is its
+// own code point, and the text's UTF-8 form has no zero byte.
+bool PlainUnits(const std::u16string& units) {
+    const char16_t* u = units.data();
+    for (size_t i = 0, n = units.size(); i < n; ++i)
+        if (u[i] == 0 || u[i] >= 0xD800) return false;
+    return true;
+}
+
+} // namespace
+
 bool operator<(const TKvoStringUTF8& a, const TKvoStringUTF8& b) {
     if (&a == &b) return false; // refilling one cache twice would free the first answer
+    // UTF-8 keeps the order of code points: texts of plain units compare unit
+    // by unit, without making their UTF-8 forms (maps keyed by strings
+    // compare often).
+    const CFStringRef ta = a.GetCFStringRef(), tb = b.GetCFStringRef();
+    const std::u16string& ua = ta ? ta->units : kNoUnits;
+    const std::u16string& ub = tb ? tb->units : kNoUnits;
+    if (PlainUnits(ua) && PlainUnits(ub)) return ua < ub;
     const char* pa = a.StrGet();
     const char* pb = b.StrGet();
     return std::strcmp(pa, pb) < 0;

@@ -335,8 +335,19 @@ void XMLCALL Document::XMLText(void* userData, const XML_Char* text, int length)
     if (!cursor || length <= 0) return;
     const bool fromReference =
         length == 1 && tCurrentRun && writtenAsReference(tCurrentRun->parser);
+    std::string& value = cursor->value;
+    if (fromReference) {
+        value.append(text, size_t(length));
+        return;
+    }
+    // The stretches between layout characters, each appended whole.
+    int start = 0;
     for (int i = 0; i < length; ++i)
-        if (fromReference || (text[i] != '\n' && text[i] != '\t')) cursor->value += text[i];
+        if (text[i] == '\n' || text[i] == '\t') {
+            value.append(text + start, size_t(i - start));
+            start = i + 1;
+        }
+    value.append(text + start, size_t(length - start));
 }
 
 // After a parse the root slot may still point into the tree (an early stop);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,32 @@ TEST(KvoString, OrderIsTheByteOrderOfUTF8) {
     byName[U("B")] = 0;
     int expected = 0;
     for (const auto& entry : byName) EXPECT_EQ(entry.second, expected++);
+}
+
+// Every pair of a table of texts: plain units, units above the surrogates,
+// pairs of surrogates, a lone surrogate (no UTF-8 form) and a zero unit.
+TEST(KvoString, OrderOfAnyTwoTextsIsTheOrderOfTheirUTF8Bytes) {
+    const std::vector<TKvoStringUTF8> texts = {
+        U(""),
+        U("a"),
+        U("ab"),
+        U("abc"),
+        U("B"),
+        U("\xC3\xA9"),
+        Utf16Units({0xD7FF}),
+        Utf16Units({0xE000}),
+        Utf16Units({0xFFFF}),
+        Utf16Units({0xD800, 0xDC00}),           // U+10000, below U+E000 as units
+        Utf16Units({'a', 0xD83D, 0xDE00, 'b'}), // U+1F600 inside
+        Utf16Units({'a', 0xDC00}),              // lone surrogate: no UTF-8 form
+        Utf16Units({'a', 0, 'z'}),              // a zero unit ends the UTF-8 form
+        Utf16Units({'a', 0, 'b'}),
+    };
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const std::string a = KvoUtf8(texts[i]), b = KvoUtf8(texts[j]);
+            EXPECT_EQ(texts[i] < texts[j], std::strcmp(a.c_str(), b.c_str()) < 0) << i << " < " << j;
+        }
 }
 
 TEST(KvoString, CharacterQueries) {
