@@ -128,6 +128,7 @@ private:
     CFMutableStringRef mText = nullptr;
 };
 
-// Byte order of the UTF-8 forms (refills both strings' UTF-8 caches).
+// Byte order of the UTF-8 forms (texts with surrogates or zero units refill
+// both strings' UTF-8 caches to compare).
 bool operator<(const TKvoStringUTF8& a, const TKvoStringUTF8& b);
 TKvoStringUTF8 operator+(const TKvoStringUTF8& a, const TKvoStringUTF8& b);
