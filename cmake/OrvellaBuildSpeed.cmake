@@ -1,7 +1,8 @@
 # Build-speed settings shared by every area: unity batches, the linker and the
 # precompiled header of the test programs. None of them changes what is built:
 # -DORVELLA_UNITY_BUILD=OFF and -DORVELLA_TEST_PCH=OFF give the plain build,
-# which must keep compiling (scripts/check-plain-build.sh).
+# which must keep compiling (scripts/check-plain-build.sh) and, with
+# -DORVELLA_SOURCE_PCH=OFF, the libraries without their precompiled header.
 
 # Unity batches: each library and test program compiles its files in groups of
 # ORVELLA_UNITY_BATCH_SIZE (test programs: ORVELLA_TEST_UNITY_BATCH_SIZE), so
@@ -117,4 +118,25 @@ if(orvella_linker)
   message(STATUS "Linker: ${orvella_linker}")
 else()
   message(STATUS "Linker: the compiler's default")
+endif()
+
+
+# The libraries' precompiled header: the standard library headers their
+# sources use, parsed once instead of in every batch (parsing them is a third
+# of a library batch's time with clang). Each library reuses it, except those
+# on Qt (built position-independent) and the pixel kernels (compiled with
+# options of their own). It is made with the options every library shares
+# and defines no macro, so each library's own definitions may come on top.
+option(ORVELLA_SOURCE_PCH "Precompile the standard library headers for the libraries" ON)
+if(ORVELLA_SOURCE_PCH)
+  set(stub ${PROJECT_BINARY_DIR}/orvella_source_pch.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// holds the libraries' precompiled header\n")
+  add_library(orvella_source_pch OBJECT ${stub})
+  target_link_libraries(orvella_source_pch PRIVATE OpenMP::OpenMP_CXX)
+  target_compile_options(orvella_source_pch PRIVATE -Werror=unused-result)
+  target_precompile_headers(orvella_source_pch PRIVATE
+    <algorithm> <array> <atomic> <cerrno> <climits> <cmath> <cstddef> <cstdint>
+    <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits>
+    <map> <memory> <mutex> <new> <optional> <set> <sstream> <string>
+    <string_view> <unordered_map> <utility> <vector>)
 endif()

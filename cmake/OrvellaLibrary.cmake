@@ -38,6 +38,9 @@ function(orvella_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINK} OpenMP::OpenMP_CXX)
   # A pixel status, or any other result marked [[nodiscard]], is never dropped.
   target_compile_options(${name} PRIVATE -Werror=unused-result)
+  if(TARGET orvella_source_pch AND NOT ARG_LINK MATCHES "Qt6::")
+    target_precompile_headers(${name} REUSE_FROM orvella_source_pch)
+  endif()
 endfunction()
 
 # orvella_include_root(<target> <header>...)

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything (libraries, tests, benchmarks) one file at a time, without
-# unity batches or the tests' precompiled header, in build/plain. A batch or
+# unity batches or the precompiled headers, in build/plain. A batch or
 # the shared header can supply an include or a declaration that a file forgot;
 # this build shows such files. Extra arguments go to cmake --build (e.g. -j3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=build/plain
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DORVELLA_UNITY_BUILD=OFF -DORVELLA_TEST_PCH=OFF
-fi
+# Configured each time, so that a tree made before an option existed gets it too.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DORVELLA_UNITY_BUILD=OFF -DORVELLA_TEST_PCH=OFF -DORVELLA_SOURCE_PCH=OFF
 cmake --build "$BUILD" "$@"
