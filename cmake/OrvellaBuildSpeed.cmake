@@ -28,6 +28,32 @@ if(ORVELLA_UNITY_BUILD)
   add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endif()
 
+# orvella_write_batches(<dir> <size> <first line> <out var> <chunk>...)
+# Writes the chunks of C++ text, in order, into <dir>/batch_<n>.cpp, <size>
+# chunks a file (0: one file), each file opening with <first line>; answers
+# the files. A file is written only when it changes, so that configuring again
+# rebuilds nothing.
+function(orvella_write_batches dir size first_line out)
+  set(files)
+  set(content "")
+  set(count 0)
+  set(index 0)
+  list(LENGTH ARGN left)
+  foreach(chunk IN LISTS ARGN)
+    string(APPEND content "${chunk}")
+    math(EXPR count "${count} + 1")
+    math(EXPR left "${left} - 1")
+    if(left EQUAL 0 OR (size GREATER 0 AND count EQUAL size))
+      file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${first_line}\n${content}")
+      list(APPEND files ${dir}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(count 0)
+    endif()
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 # orvella_batch_sources(<target> <batch size> <out var> <source>...)
 # Answers the files to compile for <target>: its C++ sources under the source
 # folder in batches of <batch size> (0: one batch), and alone the rest (C
@@ -52,29 +78,16 @@ function(orvella_batch_sources target size out)
     endif()
   endforeach()
   list(SORT batched)
-  set(files ${alone})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches)
-  set(content "")
-  set(count 0)
-  set(index 0)
-  list(LENGTH batched total)
+  set(includes)
   foreach(rel IN LISTS batched)
     # Named from the batch's own folder, so that no include folder is needed to find
     # it (the source folder on the include path would let any file reach any header).
     file(RELATIVE_PATH from_batch ${dir} ${PROJECT_SOURCE_DIR}/${rel})
-    string(APPEND content "#include \"${from_batch}\"\n")
-    math(EXPR count "${count} + 1")
-    math(EXPR total "${total} - 1")
-    if(total EQUAL 0 OR (size GREATER 0 AND count EQUAL size))
-      # Written only when it changes, so that configuring again rebuilds nothing.
-      file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp
-           CONTENT "// Generated: one unity batch of ${target}.\n${content}")
-      list(APPEND files ${dir}/batch_${index}.cpp)
-      math(EXPR index "${index} + 1")
-      set(content "")
-      set(count 0)
-    endif()
+    list(APPEND includes "#include \"${from_batch}\"\n")
   endforeach()
+  orvella_write_batches(${dir} ${size} "// Generated: one unity batch of ${target}." files ${includes})
+  list(PREPEND files ${alone})
   # The batched files stay listed, compiled through their batches only, so that
   # tools reading the target's files (Qt's moc, editors) still see them.
   foreach(rel IN LISTS batched)
