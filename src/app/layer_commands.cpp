@@ -31,7 +31,8 @@ bool DeleteLayerUpdate(CMDUpdateParams& params) {
 }
 
 // The current layer's (or the selected layers', or the group's) transparency
-// becomes a new selection.
+// becomes a new selection; where there is nothing to select, the selection
+// stays as it was, with nothing to report.
 void SelectLayerContent(const CMDParams&) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c != nullptr) (void)Ops::select_layer_or_group_transparency(c, c->selected_cruiser, 0);

@@ -111,7 +111,9 @@ const DisplayModeCommand kDisplayModeCommands[] = {
 
 // The library commands of a content type's panel: import, export, restoring
 // a default library, removing a user library; each acts on the type's own
-// collection, with its own remembered dialog folder.
+// collection, with its own remembered dialog folder. Their answers are not
+// kept: a failure is told where it happens (the package and library reports),
+// and a cancelled dialog or a declined confirmation says nothing.
 template <class Library, fileio::DialogLocation Where> void ImportLibraryCommand(const CMDParams&) {
     auto library = std::make_unique<Library>();
     if (Content::Library::ImportLibrary(Library::Collection(), *fileio::FileLocation(Where), library.get()))

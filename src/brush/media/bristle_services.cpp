@@ -89,9 +89,11 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
     IPictureDatabase* db = depth ? line->target->depth_db.get() : line->target->pixel_db.get();
     const float* weights = weight.data();
     const uint32_t* colors = color.data();
+    // The weight of window pixel k in 16.16.
+    auto weight16At = [&](size_t k) { return int(std::lround(weights[k] * 65536.0f)); };
     // One pixel mixed into `pixel`; false when it stays as it was.
     auto mix = [&](size_t k, unsigned int pixel, unsigned int& mixed) {
-        const int weight16 = int(std::lround(weights[k] * 65536.0f));
+        const int weight16 = weight16At(k);
         if (weight16 <= 0) return false;
         mixed = NewBrushMix(colors[k], pixel, weight16, depth, mode);
         return mixed != pixel;
@@ -110,8 +112,8 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
         // The row's columns from its first to its last pixel with weight.
         int from = first, to = last;
         if (spans) {
-            while (from <= to && int(std::lround(weights[base + size_t(from - left)] * 65536.0f)) <= 0) ++from;
-            while (to >= from && int(std::lround(weights[base + size_t(to - left)] * 65536.0f)) <= 0) --to;
+            while (from <= to && weight16At(base + size_t(from - left)) <= 0) ++from;
+            while (to >= from && weight16At(base + size_t(to - left)) <= 0) --to;
             if (from > to) continue;
         }
         if (spans && py >= 0 && py < line->target->height &&
