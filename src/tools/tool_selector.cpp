@@ -16,10 +16,28 @@ namespace {
 
 bool validNumber(short n) { return n >= kFirstToolNumber && n <= kLastToolNumber; }
 
-// The layer adjuster shows its layers' indicators from the start.
+// The layer adjuster shows its layers' indicators from the start; every
+// press grabs the selected layers (or a handle of one), and the indicators
+// hide while the layers are moved.
 class CFloaterAdjusterTool : public CBaseAdjusterTool {
 public:
     CFloaterAdjusterTool() { handlesShown = true; }
+    void OnMouseDown(const DocEvent& event) override {
+        CTool::OnMouseDown(event);
+        AdjustLayerDown(event);
+        if (adjustMode == kIdle)
+            CTool::OnMouseUp(event); // a colour was picked: nothing to follow
+        else if (adjustMode == kMoveLayers)
+            handlesShown = false;
+    }
+    void OnMouseMove(const DocEvent& event) override {
+        if (adjustMode != kIdle) AdjustLayerMove(event);
+    }
+    void OnMouseUp(const DocEvent& event) override {
+        if (adjustMode == kIdle) return;
+        AdjustLayerUp(event);
+        handlesShown = true;
+    }
 };
 
 std::map<short, CToolSelector::ToolFactory>& factories() {

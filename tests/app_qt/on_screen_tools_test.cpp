@@ -1,0 +1,170 @@
+// The tools on screen, driven as a painter drives them (the program in this
+// process on Qt's offscreen platform): the layer adjuster drags a layer, a
+// watercolour brush paints in the window, and the cloning tools paint from
+// their source or say why they cannot.
+#include "app/program_fixture.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "document/documents.h"
+#include "document/qt/edit_area_view.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "picture/undo_names.h"
+#include "platform/strings/string_conversions.h"
+#include "support/test_support.h"
+#include "tools/tool_selector.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+#include "utility/queues.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The program's QApplication is made by the environment that
+// on_screen_shell_test.cpp registers for this test program.
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+class OnScreenTools : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        RegisterOnScreenParts();
+        UI::SetAttendance(UI::Attendance::Automatic);
+        shell = std::make_unique<Shell>([] {});
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(UI::CurrentFramework(), nullptr);
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+        ASSERT_NE(doc, nullptr);
+        area = static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
+        view = area->view();
+        ASSERT_NE(view, nullptr);
+        middle = QPoint(view->width() / 2, view->height() / 2);
+        // The view follows drags only while its window is the active one.
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        view->setFocus();
+    }
+    void TearDown() override {
+        Tools::set_tool(Tools::kBrushToolNumber);
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UI::SetAttendance(UI::Attendance::Automatic);
+        ProgramTest::TearDown();
+    }
+
+    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
+
+    // The picture point under a point of the view.
+    Point PictureAt(QPoint at) const {
+        Point in{int16_t(at.y()), int16_t(at.x())}, out{};
+        area->window_point_to_picture_point(&in, &out);
+        return out;
+    }
+    // What the view shows at a point of it.
+    QRgb ShownAt(QPoint at) const { return view->grab().toImage().pixel(at) & 0xFFFFFFu; }
+
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(view, Qt::LeftButton, modifiers, from);
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint p = from + (to - from) * i / 12;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
+    }
+    // Chooses a tool as the toolbox does.
+    void ChooseTool(short number) {
+        QToolButton* button = window().toolButton(number);
+        if (button != nullptr)
+            button->click();
+        else
+            Tools::set_tool(number);
+        ASSERT_EQ(Tools::g_Tool().number(), number);
+    }
+    std::wstring UndoText() {
+        std::wstring text;
+        undo_menu_text(document, false, text);
+        return text;
+    }
+
+    std::unique_ptr<Shell> shell;
+    canvas* document = nullptr;
+    Document::QtUi::EditArea* area = nullptr;
+    QWidget* view = nullptr;
+    QPoint middle;
+};
+
+// A layer's pixels and place, to compare before and after.
+struct LayerState {
+    int16_t h = 0, v = 0;
+    std::vector<unsigned int> pixels;
+
+    static LayerState Of(layer* l) {
+        LayerState s;
+        s.h = l->h;
+        s.v = l->v;
+        const int width = l->width, height = l->height;
+        s.pixels.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y, 0, width, s.pixels.data() + size_t(y) * size_t(width)));
+        return s;
+    }
+    bool operator==(const LayerState& o) const {
+        return h == o.h && v == o.v && pixels == o.pixels;
+    }
+};
+
+// The layer adjuster, chosen in the toolbox, drags the selected layer: the
+// layer moves by the drag, the canvas shows it there, and one undo step
+// takes it back exactly.
+TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
+    window().runMenuItem("MenuLayers|New_Layer");
+    auto* made = dynamic_cast<layer*>(document->selected_cruiser);
+    ASSERT_NE(made, nullptr);
+    const QPoint stroke = middle - QPoint(0, 40);
+    const QPoint blank = middle + QPoint(0, 60);
+    const QRgb paper = ShownAt(blank);
+    Drag(stroke - QPoint(40, 0), stroke + QPoint(40, 0));
+    const QRgb paint = ShownAt(stroke);
+    ASSERT_NE(paint, paper) << "the stroke shows on the new layer";
+    ASSERT_EQ(document->selected_cruiser, made);
+    const int history = HistoryLength(document);
+    const LayerState before = LayerState::Of(made);
+    const Rect bounds = made->bounds;
+
+    ChooseTool(2);
+    const QPoint moved = stroke + QPoint(30, 100);
+    Drag(stroke, moved);
+    const Point from = PictureAt(stroke), to = PictureAt(moved);
+    EXPECT_EQ(made->bounds.top - bounds.top, to.v - from.v) << "the layer moved by the drag";
+    EXPECT_EQ(made->bounds.left - bounds.left, to.h - from.h);
+    EXPECT_EQ(HistoryLength(document), history + 1) << "one undo step";
+    EXPECT_NE(UndoText().find(L"Move"), std::wstring::npos) << w_to_utf8(UndoText());
+    EXPECT_EQ(ShownAt(moved), paint) << "the canvas shows the layer where it went";
+    EXPECT_EQ(ShownAt(stroke), paper) << "and nothing where it was";
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(LayerState::Of(made) == before) << "undo puts the layer back exactly";
+    EXPECT_EQ(countqueue(document->get_redo_stack()), 1);
+    EXPECT_EQ(ShownAt(stroke), paint);
+    EXPECT_EQ(ShownAt(moved), paper);
+}
+
+} // namespace
