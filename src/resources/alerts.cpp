@@ -1,7 +1,8 @@
 // Alerts and the alert log: the alert text is taken from the "Str#" category
-// (or given), its "^0" to "^3" markers are replaced by the alert parameters,
-// and it is shown through the registered presenter or, with alerts off,
-// appended to "alert_log.txt" in the user's data folder.
+// (or given; a text missing from the table shows a plain message, never its
+// key), its "^0" to "^3" markers are replaced by the alert parameters, and it
+// is shown through the registered presenter or, with alerts off, appended to
+// "alert_log.txt" in the user's data folder.
 #include "resources/alerts.h"
 
 #include "platform/linux/lnx_file_ops.h"
@@ -52,20 +53,46 @@ TKvoStringUTF8 decimal(int value) {
     return s;
 }
 
-// The alert's key and finished text: the given text, or the "Str#" entry of
-// list and index when it is empty (the key then gains "_" and the index);
-// the parameters substituted either way.
-TKvoStringUTF8 alertText(short list, short index, const TKvoStringUTF8& text, std::string& key) {
+// What an alert whose text is missing from the string table shows: a plain
+// message of its own (never the key), itself a "Str#" entry; the program's
+// own words when the table lacks that too.
+const char* const kMissingTextKey = "alertTextMissing";
+
+TKvoStringUTF8 missingAlertText() {
+    bool found = false;
+    const std::wstring text = Table::instance()->getString(L"Str#", utf8_to_w(kMissingTextKey), found);
+    if (found) return TKvoStringUTF8(text);
+    return fromUTF8("The action could not be completed, and the message that explains why is missing from "
+                    "the program's texts. The alert log names the missing message.");
+}
+
+// The "Str#" entry of list and index, with its key. A missing entry gives
+// the missing-text message and key instead, and the alert log records which
+// key was missing.
+TKvoStringUTF8 indexedAlertText(short list, short index, std::string& key) {
     TKvoStringUTF8 keyText = decimal(list);
+    keyText += fromUTF8("_");
+    keyText += decimal(index);
+    key = keyText.GetUTF8();
+    bool found = false;
+    const std::wstring text = Table::instance()->getString(L"Str#", static_cast<std::wstring>(keyText), found);
+    if (found) return TKvoStringUTF8(text);
+    log_alert_message(("the text of alert " + key + " is missing").c_str());
+    key = kMissingTextKey;
+    return missingAlertText();
+}
+
+// The alert's key and finished text: the given text (the key is then the
+// bare list number), or the "Str#" entry of list and index when it is
+// empty; the parameters substituted either way.
+TKvoStringUTF8 alertText(short list, short index, const TKvoStringUTF8& text, std::string& key) {
     TKvoStringUTF8 result;
     if (text.IsEmpty()) {
-        keyText += fromUTF8("_");
-        keyText += decimal(index);
-        result = Table::instance()->getString(L"Str#", static_cast<std::wstring>(keyText));
+        result = indexedAlertText(list, index, key);
     } else {
         result = text;
+        key = decimal(list).GetUTF8();
     }
-    key = keyText.GetUTF8();
     g_Params.Parse(result);
     return result;
 }
@@ -238,9 +265,8 @@ void error(const char* message) {
 }
 
 void error_scripting(int index) {
-    std::wstring text;
-    GetIndexString(text, 32, static_cast<short>(index));
-    showText(TKvoStringUTF8(text), 1);
+    std::string key;
+    showText(indexedAlertText(32, static_cast<short>(index), key), 1);
 }
 
 // ---- plug-in alerts ----

@@ -57,7 +57,9 @@ void _ParamText(const TKvoStringUTF8& p0, const TKvoStringUTF8& p1, const TKvoSt
 
 // Stop alert `index` of list 1.
 short stop_alert(short index);
-// An empty text takes entry index of the list. Kinds: 0 one button, 1 and 2 a
+// An empty text takes entry index of the list; an entry missing from the
+// string table shows the "alertTextMissing" message instead (never the key)
+// and the alert log names the missing key. Kinds: 0 one button, 1 and 2 a
 // choice, 3 "DontSave", "Save", "Cancel".
 short stop_alert(short list, short index, const TKvoStringUTF8& text, short kind);
 // Kinds 0 to 2 as stop_alert; 4 "Build"/"Cancel"; 5 "LoadNozzle"/"Cancel".
@@ -68,7 +70,8 @@ short note_alert(short list, short index, const TKvoStringUTF8& text, short flag
 // Shows a UTF-8 message as a stop alert, or logs it unchanged when alerts
 // are off.
 void error(const char* message);
-// Shows entry index of list 32; neither logged nor parameterised.
+// Shows entry index of list 32; neither logged nor parameterised (only a
+// missing entry is logged, as for every alert).
 void error_scripting(int index);
 
 // The result of a plug-in callback the host does not provide: "!IMP".

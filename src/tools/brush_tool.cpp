@@ -7,6 +7,7 @@
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
+#include "brush/engine/pixel_wells.h"
 #include "document/doc_window.h"
 #include "document/edit_area.h"
 #include "document/enhanced_ghost.h"
@@ -236,6 +237,10 @@ CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
     return Mode::Painting;
 }
 
+bool CBrushTool::clonesFromSource() const {
+    return glbOrvella.bdef.clone_sample || method_category(glbOrvella.bdef.pen_type) == kCategoryCloning;
+}
+
 void CBrushTool::refuse(short alert, short list, short index) {
     lastRefusal_ = alert;
     if (list != 0)
@@ -251,7 +256,7 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
         refuse(kAlertLockedLayer);
         return false;
     }
-    if (glbOrvella.bdef.clone_sample && !layer.HasCloneSource()) {
+    if (clonesFromSource() && !layer.HasCloneSource()) {
         refuse(kAlertBrushList, kAlertBrushList, kAlertIndexNoCloneSource);
         return false;
     }
@@ -303,7 +308,7 @@ void CBrushTool::OnMouseDown(const DocEvent& event) {
         EraseGhost(event.GetArea(), false);
         // A one-point clone whose source was just placed clones to where
         // this press lands.
-        if (glbOrvella.bdef.clone_sample && g_clone_control->clone_max == 1 && g_clone_control->clone_awaiting > 0)
+        if (clonesFromSource() && g_clone_control->clone_max == 1 && g_clone_control->clone_awaiting > 0)
             CloningServices::get().clone_dest_down(event);
         if (!track_down(event)) return;
         break;

@@ -118,6 +118,9 @@ public:
     void ResetAction() override;
 
 private:
+    // Whether the brush takes its colour or its pixels from the clone source
+    // (and so paints nothing without one).
+    bool clonesFromSource() const;
     bool paintingChecks(const DocEvent& event);
     void refuse(short alert, short list = 0, short index = 0);
     bool layerDrag_ = false;

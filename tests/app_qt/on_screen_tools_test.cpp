@@ -16,6 +16,10 @@
 #include "picture/undo_names.h"
 #include "platform/strings/string_conversions.h"
 #include "support/test_support.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/engine_context.h"
+#include "tools/cloner_tool.h"
+#include "tools/rubber_stamp_tool.h"
 #include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The program's QApplication is made by the environment that
@@ -77,6 +82,13 @@ protected:
         area->window_point_to_picture_point(&in, &out);
         return out;
     }
+    // The document's own pixel under a point of the view.
+    uint32_t PixelAt(QPoint at) const {
+        const Point p = PictureAt(at);
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), p.v, p.h, 1, &pixel));
+        return pixel & 0xFFFFFFu;
+    }
     // What the view shows at a point of it.
     QRgb ShownAt(QPoint at) const { return view->grab().toImage().pixel(at) & 0xFFFFFFu; }
 
@@ -103,6 +115,23 @@ protected:
         undo_menu_text(document, false, text);
         return text;
     }
+
+    // The messages the program shows meanwhile, as lines of the report.
+    struct ShownMessages {
+        ShownMessages() {
+            lines().clear();
+            UI::SetReportFunction([](const std::string& line) { lines().push_back(line); });
+            UI::SetAttendance(UI::Attendance::Unattended);
+        }
+        ~ShownMessages() {
+            UI::SetReportFunction(nullptr);
+            UI::SetAttendance(UI::Attendance::Automatic);
+        }
+        static std::vector<std::string>& lines() {
+            static std::vector<std::string> kept;
+            return kept;
+        }
+    };
 
     std::unique_ptr<Shell> shell;
     canvas* document = nullptr;
@@ -165,6 +194,56 @@ TEST_F(OnScreenTools, TheLayerAdjusterMovesTheSelectedLayerInOneUndoStep) {
     EXPECT_EQ(countqueue(document->get_redo_stack()), 1);
     EXPECT_EQ(ShownAt(stroke), paint);
     EXPECT_EQ(ShownAt(moved), paper);
+}
+
+// The clone state a test sets up is put back afterwards.
+struct KeptCloneState {
+    KeptCloneState() : saved(*g_clone_control) { *g_clone_control = clone_control_state{}; }
+    ~KeptCloneState() {
+        *g_clone_control = saved;
+        clone_source = nullptr;
+    }
+    clone_control_state saved;
+};
+
+// The cloning tools with no clone source paint nothing and say why in words.
+TEST_F(OnScreenTools, CloningToolsWithoutASourceSayWhyInWords) {
+    for (const short tool : {Tools::kClonerToolNumber, Tools::kRubberStampToolNumber}) {
+        SCOPED_TRACE(tool);
+        KeptCloneState kept;
+        clone_source = nullptr;
+        ChooseTool(tool);
+        const uint32_t before = PixelAt(middle);
+        ShownMessages shown;
+        Drag(middle - QPoint(40, 0), middle + QPoint(40, 0));
+        ASSERT_EQ(shown.lines().size(), 1u);
+        const std::string& message = shown.lines()[0];
+        EXPECT_NE(message.find("clone source"), std::string::npos) << message;
+        EXPECT_EQ(message.find('?'), std::string::npos) << "a text, not a key: " << message;
+        EXPECT_EQ(PixelAt(middle), before);
+    }
+}
+
+// The rubber stamp: an option-click sets the source, and the next drag
+// paints what lies there, in the document and on the canvas.
+TEST_F(OnScreenTools, TheRubberStampClonesFromWhereOptionClicked) {
+    KeptCloneState kept;
+    const QPoint source = middle - QPoint(0, 60), target = middle + QPoint(0, 60);
+    Drag(source - QPoint(40, 0), source + QPoint(40, 0));
+    const uint32_t blank = PixelAt(target);
+    ASSERT_NE(PixelAt(source + QPoint(20, 0)), blank) << "something to clone";
+
+    ChooseTool(Tools::kRubberStampToolNumber);
+    ShownMessages shown;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, source);
+    EXPECT_EQ(clone_source, document);
+    // Starting 40 pixels left of the target's middle, the stroke copies the
+    // source row from its middle on.
+    Drag(target - QPoint(40, 0), target + QPoint(40, 0));
+    EXPECT_TRUE(shown.lines().empty()) << shown.lines().front();
+    EXPECT_EQ(PixelAt(target - QPoint(20, 0)), PixelAt(source + QPoint(20, 0)));
+    EXPECT_NE(PixelAt(target - QPoint(20, 0)), blank);
+    EXPECT_EQ(ShownAt(target - QPoint(20, 0)), ShownAt(source + QPoint(20, 0))) << "the canvas shows it";
 }
 
 } // namespace

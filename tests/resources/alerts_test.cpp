@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -177,14 +178,42 @@ TEST_F(Alerts, GivenTextAndMissingKeys) {
     stop_alert(1, 5, utf8("Own text ^0^1^2"), 0);
     // With a text, the keyed form gets the bare list number.
     stop_alert(15, 5, utf8("Own"), 3);
-    stop_alert(1, 9999, TKvoStringUTF8(), 0);
-    note_alert(15321, 2, TKvoStringUTF8(), 0);
-    ASSERT_EQ(presenter.shown.size(), 4u);
+    ASSERT_EQ(presenter.shown.size(), 2u);
     EXPECT_EQ(presenter.shown[0].text, L"Own text AB^2");
     EXPECT_EQ(presenter.shown[1].key, "15");
-    EXPECT_EQ(presenter.shown[2].text, L"?1_9999?");
-    EXPECT_EQ(presenter.shown[3].text, L"?15321_2?");
-    EXPECT_EQ(presenter.shown[3].style, 1);
+}
+
+// An alert whose text the table lacks shows the missing-text message, in
+// each form, never its key; the alert log names the key.
+TEST_F(Alerts, AMissingTextShowsAMessageNeverItsKey) {
+    const std::wstring missing =
+        Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"alertTextMissing");
+    ASSERT_EQ(missing.find(L'?'), std::wstring::npos) << "the message itself is in the table";
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        const char* key;    // as logged
+        const char* shown;  // the key handed to a keyed box; empty for the text form
+    } const cases[] = {
+        {"stop alert", [] { stop_alert(1, 9999, TKvoStringUTF8(), 0); }, "1_9999", ""},
+        {"note alert", [] { note_alert(15321, 2, TKvoStringUTF8(), 0); }, "15321_2", ""},
+        {"caution alert", [] { caution_alert(15321, 3, TKvoStringUTF8(), 2); }, "15321_3", ""},
+        {"keyed alert", [] { stop_alert(1, 9998, TKvoStringUTF8(), 3); }, "1_9998", "alertTextMissing"},
+        {"script error", [] { error_scripting(9997); }, "32_9997", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.shown.clear();
+        std::filesystem::remove(logPath());
+        c.raise();
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        if (*c.shown == 0) {
+            EXPECT_EQ(presenter.shown[0].text, missing);
+        } else {
+            EXPECT_EQ(presenter.shown[0].key, c.shown);
+        }
+        EXPECT_EQ(log(), std::string("Alert: the text of alert ") + c.key + " is missing\n");
+    }
 }
 
 TEST_F(Alerts, UnusedKindsAndFlagsShowNothing) {

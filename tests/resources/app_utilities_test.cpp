@@ -69,6 +69,10 @@ TEST(AppUtilities, UnitConversions) {
 }
 
 TEST(AppUtilities, TypedNumbers) {
+    // The alerts' texts are the shipped ones, read afresh.
+    orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", orvella_test::resources_dir());
+    Zantiq::Orvella::Utility::String::Table::finalize();
+    orvella_test::AtScopeExit freshTable([] { Zantiq::Orvella::Utility::String::Table::finalize(); });
     RecordingBox box;
     SetNoAlerts(false);
     orvella_test::ScopedRegistration restoreAlertPresenter(RegisterAlertPresenter, &box);
