@@ -25,14 +25,17 @@
 #include "picture/neighbours.h"
 #include "prefs/prefs_dialog.h"
 #include "prefs/prefs_dialog_host.h"
+#include "resources/alerts.h"
 #include "script/session.h"
 #include "selection/selection_state.h"
 #include "tools/brush_substitution.h"
+#include "wet/wet_services.h"
 
 namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr short kRadiusParameter = 105;
+constexpr short kNewLayerFailedAlert = 590;
 
 class ProgramBrushKeys : public Commands::IBrushKeyHost {
 public:
@@ -129,7 +132,8 @@ public:
         case MenuOp::Drop:
         case MenuOp::DropAll:
         case MenuOp::SetDropStoresMask:
-        case MenuOp::ToggleLayerMarquee: return true;
+        case MenuOp::ToggleLayerMarquee:
+        case MenuOp::NewWatercolourLayer: return true;
         default: return false;
         }
     }
@@ -139,6 +143,9 @@ public:
         if (!model || !Has(op)) return;
         switch (op) {
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
+        case MenuOp::NewWatercolourLayer:
+            if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            break;
         case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;
         case MenuOp::MoveForwards: move(args, layers::StackMove::forward); break;

@@ -38,6 +38,7 @@
 #include "tools/segmented_strokes.h"
 #include "tools/substituted_brush_tool.h"
 #include "tools/tool_numbers.h"
+#include "wet/wet_services.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -250,6 +251,17 @@ private:
     static constexpr short kClonePointsCategory = 273;
 };
 
+// The layer a press would paint: its kind, and a watercolour layer made for
+// a watercolour brush.
+class ShellPaintingLayer : public Tools::IPaintingLayer {
+public:
+    int LayerKind() override {
+        canvas* c = canvas::GetCanvasMainBuffer();
+        return c && c->selected_cruiser ? c->selected_cruiser->kind : 0;
+    }
+    bool PrepareWatercolourLayer() override { return wet::prepare_watercolour_layer(); }
+};
+
 // What each pen end keeps of the program: the current colours, the brush
 // variant, and the ghost hidden while the settings change.
 class ShellPenEnds : public Tools::IPenEndServices {
@@ -305,6 +317,8 @@ void InstallToolServices() {
     Tools::PenEndServices::set(&penEnds);
     static ShellCloning cloning;
     Tools::CloningServices::set(&cloning);
+    static ShellPaintingLayer paintingLayer;
+    Tools::PaintingLayer::set(&paintingLayer);
     static ShellContextMenus menus;
     Tools::ContextMenuServices::set(&menus);
     static ShellBrushFolders folders;

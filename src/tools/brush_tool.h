@@ -24,6 +24,7 @@ inline constexpr short kAlertNoBrushBuffers = 11;
 inline constexpr short kAlertBrushList = 111;
 inline constexpr short kAlertIndexNoCloneSource = 30;
 inline constexpr short kAlertIndexGroupLayer = 219;
+inline constexpr short kAlertNoNewLayer = 590;
 
 // The pen samples of a stroke, in window-relative 16.16 positions. The
 // default reads the tablet spooler and, without a tablet, takes one mouse
@@ -63,6 +64,10 @@ public:
     virtual int MaskKind() { return -1; }
     virtual bool MaskVisible() { return true; }
     virtual bool HasCloneSource();
+    // Readies the current layer for the current watercolour brush (a new
+    // watercolour layer above any other kind of layer); false when none
+    // could be made. Headless the layer stays as it is.
+    virtual bool PrepareWatercolourLayer() { return true; }
 };
 using PaintingLayer = Registered<IPaintingLayer>;
 

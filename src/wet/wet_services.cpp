@@ -1,7 +1,8 @@
 // The area's registrations: the lattice engine as the undo code sees it, the
 // current brush's lattice tests, the maker of watercolour layers, the stroke
 // output on watercolour layers, the idle tick and the watercolour script
-// commands that create a layer and run a tick.
+// commands that create a layer and run a tick; and the watercolour layer
+// made for the menu item and for a watercolour brush's press.
 #include "wet/wet_services.h"
 
 #include <algorithm>
@@ -199,6 +200,26 @@ bool watercolour_idle_step() {
         std::find(std::begin(kFlowingSteps), std::end(kFlowingSteps), last->op) == std::end(kFlowingSteps))
         return false;
     return Tick(l);
+}
+
+water_color_layer* do_new_water_color_layer(bool in_layer_order) {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    water_color_layer* l = c ? water_color_layer::Create(c, in_layer_order, false, nullptr) : nullptr;
+    if (l != nullptr) rec_token(kCreateWaterColorLayerToken);
+    return l;
+}
+
+bool prepare_watercolour_layer() {
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    water_color_layer* l = as_water_color_layer(c->selected_cruiser);
+    if (l != nullptr)
+        l->CheckForWetMediaSwitch(true);
+    else
+        l = do_new_water_color_layer(true);
+    if (l == nullptr) return false;
+    l->SetFlowType();
+    return true;
 }
 
 void finish_wet_paint() { LBM_Watercolor::instance()->Finalize(true, false); }

@@ -5,6 +5,7 @@
 #pragma once
 
 class canvas;
+class water_color_layer;
 
 namespace wet {
 
@@ -15,6 +16,17 @@ bool wet_init();
 // holds wet paint: flows, redraws what changed and asks for it to be shown.
 // False when nothing ran.
 bool watercolour_idle_step();
+
+// A new watercolour layer of the main document (above its current layer
+// with `in_layer_order`), made current, undoable and recorded for scripts;
+// null when it could not be made.
+water_color_layer* do_new_water_color_layer(bool in_layer_order);
+
+// Readies the main document's current layer for a stroke of the current
+// (watercolour) brush: a watercolour layer switches its simulation to the
+// brush's, any other layer gets a new watercolour layer above it; the layer's
+// flow follows the brush. False when no watercolour layer could be made.
+bool prepare_watercolour_layer();
 
 // Commits wet lattice paint into its layer (before saving, undo or another
 // operation that needs a finished layer).

@@ -14,6 +14,8 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "picture/undo_names.h"
+#include "platform/timer/run_loop.h"
+#include "platform/image/image_buffer.h"
 #include "platform/strings/string_conversions.h"
 #include "support/test_support.h"
 #include "brush/engine/clone_mapping.h"
@@ -25,7 +27,10 @@
 #include "ui/user_experience.h"
 #include "utility/queues.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDockWidget>
+#include <QListWidget>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -33,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +115,31 @@ protected:
         else
             Tools::set_tool(number);
         ASSERT_EQ(Tools::g_Tool().number(), number);
+    }
+    // Picks a category and a variant in the brush selector.
+    void PickVariant(const QString& category, const QString& variant) {
+        QDockWidget* selector = window().palette("Brushes");
+        ASSERT_NE(selector, nullptr);
+        const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
+        ASSERT_GE(lists.size(), 2);
+        const auto pick = [](QListWidget* list, const QString& text) {
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->text() == text) {
+                    list->setCurrentRow(row);
+                    return true;
+                }
+            return false;
+        };
+        ASSERT_TRUE(pick(lists[0], category)) << category.toStdString();
+        ASSERT_TRUE(pick(lists[1], variant)) << variant.toStdString();
+    }
+    // The layers of the document of a kind.
+    std::vector<cruiser*> LayersOfKind(int kind) {
+        std::vector<cruiser*> found;
+        layers::for_all_floaters_in_group(document, [&](cruiser* item) {
+            if (item->kind == kind) found.push_back(item);
+        });
+        return found;
     }
     std::wstring UndoText() {
         std::wstring text;
@@ -244,6 +275,77 @@ TEST_F(OnScreenTools, TheRubberStampClonesFromWhereOptionClicked) {
     EXPECT_EQ(PixelAt(target - QPoint(20, 0)), PixelAt(source + QPoint(20, 0)));
     EXPECT_NE(PixelAt(target - QPoint(20, 0)), blank);
     EXPECT_EQ(ShownAt(target - QPoint(20, 0)), ShownAt(source + QPoint(20, 0))) << "the canvas shows it";
+}
+
+// Lattice Wash, picked in the brush selector, paints in the window: the
+// stroke makes a watercolour layer for itself, and its paint shows on the
+// canvas.
+TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
+    PickVariant(QStringLiteral("Digital Watercolor"), QStringLiteral("Lattice Wash"));
+    ASSERT_TRUE(glbOrvella.bdef.is_wet_brush()) << "a watercolour brush";
+    const QPoint at = middle;
+    const QRgb paper = ShownAt(at);
+    const int history = HistoryLength(document);
+    Drag(at - QPoint(60, 0), at + QPoint(60, 0));
+    const std::vector<cruiser*> wet = LayersOfKind(kCruiserWaterColor);
+    ASSERT_EQ(wet.size(), 1u) << "the stroke made a watercolour layer";
+    EXPECT_EQ(document->selected_cruiser, wet[0]);
+    EXPECT_GT(HistoryLength(document), history);
+    EXPECT_NE(ShownAt(at), paper) << "the paint shows on the canvas";
+
+    // While it is wet the paint flows in the idle time of the program's run
+    // loop (driven here as the program's main loop drives it), and the canvas
+    // follows.
+    auto* wash = static_cast<layer*>(wet[0]);
+    const QRect around(at - QPoint(80, 40), QSize(160, 80));
+    const auto layerRows = [&] {
+        std::vector<unsigned int> rows(size_t(around.width()) * size_t(around.height()));
+        const Point corner = PictureAt(around.topLeft());
+        for (int y = 0; y < around.height(); ++y)
+            EXPECT_TRUE(tile_store::get_row(wash->pixel_db.get(), corner.v + y - wash->v, corner.h - wash->h,
+                                            around.width(), rows.data() + size_t(y) * size_t(around.width())));
+        return rows;
+    };
+    const auto shownArea = [&] { return view->grab().toImage().copy(around); };
+    const std::vector<unsigned int> painted = layerRows();
+    const QImage shownPainted = shownArea();
+    for (int wait = 0; wait < 200 && layerRows() == painted; ++wait) {
+        QTest::qWait(15);
+        Platform::RunLoop::current().runDueTimers();
+    }
+    EXPECT_NE(layerRows(), painted) << "the paint flowed";
+    EXPECT_NE(shownArea(), shownPainted) << "the canvas shows the flow";
+
+    // The document holds the paint: the picture it saves has it there.
+    const std::string saved = scratch.path() + "/wash.png";
+    ASSERT_EQ(shell->handleRemote({"save", saved}), "");
+    Utility::ImageBuffer image;
+    ASSERT_TRUE(image.fromFile(TKvoStringUTF8(saved)));
+    const Point p = PictureAt(at);
+    const unsigned int word = image.getSinglePixel(static_cast<unsigned long>(p.h), static_cast<unsigned long>(p.v));
+    const QRgb held = qRgb(int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF)) & 0xFFFFFFu;
+    EXPECT_NE(held, paper);
+    // The canvas composites a watercolour layer's paint a level or two off
+    // the saved picture; the stroke itself is where the document has it.
+    const QRgb shown = ShownAt(at);
+    EXPECT_LE(std::abs(qRed(shown) - qRed(held)), 2) << std::hex << shown << " " << held;
+    EXPECT_LE(std::abs(qGreen(shown) - qGreen(held)), 2) << std::hex << shown << " " << held;
+    EXPECT_LE(std::abs(qBlue(shown) - qBlue(held)), 2) << std::hex << shown << " " << held;
+}
+
+// New Watercolour Layer is offered with a document, makes the layer and is
+// taken back by undo.
+TEST_F(OnScreenTools, NewWatercolourLayerMakesALayerThatUndoTakesBack) {
+    window().refreshCommandStates();
+    QAction* item = window().action("MenuLayers|New_Watercolor_Layer");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    const std::vector<cruiser*> wet = LayersOfKind(kCruiserWaterColor);
+    ASSERT_EQ(wet.size(), 1u);
+    EXPECT_EQ(document->selected_cruiser, wet[0]);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(LayersOfKind(kCruiserWaterColor).empty());
 }
 
 } // namespace

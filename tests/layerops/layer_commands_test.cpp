@@ -194,6 +194,7 @@ namespace {
 // Without the wet-media area a watercolour layer cannot become an image
 // layer: the commit shows its alert, the layer stays and no undo step is left.
 TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
+    orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
     layer* l = nullptr;
@@ -204,7 +205,7 @@ TEST_F(LayerCommandsTest, ACommitThatCannotBeMadeKeepsTheLayerAndLeavesNoStep) {
     l->kind = kCruiserWaterColor;
     EXPECT_FALSE(Ops::general_commit());
     ASSERT_FALSE(alerts.shown.empty());
-    EXPECT_NE(alerts.shown.back().find("568"), std::string::npos) << "the commit's own alert comes last";
+    EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_568")) << "the commit's own alert comes last";
     EXPECT_EQ(c->selected_cruiser, l);
     EXPECT_EQ(Names(c).size(), 1u);
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
@@ -229,6 +230,7 @@ struct RestorablePaths : Ops::ILayerPaths {
 TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorablePath) {
     RestorablePaths paths;
     Ops::LayerPaths::set(&paths);
+    orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
     layer* l = nullptr;
@@ -256,7 +258,7 @@ TEST_F(LayerCommandsTest, RestoringPathSelectionsIsOneUndoStepAndNeedsARestorabl
     EXPECT_EQ(paths.restored, 1);
     EXPECT_EQ(countqueue(&c->undo_queue), entries + 1);
     ASSERT_FALSE(alerts.shown.empty());
-    EXPECT_NE(alerts.shown.back().find("359"), std::string::npos) << alerts.shown.back();
+    EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_359")) << alerts.shown.back();
     Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
     Ops::LayerPaths::set(nullptr);
 }

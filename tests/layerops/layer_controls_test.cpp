@@ -218,6 +218,7 @@ TEST_F(LayerControlsTest, AFeatherReachesTheCurrentLayersPathSelectionsInOneUndo
 }
 
 TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
+    orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
     canvas* c = Shown(8, 8);
@@ -242,7 +243,7 @@ TEST_F(LayerControlsTest, AFeatherNeedsPathSelectionsAndNoPixelSelection) {
         EXPECT_EQ(Ops::Controls().feather(), 0x8000) << "the control goes back";
         EXPECT_EQ(countqueue(&c->undo_queue), entries);
         ASSERT_FALSE(alerts.shown.empty());
-        EXPECT_NE(alerts.shown.back().find("348"), std::string::npos) << alerts.shown.back();
+        EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_348")) << alerts.shown.back();
     }
     Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
 }

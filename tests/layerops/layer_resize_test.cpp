@@ -120,6 +120,7 @@ TEST_F(LayerResizeTest, ATrimThatDoesNotApplyLeavesNoStepAndRecordsNothing) {
 }
 
 TEST_F(LayerResizeTest, ATrimWithoutAnUndoStepShowsTheAlertAndChangesNothing) {
+    orvella_test::ShippedStrings strings;
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::RegisterAlertPresenter(&alerts);
     layer* l = nullptr;
@@ -132,7 +133,7 @@ TEST_F(LayerResizeTest, ATrimWithoutAnUndoStepShowsTheAlertAndChangesNothing) {
     EXPECT_EQ(channel.text(), "");
     EXPECT_EQ(ShapeOf(l), before);
     ASSERT_FALSE(alerts.shown.empty());
-    EXPECT_NE(alerts.shown.back().find("249"), std::string::npos) << alerts.shown.back();
+    EXPECT_EQ(alerts.shown.back(), alerts.textOf("1_249")) << alerts.shown.back();
     Zantiq::Orvella::Framework::RegisterAlertPresenter(nullptr);
 }
 

@@ -1,9 +1,13 @@
 // An alert presenter that keeps what it was asked to show (message texts and
 // string-table keys) and answers every message with `answer`, keyed ones
-// with 1.
+// with 1; and the shipped string table, for tests that tell alerts by their
+// texts.
 #pragma once
 
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "resources/alerts.h"
+#include "support/test_support.h"
 
 #include <string>
 #include <vector>
@@ -21,8 +25,28 @@ public:
         shown.push_back(key);
         return 1;
     }
+    // The text of the alert with that "Str#" key, as `shown` keeps it.
+    static std::string textOf(const char* key) {
+        const std::wstring text =
+            Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", utf8_to_w(key));
+        return std::string(text.begin(), text.end());
+    }
+
     std::vector<std::string> shown;
     signed char answer = 1;
+};
+
+// While it lives, the string table is the shipped one, read afresh; the
+// next use after it reads the table again.
+class ShippedStrings {
+public:
+    ShippedStrings() { Zantiq::Orvella::Utility::String::Table::finalize(); }
+    ~ShippedStrings() { Zantiq::Orvella::Utility::String::Table::finalize(); }
+    ShippedStrings(const ShippedStrings&) = delete;
+    ShippedStrings& operator=(const ShippedStrings&) = delete;
+
+private:
+    ScopedEnv mResources{"ORVELLA_RESOURCES", resources_dir()};
 };
 
 } // namespace orvella_test
