@@ -117,7 +117,7 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::fitToScreen() {
-    QSize size(1200, 800);
+    QSize size(1600, 1000);
     if (const QScreen* screen = this->screen()) {
         // The frame the window manager adds is not known before the window
         // shows: room is left for a title bar and borders.
