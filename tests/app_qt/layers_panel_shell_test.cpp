@@ -2,19 +2,19 @@
 // composite-method lists follow the current layer and change it, its list
 // keeps its columns and row heights usable, and keys typed while it has the
 // focus still reach the window's menu items. The main window fits a small
-// screen whatever the panels show, and its tabs mark unsaved changes.
+// screen whatever the panels show, its tabs mark unsaved changes, and the
+// brush ghost follows the brush size keys at once.
 #include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
+#include "document/documents.h"
 #include "document/enhanced_ghost.h"
 #include "document/ghost_drawing.h"
-#include "document/documents.h"
-#include "document/qt/qt_doc_window.h"
 #include "document/qt/edit_area_view.h"
-#include "document/zoom.h"
+#include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
+#include "document/zoom.h"
 #include "picture/canvas.h"
-#include "picture/undo.h"
 #include "rip/combine_methods.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
@@ -29,8 +29,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSlider>
 #include <QScreen>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
