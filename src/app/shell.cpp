@@ -16,6 +16,7 @@
 #include "commands/menu_refresh.h"
 #include "commands/update_dispatch.h"
 #include "databinding/palette_command_services.h"
+#include "picture/picture.h"
 #include "picture/canvas.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -402,6 +403,8 @@ void FinishHeadlessShutdown() {
     Monitors::finalize();
     // The lattice engine's databases go before the raster store they live in.
     wet::release_wet_databases();
+    // The display's scratch tiles go back while their store still exists.
+    deinitializeDisplayCode();
     // The raster store goes last, and its swap file with it.
     RIP_terminate();
     g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;

@@ -190,10 +190,21 @@ public:
 // The brush controls as far as the shell has them: a change that can make
 // the brush methods apply or not (dab type, stroke type, brush source)
 // refreshes the method popups and the controls the method enables; a brush
-// brought into the controls redraws the selector's preview of it.
+// brought into the controls redraws the selector's preview of it; a new size
+// or shape redraws the brush ghost.
 class ShellBrushControls : public IBrushControls {
 public:
     void method_update() override { BrushLibrary::inval_method_popup(); }
+    // The ghost shown in the current document is made again where it stands,
+    // at the brush's new size; a hidden one takes it when it next shows.
+    void invalidate_brush_ghost() override {
+        Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent());
+        if (ghost == nullptr) return;
+        const bool shown = ghost->isGhostVisible();
+        ghost->hide();
+        ghost->invalidate();
+        if (shown) ghost->update();
+    }
     void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
 };
 

@@ -9,9 +9,29 @@
 namespace Zantiq::Orvella::DataBinding {
 namespace ListFiles {
 
+namespace {
+
+bool ListFileExists(Framework::ICombinedServices* services, const std::string& utf8Path) {
+    TKvoStringUTF8 file;
+    file.FromUTF8(utf8Path.c_str());
+    return services->FileExists(file);
+}
+
+} // namespace
+
 std::string path(const std::string& name) {
-    const std::wstring folder = BindingServices()->getFrameworkPath(L"data-sources");
-    return w_to_utf8(folder) + "/" + name + ".xml";
+    Framework::ICombinedServices* services = BindingServices();
+    const std::wstring folder = services->getFrameworkPath(L"data-sources");
+    const std::string user = w_to_utf8(folder) + "/" + name + ".xml";
+    if (!folder.empty() && ListFileExists(services, user)) return user;
+    // The lists the program ships live in the localised framework folder;
+    // a user's own copy (above) takes their place.
+    const std::wstring shipped = services->getLocalizedFrameworkPath();
+    if (!shipped.empty()) {
+        const std::string file = w_to_utf8(shipped) + "/data-sources/" + name + ".xml";
+        if (ListFileExists(services, file)) return file;
+    }
+    return user;
 }
 
 bool isDisabledText(const std::string& text) {

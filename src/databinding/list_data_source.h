@@ -61,7 +61,9 @@ public:
 namespace ListFiles {
 
 // The path of a list's file: the framework's "data-sources" folder (empty
-// when it does not exist), "/", the name, ".xml".
+// when it does not exist), "/", the name, ".xml"; when no such file is there,
+// the shipped one of that name in the localised framework folder's
+// "data-sources" folder, if it exists.
 std::string path(const std::string& name);
 
 // Whether an "enabled" attribute text disables its item ("false", "no", "0").

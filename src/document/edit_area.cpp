@@ -84,7 +84,8 @@ void EditArea::UpdateWindowTitle() {
     const std::wstring name = static_cast<std::wstring>(mCanvas->name);
     const std::string p = percent;
     ReplaceAll(pattern, L"{percent}", std::wstring(p.begin(), p.end()));
-    ReplaceAll(pattern, L"{name}", Shortened(name, 25));
+    // A document with unsaved changes has a star after its name.
+    ReplaceAll(pattern, L"{name}", Shortened(name, 25) + (mCanvas->changes ? L"*" : L""));
     mWindow->setTitle(pattern);
 }
 

@@ -15,8 +15,13 @@ canvas* canvas::main_buffer = nullptr;
 canvas* main_drawing_buffer = nullptr;
 
 CChangesBool& CChangesBool::operator=(bool value) {
+    const bool was = mValue;
     mValue = value;
-    if (mOwner) Neighbour<IDocumentParts>::get().thumbnails_changed(mOwner);
+    if (mOwner) {
+        Neighbour<IDocumentParts>::get().thumbnails_changed(mOwner);
+        // The window's title marks unsaved changes.
+        if (was != value) mOwner->UpdateWindowTitle();
+    }
     return *this;
 }
 

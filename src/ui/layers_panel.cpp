@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <algorithm>
+
 #include "databinding/data_source_registry.h"
 #include "platform/image/image_buffer.h"
 
@@ -32,7 +34,17 @@ LayersPanel::LayersPanel(const std::string& sourceName, QWidget* parent) : QTree
     setObjectName(QStringLiteral("layers-panel"));
     setColumnCount(4);
     setHeaderLabels({tr("Layer"), tr("Visible"), tr("Locked"), tr("Kind")});
-    header()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    // The flags and the kind take what they show; the name the rest, and the
+    // user may drag it wider or narrower.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(kName, QHeaderView::Interactive);
+    for (const int column : {int(kVisible), int(kLocked), int(kInfo)})
+        header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (column == kName && !mFitting && !mRebuilding) mNameWidthChosen = true;
+    });
+    // Every row is as tall as a thumbnail, whatever it shows.
+    setUniformRowHeights(true);
     setIconSize(QSize(32, 32));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragDropMode(QAbstractItemView::InternalMove);
@@ -67,6 +79,7 @@ void LayersPanel::rebuild() {
         // The chosen thumbnail size; none hides the thumbnails.
         const int edge = int(mSource->GetThumbnailSize());
         setIconSize(QSize(edge, edge));
+        const QSize rowSize(0, std::max(edge, fontMetrics().height()) + 6);
         std::vector<QTreeWidgetItem*> parents; // by depth
         for (const DataBinding::LayerRow& layerRow : mSource->Rows()) {
             DataBinding::LayerListItem* item = layerRow.item;
@@ -77,6 +90,7 @@ void LayersPanel::rebuild() {
             auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
             parents[size_t(depth)] = row;
             row->setData(kName, kItemRole, int(mItems.size()));
+            row->setSizeHint(kName, rowSize);
             mItems.push_back(item);
             row->setText(kName, QString::fromStdWString(item->GetName()));
             if (edge > 0) row->setIcon(kName, ThumbnailOf(item));
@@ -96,6 +110,23 @@ void LayersPanel::rebuild() {
         }
     }
     mRebuilding = false;
+    fitNameColumn();
+}
+
+void LayersPanel::updateGeometries() {
+    QTreeWidget::updateGeometries();
+    fitNameColumn();
+}
+
+void LayersPanel::fitNameColumn() {
+    if (mFitting || mNameWidthChosen) return;
+    mFitting = true;
+    int others = 0;
+    for (const int column : {int(kVisible), int(kLocked), int(kInfo)})
+        if (!isColumnHidden(column)) others += header()->sectionSize(column);
+    const int width = std::max(viewport()->width() - others, header()->minimumSectionSize());
+    if (header()->sectionSize(kName) != width) header()->resizeSection(kName, width);
+    mFitting = false;
 }
 
 void LayersPanel::onChanged(QTreeWidgetItem* row, int column) {
@@ -176,7 +207,11 @@ ListChoiceBox::ListChoiceBox(const std::string& sourceName, QWidget* parent) : Q
     setObjectName(QString::fromStdString(sourceName));
     DataBinding::IDataSource* source = DataBinding::DataSourceRegistry::instance()->find(sourceName, false);
     mList = dynamic_cast<DataBinding::IListDataSource*>(source);
-    if (source && mList) source->registerForChangeNotifications(&mListener, false);
+    if (source && mList) {
+        source->registerForChangeNotifications(&mListener, false);
+        if (DataBinding::PropertyChangedEvent* changed = mList->PropertyChanged())
+            changed->registerForEvent(&mItemsResponder);
+    }
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (!mRefreshing && mList && index >= 0) mList->setSelectedIndex(static_cast<unsigned long>(index));
     });

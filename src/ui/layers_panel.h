@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
+#include "databinding/events.h"
 #include "databinding/layers_data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
@@ -31,8 +32,13 @@ public:
 
 protected:
     void dropEvent(QDropEvent* event) override;
+    // The name column takes the room the other columns leave, until the
+    // user gives it a width of their own.
+    void updateGeometries() override;
 
 private:
+    void fitNameColumn();
+
     class Listener : public DataBinding::IDataListener {
     public:
         explicit Listener(LayersPanel& panel) : mPanel(panel) {}
@@ -50,6 +56,8 @@ private:
     Listener mListener{*this};
     std::vector<DataBinding::LayerListItem*> mItems; // by the row's stored index
     bool mRebuilding = false;
+    bool mFitting = false;
+    bool mNameWidthChosen = false; // the user resized the name column
 };
 
 // A choice among the entries of a list data source (the composite methods of
@@ -74,8 +82,22 @@ private:
         ListChoiceBox& mBox;
     };
 
+    // The list's items changing (its selection comes through the listener).
+    class ItemsResponder : public DataBinding::EventResponder {
+    public:
+        explicit ItemsResponder(ListChoiceBox& box) : mBox(box) {}
+        void onEvent(const DataBinding::IEvent*, const DataBinding::IEventSender*,
+                     const DataBinding::IEventArguments*) override {
+            mBox.refresh();
+        }
+
+    private:
+        ListChoiceBox& mBox;
+    };
+
     DataBinding::IListDataSource* mList = nullptr;
     Listener mListener{*this};
+    ItemsResponder mItemsResponder{*this};
     bool mRefreshing = false;
 };
 

@@ -20,6 +20,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +47,9 @@ private:
     std::string mName;
     DataBinding::EventDoubleClick mEvent;
 };
+
+// The tallest palette that always shows whole; a taller one scrolls.
+constexpr int kWholePaletteHeight = 300;
 
 } // namespace
 
@@ -104,10 +110,21 @@ MainWindow::MainWindow()
     mArea->setDocumentMode(true);
     mArea->setTabsClosable(false);
     setCentralWidget(mArea);
-    resize(1200, 800);
+    fitToScreen();
     showFrontDocument();
     QObject::connect(mArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { showFrontDocument(); });
     if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+void MainWindow::fitToScreen() {
+    QSize size(1600, 1000);
+    if (const QScreen* screen = this->screen()) {
+        // The frame the window manager adds is not known before the window
+        // shows: room is left for a title bar and borders.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        size = size.boundedTo(room).expandedTo(QSize(320, 240));
+    }
+    resize(size);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -412,7 +429,23 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         if (QWidget* widget = entry.bindings->build(control, body)) column->addWidget(widget);
     }
     column->addStretch(1);
-    dock->setWidget(body);
+    // A tall palette scrolls inside its dock, so that what a panel shows
+    // never sets the window's least size; a short one shows whole (its
+    // buttons always in reach). The least size is taken once, from the
+    // palette as built: later content changes it no more.
+    auto* scroller = new QScrollArea(dock);
+    scroller->setObjectName(QString::fromStdString(layout.name) + QStringLiteral("-scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    const QSize least = body->minimumSizeHint();
+    scroller->setWidget(body);
+    if (least.height() <= kWholePaletteHeight) {
+        scroller->setMinimumSize(least);
+    } else {
+        const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+        scroller->setMinimumWidth(least.width() + bar);
+    }
+    dock->setWidget(scroller);
     if (entry.tools && layout.category >= 0) {
         // The toolbox shows the tool its category names: the toolbox index,
         // one less than the tool number.

@@ -58,6 +58,9 @@ public:
     bool togglePalette(const std::string& name);
     // The window closes for good from now on (the quit step).
     void allowClose() { mClosing = true; }
+    // Gives the window its first size: the size it prefers, never more than
+    // its screen's free area leaves room for (with its frame).
+    void fitToScreen();
     // The context menus the tools open by name.
     void setContextMenus(std::vector<ContextMenuLayout> menus) { mContextLayouts = std::move(menus); }
     // Shows the context menu of that name at a global point (its lists as

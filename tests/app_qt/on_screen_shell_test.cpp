@@ -391,6 +391,10 @@ TEST_F(OnScreenShell, TheBrushGhostFollowsThePointer) {
         dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document))->GetEditArea());
     Document::CBrushGhost* ghost = Document::GetAreaGhost(area);
     ASSERT_NE(ghost, nullptr) << "the area has its ghost";
+    // At actual pixels the two variants' ghosts differ in size whatever
+    // room the window gives the view.
+    window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
+    ASSERT_EQ(document->zoom, 0x10000);
     const QPoint at(view->width() / 2 + 7, view->height() / 2 + 5);
     QMouseEvent hover(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
     QApplication::sendEvent(view, &hover);

@@ -71,6 +71,47 @@ TEST_F(ListFileTest, MissingOrDamagedFilesTouchNothing) {
     }
 }
 
+// The program ships its lists in the localised framework folder; a list
+// file of the same name in the user's framework folder takes its place.
+TEST_F(ListFileTest, ShippedListFilesServeUnlessTheUserHasTheirOwn) {
+    const std::string shipped = mFolder + "/resources";
+    orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", shipped);
+    orvella_test::ScopedEnv language("LANG", "en_US.UTF-8");
+    writeFile(shipped + "/en.lproj/Framework/data-sources/tones.xml",
+              "<list>" + item("1", "Shipped") + item("2", "Shipped too") + "</list>");
+    ListDataSource<short> shippedOnly("tones", 0, false);
+    shippedOnly.load();
+    EXPECT_EQ(texts(shippedOnly), (Texts{L"Shipped", L"Shipped too"}));
+
+    writeListFile("tones", item("3", "Own"));
+    ListDataSource<short> own("tones", 0, false);
+    own.load();
+    EXPECT_EQ(texts(own), (Texts{L"Own"}));
+
+    // A name neither folder has still loads nothing.
+    ListDataSource<short> absent("no-such-tones", 0, false);
+    absent.load();
+    EXPECT_TRUE(absent.empty());
+}
+
+// The layers panel's composite-method lists read the shipped files.
+TEST_F(ListFileTest, TheShippedCompositeMethodListsLoad) {
+    orvella_test::ScopedEnv resources("ORVELLA_RESOURCES", orvella_test::resources_dir());
+    orvella_test::ScopedEnv language("LANG", "en_US.UTF-8");
+    const struct {
+        const char* name;
+        std::size_t count;
+        const wchar_t* first;
+    } lists[] = {{"layer-merge-modes", 22, L"Default"}, {"layer-depth-merge-modes", 4, L"Ignore"}};
+    for (const auto& expected : lists) {
+        SCOPED_TRACE(expected.name);
+        ListDataSource<std::wstring> list(expected.name, L"", false);
+        list.load();
+        ASSERT_EQ(list.count(), expected.count);
+        EXPECT_EQ(list.getValueAtIndex(0), expected.first);
+    }
+}
+
 TEST_F(ListFileTest, EnabledTextsDisableOnlyFalseNoAndZero) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"0", false},  {"no", false}, {"false", false}, {"False", true}, {"NO", true},

@@ -52,6 +52,25 @@ TEST_F(LayerControlsTest, TheControlFollowsTheCurrentLayer) {
     EXPECT_EQ(l->opacity, 1000);
 }
 
+// Another current layer is a change of the layer list: the control follows
+// it without being told separately.
+TEST_F(LayerControlsTest, TheControlFollowsEveryNewCurrentLayerOfTheList) {
+    canvas* c = Shown(8, 8);
+    layer* half = Layer(c);
+    layer* quarter = Layer(c);
+    half->opacity = 32768;
+    quarter->opacity = 16384;
+    const struct {
+        layer* current;
+        int shown;
+    } steps[] = {{half, 32768}, {quarter, 16384}, {nullptr, 65535}, {half, 32768}};
+    for (const auto& step : steps) {
+        model->set_floating_picture(c, step.current, true, true);
+        EXPECT_EQ(Opacity(), step.shown) << (step.current ? step.current->opacity : -1);
+        EXPECT_EQ(Ops::Controls().layerSelected(), step.current != nullptr);
+    }
+}
+
 TEST_F(LayerControlsTest, AValueFromThePanelChangesTheSelectedLayersInOneUndoStep) {
     layer *lower = nullptr, *upper = nullptr;
     canvas* c = TwoLayers(&lower, &upper);

@@ -131,4 +131,19 @@ TEST(ListChoiceBoxTest, ShowsTheListsEntriesAndSelectionAndAPickSelectsInTheList
     EXPECT_EQ(missing.count(), 0);
 }
 
+// Entries that come after the box was made (a list file read later, items
+// added or taken away) show at once.
+TEST(ListChoiceBoxTest, EntriesAddedLaterShow) {
+    DataBinding::ListDataSource<unsigned long> list("test-late-list", 0ul, false);
+    UI::ListChoiceBox box("test-late-list");
+    EXPECT_EQ(box.count(), 0);
+    list.addBack(0ul, L"Default");
+    list.addBack(11ul, L"Multiply");
+    ASSERT_EQ(box.count(), 2);
+    EXPECT_EQ(box.itemText(1), QStringLiteral("Multiply"));
+    list.remove_at(0);
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("Multiply"));
+}
+
 } // namespace

@@ -292,6 +292,7 @@ void change_radius() {
         CBrushInterface::instance().SetUpAllBrushes();
     }
     controls().invalidate_brush_preview();
+    controls().invalidate_brush_ghost();
     controls().update_fixed(kCategoryBrushSize, shown_radius_log(), true);
 }
 

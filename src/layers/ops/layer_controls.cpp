@@ -342,6 +342,12 @@ void LayerControls::onSourceChanged(const DataBinding::IDataSource* source) {
         apply_opacity(mOpacity.getValue());
 }
 
+void LayerControls::follow_layers(DataBinding::IDataSource* layers) {
+    // A watch made again leaves the source the old one listened to.
+    mLayersWatch = std::make_unique<LayersWatch>(*this);
+    if (layers) layers->registerForChangeNotifications(mLayersWatch.get(), false);
+}
+
 bool LayerControls::control_enabled(short category) const {
     for (int i = 0; i < 5; ++i)
         if (kControlCategories[i] == category) return mEnabled[i];

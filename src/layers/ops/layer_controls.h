@@ -9,6 +9,8 @@
 // shapes ("shape-line-width", 16.16 pixels, token shape_linewidth).
 #pragma once
 
+#include <memory>
+
 #include "databinding/data_source.h"
 #include "databinding/typed_data_source.h"
 #include "platform/core/registered.h"
@@ -89,12 +91,27 @@ public:
 
     void onSourceChanged(const DataBinding::IDataSource* source) override;
 
+    // Follows the layer list of that source from now on (the installed
+    // panel's), leaving the one followed before: every change of the list,
+    // another current layer among them, resets the controls.
+    void follow_layers(DataBinding::IDataSource* layers);
+
 private:
+    class LayersWatch : public DataBinding::IDataListener {
+    public:
+        explicit LayersWatch(LayerControls& controls) : mControls(controls) {}
+        void onSourceChanged(const DataBinding::IDataSource*) override { mControls.reset(); }
+
+    private:
+        LayerControls& mControls;
+    };
+
     DataBinding::DataSource<int> mOpacity;
     DataBinding::DataSource<int> mFeather;
     DataBinding::DataSource<int> mLineWidth;
     DataBinding::DataSource<bool> mSelected;
     bool mShowing = false; // the program itself writes the value
+    std::unique_ptr<LayersWatch> mLayersWatch;
     // Preserve transparency, pick up underlying colour, depth method,
     // composite method, opacity: their update categories and states.
     static constexpr short kControlCategories[5] = {282, 277, 186, 187, 196};

@@ -174,6 +174,7 @@ void layerops_init() {
     if (!installed.enablers) installed.enablers = std::make_unique<LayerEnablers>();
     if (!installed.controls) installed.controls = std::make_unique<LayerControls>(true);
     InstallControls(installed.controls.get());
+    installed.controls->follow_layers(&Panel().source());
     register_layer_control_records();
     InstallPicking(&installed.picking);
     InstallSwitches(&installed.switches);

@@ -1,0 +1,362 @@
+// The layers panel in the started program: its opacity slider and its two
+// composite-method lists follow the current layer and change it, its list
+// keeps its columns and row heights usable, and keys typed while it has the
+// focus still reach the window's menu items. The main window fits a small
+// screen whatever the panels show, its tabs mark unsaved changes, and the
+// brush ghost follows the brush size keys at once.
+#include "app/program_fixture.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "document/documents.h"
+#include "document/enhanced_ghost.h"
+#include "document/ghost_drawing.h"
+#include "document/qt/edit_area_view.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
+#include "document/zoom.h"
+#include "picture/canvas.h"
+#include "rip/combine_methods.h"
+#include "ui/layers_panel.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+
+class LayersPanelShell : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        App::RegisterOnScreenParts();
+        UI::SetAttendance(UI::Attendance::Automatic);
+        shell = std::make_unique<App::Shell>([] {});
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(UI::CurrentFramework(), nullptr);
+        panel = window().findChild<UI::LayersPanel*>(QStringLiteral("layers-panel"));
+        ASSERT_NE(panel, nullptr);
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+    }
+    void TearDown() override {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UI::SetAttendance(UI::Attendance::Automatic);
+        ProgramTest::TearDown();
+    }
+
+    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
+    QWidget* palette() { return panel->parentWidget(); }
+    QSlider* opacitySlider() {
+        for (QSlider* slider : palette()->findChildren<QSlider*>())
+            if (slider->maximum() == 65535) return slider;
+        return nullptr;
+    }
+    UI::ListChoiceBox* choiceBox(const char* source) {
+        return palette()->findChild<UI::ListChoiceBox*>(QString::fromLatin1(source));
+    }
+    layer* newLayer() {
+        window().runMenuItem("MenuLayers|New_Layer");
+        return dynamic_cast<layer*>(document->selected_cruiser);
+    }
+    // The panel's row of a layer, or null.
+    QTreeWidgetItem* rowOf(cruiser* item) {
+        for (int i = 0; i < panel->topLevelItemCount(); ++i)
+            if (auto* listed = panel->itemOf(panel->topLevelItem(i)); listed && static_cast<cruiser*>(*listed) == item)
+                return panel->topLevelItem(i);
+        return nullptr;
+    }
+    // A click on a layer's name, as the user selects it.
+    void clickRow(cruiser* item) {
+        QTreeWidgetItem* row = rowOf(item);
+        ASSERT_NE(row, nullptr);
+        panel->scrollToItem(row);
+        const QRect cell = panel->visualItemRect(row);
+        const int x = panel->columnViewportPosition(UI::LayersPanel::kName) + panel->columnWidth(UI::LayersPanel::kName) * 3 / 4;
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+    }
+
+    Document::QtUi::EditArea* editArea() {
+        auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+        return doc ? static_cast<Document::QtUi::EditArea*>(doc->GetEditArea()) : nullptr;
+    }
+    // The heights of all the list's rows, top to bottom.
+    std::vector<int> rowHeights() {
+        std::vector<int> heights;
+        for (QTreeWidgetItemIterator it(panel); *it; ++it) heights.push_back(panel->visualItemRect(*it).height());
+        return heights;
+    }
+    void activate() {
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    }
+
+    std::unique_ptr<App::Shell> shell;
+    UI::LayersPanel* panel = nullptr;
+    canvas* document = nullptr;
+};
+
+// The slider shows the current layer's opacity whenever another layer
+// becomes current: a new layer's, then the one chosen in the list.
+TEST_F(LayersPanelShell, TheOpacitySliderShowsTheCurrentLayersOpacity) {
+    QSlider* opacity = opacitySlider();
+    ASSERT_NE(opacity, nullptr);
+    layer* first = newLayer();
+    ASSERT_NE(first, nullptr);
+    opacity->setValue(32768);
+    ASSERT_EQ(first->opacity, 32768);
+
+    layer* second = newLayer();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->opacity, 65535);
+    EXPECT_EQ(opacity->value(), 65535) << "a new layer shows its own opacity";
+
+    clickRow(first);
+    ASSERT_EQ(document->selected_cruiser, first);
+    EXPECT_EQ(opacity->value(), 32768) << "choosing the first layer again shows its opacity";
+    clickRow(second);
+    EXPECT_EQ(opacity->value(), 65535);
+}
+
+// Both lists show the methods, follow the current layer, and a pick changes
+// the layer with an undo step.
+TEST_F(LayersPanelShell, TheCompositeMethodListsFollowTheCurrentLayerAndAPickChangesIt) {
+    UI::ListChoiceBox* methods = choiceBox("layer-merge-modes");
+    UI::ListChoiceBox* depths = choiceBox("layer-depth-merge-modes");
+    ASSERT_NE(methods, nullptr);
+    ASSERT_NE(depths, nullptr);
+    EXPECT_FALSE(methods->isEnabled()) << "the canvas alone has no composite method";
+    EXPECT_FALSE(depths->isEnabled());
+
+    layer* made = newLayer();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(methods->count(), 22);
+    ASSERT_EQ(depths->count(), 4);
+    EXPECT_TRUE(methods->isEnabled());
+    EXPECT_TRUE(depths->isEnabled());
+    EXPECT_EQ(methods->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(depths->currentText(), QStringLiteral("Ignore"));
+
+    const struct {
+        UI::ListChoiceBox* box;
+        const char* entry;
+        int16_t layer::*field;
+        int16_t value;
+    } picks[] = {{methods, "Multiply", &layer::composite_method, Umbral::MergeModes::alg_multiply},
+                 {depths, "Subtract", &layer::depth_method, 2}};
+    for (const auto& pick : picks) {
+        SCOPED_TRACE(pick.entry);
+        const int index = pick.box->findText(QString::fromLatin1(pick.entry));
+        ASSERT_GE(index, 0);
+        pick.box->setCurrentIndex(index);
+        emit pick.box->activated(index);
+        EXPECT_EQ(made->*pick.field, pick.value);
+        EXPECT_EQ(pick.box->currentText(), QString::fromLatin1(pick.entry));
+        window().runMenuItem("MenuEdit|Undo");
+        EXPECT_EQ(made->*pick.field, 0) << "the pick is one undo step";
+    }
+
+    // Another layer shows its own method.
+    made->composite_method = Umbral::MergeModes::alg_screen;
+    layer* other = newLayer();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(methods->currentText(), QStringLiteral("Default"));
+    clickRow(made);
+    EXPECT_EQ(methods->currentText(), QStringLiteral("Screen"));
+}
+
+// The name column takes the room the other columns leave and the user can
+// widen it; the width chosen stays through rebuilds of the list.
+TEST_F(LayersPanelShell, TheNameColumnTakesThePanelsWidthAndTheUserCanWidenIt) {
+    newLayer();
+    QHeaderView* header = panel->header();
+    EXPECT_EQ(header->sectionResizeMode(UI::LayersPanel::kName), QHeaderView::Interactive);
+    const int room = panel->viewport()->width();
+    ASSERT_GT(room, 100);
+    int others = 0;
+    for (const int column : {UI::LayersPanel::kVisible, UI::LayersPanel::kLocked, UI::LayersPanel::kInfo})
+        others += panel->columnWidth(column);
+    EXPECT_EQ(panel->columnWidth(UI::LayersPanel::kName), room - others) << "the name fills the panel";
+    EXPECT_GE(panel->columnWidth(UI::LayersPanel::kName), room / 3) << "of " << room;
+
+    // The user drags the name column's right edge further right.
+    const int before = panel->columnWidth(UI::LayersPanel::kName);
+    const int edge = header->sectionViewportPosition(UI::LayersPanel::kName) + before - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(edge + 60, y), header->viewport()->mapToGlobal(QPointF(edge + 60, y)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(header->viewport(), &drag);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+    const int widened = panel->columnWidth(UI::LayersPanel::kName);
+    EXPECT_GT(widened, before + 30);
+    newLayer();
+    EXPECT_EQ(panel->columnWidth(UI::LayersPanel::kName), widened) << "a rebuild keeps the user's width";
+}
+
+// Every row is one height, the thumbnails', the canvas row's too, before
+// and after the list is read again.
+TEST_F(LayersPanelShell, RowsKeepOneHeightThroughRebuilds) {
+    newLayer();
+    newLayer();
+    const std::vector<int> first = rowHeights();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_GE(first.front(), panel->iconSize().height());
+    for (int height : first) EXPECT_EQ(height, first.front());
+
+    // A rebuild after another change of the list: the same rows, the same height.
+    QTreeWidgetItem* top = panel->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    top->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked);
+    panel->rebuild();
+    const std::vector<int> again = rowHeights();
+    ASSERT_EQ(again.size(), 3u);
+    for (int height : again) EXPECT_EQ(height, first.front());
+}
+
+// With the keyboard focus in the list, after clicks on its check boxes, the
+// window's shortcuts still run their menu items.
+TEST_F(LayersPanelShell, TheWindowsShortcutsWorkWithTheFocusInTheList) {
+    newLayer();
+    activate();
+    QTreeWidgetItem* row = panel->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    const QRect cell = panel->visualItemRect(row);
+    const QPoint box(panel->columnViewportPosition(UI::LayersPanel::kVisible) + 10, cell.center().y());
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, box);
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, box);
+    panel->setFocus();
+    ASSERT_TRUE(panel->hasFocus());
+    const struct {
+        const char* item;
+        QKeyCombination keys;
+    } shortcuts[] = {{"MenuFile|New", Qt::ControlModifier | Qt::Key_N},
+                     {"MenuFile|Save_As", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S}};
+    for (const auto& shortcut : shortcuts) {
+        SCOPED_TRACE(shortcut.item);
+        QAction* action = window().action(shortcut.item);
+        ASSERT_NE(action, nullptr);
+        // Only whether the key reaches the item counts here, not its work.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keyClick(panel, shortcut.keys.key(), shortcut.keys.keyboardModifiers());
+        EXPECT_EQ(triggered.count(), 1);
+    }
+}
+
+// The window fits the screen and a 1280 x 800 one, whatever the panels show:
+// choosing any brush category changes neither its size nor its least size.
+TEST_F(LayersPanelShell, TheWindowFitsASmallScreenWhateverThePanelsShow) {
+    QCoreApplication::processEvents();
+    const QSize least = window().minimumSizeHint();
+    EXPECT_LE(least.width(), 1240);
+    EXPECT_LE(least.height(), 740);
+    const QRect screen = window().screen()->availableGeometry();
+    EXPECT_LE(window().frameGeometry().height(), screen.height());
+    EXPECT_LE(window().frameGeometry().width(), screen.width());
+    // On a 1280 x 800 screen the layers panel's buttons show whole.
+    window().resize(QSize(1280, 800) - QSize(16, 48));
+    QCoreApplication::processEvents();
+    const QWidget* scroller = palette()->parentWidget();
+    ASSERT_NE(scroller, nullptr);
+    for (QPushButton* button : palette()->findChildren<QPushButton*>()) {
+        const QRect at(button->mapTo(scroller, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(scroller->rect().contains(at)) << button->text().toStdString() << " at " << at.y() << " of " << scroller->height();
+        EXPECT_TRUE(window().rect().contains(QRect(button->mapTo(&window(), QPoint(0, 0)), button->size())));
+    }
+
+    QDockWidget* selector = window().palette("Brushes");
+    ASSERT_NE(selector, nullptr);
+    QListWidget* categories = selector->findChildren<QListWidget*>().value(0);
+    ASSERT_NE(categories, nullptr);
+    ASSERT_GT(categories->count(), 1);
+    const QSize size = window().size();
+    for (int row = 0; row < categories->count(); ++row) {
+        SCOPED_TRACE(categories->item(row)->text().toStdString());
+        categories->setCurrentRow(row);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window().size(), size);
+        EXPECT_LE(window().minimumSizeHint().height(), 740);
+    }
+}
+
+// A document's tab marks unsaved changes: painting sets the mark, saving
+// takes it away.
+TEST_F(LayersPanelShell, ATabMarksUnsavedChanges) {
+    QMdiArea* area = window().documentArea();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow* tab = area->subWindowList().first();
+    const auto marked = [&] { return tab->windowTitle().contains(QLatin1Char('*')); };
+    EXPECT_FALSE(marked()) << tab->windowTitle().toStdString();
+    Document::QtUi::EditArea* view = editArea();
+    ASSERT_NE(view, nullptr);
+    QWidget* widget = view->view();
+    const QPoint middle(widget->width() / 2, widget->height() / 2);
+    QTest::mousePress(widget, Qt::LeftButton, {}, middle - QPoint(30, 0));
+    for (int i = 1; i <= 6; ++i) {
+        const QPoint p = middle - QPoint(30, 0) + QPoint(10 * i, 0);
+        QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, middle + QPoint(30, 0));
+    ASSERT_TRUE(document->changes);
+    EXPECT_TRUE(marked()) << tab->windowTitle().toStdString();
+    EXPECT_TRUE(window().windowTitle().contains(QLatin1Char('*')));
+
+    ASSERT_EQ(shell->handleRemote({"save", scratch.path() + "/marked.png"}), "");
+    EXPECT_FALSE(document->changes);
+    EXPECT_FALSE(marked()) << tab->windowTitle().toStdString();
+}
+
+// The brush ghost takes the new size at once when a key changes the brush
+// size, with the pointer resting where it is.
+TEST_F(LayersPanelShell, TheBrushGhostTakesANewSizeAtOnce) {
+    Document::QtUi::EditArea* view = editArea();
+    ASSERT_NE(view, nullptr);
+    QWidget* widget = view->view();
+    auto* ghost = dynamic_cast<Document::COverlayBrushGhost*>(Document::GetAreaGhost(view));
+    ASSERT_NE(ghost, nullptr);
+    // At twice the size a step of one pixel always shows in the ghost.
+    Document::zoom_window(0x20000, view, false, nullptr, false);
+    ASSERT_EQ(document->zoom, 0x20000);
+    activate();
+    widget->setFocus();
+    const QPoint at(widget->width() / 2 + 7, widget->height() / 2 + 5);
+    QMouseEvent hover(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &hover);
+    ASSERT_TRUE(ghost->isGhostVisible());
+    const struct {
+        QKeyCombination keys;
+        int sign;
+    } steps[] = {{QKeyCombination(Qt::Key_BracketRight), 1},
+                 {QKeyCombination(Qt::ShiftModifier, Qt::Key_BracketRight), 1},
+                 {QKeyCombination(Qt::Key_BracketLeft), -1},
+                 {QKeyCombination(Qt::ShiftModifier, Qt::Key_BracketLeft), -1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.keys).toString().toStdString());
+        const float radius = ghost->getRadiusX();
+        QTest::keyClick(widget, step.keys.key(), step.keys.keyboardModifiers());
+        EXPECT_TRUE(ghost->isGhostVisible());
+        EXPECT_GT((ghost->getRadiusX() - radius) * float(step.sign), 0.0f);
+    }
+}
+
+} // namespace
