@@ -77,6 +77,9 @@ public:
     // ---- view changes
     void set_view_transform_canvas();
     void set_view_transform();
+    // At 100 % without rotation, moves the picture by under half a pixel so
+    // that window pixels fall on picture pixels.
+    void alignPictureToPixels();
     void compute_raster_rect();
     void compute_edit_rect();
     void resizeImageArea(int width, int height);
