@@ -211,8 +211,7 @@ void EditArea::compute_raster_rect() {
 
 void EditArea::set_view_transform_canvas() {
     canvas& c = *mCanvas;
-    alignPictureToPixels();
-    c.update_transforms();
+    initTransforms();
     compute_raster_rect();
     int centre[2] = {c.picture_centre[0], c.picture_centre[1]};
     if (c.window_offset[0] != 0 || c.window_offset[1] != 0) {
@@ -245,22 +244,24 @@ void EditArea::set_view_transform_canvas() {
     (void)c._screen_bounding_rect(nullptr, &selection);
 }
 
-// At 100 % without rotation each window pixel shows one picture pixel: the
-// two anchors are moved to differ by whole pixels (the picture by less than
-// half a pixel), else a window whose size and the picture's differ in parity
-// would show every pixel blended from two rows or columns.
-void EditArea::alignPictureToPixels() {
+// The view's transforms from the canvas's anchors. At 100 % without
+// rotation each window pixel shows one picture pixel: the picture's anchor is
+// taken to the nearest whole-pixel distance from the window's (less than half
+// a pixel; the stored anchors stay), else a window whose size and the
+// picture's differ in parity would show every pixel blended from two.
+void EditArea::initTransforms() {
     canvas& c = *mCanvas;
+    int P[2] = {c.picture_centre[0] + c.picture_offset[0], c.picture_centre[1] + c.picture_offset[1]};
+    int W[2] = {c.window_centre[0] + c.window_offset[0], c.window_centre[1] + c.window_offset[1]};
     const bool unrotated = c.rotation_matrix[0] == 0x10000 && c.rotation_matrix[1] == 0 &&
                            c.rotation_matrix[2] == 0 && c.rotation_matrix[3] == 0x10000;
-    if (c.zoom != 0x10000 || !unrotated) return;
-    for (int i = 0; i < 2; ++i) {
-        const uint32_t apart = uint32_t(c.window_centre[i] + c.window_offset[i]) -
-                               uint32_t(c.picture_centre[i] + c.picture_offset[i]);
-        int32_t fraction = int32_t(apart & 0xFFFFu);
-        if (fraction >= 0x8000) fraction -= 0x10000;
-        c.picture_centre[i] += fraction;
-    }
+    if (c.zoom == 0x10000 && unrotated)
+        for (int i = 0; i < 2; ++i) {
+            int32_t fraction = int32_t((uint32_t(W[i]) - uint32_t(P[i])) & 0xFFFFu);
+            if (fraction >= 0x8000) fraction -= 0x10000;
+            P[i] += fraction;
+        }
+    c.transforms.Init(P, W, c.zoom, c.rotation_matrix);
 }
 
 void EditArea::set_view_transform() {
@@ -308,10 +309,7 @@ void EditArea::resizeImageArea(int width, int height) {
     c.window_rect = Rect{0, 0, int16_t(height * s), int16_t(width * s)};
     c.window_centre[0] = int32_t(uint32_t(width * s) << 16) >> 1;
     c.window_centre[1] = int32_t(uint32_t(height * s) << 16) >> 1;
-    alignPictureToPixels();
-    int P[2] = {c.picture_centre[0], c.picture_centre[1]};
-    int W[2] = {c.window_centre[0], c.window_centre[1]};
-    c.transforms.Init(P, W, c.zoom, c.rotation_matrix);
+    initTransforms();
     compute_edit_rect();
     RegisterAllDevicesForFingerRead();
 }

@@ -77,9 +77,9 @@ public:
     // ---- view changes
     void set_view_transform_canvas();
     void set_view_transform();
-    // At 100 % without rotation, moves the picture by under half a pixel so
-    // that window pixels fall on picture pixels.
-    void alignPictureToPixels();
+    // Sets the canvas's transforms from its anchors; at 100 % without
+    // rotation window pixels fall on picture pixels.
+    void initTransforms();
     void compute_raster_rect();
     void compute_edit_rect();
     void resizeImageArea(int width, int height);

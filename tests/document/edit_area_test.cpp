@@ -77,6 +77,52 @@ TEST_F(EditAreaTest, ConversionsFollowScaleAndRotation) {
     }
 }
 
+// At 100 % without rotation each window pixel shows one picture pixel,
+// whatever the parities of the picture's and the window's sizes (a half
+// pixel apart, every pixel on screen would be blended from two); zoomed,
+// the anchors are kept as they are.
+TEST_F(EditAreaTest, ActualPixelsFallOnWholeWindowPixels) {
+    struct Case {
+        int width, height, windowWidth, windowHeight, zoom;
+        bool whole;
+    };
+    const Case cases[] = {
+        {100, 100, 400, 300, 0x10000, true},
+        {101, 100, 400, 300, 0x10000, true},
+        {100, 101, 400, 301, 0x10000, true},
+        {101, 101, 401, 300, 0x10000, true},
+        {101, 100, 400, 300, 0x20000, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " in " << k.windowWidth << "x"
+                                        << k.windowHeight << " at " << k.zoom);
+        canvas* c = MakeCanvas(k.width, k.height);
+        ASSERT_NE(c, nullptr);
+        EditArea* area = OpenWindow(*c, k.windowWidth, k.windowHeight)->GetEditArea();
+        c->zoom = k.zoom;
+        area->set_view_transform_canvas();
+        for (Point in : {Point{0, 0}, Point{int16_t(k.height / 2), int16_t(k.width / 2)}}) {
+            int fixed[2];
+            area->picture_point_to_window_fixed(&in, fixed);
+            if (k.whole) {
+                EXPECT_EQ(fixed[0] & 0xFFFF, 0);
+                EXPECT_EQ(fixed[1] & 0xFFFF, 0);
+            }
+            // The window point goes back to the same picture pixel.
+            Point out, back;
+            area->picture_point_to_window_point(&in, &out);
+            area->window_point_to_picture_point(&out, &back);
+            if (k.whole) {
+                EXPECT_EQ(back.h, in.h);
+                EXPECT_EQ(back.v, in.v);
+            }
+        }
+        // The stored anchors stay where the view put them.
+        EXPECT_EQ(c->picture_centre[0], k.width * 0x8000);
+        EXPECT_EQ(c->picture_centre[1], k.height * 0x8000);
+    }
+}
+
 TEST_F(EditAreaTest, AHugeRasterScrollsByMorePixelsPerStep) {
     canvas* c = MakeCanvas(100, 10);
     ASSERT_NE(c, nullptr);
