@@ -78,7 +78,8 @@ public:
     void set_view_transform_canvas();
     void set_view_transform();
     // Sets the canvas's transforms from its anchors; at 100 % without
-    // rotation window pixels fall on picture pixels.
+    // rotation the picture's anchor first moves (under a pixel) so that window
+    // pixels fall on picture pixels.
     void initTransforms();
     void compute_raster_rect();
     void compute_edit_rect();
