@@ -193,6 +193,7 @@ TEST_F(ScreenEqualsDocument, AfterEveryLayerCommandItsUndoAndItsRedo) {
              Button(QStringLiteral("Ungroup"));
          }},
         {"new layer", [&] { Menu("MenuLayers|New_Layer"); }},
+        {"paint on it", [&] { Stroke({-70, 40}, {70, -40}); }},
         {"delete it", [&] { Button(QStringLiteral("Delete Layer")); }},
         {"drop the half-opaque layer", [&] {
              Pick("Ground");
