@@ -212,7 +212,7 @@ void EditArea::compute_raster_rect() {
 
 void EditArea::set_view_transform_canvas() {
     canvas& c = *mCanvas;
-    c.update_transforms();
+    initTransforms();
     compute_raster_rect();
     int centre[2] = {c.picture_centre[0], c.picture_centre[1]};
     if (c.window_offset[0] != 0 || c.window_offset[1] != 0) {
@@ -243,6 +243,30 @@ void EditArea::set_view_transform_canvas() {
     compute_edit_rect();
     Rect selection;
     (void)c._screen_bounding_rect(nullptr, &selection);
+}
+
+// The view's transforms from the canvas's anchors. At 100 % without
+// rotation each window pixel shows one picture pixel: the picture's anchor
+// moves (by at most half a pixel) to a whole-pixel distance from the
+// window's, else a window whose size and the picture's differ in parity
+// would show every pixel blended from two. Of two moves of half a pixel the
+// one toward the picture's middle is taken, so that a window resized back
+// and forth leaves the picture where it was.
+void EditArea::initTransforms() {
+    canvas& c = *mCanvas;
+    const bool unrotated = c.rotation_matrix[0] == 0x10000 && c.rotation_matrix[1] == 0 &&
+                           c.rotation_matrix[2] == 0 && c.rotation_matrix[3] == 0x10000;
+    if (c.zoom == 0x10000 && unrotated) {
+        const int32_t middle[2] = {int32_t(c.width) * 0x8000, int32_t(c.height) * 0x8000};
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t apart = uint32_t(c.window_centre[i] + c.window_offset[i]) -
+                                   uint32_t(c.picture_centre[i] + c.picture_offset[i]);
+            int32_t move = int32_t(apart & 0xFFFFu);
+            if (move > 0x8000 || (move == 0x8000 && c.picture_centre[i] >= middle[i])) move -= 0x10000;
+            c.picture_centre[i] += move;
+        }
+    }
+    c.update_transforms();
 }
 
 void EditArea::set_view_transform() {
@@ -290,9 +314,7 @@ void EditArea::resizeImageArea(int width, int height) {
     c.window_rect = Rect{0, 0, int16_t(height * s), int16_t(width * s)};
     c.window_centre[0] = int32_t(uint32_t(width * s) << 16) >> 1;
     c.window_centre[1] = int32_t(uint32_t(height * s) << 16) >> 1;
-    int P[2] = {c.picture_centre[0], c.picture_centre[1]};
-    int W[2] = {c.window_centre[0], c.window_centre[1]};
-    c.transforms.Init(P, W, c.zoom, c.rotation_matrix);
+    initTransforms();
     compute_edit_rect();
     RegisterAllDevicesForFingerRead();
 }

@@ -77,6 +77,10 @@ public:
     // ---- view changes
     void set_view_transform_canvas();
     void set_view_transform();
+    // Sets the canvas's transforms from its anchors; at 100 % without
+    // rotation the picture's anchor first moves (under a pixel) so that window
+    // pixels fall on picture pixels.
+    void initTransforms();
     void compute_raster_rect();
     void compute_edit_rect();
     void resizeImageArea(int width, int height);

@@ -4,6 +4,7 @@
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/undo.h"
+#include "picture/undo_names.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -90,6 +91,11 @@ bool move_in_stack(canvas* c, StackMove move) {
     if (undo_stack_entry* e = newest_undo_entry(c)) {
         e->layer_ = item;
         e->place = item->link.prev;
+        // The four moves share two codes: the entry reads as the command (in
+        // the order of StackMove).
+        static const char* const kItems[] = {"MenuLayers|Move_to_Top", "MenuLayers|Move_to_Bottom",
+                                             "MenuLayers|Move_Up_One_Layer", "MenuLayers|Move_Down_One_Layer"};
+        name_undo_after_item(e, kItems[int(move)]);
     }
     remqueue(&item->link);
     insqueue(after, &item->link);

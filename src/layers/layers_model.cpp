@@ -129,7 +129,25 @@ void LayersModel::removeFromLayerView(cruiser* item) { Registered<ILayerView>::g
 void LayersModel::DisposeWrapperForCruiser(cruiser* item) {
     Registered<ILayerView>::get().DisposeWrapperForCruiser(item);
 }
-void LayersModel::layers_changed(canvas* c) { Registered<ILayerView>::get().layers_changed(c); }
+// Every change of a document's layer list or of a layer's attributes ends
+// here: a current layer that is no longer in the document (an undone
+// insertion, a redone drop) gives way to the canvas, the layers panel reads
+// the list again and the whole view is recomposited.
+void LayersModel::layers_changed(canvas* c) {
+    if (c != nullptr && c->selected_cruiser != nullptr &&
+        find_tightest_enclosing_group(c, c->selected_cruiser) == nullptr) {
+        c->selected_cruiser->selected = false;
+        c->set_selected_cruiser(nullptr);
+        c->selected = true;
+        c->floating_flag1 = c->floating_flag2 = false;
+        if (c == canvas::GetCanvasMainBuffer()) mActive = nullptr;
+        flo_reset(true);
+    }
+    Registered<ILayerView>::get().layers_changed(c);
+    if (c != nullptr) c->Invalidate();
+}
+
+void LayersModel::redo_flo_list() { layers_changed(canvas::GetCanvasMainBuffer()); }
 cruiser* LayersModel::duplicate_cruiser(cruiser* item, Rect* r) { return layers::duplicate_cruiser(nullptr, item, r); }
 void LayersModel::flo_reset(bool rebuild) { Registered<ILayerView>::get().flo_reset(rebuild); }
 void LayersModel::set_floater_opacity(int value) { Registered<ILayerView>::get().set_floater_opacity(value); }

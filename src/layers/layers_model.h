@@ -39,7 +39,11 @@ public:
     int GetCruiserType(cruiser* item) override;
     void removeFromLayerView(cruiser* item) override;
     void DisposeWrapperForCruiser(cruiser* item) override;
+    // The one report of a changed layer list or layer attribute: the panel
+    // and the whole view of the canvas follow.
     void layers_changed(canvas* c) override;
+    // The same for the main canvas.
+    void redo_flo_list() override;
     void RunClear(canvas* c) override;
     void RunPrivateChanged(layer* l) override;
     void RunCreateRawLayer(canvas* c, cruiser* item) override;

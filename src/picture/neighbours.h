@@ -93,7 +93,9 @@ public:
     virtual void flo_reset(bool) {}
     // Moves a layer by whole pixels (with its layer mask's rectangle).
     virtual void translate_floater(cruiser*, short /*dh*/, short /*dv*/, const Rect&) {}
-    // The layers palette is told that the layer list changed.
+    // The layer list or a layer's attributes changed: the layers panel and
+    // the canvas's view are brought up to date (the one path every change of
+    // layers reports through); redo_flo_list does it for the main canvas.
     virtual void layers_changed(canvas*) {}
     // Layer attributes as undo gives them back: a layer moved with its
     // members, the current layer's outline and menus refreshed, the current

@@ -49,6 +49,12 @@ std::wstring undo_entry_name(const base_undo_stack_entry* entry) {
     return ItemCaption("ScriptExtName|" + std::to_string(undo_menu_name_code(*single)));
 }
 
+void name_undo_after_item(undo_stack_entry* entry, const std::string& key) {
+    if (entry == nullptr) return;
+    const std::wstring caption = ItemCaption(key);
+    if (!caption.empty()) entry->custom_name = caption;
+}
+
 bool undo_menu_text(canvas* c, bool redo, std::wstring& text) {
     text = ItemCaption(redo ? "UndoPaste|Cannot_Redo" : "UndoPaste|Cannot_Undo");
     if (c == nullptr) return false;

@@ -35,6 +35,11 @@ short undo_menu_name_code(const undo_stack_entry& entry);
 // name; a group without members by its own code.
 std::wstring undo_entry_name(const base_undo_stack_entry* entry);
 
+// Names an entry after the user-interface item that made it (its caption
+// becomes the entry's custom name), for commands whose name code several
+// commands share. Nothing without an entry or a caption.
+void name_undo_after_item(undo_stack_entry* entry, const std::string& key);
+
 // The text of the Undo (Redo) item of a document: the "UndoPaste|Undo_"
 // ("UndoPaste|Redo_") caption, a space and the name of the latest committed
 // entry; true. Without a document or entry the "UndoPaste|Cannot_Undo"

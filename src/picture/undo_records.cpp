@@ -131,6 +131,9 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     if (backwards && c && !(c->selected_cruiser && c->selected_cruiser->kind == kCruiserText))
         layers.deselect_all_items();
     if (c) layers.set_floating_picture(c, get_outmost_closed_enclosing_group(old), true, true);
+    // Deselecting all above also cleared the flag of a layer that was current
+    // before the step and stays current: the current layer is a selected one.
+    if (c && c->selected_cruiser) c->selected_cruiser->selected = true;
     if (old && old->kind == kCruiserGroup)
         if (auto* group = dynamic_cast<cruiser_group*>(old)) layers.compute_group_rect(group);
     layers.flo_reset(true);

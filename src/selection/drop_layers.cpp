@@ -125,12 +125,12 @@ bool DropItems(canvas* c, const std::vector<cruiser*>& items, bool undo, short c
             continue;
         }
         c->changes = true;
-        Neighbour<IDocumentWindows>::get().inval_back(c, nullptr, &item->bounds);
         RemoveLayer(c, item, entry);
     }
     if (undo) done_with_undo();
+    // The panel and the view show the canvas without the dropped layers.
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    model.redo_flo_list();
+    model.layers_changed(c);
     model.flo_reset(true);
     temp_resume_broadcasting(suspended);
     Neighbour<IUndoServices>::get().menu_update();

@@ -1,6 +1,9 @@
 #include "selection/selections.h"
 
+#include "layers/layer_tree.h"
+#include "layers/layers_model.h"
 #include "picture/canvas.h"
+#include "platform/classic/quickdraw.h"
 #include "selection/drop_layers.h"
 #include "selection/frisket_backup.h"
 #include "selection/merge_floater.h"
@@ -44,6 +47,22 @@ void Selections::drop_all(canvas* c, bool undo, bool) { selection::drop_all(c, u
 
 bool Selections::drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
     return selection::drop_floater_on_layer(c, floater, keep);
+}
+
+void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
+    if (c == nullptr) return;
+    if (item == nullptr || item == c) {
+        c->Invalidate();
+        return;
+    }
+    Rect area = r != nullptr ? *r : layers::cruiser_inval_rect(item);
+    if (r == nullptr && layers::is_container(item))
+        layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
+            const Rect more = layers::cruiser_inval_rect(member);
+            UnionRect(&area, &more, &area);
+        });
+    const Rect whole{0, 0, c->height, c->width};
+    if (SectRect(&area, &whole, &area)) c->Invalidate(area);
 }
 
 bool selection_init() {

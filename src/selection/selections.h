@@ -24,6 +24,10 @@ public:
     void dirty_selection(Rect* r) override;
     void drop_all(canvas* c, bool undo, bool whole) override;
     bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) override;
+    // Redraws the part of the canvas's view a layer covers (with its
+    // members), or the given canvas rectangle of it; the canvas itself (or
+    // no layer) redraws the whole picture.
+    void inval_floating_selection(canvas* c, cruiser* item, Rect* r) override;
 
 private:
     bool mAntialias = true;

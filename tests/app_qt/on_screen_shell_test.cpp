@@ -68,9 +68,6 @@ using namespace Zantiq::Orvella::App;
 
 const std::string kPicture = orvella_test::test_data_path("script/strokes/three_strokes.png");
 
-[[maybe_unused]] ::testing::Environment* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new orvella_test::OffscreenQtEnvironment("test_app_qt"));
-
 class OnScreenShell : public app_test::ProgramTest {
 protected:
     void SetUp() override {

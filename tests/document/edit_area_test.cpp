@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "document/picture_link.h"
@@ -75,6 +76,71 @@ TEST_F(EditAreaTest, ConversionsFollowScaleAndRotation) {
         EXPECT_EQ(fixed[0], k.window.h * 65536);
         EXPECT_EQ(fixed[1], k.window.v * 65536);
     }
+}
+
+// At 100 % without rotation each window pixel shows one picture pixel,
+// whatever the parities of the picture's and the window's sizes (a half
+// pixel apart, every pixel on screen would be blended from two); at 200 %
+// the anchor is left alone.
+TEST_F(EditAreaTest, ActualPixelsFallOnWholeWindowPixels) {
+    struct Case {
+        int width, height, windowWidth, windowHeight, zoom;
+    };
+    const Case cases[] = {
+        {100, 100, 400, 300, 0x10000}, {101, 100, 400, 300, 0x10000}, {100, 101, 400, 301, 0x10000},
+        {101, 101, 401, 300, 0x10000}, {101, 100, 400, 300, 0x20000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " in " << k.windowWidth << "x"
+                                        << k.windowHeight << " at " << k.zoom);
+        canvas* c = MakeCanvas(k.width, k.height);
+        ASSERT_NE(c, nullptr);
+        EditArea* area = OpenWindow(*c, k.windowWidth, k.windowHeight)->GetEditArea();
+        c->zoom = k.zoom;
+        const int centre[2] = {c->picture_centre[0], c->picture_centre[1]};
+        area->set_view_transform_canvas();
+        for (Point in : {Point{0, 0}, Point{int16_t(k.height / 2), int16_t(k.width / 2)}}) {
+            int fixed[2];
+            area->picture_point_to_window_fixed(&in, fixed);
+            EXPECT_EQ(fixed[0] & 0xFFFF, 0);
+            EXPECT_EQ(fixed[1] & 0xFFFF, 0);
+            // The window point goes back to the same picture pixel.
+            Point out, back;
+            area->picture_point_to_window_point(&in, &out);
+            area->window_point_to_picture_point(&out, &back);
+            EXPECT_EQ(back.h, in.h);
+            EXPECT_EQ(back.v, in.v);
+        }
+        // The picture moved by half a pixel at most from its middle.
+        EXPECT_LE(std::abs(c->picture_centre[0] - k.width * 0x8000), 0x8000);
+        EXPECT_LE(std::abs(c->picture_centre[1] - k.height * 0x8000), 0x8000);
+        // Zoomed, the anchor stays where it was: half a pixel apart is no blend there.
+        if (k.zoom != 0x10000) {
+            EXPECT_EQ(c->picture_centre[0], centre[0]);
+            EXPECT_EQ(c->picture_centre[1], centre[1]);
+        }
+    }
+}
+
+// A window resized to the other parity and back leaves the picture where it
+// was: the half-pixel moves do not add up.
+TEST_F(EditAreaTest, ResizingBackAndForthLeavesThePictureInPlace) {
+    canvas* c = MakeCanvas(100, 100);
+    ASSERT_NE(c, nullptr);
+    EditArea* area = OpenWindow(*c, 400, 300)->GetEditArea();
+    area->set_view_transform_canvas();
+    Point corner{0, 0}, before;
+    area->picture_point_to_window_point(&corner, &before);
+    for (int i = 0; i < 4; ++i) {
+        area->resizeImageArea(401, 301);
+        area->set_view_transform_canvas();
+        area->resizeImageArea(400, 300);
+        area->set_view_transform_canvas();
+    }
+    Point after;
+    area->picture_point_to_window_point(&corner, &after);
+    EXPECT_EQ(after.h, before.h);
+    EXPECT_EQ(after.v, before.v);
 }
 
 TEST_F(EditAreaTest, AHugeRasterScrollsByMorePixelsPerStep) {

@@ -59,6 +59,9 @@ public:
     size_t pendingDelayedRects() const { return mDelayed.size(); }
     size_t pendingSynchronousRects() const { return mDelayedSynchronous.size(); }
 
+    // The window image as last painted (what the screen shows of the view).
+    const QImage& windowImage() const { return mFrame; }
+
     // The input method's uncommitted text, drawn in a box at the text caret.
     const std::wstring& markedText() const { return mMarkedText; }
 

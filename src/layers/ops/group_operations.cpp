@@ -12,6 +12,7 @@
 #include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_names.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 #include "script/session.h"
@@ -54,6 +55,7 @@ struct UngroupOne {
         if (!init_other_undo(c, kUngroupedUndo, kGroupToken, false)) return true;
         undo_stack_entry* entry = newest_undo_entry(c);
         if (entry == nullptr) return true;
+        name_undo_after_item(entry, "MenuLayers|Ungroup");
         entry->layer_ = group;
         entry->place = group->link.prev;
         if (entry->moved_layers.next == nullptr) initqueue(&entry->moved_layers);
@@ -138,7 +140,11 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     cruiser_group* holder = Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, group);
     group->in_group = holder != nullptr && holder != c;
     DataBinding::GroupItem* parentItem = holder && holder != c ? GroupItemFor(holder) : nullptr;
-    if (undo_stack_entry* entry = newest_undo_entry(c)) entry->layer_ = group;
+    if (undo_stack_entry* entry = newest_undo_entry(c)) {
+        entry->layer_ = group;
+        // Grouping and ungrouping share their code: the entry reads as the command.
+        if (!mUndoOpened) name_undo_after_item(entry, "MenuLayers|Group");
+    }
     layers::compute_group_rect(group);
     LayerListItem* groupItem = Panel().WrapperForCruiser(group);
     groupItem->SetDataSource(source);

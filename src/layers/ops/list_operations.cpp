@@ -10,6 +10,7 @@
 #include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_names.h"
 #include "script/session.h"
 
 namespace Zantiq::Orvella::LayerOperations {
@@ -110,6 +111,8 @@ OperationChangeDescription DeleteLayer::operator()(LayersDataSource* source) {
         temp_resume_broadcasting(recording);
         return {};
     }
+    // Its code is the edit menu's Delete too: the entry reads as the command.
+    name_undo_after_item(newest_undo_entry(mCanvas), "MenuLayers|Delete_Layer");
     DeleteFloater predicate{mCanvas};
     Private::Utility::IterateWithPredicate(mCanvas, predicate, kEnterOpen);
     canvas* main = canvas::GetCanvasMainBuffer();

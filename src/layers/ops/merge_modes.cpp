@@ -11,6 +11,7 @@
 #include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_names.h"
 #include "platform/prefvalues/qzv_pref_holder.h"
 #include "script/session.h"
 
@@ -102,6 +103,8 @@ bool OpenCompositeUndo(canvas* c, layer* l) {
     undo_stack_entry* entry = newest_undo_entry(c);
     if (entry == nullptr) return false;
     entry->predecessor = l;
+    // Its name code is shared with painting: the entry names itself.
+    name_undo_after_item(entry, "UndoPaste|Composite_Method");
     entry->saved_value = l->composite_method;
     entry->saved_value2 = l->depth_method;
     return true;

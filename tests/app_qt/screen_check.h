@@ -1,0 +1,273 @@
+// Checks that what the program shows is the document: the canvas widget's
+// window image against the composite that export writes (or, zoomed or
+// rotated, against a fresh display composition), the layers panel's rows
+// against the layer tree (the members of open groups nested), and whole-document snapshots to compare around undo.
+#pragma once
+
+#include "document/documents.h"
+#include "document/enhanced_ghost.h"
+#include "document/neutral/neutral_cache.h"
+#include "document/neutral/neutral_cairo.h"
+#include "document/qt/edit_area_view.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "ui/layers_panel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTreeWidgetItem>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace screen_check {
+
+namespace UI = Zantiq::Orvella::UI;
+using Zantiq::Orvella::Document::QtUi::EditArea;
+
+inline EditArea* AreaOf(canvas* document) {
+    auto* window = dynamic_cast<Zantiq::Orvella::Document::QtUi::DocWindow*>(Zantiq::Orvella::Document::window_of(document));
+    return window ? static_cast<EditArea*>(window->GetEditArea()) : nullptr;
+}
+
+// Lets queued repaints reach the window image.
+inline void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+inline std::string Hex(uint32_t word) {
+    std::ostringstream out;
+    out << std::hex << (word & 0xFFFFFFu);
+    return out.str();
+}
+
+// The document's composite, row by row, as export reads it.
+inline std::vector<uint32_t> Composite(canvas* document) {
+    const int width = document->width, height = document->height;
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    ILayersModel& layers = Neighbour<ILayersModel>::get();
+    layers.composite_start();
+    for (int y = 0; y < height; ++y)
+        if (!layers.pb_get_composited(document, y, 0, width, pixels.data() + size_t(y) * size_t(width)))
+            return {};
+    return pixels;
+}
+
+// The view's picture drawn by a display cache made now (no earlier state).
+inline QImage FreshDisplay(EditArea& area, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(),
+                                                                   image.height(), int(image.bytesPerLine()));
+    cairo_t* cr = cairo_create(surface);
+    {
+        Zantiq::Neutral::CNDrawingSurface_Cairo drawing(surface);
+        Zantiq::Neutral::CNDrawingContext_Cairo context(&drawing, cr);
+        Zantiq::Neutral::DisplayCache::CNDisplayCache fresh;
+        fresh.SetEditArea(&area);
+        if (fresh.UpdateCache(context)) fresh.Draw(context);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+// Empty when the canvas widget shows the document; else where it does not.
+// At 100 % without rotation every picture pixel on screen must be the
+// exported composite's; otherwise the window image must equal a fresh
+// display composition of the same view.
+inline std::string CanvasMismatch(canvas* document) {
+    EditArea* area = AreaOf(document);
+    if (area == nullptr || area->view() == nullptr) return "the document has no view";
+    auto* view = area->view();
+    if (auto* ghost = Zantiq::Orvella::Document::GetAreaGhost(area)) ghost->hide();
+    Settle();
+    const QImage shown = view->windowImage();
+    if (shown.isNull()) return "the view has never been painted";
+    if (area->displayScale() != 1) return "the check reads an unscaled view only";
+    const QRect picture = area->pictureWindowRect() & QRect(QPoint(0, 0), shown.size());
+    if (picture.isEmpty()) return "no picture shows in the view";
+    if (document->zoom == 0x10000 && document->rotation == 0) {
+        const std::vector<uint32_t> composite = Composite(document);
+        if (composite.empty()) return "the composite cannot be read";
+        for (int y = picture.top(); y <= picture.bottom(); ++y)
+            for (int x = picture.left(); x <= picture.right(); ++x) {
+                Point in{int16_t(y), int16_t(x)}, out{};
+                area->window_point_to_picture_point(&in, &out);
+                if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
+                const uint32_t want = composite[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
+                const uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
+                if (got != want)
+                    return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(got) +
+                           " where the document's pixel (" + std::to_string(out.h) + ", " + std::to_string(out.v) +
+                           ") is " + Hex(want);
+            }
+        return {};
+    }
+    const QImage fresh = FreshDisplay(*area, shown.size());
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
+                return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
+                       " where a fresh display of the document shows " + Hex(fresh.pixel(x, y));
+    return {};
+}
+
+// ---- the layers panel against the layer tree
+
+inline std::string NameOf(const cruiser* item) { return item->name.GetUTF8(); }
+
+// The rows under `rows` (top level when null) against a container's members
+// from the top down, nesting included.
+inline std::string RowsMismatch(UI::LayersPanel& panel, QTreeWidgetItem* parent, cruiser_group* container,
+                                const std::string& where) {
+    std::vector<cruiser*> members;
+    for (queue* q = container->children.prev; q != &container->children; q = q->prev) {
+        cruiser* item = cruiser::FromLink(q);
+        if (!item->isPrivateLayer()) members.push_back(item);
+    }
+    const int rows = parent ? parent->childCount() : panel.topLevelItemCount() - 1; // less the canvas row
+    if (rows != int(members.size()))
+        return where + " lists " + std::to_string(rows) + " rows for " + std::to_string(members.size()) + " layers";
+    for (size_t i = 0; i < members.size(); ++i) {
+        cruiser* item = members[i];
+        QTreeWidgetItem* row = parent ? parent->child(int(i)) : panel.topLevelItem(int(i));
+        const std::string at = where + " row " + std::to_string(i);
+        if (row->text(UI::LayersPanel::kName).toStdString() != NameOf(item))
+            return at + " reads \"" + row->text(UI::LayersPanel::kName).toStdString() + "\" for the layer \"" +
+                   NameOf(item) + "\"";
+        auto* listed = panel.itemOf(row);
+        if (listed == nullptr || static_cast<cruiser*>(*listed) != item) return at + " stands for another layer";
+        const bool visible = (item->flags & kCruiserHidden) == 0;
+        if ((row->checkState(UI::LayersPanel::kVisible) == Qt::Checked) != visible)
+            return at + " (\"" + NameOf(item) + "\") shows the layer " + (visible ? "hidden" : "visible");
+        // An open group lists its members below it; a closed one none.
+        if (layers::is_container(item) && !layers::is_closed_group(item)) {
+            const std::string inner = RowsMismatch(panel, row, static_cast<cruiser_group*>(item), at);
+            if (!inner.empty()) return inner;
+        } else if (row->childCount() != 0) {
+            return at + " (\"" + NameOf(item) + "\") lists members of a closed group";
+        }
+    }
+    return {};
+}
+
+// Empty when the panel lists the document's layer tree; else the first difference.
+inline std::string PanelMismatch(canvas* document, UI::LayersPanel& panel) {
+    Settle();
+    if (panel.topLevelItemCount() < 1) return "the panel lists nothing";
+    QTreeWidgetItem* last = panel.topLevelItem(panel.topLevelItemCount() - 1);
+    auto* canvasRow = panel.itemOf(last);
+    if (canvasRow == nullptr || static_cast<cruiser*>(*canvasRow) != document) return "the last row is not the canvas";
+    return RowsMismatch(panel, nullptr, document, "the panel");
+}
+
+// Both checks; empty when the screen is the document.
+inline std::string ScreenMismatch(canvas* document, UI::LayersPanel& panel) {
+    std::string found = CanvasMismatch(document);
+    if (!found.empty()) return "canvas: " + found;
+    found = PanelMismatch(document, panel);
+    return found.empty() ? found : "layers panel: " + found;
+}
+
+// ---- whole-document snapshots
+
+struct LayerState {
+    std::string path; // names from the top container down
+    int16_t kind = 0;
+    uint32_t flags = 0;
+    int16_t h = 0, v = 0;
+    Rect bounds{0, 0, 0, 0};
+    int opacity = -1, composite = -1, depth = -1;
+    std::vector<uint32_t> pixels;
+};
+
+inline std::vector<uint32_t> PixelsOf(picture* p) {
+    std::vector<uint32_t> out;
+    if (p == nullptr || !p->pixel_db.valid() || p->width <= 0 || p->height <= 0) return out;
+    out.resize(size_t(p->width) * size_t(p->height));
+    for (int y = 0; y < p->height; ++y)
+        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * size_t(p->width)))
+            return {};
+    return out;
+}
+
+inline void CollectLayers(cruiser_group* container, const std::string& at, std::vector<LayerState>& out) {
+    for (queue* q = container->children.prev; q != &container->children; q = q->prev) {
+        cruiser* item = cruiser::FromLink(q);
+        LayerState state;
+        state.path = at + "/" + NameOf(item);
+        state.kind = item->kind;
+        state.flags = item->flags;
+        state.h = item->h;
+        state.v = item->v;
+        state.bounds = item->bounds;
+        if (auto* l = dynamic_cast<layer*>(item)) {
+            state.opacity = l->opacity;
+            state.composite = l->composite_method;
+            state.depth = l->depth_method;
+        }
+        if (item->kind != kCruiserGroup) state.pixels = PixelsOf(dynamic_cast<picture*>(item));
+        const std::string path = state.path;
+        out.push_back(std::move(state));
+        if (item->kind == kCruiserGroup || item->kind == kCruiserImage)
+            CollectLayers(static_cast<cruiser_group*>(item), path, out);
+    }
+}
+
+// The canvas's pixels and every layer with its attributes and pixels.
+struct DocumentState {
+    std::vector<uint32_t> canvasPixels;
+    std::vector<LayerState> layers;
+};
+
+inline DocumentState Snapshot(canvas* document) {
+    DocumentState state;
+    state.canvasPixels = PixelsOf(document);
+    CollectLayers(document, "", state.layers);
+    return state;
+}
+
+inline bool SameRect(const Rect& a, const Rect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+inline std::string RectText(const Rect& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
+// Empty when both states are alike; else the first difference.
+inline std::string Difference(const DocumentState& before, const DocumentState& after) {
+    if (before.canvasPixels != after.canvasPixels) return "the canvas's pixels differ";
+    if (before.layers.size() != after.layers.size())
+        return std::to_string(before.layers.size()) + " layers became " + std::to_string(after.layers.size());
+    for (size_t i = 0; i < before.layers.size(); ++i) {
+        const LayerState& a = before.layers[i];
+        const LayerState& b = after.layers[i];
+        const std::string at = "layer " + std::to_string(i) + " (" + a.path + ")";
+        if (a.path != b.path) return at + " became " + b.path;
+        if (a.kind != b.kind) return at + ": its kind differs";
+        if (a.flags != b.flags) return at + ": its flags differ";
+        // The bounds of a pixel layer are its content's extent, which undo
+        // measures again; a group's are its place.
+        if (a.h != b.h || a.v != b.v || (a.kind == kCruiserGroup && !SameRect(a.bounds, b.bounds)))
+            return at + ": its place (" + std::to_string(a.h) + ", " + std::to_string(a.v) + ") bounds " +
+                   RectText(a.bounds) + " became (" + std::to_string(b.h) + ", " + std::to_string(b.v) + ") bounds " +
+                   RectText(b.bounds);
+        if (a.opacity != b.opacity) return at + ": opacity " + std::to_string(a.opacity) + " became " + std::to_string(b.opacity);
+        if (a.composite != b.composite || a.depth != b.depth) return at + ": its composite methods differ";
+        if (a.pixels != b.pixels) return at + ": its pixels differ";
+    }
+    return {};
+}
+
+} // namespace screen_check

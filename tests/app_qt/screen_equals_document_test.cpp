@@ -1,0 +1,320 @@
+// The program on screen shows the document after every layer command: the
+// real main window on Qt's offscreen platform, driven through its menu
+// actions, the layers panel's buttons, rows and opacity slider and strokes
+// dragged on the canvas view. After each command the canvas widget equals the
+// document's composite and the layers panel its layer tree; undo gives back
+// the document as it was, bit for bit, and redo the command's result.
+#include "app/headless_documents.h"
+#include "app/program_fixture.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/list_data_source.h"
+#include "layers/layer_tree.h"
+#include "picture/undo.h"
+#include "picture/undo_names.h"
+#include "platform/image/image_buffer.h"
+#include "support/test_support.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+
+#include "screen_check.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+class ScreenEqualsDocument : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        RegisterOnScreenParts();
+        UI::SetAttendance(UI::Attendance::Automatic);
+        shell = std::make_unique<Shell>([] {});
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(UI::CurrentFramework(), nullptr);
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        panel = window().findChild<UI::LayersPanel*>(QStringLiteral("layers-panel"));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
+        auto* area = screen_check::AreaOf(document);
+        ASSERT_NE(area, nullptr);
+        view = area->view();
+        ASSERT_NE(view, nullptr);
+        screen_check::Settle();
+    }
+    void TearDown() override {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UI::SetAttendance(UI::Attendance::Automatic);
+        ProgramTest::TearDown();
+    }
+
+    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
+
+    // Triggers a menu item's action as a click on it does.
+    void Menu(const std::string& key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        ASSERT_TRUE(action->isEnabled()) << key << " is disabled";
+        action->trigger();
+    }
+    void Button(const QString& text) {
+        QPushButton* found = nullptr;
+        for (QPushButton* button : window().findChildren<QPushButton*>())
+            if (button->text() == text) found = button;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+    QSlider* OpacitySlider() {
+        for (QSlider* slider : panel->parentWidget()->findChildren<QSlider*>())
+            if (slider->maximum() == 65535) return slider;
+        return nullptr;
+    }
+    // A stroke dragged across the view, in view coordinates from its middle.
+    void Stroke(QPoint from, QPoint to) {
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        from += middle;
+        to += middle;
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 16; ++i) {
+            const QPoint p = from + (to - from) * i / 16;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    }
+    // A click on the name of a layer's row, as the user picks a layer (the
+    // list's click signal: the dock's place on the offscreen screen is not
+    // the test's to know).
+    void Pick(const std::string& name) {
+        QTreeWidgetItem* row = RowOf(Named(name));
+        ASSERT_NE(row, nullptr) << name;
+        emit panel->itemClicked(row, UI::LayersPanel::kName);
+        ASSERT_EQ(document->selected_cruiser, Named(name)) << name << " is the current layer";
+    }
+    QTreeWidgetItem* RowOf(cruiser* item) {
+        for (QTreeWidgetItemIterator it(panel); *it; ++it)
+            if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
+        return nullptr;
+    }
+    std::string Mismatch() { return screen_check::ScreenMismatch(document, *panel); }
+    std::wstring UndoName() {
+        std::wstring text;
+        undo_menu_text(document, false, text);
+        return text;
+    }
+
+    // Two layers, each with a stroke; the lower one ("Ground") is current.
+    void MakeTwoLayers() {
+        Button(QStringLiteral("New Layer"));
+        Stroke({-60, -10}, {60, -10});
+        Menu("MenuLayers|New_Layer");
+        Stroke({0, -50}, {0, 50});
+        int made = 0;
+        layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+        ASSERT_EQ(made, 2);
+        panel->rebuild();
+    }
+    cruiser* Named(const std::string& name) {
+        cruiser* found = nullptr;
+        layers::for_all_floaters_including_group(document, [&](cruiser* item) {
+            if (std::string(item->name.GetUTF8()) == name) found = item;
+        });
+        return found;
+    }
+
+    std::unique_ptr<Shell> shell;
+    canvas* document = nullptr;
+    UI::LayersPanel* panel = nullptr;
+    QWidget* view = nullptr;
+};
+
+// Each layer command, then its undo and its redo: the screen equals the
+// document after every step, undo gives back the document as it was before
+// the command, and redo as it was after.
+TEST_F(ScreenEqualsDocument, AfterEveryLayerCommandItsUndoAndItsRedo) {
+    ASSERT_NO_FATAL_FAILURE(MakeTwoLayers());
+    ASSERT_EQ(Mismatch(), "") << "two painted layers";
+
+    QComboBox* box = window().findChild<QComboBox*>(QStringLiteral("layer-merge-modes"));
+    ASSERT_NE(box, nullptr);
+    const bool methods = box->count() > 3;
+    if (!methods) std::fprintf(stderr, "the composite-method list is empty: no method is picked\n");
+    // Each step, and whether it makes an undo entry (picking a layer makes none).
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool undoable = true;
+    };
+    const std::vector<Step> steps = {
+        {"select the lower layer", [&] { Pick("Ground"); }, false},
+        {"opacity to a half", [&] { OpacitySlider()->setSliderPosition(32768); }},
+        {"paint on the lower layer", [&] { Stroke({-40, 20}, {40, 20}); }},
+        // The pick of the panel's composite-method list (while the list has
+        // no entries there is nothing to pick).
+        {"composite method", [&] {
+             if (!methods) return;
+             box->setCurrentIndex(3);
+             emit box->activated(3);
+         }, methods},
+        // Showing and hiding make no undo entries.
+        {"hide the upper layer", [&] { RowOf(Named("Sky"))->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked); }, false},
+        {"show it again", [&] { RowOf(Named("Sky"))->setCheckState(UI::LayersPanel::kVisible, Qt::Checked); }, false},
+        {"move up one layer", [&] { Menu("MenuLayers|Move_Up_One_Layer"); }},
+        {"move down one layer", [&] { Menu("MenuLayers|Move_Down_One_Layer"); }},
+        {"group both", [&] {
+             Menu("MenuLayers|Select_All_Layers");
+             Button(QStringLiteral("Group"));
+         }},
+        {"ungroup", [&] {
+             Pick("Group 1");
+             Button(QStringLiteral("Ungroup"));
+         }},
+        {"new layer", [&] { Menu("MenuLayers|New_Layer"); }},
+        {"paint on it", [&] { Stroke({-70, 40}, {70, -40}); }},
+        {"delete it", [&] { Button(QStringLiteral("Delete Layer")); }},
+        {"drop the half-opaque layer", [&] {
+             Pick("Ground");
+             Menu("MenuLayers|Drop");
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const screen_check::DocumentState before = screen_check::Snapshot(document);
+        const int history = HistoryLength(document);
+        ASSERT_NO_FATAL_FAILURE(step.run());
+        ASSERT_EQ(Mismatch(), "") << "after the command";
+        if (!step.undoable) continue;
+        ASSERT_GT(HistoryLength(document), history) << "the command made its undo entry";
+        const screen_check::DocumentState after = screen_check::Snapshot(document);
+        Menu("MenuEdit|Undo");
+        EXPECT_EQ(screen_check::Difference(before, screen_check::Snapshot(document)), "") << "undo";
+        ASSERT_EQ(Mismatch(), "") << "after undo";
+        Menu("MenuEdit|Redo");
+        EXPECT_EQ(screen_check::Difference(after, screen_check::Snapshot(document)), "") << "redo";
+        ASSERT_EQ(Mismatch(), "") << "after redo";
+    }
+}
+
+// Zoomed and turned, the view shows what a fresh display of the document
+// shows, and a layer command still reaches it.
+TEST_F(ScreenEqualsDocument, ZoomedAndRotatedViewsFollowLayerCommands) {
+    ASSERT_NO_FATAL_FAILURE(MakeTwoLayers());
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"zoom in", [&] { Menu("MenuWindow|Zoom_In"); }},
+        {"opacity at zoom", [&] { OpacitySlider()->setSliderPosition(20000); }},
+        {"zoom out twice", [&] {
+             Menu("MenuWindow|Zoom_Out");
+             Menu("MenuWindow|Zoom_Out");
+         }},
+        {"move down at zoom", [&] { Menu("MenuLayers|Move_Down_One_Layer"); }},
+        {"rotate", [&] { Menu("MenuWindow|Rotate_90_CW"); }},
+        {"hide while rotated", [&] { RowOf(Named("Ground"))->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked); }},
+        {"undo while rotated", [&] { Menu("MenuEdit|Undo"); }},
+        {"rotate back", [&] { Menu("MenuWindow|Rotate_90_CCW"); }},
+        {"actual pixels", [&] { Menu("MenuWindow|Zoom_to_Actual_Pixels"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(step.run());
+        ASSERT_EQ(Mismatch(), "");
+    }
+}
+
+// New Layer, a stroke on it, Drop, Undo, Redo: the document still takes
+// paint. The next stroke changes its pixels and the saved picture, and a
+// New Layer after it shows in the panel.
+TEST_F(ScreenEqualsDocument, PaintingGoesOnAfterADropIsUndoneAndRedone) {
+    Menu("MenuLayers|New_Layer");
+    Stroke({-50, 0}, {50, 0});
+    Menu("MenuLayers|Drop");
+    Menu("MenuEdit|Undo");
+    Menu("MenuEdit|Redo");
+    ASSERT_EQ(Mismatch(), "");
+    const std::vector<uint32_t> before = screen_check::Composite(document);
+    Stroke({-50, 40}, {50, 40});
+    EXPECT_NE(screen_check::Composite(document), before) << "the stroke painted";
+    EXPECT_EQ(Mismatch(), "");
+
+    const std::string saved = scratch.path() + "/after.png";
+    ASSERT_TRUE(SaveDocumentPicture(document, saved));
+    Utility::ImageBuffer image;
+    ASSERT_TRUE(image.fromFile(TKvoStringUTF8(saved)));
+    ASSERT_EQ(image.width, unsigned(document->width));
+    const std::vector<uint32_t> composite = screen_check::Composite(document);
+    const QPoint middle(view->width() / 2, view->height() / 2 + 40);
+    Point in{int16_t(middle.y()), int16_t(middle.x())}, out{};
+    screen_check::AreaOf(document)->window_point_to_picture_point(&in, &out);
+    const size_t at = size_t(out.v) * image.width + size_t(out.h);
+    EXPECT_NE(composite[at] & 0xFFFFFFu, 0xFFFFFFu) << "the stroke lies under the middle of its path";
+    const uint32_t saved_pixel = image.pixels[at]; // red in the low byte
+    const uint32_t as_document = (saved_pixel & 0xFFu) << 16 | (saved_pixel & 0xFF00u) | (saved_pixel >> 16 & 0xFFu);
+    EXPECT_EQ(as_document, composite[at] & 0xFFFFFFu) << "the saved picture holds the stroke";
+
+    Menu("MenuLayers|New_Layer");
+    ASSERT_NE(document->selected_cruiser, nullptr);
+    EXPECT_NE(RowOf(document->selected_cruiser), nullptr) << "the new layer is listed";
+    EXPECT_EQ(Mismatch(), "");
+}
+
+// The edit menu names each layer command's undo after the command.
+TEST_F(ScreenEqualsDocument, LayerCommandsNameTheirUndo) {
+    ASSERT_NO_FATAL_FAILURE(MakeTwoLayers());
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {"new layer", [&] { Menu("MenuLayers|New_Layer"); }, L"Undo New Layer"},
+        {"move down", [&] { Menu("MenuLayers|Move_Down_One_Layer"); }, L"Undo Move Down One Layer"},
+        {"move up", [&] { Menu("MenuLayers|Move_Up_One_Layer"); }, L"Undo Move Up One Layer"},
+        {"to the bottom", [&] { Menu("MenuLayers|Move_to_Bottom"); }, L"Undo Move to Bottom"},
+        {"to the top", [&] { Menu("MenuLayers|Move_to_Top"); }, L"Undo Move to Top"},
+        {"opacity", [&] { OpacitySlider()->setSliderPosition(30000); }, L"Undo Layer Opacity"},
+        {"duplicate", [&] { Menu("MenuLayers|Duplicate_Layer"); }, L"Undo Duplicate Layer"},
+        {"delete", [&] { Button(QStringLiteral("Delete Layer")); }, L"Undo Delete Layer"},
+        {"group", [&] {
+             Menu("MenuLayers|Select_All_Layers");
+             Button(QStringLiteral("Group"));
+         }, L"Undo Group"},
+        {"ungroup", [&] { Button(QStringLiteral("Ungroup")); }, L"Undo Ungroup"},
+        {"drop", [&] {
+             Pick("Sky");
+             Menu("MenuLayers|Drop");
+         }, L"Undo Drop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_NO_FATAL_FAILURE(c.run());
+        EXPECT_EQ(UndoName(), c.name);
+    }
+}
+
+} // namespace
