@@ -106,6 +106,9 @@ public:
         return group == c ? nullptr : dynamic_cast<cruiser*>(group);
     }
     int LayersPanelKind(cruiser* c) override { return Neighbour<ILayersModel>::get().GetCruiserType(c); }
+    // The Layers menu's two switches, for their items' captions and marks.
+    bool LayerMarqueeShown() override { return LayerOperations::Switches().display_item_marquee(); }
+    bool DropStoresMask() override { return LayerOperations::Switches().drop_store_mask(); }
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }
     bool GridSnapping() override { return grid_snapping; }

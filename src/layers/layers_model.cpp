@@ -120,7 +120,11 @@ void LayersModel::deselect_all_items() {
     deselect_all_floating_selections(canvas::GetCanvasMainBuffer());
 }
 
-void LayersModel::deselect_floater(canvas* c, bool) { deselect_all_floating_selections(c); }
+// With `report`, the panel shows the layers no longer selected.
+void LayersModel::deselect_floater(canvas* c, bool report) {
+    deselect_all_floating_selections(c);
+    if (report) layers_changed(c);
+}
 
 // ---------------------------------------------------------------- the layers panel
 

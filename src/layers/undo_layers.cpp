@@ -113,15 +113,18 @@ void ExchangeReplacedLayer(undo_stack_entry& e, const undo_step&) {
     layers.redo_flo_list();
 }
 
-// Kind 9 (an undone drop): the dropped layers go back into the document.
-// Kind 10: they leave it again, each noting its place.
+// Kind 9 (an undone drop): the dropped layers leave the document again,
+// each noting its place. Kind 10: they go back into it. The records are in
+// the order the layers left (the bottom-most first, as the drop takes them),
+// and they go back in the opposite order, so that each place is in its list
+// again when its layer returns.
 void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
     undo_pixel_exchange(e, step);
     canvas* c = e.canvas_;
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     layers.deselect_floater(c, false);
     if (e.op == 9) {
-        for (queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev) {
+        for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next) {
             auto* node = reinterpret_cast<undo_moved_layer*>(q);
             if (node->node_layer->link.next == nullptr) continue;
             node->node_place = node->node_layer->link.prev;
@@ -132,7 +135,7 @@ void ExchangeDroppedLayers(undo_stack_entry& e, const undo_step& step) {
         e.op = 10;
         return;
     }
-    for (queue* q = e.moved_layers.next; q != &e.moved_layers; q = q->next) {
+    for (queue* q = e.moved_layers.prev; q != &e.moved_layers; q = q->prev) {
         auto* node = reinterpret_cast<undo_moved_layer*>(q);
         if (node->node_place == nullptr) continue;
         UnlinkLayer(node->node_layer);

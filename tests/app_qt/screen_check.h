@@ -146,6 +146,8 @@ inline std::string RowsMismatch(UI::LayersPanel& panel, QTreeWidgetItem* parent,
                    NameOf(item) + "\"";
         auto* listed = panel.itemOf(row);
         if (listed == nullptr || static_cast<cruiser*>(*listed) != item) return at + " stands for another layer";
+        if (row->isSelected() != item->selected)
+            return at + " (\"" + NameOf(item) + "\") shows the layer " + (item->selected ? "unselected" : "selected");
         const bool visible = (item->flags & kCruiserHidden) == 0;
         if ((row->checkState(UI::LayersPanel::kVisible) == Qt::Checked) != visible)
             return at + " (\"" + NameOf(item) + "\") shows the layer " + (visible ? "hidden" : "visible");

@@ -64,6 +64,27 @@ TEST_F(DropLayers, SelectedLayersDropInOrderAndUndoPutsThemBack) {
     EXPECT_EQ(Pixels(c), dropped);
 }
 
+// Layers that lie next to each other go back in their order, after the
+// first undo and after an undo of the redone drop alike.
+TEST_F(DropLayers, UndoPutsNeighbouringLayersBackInTheirOrder) {
+    canvas* c = Document();
+    Layer(c, Rect{0, 0, 20, 20}, 0x00FF0000u);
+    Layer(c, Rect{5, 5, 25, 25}, 0x0000FF00u);
+    Layer(c, Rect{10, 10, 30, 30}, 0x000000FFu);
+    const std::vector<cruiser*> order = Members(c);
+    const std::vector<unsigned int> before = Pixels(c);
+    ASSERT_TRUE(drop_all(c, true));
+    ASSERT_TRUE(Members(c).empty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo(false);
+        EXPECT_EQ(Members(c), order);
+        EXPECT_EQ(Pixels(c), before);
+        redo();
+        EXPECT_TRUE(Members(c).empty());
+    }
+}
+
 // A layer that cannot be composited (a shape: its rasterising is not here)
 // stays in the document and the drop says so; the others drop.
 TEST_F(DropLayers, ALayerThatCannotBeCompositedIsKept) {

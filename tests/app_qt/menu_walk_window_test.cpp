@@ -1,0 +1,258 @@
+// Every enabled item of every menu of the main window, run on a document of
+// two painted layers as a click on it runs it: nothing crashes, the screen
+// still equals the document afterwards, and taking back what the item put
+// on the undo list gives back the document bit for bit. Dialogs an item
+// opens are cancelled and windows it opens closed. The walk prints how many
+// items of each menu are disabled.
+#include "app/headless_documents.h"
+#include "utility/queues.h"
+#include "commands/brush_keys.h"
+#include "commands/help_links.h"
+#include "document/documents.h"
+#include "document/qt/qt_doc_window.h"
+#include "tools/tool_selector.h"
+
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+
+// Help pages are kept here instead of opening a browser.
+class KeptLinks : public Commands::ILinkOpener {
+public:
+    bool Reachable(const std::string&) override { return true; }
+    bool Open(const std::string& address) override {
+        opened.push_back(address);
+        return true;
+    }
+    void Tell(const std::wstring&) override { ++told; }
+    std::vector<std::string> opened;
+    int told = 0;
+};
+
+int UndoCount(canvas* document) { return countqueue(document->get_undo_stack()); }
+
+struct WalkItem {
+    std::string menu; // the title of the menu bar's menu it is under
+    std::string name; // its command key, or its text for items listed by name
+    QAction* action;
+};
+
+void CollectItems(QMenu* menu, const std::string& title, std::vector<WalkItem>& items) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        if (QMenu* sub = action->menu()) {
+            CollectItems(sub, title, items);
+            continue;
+        }
+        const std::string key = action->objectName().toStdString();
+        items.push_back({title, key.empty() ? action->text().toStdString() : key, action});
+    }
+}
+
+// Cancels every dialog that comes up while it lives, and remembers their
+// titles.
+class DialogCanceller {
+public:
+    DialogCanceller() {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                titles.push_back(dialog->windowTitle().toStdString());
+                dialog->reject();
+            }
+        });
+        mTimer.start(2);
+    }
+    std::vector<std::string> titles;
+
+private:
+    QTimer mTimer;
+};
+
+// What a user could see change besides the document's layers: the view,
+// the menus' check marks, the panels shown and every value the panels' and
+// property bars' controls show.
+std::string Fingerprint(canvas* document, QMainWindow& window) {
+    std::string out = std::to_string(document->zoom) + "," + std::to_string(document->rotation) + "," +
+                      std::to_string(document->visible_raster_rect.left) + "," +
+                      std::to_string(document->visible_raster_rect.top) + "," +
+                      std::to_string(countqueue(document->get_redo_stack())) + "," +
+                      std::to_string(Tools::g_Tool().number()) + "|";
+    auto& brush = Commands::BrushKeyHost::get();
+    out += std::to_string(brush.Radius()) + "," + std::to_string(brush.Opacity()) + "," +
+           std::to_string(brush.Grain()) + "|";
+    for (QAction* action : window.findChildren<QAction*>()) {
+        out += action->text().toStdString();
+        if (action->isCheckable()) out += action->isChecked() ? '1' : '0';
+    }
+    out += '|';
+    if (auto* panel = window.findChild<UI::LayersPanel*>(QStringLiteral("layers-panel")))
+        for (QTreeWidgetItem* row : panel->selectedItems()) out += row->text(0).toStdString() + ",";
+    out += '|';
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>()) out += dock->isVisible() ? '1' : '0';
+    out += '|';
+    for (QAbstractSlider* slider : window.findChildren<QAbstractSlider*>())
+        out += std::to_string(slider->value()) + ",";
+    for (QAbstractSpinBox* box : window.findChildren<QAbstractSpinBox*>()) out += box->text().toStdString() + ",";
+    for (QComboBox* box : window.findChildren<QComboBox*>()) out += std::to_string(box->currentIndex()) + ",";
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (button->isCheckable()) out += button->isChecked() ? '1' : '0';
+    return out;
+}
+
+class MenuWalkWindow : public window_test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        Commands::LinkOpener::set(&links);
+        // Items ask and show what they would ask a person; the walk cancels.
+        UI::SetAttendance(UI::Attendance::Attended);
+    }
+    void TearDown() override {
+        Commands::LinkOpener::set(nullptr);
+        WindowTest::TearDown();
+    }
+
+    // Closes documents the item opened and windows it showed, and brings the
+    // walked document back to the front.
+    void CloseWhatTheItemOpened(const std::set<QWidget*>& windowsBefore) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !windowsBefore.count(top) && top != &window() && !qobject_cast<QMenu*>(top))
+                top->close();
+        for (canvas* other : std::vector<canvas*>(Document::open_documents())) {
+            if (other == document) continue;
+            auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(other));
+            if (doc != nullptr && doc->contentWidget() != nullptr)
+                window().removeDocumentWindow(doc->contentWidget());
+            Document::close_document(other, false);
+        }
+        screen_check::Settle();
+        if (canvas::GetCanvasMainBuffer() != document) Document::make_buffer_active(document);
+        screen_check::Settle();
+    }
+
+    std::vector<WalkItem> Items() {
+        std::vector<WalkItem> items;
+        for (QAction* title : window().menuBar()->actions())
+            if (title->menu()) CollectItems(title->menu(), title->text().remove(QLatin1Char('&')).toStdString(), items);
+        return items;
+    }
+
+    KeptLinks links;
+};
+
+TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
+    ASSERT_NO_FATAL_FAILURE(MakeTwoLayers());
+    ASSERT_EQ(Mismatch(), "");
+
+    window().refreshCommandStates();
+    // Items are found again by their menu and name before each is run: an
+    // item may build the menu bar anew (a workspace layout).
+    const std::vector<WalkItem> items = Items();
+    ASSERT_GT(items.size(), 100u);
+
+    std::map<std::string, std::pair<int, int>> counts; // menu: items, disabled
+    std::vector<std::string> silent;                   // enabled items that showed nothing
+    std::vector<std::string> menus;                    // in the menu bar's order
+    for (const WalkItem& listed : items) {
+        WalkItem item = listed;
+        for (const WalkItem& now : Items())
+            if (now.menu == listed.menu && now.name == listed.name) item = now;
+        const std::string& name = item.name;
+        SCOPED_TRACE(item.menu + " > " + name);
+        if (!counts.count(item.menu)) menus.push_back(item.menu);
+        ++counts[item.menu].first;
+        window().refreshCommandStates();
+        if (!item.action->isEnabled()) {
+            ++counts[item.menu].second;
+            continue;
+        }
+        ASSERT_EQ(canvas::GetCanvasMainBuffer(), document);
+        const screen_check::DocumentState before = screen_check::Snapshot(document);
+        const int history = UndoCount(document);
+        const std::string seenBefore = Fingerprint(document, window());
+        const size_t linksBefore = links.opened.size() + size_t(links.told);
+        const size_t reportsBefore = reporter.lines.size();
+        std::set<QWidget*> windowsBefore;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) windowsBefore.insert(top);
+        bool asked = false;
+        {
+            DialogCanceller canceller;
+            item.action->trigger();
+            screen_check::Settle();
+            asked = !canceller.titles.empty();
+        }
+        bool opened = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            opened |= top->isVisible() && !windowsBefore.count(top) && top != &window() && !qobject_cast<QMenu*>(top);
+        // Whether anything the user can see came of the item.
+        const bool acted = asked || opened || UndoCount(document) != history ||
+                           canvas::GetCanvasMainBuffer() != document || Document::open_documents().size() != 1 ||
+                           links.opened.size() + size_t(links.told) != linksBefore ||
+                           reporter.lines.size() != reportsBefore || Fingerprint(document, window()) != seenBefore ||
+                           !screen_check::Difference(before, screen_check::Snapshot(document)).empty();
+        if (!acted) silent.push_back(name);
+        ASSERT_EQ(terminations, 0) << "the item ended the program";
+        ASSERT_TRUE(std::count(Document::open_documents().begin(), Document::open_documents().end(), document))
+            << "the item closed the document";
+        if (canvas* front = canvas::GetCanvasMainBuffer(); front != nullptr && front != document)
+            EXPECT_EQ(screen_check::ScreenMismatch(front, *panel), "") << "the document the item opened";
+        CloseWhatTheItemOpened(windowsBefore);
+        EXPECT_EQ(Mismatch(), "") << "after the item";
+        // What the item put on the undo list is taken back (and what it took
+        // back, Undo itself, is done again).
+        while (UndoCount(document) != history) {
+            const bool more = UndoCount(document) > history;
+            window().refreshCommandStates();
+            QAction* back = window().action(more ? "MenuEdit|Undo" : "MenuEdit|Redo");
+            ASSERT_TRUE(back && back->isEnabled()) << "the item's change cannot be taken back";
+            back->trigger();
+        }
+        EXPECT_EQ(screen_check::Difference(before, screen_check::Snapshot(document)), "")
+            << "the document is not what it was before the item";
+        EXPECT_EQ(Mismatch(), "") << "after undo";
+    }
+
+    std::string table;
+    for (const std::string& menu : menus)
+        table += "  " + menu + ": " + std::to_string(counts[menu].second) + " of " +
+                 std::to_string(counts[menu].first) + " disabled\n";
+    std::fprintf(stderr, "Disabled menu items on a two-layer document:\n%s", table.c_str());
+    // An enabled item that shows nothing must have nothing to do on this
+    // document; any other is work that is not there behind an enabled item.
+    static const std::map<std::string, const char*> kNothingToDo = {
+        {"MenuCanvas|Set_Paper_Color", "the paper already has the background colour"},
+        {"MenuLayers|Move_to_Top", "the current layer is on top"},
+        {"MenuLayers|Move_Up_One_Layer", "the current layer is on top"},
+        {"MenuLayers|Ungroup", "the current layer is no group"},
+        {"MenuOther|Increase_Brush_Opacity", "the brush is fully opaque"},
+        {"MenuOther|Increase_Brush_Grain", "the grain is at its most"},
+        {"MenuWindow|Center_Document", "the view is centred"},
+        {"MenuOther|Next_Document", "the only document"},
+        {"MenuOther|Previous_Document", "the only document"},
+        {"Default", "the workspace layout in use"},
+    };
+    for (const std::string& name : silent)
+        EXPECT_TRUE(kNothingToDo.count(name)) << name << " is enabled but does nothing";
+}
+
+} // namespace

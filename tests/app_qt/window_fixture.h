@@ -1,0 +1,113 @@
+// The program's main window in the test's own process (Qt's offscreen
+// platform), launched as the program launches it with a new document, and the
+// ways a user drives it: menu items, panel buttons, strokes on the canvas view.
+#pragma once
+
+#include "app/program_fixture.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+
+#include "screen_check.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace window_test {
+
+namespace Orvella = Zantiq::Orvella;
+
+class WindowTest : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Orvella::App::RegisterOnScreenParts();
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+        shell = std::make_unique<Orvella::App::Shell>([this] { ++terminations; });
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(Orvella::UI::CurrentFramework(), nullptr);
+        document = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(document, nullptr);
+        panel = window().findChild<Orvella::UI::LayersPanel*>(QStringLiteral("layers-panel"));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+        auto* area = screen_check::AreaOf(document);
+        ASSERT_NE(area, nullptr);
+        view = area->view();
+        ASSERT_NE(view, nullptr);
+        screen_check::Settle();
+    }
+    void TearDown() override {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+        ProgramTest::TearDown();
+    }
+
+    Orvella::UI::MainWindow& window() { return Orvella::UI::CurrentFramework()->mainWindow(); }
+
+    // Triggers a menu item's action as a click on it does.
+    void Menu(const std::string& key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        ASSERT_TRUE(action->isEnabled()) << key << " is disabled";
+        action->trigger();
+    }
+    // Clicks the main window's push button of that text.
+    void Button(const QString& text) {
+        QPushButton* found = nullptr;
+        for (QPushButton* button : window().findChildren<QPushButton*>())
+            if (button->text() == text) found = button;
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+    // A stroke dragged across the view, in view coordinates from its middle.
+    void Stroke(QPoint from, QPoint to) {
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        from += middle;
+        to += middle;
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 16; ++i) {
+            const QPoint p = from + (to - from) * i / 16;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    }
+    std::string Mismatch() { return screen_check::ScreenMismatch(document, *panel); }
+
+    // Two layers, each with a stroke, named "Ground" (lower) and "Sky".
+    void MakeTwoLayers() {
+        Menu("MenuLayers|New_Layer");
+        Stroke({-60, -10}, {60, -10});
+        Menu("MenuLayers|New_Layer");
+        Stroke({0, -50}, {0, 50});
+        int made = 0;
+        layers::for_all_floaters_in_group(document,
+                                          [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+        ASSERT_EQ(made, 2);
+        panel->rebuild();
+    }
+
+    std::unique_ptr<Orvella::App::Shell> shell;
+    int terminations = 0;
+    canvas* document = nullptr;
+    Orvella::UI::LayersPanel* panel = nullptr;
+    QWidget* view = nullptr;
+};
+
+} // namespace window_test
