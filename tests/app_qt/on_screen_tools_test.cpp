@@ -66,6 +66,11 @@ protected:
         area = static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
         view = area->view();
         ASSERT_NE(view, nullptr);
+        // At actual pixels every point of the view is one pixel of the
+        // document, wherever a stroke lies (a window on a small screen starts
+        // zoomed out to show the whole picture).
+        window().runMenuItem("MenuWindow|Zoom_to_Actual_Pixels");
+        ASSERT_EQ(document->zoom, 0x10000);
         middle = QPoint(view->width() / 2, view->height() / 2);
         // The view follows drags only while its window is the active one.
         window().activateWindow();

@@ -5,9 +5,6 @@
 // document's composite and the layers panel its layer tree; undo gives back
 // the document as it was, bit for bit, and redo the command's result.
 #include "app/headless_documents.h"
-#include "app/program_fixture.h"
-#include "app/qt/on_screen_parts.h"
-#include "app/shell.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "layers/layer_tree.h"
@@ -15,26 +12,14 @@
 #include "picture/undo_names.h"
 #include "platform/image/image_buffer.h"
 #include "support/test_support.h"
-#include "tools/tool_numbers.h"
-#include "tools/tool_selector.h"
-#include "ui/qt_framework.h"
-#include "ui/user_experience.h"
 
-#include "screen_check.h"
+#include "window_fixture.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QSlider>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,67 +28,12 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
 
-class ScreenEqualsDocument : public app_test::ProgramTest {
+class ScreenEqualsDocument : public window_test::WindowTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        RegisterOnScreenParts();
-        UI::SetAttendance(UI::Attendance::Automatic);
-        shell = std::make_unique<Shell>([] {});
-        ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(UI::CurrentFramework(), nullptr);
-        document = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(document, nullptr);
-        panel = window().findChild<UI::LayersPanel*>(QStringLiteral("layers-panel"));
-        ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
-        auto* area = screen_check::AreaOf(document);
-        ASSERT_NE(area, nullptr);
-        view = area->view();
-        ASSERT_NE(view, nullptr);
-        screen_check::Settle();
-    }
-    void TearDown() override {
-        shell.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UI::SetAttendance(UI::Attendance::Automatic);
-        ProgramTest::TearDown();
-    }
-
-    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
-
-    // Triggers a menu item's action as a click on it does.
-    void Menu(const std::string& key) {
-        window().refreshCommandStates();
-        QAction* action = window().action(key);
-        ASSERT_NE(action, nullptr) << key;
-        ASSERT_TRUE(action->isEnabled()) << key << " is disabled";
-        action->trigger();
-    }
-    void Button(const QString& text) {
-        QPushButton* found = nullptr;
-        for (QPushButton* button : window().findChildren<QPushButton*>())
-            if (button->text() == text) found = button;
-        ASSERT_NE(found, nullptr) << text.toStdString();
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
     QSlider* OpacitySlider() {
         for (QSlider* slider : panel->parentWidget()->findChildren<QSlider*>())
             if (slider->maximum() == 65535) return slider;
         return nullptr;
-    }
-    // A stroke dragged across the view, in view coordinates from its middle.
-    void Stroke(QPoint from, QPoint to) {
-        const QPoint middle(view->width() / 2, view->height() / 2);
-        from += middle;
-        to += middle;
-        QTest::mousePress(view, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 16; ++i) {
-            const QPoint p = from + (to - from) * i / 16;
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(view, &move);
-        }
-        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
     }
     // A click on the name of a layer's row, as the user picks a layer (the
     // list's click signal: the dock's place on the offscreen screen is not
@@ -119,24 +49,12 @@ protected:
             if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
         return nullptr;
     }
-    std::string Mismatch() { return screen_check::ScreenMismatch(document, *panel); }
     std::wstring UndoName() {
         std::wstring text;
         undo_menu_text(document, false, text);
         return text;
     }
 
-    // Two layers, each with a stroke; the lower one ("Ground") is current.
-    void MakeTwoLayers() {
-        Button(QStringLiteral("New Layer"));
-        Stroke({-60, -10}, {60, -10});
-        Menu("MenuLayers|New_Layer");
-        Stroke({0, -50}, {0, 50});
-        int made = 0;
-        layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
-        ASSERT_EQ(made, 2);
-        panel->rebuild();
-    }
     cruiser* Named(const std::string& name) {
         cruiser* found = nullptr;
         layers::for_all_floaters_including_group(document, [&](cruiser* item) {
@@ -144,11 +62,6 @@ protected:
         });
         return found;
     }
-
-    std::unique_ptr<Shell> shell;
-    canvas* document = nullptr;
-    UI::LayersPanel* panel = nullptr;
-    QWidget* view = nullptr;
 };
 
 // Each layer command, then its undo and its redo: the screen equals the
@@ -160,8 +73,7 @@ TEST_F(ScreenEqualsDocument, AfterEveryLayerCommandItsUndoAndItsRedo) {
 
     QComboBox* box = window().findChild<QComboBox*>(QStringLiteral("layer-merge-modes"));
     ASSERT_NE(box, nullptr);
-    const bool methods = box->count() > 3;
-    if (!methods) std::fprintf(stderr, "the composite-method list is empty: no method is picked\n");
+    ASSERT_GT(box->count(), 3) << "the composite methods are listed";
     // Each step, and whether it makes an undo entry (picking a layer makes none).
     struct Step {
         const char* name;
@@ -172,13 +84,11 @@ TEST_F(ScreenEqualsDocument, AfterEveryLayerCommandItsUndoAndItsRedo) {
         {"select the lower layer", [&] { Pick("Ground"); }, false},
         {"opacity to a half", [&] { OpacitySlider()->setSliderPosition(32768); }},
         {"paint on the lower layer", [&] { Stroke({-40, 20}, {40, 20}); }},
-        // The pick of the panel's composite-method list (while the list has
-        // no entries there is nothing to pick).
+        // The pick of the panel's composite-method list.
         {"composite method", [&] {
-             if (!methods) return;
              box->setCurrentIndex(3);
              emit box->activated(3);
-         }, methods},
+         }},
         // Showing and hiding make no undo entries.
         {"hide the upper layer", [&] { RowOf(Named("Sky"))->setCheckState(UI::LayersPanel::kVisible, Qt::Unchecked); }, false},
         {"show it again", [&] { RowOf(Named("Sky"))->setCheckState(UI::LayersPanel::kVisible, Qt::Checked); }, false},

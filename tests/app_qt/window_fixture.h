@@ -90,9 +90,10 @@ protected:
     }
     std::string Mismatch() { return screen_check::ScreenMismatch(document, *panel); }
 
-    // Two layers, each with a stroke, named "Ground" (lower) and "Sky".
+    // Two layers, each with a stroke, named "Ground" (lower, made with the
+    // panel's button) and "Sky" (made with the menu item, and current).
     void MakeTwoLayers() {
-        Menu("MenuLayers|New_Layer");
+        Button(QStringLiteral("New Layer"));
         Stroke({-60, -10}, {60, -10});
         Menu("MenuLayers|New_Layer");
         Stroke({0, -50}, {0, 50});
