@@ -106,6 +106,10 @@ void LayersPanel::rebuild() {
             const int kind = item->GetLayerType();
             row->setText(kInfo, kind >= 0 && kind < 10 ? tr(kinds[kind]) : QString());
             row->setSelected(item->IsSelected());
+            // A group shows its arrow even while closed (no member rows
+            // then), so that the user can open it.
+            if (dynamic_cast<DataBinding::IGroupItem*>(item) != nullptr)
+                row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             if (item->IsExpanded()) row->setExpanded(true);
         }
     }
@@ -162,9 +166,20 @@ void LayersPanel::onClicked(QTreeWidgetItem* row, int column) {
     }
 }
 
+// The request goes out once the view has finished opening or closing the
+// row: answering it reads the rows again, which replaces this one.
 void LayersPanel::onExpanded(QTreeWidgetItem* row, bool open) {
     if (mRebuilding) return;
-    if (DataBinding::LayerListItem* item = itemOf(row); item && item->IsExpanded() != open) item->SetExpanded(open);
+    DataBinding::LayerListItem* item = itemOf(row);
+    if (item == nullptr || item->IsExpanded() == open) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, item, open] {
+            // Still one of the listed layers, and still to be changed.
+            if (std::find(mItems.begin(), mItems.end(), item) != mItems.end() && item->IsExpanded() != open)
+                item->SetExpanded(open);
+        },
+        Qt::QueuedConnection);
 }
 
 // A dragged row becomes a move request: into the group dropped on (at its

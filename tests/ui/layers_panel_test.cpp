@@ -3,6 +3,7 @@
 // the user's edits sent back as the source's requests.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTreeWidgetItem>
 
 #include "databinding/layers_data_source.h"
@@ -109,6 +110,37 @@ TEST_F(LayersPanelTest, RowsFollowTheSourceAndEditsBecomeRequests) {
     EXPECT_EQ(bound.topLevelItem(1)->child(0)->checkState(UI::LayersPanel::kVisible), Qt::Unchecked);
     named.mVisibilityChangeRequested.unregisterForEvent(&visibility, false);
     named.mNameChangeRequested.unregisterForEvent(&names, false);
+}
+
+// A closed group lists no members but keeps its arrow; opening it asks the
+// source to open the group, once the view is done with the row.
+TEST_F(LayersPanelTest, AClosedGroupCanBeOpened) {
+    group.is_open = false;
+    DataBinding::LayersDataSource named(true);
+    named.SetRowSource([this] {
+        std::vector<DataBinding::LayerRow> rows{{topItem.get(), 0}, {groupItem.get(), 0}};
+        if (group.is_open) rows.push_back({innerItem.get(), 1});
+        return rows;
+    });
+    for (DataBinding::LayerListItem* item : {static_cast<DataBinding::LayerListItem*>(groupItem.get()),
+                                             static_cast<DataBinding::LayerListItem*>(innerItem.get()),
+                                             static_cast<DataBinding::LayerListItem*>(topItem.get())})
+        item->SetDataSource(&named);
+    UI::LayersPanel panel("layer-list");
+    QTreeWidgetItem* groupRow = panel.topLevelItem(1);
+    ASSERT_NE(groupRow, nullptr);
+    EXPECT_EQ(groupRow->childCount(), 0);
+    EXPECT_EQ(groupRow->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(panel.topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+
+    RequestWatch opened;
+    named.mExpandedChangeRequested.registerForEvent(&opened);
+    panel.expandItem(groupRow);
+    EXPECT_TRUE(opened.items.empty()) << "not while the view opens the row";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.items, std::vector<DataBinding::LayerListItem*>{groupItem.get()});
+    EXPECT_EQ(opened.flags, std::vector<bool>{true});
+    named.mExpandedChangeRequested.unregisterForEvent(&opened, false);
 }
 
 TEST(ListChoiceBoxTest, ShowsTheListsEntriesAndSelectionAndAPickSelectsInTheList) {
