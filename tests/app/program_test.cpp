@@ -1500,6 +1500,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     EXPECT_TRUE(isFullPlayback());
     EXPECT_TRUE(in_modal_menu_state);
     EXPECT_FALSE(std::filesystem::exists(picture)); // the save waits for the script
+    EXPECT_GT(shell->pollMilliseconds(), 0) << "the waiting save is looked after";
     // Progress: the rows painted so far (stroke i lies along row 10 + i).
     auto strokes = [&] {
         int painted = 0;
@@ -1565,6 +1566,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
         EXPECT_TRUE(StrokePainted(saved, stroke));
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
     EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(shell->pollMilliseconds(), -1) << "nothing waits: the loop may sleep";
     shell.reset(); // before the window opener goes
 }
 

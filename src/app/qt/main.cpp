@@ -266,7 +266,6 @@ int main(int argc, char** argv) {
     if (folderUsable && !saveAndEnd) {
         if (shell.listen(folder, error)) {
             incoming = std::make_unique<QSocketNotifier>(shell.server().fd(), QSocketNotifier::Read);
-            QObject::connect(incoming.get(), &QSocketNotifier::activated, [&] { shell.poll(); });
             if (headless)
                 std::fprintf(stderr, "orvella: running without a display; requests go to %s (\"quit\" ends it)\n",
                              RequestSocketPath(folder).c_str());
@@ -275,9 +274,22 @@ int main(int argc, char** argv) {
         }
     }
     // Requests of connections already accepted, idle ones dropped, and what
-    // waited for a script playing in the window.
-    QObject::connect(&requestTimer, &QTimer::timeout, [&] { shell.poll(); });
-    requestTimer.start(50);
+    // waited for a script playing in the window: polled only while any of
+    // them is there, so that an idle program sleeps.
+    requestTimer.setSingleShot(true);
+    auto pollRequests = [&] {
+        shell.poll();
+        const int next = shell.pollMilliseconds();
+        if (next >= 0 && !requestTimer.isActive()) requestTimer.start(next);
+    };
+    QObject::connect(&requestTimer, &QTimer::timeout, pollRequests);
+    if (incoming) QObject::connect(incoming.get(), &QSocketNotifier::activated, pollRequests);
+    // Work that began elsewhere (a script started from a menu, the launch's
+    // requests) is looked after from the next wait on.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+        const int next = shell.pollMilliseconds();
+        if (next >= 0 && !requestTimer.isActive()) requestTimer.start(next);
+    });
 
     QTimer::singleShot(0, [&] {
         if (!shell.launch(requests)) {
