@@ -7,6 +7,7 @@
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/program_fixture.h"
+#include "app/qt/event_loop_bridge.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
 #include "brush/engine/clone_mapping.h"
@@ -58,8 +59,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -628,6 +634,43 @@ TEST_F(OnScreenShell, DocumentsClosedWithoutAskingLeaveNoEmptyTab) {
     SettleWindows();
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+}
+
+// The event loop polls the request socket only while a connection is open
+// (or work waits): a program with nothing to do sets no timer of its own.
+TEST_F(OnScreenShell, TheLoopPollsRequestsOnlyWhileAConnectionIsOpen) {
+    std::string error;
+    const std::string folder = scratch.path() + "/requests";
+    ASSERT_TRUE(shell->listen(folder, error)) << error;
+    EventLoopBridge bridge(*shell);
+    bridge.watchRequests();
+    bridge.beforeWait();
+    EXPECT_FALSE(bridge.pollTimerActive()) << "nothing waits";
+
+    const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = RequestSocketPath(folder);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // The listening socket wakes the loop; the open connection is polled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->server().connectionCount() == 1; }, 5000));
+    EXPECT_TRUE(bridge.pollTimerActive());
+    const std::string line = "command Menu|NoSuchItem\n";
+    ASSERT_EQ(::send(client, line.data(), line.size(), MSG_NOSIGNAL), ssize_t(line.size()));
+    std::string reply;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char buffer[256];
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) reply.append(buffer, size_t(got));
+            return reply.find('\n') != std::string::npos;
+        },
+        5000));
+    EXPECT_EQ(reply, "error no command Menu|NoSuchItem\n");
+    ::close(client);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->server().connectionCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.pollTimerActive(); }, 5000)) << "the loop may sleep again";
 }
 
 } // namespace
