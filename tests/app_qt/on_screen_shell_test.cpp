@@ -9,6 +9,7 @@
 #include "app/program_fixture.h"
 #include "app/qt/event_loop_bridge.h"
 #include "app/qt/on_screen_parts.h"
+#include "app/qt/progress_window.h"
 #include "app/shell.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
@@ -21,6 +22,7 @@
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
 #include "document/qt/tablet_bridge.h"
+#include "fileio/save_pipeline.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -671,6 +673,43 @@ TEST_F(OnScreenShell, TheLoopPollsRequestsOnlyWhileAConnectionIsOpen) {
     ::close(client);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shell->server().connectionCount() == 0; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.pollTimerActive(); }, 5000)) << "the loop may sleep again";
+}
+
+// Saving is long work: the busy cursor shows while it runs, the windows go
+// on painting (a repaint asked for before the save is done during it), and
+// the cursor comes back afterwards.
+TEST_F(OnScreenShell, ASaveShowsTheBusyCursorAndTheWindowsPaintMeanwhile) {
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    auto* progress = dynamic_cast<ProgressWindow*>(Framework::ProgressHost());
+    ASSERT_NE(progress, nullptr) << "the on-screen parts show progress";
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    SettleWindows();
+    struct PaintWatch : QObject {
+        ProgressWindow* progress = nullptr;
+        int duringWork = 0;
+        bool busyCursor = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && progress->busy()) {
+                ++duringWork;
+                busyCursor = QApplication::overrideCursor() != nullptr &&
+                             QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            }
+            return false;
+        }
+    } watch;
+    watch.progress = progress;
+    view->installEventFilter(&watch);
+    view->update();
+    const fileio::SaveOutcome saved = fileio::write_out_file(document, scratch.path() + "/busy.rif", {});
+    view->removeEventFilter(&watch);
+    ASSERT_EQ(saved.status, fileio::kSaved) << saved.error;
+    EXPECT_GT(watch.duringWork, 0);
+    EXPECT_TRUE(watch.busyCursor);
+    EXPECT_FALSE(progress->busy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
