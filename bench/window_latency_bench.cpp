@@ -231,7 +231,6 @@ void MeasureHere() {
             row += int(2 * brush.radius) + 16;
             program.settle(200);
         }
-        StrokeFigures mean;
         auto average = [&](double StrokeFigures::*field) {
             double sum = 0;
             int n = 0;
