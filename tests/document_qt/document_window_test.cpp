@@ -16,6 +16,8 @@
 #include "document/picture_link.h"
 #include "document/qt/idle_work.h"
 #include "document/zoom.h"
+#include "picture/memory_info.h"
+#include "picture/undo.h"
 #include "platform/timer/idle_table.h"
 #include "platform/timer/run_loop.h"
 #include "script/stroke_driver.h"
@@ -146,6 +148,33 @@ TEST_F(DocumentWindow, AHeldStrokeIsShownUpToTheRestingPointer) {
         row += 30;
     }
     Zantiq::Orvella::Tools::stroke_tracking_settings() = {};
+}
+
+// At half size and a quarter the window draws from reduced tiles kept
+// between passes (as the program keeps them from its start): a stroke and
+// its undo still show as the document has them.
+TEST_F(DocumentWindow, ZoomedOutTheWindowFollowsStrokesAndUndoThroughKeptReductions) {
+    const int16_t cachedBefore = sZoomFactorCached;
+    sZoomFactorCached = 2;
+    for (const int zoom : {0x8000, 0x4000}) {
+        OpenDocument(480, 320);
+        Zantiq::Orvella::Document::zoom_window(zoom, area(), false, nullptr, false);
+        ASSERT_EQ(doc->zoom, zoom);
+        QWidget* w = view();
+        w->repaint(); // the reductions are made and kept
+        const QRect pic = area()->pictureWindowRect();
+        const QPoint from = pic.topLeft() + QPoint(10, pic.height() / 2);
+        const QPoint to = pic.topLeft() + QPoint(pic.width() - 10, pic.height() / 2);
+        const QPoint middle = (from + to) / 2;
+        ASSERT_EQ(Shown(w, middle.x(), middle.y()), tools_test::kBlank);
+        Drag(w, from, to, 12);
+        w->repaint();
+        EXPECT_NE(Shown(w, middle.x(), middle.y()), tools_test::kBlank) << zoom;
+        undo(false);
+        w->repaint();
+        EXPECT_EQ(Shown(w, middle.x(), middle.y()), tools_test::kBlank) << zoom;
+    }
+    sZoomFactorCached = cachedBefore;
 }
 
 TEST_F(DocumentWindow, PenPressureReachesTheBrushThroughTheRingAndSpooler) {
