@@ -2,7 +2,8 @@
 // long a stroke takes to reach the screen (the window's backing store) from
 // the pointer's events, and how often the idle program wakes up. The program
 // starts as its main does (shell, on-screen parts, its event-loop bridge) with
-// a new document and the default brush at two sizes; synthetic mouse events
+// a new document and the default brush at two sizes, then a 4000 x 3000
+// document shown whole with the large brush; synthetic mouse events
 // are sent at a mouse's pace (one every 8 ms) in real time.
 //
 // Reported, in milliseconds: first_dab (press to the first dab on screen),
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "app/app_services_impl.h"
+#include "app/headless_documents.h"
 #include "app/platform_environment.h"
 #include "app/qt/event_loop_bridge.h"
 #include "app/qt/on_screen_parts.h"
@@ -215,20 +217,30 @@ void MeasureHere() {
         std::printf("error the program did not start\n");
         return;
     }
-    QtUi::EditAreaView* view = program.view();
     const struct {
         const char* name;
         float radius;
-    } brushes[] = {{"small", 4.0f}, {"large", 40.0f}};
+        short width, height; // 0: the new document of the start
+    } brushes[] = {{"small", 4.0f, 0, 0}, {"large", 40.0f, 0, 0}, {"big_document_large", 40.0f, 4000, 3000}};
     int row = 30;
     for (const auto& brush : brushes) {
+        if (brush.width > 0) {
+            // A document of its own, shown whole (zoomed out to fit).
+            if (App::NewHeadlessDocument(brush.width, brush.height, "big") == nullptr) {
+                std::printf("error the big document was not made\n");
+                return;
+            }
+            program.settle(500);
+            row = 30;
+        }
+        QtUi::EditAreaView* view = program.view();
         glbOrvella.bdef.radius = brush.radius;
         build_brush(nullptr, nullptr);
         // A few strokes: the first after the brush was built, then steady ones.
         std::vector<StrokeFigures> all;
         for (int i = 0; i < 3; ++i) {
             all.push_back(Stroke(view, row, 40, 10));
-            row += int(2 * brush.radius) + 16;
+            row += int(2 * brush.radius * view->editArea()->GetCanvas()->zoom / 65536.0) + 16;
             program.settle(200);
         }
         auto average = [&](double StrokeFigures::*field) {
