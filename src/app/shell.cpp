@@ -226,6 +226,16 @@ void Shell::runWaitingRequests() {
     mWaiting.erase(mWaiting.begin(), mWaiting.begin() + std::ptrdiff_t(next));
 }
 
+int Shell::pollMilliseconds() const {
+    // A connection's request lines arrive soon after it is accepted: they
+    // are answered promptly. A script playing in the window is stepped by
+    // the run loop; what waits for it is looked at now and then.
+    constexpr int kOpenConnection = 5, kWaitingWork = 50;
+    if (mServer.connectionCount() > 0) return kOpenConnection;
+    if (busy()) return kWaitingWork;
+    return -1;
+}
+
 void Shell::poll() {
     if (mTerminated) return;
     ContinueAfterWindowScript();

@@ -40,6 +40,10 @@ public:
     // the window (the files and launch requests that waited for it), then
     // serves the request socket, whose requests wait while a script plays.
     void poll();
+    // How soon the event loop should poll again, in milliseconds; -1 while
+    // nothing waits (no connection is open and no work is held back), when
+    // only a new connection, which wakes the loop by itself, can bring work.
+    int pollMilliseconds() const;
 
     // Runs one request of the command line; "" on success, else the error.
     std::string handle(const Request& request);

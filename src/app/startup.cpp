@@ -353,6 +353,8 @@ bool main_init2() {
 
 void SelectOrvellaProcessorOptions(bool sse) {
     SelectDisplayOptions(sse);
+    // Zoomed-out views keep their reduced tiles from the first pass on.
+    ApplyCacheLevels();
     subsystems().setTextureMapProcs(sse);
 }
 

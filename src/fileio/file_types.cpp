@@ -5,6 +5,7 @@
 #include <fstream>
 #include <istream>
 
+#include "fileio/file_progress.h"
 #include "fileio/riff_container.h"
 #include "fileio/riff_document.h"
 #include "picture/canvas.h"
@@ -19,7 +20,16 @@ std::string lower(std::string text) {
     return text;
 }
 
+// The name of a file as the progress report shows it.
+std::wstring shownName(const std::string& path) {
+    TKvoStringUTF8 name;
+    name.FromUTF8(path.substr(path.find_last_of('/') + 1).c_str());
+    return static_cast<std::wstring>(name);
+}
+
 ReadOutcome readNative(const std::string& path, std::istream& stream, long length, const ReadRequest& request) {
+    FileProgress progress(L"Opening " + shownName(path));
+    FileProgress::setTotal(double(length));
     TKvoStringUTF8 name;
     name.FromUTF8(path.c_str());
     RiffReadOptions options;

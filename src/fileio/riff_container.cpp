@@ -1,5 +1,7 @@
 #include "fileio/riff_container.h"
 
+#include "fileio/file_progress.h"
+
 #include <algorithm>
 #include <cstring>
 #include <istream>
@@ -89,7 +91,10 @@ void RiffWriter::write_header() {
     mStream.write(reinterpret_cast<const char*>(bytes), kRiffHeaderSize);
 }
 
-void RiffWriter::count(const uint8_t* line, ByteCounts& counts) { mCoder.count(line, counts); }
+void RiffWriter::count(const uint8_t* line, ByteCounts& counts) {
+    mCoder.count(line, counts);
+    FileProgress::advance(1.0);
+}
 
 int RiffWriter::write_dictionary(const ByteCounts& counts) {
     mCode.build(counts);
@@ -113,6 +118,7 @@ void RiffWriter::chunk(int kind, int number) {
 }
 
 void RiffWriter::scan(const uint8_t* line) {
+    FileProgress::advance(1.0);
     if (mCoder.raw()) {
         const int n = line_bytes(mCoder.kind(), mHeader.columns);
         mCoder.pack_raw(line, mStored.data());
@@ -370,6 +376,9 @@ int RiffReader::chunk_kind(int number) {
 int RiffReader::scan(uint8_t* out) {
     if (!mCoder) return kReadFailed;
     if (mCoder->line() >= mRows) return kChunkDone;
+    // How far into the file the reading has come, now and then.
+    if ((mCoder->line() & 31) == 0)
+        if (const std::streamoff at = mStream.tellg(); at > 0) FileProgress::reach(double(at));
     const int length = line_bytes(mKind, mColumns);
     // Four-byte kinds need the room of a word a pixel; a chunk of another
     // kind in a block of one-byte pixels has no room for them.

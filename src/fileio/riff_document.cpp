@@ -9,6 +9,7 @@
 #include <istream>
 #include <ostream>
 
+#include "fileio/file_progress.h"
 #include "fileio/native_content.h"
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
@@ -243,6 +244,8 @@ bool write_RIFF(std::ostream& stream, canvas* c, const RiffWriteOptions& options
     if (!Neighbour<INativePaths>::get().pack_paths(*c, paths, error)) return false;
     LayerBlocksPlan layerBlocks = plan_layer_blocks(*c, error);
     if (!layerBlocks) return false;
+    // Every main plane's lines are counted, then coded (stored only: once).
+    FileProgress::setTotal((options.raw ? 1.0 : 2.0) * (double(rows) + layer_block_lines(*layerBlocks)));
     const bool wet = c->wet_db.valid() && !Neighbour<INativeWet>::get().all_dry(*c);
     const bool depth = c->depth_db.valid();
     const int n = int(channels.size());

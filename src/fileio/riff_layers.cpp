@@ -357,6 +357,8 @@ namespace {
 // needs before the first byte is written.
 struct LayerPlan {
     std::vector<std::function<bool(std::ostream&, bool raw, bool last, std::string&)>> blocks;
+    // The pixel lines of the layers' main planes, for the write's progress.
+    double lines = 0.0;
 };
 
 bool planMask(cruiser& item, LayerPlan& plan, std::string& error) {
@@ -391,6 +393,7 @@ bool planPixels(layer& l, int depth, bool as_image, const picture* source, Layer
             error = "a channel of the layer " + quoted(l) + " does not cover the layer";
             return false;
         }
+    plan.lines += r.bottom - r.top;
     plan.blocks.push_back([p = std::move(p)](std::ostream& s, bool raw, bool last, std::string& e) {
         return writePixelLayer(s, p, raw, last, e);
     });
@@ -509,6 +512,8 @@ LayerBlocksPlan plan_layer_blocks(canvas& c, std::string& error) {
 }
 
 size_t layer_block_count(const LayerBlocks& blocks) { return blocks.plan.blocks.size(); }
+
+double layer_block_lines(const LayerBlocks& blocks) { return blocks.plan.lines; }
 
 bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std::string& error) {
     auto& list = blocks.plan.blocks;

@@ -94,6 +94,8 @@ struct LayerBlocksDeleter {
 using LayerBlocksPlan = std::unique_ptr<LayerBlocks, LayerBlocksDeleter>;
 LayerBlocksPlan plan_layer_blocks(canvas& document, std::string& error);
 size_t layer_block_count(const LayerBlocks& blocks);
+// The pixel lines of the layers' main planes.
+double layer_block_lines(const LayerBlocks& blocks);
 // Writes them after the document block (closed with "more" when there are any).
 bool write_layer_blocks(std::ostream& stream, LayerBlocks& blocks, bool raw, std::string& error);
 // Reads the layer blocks that follow the document block at `next` (its

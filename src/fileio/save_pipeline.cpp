@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fileio/file_progress.h"
 #include "picture/canvas.h"
 #include "resources/string_lists.h"
 
@@ -201,6 +202,10 @@ SaveOutcome write_out_file(canvas* c, const std::string& path, const SaveRequest
         }
     }
     std::string why;
+    // Long saves show their progress (the writer tells how far it came).
+    TKvoStringUTF8 shown;
+    shown.FromUTF8(name.c_str());
+    FileProgress progress(L"Saving " + static_cast<std::wstring>(shown));
     if (!type->write(c, temporary, why)) return abandon("the document could not be saved as " + path + ": " + why);
     if (!syncFile(temporary))
         return abandon("the document could not be saved as " + path + ": the new file could not be flushed to disk");

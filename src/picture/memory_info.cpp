@@ -56,10 +56,7 @@ public:
 class CacheLevelsListener : public IDataListener {
 public:
     CacheLevelsListener() { sCacheLevels.registerForChangeNotifications(this, false); }
-    void onSourceChanged(const IDataSource*) override {
-        const double factor = std::pow(2.0, 5.0 - double(sCacheLevels.getValue()));
-        sZoomFactorCached = int16_t(trunc_to_int32(factor));
-    }
+    void onSourceChanged(const IDataSource*) override { ApplyCacheLevels(); }
 };
 
 HighQualityListener gHighQualityListener;
@@ -111,6 +108,11 @@ bool memory_info() {
 }
 
 void set_display_samplers(const display_samplers& samplers) { gSamplers = samplers; }
+
+void ApplyCacheLevels() {
+    const double factor = std::pow(2.0, 5.0 - double(sCacheLevels.getValue()));
+    sZoomFactorCached = int16_t(trunc_to_int32(factor));
+}
 
 void SelectDisplayOptions(bool use_simd) {
     g_useSSE = use_simd;

@@ -14,6 +14,9 @@ extern Zantiq::Orvella::DataBinding::DataSource<float> sCacheLevels;
 // The smallest area-averaging factor whose reduced tiles are cached:
 // trunc(2^(5 - cache levels)), 16 at start.
 extern int16_t sZoomFactorCached;
+// Sets sZoomFactorCached from the cache levels' value; the start-up applies
+// the setting once, and every change of it applies it again.
+void ApplyCacheLevels();
 
 // Asks the tile manager to make free memory up to its desired free amount.
 void resume_mem_with_mainbuf();

@@ -222,20 +222,21 @@ bool wk_fraction(float fraction, bool cancel) {
 void wk_done() {
     if (wk_suppress_progress || pg_bar_stack == 0)
         return;
-    if (wk_show != 1) {
-        pop();
-        return;
-    }
-    report(1.0f, true);
-    wk_show = 0;
-    if (auto* panel = ProgressPanel())
-        panel->hide();
-    if (g_modalStateChanged) {
-        if (auto* host = ProgressHost())
-            host->setModalMenuState(false);
-        g_modalStateChanged = false;
+    if (wk_show == 1) {
+        report(1.0f, true);
+        wk_show = 0;
+        if (auto* panel = ProgressPanel())
+            panel->hide();
+        if (g_modalStateChanged) {
+            if (auto* host = ProgressHost())
+                host->setModalMenuState(false);
+            g_modalStateChanged = false;
+        }
     }
     pop();
+    if (pg_bar_stack == 0)
+        if (auto* host = ProgressHost())
+            host->finished();
 }
 
 void wk_draw(OpaqueDialogPtr*, short) {

@@ -29,6 +29,8 @@ public:
     virtual void setCursor(int number) = 0;
     virtual bool inModalMenuState() const = 0;
     virtual void setModalMenuState(bool on) = 0;
+    // The outermost report has closed: the busy cursor goes.
+    virtual void finished() {}
 };
 
 // Install (null removes) the panel and the host; the caller keeps ownership. Without

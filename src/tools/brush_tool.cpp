@@ -48,6 +48,9 @@ bool bJitterDone = false;
 bool needDrawStart = false;
 bool brushToolSnapToView = false;
 double viewRotation = 0.0;
+// The newest sample (by its number in the stroke) a resting pointer has
+// drawn the stroke to; 0 while none has.
+int16_t restDrawnThrough = 0;
 
 constexpr double kPi = 3.14159265358979323846;
 // The lattice oil method: wet, but not painted into a watercolour layer.
@@ -70,7 +73,12 @@ void toPicture(EditArea* area, int32_t& x, int32_t& y) {
     y = out[1];
 }
 
+// Where the last point track_move queued lies (picture coordinates).
+int32_t lastQueuedX = 0, lastQueuedY = 0;
+
 void queuePoint(BrushSavePnt& p) {
+    lastQueuedX = p.x;
+    lastQueuedY = p.y;
     DrawPointProcessor& processor = DrawPointProcessor::Instance();
     if (needDrawStart) {
         processor.QueueFirst(&p);
@@ -160,6 +168,38 @@ BrushSavePnt inbetween(const BrushSavePnt k[4], double t) {
 }
 
 EditArea* areaOf(const DocEvent& event) { return event.IsValid() ? event.GetArea() : nullptr; }
+
+// The pointer rests. A still pen's samples would draw the damped stroke onto
+// it: the newest sample takes the pointer's position. The curve through the
+// samples lags them by a segment, so the samples it has not reached are
+// drawn straight and the stroke ends at the pointer; the curve's next
+// segment, which would go over them again, is then skipped (track_move).
+void catchUpAtRest(EditArea* area) {
+    if (restDrawnThrough == npoints) return;
+    if (brush_is_constrained && !bJitterDone) return;
+    BrushSavePnt& newest = fifo[(fifoptr + 3) & 3];
+    newest.x = last_fx;
+    newest.y = last_fy;
+    BrushSavePnt at = newest;
+    toPicture(area, at.x, at.y);
+    if (brush_is_constrained) snap_fixed_to_nearest_octant(at.x, at.y);
+    if (at.x == lastQueuedX && at.y == lastQueuedY) {
+        // Drawn up to the pointer already (a pen held still).
+        restDrawnThrough = npoints;
+        return;
+    }
+    // Four samples make the first segment of the curve, which starts at the
+    // second; before that only the first sample was drawn.
+    int first = npoints;
+    if (g_settings.inbetweens) first = std::max<int>(npoints >= 4 ? npoints : 2, restDrawnThrough + 1);
+    for (int i = std::max(first, 1); i <= npoints; ++i) {
+        BrushSavePnt p = fifo[(fifoptr + 3 - (npoints - i)) & 3];
+        toPicture(area, p.x, p.y);
+        if (brush_is_constrained) snap_fixed_to_nearest_octant(p.x, p.y);
+        queuePoint(p);
+    }
+    restDrawnThrough = npoints;
+}
 
 } // namespace
 
@@ -471,6 +511,11 @@ bool CBrushTool::track_down(const DocEvent& event) {
     DrawPointProcessor::Instance().QueueFirst(&p);
     needDrawStart = false;
     stroke_any = true;
+    restDrawnThrough = 0;
+    lastQueuedX = p.x;
+    lastQueuedY = p.y;
+    // The first dab is shown at once, not with the next batch.
+    redraw_pending_extents();
     return true;
 }
 
@@ -483,9 +528,13 @@ void CBrushTool::track_move(const DocEvent& event) {
     IStrokeSamples& samples = StrokeSamples::get();
     samples.BeginBatch(event);
     BrushSavePnt s{};
+    bool rested = false;
     while (samples.Next(event, s)) {
         if (s.x == last_fx && s.y == last_fy) {
+            // A resting pointer: the stroke is drawn up to it.
+            catchUpAtRest(area);
             DrawPointProcessor::Instance().DrawRemaining();
+            rested = true;
             if (!glbOrvella.bdef.continuous_time_deposition) continue;
         }
         last_fx = s.x;
@@ -520,6 +569,9 @@ void CBrushTool::track_move(const DocEvent& event) {
         if (npoints <= 3) continue;
         BrushSavePnt k[4];
         for (int i = 0; i < 4; ++i) k[i] = fifo[(fifoptr + i) & 3];
+        // A segment that ends at a sample a rest has drawn to already would
+        // go over it again (a still pen's own segments deposit paint).
+        if (npoints - 1 <= restDrawnThrough && (k[1].x != k[2].x || k[1].y != k[2].y)) continue;
         const int n = g_settings.inbetweenCount;
         for (int i = 0; i <= n; ++i) {
             BrushSavePnt q = inbetween(k, double(i) / double(n + 1));
@@ -528,6 +580,8 @@ void CBrushTool::track_move(const DocEvent& event) {
             queuePoint(q);
         }
     }
+    // What a rest drew is on screen now, not at the next redraw that falls due.
+    if (rested) redraw_pending_extents();
 }
 
 void CBrushTool::track_up(const DocEvent& event) {

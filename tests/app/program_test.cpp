@@ -705,11 +705,14 @@ TEST_F(Program, StartUpSelectsTheDisplayFormsAndOpensTheTabletBeforeThePressureT
     const display_sampler plain = [](const void*) {};
     const display_sampler vector = [](const void*) {};
     set_display_samplers({plain, plain, vector, vector});
-    orvella_test::AtScopeExit restore([] {
+    const int16_t cachedBefore = sZoomFactorCached;
+    orvella_test::AtScopeExit restore([cachedBefore] {
         SelectDisplayOptions(false);
         set_display_samplers({nullptr, nullptr, nullptr, nullptr});
+        sZoomFactorCached = cachedBefore;
     });
     SelectDisplayOptions(false);
+    sZoomFactorCached = 16; // as before any start-up
     InputSteps steps;
     Registered<IStartupSubsystems>::set(&steps);
     CSpooler::dispose();
@@ -718,6 +721,9 @@ TEST_F(Program, StartUpSelectsTheDisplayFormsAndOpensTheTabletBeforeThePressureT
     EXPECT_TRUE(g_useSSE);
     EXPECT_EQ(bilinearproc, vector);
     EXPECT_EQ(bilinearalphaproc, vector);
+    // The cache-levels setting (4 by default) applies from the start: views
+    // at 50 % and below keep their reduced tiles between passes.
+    EXPECT_EQ(sZoomFactorCached, 2);
     EXPECT_EQ(steps.textureMapSSE2, std::vector<bool>{true});
     EXPECT_EQ(steps.tablets, (std::vector<std::pair<int, int>>{{250, 10000}}));
     // The pressure table is built after the tablet opened, one entry per level.
@@ -1500,6 +1506,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
     EXPECT_TRUE(isFullPlayback());
     EXPECT_TRUE(in_modal_menu_state);
     EXPECT_FALSE(std::filesystem::exists(picture)); // the save waits for the script
+    EXPECT_GT(shell->pollMilliseconds(), 0) << "the waiting save is looked after";
     // Progress: the rows painted so far (stroke i lies along row 10 + i).
     auto strokes = [&] {
         int painted = 0;
@@ -1565,6 +1572,7 @@ TEST_F(Program, ScriptInTheWindowPlaysInStepsAndCanBePausedAndStopped) {
         EXPECT_TRUE(StrokePainted(saved, stroke));
     EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
     EXPECT_EQ(global_pbs, nullptr);
+    EXPECT_EQ(shell->pollMilliseconds(), -1) << "nothing waits: the loop may sleep";
     shell.reset(); // before the window opener goes
 }
 

@@ -7,7 +7,9 @@
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/program_fixture.h"
+#include "app/qt/event_loop_bridge.h"
 #include "app/qt/on_screen_parts.h"
+#include "app/qt/progress_window.h"
 #include "app/shell.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
@@ -20,6 +22,7 @@
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
 #include "document/qt/tablet_bridge.h"
+#include "fileio/save_pipeline.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -58,8 +61,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -629,6 +637,80 @@ TEST_F(OnScreenShell, DocumentsClosedWithoutAskingLeaveNoEmptyTab) {
     SettleWindows();
     EXPECT_TRUE(area()->subWindowList().isEmpty());
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+}
+
+// The event loop polls the request socket only while a connection is open
+// (or work waits): a program with nothing to do sets no timer of its own.
+TEST_F(OnScreenShell, TheLoopPollsRequestsOnlyWhileAConnectionIsOpen) {
+    std::string error;
+    const std::string folder = scratch.path() + "/requests";
+    ASSERT_TRUE(shell->listen(folder, error)) << error;
+    EventLoopBridge bridge(*shell);
+    bridge.watchRequests();
+    bridge.beforeWait();
+    EXPECT_FALSE(bridge.pollTimerActive()) << "nothing waits";
+
+    const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = RequestSocketPath(folder);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // The listening socket wakes the loop; the open connection is polled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->server().connectionCount() == 1; }, 5000));
+    EXPECT_TRUE(bridge.pollTimerActive());
+    const std::string line = "command Menu|NoSuchItem\n";
+    ASSERT_EQ(::send(client, line.data(), line.size(), MSG_NOSIGNAL), ssize_t(line.size()));
+    std::string reply;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char buffer[256];
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) reply.append(buffer, size_t(got));
+            return reply.find('\n') != std::string::npos;
+        },
+        5000));
+    EXPECT_EQ(reply, "error no command Menu|NoSuchItem\n");
+    ::close(client);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->server().connectionCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bridge.pollTimerActive(); }, 5000)) << "the loop may sleep again";
+}
+
+// Saving is long work: the busy cursor shows while it runs, the windows go
+// on painting (a repaint asked for before the save is done during it), and
+// the cursor comes back afterwards.
+TEST_F(OnScreenShell, ASaveShowsTheBusyCursorAndTheWindowsPaintMeanwhile) {
+    ASSERT_EQ(shell->handle({"open", kPicture}), "");
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    auto* progress = dynamic_cast<ProgressWindow*>(Framework::ProgressHost());
+    ASSERT_NE(progress, nullptr) << "the on-screen parts show progress";
+    QWidget* view = viewOf(document);
+    ASSERT_NE(view, nullptr);
+    SettleWindows();
+    struct PaintWatch : QObject {
+        ProgressWindow* progress = nullptr;
+        int duringWork = 0;
+        bool busyCursor = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && progress->busy()) {
+                ++duringWork;
+                busyCursor = QApplication::overrideCursor() != nullptr &&
+                             QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            }
+            return false;
+        }
+    } watch;
+    watch.progress = progress;
+    view->installEventFilter(&watch);
+    view->update();
+    const fileio::SaveOutcome saved = fileio::write_out_file(document, scratch.path() + "/busy.rif", {});
+    view->removeEventFilter(&watch);
+    ASSERT_EQ(saved.status, fileio::kSaved) << saved.error;
+    EXPECT_GT(watch.duringWork, 0);
+    EXPECT_TRUE(watch.busyCursor);
+    EXPECT_FALSE(progress->busy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -16,8 +16,12 @@
 #include "document/picture_link.h"
 #include "document/qt/idle_work.h"
 #include "document/zoom.h"
+#include "picture/memory_info.h"
+#include "picture/undo.h"
 #include "platform/timer/idle_table.h"
+#include "platform/timer/run_loop.h"
 #include "script/stroke_driver.h"
+#include "tools/brush_tool.h"
 
 namespace qt_test {
 namespace {
@@ -94,6 +98,83 @@ TEST_F(DocumentWindow, MouseStrokePaintsTheDocumentAndTheWindowShowsIt) {
     // The driver saw mouse samples at full pressure.
     ASSERT_FALSE(tools_test::g_driver.empty());
     for (const auto& d : tools_test::g_driver) EXPECT_EQ(d.p.pressure, 0x10000);
+}
+
+// While the button is held, what is painted reaches the screen without
+// waiting for the pointer to move again: the first dab at the press, and the
+// stroke up to a resting pointer once the rest timer has run (the test waits
+// for the event loop to run it, not for a time).
+TEST_F(DocumentWindow, AHeldStrokeIsShownUpToTheRestingPointer) {
+    OpenDocument(200, 100);
+    const struct {
+        bool inbetweens;
+        Qt::KeyboardModifiers keys;
+    } cases[] = {{true, {}}, {false, {}}, {true, Qt::ShiftModifier}};
+    int row = 20;
+    for (const auto& c : cases) {
+        Zantiq::Orvella::Tools::stroke_tracking_settings().inbetweens = c.inbetweens;
+        QWidget* w = view();
+        QTest::mousePress(w, Qt::LeftButton, c.keys, QPoint(20, row));
+        EXPECT_EQ(Shown(w, 20, row), PixelAt(ToPicture(20, row).h, ToPicture(20, row).v)) << "the first dab";
+        EXPECT_NE(Shown(w, 20, row), tools_test::kBlank) << "the first dab";
+        for (int x = 32; x <= 140; x += 12) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, row), w->mapToGlobal(QPointF(x, row)), Qt::NoButton,
+                             Qt::LeftButton, c.keys);
+            QApplication::sendEvent(w, &move);
+        }
+        EXPECT_TRUE(view()->restPending());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view()->restPending(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Zantiq::Orvella::Tools::brush_tracking) << "the button is still down";
+        const Point end = ToPicture(139, row);
+        EXPECT_NE(PixelAt(end.h, end.v), tools_test::kBlank) << c.inbetweens << " row " << row;
+        EXPECT_EQ(Shown(w, 139, row), PixelAt(end.h, end.v)) << c.inbetweens << " row " << row;
+        // Moving on after the rest, the stroke goes on from the pointer:
+        // nothing is drawn back over the part the rest drew.
+        tools_test::g_driver.clear();
+        for (int x = 152; x <= 188; x += 12) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, row), w->mapToGlobal(QPointF(x, row)), Qt::NoButton,
+                             Qt::LeftButton, c.keys);
+            QApplication::sendEvent(w, &move);
+        }
+        QTest::mouseRelease(w, Qt::LeftButton, c.keys, QPoint(188, row));
+        EXPECT_FALSE(view()->restPending());
+        int32_t lastX = ToPicture(139, row).h * 65536;
+        for (const auto& d : tools_test::g_driver) {
+            EXPECT_GE(d.p.x, lastX) << c.inbetweens << " row " << row;
+            lastX = d.p.x;
+        }
+        EXPECT_NE(PixelAt(ToPicture(186, row).h, ToPicture(186, row).v), tools_test::kBlank);
+        row += 30;
+    }
+    Zantiq::Orvella::Tools::stroke_tracking_settings() = {};
+}
+
+// At half size and a quarter the window draws from reduced tiles kept
+// between passes (as the program keeps them from its start): a stroke and
+// its undo still show as the document has them.
+TEST_F(DocumentWindow, ZoomedOutTheWindowFollowsStrokesAndUndoThroughKeptReductions) {
+    const int16_t cachedBefore = sZoomFactorCached;
+    sZoomFactorCached = 2;
+    for (const int zoom : {0x8000, 0x4000}) {
+        OpenDocument(480, 320);
+        Zantiq::Orvella::Document::zoom_window(zoom, area(), false, nullptr, false);
+        ASSERT_EQ(doc->zoom, zoom);
+        QWidget* w = view();
+        w->repaint(); // the reductions are made and kept
+        const QRect pic = area()->pictureWindowRect();
+        const QPoint from = pic.topLeft() + QPoint(10, pic.height() / 2);
+        const QPoint to = pic.topLeft() + QPoint(pic.width() - 10, pic.height() / 2);
+        const QPoint middle = (from + to) / 2;
+        ASSERT_EQ(Shown(w, middle.x(), middle.y()), tools_test::kBlank);
+        Drag(w, from, to, 12);
+        w->repaint();
+        EXPECT_NE(Shown(w, middle.x(), middle.y()), tools_test::kBlank) << zoom;
+        undo(false);
+        w->repaint();
+        EXPECT_EQ(Shown(w, middle.x(), middle.y()), tools_test::kBlank) << zoom;
+    }
+    sZoomFactorCached = cachedBefore;
 }
 
 TEST_F(DocumentWindow, PenPressureReachesTheBrushThroughTheRingAndSpooler) {
@@ -494,12 +575,54 @@ TEST_F(EditAreaIdleWork, DiskErrorsAndSwapOverflowAreReportedOnce) {
     EXPECT_EQ(view()->handleIdleDiskErr(2), 15);
     EXPECT_EQ(view()->handleIdleDiskErr(17), 15);
     EXPECT_EQ(idle.alerts, std::vector<int>{75});
-    EXPECT_EQ(view()->handleIdleLongTime(150), 0) << "nothing freed";
+    EXPECT_EQ(view()->handleIdleLongTime(150), -1) << "nothing freed: parked until the next event";
     idle.freed = true;
     idle.overflow = true;
     EXPECT_EQ(view()->handleIdleLongTime(150), -1);
     EXPECT_EQ(view()->handleIdleLongTime(300), -1);
     EXPECT_EQ(idle.alerts, (std::vector<int>{75, 74}));
+}
+
+TEST_F(EditAreaIdleWork, DiskErrorsAreWatchedUntilTheLongIdleWorkIsPast) {
+    OpenDocument(60, 60);
+    const struct {
+        int idleTicks, answer;
+    } cases[] = {{2, 15}, {150, 15}, {164, 15}, {165, -1}, {600, -1}};
+    for (const auto& c : cases) EXPECT_EQ(view()->handleIdleDiskErr(c.idleTicks), c.answer) << c.idleTicks;
+    // An error found late is still reported before the handler parks.
+    idle.disk = true;
+    EXPECT_EQ(view()->handleIdleDiskErr(170), -1);
+    EXPECT_EQ(idle.alerts, std::vector<int>{75});
+}
+
+// The handlers of a window with nothing to animate, on a table of their own
+// whose ticks follow a virtual clock: once the long-idle work is done the
+// table asks for no more ticks, so the idle program sleeps.
+TEST_F(EditAreaIdleWork, AnIdleWindowStopsAskingForTicks) {
+    OpenDocument(60, 60);
+    using Zantiq::Orvella::Platform::RunLoop;
+    using Zantiq::Orvella::Platform::ZelvIdleTable;
+    RunLoop loop(RunLoop::Clock::Virtual);
+    RunLoop* previous = RunLoop::setCurrent(&loop);
+    {
+        ZelvIdleTable table([&] { return uint32_t(loop.now() / std::chrono::nanoseconds(1'000'000'000 / 60)); });
+        QtUi::EditAreaIdle::Register(view(), table);
+        table.eventReceived();
+        // Ten seconds: the delayed handlers all had their turn.
+        loop.advanceBy(std::chrono::seconds(10));
+        EXPECT_EQ(table.pendingIdleMessage(), -1);
+        EXPECT_EQ(table.activeCount(), 0u);
+        EXPECT_EQ(loop.advanceBy(std::chrono::seconds(10)), 0u) << "no ticks while nothing happens";
+        // A click wakes them all; the long-idle work runs again after its delay.
+        idle.freed = true;
+        idle.overflow = true;
+        table.eventReceived(1);
+        loop.advanceBy(std::chrono::seconds(10));
+        EXPECT_EQ(idle.alerts, std::vector<int>{74});
+        EXPECT_EQ(table.pendingIdleMessage(), -1);
+        table.unregisterObject(view());
+    }
+    RunLoop::setCurrent(previous);
 }
 
 TEST_F(EditAreaIdleWork, TheIdleTableRunsTheHandlersOfAnOpenWindow) {

@@ -6,10 +6,13 @@
 
 #include "fileio/open_dispatch.h"
 #include "fileio/save_pipeline.h"
+#include "resources/progress.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -25,6 +28,32 @@ std::vector<std::string> folderNames(const std::string& folder) {
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What a progress report shows: the panel's fractions and titles, the busy
+// cursor's frames and the end of the outermost report.
+class SeenProgress : public Zantiq::Orvella::Framework::IProgressPanel,
+                     public Zantiq::Orvella::Framework::IProgressHost {
+public:
+    void show(const std::wstring& title) override { titles.push_back(title); }
+    void setFraction(float fraction) override { fractions.push_back(fraction); }
+    void setTitle(const std::wstring&) override {}
+    void hide() override {}
+    void setCursor(int) override { ++cursors; }
+    bool inModalMenuState() const override { return modal; }
+    void setModalMenuState(bool on) override { modal = on; }
+    void finished() override { ++finishes; }
+
+    std::vector<std::wstring> titles;
+    std::vector<float> fractions;
+    int cursors = 0, finishes = 0;
+    bool modal = false;
+};
+
+// A clock that runs a second a reading: every report is late enough to show.
+UInt32 fastProgressTicks() {
+    static UInt32 ticks = 0;
+    return ticks += 60;
 }
 
 } // namespace
@@ -131,4 +160,42 @@ TEST(SaveNames, ShortenAndNumberedNames) {
     // A long base name is cut in its middle to stay a usable file name.
     const std::string longName = std::string(300, 'a') + ".rif";
     EXPECT_LE(fileio::temporary_file_name(longName, 1).size(), 101u + 4u + 4u);
+}
+
+// Saving and opening a layered document are long work: the busy cursor
+// shows at once, the panel (on a clock where the work takes long) shows the
+// fraction growing to the end, and the report closes with the work.
+TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
+    canvas* c = Document(300, 200);
+    Layer(c, Rect{10, 10, 190, 290}, 4)->name.FromUTF8("one");
+    Layer(c, Rect{0, 0, 200, 300}, 7)->name.FromUTF8("two");
+    SeenProgress seen;
+    Zantiq::Orvella::Framework::RegisterProgressPanel(&seen);
+    Zantiq::Orvella::Framework::RegisterProgressHost(&seen);
+    SetProgressTickSource(&fastProgressTicks);
+    const struct {
+        const char* what;
+        std::function<bool()> work;
+        std::wstring title;
+    } cases[] = {
+        {"save", [&] { return fileio::write_out_file(c, at("x.rif"), {}).status == fileio::kSaved; }, L"Saving x.rif"},
+        {"open", [&] { return Keep(fileio::open_and_read_buffer(at("x.rif"), {}).document) != nullptr; },
+         L"Opening x.rif"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        seen = SeenProgress();
+        ASSERT_TRUE(k.work());
+        EXPECT_EQ(seen.titles, std::vector<std::wstring>{k.title});
+        EXPECT_GT(seen.cursors, 0);
+        ASSERT_GE(seen.fractions.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(seen.fractions.begin(), seen.fractions.end()));
+        EXPECT_GT(seen.fractions[seen.fractions.size() - 2], 0.9f) << "the work's own steps reach the end";
+        EXPECT_EQ(seen.finishes, 1);
+        EXPECT_FALSE(seen.modal) << "the menus are given back";
+        EXPECT_EQ(pg_bar_stack, 0);
+    }
+    SetProgressTickSource(nullptr);
+    Zantiq::Orvella::Framework::RegisterProgressPanel(nullptr);
+    Zantiq::Orvella::Framework::RegisterProgressHost(nullptr);
 }

@@ -45,9 +45,12 @@ public:
         modalCalls.push_back(on);
     }
 
+    void finished() override { ++finishes; }
+
     std::vector<int> cursors;
     bool modal = false;
     std::vector<bool> modalCalls;
+    int finishes = 0;
 };
 
 class ProgressTest : public ::testing::Test {
@@ -234,6 +237,22 @@ TEST_F(ProgressTest, NestedReportsRestoreTheEnclosingOne) {
     EXPECT_EQ(0, pg_bar_stack);
     wk_done();  // nothing open: nothing happens
     EXPECT_EQ(0, pg_bar_stack);
+}
+
+// The busy cursor goes once the outermost report closes, shown or not, and
+// not when an inner one does.
+TEST_F(ProgressTest, TheHostHearsWhenTheOutermostReportCloses) {
+    wk_start(std::wstring(L"Outer"));
+    wk_start(std::wstring(L"Inner"));
+    wk_done();
+    EXPECT_EQ(host.finishes, 0);
+    wk_done();
+    EXPECT_EQ(host.finishes, 1);
+    wk_start_heap(std::wstring(L"Shown"), false);
+    wk_done();
+    EXPECT_EQ(host.finishes, 2);
+    wk_done(); // nothing open
+    EXPECT_EQ(host.finishes, 2);
 }
 
 // Reports nested twenty deep each get their own state back.

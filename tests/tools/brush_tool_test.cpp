@@ -6,6 +6,8 @@
 // presses that cannot paint are refused with their alerts.
 #include "tools_fixture.h"
 
+#include <algorithm>
+
 #include "document/enhanced_ghost.h"
 #include "document/ghost_fixture.h"
 #include "tools/multi_stroke_buddy.h"
@@ -93,12 +95,13 @@ TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
 
 // Whatever the damping, in-betweens and merging held back, the stroke ends
 // where the pen was lifted: a fast straight drag, steps with a pause before
-// the release, a circle closed at its start.
+// the release, a circle closed at its start. A pause draws the stroke up to
+// the resting pen before the release.
 TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
     struct Case {
         const char* what;
         std::vector<std::pair<double, double>> pen;
-        double catchUp; // pixels the last stretch is at least long
+        double catchUp; // pixels the last stretch is at least long; -1: reached while the pen rests
         float boost;
     };
     std::vector<std::pair<double, double>> circle, steps;
@@ -108,8 +111,8 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
     for (int i = 0; i < 3; ++i) steps.push_back(steps.back()); // the pen rests, then lifts
     const Case cases[] = {
         {"straight drag", {{20, 60}, {120, 60}, {220, 60}}, 50, 1.0f},
-        {"steps and a pause", steps, 10, 1.0f},
-        {"steps without merging", steps, 10, 0.0f},
+        {"steps and a pause", steps, -1, 1.0f},
+        {"steps without merging", steps, -1, 0.0f},
         {"closed circle", circle, 5, 1.0f},
     };
     NewDocument(256);
@@ -127,8 +130,24 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
         ToPicture(x, y);
         EXPECT_EQ(g_driver.back().p.x, x);
         EXPECT_EQ(g_driver.back().p.y, y);
+        if (c.catchUp < 0) {
+            // The first resting sample drew the stroke to the pen: the
+            // release has nothing left to add.
+            const size_t reached = size_t(std::find_if(g_driver.begin(), g_driver.end(),
+                                                       [&](const auto& d) { return d.p.x == x && d.p.y == y; }) -
+                                          g_driver.begin());
+            ASSERT_LT(reached, g_driver.size());
+            EXPECT_GT(reached, 0u);
+            for (size_t i = reached; i < g_driver.size(); ++i) EXPECT_EQ(g_driver[i].p.x, x) << i;
+        }
         // Paint all along the last stretch the stroke drew, up to the lift point.
         ASSERT_GE(g_driver.size(), 2u);
+        if (c.catchUp < 0) {
+            EXPECT_NE(Pixel(x >> 16, y >> 16), kBlank);
+            undo(false);
+            ASSERT_EQ(PaintedPixels(), 0);
+            continue;
+        }
         const BrushSavePnt& a = g_driver[g_driver.size() - 2].p;
         const BrushSavePnt& b = g_driver.back().p;
         for (int k = 0; k <= 8; ++k) {

@@ -10,14 +10,13 @@
 #include "app/missing_services.h"
 #include "app/monitors.h"
 #include "app/platform_environment.h"
+#include "app/qt/event_loop_bridge.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/qt/source_resources.h"
 #include "app/request_server.h"
 #include "app/shell.h"
 #include "platform/services/app_services.h"
-#include "platform/timer/run_loop.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,13 +24,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -240,33 +236,18 @@ int main(int argc, char** argv) {
     RegisterOnScreenParts();
     application.setQuitOnLastWindowClosed(ApplicationDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    // The run loop's timers (the idle table's ticks, events sent to
-    // ourselves) fire from Qt's loop: before it waits, a timer is set for
-    // the earliest one due.
-    QTimer runLoopTimer;
-    runLoopTimer.setSingleShot(true);
-    QObject::connect(&runLoopTimer, &QTimer::timeout, [] { Platform::RunLoop::current().runDueTimers(); });
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
-        Platform::RunLoop& loop = Platform::RunLoop::current();
-        Platform::RunLoop::Duration when{};
-        if (!loop.nextFireTime(when)) return;
-        const double ms = std::chrono::duration<double, std::milli>(when - loop.now()).count();
-        const int delay = ms <= 0 ? 0 : int(std::ceil(ms));
-        if (!runLoopTimer.isActive() || runLoopTimer.remainingTime() > delay) runLoopTimer.start(delay);
-    });
-
     int exitCode = 0;
     Shell shell([] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
     EventTap tap(shell);
     application.installEventFilter(&tap);
 
+    // The run loop's timers (the idle table's ticks, events sent to
+    // ourselves) and the requests fire from Qt's loop.
+    EventLoopBridge bridge(shell);
     // A job that ends by itself takes no requests of later starts.
-    std::unique_ptr<QSocketNotifier> incoming;
-    QTimer requestTimer;
     if (folderUsable && !saveAndEnd) {
         if (shell.listen(folder, error)) {
-            incoming = std::make_unique<QSocketNotifier>(shell.server().fd(), QSocketNotifier::Read);
-            QObject::connect(incoming.get(), &QSocketNotifier::activated, [&] { shell.poll(); });
+            bridge.watchRequests();
             if (headless)
                 std::fprintf(stderr, "orvella: running without a display; requests go to %s (\"quit\" ends it)\n",
                              RequestSocketPath(folder).c_str());
@@ -274,10 +255,6 @@ int main(int argc, char** argv) {
             Missing<IShellReporter>().report("no request socket: " + error);
         }
     }
-    // Requests of connections already accepted, idle ones dropped, and what
-    // waited for a script playing in the window.
-    QObject::connect(&requestTimer, &QTimer::timeout, [&] { shell.poll(); });
-    requestTimer.start(50);
 
     QTimer::singleShot(0, [&] {
         if (!shell.launch(requests)) {

@@ -3,6 +3,7 @@
 #include "app/feature.h"
 #include "app/file_commands.h"
 #include "app/qt/file_panels.h"
+#include "app/qt/progress_window.h"
 #include "app/headless_documents.h"
 #include "app/missing_services.h"
 #include "app/platform_services.h"
@@ -250,6 +251,8 @@ void RegisterOnScreenParts() {
     Commands::LinkOpener::set(&links);
     // The New dialog, the open and save panels and the file questions.
     RegisterOnScreenFilePanels();
+    // Long work shows the busy cursor and its progress, and the windows paint.
+    RegisterProgressWindow();
 }
 
 } // namespace Zantiq::Orvella::App

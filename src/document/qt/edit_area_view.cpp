@@ -90,6 +90,9 @@ EditAreaView::EditAreaView(EditArea* area, QWidget* parent) : QWidget(parent), m
     mSynchronousTimer.setSingleShot(true);
     mSynchronousTimer.setInterval(int(std::ceil(kSynchronousPeriod * 1000)));
     QObject::connect(&mSynchronousTimer, &QTimer::timeout, this, [this] { displayDelayedSynchronousRects(); });
+    mRestTimer.setSingleShot(true);
+    mRestTimer.setInterval(kRestMilliseconds);
+    QObject::connect(&mRestTimer, &QTimer::timeout, this, [this] { rested(); });
 }
 
 EditAreaView::~EditAreaView() {
@@ -125,6 +128,7 @@ void EditAreaView::detach() {
     mArea = nullptr;
     mDelayedTimer.stop();
     mSynchronousTimer.stop();
+    mRestTimer.stop();
     mDelayed.clear();
     mDelayedSynchronous.clear();
 }
@@ -179,6 +183,27 @@ void EditAreaView::moved(const DocEvent& event) {
     }
 }
 
+void EditAreaView::noteDragSample(QPointF position, Qt::KeyboardModifiers modifiers, uint64_t milliseconds,
+                                  const QTabletEvent* pen) {
+    mRestPosition = position;
+    mRestModifiers = modifiers;
+    mRestMilliseconds = milliseconds;
+    mRestClock.start();
+    mRestPen.reset(pen != nullptr ? static_cast<QTabletEvent*>(pen->clone()) : nullptr);
+    mRestTimer.start();
+}
+
+// Once per rest: a still pointer makes no events, and the tool would keep
+// what it holds back for the next sample.
+void EditAreaView::rested() {
+    if (mArea == nullptr) return;
+    if (!(mRestPen ? mPenDown : mMouseDown)) return;
+    // At least a tick later than the last sample, or the tablet layer takes
+    // the repeat for the same sample.
+    const uint64_t at = mRestMilliseconds + uint64_t(std::max<qint64>(1000 / 60 + 1, mRestClock.elapsed()));
+    dragged(postedEvent(kEventMouseDragged, mRestPosition, mRestModifiers, at, mRestPen.get()));
+}
+
 void EditAreaView::mousePressEvent(QMouseEvent* e) {
     if (mArea == nullptr) return;
     EditAreaIdle::UserEvent(e->button() == Qt::RightButton ? 3 : e->button() == Qt::LeftButton ? 1 : 25);
@@ -187,13 +212,17 @@ void EditAreaView::mousePressEvent(QMouseEvent* e) {
         return;
     }
     if (e->button() != Qt::LeftButton) return;
+    mMouseDown = true;
     pressed(postedEvent(kEventMouseDown, e->position(), e->modifiers(), e->timestamp(), nullptr), e->button());
+    noteDragSample(e->position(), e->modifiers(), e->timestamp(), nullptr);
 }
 
 void EditAreaView::mouseReleaseEvent(QMouseEvent* e) {
     if (mArea == nullptr) return;
     EditAreaIdle::UserEvent(e->button() == Qt::RightButton ? 4 : e->button() == Qt::LeftButton ? 2 : 26);
     if (e->button() != Qt::LeftButton) return;
+    mMouseDown = false;
+    mRestTimer.stop();
     released(postedEvent(kEventMouseUp, e->position(), e->modifiers(), e->timestamp(), nullptr));
 }
 
@@ -202,6 +231,7 @@ void EditAreaView::mouseMoveEvent(QMouseEvent* e) {
     if (e->buttons() & Qt::LeftButton) {
         EditAreaIdle::UserEvent(6);
         dragged(postedEvent(kEventMouseDragged, e->position(), e->modifiers(), e->timestamp(), nullptr));
+        noteDragSample(e->position(), e->modifiers(), e->timestamp(), nullptr);
     } else {
         moved(postedEvent(kEventMouseMoved, e->position(), e->modifiers(), e->timestamp(), nullptr));
     }
@@ -225,11 +255,13 @@ void EditAreaView::tabletEvent(QTabletEvent* e) {
         EditAreaIdle::UserEvent(1);
         mPenDown = true;
         pressed(postedEvent(kEventMouseDown, e->position(), e->modifiers(), e->timestamp(), e), Qt::LeftButton);
+        noteDragSample(e->position(), e->modifiers(), e->timestamp(), e);
         break;
     case QEvent::TabletMove:
         if (mPenDown) {
             EditAreaIdle::UserEvent(6);
             dragged(postedEvent(kEventMouseDragged, e->position(), e->modifiers(), e->timestamp(), e));
+            noteDragSample(e->position(), e->modifiers(), e->timestamp(), e);
         } else {
             moved(postedEvent(kEventMouseMoved, e->position(), e->modifiers(), e->timestamp(), e));
         }
@@ -237,6 +269,7 @@ void EditAreaView::tabletEvent(QTabletEvent* e) {
     case QEvent::TabletRelease:
         if (!mPenDown) return;
         mPenDown = false;
+        mRestTimer.stop();
         EditAreaIdle::UserEvent(2);
         released(postedEvent(kEventMouseUp, e->position(), e->modifiers(), e->timestamp(), e));
         break;

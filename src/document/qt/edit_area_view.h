@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+#include <QTabletEvent>
 #include <QWidget>
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,12 @@ public:
     // The window image as last painted (what the screen shows of the view).
     const QImage& windowImage() const { return mFrame; }
 
+    // While the button is down and the pointer rests this long, the tool gets
+    // the resting position once more, as the window system would give a
+    // still pen's samples: the stroke is drawn up to the pointer and shown.
+    static constexpr int kRestMilliseconds = 16;
+    bool restPending() const { return mRestTimer.isActive(); }
+
     // The input method's uncommitted text, drawn in a box at the text caret.
     const std::wstring& markedText() const { return mMarkedText; }
 
@@ -97,6 +105,10 @@ private:
     void released(const DocEvent& event);
     void moved(const DocEvent& event);
     void drawGrayArea(cairo_t* cr, const Rect& dirty);
+    // A drag sample at a point: remembered for the rest, which repeats it.
+    void noteDragSample(QPointF position, Qt::KeyboardModifiers modifiers, uint64_t milliseconds,
+                        const QTabletEvent* pen);
+    void rested();
     // The window image the drawing layer draws each pass into, with its
     // Cairo surface over the same pixels; kept while the size stays.
     bool ensureFrame();
@@ -118,12 +130,20 @@ private:
     cairo_surface_t* mFrameSurface = nullptr;
     std::wstring mMarkedText;
     bool mPenDown = false;
+    bool mMouseDown = false; // the left button, pressed on the canvas
     std::vector<QRect> mDelayed;
     QElapsedTimer mDelayedClock;
     QTimer mDelayedTimer;
     std::vector<QRect> mDelayedSynchronous;
     QElapsedTimer mSynchronousClock; // invalid until the first synchronous pass
     QTimer mSynchronousTimer;
+    // The last sample of the stroke in progress and when it came.
+    QTimer mRestTimer;
+    QPointF mRestPosition;
+    Qt::KeyboardModifiers mRestModifiers;
+    uint64_t mRestMilliseconds = 0;
+    QElapsedTimer mRestClock;
+    std::unique_ptr<QTabletEvent> mRestPen;
 };
 
 } // namespace Zantiq::Orvella::Document::QtUi

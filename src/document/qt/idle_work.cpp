@@ -15,15 +15,16 @@ namespace Zantiq::Orvella::Document::QtUi {
 using Platform::IdleReceiver;
 using Platform::ZelvIdleTable;
 
-void EditAreaIdle::Register(EditAreaView* view) {
-    ZelvIdleTable& table = ZelvIdleTable::globalIdleTable();
+void EditAreaIdle::Register(EditAreaView* view) { Register(view, ZelvIdleTable::globalIdleTable()); }
+
+void EditAreaIdle::Register(EditAreaView* view, ZelvIdleTable& table) {
     const IdleReceiver receiver{view, "EditAreaView"};
     table.registerDelayedActivity("handleIdleWetData:", receiver,
                                   [view](int32_t t) { return view->handleIdleWetData(t); }, 0);
     table.registerDelayedActivity("handleIdleLongTime:", receiver,
-                                  [view](int32_t t) { return view->handleIdleLongTime(t); }, 150);
+                                  [view](int32_t t) { return view->handleIdleLongTime(t); }, kLongIdleDelay);
     table.registerDelayedActivity("handleIdleDiskErr:", receiver,
-                                  [view](int32_t t) { return view->handleIdleDiskErr(t); }, 2);
+                                  [view](int32_t t) { return view->handleIdleDiskErr(t); }, kDiskErrorDelay);
     table.registerRegularInterval("handleIdleSelectionMarquee", receiver,
                                   [view] { return view->handleIdleSelectionMarquee(); }, 4);
     table.registerRegularInterval("handleIdleCursor", receiver, [view] { return view->handleIdleCursor(); }, 34);
@@ -77,27 +78,31 @@ int EditAreaView::handleIdleWetData(int idleTicks) {
     return host.animationStep() != 0 ? ZelvIdleTable::kMagicDelay : 0;
 }
 
+// Recomputed bounds may leave more to free or recompute: again at once.
+// Otherwise the work is done and the handler parks until the next user
+// event (answering 0 there would ask for a tick at once, forever).
 int EditAreaView::handleIdleLongTime(int) {
     IEditAreaIdleHost& host = EditAreaIdleHost::get();
     const bool freed = host.resumeMemory();
     if (host.recomputeMaskBounds()) return 0;
-    if (freed) {
-        if (host.tempFileOverflow()) {
-            host.clearTempFileOverflow();
-            host.stopAlert(74);
-        }
-        return -1;
+    if (freed && host.tempFileOverflow()) {
+        host.clearTempFileOverflow();
+        host.stopAlert(74);
     }
-    return 0;
+    return -1;
 }
 
-int EditAreaView::handleIdleDiskErr(int) {
+// The tile store touches the disk only for the user's work and for the
+// long-idle housekeeping: once that has run and been looked after, nothing
+// new can fail until the next event, so the handler parks rather than wake
+// the program four times a second.
+int EditAreaView::handleIdleDiskErr(int idleTicks) {
     IEditAreaIdleHost& host = EditAreaIdleHost::get();
     if (host.diskError()) {
         host.stopAlert(75);
         host.clearDiskError();
     }
-    return 15;
+    return idleTicks >= kLongIdleDelay + kDiskErrorPeriod ? -1 : kDiskErrorPeriod;
 }
 
 } // namespace Zantiq::Orvella::Document::QtUi

@@ -12,6 +12,10 @@
 
 class canvas;
 
+namespace Zantiq::Orvella::Platform {
+class ZelvIdleTable;
+}
+
 namespace Zantiq::Orvella::Document::QtUi {
 
 class EditAreaView;
@@ -50,11 +54,18 @@ using EditAreaIdleHost = Registered<IEditAreaIdleHost>;
 inline constexpr int kCropToolNumber = 9;
 inline constexpr int kTextToolNumber = 15;
 
+// The delays of the long-idle and disk-error handlers, in ticks of 1/60 s,
+// and the disk-error handler's period.
+inline constexpr int kLongIdleDelay = 150;
+inline constexpr int kDiskErrorDelay = 2;
+inline constexpr int kDiskErrorPeriod = 15;
+
 struct EditAreaIdle {
-    // Registers the view's five handlers with the global idle table:
-    // wet data (delay 0), long idleness (150), disk errors (2), then the
-    // marquee every 4 ticks and the caret every 34.
+    // Registers the view's five handlers with the idle table (the global one
+    // unless named): wet data (delay 0), long idleness (150), disk errors
+    // (2), then the marquee every 4 ticks and the caret every 34.
     static void Register(EditAreaView* view);
+    static void Register(EditAreaView* view, Platform::ZelvIdleTable& table);
     static void Unregister(EditAreaView* view);
     // A user event of the idle table's numbering (1 left mouse down ...).
     static void UserEvent(int eventType = 0);

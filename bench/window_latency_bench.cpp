@@ -1,0 +1,336 @@
+// The program's window as a painter meets it, on Qt's offscreen platform: how
+// long a stroke takes to reach the screen (the window's backing store) from
+// the pointer's events, and how often the idle program wakes up. The program
+// starts as its main does (shell, on-screen parts, its event-loop bridge) with
+// a new document and the default brush at two sizes, then a 4000 x 3000
+// document shown whole with the large brush; synthetic mouse events
+// are sent at a mouse's pace (one every 8 ms) in real time.
+//
+// Reported, in milliseconds: first_dab (press to the first dab on screen),
+// drag_lag (each move to its paint on screen, mean), rest (the pointer's last
+// move, then still, to the stroke's end on screen; -1 when it was not on
+// screen within two seconds); and idle_wakeups_per_s
+// (event-loop wake-ups during a second of idleness, after the program has been
+// idle three seconds). A program and its windows are made once per process, so
+// the measurement runs in a child process of its own (this program again, with
+// only this benchmark); the parent reports the child's figures.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_services_impl.h"
+#include "app/headless_documents.h"
+#include "app/platform_environment.h"
+#include "app/qt/event_loop_bridge.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "bench_paths.h"
+#include "brush/engine/engine_context.h"
+#include "brush/engine/pen_set.h"
+#include "document/documents.h"
+#include "document/qt/edit_area_view.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
+#include "picture/canvas.h"
+
+extern char** environ;
+
+namespace window_latency_bench {
+
+using namespace Zantiq::Orvella;
+namespace QtUi = Zantiq::Orvella::Document::QtUi;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kChildVariable = "ORVELLA_WINDOW_BENCH_CHILD";
+constexpr int kMoveMilliseconds = 8;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The program on screen, started once in the child.
+class WindowProgram {
+public:
+    static WindowProgram& get() {
+        static WindowProgram program;
+        return program;
+    }
+    bool started() const { return mStarted; }
+    QtUi::EditAreaView* view() const {
+        canvas* document = canvas::GetCanvasMainBuffer();
+        auto* window = document ? dynamic_cast<QtUi::DocWindow*>(Document::window_of(document)) : nullptr;
+        return window ? static_cast<QtUi::EditArea*>(window->GetEditArea())->view() : nullptr;
+    }
+    qint64 elapsed() const { return mClock.elapsed(); }
+
+private:
+    WindowProgram() {
+        char folder[] = "/tmp/orvella-window-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const std::string path = std::string(folder) + "/" + name;
+            std::filesystem::create_directories(path);
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            ::setenv(name, path.c_str(), 1);
+        }
+        ::setenv("ORVELLA_RESOURCES", bench_resources_dir(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "orvella_bench";
+        static char* argv[] = {name, nullptr};
+        mApplication = std::make_unique<QApplication>(argc, argv);
+        App::PrepareProcess();
+        App::InstallAppServices();
+        App::RegisterOnScreenParts();
+        mShell = std::make_unique<App::Shell>([] {});
+        mBridge = std::make_unique<App::EventLoopBridge>(*mShell);
+        mStarted = mShell->launch({}) && view() != nullptr;
+        mClock.start();
+        settle(500);
+    }
+
+public:
+    // Runs the event loop for so long.
+    void settle(int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+private:
+    std::unique_ptr<QApplication> mApplication;
+    std::unique_ptr<App::Shell> mShell;
+    std::unique_ptr<App::EventLoopBridge> mBridge;
+    QElapsedTimer mClock;
+    bool mStarted = false;
+};
+
+// The colour the window shows at a point of the view.
+QRgb OnScreen(QtUi::EditAreaView* view, QPoint at) {
+    QWidget* top = view->window();
+    const QPoint inTop = view->mapTo(top, at);
+    const QImage pixel = top->screen()->grabWindow(top->winId(), inTop.x(), inTop.y(), 1, 1).toImage();
+    return pixel.isNull() ? 0 : pixel.pixel(0, 0) & 0xFFFFFFu;
+}
+
+void SendMouse(QtUi::EditAreaView* view, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    event.setTimestamp(quint64(WindowProgram::get().elapsed()));
+    QApplication::sendEvent(view, &event);
+}
+
+struct StrokeFigures {
+    double firstDab = -1, dragLag = -1, rest = -1;
+};
+
+// One stroke along a row of the view: the press, moves every 8 ms, then the
+// pointer still until its end is on screen, then the release.
+StrokeFigures Stroke(QtUi::EditAreaView* view, int row, int moves, int step) {
+    StrokeFigures figures;
+    // Rows from the picture's top, on the picture.
+    const QPoint start = static_cast<QtUi::EditArea*>(view->editArea())->pictureWindowRect().topLeft() +
+                         QPoint(20, row);
+    std::vector<QPoint> points;
+    for (int i = 0; i <= moves; ++i) points.push_back(start + QPoint(i * step, 0));
+    std::vector<QRgb> before;
+    for (const QPoint& p : points) before.push_back(OnScreen(view, p));
+    std::vector<double> sent(points.size(), -1), seen(points.size(), -1);
+    const Clock::time_point t0 = Clock::now();
+    auto look = [&] {
+        for (size_t i = 0; i < points.size(); ++i)
+            if (sent[i] >= 0 && seen[i] < 0 && OnScreen(view, points[i]) != before[i]) seen[i] = MillisecondsSince(t0);
+    };
+    sent[0] = MillisecondsSince(t0);
+    SendMouse(view, QEvent::MouseButtonPress, points[0], Qt::LeftButton, Qt::LeftButton);
+    size_t next = 1;
+    const double deadline = kMoveMilliseconds * double(moves) + 2000.0;
+    while (MillisecondsSince(t0) < deadline) {
+        if (next < points.size() && MillisecondsSince(t0) >= kMoveMilliseconds * double(next)) {
+            sent[next] = MillisecondsSince(t0);
+            SendMouse(view, QEvent::MouseMove, points[next], Qt::NoButton, Qt::LeftButton);
+            ++next;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        look();
+        if (next == points.size() && seen.back() >= 0) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    SendMouse(view, QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    if (seen[0] >= 0) figures.firstDab = seen[0] - sent[0];
+    double sum = 0;
+    int counted = 0;
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        if (seen[i] >= 0) {
+            sum += seen[i] - sent[i];
+            ++counted;
+        }
+    if (counted > 0) figures.dragLag = sum / counted;
+    if (seen.back() >= 0) figures.rest = seen.back() - sent.back();
+    return figures;
+}
+
+// Event-loop wake-ups during a second of idleness, the program idle for
+// three seconds before.
+double IdleWakeups() {
+    WindowProgram& program = WindowProgram::get();
+    program.settle(3000);
+    int wakeups = 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const auto connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakeups; });
+    program.settle(1000);
+    QObject::disconnect(connection);
+    // The second's own end woke the loop once.
+    return std::max(0, wakeups - 1);
+}
+
+// The child's measurement, printed as "name value" lines.
+void MeasureHere() {
+    WindowProgram& program = WindowProgram::get();
+    if (!program.started()) {
+        std::printf("error the program did not start\n");
+        return;
+    }
+    const struct {
+        const char* name;
+        float radius;
+        short width, height; // 0: the new document of the start
+    } brushes[] = {{"small", 4.0f, 0, 0}, {"large", 40.0f, 0, 0}, {"big_document_large", 40.0f, 4000, 3000}};
+    int row = 30;
+    for (const auto& brush : brushes) {
+        if (brush.width > 0) {
+            // A document of its own, shown whole (zoomed out to fit).
+            if (App::NewHeadlessDocument(brush.width, brush.height, "big") == nullptr) {
+                std::printf("error the big document was not made\n");
+                return;
+            }
+            program.settle(500);
+            row = 30;
+        }
+        QtUi::EditAreaView* view = program.view();
+        glbOrvella.bdef.radius = brush.radius;
+        build_brush(nullptr, nullptr);
+        // A few strokes: the first after the brush was built, then steady ones.
+        std::vector<StrokeFigures> all;
+        for (int i = 0; i < 3; ++i) {
+            all.push_back(Stroke(view, row, 40, 10));
+            row += int(2 * brush.radius * view->editArea()->GetCanvas()->zoom / 65536.0) + 16;
+            program.settle(200);
+        }
+        auto average = [&](double StrokeFigures::*field) {
+            double sum = 0;
+            int n = 0;
+            for (const auto& f : all)
+                if (f.*field >= 0) sum += f.*field, ++n;
+            return n ? sum / n : -1.0;
+        };
+        std::printf("%s_first_dab_ms %.2f\n", brush.name, average(&StrokeFigures::firstDab));
+        std::printf("%s_drag_lag_ms %.2f\n", brush.name, average(&StrokeFigures::dragLag));
+        std::printf("%s_rest_ms %.2f\n", brush.name, average(&StrokeFigures::rest));
+    }
+    std::printf("idle_wakeups_per_s %.1f\n", IdleWakeups());
+    std::fflush(stdout);
+}
+
+// Runs this program again with only this benchmark, in the measuring mode,
+// and reads its figures.
+std::map<std::string, double> MeasureInChild(std::string& error) {
+    std::map<std::string, double> figures;
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        error = "cannot find this program";
+        return figures;
+    }
+    path[length] = '\0';
+    int output[2];
+    if (::pipe(output) != 0) {
+        error = "no pipe";
+        return figures;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+    environment.push_back(std::string(kChildVariable) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--benchmark_filter=^WindowLatency/";
+    char* argv[] = {path, filter.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, path, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    if (spawned != 0) {
+        ::close(output[0]);
+        error = "the measuring program did not start";
+        return figures;
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::istringstream lines(text);
+    std::string line;
+    const std::regex figure(R"(^([a-z_]+) (-?[0-9.]+)$)");
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (line.rfind("error ", 0) == 0) error = line.substr(6);
+        if (std::regex_match(line, match, figure)) figures[match[1]] = std::stod(match[2]);
+    }
+    if (figures.empty() && error.empty()) error = "the measuring program gave no figures";
+    return figures;
+}
+
+void WindowLatency(benchmark::State& state) {
+    if (std::getenv(kChildVariable) != nullptr) {
+        // The measuring child: one pass, figures on standard output.
+        for (auto _ : state) {
+        }
+        MeasureHere();
+        return;
+    }
+    std::map<std::string, double> figures;
+    std::string error;
+    for (auto _ : state) figures = MeasureInChild(error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (const auto& [name, value] : figures) state.counters[name] = value;
+}
+BENCHMARK(WindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace window_latency_bench
