@@ -26,6 +26,7 @@
 #include "prefs/prefs_dialog.h"
 #include "prefs/prefs_dialog_host.h"
 #include "script/session.h"
+#include "selection/frisket_backup.h"
 #include "selection/selection_state.h"
 #include "tools/brush_substitution.h"
 
@@ -80,6 +81,9 @@ public:
         const bool has = selection::is_selection(c, &rectangle);
         if (kind) *kind = rectangle;
         return has;
+    }
+    bool CanReselect(canvas* c) override {
+        return c != nullptr && c->selection_backup != nullptr && c->selection_backup->can_reselect();
     }
     Commands::LayerSelectionFacts SelectionStats(canvas*) override {
         layers::selection_stats s;

@@ -248,6 +248,16 @@ bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
 bool CMDDryWaterColorLayerUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 3, 78}, .exclude = {16}}); }
 bool CMDDiffuseDigitalWaterColorUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 79}}); }
 bool CMDDryCanvasUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 79}}); }
+bool CMDSelectionUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15}}); }
+bool CMDReselectUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 21}}); }
+
+bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams& p) {
+    const bool enabled = generic_with(p, {.need = {2}});
+    const canvas* doc = ruleDocument();
+    p.caption = doc && doc->marquee_state != 0 ? general_string(L"Hide Marquee") : general_string(L"Show Marquee");
+    return enabled;
+}
+
 bool CMDSelectGroupContentUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {31, 32, 4}, .exclude = {178}}); }
 bool CMDSelectLayerContentUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {31, 4}, .exclude = {32, 178}}); }
 bool CMDNewFloaterLayerMaskUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {170}}) && layersUI(); }

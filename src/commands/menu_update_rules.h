@@ -76,6 +76,14 @@ bool CMDMovieOnionSkinningUpdate(CMDUpdateParams&);
 bool CMDToggleClearNewFramesUpdate(CMDUpdateParams&);
 bool CMDApplyBrushStrokeToMovieUpdate(CMDUpdateParams&);
 
+// ---- selection items
+// Invert and None: a selection is present.
+bool CMDSelectionUpdate(CMDUpdateParams&);
+// Reselect: a document whose removed selection can come back.
+bool CMDReselectUpdate(CMDUpdateParams&);
+// Show/Hide Marquee: a document; the caption names what the item will do.
+bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams&);
+
 // ---- layer, layer-mask and channel items
 bool canDeleteCurrentLayer();
 bool CMDDeleteLayerUpdate(CMDUpdateParams&);

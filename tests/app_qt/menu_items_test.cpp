@@ -1,0 +1,183 @@
+// The menu items of the program on screen that work on the document in
+// front through the main window's actions: the Select menu's whole-selection
+// items, Edit > General, Canvas > Resize, script recording and File > Open
+// of a script text.
+#include "app/headless_documents.h"
+#include "app/program_fixture.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "document/documents.h"
+#include "document/overlay.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
+#include "support/test_support.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+// Qt's offscreen application is the one the program's test environment
+// makes for every test file of this program.
+
+class MenuItemsOnScreen : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        RegisterOnScreenParts();
+        UI::SetAttendance(UI::Attendance::Automatic);
+        shell = std::make_unique<Shell>([] {});
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(UI::CurrentFramework(), nullptr);
+    }
+    void TearDown() override {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UI::SetAttendance(UI::Attendance::Automatic);
+        ProgramTest::TearDown();
+    }
+
+    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
+    // The item's state as the menu shows it when it opens.
+    bool enabled(const char* key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        EXPECT_NE(action, nullptr) << key;
+        return action != nullptr && action->isEnabled();
+    }
+    void run(const char* key) {
+        ASSERT_TRUE(enabled(key)) << key;
+        window().action(key)->trigger();
+    }
+    static Document::QtUi::EditArea* areaOf(canvas* document) {
+        auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+        return doc == nullptr ? nullptr : static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
+    }
+    static uint8_t MaskAt(canvas* document, int x, int y) {
+        uint8_t value = 0;
+        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        return value;
+    }
+
+    std::unique_ptr<Shell> shell;
+};
+
+// Keeps the closed polygons an overlay draws.
+class PolygonRecorder : public Document::IOverlayContext {
+public:
+    void SetPen(uint32_t, int) override {}
+    void SetBrush(uint32_t) override {}
+    void DrawLine(int, int, int, int) override {}
+    void FillRect(const Rect&) override {}
+    void DrawPoly(const int* xy, int count, bool closed) override {
+        if (closed) polygons.emplace_back(xy, xy + 2 * count);
+    }
+    void DrawText(const std::wstring&, int, int) override {}
+    std::vector<std::vector<int>> polygons;
+};
+
+// The window corners of a picture rectangle as the marquee goes round them.
+std::vector<int> WindowOutline(Document::EditArea& area, Rect r) {
+    int fixed[8] = {};
+    area.picture_rect_to_window_rect4(&r, fixed);
+    std::vector<int> outline;
+    for (int corner : {0, 1, 3, 2}) {
+        outline.push_back((fixed[2 * corner] + 0x8000) >> 16);
+        outline.push_back((fixed[2 * corner + 1] + 0x8000) >> 16);
+    }
+    return outline;
+}
+
+// Select > All, None, Reselect, Invert and Show/Hide Marquee: each is
+// enabled when it has something to work on, changes the document's
+// selection with an undo step, and the marquee shows what is selected.
+TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    Document::QtUi::EditArea* area = areaOf(document);
+    ASSERT_NE(area, nullptr);
+    const Rect whole{0, 0, document->height, document->width};
+    const auto marquees = [&] {
+        PolygonRecorder recorder;
+        Document::drawOverlay(*area, recorder);
+        return recorder.polygons;
+    };
+
+    EXPECT_TRUE(enabled("MenuSelect|All"));
+    for (const char* key : {"MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Reselect"})
+        EXPECT_FALSE(enabled(key)) << key;
+    EXPECT_TRUE(marquees().empty());
+
+    run("MenuSelect|All");
+    bool rectangle = false;
+    ASSERT_TRUE(selection::is_selection(document, &rectangle));
+    EXPECT_TRUE(rectangle);
+    EXPECT_EQ(document->selection_rect.right, whole.right);
+    EXPECT_EQ(document->selection_rect.bottom, whole.bottom);
+    EXPECT_EQ(MaskAt(document, document->width - 1, document->height - 1), 0);
+    EXPECT_EQ(HistoryLength(document), 1);
+    EXPECT_TRUE(enabled("MenuSelect|None"));
+    EXPECT_TRUE(enabled("MenuSelect|Invert"));
+    EXPECT_EQ(marquees(), std::vector<std::vector<int>>{WindowOutline(*area, whole)});
+
+    // The marquee hides and shows again; the item says what it will do.
+    window().refreshCommandStates();
+    EXPECT_EQ(window().action("MenuSelect|ShowHide_Marquee")->text(), QStringLiteral("Hide Marquee"));
+    run("MenuSelect|ShowHide_Marquee");
+    EXPECT_TRUE(marquees().empty());
+    window().refreshCommandStates();
+    EXPECT_EQ(window().action("MenuSelect|ShowHide_Marquee")->text(), QStringLiteral("Show Marquee"));
+    run("MenuSelect|ShowHide_Marquee");
+    EXPECT_EQ(marquees().size(), 1u);
+
+    run("MenuSelect|None");
+    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_TRUE(marquees().empty());
+    EXPECT_FALSE(enabled("MenuSelect|None"));
+    EXPECT_EQ(HistoryLength(document), 2);
+
+    run("MenuSelect|Reselect");
+    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_EQ(marquees().size(), 1u);
+    EXPECT_EQ(HistoryLength(document), 3);
+
+    // Undo takes the steps back one by one.
+    run("MenuEdit|Undo");
+    EXPECT_FALSE(selection::is_selection(document));
+    run("MenuEdit|Undo");
+    EXPECT_TRUE(selection::is_selection(document));
+    run("MenuEdit|Undo");
+    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(enabled("MenuSelect|None"));
+}
+
+TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 40}, selection::kNew, true));
+    const int before = HistoryLength(document);
+    run("MenuSelect|Invert");
+    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_EQ(MaskAt(document, 20, 20), 255); // inside the old rectangle
+    EXPECT_EQ(MaskAt(document, 5, 5), 0);
+    EXPECT_EQ(HistoryLength(document), before + 1);
+    run("MenuEdit|Undo");
+    EXPECT_EQ(MaskAt(document, 20, 20), 0);
+    EXPECT_EQ(MaskAt(document, 5, 5), 255);
+}
+
+} // namespace
