@@ -630,6 +630,22 @@ int FailedOpens() {
     return gFailedOpens;
 }
 
+OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell) {
+    const FileKind kind = KindOfFile(path);
+    switch (kind) {
+    case FileKind::Picture: return OpenPictureFile(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Document: return OpenNativeDocument(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Script: return PlayScriptFile(path) ? OpenedAs::Script : OpenedAs::Nothing;
+    default: break;
+    }
+    const std::string problem = FileKindProblem(path, kind);
+    if (tell)
+        tell(problem);
+    else
+        report(problem);
+    return OpenedAs::Nothing;
+}
+
 bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool* firstDocument) {
     if (print) {
         report("printing is not available: " + path + " is not printed");
@@ -641,16 +657,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
         gPlayback->waitingOpens.push_back({path, print});
         return true;
     }
-    const FileKind kind = KindOfFile(path);
-    bool opened = false;
-    if (kind == FileKind::Picture)
-        opened = OpenPictureFile(path);
-    else if (kind == FileKind::Document)
-        opened = OpenNativeDocument(path);
-    else if (kind == FileKind::Script)
-        opened = PlayScriptFile(path);
-    else
-        report(FileKindProblem(path, kind));
+    const bool opened = OpenFileByContent(path) != OpenedAs::Nothing;
     if (opened && firstDocument) *firstDocument = false;
     if (!opened) ++gFailedOpens;
     return opened;
