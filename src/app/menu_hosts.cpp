@@ -2,6 +2,7 @@
 #include "app/menu_hosts.h"
 
 #include "app/application_defaults.h"
+#include "app/canvas_resize.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/engine_context.h"
@@ -112,15 +113,16 @@ public:
     bool GridSnapping() override { return grid_snapping; }
 };
 
-// The layer operations of the layers model: new layers, the stacking order
-// and selecting every layer. Operations of areas not in the program stay
-// absent.
+// The layer operations of the layers model (new layers, the stacking order
+// and selecting every layer) and Resize Image with its dialog. Operations of
+// areas not in the program stay absent.
 class ProgramMenuOperations : public Commands::IMenuOperations {
 public:
     bool Has(Commands::MenuOp op) override {
         using Commands::MenuOp;
         if (!layers::installed_model()) return false;
         switch (op) {
+        case MenuOp::Resize:
         case MenuOp::NewLayer:
         case MenuOp::MoveToFront:
         case MenuOp::MoveToBack:
@@ -142,6 +144,7 @@ public:
         layers::LayersModel* model = layers::installed_model();
         if (!model || !Has(op)) return;
         switch (op) {
+        case MenuOp::Resize: canvas_resize(); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;

@@ -20,9 +20,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,7 +78,31 @@ protected:
         return value;
     }
 
+    // Works the next modal dialog with `work` once it shows (someone is
+    // there to answer it from now on).
+    void WhenDialogShows(std::function<void(QDialog&)> work) {
+        UI::SetAttendance(UI::Attendance::Attended);
+        auto* timer = new QTimer(&window());
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            ++dialogsShown;
+            timer->stop();
+            timer->deleteLater();
+            work(*dialog);
+        });
+        timer->start(5);
+    }
+    // Types a value into a line of the dialog as a person would: the line is
+    // done when they leave it.
+    static void Enter(QLineEdit* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        field->setText(text);
+        Q_EMIT field->editingFinished();
+    }
+
     std::unique_ptr<Shell> shell;
+    int dialogsShown = 0;
 };
 
 // Keeps the closed polygons an overlay draws.
@@ -178,6 +207,67 @@ TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
     run("MenuEdit|Undo");
     EXPECT_EQ(MaskAt(document, 20, 20), 0);
     EXPECT_EQ(MaskAt(document, 5, 5), 255);
+}
+
+// Canvas > Resize opens its dialog over the document in front: the height
+// follows a new width, OK resamples the document in one undo step and sets
+// the resolution, Cancel changes nothing, and Constrain keeps the pixels.
+TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    const int width = document->width, height = document->height;
+    const float resolution = document->resolution;
+    const int before = HistoryLength(document);
+    struct Case {
+        const char* what;
+        bool ok;
+        bool constrain;
+        QString newWidth;
+        QString newResolution;
+        int expectedWidth, expectedHeight;
+        float expectedResolution;
+    } const cases[] = {
+        {"cancelled", false, false, QString::number(width / 2), QString(), width, height, resolution},
+        {"constrained", true, true, QString(), QStringLiteral("144"), width, height, 144.0f},
+        {"half the width", true, false, QString::number(width / 2), QString(), width / 2, height / 2, 144.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownHeight;
+        bool widthEditable = true;
+        WhenDialogShows([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("Canvas_Resize"));
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            auto* constrain = dialog.findChild<QCheckBox*>();
+            if (fields.size() != 3 || constrain == nullptr) {
+                ADD_FAILURE() << "the dialog has " << fields.size() << " lines";
+                dialog.reject();
+                return;
+            }
+            constrain->setChecked(c.constrain);
+            widthEditable = fields[0]->isEnabled();
+            if (!c.newWidth.isEmpty()) Enter(fields[0], c.newWidth);
+            if (!c.newResolution.isEmpty()) Enter(fields[2], c.newResolution);
+            shownHeight = fields[1]->text();
+            if (c.ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        const int shown = dialogsShown;
+        run("MenuCanvas|Resize");
+        ASSERT_EQ(dialogsShown, shown + 1);
+        EXPECT_EQ(widthEditable, !c.constrain);
+        if (!c.newWidth.isEmpty()) EXPECT_EQ(shownHeight, QString::number(height / 2));
+        EXPECT_EQ(document->width, c.expectedWidth);
+        EXPECT_EQ(document->height, c.expectedHeight);
+        EXPECT_FLOAT_EQ(document->resolution, c.expectedResolution);
+    }
+    // Only the resample is an undo step; undoing it gives the pixels back.
+    EXPECT_EQ(HistoryLength(document), before + 1);
+    run("MenuEdit|Undo");
+    EXPECT_EQ(document->width, width);
+    EXPECT_EQ(document->height, height);
 }
 
 } // namespace
