@@ -1,7 +1,8 @@
 // The preferences dialog's host as the program gives it: the dialog's undo
 // levels are the document undo limit itself, so a change in the dialog trims
 // the open document's undo and redo queues at once, and its user defaults are
-// the user's defaults file.
+// the user's defaults file; its dialogs are the framework's, made from their
+// layouts.
 #pragma once
 
 namespace Zantiq::Orvella::App {

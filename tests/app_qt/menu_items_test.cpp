@@ -12,6 +12,8 @@
 #include "document/qt/qt_edit_area.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "prefs/prefs_dialog_host.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 #include "support/test_support.h"
@@ -268,6 +270,58 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
     run("MenuEdit|Undo");
     EXPECT_EQ(document->width, width);
     EXPECT_EQ(document->height, height);
+}
+
+// Edit > General (Ctrl+,) opens the Preferences dialog over the settings it
+// shows; OK keeps what was typed, Cancel keeps nothing.
+TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
+    QAction* general = window().action("MenuPreferences|General");
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    const auto increment = [] {
+        return PrefsDialog::getField<float>(PrefsDialog::PrefsRecord(), PrefsDialog::PrefsField::brush_size_increment);
+    };
+    const float savedIncrement = increment();
+    const int16_t savedLevels = max_undo_vector[0];
+    struct Case {
+        const char* what;
+        bool ok;
+        QString increment, levels;
+        float expectedIncrement;
+        int expectedLevels;
+    } const cases[] = {
+        {"confirmed", true, QStringLiteral("5"), QStringLiteral("9"), 5.0f, 9},
+        {"cancelled", false, QStringLiteral("7"), QStringLiteral("3"), 5.0f, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownIncrement;
+        WhenDialogShows([&](QDialog& dialog) {
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            if (fields.size() != 2) {
+                ADD_FAILURE() << "the dialog has " << fields.size() << " lines";
+                dialog.reject();
+                return;
+            }
+            shownIncrement = fields[0]->text();
+            Enter(fields[0], c.increment);
+            Enter(fields[1], c.levels);
+            if (c.ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        const float before = increment();
+        const int shown = dialogsShown;
+        run("MenuPreferences|General");
+        ASSERT_EQ(dialogsShown, shown + 1);
+        EXPECT_EQ(shownIncrement, QString::number(before, 'f', 1));
+        EXPECT_FLOAT_EQ(increment(), c.expectedIncrement);
+        EXPECT_EQ(max_undo_vector[0], c.expectedLevels);
+    }
+    // The settings are the process's: later tests start from the usual ones.
+    PrefsDialog::setField<float>(PrefsDialog::PrefsRecord(), PrefsDialog::PrefsField::brush_size_increment, savedIncrement);
+    max_undo_vector[0] = savedLevels;
 }
 
 } // namespace
