@@ -49,6 +49,8 @@ void NoteChanges(canvas* document, int before);
 // time from the event loop, so that the windows answer and the playback
 // controls can pause and stop it.
 bool PlayScriptFile(const std::string& path);
+// Plays script `number` of the current script library the same way.
+bool PlayLibraryScript(short number);
 
 // Whether a script started in the window is still playing or paused, or
 // files handed over meanwhile still wait their turn. Later requests wait too.

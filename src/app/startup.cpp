@@ -11,6 +11,7 @@
 #include "app/engine_binding.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
+#include "app/script_menu_commands.h"
 #include "app/selection_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
@@ -164,6 +165,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
                                                      &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
     Zantiq::Orvella::App::attach_selection_commands();
+    Zantiq::Orvella::App::attach_script_menu_commands();
     Zantiq::Orvella::App::install_layer_drag_host();
 }
 

@@ -2,18 +2,23 @@
 // front through the main window's actions: the Select menu's whole-selection
 // items, Edit > General, Canvas > Resize, script recording and File > Open
 // of a script text.
+#include "app/file_commands.h"
 #include "app/headless_documents.h"
 #include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
 #include "document/documents.h"
 #include "document/overlay.h"
+#include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "prefs/prefs_dialog_host.h"
+#include "script/recording.h"
+#include "script/script_library.h"
+#include "script/script_commands.h"
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 #include "support/test_support.h"
@@ -25,6 +30,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -103,8 +110,47 @@ protected:
         Q_EMIT field->editingFinished();
     }
 
+    static QWidget* viewOf(canvas* document) {
+        Document::QtUi::EditArea* area = areaOf(document);
+        return area == nullptr ? nullptr : area->view();
+    }
+    static void Drag(QWidget* w, QPoint from, QPoint to) {
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint p = from + (to - from) * i / 12;
+            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(w, &move);
+        }
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    }
+    static std::vector<uint32_t> PixelsOf(canvas* document) {
+        std::vector<uint32_t> pixels(std::size_t(document->width) * document->height);
+        for (int y = 0; y < document->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
+                                            &pixels[std::size_t(y) * document->width]));
+        for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+        return pixels;
+    }
+    // A script started in the window plays a step at a time from the event
+    // loop; this runs the loop until it has ended.
+    static void FinishWindowScript() {
+        for (int turn = 0; turn < 100000 && WindowScriptBusy(); ++turn) QCoreApplication::processEvents();
+        EXPECT_FALSE(WindowScriptBusy());
+    }
+
     std::unique_ptr<Shell> shell;
     int dialogsShown = 0;
+};
+
+// The panels a person would answer: where a script is exported to and which
+// file File > Open opens.
+class ChosenFiles : public IFilePanels, public Script::IScriptCommandHost {
+public:
+    std::string chooseFileToOpen(const std::string&) override { return open; }
+    std::string AskSaveFile(short, const std::string&) override { return exportTo; }
+    void tell(const std::string& message) override { told.push_back(message); }
+    std::string open, exportTo;
+    std::vector<std::string> told;
 };
 
 // Keeps the closed polygons an overlay draws.
@@ -322,6 +368,71 @@ TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
     // The settings are the process's: later tests start from the usual ones.
     PrefsDialog::setField<float>(PrefsDialog::PrefsRecord(), PrefsDialog::PrefsField::brush_size_increment, savedIncrement);
     max_undo_vector[0] = savedLevels;
+}
+
+// File > Scripts > Record Script records what is painted in the window
+// until it is chosen again (Stop Recording), which keeps the script in the
+// user's script library; Playback Script paints it again on another
+// document with the same pixels, Export Script writes it as a text, and
+// File > Open of that text plays it.
+TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
+    canvas* recorded = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(recorded, nullptr);
+    const std::vector<uint32_t> blank = PixelsOf(recorded);
+    window().refreshCommandStates();
+    EXPECT_EQ(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
+    run("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(full_recording);
+    window().refreshCommandStates();
+    EXPECT_NE(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
+
+    QWidget* view = viewOf(recorded);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    Drag(view, middle - QPoint(60, 20), middle + QPoint(50, 30));
+    Drag(view, middle + QPoint(-30, 40), middle + QPoint(20, -50));
+    const std::vector<uint32_t> painted = PixelsOf(recorded);
+    ASSERT_NE(painted, blank);
+    // Nobody is asked for a name here: the one offered is kept.
+    run("MenuScriptsPal|Record_Script");
+    EXPECT_FALSE(full_recording);
+
+    const auto blankDocument = [&] {
+        canvas* document = NewHeadlessDocument(recorded->width, recorded->height);
+        EXPECT_NE(document, nullptr);
+        EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+        EXPECT_EQ(PixelsOf(document), blank);
+        return document;
+    };
+    canvas* replayed = blankDocument();
+    run("MenuScriptsPal|Playback_Script");
+    FinishWindowScript();
+    EXPECT_EQ(PixelsOf(replayed), painted);
+
+    ChosenFiles chosen;
+    chosen.exportTo = scratch.path() + "/recorded.txt";
+    chosen.open = chosen.exportTo;
+    Script::RegisterScriptCommandHost(&chosen);
+    FilePanels::set(&chosen);
+    run("MenuScriptsPal|ExportScript");
+    canvas* opened = blankDocument();
+    run("MenuFile|Open");
+    FinishWindowScript();
+    Script::RegisterScriptCommandHost(nullptr);
+    FilePanels::set(nullptr);
+    EXPECT_TRUE(chosen.told.empty()) << (chosen.told.empty() ? "" : chosen.told.front());
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), opened);
+    // The text keeps the points to a hundredth of a pixel, so its strokes
+    // fall a little beside the recorded ones: both strokes are there, and
+    // they paint.
+    const std::string text = orvella_test::ScratchFolder::read(chosen.exportTo);
+    std::size_t strokes = 0;
+    for (std::size_t at = text.find("stroke_start\n"); at != std::string::npos; at = text.find("stroke_start\n", at + 1))
+        ++strokes;
+    EXPECT_EQ(strokes, 2u) << text;
+    EXPECT_NE(PixelsOf(opened), blank);
+    // The library of this test's scratch folder is no later test's.
+    Content::ScriptLibrary::SetCurrent(nullptr);
 }
 
 } // namespace
