@@ -253,8 +253,9 @@ bool CMDReselectUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2,
 
 bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams& p) {
     const bool enabled = generic_with(p, {.need = {2}});
-    const canvas* doc = ruleDocument();
-    p.caption = doc && doc->marquee_state != 0 ? general_string(L"Hide Marquee") : general_string(L"Show Marquee");
+    // Without a document the item keeps its own text ("Show/Hide Marquee").
+    if (const canvas* doc = ruleDocument())
+        p.caption = doc->marquee_state != 0 ? general_string(L"Hide Marquee") : general_string(L"Show Marquee");
     return enabled;
 }
 

@@ -81,7 +81,8 @@ bool CMDApplyBrushStrokeToMovieUpdate(CMDUpdateParams&);
 bool CMDSelectionUpdate(CMDUpdateParams&);
 // Reselect: a document whose removed selection can come back.
 bool CMDReselectUpdate(CMDUpdateParams&);
-// Show/Hide Marquee: a document; the caption names what the item will do.
+// Show/Hide Marquee: a document; the caption names what the item will do
+// ("Hide Marquee" while the marquee shows).
 bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams&);
 
 // ---- layer, layer-mask and channel items

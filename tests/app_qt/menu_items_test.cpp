@@ -379,6 +379,7 @@ TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
     canvas* recorded = canvas::GetCanvasMainBuffer();
     ASSERT_NE(recorded, nullptr);
     const std::vector<uint32_t> blank = PixelsOf(recorded);
+    ASSERT_NE(window().action("MenuScriptsPal|Record_Script"), nullptr);
     window().refreshCommandStates();
     EXPECT_EQ(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
     run("MenuScriptsPal|Record_Script");
