@@ -81,6 +81,14 @@ protected:
         auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
         return doc == nullptr ? nullptr : static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
     }
+    // The picture point at the centre of the document's view.
+    static Point ViewCentre(canvas* document) {
+        Document::QtUi::EditArea* area = areaOf(document);
+        QWidget* view = area->view();
+        Point in{int16_t(view->height() / 2), int16_t(view->width() / 2)}, out{};
+        area->window_point_to_picture_point(&in, &out);
+        return out;
+    }
     static uint8_t MaskAt(canvas* document, int x, int y) {
         uint8_t value = 0;
         EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
@@ -266,6 +274,7 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
     const int width = document->width, height = document->height;
     const float resolution = document->resolution;
     const int before = HistoryLength(document);
+    const Point centre = ViewCentre(document);
     struct Case {
         const char* what;
         bool ok;
@@ -310,12 +319,19 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
         EXPECT_EQ(document->width, c.expectedWidth);
         EXPECT_EQ(document->height, c.expectedHeight);
         EXPECT_FLOAT_EQ(document->resolution, c.expectedResolution);
+        // The view shows the document as it is now: the picture point at
+        // its centre moved with the resample (the view's own margin aside).
+        const Point now = ViewCentre(document);
+        EXPECT_NEAR(now.h, centre.h * c.expectedWidth / width, 8);
+        EXPECT_NEAR(now.v, centre.v * c.expectedHeight / height, 8);
     }
     // Only the resample is an undo step; undoing it gives the pixels back.
     EXPECT_EQ(HistoryLength(document), before + 1);
     run("MenuEdit|Undo");
     EXPECT_EQ(document->width, width);
     EXPECT_EQ(document->height, height);
+    EXPECT_NEAR(ViewCentre(document).h, centre.h, 1);
+    EXPECT_NEAR(ViewCentre(document).v, centre.v, 1);
 }
 
 // Edit > General (Ctrl+,) opens the Preferences dialog over the settings it
