@@ -2,10 +2,12 @@
 #include "app/prefs_host.h"
 
 #include "app/platform_services.h"
+#include "app/pref_records.h"
 #include "app/ux_bridge.h"
 #include "picture/undo.h"
 #include "platform/strings/string_conversions.h"
 #include "prefs/prefs_dialog_host.h"
+#include "prefs/user_prefs_host.h"
 
 namespace Zantiq::Orvella::App {
 namespace {
@@ -47,6 +49,13 @@ AppPrefsDialogHost gPrefsHost;
 
 } // namespace
 
-void RegisterAppPrefsDialogHost() { PrefsDialog::RegisterPrefsDialogHost(&gPrefsHost); }
+void RegisterAppPrefsDialogHost() {
+    PrefsDialog::RegisterPrefsDialogHost(&gPrefsHost);
+    // The dialog edits the shell's own records, which the program reads.
+    static_assert(kPrefsRecordSize == UserPreferences::kLegacyPrefsRecordSize);
+    static_assert(kShapePrefsSize == PrefsDialog::kShapePrefsRecordSize);
+    UserPreferences::RegisterLegacyPrefsRecord(prefs);
+    PrefsDialog::RegisterShapePrefsRecord(shape_prefs);
+}
 
 } // namespace Zantiq::Orvella::App

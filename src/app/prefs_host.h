@@ -7,7 +7,8 @@
 
 namespace Zantiq::Orvella::App {
 
-// Installs the program's preferences-dialog host (idempotent).
+// Installs the program's preferences-dialog host and hands the preferences
+// the shell's preference and shape records to edit (idempotent).
 void RegisterAppPrefsDialogHost();
 
 } // namespace Zantiq::Orvella::App

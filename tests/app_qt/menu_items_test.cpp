@@ -4,9 +4,11 @@
 // of a script text.
 #include "app/file_commands.h"
 #include "app/headless_documents.h"
+#include "app/pref_records.h"
 #include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
+#include "commands/brush_keys.h"
 #include "document/documents.h"
 #include "document/overlay.h"
 #include "document/qt/edit_area_view.h"
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -334,15 +337,15 @@ TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
     EXPECT_NEAR(ViewCentre(document).v, centre.v, 1);
 }
 
-// Edit > General (Ctrl+,) opens the Preferences dialog over the settings it
-// shows; OK keeps what was typed, Cancel keeps nothing.
+// Edit > General (Ctrl+,) opens the Preferences dialog over the program's
+// own settings: OK keeps what was typed (the brush size keys step by the new
+// increment), Cancel keeps nothing.
 TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
     QAction* general = window().action("MenuPreferences|General");
     ASSERT_NE(general, nullptr);
     EXPECT_EQ(general->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
-    const auto increment = [] {
-        return PrefsDialog::getField<float>(PrefsDialog::PrefsRecord(), PrefsDialog::PrefsField::brush_size_increment);
-    };
+    // What the brush size keys step by.
+    const auto increment = [] { return Commands::BrushKeyHost::get().SizeIncrement(); };
     const float savedIncrement = increment();
     const int16_t savedLevels = max_undo_vector[0];
     struct Case {
@@ -382,7 +385,7 @@ TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
         EXPECT_EQ(max_undo_vector[0], c.expectedLevels);
     }
     // The settings are the process's: later tests start from the usual ones.
-    PrefsDialog::setField<float>(PrefsDialog::PrefsRecord(), PrefsDialog::PrefsField::brush_size_increment, savedIncrement);
+    std::memcpy(prefs + PrefsDialog::PrefsField::brush_size_increment, &savedIncrement, sizeof savedIncrement);
     max_undo_vector[0] = savedLevels;
 }
 
