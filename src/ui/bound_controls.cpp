@@ -114,6 +114,14 @@ void writeNumber(IDataSource* source, double value, const IDataListener* origina
     }
 }
 
+// A number as a line shows it: with `decimals` places, or (-1) whole
+// numbers in full and others to a float's precision.
+QString numberText(double number, int decimals) {
+    if (decimals >= 0) return QString::number(number, 'f', decimals);
+    if (std::floor(number) == number && std::fabs(number) < 1e15) return QString::number(qlonglong(number));
+    return QString::number(number, 'g', 7);
+}
+
 QString readText(IDataSource* source) {
     if (auto* w = typed<std::wstring>(source)) return QString::fromStdWString(w->getValue());
     if (auto* s = typed<std::string>(source)) return QString::fromStdString(s->getValue());
@@ -298,7 +306,7 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             if (typed<std::wstring>(s) || typed<std::string>(s))
                 guard->setText(readText(s));
             else if (readNumber(s, number))
-                guard->setText(decimals < 0 ? QString::number(number) : QString::number(number, 'f', decimals));
+                guard->setText(numberText(number, decimals));
         });
         SourceBinding* raw = binding.get();
         QObject::connect(field, &QLineEdit::textChanged, [raw](const QString& text) {
