@@ -1,4 +1,4 @@
-// The Select menu's whole-selection commands and the selection marquee.
+// The Select menu's whole-selection commands, Float, and the selection marquee.
 #include "app/selection_commands.h"
 
 #include "commands/command_table.h"
@@ -6,9 +6,11 @@
 #include "document/overlay.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "selection/float_selection.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 #include "selection/whole_selection.h"
+#include "tools/tool_selector.h"
 
 #include <cmath>
 
@@ -30,6 +32,19 @@ template <bool (*Command)(canvas*)> void RunOnSelection(const CMDParams&) {
 }
 
 bool invertWithUndo(canvas* document) { return selection::invert_selection(document, true); }
+
+// Float lifts the selected pixels of the canvas into a new layer, current
+// and moved by the layer adjuster; the canvas keeps its paper colour there
+// and the selection goes (one undo step).
+void FloatSelection(const CMDParams&) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    if (document == nullptr || !selection::is_selection(document)) return;
+    constexpr short kLayerAdjuster = 2;
+    (void)Zantiq::Orvella::Tools::set_tool(kLayerAdjuster);
+    if (selection::float_selection(document, false, true) != nullptr)
+        Neighbour<ISelections>::get().do_selection_none(document);
+    redrawSelectionWindow(document);
+}
 
 void ToggleSelectionMarquee(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
@@ -67,6 +82,7 @@ void attach_selection_commands() {
     attach_command("MenuSelect|Reselect", &RunOnSelection<&selection::do_selection_reselect>, nullptr);
     attach_command("MenuSelect|Invert", &RunOnSelection<&invertWithUndo>, nullptr);
     attach_command("MenuSelect|ShowHide_Marquee", &ToggleSelectionMarquee, nullptr);
+    attach_command("MenuSelect|Float", &FloatSelection, nullptr);
 }
 
 bool selection_marquee_shown(canvas* document) {

@@ -1,6 +1,6 @@
 // The Select menu's commands on the selection as a whole (All, None, Invert,
-// Reselect, Show/Hide Marquee), attached to the command table, and the
-// marquee the edit area draws around the selection.
+// Reselect, Show/Hide Marquee) and Float, attached to the command table, and
+// the marquee the edit area draws around the selection.
 #pragma once
 
 namespace Zantiq::Orvella::Document {

@@ -673,7 +673,7 @@ UIITEM_DATA gItemData[] = {
     {"MenuSelect|Reselect", 265, &CMDNotAvailable, &CMDReselectUpdate},
     {"MenuSelect|All", 291, &CMDNotAvailable, &CMDNoDocumentUpdate},
     {"MenuSelect|ShowHide_Marquee", 572, &CMDNotAvailable, &CMDToggleSelectionMarqueeUpdate},
-    {"MenuSelect|Float", 133, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuSelect|Float", 133, &CMDNotAvailable, &CMDFloatUpdate},
     {"MenuSelect|Stroke_Selection", 505, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSelect|Feather", 128, &CMDNotAvailable, &CMDGenericUpdate},
     {"MenuSelect|Auto_Select", 24, &CMDNotAvailable, &CMDNoDocumentTransformUpdate},

@@ -251,6 +251,14 @@ bool CMDDryCanvasUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2
 bool CMDSelectionUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15}}); }
 bool CMDReselectUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 21}}); }
 
+bool CMDFloatUpdate(CMDUpdateParams& p) {
+    if (!generic_with(p, {.need = {22}, .exclude = {178}})) return false;
+    const canvas* doc = ruleDocument();
+    const cruiser* layer = doc ? doc->selected_cruiser : nullptr;
+    constexpr int16_t kWatercolourLayer = 4, kLiquidInkLayer = 5;
+    return layer == nullptr || (layer->kind != kWatercolourLayer && layer->kind != kLiquidInkLayer);
+}
+
 bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams& p) {
     const bool enabled = generic_with(p, {.need = {2}});
     // Without a document the item keeps its own text ("Show/Hide Marquee").

@@ -81,6 +81,9 @@ bool CMDApplyBrushStrokeToMovieUpdate(CMDUpdateParams&);
 bool CMDSelectionUpdate(CMDUpdateParams&);
 // Reselect: a document whose removed selection can come back.
 bool CMDReselectUpdate(CMDUpdateParams&);
+// Float: a selection to lift, not while transforming, and not from a
+// watercolour or liquid-ink layer.
+bool CMDFloatUpdate(CMDUpdateParams&);
 // Show/Hide Marquee: a document; the caption names what the item will do
 // ("Hide Marquee" while the marquee shows).
 bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams&);

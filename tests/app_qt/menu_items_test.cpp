@@ -268,6 +268,44 @@ TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
     EXPECT_EQ(MaskAt(document, 5, 5), 255);
 }
 
+// Select > Float lifts the selected pixels into a new current layer: the
+// canvas keeps its paper there, the picture looks the same, the selection
+// goes, and one undo puts everything back.
+TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    const auto canvasPixel = [&](int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
+        return pixel & 0x00FFFFFFu;
+    };
+    constexpr unsigned int kRed = 0x00FF0000u;
+    const unsigned int paper = canvasPixel(20, 20);
+    ASSERT_NE(paper, kRed);
+    std::vector<unsigned int> red(40, 0xFF000000u | kRed);
+    for (int y = 10; y < 30; ++y) ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 10, 40, red.data()));
+    EXPECT_FALSE(enabled("MenuSelect|Float"));
+    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 50}, selection::kNew, true));
+    const int before = HistoryLength(document);
+
+    run("MenuSelect|Float");
+    cruiser* lifted = document->selected_cruiser;
+    ASSERT_NE(lifted, nullptr);
+    EXPECT_EQ(lifted->kind, kCruiserImage);
+    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_EQ(canvasPixel(20, 20), paper);
+    unsigned int layerPixel = 0;
+    auto* picture = dynamic_cast<::picture*>(lifted);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(tile_store::get_row(picture->pixel_db.get(), 20 - picture->v, 20 - picture->h, 1, &layerPixel));
+    EXPECT_EQ(layerPixel & 0x00FFFFFFu, kRed);
+    EXPECT_EQ(HistoryLength(document), before + 1);
+
+    run("MenuEdit|Undo");
+    EXPECT_EQ(document->selected_cruiser, nullptr);
+    EXPECT_EQ(canvasPixel(20, 20), kRed);
+}
+
 // Canvas > Resize opens its dialog over the document in front: the height
 // follows a new width, OK resamples the document in one undo step and sets
 // the resolution, Cancel changes nothing, and Constrain keeps the pixels.
