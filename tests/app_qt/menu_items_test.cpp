@@ -24,6 +24,7 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 #include "support/test_support.h"
+#include "tools/tool_selector.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 
@@ -60,8 +61,13 @@ protected:
         shell = std::make_unique<Shell>([] {});
         ASSERT_TRUE(shell->launch({}));
         ASSERT_NE(UI::CurrentFramework(), nullptr);
+        // The tool is the process's: every test starts painting with the brush.
+        constexpr short kBrushTool = 1;
+        ASSERT_TRUE(Tools::set_tool(kBrushTool));
     }
     void TearDown() override {
+        constexpr short kBrushTool = 1;
+        (void)Tools::set_tool(kBrushTool);
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UI::SetAttendance(UI::Attendance::Automatic);
