@@ -34,23 +34,19 @@ bool isRegularFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// Opens a file by its content as a new current document; the document's
-// file becomes `path`. False, said, for anything that is not a picture or a
-// native document.
-bool openDocumentFile(const std::string& path) {
-    const FileKind kind = KindOfFile(path);
-    bool opened = false;
-    if (kind == FileKind::Picture)
-        opened = OpenPictureFile(path);
-    else if (kind == FileKind::Document)
-        opened = OpenNativeDocument(path);
-    else if (kind == FileKind::Script)
-        FilePanels::get().tell(path + " is neither a picture nor a document");
-    else
-        FilePanels::get().tell(FileKindProblem(path, kind));
-    if (!opened) return false;
-    if (canvas* document = canvas::GetCanvasMainBuffer()) document->setFullPathPOSIX(utf8Text(path));
-    return true;
+// Opens a file by its content: a picture or native document as a new
+// current document, whose file becomes `path`; a script text (with
+// `playScripts`) plays. False, said, for anything else.
+OpenedAs openFileOfMenu(const std::string& path, bool playScripts) {
+    const auto tell = [](const std::string& problem) { FilePanels::get().tell(problem); };
+    if (!playScripts && KindOfFile(path) == FileKind::Script) {
+        tell(path + " is neither a picture nor a document");
+        return OpenedAs::Nothing;
+    }
+    const OpenedAs opened = OpenFileByContent(path, tell);
+    if (opened == OpenedAs::Document)
+        if (canvas* document = canvas::GetCanvasMainBuffer()) document->setFullPathPOSIX(utf8Text(path));
+    return opened;
 }
 
 // The menu items drop the commands' answers: a cancel says nothing, and
@@ -176,10 +172,14 @@ bool FileCommands::open() {
 
 bool FileCommands::openPath(const std::string& path) {
     // A file that is open already is brought forward, not read a second time.
-    if (canvas* open = OpenDocumentOfFile(path))
+    if (canvas* open = OpenDocumentOfFile(path)) {
         Missing<IOpenDocuments>().makeCurrent(open);
-    else if (!openDocumentFile(path))
-        return false;
+    } else {
+        const OpenedAs opened = openFileOfMenu(path, true);
+        if (opened == OpenedAs::Nothing) return false;
+        // A played script records its own steps into a running recording.
+        if (opened == OpenedAs::Script) return true;
+    }
     RecordOpen(path);
     return true;
 }
@@ -273,7 +273,7 @@ bool FileCommands::revert(canvas* document, bool quiet) {
     if (!quiet && !FilePanels::get().confirmRevert(DocumentName(document))) return false;
     // The saved file is read first: when it cannot be, the document stays
     // as it is instead of being emptied.
-    if (!openDocumentFile(path)) return false;
+    if (openFileOfMenu(path, false) == OpenedAs::Nothing) return false;
     canvas* reverted = canvas::GetCanvasMainBuffer();
     CloseHeadlessDocument(document);
     Missing<IOpenDocuments>().makeCurrent(reverted);

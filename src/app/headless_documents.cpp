@@ -25,6 +25,7 @@
 #include "rip/tile_manager.h"
 #include "script/playback.h"
 #include "script/script_controls.h"
+#include "script/script_library.h"
 #include "script/script_in.h"
 #include "script/session.h"
 #include "script/stroke_driver.h"
@@ -307,6 +308,11 @@ void NoteChanges(canvas* document, int before) {
     if (document && HistoryLength(document) != before) document->changes = true;
 }
 
+namespace {
+// Plays a session in the window a step at a time, or headless to its end.
+bool playSession(std::vector<unsigned char> bytes, const std::string& path);
+} // namespace
+
 bool PlayScriptFile(const std::string& path) {
     if (!g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266) {
         report("not started yet: the script " + path + " is not played");
@@ -357,6 +363,32 @@ bool PlayScriptFile(const std::string& path) {
         report("the script " + path + " is not a script text (line " + std::to_string(lnumber) + ")");
         return false;
     }
+    return playSession(std::move(bytes), path);
+}
+
+bool PlayLibraryScript(short number) {
+    if (!gPlayback && !InstallHeadlessPlayback()) {
+        report("scripts cannot be played: the script tables could not be made");
+        return false;
+    }
+    Content::ScriptLibrary* library = Content::ScriptLibrary::Current();
+    if (library == nullptr || !library->HasScript(number)) {
+        report("there is no script to play: record one first");
+        return false;
+    }
+    std::vector<unsigned char> bytes = library->ReadScriptBytes(number);
+    const std::string name = library->GetDisplayName(number);
+    if (bytes.empty()) {
+        report("the script " + name + " is empty");
+        return false;
+    }
+    if (canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
+    return playSession(std::move(bytes), name);
+}
+
+namespace {
+
+bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
     if (playsInWindow()) return startWindowScript(std::move(bytes), path);
     // Painting leaves undo steps; a painted document has changes to keep.
     canvas* document = canvas::GetCanvasMainBuffer();
@@ -380,6 +412,8 @@ bool PlayScriptFile(const std::string& path) {
     }
     return true;
 }
+
+} // namespace
 
 namespace {
 
@@ -630,6 +664,22 @@ int FailedOpens() {
     return gFailedOpens;
 }
 
+OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell) {
+    const FileKind kind = KindOfFile(path);
+    switch (kind) {
+    case FileKind::Picture: return OpenPictureFile(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Document: return OpenNativeDocument(path) ? OpenedAs::Document : OpenedAs::Nothing;
+    case FileKind::Script: return PlayScriptFile(path) ? OpenedAs::Script : OpenedAs::Nothing;
+    default: break;
+    }
+    const std::string problem = FileKindProblem(path, kind);
+    if (tell)
+        tell(problem);
+    else
+        report(problem);
+    return OpenedAs::Nothing;
+}
+
 bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool* firstDocument) {
     if (print) {
         report("printing is not available: " + path + " is not printed");
@@ -641,16 +691,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
         gPlayback->waitingOpens.push_back({path, print});
         return true;
     }
-    const FileKind kind = KindOfFile(path);
-    bool opened = false;
-    if (kind == FileKind::Picture)
-        opened = OpenPictureFile(path);
-    else if (kind == FileKind::Document)
-        opened = OpenNativeDocument(path);
-    else if (kind == FileKind::Script)
-        opened = PlayScriptFile(path);
-    else
-        report(FileKindProblem(path, kind));
+    const bool opened = OpenFileByContent(path) != OpenedAs::Nothing;
     if (opened && firstDocument) *firstDocument = false;
     if (!opened) ++gFailedOpens;
     return opened;

@@ -8,6 +8,7 @@
 #include "formats/file_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class canvas;
@@ -48,6 +49,8 @@ void NoteChanges(canvas* document, int before);
 // time from the event loop, so that the windows answer and the playback
 // controls can pause and stop it.
 bool PlayScriptFile(const std::string& path);
+// Plays script `number` of the current script library the same way.
+bool PlayLibraryScript(short number);
 
 // Whether a script started in the window is still playing or paused, or
 // files handed over meanwhile still wait their turn. Later requests wait too.
@@ -107,5 +110,14 @@ FileKind KindOfFile(const std::string& path);
 // The message for a file of a kind that cannot be opened; "" for a picture
 // or a script.
 std::string FileKindProblem(const std::string& path, FileKind kind);
+
+// What opening a file by its content did.
+enum class OpenedAs { Nothing, Document, Script };
+// The one decision every way of opening a file shares: a picture or a native
+// document opens as a new current document, a script text plays (onto the
+// current document, or a new one when none is open), and anything else is
+// told with what is wrong with it (Nothing) through `tell`, the shell's
+// report when it is null.
+OpenedAs OpenFileByContent(const std::string& path, const std::function<void(const std::string&)>& tell = nullptr);
 
 } // namespace Zantiq::Orvella::App

@@ -2,6 +2,7 @@
 #include "app/menu_hosts.h"
 
 #include "app/application_defaults.h"
+#include "app/canvas_resize.h"
 #include "app/platform_services.h"
 #include "app/pref_records.h"
 #include "brush/engine/engine_context.h"
@@ -27,6 +28,7 @@
 #include "prefs/prefs_dialog_host.h"
 #include "resources/alerts.h"
 #include "script/session.h"
+#include "selection/frisket_backup.h"
 #include "selection/selection_state.h"
 #include "tools/brush_substitution.h"
 #include "wet/wet_services.h"
@@ -84,6 +86,9 @@ public:
         if (kind) *kind = rectangle;
         return has;
     }
+    bool CanReselect(canvas* c) override {
+        return c != nullptr && c->selection_backup != nullptr && c->selection_backup->can_reselect();
+    }
     Commands::LayerSelectionFacts SelectionStats(canvas*) override {
         layers::selection_stats s;
         Commands::LayerSelectionFacts f;
@@ -114,15 +119,16 @@ public:
     bool GridSnapping() override { return grid_snapping; }
 };
 
-// The layer operations of the layers model: new layers, the stacking order
-// and selecting every layer. Operations of areas not in the program stay
-// absent.
+// The layer operations of the layers model (new layers, the stacking order
+// and selecting every layer) and Resize Image with its dialog. Operations of
+// areas not in the program stay absent.
 class ProgramMenuOperations : public Commands::IMenuOperations {
 public:
     bool Has(Commands::MenuOp op) override {
         using Commands::MenuOp;
         if (!layers::installed_model()) return false;
         switch (op) {
+        case MenuOp::Resize:
         case MenuOp::NewLayer:
         case MenuOp::MoveToFront:
         case MenuOp::MoveToBack:
@@ -145,6 +151,7 @@ public:
         layers::LayersModel* model = layers::installed_model();
         if (!model || !Has(op)) return;
         switch (op) {
+        case MenuOp::Resize: canvas_resize(); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);

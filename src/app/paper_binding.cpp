@@ -1,6 +1,7 @@
 #include "app/paper_binding.h"
 
 #include "app/feature.h"
+#include "app/framework_dialogs.h"
 #include "app/missing_services.h"
 #include "app/shell_folders.h"
 #include "app/ux_bridge.h"
@@ -214,10 +215,14 @@ public:
     bool captureIcon(Utility::ImageBuffer& icon, int) override { return CaptureIconOfPicture(icon); }
 };
 
-// The opening state of a recording: the installed paper and flow map.
+// The opening state of a recording (the installed paper and flow map) and
+// the name a finished recording is kept under, asked in the framework's
+// "Script New Name" dialog (nobody to ask: the name offered).
 class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override { RecordGrainState(channel); }
+    int RunNameDialog() override { return RunFrameworkDialog(L"Script New Name"); }
+    void ShowMessage(const std::wstring& text) override { Missing<IShellReporter>().report(w_to_utf8(text)); }
 };
 
 } // namespace

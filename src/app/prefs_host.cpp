@@ -1,14 +1,42 @@
+// The program's preferences-dialog host.
 #include "app/prefs_host.h"
 
 #include "app/platform_services.h"
+#include "app/pref_records.h"
+#include "app/ux_bridge.h"
 #include "picture/undo.h"
+#include "platform/strings/string_conversions.h"
 #include "prefs/prefs_dialog_host.h"
+#include "prefs/user_prefs_host.h"
 
 namespace Zantiq::Orvella::App {
 namespace {
 
+// A dialog of the framework run for the preferences.
+class FrameworkModalDialog : public PrefsDialog::IModalDialog {
+public:
+    explicit FrameworkModalDialog(Framework::IDialog* dialog) : mDialog(dialog) {}
+    ~FrameworkModalDialog() override { release(); }
+    int runModal() override { return mDialog ? mDialog->run() : 0; }
+    void release() override {
+        if (mDialog) mDialog->release();
+        mDialog = nullptr;
+    }
+
+private:
+    Framework::IDialog* mDialog;
+};
+
 class AppPrefsDialogHost : public PrefsDialog::IPrefsDialogHost {
 public:
+    // The dialogs of the preferences are the framework's, made from their
+    // layouts; none without a framework.
+    std::unique_ptr<PrefsDialog::IModalDialog> createDialog(const std::string& layout) override {
+        if (UXBridge::sInstance == nullptr) return nullptr;
+        Framework::IDialog* dialog = Gantry<Framework::IItemFactory>()->openDialog(utf8_to_w(layout), 0);
+        if (dialog == nullptr) return nullptr;
+        return std::make_unique<FrameworkModalDialog>(dialog);
+    }
     SInt16 maxUndoVector() override { return max_undo_vector[0]; }
     void setMaxUndoVector(SInt16 levels) override { max_undo_vector[0] = levels; }
     void update_undo_levels(SInt16 levels) override { ::update_undo_levels(levels); }
@@ -21,6 +49,13 @@ AppPrefsDialogHost gPrefsHost;
 
 } // namespace
 
-void RegisterAppPrefsDialogHost() { PrefsDialog::RegisterPrefsDialogHost(&gPrefsHost); }
+void RegisterAppPrefsDialogHost() {
+    PrefsDialog::RegisterPrefsDialogHost(&gPrefsHost);
+    // The dialog edits the shell's own records, which the program reads.
+    static_assert(kPrefsRecordSize == UserPreferences::kLegacyPrefsRecordSize);
+    static_assert(kShapePrefsSize == PrefsDialog::kShapePrefsRecordSize);
+    UserPreferences::RegisterLegacyPrefsRecord(prefs);
+    PrefsDialog::RegisterShapePrefsRecord(shape_prefs);
+}
 
 } // namespace Zantiq::Orvella::App

@@ -11,6 +11,8 @@
 #include "app/engine_binding.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
+#include "app/script_menu_commands.h"
+#include "app/selection_commands.h"
 #include "app/layer_drag_host.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
@@ -162,6 +164,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
                                                      &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
+    Zantiq::Orvella::App::attach_selection_commands();
+    Zantiq::Orvella::App::attach_script_menu_commands();
     Zantiq::Orvella::App::install_layer_drag_host();
 }
 

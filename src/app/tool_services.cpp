@@ -9,6 +9,7 @@
 
 #include "app/feature.h"
 #include "app/pref_records.h"
+#include "app/selection_commands.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
 #include "brush/library/brush_library_state.h"
@@ -81,6 +82,10 @@ public:
 // in the edit area's overlay.
 class ShellOverlaySources : public Document::IOverlaySources {
 public:
+    bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
+    void drawMarquee(Document::IOverlayContext& context, Document::EditArea& area, bool) override {
+        draw_selection_marquee(context, area);
+    }
     void drawToolOverlay(Document::IOverlayContext& context, Document::EditArea& area) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->DrawOverlay(context, area);
     }

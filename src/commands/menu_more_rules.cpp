@@ -66,7 +66,15 @@ bool CMDNoScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {54
 bool CMDSelectedScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {55}}); }
 bool CMDPasteScriptUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {56}}); }
 
-void CMDRecordScript(const CMDParams&) { toggle_full_recording(true); }
+// A recording goes into the current script library: the user's own is
+// opened (made on first use) when none is. When none can be, the opening
+// has said why and nothing records.
+void CMDRecordScript(const CMDParams&) {
+    if (!full_recording && Zantiq::Orvella::Content::ScriptLibrary::Current() == nullptr &&
+        !open_default_script_library())
+        return;
+    toggle_full_recording(true);
+}
 void CMDNewScript(const CMDParams&) { new_script_btn_proc(); }
 void CMDCloseScript(const CMDParams&) { close_script_btn_proc(); }
 void CMDNoEffect(const CMDParams&) {}

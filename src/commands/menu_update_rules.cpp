@@ -248,6 +248,25 @@ bool CMDWetWaterColorLayerUpdate(CMDUpdateParams& p) {
 bool CMDDryWaterColorLayerUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 3, 78}, .exclude = {16}}); }
 bool CMDDiffuseDigitalWaterColorUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 79}}); }
 bool CMDDryCanvasUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 79}}); }
+bool CMDSelectionUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15}}); }
+bool CMDReselectUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 21}}); }
+
+bool CMDFloatUpdate(CMDUpdateParams& p) {
+    if (!generic_with(p, {.need = {22}, .exclude = {178}})) return false;
+    const canvas* doc = ruleDocument();
+    const cruiser* layer = doc ? doc->selected_cruiser : nullptr;
+    constexpr int16_t kWatercolourLayer = 4, kLiquidInkLayer = 5;
+    return layer == nullptr || (layer->kind != kWatercolourLayer && layer->kind != kLiquidInkLayer);
+}
+
+bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams& p) {
+    const bool enabled = generic_with(p, {.need = {2}});
+    // Without a document the item keeps its own text ("Show/Hide Marquee").
+    if (const canvas* doc = ruleDocument())
+        p.caption = doc->marquee_state != 0 ? general_string(L"Hide Marquee") : general_string(L"Show Marquee");
+    return enabled;
+}
+
 bool CMDSelectGroupContentUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {31, 32, 4}, .exclude = {178}}); }
 bool CMDSelectLayerContentUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {31, 4}, .exclude = {32, 178}}); }
 bool CMDNewFloaterLayerMaskUpdate(CMDUpdateParams& p) { return generic_with(p, {.exclude = {170}}) && layersUI(); }

@@ -76,6 +76,18 @@ bool CMDMovieOnionSkinningUpdate(CMDUpdateParams&);
 bool CMDToggleClearNewFramesUpdate(CMDUpdateParams&);
 bool CMDApplyBrushStrokeToMovieUpdate(CMDUpdateParams&);
 
+// ---- selection items
+// Invert and None: a selection is present.
+bool CMDSelectionUpdate(CMDUpdateParams&);
+// Reselect: a document whose removed selection can come back.
+bool CMDReselectUpdate(CMDUpdateParams&);
+// Float: a selection to lift, not while transforming, and not from a
+// watercolour or liquid-ink layer.
+bool CMDFloatUpdate(CMDUpdateParams&);
+// Show/Hide Marquee: a document; the caption names what the item will do
+// ("Hide Marquee" while the marquee shows).
+bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams&);
+
 // ---- layer, layer-mask and channel items
 bool canDeleteCurrentLayer();
 bool CMDDeleteLayerUpdate(CMDUpdateParams&);

@@ -4,6 +4,7 @@
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
 #include "document/zoom.h"
+#include "picture/canvas.h"
 
 namespace Zantiq::Orvella::Document {
 
@@ -47,6 +48,29 @@ void DocumentWindowsLink::zoom_window(int zoom, EditArea* area) {
 
 void DocumentWindowsLink::draw_picture(EditArea* area) {
     if (area) area->drawPicture(nullptr, false);
+}
+
+// The view position is the picture point at the centre of the view.
+void DocumentWindowsLink::view_position(EditArea* area, int32_t* hv) {
+    const canvas* c = area ? area->GetCanvas() : nullptr;
+    hv[0] = c ? c->picture_centre[0] : 0;
+    hv[1] = c ? c->picture_centre[1] : 0;
+}
+
+void DocumentWindowsLink::set_view_position(EditArea* area, int32_t h, int32_t v) {
+    if (canvas* c = area ? area->GetCanvas() : nullptr) c->picture_centre[0] = h, c->picture_centre[1] = v;
+}
+
+void DocumentWindowsLink::resize_window(EditArea* area) {
+    if (DocWindow* window = area ? area->GetDocWindow() : nullptr) window->resize_window();
+}
+
+void DocumentWindowsLink::set_view_transform(EditArea* area) {
+    if (area) area->set_view_transform();
+}
+
+void DocumentWindowsLink::update_scroll_bars(EditArea* area) {
+    if (DocWindow* window = area ? area->GetDocWindow() : nullptr) window->UpdateScrollBarPositions();
 }
 
 void InstallDocumentWindowsLink(bool install) {

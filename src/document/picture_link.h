@@ -20,6 +20,11 @@ public:
     void zoom_window(int zoom, EditArea* area) override;
     void draw_picture(EditArea* area) override;
     void inval_back(canvas* c, cruiser* layer, Rect* r) override;
+    void view_position(EditArea* area, int32_t* hv) override;
+    void set_view_position(EditArea* area, int32_t h, int32_t v) override;
+    void resize_window(EditArea* area) override;
+    void set_view_transform(EditArea* area) override;
+    void update_scroll_bars(EditArea* area) override;
 };
 
 // Registers the link with the picture model (null: back to its defaults).

@@ -117,6 +117,13 @@ picture_data_swap* resize_planes(picture* p, double scale, undo_stack_entry* ent
     record->saved_bounds = p->bounds;
     record->saved_origin_h = p->h;
     record->saved_origin_v = p->v;
+    // Undo puts the view back where it was before the resize.
+    if (auto* document = dynamic_cast<canvas*>(p); document && document->GetEditArea()) {
+        int32_t centre[2] = {0, 0};
+        Neighbour<IDocumentWindows>::get().view_position(document->GetEditArea(), centre);
+        record->view_h = centre[0];
+        record->view_v = centre[1];
+    }
     bool ok = true;
     if (entry) entry->creating = true;
     for (const PlanePair& pair : kPlanePairs) {
@@ -225,6 +232,26 @@ bool resize_image(picture* p, double scale, bool no_undo) {
     return true;
 }
 
+namespace {
+
+// The window shows the resized document at once, as an undo of the resize
+// does: its frame, view transform and scroll bars follow the new size, and
+// the picture point at the centre of the view stays there.
+void windowFollowsResize(canvas* c, double scale) {
+    Zantiq::Orvella::Document::EditArea* area = c->GetEditArea();
+    if (area == nullptr) return;
+    IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
+    int32_t centre[2] = {0, 0};
+    windows.view_position(area, centre);
+    windows.set_view_position(area, int32_t(std::lround(centre[0] * scale)), int32_t(std::lround(centre[1] * scale)));
+    windows.resize_window(area);
+    windows.set_view_transform(area);
+    windows.update_scroll_bars(area);
+    windows.invalidate(area);
+}
+
+} // namespace
+
 bool resize_the_image(double scale) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
@@ -243,6 +270,7 @@ bool resize_the_image(double scale) {
     if (resize_image(c, scale, false)) {
         c->changes = true;
         Registered<resample::IResizeRecording>::get().rec_resize_image(scale);
+        windowFollowsResize(c, scale);
     } else {
         c->resolution = resolution;
         c->changes = changed;

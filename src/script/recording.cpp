@@ -247,6 +247,8 @@ bool end_recording_session(session_channel* c, bool ask) {
         break;
     }
     RecordingHost().CaptureThumbnail(c->script_number);
+    // The script the user just recorded is the one Playback and Export take.
+    if (!background) lib->SetSelected(c->script_number);
     if (!lib->Path().empty()) lib->Save();
     session_dispose(c);
     return true;

@@ -89,9 +89,11 @@ bool tool_accepts(short control) {
 }
 
 void start_full_recording() {
-    full_recording = true;
     rec_chan = start_recording_session(record_state);
-    category(kCategoryScriptRecording, true);
+    // Without a channel (no script library, no memory) nothing would be
+    // kept: the controls do not show a recording that records nothing.
+    full_recording = rec_chan != nullptr;
+    category(kCategoryScriptRecording, full_recording);
 }
 
 void end_full_recording(bool keep) {

@@ -100,6 +100,28 @@ void writeNumber(IDataSource* source, int value, const IDataListener* originator
     }
 }
 
+// A typed number into a number source: whole sources take it rounded and
+// brought into their range.
+void writeNumber(IDataSource* source, double value, const IDataListener* originator) {
+    if (auto* f = typed<float>(source)) {
+        f->setValue(float(value), originator);
+    } else if (auto* d = typed<double>(source)) {
+        d->setValue(value, originator);
+    } else {
+        const double limited = std::clamp(std::round(value), double(std::numeric_limits<int>::min()),
+                                          double(std::numeric_limits<int>::max()));
+        writeNumber(source, int(limited), originator);
+    }
+}
+
+// A number as a line shows it: with `decimals` places, or (-1) whole
+// numbers in full and others to a float's precision.
+QString numberText(double number, int decimals) {
+    if (decimals >= 0) return QString::number(number, 'f', decimals);
+    if (std::floor(number) == number && std::fabs(number) < 1e15) return QString::number(qlonglong(number));
+    return QString::number(number, 'g', 7);
+}
+
 QString readText(IDataSource* source) {
     if (auto* w = typed<std::wstring>(source)) return QString::fromStdWString(w->getValue());
     if (auto* s = typed<std::string>(source)) return QString::fromStdString(s->getValue());
@@ -277,8 +299,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         auto* field = new QLineEdit(parent);
         if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
         QPointer<QLineEdit> guard(field);
-        auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
-            if (guard && (typed<std::wstring>(s) || typed<std::string>(s))) guard->setText(readText(s));
+        const int decimals = control.decimals;
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals](IDataSource* s) {
+            double number = 0;
+            if (!guard) return;
+            if (typed<std::wstring>(s) || typed<std::string>(s))
+                guard->setText(readText(s));
+            else if (readNumber(s, number))
+                guard->setText(numberText(number, decimals));
         });
         SourceBinding* raw = binding.get();
         QObject::connect(field, &QLineEdit::textChanged, [raw](const QString& text) {
@@ -287,6 +315,20 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                 w->setValue(text.toStdWString(), raw);
             else if (auto* n = typed<std::string>(s))
                 n->setValue(text.toStdString(), raw);
+        });
+        // A number is taken when the line is done: what it is while typed
+        // (an empty line, "1" on the way to "1200") is no value yet. Text
+        // that is no number is put back to the source's value.
+        QObject::connect(field, &QLineEdit::editingFinished, [raw, guard] {
+            IDataSource* s = raw->target();
+            double old = 0;
+            if (!guard || !readNumber(s, old)) return;
+            bool ok = false;
+            const double entered = guard->text().trimmed().toDouble(&ok);
+            if (ok && std::isfinite(entered))
+                writeNumber(s, entered, nullptr);
+            else
+                raw->onSourceChanged(s);
         });
         mListeners.push_back(std::move(binding));
         made = field;
@@ -326,6 +368,12 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         DispatchCache* cache = DispatchCache::instance();
         if (cache->hasEnableValue(control.category))
             made->setEnabled(cache->getEnableValue(control.category));
+    }
+    if (!control.enable.empty() && made) {
+        QPointer<QWidget> guard(made);
+        mListeners.push_back(std::make_unique<SourceBinding>(control.enable, [guard](IDataSource* s) {
+            if (auto* on = typed<bool>(s); on && guard) guard->setEnabled(on->getValue());
+        }));
     }
     return made;
 }

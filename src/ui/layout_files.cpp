@@ -219,10 +219,12 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         if (value != "true" && value != "false") fault(node, "\"value\" is true or false");
         control.targetValue = value == "true";
     } else if (node.name == "textfield") {
-        // A line of text that edits its string source.
+        // A line of text that edits its string source, or its number source
+        // when the line is done (Enter or leaving it).
         control.kind = ControlLayout::Kind::TextField;
         control.key = node.value("text");
         control.source = required(node, "source");
+        control.decimals = number<int>(node, "decimals", -1, 0, 6);
     } else if (node.name == "colorset") {
         // The colours of a list source keyed by colour words; a click selects.
         control.kind = ControlLayout::Kind::ColorSet;
@@ -250,6 +252,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         fault(node, "<" + node.name + "> is not a control");
     }
     control.category = categoryOf(node);
+    control.enable = node.value("enable");
     return control;
 }
 

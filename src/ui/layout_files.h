@@ -31,6 +31,8 @@ struct ControlLayout {
     std::string function; // the control function its changes go to ("Set Brush Opacity")
     std::string target;   // a colour swatch: the bool source a click sets to targetValue
     bool targetValue = true;
+    std::string enable;   // a bool source the control is enabled by (always enabled without one)
+    int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     short category = -1;  // update category the control listens to (named in the file)
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range

@@ -35,6 +35,19 @@ bool plainName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// A name below the layouts folder: plain names joined by "/" (a dialog of
+// a group, "Preferences/Main Dialog").
+bool plainPath(const std::string& name) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', from);
+        if (!plainName(name.substr(from, slash == std::string::npos ? std::string::npos : slash - from)))
+            return false;
+        if (slash == std::string::npos) return true;
+        from = slash + 1;
+    }
+}
+
 std::string resolveLayoutFolder() {
     if (!gLayoutFolderOverride.empty()) return gLayoutFolderOverride;
     TKvoStringUTF8 path;
@@ -231,7 +244,7 @@ void QtUserExperience::pluginEnd(const std::string& name) {
 
 Framework::IDialog* QtUserExperience::openDialog(const std::wstring& name, int) {
     const std::string file = utf8(name);
-    if (!plainName(file)) return nullptr;
+    if (!plainPath(file)) return nullptr;
     const std::string path = layoutFile("Dialogs/" + file + ".xml");
     if (!QFile::exists(QString::fromStdString(path))) return nullptr;
     std::string error;

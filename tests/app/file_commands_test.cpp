@@ -253,6 +253,35 @@ TEST_F(FileCommandsTest, CancelledAndRefusedSavesAndOpensLoseNothing) {
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
 }
 
+// File > Open of a script text plays it onto the document in front, as a
+// file named at start-up or over the socket does; the document keeps its own
+// file (saving never writes over the script). Revert never plays one.
+TEST_F(FileCommandsTest, OpenPlaysAScriptTextOntoTheDocumentInFront) {
+    // A blank document as the start-up made for the script.
+    canvas* fresh = NewHeadlessDocument(painted->width, painted->height);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(PixelsOf(fresh), PixelsOf(painted));
+    const std::size_t documents = TrackedDocuments().size();
+
+    const std::string script = allowed + "/strokes.txt";
+    std::filesystem::copy_file(kFileStrokes, script);
+    panels.openPaths = {script};
+    ASSERT_TRUE(Run("MenuFile|Open")) << (panels.told.empty() ? "" : panels.told.back());
+    EXPECT_TRUE(panels.told.empty()) << panels.told.front();
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), fresh);
+    EXPECT_EQ(TrackedDocuments().size(), documents);
+    EXPECT_EQ(PixelsOf(fresh), PixelsOf(painted));
+    EXPECT_EQ(DocumentFilePath(fresh), "");
+
+    // A document whose file is a script text is not reverted by playing it.
+    fresh->setFullPathPOSIX(TKvoStringUTF8(script.c_str()));
+    Scribble(fresh);
+    const std::vector<uint32_t> scribbled = PixelsOf(fresh);
+    EXPECT_FALSE(TheFileCommands().revert(fresh, true));
+    EXPECT_TRUE(panels.toldAbout("neither a picture nor a document"));
+    EXPECT_EQ(PixelsOf(fresh), scribbled);
+}
+
 TEST_F(FileCommandsTest, RevertAsksThenTakesTheSavedFileBack) {
     canvas::SetCanvasMainBuffer(painted);
     // A document without a file has nothing to go back to.

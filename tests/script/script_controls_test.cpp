@@ -164,6 +164,22 @@ TEST_F(Controls, StopEndsTheRecordingFirstThenThePlayback) {
     EXPECT_FALSE(isFullPlayback());
 }
 
+// Recording needs a script library to record into: without one the
+// controls do not show a recording that keeps nothing.
+TEST_F(Controls, RecordingWithoutALibraryDoesNotStart) {
+    Zantiq::Orvella::Content::ScriptLibrary* current = Zantiq::Orvella::Content::ScriptLibrary::Current();
+    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(nullptr);
+    toggle_full_recording(true);
+    EXPECT_FALSE(full_recording);
+    EXPECT_EQ(rec_chan, nullptr);
+    EXPECT_FALSE(host.categories[kCategoryScriptRecording]);
+    Zantiq::Orvella::Content::ScriptLibrary::SetCurrent(current);
+    toggle_full_recording(true);
+    EXPECT_TRUE(full_recording);
+    toggle_full_recording(false);
+    EXPECT_FALSE(full_recording);
+}
+
 TEST_F(Controls, OpeningALibraryNeverReplacesAnUnrelatedFile) {
     struct Case {
         const char* what;

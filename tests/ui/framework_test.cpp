@@ -18,6 +18,7 @@
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -436,6 +437,63 @@ TEST_F(FrameworkUi, DialogsOpenByNameWithBoundControls) {
     EXPECT_TRUE(Reports().empty());
     EXPECT_EQ(ux.openDialog(L"Broken", 0), nullptr);
     EXPECT_TRUE(reported("Broken.xml"));
+}
+
+// A dialog's line over a number source shows it with the file's decimals
+// and takes a typed number when the line is done; text that is no number
+// puts the source's value back. A control with an enabling source follows
+// it. A dialog of a group opens by its folder's name.
+TEST_F(FrameworkUi, DialogLinesEditNumbersAndFollowTheirEnablingSource) {
+    ScratchFolder folder;
+    folder.write("Dialogs/Group/Numbers.xml",
+                 "<dialog name=\"Numbers\"><textfield source=\"ui-test-width\" decimals=\"1\" "
+                 "enable=\"ui-test-editable\"/><textfield source=\"ui-test-steps\"/></dialog>");
+    QtUserExperience& ux = start(folder.path());
+    DataBinding::DataSource<float> width("ui-test-width", 12.34f, false);
+    DataBinding::DataSource<int> steps("ui-test-steps", 3, false);
+    DataBinding::DataSource<bool> editable("ui-test-editable", false, false);
+    EXPECT_EQ(ux.openDialog(L"Group/../Group/Numbers", 0), nullptr);
+    Framework::IDialog* dialog = ux.openDialog(L"Group/Numbers", 0);
+    ASSERT_NE(dialog, nullptr);
+    auto* widget = ux.mainWindow().findChild<QDialog*>(QStringLiteral("Numbers"));
+    ASSERT_NE(widget, nullptr);
+    const QList<QLineEdit*> lines = widget->findChildren<QLineEdit*>();
+    ASSERT_EQ(lines.size(), 2);
+    QLineEdit* widthLine = lines[0];
+    QLineEdit* stepsLine = lines[1];
+    EXPECT_EQ(widthLine->text(), QStringLiteral("12.3"));
+    EXPECT_EQ(stepsLine->text(), QStringLiteral("3"));
+    EXPECT_FALSE(widthLine->isEnabled());
+    editable.setValue(true, nullptr);
+    EXPECT_TRUE(widthLine->isEnabled());
+
+    struct Case {
+        QLineEdit* line;
+        const char* typed;
+        float width;
+        int steps;
+        const char* shown;
+    } const cases[] = {
+        {widthLine, "40.5", 40.5f, 3, "40.5"},
+        {widthLine, "", 40.5f, 3, "40.5"},       // no number: the value comes back
+        {widthLine, "4x", 40.5f, 3, "40.5"},
+        {stepsLine, "7.6", 40.5f, 8, "8"},       // a whole source takes it rounded
+        {stepsLine, "1e12", 40.5f, 2147483647, "2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const float widthBefore = width.getValue();
+        const int stepsBefore = steps.getValue();
+        c.line->setText(QString::fromLatin1(c.typed));
+        // While typed, nothing is taken yet.
+        EXPECT_EQ(width.getValue(), widthBefore);
+        EXPECT_EQ(steps.getValue(), stepsBefore);
+        Q_EMIT c.line->editingFinished();
+        EXPECT_FLOAT_EQ(width.getValue(), c.width);
+        EXPECT_EQ(steps.getValue(), c.steps);
+        EXPECT_EQ(c.line->text(), QString::fromLatin1(c.shown));
+    }
+    dialog->release();
 }
 
 TEST_F(FrameworkUi, ControlsWaitForSourcesRegisteredLater) {

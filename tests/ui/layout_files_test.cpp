@@ -138,6 +138,11 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         {"tool in a dialog", "<dialog name=\"D\"><tool key=\"Toolbox|Brush\" tool=\"1\"/></dialog>",
          1, false},
         {"dialog answer", "<dialog name=\"D\" unattended=\"maybe\"/>", 1, false},
+        {"number line", "<dialog name=\"D\"><textfield source=\"s\" decimals=\"2\" enable=\"e\"/></dialog>", 1,
+         true},
+        {"too many decimals", "<dialog name=\"D\"><textfield source=\"s\" decimals=\"7\"/></dialog>", 1, false},
+        {"decimals no number", "<dialog name=\"D\"><textfield source=\"s\" decimals=\"x\"/></dialog>", 1,
+         false},
         {"workspaces",
          "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" x=\"5\" "
          "y=\"6\"/></layout></layouts>",
@@ -166,6 +171,15 @@ TEST_F(LayoutFiles, PaletteDialogAndWorkspaceChecks) {
         ReadDialogLayout(folder.write("d.xml", "<dialog name=\"D\" unattended=\"ok\"/>"), error);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->unattendedResult, 1);
+    const auto numbers = ReadDialogLayout(
+        folder.write("n.xml", "<dialog name=\"N\"><textfield source=\"s\" decimals=\"2\" enable=\"e\"/>"
+                              "<textfield source=\"t\"/></dialog>"),
+        error);
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->controls.at(0).decimals, 2);
+    EXPECT_EQ(numbers->controls.at(0).enable, "e");
+    EXPECT_EQ(numbers->controls.at(1).decimals, -1);
+    EXPECT_EQ(numbers->controls.at(1).enable, "");
     const auto spaces = ReadWorkspaceLayouts(
         folder.write("w.xml", "<layouts><layout name=\"A\"><place palette=\"P\" area=\"floating\" "
                               "x=\"5\" y=\"-6\" visible=\"false\"/></layout></layouts>"),

@@ -1,7 +1,10 @@
 #include "app/qt/file_panels.h"
 
 #include "app/file_commands.h"
+#include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
+#include "platform/strings/string_conversions.h"
+#include "script/script_commands.h"
 #include "ui/user_experience.h"
 
 #include <QApplication>
@@ -27,7 +30,7 @@ namespace {
 
 const QString kDocumentFilter = QStringLiteral(
     "Documents and pictures (*.rif *.riff *.png *.jpg *.jpeg *.tif *.tiff *.gif *.psd *.bmp *.pcx *.tga *.eps);;"
-    "Orvella documents (*.rif *.riff);;All files (*)");
+    "Orvella documents (*.rif *.riff);;Scripts (*.txt);;All files (*)");
 
 QWidget* dialogParent() {
     return QApplication::activeWindow();
@@ -169,11 +172,41 @@ public:
     }
 };
 
+// The script commands' panels: a script is exported as a text (which File >
+// Open plays), libraries are any file; their dialogs are the framework's.
+class OnScreenScriptPanels : public Script::IScriptCommandHost {
+public:
+    int RunModalDialog(const std::string& layout) override { return RunFrameworkDialog(utf8_to_w(layout)); }
+    std::string AskOpenFile(short, const std::string&) override { return askOpen(QStringLiteral("Open")); }
+    std::string AskOpenFileTitled(const std::wstring& title, const std::string&) override {
+        return askOpen(QString::fromStdWString(title));
+    }
+    std::string AskSaveFile(short, const std::string& proposed) override {
+        if (UI::IsUnattended()) return {};
+        QFileDialog dialog(dialogParent(), QStringLiteral("Export"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("Script text (*.txt)"), QStringLiteral("All files (*)")});
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        dialog.selectFile(QString::fromStdString(proposed));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().front().toStdString();
+    }
+
+private:
+    static std::string askOpen(const QString& title) {
+        if (UI::IsUnattended()) return {};
+        return QFileDialog::getOpenFileName(dialogParent(), title, QString(), QStringLiteral("All files (*)"))
+            .toStdString();
+    }
+};
+
 } // namespace
 
 void RegisterOnScreenFilePanels() {
     static OnScreenFilePanels panels;
+    static OnScreenScriptPanels scriptPanels;
     FilePanels::set(&panels);
+    Script::RegisterScriptCommandHost(&scriptPanels);
 }
 
 } // namespace Zantiq::Orvella::App

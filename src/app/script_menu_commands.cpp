@@ -1,0 +1,39 @@
+// Recording, playing and exporting the user's scripts from the menus: each
+// makes sure the script tables exist first (they are made on first use).
+#include "app/script_menu_commands.h"
+
+#include "app/headless_documents.h"
+#include "commands/command_table.h"
+#include "commands/menu_more_rules.h"
+#include "script/script_commands.h"
+#include "script/script_controls.h"
+#include "script/script_library.h"
+
+namespace {
+
+using Zantiq::Orvella::App::InstallHeadlessPlayback;
+
+void RecordScriptItem(const CMDParams& params) {
+    if (InstallHeadlessPlayback()) CMDRecordScript(params);
+}
+
+void PlaybackScriptItem(const CMDParams&) {
+    const Zantiq::Orvella::Content::ScriptLibrary* library = Zantiq::Orvella::Content::ScriptLibrary::Current();
+    (void)Zantiq::Orvella::App::PlayLibraryScript(library ? library->GetSelected() : short(-1));
+}
+
+void ExportScriptItem(const CMDParams&) {
+    if (InstallHeadlessPlayback()) (void)export_script();
+}
+
+} // namespace
+
+namespace Zantiq::Orvella::App {
+
+void attach_script_menu_commands() {
+    attach_command("MenuScriptsPal|Record_Script", &RecordScriptItem, nullptr);
+    attach_command("MenuScriptsPal|Playback_Script", &PlaybackScriptItem, nullptr);
+    attach_command("MenuScriptsPal|ExportScript", &ExportScriptItem, nullptr);
+}
+
+} // namespace Zantiq::Orvella::App

@@ -1,0 +1,502 @@
+// The menu items of the program on screen that work on the document in
+// front through the main window's actions: the Select menu's whole-selection
+// items, Edit > General, Canvas > Resize, script recording and File > Open
+// of a script text.
+#include "app/file_commands.h"
+#include "app/headless_documents.h"
+#include "app/pref_records.h"
+#include "app/program_fixture.h"
+#include "app/qt/on_screen_parts.h"
+#include "app/shell.h"
+#include "commands/brush_keys.h"
+#include "document/documents.h"
+#include "document/overlay.h"
+#include "document/qt/edit_area_view.h"
+#include "document/qt/qt_doc_window.h"
+#include "document/qt/qt_edit_area.h"
+#include "picture/canvas.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "prefs/prefs_dialog_host.h"
+#include "script/recording.h"
+#include "script/script_library.h"
+#include "script/script_commands.h"
+#include "selection/rect_selection.h"
+#include "selection/selection_state.h"
+#include "support/test_support.h"
+#include "tools/tool_selector.h"
+#include "ui/qt_framework.h"
+#include "ui/user_experience.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+// Qt's offscreen application is the one the program's test environment
+// makes for every test file of this program.
+
+class MenuItemsOnScreen : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        RegisterOnScreenParts();
+        UI::SetAttendance(UI::Attendance::Automatic);
+        shell = std::make_unique<Shell>([] {});
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(UI::CurrentFramework(), nullptr);
+        // The tool is the process's: every test starts painting with the brush.
+        constexpr short kBrushTool = 1;
+        ASSERT_TRUE(Tools::set_tool(kBrushTool));
+    }
+    void TearDown() override {
+        constexpr short kBrushTool = 1;
+        (void)Tools::set_tool(kBrushTool);
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UI::SetAttendance(UI::Attendance::Automatic);
+        ProgramTest::TearDown();
+    }
+
+    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
+    // The item's state as the menu shows it when it opens.
+    bool enabled(const char* key) {
+        window().refreshCommandStates();
+        QAction* action = window().action(key);
+        EXPECT_NE(action, nullptr) << key;
+        return action != nullptr && action->isEnabled();
+    }
+    void run(const char* key) {
+        ASSERT_TRUE(enabled(key)) << key;
+        window().action(key)->trigger();
+    }
+    static Document::QtUi::EditArea* areaOf(canvas* document) {
+        auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
+        return doc == nullptr ? nullptr : static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
+    }
+    // The picture point at the centre of the document's view.
+    static Point ViewCentre(canvas* document) {
+        Document::QtUi::EditArea* area = areaOf(document);
+        QWidget* view = area->view();
+        Point in{int16_t(view->height() / 2), int16_t(view->width() / 2)}, out{};
+        area->window_point_to_picture_point(&in, &out);
+        return out;
+    }
+    static uint8_t MaskAt(canvas* document, int x, int y) {
+        uint8_t value = 0;
+        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        return value;
+    }
+
+    // Works the next modal dialog with `work` once it shows (someone is
+    // there to answer it from now on).
+    void WhenDialogShows(std::function<void(QDialog&)> work) {
+        UI::SetAttendance(UI::Attendance::Attended);
+        auto* timer = new QTimer(&window());
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            ++dialogsShown;
+            timer->stop();
+            timer->deleteLater();
+            work(*dialog);
+        });
+        timer->start(5);
+    }
+    // Types a value into a line of the dialog as a person would: the line is
+    // done when they leave it.
+    static void Enter(QLineEdit* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        field->setText(text);
+        Q_EMIT field->editingFinished();
+    }
+
+    static QWidget* viewOf(canvas* document) {
+        Document::QtUi::EditArea* area = areaOf(document);
+        return area == nullptr ? nullptr : area->view();
+    }
+    static void Drag(QWidget* w, QPoint from, QPoint to) {
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint p = from + (to - from) * i / 12;
+            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(w, &move);
+        }
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    }
+    static std::vector<uint32_t> PixelsOf(canvas* document) {
+        std::vector<uint32_t> pixels(std::size_t(document->width) * document->height);
+        for (int y = 0; y < document->height; ++y)
+            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
+                                            &pixels[std::size_t(y) * document->width]));
+        for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+        return pixels;
+    }
+    // A script started in the window plays a step at a time from the event
+    // loop; this runs the loop until it has ended.
+    static void FinishWindowScript() {
+        for (int turn = 0; turn < 100000 && WindowScriptBusy(); ++turn) QCoreApplication::processEvents();
+        EXPECT_FALSE(WindowScriptBusy());
+    }
+
+    std::unique_ptr<Shell> shell;
+    int dialogsShown = 0;
+};
+
+// The panels a person would answer: where a script is exported to and which
+// file File > Open opens.
+class ChosenFiles : public IFilePanels, public Script::IScriptCommandHost {
+public:
+    std::string chooseFileToOpen(const std::string&) override { return open; }
+    std::string AskSaveFile(short, const std::string&) override { return exportTo; }
+    void tell(const std::string& message) override { told.push_back(message); }
+    std::string open, exportTo;
+    std::vector<std::string> told;
+};
+
+// Keeps the closed polygons an overlay draws.
+class PolygonRecorder : public Document::IOverlayContext {
+public:
+    void SetPen(uint32_t, int) override {}
+    void SetBrush(uint32_t) override {}
+    void DrawLine(int, int, int, int) override {}
+    void FillRect(const Rect&) override {}
+    void DrawPoly(const int* xy, int count, bool closed) override {
+        if (closed) polygons.emplace_back(xy, xy + 2 * count);
+    }
+    void DrawText(const std::wstring&, int, int) override {}
+    std::vector<std::vector<int>> polygons;
+};
+
+// The window corners of a picture rectangle as the marquee goes round them.
+std::vector<int> WindowOutline(Document::EditArea& area, Rect r) {
+    int fixed[8] = {};
+    area.picture_rect_to_window_rect4(&r, fixed);
+    std::vector<int> outline;
+    for (int corner : {0, 1, 3, 2}) {
+        outline.push_back((fixed[2 * corner] + 0x8000) >> 16);
+        outline.push_back((fixed[2 * corner + 1] + 0x8000) >> 16);
+    }
+    return outline;
+}
+
+// Select > All, None, Reselect, Invert and Show/Hide Marquee: each is
+// enabled when it has something to work on, changes the document's
+// selection with an undo step, and the marquee shows what is selected.
+TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    Document::QtUi::EditArea* area = areaOf(document);
+    ASSERT_NE(area, nullptr);
+    const Rect whole{0, 0, document->height, document->width};
+    const auto marquees = [&] {
+        PolygonRecorder recorder;
+        Document::drawOverlay(*area, recorder);
+        return recorder.polygons;
+    };
+
+    EXPECT_TRUE(enabled("MenuSelect|All"));
+    for (const char* key : {"MenuSelect|None", "MenuSelect|Invert", "MenuSelect|Reselect"})
+        EXPECT_FALSE(enabled(key)) << key;
+    EXPECT_TRUE(marquees().empty());
+
+    run("MenuSelect|All");
+    bool rectangle = false;
+    ASSERT_TRUE(selection::is_selection(document, &rectangle));
+    EXPECT_TRUE(rectangle);
+    EXPECT_EQ(document->selection_rect.right, whole.right);
+    EXPECT_EQ(document->selection_rect.bottom, whole.bottom);
+    EXPECT_EQ(MaskAt(document, document->width - 1, document->height - 1), 0);
+    EXPECT_EQ(HistoryLength(document), 1);
+    EXPECT_TRUE(enabled("MenuSelect|None"));
+    EXPECT_TRUE(enabled("MenuSelect|Invert"));
+    EXPECT_EQ(marquees(), std::vector<std::vector<int>>{WindowOutline(*area, whole)});
+
+    // The marquee hides and shows again; the item says what it will do.
+    window().refreshCommandStates();
+    EXPECT_EQ(window().action("MenuSelect|ShowHide_Marquee")->text(), QStringLiteral("Hide Marquee"));
+    run("MenuSelect|ShowHide_Marquee");
+    EXPECT_TRUE(marquees().empty());
+    window().refreshCommandStates();
+    EXPECT_EQ(window().action("MenuSelect|ShowHide_Marquee")->text(), QStringLiteral("Show Marquee"));
+    run("MenuSelect|ShowHide_Marquee");
+    EXPECT_EQ(marquees().size(), 1u);
+
+    run("MenuSelect|None");
+    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_TRUE(marquees().empty());
+    EXPECT_FALSE(enabled("MenuSelect|None"));
+    EXPECT_EQ(HistoryLength(document), 2);
+
+    run("MenuSelect|Reselect");
+    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_EQ(marquees().size(), 1u);
+    EXPECT_EQ(HistoryLength(document), 3);
+
+    // Undo takes the steps back one by one.
+    run("MenuEdit|Undo");
+    EXPECT_FALSE(selection::is_selection(document));
+    run("MenuEdit|Undo");
+    EXPECT_TRUE(selection::is_selection(document));
+    run("MenuEdit|Undo");
+    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(enabled("MenuSelect|None"));
+}
+
+TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 40}, selection::kNew, true));
+    const int before = HistoryLength(document);
+    run("MenuSelect|Invert");
+    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_EQ(MaskAt(document, 20, 20), 255); // inside the old rectangle
+    EXPECT_EQ(MaskAt(document, 5, 5), 0);
+    EXPECT_EQ(HistoryLength(document), before + 1);
+    run("MenuEdit|Undo");
+    EXPECT_EQ(MaskAt(document, 20, 20), 0);
+    EXPECT_EQ(MaskAt(document, 5, 5), 255);
+}
+
+// Select > Float lifts the selected pixels into a new current layer: the
+// canvas keeps its paper there, the picture looks the same, the selection
+// goes, and one undo puts everything back.
+TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    const auto canvasPixel = [&](int x, int y) {
+        unsigned int pixel = 0;
+        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
+        return pixel & 0x00FFFFFFu;
+    };
+    constexpr unsigned int kRed = 0x00FF0000u;
+    const unsigned int paper = canvasPixel(20, 20);
+    ASSERT_NE(paper, kRed);
+    std::vector<unsigned int> red(40, 0xFF000000u | kRed);
+    for (int y = 10; y < 30; ++y) ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 10, 40, red.data()));
+    EXPECT_FALSE(enabled("MenuSelect|Float"));
+    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 50}, selection::kNew, true));
+    const int before = HistoryLength(document);
+
+    run("MenuSelect|Float");
+    cruiser* lifted = document->selected_cruiser;
+    ASSERT_NE(lifted, nullptr);
+    EXPECT_EQ(lifted->kind, kCruiserImage);
+    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_EQ(canvasPixel(20, 20), paper);
+    unsigned int layerPixel = 0;
+    auto* picture = dynamic_cast<::picture*>(lifted);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(tile_store::get_row(picture->pixel_db.get(), 20 - picture->v, 20 - picture->h, 1, &layerPixel));
+    EXPECT_EQ(layerPixel & 0x00FFFFFFu, kRed);
+    EXPECT_EQ(HistoryLength(document), before + 1);
+
+    run("MenuEdit|Undo");
+    EXPECT_EQ(document->selected_cruiser, nullptr);
+    EXPECT_EQ(canvasPixel(20, 20), kRed);
+}
+
+// Canvas > Resize opens its dialog over the document in front: the height
+// follows a new width, OK resamples the document in one undo step and sets
+// the resolution, Cancel changes nothing, and Constrain keeps the pixels.
+TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    const int width = document->width, height = document->height;
+    const float resolution = document->resolution;
+    const int before = HistoryLength(document);
+    const Point centre = ViewCentre(document);
+    struct Case {
+        const char* what;
+        bool ok;
+        bool constrain;
+        QString newWidth;
+        QString newResolution;
+        int expectedWidth, expectedHeight;
+        float expectedResolution;
+    } const cases[] = {
+        {"cancelled", false, false, QString::number(width / 2), QString(), width, height, resolution},
+        {"constrained", true, true, QString(), QStringLiteral("144"), width, height, 144.0f},
+        {"half the width", true, false, QString::number(width / 2), QString(), width / 2, height / 2, 144.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownHeight;
+        bool widthEditable = true;
+        WhenDialogShows([&](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("Canvas_Resize"));
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            auto* constrain = dialog.findChild<QCheckBox*>();
+            if (fields.size() != 3 || constrain == nullptr) {
+                ADD_FAILURE() << "the dialog has " << fields.size() << " lines";
+                dialog.reject();
+                return;
+            }
+            constrain->setChecked(c.constrain);
+            widthEditable = fields[0]->isEnabled();
+            if (!c.newWidth.isEmpty()) Enter(fields[0], c.newWidth);
+            if (!c.newResolution.isEmpty()) Enter(fields[2], c.newResolution);
+            shownHeight = fields[1]->text();
+            if (c.ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        const int shown = dialogsShown;
+        run("MenuCanvas|Resize");
+        ASSERT_EQ(dialogsShown, shown + 1);
+        EXPECT_EQ(widthEditable, !c.constrain);
+        if (!c.newWidth.isEmpty()) EXPECT_EQ(shownHeight, QString::number(height / 2));
+        EXPECT_EQ(document->width, c.expectedWidth);
+        EXPECT_EQ(document->height, c.expectedHeight);
+        EXPECT_FLOAT_EQ(document->resolution, c.expectedResolution);
+        // The view shows the document as it is now: the picture point at
+        // its centre moved with the resample (the view's own margin aside).
+        const Point now = ViewCentre(document);
+        EXPECT_NEAR(now.h, centre.h * c.expectedWidth / width, 8);
+        EXPECT_NEAR(now.v, centre.v * c.expectedHeight / height, 8);
+    }
+    // Only the resample is an undo step; undoing it gives the pixels back.
+    EXPECT_EQ(HistoryLength(document), before + 1);
+    run("MenuEdit|Undo");
+    EXPECT_EQ(document->width, width);
+    EXPECT_EQ(document->height, height);
+    EXPECT_NEAR(ViewCentre(document).h, centre.h, 1);
+    EXPECT_NEAR(ViewCentre(document).v, centre.v, 1);
+}
+
+// Edit > General (Ctrl+,) opens the Preferences dialog over the program's
+// own settings: OK keeps what was typed (the brush size keys step by the new
+// increment), Cancel keeps nothing.
+TEST_F(MenuItemsOnScreen, GeneralOpensThePreferencesAndOKKeepsThem) {
+    QAction* general = window().action("MenuPreferences|General");
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    // What the brush size keys step by.
+    const auto increment = [] { return Commands::BrushKeyHost::get().SizeIncrement(); };
+    const float savedIncrement = increment();
+    const int16_t savedLevels = max_undo_vector[0];
+    struct Case {
+        const char* what;
+        bool ok;
+        QString increment, levels;
+        float expectedIncrement;
+        int expectedLevels;
+    } const cases[] = {
+        {"confirmed", true, QStringLiteral("5"), QStringLiteral("9"), 5.0f, 9},
+        {"cancelled", false, QStringLiteral("7"), QStringLiteral("3"), 5.0f, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownIncrement;
+        WhenDialogShows([&](QDialog& dialog) {
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            if (fields.size() != 2) {
+                ADD_FAILURE() << "the dialog has " << fields.size() << " lines";
+                dialog.reject();
+                return;
+            }
+            shownIncrement = fields[0]->text();
+            Enter(fields[0], c.increment);
+            Enter(fields[1], c.levels);
+            if (c.ok)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        const float before = increment();
+        const int shown = dialogsShown;
+        run("MenuPreferences|General");
+        ASSERT_EQ(dialogsShown, shown + 1);
+        EXPECT_EQ(shownIncrement, QString::number(before, 'f', 1));
+        EXPECT_FLOAT_EQ(increment(), c.expectedIncrement);
+        EXPECT_EQ(max_undo_vector[0], c.expectedLevels);
+    }
+    // The settings are the process's: later tests start from the usual ones.
+    std::memcpy(prefs + PrefsDialog::PrefsField::brush_size_increment, &savedIncrement, sizeof savedIncrement);
+    max_undo_vector[0] = savedLevels;
+}
+
+// File > Scripts > Record Script records what is painted in the window
+// until it is chosen again (Stop Recording), which keeps the script in the
+// user's script library; Playback Script paints it again on another
+// document with the same pixels, Export Script writes it as a text, and
+// File > Open of that text plays it.
+TEST_F(MenuItemsOnScreen, ARecordingOfTheWindowPlaysBackToTheSamePixels) {
+    canvas* recorded = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(recorded, nullptr);
+    const std::vector<uint32_t> blank = PixelsOf(recorded);
+    ASSERT_NE(window().action("MenuScriptsPal|Record_Script"), nullptr);
+    window().refreshCommandStates();
+    EXPECT_EQ(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
+    run("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(full_recording);
+    window().refreshCommandStates();
+    EXPECT_NE(window().action("MenuScriptsPal|Record_Script")->text(), QStringLiteral("Record Script"));
+
+    QWidget* view = viewOf(recorded);
+    ASSERT_NE(view, nullptr);
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    Drag(view, middle - QPoint(60, 20), middle + QPoint(50, 30));
+    Drag(view, middle + QPoint(-30, 40), middle + QPoint(20, -50));
+    const std::vector<uint32_t> painted = PixelsOf(recorded);
+    ASSERT_NE(painted, blank);
+    // Nobody is asked for a name here: the one offered is kept.
+    run("MenuScriptsPal|Record_Script");
+    EXPECT_FALSE(full_recording);
+
+    const auto blankDocument = [&] {
+        canvas* document = NewHeadlessDocument(recorded->width, recorded->height);
+        EXPECT_NE(document, nullptr);
+        EXPECT_EQ(canvas::GetCanvasMainBuffer(), document);
+        EXPECT_EQ(PixelsOf(document), blank);
+        return document;
+    };
+    canvas* replayed = blankDocument();
+    run("MenuScriptsPal|Playback_Script");
+    FinishWindowScript();
+    EXPECT_EQ(PixelsOf(replayed), painted);
+
+    ChosenFiles chosen;
+    chosen.exportTo = scratch.path() + "/recorded.txt";
+    chosen.open = chosen.exportTo;
+    Script::RegisterScriptCommandHost(&chosen);
+    FilePanels::set(&chosen);
+    run("MenuScriptsPal|ExportScript");
+    canvas* opened = blankDocument();
+    run("MenuFile|Open");
+    FinishWindowScript();
+    Script::RegisterScriptCommandHost(nullptr);
+    FilePanels::set(nullptr);
+    EXPECT_TRUE(chosen.told.empty()) << (chosen.told.empty() ? "" : chosen.told.front());
+    EXPECT_EQ(canvas::GetCanvasMainBuffer(), opened);
+    // The text keeps the points to a hundredth of a pixel, so its strokes
+    // fall a little beside the recorded ones: both strokes are there, and
+    // they paint.
+    const std::string text = orvella_test::ScratchFolder::read(chosen.exportTo);
+    std::size_t strokes = 0;
+    for (std::size_t at = text.find("stroke_start\n"); at != std::string::npos; at = text.find("stroke_start\n", at + 1))
+        ++strokes;
+    EXPECT_EQ(strokes, 2u) << text;
+    EXPECT_NE(PixelsOf(opened), blank);
+    // The library of this test's scratch folder is no later test's.
+    Content::ScriptLibrary::SetCurrent(nullptr);
+}
+
+} // namespace
