@@ -89,20 +89,25 @@ bool selection_marquee_shown(canvas* document) {
     return document != nullptr && document->marquee_state != 0 && selection::is_selection(document);
 }
 
-void draw_selection_marquee(Document::IOverlayContext& context, Document::EditArea& area) {
+bool selection_marquee_corners(Document::EditArea& area, int corners[8]) {
     canvas* document = area.GetCanvas();
     Rect bounds = marqueeRect(document);
-    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
+    if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) return false;
     // The corners come in 16.16 window coordinates, in the order top left,
     // top right, bottom left, bottom right; the outline goes round them.
     int fixed[8] = {};
     area.picture_rect_to_window_rect4(&bounds, fixed);
-    int corners[8] = {};
     constexpr int kRound[4] = {0, 1, 3, 2};
     for (int i = 0; i < 4; ++i) {
         corners[2 * i] = (fixed[2 * kRound[i]] + 0x8000) >> 16;
         corners[2 * i + 1] = (fixed[2 * kRound[i] + 1] + 0x8000) >> 16;
     }
+    return true;
+}
+
+void draw_selection_marquee(Document::IOverlayContext& context, Document::EditArea& area) {
+    int corners[8] = {};
+    if (!selection_marquee_corners(area, corners)) return;
     context.SetBrush(0);
     context.SetPen(0xFF000000u, 1);
     context.DrawPoly(corners, 4, true);

@@ -1,9 +1,11 @@
 // Checks that what the program shows is the document: the canvas widget's
 // window image against the composite that export writes (or, zoomed or
-// rotated, against a fresh display composition), the layers panel's rows
+// rotated, against a fresh display composition; the selection marquee's line
+// left out), the layers panel's rows
 // against the layer tree (the members of open groups nested), and whole-document snapshots to compare around undo.
 #pragma once
 
+#include "app/selection_commands.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
 #include "document/neutral/neutral_cache.h"
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -80,6 +83,34 @@ inline QImage FreshDisplay(EditArea& area, QSize size) {
     return image;
 }
 
+// The pixels the selection marquee is drawn over (within a pixel and a half
+// of its outline): the marquee is the screen's own mark, not the document's.
+class MarqueeBand {
+public:
+    explicit MarqueeBand(EditArea& area) {
+        mShown = Zantiq::Orvella::App::selection_marquee_shown(area.GetCanvas()) &&
+                 Zantiq::Orvella::App::selection_marquee_corners(area, mCorners);
+    }
+    bool covers(int x, int y) const {
+        if (!mShown) return false;
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            if (Near(x, y, mCorners[2 * i], mCorners[2 * i + 1], mCorners[2 * j], mCorners[2 * j + 1])) return true;
+        }
+        return false;
+    }
+
+private:
+    static bool Near(double x, double y, double x1, double y1, double x2, double y2) {
+        const double dx = x2 - x1, dy = y2 - y1, length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / length, 0.0, 1.0) : 0.0;
+        const double ex = x1 + t * dx - x, ey = y1 + t * dy - y;
+        return ex * ex + ey * ey <= 2.25;
+    }
+    bool mShown = false;
+    int mCorners[8] = {};
+};
+
 // Empty when the canvas widget shows the document; else where it does not.
 // At 100 % without rotation every picture pixel on screen must be the
 // exported composite's; otherwise the window image must equal a fresh
@@ -95,6 +126,7 @@ inline std::string CanvasMismatch(canvas* document) {
     if (area->displayScale() != 1) return "the check reads an unscaled view only";
     const QRect picture = area->pictureWindowRect() & QRect(QPoint(0, 0), shown.size());
     if (picture.isEmpty()) return "no picture shows in the view";
+    const MarqueeBand marquee(*area);
     if (document->zoom == 0x10000 && document->rotation == 0) {
         const std::vector<uint32_t> composite = Composite(document);
         if (composite.empty()) return "the composite cannot be read";
@@ -103,6 +135,7 @@ inline std::string CanvasMismatch(canvas* document) {
                 Point in{int16_t(y), int16_t(x)}, out{};
                 area->window_point_to_picture_point(&in, &out);
                 if (out.h < 0 || out.v < 0 || out.h >= document->width || out.v >= document->height) continue;
+                if (marquee.covers(x, y)) continue;
                 const uint32_t want = composite[size_t(out.v) * size_t(document->width) + size_t(out.h)] & 0xFFFFFFu;
                 const uint32_t got = shown.pixel(x, y) & 0xFFFFFFu;
                 if (got != want)
@@ -115,7 +148,7 @@ inline std::string CanvasMismatch(canvas* document) {
     const QImage fresh = FreshDisplay(*area, shown.size());
     for (int y = picture.top(); y <= picture.bottom(); ++y)
         for (int x = picture.left(); x <= picture.right(); ++x)
-            if ((shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
+            if (!marquee.covers(x, y) && (shown.pixel(x, y) & 0xFFFFFFu) != (fresh.pixel(x, y) & 0xFFFFFFu))
                 return "view (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " + Hex(shown.pixel(x, y)) +
                        " where a fresh display of the document shows " + Hex(fresh.pixel(x, y));
     return {};
