@@ -318,6 +318,9 @@ TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
 TEST_F(MenuItemsOnScreen, ResizeAsksForTheNewSizeAndResamplesOnOK) {
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
+    // At actual pixels (a window on a small screen starts with the whole
+    // picture in view, where the centre moves only by the view's margin).
+    run("MenuWindow|Zoom_to_Actual_Pixels");
     const int width = document->width, height = document->height;
     const float resolution = document->resolution;
     const int before = HistoryLength(document);
