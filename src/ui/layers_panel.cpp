@@ -34,12 +34,15 @@ LayersPanel::LayersPanel(const std::string& sourceName, QWidget* parent) : QTree
     setObjectName(QStringLiteral("layers-panel"));
     setColumnCount(4);
     setHeaderLabels({tr("Layer"), tr("Visible"), tr("Locked"), tr("Kind")});
-    // The flags and the kind take what they show; the name the rest, and the
-    // user may drag it wider or narrower.
+    // The flags take what they show; the name the rest, and the user may
+    // drag it wider or narrower.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kName, QHeaderView::Interactive);
     for (const int column : {int(kVisible), int(kLocked), int(kInfo)})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // The kind goes in the name's tool tip rather than a column of its own:
+    // in a panel a quarter of a small screen wide the name needs the room.
+    setColumnHidden(kInfo, true);
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
         if (column == kName && !mFitting && !mRebuilding) mNameWidthChosen = true;
     });
@@ -105,6 +108,9 @@ void LayersPanel::rebuild() {
                                                 "Liquid ink", "Text", "Canvas", "Reference", "Floating"};
             const int kind = item->GetLayerType();
             row->setText(kInfo, kind >= 0 && kind < 10 ? tr(kinds[kind]) : QString());
+            row->setToolTip(kName, row->text(kInfo).isEmpty() ? row->text(kName)
+                                                                : row->text(kName) + QStringLiteral(" (") +
+                                                                      row->text(kInfo) + QStringLiteral(")"));
             row->setSelected(item->IsSelected());
             // A group shows its arrow even while closed (no member rows
             // then), so that the user can open it.

@@ -143,6 +143,20 @@ TEST_F(LayersPanelTest, AClosedGroupCanBeOpened) {
     named.mExpandedChangeRequested.unregisterForEvent(&opened, false);
 }
 
+// In a panel as narrow as a small screen's side column, the name takes at
+// least half the list's width; the layer's kind is in the name's tool tip.
+TEST_F(LayersPanelTest, TheNameHasRoomInANarrowPanel) {
+    DataBinding::LayersDataSource named(true);
+    named.SetRowSource([this] { return std::vector<DataBinding::LayerRow>{{topItem.get(), 0}}; });
+    UI::LayersPanel panel("layer-list");
+    panel.resize(250, 200);
+    panel.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(panel.columnWidth(UI::LayersPanel::kName), panel.viewport()->width() / 2);
+    ASSERT_EQ(panel.topLevelItemCount(), 1);
+    EXPECT_TRUE(panel.topLevelItem(0)->toolTip(UI::LayersPanel::kName).startsWith(QStringLiteral("Top (")));
+}
+
 TEST(ListChoiceBoxTest, ShowsTheListsEntriesAndSelectionAndAPickSelectsInTheList) {
     DataBinding::ListDataSource<unsigned long> list("test-choice-list", 0ul, false);
     list.addBack(0ul, L"Default");
