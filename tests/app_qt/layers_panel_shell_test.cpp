@@ -4,9 +4,6 @@
 // focus still reach the window's menu items. The main window fits a small
 // screen whatever the panels show, its tabs mark unsaved changes, and the
 // brush ghost follows the brush size keys at once.
-#include "app/program_fixture.h"
-#include "app/qt/on_screen_parts.h"
-#include "app/shell.h"
 #include "document/documents.h"
 #include "document/enhanced_ghost.h"
 #include "document/ghost_drawing.h"
@@ -35,34 +32,14 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
-#include <gtest/gtest.h>
+#include "window_fixture.h"
 
 namespace {
 
 using namespace Zantiq::Orvella;
 
-class LayersPanelShell : public app_test::ProgramTest {
+class LayersPanelShell : public window_test::WindowTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        App::RegisterOnScreenParts();
-        UI::SetAttendance(UI::Attendance::Automatic);
-        shell = std::make_unique<App::Shell>([] {});
-        ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(UI::CurrentFramework(), nullptr);
-        panel = window().findChild<UI::LayersPanel*>(QStringLiteral("layers-panel"));
-        ASSERT_NE(panel, nullptr);
-        document = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(document, nullptr);
-    }
-    void TearDown() override {
-        shell.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UI::SetAttendance(UI::Attendance::Automatic);
-        ProgramTest::TearDown();
-    }
-
-    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
     QWidget* palette() { return panel->parentWidget(); }
     QSlider* opacitySlider() {
         for (QSlider* slider : palette()->findChildren<QSlider*>())
@@ -108,9 +85,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
     }
 
-    std::unique_ptr<App::Shell> shell;
-    UI::LayersPanel* panel = nullptr;
-    canvas* document = nullptr;
 };
 
 // The slider shows the current layer's opacity whenever another layer

@@ -5,9 +5,6 @@
 #include "app/file_commands.h"
 #include "app/headless_documents.h"
 #include "app/pref_records.h"
-#include "app/program_fixture.h"
-#include "app/qt/on_screen_parts.h"
-#include "app/shell.h"
 #include "commands/brush_keys.h"
 #include "document/documents.h"
 #include "document/overlay.h"
@@ -37,7 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "window_fixture.h"
 
 #include <cstring>
 #include <functional>
@@ -49,32 +46,8 @@ namespace {
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
 
-// Qt's offscreen application is the one the program's test environment
-// makes for every test file of this program.
-
-class MenuItemsOnScreen : public app_test::ProgramTest {
+class MenuItemsOnScreen : public window_test::WindowTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        RegisterOnScreenParts();
-        UI::SetAttendance(UI::Attendance::Automatic);
-        shell = std::make_unique<Shell>([] {});
-        ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(UI::CurrentFramework(), nullptr);
-        // The tool is the process's: every test starts painting with the brush.
-        constexpr short kBrushTool = 1;
-        ASSERT_TRUE(Tools::set_tool(kBrushTool));
-    }
-    void TearDown() override {
-        constexpr short kBrushTool = 1;
-        (void)Tools::set_tool(kBrushTool);
-        shell.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UI::SetAttendance(UI::Attendance::Automatic);
-        ProgramTest::TearDown();
-    }
-
-    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
     // The item's state as the menu shows it when it opens.
     bool enabled(const char* key) {
         window().refreshCommandStates();
@@ -131,20 +104,11 @@ protected:
         Document::QtUi::EditArea* area = areaOf(document);
         return area == nullptr ? nullptr : area->view();
     }
-    static void Drag(QWidget* w, QPoint from, QPoint to) {
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 12; ++i) {
-            const QPoint p = from + (to - from) * i / 12;
-            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(w, &move);
-        }
-        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
-    }
+    static void Drag(QWidget* w, QPoint from, QPoint to) { DragOn(w, from, to); }
+    // The document's colours, without their alpha.
     static std::vector<uint32_t> PixelsOf(canvas* document) {
-        std::vector<uint32_t> pixels(std::size_t(document->width) * document->height);
-        for (int y = 0; y < document->height; ++y)
-            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
-                                            &pixels[std::size_t(y) * document->width]));
+        std::vector<uint32_t> pixels = screen_check::PixelsOf(document);
+        EXPECT_FALSE(pixels.empty());
         for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
         return pixels;
     }
@@ -155,7 +119,6 @@ protected:
         EXPECT_FALSE(WindowScriptBusy());
     }
 
-    std::unique_ptr<Shell> shell;
     int dialogsShown = 0;
 };
 

@@ -2,9 +2,6 @@
 // process on Qt's offscreen platform): the layer adjuster drags a layer, a
 // watercolour brush paints in the window, and the cloning tools paint from
 // their source or say why they cannot.
-#include "app/program_fixture.h"
-#include "app/qt/on_screen_parts.h"
-#include "app/shell.h"
 #include "document/documents.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
@@ -36,36 +33,23 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <gtest/gtest.h>
+#include "window_fixture.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The program's QApplication is made by the environment that
-// on_screen_shell_test.cpp registers for this test program.
 namespace {
 
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::App;
 
-class OnScreenTools : public app_test::ProgramTest {
+class OnScreenTools : public window_test::WindowTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
-        RegisterOnScreenParts();
-        UI::SetAttendance(UI::Attendance::Automatic);
-        shell = std::make_unique<Shell>([] {});
-        ASSERT_TRUE(shell->launch({}));
-        ASSERT_NE(UI::CurrentFramework(), nullptr);
-        document = canvas::GetCanvasMainBuffer();
-        ASSERT_NE(document, nullptr);
-        auto* doc = dynamic_cast<Document::QtUi::DocWindow*>(Document::window_of(document));
-        ASSERT_NE(doc, nullptr);
-        area = static_cast<Document::QtUi::EditArea*>(doc->GetEditArea());
-        view = area->view();
-        ASSERT_NE(view, nullptr);
+        WindowTest::SetUp();
+        area = screen_check::AreaOf(document);
         // At actual pixels every point of the view is one pixel of the
         // document, wherever a stroke lies (a window on a small screen starts
         // zoomed out to show the whole picture).
@@ -77,16 +61,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
         view->setFocus();
     }
-    void TearDown() override {
-        Tools::set_tool(Tools::kBrushToolNumber);
-        shell.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UI::SetAttendance(UI::Attendance::Automatic);
-        ProgramTest::TearDown();
-    }
-
-    UI::MainWindow& window() { return UI::CurrentFramework()->mainWindow(); }
-
     // The picture point under a point of the view.
     Point PictureAt(QPoint at) const {
         Point in{int16_t(at.y()), int16_t(at.x())}, out{};
@@ -103,15 +77,7 @@ protected:
     // What the view shows at a point of it.
     QRgb ShownAt(QPoint at) const { return view->grab().toImage().pixel(at) & 0xFFFFFFu; }
 
-    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::mousePress(view, Qt::LeftButton, modifiers, from);
-        for (int i = 1; i <= 12; ++i) {
-            const QPoint p = from + (to - from) * i / 12;
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, modifiers);
-            QApplication::sendEvent(view, &move);
-        }
-        QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
-    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) { DragOn(view, from, to, modifiers); }
     // Chooses a tool as the toolbox does.
     void ChooseTool(short number) {
         QToolButton* button = window().toolButton(number);
@@ -169,10 +135,7 @@ protected:
         }
     };
 
-    std::unique_ptr<Shell> shell;
-    canvas* document = nullptr;
     Document::QtUi::EditArea* area = nullptr;
-    QWidget* view = nullptr;
     QPoint middle;
 };
 

@@ -51,6 +51,8 @@ protected:
         screen_check::Settle();
     }
     void TearDown() override {
+        // The tool is the process's: the next test starts with the brush.
+        (void)Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber);
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
@@ -75,18 +77,22 @@ protected:
         ASSERT_NE(found, nullptr) << text.toStdString();
         QTest::mouseClick(found, Qt::LeftButton);
     }
+    // A drag with the left button from one point of a widget to another,
+    // through `steps` moves.
+    static void DragOn(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {},
+                       int steps = 12) {
+        QTest::mousePress(widget, Qt::LeftButton, modifiers, from);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + (to - from) * i / steps;
+            QMouseEvent move(QEvent::MouseMove, p, widget->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(widget, &move);
+        }
+        QTest::mouseRelease(widget, Qt::LeftButton, modifiers, to);
+    }
     // A stroke dragged across the view, in view coordinates from its middle.
     void Stroke(QPoint from, QPoint to) {
         const QPoint middle(view->width() / 2, view->height() / 2);
-        from += middle;
-        to += middle;
-        QTest::mousePress(view, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 16; ++i) {
-            const QPoint p = from + (to - from) * i / 16;
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(view, &move);
-        }
-        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+        DragOn(view, from + middle, to + middle, {}, 16);
     }
     std::string Mismatch() { return screen_check::ScreenMismatch(document, *panel); }
 
