@@ -21,10 +21,14 @@ constexpr int kItemRole = Qt::UserRole + 1;
 QIcon ThumbnailOf(DataBinding::LayerListItem* item) {
     const Utility::ImageBuffer* image = item->GetThumbnail(false);
     if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0) return {};
-    QImage picture(int(image->width), int(image->height), QImage::Format_RGB32);
+    // The buffer's words hold red in their low byte, alpha in their top one.
+    QImage picture(int(image->width), int(image->height), QImage::Format_ARGB32);
     for (unsigned long y = 0; y < image->height; ++y)
-        for (unsigned long x = 0; x < image->width; ++x)
-            picture.setPixel(int(x), int(y), image->pixels[y * image->width + x] | 0xFF000000u);
+        for (unsigned long x = 0; x < image->width; ++x) {
+            const unsigned int word = image->pixels[y * image->width + x];
+            picture.setPixel(int(x), int(y), qRgba(int(word & 0xFF), int((word >> 8) & 0xFF),
+                                                   int((word >> 16) & 0xFF), int(word >> 24)));
+        }
     return QIcon(QPixmap::fromImage(picture));
 }
 
