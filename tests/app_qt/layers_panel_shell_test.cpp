@@ -405,4 +405,24 @@ TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverWhiteAndPaintInItsColours)
     }
 }
 
+
+// A thumbnail stands out from the list it is in, whatever its rows show: a
+// white canvas's thumbnail on the white list, in a row not selected after the
+// list is read again, is still seen (a frame around it), its picture inside.
+TEST_F(LayersPanelShell, AWhiteCanvasThumbnailStandsOutFromTheList) {
+    newLayer(); // the new layer's row is the selected one
+    panel->rebuild();
+    QTreeWidgetItem* row = rowOf(document);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->isSelected());
+    const QImage thumbnail = row->icon(UI::LayersPanel::kName).pixmap(QSize(64, 64)).toImage();
+    ASSERT_FALSE(thumbnail.isNull()) << "the canvas row has a thumbnail";
+    const QRgb list = panel->palette().color(QPalette::Base).rgb();
+    ASSERT_EQ(list, qRgb(255, 255, 255)) << "the list is white, as the canvas";
+    for (const QPoint edge : {QPoint(0, 0), QPoint(thumbnail.width() - 1, thumbnail.height() / 2),
+                              QPoint(thumbnail.width() / 2, thumbnail.height() - 1)})
+        EXPECT_NE(thumbnail.pixel(edge), list) << "the thumbnail's outline at " << edge.x() << "," << edge.y();
+    EXPECT_EQ(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2), qRgb(255, 255, 255));
+}
+
 } // namespace
