@@ -1,7 +1,8 @@
 // The tools on screen, driven as a painter drives them (the program in this
 // process on Qt's offscreen platform): the layer adjuster drags a layer, a
-// watercolour brush paints in the window, and the cloning tools paint from
-// their source or say why they cannot.
+// watercolour brush paints in the window, the cloning tools paint from
+// their source or say why they cannot, and at 100 % the canvas shows the
+// document's composite exactly, whatever paint it holds.
 #include "app/program_fixture.h"
 #include "app/qt/on_screen_parts.h"
 #include "app/shell.h"
@@ -364,9 +365,9 @@ TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
 }
 
 // At 100 % the canvas shows the document's composite pixel for pixel, with
-// every kind of paint (a plain layer's, wet paint on an image layer, liquid
-// ink, a watercolour layer's), whether the view is an even or an odd number
-// of pixels wide (the picture's middle then falls on a pixel's middle).
+// each kind of paint (plain, airbrushed, digital watercolour still wet,
+// liquid ink, a watercolour layer's), whether the view is an even or an odd
+// number of pixels wide (the picture's middle then falls on a pixel's middle).
 TEST_F(OnScreenTools, AtActualSizeTheCanvasShowsTheDocumentsCompositeExactly) {
     const struct {
         const char* category;
