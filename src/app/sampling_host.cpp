@@ -3,6 +3,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/clone_mapping.h"
 #include "brush/engine/engine_context.h"
+#include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
 #include "resample/bicubic.h"
 #include "resample/bilinear.h"
@@ -82,6 +83,11 @@ public:
     }
     int32_t load_averaged_pixel_depth(picture* p, int h, int v, int32_t radius) override {
         return ::load_averaged_pixel_depth(p, short(h), short(v), radius);
+    }
+    // A watercolour stamp leaves the picture's wet paint to diffuse (and be
+    // known as wet) at the stroke's end; a marker stamp does not.
+    void set_digital_wet_flag(picture* p, uint8_t wet) override {
+        if (p != nullptr && p->digital_wet != nullptr) p->digital_wet->diffuse_pending = wet != 0;
     }
 };
 

@@ -712,6 +712,16 @@ bool canvas::Image(uint32_t* buffer, Rect& area, CanvasTransforms& view, bool ke
     const bool overlay = flags.on && !flags.alone && flags.overlay;
     const bool layerMaskView = svc.is_layer_mask_visible(this);
 
+    // At 100 % without rotation each window pixel shows one picture pixel as
+    // it is, also where the picture lies half a pixel off the window's grid
+    // (an odd-sized window centres it so): smoothing would show every pixel
+    // blended with its neighbour, not the document's colours.
+    {
+        int a, b, c, d, tx, ty, sx, sy;
+        view.window_to_picture.Fetch(&a, &b, &c, &d, &tx, &ty, &sx, &sy);
+        if (a == 65536 && b == 0 && c == 0 && d == 65536) high_quality = false;
+    }
+
     // 2. A run buffer as long as the longest span.
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (!EnsureRunBuffer(std::max(480, width))) return true;

@@ -5,6 +5,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/paint_well.h"
+#include "brush/media/digital_wet.h"
 #include "picture/canvas.h"
 #include "picture/paint_surface.h"
 #include "picture/undo.h"
@@ -232,6 +233,14 @@ void draw_end() {
     } else if (g_stroke.stroke_running) {
         BrushEngine_brush_draw_end(0);
         strokeRedrawPending();
+        // Digital watercolour laid by the stroke: its diffusion runs and the
+        // picture's wet rectangle takes the stroke in, so that everything
+        // that composites the picture (export, the clipboard, the brush's
+        // own reads) shows the wet paint the window shows.
+        DigitalWet* wet = main_drawing_picture->digital_wet;
+        if (wet != nullptr && wet->diffuse_pending && main_drawing_buffer != nullptr &&
+            !g_stroke.global_extents_virgin)
+            wet->ApplyEffects(main_drawing_picture, main_drawing_buffer, g_stroke.global_extents, true, true);
     }
     mTemporalBuddy.FinalizeBuddy();
     g_stroke.global_extents_virgin = true;

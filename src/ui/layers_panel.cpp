@@ -18,13 +18,29 @@ namespace {
 
 constexpr int kItemRole = Qt::UserRole + 1;
 
-QIcon ThumbnailOf(DataBinding::LayerListItem* item) {
+// A layer's thumbnail with its outermost pixels drawn as a frame of the
+// given colour, so that a thumbnail as white as the list (a blank canvas, an
+// empty layer) is still seen.
+QIcon ThumbnailOf(DataBinding::LayerListItem* item, const QColor& frame) {
     const Utility::ImageBuffer* image = item->GetThumbnail(false);
     if (image == nullptr || image->pixels == nullptr || image->width == 0 || image->height == 0) return {};
-    QImage picture(int(image->width), int(image->height), QImage::Format_RGB32);
+    // The buffer's words hold red in their low byte, alpha in their top one.
+    QImage picture(int(image->width), int(image->height), QImage::Format_ARGB32);
     for (unsigned long y = 0; y < image->height; ++y)
-        for (unsigned long x = 0; x < image->width; ++x)
-            picture.setPixel(int(x), int(y), image->pixels[y * image->width + x] | 0xFF000000u);
+        for (unsigned long x = 0; x < image->width; ++x) {
+            const unsigned int word = image->pixels[y * image->width + x];
+            picture.setPixel(int(x), int(y), qRgba(int(word & 0xFF), int((word >> 8) & 0xFF),
+                                                   int((word >> 16) & 0xFF), int(word >> 24)));
+        }
+    const QRgb line = frame.rgb();
+    for (int x = 0; x < picture.width(); ++x) {
+        picture.setPixel(x, 0, line);
+        picture.setPixel(x, picture.height() - 1, line);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        picture.setPixel(0, y, line);
+        picture.setPixel(picture.width() - 1, y, line);
+    }
     return QIcon(QPixmap::fromImage(picture));
 }
 
@@ -96,7 +112,7 @@ void LayersPanel::rebuild() {
             row->setSizeHint(kName, rowSize);
             mItems.push_back(item);
             row->setText(kName, QString::fromStdWString(item->GetName()));
-            if (edge > 0) row->setIcon(kName, ThumbnailOf(item));
+            if (edge > 0) row->setIcon(kName, ThumbnailOf(item, palette().color(QPalette::Mid)));
             const bool canvasRow = item->GetLayerType() == 7;
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
             if (!canvasRow) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;

@@ -12,6 +12,7 @@
 #include "document/qt/qt_edit_area.h"
 #include "document/zoom.h"
 #include "picture/canvas.h"
+#include "picture/tile_store.h"
 #include "rip/combine_methods.h"
 #include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
@@ -331,6 +332,71 @@ TEST_F(LayersPanelShell, TheBrushGhostTakesANewSizeAtOnce) {
         EXPECT_TRUE(ghost->isGhostVisible());
         EXPECT_GT((ghost->getRadiusX() - radius) * float(step.sign), 0.0f);
     }
+}
+
+
+// The thumbnails show what the layers hold as the program shows it: a
+// layer's clear pixels over white (never black), its paint in its own
+// colours; the canvas, which is opaque whatever its mask byte, in its colours.
+TEST_F(LayersPanelShell, ThumbnailsShowClearPixelsOverWhiteAndPaintInItsColours) {
+    layer* made = newLayer();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(rowOf(made), nullptr);
+    const QImage emptyThumbnail = rowOf(made)->icon(UI::LayersPanel::kName).pixmap(QSize(64, 64)).toImage();
+    ASSERT_FALSE(emptyThumbnail.isNull()) << "an empty layer has a thumbnail";
+    EXPECT_EQ(emptyThumbnail.pixel(emptyThumbnail.width() / 2, emptyThumbnail.height() / 2), qRgb(255, 255, 255))
+        << "an empty layer shows white";
+
+    // Picture words are 0x00RRGGBB with the top byte the transparency (a
+    // layer) or the mask (the canvas): the left half of the layer is red,
+    // its right half clear; the canvas's top half blue (mask byte 0), its
+    // bottom half green (mask byte 255).
+    const auto fill = [](picture* p, int top, int bottom, int left, int right, uint32_t word) {
+        std::vector<unsigned int> row(size_t(right - left), word);
+        for (int y = top; y < bottom; ++y) ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, left, right - left, row.data()));
+    };
+    fill(made, 0, made->height, 0, made->width / 2, 0x00FF0000u);
+    fill(document, 0, document->height / 2, 0, document->width, 0x000000FFu);
+    fill(document, document->height / 2, document->height, 0, document->width, 0xFF00FF00u);
+    panel->rebuild();
+    const struct {
+        const char* what;
+        cruiser* item;
+        double x, y; // where in the thumbnail, as parts of its size
+        QRgb shown;
+    } cases[] = {{"painted layer pixels", made, 0.25, 0.5, qRgb(255, 0, 0)},
+                 {"clear layer pixels", made, 0.75, 0.5, qRgb(255, 255, 255)},
+                 {"canvas, mask byte 0", document, 0.5, 0.25, qRgb(0, 0, 255)},
+                 {"canvas, mask byte 255", document, 0.5, 0.75, qRgb(0, 255, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTreeWidgetItem* row = rowOf(c.item);
+        ASSERT_NE(row, nullptr);
+        const QImage thumbnail = row->icon(UI::LayersPanel::kName).pixmap(QSize(64, 64)).toImage();
+        ASSERT_FALSE(thumbnail.isNull());
+        const QRgb seen = thumbnail.pixel(int(thumbnail.width() * c.x), int(thumbnail.height() * c.y));
+        EXPECT_EQ(seen, c.shown) << std::hex << seen;
+    }
+}
+
+
+// A thumbnail stands out from the list it is in, whatever its rows show: a
+// white canvas's thumbnail on the white list, in a row not selected after the
+// list is read again, is still seen (a frame around it), its picture inside.
+TEST_F(LayersPanelShell, AWhiteCanvasThumbnailStandsOutFromTheList) {
+    newLayer(); // the new layer's row is the selected one
+    panel->rebuild();
+    QTreeWidgetItem* row = rowOf(document);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->isSelected());
+    const QImage thumbnail = row->icon(UI::LayersPanel::kName).pixmap(QSize(64, 64)).toImage();
+    ASSERT_FALSE(thumbnail.isNull()) << "the canvas row has a thumbnail";
+    const QRgb list = panel->palette().color(QPalette::Base).rgb();
+    ASSERT_EQ(list, qRgb(255, 255, 255)) << "the list is white, as the canvas";
+    for (const QPoint edge : {QPoint(0, 0), QPoint(thumbnail.width() - 1, thumbnail.height() / 2),
+                              QPoint(thumbnail.width() / 2, thumbnail.height() - 1)})
+        EXPECT_NE(thumbnail.pixel(edge), list) << "the thumbnail's outline at " << edge.x() << "," << edge.y();
+    EXPECT_EQ(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2), qRgb(255, 255, 255));
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // The tools on screen, driven as a painter drives them (the program in this
 // process on Qt's offscreen platform): the layer adjuster drags a layer, a
-// watercolour brush paints in the window, and the cloning tools paint from
-// their source or say why they cannot.
+// watercolour brush paints in the window, the cloning tools paint from
+// their source or say why they cannot, and at 100 % the canvas shows the
+// document's composite exactly, whatever paint it holds.
 #include "document/documents.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
 #include "document/qt/qt_edit_area.h"
+#include "document/zoom.h"
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
+#include "picture/neighbours.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "picture/undo_names.h"
@@ -35,6 +38,7 @@
 
 #include "window_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -78,6 +82,30 @@ protected:
     QRgb ShownAt(QPoint at) const { return view->grab().toImage().pixel(at) & 0xFFFFFFu; }
 
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) { DragOn(view, from, to, modifiers); }
+    // The pixels of a rectangle of the view that show another colour than the
+    // document's composite, the rows export writes; `first` describes the
+    // first of them.
+    int ShownOffTheComposite(const QRect& around, std::string& first) const {
+        const QImage shown = view->grab().toImage();
+        ILayersModel& layers = Neighbour<ILayersModel>::get();
+        int off = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const Point p = PictureAt(QPoint(x, y));
+                unsigned int held = 0;
+                EXPECT_TRUE(layers.pb_get_composited(document, p.v, p.h, 1, &held));
+                const QRgb seen = shown.pixel(x, y) & 0xFFFFFFu;
+                if (seen == (held & 0xFFFFFFu)) continue;
+                if (off++ == 0) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "picture (%d, %d) shows %06x, the document has %06x",
+                                  p.h, p.v, unsigned(seen), held & 0xFFFFFFu);
+                    first = text;
+                }
+            }
+        return off;
+    }
+
     // Chooses a tool as the toolbox does.
     void ChooseTool(short number) {
         QToolButton* button = window().toolButton(number);
@@ -293,12 +321,43 @@ TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
     const unsigned int word = image.getSinglePixel(static_cast<unsigned long>(p.h), static_cast<unsigned long>(p.v));
     const QRgb held = qRgb(int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF)) & 0xFFFFFFu;
     EXPECT_NE(held, paper);
-    // The canvas composites a watercolour layer's paint a level or two off
-    // the saved picture; the stroke itself is where the document has it.
-    const QRgb shown = ShownAt(at);
-    EXPECT_LE(std::abs(qRed(shown) - qRed(held)), 2) << std::hex << shown << " " << held;
-    EXPECT_LE(std::abs(qGreen(shown) - qGreen(held)), 2) << std::hex << shown << " " << held;
-    EXPECT_LE(std::abs(qBlue(shown) - qBlue(held)), 2) << std::hex << shown << " " << held;
+    // The canvas shows the paint exactly as the document has it, after the
+    // flow too.
+    EXPECT_EQ(ShownAt(at), held) << std::hex << ShownAt(at) << " " << held;
+    std::string first;
+    EXPECT_EQ(ShownOffTheComposite(around, first), 0) << first;
+}
+
+// At 100 % the canvas shows the document's composite pixel for pixel, with
+// each kind of paint (plain, airbrushed, digital watercolour still wet,
+// liquid ink, a watercolour layer's), whether the view is an even or an odd
+// number of pixels wide (the picture's middle then falls on a pixel's middle).
+TEST_F(OnScreenTools, AtActualSizeTheCanvasShowsTheDocumentsCompositeExactly) {
+    const struct {
+        const char* category;
+        const char* variant;
+    } brushes[] = {{"Basic Round", "Round"},
+                   {"Soft Airbrushes", "Broad Airbrush"},
+                   {"Digital Watercolor", "Soft Wash"},
+                   {"Liquid Ink", "Smooth Ink"},
+                   {"Digital Watercolor", "Lattice Wash"}};
+    const QSize size = view->size();
+    int stroke = 0;
+    for (const auto& brush : brushes) {
+        SCOPED_TRACE(brush.variant);
+        PickVariant(QString::fromLatin1(brush.category), QString::fromLatin1(brush.variant));
+        for (const int wider : {0, 1}) {
+            SCOPED_TRACE(wider);
+            view->resize(size + QSize(wider, 0));
+            Document::zoom_window(0x10000, area, false, nullptr, false);
+            const QPoint at(view->width() / 2, view->height() / 2 - 180 + 36 * stroke++);
+            Drag(at - QPoint(70, 0), at + QPoint(70, 0));
+            const QRect around(at - QPoint(90, 30), QSize(180, 60));
+            std::string first;
+            EXPECT_EQ(ShownOffTheComposite(around, first), 0) << first;
+        }
+    }
+    EXPECT_EQ(LayersOfKind(kCruiserWaterColor).size(), 1u) << "the watercolour layer was painted";
 }
 
 // New Watercolour Layer is offered with a document, makes the layer and is

@@ -249,6 +249,42 @@ TEST_F(CanvasImageTest, AtFullSizeEqualsThePlainCompositor) {
     }
 }
 
+// At 100 % with the picture half a pixel off the window's grid (as an
+// odd-sized window centres it) every window pixel still shows the one
+// picture pixel under its corner, the one a click there reaches, unblended.
+TEST_F(CanvasImageTest, AtFullSizeOnHalfPixelsEachPixelShowsUnblended) {
+    MakeDocument(300, 500);
+    AddLayer(30, 40, 250, 300, 0xFFFF, 8, 2);
+    AddLayer(100, 200, 120, 260, 0xC000, 0, 4);
+    const Rect window{0, 0, 330, 560};
+    const struct {
+        int x, y; // the window position of the picture's top-left, 16.16
+    } anchors[] = {{17 * 65536 + 32768, 9 * 65536 + 32768}, {17 * 65536 + 32768, 9 * 65536}, {17 * 65536, 9 * 65536 + 32768}};
+    for (const auto& at : anchors)
+        for (bool hq : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "anchor " << at.x / 65536.0 << "," << at.y / 65536.0 << " hq " << hq);
+            CanvasTransforms view;
+            int picture[2] = {0, 0}, anchor[2] = {at.x, at.y}, matrix[4] = {65536, 0, 0, 65536};
+            view.Init(picture, anchor, 65536, matrix);
+            doc->zoom = 65536;
+            std::vector<uint32_t> out(330 * 560, 0x12345678);
+            Rect area = window;
+            EXPECT_FALSE(doc->Image(out.data(), area, view, false, doc, hq));
+            stored.clear();
+            int wrong = 0;
+            for (int Y = 0; Y < 330; ++Y)
+                for (int X = 0; X < 560; ++X) {
+                    Point w{int16_t(Y), int16_t(X)}, p{};
+                    view.window_point_to_picture_point(&w, &p);
+                    const uint32_t expected = Composite(p.h, p.v);
+                    if (out[size_t(Y) * 560 + X] != expected && ++wrong < 5)
+                        ADD_FAILURE() << X << "," << Y << ": " << std::hex << out[size_t(Y) * 560 + X]
+                                      << " expected " << expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 TEST_F(CanvasImageTest, ZoomsAndRotationsMatchTheReferenceResampler) {
     MakeDocument(260, 500);
     AddLayer(10, 250, 240, 300, 0xFFFF, 8, 5);

@@ -73,7 +73,9 @@ public:
 
 private:
     // A thumbnail of at most kEdge pixels on its longer side, sampled from
-    // the layer's own pixels; false when a row cannot be read.
+    // the layer's own pixels: a layer's clear pixels over white (its top
+    // byte is its transparency), the canvas opaque (its top byte is its
+    // mask). False when a row cannot be read.
     static bool make_thumbnail(picture& p, Utility::ImageBuffer& out) {
         constexpr int kEdge = 32;
         const int w = p.width, h = p.height;
@@ -84,7 +86,10 @@ private:
             if (!tile_store::get_row(p.pixel_db.get(), y * h / th, 0, w, row.data())) return false;
             for (int x = 0; x < tw; ++x) pixels[size_t(y) * size_t(tw) + size_t(x)] = row[size_t(x * w / tw)];
         }
-        out.fromRawPixels(unsigned(tw), unsigned(th), pixels.data(), 0u);
+        if (p.document_canvas)
+            out.fromRawPixels(unsigned(tw), unsigned(th), pixels.data(), 0xFF000000u);
+        else
+            out.fromRawPixelsInvertedAlpha(unsigned(tw), unsigned(th), pixels.data());
         return true;
     }
     std::map<cruiser*, std::unique_ptr<Utility::ImageBuffer>> mThumbnails;
