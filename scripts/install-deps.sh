@@ -28,6 +28,8 @@ PACKAGES=(
   libpixman-1-dev
   # benchmark only: the brush library our strokes are measured beside
   libmypaint-dev
+  # tests only: EPS files written are drawn by an independent PostScript reader
+  ghostscript
 )
 
 # `--fuzz` is still accepted: the libFuzzer targets (fuzz/) need nothing more

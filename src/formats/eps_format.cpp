@@ -40,11 +40,11 @@ WriteResult WriteEPS(const PictureDescription& picture, std::vector<uint8_t>& ou
     std::snprintf(text, sizeof text, "%.4f %.4f scale", width, height);
     epsLine(out, text);
     epsLine(out, "/DeviceRGB setcolorspace");
-    std::snprintf(text, sizeof text,
-                  "<< /ImageType 1 /Width %u /Height %u /BitsPerComponent 8 /Decode [0 1 0 1 0 1] "
-                  "/ImageMatrix [%u 0 0 -%u 0 %u] /DataSource currentfile /ASCIIHexDecode filter >> image",
-                  picture.width, picture.height, picture.width, picture.height, picture.height);
-    epsLine(out, text);
+    // The image dictionary is longer than a line buffer; it is built whole.
+    const std::string w = std::to_string(picture.width), h = std::to_string(picture.height);
+    epsLine(out, "<< /ImageType 1 /Width " + w + " /Height " + h + " /BitsPerComponent 8 /Decode [0 1 0 1 0 1]");
+    epsLine(out, "   /ImageMatrix [" + w + " 0 0 -" + h + " 0 " + h +
+                     "] /DataSource currentfile /ASCIIHexDecode filter >> image");
     static const char kHex[] = "0123456789abcdef";
     std::string line;
     const size_t count = size_t(picture.width) * picture.height;
