@@ -1,7 +1,8 @@
 // GIF through giflib: the first picture of a file (animation frames after it
 // are noted and left), its transparent index as alpha; written as one picture,
 // or as an animation of frames, with an exact colour table when the pictures
-// have few enough colours, else a median-cut one, and a transparent index for
+// have few enough colours, else one that keeps colours covering a large share
+// of the pixels exact and median-cuts the rest, and a transparent index for
 // pixels less than half opaque.
 #include "formats/foreign_files.h"
 #include "formats/format_support.h"
@@ -141,6 +142,45 @@ ReadResult ReadGIF(const uint8_t* data, size_t size, const ReadLimits& limits) {
 
 namespace {
 
+// The exact colours of the shown pixels of `frames` that each cover at least
+// one table entry's share of them (1/`colors`), the most common first, at
+// most half the table; each with its index in that order. Only colours of
+// cells of the 5-bit colour cube that hold such a share are counted one by
+// one, so the count stays small whatever the number of colours.
+template <typename Shown>
+std::unordered_map<uint32_t, uint8_t> gifDominantColors(const std::vector<const PictureDescription*>& frames,
+                                                        size_t count, const Shown& shown, int colors) {
+    auto cellOf = [](const uint8_t* p) { return size_t(p[0] >> 3) << 10 | size_t(p[1] >> 3) << 5 | size_t(p[2] >> 3); };
+    std::vector<uint64_t> cells(size_t(1) << 15, 0);
+    uint64_t total = 0;
+    for (const PictureDescription* frame : frames)
+        for (size_t i = 0; i < count; ++i)
+            if (shown(frame->rgba.data(), i)) {
+                ++cells[cellOf(&frame->rgba[i * 4])];
+                ++total;
+            }
+    const uint64_t least = std::max<uint64_t>(1, total / uint64_t(colors));
+    std::unordered_map<uint32_t, uint64_t> counted;
+    for (const PictureDescription* frame : frames)
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = &frame->rgba[i * 4];
+            if (shown(frame->rgba.data(), i) && cells[cellOf(p)] >= least)
+                ++counted[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+        }
+    std::vector<std::pair<uint64_t, uint32_t>> common;
+    for (const auto& [w, n] : counted)
+        if (n >= least) common.push_back({n, w});
+    // Most pixels first; equal counts in colour order, so the table never
+    // depends on the hash order.
+    std::sort(common.begin(), common.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    common.resize(std::min(common.size(), size_t(std::max(1, colors / 2))));
+    std::unordered_map<uint32_t, uint8_t> dominant;
+    for (size_t k = 0; k < common.size(); ++k) dominant.emplace(common[k].second, uint8_t(k));
+    return dominant;
+}
+
 // Writes frames of one size as a GIF: one colour table for them all (exact
 // when their shown pixels have few enough colours, else median-cut over
 // every frame), a transparent index for pixels less than half opaque, and,
@@ -186,9 +226,19 @@ WriteResult gifEncode(const std::vector<const PictureDescription*>& frames, cons
     }
     std::unique_ptr<PaletteMapper> mapper;
     if (!isExact) {
+        // Colours that cover a large share of the pixels (the paper, a flat
+        // ground) keep their exact value; median cut shares out the rest.
+        exact = gifDominantColors(frames, count, shown, colors);
+        palette.assign(exact.size(), PaletteColor{});
+        for (const auto& [w, index] : exact) palette[index] = {uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)};
         ColorQuantizer quantizer;
-        for (const PictureDescription* frame : frames) quantizer.addRGBA(frame->rgba.data(), count, transparency ? 128 : 0);
-        palette = quantizer.medianCut(colors);
+        for (const PictureDescription* frame : frames) {
+            const uint8_t* px = frame->rgba.data();
+            for (size_t i = 0; i < count; ++i)
+                if (shown(px, i) && !exact.count(word(px, i))) quantizer.addRGBA(px + i * 4, 1);
+        }
+        const std::vector<PaletteColor> cut = quantizer.medianCut(colors - int(palette.size()));
+        palette.insert(palette.end(), cut.begin(), cut.end());
         mapper = std::make_unique<PaletteMapper>(palette);
     }
     if (palette.empty()) palette.push_back({0, 0, 0});
@@ -224,8 +274,10 @@ WriteResult gifEncode(const std::vector<const PictureDescription*>& frames, cons
         for (size_t i = 0; i < count; ++i) {
             if (!shown(px, i))
                 indices[i] = uint8_t(transparentIndex);
+            else if (const auto found = exact.find(word(px, i)); found != exact.end())
+                indices[i] = found->second;
             else
-                indices[i] = mapper ? mapper->indexOf(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]) : exact[word(px, i)];
+                indices[i] = mapper->indexOf(px[i * 4], px[i * 4 + 1], px[i * 4 + 2]);
         }
         if (transparency || animated) {
             // Each frame replaces the one before it: disposal "restore to

@@ -92,6 +92,51 @@ TEST(FormatRoundTrip, GifQuantisesManyColoursCloseToTheOriginal) {
     EXPECT_LT(error / (64 * 64 * 3), 24.0);
 }
 
+TEST(FormatRoundTrip, GifKeepsColoursThatCoverMuchOfAPictureOfManyColoursExact) {
+    // A ground colour over most of the picture, a second over a band, and a
+    // patch of some three hundred other colours that forces a reduced table.
+    const struct {
+        const char* label;
+        uint8_t ground[3], band[3];
+        int colors;
+        bool clearPixel;
+    } cases[] = {
+        {"white paper", {255, 255, 255}, {0, 0, 0}, 256, false},
+        {"colours off the cube's cell centres", {37, 201, 90}, {250, 1, 129}, 256, false},
+        {"a small table with a clear pixel", {255, 255, 255}, {128, 64, 9}, 16, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PictureDescription picture = Pattern(64, 64, false);
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x) {
+                uint8_t* p = &picture.rgba[(size_t(y) * 64 + x) * 4];
+                if (y >= 59) continue; // the patch of many colours: five rows
+                const uint8_t* colour = y < 10 ? c.band : c.ground;
+                std::copy(colour, colour + 3, p);
+            }
+        if (c.clearPixel) {
+            picture.hasAlpha = true;
+            picture.rgba[size_t(63 * 64 + 63) * 4 + 3] = 0;
+        }
+        WriteOptions options;
+        options.gifColors = c.colors;
+        const ReadResult read = Read(Encode(picture, FileType::GIF, options));
+        ASSERT_TRUE(read.ok) << read.error;
+        const std::vector<unsigned> ground{c.ground[0], c.ground[1], c.ground[2], 255},
+            band{c.band[0], c.band[1], c.band[2], 255};
+        EXPECT_EQ(Pixel(read.picture, 5, 30), ground);
+        EXPECT_EQ(Pixel(read.picture, 40, 3), band);
+        if (c.clearPixel) EXPECT_EQ(Pixel(read.picture, 63, 63)[3], 0u);
+        // The patch is still near its colours.
+        double error = 0;
+        for (size_t i = size_t(59 * 64) * 4; i < size_t(63 * 64 + 63) * 4; i += 4)
+            for (int k = 0; k < 3; ++k)
+                error += std::abs(int(read.picture.rgba[i + size_t(k)]) - int(picture.rgba[i + size_t(k)]));
+        EXPECT_LT(error / (5 * 64 * 3), c.colors == 16 ? 48.0 : 24.0);
+    }
+}
+
 TEST(FormatRoundTrip, JpegIsCloseAtHighQualityAndSmallerAtLow) {
     const PictureDescription picture = Pattern(64, 48, false);
     WriteOptions best, worst;
