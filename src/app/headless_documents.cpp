@@ -339,6 +339,11 @@ bool PlayScriptFile(const std::string& path) {
         report("the script " + path + " cannot be read");
         return false;
     }
+    // A NUL byte ends the text the reader sees: the rest would be lost unread.
+    if (text.find('\0') != std::string::npos) {
+        report("the script " + path + " is not a script text: it holds binary data");
+        return false;
+    }
     if (canvas::GetCanvasMainBuffer() == nullptr && NewHeadlessDocument() == nullptr) return false;
 
     session_channel* channel = token_start(1, 2);
@@ -473,7 +478,9 @@ FileKind KindOfFile(const std::string& path) {
     if (got == 0) return FileKind::Empty;
     if (picture) return FileKind::Picture;
     if (got > 0 && fileio::looks_like_RIFF(head, std::size_t(got))) return FileKind::Document;
-    return PictureFormatOf(path) != PictureFormat::None ? FileKind::NotAPicture : FileKind::Script;
+    if (PictureFormatOf(path) != PictureFormat::None) return FileKind::NotAPicture;
+    // A script is text: a NUL byte marks a binary file of some other kind.
+    return std::memchr(head, 0, std::size_t(got)) ? FileKind::Binary : FileKind::Script;
 }
 
 std::string FileKindProblem(const std::string& path, FileKind kind) {
@@ -490,6 +497,8 @@ std::string FileKindProblem(const std::string& path, FileKind kind) {
     }
     case FileKind::Empty:
         return path + " is empty: neither a picture nor a script";
+    case FileKind::Binary:
+        return path + " holds binary data: neither a picture the program reads nor a script text";
     case FileKind::NotAPicture:
         if (PictureFormatOf(path) == PictureFormat::Native) return path + " is named as a native document but does not hold one";
         return path + " is named as a picture but holds no picture the program reads";

@@ -104,6 +104,7 @@ enum class FileKind {
     Picture,     // starts as a picture of a format we read
     Document,    // starts as a native document
     NotAPicture, // named as a picture or document, holds something else
+    Binary,      // holds bytes no text has (a NUL): neither picture nor script
     Script,      // anything else: read as a script text
 };
 FileKind KindOfFile(const std::string& path);

@@ -409,6 +409,10 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
     scratch.write("text.jpg", "hello\n");
     scratch.write("text.rif", "hello\n");
     scratch.write("garbage.txt", "\x01\x02 not a script\n");
+    // An icon: binary from its first byte (a NUL).
+    scratch.write("icon.ico", std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14));
+    // A text whose NUL comes after the first bytes looked at.
+    scratch.write("late_nul.txt", std::string(100, '\n') + std::string("\0\x01\x02", 3));
     std::filesystem::create_directory(scratch.path() + "/folder.png");
     struct Case {
         const char* name;
@@ -422,6 +426,8 @@ TEST_F(Program, FilesAreToldApartByTheirContent) {
         {"script.jpg", FileKind::NotAPicture, " is named as a picture but holds no picture the program reads"},
         {"folder.png", FileKind::Unreadable, " is not a regular file"},
         {"garbage.txt", FileKind::Script, " is not a script text"},
+        {"late_nul.txt", FileKind::Script, " is not a script text: it holds binary data"},
+        {"icon.ico", FileKind::Binary, " holds binary data: neither a picture the program reads nor a script text"},
         {"picture.txt", FileKind::Picture, ""},
     };
     for (const Case& c : cases) {
