@@ -158,6 +158,12 @@ bool FitsSides(const PictureDescription& picture, uint64_t most, const char* for
 // pixels it carries.
 bool WritablePicture(const PictureDescription& picture, std::string& error);
 
+// A 16-bit sample as 8 bits, rounded to the nearest (v / 257): the one rule
+// of every reader of 16-bit samples.
+inline uint8_t Sample16To8(unsigned v) {
+    return uint8_t((v * 255u + 32767u) / 65535u);
+}
+
 // PackBits run-length coding (PSD, TIFF-style): decodes into exactly `size`
 // bytes; false when the source ends first or a run overshoots the line.
 bool UnpackBitsRow(ByteReader& source, uint8_t* to, size_t size);

@@ -1,11 +1,12 @@
-// JPEG through libjpeg: greyscale, YCbCr and CMYK pictures read as RGB;
-// written as three-channel YCbCr at the options' quality and smoothing.
+// JPEG through libjpeg: greyscale, YCbCr and CMYK pictures read as RGB and
+// turned as their EXIF orientation says they are shown; written as three-channel YCbCr at the options' quality and smoothing.
 #include "formats/format_support.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <jpeglib.h>
 
 namespace Zantiq::Orvella::Formats {
@@ -30,6 +31,66 @@ void jpegWarn(j_common_ptr info, int level) {
     if (level < 0) jpegFail(info);
 }
 
+// The EXIF orientation (1 to 8) of the picture, from the APP1 marker saved
+// while reading the header; 1 (as stored) when there is none or it is damaged.
+int jpegExifOrientation(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1 || marker->data_length < 14 ||
+            std::memcmp(marker->data, "Exif\0\0", 6) != 0)
+            continue;
+        ByteReader tiff(marker->data + 6, marker->data_length - 6);
+        const bool little = tiff.size() >= 2 && tiff.here()[0] == 'I' && tiff.here()[1] == 'I';
+        auto u16 = [&](ByteReader& in) -> unsigned { return little ? in.le16() : in.be16(); };
+        auto u32 = [&](ByteReader& in) -> uint32_t { return little ? in.le32() : in.be32(); };
+        ByteReader head = tiff;
+        head.skip(2);
+        if (u16(head) != 42) return 1;
+        const uint32_t ifd = u32(head);
+        if (!head.ok() || ifd >= tiff.size()) return 1;
+        ByteReader entries = tiff;
+        entries.skip(ifd);
+        const unsigned count = u16(entries);
+        for (unsigned i = 0; i < count && entries.ok(); ++i) {
+            const unsigned tag = u16(entries), type = u16(entries);
+            const uint32_t values = u32(entries);
+            const unsigned value = u16(entries);
+            entries.skip(2);
+            if (entries.ok() && tag == 0x0112 && type == 3 && values == 1)
+                return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+        return 1;
+    }
+    return 1;
+}
+
+// Turns the stored pixels as the EXIF orientation says they are shown:
+// 2 mirrored, 3 turned half round, 4 flipped, 5 transposed, 6 turned a
+// quarter clockwise, 7 transversed, 8 turned a quarter anticlockwise.
+void jpegOrient(PictureDescription& picture, int orientation) {
+    if (orientation <= 1) return;
+    const size_t w = picture.width, h = picture.height;
+    const bool swaps = orientation >= 5;
+    const size_t shownWidth = swaps ? h : w, shownHeight = swaps ? w : h;
+    std::vector<uint8_t> shown(picture.rgba.size());
+    for (size_t y = 0; y < shownHeight; ++y)
+        for (size_t x = 0; x < shownWidth; ++x) {
+            size_t sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;
+            case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+            case 4: sy = h - 1 - y; break;
+            case 5: sx = y, sy = x; break;
+            case 6: sx = y, sy = h - 1 - x; break;
+            case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+            case 8: sx = w - 1 - y, sy = x; break;
+            }
+            std::memcpy(&shown[(y * shownWidth + x) * 4], &picture.rgba[(sy * w + sx) * 4], 4);
+        }
+    picture.rgba = std::move(shown);
+    picture.width = uint32_t(shownWidth);
+    picture.height = uint32_t(shownHeight);
+}
+
 } // namespace
 
 ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) {
@@ -48,7 +109,9 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    const int orientation = jpegExifOrientation(info);
     std::string error;
     if (!AllocatePicture(result.picture, info.image_width, info.image_height, 0, limits, "JPEG", error, false)) {
         jpeg_destroy_decompress(&info);
@@ -86,6 +149,7 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     if (info.density_unit == 1 && info.X_density > 0) result.picture.resolution = info.X_density;
     if (info.density_unit == 2 && info.X_density > 0) result.picture.resolution = info.X_density * 2.54;
     jpeg_destroy_decompress(&info);
+    jpegOrient(result.picture, orientation);
     result.ok = true;
     return result;
 }

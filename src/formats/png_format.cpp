@@ -66,7 +66,8 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     }
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png);
-    png_set_strip_16(png);
+    // 16-bit samples rounded to 8 bits (not cut to their high byte).
+    png_set_scale_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);

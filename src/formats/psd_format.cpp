@@ -1,6 +1,6 @@
 // Layered PSD files, read and written from the format's public description.
 // Read: version 1 files of 8 or 16 bits a channel in greyscale, RGB, CMYK
-// (layers and picture) or indexed colour (picture only), raw or PackBits
+// or indexed colour (layers and picture), raw or PackBits
 // channels; each layer with its name (the Unicode one when present), place,
 // opacity, visibility and blend mode, mapped to a composite method where one
 // matches, and its layer mask; layer channels raw, PackBits-coded or
@@ -163,8 +163,8 @@ uint64_t psdLeastCoded(uint64_t size) {
     return (size + 127) / 128 * 2;
 }
 
-// Reads one channel's samples (width x height, 8 or 16-bit samples kept as
-// their high byte) from a channel's own byte range; false when damaged.
+// Reads one channel's samples (width x height, 8 or 16-bit samples rounded
+// to 8 bits) from a channel's own byte range; false when damaged.
 bool psdReadPlane(ByteReader& in, unsigned compression, uint64_t width, uint64_t height, unsigned bytesPerSample,
                   std::vector<uint16_t>* rowCounts, uint8_t* to, std::vector<uint8_t>& scratch) {
     const uint64_t rowBytes = width * bytesPerSample;
@@ -177,7 +177,11 @@ bool psdReadPlane(ByteReader& in, unsigned compression, uint64_t width, uint64_t
             if (!in.ok() || !UnpackBitsRow(row, scratch.data(), size_t(rowBytes))) return false;
         }
         uint8_t* line = to + y * width;
-        for (uint64_t x = 0; x < width; ++x) line[x] = scratch[size_t(x * bytesPerSample)];
+        if (bytesPerSample == 1)
+            std::copy(scratch.begin(), scratch.begin() + std::ptrdiff_t(width), line);
+        else
+            for (uint64_t x = 0; x < width; ++x)
+                line[x] = Sample16To8(unsigned(scratch[size_t(x * 2)]) << 8 | scratch[size_t(x * 2 + 1)]);
     }
     return true;
 }
@@ -198,7 +202,8 @@ void psdPlanesToRGBA(unsigned mode, const std::map<int, std::vector<uint8_t>>& p
         switch (mode) {
         case kPsdGray: rgba[0] = rgba[1] = rgba[2] = c0 ? c0[i] : 0; break;
         case kPsdIndexed:
-            for (int k = 0; k < 3; ++k) rgba[k] = c0 ? (*palette)[size_t(k) * 256 + c0[i]] : 0;
+            for (int k = 0; k < 3; ++k)
+                rgba[k] = c0 && palette && palette->size() >= 768 ? (*palette)[size_t(k) * 256 + c0[i]] : 0;
             break;
         case kPsdCMYK: {
             const unsigned k = c3 ? c3[i] : 255;
@@ -328,8 +333,8 @@ void psdUndoPrediction(uint8_t* samples, uint64_t width, uint64_t height, unsign
     }
 }
 
-// One channel of a layer (width x height samples of 8 or 16 bits, kept as
-// their high byte) from its own byte range: its compression, then its data.
+// One channel of a layer (width x height samples of 8 or 16 bits, rounded to
+// 8 bits) from its own byte range: its compression, then its data.
 // "" when read, else why not.
 std::string psdReadChannel(ByteReader data, uint64_t width, uint64_t height, unsigned bytesPerSample,
                            std::vector<uint8_t>& plane, std::vector<uint8_t>& scratch) {
@@ -341,7 +346,10 @@ std::string psdReadChannel(ByteReader data, uint64_t width, uint64_t height, uns
         std::vector<uint8_t> inflated(static_cast<size_t>(samples));
         if (!psdInflate(data, inflated.data(), inflated.size())) return "damaged ZIP-coded channel data";
         if (compression == kPsdZipPredicted) psdUndoPrediction(inflated.data(), width, height, bytesPerSample);
-        for (uint64_t i = 0; i < width * height; ++i) plane[size_t(i)] = inflated[size_t(i * bytesPerSample)];
+        for (uint64_t i = 0; i < width * height; ++i)
+            plane[size_t(i)] = bytesPerSample == 1 ? inflated[size_t(i)]
+                                                   : Sample16To8(unsigned(inflated[size_t(i * 2)]) << 8 |
+                                                                 inflated[size_t(i * 2 + 1)]);
         return {};
     }
     if (compression != kPsdRaw && compression != kPsdPackBits)
@@ -360,8 +368,8 @@ std::string psdReadChannel(ByteReader data, uint64_t width, uint64_t height, uns
 }
 
 // The channels of one layer, each from its own byte range; false when damaged.
-bool psdReadLayer(ByteReader& in, const PsdHeader& header, const PsdLayerRecord& record, LayerDescription& layer,
-                  std::string& error) {
+bool psdReadLayer(ByteReader& in, const PsdHeader& header, const std::vector<uint8_t>& palette,
+                  const PsdLayerRecord& record, LayerDescription& layer, std::string& error) {
     const uint64_t width = record.width(), height = record.height(), count = width * height;
     const unsigned bytesPerSample = header.depth / 8;
     std::map<int, std::vector<uint8_t>> planes;
@@ -396,7 +404,8 @@ bool psdReadLayer(ByteReader& in, const PsdHeader& header, const PsdLayerRecord&
         layer.mask.gray.resize(size_t(record.maskWidth() * record.maskHeight()), record.maskDefault);
     }
     layer.rgba.resize(size_t(count * 4));
-    psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), nullptr);
+    // Indexed layers take their colours from the file's palette, as the picture does.
+    psdPlanesToRGBA(header.mode, planes, size_t(count), layer.rgba.data(), &palette);
     return true;
 }
 
@@ -491,7 +500,7 @@ ReadResult ReadPSD(const uint8_t* data, size_t size, const ReadLimits& limits) {
         }
         LayerDescription layer;
         layer.name = record.name;
-        if (!psdReadLayer(layerInfo, header, record, layer, error)) return Refused(error);
+        if (!psdReadLayer(layerInfo, header, palette, record, layer, error)) return Refused(error);
         layer.left = int(record.left);
         layer.top = int(record.top);
         layer.width = uint32_t(record.width());

@@ -96,9 +96,10 @@ TIFF* tiffOpen(TiffMemory& memory, const char* mode, uint64_t mostBytes) {
     return tiff;
 }
 
-// The common layouts read row by row exactly as stored: 8-bit chunky grey or
-// RGB, with or without one extra (alpha) sample, in strips. 1 when read, 0
-// when damaged, -1 for other layouts (read through libtiff's RGBA interface).
+// The common layouts read row by row exactly as stored: 8 or 16-bit chunky
+// grey or RGB, with or without one extra (alpha) sample, in strips; 16-bit
+// samples rounded to 8 bits. 1 when read, 0 when damaged, -1 for other
+// layouts (read through libtiff's RGBA interface).
 int tiffReadScanlines(TIFF* tiff, uint32_t width, uint32_t height, uint8_t* rgba) {
     uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -108,16 +109,28 @@ int tiffReadScanlines(TIFF* tiff, uint32_t width, uint32_t height, uint8_t* rgba
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return -1;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
     const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
-    if (bits != 8 || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) || orientation != ORIENTATION_TOPLEFT ||
-        !(grey || rgb))
+    if ((bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) ||
+        orientation != ORIENTATION_TOPLEFT || !(grey || rgb))
         return -1;
-    if (TIFFScanlineSize64(tiff) != uint64_t(width) * samples) return -1;
-    std::vector<uint8_t> row(size_t(width) * samples);
+    const size_t bytesPerSample = bits / 8;
+    if (TIFFScanlineSize64(tiff) != uint64_t(width) * samples * bytesPerSample) return -1;
+    std::vector<uint8_t> row(size_t(width) * samples * bytesPerSample);
+    // libtiff hands 16-bit samples over in the machine's byte order.
+    std::vector<uint8_t> samples8(size_t(width) * samples);
     for (uint32_t y = 0; y < height; ++y) {
         if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) return 0;
+        if (bits == 16) {
+            for (size_t i = 0; i < samples8.size(); ++i) {
+                uint16_t v;
+                std::memcpy(&v, &row[i * 2], 2);
+                samples8[i] = Sample16To8(v);
+            }
+        } else {
+            std::copy(row.begin(), row.end(), samples8.begin());
+        }
         uint8_t* to = rgba + size_t(y) * width * 4;
         for (size_t x = 0; x < width; ++x, to += 4) {
-            const uint8_t* s = row.data() + x * samples;
+            const uint8_t* s = samples8.data() + x * samples;
             if (grey) {
                 to[0] = to[1] = to[2] = s[0];
                 to[3] = samples == 2 ? s[1] : 255;

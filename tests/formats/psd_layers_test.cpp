@@ -124,10 +124,10 @@ TEST(PsdLayers, GreyCmykIndexedAndSixteenBitPicturesRead) {
     ReadResult read = Read(flatPsd(1, 8, 1, {}, {{0, 128, 255}}, 3, 1));
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{128, 128, 128, 255}));
-    // RGB, 16-bit: the high byte of each sample.
+    // RGB, 16-bit: each sample / 257, rounded.
     read = Read(flatPsd(3, 16, 3, {}, {{0xFF00, 0x1234}, {0x8000, 0}, {0x0100, 0xFFFF}}, 2, 1));
     ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{255, 128, 1, 255}));
+    EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{254, 128, 1, 255}));
     EXPECT_EQ(Pixel(read.picture, 1, 0), (std::vector<unsigned>{0x12, 0, 255, 255}));
     // CMYK: 255 is no ink; full black ink gives black whatever the colour.
     read = Read(flatPsd(4, 8, 4, {}, {{255, 0}, {255, 255}, {255, 255}, {255, 255}}, 2, 1));
@@ -262,9 +262,9 @@ std::vector<uint8_t> coded(unsigned compression, const std::vector<uint8_t>& pay
 TEST(PsdLayers, ZipCodedChannelsWithAndWithoutPredictionRead) {
     const uint32_t w = 3, h = 2;
     const std::vector<uint8_t> red{10, 20, 250, 0, 5, 200}, green{1, 2, 3, 4, 5, 6}, blue{255, 0, 255, 0, 255, 0};
-    // 16-bit samples: the high byte is the one kept.
+    // 16-bit samples of v · 257, which read back as v.
     std::vector<uint8_t> red16;
-    for (uint8_t v : red) red16.insert(red16.end(), {v, uint8_t(255 - v)});
+    for (uint8_t v : red) red16.insert(red16.end(), {v, v});
     const struct {
         const char* label;
         unsigned depth;
@@ -319,6 +319,45 @@ TEST(PsdLayers, DamagedZipChannelsAreRefused) {
                     read.error.find("compression (4)") != std::string::npos)
             << read.error;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An indexed-colour PSD with one layer record (index and alpha channels,
+// raw), as other programs write palette pictures: palette entry 1 is
+// (200, 100, 50), entry 2 is (10, 20, 30).
+std::vector<uint8_t> indexedPsdWithALayer(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& alpha) {
+    const uint32_t w = uint32_t(indices.size()), h = 1;
+    std::vector<uint8_t> palette(768, 0);
+    palette[1] = 200, palette[256 + 1] = 100, palette[512 + 1] = 50;
+    palette[2] = 10, palette[256 + 2] = 20, palette[512 + 2] = 30;
+    Bytes layer;
+    layer.be16(1).be32(0).be32(0).be32(h).be32(w).be16(2);
+    layer.be16(0).be32(uint32_t(2 + w)).be16(0xFFFF).be32(uint32_t(2 + w));
+    layer.text("8BIMnorm").u8(255).u8(0).u8(0).u8(0).be32(12).be32(0).be32(0).u8(0).fill(3);
+    layer.be16(0).text(std::string(indices.begin(), indices.end()));
+    layer.be16(0).text(std::string(alpha.begin(), alpha.end()));
+    if (layer.data.size() % 2) layer.u8(0);
+    Bytes b;
+    b.text("8BPS").be16(1).fill(6).be16(2).be32(h).be32(w).be16(8).be16(2);
+    b.be32(768).text(std::string(palette.begin(), palette.end()));
+    b.be32(0);
+    b.be32(uint32_t(4 + layer.data.size() + 4)).be32(uint32_t(layer.data.size()));
+    b.data.insert(b.data.end(), layer.data.begin(), layer.data.end());
+    b.be32(0);
+    b.be16(0).text(std::string(indices.begin(), indices.end())).text(std::string(alpha.begin(), alpha.end()));
+    return b.data;
+}
+
+TEST(PsdLayers, IndexedLayersTakeTheirColoursFromThePalette) {
+    const ReadResult read = Read(indexedPsdWithALayer({1, 2, 0}, {255, 128, 0}));
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.picture.layers.size(), 1u);
+    const std::vector<uint8_t>& rgba = read.picture.layers[0].rgba;
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{200, 100, 50, 255, 10, 20, 30, 128, 0, 0, 0, 0}));
+    EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{200, 100, 50, 255}));
 }
 
 } // namespace
