@@ -182,8 +182,8 @@ std::unordered_map<uint32_t, uint8_t> gifDominantColors(const std::vector<const 
 }
 
 // Writes frames of one size as a GIF: one colour table for them all (exact
-// when their shown pixels have few enough colours, else median-cut over
-// every frame), a transparent index for pixels less than half opaque, and,
+// when their shown pixels have few enough colours, else their dominant
+// colours exact and median cut over every frame for the rest), a transparent index for pixels less than half opaque, and,
 // for more than one frame, each frame's delay and the loop count.
 WriteResult gifEncode(const std::vector<const PictureDescription*>& frames, const WriteOptions& options,
                       const GifAnimation& animation, std::vector<uint8_t>& out) {

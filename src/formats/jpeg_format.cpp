@@ -1,5 +1,6 @@
 // JPEG through libjpeg: greyscale, YCbCr and CMYK pictures read as RGB and
-// turned as their EXIF orientation says they are shown; written as three-channel YCbCr at the options' quality and smoothing.
+// turned as their EXIF orientation says they are shown; written as
+// three-channel YCbCr at the options' quality and smoothing.
 #include "formats/format_support.h"
 
 #include <algorithm>
