@@ -1,8 +1,8 @@
-// The global random streams, seeded from the tick count on first use, and CRandom.
-// The streams are plain process-wide state used by one thread at a time.
+// The global random streams and CRandom. Every generator starts from a fixed
+// seed, never the clock, so that painting repeats from run to run; strokes
+// and scripts reseed them. The streams are plain process-wide state used by
+// one thread at a time.
 #include "utility/random.h"
-
-#include "platform/classic/events.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ int random_step(int state) {
 namespace {
 
 void seed_first_stream() {
-    seed = int(TickCount());
-    if (seed == 0) seed = kFallbackSeed;
+    seed = kFallbackSeed;
     random_going = true;
 }
 
@@ -51,8 +50,7 @@ int start_rnd() {
 
 void eng_rnd() {
     if (!eng_random_going) {
-        eng_seed = int(TickCount());
-        if (eng_seed <= 0) eng_seed = kFallbackSeed;
+        eng_seed = kFallbackSeed;
         randfactor = kTwoToMinus31;
         eng_random_going = true;
     }
@@ -70,8 +68,7 @@ double urand() {
     return double(float(eng_seed) * randfactor);
 }
 
-CRandom::CRandom() : seed(int(TickCount())), index(0), scale(kTwoToMinus31), table{} {
-    if (seed < 1) seed = kFallbackSeed;
+CRandom::CRandom() : seed(kFallbackSeed), index(0), scale(kTwoToMinus31), table{} {
     FillTable();
 }
 

@@ -6,11 +6,11 @@
 
 // State of the program-wide stream; callers read it after rnd().
 extern int seed;
-// Whether the program-wide stream has been seeded from the tick count.
+// Whether the program-wide stream has been seeded.
 extern bool random_going;
 // State of the engine stream; callers read it after eng_rnd().
 extern int eng_seed;
-// Whether the engine stream has been seeded from the tick count.
+// Whether the engine stream has been seeded.
 extern bool eng_random_going;
 // 2^-31, set when the engine stream is seeded.
 extern float randfactor;
@@ -22,7 +22,7 @@ int random_step(int state);
 void rnd();
 // As rnd, then returns (seed >> 15) & 0xFFFF.
 int FixRand();
-// Returns seed, seeding it from the tick count first (without a step) when not yet seeded.
+// Returns seed, seeding it with the fixed start seed first (without a step) when not yet seeded.
 int start_rnd();
 // Seeds the engine stream if needed and advances eng_seed one step.
 void eng_rnd();
@@ -44,7 +44,7 @@ class CRandom : public IRandomInitializer {
 public:
     static constexpr int kTableSize = 191;
 
-    // Seeds from the tick count (below 1 becomes 0x1234567) and fills the table.
+    // Seeds with the fixed start seed 0x1234567 and fills the table.
     CRandom();
     ~CRandom() override = default;
 

@@ -2190,5 +2190,59 @@ TEST_F(Program, EveryShippedVariantPaintsTheSavedPicture) {
     }
 }
 
+// Painting repeats bit for bit: a script of a short stroke of every shipped
+// variant on a small document, played by separate runs of the program,
+// twice on several threads and once on one, saves the same pixels. The
+// cloners are left out: they need a clone source, which only a window can
+// name; the watercolour variants paint on a watercolour layer made after the
+// others.
+TEST_F(Program, EveryShippedVariantRepeatsBitForBit) {
+    Headless headless;
+    const std::string script = scratch.path() + "/repeat.txt";
+    {
+        std::ofstream out(script);
+        out << "is_orvella_3\nscript_version_number version 1\n"
+            << "new_3 \"Repeat\" width 64 height 64 resolution   72.00000 width_unit 1 height_unit 1 "
+               "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n";
+        auto variants = ShippedVariants();
+        std::stable_partition(variants.begin(), variants.end(),
+                              [](const auto& v) { return v.first != "Digital Watercolor"; });
+        int row = 0;
+        bool wet = false;
+        for (const auto& [category, variant] : variants) {
+            if (category == "Cloners") continue;
+            if (category == "Digital Watercolor" && !wet) {
+                out << "create_new_water_color_layer\n";
+                wet = true;
+            }
+            out << "variant \"Orvella Brushes\" \"" << category << "\" \"" << variant << "\"\nstroke_start\n";
+            const int y = 4 + 4 * row++;
+            for (int i = 0; i < 6; ++i)
+                out << "pnt x " << 6 + 9 * i << ".0 y " << y + i % 2 << ".0 time " << 100 + i << " prs 0.8\n";
+            out << "stroke_end\n";
+        }
+        ASSERT_GE(row, 10);
+    }
+    auto play = [&](const char* threads, const std::string& name) {
+        orvella_test::ScopedEnv count("OMP_NUM_THREADS", threads);
+        const std::string picture = scratch.path() + "/" + name;
+        const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        Picture saved;
+        EXPECT_TRUE(saved.read(picture)) << name;
+        return saved;
+    };
+    const Picture first = play("4", "first.png");
+    const Picture second = play("4", "second.png");
+    const Picture single = play("1", "single.png");
+    ASSERT_EQ(first.width, 64);
+    int painted = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) painted += first.lightness(x, y) < 245;
+    EXPECT_GT(painted, 200) << "the strokes paint";
+    EXPECT_TRUE(first.rgb == second.rgb) << "a second run painted different pixels";
+    EXPECT_TRUE(first.rgb == single.rgb) << "one thread painted different pixels";
+}
+
 } // namespace
 } // namespace app_test

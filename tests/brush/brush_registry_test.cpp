@@ -6,12 +6,14 @@
 
 #include <vector>
 
+#include "brush/engine/be_random_data.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/store_procs.h"
 #include "platform/classic/memory.h"
+#include "utility/random.h"
 
 namespace {
 
@@ -34,9 +36,10 @@ public:
     void EndStroke(CRect&) override {}
     CPixel GetColor() override { return CPixel(globals->color); }
     void SetColor(CPixel) override {}
-    void Reset(int) override {}
+    void Reset(int s) override { reset_seed = s; }
 
     int result = 0;
+    int reset_seed = 0;
     static inline int made = 0, deleted = 0;
     static inline std::vector<CBrush*> order;
 };
@@ -204,3 +207,58 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
 }
 
 } // namespace
+
+// A stroke's random draws come from a seed made of the document and the
+// stroke, never the clock: the same stroke on the same document gets the
+// same seeds (its tools reseeded, the engine stream and each dab's seed),
+// and another stroke or document other ones.
+TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke) {
+    register_brush_factory(0, make_counting);
+    ASSERT_TRUE(CBrushInit());
+    struct Stroke {
+        int program_seed, width, height;
+        int32_t x, y;
+    };
+    struct Seeds {
+        int32_t stroke, engine, shared;
+        std::vector<int32_t> dabs;
+        bool operator==(const Seeds&) const = default;
+    };
+    IStrokeMotionHost host; // the headless default
+    auto begin = [&](const Stroke& s) {
+        seed = s.program_seed;
+        random_going = true;
+        strokeRandomSeeds.begin_stroke(s.width, s.height, s.x, s.y);
+        Seeds out{strokeRandomSeeds.stroke_seed(), eng_seed, pfBrushGlobals->random->seed, {}};
+        for (int slot = 0; slot < kBrushThreadSlots; ++slot)
+            EXPECT_EQ(static_cast<CountingTool*>(pfBrushes[slot][0])->reset_seed, out.stroke) << slot;
+        for (int i = 0; i < 4; ++i) out.dabs.push_back(host.dab_seed());
+        return out;
+    };
+    const Stroke base{99, 64, 48, 10 << 16, 20 << 16};
+    const Seeds first = begin(base);
+    EXPECT_GE(first.stroke, 1);
+    EXPECT_EQ(first.engine, first.stroke);
+    for (int32_t d : first.dabs) {
+        EXPECT_GE(d, 1);
+        EXPECT_LE(d, 2147483646);
+    }
+    EXPECT_NE(first.dabs[0], first.dabs[1]) << "each dab has a seed of its own";
+    // Another stroke in between changes nothing for the same stroke again.
+    begin(Stroke{99, 64, 48, 30 << 16, 20 << 16});
+    EXPECT_EQ(begin(base), first);
+    const struct {
+        const char* what;
+        Stroke stroke;
+    } others[] = {
+        {"another start_random seed", {100, 64, 48, 10 << 16, 20 << 16}},
+        {"another document width", {99, 65, 48, 10 << 16, 20 << 16}},
+        {"another document height", {99, 64, 49, 10 << 16, 20 << 16}},
+        {"another first point", {99, 64, 48, 10 << 16, (20 << 16) + 1}},
+    };
+    for (const auto& c : others) {
+        const Seeds other = begin(c.stroke);
+        EXPECT_NE(other.stroke, first.stroke) << c.what;
+        EXPECT_NE(other.dabs, first.dabs) << c.what;
+    }
+}

@@ -77,12 +77,12 @@ TEST(BrushDocument, LinesGroupsAndValuesAreLaidOutExactly) {
     EXPECT_EQ(lines.back(), "</orvella-brush-definition>");
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
-    // 281 attribute lines; 16 groups of three lines besides them; the audio
+    // 283 attribute lines; 16 groups of three lines besides them; the audio
     // group closes its start tag on a line of its own.
     size_t attributes = 0;
     for (const std::string& l : lines) attributes += l.rfind("\t\t", 0) == 0;
-    EXPECT_EQ(attributes, 281u);
-    EXPECT_EQ(lines.size(), 3u + 281u + 2u * 16u + 1u + 1u);
+    EXPECT_EQ(attributes, 283u);
+    EXPECT_EQ(lines.size(), 3u + 283u + 2u * 16u + 1u + 1u);
     const std::string audio_end = "\t\tcolor_variability-enabled=\"False\"\n>\n\t</audio-expression-parameters>\n";
     EXPECT_NE(text.find(audio_end), std::string::npos);
     // Groups in document order.
@@ -260,6 +260,25 @@ TEST(BrushDocument, EveryWrittenAttributeRoundTrips) {
     EXPECT_EQ(written(back, false, false), text);
 }
 
+// Settings the reader fills must be written too, or a save quietly drops
+// them back to their defaults.
+TEST(BrushDocument, EverySettingTheReaderFillsSurvivesASave) {
+    BrushDefinition d = sample();
+    d.oil_subtractive = 1;
+    d.direction = 0.25f;
+    const std::string text = written(d);
+    // Each is the last setting of its group, so its line closes the start tag.
+    EXPECT_EQ(line_of(text, "oil-subtractive"), "oil-subtractive=\"True\">");
+    EXPECT_EQ(line_of(text, "direction"), "direction=\"0.25\">");
+    BrushDefinition back;
+    ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
+    EXPECT_EQ(back.oil_subtractive, 1);
+    EXPECT_EQ(back.direction, 0.25f);
+    // No row with a field of its own is left out of the document.
+    for (const BrushAttribute& a : brush_attributes())
+        if (a.codec != BrushCodec::kIgnored && a.codec != BrushCodec::kEndElement) EXPECT_TRUE(a.written) << a.name;
+}
+
 TEST(BrushDocument, ARecordAsConstructedReadsBack) {
     BrushDefinition d;
     d.radius = 3.0f;
@@ -368,7 +387,7 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         {"real out of range", replaced(good, "radius=\"12.5\"", "radius=\"1e40\""), 50, "radius"},
         {"short out of range", replaced(good, "njitter=\"0\"", "njitter=\"40000\""), 52, "njitter"},
         {"unknown method", replaced(good, "\"GrainPenOpacity\"", "\"Nonsense\""), 26, "pen-type"},
-        {"unknown flag name", replaced(good, "clone-flags=\"\"", "clone-flags=\"Mystery\""), 39, "clone-flags"},
+        {"malformed flag list", replaced(good, "clone-flags=\"\"", "clone-flags=\"Mystery name\""), 40, "clone-flags"},
         {"required missing", replaced(good, "\t\tthinness=\"1.0\"\n", ""), kBrushErrorMissingRequired, "thinness"},
         {"only the format group",
          "<orvella-brush-definition><format-control-parameters version-number=\"15.0\" variant-name=\"x\"/>"
@@ -396,6 +415,24 @@ TEST(BrushDocument, BadDocumentsAreRefusedAndLeaveTheRecordAlone) {
         EXPECT_EQ(d.res_type, 0x41424344) << c.what;
         EXPECT_EQ(d.xml_parser, nullptr) << c.what;
     }
+}
+
+// A flag name from a later version is passed over: the document reads with
+// the names this version knows.
+TEST(BrushDocument, UnknownFlagNamesDoNotRefuseTheDocument) {
+    BrushDefinition d = sample();
+    d.brush_control_flags = int32_t(0x80002000);
+    d.clone_flags = 0x04;
+    const std::string good = written(d);
+    const std::string text = replaced(replaced(good, "brush-control-flags=\"SpacingSize|Bleed\"",
+                                               "brush-control-flags=\"SpacingSize|Future|Bleed\""),
+                                      "clone-flags=\"Clone4PtTiling\"", "clone-flags=\"Mystery|Clone4PtTiling\"");
+    ASSERT_NE(text, good);
+    BrushDefinition back;
+    ASSERT_TRUE(read(back, text)) << back.last_error << " " << back.last_error_name();
+    EXPECT_EQ(uint32_t(back.brush_control_flags), 0x80002000u);
+    EXPECT_EQ(back.clone_flags, 0x04);
+    EXPECT_FLOAT_EQ(back.radius, 12.5f);
 }
 
 TEST(BrushDocument, ReadingEdgeCases) {

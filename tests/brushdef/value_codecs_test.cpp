@@ -113,7 +113,7 @@ TEST(BrushCodecs, NumbersColoursAndFlagsWithTheirErrors) {
     EXPECT_FALSE(b);
 }
 
-TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatTheyDoNotKnow) {
+TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatIsMalformed) {
     BrushDefinition d;
     int32_t v = 0;
     EXPECT_TRUE(d.string_to_brush_control_flags(v, ""));
@@ -125,11 +125,10 @@ TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatTheyDoNotKnow) {
     v = 3;
     EXPECT_FALSE(d.string_to_brush_control_flags(v, "SpacingSize |Bleed"));
     EXPECT_EQ(d.last_error, 46);
-    EXPECT_FALSE(d.string_to_brush_control_flags(v, "Size")) << "a name of the other set";
+    EXPECT_EQ(v, 3) << "a malformed list leaves the field";
+    EXPECT_TRUE(d.string_to_brush_control_flags(v, "Size")) << "a name of the other set";
     EXPECT_EQ(d.last_error, 45);
-    EXPECT_EQ(v, 3);
-    EXPECT_FALSE(d.string_to_behavior_flags(v, "Grain|Foo|Rank3Invert"));
-    EXPECT_EQ(d.last_error, 28);
+    EXPECT_EQ(v, 0);
     EXPECT_TRUE(d.string_to_behavior_flags(v, "Grain|Rank3Invert"));
     EXPECT_EQ(v, 0x00080001);
     EXPECT_FALSE(d.string_to_behavior_flags(v, "Grain | Rank3Invert"));
@@ -153,6 +152,84 @@ TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatTheyDoNotKnow) {
     EXPECT_EQ(uint32_t(v), 0xFFFFFF00u);
     EXPECT_EQ(std::strlen(out), 292u);
     EXPECT_EQ(std::strlen(BrushDefinition::format_behavior_flags(-1, out)), 296u);
+}
+
+// An unknown name in a flag list stores the set's unknown-name number and the
+// reading goes on with the names it knows; malformed text still fails.
+TEST(BrushCodecs, FlagListsSkipUnknownNamesAndKeepTheRest) {
+    struct Case {
+        const char* what;
+        bool (*read)(BrushDefinition&, const char*, uint32_t&);
+        const char* text;
+        uint32_t bits;
+        int error;
+    };
+    auto control = [](BrushDefinition& d, const char* t, uint32_t& out) {
+        int32_t v = 0;
+        const bool ok = d.string_to_brush_control_flags(v, t);
+        out = uint32_t(v);
+        return ok;
+    };
+    auto control2 = [](BrushDefinition& d, const char* t, uint32_t& out) {
+        int32_t v = 0;
+        const bool ok = d.string_to_brush_control_flags2(v, t);
+        out = uint32_t(v);
+        return ok;
+    };
+    auto clone = [](BrushDefinition& d, const char* t, uint32_t& out) {
+        uint8_t v = 0;
+        const bool ok = d.string_to_clone_flags(v, t);
+        out = v;
+        return ok;
+    };
+    auto dab = [](BrushDefinition& d, const char* t, uint32_t& out) {
+        int32_t v = 0;
+        const bool ok = d.string_to_dab_flags(v, t);
+        out = uint32_t(v);
+        return ok;
+    };
+    auto behavior = [](BrushDefinition& d, const char* t, uint32_t& out) {
+        int32_t v = 0;
+        const bool ok = d.string_to_behavior_flags(v, t);
+        out = uint32_t(v);
+        return ok;
+    };
+    auto pen = [](BrushDefinition& d, const char* t, uint32_t& out) {
+        int32_t v = 0;
+        const bool ok = d.string_to_pen_control_flags(v, t);
+        out = uint32_t(v);
+        return ok;
+    };
+    auto depth = [](BrushDefinition& d, const char* t, uint32_t& out) {
+        int16_t v = 0;
+        const bool ok = d.string_to_z_drawing_mask(v, t);
+        out = uint16_t(v);
+        return ok;
+    };
+    const Case cases[] = {
+        {"control, unknown between", control, "SpacingSize|Future|Bleed", 0x80002000u, 45},
+        {"control, unknown first and last", control, "Future|Bleed|Later", 0x2000u, 45},
+        {"control, unknown alone", control, "Future", 0u, 45},
+        {"control, all known", control, "SpacingSize|Bleed", 0x80002000u, -1},
+        {"control 2", control2, "Size|Future", 0x80000000u, 47},
+        {"clone", clone, "Future|Clone4PtTiling", 0x04u, 39},
+        {"dab", dab, "NewFormat|Future", 0x02u, 18},
+        {"behavior", behavior, "Grain|Foo|Rank3Invert", 0x00080001u, 28},
+        {"pen control", pen, "Future|SaveColors", 0x02u, 30},
+        {"depth mask", depth, "DrawColor|Future", 0x01u, 34},
+    };
+    for (const Case& c : cases) {
+        BrushDefinition d;
+        uint32_t bits = 0xDEAD;
+        EXPECT_TRUE(c.read(d, c.text, bits)) << c.what;
+        EXPECT_EQ(bits, c.bits) << c.what;
+        EXPECT_EQ(d.last_error, c.error) << c.what;
+    }
+    // An unknown name does not excuse malformed text after it.
+    BrushDefinition d;
+    int32_t v = 0;
+    EXPECT_FALSE(d.string_to_brush_control_flags(v, "Future|Bleed x"));
+    EXPECT_EQ(d.last_error, 46);
 }
 
 TEST(BrushCodecs, EnumerationsReadTheirNamesAndLeaveTheFieldOnARefusal) {

@@ -5,6 +5,8 @@
 #include "brush/library/variant_header.h"
 #include "brushlib_fixture.h"
 
+#include <cstdint>
+
 namespace brushlib_test {
 
 namespace {
@@ -73,6 +75,9 @@ TEST(CategoryData, TheReaderTakesAnyOrderAndIgnoresTheUnknown) {
         {"visible other than true", "<status-parameters current-variant=\"a\" visible=\"TRUE\"/>", true, false, 0, {}},
         {"no visible keeps the default", "<status-parameters current-variant=\"a\"/>", false, false, 0, {}},
         {"first use without digits", "<status-parameters current-variant=\"a\"/><first-use time=\" -x5\"/>", true, true, 0, {}},
+        {"first use past 2038", "<status-parameters current-variant=\"a\"/><first-use time=\"4102444800\"/>", true, true, 4102444800, {}},
+        {"first use long before 1970", "<status-parameters current-variant=\"a\"/><first-use time=\"-4102444800\"/>", true, true, -4102444800, {}},
+        {"first use beyond 64 bits", "<status-parameters current-variant=\"a\"/><first-use time=\"99999999999999999999\"/>", true, true, INT64_MAX, {}},
         {"the later first use wins", "<first-use time=\"5\"/><status-parameters current-variant=\"a\"/><first-use time=\" -7z\"/>", true, true, -7, {}},
         {"groups repeated, nested in unknown elements",
          "<group key=\"g\"/><other><group key=\"h\"/></other><group key=\"g\"/><status-parameters current-variant=\"a\"/>",

@@ -65,26 +65,26 @@ TEST_F(GlobalStreams, StartRndSeedsWithoutStepping) {
     random_going = false;
     int first = start_rnd();
     EXPECT_TRUE(random_going);
-    EXPECT_NE(first, 0); // a tick count of 0 becomes 0x1234567
+    EXPECT_EQ(first, 0x1234567) << "the fixed start seed, never the clock";
     EXPECT_EQ(seed, first);
     rnd();
     EXPECT_EQ(seed, random_step(first));
 }
 
-TEST_F(GlobalStreams, FirstUseSeedsFromTheTickCount) {
+// The streams start from a fixed seed, never the clock, so that painting
+// repeats from one run to the next.
+TEST_F(GlobalStreams, FirstUseSeedsFromTheFixedStartSeed) {
     random_going = false;
     rnd();
     EXPECT_TRUE(random_going);
-    EXPECT_GE(seed, 1);
-    EXPECT_LE(seed, 2147483646);
+    EXPECT_EQ(seed, random_step(0x1234567));
 
     eng_random_going = false;
     randfactor = 0.0f;
     eng_rnd();
     EXPECT_TRUE(eng_random_going);
     EXPECT_EQ(randfactor, 0x1p-31f);
-    EXPECT_GE(eng_seed, 1);
-    EXPECT_LE(eng_seed, 2147483646);
+    EXPECT_EQ(eng_seed, random_step(0x1234567));
 }
 
 TEST_F(GlobalStreams, EngineStreamAndUrand) {
@@ -103,9 +103,12 @@ TEST_F(GlobalStreams, EngineStreamAndUrand) {
     }
 }
 
-TEST(CRandomObject, ConstructedFromTheTickCount) {
+TEST(CRandomObject, ConstructedFromTheFixedStartSeed) {
     CRandom r;
-    EXPECT_GE(r.seed, 1);
+    // The table took 191 steps from the start seed.
+    int expected = 0x1234567;
+    for (int i = 0; i < CRandom::kTableSize; ++i) expected = random_step(expected);
+    EXPECT_EQ(r.seed, expected);
     EXPECT_EQ(r.index, 0);
     EXPECT_EQ(r.scale, 0x1p-31f);
     for (float v : r.table) {

@@ -28,7 +28,8 @@ bool token_char(char c) {
 }
 
 // Flag-list grammar: names joined by "|"; an empty text is no flag. A name
-// that the table lacks, or any other text, is refused.
+// that the table lacks sets `error` to unknown_error and is skipped; any
+// other text is refused as malformed.
 bool read_flag_list(const char* text, std::span<const FlagName> names, uint32_t& out,
                     int& error, int unknown_error, int malformed_error) {
     uint32_t bits = 0;
@@ -46,10 +47,9 @@ bool read_flag_list(const char* text, std::span<const FlagName> names, uint32_t&
                 known = true;
                 break;
             }
-        if (!known) {
-            error = unknown_error;
-            return false;
-        }
+        // A name from a later version is noted and passed over, so the
+        // names this version knows still count.
+        if (!known) error = unknown_error;
         if (*p == '|') {
             ++p;
             if (!token_char(*p) && *p) {
@@ -422,6 +422,10 @@ bool flag_codec(Field& field, const char* text, std::span<const FlagName> names,
     if (!read_flag_list(text, names, bits, error, unknown_error, malformed_error))
         return fail(last_error, error);
     field = Field(bits);
+    if (error != 0) {
+        last_error = error; // an unknown name: read, but noted
+        return true;
+    }
     return succeed(last_error);
 }
 

@@ -3,6 +3,8 @@
 // and the dither token of a pixel.
 #include "brush/engine/be_random_data.h"
 
+#include "brush/engine/brush_registry.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -10,8 +12,23 @@
 
 BERandomData beRandomHelper(false);
 BERandomData jitterRandomHelper(true);
+StrokeRandomSeeds strokeRandomSeeds;
 
 namespace {
+
+// Mixes a value into a running hash (the finaliser of a 64-bit mix).
+uint64_t stroke_seed_mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// A hash as a seed of the Park-Miller generators: 1 to 2^31 - 2.
+int32_t stroke_seed_of(uint64_t h) { return int32_t(1 + h % 2147483646ull); }
 
 // One draw as FixRand makes it, from a stream of the ring's own.
 int ring_draw(int& state) {
@@ -94,4 +111,23 @@ int32_t BERandomData::next_token() {
 void restart_brush_random_streams() {
     jitterRandomHelper.RewindCursors();
     seed_engine_stream(start_rnd());
+}
+
+void StrokeRandomSeeds::begin_stroke(int document_width, int document_height, int32_t x, int32_t y) {
+    uint64_t h = stroke_seed_mix(0, uint32_t(start_rnd()));
+    h = stroke_seed_mix(h, (uint64_t(uint32_t(document_width)) << 32) | uint32_t(document_height));
+    h = stroke_seed_mix(h, (uint64_t(uint32_t(x)) << 32) | uint32_t(y));
+    m_stroke = stroke_seed_of(h);
+    m_dabs = 0;
+    seed_engine_stream(m_stroke);
+    if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->Reset(m_stroke);
+    if (pfBrushes)
+        for (int slot = 0; slot < kBrushThreadSlots; ++slot)
+            if (pfBrushes[slot])
+                for (int k = 0; k < kBrushTypeCount; ++k)
+                    if (pfBrushes[slot][k]) pfBrushes[slot][k]->Reset(m_stroke);
+}
+
+int32_t StrokeRandomSeeds::next_dab_seed() {
+    return stroke_seed_of(stroke_seed_mix(uint32_t(m_stroke), ++m_dabs));
 }

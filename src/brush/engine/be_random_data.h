@@ -75,3 +75,25 @@ extern BERandomData jitterRandomHelper;
 // seeded from the program-wide stream's state, so that the strokes that
 // follow draw the same random values live and replayed.
 void restart_brush_random_streams();
+
+// The seeds of one stroke's random draws. A stroke's seed is made from the
+// document (the program-wide stream's state, which a script's start_random
+// line sets, and the picture's size) and the stroke (its first point), never
+// from the clock, so the same strokes on the same document paint the same
+// pixels in every run and on any number of threads.
+class StrokeRandomSeeds {
+public:
+    // Starts a stroke: makes its seed and reseeds the drawing engine's
+    // stream, the brush tools' shared generator and each tool's own.
+    void begin_stroke(int document_width, int document_height, int32_t x, int32_t y);
+    // The current stroke's seed, 1 to 2^31 - 2.
+    int32_t stroke_seed() const { return m_stroke; }
+    // A seed of its own for each dab of the stroke, 1 to 2^31 - 2.
+    int32_t next_dab_seed();
+
+private:
+    int32_t m_stroke = 0x1234567;
+    uint32_t m_dabs = 0;
+};
+
+extern StrokeRandomSeeds strokeRandomSeeds;

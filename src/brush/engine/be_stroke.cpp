@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "brush/engine/be_random_data.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
@@ -407,6 +408,8 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
                                    bool option, int mirror_count, const double* mirror_angles,
                                    double angle_offset, const double* centre) {
     bound_entering_point(point, params);
+    const picture* target = drawing_picture();
+    strokeRandomSeeds.begin_stroke(target ? target->width : 0, target ? target->height : 0, point->x, point->y);
     for_each_copy(point, params, mirror_count, mirror_angles, angle_offset, centre,
                   [&](int copy) { brush_first_point(copy, point, params, clone, option); });
 }

@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include "brush/engine/aa_pen.h"
+#include "brush/engine/be_random_data.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_state.h"
@@ -33,7 +34,7 @@ int32_t IStrokeMotionHost::brush_radius() {
     return int32_t(std::lround(double(glbOrvella.bdef.radius) * 65536.0));
 }
 
-int32_t IStrokeMotionHost::dab_seed() { return int32_t(TickCount() & 0x7FFFFFFF); }
+int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds.next_dab_seed(); }
 
 namespace drop_stores_impl {
 

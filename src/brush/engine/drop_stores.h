@@ -50,7 +50,8 @@ public:
     // Clone and grain offsets for the next dab.
     virtual void update_clone_offsets(Point /*where*/, bool /*follow*/) {}
     virtual void update_grain_offsets() {}
-    // The random store's seed for one dab (the clock by default).
+    // The random store's seed for one dab: by default the next of the
+    // stroke's dab seeds, so a stroke repeats exactly.
     virtual int32_t dab_seed();
     virtual void touch_canvas() {}
     // Saves every tile of `r` of the layer (kRowColour or kRowDepth) for

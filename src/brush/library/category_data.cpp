@@ -34,14 +34,10 @@ struct TCategoryParserState {
 
 std::wstring AttributeText(const XML_Char* value) { return utf8_to_w(value ? value : ""); }
 
-// A decimal signed 32-bit number: leading spaces and a sign, then digits up
-// to the first other character; 0 without digits.
-int64_t ReadFirstUseTime(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return value;
-}
+// A decimal signed 64-bit number, as written: leading spaces and a sign,
+// then digits up to the first other character; 0 without digits, the
+// nearest end of the range beyond it.
+int64_t ReadFirstUseTime(const char* text) { return std::strtoll(text, nullptr, 10); }
 
 void XMLCALL category_start(void* userData, const XML_Char* name, const XML_Char** atts) {
     auto* s = static_cast<TCategoryParserState*>(userData);
