@@ -15,6 +15,7 @@
 #include "databinding/data_source_names.h"
 #include "databinding/typed_data_source.h"
 #include "formats/foreign_files.h"
+#include "layers/layer_tree.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/picture_create.h"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -100,6 +102,15 @@ struct HeadlessPlayback {
 std::unique_ptr<HeadlessPlayback> gPlayback;
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
+
+// The resolutions a document keeps (pixels per inch); others open at 72.
+constexpr double kLeastKeptResolution = 0.2, kMostKeptResolution = 10000.0;
+
+double keptResolution(double resolution) {
+    return std::isfinite(resolution) && resolution >= kLeastKeptResolution && resolution <= kMostKeptResolution
+               ? resolution
+               : 72.0;
+}
 
 void report(const std::string& message) {
     Missing<IShellReporter>().report(message);
@@ -558,8 +569,10 @@ bool OpenPictureFile(const std::string& path) {
     canvas* document = NewHeadlessDocument(short(image.width), short(image.height),
                                            slash == std::string::npos ? path : path.substr(slash + 1));
     if (document == nullptr) return false;
-    // A document opened from a foreign picture starts on white paper.
+    // A document opened from a foreign picture starts on white paper, at the
+    // picture's resolution.
     document->paper_color = kWhite;
+    document->resolution = float(keptResolution(image.resolution));
     // Row by row from the decoded RGBA bytes to the document's words (red in
     // the third byte, no mask); transparent parts are laid over the paper of
     // new pictures, each channel (c·a + paper·(255 − a)) / 255 rounded.
@@ -601,6 +614,64 @@ bool OpenNativeDocument(const std::string& path) {
     return true;
 }
 
+namespace {
+
+// One layer's pixels over `area` (canvas coordinates) as not premultiplied
+// RGBA: a layer's words keep its transparency in the mask byte (0 opaque);
+// the canvas is opaque whatever its mask byte holds.
+bool describeLayerPixels(picture& item, const Rect& area, bool opaque, Formats::LayerDescription& out) {
+    const int rows = area.bottom - area.top, columns = area.right - area.left;
+    out.left = area.left;
+    out.top = area.top;
+    out.width = unsigned(columns);
+    out.height = unsigned(rows);
+    out.rgba.resize(std::size_t(rows) * std::size_t(columns) * 4);
+    std::vector<unsigned int> row(static_cast<std::size_t>(columns));
+    uint8_t* to = out.rgba.data();
+    for (int y = 0; y < rows; ++y) {
+        if (!tile_store::get_row_extended(item.pixel_db.get(), area.top + y - item.v, area.left - item.h, columns,
+                                          row.data()))
+            return false;
+        for (const unsigned int word : row) {
+            *to++ = uint8_t(word >> 16);
+            *to++ = uint8_t(word >> 8);
+            *to++ = uint8_t(word);
+            *to++ = opaque ? 255 : uint8_t(255 - (word >> 24));
+        }
+    }
+    return true;
+}
+
+// Every pixel layer under `list`, bottom first and at any depth of grouping:
+// a layer is shown when it and every group around it are shown. Items
+// without pixels of their own (groups, shapes, text) give no record.
+bool describeLayers(queue* list, bool hiddenAbove, std::vector<Formats::LayerDescription>& out, std::string& failed) {
+    for (queue* link = list->next; link != list; link = link->next) {
+        cruiser* item = cruiser::FromLink(link);
+        const bool hidden = hiddenAbove || (item->flags & kCruiserHidden) != 0;
+        if (auto* pixels = dynamic_cast<layer*>(item); pixels != nullptr && pixels->pixel_db.valid()) {
+            Formats::LayerDescription description;
+            description.name = std::string(item->name);
+            description.visible = !hidden;
+            description.opacity = uint8_t((unsigned(pixels->opacity) * 255 + 32767) / 65535);
+            description.compositeMethod = pixels->composite_method;
+            Rect area = item->bounds;
+            if (area.bottom <= area.top) area.bottom = int16_t(area.top + 1);
+            if (area.right <= area.left) area.right = int16_t(area.left + 1);
+            if (!describeLayerPixels(*pixels, area, false, description)) {
+                failed = description.name;
+                return false;
+            }
+            out.push_back(std::move(description));
+        }
+        if (queue* members = layers::members_of(item); members != nullptr)
+            if (!describeLayers(members, hidden, out, failed)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SaveDocumentPicture(canvas* document, const std::string& path) {
     if (document == nullptr) {
         report("no document to save as " + path);
@@ -639,6 +710,7 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
     Formats::PictureDescription picture;
     picture.width = unsigned(width);
     picture.height = unsigned(height);
+    picture.resolution = keptResolution(document->resolution);
     picture.rgba.resize(pixels.size() * 4);
     const unsigned int* from = pixels.data();
     uint8_t* to = picture.rgba.data();
@@ -647,6 +719,19 @@ bool SaveDocumentPicture(canvas* document, const std::string& path) {
         to[1] = uint8_t(from[i] >> 8);
         to[2] = uint8_t(from[i]);
         to[3] = 255;
+    }
+    // A layered format keeps the layers too: the canvas at the bottom, then
+    // every pixel layer with its name, place, opacity, visibility and method.
+    if (format == Formats::FileType::PSD && document->children.next != &document->children) {
+        Formats::LayerDescription canvasLayer;
+        canvasLayer.name = "Canvas";
+        std::string failed = canvasLayer.name;
+        const bool read = describeLayerPixels(*document, Rect{0, 0, int16_t(height), int16_t(width)}, true, canvasLayer);
+        if (read) picture.layers.push_back(std::move(canvasLayer));
+        if (!read || !describeLayers(&document->children, false, picture.layers, failed)) {
+            report("the pixels of the layer \"" + failed + "\" cannot be read for " + path);
+            return false;
+        }
     }
     if (!isValidPath(path)) {
         report("the document cannot be saved as " + path);

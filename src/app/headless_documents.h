@@ -72,7 +72,7 @@ uint32_t NewPicturePaperColor();
 // document may be a side (picture_create.h), or more memory to open than the
 // program's budget, is refused with a message. Transparent parts are laid
 // over NewPicturePaperColor(); the document itself has white paper, as every
-// document opened from a foreign picture.
+// document opened from a foreign picture, and the picture's resolution.
 bool OpenPictureFile(const std::string& path);
 // Opens a native document as a new current document; false, reported with
 // the reader's reason, when it is refused.
@@ -88,7 +88,9 @@ PictureFormat PictureFormatOf(const std::string& path);
 std::string SaveNameProblem(const std::string& path);
 // Saves the document in the format its name asks for: a native document
 // with its layers (through the save pipeline: the old file is replaced only
-// by a complete new one), or its pixels as a picture; false, reported, on
+// by a complete new one), or its pixels as a picture at the document's
+// resolution; a PSD also keeps the canvas and every pixel layer as layers
+// (name, place, opacity, visibility, composite method); false, reported, on
 // failure or for a name of no format. A saved document counts as unchanged.
 bool SaveDocumentPicture(canvas* document, const std::string& path);
 

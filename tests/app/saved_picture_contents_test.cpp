@@ -1,0 +1,315 @@
+// What a document saved as a picture keeps besides its composite: a layered
+// PSD holds a record for the canvas and each layer (name, place, opacity,
+// visibility, method, pixels), checked by reading the file's bytes and with
+// our own reader; and a picture's resolution survives opening and saving in
+// every format that carries one, and through a native document.
+#include "app/headless_documents.h"
+#include "app/shell.h"
+#include "formats/foreign_files.h"
+#include "layers/layer_tree.h"
+#include "picture/canvas.h"
+#include "picture/neighbours.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "resources/alerts.h"
+#include "utility/composite.h"
+#include "program_fixture.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app_test {
+namespace {
+
+using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
+
+class SavedPictureContents : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Framework::RegisterAlertPresenter(&alerts);
+        shell = std::make_unique<Shell>([] {});
+    }
+    void TearDown() override {
+        shell.reset();
+        Framework::RegisterAlertPresenter(nullptr);
+        ProgramTest::TearDown();
+    }
+    RecordingAlerts alerts;
+    std::unique_ptr<Shell> shell;
+};
+
+std::vector<uint8_t> SavedFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A layer record of a PSD file as its bytes give it.
+struct PsdLayerBytes {
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<int> channels;
+    std::string blend;
+    int opacity = -1;
+    bool hidden = false;
+    std::string name; // the Pascal name
+};
+
+// Reads the layer records of an 8-bit RGB PSD from its bytes, by the file
+// layout alone: header, colour mode data, image resources, then the layer
+// and mask section. False with a reason when the bytes do not hold them.
+bool ReadPsdLayerBytes(const std::vector<uint8_t>& file, std::vector<PsdLayerBytes>& out, std::string& why) {
+    size_t at = 0;
+    auto need = [&](size_t n) { return at + n <= file.size(); };
+    auto be32 = [&] {
+        const uint32_t v = uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+        at += 4;
+        return v;
+    };
+    auto be16 = [&] {
+        const uint16_t v = uint16_t(file[at] << 8 | file[at + 1]);
+        at += 2;
+        return v;
+    };
+    if (!need(26) || std::string(file.begin(), file.begin() + 4) != "8BPS") return why = "no PSD header", false;
+    at = 26;
+    for (const char* part : {"colour mode data", "image resources"}) {
+        if (!need(4)) return why = std::string("no ") + part, false;
+        at += be32();
+    }
+    if (!need(8)) return why = "no layer section", false;
+    const uint32_t section = be32();
+    if (section == 0) return why = "the layer section is empty", false;
+    be32(); // the layer information's length
+    const int count = std::abs(int16_t(be16()));
+    for (int i = 0; i < count; ++i) {
+        PsdLayerBytes record;
+        if (!need(18)) return why = "a layer record is cut", false;
+        record.top = int32_t(be32());
+        record.left = int32_t(be32());
+        record.bottom = int32_t(be32());
+        record.right = int32_t(be32());
+        const int channels = be16();
+        if (!need(size_t(channels) * 6 + 16)) return why = "a layer's channel list is cut", false;
+        for (int c = 0; c < channels; ++c) {
+            record.channels.push_back(int16_t(be16()));
+            be32();
+        }
+        if (std::string(file.begin() + long(at), file.begin() + long(at) + 4) != "8BIM")
+            return why = "a blend signature is missing", false;
+        record.blend.assign(file.begin() + long(at) + 4, file.begin() + long(at) + 8);
+        at += 8;
+        record.opacity = file[at];
+        record.hidden = (file[at + 2] & 0x02) != 0;
+        at += 4;
+        const uint32_t extra = be32();
+        const size_t extraEnd = at + extra;
+        if (extraEnd > file.size() || !need(8)) return why = "a layer's extra data is cut", false;
+        at += be32(); // mask data
+        if (!need(4)) return why = "no blending ranges", false;
+        at += be32(); // blending ranges
+        if (!need(1) || !need(1 + size_t(file[at]))) return why = "a layer name is cut", false;
+        record.name.assign(file.begin() + long(at) + 1, file.begin() + long(at) + 1 + file[at]);
+        at = extraEnd;
+        out.push_back(record);
+    }
+    return true;
+}
+
+// Layers painted on a document (one with a stroke at half opacity and
+// multiply, one in a hidden group, on darken) saved as PSD: the canvas and
+// each layer have their record, bottom first, with name, place, opacity,
+// visibility (a hidden group hides its members), method and pixels
+// (transparent where the layer is not painted); the group gives no record of
+// its own.
+TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
+    ASSERT_TRUE(shell->launch({{"play", orvella_test::test_data_path("script/strokes/three_strokes.txt")}}));
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    // A new layer, put in a group of its own when asked, then painted with
+    // one stroke from (x0, y) to (x1, y).
+    auto paintedLayer = [&](const std::string& name, bool grouped, int y, int x0, int x1) -> layer* {
+        EXPECT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        auto* made = dynamic_cast<layer*>(document->selected_cruiser);
+        if (made == nullptr) return nullptr;
+        if (grouped) {
+            EXPECT_EQ(shell->handle({"command", "MenuLayers|Group"}), "");
+            document->set_selected_cruiser(made);
+        }
+        const std::string stroke = scratch.write(
+            name + ".txt", "is_orvella_3\nscript_version_number version 1\nstroke_start\n"
+                           "pnt x " + std::to_string(x0) + ".0 y " + std::to_string(y) + ".0 time 100 prs 1.0\n"
+                           "pnt x " + std::to_string(x1) + ".0 y " + std::to_string(y) + ".0 time 101 prs 1.0\nstroke_end\n");
+        EXPECT_EQ(shell->handle({"play", stroke}), "");
+        made->name = TKvoStringUTF8(name.c_str());
+        return made;
+    };
+    layer* lower = paintedLayer("Ink wash", false, 100, 10, 50);
+    ASSERT_NE(lower, nullptr);
+    lower->opacity = 0x8000;
+    lower->composite_method = kCompositeMultiply;
+    // Moved 7 right and 5 down, as the adjuster moves a layer.
+    Neighbour<ILayersModel>::get().translate_floater(lower, 7, 5, lower->bounds);
+    ASSERT_EQ(lower->bounds.left, 7);
+    ASSERT_EQ(lower->bounds.top, 5);
+    layer* upper = paintedLayer("Top marks", true, 30, 60, 100);
+    ASSERT_NE(upper, nullptr);
+    upper->composite_method = kCompositeDarken;
+    ASSERT_EQ(countqueue(&document->children), 2);
+    cruiser* group = cruiser::FromLink(document->children.prev);
+    ASSERT_EQ(group->kind, kCruiserGroup);
+    ASSERT_EQ(cruiser::FromLink(layers::members_of(group)->next), upper);
+    group->flags |= kCruiserHidden;
+
+    struct Expected {
+        std::string name;
+        Rect bounds;
+        int opacity;
+        bool visible;
+        short method;
+        const char* blend;
+    };
+    const int width = document->width, height = document->height;
+    const Expected expected[] = {
+        {"Canvas", Rect{0, 0, int16_t(height), int16_t(width)}, 255, true, kCompositeNormal, "norm"},
+        {"Ink wash", lower->bounds, 128, true, kCompositeMultiply, "mul "},
+        {"Top marks", upper->bounds, 255, false, kCompositeDarken, "dark"},
+    };
+
+    const std::string saved = scratch.path() + "/layers.psd";
+    ASSERT_EQ(shell->handle({"save", saved}), "");
+
+    // The records by the file layout.
+    std::vector<PsdLayerBytes> records;
+    std::string why;
+    ASSERT_TRUE(ReadPsdLayerBytes(SavedFileBytes(saved), records, why)) << why;
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(records[i].name, e.name);
+        EXPECT_EQ(records[i].top, e.bounds.top);
+        EXPECT_EQ(records[i].left, e.bounds.left);
+        EXPECT_EQ(records[i].bottom, e.bounds.bottom);
+        EXPECT_EQ(records[i].right, e.bounds.right);
+        EXPECT_EQ(records[i].channels, (std::vector<int>{-1, 0, 1, 2}));
+        EXPECT_EQ(records[i].blend, e.blend);
+        EXPECT_EQ(records[i].opacity, e.opacity);
+        EXPECT_EQ(records[i].hidden, !e.visible);
+    }
+
+    // The same through our reader, with the pixels: a layer holds its dark
+    // stroke, transparent where nothing was painted; the canvas keeps its
+    // strokes.
+    const Formats::ReadResult read = Formats::ReadPictureFile(saved);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.picture.layers.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        const Formats::LayerDescription& l = read.picture.layers[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(l.name, e.name);
+        EXPECT_EQ(l.left, e.bounds.left);
+        EXPECT_EQ(l.top, e.bounds.top);
+        EXPECT_EQ(l.width, unsigned(e.bounds.right - e.bounds.left));
+        EXPECT_EQ(l.height, unsigned(e.bounds.bottom - e.bounds.top));
+        EXPECT_EQ(l.opacity, e.opacity);
+        EXPECT_EQ(l.visible, e.visible);
+        EXPECT_EQ(l.compositeMethod, e.method);
+    }
+    auto pixelOf = [](const Formats::LayerDescription& l, int x, int y) {
+        const uint8_t* p = &l.rgba[(size_t(y - l.top) * l.width + size_t(x - l.left)) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const Formats::LayerDescription& wash = read.picture.layers[1];
+    const std::array<int, 4> washStroke = pixelOf(wash, 30 + 7, 100 + 5);
+    EXPECT_EQ(washStroke[3], 255) << "the stroke covers its layer";
+    EXPECT_LT(washStroke[0] + washStroke[1] + washStroke[2], 3 * 128) << "the stroke is dark";
+    EXPECT_EQ(pixelOf(wash, wash.left, wash.top)[3], 0)
+        << "a layer is transparent where nothing is painted";
+    const std::array<int, 4> canvasStroke = pixelOf(read.picture.layers[0], 22, 60);
+    EXPECT_EQ(canvasStroke[3], 255);
+    EXPECT_LT(canvasStroke[0] + canvasStroke[1] + canvasStroke[2], 3 * 128) << "the canvas keeps its stroke";
+    EXPECT_EQ(read.picture.width, unsigned(width));
+    EXPECT_EQ(read.picture.height, unsigned(height));
+
+    // ImageMagick, when installed, reads the same layers: name, place, and
+    // its composite operator (None for a hidden layer).
+    if (std::system("command -v identify > /dev/null 2>&1") != 0) {
+        std::printf("ImageMagick's identify is not installed: the PSD is not checked with it\n");
+    } else {
+        const std::string command = "identify -format '%[label]|%wx%h%X%Y|%[compose]\\n' '" + saved + "' 2>/dev/null";
+        std::string listed;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe)) listed += buffer;
+            pclose(pipe);
+        }
+        const char* composes[] = {"Over", "Multiply", "None"};
+        std::string wanted = "|" + std::to_string(width) + "x" + std::to_string(height) + "+0+0|Over\n";
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            const Rect& b = expected[i].bounds;
+            wanted += expected[i].name + "|" + std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) +
+                      "+" + std::to_string(b.left) + "+" + std::to_string(b.top) + "|" + composes[i] + "\n";
+        }
+        EXPECT_EQ(listed, wanted) << "the composite, then each layer";
+    }
+
+    // A group left in a document when the program ends is not freed (a fault
+    // of its own): the test deletes it.
+    document->set_selected_cruiser(group);
+    EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
+}
+
+// A 300 dpi picture opened and saved in each format that carries a
+// resolution keeps 300 dpi, directly and through a native document.
+TEST_F(SavedPictureContents, ResolutionSurvivesOpeningAndSaving) {
+    Formats::PictureDescription source;
+    source.width = 8;
+    source.height = 6;
+    source.rgba.assign(size_t(8) * 6 * 4, 200);
+    source.resolution = 300.0;
+    const std::string opened = scratch.path() + "/source.png";
+    ASSERT_TRUE(Formats::WritePictureFile(source, opened, Formats::FileType::PNG).ok);
+    ASSERT_TRUE(shell->launch({{"open", opened}}));
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    EXPECT_NEAR(document->resolution, 300.0, 0.01) << "the opened document takes the picture's resolution";
+
+    struct Case {
+        const char* name;
+        double tolerance; // the format's own rounding
+    };
+    const Case cases[] = {{"a.png", 0.01}, {"a.tif", 0.01}, {"a.psd", 0.001}, {"a.bmp", 0.01},
+                          {"a.pcx", 0.0},  {"a.jpg", 0.0}};
+    for (const bool throughNative : {false, true}) {
+        if (throughNative) {
+            const std::string native = scratch.path() + "/kept.riff";
+            ASSERT_EQ(shell->handle({"save", native}), "");
+            ASSERT_EQ(shell->handle({"open", native}), "");
+            document = canvas::GetCanvasMainBuffer();
+            EXPECT_NEAR(document->resolution, 300.0, 0.01) << "the native document keeps the resolution";
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (throughNative ? " after a native document" : ""));
+            const std::string saved = scratch.path() + "/" + c.name;
+            ASSERT_EQ(shell->handle({"save", saved}), "");
+            const Formats::ReadResult read = Formats::ReadPictureFile(saved);
+            ASSERT_TRUE(read.ok) << read.error;
+            EXPECT_NEAR(read.picture.resolution, 300.0, c.tolerance);
+        }
+    }
+}
+
+} // namespace
+} // namespace app_test
