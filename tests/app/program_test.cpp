@@ -1170,8 +1170,8 @@ TEST_F(Program, TheAdjustersDragMovesTheLayerUnderThePointer) {
     EXPECT_EQ(made->bounds.left, before.left);
 }
 
-// An undo while a recording runs is part of the recording: its replay takes
-// the same step back.
+// An undo (and a redo) while a recording runs is part of the recording: its
+// replay takes the same steps.
 TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
     MakeShell();
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
@@ -1183,13 +1183,14 @@ TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
     ASSERT_NE(channel, nullptr);
     ASSERT_FALSE(get_command_caption("MenuEdit|Undo", "").empty());
     undo(false);
+    redo();
     token_end(channel);
     const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
     const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
     session_dispose(channel);
     ASSERT_TRUE(InstallHeadlessPlayback()); // the script vocabulary
     const std::string text = orvella_test::session_to_text(bytes);
-    EXPECT_NE(text.find("\nundo\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nundo\nredo\n"), std::string::npos) << text;
 }
 
 // Bad command lines get a clear message and an exit status that says so.
