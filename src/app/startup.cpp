@@ -28,6 +28,7 @@
 #include "app/ui_strings_link.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/brush_engine.h"
+#include "commands/update_dispatch.h"
 #include "brush/engine/detect_avx.h"
 #include "brush/engine/method_table.h"
 #include "brush/library/brush_library_state.h"
@@ -195,9 +196,23 @@ public:
 // the brush methods apply or not (dab type, stroke type, brush source)
 // refreshes the method popups and the controls the method enables; a brush
 // brought into the controls redraws the selector's preview of it; a new size
-// or shape redraws the brush ghost.
+// or shape redraws the brush ghost. Values and enabled states go to the
+// controls of their update category, so an open panel follows a setting
+// changed by a command or a replayed script line.
 class ShellBrushControls : public IBrushControls {
 public:
+    void update_fixed(int16_t category, int32_t value, bool flag) override {
+        update_fixed_dispatcher(category, value, flag);
+    }
+    void update_short(int16_t category, int16_t value, bool flag) override {
+        update_short_dispatcher(category, value, flag);
+    }
+    void update_bool(int16_t category, bool value, bool flag) override {
+        update_bool_dispatcher(category, value, flag);
+    }
+    void enable_category(int16_t category, bool enabled) override {
+        enable_disable_objects_in_updt_cat(enabled, category, true);
+    }
     void method_update() override { BrushLibrary::inval_method_popup(); }
     // The ghost shown in the current document is made again where it stands,
     // at the brush's new size; a hidden one takes it when it next shows.

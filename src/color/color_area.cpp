@@ -13,6 +13,7 @@
 #include "color/current_color.h"
 #include "color/printable_colors.h"
 #include "content/types/color_set_library.h"
+#include "script/recording.h"
 #include "tools/dropper_tool.h"
 
 #include <algorithm>
@@ -98,6 +99,16 @@ public:
     }
 };
 
+// A full recording opens with the main colour, then the background colour.
+class AreaRecordedColors : public Script::IRecordedColors {
+public:
+    void RecordCurrentColors(session_channel* channel) override {
+        const CurrentColor& colors = CurrentColor::instance();
+        rec_color_change_direct(channel, 1, colors.foreRGB);
+        rec_color_change_direct(channel, 0, colors.backRGB);
+    }
+};
+
 } // namespace
 
 void RegisterColorArea() {
@@ -112,6 +123,8 @@ void RegisterColorArea() {
     Registered<App::IColorState>::set(&colorState);
     static AreaColorSetChoice choice;
     Content::ColorSetChoice::set(&choice);
+    static AreaRecordedColors recorded;
+    Registered<Script::IRecordedColors>::set(&recorded);
     attach_color_script_handlers();
     attach_color_commands();
     attach_color_set_commands();

@@ -178,6 +178,7 @@ session_channel* start_recording_session(bool full) {
     putChannelHeader(c, 105, 16);
     token_put_inner(c, reinterpret_cast<const char*>(seeds), 8, 3);
     record_state_stuff_direct(c);
+    Registered<Zantiq::Orvella::Script::IRecordedColors>::get().RecordCurrentColors(c);
     RecordingHost().RecordColorsAndSymmetry(c);
     return c;
 }

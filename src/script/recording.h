@@ -25,7 +25,7 @@ public:
     // The initial-state block (brush variant, paper, libraries, tool,
     // options) into the channel, or broadcast when it is null.
     virtual void RecordInitialState(session_channel*) {}
-    // The main and background colours and the document's symmetry.
+    // The document's symmetry (the colours come from IRecordedColors).
     virtual void RecordColorsAndSymmetry(session_channel*) {}
     // Days background recordings are kept.
     virtual short KeepDays() { return 7; }
@@ -39,6 +39,15 @@ public:
 };
 void RegisterRecordingHost(IRecordingHost* host);
 IRecordingHost& RecordingHost();
+
+// The current main and background colours a full recording opens with, so
+// its replay paints in them; the colour area registers them (Registered<>).
+// Default: no colours are recorded.
+class IRecordedColors {
+public:
+    virtual ~IRecordedColors() = default;
+    virtual void RecordCurrentColors(session_channel*) {}
+};
 
 } // namespace Zantiq::Orvella::Script
 

@@ -3,6 +3,7 @@
 // give the line's text and perform the step.
 #include "script/undo_tokens.h"
 
+#include "picture/neighbours.h"
 #include "picture/undo.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -36,7 +37,19 @@ bool undoRedoToken(undo_face face, script_handler self, short request, session_c
     }
 }
 
+// The undo services whose recorder is the script session.
+class ScriptUndoRecorder : public IUndoServices {
+public:
+    void rec_token(int token) override { ::rec_token(short(token)); }
+};
+
 } // namespace
+
+void attach_undo_recorder() {
+    static ScriptUndoRecorder recorder;
+    IUndoServices* before = Neighbour<IUndoServices>::set(&recorder);
+    if (before && before != &recorder) Neighbour<IUndoServices>::set(before);
+}
 
 bool proc_undo(short request, session_channel* channel, token_header*, char** text, bool) {
     return undoRedoToken(&proc_undo, &proc_undo, request, channel, text);

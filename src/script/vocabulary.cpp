@@ -4,6 +4,7 @@
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
+#include "script/undo_tokens.h"
 
 #include <cstring>
 #include <memory>
@@ -73,6 +74,7 @@ bool initialize_scripts() {
     for (short t : kReservedTokens) register_token(t, nullptr, kReservedSlot);
     for (short p : {5, 6, 40}) register_parameter_number(p, nullptr, false);
     register_builtin_script_handlers();
+    attach_undo_recorder();
     for (script_handler h : extraHandlers()) h(kRequestRegister, nullptr, nullptr, nullptr, false);
     if (g_simple_params)
         g_simple_params();

@@ -31,6 +31,7 @@
 #include "platform/services/app_services.h"
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
+#include "commands/update_dispatch.h"
 #include "commands/palette_dispatch.h"
 #include "databinding/data_source.h"
 #include "databinding/data_source_names.h"
@@ -1174,6 +1175,44 @@ TEST_F(Program, TheAdjustersDragMovesTheLayerUnderThePointer) {
     EXPECT_EQ(get_command_caption("MenuEdit|Undo", "").empty(), false);
     undo(false);
     EXPECT_EQ(made->bounds.left, before.left);
+}
+
+// A brush setting changed by a played script line reaches the controls of
+// its update category, so an open panel shows it.
+TEST_F(Program, ReplayedBrushSettingsReachTheirControls) {
+    MakeShell();
+    const std::string script = scratch.write("settings.txt",
+                                             "is_orvella_3\n"
+                                             "script_version_number version 1\n"
+                                             "expression_palette_jitter 4\n"
+                                             "concentration_slider 40 percent\n");
+    ASSERT_TRUE(shell->launch({{"play", script}}));
+    const Commands::UpdateDispatchServices& shown = Commands::DispatchServices();
+    EXPECT_EQ(shown.getShortValue(171), 3) << "the jitter popup shows Pressure";
+    EXPECT_EQ(shown.getFixedValue(74), 26214) << "the opacity slider shows 40 %";
+}
+
+// An undo (and a redo) while a recording runs is part of the recording: its
+// replay takes the same steps.
+TEST_F(Program, AnUndoDuringALiveRecordingIsRecorded) {
+    MakeShell();
+    ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
+    ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    const short storage = session_storage_type;
+    session_storage_type = 1; // a recording in memory
+    session_channel* channel = start_recording_session(false);
+    session_storage_type = storage;
+    ASSERT_NE(channel, nullptr);
+    ASSERT_FALSE(get_command_caption("MenuEdit|Undo", "").empty());
+    undo(false);
+    redo();
+    token_end(channel);
+    const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+    const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+    session_dispose(channel);
+    ASSERT_TRUE(InstallHeadlessPlayback()); // the script vocabulary
+    const std::string text = orvella_test::session_to_text(bytes);
+    EXPECT_NE(text.find("\nundo\nredo\n"), std::string::npos) << text;
 }
 
 // Bad command lines get a clear message and an exit status that says so.

@@ -14,6 +14,8 @@
 #include "brush/engine/pen_set.h"
 #include "picture/picture_fixture.h"
 #include "script/playback.h"
+#include "script/script_parsers.h"
+#include "script/session.h"
 #include "script/script_fixture.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,6 +236,172 @@ TEST_F(BrushParamScripts, RefreshingTheGlobalsMirrorsTheSliderSettings) {
     EXPECT_EQ(g.global_rigidity, 16384);
     EXPECT_EQ(g.global_boost, 32768);
     EXPECT_EQ(g.global_h_jitter, 6554);
+}
+
+// A refused line tells the user why, with its line: the reader's own reason
+// where the reader refuses the text, the range only for a number it takes.
+TEST_F(BrushParamScripts, RefusedLinesTellWhyWithTheirLine) {
+    const struct {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"concentration_slider -5 percent\n", "A percentage cannot be negative"},
+        {"penetration_slider -1 percent\n", "A percentage cannot be negative"},
+        {"concentration_slider 40000 percent\n", "A number is too large"},
+        {"concentration_slider 150 percent\n", "outside the range of the setting"},
+        {"concentration_slider 50\n", "keyword"},
+        {"max_size_slider 800.0\n", "outside the range of the setting"},
+        {"expression_palette_jitter 300\n", "outside the range of the setting"},
+        {"method 201\n", "outside the range of the setting"},
+        {"random_grain maybe\n", "checked or unchecked"},
+    };
+    for (const auto& c : cases) {
+        alerts.shown.clear();
+        EXPECT_TRUE(Refused(c.line)) << c.line;
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.line;
+        EXPECT_NE(alerts.shown[0].find(c.why), std::string::npos) << c.line << ": " << alerts.shown[0];
+        EXPECT_NE(alerts.shown[0].find("(line 3)"), std::string::npos) << c.line << ": " << alerts.shown[0];
+    }
+}
+
+// Controls that note what the replayed expression popups tell them.
+class ReplayedPopupControls : public IBrushControls {
+public:
+    struct Shown {
+        int16_t category;
+        int32_t value;
+        bool flag;
+        char kind; // 's' popup, 'f' slider, 'e' enabled state
+        bool operator==(const Shown&) const = default;
+    };
+    void update_short(int16_t category, int16_t value, bool flag) override {
+        shown.push_back({category, value, flag, 's'});
+    }
+    void update_fixed(int16_t category, int32_t value, bool flag) override {
+        shown.push_back({category, value, flag, 'f'});
+    }
+    void enable_category(int16_t category, bool enabled) override {
+        shown.push_back({category, enabled ? 1 : 0, true, 'e'});
+    }
+    std::vector<Shown> shown;
+};
+
+// The bytes of one script line, and the place of the low byte of its value
+// (where the lines of two values differ).
+std::vector<unsigned char> ExpressionTokenHolding(const std::string& keyword, int16_t value) {
+    bool ok = false;
+    std::vector<unsigned char> three = orvella_test::session_from_text(kScriptHeader + keyword + " 3\n", &ok);
+    EXPECT_TRUE(ok) << keyword;
+    const std::vector<unsigned char> four = orvella_test::session_from_text(kScriptHeader + keyword + " 4\n", &ok);
+    EXPECT_EQ(three.size(), four.size());
+    // Sessions are big-endian: the low byte follows the high one.
+    for (size_t i = 1; i < three.size() && i < four.size(); ++i)
+        if (three[i] != four[i]) {
+            three[i - 1] = uint8_t(uint16_t(value) >> 8);
+            three[i] = uint8_t(value);
+            return three;
+        }
+    ADD_FAILURE() << "no value found in " << keyword;
+    return three;
+}
+
+// A replayed expression popup shows its new index (stored value minus one)
+// in the popup's controls, and pushes its direction slider where it has one.
+TEST_F(BrushParamScripts, ReplayedExpressionPopupsReachTheirControls) {
+    ReplayedPopupControls controls;
+    Registered<IBrushControls>::set(&controls);
+    BrushParameterValues& g = brush_parameter_values();
+    g.global_direction_size = 111;
+    g.global_direction_grain = 222;
+    g.global_direction_opacity = 333;
+    g.global_direction_flow = 444;
+    using S = ReplayedPopupControls::Shown;
+    const struct {
+        const char* line;
+        int8_t BrushDefinitionPacked::*field;
+        std::vector<S> shown;
+    } cases[] = {
+        {"expression_palette_radius 4\n", &BrushDefinitionPacked::radius_animator, {{177, 3, true, 's'}, {38, 111, false, 'f'}}},
+        {"expression_palette_jitter 3\n", &BrushDefinitionPacked::jitter_animator, {{171, 2, true, 's'}}},
+        {"expression_palette_penetration 4\n", &BrushDefinitionPacked::grain_animator, {{169, 3, true, 's'}, {33, 222, false, 'f'}}},
+        {"expression_palette_concentration 2\n", &BrushDefinitionPacked::opacity_animator, {{173, 1, true, 's'}, {35, 333, false, 'f'}}},
+        {"expression_palette_color 5\n", &BrushDefinitionPacked::graduation_animator, {{161, 4, true, 's'}}},
+        {"expression_palette_angle 3\n", &BrushDefinitionPacked::angle_animator, {{157, 2, true, 's'}}},
+        {"expression_palette_resaturation 4\n", &BrushDefinitionPacked::resat_animator, {{175, 3, true, 's'}}},
+        {"expression_palette_bleed 4\n", &BrushDefinitionPacked::bleed_animator, {{159, 3, true, 's'}}},
+        {"expression_palette_feature_size 3\n", &BrushDefinitionPacked::feature_size_animator, {{31, 1, true, 'e'}, {165, 2, true, 's'}}},
+        {"expression_palette_feature_size 4\n", &BrushDefinitionPacked::feature_size_animator, {{31, 0, true, 'e'}, {165, 3, true, 's'}}},
+        {"expression_palette_flow 4\n", &BrushDefinitionPacked::flow_animator, {{167, 3, true, 's'}, {32, 444, false, 'f'}}},
+        {"rank_1 11\n", &BrushDefinitionPacked::rank1_animator, {{239, 10, true, 's'}}},
+        {"rank_2 4\n", &BrushDefinitionPacked::rank2_animator, {{241, 3, true, 's'}}},
+        {"rank_3 4\n", &BrushDefinitionPacked::rank3_animator, {{243, 3, true, 's'}}},
+        {"expression_palette_depth 4\n", &BrushDefinitionPacked::depth_animator, {{163, 3, true, 's'}}},
+        {"expression_palette_volume 4\n", &BrushDefinitionPacked::volume_animator, {{179, 3, true, 's'}}},
+    };
+    for (const auto& c : cases) {
+        controls.shown.clear();
+        ASSERT_TRUE(Play(c.line)) << c.line;
+        const int expected = std::atoi(std::strchr(c.line, ' ') + 1);
+        EXPECT_EQ(glbOrvella.bdef.*c.field, expected) << c.line;
+        EXPECT_EQ(controls.shown, c.shown) << c.line;
+    }
+    Registered<IBrushControls>::set(nullptr);
+}
+
+// A recorded controller outside the popup is taken as it stands: the field
+// keeps its low eight bits, the popup hears of that, and the value is
+// recorded again as it was read.
+TEST_F(BrushParamScripts, AReplayedPopupValueIsStoredInEightBitsAndRecordedWhole) {
+    ReplayedPopupControls controls;
+    Registered<IBrushControls>::set(&controls);
+    session_channel* recording = recordingMemoryChannel();
+    const std::vector<unsigned char> bytes = ExpressionTokenHolding("expression_palette_jitter", 300);
+    EXPECT_TRUE(playback_session(bytes.data(), bytes.size(), "brush", false));
+    EXPECT_EQ(glbOrvella.bdef.jitter_animator, 44);
+    using S = ReplayedPopupControls::Shown;
+    EXPECT_EQ(controls.shown, (std::vector<S>{{171, 43, true, 's'}}));
+    token_end(recording);
+    const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
+    const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
+    EXPECT_NE(again.find("expression_palette_jitter 300\n"), std::string::npos) << again;
+    session_dispose(recording);
+    Registered<IBrushControls>::set(nullptr);
+}
+
+// A document with a marquee selection of the given rectangle.
+class MarqueeDocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
+public:
+    explicit MarqueeDocumentHost(Rect r, bool marquee) : rect(r), marquee(marquee) {}
+    canvas* ActiveDocument() override { return reinterpret_cast<canvas*>(this); }
+    bool HasSelection() override { return marquee; }
+    bool HasMarqueeSelection() override { return marquee; }
+    Rect SelectionRect() override { return rect; }
+    Rect rect;
+    bool marquee;
+};
+
+// The largest radius is a length on the document: replayed onto a marquee
+// through a reference rectangle it scales with the player's horizontal
+// scale, within the size's range.
+TEST_F(BrushParamScripts, ReplayedSizeFollowsThePlayersScale) {
+    const struct {
+        Rect marquee; // top, left, bottom, right
+        bool has_marquee;
+        const char* size;
+        float radius;
+    } cases[] = {
+        {{0, 0, 100, 200}, true, "max_size_slider 10.0\n", 20.0f},
+        {{0, 0, 100, 50}, true, "max_size_slider 10.0\n", 5.0f},
+        {{0, 0, 100, 200}, false, "max_size_slider 10.0\n", 10.0f},
+        {{0, 0, 100, 1000}, true, "max_size_slider 700.0\n", 749.95f},
+    };
+    for (const auto& c : cases) {
+        MarqueeDocumentHost host(c.marquee, c.has_marquee);
+        Zantiq::Orvella::Script::RegisterPlaybackHost(&host);
+        EXPECT_TRUE(Play(std::string("playback_reference_rectangle top 0 left 0 bottom 100 right 100\n") + c.size));
+        Zantiq::Orvella::Script::RegisterPlaybackHost(nullptr);
+        EXPECT_NEAR(glbOrvella.bdef.radius, c.radius, 0.01f) << c.marquee.right << " " << c.has_marquee;
+    }
 }
 
 } // namespace brushparams_test

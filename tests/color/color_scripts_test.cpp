@@ -1,6 +1,9 @@
 #include "color_fixture.h"
 
+#include "color/color_area.h"
 #include "script/playback.h"
+#include "script/recording.h"
+#include "script/session.h"
 #include "script/script_parsers.h"
 
 using namespace color_test;
@@ -94,4 +97,26 @@ TEST_F(ColorScripts, DamagedSessionAppliesNothing) {
     session_dispose(channel);
     EXPECT_EQ(CurrentColor::instance().foreRGB, 0xFF0000u);
     EXPECT_EQ(glbOrvella.BSR.cur_color, 0u);
+}
+
+// A full recording opens with the current main and background colours, so
+// its replay paints in the colours the recording started with.
+TEST_F(ColorScripts, AFullRecordingOpensWithTheCurrentColours) {
+    Zantiq::Orvella::Color::RegisterColorArea();
+    CurrentColor& c = CurrentColor::instance();
+    c.foreRGB = 0x102030u;
+    c.backRGB = 0xF0E0D0u;
+    const short storage = session_storage_type;
+    session_storage_type = 1; // in memory
+    session_channel* channel = start_recording_session(true);
+    session_storage_type = storage;
+    ASSERT_NE(channel, nullptr);
+    token_end(channel);
+    const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
+    const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));
+    session_dispose(channel);
+    const std::string text = orvella_test::session_to_text(bytes);
+    EXPECT_NE(text.find("color red 16 green 32 blue 48\nbackground_color red 240 green 224 blue 208\n"),
+              std::string::npos)
+        << text;
 }

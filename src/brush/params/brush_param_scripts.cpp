@@ -19,6 +19,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "script/builtin_vocabulary.h"
+#include "script/playback.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -42,6 +43,9 @@ struct SliderFace {
     int32_t minimum, maximum;
     void (*apply)(int32_t value); // replays a checked value
     const char* key = nullptr;    // the list title's key, when set
+    // A length in document pixels: a replay onto a mapped rectangle scales
+    // it by the player's horizontal scale.
+    bool scales_with_playback = false;
 };
 
 // 16.16 bounds of the size: 1 to 749.9451 pixels, and their logarithms.
@@ -78,7 +82,7 @@ void replay_min_radius_fraction(int32_t v) {
 const SliderFace kOpacity{"concentration_slider", kParamOpacity, kSliderPercent, 40, 0, 65536, replay_opacity};
 const SliderFace kGrain{"penetration_slider", kParamGrain, kSliderPercent, 39, 0, 65536, replay_grain};
 const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51, kSmallestRadius, kLargestRadius,
-                            replay_max_radius};
+                            replay_max_radius, nullptr, true};
 const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
                                     replay_min_radius_fraction};
 const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
@@ -92,7 +96,8 @@ const SliderFace kColorVariability[3] = {
 };
 
 // The value of a slider line as the reader will store it, or false when the
-// line does not hold one (the reader then reports why).
+// line does not hold one or the reader refuses it by itself (a negative
+// percentage, a whole number beyond 16 bits): the reader then reports why.
 bool slider_text_value(const char* text, SliderParameterType kind, int64_t& value) {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
@@ -100,6 +105,7 @@ bool slider_text_value(const char* text, SliderParameterType kind, int64_t& valu
     if (kind != kSliderReal) {
         const long n = std::strtol(p, &end, 10);
         if (end == p) return false;
+        if ((kind == kSliderPercent && n < 0) || n < -32768 || n > 32767) return false;
         switch (kind) {
         case kSliderPercent: value = int64_t(double(n) / 100.0 * 65536.0 + 0.5); break;
         case kSliderDegrees: value = int64_t(double(n) * 65536.0 / 3754925.0 * 65536.0); break;
@@ -129,9 +135,9 @@ bool slider_face(const SliderFace& f, short request, session_channel* channel, c
     case kRequestParse: {
         int64_t v = 0;
         if (text && *text && slider_text_value(*text, f.kind, v) && (v < f.minimum || v > f.maximum))
-            return script_parse_fail(kErrOutOfRange), true;
+            return script_parse_fail(kErrOutOfRange);
         input_long_parameter(channel, text ? *text : nullptr, f.parameter, f.kind);
-        return true;
+        return !err_abort; // refused: the reader shows the code with the line
     }
     case kRequestWrite: {
         int32_t v = 0;
@@ -144,6 +150,12 @@ bool slider_face(const SliderFace& f, short request, session_channel* channel, c
         if (!read_long(channel, v)) return false;
         // A recorded value outside the range is not applied.
         if (v < f.minimum || v > f.maximum) return false;
+        // The player hands its state in place of the text.
+        const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+        if (f.scales_with_playback && state && state->mapped) {
+            const int64_t scaled = int64_t(v) * state->scale_h / 65536;
+            v = int32_t(scaled < f.minimum ? f.minimum : scaled > f.maximum ? f.maximum : scaled);
+        }
         f.apply(v);
         return true;
     }
@@ -187,10 +199,10 @@ bool popup_face(const PopupFace& f, short request, session_channel* channel, cha
         if (text && *text) {
             char* end = nullptr;
             const long v = std::strtol(*text, &end, 10);
-            if (end != *text && !f.valid(int32_t(v))) return script_parse_fail(kErrOutOfRange), true;
+            if (end != *text && !f.valid(int32_t(v))) return script_parse_fail(kErrOutOfRange);
         }
         input_short_parameter(channel, text ? *text : nullptr, f.parameter);
-        return true;
+        return !err_abort;
     }
     case kRequestWrite: {
         int16_t v = 0;
@@ -291,31 +303,43 @@ bool shape_slider_proc(short r, session_channel* c, token_header*, char** t, boo
 }
 
 // An expression controller popup: the token carries the stored controller
-// (1 "None" to 10, or 11 for the nozzle ranks).
+// (1 "None" to 10, or 11 for the nozzle ranks). A replay shows it in the
+// popup's controls (the popup index is the stored value minus one) and
+// pushes the direction slider that goes with it, where one does.
 struct ExpressionFace {
     const char* keyword;
     int16_t parameter;
     int16_t title;
     int8_t maximum;
     int8_t BrushDefinitionPacked::*field;
+    int16_t category;                                 // the popup's controls
+    int16_t direction_category = 0;                   // its direction slider, pushed on replay
+    int32_t BrushParameterValues::*direction = nullptr;
+    bool enables_direction = false;                   // enabled only for the controller Direction (3)
+    bool record_first = false;                        // records before the controls hear of it
 };
 
 constexpr ExpressionFace kExpressions[] = {
-    {"expression_palette_radius", 19, 526, 10, &BrushDefinitionPacked::radius_animator},
-    {"expression_palette_jitter", 20, 527, 10, &BrushDefinitionPacked::jitter_animator},
-    {"expression_palette_penetration", 21, 528, 10, &BrushDefinitionPacked::grain_animator},
-    {"expression_palette_concentration", 22, 529, 10, &BrushDefinitionPacked::opacity_animator},
-    {"expression_palette_color", 23, 530, 10, &BrushDefinitionPacked::graduation_animator},
-    {"expression_palette_angle", 24, 531, 10, &BrushDefinitionPacked::angle_animator},
-    {"expression_palette_resaturation", 47, 532, 10, &BrushDefinitionPacked::resat_animator},
-    {"expression_palette_bleed", 48, 533, 10, &BrushDefinitionPacked::bleed_animator},
-    {"expression_palette_feature_size", 82, 534, 10, &BrushDefinitionPacked::feature_size_animator},
-    {"expression_palette_flow", 83, 535, 10, &BrushDefinitionPacked::flow_animator},
-    {"rank_1", 52, 536, 11, &BrushDefinitionPacked::rank1_animator},
-    {"rank_2", 53, 537, 11, &BrushDefinitionPacked::rank2_animator},
-    {"rank_3", 54, 538, 11, &BrushDefinitionPacked::rank3_animator},
-    {"expression_palette_depth", 114, 539, 10, &BrushDefinitionPacked::depth_animator},
-    {"expression_palette_volume", 135, 540, 10, &BrushDefinitionPacked::volume_animator},
+    {"expression_palette_radius", 19, 526, 10, &BrushDefinitionPacked::radius_animator, 177, 38,
+     &BrushParameterValues::global_direction_size},
+    {"expression_palette_jitter", 20, 527, 10, &BrushDefinitionPacked::jitter_animator, 171},
+    {"expression_palette_penetration", 21, 528, 10, &BrushDefinitionPacked::grain_animator, 169, 33,
+     &BrushParameterValues::global_direction_grain},
+    {"expression_palette_concentration", 22, 529, 10, &BrushDefinitionPacked::opacity_animator, 173, 35,
+     &BrushParameterValues::global_direction_opacity},
+    {"expression_palette_color", 23, 530, 10, &BrushDefinitionPacked::graduation_animator, 161},
+    {"expression_palette_angle", 24, 531, 10, &BrushDefinitionPacked::angle_animator, 157},
+    {"expression_palette_resaturation", 47, 532, 10, &BrushDefinitionPacked::resat_animator, 175},
+    {"expression_palette_bleed", 48, 533, 10, &BrushDefinitionPacked::bleed_animator, 159},
+    {"expression_palette_feature_size", 82, 534, 10, &BrushDefinitionPacked::feature_size_animator, 165, 31, nullptr,
+     true},
+    {"expression_palette_flow", 83, 535, 10, &BrushDefinitionPacked::flow_animator, 167, 32,
+     &BrushParameterValues::global_direction_flow},
+    {"rank_1", 52, 536, 11, &BrushDefinitionPacked::rank1_animator, 239, 0, nullptr, false, true},
+    {"rank_2", 53, 537, 11, &BrushDefinitionPacked::rank2_animator, 241, 0, nullptr, false, true},
+    {"rank_3", 54, 538, 11, &BrushDefinitionPacked::rank3_animator, 243, 0, nullptr, false, true},
+    {"expression_palette_depth", 114, 539, 10, &BrushDefinitionPacked::depth_animator, 163},
+    {"expression_palette_volume", 135, 540, 10, &BrushDefinitionPacked::volume_animator, 179},
 };
 
 bool expression_face(const ExpressionFace& f, short request, session_channel* channel, char** text) {
@@ -324,10 +348,10 @@ bool expression_face(const ExpressionFace& f, short request, session_channel* ch
         if (text && *text) {
             char* end = nullptr;
             const long v = std::strtol(*text, &end, 10);
-            if (end != *text && (v < 1 || v > f.maximum)) return script_parse_fail(kErrOutOfRange), true;
+            if (end != *text && (v < 1 || v > f.maximum)) return script_parse_fail(kErrOutOfRange);
         }
         input_short_parameter(channel, text ? *text : nullptr, f.parameter);
-        return true;
+        return !err_abort;
     }
     case kRequestWrite: {
         int16_t v = 0;
@@ -338,10 +362,17 @@ bool expression_face(const ExpressionFace& f, short request, session_channel* ch
     case kRequestReplay: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
-        // Checked as the popup would: a recorded value outside it is not stored.
-        if (v < 1 || v > f.maximum) return false;
-        glbOrvella.bdef.*f.field = int8_t(v);
-        rec_short_parameter_change(f.parameter, v);
+        // A recorded token is taken as it stands: the field keeps its low
+        // eight bits (the engine reads an unknown controller as none), and
+        // the value is recorded again as it was read.
+        int8_t& field = glbOrvella.bdef.*f.field;
+        field = int8_t(uint8_t(uint16_t(v) & 0xFF));
+        IBrushControls& shown = Registered<IBrushControls>::get();
+        if (f.record_first) rec_short_parameter_change(f.parameter, v);
+        if (f.enables_direction) shown.enable_category(f.direction_category, field == 3);
+        shown.update_short(f.category, int16_t(field - 1), true);
+        if (f.direction) shown.update_fixed(f.direction_category, brush_parameter_values().*f.direction, false);
+        if (!f.record_first) rec_short_parameter_change(f.parameter, v);
         return true;
     }
     case kRequestList: {
@@ -373,7 +404,7 @@ constexpr InvertFace kInverts[] = {
 
 bool invert_face(const InvertFace& f, short request, session_channel* channel, char** text) {
     switch (request) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return true;
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return !err_abort;
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
@@ -422,7 +453,7 @@ template <size_t N>
 bool check_proc(short request, session_channel* channel, token_header*, char** text, bool) {
     const CheckFace& f = kChecks[N];
     switch (request) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return true;
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, f.parameter); return !err_abort;
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
@@ -526,7 +557,7 @@ bool proc_media_slider(short r, session_channel* c, token_header*, char** t, boo
 
 bool proc_deformable_brush_check_box(short request, session_channel* channel, token_header*, char** text, bool) {
     switch (request) {
-    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, 179); return true;
+    case kRequestParse: input_checkbox(channel, text ? *text : nullptr, 179); return !err_abort;
     case kRequestWrite: {
         int16_t v = 0;
         if (!read_short(channel, v)) return false;
