@@ -44,7 +44,8 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
 }
 
 // Undoing and redoing a nudge of a floated selection leaves it the current,
-// selected layer with the canvas state it had.
+// selected layer with the canvas state it had; every layer the nudge moved
+// stays selected, the current one or not.
 TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
     canvas* c = Document();
     ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
