@@ -108,6 +108,11 @@ LibraryCollection::LibraryCollection(const std::string& name, DisplayMode mode)
       mDisplayMode(name.empty() ? std::string() : name + "-display-mode", DisplayParams{mode}, false) {
     mParams.mode = mode;
     mList.PropertyChanged()->registerForEvent(&mListHandler);
+    // Clearing a collection reads its settings through the contents manager,
+    // also when a collection kept for the program's life goes at exit: the
+    // manager is looked up now, so that one made on demand is made first and
+    // outlives every collection.
+    ContentsManager::GetInstance();
 }
 
 LibraryCollection::~LibraryCollection() {

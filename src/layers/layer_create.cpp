@@ -218,8 +218,12 @@ bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_opt
 cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
+    // The selection rectangle when a plain rectangle selection is shown or a
+    // layer is current; otherwise the whole canvas.
+    const bool shownRectangle = c->document_canvas && c->frisket_shown && c->selection_visible;
     Rect r{0, 0, c->height, c->width};
-    if (c->selected_cruiser != nullptr && !rect_is_empty(c->selection_rect)) r = c->selection_rect;
+    if ((shownRectangle || c->selected_cruiser != nullptr) && !rect_is_empty(c->selection_rect))
+        r = c->selection_rect;
     new_layer_options options;
     options.respect_order = respect_order;
     options.watercolor = watercolor;

@@ -58,6 +58,31 @@ void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_
     }
 }
 
+// The layer mask: the window's tiles of mask bytes, 240 rows of 960.
+void apply_layer_mask(cruiser* item, picture* p, int row, int column, int count, uint32_t* pixels,
+                      picture* companion) {
+    ICanvasDisplay& svc = Neighbour<ICanvasDisplay>::get();
+    if (item == nullptr || p == nullptr || !svc.layer_mask_in_use(item)) return;
+    int done = 0;
+    while (done < count) {
+        const int x = column + done;
+        const int tileLeft = x / kTileSize * kTileSize, tileTop = row / kTileSize * kTileSize;
+        const int n = std::min(count - done, tileLeft + kTileSize - x);
+        const uint8_t* bytes = svc.layer_mask_apply_tile(p, p->v + tileTop, p->h + tileLeft, companion);
+        if (bytes != nullptr) {
+            const uint8_t* m = bytes + size_t(row - tileTop) * 4 * kTileSize + (x - tileLeft);
+            for (int i = 0; i < n; ++i) {
+                uint32_t& px = pixels[done + i];
+                const uint32_t t = px >> 24;
+                if (t == 255) continue;
+                const uint32_t coverage = (uint32_t(m[i]) * (255 - t)) >> 8;
+                px = (px & 0x00FFFFFFu) | (255 - coverage) << 24;
+            }
+        }
+        done += n;
+    }
+}
+
 namespace {
 
 // Spans of this many pixels plus the pixel on the left.
@@ -273,27 +298,7 @@ bool RowCompositor::composite_pixels(cruiser* item, picture* p, picture* compani
         s.copy_first = false;
     }
     if (item->kind == kCruiserLiquidInk) s.liquid_ink = true;
-    // The layer mask: the window's tiles of mask bytes, 240 rows of 960.
-    if (svc.layer_mask_in_use(item)) {
-        int done = 0;
-        while (done < count) {
-            const int x = sourceColumn + done;
-            const int tileLeft = x / kTileSize * kTileSize, tileTop = sourceRow / kTileSize * kTileSize;
-            const int n = std::min(count - done, tileLeft + kTileSize - x);
-            const uint8_t* bytes = svc.layer_mask_apply_tile(p, p->v + tileTop, p->h + tileLeft, companion);
-            if (bytes != nullptr) {
-                const uint8_t* m = bytes + size_t(sourceRow - tileTop) * 4 * kTileSize + (x - tileLeft);
-                for (int i = 0; i < n; ++i) {
-                    uint32_t& px = mItem[done + i];
-                    const uint32_t t = px >> 24;
-                    if (t == 255) continue;
-                    const uint32_t coverage = (uint32_t(m[i]) * (255 - t)) >> 8;
-                    px = (px & 0x00FFFFFFu) | (255 - coverage) << 24;
-                }
-            }
-            done += n;
-        }
-    }
+    apply_layer_mask(item, p, sourceRow, sourceColumn, count, mItem, companion);
     Neighbour<ILayersModel>::get().float_combine_setup(p, s.keep_alpha, false);
     IRIP::SetCombineCoordinates(column + offset, row);
     RIPCombineProc proc = IRIP::GetFloatCombineProc();

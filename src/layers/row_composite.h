@@ -26,6 +26,12 @@ void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask);
 void apply_picture_wet_paint(picture* p, int row, int column, int count, uint32_t* pixels,
                              uint32_t* scratch);
 
+// Applies the layer mask of `item` (when one is in use) to `count` pixels of
+// `p` from (`row`, `column`) in the layer's own coordinates: each pixel's
+// transparency grows where the mask hides the layer.
+void apply_layer_mask(cruiser* item, picture* p, int row, int column, int count, uint32_t* pixels,
+                      picture* companion = nullptr);
+
 // Sets the mask byte of every pixel of a span, keeping its colour.
 int set_buffer_alpha(uint32_t* span, uint8_t value, int length);
 

@@ -5,6 +5,7 @@
 #include "picture/undo_records.h"
 
 #include <utility>
+#include <vector>
 
 #include "picture/canvas.h"
 #include "picture/undo.h"
@@ -128,8 +129,19 @@ void undo_stack_entry::ReplayChanges(bool backwards) {
     predecessor = c ? c->selected_cruiser : nullptr;
     if (predecessor && old && name_code != 78 && !replay.moved_in_or_out)
         std::swap(predecessor->mask, old->mask);
-    if (backwards && c && !(c->selected_cruiser && c->selected_cruiser->kind == kCruiserText))
+    if (backwards && c && !(c->selected_cruiser && c->selected_cruiser->kind == kCruiserText)) {
+        // Layers are moved only while selected: the layers a move's records
+        // translate stay selected when it is undone.
+        std::vector<cruiser*> moved;
+        if (undo_list_ready(changes))
+            for (queue* q = changes.next; q != &changes; q = q->next) {
+                const auto* record = reinterpret_cast<const undo_change*>(q);
+                if (record->type == kChangeTranslated && record->object && record->object->link.next)
+                    moved.push_back(record->object);
+            }
         layers.deselect_all_items();
+        for (cruiser* item : moved) item->selected = true;
+    }
     if (c) layers.set_floating_picture(c, get_outmost_closed_enclosing_group(old), true, true);
     // Deselecting all above also cleared the flag of a layer that was current
     // before the step and stays current: the current layer is a selected one.

@@ -53,8 +53,34 @@ int clampToInt(long long value) {
 
 // ---- exception ----
 
+namespace {
+
+// The name of a result code in the exception's text; codes SQLite does not
+// name as primary results read UNKNOWN_ERROR.
+const char* errorCodeAsString(int code) {
+    static const char* const kNames[] = {
+        "SQLITE_OK",       "SQLITE_ERROR",    "SQLITE_INTERNAL", "SQLITE_PERM",     "SQLITE_ABORT",
+        "SQLITE_BUSY",     "SQLITE_LOCKED",   "SQLITE_NOMEM",    "SQLITE_READONLY", "SQLITE_INTERRUPT",
+        "SQLITE_IOERR",    "SQLITE_CORRUPT",  "SQLITE_NOTFOUND", "SQLITE_FULL",     "SQLITE_CANTOPEN",
+        "SQLITE_PROTOCOL", "SQLITE_EMPTY",    "SQLITE_SCHEMA",   "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+        "SQLITE_MISMATCH", "SQLITE_MISUSE",   "SQLITE_NOLFS",    "SQLITE_AUTH",     "SQLITE_FORMAT",
+        "SQLITE_RANGE",
+    };
+    if (code >= 0 && code < int(sizeof kNames / sizeof kNames[0])) return kNames[code];
+    switch (code) {
+    case SQLITE_ROW: return "SQLITE_ROW";
+    case SQLITE_DONE: return "SQLITE_DONE";
+    case CPPSQLITE_ERROR: return "CPPSQLITE_ERROR";
+    default: return "UNKNOWN_ERROR";
+    }
+}
+
+} // namespace
+
+// The text is "<code name>[<code>]: <message>".
 CppSQLite3Exception::CppSQLite3Exception(int code, std::string message)
-    : mCode(code), mMessage(std::move(message)) {}
+    : mCode(code),
+      mMessage(std::string(errorCodeAsString(code)) + "[" + std::to_string(code) + "]: " + message) {}
 
 std::string SQLiteQuoteIdentifier(const std::string& name) {
     std::string quoted;

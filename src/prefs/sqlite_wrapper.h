@@ -18,7 +18,9 @@ enum : int {
     CPPSQLITE_ERROR = 1000, // no connection ("Database not open"), bad field or row
 };
 
-// The wrapper's exception: SQLite's result code (or CPPSQLITE_ERROR) and a message.
+// The wrapper's exception: SQLite's result code (or CPPSQLITE_ERROR) and a
+// text naming the code, "SQLITE_BUSY[5]: database is locked" (UNKNOWN_ERROR
+// for a code without a name).
 class CppSQLite3Exception : public std::exception {
 public:
     CppSQLite3Exception(int code, std::string message);

@@ -29,8 +29,9 @@ bool CoveredArea(const canvas* c, const cruiser* item, Rect& out) {
 }
 
 // Row by row over the covered area: `combine(canvas row, layer row, count)`.
+// With `masked`, the layer's mask in use hides it as it does in the composite.
 template <class Combine>
-bool OverCoveredRows(canvas* c, picture* p, Combine combine) {
+bool OverCoveredRows(canvas* c, picture* p, bool masked, Combine combine) {
     Rect area;
     if (!CoveredArea(c, p, area)) return true; // nothing of it lies on the canvas
     if (!p->pixel_db.valid()) return false;
@@ -41,6 +42,7 @@ bool OverCoveredRows(canvas* c, picture* p, Combine combine) {
         const int row = y - p->v, column = area.left - p->h;
         if (!tile_store::get_row(p->pixel_db.get(), row, column, width, src.data())) return false;
         layers::apply_picture_wet_paint(p, row, column, width, src.data(), scratch.data());
+        if (masked) layers::apply_layer_mask(p, p, row, column, width, src.data());
         if (!tile_store::get_row(c->pixel_db.get(), y, area.left, width, dst.data())) return false;
         IRIP::SetCombineCoordinates(area.left, y);
         combine(dst.data(), src.data(), width);
@@ -54,7 +56,7 @@ bool CompositeLayer(canvas* c, picture* p) {
     p->view_mask = false;
     layers::float_combine_setup(p, false, false);
     p->view_mask = view_mask;
-    return OverCoveredRows(c, p, [](uint32_t* dst, uint32_t* src, int n) {
+    return OverCoveredRows(c, p, true, [](uint32_t* dst, uint32_t* src, int n) {
         IRIP::GetFloatCombineProc()(dst, src, short(n));
     });
 }
@@ -144,7 +146,7 @@ bool Imprint(canvas* c, bool composite) {
     Rect area;
     if (p == nullptr || !CoveredArea(c, p, area)) return false;
     if (composite) return CompositeLayer(c, p);
-    return OverCoveredRows(c, p, [](uint32_t* dst, uint32_t* src, int n) {
+    return OverCoveredRows(c, p, false, [](uint32_t* dst, uint32_t* src, int n) {
         for (int i = 0; i < n; ++i) dst[i] = (dst[i] & 0xFF000000u) | (src[i] & 0x00FFFFFFu);
     });
 }

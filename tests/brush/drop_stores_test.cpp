@@ -21,7 +21,9 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/engine/store_procs.h"
+#include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
+#include "support/test_support.h"
 #include "utility/random.h"
 
 namespace drop_store_tests {
@@ -613,6 +615,55 @@ TEST_F(DropStoreTest, DirectionalGrainPaintsTheClippedRectangleThroughTheFiltere
     dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
     EXPECT_EQ(grain_direction_kernal[4], 8192);
     EXPECT_EQ(installed_grain_direction_amount, 0.5f);
+    c->undo_suspended = false;
+}
+
+// A paint surface that reads as the tile store does and refuses, or
+// serves, every write, counting the rows asked of it.
+class DirgrainWriteSurface : public IPaintSurface {
+public:
+    pixel_status read_row(IPictureDatabase* plane, int row, int column, int count, uint32_t* dst) override {
+        ++reads;
+        return IPaintSurface::read_row(plane, row, column, count, dst);
+    }
+    pixel_status write_row(IPictureDatabase* plane, int row, int column, int count,
+                           const uint32_t* src) override {
+        ++writes;
+        if (!refuse) return IPaintSurface::write_row(plane, row, column, count, src);
+        note_failure(pixel_status::unwritable);
+        return pixel_status::unwritable;
+    }
+    bool refuse = false;
+    int reads = 0, writes = 0;
+};
+
+// The directional-grain store reads and writes its rectangle through the
+// paint surface: a refused write is a lost write for the stroke, reported as
+// unwritable and not as unreadable, and the dab is not counted as stored.
+TEST_F(DropStoreTest, DirectionalGrainGoesThroughThePaintSurfaceAndCountsRefusedWrites) {
+    canvas* c = Target(0x00FFFFFFu);
+    vectorproc = grain_into_blue;
+    g_pen_bytes = reinterpret_cast<const unsigned char*>(dab) + sizeof(pen_header);
+    c->undo_suspended = true;
+    Rect r;
+    get_pen_rect(dab, Point{300, 300}, &r);
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "served");
+        reset_store_report();
+        g_grain_messages.clear();
+        DirgrainWriteSurface surface;
+        surface.refuse = refuse;
+        orvella_test::ScopedSlot<PaintSurface> slot(&surface);
+        surface.begin_stroke();
+        dirgrain_store(dab, Point{300, 300}, nullptr, c, &state);
+        EXPECT_GE(surface.reads, r.bottom - r.top);
+        EXPECT_GE(surface.writes, 1);
+        EXPECT_EQ(g_store_report.unreadable, 0u);
+        EXPECT_EQ(g_store_report.unwritable, refuse ? 1u : 0u);
+        EXPECT_EQ(g_store_report.stored, refuse ? 0u : 1u);
+        EXPECT_EQ(surface.stroke_losses().failed_writes > 0, refuse);
+        EXPECT_EQ(surface.stroke_losses().failed_reads, 0u);
+    }
     c->undo_suspended = false;
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -174,6 +176,31 @@ TEST_F(ColorSetLibraries, ItemIdsFindTheColourAcrossTheProgram) {
         dynamic_cast<ColorSetItem*>(LibraryCollection::lookUpLibraryItemByItemId(id, true));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->colour, 0x222222u);
+}
+
+// Gives the contents manager made on demand folders, as the program's has,
+// then removes them: the status the process leaves with.
+int FillTheOnDemandManager(const ScratchFolder& scratch) {
+    const ContentRoots roots{Wide(scratch.folder("app") + "/"), Wide(scratch.folder("app/Resources") + "/"),
+                             Wide(scratch.folder("data") + "/")};
+    const int status = ContentsManager::GetInstance()->Initialize(roots, kResetNone);
+    std::filesystem::remove_all(scratch.path());
+    return status == 0 ? 0 : 2;
+}
+
+// A fresh process whose colour-set collection is built before anything asks
+// for the contents manager: leaving it runs the collection's destructor, which
+// must not reach a manager already destroyed (the sanitizers end the process
+// with an error when it does).
+TEST(ColorSetCollectionsAtExit, BuiltBeforeTheContentsManagerTheyLeaveCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchFolder scratch{"orvella-colorsets-exit-"};
+    EXPECT_EXIT(
+        {
+            ColorSetLibrary::Collection();
+            std::exit(FillTheOnDemandManager(scratch));
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

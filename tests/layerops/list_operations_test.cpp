@@ -294,6 +294,91 @@ TEST_F(LayerOpsTest, UngroupingPutsTheMembersInTheGroupsPlaceAtItsRow) {
     undo(false);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "g", "below"}));
     EXPECT_EQ(Names(g), (std::vector<std::string>{"m3", "m2", "m1"}));
+    // Redone and undone again, the members land where the ungrouping put them.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        redo();
+        EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "m3", "m2", "m1", "below"}));
+        undo(false);
+        EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "g", "below"}));
+        EXPECT_EQ(Names(g), (std::vector<std::string>{"m3", "m2", "m1"}));
+    }
+}
+
+// A group inside an open group, holding a group of its own: ungrouped,
+// undone and redone, every layer keeps its place and its group.
+TEST_F(LayerOpsTest, RedoingAnUndoneUngroupInsideAGroupKeepsTheOrder) {
+    canvas* c = Shown(16, 16);
+    cruiser_group* outer = Group(c, true);
+    layer* x = Layer(outer);
+    cruiser_group* g = Group(outer, true);
+    cruiser_group* inner = Group(g);
+    layer* i1 = Layer(inner);
+    layer* m = Layer(g);
+    layer* y = Layer(outer);
+    for (auto [item, name] : {std::pair<cruiser*, const char*>{x, "x"}, {g, "g"}, {inner, "inner"}, {i1, "i1"},
+                              {m, "m"}, {y, "y"}, {outer, "outer"}})
+        Name(item, name);
+    Item(outer);
+    for (cruiser* item : {static_cast<cruiser*>(x), static_cast<cruiser*>(g), static_cast<cruiser*>(y)})
+        Item(item, outer);
+    Item(inner, g);
+    Item(m, g);
+    Item(i1, inner);
+    g->selected = true;
+    c->set_selected_cruiser(g);
+    Perform(panel, Ops::Ungroup(c));
+    const std::vector<std::string> ungrouped{"y", "m", "inner", "x"};
+    EXPECT_EQ(Names(outer), ungrouped);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo(false);
+        EXPECT_EQ(Names(outer), (std::vector<std::string>{"y", "g", "x"}));
+        EXPECT_EQ(Names(g), (std::vector<std::string>{"m", "inner"}));
+        EXPECT_EQ(Names(inner), (std::vector<std::string>{"i1"}));
+        redo();
+        EXPECT_EQ(Names(outer), ungrouped);
+        EXPECT_EQ(Names(inner), (std::vector<std::string>{"i1"}));
+        EXPECT_TRUE(m->in_group);
+        EXPECT_TRUE(inner->in_group);
+    }
+}
+
+// Two neighbouring groups ungrouped in one command: undo, redo and undo
+// again keep every layer in its place.
+TEST_F(LayerOpsTest, RedoingAnUndoneUngroupOfNeighbouringGroupsKeepsTheOrder) {
+    canvas* c = Shown(16, 16);
+    layer* below = Layer(c);
+    cruiser_group* g = Group(c);
+    layer* a1 = Layer(g);
+    layer* a2 = Layer(g);
+    cruiser_group* h = Group(c);
+    layer* b1 = Layer(h);
+    layer* b2 = Layer(h);
+    layer* above = Layer(c);
+    for (auto [item, name] : {std::pair<cruiser*, const char*>{below, "below"}, {a1, "a1"}, {a2, "a2"}, {b1, "b1"},
+                              {b2, "b2"}, {above, "above"}, {g, "g"}, {h, "h"}})
+        Name(item, name);
+    Item(g);
+    Item(h);
+    for (cruiser* m : {a1, a2}) Item(m, g);
+    for (cruiser* m : {b1, b2}) Item(m, h);
+    g->selected = h->selected = true;
+    c->set_selected_cruiser(h);
+    Perform(panel, Ops::Ungroup(c));
+    const std::vector<std::string> ungrouped{"above", "b2", "b1", "a2", "a1", "below"};
+    EXPECT_EQ(Names(c), ungrouped);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo(false);
+        undo(false);
+        EXPECT_EQ(Names(c), (std::vector<std::string>{"above", "h", "g", "below"}));
+        EXPECT_EQ(Names(g), (std::vector<std::string>{"a2", "a1"}));
+        EXPECT_EQ(Names(h), (std::vector<std::string>{"b2", "b1"}));
+        redo();
+        redo();
+        EXPECT_EQ(Names(c), ungrouped);
+    }
 }
 
 } // namespace

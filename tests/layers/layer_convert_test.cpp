@@ -340,6 +340,44 @@ TEST_F(LayerTokensTest, PlayingACreateTokenMakesTheNewLayerCommandsLayer) {
     EXPECT_EQ(recorded.text(), "create_floater x 0 y 0 width 40 height 30\n");
 }
 
+// Without a current layer the new layer covers a shown rectangle
+// selection; a hidden selection or one that is not a plain rectangle gives
+// the whole canvas.
+TEST_F(LayerTokensTest, ANewLayerWithoutACurrentLayerCoversAShownRectangleSelection) {
+    const struct {
+        const char* name;
+        bool shown, rectangle, mask;
+        Rect bounds;
+        const char* token;
+    } cases[] = {
+        {"shown rectangle", true, true, false, {5, 6, 15, 26}, "create_floater x 6 y 5 width 20 height 10\n"},
+        {"hidden rectangle", false, true, false, {0, 0, 30, 40}, "create_floater x 0 y 0 width 40 height 30\n"},
+        {"mask selection", true, false, true, {0, 0, 30, 40}, "create_floater x 0 y 0 width 40 height 30\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Document(30, 40);
+        c->document_canvas = true;
+        c->selection_rect = Rect{5, 6, 15, 26};
+        c->frisket_shown = k.shown;
+        c->selection_visible = k.rectangle;
+        c->has_mask_selection = k.mask;
+        ASSERT_EQ(c->selected_cruiser, nullptr);
+        bool ok = false;
+        const auto bytes = orvella_test::session_from_text("create_floater x 1 y 1 width 2 height 2\n", &ok);
+        ASSERT_TRUE(ok);
+        orvella_test::RecordingChannel recorded;
+        ASSERT_TRUE(playback_session(bytes.data(), bytes.size(), "create", false));
+        const std::vector<cruiser*> order = Order(c);
+        ASSERT_EQ(order.size(), 1u);
+        EXPECT_EQ(order[0]->bounds.top, k.bounds.top);
+        EXPECT_EQ(order[0]->bounds.left, k.bounds.left);
+        EXPECT_EQ(order[0]->bounds.bottom, k.bounds.bottom);
+        EXPECT_EQ(order[0]->bounds.right, k.bounds.right);
+        EXPECT_EQ(recorded.text(), k.token);
+    }
+}
+
 TEST_F(LayerTokensTest, ConvertingTurnsTheSelectedLayersIntoImageLayersInOneUndoStep) {
     orvella_test::ScopedSlot<VectorLayers> registered(&vectors);
     canvas* c = Document(20, 20);

@@ -90,6 +90,7 @@ TEST_F(SQLiteWrapperTest, ErrorsCarrySQLiteCodes) {
         FAIL() << "no exception";
     } catch (const CppSQLite3Exception& e) {
         EXPECT_EQ(e.errorCode(), SQLITE_ERROR);
+        EXPECT_EQ(std::string(e.errorMessage()).rfind("SQLITE_ERROR[1]: ", 0), 0u) << e.errorMessage();
         EXPECT_NE(std::string(e.errorMessage()).find("syntax"), std::string::npos);
     }
     mDB.execDML("INSERT INTO t VALUES( 1, NULL, NULL );");
@@ -106,10 +107,46 @@ TEST_F(SQLiteWrapperTest, ErrorsCarrySQLiteCodes) {
         FAIL() << "no exception";
     } catch (const CppSQLite3Exception& e) {
         EXPECT_EQ(e.errorCode(), CPPSQLITE_ERROR);
-        EXPECT_STREQ(e.errorMessage(), "Database not open");
+        EXPECT_STREQ(e.errorMessage(), "CPPSQLITE_ERROR[1000]: Database not open");
     }
     EXPECT_EQ(closed.close(), SQLITE_OK);
     EXPECT_THROW(closed.tableExists("t"), CppSQLite3Exception);
+}
+
+// The text names the code, gives it in decimal and then the message; codes
+// without a name of their own (26 included) are UNKNOWN_ERROR.
+TEST(SQLiteExceptionTest, TextNamesTheCodeThenTheMessage) {
+    const struct {
+        int code;
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {SQLITE_OK, "fine", "SQLITE_OK[0]: fine"},
+        {SQLITE_ERROR, "near x", "SQLITE_ERROR[1]: near x"},
+        {SQLITE_BUSY, "locked", "SQLITE_BUSY[5]: locked"},
+        {SQLITE_NOTFOUND, "", "SQLITE_NOTFOUND[12]: "},
+        {SQLITE_FULL, "m", "SQLITE_FULL[13]: m"},
+        {SQLITE_AUTH, "m", "SQLITE_AUTH[23]: m"},
+        {SQLITE_RANGE, "m", "SQLITE_RANGE[25]: m"},
+        {26, "m", "UNKNOWN_ERROR[26]: m"},
+        {SQLITE_ROW, "m", "SQLITE_ROW[100]: m"},
+        {SQLITE_DONE, "m", "SQLITE_DONE[101]: m"},
+        {CPPSQLITE_ERROR, "Database not open", "CPPSQLITE_ERROR[1000]: Database not open"},
+        {-3, "m", "UNKNOWN_ERROR[-3]: m"},
+        {2067, "m", "UNKNOWN_ERROR[2067]: m"},
+    };
+    for (const auto& c : cases) {
+        const CppSQLite3Exception error(c.code, c.message);
+        EXPECT_EQ(error.errorCode(), c.code);
+        EXPECT_STREQ(error.errorMessage(), c.text) << c.code;
+        EXPECT_STREQ(error.what(), c.text) << c.code;
+    }
+    // Every code from 0 to 25 has a name of its own.
+    for (int code = 0; code <= 25; ++code) {
+        const std::string text = CppSQLite3Exception(code, "").errorMessage();
+        EXPECT_EQ(text.rfind("SQLITE_", 0), 0u) << text;
+        EXPECT_EQ(text.find("UNKNOWN"), std::string::npos) << text;
+    }
 }
 
 TEST_F(SQLiteWrapperTest, TableExistsIsExactAndTakesAnyName) {

@@ -1,6 +1,8 @@
 #include "selection_fixture.h"
 
 #include "layers/layer_tree.h"
+#include "layers/row_composite.h"
+#include "picture/display_services.h"
 #include "script/playback.h"
 #include "selection/drop_layers.h"
 
@@ -173,4 +175,47 @@ TEST_F(DropLayers, DeleteKeepsTheLayerForUndoAndReplays) {
     append_cruiser(&c->children, open);
     EXPECT_FALSE(kill_floating_selection(c, open, true));
     EXPECT_EQ(Members(c), std::vector<cruiser*>{open});
+}
+
+// A layer mask in use on one layer: hidden (0) left of column 12 of the
+// layer's tile, shown (255) from there on.
+class DropMaskDisplay : public ICanvasDisplay {
+public:
+    bool layer_mask_in_use(cruiser* item) override { return item == masked; }
+    uint8_t* layer_mask_apply_tile(cruiser* item, int, int, picture*) override {
+        return item == masked ? mask.data() : nullptr;
+    }
+    cruiser* masked = nullptr;
+    std::vector<uint8_t> mask = [] {
+        std::vector<uint8_t> bytes(size_t(kTileSize) * 4 * kTileSize, 255);
+        for (size_t row = 0; row < size_t(kTileSize); ++row)
+            std::fill_n(bytes.begin() + std::ptrdiff_t(row * 4 * kTileSize), 12, uint8_t(0));
+        return bytes;
+    }();
+};
+
+// Dropping a layer whose layer mask is in use lands on the canvas as the
+// composite shows it: hidden where the mask hides it.
+TEST_F(DropLayers, ADropAppliesTheLayersMaskAsTheCompositeDoes) {
+    DropMaskDisplay display;
+    Neighbour<ICanvasDisplay>::set(&display);
+    canvas* c = Document();
+    layer* l = Layer(c, Rect{4, 4, 24, 34}, 0x000000FFu);
+    display.masked = l;
+    layers::RowCompositor compositor;
+    ASSERT_TRUE(compositor.init());
+    std::vector<unsigned int> composite(size_t(c->height) * size_t(c->width));
+    for (int y = 0; y < c->height; ++y)
+        ASSERT_TRUE(compositor.pb_get_composited(c, y, 0, c->width, &composite[size_t(y) * size_t(c->width)],
+                                                 false, false, false));
+    // The composite itself hides the layer's left columns.
+    EXPECT_EQ(composite[10 * 60 + 8] & 0xFFFFFFu, 10u * 1000 + 8);
+    EXPECT_EQ(composite[10 * 60 + 20] & 0xFFFF00u, 0u);
+    EXPECT_GE(composite[10 * 60 + 20] & 0xFFu, 0xF0u);
+    l->selected = true;
+    ASSERT_TRUE(drop_layers(c, false));
+    const std::vector<unsigned int> dropped = Pixels(c);
+    for (size_t i = 0; i < dropped.size(); ++i)
+        ASSERT_EQ(dropped[i] & 0xFFFFFFu, composite[i] & 0xFFFFFFu) << "pixel " << i % 60 << "," << i / 60;
+    Neighbour<ICanvasDisplay>::set(nullptr);
 }

@@ -43,6 +43,68 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
     DisposeLayers(c);
 }
 
+// Undoing and redoing a nudge of a floated selection leaves it the current,
+// selected layer with the canvas state it had; every layer the nudge moved
+// stays selected, the current one or not.
+TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
+    canvas* c = Document();
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    layer* l = selection::float_selection(c, true, true);
+    ASSERT_NE(l, nullptr);
+    struct State {
+        cruiser* current;
+        bool selected, flag1, flag2, shown, visible, canvasSelected;
+        Rect rect;
+        bool operator==(const State& o) const {
+            return current == o.current && selected == o.selected && flag1 == o.flag1 && flag2 == o.flag2 &&
+                   shown == o.shown && visible == o.visible && canvasSelected == o.canvasSelected &&
+                   rect.top == o.rect.top && rect.left == o.rect.left && rect.bottom == o.rect.bottom &&
+                   rect.right == o.rect.right;
+        }
+    };
+    auto state = [&] {
+        return State{c->selected_cruiser, l->selected, c->floating_flag1, c->floating_flag2, c->frisket_shown,
+                     c->selection_visible, c->selected, c->selection_rect};
+    };
+    const State before = state();
+    ASSERT_TRUE(selection::nudge_selected_layers(c, 3, 2, false));
+    const State moved = state();
+    undo(false);
+    const State undone = state();
+    EXPECT_EQ(undone.current, before.current);
+    EXPECT_EQ(undone.selected, before.selected);
+    EXPECT_EQ(undone.flag1, before.flag1);
+    EXPECT_EQ(undone.flag2, before.flag2);
+    EXPECT_EQ(undone.shown, before.shown);
+    EXPECT_EQ(undone.visible, before.visible);
+    EXPECT_EQ(undone.canvasSelected, before.canvasSelected);
+    EXPECT_EQ(undone.rect.top, before.rect.top);
+    EXPECT_EQ(undone.rect.left, before.rect.left);
+    redo();
+    EXPECT_TRUE(state() == moved);
+    undo(false);
+    EXPECT_TRUE(state() == undone);
+    EXPECT_EQ(c->selected_cruiser, l);
+    EXPECT_TRUE(l->selected);
+
+    // Floated again with the first still selected: both move, and undoing
+    // the move leaves both selected.
+    ASSERT_TRUE(selection::make_rect_selection(c, Rect{25, 30, 35, 50}, selection::kNew, false));
+    layer* second = selection::float_selection(c, true, true);
+    ASSERT_NE(second, nullptr);
+    l->selected = true;
+    ASSERT_TRUE(second->selected);
+    ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 1, false));
+    undo(false);
+    EXPECT_TRUE(l->selected);
+    EXPECT_TRUE(second->selected);
+    EXPECT_EQ(c->selected_cruiser, second);
+    redo();
+    EXPECT_TRUE(l->selected);
+    EXPECT_TRUE(second->selected);
+    DisposeLayers(c);
+}
+
 } // namespace
 } // namespace selection_test
 

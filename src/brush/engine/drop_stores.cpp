@@ -793,7 +793,7 @@ void dirgrain_store(void* pen, Point where, int*, void* target, brush_state_reco
         vectorproc(&msg, state);
     }
     if (!pb_put_rect(p->pixel_db, R, buffer)) {
-        ++g_store_report.unreadable;
+        ++g_store_report.unwritable;
         return;
     }
     ++g_store_report.stored;

@@ -91,6 +91,7 @@ struct store_report {
     uint32_t scratch_too_small = 0; // the dab exceeds the per-thread scratch buffers
     uint32_t no_grain = 0;          // a grain-shaped dab without the paper grain
     uint32_t unreadable = 0;        // picture rows could not be read: nothing written
+    uint32_t unwritable = 0;        // picture rows could not be written back
     uint32_t lost = 0;              // dabs that lost a read, a write or a save (any of the above tiles)
 };
 extern store_report g_store_report;
