@@ -323,6 +323,20 @@ int plus_minus_size_respond_proc() {
     return standard_build_test(true, false);
 }
 
+void set_radius_log(int32_t step) {
+    brush_parameter_values().global_radius_log = step;
+    current().radius_log = fixed_to_float(step);
+    controls().update_fixed(kCategoryBrushSizeStep, step, false);
+    controls().invalidate_brush_ghost();
+}
+
+int size_delta_respond_proc() {
+    const int32_t step = brush_parameter_values().global_radius_log;
+    current().radius_log = fixed_to_float(step);
+    rec_long_parameter_change(kParamSizeStep, step);
+    return standard_build_test(true, false);
+}
+
 int size_respond_proc() {
     rec_long_parameter_change(kParamMaxRadius, float_to_fixed(current().radius));
     return standard_build_test(true, false);
