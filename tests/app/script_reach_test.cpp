@@ -100,13 +100,30 @@ TEST_F(ScriptReach, NewDocumentLineMakesItsDocumentOnItsPaper) {
     EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00FAF0DCu);
 }
 
-// The size step's line sets the step the size keys use; one outside
-// 1.01 to 2 is not taken.
-TEST_F(ScriptReach, SizeStepLineSetsTheStep) {
-    EXPECT_EQ(Play("step.txt", 6, "percent_of_size_slider 1.05000\n"), "");
-    EXPECT_NEAR(brush_parameter_values().global_radius_log, 68813, 1);
-    Play("bad_step.txt", 6, "percent_of_size_slider 3.00000\n");
-    EXPECT_NEAR(brush_parameter_values().global_radius_log, 68813, 1);
+// The size step's and the size spread's lines set their settings; a value
+// outside the range is not taken.
+TEST_F(ScriptReach, SizeLinesSetTheirSettings) {
+    struct Case {
+        const char* line;
+        const char* outOfRange;
+        int32_t BrushParameterValues::*field;
+        int32_t value; // 16.16
+    };
+    const Case cases[] = {
+        {"percent_of_size_slider 1.05000\n", "percent_of_size_slider 3.00000\n",
+         &BrushParameterValues::global_radius_log, 68813},
+        {"plus_or_minus_size_slider 0.50000\n", "plus_or_minus_size_slider 1.50000\n",
+         &BrushParameterValues::radius_variance, 32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Play("size.txt", 6, c.line), "");
+        EXPECT_NEAR(brush_parameter_values().*c.field, c.value, 1);
+        Play("size_out.txt", 6, c.outOfRange);
+        EXPECT_NEAR(brush_parameter_values().*c.field, c.value, 1);
+    }
+    // The spread moves the smallest radius: e^-1 of the largest.
+    EXPECT_NEAR(brush_parameter_values().global_min_radius_fraction, 24109, 2);
 }
 
 // A line whose command refuses fails the script instead of passing as

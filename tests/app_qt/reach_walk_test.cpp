@@ -507,7 +507,6 @@ const std::map<std::string, std::string> kHandlersNotBuilt = {
     {"proc_quick_warp", "effects"},
     {"proc_random_size_slider", "brush engine"},
     {"proc_random_volume_slider", "brush engine"},
-    {"proc_rdelta_slider", "brush parameters"},
     {"proc_rectangle_fill", "selections"},
     {"proc_release_compound", "shapes"},
     {"proc_render_tiles_into_mask", "effects"},

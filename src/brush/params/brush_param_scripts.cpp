@@ -81,6 +81,12 @@ const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51,
                             replay_max_radius};
 const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
                                     replay_min_radius_fraction};
+void replay_size_variance(int32_t v) {
+    set_radius_variance(v);
+    rec_long_parameter_change(kParamSizeVariance, v);
+}
+const SliderFace kSizeVariance{"plus_or_minus_size_slider", kParamSizeVariance, kSliderReal, 52, 0, 65536,
+                               replay_size_variance};
 void replay_size_step(int32_t v) {
     set_radius_log(v);
     size_delta_respond_proc();
@@ -472,6 +478,9 @@ bool proc_min_radius_fraction_slider(short r, session_channel* c, token_header*,
     return slider_face(kMinRadiusFraction, r, c, t);
 }
 bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kMeanLog, r, c, t); }
+bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kSizeVariance, r, c, t);
+}
 bool proc_radius_log_slider(short r, session_channel* c, token_header*, char** t, bool) {
     return slider_face(kSizeStep, r, c, t);
 }
@@ -609,7 +618,7 @@ constexpr ScriptFace kFaces[] = {
     {"proc_conc_slider", proc_conc_slider},       {"proc_opacity_slider", proc_opacity_slider},
     {"proc_max_radius_slider", proc_max_radius_slider}, {"proc_radius_slider", proc_radius_slider},
     {"proc_min_radius_fraction_slider", proc_min_radius_fraction_slider},
-    {"proc_radius_log_slider", proc_radius_log_slider},
+    {"proc_radius_log_slider", proc_radius_log_slider}, {"proc_rdelta_slider", proc_rdelta_slider},
     {"proc_dab_type", proc_dab_type},             {"proc_stroke_type", proc_stroke_type},
     {"proc_method_popup", proc_method_popup},
     {"proc_h_jitter", proc_cvar_slider<0>},       {"proc_s_jitter", proc_cvar_slider<1>},

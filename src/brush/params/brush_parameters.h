@@ -66,6 +66,7 @@ enum : int16_t {
     kParamMethod = 3,
     kParamSizeMeanLog = 25,
     kParamSizeStep = 27,
+    kParamSizeVariance = 26,
     kParamBuild = 33,
     kParamDabType = 57,
     kParamStrokeType = 58,
@@ -150,6 +151,9 @@ int size_respond_proc();
 // The smallest radius as a fraction of the largest (16.16, 0 to 1).
 void set_min_radius_fraction(int32_t fraction);
 int plus_minus_size_respond_proc();
+// Half the logarithm of largest over smallest radius (16.16): the mean size
+// stays, the largest and smallest radius move apart or together.
+void set_radius_variance(int32_t variance);
 // The size step: the factor (16.16, 1.01 to 2) one step of the size keys
 // multiplies or divides the size by.
 void set_radius_log(int32_t step);
