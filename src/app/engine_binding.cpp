@@ -48,6 +48,12 @@ public:
     void output_point_update(const Rect& area, short mode, bool now) override {
         ::output_point_update(&area, int16_t(mode), now);
     }
+    // The application defaults' largest radius bounds the media dabs as it
+    // bounds the plain ones; the host's own bound while they have none.
+    float max_brush_radius() override {
+        const float* radius = maxBrushRadius();
+        return radius ? *radius : IBrushToolHost::max_brush_radius();
+    }
 };
 
 } // namespace

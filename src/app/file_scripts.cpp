@@ -179,11 +179,9 @@ bool replayNewDocument(const NewDocumentSettings& recorded) {
         FilePanels::get().tell("the script makes a movie, and this program has no frame stacks");
         return false;
     }
-    NewDocumentSettings made = recorded;
-    // The document gets the paper of new documents; the recorded colour
-    // becomes that paper afterwards.
-    made.paper = NewPicturePaperColor();
-    const bool ok = TheFileCommands().makeNewDocument(made) != nullptr;
+    // The document is made on the line's paper, which also becomes the
+    // paper of the documents made next.
+    const bool ok = TheFileCommands().makeNewDocument(recorded) != nullptr;
     setPaperSource(recorded.paper);
     return ok;
 }

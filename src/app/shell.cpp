@@ -40,6 +40,11 @@ bool isOpenVerb(const std::string& verb) {
     return verb == "open" || verb == "play";
 }
 
+// The menu items that end the program.
+bool isQuitCommandName(const std::string& name) {
+    return name == "MenuFile|Quit" || name == "MenuFile|Exit";
+}
+
 // Hands an event to the handlers the way the system does: as the next
 // high-level event through the main dispatcher.
 void dispatchHighLevel(AppleEvent event) {
@@ -288,7 +293,10 @@ std::string Shell::handle(const Request& request) {
         const int history = HistoryLength(document);
         const bool ran = execute_command(request.argument, CMDParams(0, 0, request.argument, "", request.argument));
         NoteChanges(document, history);
-        return ran ? std::string() : "the command " + request.argument + " did not run";
+        if (!ran) return "the command " + request.argument + " did not run";
+        // The quit commands run and may still be refused (changed documents).
+        if (isQuitCommandName(request.argument) && !were_done) return "the quit was refused";
+        return {};
     }
     if (verb == "quit") return requestQuit() ? std::string() : "the quit was refused";
     return "unknown request '" + verb + "'";
@@ -299,7 +307,8 @@ std::string Shell::handleRemote(const Request& request) {
         return "the program waits for an answer in its window; nothing was done";
     RequestCapture capture;
     // Closing changed documents would need someone to answer.
-    const bool closesAll = request.verb == "quit" || (request.verb == "close-all" && request.argument != "without-asking");
+    const bool closesAll = request.verb == "quit" || (request.verb == "command" && isQuitCommandName(request.argument)) ||
+                           (request.verb == "close-all" && request.argument != "without-asking");
     if (closesAll && mDelegate.isAppRunning()) {
         const std::vector<std::string> changed = Missing<IDocumentCloser>().changed_documents();
         if (!changed.empty())

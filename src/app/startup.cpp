@@ -9,6 +9,7 @@
 #include "app/category_icon_source.h"
 #include "app/color_themes.h"
 #include "app/engine_binding.h"
+#include "document/edit_commands.h"
 #include "app/feature.h"
 #include "app/layer_commands.h"
 #include "app/script_menu_commands.h"
@@ -167,6 +168,8 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::attach_layer_commands();
     Zantiq::Orvella::App::attach_selection_commands();
     Zantiq::Orvella::App::attach_script_menu_commands();
+    // Delete, the playback pause, the mask view and the grid paper lines.
+    Zantiq::Orvella::Document::attach_document_script_handlers();
     Zantiq::Orvella::App::install_layer_drag_host();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "picture/paint_surface.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/picture.h"
@@ -128,9 +129,10 @@ void write_plane(picture* p, int kind, short h, short v, uint32_t word) {
     if (db == nullptr) return;
     int x = h, y = v;
     resample::wrap_coord(*p, x, y);
-    // One word through the run write: the store fetches the tile itself and
-    // writes nothing when it can't be had.
-    (void)db->pb_put(short(y), short(x), 1, &word);
+    // One word through the paint surface's row write: a word that cannot be
+    // written is counted as the running stroke's loss, so the stroke is
+    // known to have lost paint.
+    if (!PaintSurface::get().write_row(db, y, x, 1, &word)) return;
 }
 
 // The opacity of a sample: whole on the canvas a stroke paints into,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "layers/layer_tree.h"
+#include "picture/paint_surface.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
 #include "picture/tile_store.h"
@@ -78,14 +79,23 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
     }
     std::vector<unsigned int> lrow(static_cast<size_t>(std::max(width, 0))), frow(lrow.size());
     const bool subtractive = f->composite_method == 1;
+    IPaintSurface& surface = PaintSurface::get();
     for (int y = area.top; y < area.bottom; ++y) {
         const int cy = y + l->v, cx = area.left + l->h;
-        if (!tile_store::get_row(l->pixel_db.get(), y, area.left, width, lrow.data()) ||
-            !tile_store::get_row_extended(f->pixel_db.get(), cy - f->v, cx - f->h, width, frow.data()))
-            continue;
-        for (int x = 0; x < width; ++x)
-            lrow[size_t(x)] = merge_pixel(lrow[size_t(x)], frow[size_t(x)], f->opacity, subtractive);
-        (void)tile_store::put_row(l->pixel_db.get(), y, area.left, width, lrow.data());
+        bool merged = tile_store::get_row(l->pixel_db.get(), y, area.left, width, lrow.data()) &&
+                      tile_store::get_row_extended(f->pixel_db.get(), cy - f->v, cx - f->h, width, frow.data());
+        if (merged) {
+            for (int x = 0; x < width; ++x)
+                lrow[size_t(x)] = merge_pixel(lrow[size_t(x)], frow[size_t(x)], f->opacity, subtractive);
+            merged = bool(surface.write_row(l->pixel_db.get(), y, area.left, width, lrow.data()));
+        }
+        if (!merged) {
+            // A row that cannot be merged would lose the floater's paint when
+            // it goes: the layer gets its pixels back and the floater stays.
+            done_with_undo();
+            undo(true);
+            return false;
+        }
     }
     if (!keep && e) {
         e->op = 10;

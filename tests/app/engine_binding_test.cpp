@@ -116,6 +116,9 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
         ASSERT_NE(radius, nullptr);
         EXPECT_EQ(radius, &Zantiq::Orvella::ApplicationDefaults::ValueForMaxBrushRadius());
         EXPECT_FLOAT_EQ(*radius, 2500.0f);
+        // The media tools and dab bounds ask the registered tool host, which
+        // answers the same bound, not its headless 250.
+        EXPECT_FLOAT_EQ(BrushToolHost::get().max_brush_radius(), 2500.0f);
         Zantiq::Orvella::ApplicationDefaults::Finalize();
     }
     EXPECT_EQ(glbFunc.get_latest_undo, reinterpret_cast<host_proc>(&canvas_get_latest_undo));

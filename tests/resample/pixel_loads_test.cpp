@@ -1,5 +1,8 @@
 #include "resample/pixel_loads.h"
 
+#include "picture/paint_surface.h"
+#include "support/test_support.h"
+
 #include "resample_fixture.h"
 
 namespace {
@@ -85,6 +88,27 @@ TEST_F(SamplingTest, SavesWriteTheClampedPixelAndNothingForMasks) {
     save_pixel_layer(p, kPlaneUnderCanvas, 1, 1, 0xFFFFFFFFu);
     EXPECT_EQ(Word(p, 1, 1), 0u);
     save_pixel(nullptr, 0, 0, 1); // nothing to write into
+}
+
+// A surface whose row writes fail, counting them as the stroke's losses.
+class PointSaveUnwritableSurface : public IPaintSurface {
+public:
+    pixel_status write_row(IPictureDatabase*, int, int, int, const uint32_t*) override {
+        note_failure(pixel_status::unwritable);
+        return pixel_status::unwritable;
+    }
+};
+
+// A point save that cannot be written is counted as the stroke's loss, so
+// the stroke is known to have lost paint.
+TEST_F(SamplingTest, UnwrittenPointSavesCountAsTheStrokesLosses) {
+    picture* p = Picture(6, 6);
+    PointSaveUnwritableSurface unwritable;
+    orvella_test::ScopedSlot<PaintSurface> failing(&unwritable);
+    unwritable.begin_stroke();
+    save_pixel(p, 2, 2, 0x01020304u);
+    save_pixel_layer(p, kPlaneImage, 2, 3, 0x12345678u);
+    EXPECT_EQ(unwritable.stroke_losses().failed_writes, 2u);
 }
 
 TEST_F(SamplingTest, AveragesTakeTheCrossFromOneAndAHalfPixels) {

@@ -1,6 +1,8 @@
 #include "selection_fixture.h"
 
 #include "selection/merge_floater.h"
+#include "picture/paint_surface.h"
+#include "support/test_support.h"
 
 using namespace selection;
 using namespace selection_test;
@@ -83,4 +85,32 @@ TEST_F(MergeFloater, MergesIntoItsLayerWithUndo) {
     redo();
     EXPECT_TRUE(emptyqueue(&l->children));
     EXPECT_EQ(PixelAt(l, 6, 6) & 0xFFFFFFu, 0xA9BACBu);
+}
+
+// A surface whose row writes fail, as a full tile store's do.
+class MergeFloaterUnwritableRows : public IPaintSurface {
+public:
+    pixel_status write_row(IPictureDatabase*, int, int, int, const uint32_t*) override {
+        note_failure(pixel_status::unwritable);
+        return pixel_status::unwritable;
+    }
+};
+
+// A merge whose rows cannot be written fails: the layer keeps its pixels
+// and the floater stays, with nothing left to undo.
+TEST_F(MergeFloater, UnwritableRowsLeaveLayerAndFloaterAsTheyWere) {
+    canvas* c = Document();
+    layer* l = Layer(c, c, Rect{0, 0, 40, 60}, 0x00102030u);
+    layer* f = Layer(c, l, Rect{5, 5, 10, 10}, 0x00AABBCCu);
+    c->selected_cruiser = f;
+    MergeFloaterUnwritableRows unwritable;
+    {
+        orvella_test::ScopedSlot<PaintSurface> failing(&unwritable);
+        EXPECT_FALSE(drop_floater_on_layer(c, nullptr, false));
+    }
+    EXPECT_EQ(countqueue(&l->children), 1);
+    EXPECT_EQ(c->selected_cruiser, f);
+    EXPECT_EQ(PixelAt(l, 6, 6), 0x00102030u);
+    EXPECT_EQ(PixelAt(f, 6, 6), 0x00AABBCCu);
+    EXPECT_EQ(newest_undo_entry(c), nullptr);
 }

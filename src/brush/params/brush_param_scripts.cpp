@@ -85,6 +85,18 @@ const SliderFace kMaxRadius{"max_size_slider", kParamMaxRadius, kSliderReal, 51,
                             replay_max_radius, nullptr, true};
 const SliderFace kMinRadiusFraction{"min_radius_fraction_slider", kParamMinRadiusFraction, kSliderReal, 52, 0, 65536,
                                     replay_min_radius_fraction};
+void replay_size_variance(int32_t v) {
+    set_radius_variance(v);
+    rec_long_parameter_change(kParamSizeVariance, v);
+}
+const SliderFace kSizeVariance{"plus_or_minus_size_slider", kParamSizeVariance, kSliderReal, 52, 0, 65536,
+                               replay_size_variance};
+void replay_size_step(int32_t v) {
+    set_radius_log(v);
+    size_delta_respond_proc();
+}
+const SliderFace kSizeStep{"percent_of_size_slider", kParamSizeStep, kSliderReal, 53, 66191, 131072,
+                           replay_size_step};
 const SliderFace kMeanLog{"size_slider", kParamSizeMeanLog, kSliderReal, 51, 0, kLargestRadiusLog, replay_mean_log};
 // The old single direction slider, applied to all thirteen directions.
 const SliderFace kLegacyDirection{"direction_slider", 110, kSliderPercent, 27, 0, 65536, replay_legacy_direction};
@@ -497,6 +509,12 @@ bool proc_min_radius_fraction_slider(short r, session_channel* c, token_header*,
     return slider_face(kMinRadiusFraction, r, c, t);
 }
 bool proc_radius_slider(short r, session_channel* c, token_header*, char** t, bool) { return slider_face(kMeanLog, r, c, t); }
+bool proc_rdelta_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kSizeVariance, r, c, t);
+}
+bool proc_radius_log_slider(short r, session_channel* c, token_header*, char** t, bool) {
+    return slider_face(kSizeStep, r, c, t);
+}
 bool proc_dab_type(short r, session_channel* c, token_header*, char** t, bool) { return popup_face(kDabType, r, c, t); }
 bool proc_stroke_type(short r, session_channel* c, token_header*, char** t, bool) {
     return popup_face(kStrokeType, r, c, t);
@@ -631,6 +649,7 @@ constexpr ScriptFace kFaces[] = {
     {"proc_conc_slider", proc_conc_slider},       {"proc_opacity_slider", proc_opacity_slider},
     {"proc_max_radius_slider", proc_max_radius_slider}, {"proc_radius_slider", proc_radius_slider},
     {"proc_min_radius_fraction_slider", proc_min_radius_fraction_slider},
+    {"proc_radius_log_slider", proc_radius_log_slider}, {"proc_rdelta_slider", proc_rdelta_slider},
     {"proc_dab_type", proc_dab_type},             {"proc_stroke_type", proc_stroke_type},
     {"proc_method_popup", proc_method_popup},
     {"proc_h_jitter", proc_cvar_slider<0>},       {"proc_s_jitter", proc_cvar_slider<1>},

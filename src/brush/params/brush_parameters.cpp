@@ -323,6 +323,32 @@ int plus_minus_size_respond_proc() {
     return standard_build_test(true, false);
 }
 
+void set_radius_variance(int32_t variance) {
+    BrushParameterValues& g = brush_parameter_values();
+    g.radius_variance = variance;
+    current().radius = fixed_to_float(FixExp(variance + g.mean_radius_log));
+    g.global_min_radius_fraction = FixExp(-2 * variance);
+    current().min_radius_fraction = fixed_to_float(g.global_min_radius_fraction);
+    g.pdw_max_radius_log = g.mean_radius_log + variance;
+    controls().update_fixed(kCategoryBrushSize, shown_radius_log(), false);
+    controls().update_fixed(kCategoryBrushSizePlusMinus, g.global_min_radius_fraction, false);
+    controls().invalidate_brush_ghost();
+}
+
+void set_radius_log(int32_t step) {
+    brush_parameter_values().global_radius_log = step;
+    current().radius_log = fixed_to_float(step);
+    controls().update_fixed(kCategoryBrushSizeStep, step, false);
+    controls().invalidate_brush_ghost();
+}
+
+int size_delta_respond_proc() {
+    const int32_t step = brush_parameter_values().global_radius_log;
+    current().radius_log = fixed_to_float(step);
+    rec_long_parameter_change(kParamSizeStep, step);
+    return standard_build_test(true, false);
+}
+
 int size_respond_proc() {
     rec_long_parameter_change(kParamMaxRadius, float_to_fixed(current().radius));
     return standard_build_test(true, false);

@@ -50,6 +50,7 @@ enum : int16_t {
     kCategoryBrushOpacity = 74,
     kCategoryBrushSize = 81,
     kCategoryBrushSizePlusMinus = 82,
+    kCategoryBrushSizeStep = 83,
     kCategoryDabType = 156,
     kCategoryStrokeType = 310,
     kCategoryMethod = 3,
@@ -64,6 +65,8 @@ enum : int16_t {
     kParamOpacity = 2,
     kParamMethod = 3,
     kParamSizeMeanLog = 25,
+    kParamSizeStep = 27,
+    kParamSizeVariance = 26,
     kParamBuild = 33,
     kParamDabType = 57,
     kParamStrokeType = 58,
@@ -148,6 +151,13 @@ int size_respond_proc();
 // The smallest radius as a fraction of the largest (16.16, 0 to 1).
 void set_min_radius_fraction(int32_t fraction);
 int plus_minus_size_respond_proc();
+// Half the logarithm of largest over smallest radius (16.16): the mean size
+// stays, the largest and smallest radius move apart or together.
+void set_radius_variance(int32_t variance);
+// The size step: the factor (16.16, 1.01 to 2) one step of the size keys
+// multiplies or divides the size by.
+void set_radius_log(int32_t step);
+int size_delta_respond_proc();
 // These three record the change themselves; false when the value is not one
 // the setting can take (nothing changes then).
 bool set_dab_type(int16_t type);

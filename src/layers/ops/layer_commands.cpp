@@ -19,6 +19,7 @@
 #include "picture/undo_entry.h"
 #include "platform/core/registered.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_list.h"
 #include "script/script_out.h"
@@ -58,8 +59,11 @@ bool NoArgumentToken(short request, session_channel* channel, char** text, short
         script_output(line);
         return true;
     case kRequestReplay:
-        replay();
-        return true;
+        // A command that refuses stops the script as failed: what follows
+        // may rely on its effect.
+        if (replay()) return true;
+        aborted = true;
+        return false;
     default:
         return true;
     }

@@ -189,6 +189,7 @@ void layerops_init() {
 }
 
 void attach_layer_token_handlers() {
+    attach_merge_mode_handlers();
     attach_script_handler("proc_float_select", proc_float_select);
     attach_script_handler("proc_float_name", proc_float_name);
     attach_script_handler("proc_float_open_close_group", proc_float_open_close_group);

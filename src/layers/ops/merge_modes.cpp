@@ -13,7 +13,13 @@
 #include "picture/undo_entry.h"
 #include "picture/undo_names.h"
 #include "platform/prefvalues/qzv_pref_holder.h"
+#include "script/builtin_vocabulary.h"
+#include "script/playback.h"
+#include "script/script_list.h"
+#include "script/script_out.h"
+#include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/vocabulary.h"
 
 namespace {
 
@@ -120,7 +126,80 @@ void Changed(canvas* c, layer* l, short category, short value) {
     services.thumbnails_dirty(c);
 }
 
+// Gives the current layer another composite method (or depth method) as one
+// undoable change; false when there is no such layer or nothing changes.
+bool SetMethod(canvas* c, int key) {
+    layer* l = MethodLayer(c);
+    if (l == nullptr || l->composite_method == key || !OpenCompositeUndo(c, l)) return false;
+    l->composite_method = int16_t(key);
+    Changed(c, l, kMethodCategory, short(key));
+    return true;
+}
+bool SetDepth(canvas* c, int depth) {
+    layer* l = MethodLayer(c);
+    if (l == nullptr || depth < 0 || depth > 3 || l->depth_method == depth || !OpenCompositeUndo(c, l)) return false;
+    l->depth_method = int16_t(depth);
+    Changed(c, l, kDepthCategory, short(depth));
+    return true;
+}
+
+// The script lines "compositing_method N" and "depth_compositing_method N":
+// a number, stored as a 16-bit parameter; playback sets the current layer's
+// method and records the line again with the value the layer has.
+bool MethodLine(short request, session_channel* channel, char** text, short parameter, const char* keyword,
+                short maximum, short listId, short listMaximum) {
+    switch (request) {
+    case kRequestParse: {
+        short value = 0;
+        if (text == nullptr || !kw_short(text, nullptr, &value, 0, maximum) || !assure_eol(text)) return false;
+        rec_short_parameter_change_direct(channel, parameter, value);
+        return true;
+    }
+    case kRequestWrite:
+    case kRequestReplay:
+    case kRequestList: {
+        const int offset = get_session_offset(channel);
+        int16_t value = 0;
+        if (session_get_bytes(channel, reinterpret_cast<char*>(&value), 2, 1) != 0) return false;
+        if (request == kRequestWrite) {
+            script_output((std::string(keyword) + " " + std::to_string(value) + "\n").c_str());
+        } else if (request == kRequestList) {
+            add_sl_short(listId, offset, 0, listMaximum);
+        } else {
+            canvas* c = canvas::GetCanvasMainBuffer();
+            if (parameter == kMethodParameter) {
+                // Scripts before version 5 number the methods from 1.
+                const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+                if (state && state->script_version < 5 && value > 0) --value;
+                SetMethod(c, value);
+            } else {
+                SetDepth(c, value);
+            }
+            // Recorded once, with the value the layer has now.
+            if (layer* l = MethodLayer(c))
+                rec_short_parameter_change(parameter, parameter == kMethodParameter ? l->composite_method
+                                                                                    : l->depth_method);
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool proc_compositing_method(short r, session_channel* c, token_header*, char** t, bool) {
+    return MethodLine(r, c, t, kMethodParameter, "compositing_method", 26, 522, 25);
+}
+bool proc_depth_compositing_method(short r, session_channel* c, token_header*, char** t, bool) {
+    return MethodLine(r, c, t, kDepthParameter, "depth_compositing_method", 4, 523, 3);
+}
+
 } // namespace
+
+void attach_merge_mode_handlers() {
+    attach_script_handler("proc_compositing_method", proc_compositing_method);
+    attach_script_handler("proc_depth_compositing_method", proc_depth_compositing_method);
+}
 
 MergeModeLists::MergeModeLists()
     : mMethods("layer-merge-modes", Umbral::MergeModes::LayerCombine(0), false),
@@ -156,10 +235,7 @@ void MergeModeLists::methodChosen() {
     const unsigned long index = mMethods.getSelectedIndex();
     if (l == nullptr || index == DataBinding::NoSelection) return;
     const int key = index < mMethods.count() ? int(mMethods.getKeyAtIndex(index)) : 0;
-    if (l->composite_method == key || !OpenCompositeUndo(c, l)) return;
-    l->composite_method = int16_t(key);
-    Changed(c, l, kMethodCategory, short(key));
-    rec_short_parameter_change(kMethodParameter, short(key));
+    if (SetMethod(c, key)) rec_short_parameter_change(kMethodParameter, short(key));
 }
 
 // The depth list's index is the method: its file lists the four in key order.
@@ -170,10 +246,7 @@ void MergeModeLists::depthChosen() {
     const unsigned long index = mDepths.getSelectedIndex();
     if (l == nullptr || index == DataBinding::NoSelection || index > 3) return;
     const int depth = int(index);
-    if (l->depth_method == depth || !OpenCompositeUndo(c, l)) return;
-    l->depth_method = int16_t(depth);
-    Changed(c, l, kDepthCategory, short(depth));
-    rec_short_parameter_change(kDepthParameter, short(depth));
+    if (SetDepth(c, depth)) rec_short_parameter_change(kDepthParameter, short(depth));
 }
 
 } // namespace Zantiq::Orvella::LayerOperations

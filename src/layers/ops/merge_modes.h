@@ -63,6 +63,10 @@ private:
     void (Owner::*mChanged)();
 };
 
+// Attaches the script lines of the current layer's composite and depth
+// methods.
+void attach_merge_mode_handlers();
+
 // The two layer lists and their listeners; made at start-up, alive while the
 // program runs.
 class MergeModeLists {

@@ -1,0 +1,155 @@
+// Script lines played in the started program reach their handlers: the
+// layer method lines set the current layer's methods, and the document's
+// own lines (delete, delay, mask view, grid paper) play instead of being
+// refused.
+#include "app/quit.h"
+#include "app/shell.h"
+#include "brush/params/brush_parameters.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "script/playback.h"
+#include "picture/canvas.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace script_reach_test {
+
+using namespace Zantiq::Orvella;
+
+class ScriptReach : public app_test::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Framework::RegisterAlertPresenter(&alerts);
+        shell = std::make_unique<App::Shell>([] {});
+        ASSERT_TRUE(shell->launch({}));
+        ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    }
+    void TearDown() override {
+        shell.reset();
+        Framework::RegisterAlertPresenter(nullptr);
+        ProgramTest::TearDown();
+    }
+    // Plays a script of these lines (after the header and version line);
+    // the program's answer, empty when it played.
+    std::string Play(const std::string& name, int version, const std::string& lines) {
+        const std::string path = scratch.write(name, "is_orvella_3\nscript_version_number version " +
+                                                         std::to_string(version) + "\n" + lines);
+        return shell->handle({"play", path});
+    }
+
+    app_test::RecordingAlerts alerts;
+    std::unique_ptr<App::Shell> shell;
+};
+
+TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
+    struct Case {
+        int version;
+        const char* lines;
+        int method, depth;
+    };
+    // Scripts before version 5 number the composite methods from 1; a depth
+    // method beyond the four is read and refused.
+    const Case cases[] = {
+        {6, "compositing_method 3\ndepth_compositing_method 2\n", 3, 2},
+        {4, "compositing_method 3\n", 2, 0},
+        {6, "compositing_method 5\ndepth_compositing_method 4\n", 5, 0},
+    };
+    // The reader takes script versions up to the program's own.
+    const int programVersion = GetScriptVersionNumber();
+    SetScriptVersionNumber(6);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        canvas* doc = canvas::GetCanvasMainBuffer();
+        auto* current = dynamic_cast<layer*>(doc->selected_cruiser);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(Play("methods" + std::to_string(n++) + ".txt", c.version, c.lines), "");
+        EXPECT_EQ(current->composite_method, c.method);
+        EXPECT_EQ(current->depth_method, c.depth);
+    }
+    SetScriptVersionNumber(programVersion);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ScriptReach, DocumentLinesPlayInTheStartedProgram) {
+    for (const char* line : {"delay 0\n", "view_mask is_on 1\n", "delete\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Play("document.txt", 6, line), "");
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A new document line makes its document on the paper it names.
+TEST_F(ScriptReach, NewDocumentLineMakesItsDocumentOnItsPaper) {
+    EXPECT_EQ(Play("new.txt", 6,
+                   "new_3 \"Tinted\" width 40 height 30 resolution 72.00000 width_unit 1 height_unit 1 "
+                   "resolution_unit 1 paper_color red 250 green 240 blue 220 movie 0 frames 1\n"),
+              "");
+    canvas* made = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->width, 40);
+    EXPECT_EQ(made->paper_color & 0x00FFFFFFu, 0x00FAF0DCu);
+    uint32_t pixel = 0;
+    ASSERT_TRUE(tile_store::get_row(made->pixel_db.get(), 10, 10, 1, &pixel));
+    EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00FAF0DCu);
+}
+
+// The size step's and the size spread's lines set their settings; a value
+// outside the range is not taken.
+TEST_F(ScriptReach, SizeLinesSetTheirSettings) {
+    struct Case {
+        const char* line;
+        const char* outOfRange;
+        int32_t BrushParameterValues::*field;
+        int32_t value; // 16.16
+    };
+    const Case cases[] = {
+        {"percent_of_size_slider 1.05000\n", "percent_of_size_slider 3.00000\n",
+         &BrushParameterValues::global_radius_log, 68813},
+        {"plus_or_minus_size_slider 0.50000\n", "plus_or_minus_size_slider 1.50000\n",
+         &BrushParameterValues::radius_variance, 32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Play("size.txt", 6, c.line), "");
+        EXPECT_NEAR(brush_parameter_values().*c.field, c.value, 1);
+        Play("size_out.txt", 6, c.outOfRange);
+        EXPECT_NEAR(brush_parameter_values().*c.field, c.value, 1);
+    }
+    // The spread moves the smallest radius: e^-1 of the largest.
+    EXPECT_NEAR(brush_parameter_values().global_min_radius_fraction, 24109, 2);
+}
+
+// A line whose command refuses fails the script instead of passing as
+// played: collapse of a single layer that is not a group.
+TEST_F(ScriptReach, RefusedLayerCommandFailsItsLine) {
+    ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(doc->selected_cruiser, nullptr);
+    doc->selected_cruiser->selected = false; // nothing selected to collapse
+    EXPECT_NE(Play("collapse.txt", 6, "collapse\n"), "");
+}
+
+// A quit command asked over the socket while a document has changes is
+// refused, and the answer says so.
+TEST_F(ScriptReach, QuitCommandRefusedIsAnsweredAsRefused) {
+    EXPECT_EQ(Play("strokes.txt", 6,
+                   "stroke_start\npnt x 10.0 y 10.0 time 100 prs 1.0\npnt x 30.0 y 10.0 time 101 prs 1.0\n"
+                   "stroke_end\n"),
+              "");
+    ASSERT_TRUE(canvas::GetCanvasMainBuffer()->changes);
+    for (const char* name : {"MenuFile|Quit", "MenuFile|Exit"}) {
+        EXPECT_NE(shell->handle({"command", name}), "") << name;
+        EXPECT_NE(shell->handleRemote({"command", name}), "") << name;
+        EXPECT_FALSE(were_done);
+        EXPECT_NE(canvas::GetCanvasMainBuffer(), nullptr);
+    }
+}
+
+} // namespace script_reach_test

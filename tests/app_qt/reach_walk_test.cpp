@@ -1,0 +1,708 @@
+// The started program reaches what it has built: every line of the script
+// vocabulary has its handler attached, and every interface a lower layer
+// calls has the higher layer's implementation registered. What is not
+// reached yet is listed here with the area that owns it; the lists shrink as
+// those areas land.
+#include "app/app_object.h"
+#include "app/current_colours.h"
+#include "app/file_commands.h"
+#include "app/missing_services.h"
+#include "app/platform_services.h"
+#include "brush/definition/brush_definition_neighbours.h"
+#include "brush/engine/brush_dynamics.h"
+#include "brush/engine/brush_host.h"
+#include "brush/engine/brush_tool_host.h"
+#include "brush/engine/clone_mapping.h"
+#include "brush/engine/dadu.h"
+#include "brush/engine/drop_stores.h"
+#include "brush/engine/mixer_brush_wells.h"
+#include "brush/library/brush_library_state.h"
+#include "brush/library/brush_services.h"
+#include "brush/media/liquid_ink.h"
+#include "brush/params/brush_interface_reset.h"
+#include "brush/params/brush_options.h"
+#include "brush/params/brush_parameters.h"
+#include "brush/params/color_variability.h"
+#include "brush/params/substitution_values.h"
+#include "color/color_neighbours.h"
+#include "color/color_sets.h"
+#include "commands/brush_keys.h"
+#include "commands/control_groups.h"
+#include "commands/help_links.h"
+#include "commands/menu_categories.h"
+#include "commands/menu_gantry.h"
+#include "commands/menu_operations.h"
+#include "commands/palette_dispatch.h"
+#include "content/content_folders.h"
+#include "content/content_services.h"
+#include "content/types/color_set_library.h"
+#include "content/types/paper.h"
+#include "content/types/paper_grain.h"
+#include "databinding/layers_model.h"
+#include "document/brush_adjustment.h"
+#include "document/document_host.h"
+#include "document/documents.h"
+#include "document/edit_commands.h"
+#include "document/enhanced_ghost.h"
+#include "document/grid_paper.h"
+#include "document/guide_options_dialog.h"
+#include "document/key_entry.h"
+#include "document/neutral/neutral_cache.h"
+#include "document/neutral/neutral_pens.h"
+#include "document/new_document_dialog.h"
+#include "document/overlay.h"
+#include "document/pointer_entry.h"
+#include "document/qt/idle_work.h"
+#include "document/zoom.h"
+#include "fileio/native_content.h"
+#include "fileio/open_dispatch.h"
+#include "layers/duplicate_layers.h"
+#include "layers/floater_cursor.h"
+#include "layers/layer_create.h"
+#include "layers/layer_view.h"
+#include "layers/ops/brush_text_merge_modes.h"
+#include "layers/ops/duplicate_operations.h"
+#include "layers/ops/layer_commands.h"
+#include "layers/ops/layer_controls.h"
+#include "layers/ops/layer_picking.h"
+#include "layers/ops/layer_resize.h"
+#include "layers/ops/panel_mirroring.h"
+#include "layers/vector_layers.h"
+#include "picture/display_services.h"
+#include "picture/neighbours.h"
+#include "picture/paint_surface.h"
+#include "picture/undo_lattice.h"
+#include "picture/undo_masks.h"
+#include "picture/undo_mosaic.h"
+#include "picture/undo_names.h"
+#include "picture/undo_records.h"
+#include "platform/services/data_factory_services.h"
+#include "resample/resize_image.h"
+#include "resample/rotate_picture.h"
+#include "script/auto_playback.h"
+#include "script/builtin_vocabulary.h"
+#include "script/layer_paths.h"
+#include "script/playback.h"
+#include "script/recording.h"
+#include "script/script_commands.h"
+#include "script/spooler.h"
+#include "script/stroke_driver.h"
+#include "script/stroke_selection.h"
+#include "selection/selection_marquee.h"
+#include "selection/selection_to_path.h"
+#include "tools/adjuster_tool.h"
+#include "tools/brush_tool.h"
+#include "tools/cloner_tool.h"
+#include "tools/context_menus.h"
+#include "tools/dropper_tool.h"
+#include "tools/pen_ends.h"
+#include "tools/substituted_brush_tool.h"
+#include "tools/tool.h"
+#include "tools/tool_numbers.h"
+#include "tools/tool_selector.h"
+#include "wet/lattice_grain.h"
+#include "wet/water_color_layer.h"
+#include "script/builtin_vocabulary.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+
+namespace reach_walk_test {
+
+// Whether the interface still answers with its headless default.
+template <class I>
+bool OnItsDefault() {
+    I* registered = Registered<I>::set(nullptr);
+    Registered<I>::set(registered);
+    return registered == nullptr;
+}
+
+struct InterfaceSlot {
+    const char* name;
+    bool (*onDefault)();
+};
+
+// Every interface a lower layer calls through a registered slot.
+const InterfaceSlot kInterfaceSlots[] = {
+    {"Zantiq::Orvella::Document::IAdjustmentHost", &OnItsDefault<::Zantiq::Orvella::Document::IAdjustmentHost>},
+    {"Zantiq::Orvella::App::IApplicationTermination", &OnItsDefault<::Zantiq::Orvella::App::IApplicationTermination>},
+    {"Zantiq::Orvella::App::IAttendance", &OnItsDefault<::Zantiq::Orvella::App::IAttendance>},
+    {"Zantiq::Orvella::Script::IAutoPlaybackHost", &OnItsDefault<::Zantiq::Orvella::Script::IAutoPlaybackHost>},
+    {"IBrushChangeRecorder", &OnItsDefault<::IBrushChangeRecorder>},
+    {"IBrushControls", &OnItsDefault<::IBrushControls>},
+    {"IBrushDynamicsHost", &OnItsDefault<::IBrushDynamicsHost>},
+    {"IBrushHost", &OnItsDefault<::IBrushHost>},
+    {"Zantiq::Orvella::Commands::IBrushKeyHost", &OnItsDefault<::Zantiq::Orvella::Commands::IBrushKeyHost>},
+    {"Zantiq::Orvella::BrushLibrary::IBrushLibraryHost", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IBrushLibraryHost>},
+    {"IBrushOptionsHost", &OnItsDefault<::IBrushOptionsHost>},
+    {"IBrushPanels", &OnItsDefault<::IBrushPanels>},
+    {"Zantiq::Orvella::BrushLibrary::IBrushSearchIndex", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IBrushSearchIndex>},
+    {"IBrushSizeControl", &OnItsDefault<::IBrushSizeControl>},
+    {"Zantiq::Orvella::IBrushSubstitutionState", &OnItsDefault<::Zantiq::Orvella::IBrushSubstitutionState>},
+    {"IBrushToolHost", &OnItsDefault<::IBrushToolHost>},
+    {"Zantiq::Orvella::App::IBrushUIState", &OnItsDefault<::Zantiq::Orvella::App::IBrushUIState>},
+    {"Zantiq::Orvella::Script::IBuiltinSettings", &OnItsDefault<::Zantiq::Orvella::Script::IBuiltinSettings>},
+    {"ICanvasDisplay", &OnItsDefault<::ICanvasDisplay>},
+    {"Zantiq::Orvella::BrushLibrary::ICategoryIconSource", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::ICategoryIconSource>},
+    {"IChannels", &OnItsDefault<::IChannels>},
+    {"IClassicWatercolor", &OnItsDefault<::IClassicWatercolor>},
+    {"ICloneMapping", &OnItsDefault<::ICloneMapping>},
+    {"ICloneReferenceWindows", &OnItsDefault<::ICloneReferenceWindows>},
+    {"ICloneSampler", &OnItsDefault<::ICloneSampler>},
+    {"ICloneSourceServices", &OnItsDefault<::ICloneSourceServices>},
+    {"Zantiq::Orvella::Tools::ICloningServices", &OnItsDefault<::Zantiq::Orvella::Tools::ICloningServices>},
+    {"Zantiq::Orvella::Color::IColorNeighbours", &OnItsDefault<::Zantiq::Orvella::Color::IColorNeighbours>},
+    {"Zantiq::Orvella::Content::IColorSetChoice", &OnItsDefault<::Zantiq::Orvella::Content::IColorSetChoice>},
+    {"Zantiq::Orvella::Color::IColorSetSources", &OnItsDefault<::Zantiq::Orvella::Color::IColorSetSources>},
+    {"Zantiq::Orvella::App::IColorState", &OnItsDefault<::Zantiq::Orvella::App::IColorState>},
+    {"IColorVariabilityPanel", &OnItsDefault<::IColorVariabilityPanel>},
+    {"layers::ICommitConfirmation", &OnItsDefault<::layers::ICommitConfirmation>},
+    {"Zantiq::Orvella::App::IContentDefaults", &OnItsDefault<::Zantiq::Orvella::App::IContentDefaults>},
+    {"Zantiq::Orvella::Content::IContentHost", &OnItsDefault<::Zantiq::Orvella::Content::IContentHost>},
+    {"Zantiq::Orvella::Content::IContentPanels", &OnItsDefault<::Zantiq::Orvella::Content::IContentPanels>},
+    {"Zantiq::Orvella::Content::IContentReporter", &OnItsDefault<::Zantiq::Orvella::Content::IContentReporter>},
+    {"Zantiq::Orvella::Tools::IContextMenuPresenter", &OnItsDefault<::Zantiq::Orvella::Tools::IContextMenuPresenter>},
+    {"Zantiq::Orvella::Tools::IContextMenuServices", &OnItsDefault<::Zantiq::Orvella::Tools::IContextMenuServices>},
+    {"Zantiq::Orvella::Commands::IControlGroupNeighbours", &OnItsDefault<::Zantiq::Orvella::Commands::IControlGroupNeighbours>},
+    {"Zantiq::Orvella::App::ICurrentColours", &OnItsDefault<::Zantiq::Orvella::App::ICurrentColours>},
+    {"Zantiq::Orvella::Framework::IDataFactoryServices", &OnItsDefault<::Zantiq::Orvella::Framework::IDataFactoryServices>},
+    {"Zantiq::Orvella::App::IDesktopLauncher", &OnItsDefault<::Zantiq::Orvella::App::IDesktopLauncher>},
+    {"Zantiq::Neutral::DisplayCache::IDisplayProofing", &OnItsDefault<::Zantiq::Neutral::DisplayCache::IDisplayProofing>},
+    {"Zantiq::Orvella::Document::IDisplayTimer", &OnItsDefault<::Zantiq::Orvella::Document::IDisplayTimer>},
+    {"Zantiq::Orvella::App::IDisplays", &OnItsDefault<::Zantiq::Orvella::App::IDisplays>},
+    {"Zantiq::Orvella::Document::IDocWindowFactory", &OnItsDefault<::Zantiq::Orvella::Document::IDocWindowFactory>},
+    {"Zantiq::Orvella::App::IDocumentCloser", &OnItsDefault<::Zantiq::Orvella::App::IDocumentCloser>},
+    {"Zantiq::Orvella::Document::IDocumentDialogs", &OnItsDefault<::Zantiq::Orvella::Document::IDocumentDialogs>},
+    {"Zantiq::Orvella::Document::IDocumentHost", &OnItsDefault<::Zantiq::Orvella::Document::IDocumentHost>},
+    {"IDocumentParts", &OnItsDefault<::IDocumentParts>},
+    {"Zantiq::Orvella::Document::IDocumentTool", &OnItsDefault<::Zantiq::Orvella::Document::IDocumentTool>},
+    {"Zantiq::Orvella::App::IDocumentWindowOpener", &OnItsDefault<::Zantiq::Orvella::App::IDocumentWindowOpener>},
+    {"IDocumentWindows", &OnItsDefault<::IDocumentWindows>},
+    {"Zantiq::Orvella::Tools::IDropperColors", &OnItsDefault<::Zantiq::Orvella::Tools::IDropperColors>},
+    {"Zantiq::Orvella::Document::QtUi::IEditAreaIdleHost", &OnItsDefault<::Zantiq::Orvella::Document::QtUi::IEditAreaIdleHost>},
+    {"Zantiq::Orvella::Document::IEditCommandHost", &OnItsDefault<::Zantiq::Orvella::Document::IEditCommandHost>},
+    {"Zantiq::Orvella::App::IEventTargets", &OnItsDefault<::Zantiq::Orvella::App::IEventTargets>},
+    {"Zantiq::Orvella::App::IFileOpener", &OnItsDefault<::Zantiq::Orvella::App::IFileOpener>},
+    {"Zantiq::Orvella::App::IFilePanels", &OnItsDefault<::Zantiq::Orvella::App::IFilePanels>},
+    {"layers::IFloaterTools", &OnItsDefault<::layers::IFloaterTools>},
+    {"Zantiq::Orvella::Document::IGhostServices", &OnItsDefault<::Zantiq::Orvella::Document::IGhostServices>},
+    {"Zantiq::Orvella::Content::IGrainHost", &OnItsDefault<::Zantiq::Orvella::Content::IGrainHost>},
+    {"IGridPaperEffect", &OnItsDefault<::IGridPaperEffect>},
+    {"IGuideTools", &OnItsDefault<::IGuideTools>},
+    {"IHoseClipHost", &OnItsDefault<::IHoseClipHost>},
+    {"Zantiq::Orvella::LayerOperations::IImagePortfolio", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IImagePortfolio>},
+    {"Zantiq::Orvella::Document::IKeyEntryHost", &OnItsDefault<::Zantiq::Orvella::Document::IKeyEntryHost>},
+    {"ILatticeBrush", &OnItsDefault<::ILatticeBrush>},
+    {"ILatticeGrain", &OnItsDefault<::ILatticeGrain>},
+    {"ILatticeWatercolor", &OnItsDefault<::ILatticeWatercolor>},
+    {"layers::ILayerCopies", &OnItsDefault<::layers::ILayerCopies>},
+    {"ILayerDragView", &OnItsDefault<::ILayerDragView>},
+    {"Zantiq::Orvella::Tools::ILayerHandles", &OnItsDefault<::Zantiq::Orvella::Tools::ILayerHandles>},
+    {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMarginsDialog>},
+    {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerMaskMaker>},
+    {"Zantiq::Orvella::LayerOperations::ILayerPaths", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ILayerPaths>},
+    {"layers::ILayerView", &OnItsDefault<::layers::ILayerView>},
+    {"ILayersModel", &OnItsDefault<::ILayersModel>},
+    {"Zantiq::Orvella::DataBinding::ILayersModel", &OnItsDefault<::Zantiq::Orvella::DataBinding::ILayersModel>},
+    {"Zantiq::Orvella::Script::ILegacyScriptConverter", &OnItsDefault<::Zantiq::Orvella::Script::ILegacyScriptConverter>},
+    {"Zantiq::Orvella::Content::ILibraryDialogs", &OnItsDefault<::Zantiq::Orvella::Content::ILibraryDialogs>},
+    {"Zantiq::Orvella::Commands::ILinkOpener", &OnItsDefault<::Zantiq::Orvella::Commands::ILinkOpener>},
+    {"ILiquidInkLayers", &OnItsDefault<::ILiquidInkLayers>},
+    {"IMasks", &OnItsDefault<::IMasks>},
+    {"IMediaState", &OnItsDefault<::IMediaState>},
+    {"Zantiq::Orvella::Commands::IMenuFacts", &OnItsDefault<::Zantiq::Orvella::Commands::IMenuFacts>},
+    {"Zantiq::Orvella::Commands::IMenuGantry", &OnItsDefault<::Zantiq::Orvella::Commands::IMenuGantry>},
+    {"Zantiq::Orvella::Commands::IMenuOperations", &OnItsDefault<::Zantiq::Orvella::Commands::IMenuOperations>},
+    {"IMixerBrushWells", &OnItsDefault<::IMixerBrushWells>},
+    {"IMosaicEffect", &OnItsDefault<::IMosaicEffect>},
+    {"fileio::INativeDocumentRecords", &OnItsDefault<::fileio::INativeDocumentRecords>},
+    {"fileio::INativeLiquidInk", &OnItsDefault<::fileio::INativeLiquidInk>},
+    {"fileio::INativeMasks", &OnItsDefault<::fileio::INativeMasks>},
+    {"fileio::INativePaths", &OnItsDefault<::fileio::INativePaths>},
+    {"fileio::INativePlugins", &OnItsDefault<::fileio::INativePlugins>},
+    {"fileio::INativeShapes", &OnItsDefault<::fileio::INativeShapes>},
+    {"fileio::INativeText", &OnItsDefault<::fileio::INativeText>},
+    {"fileio::INativeWet", &OnItsDefault<::fileio::INativeWet>},
+    {"Zantiq::Neutral::INeutralDrawHost", &OnItsDefault<::Zantiq::Neutral::INeutralDrawHost>},
+    {"Zantiq::Orvella::Document::INewDocumentSources", &OnItsDefault<::Zantiq::Orvella::Document::INewDocumentSources>},
+    {"IOldBrushRecordReader", &OnItsDefault<::IOldBrushRecordReader>},
+    {"Zantiq::Orvella::App::IOpenDocuments", &OnItsDefault<::Zantiq::Orvella::App::IOpenDocuments>},
+    {"fileio::IOpenDocuments", &OnItsDefault<::fileio::IOpenDocuments>},
+    {"Zantiq::Orvella::Document::IOverlaySources", &OnItsDefault<::Zantiq::Orvella::Document::IOverlaySources>},
+    {"IPaintSurface", &OnItsDefault<::IPaintSurface>},
+    {"Zantiq::Orvella::Tools::IPaintingLayer", &OnItsDefault<::Zantiq::Orvella::Tools::IPaintingLayer>},
+    {"Zantiq::Orvella::Commands::IPaletteNeighbours", &OnItsDefault<::Zantiq::Orvella::Commands::IPaletteNeighbours>},
+    {"Zantiq::Orvella::Content::IPaperRecorder", &OnItsDefault<::Zantiq::Orvella::Content::IPaperRecorder>},
+    {"Zantiq::Orvella::App::IPathSelections", &OnItsDefault<::Zantiq::Orvella::App::IPathSelections>},
+    {"selection::IPathSelections", &OnItsDefault<::selection::IPathSelections>},
+    {"Zantiq::Orvella::Tools::IPenEndServices", &OnItsDefault<::Zantiq::Orvella::Tools::IPenEndServices>},
+    {"Zantiq::Orvella::Script::IPlaybackHost", &OnItsDefault<::Zantiq::Orvella::Script::IPlaybackHost>},
+    {"Zantiq::Orvella::App::IPlaybackState", &OnItsDefault<::Zantiq::Orvella::App::IPlaybackState>},
+    {"IPluginBrushes", &OnItsDefault<::IPluginBrushes>},
+    {"IPluginHost", &OnItsDefault<::IPluginHost>},
+    {"Zantiq::Orvella::Tools::IRecentBrushesSink", &OnItsDefault<::Zantiq::Orvella::Tools::IRecentBrushesSink>},
+    {"Zantiq::Orvella::Script::IRecordingHost", &OnItsDefault<::Zantiq::Orvella::Script::IRecordingHost>},
+    {"IReferenceLayers", &OnItsDefault<::IReferenceLayers>},
+    {"Zantiq::Orvella::Tools::IReplacementServices", &OnItsDefault<::Zantiq::Orvella::Tools::IReplacementServices>},
+    {"IResampling", &OnItsDefault<::IResampling>},
+    {"resample::IResizeRecording", &OnItsDefault<::resample::IResizeRecording>},
+    {"resample::IRotationCompanions", &OnItsDefault<::resample::IRotationCompanions>},
+    {"Zantiq::Orvella::Script::IScriptCommandHost", &OnItsDefault<::Zantiq::Orvella::Script::IScriptCommandHost>},
+    {"Zantiq::Orvella::Script::IScriptLayers", &OnItsDefault<::Zantiq::Orvella::Script::IScriptLayers>},
+    {"ISelectionPaths", &OnItsDefault<::ISelectionPaths>},
+    {"selection::ISelectionTracer", &OnItsDefault<::selection::ISelectionTracer>},
+    {"selection::ISelectionViews", &OnItsDefault<::selection::ISelectionViews>},
+    {"ISelections", &OnItsDefault<::ISelections>},
+    {"Zantiq::Orvella::LayerOperations::IShapeMaker", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IShapeMaker>},
+    {"IShapes", &OnItsDefault<::IShapes>},
+    {"Zantiq::Orvella::App::IShellReporter", &OnItsDefault<::Zantiq::Orvella::App::IShellReporter>},
+    {"Zantiq::Orvella::App::IShutdownSteps", &OnItsDefault<::Zantiq::Orvella::App::IShutdownSteps>},
+    {"Zantiq::Orvella::Script::ISpoolerHost", &OnItsDefault<::Zantiq::Orvella::Script::ISpoolerHost>},
+    {"Zantiq::Orvella::App::IStartupSubsystems", &OnItsDefault<::Zantiq::Orvella::App::IStartupSubsystems>},
+    {"IStrokeMotionHost", &OnItsDefault<::IStrokeMotionHost>},
+    {"Zantiq::Orvella::Tools::IStrokeSamples", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeSamples>},
+    {"Zantiq::Orvella::Tools::ISubstitutedBrushServices", &OnItsDefault<::Zantiq::Orvella::Tools::ISubstitutedBrushServices>},
+    {"layers::ITextBar", &OnItsDefault<::layers::ITextBar>},
+    {"Zantiq::Orvella::LayerOperations::ITextCompositing", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextCompositing>},
+    {"Zantiq::Orvella::LayerOperations::ITextLayers", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextLayers>},
+    {"ITextLayers", &OnItsDefault<::ITextLayers>},
+    {"Zantiq::Orvella::LayerOperations::ITextShadows", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextShadows>},
+    {"Zantiq::Orvella::Tools::IToolChangeServices", &OnItsDefault<::Zantiq::Orvella::Tools::IToolChangeServices>},
+    {"Zantiq::Orvella::Tools::IToolEnvironment", &OnItsDefault<::Zantiq::Orvella::Tools::IToolEnvironment>},
+    {"IUIItemStrings", &OnItsDefault<::IUIItemStrings>},
+    {"IUndoServices", &OnItsDefault<::IUndoServices>},
+    {"Zantiq::Orvella::App::IUpdater", &OnItsDefault<::Zantiq::Orvella::App::IUpdater>},
+    {"IUserInterface", &OnItsDefault<::IUserInterface>},
+    {"Zantiq::Orvella::App::IUserStateSaver", &OnItsDefault<::Zantiq::Orvella::App::IUserStateSaver>},
+    {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", &OnItsDefault<::Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter>},
+    {"Zantiq::Orvella::LayerOperations::IVectorHits", &OnItsDefault<::Zantiq::Orvella::LayerOperations::IVectorHits>},
+    {"layers::IVectorLayers", &OnItsDefault<::layers::IVectorLayers>},
+    {"layers::IWaterColorLayers", &OnItsDefault<::layers::IWaterColorLayers>},
+    {"IWetStrokeOutput", &OnItsDefault<::IWetStrokeOutput>},
+    {"Zantiq::Orvella::App::IWindowSystem", &OnItsDefault<::Zantiq::Orvella::App::IWindowSystem>},
+    {"Zantiq::Orvella::Content::IWorkspaceFolders", &OnItsDefault<::Zantiq::Orvella::Content::IWorkspaceFolders>},
+};
+
+// Script handlers without an implementation in the started program, with
+// the area that will build them.
+const std::map<std::string, std::string> kHandlersNotBuilt = {
+    {"proc_4_pt_tiling", "cloning and auto-painting"},
+    {"proc_MixerBrushSize_slider", "colour selection"},
+    {"proc_add_color_to_color_set", "colour selection"},
+    {"proc_adjust_color", "effects"},
+    {"proc_adjust_dye", "effects"},
+    {"proc_adjust_selected_color", "effects"},
+    {"proc_adjust_shape_handles", "shapes"},
+    {"proc_alloc_fd", "effects"},
+    {"proc_apply_layer_mask", "layer masks"},
+    {"proc_apply_screen", "effects"},
+    {"proc_auto_clone", "cloning and auto-painting"},
+    {"proc_auto_quorrin", "cloning and auto-painting"},
+    {"proc_average", "shapes"},
+    {"proc_bleed_slider", "brush engine"},
+    {"proc_blobs", "effects"},
+    {"proc_bristle_fraction_slider", "brush engine"},
+    {"proc_bristle_random_size_slider", "brush engine"},
+    {"proc_bristle_random_volume_slider", "brush engine"},
+    {"proc_build", "brush parameters"},
+    {"proc_canvas_rotate", "sampling and resampling"},
+    {"proc_canvas_size", "document window"},
+    {"proc_capillary_factor_slider", "brush engine"},
+    {"proc_capture_brush", "brush libraries"},
+    {"proc_capture_gradation", "patterns, gradients and papers"},
+    {"proc_capture_pattern", "patterns, gradients and papers"},
+    {"proc_check_out_nozzle", "nozzles"},
+    {"proc_check_out_pattern", "content libraries"},
+    {"proc_clear", "document window"},
+    {"proc_clear_mask", "document window"},
+    {"proc_clone", "cloning and auto-painting"},
+    {"proc_clone_click", "cloning and auto-painting"},
+    {"proc_clone_dest_add", "cloning and auto-painting"},
+    {"proc_clone_move", "cloning and auto-painting"},
+    {"proc_clone_open", "cloning and auto-painting"},
+    {"proc_clone_src_add", "cloning and auto-painting"},
+    {"proc_clone_type", "cloning and auto-painting"},
+    {"proc_color_correction", "effects"},
+    {"proc_color_overlay", "effects"},
+    {"proc_color_overlay_with_color", "effects"},
+    {"proc_color_set_change", "colour selection"},
+    {"proc_color_set_square_store", "colour selection"},
+    {"proc_color_tiles", "effects"},
+    {"proc_colour_mask_cs", "layer masks"},
+    {"proc_commit_to_floater", "plug-in layers"},
+    {"proc_commit_transform", "transforms"},
+    {"proc_control_point_add", "shapes"},
+    {"proc_control_point_move", "shapes"},
+    {"proc_control_point_scan", "shapes"},
+    {"proc_control_point_sub", "shapes"},
+    {"proc_convert_sel", "shapes"},
+    {"proc_convert_to_shape", "shapes"},
+    {"proc_copy", "document window"},
+    {"proc_copy_mask", "layer masks"},
+    {"proc_copy_mask_to_floater", "layer masks"},
+    {"proc_copy_source_selection", "cloning and auto-painting"},
+    {"proc_corner_click", "shapes"},
+    {"proc_correction", "effects"},
+    {"proc_create_drop_shadow", "transforms"},
+    {"proc_create_new_liquid_ink_layer", "wet media"},
+    {"proc_crop", "document window"},
+    {"proc_curve_move", "shapes"},
+    {"proc_custom_tile", "effects"},
+    {"proc_cut", "document window"},
+    {"proc_define_pattern", "patterns, gradients and papers"},
+    {"proc_delayed_diffuse_check_box", "brush engine"},
+    {"proc_delete_back", "shapes"},
+    {"proc_delete_control_points", "shapes"},
+    {"proc_delete_layer_mask", "layer masks"},
+    {"proc_delete_mask", "layer masks"},
+    {"proc_depth_method_popup", "brush engine"},
+    {"proc_depth_of_field", "effects"},
+    {"proc_diffuse_accurate_check_box", "brush engine"},
+    {"proc_diffuse_direc_amount_slider", "brush engine"},
+    {"proc_diffuse_wet_layer", "wet media"},
+    {"proc_diffusion_amount_slider", "brush engine"},
+    {"proc_distort", "transforms"},
+    {"proc_distress", "effects"},
+    {"proc_draw_to_popup", "brush engine"},
+    {"proc_dry", "wet media"},
+    {"proc_dry_rate_slider", "brush engine"},
+    {"proc_dry_water_color_layer", "wet media"},
+    {"proc_duplicate", "shapes"},
+    {"proc_edit_fill", "document window"},
+    {"proc_equalize", "effects"},
+    {"proc_erase_tiles", "effects"},
+    {"proc_evaporation_threshold_slider", "brush engine"},
+    {"proc_express_in_image", "patterns, gradients and papers"},
+    {"proc_express_texture", "effects"},
+    {"proc_fade", "effects"},
+    {"proc_feather_mask", "document window"},
+    {"proc_fiber_h_scale", "patterns, gradients and papers"},
+    {"proc_fiber_h_thick", "patterns, gradients and papers"},
+    {"proc_fiber_type", "patterns, gradients and papers"},
+    {"proc_fiber_v_scale", "patterns, gradients and papers"},
+    {"proc_fiber_v_thick", "patterns, gradients and papers"},
+    {"proc_fill", "document window"},
+    {"proc_flip_canvas_horizontal", "document window"},
+    {"proc_flip_canvas_vertical", "document window"},
+    {"proc_flip_horizontal", "document window"},
+    {"proc_flip_vertical", "document window"},
+    {"proc_floater_body", "content libraries"},
+    {"proc_flow_slider", "brush engine"},
+    {"proc_free_transform", "transforms"},
+    {"proc_fringe_slider", "brush engine"},
+    {"proc_frisket_body", "layer masks"},
+    {"proc_frisket_clear", "layer masks"},
+    {"proc_frisket_draw_mode", "layer masks"},
+    {"proc_frisket_library_change", "layer masks"},
+    {"proc_frisket_place", "layer masks"},
+    {"proc_frisket_selection", "layer masks"},
+    {"proc_full_selection_path", "shapes"},
+    {"proc_generate_mask", "document window"},
+    {"proc_glass_distortion", "effects"},
+    {"proc_gradation_body", "patterns, gradients and papers"},
+    {"proc_gradation_change", "patterns, gradients and papers"},
+    {"proc_gradation_options", "patterns, gradients and papers"},
+    {"proc_grain_position_change", "nozzles"},
+    {"proc_grain_soak_in_slider", "brush engine"},
+    {"proc_grout_color_change", "effects"},
+    {"proc_highpass", "effects"},
+    {"proc_hmax_squeeze_slider", "brush engine"},
+    {"proc_hmin_squeeze_slider", "brush engine"},
+    {"proc_hmsqueeze_step_slider", "brush engine"},
+    {"proc_hose_add_to_mask_check_box", "transforms"},
+    {"proc_hose_use_brush_grid_check_box", "transforms"},
+    {"proc_image_processor", "effects"},
+    {"proc_image_warp", "effects"},
+    {"proc_impasto_clear", "wet media"},
+    {"proc_impasto_depth_slider", "brush engine"},
+    {"proc_impasto_invert_check_box", "brush engine"},
+    {"proc_impasto_lighting", "wet media"},
+    {"proc_impasto_negative_depth_check_box", "brush engine"},
+    {"proc_impasto_plow_slider", "brush engine"},
+    {"proc_impasto_smoothing_slider", "brush engine"},
+    {"proc_impasto_toggle", "wet media"},
+    {"proc_incremental_frisket_selection", "layer masks"},
+    {"proc_init_mosaic", "effects"},
+    {"proc_invert_mask", "document window"},
+    {"proc_item_selection_path", "shapes"},
+    {"proc_join", "shapes"},
+    {"proc_lay_tiles", "effects"},
+    {"proc_lighting", "effects"},
+    {"proc_limit_rect", "selections"},
+    {"proc_liquid_ink_options", "layer operations"},
+    {"proc_liquid_ink_type", "brush engine"},
+    {"proc_load_background_into_water_color_layer", "wet media"},
+    {"proc_load_selection", "layer masks"},
+    {"proc_load_selection_from_layer", "layer masks"},
+    {"proc_magic_wand_down", "selections"},
+    {"proc_magic_wand_options", "selections"},
+    {"proc_make_compound", "shapes"},
+    {"proc_make_fractal_texture", "effects"},
+    {"proc_make_shape", "shapes"},
+    {"proc_marbleize", "effects"},
+    {"proc_mask_attributes", "layer masks"},
+    {"proc_mask_color", "layer masks"},
+    {"proc_maze", "effects"},
+    {"proc_min_flow_slider", "brush engine"},
+    {"proc_min_spread_slider", "brush engine"},
+    {"proc_min_volume_slider", "brush engine"},
+    {"proc_motion_blur", "effects"},
+    {"proc_mouse_bearing_slider", "brush engine"},
+    {"proc_mouse_pressure_slider", "brush engine"},
+    {"proc_mouse_tilt_slider", "brush engine"},
+    {"proc_mouse_wheel_slider", "brush engine"},
+    {"proc_multi_color_brush_check_box", "brush engine"},
+    {"proc_negative", "effects"},
+    {"proc_new_apply_surface_texture", "effects"},
+    {"proc_new_color_set", "colour selection"},
+    {"proc_new_express_gradation", "effects"},
+    {"proc_new_layer_mask", "layer masks"},
+    {"proc_new_layer_mask_from_trans", "layer masks"},
+    {"proc_new_mask", "layer masks"},
+    {"proc_nozzle_body", "nozzles"},
+    {"proc_nozzle_change", "nozzles"},
+    {"proc_nozzle_load", "transforms"},
+    {"proc_nozzle_scale_slider", "nozzles"},
+    {"proc_obey_source_selection", "cloning and auto-painting"},
+    {"proc_oil_blend_slider", "brush engine"},
+    {"proc_oil_bristling_slider", "brush engine"},
+    {"proc_oil_clumpiness_slider", "brush engine"},
+    {"proc_oil_dirty_mode_check_box", "brush engine"},
+    {"proc_oil_load_slider", "brush engine"},
+    {"proc_oil_trailoff_slider", "brush engine"},
+    {"proc_oil_viscosity_slider", "brush engine"},
+    {"proc_oil_wetness_slider", "brush engine"},
+    {"proc_orvella3_fill", "document window"},
+    {"proc_orvella3_fill_with_opacity", "document window"},
+    {"proc_orvella3_paintbucket_down", "selections"},
+    {"proc_orvella3_paintbucket_options", "selections"},
+    {"proc_orvella5_paintbucket_options", "selections"},
+    {"proc_paintbucket_down", "selections"},
+    {"proc_paintbucket_option", "selections"},
+    {"proc_paste", "document window"},
+    {"proc_paste_into_picture", "document window"},
+    {"proc_path_blur", "effects"},
+    {"proc_pattern_body", "content libraries"},
+    {"proc_pattern_change", "content libraries"},
+    {"proc_pattern_options", "patterns, gradients and papers"},
+    {"proc_pattern_scale_slider", "content libraries"},
+    {"proc_pickup_slider", "brush engine"},
+    {"proc_place", "transforms"},
+    {"proc_place_elements", "effects"},
+    {"proc_plugin", "plug-in layers"},
+    {"proc_pop_art", "effects"},
+    {"proc_portfolio_change", "content libraries"},
+    {"proc_portfolio_place", "content libraries"},
+    {"proc_post_diffuse_slider", "brush engine"},
+    {"proc_posterize", "effects"},
+    {"proc_posterize_using_color_set", "colour selection"},
+    {"proc_quick_clone", "cloning and auto-painting"},
+    {"proc_quick_curve_close", "shapes"},
+    {"proc_quick_curve_data", "shapes"},
+    {"proc_quick_warp", "effects"},
+    {"proc_random_size_slider", "brush engine"},
+    {"proc_random_volume_slider", "brush engine"},
+    {"proc_rectangle_fill", "selections"},
+    {"proc_release_compound", "shapes"},
+    {"proc_render_tiles_into_mask", "effects"},
+    {"proc_rerender_mosaic", "effects"},
+    {"proc_resat_slider", "brush engine"},
+    {"proc_resat_taper_slider", "brush engine"},
+    {"proc_reset_mosaic", "effects"},
+    {"proc_respect_edge", "effects"},
+    {"proc_revert_to_original", "plug-in layers"},
+    {"proc_rotate", "sampling and resampling"},
+    {"proc_save_selection", "layer masks"},
+    {"proc_scale_selection", "sampling and resampling"},
+    {"proc_scissors_click", "shapes"},
+    {"proc_seed_fill_data", "selections"},
+    {"proc_select_mask", "layer masks"},
+    {"proc_set_clone_source", "tools"},
+    {"proc_set_default_shape_attributes", "shapes"},
+    {"proc_set_duplicate_transform", "transforms"},
+    {"proc_set_shape_attributes", "shapes"},
+    {"proc_set_transform", "transforms"},
+    {"proc_shape_dig", "shapes"},
+    {"proc_shape_fill_color", "shapes"},
+    {"proc_shape_rots", "shapes"},
+    {"proc_shape_skews", "shapes"},
+    {"proc_shape_stroke_color", "shapes"},
+    {"proc_sharpen", "effects"},
+    {"proc_shift_pattern", "document window"},
+    {"proc_sketch", "effects"},
+    {"proc_smoothness_slider", "brush engine"},
+    {"proc_soften", "effects"},
+    {"proc_spot_color", "effects"},
+    {"proc_spread_slider", "brush engine"},
+    {"proc_subtractive_color_check_box", "brush engine"},
+    {"proc_super_soften", "document window"},
+    {"proc_surface_texture", "effects"},
+    {"proc_symmetry", "symmetry"},
+    {"proc_text_backspace", "text layers"},
+    {"proc_text_char", "text layers"},
+    {"proc_text_clear", "text layers"},
+    {"proc_text_create", "text layers"},
+    {"proc_text_curve_change", "text layers"},
+    {"proc_text_cut", "text layers"},
+    {"proc_text_delete", "text layers"},
+    {"proc_text_parameter_change", "text layers"},
+    {"proc_text_paste", "text layers"},
+    {"proc_text_to_layers", "text layers"},
+    {"proc_text_to_shapes", "text layers"},
+    {"proc_threshold_slider", "selections"},
+    {"proc_toggle_pattern", "patterns, gradients and papers"},
+    {"proc_transform", "symmetry"},
+    {"proc_transition_finish_slider", "brush engine"},
+    {"proc_transition_start_slider", "brush engine"},
+    {"proc_translate_sel", "layer masks"},
+    {"proc_transparent_mask_check_box", "layer masks"},
+    {"proc_tween", "shapes"},
+    {"proc_two_dimensional_well_check_box", "brush engine"},
+    {"proc_type_character", "text layers"},
+    {"proc_video_legal", "effects"},
+    {"proc_vmax_squeeze_slider", "brush engine"},
+    {"proc_vmin_squeeze_slider", "brush engine"},
+    {"proc_volume_slider", "brush engine"},
+    {"proc_weave_body", "patterns, gradients and papers"},
+    {"proc_weaving_change", "patterns, gradients and papers"},
+    {"proc_weaving_draft", "patterns, gradients and papers"},
+    {"proc_weaving_get_color", "patterns, gradients and papers"},
+    {"proc_weaving_put_color", "patterns, gradients and papers"},
+    {"proc_wet_entire_water_color_layer", "wet media"},
+    {"proc_wetness_slider", "brush engine"},
+    {"proc_wind_direction_change", "brush engine"},
+    {"proc_wing_change", "shapes"},
+    {"proc_woodcut", "effects"},
+    {"proc_zoomblur", "effects"},
+};
+
+// Interfaces still on their headless default in the started program, with
+// the area that owns them.
+const std::map<std::string, std::string> kInterfacesNotBuilt = {
+    {"IBrushOptionsHost", "brush parameters"},
+    {"IBrushPanels", "brush parameters"},
+    {"IChannels", "picture model and undo"},
+    {"IClassicWatercolor", "wet media"},
+    {"ICloneMapping", "picture model and undo"},
+    {"ICloneReferenceWindows", "picture model and undo"},
+    {"ICloneSampler", "brush engine"},
+    {"ICloneSourceServices", "picture model and undo"},
+    {"IColorVariabilityPanel", "brush parameters"},
+    {"IGridPaperEffect", "document window"},
+    {"IGuideTools", "picture model and undo"},
+    {"IHoseClipHost", "brush engine"},
+    {"ILatticeGrain", "wet media"},
+    {"ILiquidInkLayers", "brush engine"},
+    {"IMasks", "picture model and undo"},
+    {"IMixerBrushWells", "brush engine"},
+    {"IMosaicEffect", "picture model and undo"},
+    {"IPaintSurface", "picture model and undo"},
+    {"IPluginBrushes", "brush definition"},
+    {"IPluginHost", "picture model and undo"},
+    {"IReferenceLayers", "picture model and undo"},
+    {"ISelectionPaths", "strokes and scripts"},
+    {"IShapes", "picture model and undo"},
+    {"IStrokeMotionHost", "brush engine"},
+    {"ITextLayers", "picture model and undo"},
+    {"IUndoServices", "picture model and undo"},
+    {"IUserInterface", "picture model and undo"},
+    {"Zantiq::Neutral::DisplayCache::IDisplayProofing", "document window"},
+    {"Zantiq::Neutral::INeutralDrawHost", "document window"},
+    {"Zantiq::Orvella::App::IBrushUIState", "application shell"},
+    {"Zantiq::Orvella::App::IContentDefaults", "application shell"},
+    {"Zantiq::Orvella::App::IDesktopLauncher", "application shell"},
+    {"Zantiq::Orvella::App::IDisplays", "application shell"},
+    {"Zantiq::Orvella::App::IEventTargets", "application shell"},
+    {"Zantiq::Orvella::App::IFileOpener", "application shell"},
+    {"Zantiq::Orvella::App::IPathSelections", "application shell"},
+    {"Zantiq::Orvella::App::IPlaybackState", "application shell"},
+    {"Zantiq::Orvella::App::IShutdownSteps", "application shell"},
+    {"Zantiq::Orvella::App::IStartupSubsystems", "application shell"},
+    {"Zantiq::Orvella::App::IUpdater", "application shell"},
+    {"Zantiq::Orvella::App::IUserStateSaver", "application shell"},
+    {"Zantiq::Orvella::BrushLibrary::IBrushSearchIndex", "brush libraries"},
+    {"Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter", "brush libraries"},
+    {"Zantiq::Orvella::Color::IColorNeighbours", "colour selection"},
+    {"Zantiq::Orvella::Commands::IControlGroupNeighbours", "commands"},
+    {"Zantiq::Orvella::Commands::IPaletteNeighbours", "commands"},
+    {"Zantiq::Orvella::Content::IContentHost", "content libraries"},
+    {"Zantiq::Orvella::Content::IContentPanels", "content libraries"},
+    {"Zantiq::Orvella::Content::IContentReporter", "content libraries"},
+    {"Zantiq::Orvella::Content::IWorkspaceFolders", "content libraries"},
+    {"Zantiq::Orvella::DataBinding::ILayersModel", "data binding"},
+    {"Zantiq::Orvella::Document::IAdjustmentHost", "document window"},
+    {"Zantiq::Orvella::Document::IDisplayTimer", "document window"},
+    {"Zantiq::Orvella::Document::IDocumentDialogs", "document window"},
+    {"Zantiq::Orvella::Document::IEditCommandHost", "document window"},
+    {"Zantiq::Orvella::Document::INewDocumentSources", "document window"},
+    {"Zantiq::Orvella::IBrushSubstitutionState", "brush parameters"},
+    {"Zantiq::Orvella::LayerOperations::IImagePortfolio", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::ILayerMarginsDialog", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::ILayerMaskMaker", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::ILayerPaths", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::IShapeMaker", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::ITextCompositing", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::ITextLayers", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::ITextShadows", "layer operations"},
+    {"Zantiq::Orvella::LayerOperations::IVectorHits", "layer operations"},
+    {"Zantiq::Orvella::Script::IAutoPlaybackHost", "strokes and scripts"},
+    {"Zantiq::Orvella::Script::ILegacyScriptConverter", "strokes and scripts"},
+    {"Zantiq::Orvella::Script::IPlaybackHost", "strokes and scripts"},
+    {"Zantiq::Orvella::Tools::IReplacementServices", "tools"},
+    {"fileio::INativeDocumentRecords", "native documents"},
+    {"fileio::INativeLiquidInk", "native documents"},
+    {"fileio::INativeMasks", "native documents"},
+    {"fileio::INativePaths", "native documents"},
+    {"fileio::INativePlugins", "native documents"},
+    {"fileio::INativeShapes", "native documents"},
+    {"fileio::INativeText", "native documents"},
+    {"fileio::INativeWet", "native documents"},
+    {"layers::ICommitConfirmation", "layers model"},
+    {"layers::ILayerCopies", "layers model"},
+    {"layers::ITextBar", "layers model"},
+    {"layers::IVectorLayers", "layers model"},
+    {"resample::IRotationCompanions", "sampling and resampling"},
+    {"selection::IPathSelections", "selections"},
+    {"selection::ISelectionTracer", "selections"},
+    {"selection::ISelectionViews", "selections"},
+};
+
+std::string Listed(const std::map<std::string, std::string>& items) {
+    std::string text;
+    for (const auto& [name, area] : items) text += "    {\"" + name + "\", \"" + area + "\"},\n";
+    return text;
+}
+
+class ReachWalk : public window_test::WindowTest {};
+
+TEST_F(ReachWalk, EveryScriptHandlerIsAttachedOrListed) {
+    size_t count = 0;
+    const builtin_handler_entry* entries = builtin_handlers(&count);
+    std::map<std::string, std::string> missing;
+    for (size_t i = 0; i < count; ++i) {
+        const builtin_handler_entry& e = entries[i];
+        if (script_operation_available(e.name)) continue;
+        const auto listed = kHandlersNotBuilt.find(e.name);
+        missing[e.name] = listed != kHandlersNotBuilt.end() ? listed->second : "?";
+    }
+    std::cout << missing.size() << " script handlers without an implementation:\n" << Listed(missing);
+    EXPECT_EQ(missing, kHandlersNotBuilt) << "the list above is what the program has now";
+}
+
+TEST_F(ReachWalk, EveryInterfaceIsRegisteredOrListed) {
+    std::map<std::string, std::string> onDefault;
+    for (const InterfaceSlot& slot : kInterfaceSlots) {
+        if (!slot.onDefault()) continue;
+        const auto listed = kInterfacesNotBuilt.find(slot.name);
+        onDefault[slot.name] = listed != kInterfacesNotBuilt.end() ? listed->second : "?";
+    }
+    std::cout << onDefault.size() << " interfaces on their headless default:\n" << Listed(onDefault);
+    EXPECT_EQ(onDefault, kInterfacesNotBuilt) << "the list above is what the program has now";
+}
+
+} // namespace reach_walk_test
