@@ -216,6 +216,18 @@ protected:
         return bytes;
     }
 
+    // The picture a separate run of the program saves after playing the
+    // script with that many OpenMP threads.
+    Picture PlayOnThreads(const std::string& script, const char* threads, const std::string& name) {
+        orvella_test::ScopedEnv count("OMP_NUM_THREADS", threads);
+        const std::string picture = scratch.path() + "/" + name;
+        const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        Picture saved;
+        EXPECT_TRUE(saved.read(picture)) << name;
+        return saved;
+    }
+
     RecordingAlerts alerts;
     std::unique_ptr<Shell> shell;
     int terminations = 0;
@@ -990,15 +1002,7 @@ TEST_F(Program, HeadlessFrameworkAnswersForNobody) {
 TEST_F(Program, WatercolourScriptPaintsFlowsAndDriesHeadless) {
     Headless headless;
     const std::string script = orvella_test::test_data_path("wet/watercolour_wash.txt");
-    auto play = [&](const char* threads, const std::string& name) {
-        orvella_test::ScopedEnv count("OMP_NUM_THREADS", threads);
-        const std::string picture = scratch.path() + "/" + name;
-        const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
-        EXPECT_EQ(run.status, 0) << run.err;
-        Picture saved;
-        EXPECT_TRUE(saved.read(picture)) << name;
-        return saved;
-    };
+    auto play = [&](const char* threads, const std::string& name) { return PlayOnThreads(script, threads, name); };
     const Picture one = play("1", "wash1.png");
     const Picture many = play("4", "wash4.png");
     ASSERT_EQ(one.width, 640);
@@ -2262,15 +2266,7 @@ TEST_F(Program, EveryShippedVariantRepeatsBitForBit) {
         }
         ASSERT_GE(row, 10);
     }
-    auto play = [&](const char* threads, const std::string& name) {
-        orvella_test::ScopedEnv count("OMP_NUM_THREADS", threads);
-        const std::string picture = scratch.path() + "/" + name;
-        const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
-        EXPECT_EQ(run.status, 0) << run.err;
-        Picture saved;
-        EXPECT_TRUE(saved.read(picture)) << name;
-        return saved;
-    };
+    auto play = [&](const char* threads, const std::string& name) { return PlayOnThreads(script, threads, name); };
     const Picture first = play("4", "first.png");
     const Picture second = play("4", "second.png");
     const Picture single = play("1", "single.png");

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <string>
 
 namespace brushdef_codecs_test {
@@ -154,6 +155,19 @@ TEST(BrushCodecs, FlagListsReadNamesAndRefuseWhatIsMalformed) {
     EXPECT_EQ(std::strlen(BrushDefinition::format_behavior_flags(-1, out)), 296u);
 }
 
+namespace {
+
+// Reads a flag list into a field of its own type and hands back its bits.
+template <class Field, bool (BrushDefinition::*Read)(Field&, const char*)>
+bool ReadFlagList(BrushDefinition& d, const char* text, uint32_t& out) {
+    Field field = 0;
+    const bool ok = (d.*Read)(field, text);
+    out = uint32_t(std::make_unsigned_t<Field>(field));
+    return ok;
+}
+
+} // namespace
+
 // An unknown name in a flag list stores the set's unknown-name number and the
 // reading goes on with the names it knows; malformed text still fails.
 TEST(BrushCodecs, FlagListsSkipUnknownNamesAndKeepTheRest) {
@@ -164,48 +178,13 @@ TEST(BrushCodecs, FlagListsSkipUnknownNamesAndKeepTheRest) {
         uint32_t bits;
         int error;
     };
-    auto control = [](BrushDefinition& d, const char* t, uint32_t& out) {
-        int32_t v = 0;
-        const bool ok = d.string_to_brush_control_flags(v, t);
-        out = uint32_t(v);
-        return ok;
-    };
-    auto control2 = [](BrushDefinition& d, const char* t, uint32_t& out) {
-        int32_t v = 0;
-        const bool ok = d.string_to_brush_control_flags2(v, t);
-        out = uint32_t(v);
-        return ok;
-    };
-    auto clone = [](BrushDefinition& d, const char* t, uint32_t& out) {
-        uint8_t v = 0;
-        const bool ok = d.string_to_clone_flags(v, t);
-        out = v;
-        return ok;
-    };
-    auto dab = [](BrushDefinition& d, const char* t, uint32_t& out) {
-        int32_t v = 0;
-        const bool ok = d.string_to_dab_flags(v, t);
-        out = uint32_t(v);
-        return ok;
-    };
-    auto behavior = [](BrushDefinition& d, const char* t, uint32_t& out) {
-        int32_t v = 0;
-        const bool ok = d.string_to_behavior_flags(v, t);
-        out = uint32_t(v);
-        return ok;
-    };
-    auto pen = [](BrushDefinition& d, const char* t, uint32_t& out) {
-        int32_t v = 0;
-        const bool ok = d.string_to_pen_control_flags(v, t);
-        out = uint32_t(v);
-        return ok;
-    };
-    auto depth = [](BrushDefinition& d, const char* t, uint32_t& out) {
-        int16_t v = 0;
-        const bool ok = d.string_to_z_drawing_mask(v, t);
-        out = uint16_t(v);
-        return ok;
-    };
+    const auto control = &ReadFlagList<int32_t, &BrushDefinition::string_to_brush_control_flags>;
+    const auto control2 = &ReadFlagList<int32_t, &BrushDefinition::string_to_brush_control_flags2>;
+    const auto clone = &ReadFlagList<uint8_t, &BrushDefinition::string_to_clone_flags>;
+    const auto dab = &ReadFlagList<int32_t, &BrushDefinition::string_to_dab_flags>;
+    const auto behavior = &ReadFlagList<int32_t, &BrushDefinition::string_to_behavior_flags>;
+    const auto pen = &ReadFlagList<int32_t, &BrushDefinition::string_to_pen_control_flags>;
+    const auto depth = &ReadFlagList<int16_t, &BrushDefinition::string_to_z_drawing_mask>;
     const Case cases[] = {
         {"control, unknown between", control, "SpacingSize|Future|Bleed", 0x80002000u, 45},
         {"control, unknown first and last", control, "Future|Bleed|Later", 0x2000u, 45},
