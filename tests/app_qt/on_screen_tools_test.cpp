@@ -3,6 +3,7 @@
 // watercolour brush paints in the window, the cloning tools paint from
 // their source or say why they cannot, and at 100 % the canvas shows the
 // document's composite exactly, whatever paint it holds.
+#include "app/headless_documents.h"
 #include "document/documents.h"
 #include "document/qt/edit_area_view.h"
 #include "document/qt/qt_doc_window.h"
