@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,9 +154,11 @@ struct StrokeFigures {
 // pointer still until its end is on screen, then the release.
 StrokeFigures Stroke(QtUi::EditAreaView* view, int row, int moves, int step) {
     StrokeFigures figures;
-    // Rows from the picture's top, on the picture.
-    const QPoint start = static_cast<QtUi::EditArea*>(view->editArea())->pictureWindowRect().topLeft() +
-                         QPoint(20, row);
+    // Rows from the top of the picture's part in view, the whole stroke on
+    // that part (a window on a small screen shows less of the picture).
+    const QRect shown = static_cast<QtUi::EditArea*>(view->editArea())->pictureWindowRect() & view->rect();
+    const QPoint start = shown.topLeft() + QPoint(20, row);
+    moves = std::max(1, std::min(moves, (shown.width() - 40) / step));
     std::vector<QPoint> points;
     for (int i = 0; i <= moves; ++i) points.push_back(start + QPoint(i * step, 0));
     std::vector<QRgb> before;
