@@ -3,6 +3,7 @@
 #include "app/canvas_resize.h"
 
 #include "app/framework_dialogs.h"
+#include "app/headless_documents.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "platform/strings/string_table.h"
@@ -14,10 +15,11 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-constexpr float kLeastResolution = 0.2f, kMostResolution = 10000.0f;
 
 float clampSize(float size) { return std::clamp(size, 1.0f, float(kMaxDocumentSide)); }
-float clampResolution(float resolution) { return std::clamp(resolution, kLeastResolution, kMostResolution); }
+float clampResolution(float resolution) {
+    return std::clamp(resolution, float(kLeastDocumentResolution), float(kMostDocumentResolution));
+}
 
 std::wstring replaceSize(std::wstring text, long size) {
     const std::wstring marker = L"{size}";
@@ -127,7 +129,11 @@ void CanvasResizeDialog::apply() {
     const double scale = std::sqrt(double(mWidth.getValue()) * mHeight.getValue() /
                                    (double(mDocumentWidth) * mDocumentHeight));
     bool changed = false;
-    if (std::isfinite(scale) && std::fabs(scale - 1.0) > 0.001) changed = resize_the_image(scale);
+    if (std::isfinite(scale) && std::fabs(scale - 1.0) > 0.001) {
+        // A resample that failed has said why; the document stays as it was.
+        if (!resize_the_image(scale)) return;
+        changed = true;
+    }
     const float resolution = clampResolution(mResolution.getValue());
     if (resolution != mDocument->resolution) {
         mDocument->resolution = resolution;

@@ -103,11 +103,9 @@ std::unique_ptr<HeadlessPlayback> gPlayback;
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 
-// The resolutions a document keeps (pixels per inch); others open at 72.
-constexpr double kLeastKeptResolution = 0.2, kMostKeptResolution = 10000.0;
-
+// A resolution a document may have is kept; others open at 72.
 double keptResolution(double resolution) {
-    return std::isfinite(resolution) && resolution >= kLeastKeptResolution && resolution <= kMostKeptResolution
+    return std::isfinite(resolution) && resolution >= kLeastDocumentResolution && resolution <= kMostDocumentResolution
                ? resolution
                : 72.0;
 }

@@ -18,6 +18,9 @@ namespace Zantiq::Orvella::App {
 // The size of a new document when nothing gives one.
 constexpr short kNewDocumentWidth = 640;
 constexpr short kNewDocumentHeight = 480;
+// The resolutions a document may have (pixels per inch): what a picture
+// opens with and what the Resize dialog offers.
+constexpr double kLeastDocumentResolution = 0.2, kMostDocumentResolution = 10000.0;
 // The largest script text file played (bytes).
 constexpr long kMostScriptTextBytes = 64L << 20;
 

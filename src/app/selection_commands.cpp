@@ -6,6 +6,7 @@
 #include "document/overlay.h"
 #include "picture/canvas.h"
 #include "picture/neighbours.h"
+#include "resources/alerts.h"
 #include "selection/float_selection.h"
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+constexpr short kNotEnoughMemoryAlert = 11;
+
 // Each command changes what the marquee outlines: the window is redrawn
 // so that the marquee follows at once.
 void redrawSelectionWindow(canvas* document) {
@@ -24,10 +27,13 @@ void redrawSelectionWindow(canvas* document) {
         Neighbour<IDocumentWindows>::get().invalidate(area);
 }
 
+// The items are offered only when they have something to do, so a command
+// that answers false could not keep its undo entry or write the mask: the
+// user is told, and the selection is as it was.
 template <bool (*Command)(canvas*)> void RunOnSelection(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    (void)Command(document);
+    if (!Command(document)) stop_alert(kNotEnoughMemoryAlert);
     redrawSelectionWindow(document);
 }
 

@@ -56,6 +56,7 @@ bool do_selection_all(canvas* c) {
 bool do_selection_remove(canvas* c) {
     if (c == nullptr) return false;
     const bool had = is_selection(c);
+    bool removed = false;
     if (had && open_selection_undo(c, 327)) {
         Neighbour<IUndoServices>::get().ApplyUnderpainting();
         Neighbour<ISelections>::get().delete_frisket_backup(c->selection_backup);
@@ -66,9 +67,10 @@ bool do_selection_remove(canvas* c) {
         clear_selection(c);
         done_with_undo();
         rec_token(327);
+        removed = true;
     }
     Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
-    return had;
+    return removed;
 }
 
 bool do_selection_reselect(canvas* c) {

@@ -17,7 +17,8 @@ bool invert_selection(canvas* c, bool undo_and_record);
 // A new rectangular selection of the whole canvas, with undo and token.
 bool do_selection_all(canvas* c);
 // Removes the selection into the canvas's backup, with undo and token;
-// nothing without a selection.
+// nothing without a selection. False when there was none, or when its undo
+// entry could not be made (the selection then stays).
 bool do_selection_remove(canvas* c);
 // Brings the backed-up selection back, with undo; activates it and records
 // the token unless the drawing mode is on. False without a backup.

@@ -222,6 +222,33 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     EXPECT_FALSE(enabled("MenuSelect|None"));
 }
 
+// A Select item that cannot keep its undo entry changes nothing and says so,
+// instead of answering with silence.
+TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
+    canvas* document = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(document, nullptr);
+    run("MenuSelect|All");
+    ASSERT_TRUE(selection::is_selection(document));
+    static std::vector<std::string> shown;
+    UI::SetReportFunction([](const std::string& line) { shown.push_back(line); });
+    UI::SetAttendance(UI::Attendance::Unattended);
+    for (const char* key : {"MenuSelect|None", "MenuSelect|Invert"}) {
+        SCOPED_TRACE(key);
+        shown.clear();
+        const int history = HistoryLength(document);
+        document->undo_suspended = true; // no undo entry can be opened
+        run(key);
+        document->undo_suspended = false;
+        EXPECT_TRUE(selection::is_selection(document)) << "the selection stays";
+        EXPECT_EQ(MaskAt(document, document->width - 1, document->height - 1), 0) << "and stays as it was";
+        EXPECT_EQ(HistoryLength(document), history);
+        ASSERT_EQ(shown.size(), 1u) << "the user is told";
+        EXPECT_NE(shown[0].find("memory"), std::string::npos) << shown[0];
+    }
+    UI::SetReportFunction(nullptr);
+    UI::SetAttendance(UI::Attendance::Automatic);
+}
+
 TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
