@@ -362,10 +362,13 @@ bool RowCompositor::depth_row(canvas* c, int row, int column, int length, uint32
 
 bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32_t* out) {
     // The row's heights from one pixel on the left, and those of the row
-    // above, which the cache keeps while rows are read in order.
+    // above, which the cache keeps while rows are read in order. The cache
+    // holds `mLastLength` heights from `mLastColumn`: it serves a span only
+    // when they cover every height the span reads, the pixel on its left
+    // included.
     const int left = column > 0 ? column - 1 : 0;
     const int wide = column > 0 ? length + 1 : length;
-    if (row > 0 && !(mLastRow == row - 1 && mLastColumn == left && mLastLength >= length))
+    if (row > 0 && !(mLastRow == row - 1 && mLastColumn == left && mLastLength >= wide))
         if (!depth_row(c, row - 1, left, wide, mLastDepth)) return false;
     if (!depth_row(c, row, left, wide, mDepth)) return false;
     const emap_impasto* lighting = Neighbour<ICanvasDisplay>::get().impasto_lighting(c);
@@ -375,7 +378,7 @@ bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32
                row > 0 ? mLastDepth + skip : mDepth + skip, skip != 0, length);
     mLastRow = row;
     mLastColumn = left;
-    mLastLength = length;
+    mLastLength = wide;
     std::swap(mDepth, mLastDepth);
     return true;
 }

@@ -186,10 +186,14 @@ bool proc_float(short request, session_channel* channel, token_header*, char** t
         canvas* c = canvas::GetCanvasMainBuffer();
         if (c == nullptr) return false;
         if (!is_selection(c)) {
-            // The recorded rectangle stands in for a selection the script did not make.
+            // The recorded rectangle stands in for a selection the script did
+            // not make. The mask holds nothing of it, so the rectangle is
+            // selected without the drawing mode, which would float through
+            // the mask instead.
             c->selection_rect = Rect{p.rect[0], p.rect[1], p.rect[2], p.rect[3]};
             c->selection_visible = true;
             activate(c);
+            c->frisket_draw_mode = false;
         }
         Neighbour<ILayersModel>::get().deselect_floater(c, false);
         return float_selection(c, p.option != 0, true) != nullptr;

@@ -275,3 +275,290 @@ TEST_F(RowCompositeTest, DepthRowMergesLayersByTheirMethods) {
 }
 
 } // namespace
+
+namespace {
+
+// A layer whose pixel planes (`planes`, canvas coordinates) and bounds are
+// set apart, as a floating selection or a layer moved off the canvas has
+// them. The planes are filled opaque, so that reading past their edge would
+// show, and painted with an opaque pattern of their own.
+layer* PlaneLayer(cruiser_group* parent, Rect planes, Rect bounds) {
+    const int height = planes.bottom - planes.top, width = planes.right - planes.left;
+    layer* l = make_picture_scrap(int16_t(height), int16_t(width), 0x00204060u, false);
+    EXPECT_NE(l, nullptr);
+    l->kind = kCruiserImage;
+    l->h = planes.left;
+    l->v = planes.top;
+    l->bounds = bounds;
+    l->opacity = 0xFFFF;
+    l->composite_method = 0;
+    std::vector<unsigned int> row(size_t(width), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) row[size_t(x)] = 0x00C00000u | uint32_t(x * 9) << 8 | uint32_t(y * 13);
+        EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data()));
+    }
+    append_cruiser(&parent->children, l);
+    return l;
+}
+
+bool Inside(const Rect& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
+
+// Every span of every row equals that part of the whole row.
+void ExpectSpansAreSlices(LayersModel* model, canvas* c, const std::vector<uint32_t>& rows) {
+    std::vector<uint32_t> span(size_t(c->width));
+    int wrong = 0;
+    for (int y = 0; y < c->height; ++y)
+        for (int column = 0; column < c->width; ++column)
+            for (int length = 1; column + length <= c->width; ++length) {
+                ASSERT_TRUE(model->pb_get_composited(c, y, column, length, span.data()));
+                if (!std::equal(span.begin(), span.begin() + length, rows.begin() + y * c->width + column) &&
+                    ++wrong < 5)
+                    ADD_FAILURE() << "row " << y << " from " << column << " for " << length;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+// Only the part of a layer inside both its bounds and its planes shows:
+// bounds inside wider planes (a floating selection), bounds around smaller
+// planes, and planes moved partly off the canvas on each side.
+TEST_F(RowCompositeTest, ALayerShowsWhereItsBoundsAndPlanesMeet) {
+    struct Case {
+        const char* what;
+        Rect planes, bounds;
+    };
+    const Case cases[] = {
+        {"bounds inside the planes", Rect{1, 2, 13, 14}, Rect{3, 4, 9, 11}},
+        {"bounds around the planes", Rect{4, 3, 9, 8}, Rect{2, 1, 12, 11}},
+        {"off the left and top", Rect{-3, -4, 5, 6}, Rect{-3, -4, 5, 6}},
+        {"off the right and bottom", Rect{7, 9, 14, 16}, Rect{6, 8, 14, 16}},
+        {"bounds past the planes off the canvas", Rect{-2, -3, 6, 5}, Rect{-4, -6, 11, 13}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        canvas* c = GradedDocument(10, 12);
+        layer* l = PlaneLayer(c, k.planes, k.bounds);
+        Rect shown;
+        ASSERT_TRUE(SectRect(&k.planes, &k.bounds, &shown));
+        const auto rows = Rows(c);
+        ExpectSameColours(Window(c), rows, k.what);
+        std::vector<uint32_t> canvasRow(12);
+        int inside = 0;
+        for (int y = 0; y < 10; ++y) {
+            ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 12, canvasRow.data()));
+            for (int x = 0; x < 12; ++x) {
+                const uint32_t got = rows[size_t(y * 12 + x)];
+                if (Inside(shown, x, y)) {
+                    ++inside;
+                    EXPECT_EQ(got & 0xFFFFFF, PixelAt(l, x, y) & 0xFFFFFF) << x << "," << y;
+                } else {
+                    EXPECT_EQ(got, canvasRow[size_t(x)]) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(inside, 0);
+        ExpectSpansAreSlices(model, c, rows);
+        remqueue(&l->link);
+        dispose_cruiser(l);
+    }
+}
+
+// The last row is the last one read: a row at the canvas height is refused,
+// or takes the background in the extended form, and has no depth.
+TEST_F(RowCompositeTest, TheRowAtTheCanvasHeightLiesOutside) {
+    canvas* c = GradedDocument(6, 9);
+    std::vector<uint32_t> out(9), last(9);
+    ASSERT_TRUE(model->pb_get_composited(c, 5, 0, 9, last.data()));
+    EXPECT_FALSE(model->pb_get_composited(c, 6, 0, 9, out.data()));
+    EXPECT_FALSE(model->pb_get_composited(c, 5, 1, 9, out.data()));
+    ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 5, 0, 9, out.data()));
+    EXPECT_EQ(out, last);
+    const uint32_t background = Neighbour<IDocumentWindows>::get().window_background_color();
+    std::fill(out.begin(), out.end(), 0u);
+    ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 6, 0, 9, out.data()));
+    EXPECT_EQ(std::count(out.begin(), out.end(), background), 9);
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 9, 6, 0, tile_data_pixels, true, 0, 0));
+    const std::vector<uint32_t> heights(9, 500);
+    for (int y = 0; y < 6; ++y)
+        ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 9, const_cast<uint32_t*>(heights.data())));
+    ASSERT_TRUE(model->rows().depth_row(c, 5, 0, 9, out.data()));
+    EXPECT_EQ(out[0] & 0xFFFFFF, kDepthBase + 500);
+    ASSERT_TRUE(model->rows().depth_row(c, 6, 0, 9, out.data()));
+    EXPECT_EQ(std::count(out.begin(), out.end(), kDepthRowFill), 9);
+}
+
+// The cached depth of the row above serves only a span it covers: rows read
+// in order from moving columns light as each row read alone.
+TEST_F(RowCompositeTest, TheRowAboveCacheServesOnlySpansItCovers) {
+    canvas* c = GradedDocument(16, 24);
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 24, 16, 0, tile_data_pixels, true, 0, 0));
+    std::vector<uint32_t> heights(24);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) heights[size_t(x)] = uint32_t(((x * 7 + y * 5) % 11) * 60);
+        ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 24, heights.data()));
+    }
+    c->impasto_enabled = true;
+    display.lighting.depth = 60;
+    // Each span read alone, with nothing cached.
+    auto alone = [&](int row, int column, int length) {
+        std::vector<uint32_t> span(static_cast<size_t>(length));
+        model->composite_start();
+        EXPECT_TRUE(model->pb_get_composited(c, row, column, length, span.data()));
+        return span;
+    };
+    struct Step {
+        int column, length;
+    };
+    const Step walks[][4] = {
+        {{0, 12}, {1, 12}, {2, 12}, {0, 12}},   // moving right from the left edge
+        {{5, 10}, {4, 10}, {3, 11}, {3, 9}},    // moving left, longer, shorter
+        {{0, 24}, {1, 23}, {0, 24}, {13, 11}},  // whole rows and their ends
+    };
+    for (const auto& walk : walks) {
+        std::vector<std::vector<uint32_t>> expected;
+        for (int i = 0; i < 4; ++i) expected.push_back(alone(6 + i, walk[i].column, walk[i].length));
+        model->composite_start();
+        for (int i = 0; i < 4; ++i) {
+            std::vector<uint32_t> span(size_t(walk[i].length));
+            ASSERT_TRUE(model->pb_get_composited(c, 6 + i, walk[i].column, walk[i].length, span.data()));
+            EXPECT_EQ(span, expected[size_t(i)]) << "row " << 6 + i << " from " << walk[i].column;
+        }
+    }
+}
+
+// A hidden canvas gives no pixels: a pixel layer composites over white, its
+// own stroke companion is not shown, and with keep_alpha the first layer
+// enters as it is, transparency and all.
+TEST_F(RowCompositeTest, AHiddenCanvasUnderLayersAndStrokes) {
+    canvas* c = GradedDocument(4, 10);
+    c->flags |= kCruiserHidden;
+    // The canvas's own stroke, painted but hidden with it.
+    layer* stroke = make_picture_scrap(4, 10, 0xFF000000u, false);
+    ASSERT_NE(stroke, nullptr);
+    stroke->flags |= kCruiserPrivate;
+    stroke->opacity = 0xFFFF;
+    FillRect(stroke, Rect{0, 0, 4, 10}, 0x00103070u);
+    c->flags |= kCruiserCompanion;
+    append_cruiser(&c->children, stroke);
+    std::vector<uint32_t> out(10);
+    for (bool keep : {false, true}) {
+        ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 10, out.data(), false, keep, false));
+        EXPECT_EQ(std::count(out.begin(), out.end(), 0xFFFFFFFFu), 10) << keep;
+    }
+    // A layer over columns 2 to 7: opaque, half and wholly transparent pixels.
+    layer* l = Painted(c, Rect{0, 2, 4, 8}, 0xFFFF, 8, 1);
+    const uint32_t words[6] = {0x00336699u, 0x80336699u, 0xFF336699u, 0x00AA5511u, 0x40AA5511u, 0xFFAA5511u};
+    for (int y = 0; y < 4; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 6, const_cast<uint32_t*>(words)));
+
+    // Without keep_alpha the layer lies over white, as over a white canvas
+    // that nothing selects.
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 10, out.data(), false, false, false));
+    canvas* white = GradedDocument(4, 10);
+    FillRect(white, Rect{0, 0, 4, 10}, 0xFFFFFFFFu);
+    layer* same = Painted(white, Rect{0, 2, 4, 8}, 0xFFFF, 8, 1);
+    for (int y = 0; y < 4; ++y) ASSERT_TRUE(tile_store::put_row(same->pixel_db.get(), y, 0, 6, const_cast<uint32_t*>(words)));
+    std::vector<uint32_t> overWhite(10);
+    ASSERT_TRUE(model->rows().pb_get_composited(white, 2, 0, 10, overWhite.data(), false, false, false));
+    EXPECT_EQ(out, overWhite);
+    EXPECT_EQ(out[0], 0xFFFFFFFFu);
+    EXPECT_EQ(out[9], 0xFFFFFFFFu);
+    EXPECT_NE(out[3] & 0xFFFFFF, 0x336699u); // half transparent over white
+
+    // With keep_alpha the layer is copied in first and composited over
+    // itself: the colours of the pixels it covers stay, opaque stays opaque,
+    // wholly transparent stays so.
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 10, out.data(), false, true, false));
+    EXPECT_EQ(out[0], 0xFFFFFFFFu);
+    EXPECT_EQ(out[9], 0xFFFFFFFFu);
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t got = out[size_t(2 + i)];
+        if (words[i] >> 24 == 255) {
+            EXPECT_EQ(got >> 24, 255u) << i;
+            continue;
+        }
+        EXPECT_EQ(got & 0xFFFFFF, words[i] & 0xFFFFFF) << i;
+        EXPECT_LE(got >> 24, words[i] >> 24) << i;
+    }
+    EXPECT_EQ(out[2] >> 24, 0u);
+    EXPECT_EQ(out[5] >> 24, 0u);
+}
+
+// canvas_unmasked: the canvas pixels enter unselected whatever the selection
+// holds; without it the canvas keeps its mask bytes.
+TEST_F(RowCompositeTest, CanvasUnmaskedEntersTheCanvasUnselected) {
+    canvas* c = GradedDocument(3, 8);
+    std::vector<uint32_t> canvasRow(8);
+    ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), 1, 0, 8, canvasRow.data()));
+    for (int x = 0; x < 8; ++x) canvasRow[size_t(x)] = (canvasRow[size_t(x)] & 0xFFFFFF) | uint32_t(x * 30) << 24;
+    ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), 1, 0, 8, canvasRow.data()));
+    std::vector<uint32_t> out(8);
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 1, 0, 8, out.data(), false, false, false));
+    EXPECT_EQ(out, canvasRow);
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 1, 0, 8, out.data(), false, false, true));
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(out[size_t(x)], canvasRow[size_t(x)] | 0xFF000000u) << x;
+    // A layer over part of the row changes colours, not the mask bytes.
+    Painted(c, Rect{0, 3, 3, 6}, 0xFFFF, 8, 2);
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 1, 0, 8, out.data(), false, false, true));
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(out[size_t(x)] >> 24, 0xFFu) << x;
+    EXPECT_EQ(out[7], canvasRow[7] | 0xFF000000u);
+}
+
+namespace {
+
+// A display whose one masked layer has a layer mask given by a function of
+// canvas coordinates: clear columns, hiding columns and a ramp between.
+class MaskedDisplay : public ICanvasDisplay {
+public:
+    static uint8_t MaskValue(int x, int y) {
+        const int band = (x / 3) % 4;
+        return band == 0 ? 0 : band == 1 ? 255 : uint8_t((x * 11 + y * 29) & 0xFF);
+    }
+    bool layer_mask_in_use(cruiser* item) override { return item == masked; }
+    uint8_t* layer_mask_apply_tile(cruiser* item, int top, int left, picture*) override {
+        if (item != masked) return nullptr;
+        for (int r = 0; r < kTileSize; ++r)
+            for (int x = 0; x < 4 * kTileSize; ++x) tile[size_t(r) * 4 * kTileSize + x] = MaskValue(left + x, top + r);
+        return tile.data();
+    }
+    cruiser* masked = nullptr;
+    std::vector<uint8_t> tile = std::vector<uint8_t>(size_t(kTileSize) * 4 * kTileSize);
+};
+
+} // namespace
+
+// A layer mask hides its layer by the mask of each canvas point, in the
+// rows as in the window, for a layer whose planes start off the canvas and
+// cross a tile edge.
+TEST_F(RowCompositeTest, ALayerMaskHidesItsLayerByCanvasPoint) {
+    MaskedDisplay masks;
+    Neighbour<ICanvasDisplay>::set(&masks);
+    canvas* c = GradedDocument(5, 260);
+    layer* l = PlaneLayer(c, Rect{-2, -7, 4, 255}, Rect{-2, -7, 4, 255});
+    masks.masked = l;
+    const auto rows = Rows(c);
+    ExpectSameColours(Window(c), rows, "masked layer");
+    std::vector<uint32_t> canvasRow(260);
+    int hidden = 0, shown = 0;
+    for (int y = 0; y < 5; ++y) {
+        ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 260, canvasRow.data()));
+        for (int x = 0; x < 260; ++x) {
+            const uint32_t got = rows[size_t(y * 260 + x)];
+            if (y >= 4 || x >= 255 || MaskedDisplay::MaskValue(x, y) == 0) {
+                ++hidden;
+                EXPECT_EQ(got, canvasRow[size_t(x)]) << x << "," << y;
+            } else if (MaskedDisplay::MaskValue(x, y) == 255) {
+                ++shown;
+                EXPECT_NE(got & 0xFFFFFF, canvasRow[size_t(x)] & 0xFFFFFF) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(hidden, 300);
+    EXPECT_GT(shown, 200);
+    // A span across the tile edge is that part of the row.
+    std::vector<uint32_t> span(40);
+    ASSERT_TRUE(model->pb_get_composited(c, 2, 220, 40, span.data()));
+    EXPECT_TRUE(std::equal(span.begin(), span.end(), rows.begin() + 2 * 260 + 220));
+    masks.masked = nullptr;
+    Neighbour<ICanvasDisplay>::set(&display);
+}
