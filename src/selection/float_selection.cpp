@@ -185,7 +185,13 @@ bool proc_float(short request, session_channel* channel, token_header*, char** t
         if (!ReadFloat(channel, p)) return false;
         canvas* c = canvas::GetCanvasMainBuffer();
         if (c == nullptr) return false;
-        if (!is_selection(c)) {
+        // The selection state as it was, given back when nothing floats.
+        const Rect oldRect = c->selection_rect;
+        const bool oldVisible = c->selection_visible, oldDrawing = c->frisket_draw_mode,
+                   oldShown = c->frisket_shown;
+        const uint8_t oldMarquee = c->marquee_state;
+        const bool standIn = !is_selection(c);
+        if (standIn) {
             // The recorded rectangle stands in for a selection the script did
             // not make. The mask holds nothing of it, so the rectangle is
             // selected without the drawing mode, which would float through
@@ -196,7 +202,15 @@ bool proc_float(short request, session_channel* channel, token_header*, char** t
             c->frisket_draw_mode = false;
         }
         Neighbour<ILayersModel>::get().deselect_floater(c, false);
-        return float_selection(c, p.option != 0, true) != nullptr;
+        if (float_selection(c, p.option != 0, true) != nullptr) return true;
+        if (standIn) {
+            c->selection_rect = oldRect;
+            c->selection_visible = oldVisible;
+            c->frisket_draw_mode = oldDrawing;
+            c->frisket_shown = oldShown;
+            c->marquee_state = oldMarquee;
+        }
+        return false;
     }
     default:
         return true;

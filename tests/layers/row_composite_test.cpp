@@ -378,7 +378,9 @@ TEST_F(RowCompositeTest, TheRowAtTheCanvasHeightLiesOutside) {
     std::fill(out.begin(), out.end(), 0u);
     ASSERT_TRUE(model->rows().pb_get_composited_extended(c, 6, 0, 9, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), background), 9);
-    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 9, 6, 0, tile_data_pixels, true, 0, 0));
+    // Heights fill the store beyond the last row too, so a row read past it
+    // would show.
+    ASSERT_TRUE(picture_database::new_database(c->depth_db, c, 9, 6, 300, tile_data_pixels, true, 0, 0));
     const std::vector<uint32_t> heights(9, 500);
     for (int y = 0; y < 6; ++y)
         ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 9, const_cast<uint32_t*>(heights.data())));
@@ -482,6 +484,17 @@ TEST_F(RowCompositeTest, AHiddenCanvasUnderLayersAndStrokes) {
     }
     EXPECT_EQ(out[2] >> 24, 0u);
     EXPECT_EQ(out[5] >> 24, 0u);
+    // At half opacity too the first layer enters whole: opaque stays opaque.
+    l->opacity = 0x8000;
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 10, out.data(), false, true, false));
+    EXPECT_EQ(out[2], words[0]);
+    EXPECT_EQ(out[5], words[3]);
+
+    // A liquid-ink layer over the hidden canvas leaves every pixel opaque.
+    l->opacity = 0xFFFF;
+    l->kind = kCruiserLiquidInk;
+    ASSERT_TRUE(model->rows().pb_get_composited(c, 2, 0, 10, out.data(), false, false, false));
+    for (uint32_t p : out) EXPECT_EQ(p >> 24, 0u);
 }
 
 // canvas_unmasked: the canvas pixels enter unselected whatever the selection
@@ -517,8 +530,10 @@ public:
     bool layer_mask_in_use(cruiser* item) override { return item == masked; }
     uint8_t* layer_mask_apply_tile(cruiser* item, int top, int left, picture*) override {
         if (item != masked) return nullptr;
+        // Only the first kTileSize bytes of a row belong to this tile.
+        std::fill(tile.begin(), tile.end(), uint8_t(0));
         for (int r = 0; r < kTileSize; ++r)
-            for (int x = 0; x < 4 * kTileSize; ++x) tile[size_t(r) * 4 * kTileSize + x] = MaskValue(left + x, top + r);
+            for (int x = 0; x < kTileSize; ++x) tile[size_t(r) * 4 * kTileSize + x] = MaskValue(left + x, top + r);
         return tile.data();
     }
     cruiser* masked = nullptr;

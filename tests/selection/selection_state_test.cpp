@@ -54,8 +54,12 @@ TEST_F(SelectionState, AnEmptyRectangleSelectsNothing) {
     EXPECT_FALSE(is_selection(c));
     const auto lifted = orvella_test::session_from_text("float_selection top 10 left 5 bottom 10 right 40 rectangular\n", &ok);
     ASSERT_TRUE(ok);
+    const State before = StateOf(c);
     playback_session(lifted.data(), lifted.size(), "empty float", false);
     EXPECT_TRUE(emptyqueue(&c->children));
+    EXPECT_FALSE(is_selection(c));
+    EXPECT_TRUE(StateOf(c) == before);
+    EXPECT_FALSE(c->frisket_draw_mode);
 }
 
 // A retrace of part of the mask looks at the old bounds and the changed
