@@ -2,6 +2,8 @@
 // the window, in the rows that export reads and under the brush; groups nest
 // to any depth; the stroke companion shows while it is painted; and the
 // impasto surface light of the rows is the window's on a small depth fixture.
+// Their edges too: layer bounds against planes, the last row, the cached row
+// above, hidden canvases, layer masks and an unmasked canvas.
 #include <gtest/gtest.h>
 
 #include <cmath>
