@@ -21,7 +21,6 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/picture.h"
-#include "platform/classic/events.h"
 #include "utility/random.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,6 @@
 #include "brush/engine/pixel_wells.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
-#include "platform/classic/events.h"
 #include "utility/random.h"
 
 CloneJitterClock cloneJitterClock;
